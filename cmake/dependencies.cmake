@@ -1,0 +1,21 @@
+# Third-party libraries. tools/scripts/packages.txt lists the Debian packages that provide them.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+find_package(benchmark REQUIRED)
+find_package(fmt REQUIRED)
+find_package(glm REQUIRED)
+find_package(GTest REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+find_package(LibLZMA REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(OpenGL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(pugixml REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS Gui Multimedia Network OpenGL Svg WebSockets Widgets DBus)
+find_package(tsl-ordered-map REQUIRED)
+
+pkg_check_modules(geos REQUIRED IMPORTED_TARGET geos)
+pkg_check_modules(lua REQUIRED IMPORTED_TARGET lua5.2-c++)
+pkg_check_modules(pcre2 REQUIRED IMPORTED_TARGET libpcre2-8)

@@ -1,0 +1,100 @@
+# A folder with a CMakeLists.txt is one target, named for its path (shared/model is shared_model). It holds every
+# source below it, except those of folders that are targets themselves.
+#
+#   quorvel_library([HOT] USES <folder>... LINKS <library>... PUBLIC_LINKS <library>...)
+#   quorvel_program(<name> USES <folder>... LINKS <library>...)
+#   quorvel_tests(USES <folder>... LINKS <library>... NEEDS <target>...)
+#
+# USES is also the rule for includes: tools/scripts/check-includes allows a folder only what it uses.
+
+include(GoogleTest)
+
+# Adds every folder below the given ones that has a CMakeLists.txt.
+function(quorvel_add_folders)
+    foreach(root IN LISTS ARGN)
+        file(GLOB_RECURSE lists CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${root}/CMakeLists.txt")
+        foreach(list IN LISTS lists)
+            cmake_path(GET list PARENT_PATH folder)
+            add_subdirectory("${folder}")
+        endforeach()
+    endforeach()
+endfunction()
+
+# One precompiled header serves all libraries and another all tests: a copy for each target would cost more to
+# build than it saves.
+function(_quorvel_precompile name)
+    add_library(${name} OBJECT "${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp")
+    target_link_libraries(${name} PRIVATE fmt::fmt)
+    target_precompile_headers(${name} PRIVATE
+        <algorithm> <array> <chrono> <cmath> <cstdint> <deque> <functional> <map> <memory> <numeric> <optional>
+        <ranges> <set> <span> <stdexcept> <string> <string_view> <unordered_map> <unordered_set> <utility> <variant>
+        <vector> <fmt/format.h> <tsl/ordered_map.h> <tsl/ordered_set.h> ${ARGN})
+endfunction()
+
+_quorvel_precompile(precompiled)
+_quorvel_precompile(precompiled_tests <gmock/gmock.h> <gtest/gtest.h>)
+target_compile_options(precompiled_tests PRIVATE -O0)
+target_link_libraries(precompiled_tests PRIVATE GTest::gmock)
+
+function(_quorvel_describe_folder)
+    file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+    string(REPLACE "/" "_" target "${folder}")
+
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp)
+    file(GLOB_RECURSE lists CMakeLists.txt)
+    list(REMOVE_ITEM lists "${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt")
+    foreach(list IN LISTS lists)
+        cmake_path(GET list PARENT_PATH nested)
+        file(GLOB_RECURSE nested_sources "${nested}/*.cpp")
+        list(REMOVE_ITEM sources ${nested_sources})
+    endforeach()
+    return(PROPAGATE folder target sources)
+endfunction()
+
+function(_quorvel_configure target precompiled)
+    cmake_parse_arguments(arg "HOT" "" "USES;LINKS;PUBLIC_LINKS;NEEDS" ${ARGN})
+    list(TRANSFORM arg_USES REPLACE "/" "_")
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${target} PUBLIC ${arg_USES} ${arg_PUBLIC_LINKS} PRIVATE fmt::fmt ${arg_LINKS})
+    target_precompile_headers(${target} REUSE_FROM ${precompiled})
+    if(arg_HOT)
+        target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O2>)
+    endif()
+    if(arg_NEEDS)
+        add_dependencies(${target} ${arg_NEEDS})
+    endif()
+endfunction()
+
+function(_quorvel_configure_test_code target)
+    _quorvel_configure(${target} precompiled_tests ${ARGN})
+    target_compile_options(${target} PRIVATE -O0)
+    target_link_libraries(${target} PRIVATE GTest::gmock)
+endfunction()
+
+function(quorvel_library)
+    _quorvel_describe_folder()
+    add_library(${target} STATIC ${sources})
+    if(folder MATCHES "^tests/")
+        _quorvel_configure_test_code(${target} ${ARGN})
+    else()
+        _quorvel_configure(${target} precompiled ${ARGN})
+    endif()
+endfunction()
+
+function(quorvel_program name)
+    _quorvel_describe_folder()
+    add_executable(${name} ${sources})
+    _quorvel_configure(${name} precompiled ${ARGN})
+endfunction()
+
+# Each test runs in a process of its own, labelled with the folder it tests (tests/shared/model is "model").
+function(quorvel_tests)
+    _quorvel_describe_folder()
+    add_executable(${target} ${sources})
+    _quorvel_configure_test_code(${target} ${ARGN})
+    target_link_libraries(${target} PRIVATE tests_support GTest::gmock_main)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin/tests")
+    cmake_path(GET folder FILENAME label)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
+                         PROPERTIES LABELS ${label})
+endfunction()
