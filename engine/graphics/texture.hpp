@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/graphics/bitmap.hpp"
+#include "engine/graphics/resource.hpp"
+#include "engine/math/rect.hpp"
+
+namespace quorvel::engine {
+
+enum class TextureFilter { Point, Bilinear, Mipmapped };
+enum class TextureWrap { Clamp, Repeat };
+
+struct TextureOptions {
+    TextureFilter Filter = TextureFilter::Mipmapped;
+    TextureWrap Wrap = TextureWrap::Clamp;
+};
+
+/// A picture that can be drawn, written to, or rendered into by a camera. Held by `std::shared_ptr`.
+class Texture : public GraphicsResource {
+public:
+    explicit Texture(Bitmap pixels, TextureOptions options = {});
+    /// A render target: its pixels exist only on the graphics device.
+    explicit Texture(Vector2Int size);
+
+    Vector2Int Size() const { return _size; }
+    int Width() const { return _size.x; }
+    int Height() const { return _size.y; }
+    const TextureOptions& Options() const { return _options; }
+    bool IsRenderTarget() const { return _pixels.Size() != _size; }
+    const Bitmap& Pixels() const { return _pixels; }
+
+    /// Replaces the picture, whatever its size.
+    void SetPixels(Bitmap pixels);
+    /// Overwrites a part; only the rows touched are uploaded again.
+    void Write(const Bitmap& pixels, Vector2Int position);
+    /// For the renderer, after it has drawn into this texture.
+    void MarkRendered() { MarkChanged(); }
+
+    struct Rows {
+        int First = 0;
+        int End = 0;
+    };
+    /// For the renderer: the rows written since it last asked.
+    Rows TakeChangedRows() const;
+
+private:
+    Vector2Int _size;
+    Bitmap _pixels;
+    TextureOptions _options;
+    mutable Rows _changedRows;
+};
+
+/// A part of a texture to show in the interface.
+struct Sprite {
+    std::shared_ptr<const Texture> Source;
+    Rect Region = kWholeTexture;
+    /// The edges, in units, that keep their size when the sprite is drawn sliced.
+    Insets Border;
+    /// 2 for art drawn at twice the size it is shown at.
+    float PixelsPerUnit = 1;
+
+    /// Its natural size in units; zero without a texture.
+    Vector2 Size() const;
+    explicit operator bool() const { return Source != nullptr; }
+    bool operator==(const Sprite&) const = default;
+};
+
+}  // namespace quorvel::engine
