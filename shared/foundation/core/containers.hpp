@@ -21,4 +21,8 @@ using Dictionary = tsl::ordered_map<Key, Value, std::hash<Key>, std::equal_to<Ke
 template <class Key>
 using HashSet = tsl::ordered_set<Key, std::hash<Key>, std::equal_to<Key>, std::allocator<Key>, std::vector<Key>>;
 
+/// Pairs in a meaningful order, whose keys may repeat and are never looked up.
+template <class Key, class Value>
+using KeyValueList = std::vector<std::pair<Key, Value>>;
+
 }  // namespace quorvel

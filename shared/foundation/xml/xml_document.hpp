@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pugi {
+class xml_document;
+struct xml_node_struct;
+}  // namespace pugi
+
+namespace quorvel {
+
+/// A handle to one element. It, and the views it hands out, are valid as long as the element's document lives.
+class XmlElement {
+public:
+    std::string_view Name() const;
+
+    std::optional<std::string_view> FindAttribute(const char* name) const;
+    /// Throws when the attribute is missing.
+    std::string_view Attribute(const char* name) const;
+    /// Creates or replaces the attribute, dropping the characters that XML cannot hold.
+    void SetAttribute(const char* name, std::string_view value) const;
+
+    /// The first child element of that name.
+    std::optional<XmlElement> FindChild(const char* name) const;
+    /// Throws when there is no such child.
+    XmlElement Child(const char* name) const;
+    std::vector<XmlElement> Children() const;
+    /// Appends an empty child element and returns it.
+    XmlElement AddChild(const char* name) const;
+    void RemoveChild(XmlElement child) const;
+
+    /// The text of all descendants, concatenated.
+    std::string Text() const;
+    /// Replaces the content, dropping the characters that XML cannot hold.
+    void SetText(std::string_view text) const;
+
+    /// The element as XML on one line.
+    std::string ToString() const;
+    std::string ToIndentedString() const;
+
+private:
+    friend class XmlDocument;
+    explicit XmlElement(pugi::xml_node_struct* node) : _node(node) {}
+
+    pugi::xml_node_struct* _node;
+};
+
+/// Owns a tree of elements with exactly one root.
+class XmlDocument {
+public:
+    /// A document that holds just an empty root element.
+    explicit XmlDocument(const char* rootName);
+    XmlDocument(XmlDocument&&) noexcept;
+    XmlDocument& operator=(XmlDocument&&) noexcept;
+    ~XmlDocument();
+
+    /// Reads UTF-8 text. Document type declarations are skipped, so no entity they declare is ever expanded or
+    /// fetched. The error never quotes the text: use this for secrets, and `XmlUtility::Parse` for everything else.
+    static XmlDocument Parse(std::string_view xml);
+
+    XmlElement Root() const;
+    std::string ToString() const { return Root().ToString(); }
+
+private:
+    XmlDocument();
+
+    std::unique_ptr<pugi::xml_document> _document;
+};
+
+}  // namespace quorvel
