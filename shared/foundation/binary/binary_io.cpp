@@ -93,7 +93,7 @@ void BinaryIO::Primitive(std::string& value) {
         value = TextFromUtf8(Take(ReadTextLength()));
         return;
     }
-    if (!IsValidUtf8(value)) {
+    if (TextFromUtf8(AsBytes(value)) != value) {
         throw FormatError("Unable to write a text that is not valid Unicode");
     }
     WriteTextLength(value.size());

@@ -14,10 +14,6 @@ bool SkipCharacter(ByteSpan bytes, std::size_t& position) {
 
 }  // namespace
 
-ByteSpan AsBytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 std::string TextFromUtf8(ByteSpan bytes) {
     const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::string text;
@@ -31,16 +27,6 @@ std::string TextFromUtf8(ByteSpan bytes) {
     }
     text.append(raw, copied);
     return text;
-}
-
-bool IsValidUtf8(std::string_view text) {
-    const ByteSpan bytes = AsBytes(text);
-    for (std::size_t position = 0; position < bytes.size();) {
-        if (!SkipCharacter(bytes, position)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace quorvel

@@ -11,12 +11,15 @@ namespace quorvel {
 using Bytes = std::vector<std::uint8_t>;
 using ByteSpan = std::span<const std::uint8_t>;
 
-/// A view of a text's UTF-8 bytes.
-ByteSpan AsBytes(std::string_view text);
+/// The same memory seen as bytes or as text.
+inline ByteSpan AsBytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+inline std::string_view AsText(ByteSpan bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 /// Decodes bytes from outside: each sequence that is not valid UTF-8 becomes U+FFFD.
 std::string TextFromUtf8(ByteSpan bytes);
-
-bool IsValidUtf8(std::string_view text);
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 #include "shared/foundation/core/bitflags.hpp"
 #include "shared/foundation/core/concurrent_circular_buffer.hpp"
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/core/lifetime.hpp"
 
@@ -60,6 +61,17 @@ TEST(Bitflags, PacksThirtyOneFlagsToAnInteger) {
     EXPECT_THAT([&] { flags.IsEnabled(-1); }, FailsWith("Negative"));
     EXPECT_THAT([&] { flags.IsEnabled(124); }, FailsWith("Too high, e=124"));
     EXPECT_THAT([&] { flags.Enable(124); }, FailsWith("Too high for writing, e=124"));
+}
+
+TEST(EnumNames, NameMembersAndNumberTheRest) {
+    enum class Delay { Off = -1, Soon = 5, Late = 90 };
+    EXPECT_EQ(EnumName(Delay::Off), "Off");
+    EXPECT_EQ(EnumName<100>(Delay::Late), "Late");
+    EXPECT_EQ(EnumName(Delay(6)), "6");
+    EXPECT_EQ(EnumName(Delay(-7)), "-7");
+    EXPECT_EQ(ParseEnumName<Delay>("Soon"), Delay::Soon);
+    EXPECT_EQ(ParseEnumName<Delay>("soon"), std::nullopt);
+    EXPECT_EQ(ParseEnumName<Delay>(""), std::nullopt);
 }
 
 TEST(Lifetime, DropsCallbacksOnceItEndsOrIsReset) {
