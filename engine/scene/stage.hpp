@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/scene/handle.hpp"
+
+namespace quorvel::engine {
+
+class Component;
+class Object;
+
+/// Owns every object, and gives their components the per-frame calls. One exists at a time, on the main thread.
+class Stage {
+public:
+    Stage();
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+    ~Stage();
+
+    /// Throws when there is none.
+    static Stage& Current();
+
+    /// Hears every exception that a hook, listener or frame step lets out. Without it they go to standard error.
+    std::function<void(std::exception_ptr)> OnError;
+
+    /// Runs `action` and hands what it throws to `OnError`.
+    template <class Action>
+    void Guard(Action&& action) noexcept {
+        try {
+            action();
+        } catch (...) {
+            Report(std::current_exception());
+        }
+    }
+
+    /// A snapshot of the objects without a parent, oldest first.
+    std::vector<Object*> Roots() const;
+
+    /// Seconds from the first frame to the start of this one.
+    double Time() const { return _time; }
+    /// Seconds since the previous frame.
+    float DeltaTime() const { return _deltaTime; }
+    std::int64_t FrameCount() const { return _frameCount; }
+
+    void RequestRedraw() { _redrawRequested = true; }
+    /// Whether anything visible changed since the last call.
+    bool TakeRedrawRequest() { return std::exchange(_redrawRequested, false); }
+
+    // The steps of a frame, in the order in which the frame loop takes them.
+    void BeginFrame(double time);
+    void Update();
+    void LateUpdate();
+    void FreeDestroyed();
+
+    void DestroyAll();
+
+private:
+    friend class Component;
+    friend class Object;
+
+    void Schedule(Component& component);
+    void Report(std::exception_ptr error) noexcept;
+
+    std::vector<std::unique_ptr<Object>> _roots;
+    std::vector<std::unique_ptr<Object>> _deadObjects;
+    std::vector<std::unique_ptr<Component>> _deadComponents;
+    std::vector<Handle<Component>> _scheduled;
+    double _time = 0;
+    float _deltaTime = 0;
+    std::int64_t _frameCount = 0;
+    bool _redrawRequested = true;
+};
+
+}  // namespace quorvel::engine
