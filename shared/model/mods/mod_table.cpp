@@ -1,0 +1,119 @@
+#include "shared/model/mods/mod_table.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/xml/xml_utility.hpp"
+#include "shared/model/mods/script_error.hpp"
+
+namespace quorvel {
+namespace {
+
+void CheckDepth(int depth) {
+    if (depth > ModTable::kMaxDepth) {
+        throw ScriptError(fmt::format("Mod tables cannot be nested more than {} deep", ModTable::kMaxDepth));
+    }
+}
+
+/// The shortest digits that read back as the same number.
+std::string ExactText(double number) {
+    return std::isfinite(number) ? fmt::format("{}", number) : SharedUtility::DoubleToString(number);
+}
+
+void WriteTable(XmlElement element, const ModTable& table, int depth);
+
+/// Writes a key or a value into its entry: a scalar as an attribute, a table as a child element.
+struct ValueWriter {
+    XmlElement Entry;
+    const char* Name;
+    int Depth;
+
+    void operator()(std::monostate) const { Entry.SetAttribute(Name, "null"); }
+    void operator()(const std::string& text) const { Entry.SetAttribute(Name, "s|" + text); }
+    void operator()(std::int32_t number) const { Entry.SetAttribute(Name, fmt::format("i|{}", number)); }
+    void operator()(double number) const { Entry.SetAttribute(Name, "d|" + ExactText(number)); }
+    void operator()(float number) const { Entry.SetAttribute(Name, "f|" + ExactText(number)); }
+    void operator()(bool flag) const { Entry.SetAttribute(Name, flag ? "b|1" : "b|0"); }
+    void operator()(const std::shared_ptr<const ModTable>& table) const {
+        if (table) {
+            WriteTable(Entry.AddChild(Name), *table, Depth + 1);
+        } else {
+            (*this)(std::monostate());
+        }
+    }
+};
+
+void WriteTable(XmlElement element, const ModTable& table, int depth) {
+    CheckDepth(depth);
+    for (const auto& [key, value] : table.Entries) {
+        const XmlElement entry = element.AddChild("e");
+        std::visit(ValueWriter{entry, "k", depth}, key);
+        std::visit(ValueWriter{entry, "v", depth}, value);
+    }
+}
+
+ModValue ReadScalar(std::string_view text) {
+    if (text == "null") {
+        return {};
+    }
+    if (text.size() >= 2 && text[1] == '|') {
+        const std::string_view rest = text.substr(2);
+        switch (text[0]) {
+            case 's': return std::string(rest);
+            case 'i': return SharedUtility::ParseInt(rest);
+            case 'd': return SharedUtility::ParseDouble(rest);
+            case 'f': return static_cast<float>(SharedUtility::ParseDouble(rest));
+            case 'b': return rest == "1";
+        }
+    }
+    throw FormatError(fmt::format("Unexpected serialized string: {}", text));
+}
+
+ModTable ReadTable(XmlElement element, int depth);
+
+ModValue ReadValue(XmlElement entry, const char* name, int depth) {
+    if (const auto scalar = entry.FindAttribute(name)) {
+        return ReadScalar(*scalar);
+    }
+    return std::make_shared<const ModTable>(ReadTable(entry.Child(name), depth + 1));
+}
+
+ModTable ReadTable(XmlElement element, int depth) {
+    CheckDepth(depth);
+    ModTable table;
+    for (const XmlElement entry : element.Children()) {
+        if (entry.Name() != "e") {
+            continue;
+        }
+        ModValue key = ReadValue(entry, "k", depth);
+        if (std::holds_alternative<std::monostate>(key)) {
+            throw FormatError("A mod table cannot have a null key");
+        }
+        table.Entries.insert_or_assign(std::move(key), ReadValue(entry, "v", depth));
+    }
+    return table;
+}
+
+}  // namespace
+
+std::string SerializeModTable(std::string_view keyForLog, const ModTable& table) {
+    const XmlDocument document("m");
+    WriteTable(document.Root(), table, 1);
+    std::string text = document.ToString();
+    if (const int length = Utf16Length(text); length > ModTable::kMaxSerializedLength) {
+        throw ScriptError(fmt::format("Mod table {} exceeded maximum size.  Found {} bytes, maximum is {}", keyForLog,
+                                      length, ModTable::kMaxSerializedLength));
+    }
+    return text;
+}
+
+ModTable DeserializeModTable(std::string_view serialized) {
+    return ReadTable(XmlUtility::Parse(serialized).Root(), 1);
+}
+
+}  // namespace quorvel
