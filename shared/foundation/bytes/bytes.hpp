@@ -19,11 +19,13 @@ int GetHexVal(char digit);
 char GetValHex(int value);
 
 std::string ToBase64String(ByteSpan data);
-/// Skips white space; throws std::invalid_argument for anything else that is not Base64.
+/// Skips white space; throws a `FormatError` for anything else that is not Base64.
 Bytes FromBase64String(std::string_view text);
 
 /// The little-endian number in the four bytes from `offset`.
 std::int32_t ToInt32(ByteSpan buffer, std::size_t offset);
+/// Appends the count as four little-endian bytes, then the bytes.
+void WriteLengthAndBytes(Bytes& output, ByteSpan bytes);
 
 }  // namespace SharedUtility
 
