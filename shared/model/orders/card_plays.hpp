@@ -1,0 +1,344 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "shared/foundation/core/containers.hpp"
+#include "shared/model/orders/game_order.hpp"
+#include "shared/model/units/armies.hpp"
+
+namespace quorvel {
+
+/// Plays a whole card that the player or a teammate holds. Applying it spends the card and, if the card's settings
+/// give it a duration, leaves an active card, from which the rules of fog, income and combat take its effect.
+class GameOrderPlayCard : public GameOrder {
+public:
+    CardInstanceIDType CardInstanceID;
+
+    /// A fogged card play is not one of these: its card is unknown.
+    static bool Includes(OrderKind kind);
+
+    CardIDType CardID() const;
+
+    /// Replaces the players that the order names. False, with nothing changed, when the map lacks a player that the
+    /// card targets or, for a card without target players, the one who plays it.
+    bool SwapPlayerIDs(const Dictionary<PlayerIDType, PlayerIDType>& pidMap);
+
+    void Fields(BinaryIO& io) override;
+
+protected:
+    explicit GameOrderPlayCard(OrderKind kind, CardInstanceIDType cardInstanceID = {}, PlayerIDType playerID = {})
+        : GameOrder(kind, playerID), CardInstanceID(cardInstanceID) {}
+
+private:
+    virtual bool TargetEquals(const GameOrderPlayCard& other) const;
+    virtual void DoSerializePlayCard(SerializeHelper h);
+    virtual std::vector<PlayerIDType*> TargetPlayers();
+    /// What the card does to the standing at once.
+    virtual void ApplyEffect(const GameZk& game, GameStanding& standing) const;
+
+    bool OrderEqualsSpecific(const GameOrder& other) const final;
+    void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const final;
+    void DoSerializeGameOrder(SerializeHelper h) final;
+};
+
+/// Adds the card's armies to this turn's income.
+class GameOrderPlayCardReinforcement final : public GameOrderPlayCard {
+public:
+    static constexpr OrderKind kKind = OrderKind::PlayCardReinforcement;
+
+    GameOrderPlayCardReinforcement() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardReinforcement(CardInstanceIDType cardInstanceID, PlayerIDType playerID)
+        : GameOrderPlayCard(kKind, cardInstanceID, playerID) {}
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+};
+
+/// Moves the player ahead in this turn's move order.
+class GameOrderPlayCardOrderPriority final : public GameOrderPlayCard {
+public:
+    static constexpr OrderKind kKind = OrderKind::PlayCardOrderPriority;
+
+    GameOrderPlayCardOrderPriority() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardOrderPriority(CardInstanceIDType cardInstanceID, PlayerIDType playerID)
+        : GameOrderPlayCard(kKind, cardInstanceID, playerID) {}
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+};
+
+/// Holds back the player's later attacks until the others have made theirs.
+class GameOrderPlayCardOrderDelay final : public GameOrderPlayCard {
+public:
+    static constexpr OrderKind kKind = OrderKind::PlayCardOrderDelay;
+
+    GameOrderPlayCardOrderDelay() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardOrderDelay(CardInstanceIDType cardInstanceID, PlayerIDType playerID)
+        : GameOrderPlayCard(kKind, cardInstanceID, playerID) {}
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+};
+
+/// Shows every territory of a player, or the neutral ones, for a time.
+class GameOrderPlayCardSpy final : public GameOrderPlayCard {
+public:
+    static constexpr OrderKind kKind = OrderKind::PlayCardSpy;
+
+    PlayerIDType TargetPlayerID;
+
+    GameOrderPlayCardSpy() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardSpy(CardInstanceIDType cardInstanceID, PlayerIDType playerID, PlayerIDType targetPlayerID)
+        : GameOrderPlayCard(kKind, cardInstanceID, playerID), TargetPlayerID(targetPlayerID) {}
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+    void Fields(BinaryIO& io) override;
+
+private:
+    bool TargetEquals(const GameOrderPlayCard& other) const override;
+    void DoSerializePlayCard(SerializeHelper h) override;
+    std::vector<PlayerIDType*> TargetPlayers() override { return {&TargetPlayerID}; }
+};
+
+/// Shows a territory and its neighbours for a time.
+class GameOrderPlayCardReconnaissance final : public GameOrderPlayCard {
+public:
+    static constexpr OrderKind kKind = OrderKind::PlayCardReconnaissance;
+
+    TerritoryIDType TargetTerritory;
+
+    GameOrderPlayCardReconnaissance() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardReconnaissance(CardInstanceIDType cardInstanceID, PlayerIDType playerID,
+                                    TerritoryIDType targetTerritory)
+        : GameOrderPlayCard(kKind, cardInstanceID, playerID), TargetTerritory(targetTerritory) {}
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+    void Fields(BinaryIO& io) override;
+
+private:
+    bool TargetEquals(const GameOrderPlayCard& other) const override;
+    void DoSerializePlayCard(SerializeHelper h) override;
+};
+
+/// Shows the territories of a bonus for a time.
+class GameOrderPlayCardSurveillance final : public GameOrderPlayCard {
+public:
+    static constexpr OrderKind kKind = OrderKind::PlayCardSurveillance;
+
+    BonusIDType TargetBonus;
+
+    GameOrderPlayCardSurveillance() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardSurveillance(CardInstanceIDType cardInstanceID, PlayerIDType playerID, BonusIDType targetBonus)
+        : GameOrderPlayCard(kKind, cardInstanceID, playerID), TargetBonus(targetBonus) {}
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+    void Fields(BinaryIO& io) override;
+
+private:
+    bool TargetEquals(const GameOrderPlayCard& other) const override;
+    void DoSerializePlayCard(SerializeHelper h) override;
+};
+
+/// Stops two players from attacking each other for a time.
+class GameOrderPlayCardDiplomacy final : public GameOrderPlayCard {
+public:
+    static constexpr OrderKind kKind = OrderKind::PlayCardDiplomacy;
+
+    PlayerIDType PlayerOne;
+    PlayerIDType PlayerTwo;
+
+    GameOrderPlayCardDiplomacy() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardDiplomacy(CardInstanceIDType cardInstanceID, PlayerIDType playerID, PlayerIDType playerOne,
+                               PlayerIDType playerTwo)
+        : GameOrderPlayCard(kKind, cardInstanceID, playerID), PlayerOne(playerOne), PlayerTwo(playerTwo) {}
+
+    bool AffectsPlayer(PlayerIDType playerID) const { return playerID == PlayerOne || playerID == PlayerTwo; }
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+    void Fields(BinaryIO& io) override;
+
+private:
+    bool TargetEquals(const GameOrderPlayCard& other) const override;
+    void DoSerializePlayCard(SerializeHelper h) override;
+    std::vector<PlayerIDType*> TargetPlayers() override { return {&PlayerOne, &PlayerTwo}; }
+};
+
+/// Cuts a player's income for a time.
+class GameOrderPlayCardSanctions final : public GameOrderPlayCard {
+public:
+    static constexpr OrderKind kKind = OrderKind::PlayCardSanctions;
+
+    PlayerIDType SanctionedPlayerID;
+
+    GameOrderPlayCardSanctions() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardSanctions(CardInstanceIDType cardInstanceID, PlayerIDType playerID,
+                               PlayerIDType sanctionedPlayerID)
+        : GameOrderPlayCard(kKind, cardInstanceID, playerID), SanctionedPlayerID(sanctionedPlayerID) {}
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+    void Fields(BinaryIO& io) override;
+
+private:
+    bool TargetEquals(const GameOrderPlayCard& other) const override;
+    void DoSerializePlayCard(SerializeHelper h) override;
+    std::vector<PlayerIDType*> TargetPlayers() override { return {&SanctionedPlayerID}; }
+};
+
+/// Hands a territory and all that stands on it to another player.
+class GameOrderPlayCardGift final : public GameOrderPlayCard {
+public:
+    static constexpr OrderKind kKind = OrderKind::PlayCardGift;
+
+    TerritoryIDType TerritoryID;
+    PlayerIDType GiftTo;
+
+    GameOrderPlayCardGift() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardGift(CardInstanceIDType cardInstanceID, PlayerIDType playerID, TerritoryIDType territoryID,
+                          PlayerIDType giftTo)
+        : GameOrderPlayCard(kKind, cardInstanceID, playerID), TerritoryID(territoryID), GiftTo(giftTo) {}
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+    void Fields(BinaryIO& io) override;
+
+private:
+    bool TargetEquals(const GameOrderPlayCard& other) const override;
+    void DoSerializePlayCard(SerializeHelper h) override;
+    std::vector<PlayerIDType*> TargetPlayers() override { return {&GiftTo}; }
+    void ApplyEffect(const GameZk& game, GameStanding& standing) const override;
+};
+
+/// What the two blockades and the bomb have in common.
+class GameOrderPlayCardOnTerritory : public GameOrderPlayCard {
+public:
+    TerritoryIDType TargetTerritoryID;
+
+    static bool Includes(OrderKind kind) {
+        return kind == OrderKind::PlayCardAbandon || kind == OrderKind::PlayCardBlockade ||
+               kind == OrderKind::PlayCardBomb;
+    }
+
+    void Fields(BinaryIO& io) final;
+
+protected:
+    explicit GameOrderPlayCardOnTerritory(OrderKind kind, CardInstanceIDType cardInstanceID = {},
+                                          PlayerIDType playerID = {}, TerritoryIDType targetTerritoryID = {})
+        : GameOrderPlayCard(kind, cardInstanceID, playerID), TargetTerritoryID(targetTerritoryID) {}
+
+private:
+    bool TargetEquals(const GameOrderPlayCard& other) const final;
+    void DoSerializePlayCard(SerializeHelper h) final;
+};
+
+/// The emergency blockade: turns a territory neutral and multiplies its armies, before the attacks.
+class GameOrderPlayCardAbandon final : public GameOrderPlayCardOnTerritory {
+public:
+    static constexpr OrderKind kKind = OrderKind::PlayCardAbandon;
+
+    GameOrderPlayCardAbandon() : GameOrderPlayCardOnTerritory(kKind) {}
+    GameOrderPlayCardAbandon(CardInstanceIDType cardInstanceID, PlayerIDType playerID,
+                             TerritoryIDType targetTerritoryID)
+        : GameOrderPlayCardOnTerritory(kKind, cardInstanceID, playerID, targetTerritoryID) {}
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+
+private:
+    void ApplyEffect(const GameZk& game, GameStanding& standing) const override;
+};
+
+/// Turns a territory neutral and multiplies its armies after the attacks, if the player still holds it.
+class GameOrderPlayCardBlockade final : public GameOrderPlayCardOnTerritory {
+public:
+    static constexpr OrderKind kKind = OrderKind::PlayCardBlockade;
+
+    GameOrderPlayCardBlockade() : GameOrderPlayCardOnTerritory(kKind) {}
+    GameOrderPlayCardBlockade(CardInstanceIDType cardInstanceID, PlayerIDType playerID,
+                              TerritoryIDType targetTerritoryID)
+        : GameOrderPlayCardOnTerritory(kKind, cardInstanceID, playerID, targetTerritoryID) {}
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+
+private:
+    void ApplyEffect(const GameZk& game, GameStanding& standing) const override;
+};
+
+/// Halves the armies on a neighbouring territory.
+class GameOrderPlayCardBomb final : public GameOrderPlayCardOnTerritory {
+public:
+    static constexpr OrderKind kKind = OrderKind::PlayCardBomb;
+
+    GameOrderPlayCardBomb() : GameOrderPlayCardOnTerritory(kKind) {}
+    GameOrderPlayCardBomb(CardInstanceIDType cardInstanceID, PlayerIDType playerID, TerritoryIDType targetTerritoryID)
+        : GameOrderPlayCardOnTerritory(kKind, cardInstanceID, playerID, targetTerritoryID) {}
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+
+private:
+    void ApplyEffect(const GameZk& game, GameStanding& standing) const override;
+};
+
+/// The armies that really flew, which can be fewer than were asked for.
+class GameOrderPlayCardAirliftResult final : public GameOrderResult {
+public:
+    static constexpr OrderKind kKind = OrderKind::PlayCardAirlift;
+
+    std::optional<Armies> ArmiesAirlifted;
+    /// All that older records hold.
+    int ActualArmies = 0;
+
+    explicit GameOrderPlayCardAirliftResult(std::optional<Armies> armiesAirlifted = {})
+        : GameOrderResult(kKind), ArmiesAirlifted(std::move(armiesAirlifted)) {}
+
+    Armies GetArmiesAirlifted() const { return ArmiesAirlifted ? *ArmiesAirlifted : Armies(ActualArmies); }
+
+    std::shared_ptr<GameOrderResult> Clone() const override;
+    void Fields(BinaryIO& io) override;
+    void SerializeResult(SerializeHelper h) override;
+};
+
+/// Flies armies to any territory of the player or a teammate.
+class GameOrderPlayCardAirlift final : public GameOrderPlayCard {
+public:
+    static constexpr OrderKind kKind = OrderKind::PlayCardAirlift;
+
+    TerritoryIDType FromTerritoryID;
+    TerritoryIDType ToTerritoryID;
+    std::optional<quorvel::Armies> ArmiesToAirlift;
+    /// All that older records hold.
+    int NumArmies = 0;
+
+    GameOrderPlayCardAirlift() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardAirlift(CardInstanceIDType cardInstanceID, PlayerIDType playerID, TerritoryIDType fromTerritoryID,
+                             TerritoryIDType toTerritoryID, quorvel::Armies armies)
+        : GameOrderPlayCard(kKind, cardInstanceID, playerID),
+          FromTerritoryID(fromTerritoryID),
+          ToTerritoryID(toTerritoryID),
+          ArmiesToAirlift(std::move(armies)) {}
+
+    /// The armies asked for.
+    quorvel::Armies Armies() const { return ArmiesToAirlift ? *ArmiesToAirlift : quorvel::Armies(NumArmies); }
+    /// The order must be resolved.
+    const GameOrderPlayCardAirliftResult& Result() const {
+        return RequireResult().As<GameOrderPlayCardAirliftResult>();
+    }
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+    void Fields(BinaryIO& io) override;
+
+private:
+    bool TargetEquals(const GameOrderPlayCard& other) const override;
+    void DoSerializePlayCard(SerializeHelper h) override;
+    void ApplyEffect(const GameZk& game, GameStanding& standing) const override;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "shared/foundation/core/containers.hpp"
+#include "shared/model/orders/game_order.hpp"
+
+// The orders that put something on the map: armies, cities, and a claim to a starting territory.
+
+namespace quorvel {
+
+/// Places armies from the player's income on one of the player's territories.
+class GameOrderDeploy final : public GameOrder {
+public:
+    static constexpr OrderKind kKind = OrderKind::Deploy;
+
+    int NumArmies = 0;
+    TerritoryIDType DeployOn;
+    /// Costs nothing in a commerce game. Only mods may issue such an order.
+    bool Free = false;
+
+    GameOrderDeploy() : GameOrder(kKind) {}
+    GameOrderDeploy(PlayerIDType playerID, int numArmies, TerritoryIDType deployOn, bool free = false)
+        : GameOrder(kKind, playerID), NumArmies(numArmies), DeployOn(deployOn), Free(free) {}
+
+    bool CanHaveCost() const override { return !Free; }
+    int Cost(ResourceType resource, const GameSettings& settings, int armiesDeployedSoFarThisTurn,
+             const GameStanding& standing) const override;
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+    void Fields(BinaryIO& io) override;
+
+private:
+    bool OrderEqualsSpecific(const GameOrder& other) const override;
+    void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
+    void DoSerializeGameOrder(SerializeHelper h) override;
+};
+
+/// Buys cities in a commerce game. Each costs one gold more than the one before it on the same territory.
+class GameOrderPurchase final : public GameOrder {
+public:
+    static constexpr OrderKind kKind = OrderKind::Purchase;
+
+    Dictionary<TerritoryIDType, int> BuildCities;
+
+    explicit GameOrderPurchase(PlayerIDType playerID = {}, Dictionary<TerritoryIDType, int> buildCities = {})
+        : GameOrder(kKind, playerID), BuildCities(std::move(buildCities)) {}
+    GameOrderPurchase(PlayerIDType playerID, TerritoryIDType territoryID, int numCities)
+        : GameOrderPurchase(playerID, {{territoryID, numCities}}) {}
+
+    bool CanHaveCost() const override { return true; }
+    int Cost(ResourceType resource, const GameSettings& settings, int armiesDeployedSoFarThisTurn,
+             const GameStanding& standing) const override;
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+    void Fields(BinaryIO& io) override;
+
+private:
+    bool OrderEqualsSpecific(const GameOrder& other) const override;
+    void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
+    void DoSerializeGameOrder(SerializeHelper h) override;
+};
+
+/// A pick of a starting territory, shaped as an order so that it can stand in the orders list. Picks are sent and
+/// stored as plain territory IDs: this cannot be serialized or applied.
+class GameOrderPick final : public GameOrder {
+public:
+    static constexpr OrderKind kKind = OrderKind::Pick;
+
+    TerritoryIDType TerritoryID;
+    /// The player's first choice is 0.
+    int PickIndex = 0;
+
+    GameOrderPick() : GameOrder(kKind) {}
+    GameOrderPick(PlayerIDType playerID, TerritoryIDType territoryID, int pickIndex)
+        : GameOrder(kKind, playerID), TerritoryID(territoryID), PickIndex(pickIndex) {}
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+    void Fields(BinaryIO& io) override;
+
+private:
+    bool OrderEqualsSpecific(const GameOrder& other) const override;
+    void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
+    void DoSerializeGameOrder(SerializeHelper h) override;
+};
+
+}  // namespace quorvel

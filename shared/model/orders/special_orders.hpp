@@ -1,0 +1,100 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/foundation/core/containers.hpp"
+#include "shared/model/orders/game_order.hpp"
+#include "shared/model/standing/territory_modification.hpp"
+
+// The orders that come from the game, its bosses and its mods. Events have a header of their own.
+
+namespace quorvel {
+
+/// Records that a player left the game, or that an AI took over the seat or handed it back.
+class GameOrderStateTransition final : public GameOrder {
+public:
+    static constexpr OrderKind kKind = OrderKind::StateTransition;
+
+    GamePlayerState NewState{};
+    /// The seat keeps its territories, and an AI plays it from now on.
+    bool TurningIntoAI = false;
+    /// The human takes the seat back. Goes with the state `Playing`.
+    bool TakingOverForAI = false;
+
+    GameOrderStateTransition() : GameOrder(kKind) {}
+    GameOrderStateTransition(PlayerIDType playerID, GamePlayerState newState, bool turningIntoAI = false,
+                             bool takingOverForAI = false)
+        : GameOrder(kKind, playerID),
+          NewState(newState),
+          TurningIntoAI(turningIntoAI),
+          TakingOverForAI(takingOverForAI) {}
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+    void Fields(BinaryIO& io) override;
+
+private:
+    bool OrderEqualsSpecific(const GameOrder& other) const override;
+    void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
+    void DoSerializeGameOrder(SerializeHelper h) override;
+};
+
+/// Something that a boss does of its own accord. The player is the boss's owner.
+class GameOrderBossEvent final : public GameOrder {
+public:
+    static constexpr OrderKind kKind = OrderKind::BossEvent;
+
+    Guid SpecialUnitID;
+    /// Which boss acts: 2 grows, 3 clones itself, 4 spawns armies.
+    int BossIndex = 0;
+    std::vector<TerritoryModification> ModifyTerritories;
+
+    GameOrderBossEvent() : GameOrder(kKind) {}
+    GameOrderBossEvent(PlayerIDType playerID, Guid specialUnitID, int bossIndex)
+        : GameOrder(kKind, playerID), SpecialUnitID(specialUnitID), BossIndex(bossIndex) {}
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+    void Fields(BinaryIO& io) override;
+
+private:
+    bool OrderEqualsSpecific(const GameOrder& other) const override;
+    void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
+    void DoSerializeGameOrder(SerializeHelper h) override;
+};
+
+/// An order whose meaning a mod defines. By itself it changes nothing.
+class GameOrderCustom final : public GameOrder {
+public:
+    static constexpr OrderKind kKind = OrderKind::Custom;
+    static constexpr int kMaxPayloadLength = 1024;
+
+    std::string Message;
+    /// For the mod's own use.
+    std::string Payload;
+    std::optional<ResourceAmounts> CostOpt;
+    /// Without a phase the order runs whenever its player's queue reaches it.
+    std::optional<TurnPhase> OccursInPhaseOpt;
+
+    GameOrderCustom() : GameOrder(kKind) {}
+    /// Throws a `ServerException` for a text that is too long.
+    GameOrderCustom(PlayerIDType playerID, std::string message, std::string payload,
+                    std::optional<ResourceAmounts> costOpt = {}, std::optional<TurnPhase> occursInPhaseOpt = {});
+
+    bool CanHaveCost() const override { return true; }
+    int Cost(ResourceType resource, const GameSettings& settings, int armiesDeployedSoFarThisTurn,
+             const GameStanding& standing) const override;
+
+    std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
+    std::string ToString() const override;
+    void Fields(BinaryIO& io) override;
+
+private:
+    bool OrderEqualsSpecific(const GameOrder& other) const override;
+    void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
+    void DoSerializeGameOrder(SerializeHelper h) override;
+};
+
+}  // namespace quorvel

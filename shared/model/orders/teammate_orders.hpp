@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "shared/model/orders/game_order.hpp"
+
+namespace quorvel {
+
+/// What one teammate plans for the current turn: orders, or picks while territories are being distributed.
+struct TeammateOrders {
+    /// Grows each time the teammate saves, and starts again with every turn.
+    int OrderRevision = 0;
+    std::optional<OrderList> Orders;
+    std::optional<std::vector<TerritoryIDType>> Picks;
+
+    void Fields(BinaryIO& io);
+};
+
+}  // namespace quorvel
