@@ -1,0 +1,50 @@
+#pragma once
+
+#include <concepts>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+
+namespace quorvel::SharedUtility {
+
+/// The text of a value in a join: its own `ToString`, 15 digits of a double, "True" or "False", "[key, value]".
+template <class T>
+std::string TextOf(const T& value) {
+    if constexpr (requires { value.ToString(); }) {
+        return value.ToString();
+    } else if constexpr (requires { value.first, value.second; }) {
+        return fmt::format("[{}, {}]", TextOf(value.first), TextOf(value.second));
+    } else if constexpr (requires { value.has_value(); }) {
+        return value ? TextOf(*value) : std::string();
+    } else if constexpr (std::same_as<T, double>) {
+        return DoubleToString(value);
+    } else if constexpr (std::same_as<T, bool>) {
+        return value ? "True" : "False";
+    } else {
+        return fmt::format("{}", value);
+    }
+}
+
+std::string JoinToStrings(auto&& items, std::string_view separator = {}) {
+    std::string text;
+    std::string_view gap;
+    for (const auto& item : items) {
+        text += std::exchange(gap, separator);
+        text += TextOf(item);
+    }
+    return text;
+}
+
+/// Splits at the first separator and converts both halves.
+auto ParseKeyValuePair(std::string_view text, char separator, auto getKey, auto getValue) {
+    const std::size_t at = text.find(separator);
+    Assert::Fatal(at != std::string_view::npos, "sep not found");
+    return std::pair{getKey(text.substr(0, at)), getValue(text.substr(at + 1))};
+}
+
+}  // namespace quorvel::SharedUtility

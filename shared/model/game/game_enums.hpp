@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "shared/foundation/collections/enum_names.hpp"
+#include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/ids.hpp"
+
+namespace quorvel {
+
+enum class GameState : std::int32_t { WaitingForPlayers = 2, Playing, Finished, DistributingTerritories };
+
+enum class GamePlayerState : std::uint8_t {
+    Invited = 1,
+    Playing,
+    Eliminated,
+    Won,
+    Declined,
+    RemovedByHost,
+    SurrenderAccepted,
+    Booted,
+    EndedByVote,
+};
+
+enum class ResourceType : std::int32_t { Gold = 1 };
+enum class AttackTransferEnum : std::uint8_t { Attack = 1, Transfer, AttackTransfer };
+enum class RoundingModeEnum : std::uint8_t { WeightedRandom, StraightRound };
+enum class MoveOrderEnum : std::uint8_t { Random, Cycle, NoLuckCycle };
+enum class GameFogLevel : std::uint8_t { NoFog = 1, LightFog, ModerateFog, Foggy, VeryFoggy, ExtremeFog };
+enum class BootTimer : std::int32_t { Direct = 1, Auto };
+
+std::span<const EnumMember> EnumMembers(GameState);
+std::span<const EnumMember> EnumMembers(GamePlayerState);
+std::span<const EnumMember> EnumMembers(ResourceType);
+std::span<const EnumMember> EnumMembers(AttackTransferEnum);
+std::span<const EnumMember> EnumMembers(RoundingModeEnum);
+std::span<const EnumMember> EnumMembers(MoveOrderEnum);
+std::span<const EnumMember> EnumMembers(GameFogLevel);
+
+using ResourceAmounts = Dictionary<ResourceType, int>;
+
+/// The team of a player who has none.
+inline constexpr TeamIDType NoTeam{-1};
+
+namespace ZkUtility {
+
+/// The player left, or was sent away, before the game began.
+constexpr bool RemovedAtLobby(GamePlayerState state) {
+    return state == GamePlayerState::Declined || state == GamePlayerState::RemovedByHost;
+}
+
+/// Whether the fog hides some territories altogether, and not just their armies.
+constexpr bool ContainsFoggedTerritories(GameFogLevel fog) {
+    return fog >= GameFogLevel::Foggy;
+}
+
+}  // namespace ZkUtility
+}  // namespace quorvel

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "shared/model/cards/player_cards.hpp"
+#include "shared/model/game/game_enums.hpp"
+#include "shared/model/income/player_income.hpp"
+#include "shared/model/standing/territory_standing.hpp"
+
+namespace quorvel {
+
+class GameOrderPlayCard;
+struct GameSettings;
+struct GameTurn;
+
+/// A played card that is still in effect.
+struct ActiveCard {
+    int ExpiresAfterTurn = 0;
+    /// The very order that played it.
+    std::shared_ptr<const GameOrderPlayCard> Card;
+
+    /// The last turn of its effect, as players count turns.
+    int ExpiresAfterTurnForDisplay(const GameSettings& settings) const;
+};
+
+/// The state of a game at one moment. Copies are independent, and cost two allocations for all the territories.
+/// One that must never change again is held as `const`.
+struct GameStanding {
+    static constexpr int UnsetCounter = std::numeric_limits<int>::min();
+
+    Dictionary<TerritoryIDType, TerritoryStanding> Territories;
+    /// A player who is not listed is in the state of their seat.
+    Dictionary<PlayerIDType, GamePlayerState> PlayerState;
+    HashSet<PlayerIDType> IsHumanTurnedIntoAI;
+    Dictionary<PlayerIDType, PlayerCards> Cards;
+    std::vector<ActiveCard> ActiveCards;
+    Dictionary<PlayerIDType, ResourceAmounts> Resources;
+    /// A JSON object, which holds the income modifiers.
+    std::optional<std::string> MetadataOpt;
+    int debug_TurnNumber = UnsetCounter;
+    int debug_OrdersApplied = UnsetCounter;
+
+    /// Every territory of the map under fog.
+    static GameStanding CreateFoggedStanding(const MapDetails& map);
+
+    /// Applies the order's result, then what the order revealed through the fog.
+    void ApplyOrderWithoutValidation(const GameZk& game, const GameOrder& order, int turnNumber);
+    void ApplyOrder(const GameZk& game, const GameTurn& turn, const GameOrder& order);
+    /// When an order fails, those before it stay applied.
+    void ApplyTurn(const GameZk& game, const GameTurn& turn);
+    void ManuallyIncrementTurnNumber(int turnNumber);
+
+    GamePlayerState GetPlayerState(PlayerIDType playerID, const GameZk& game) const;
+
+    /// The player's cards, to be changed; an empty hand is added for a player without one.
+    PlayerCards& CardsOf(PlayerIDType playerID);
+    const CardInstance* TryFindCard(CardInstanceIDType id) const;
+    const CardInstance& FindCard(CardInstanceIDType id) const;
+
+    /// The territory on which the unit can be seen, or null.
+    const TerritoryStanding* TryFindSpecialUnitTerritory(const Guid& specialUnitID) const;
+    TerritoryStanding* TryFindSpecialUnitTerritory(const Guid& specialUnitID);
+
+    int NumResources(PlayerIDType playerID, ResourceType type) const;
+    /// The amount may become negative.
+    void AddOrSubtractResources(PlayerIDType playerID, ResourceType type, int add);
+    void SetResources(PlayerIDType playerID, ResourceType type, int setTo);
+
+    std::vector<IncomeMod> IncomeMods() const;
+    void AddIncomeMods(std::span<const IncomeMod> mods);
+    void ClearIncomeMods();
+
+    /// The check of what a mod writes.
+    static void ValidateModSet_Cards(const GameZk& game, const Dictionary<PlayerIDType, PlayerCards>& cards);
+
+    std::string ToString() const;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "shared/model/standing/territory_standing.hpp"
+
+namespace quorvel {
+
+class SerializeHelper;
+
+/// One change to one territory, carried by the event of a mod or a boss. What is absent stays as it is.
+struct TerritoryModification {
+    TerritoryIDType TerritoryID;
+    std::optional<PlayerIDType> SetOwnerOpt;
+    std::optional<int> SetArmiesTo;
+    /// A negative number removes armies.
+    std::optional<int> AddArmies;
+    SpecialUnitList AddSpecialUnits;
+    std::optional<StructureCounts> SetStructuresOpt;
+    std::optional<StructureCounts> AddStructuresOpt;
+    std::optional<HashSet<Guid>> RemoveSpecialUnitsOpt;
+
+    /// Makes the changes in the order of the fields above.
+    void Apply(TerritoryStanding& territory) const;
+
+    /// Added units compare by id alone, and the order of entries does not matter.
+    bool operator==(const TerritoryModification& other) const;
+    std::string ToString() const;
+
+    // Checks of what a mod writes; they throw `ScriptRuntimeException`. The other fields take any value.
+    static void ValidateModSet_SetOwnerOpt(const GameZk& game, std::optional<PlayerIDType> owner);
+    static void ValidateModSet_SetArmiesTo(std::optional<int> armies);
+    static void ValidateModSet_AddSpecialUnits(const SpecialUnitList& units);
+    static void ValidateModSet_SetStructuresOpt(const std::optional<StructureCounts>& structures);
+
+    void DoSerialize(SerializeHelper h);
+};
+
+}  // namespace quorvel
