@@ -1,14 +1,20 @@
 #pragma once
 
 #include <concepts>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/text/unicode.hpp"
 
 namespace quorvel::SharedUtility {
 
@@ -25,6 +31,8 @@ std::string TextOf(const T& value) {
         return DoubleToString(value);
     } else if constexpr (std::same_as<T, bool>) {
         return value ? "True" : "False";
+    } else if constexpr (std::is_enum_v<T>) {
+        return EnumName(value);
     } else {
         return fmt::format("{}", value);
     }
@@ -45,6 +53,24 @@ auto ParseKeyValuePair(std::string_view text, char separator, auto getKey, auto 
     const std::size_t at = text.find(separator);
     Assert::Fatal(at != std::string_view::npos, "sep not found");
     return std::pair{getKey(text.substr(0, at)), getValue(text.substr(at + 1))};
+}
+
+/// Reads a member's name, several joined by commas (their union), or any number that the enumeration can hold.
+template <class Enum>
+std::optional<Enum> EnumTryParse(std::string_view text) {
+    using Number = std::underlying_type_t<Enum>;
+    if (const auto number = TryParseLong(text)) {
+        return std::in_range<Number>(*number) ? std::optional(static_cast<Enum>(*number)) : std::nullopt;
+    }
+    Number value = 0;
+    for (const std::string& name : Split(text, ",")) {
+        const auto member = ParseEnumName<Enum>(Trim(name));
+        if (!member) {
+            return std::nullopt;
+        }
+        value |= static_cast<Number>(*member);
+    }
+    return static_cast<Enum>(value);
 }
 
 }  // namespace quorvel::SharedUtility

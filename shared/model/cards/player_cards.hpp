@@ -9,6 +9,7 @@
 
 namespace quorvel {
 
+class BinaryIO;
 class GameZk;
 
 /// A whole card in a player's hand.
@@ -25,6 +26,8 @@ struct CardInstance {
 
     JsonValue SerializeJson() const;
     static CardInstance DeserializeJson(const JsonValue& json);
+
+    void Fields(BinaryIO& io);
 };
 
 namespace NoParameterCardInstance {
@@ -53,6 +56,8 @@ struct PlayerCards {
 
     bool operator==(const PlayerCards&) const = default;
     std::string ToString() const;
+
+    void Fields(BinaryIO& io);
 };
 
 }  // namespace quorvel

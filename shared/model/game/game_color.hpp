@@ -7,6 +7,8 @@
 
 namespace quorvel {
 
+class BinaryIO;
+
 /// A colour to draw with.
 struct ColorZk {
     std::uint8_t R = 0;
@@ -61,6 +63,8 @@ struct GameColor {
 
     bool operator==(const GameColor&) const = default;
     std::string ToString() const;
+
+    void Fields(BinaryIO& io);
 
 private:
     std::uint8_t Channel(int shift) const;

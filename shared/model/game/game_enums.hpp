@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
-#include "shared/foundation/collections/enum_names.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
 
@@ -29,14 +27,6 @@ enum class RoundingModeEnum : std::uint8_t { WeightedRandom, StraightRound };
 enum class MoveOrderEnum : std::uint8_t { Random, Cycle, NoLuckCycle };
 enum class GameFogLevel : std::uint8_t { NoFog = 1, LightFog, ModerateFog, Foggy, VeryFoggy, ExtremeFog };
 enum class BootTimer : std::int32_t { Direct = 1, Auto };
-
-std::span<const EnumMember> EnumMembers(GameState);
-std::span<const EnumMember> EnumMembers(GamePlayerState);
-std::span<const EnumMember> EnumMembers(ResourceType);
-std::span<const EnumMember> EnumMembers(AttackTransferEnum);
-std::span<const EnumMember> EnumMembers(RoundingModeEnum);
-std::span<const EnumMember> EnumMembers(MoveOrderEnum);
-std::span<const EnumMember> EnumMembers(GameFogLevel);
 
 using ResourceAmounts = Dictionary<ResourceType, int>;
 

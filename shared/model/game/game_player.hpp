@@ -13,6 +13,7 @@
 
 namespace quorvel {
 
+class BinaryIO;
 class GameZk;
 struct BonusDetails;
 struct GameStanding;
@@ -26,6 +27,8 @@ struct ClanPlayerInfo {
 
     bool operator==(const ClanPlayerInfo&) const = default;
     std::string ToString() const;
+
+    void Fields(BinaryIO& io);
 };
 
 /// The profile of the person in a seat. Replies carry it apart from the seat.
@@ -42,6 +45,8 @@ struct GamePlayerPlayer {
 
     bool OnVacation() const;
     std::string ToString() const;
+
+    void Fields(BinaryIO& io);
 };
 
 /// Takes one line of the explanation of an income.
@@ -125,6 +130,8 @@ struct GamePlayer {
     static const Dictionary<int, std::string>& NudgeMessages();
 
     std::string ToString() const;
+
+    void Fields(BinaryIO& io);
 };
 
 /// A seat that anyone may still take.
@@ -135,6 +142,8 @@ struct GameOpenSeat {
 
     bool operator==(const GameOpenSeat&) const = default;
     std::string ToString() const;
+
+    void Fields(BinaryIO& io);
 };
 
 }  // namespace quorvel

@@ -8,6 +8,7 @@
 
 namespace quorvel {
 
+class BinaryIO;
 class GameOrder;
 
 /// One played turn: its orders with their results, in the order they happened. A plain copy shares the orders.
@@ -19,6 +20,8 @@ struct GameTurn {
 
     /// A copy with orders of its own, for amending or fogging a turn that others share.
     GameTurn Clone() const;
+
+    void Fields(BinaryIO& io);
 };
 
 /// A played turn never changes, so every copy of a game's history shares it.

@@ -140,6 +140,8 @@ public:
 
     /// The combat roll: how many enemies `numArmies` kill. Luck runs from 0, the expected number, to 1, all dice.
     static int Roll(int numArmies, double killPercent, double luckModifier, RoundingModeEnum roundingMode);
+
+    void Fields(BinaryIO& io);
 };
 
 namespace RollSimulator {

@@ -12,21 +12,30 @@
 
 namespace quorvel {
 
+class BinaryIO;
 struct MapDetails;
 
 /// Any of these territories may go to any player.
 struct NormalDistribution {
+    static constexpr std::uint8_t kToken = 0;
+
     HashSet<TerritoryIDType> Territories;
+
+    void Fields(BinaryIO& io);
 };
 
 /// Each scenario is the starting position of one team, with at least one territory for each member.
 struct ScenarioDistribution {
+    static constexpr std::uint8_t kToken = 1;
+
     /// The scenario of each territory that takes part.
     Dictionary<TerritoryIDType, std::uint16_t> Territories;
     Dictionary<std::uint16_t, std::string> Names;
 
     /// "A" for scenario 0.
     static std::string Label(std::uint16_t scenarioID);
+
+    void Fields(BinaryIO& io);
 };
 
 /// Decides which territories can be handed out at the start of a game.
@@ -42,7 +51,6 @@ struct DistributionMode {
     DistributionIDType ID;
     std::string Name;
     std::optional<std::string> Description;
-    /// The alternatives stand in the order of their type tokens.
     std::variant<NormalDistribution, ScenarioDistribution> Kind;
 
     /// Exactly one of these is not null.
@@ -63,6 +71,8 @@ struct DistributionMode {
     bool ContainsErrors(const MapDetails& map) const;
     /// The first thing that the map's author has yet to do, if any.
     std::optional<std::string> IsReadyForPlaying() const;
+
+    void Fields(BinaryIO& io);
 };
 
 }  // namespace quorvel

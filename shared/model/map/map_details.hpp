@@ -27,6 +27,8 @@ enum class TerritoryConnectionWrap : std::uint8_t { Normal, WrapHorizontally, Wr
 struct TerritoryConnection {
     TerritoryIDType ID;
     TerritoryConnectionWrap Wrap = TerritoryConnectionWrap::Normal;
+
+    void Fields(BinaryIO& io);
 };
 
 /// A group of territories that earns armies for the player who holds them all.
@@ -43,6 +45,8 @@ struct BonusDetails {
 
     /// The player who is seen to own all of it. A bonus without territories is an error.
     std::optional<PlayerIDType> ControlsBonus(const GameStanding& standing) const;
+
+    void Fields(BinaryIO& io);
 };
 
 /// What never changes about a territory.
@@ -59,6 +63,8 @@ struct TerritoryDetails {
     bool IsPartOfBonus(const BonusDetails& bonus) const;
     /// "Alaska (12)"
     std::string ToString() const;
+
+    void Fields(BinaryIO& io);
 };
 
 /// All that the rules know of a map; its drawing is a file apart. Games share it as `shared_ptr<const MapDetails>`.
@@ -125,6 +131,8 @@ struct MapDetails {
     static Thumbnail BigThumbnail(MapIDType mapID, int visionRev);
     static Thumbnail DistributionThumbnailPath(MapIDType mapID, DistributionIDType distributionID, int visionRev);
     static Thumbnail FogThumbnail(MapIDType mapID, int visionRev);
+
+    void Fields(BinaryIO& io);
 };
 
 }  // namespace quorvel

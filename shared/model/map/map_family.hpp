@@ -10,6 +10,8 @@
 
 namespace quorvel {
 
+class BinaryIO;
+
 /// How far one version of a map has come towards publication.
 enum class MapState : std::uint8_t { Development, Testing, RequestPublic, Public, Retired, NonUsable };
 
@@ -31,6 +33,8 @@ struct MapFamily {
     int RowRevision = 0;
     /// The level that a player needs to use its maps.
     int UnlockLevel = 0;
+
+    void Fields(BinaryIO& io);
 };
 
 }  // namespace quorvel

@@ -26,6 +26,8 @@ struct ActiveCard {
 
     /// The last turn of its effect, as players count turns.
     int ExpiresAfterTurnForDisplay(const GameSettings& settings) const;
+
+    void Fields(BinaryIO& io);
 };
 
 /// The state of a game at one moment. Copies are independent, and cost two allocations for all the territories.
@@ -79,6 +81,8 @@ struct GameStanding {
     static void ValidateModSet_Cards(const GameZk& game, const Dictionary<PlayerIDType, PlayerCards>& cards);
 
     std::string ToString() const;
+
+    void Fields(BinaryIO& io);
 };
 
 }  // namespace quorvel

@@ -35,6 +35,8 @@ struct TerritoryModification {
     static void ValidateModSet_SetStructuresOpt(const std::optional<StructureCounts>& structures);
 
     void DoSerialize(SerializeHelper h);
+
+    void Fields(BinaryIO& io);
 };
 
 }  // namespace quorvel

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "shared/foundation/collections/enum_names.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/model/units/armies.hpp"
@@ -37,9 +36,6 @@ enum class StructureType : std::int32_t {
     Mortar,
     Recipe,
 };
-
-std::span<const EnumMember> EnumMembers(StandingFogLevel);
-std::span<const EnumMember> EnumMembers(StructureType);
 
 using StructureCounts = Dictionary<StructureType, int>;
 
@@ -96,6 +92,8 @@ struct TerritoryStanding {
 
     bool operator==(const TerritoryStanding& other) const;
     std::string ToString() const;
+
+    void Fields(BinaryIO& io);
 };
 
 }  // namespace quorvel

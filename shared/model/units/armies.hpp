@@ -73,6 +73,9 @@ public:
 
     std::string ToString() const;
 
+    /// Armies travel without a presence flag: list them with `io.Bare`.
+    void Fields(BinaryIO& io);
+
 private:
     static void CheckNotFog(int count);
     int PowerWithUnits(int (SpecialUnit::*modify)(int) const) const;

@@ -35,6 +35,8 @@ public:
     std::string ReadableString(bool capital, const PlayerNameFn& playerName, bool includeHealth) const override;
     std::string ToString() const final;
 
+    void Fields(BinaryIO& io) final;
+
 private:
     bool EqualsSpecific(const SpecialUnit& other) const final;
     std::string SerializeSpecific() const final;
@@ -50,6 +52,8 @@ public:
 
     UnitDamage CalcDamage(int damage) const final;
     std::string ToString() const final;
+
+    void Fields(BinaryIO& io) final;
 
 private:
     bool EqualsSpecific(const SpecialUnit& other) const final;

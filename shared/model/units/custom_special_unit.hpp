@@ -71,6 +71,8 @@ public:
     std::optional<std::string> TextOverHead() const override;
     std::string ToString() const override;
 
+    void Fields(BinaryIO& io) override;
+
 private:
     std::string SerializeSpecific() const override;
     void DeserializeSpecific(std::string_view text) override;

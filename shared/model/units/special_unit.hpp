@@ -13,6 +13,7 @@
 
 namespace quorvel {
 
+class BinaryIO;
 class GameOrder;
 class GameZk;
 class SpecialUnit;
@@ -102,6 +103,10 @@ public:
     std::string_view ShortReadablePrefix() const;
 
     virtual std::string ToString() const = 0;
+
+    std::uint8_t GetToken() const { return static_cast<std::uint8_t>(Kind()); }
+    static std::shared_ptr<SpecialUnit> CreateFromToken(std::uint8_t token);
+    virtual void Fields(BinaryIO& io);
 
 protected:
     SpecialUnit() = default;
