@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cstring>
 #include <limits>
 
 #include "shared/foundation/core/guid.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/unicode.hpp"
 
 namespace quorvel {
 namespace {
@@ -24,15 +25,6 @@ void SwapGroups(Guid& guid) {
     std::reverse(first, first + 4);
     std::reverse(first + 4, first + 6);
     std::reverse(first + 6, first + 8);
-}
-
-std::int64_t ParseInt64(std::string_view text) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        throw FormatError("Not a number");
-    }
-    return value;
 }
 
 }  // namespace
@@ -82,7 +74,7 @@ void BinaryIO::Primitive(double& value) {
 
 void BinaryIO::Primitive(std::int64_t& value) {
     if (_reading) {
-        value = ParseInt64(Read<std::string>());
+        value = SharedUtility::ParseLongSafe(Read<std::string>());
     } else {
         Write(fmt::to_string(value));
     }
@@ -90,10 +82,10 @@ void BinaryIO::Primitive(std::int64_t& value) {
 
 void BinaryIO::Primitive(std::string& value) {
     if (_reading) {
-        value = TextFromUtf8(Take(ReadTextLength()));
+        value = ToValidUtf8(AsText(Take(ReadTextLength())));
         return;
     }
-    if (TextFromUtf8(AsBytes(value)) != value) {
+    if (!IsValidUtf8(value)) {
         throw FormatError("Unable to write a text that is not valid Unicode");
     }
     WriteTextLength(value.size());

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,8 +17,5 @@ inline ByteSpan AsBytes(std::string_view text) {
 inline std::string_view AsText(ByteSpan bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
-
-/// Decodes bytes from outside: each sequence that is not valid UTF-8 becomes U+FFFD.
-std::string TextFromUtf8(ByteSpan bytes);
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@ namespace quorvel {
 
 /// What a message between client and server is about. The numbers are part of the protocol.
 enum class MessageType : std::int32_t {
+    GetFriends = 0,
     SignUp = 2,
     SignUpThirdParty = 3,
     CreateSilentAccount = 4,

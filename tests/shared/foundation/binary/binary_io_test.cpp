@@ -92,6 +92,7 @@ TEST(BinaryIO, Primitives) {
                 "33221100 5544 7766 8899AABBCCDDEEFF");
     EXPECT_TRUE(Read<bool>("02"));
     EXPECT_ANY_THROW(Read<std::int64_t>("01 '12x'"));
+    EXPECT_EQ(Read<std::int64_t>("01 '\u200E12'"), 12);
 }
 
 TEST(BinaryIO, Texts) {

@@ -1,0 +1,49 @@
+#include "shared/foundation/time/server_time.hpp"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+
+namespace quorvel {
+namespace {
+
+ServerTime::OffsetSource offsetSource;
+
+/// "Never" and "for ever" are the same on every clock, and no date is pushed out of range.
+DateTime Shifted(DateTime date, TimeSpan offset) {
+    const auto isExtreme = [](DateTime d) { return d == DateTime::MinValue || d == DateTime::MaxValue; };
+    return isExtreme(date) || isExtreme(date + offset) ? date : date + offset;
+}
+
+}  // namespace
+
+void ServerTime::SetOffsetSource(OffsetSource source) {
+    offsetSource = std::move(source);
+}
+
+DateTime ServerTime::Date() const {
+    if (!_isServerTime && offsetSource) {
+        if (const std::optional<double> offset = offsetSource()) {
+            _date = Shifted(_date, TimeSpan::FromMilliseconds(*offset));
+            _isServerTime = true;
+        }
+    }
+    return _date;
+}
+
+std::string ServerTime::Serialize() const {
+    return fmt::format("{}{}", _isServerTime ? 's' : 'c', SharedUtility::MillisecondsSinceEpoch(_date));
+}
+
+ServerTime ServerTime::Deserialize(std::string_view text) {
+    if (text.empty()) {
+        throw FormatError("A server time cannot be empty");
+    }
+    const std::int64_t count = SharedUtility::ParseLong(text.substr(1));
+    return {text.front() == 's', SharedUtility::DateFromMillisecondsSinceEpochBackcompat(count, false)};
+}
+
+}  // namespace quorvel
