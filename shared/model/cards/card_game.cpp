@@ -1,0 +1,250 @@
+#include "shared/model/cards/card_game.hpp"
+
+#include <stdexcept>
+#include <vector>
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/text/phrases.hpp"
+
+namespace quorvel {
+namespace {
+
+using SharedUtility::FormatWithNoun;
+
+std::string ForTurns(int duration) {
+    return "for " + FormatWithNoun(duration, "turn") + ".";
+}
+
+std::string LastsFor(int duration) {
+    return "to last " + ForTurns(duration);
+}
+
+std::string ExactPercentage(double fraction) {
+    return SharedUtility::DoubleToString(fraction * 100) + "%";
+}
+
+std::string BlockadeEffect(const std::string& percentage) {
+    return "Play this card to change one of your territories to a neutral and multiply its armies by " + percentage;
+}
+
+/// How the pieces are handed out, as far as it is unusual.
+std::vector<std::string> PieceRules(const CardGame& card) {
+    std::vector<std::string> rules;
+    if (card.MinimumPiecesPerTurn > 0) {
+        rules.push_back("minimum " + FormatWithNoun(card.MinimumPiecesPerTurn, "piece") + " per turn");
+    }
+    if (card.Weight != 1) {
+        rules.push_back("weight is " + SharedUtility::DoubleToString(card.Weight));
+    }
+    if (card.InitialPieces > 0) {
+        rules.push_back("starts with " + FormatWithNoun(card.InitialPieces, "piece"));
+    }
+    return rules;
+}
+
+}  // namespace
+
+std::string CardGame::Description() const {
+    std::string text = "In " + FormatWithNoun(NumPieces, "piece");
+    if (const std::string custom = CustomDescription(); !custom.empty()) {
+        text += " " + custom;
+    }
+    if (const std::vector<std::string> rules = PieceRules(*this); !rules.empty()) {
+        text += " (" + SharedUtility::JoinStrings(rules, ", ") + ")";
+    }
+    return text;
+}
+
+void CardGame::ValidateModSet_NumPieces() {
+    throw InvalidOperationException("Changing NumPieces is not implemented");
+}
+
+std::unique_ptr<CardGame> CardGame::CreateFromToken(std::uint8_t token) {
+    switch (static_cast<CardKind>(token)) {
+        case CardKind::Reinforcement: return std::make_unique<CardGameReinforcement>();
+        case CardKind::Spy: return std::make_unique<CardGameSpy>();
+        case CardKind::EmergencyBlockade: return std::make_unique<CardGameAbandon>();
+        case CardKind::OrderPriority: return std::make_unique<CardGameOrderPriority>();
+        case CardKind::OrderDelay: return std::make_unique<CardGameOrderDelay>();
+        case CardKind::Airlift: return std::make_unique<CardGameAirlift>();
+        case CardKind::Gift: return std::make_unique<CardGameGift>();
+        case CardKind::Diplomacy: return std::make_unique<CardGameDiplomacy>();
+        case CardKind::Sanctions: return std::make_unique<CardGameSanctions>();
+        case CardKind::Reconnaissance: return std::make_unique<CardGameReconnaissance>();
+        case CardKind::Surveillance: return std::make_unique<CardGameSurveillance>();
+        case CardKind::Blockade: return std::make_unique<CardGameBlockade>();
+        case CardKind::Bomb: return std::make_unique<CardGameBomb>();
+    }
+    return nullptr;
+}
+
+void CardGame::Fields(BinaryIO& io) {
+    io(ID, InitialPieces, MinimumPiecesPerTurn, NumPieces, Weight);
+}
+
+std::string CardGameReinforcement::PercentageAsString() const {
+    return fmt::format("{}%", TruncateToPercent(ProgressivePercentage));
+}
+
+std::string CardGameReinforcement::CustomDescription() const {
+    switch (Mode) {
+        case ReinforcementCardMode::Fixed:
+            return FixedArmies == 1 ? "for 1 army" : fmt::format("for {} armies", FixedArmies);
+        case ReinforcementCardMode::ProgressiveByNumberOfTerritories:
+            return "for " + PercentageAsString() + " of the number of territories held";
+        case ReinforcementCardMode::ProgressiveByTurnNumber:
+            return "for " + PercentageAsString() + " of the number of turns passed";
+    }
+    throw std::runtime_error("Need handler");
+}
+
+std::string CardGameReinforcement::FriendlyDescription() const {
+    const std::string progressive = "Play this card to gain extra armies. The number of armies will be equal to ";
+    switch (Mode) {
+        case ReinforcementCardMode::Fixed:
+            return "Play this card to gain an extra " +
+                   (FixedArmies == 1 ? "army" : fmt::format("{} armies", FixedArmies));
+        case ReinforcementCardMode::ProgressiveByNumberOfTerritories:
+            return progressive + "the number of territories held by all players times " + PercentageAsString();
+        case ReinforcementCardMode::ProgressiveByTurnNumber:
+            return progressive + "the turn number times " + PercentageAsString();
+    }
+    throw std::runtime_error("Need handler");
+}
+
+void CardGameReinforcement::Fields(BinaryIO& io) {
+    io(FixedArmies, Mode, ProgressivePercentage);
+    CardGame::Fields(io);
+}
+
+std::string CardGameSpy::CustomDescription() const {
+    return LastsFor(Duration) + (CanSpyOnNeutral ? " Can spy on neutral." : "");
+}
+
+std::string CardGameSpy::FriendlyDescription() const {
+    return "Play this card to see all of your opponent's territories " + ForTurns(Duration);
+}
+
+void CardGameSpy::Fields(BinaryIO& io) {
+    io(CanSpyOnNeutral, Duration);
+    CardGame::Fields(io);
+}
+
+std::string CardGameAbandon::MultiplyPercentage() const {
+    return ExactPercentage(MultiplyAmount);
+}
+
+std::string CardGameAbandon::CustomDescription() const {
+    return "to multiply armies by " + MultiplyPercentage();
+}
+
+std::string CardGameAbandon::FriendlyDescription() const {
+    return BlockadeEffect(MultiplyPercentage());
+}
+
+void CardGameAbandon::Fields(BinaryIO& io) {
+    io(MultiplyAmount);
+    CardGame::Fields(io);
+}
+
+std::string CardGameOrderPriority::FriendlyDescription() const {
+    return std::string(CardType::OrderPriority.Description);
+}
+
+std::string CardGameOrderDelay::FriendlyDescription() const {
+    return std::string(CardType::OrderDelay.Description);
+}
+
+std::string CardGameAirlift::FriendlyDescription() const {
+    return "Play this card to do a one-time transfer between any two of your territories.";
+}
+
+std::string CardGameGift::FriendlyDescription() const {
+    return "Play this card to give one of your territories and all armies on it to another player.  Most useful with "
+           "teams.";
+}
+
+std::string CardGameDiplomacy::CustomDescription() const {
+    return LastsFor(Duration);
+}
+
+std::string CardGameDiplomacy::FriendlyDescription() const {
+    return "Play this card to prevent one player from attacking another " + ForTurns(Duration);
+}
+
+void CardGameDiplomacy::Fields(BinaryIO& io) {
+    io(Duration);
+    CardGame::Fields(io);
+}
+
+std::string CardGameSanctions::PercentString() const {
+    return ExactPercentage(Percentage);
+}
+
+std::string CardGameSanctions::CustomDescription() const {
+    return fmt::format("to reduce a player's income by {} {}", PercentString(), ForTurns(Duration));
+}
+
+std::string CardGameSanctions::FriendlyDescription() const {
+    return "Play this card " + CustomDescription();
+}
+
+void CardGameSanctions::Fields(BinaryIO& io) {
+    io(Duration, Percentage);
+    CardGame::Fields(io);
+}
+
+std::string CardGameReconnaissance::CustomDescription() const {
+    return LastsFor(Duration);
+}
+
+std::string CardGameReconnaissance::FriendlyDescription() const {
+    return "Play this card to see a territory and its adjacent territories through the fog " + ForTurns(Duration);
+}
+
+void CardGameReconnaissance::Fields(BinaryIO& io) {
+    io(Duration);
+    CardGame::Fields(io);
+}
+
+std::string CardGameSurveillance::CustomDescription() const {
+    return LastsFor(Duration);
+}
+
+std::string CardGameSurveillance::FriendlyDescription() const {
+    return "Play this card to see all of the territories in a bonus through the fog " + ForTurns(Duration);
+}
+
+void CardGameSurveillance::Fields(BinaryIO& io) {
+    io(Duration);
+    CardGame::Fields(io);
+}
+
+std::string CardGameBlockade::MultiplyPercentage() const {
+    return ZkUtility::PercentageToString(MultiplyAmount);
+}
+
+std::string CardGameBlockade::CustomDescription() const {
+    return "to multiply armies by " + MultiplyPercentage();
+}
+
+std::string CardGameBlockade::FriendlyDescription() const {
+    return BlockadeEffect(MultiplyPercentage()) + " at the end of your turn.";
+}
+
+void CardGameBlockade::Fields(BinaryIO& io) {
+    io(MultiplyAmount);
+    CardGame::Fields(io);
+}
+
+std::string CardGameBomb::CustomDescription() const {
+    return "to halve the number of armies in an adjacent territory";
+}
+
+std::string CardGameBomb::FriendlyDescription() const {
+    return "Play this card " + CustomDescription() + ".";
+}
+
+}  // namespace quorvel

@@ -1,0 +1,244 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "shared/foundation/core/clone_ptr.hpp"
+#include "shared/foundation/core/containers.hpp"
+#include "shared/model/cards/card_type.hpp"
+
+namespace quorvel {
+
+class BinaryIO;
+
+enum class ReinforcementCardMode : std::uint8_t { Fixed, ProgressiveByNumberOfTerritories, ProgressiveByTurnNumber };
+
+enum class ActiveCardExpireBehaviorOptions { EndOfTurn, BeginningOfNextTurn };
+
+/// The settings of one kind of card in one game. No value is checked here: mods may set anything.
+class CardGame {
+public:
+    CardIDType ID;
+    /// The pieces that make one whole card.
+    int NumPieces = 0;
+    /// Handed out before any random piece, on each turn that earns pieces.
+    int MinimumPiecesPerTurn = 0;
+    int InitialPieces = 0;
+    /// This kind's share of the random pieces, against the other kinds' weights.
+    double Weight = 0;
+
+    virtual ~CardGame() = default;
+    virtual std::unique_ptr<CardGame> Clone() const = 0;
+
+    CardIDType CardID() const { return ID; }
+
+    /// All the settings: "In 7 pieces to last for 2 turns. (minimum 1 piece per turn)".
+    std::string Description() const;
+    /// The part of it that tells the kind's own settings; empty for a kind without any.
+    virtual std::string CustomDescription() const { return ""; }
+    /// What playing the card does in this game.
+    virtual std::string FriendlyDescription() const = 0;
+
+    /// The turns that a played card stays in effect; negative for one that acts once.
+    virtual int ActiveOrderDuration() const { return -1; }
+    virtual ActiveCardExpireBehaviorOptions ActiveCardExpireBehavior() const {
+        return ActiveCardExpireBehaviorOptions::EndOfTurn;
+    }
+    bool IsStoredInActiveOrders() const { return ActiveOrderDuration() >= 0; }
+
+    /// Refuses a mod's write. Every other field takes any value.
+    [[noreturn]] static void ValidateModSet_NumPieces();
+
+    /// A blank card of the kind with this id, or null.
+    static std::unique_ptr<CardGame> CreateFromToken(std::uint8_t token);
+    virtual std::uint8_t GetToken() const = 0;
+    virtual void Fields(BinaryIO& io);
+
+protected:
+    CardGame(CardIDType id, int numPieces, int minPerTurn, double weight, int initialPieces)
+        : ID(id),
+          NumPieces(numPieces),
+          MinimumPiecesPerTurn(minPerTurn),
+          InitialPieces(initialPieces),
+          Weight(weight) {}
+    CardGame(const CardGame&) = default;
+    CardGame& operator=(const CardGame&) = default;
+};
+
+/// The kinds of card in play; one without an entry is not.
+using CardGames = Dictionary<CardIDType, ClonePtr<CardGame>>;
+
+/// Ties a class of settings to its row of the card table.
+template <class Self, const CardType& Type>
+class CardGameOf : public CardGame {
+public:
+    static constexpr CardIDType kCardID = Type.CardID;
+
+    CardGameOf() : CardGameOf(0, 0, 0, 0) {}
+    CardGameOf(int numPieces, int minPerTurn, double weight, int initialPieces)
+        : CardGame(kCardID, numPieces, minPerTurn, weight, initialPieces) {}
+
+    std::unique_ptr<CardGame> Clone() const final { return std::make_unique<Self>(static_cast<const Self&>(*this)); }
+    std::uint8_t GetToken() const final { return static_cast<std::uint8_t>(kCardID.GetValue()); }
+};
+
+struct CardGameReinforcement final : CardGameOf<CardGameReinforcement, CardType::Reinforcement> {
+    ReinforcementCardMode Mode = ReinforcementCardMode::Fixed;
+    /// The armies that a card is worth for each territory held or turn passed: 0.5 is 50%.
+    double ProgressivePercentage = 0;
+    int FixedArmies = 0;
+
+    CardGameReinforcement() = default;
+    CardGameReinforcement(int numPieces, int minPerTurn, double weight, int initialPieces, ReinforcementCardMode mode,
+                          double progressivePercentage, int fixedArmies)
+        : CardGameOf(numPieces, minPerTurn, weight, initialPieces),
+          Mode(mode),
+          ProgressivePercentage(progressivePercentage),
+          FixedArmies(fixedArmies) {}
+
+    std::string PercentageAsString() const;
+    std::string CustomDescription() const override;
+    std::string FriendlyDescription() const override;
+    void Fields(BinaryIO& io) override;
+};
+
+struct CardGameSpy final : CardGameOf<CardGameSpy, CardType::Spy> {
+    int Duration = 0;
+    bool CanSpyOnNeutral = false;
+
+    CardGameSpy() = default;
+    CardGameSpy(int numPieces, int minPerTurn, double weight, int initialPieces, int duration, bool canSpyOnNeutral)
+        : CardGameOf(numPieces, minPerTurn, weight, initialPieces),
+          Duration(duration),
+          CanSpyOnNeutral(canSpyOnNeutral) {}
+
+    std::string CustomDescription() const override;
+    std::string FriendlyDescription() const override;
+    int ActiveOrderDuration() const override { return Duration; }
+    ActiveCardExpireBehaviorOptions ActiveCardExpireBehavior() const override {
+        return ActiveCardExpireBehaviorOptions::BeginningOfNextTurn;
+    }
+    void Fields(BinaryIO& io) override;
+};
+
+/// The emergency blockade, which acts at once where the plain blockade waits for the end of the turn.
+struct CardGameAbandon final : CardGameOf<CardGameAbandon, CardType::EmergencyBlockade> {
+    double MultiplyAmount = 0;
+
+    CardGameAbandon() = default;
+    CardGameAbandon(int numPieces, int minPerTurn, double weight, int initialPieces, double multiplyAmount)
+        : CardGameOf(numPieces, minPerTurn, weight, initialPieces), MultiplyAmount(multiplyAmount) {}
+
+    std::string MultiplyPercentage() const;
+    std::string CustomDescription() const override;
+    std::string FriendlyDescription() const override;
+    void Fields(BinaryIO& io) override;
+};
+
+struct CardGameOrderPriority final : CardGameOf<CardGameOrderPriority, CardType::OrderPriority> {
+    using CardGameOf::CardGameOf;
+
+    std::string FriendlyDescription() const override;
+};
+
+struct CardGameOrderDelay final : CardGameOf<CardGameOrderDelay, CardType::OrderDelay> {
+    using CardGameOf::CardGameOf;
+
+    std::string FriendlyDescription() const override;
+};
+
+struct CardGameAirlift final : CardGameOf<CardGameAirlift, CardType::Airlift> {
+    using CardGameOf::CardGameOf;
+
+    std::string FriendlyDescription() const override;
+};
+
+struct CardGameGift final : CardGameOf<CardGameGift, CardType::Gift> {
+    using CardGameOf::CardGameOf;
+
+    std::string FriendlyDescription() const override;
+};
+
+struct CardGameDiplomacy final : CardGameOf<CardGameDiplomacy, CardType::Diplomacy> {
+    int Duration = 0;
+
+    CardGameDiplomacy() = default;
+    CardGameDiplomacy(int numPieces, int minPerTurn, double weight, int initialPieces, int duration)
+        : CardGameOf(numPieces, minPerTurn, weight, initialPieces), Duration(duration) {}
+
+    std::string CustomDescription() const override;
+    std::string FriendlyDescription() const override;
+    int ActiveOrderDuration() const override { return Duration; }
+    void Fields(BinaryIO& io) override;
+};
+
+struct CardGameSanctions final : CardGameOf<CardGameSanctions, CardType::Sanctions> {
+    int Duration = 0;
+    /// The fraction of the income that is taken away.
+    double Percentage = 0;
+
+    CardGameSanctions() = default;
+    CardGameSanctions(int numPieces, int minPerTurn, double weight, int initialPieces, int duration, double percentage)
+        : CardGameOf(numPieces, minPerTurn, weight, initialPieces), Duration(duration), Percentage(percentage) {}
+
+    std::string PercentString() const;
+    std::string CustomDescription() const override;
+    std::string FriendlyDescription() const override;
+    int ActiveOrderDuration() const override { return Duration; }
+    void Fields(BinaryIO& io) override;
+};
+
+struct CardGameReconnaissance final : CardGameOf<CardGameReconnaissance, CardType::Reconnaissance> {
+    int Duration = 0;
+
+    CardGameReconnaissance() = default;
+    CardGameReconnaissance(int numPieces, int minPerTurn, double weight, int initialPieces, int duration)
+        : CardGameOf(numPieces, minPerTurn, weight, initialPieces), Duration(duration) {}
+
+    std::string CustomDescription() const override;
+    std::string FriendlyDescription() const override;
+    int ActiveOrderDuration() const override { return Duration; }
+    ActiveCardExpireBehaviorOptions ActiveCardExpireBehavior() const override {
+        return ActiveCardExpireBehaviorOptions::BeginningOfNextTurn;
+    }
+    void Fields(BinaryIO& io) override;
+};
+
+struct CardGameSurveillance final : CardGameOf<CardGameSurveillance, CardType::Surveillance> {
+    int Duration = 0;
+
+    CardGameSurveillance() = default;
+    CardGameSurveillance(int numPieces, int minPerTurn, double weight, int initialPieces, int duration)
+        : CardGameOf(numPieces, minPerTurn, weight, initialPieces), Duration(duration) {}
+
+    std::string CustomDescription() const override;
+    std::string FriendlyDescription() const override;
+    int ActiveOrderDuration() const override { return Duration; }
+    ActiveCardExpireBehaviorOptions ActiveCardExpireBehavior() const override {
+        return ActiveCardExpireBehaviorOptions::BeginningOfNextTurn;
+    }
+    void Fields(BinaryIO& io) override;
+};
+
+struct CardGameBlockade final : CardGameOf<CardGameBlockade, CardType::Blockade> {
+    double MultiplyAmount = 0;
+
+    CardGameBlockade() = default;
+    CardGameBlockade(int numPieces, int minPerTurn, double weight, int initialPieces, double multiplyAmount)
+        : CardGameOf(numPieces, minPerTurn, weight, initialPieces), MultiplyAmount(multiplyAmount) {}
+
+    std::string MultiplyPercentage() const;
+    std::string CustomDescription() const override;
+    std::string FriendlyDescription() const override;
+    void Fields(BinaryIO& io) override;
+};
+
+struct CardGameBomb final : CardGameOf<CardGameBomb, CardType::Bomb> {
+    using CardGameOf::CardGameOf;
+
+    std::string CustomDescription() const override;
+    std::string FriendlyDescription() const override;
+};
+
+}  // namespace quorvel
