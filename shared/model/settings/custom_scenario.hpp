@@ -11,7 +11,7 @@
 namespace quorvel {
 
 class BinaryIO;
-class MapDetails;
+struct MapDetails;
 class SpecialUnit;
 
 /// How one territory starts in a custom scenario.

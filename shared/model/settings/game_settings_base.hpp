@@ -19,9 +19,9 @@
 namespace quorvel {
 
 class BinaryIO;
-class GameStanding;
+struct GameStanding;
 class GameZk;
-class MapDetails;
+struct MapDetails;
 
 /// The rules of one game, which games, tournaments and templates all carry. A new record holds the standard rules,
 /// and a copy shares nothing that can change.

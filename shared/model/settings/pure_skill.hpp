@@ -27,6 +27,7 @@ struct PureSkillFacts {
 
     /// The facts that the settings tell by themselves; those that need the map are left favourable.
     static PureSkillFacts Of(const GameSettingsBase& settings);
+    static PureSkillFacts Of(const GameSettingsBase& settings, const MapDetails& map);
 };
 
 bool IsPureSkill(const PureSkillFacts& facts);

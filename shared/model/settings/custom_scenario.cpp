@@ -1,0 +1,84 @@
+#include "shared/model/settings/custom_scenario.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/sequences.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/model/units/armies.hpp"
+#include "shared/model/units/special_unit.hpp"
+
+namespace quorvel {
+
+std::string CustomScenarioTerritory::FormatArmies(bool capital) const {
+    return Armies(InitialArmies, SpecialUnits).FormatArmies(capital, /*byPercent=*/false, /*playerName=*/{});
+}
+
+std::string CustomScenarioTerritory::ToString() const {
+    const std::string text = fmt::format("{} a={} s={}", TerritoryID, InitialArmies, Slot ? Slot->ToString() : "");
+    return SpecialUnits.empty() ? text : fmt::format("{}, Specials={}", text, SpecialUnits.size());
+}
+
+void CustomScenarioTerritory::Fields(BinaryIO& io) {
+    io(InitialArmies, Slot, SpecialUnits, TerritoryID);
+}
+
+CustomScenario::CustomScenario(const MapDetails& map) {
+    constexpr int kNeutralArmies = 2;
+    FillMissing(map, kNeutralArmies);
+}
+
+void CustomScenario::Populate(int territoryID, int slot, int initialArmies, bool commander) {
+    CustomScenarioTerritory territory{.TerritoryID = TerritoryIDType(territoryID), .InitialArmies = initialArmies};
+    if (slot != -1) {
+        territory.Slot = SlotType(slot);
+    }
+    if (commander) {
+        territory.SpecialUnits.push_back(Commander::CreateForScenario());
+    }
+    Territories[TerritoryIDType(territoryID)] = std::move(territory);
+}
+
+void CustomScenario::SetAll(std::optional<SlotType> slot, int armies) {
+    for (CustomScenarioTerritory& territory : Values(Territories)) {
+        territory.Slot = slot;
+        territory.InitialArmies = armies;
+    }
+}
+
+void CustomScenario::FillMissing(const MapDetails& map, int neutralSize) {
+    for (const TerritoryIDType id : Keys(map.Territories)) {
+        Territories.try_emplace(id, CustomScenarioTerritory{.TerritoryID = id, .InitialArmies = neutralSize});
+    }
+}
+
+bool CustomScenario::IsForMap(const MapDetails& map) const {
+    return Territories.size() == map.Territories.size() &&
+           std::ranges::all_of(Keys(map.Territories), [&](TerritoryIDType id) { return Territories.contains(id); });
+}
+
+std::vector<SlotType> CustomScenario::SlotsAvailable() const {
+    std::set<SlotType> slots;
+    for (const CustomScenarioTerritory& territory : Values(Territories)) {
+        if (territory.Slot) {
+            slots.insert(*territory.Slot);
+        }
+    }
+    return {slots.begin(), slots.end()};
+}
+
+int CustomScenario::MaxPlayers(bool automaticDistribution) const {
+    if (automaticDistribution) {
+        return SharedUtility::Count(SlotsAvailable());
+    }
+    return SharedUtility::CountWhere(
+        Values(Territories), [](const CustomScenarioTerritory& territory) { return territory.Slot.has_value(); });
+}
+
+void CustomScenario::Fields(BinaryIO& io) {
+    io(Territories);
+}
+
+}  // namespace quorvel

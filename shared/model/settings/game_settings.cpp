@@ -1,0 +1,96 @@
+#include "shared/model/settings/game_settings.hpp"
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/time/time_text.hpp"
+#include "shared/model/game/player_info2.hpp"
+#include "shared/model/settings/coins.hpp"
+#include "shared/model/settings/game_template.hpp"
+
+namespace quorvel {
+
+GameStartSettings GameStartSettings::CreateFromTemplate(const GameTemplate& gameTemplate, bool customized) {
+    GameStartSettings settings;
+    settings.InitFrom(gameTemplate);
+    if (!customized) {
+        settings.TemplateIDUsed = gameTemplate.ID;
+    }
+    return settings;
+}
+
+void GameStartSettings::Fields(BinaryIO& io) {
+    io(GameInviteCode, StartedByInfo, TemplateIDUsed, TemplateName);
+    GameSettingsBase::Fields(io);
+}
+
+GameSettings GameSettings::CreateFromStartSettings(const GameStartSettings& settings) {
+    GameSettings created;
+    if (const auto* ofGame = dynamic_cast<const GameSettings*>(&settings)) {
+        created = *ofGame;
+    } else {
+        static_cast<GameStartSettings&>(created) = settings;
+    }
+    created.TemplateName.reset();
+    created.ClanWarTimeslotID.reset();
+    created.IsQuickmatchGame = false;
+    return created;
+}
+
+bool GameSettings::IsTournamentLadderQuickmatchOrClanWar() const {
+    return TournamentID || LadderID || IsQuickmatchGame || ClanWarTimeslotID;
+}
+
+bool GameSettings::IsCoinsGame() const {
+    return CoinEntryFee > 0 || CoinPrize > 0 || (TournamentPrizesOpt && !ParsePrizes(*TournamentPrizesOpt).empty());
+}
+
+bool GameSettings::KillRatesAreModified() const {
+    return OffenseKillRate != DefaultOffensiveKillRatio || DefenseKillRate != DefaultDefensiveKillRatio;
+}
+
+std::string GameSettings::DirectBootTimeSummaryString() const {
+    using SharedUtility::BootTimeFriendlyString;
+    std::string text = BootTimeFriendlyString(DirectBootTime, /*capitalize=*/true);
+    if (!BankingBootTimes) {
+        return text;
+    }
+    if (InitialBank > TimeSpan::Zero) {
+        text += fmt::format(".  {} banked", BootTimeFriendlyString(InitialBank));
+    }
+    if (const int banked = *BankingBootTimes; banked > 0) {
+        text += RealTimeGame
+                    ? fmt::format(" plus {} seconds banked each minute", banked)
+                    : fmt::format(" plus {} banked each day", BootTimeFriendlyString(TimeSpan::FromMinutes(banked)));
+    }
+    return text;
+}
+
+std::string GameSettings::ComerceArmyMultiplierExplanation(int costMultiplier) {
+    if (costMultiplier <= 0) {
+        return "Armies always cost 1 gold each";
+    }
+    if (costMultiplier == 1) {
+        return "First army each turn costs 1 gold, next costs 2 gold, next costs 3 gold, etc.";
+    }
+    return fmt::format("First {0} armies each turn cost 1 gold, next {0} cost 2 gold, next {0} cost 3 gold, etc.",
+                       costMultiplier);
+}
+
+std::string GameSettings::CommerceCityCostExplanation(int cityBaseCost) {
+    return fmt::format(
+        "Cities give 1 gold per turn and cost {} gold plus 1 additional for each city already on that territory",
+        cityBaseCost);
+}
+
+void GameSettings::Fields(BinaryIO& io) {
+    io(AtStartDivideIntoTeamsOf, AutoGameID, ClanWarTimeslotID, CoinPrize, Created, IsArchived, IsQuickmatchGame,
+       LadderID, MapTestingGame, MegaGame, MinimumVersionRequired, StartedBy, TournamentID, TournamentName,
+       TournamentPrizesOpt);
+    GameStartSettings::Fields(io);
+}
+
+void TournamentSettings::Fields(BinaryIO& io) {
+    io(Created, StartedBy);
+    GameStartSettings::Fields(io);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,140 @@
+#include "shared/model/settings/game_settings_base.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/game/game_zk.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/standing/game_standing.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr TimeSpan kLeastTimeToJoin = TimeSpan::FromMinutes(5);
+
+/// How many armies sell at each price, or 0 when the price never rises. Mods can make the setting negative.
+int ArmiesPerPriceStep(const GameSettingsBase& settings) {
+    Assert::Fatal(settings.CommerceGame(), "Not commerce game");
+    return std::max(*settings.CommerceArmyCostMultiplier, 0);
+}
+
+}  // namespace
+
+GameSettingsBase::GameSettingsBase() = default;
+GameSettingsBase::GameSettingsBase(const GameSettingsBase&) = default;
+GameSettingsBase::GameSettingsBase(GameSettingsBase&&) = default;
+GameSettingsBase& GameSettingsBase::operator=(const GameSettingsBase&) = default;
+GameSettingsBase& GameSettingsBase::operator=(GameSettingsBase&&) = default;
+
+void GameSettingsBase::SetCard(const CardGame& card) {
+    Cards.insert_or_assign(card.ID, ClonePtr<CardGame>(card.Clone()));
+}
+
+bool GameSettingsBase::HasAnySortOfFog() const {
+    return FogLevel != GameFogLevel::NoFog || CardHoldingsAndReceivesFogged || CardPlayingsFogged;
+}
+
+bool GameSettingsBase::UsesCustomScenario() const {
+    return DistributionModeID == DistributionMode::CustomScenario;
+}
+
+std::vector<OpenSeatPrerequisite> GameSettingsBase::VisibleOpenSeatPrerequisites() const {
+    return SharedUtility::Where(OpenSeatPrerequisites, &OpenSeatPrerequisite::IsVisible);
+}
+
+TimeSpan GameSettingsBase::GetBootTime(BootTimer timer) const {
+    switch (timer) {
+        case BootTimer::Direct: return DirectBootTime;
+        case BootTimer::Auto: return AutoBootTime;
+    }
+    throw std::runtime_error("Unknown boot timer");
+}
+
+TimeSpan GameSettingsBase::ForceJoinTime() const {
+    return std::max(DirectBootTime, kLeastTimeToJoin);
+}
+
+TimeSpan GameSettingsBase::AutoForceJoinTime() const {
+    return std::max(AutoBootTime, kLeastTimeToJoin);
+}
+
+int GameSettingsBase::TerritoriesPerPlayer(const GameZk& game, const MapDetails& map,
+                                           const GameStanding& standing) const {
+    Assert::Fatal(map.ID == MapID);
+    Assert::Fatal(game.State == GameState::DistributingTerritories, "Unexpected state: {}", EnumName(game.State));
+    Assert::Fatal(!map.IsScenarioDistribution(DistributionModeID), "Scenario dists don't use this");
+
+    const int players = SharedUtility::Count(game.PlayingPlayers());
+    if (players == 0) {
+        return 0;
+    }
+    const int available =
+        SharedUtility::CountWhere(Values(standing.Territories), [](const TerritoryStanding& territory) {
+            return territory.OwnerPlayerID == TerritoryStanding::AvailableForDistribution;
+        });
+    const int share = available / players;
+    return LimitDistributionTerritories > 0 ? std::min(LimitDistributionTerritories, share) : share;
+}
+
+int GameSettingsBase::MinimumNumberOfPicks(const GameZk& game, const MapDetails& map,
+                                           const GameStanding& standing) const {
+    constexpr int kMostPicksDemanded = 10;
+    return std::min(TerritoriesPerPlayer(game, map, standing), kMostPicksDemanded);
+}
+
+int GameSettingsBase::CostOfBuyingArmies(int armies) const {
+    const int step = ArmiesPerPriceStep(*this);
+    if (step == 0 || armies <= 0) {
+        return std::max(armies, 0);
+    }
+    // The whole steps sell at 1, 2, ... gold an army, and the rest at the next price.
+    const std::int64_t wholeSteps = armies / step;
+    const std::int64_t nextPrice = wholeSteps + 1;
+    return SaturateToInt(step * wholeSteps * nextPrice / 2 + armies % step * nextPrice);
+}
+
+int GameSettingsBase::HowManyArmiesCanAfford(int gold) const {
+    const int step = ArmiesPerPriceStep(*this);
+    if (step == 0) {
+        return gold;
+    }
+    int armies = 0;
+    for (int price = 1; gold >= price; ++price) {
+        const int bought = std::min(step, gold / price);
+        armies += bought;
+        gold -= bought * price;
+    }
+    return armies;
+}
+
+std::unique_ptr<GameSettingsBase> GameSettingsBase::CreateFromToken(std::uint8_t token) {
+    switch (token) {
+        case kGameToken: return std::make_unique<GameSettings>();
+        case kStartToken: return std::make_unique<GameStartSettings>();
+        case kTemplateToken: return std::make_unique<GameTemplate>();
+        case kTournamentToken: return std::make_unique<TournamentSettings>();
+        default: return nullptr;
+    }
+}
+
+void GameSettingsBase::Fields(BinaryIO& io) {
+    io(AIsSurrenderWhenOneHumanRemains, AllowAttackOnly, AllowPercentageAttacks, AllowTransferOnly, AllowVacations,
+       ArmyCap, AutoBootTime, AutomaticTerritoryDistribution, BankingBootTimes, BonusArmyPer, BootedPlayersTurnIntoAIs,
+       CardHoldingsAndReceivesFogged, CardPlayingsFogged, Cards, CoinEntryFee, Commanders, CommerceArmyCostMultiplier,
+       CommerceCityBaseCost, CustomScenario, DefenseKillRate, DirectBootTime, DistributionModeID, ExtraCoins, FogLevel,
+       InitialBank, InitialNeutralsInDistribution, InitialNonDistributionArmies, InitialPlayerArmiesPerTerritory,
+       InstantSurrender, LimitDistributionTerritories, LocalDeployments, LuckModifier, MapID, MaxCardsHold,
+       MinimumArmyBonus, Mods, MoveOrder, MultiAttack, Name, ReservedOpt, NoSplit, NumberOfCardsToReceiveEachTurn,
+       NumberOfWastelands, OffenseKillRate, OneArmyStandsGuard, OpenSeatPrerequisites, OverriddenBonuses,
+       PersonalMessage, PrivateMessaging, RankedGame, RealTimeGame, RoundingMode, SurrenderedPlayersTurnIntoAIs,
+       TimesCanComeBackFromAI, WastelandSize);
+}
+
+}  // namespace quorvel
