@@ -1,0 +1,52 @@
+#include "shared/protocol/messaging/auth.hpp"
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/codecs/zk_encoding.hpp"
+#include "shared/foundation/text/unicode.hpp"
+
+namespace quorvel {
+
+EncodedAuth::EncodedAuth(std::string_view email, std::string_view password)
+    : EncodedEmail(Encode(email)), EncodedPassword(Encode(password)) {}
+
+EncodedAuth EncodedAuth::CreateSilent(PlayerIDType playerID, std::string_view authToken) {
+    return {fmt::format("Silent_{}", playerID), authToken};
+}
+
+std::string EncodedAuth::Encode(std::string_view text) {
+    return ZkEncoding::ToString(AsBytes(text));
+}
+
+std::string EncodedAuth::Decode(std::string_view encoded) {
+    return ToValidUtf8(AsText(ZkEncoding::ToBytes(encoded)));
+}
+
+void ClearText::Fields(BinaryIO& io) {
+    io(Email, Password);
+}
+
+void EncodedAuth::Fields(BinaryIO& io) {
+    io(EncodedEmail, EncodedPassword);
+}
+
+void SessionAuth::Fields(BinaryIO& io) {
+    io(Email);
+}
+
+void FacebookInitialAuth::Fields(BinaryIO& io) {
+    io(AccessToken, ID, TokenForBusiness);
+}
+
+void FacebookRepeatAuth::Fields(BinaryIO& io) {
+    io(AuthToken, ID, TokenForBusiness);
+}
+
+void AppleInitialAuth::Fields(BinaryIO& io) {
+    io(AuthorizationCode, EmailOpt, FullNameOpt, ID, IdentityToken);
+}
+
+void AppleRepeatAuth::Fields(BinaryIO& io) {
+    io(AuthToken, ID);
+}
+
+}  // namespace quorvel
