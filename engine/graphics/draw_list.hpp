@@ -51,9 +51,12 @@ struct UIVertex {
 /// the transform maps to the window's pixels (y up). Whatever lies outside the clip costs almost nothing.
 class DrawList {
 public:
+    /// The texture coordinates of plain colour, which lets small shapes share a batch with the text around them.
+    static constexpr Vector2 kNoTexture{-1e6f, 0};
+
     /// A run of indices that is drawn with one call.
     struct Batch {
-        /// Null for plain colour.
+        /// Null when all of it is plain colour.
         std::shared_ptr<const Texture> Source;
         Rect Clip;
         std::uint32_t FirstIndex = 0;
@@ -98,11 +101,20 @@ public:
 private:
     class Shape;
 
-    /// Makes room in the right batch and returns where to write the indices.
-    std::uint32_t* AddIndices(const std::shared_ptr<const Texture>& texture, std::size_t count);
+    /// Opens the batch for a shape within the local bounds. False when the shape would not show.
+    bool Begin(const Rect& bounds, const std::shared_ptr<const Texture>& texture);
+    std::uint32_t AddVertex(Vector2 local, Color32 tint, Vector2 uv = kNoTexture);
+    void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    /// Joins two runs of `count` vertices with a band of triangles.
+    void AddBand(std::uint32_t first, std::uint32_t second, std::uint32_t count, bool closed);
+    /// Adds a run of vertices beside a path, `distance` along its mitres.
+    std::uint32_t AddOffsetPath(std::span<const Vector2> points, std::span<const Vector2> mitres, float distance,
+                                Color32 tint);
     Color32 Faded(Color32 color) const;
     Rect SnappedToPixels(const Rect& rect) const;
     void DrawShadow(const Rect& rect, const PanelStyle& style);
+    void DrawFill(const Rect& rect, const PanelStyle& style);
+    void DrawBorder(const Rect& rect, const PanelStyle& style);
 
     std::vector<UIVertex> _vertices;
     std::vector<std::uint32_t> _indices;

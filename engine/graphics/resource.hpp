@@ -7,6 +7,7 @@ namespace quorvel::engine {
 
 /// Grows whenever any texture, mesh or material changes, so the frame loop can tell that the picture may be stale.
 std::uint64_t GraphicsRevision();
+std::uint64_t NextGraphicsRevision();
 
 /// The renderer's copy of a resource on the graphics device.
 struct DeviceCopy {
@@ -23,16 +24,16 @@ public:
     std::unique_ptr<DeviceCopy>& OnDevice() const { return _onDevice; }
 
 protected:
-    GraphicsResource();
+    GraphicsResource() = default;
     GraphicsResource(const GraphicsResource&) : GraphicsResource() {}
     GraphicsResource& operator=(const GraphicsResource&) = delete;
     ~GraphicsResource() = default;
 
     /// Returns the new revision.
-    std::uint64_t MarkChanged();
+    std::uint64_t MarkChanged() { return _revision = NextGraphicsRevision(); }
 
 private:
-    std::uint64_t _revision;
+    std::uint64_t _revision = NextGraphicsRevision();
     mutable std::unique_ptr<DeviceCopy> _onDevice;
 };
 

@@ -14,6 +14,8 @@ enum class TextureWrap { Clamp, Repeat };
 struct TextureOptions {
     TextureFilter Filter = TextureFilter::Mipmapped;
     TextureWrap Wrap = TextureWrap::Clamp;
+    /// The channels are numbers for a shader of your own, not a colour, so alpha is not multiplied into them.
+    bool HoldsData = false;
 };
 
 /// A picture that can be drawn, written to, or rendered into by a camera. Held by `std::shared_ptr`.

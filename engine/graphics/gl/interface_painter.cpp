@@ -1,0 +1,89 @@
+#include <cstddef>
+
+#include "engine/graphics/gl/painters.hpp"
+#include "engine/graphics/gl/uploads.hpp"
+
+namespace quorvel::engine::gl {
+namespace {
+
+constexpr std::string_view kVertexShader = R"(
+    layout(location = 0) in vec2 aPosition;
+    layout(location = 1) in vec2 aUV;
+    layout(location = 2) in vec4 aTint;
+    uniform vec2 uSize;
+    out vec2 vUV;
+    out vec4 vTint;
+    void main() {
+        gl_Position = vec4(aPosition / uSize * 2.0 - 1.0, 0.0, 1.0);
+        vUV = aUV;
+        vTint = vec4(aTint.rgb * aTint.a, aTint.a);
+    }
+)";
+
+constexpr std::string_view kPlainShader = R"(
+    in vec4 vTint;
+    out vec4 oColor;
+    void main() { oColor = vTint; }
+)";
+
+// A far negative u is DrawList::kNoTexture.
+constexpr std::string_view kTexturedShader = R"(
+    uniform sampler2D uTexture;
+    in vec2 vUV;
+    in vec4 vTint;
+    out vec4 oColor;
+    void main() { oColor = vTint * max(texture(uTexture, vUV), step(vUV.x, -500000.0)); }
+)";
+
+void DescribeAttribute(GLuint location, GLint count, GLenum type, std::size_t offset) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, count, type, type != GL_FLOAT, sizeof(UIVertex), BufferOffset(offset));
+}
+
+}  // namespace
+
+InterfacePainter::InterfacePainter(ObjectPool& pool)
+    : _pool(pool),
+      _plain(LinkProgram(pool, "Plain", kVertexShader, kPlainShader)),
+      _textured(LinkProgram(pool, "Textured", kVertexShader, kTexturedShader)),
+      _vertexArray(pool.Create(Kind::VertexArray)),
+      _vertices(pool.Create(Kind::Buffer)),
+      _indices(pool.Create(Kind::Buffer)) {
+    glBindVertexArray(_vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, _vertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indices);
+    DescribeAttribute(0, 2, GL_FLOAT, offsetof(UIVertex, Position));
+    DescribeAttribute(1, 2, GL_FLOAT, offsetof(UIVertex, UV));
+    DescribeAttribute(2, 4, GL_UNSIGNED_BYTE, offsetof(UIVertex, Tint));
+}
+
+void InterfacePainter::Paint(const DrawList& list, Vector2Int size) {
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Object* program : {&_plain, &_textured}) {
+        glUseProgram(*program);
+        glUniform2f(glGetUniformLocation(*program, "uSize"), size.x, size.y);
+    }
+
+    glBindVertexArray(_vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, _vertices);
+    glBufferData(GL_ARRAY_BUFFER, list.Vertices().size_bytes(), list.Vertices().data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, list.Indices().size_bytes(), list.Indices().data(), GL_STREAM_DRAW);
+
+    for (const DrawList::Batch& batch : list.Batches()) {
+        glUseProgram(batch.Source ? _textured : _plain);
+        if (batch.Source) {
+            BindTexture(_pool, *batch.Source);
+        }
+        glScissor(batch.Clip.X, batch.Clip.Y, batch.Clip.Width, batch.Clip.Height);
+        glDrawElements(GL_TRIANGLES, batch.IndexCount, GL_UNSIGNED_INT,
+                       BufferOffset(batch.FirstIndex * sizeof(GLuint)));
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace quorvel::engine::gl

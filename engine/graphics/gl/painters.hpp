@@ -1,0 +1,68 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/frame.hpp"
+#include "engine/graphics/gl/objects.hpp"
+
+namespace quorvel::engine {
+struct Shader;
+}
+
+namespace quorvel::engine::gl {
+
+/// Clears the colours of the bound framebuffer, within the scissor.
+void ClearTo(const Color& color);
+
+/// Draws the interface over what the bound framebuffer holds.
+class InterfacePainter {
+public:
+    explicit InterfacePainter(ObjectPool& pool);
+
+    void Paint(const DrawList& list, Vector2Int size);
+
+private:
+    ObjectPool& _pool;
+    Object _plain;
+    Object _textured;
+    Object _vertexArray;
+    Object _vertices;
+    Object _indices;
+};
+
+/// Draws what a camera sees into the bound framebuffer.
+class WorldPainter {
+public:
+    explicit WorldPainter(ObjectPool& pool);
+
+    void Paint(const WorldPass& pass, Vector2Int size);
+
+private:
+    struct Property {
+        std::string Name;
+        GLint Location = -1;
+        GLenum Type = GL_FLOAT;
+    };
+
+    struct Program {
+        Object Name;
+        GLint LocalToClip = -1;
+        GLint LocalToWorld = -1;
+        GLint LightDirection = -1;
+        GLint LightColor = -1;
+        std::vector<Property> Properties;
+    };
+
+    const Program& ProgramFor(const Material& material);
+    const Program& UseMaterial(const Material& material, const WorldPass& pass);
+    void SetProperties(const Program& program, const Material& material);
+
+    ObjectPool& _pool;
+    /// By shader and whether it is drawn opaque.
+    std::map<std::pair<const Shader*, bool>, Program> _programs;
+    Texture _white;
+};
+
+}  // namespace quorvel::engine::gl

@@ -1,0 +1,119 @@
+#include "engine/graphics/gl/renderer.hpp"
+
+#include <algorithm>
+
+#include "engine/graphics/gl/uploads.hpp"
+#include "engine/graphics/graphics.hpp"
+#include "shared/foundation/core/assert.hpp"
+
+namespace quorvel::engine::gl {
+namespace {
+
+Renderer* activeRenderer = nullptr;
+
+std::unique_ptr<Context> MadeCurrent(std::unique_ptr<Context> context) {
+    context->MakeCurrent();
+    return context;
+}
+
+Bitmap ReadBoundFramebuffer(Vector2Int size) {
+    Bitmap picture(size);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, picture.Pixels().data());
+    for (Color32& pixel : picture.Pixels()) {
+        if (pixel.A != 0 && pixel.A != 255) {
+            for (std::uint8_t* channel : {&pixel.R, &pixel.G, &pixel.B}) {
+                *channel = std::min(255, (*channel * 255 + pixel.A / 2) / pixel.A);
+            }
+        }
+    }
+    return picture;
+}
+
+}  // namespace
+
+Renderer::Renderer(std::unique_ptr<Context> context)
+    : _context(MadeCurrent(std::move(context))),
+      _pool(std::make_shared<ObjectPool>()),
+      _deviceName(GetString(GL_RENDERER)),
+      _interface(*_pool),
+      _world(*_pool),
+      _previous(std::exchange(activeRenderer, this)) {
+    glGetIntegerv(GL_MAX_SAMPLES, &_maxSamples);
+}
+
+Renderer::~Renderer() {
+    activeRenderer = _previous;
+}
+
+Renderer& Renderer::Active() {
+    // Never destroyed: the driver has shut down by the time statics are.
+    return activeRenderer ? *activeRenderer : *new Renderer(CreateHeadlessContext());
+}
+
+void Renderer::Draw(const Frame& frame, GLuint framebuffer, Vector2Int size) {
+    Begin();
+    if (frame.World.empty()) {
+        _worldShown = {};
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        ClearTo(frame.Background.WithAlpha(1));
+    } else {
+        WorldPicture picture{frame.World, frame.Background.WithAlpha(1), WorldFormat(size)};
+        if (picture != _worldShown) {
+            _worldResolved.Bind(*_pool, {size});
+            DrawWorld(picture, _worldScratch, _worldResolved.Framebuffer());
+            _worldShown = std::move(picture);
+        }
+        Blit(_worldResolved.Framebuffer(), framebuffer, size);
+    }
+    _interface.Paint(frame.Interface, size);
+}
+
+Bitmap Renderer::Capture(const Frame& frame, Vector2Int size) {
+    Begin();
+    Surface surface;
+    surface.Bind(*_pool, {size});
+    Draw(frame, surface.Framebuffer(), size);
+    return ReadBoundFramebuffer(size);
+}
+
+void Renderer::RenderToTexture(const WorldPass& pass, Texture& target) {
+    Assert::Fatal(target.IsRenderTarget(), "The texture is not a render target");
+    Begin();
+    Surface scratch;
+    DrawWorld({{pass}, kClear, WorldFormat(target.Size())}, scratch, FramebufferFor(target));
+    target.MarkRendered();
+}
+
+Bitmap Renderer::ReadPixels(const Texture& target) {
+    Begin();
+    const Object framebuffer = FramebufferFor(target);
+    return ReadBoundFramebuffer(target.Size());
+}
+
+void Renderer::Begin() {
+    _context->MakeCurrent();
+    _pool->DeleteAbandoned();
+}
+
+Surface::Format Renderer::WorldFormat(Vector2Int size) const {
+    const int samples = std::min(Graphics::AntiAliasing(), _maxSamples);
+    return {.Size = size, .Samples = samples > 1 ? samples : 0, .HasDepth = true};
+}
+
+void Renderer::DrawWorld(const WorldPicture& picture, Surface& scratch, GLuint framebuffer) {
+    scratch.Bind(*_pool, picture.Format);
+    ClearTo(picture.Background);
+    for (const WorldPass& pass : picture.Passes) {
+        _world.Paint(pass, picture.Format.Size);
+    }
+    Blit(scratch.Framebuffer(), framebuffer, picture.Format.Size);
+}
+
+Object Renderer::FramebufferFor(const Texture& target) {
+    Object framebuffer = _pool->Create(Kind::Framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, BindTexture(*_pool, target), 0);
+    return framebuffer;
+}
+
+}  // namespace quorvel::engine::gl

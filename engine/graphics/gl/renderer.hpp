@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/graphics/gl/context.hpp"
+#include "engine/graphics/gl/painters.hpp"
+
+namespace quorvel::engine::gl {
+
+/// Draws frames with one context. It keeps the picture of the world, so a frame in which only the interface changed
+/// does not draw the map again.
+class Renderer {
+public:
+    /// The newest renderer is the active one.
+    explicit Renderer(std::unique_ptr<Context> context);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Starts one without a display when there is none.
+    static Renderer& Active();
+
+    const std::string& DeviceName() const { return _deviceName; }
+
+    void Draw(const Frame& frame, GLuint framebuffer, Vector2Int size);
+    Bitmap Capture(const Frame& frame, Vector2Int size);
+    void RenderToTexture(const WorldPass& pass, Texture& target);
+    Bitmap ReadPixels(const Texture& target);
+
+private:
+    /// All that the kept picture of the world depends on.
+    struct WorldPicture {
+        std::vector<WorldPass> Passes;
+        Color Background;
+        Surface::Format Format;
+
+        bool operator==(const WorldPicture&) const = default;
+    };
+
+    void Begin();
+    Surface::Format WorldFormat(Vector2Int size) const;
+    void DrawWorld(const WorldPicture& picture, Surface& scratch, GLuint framebuffer);
+    Object FramebufferFor(const Texture& target);
+
+    std::unique_ptr<Context> _context;
+    std::shared_ptr<ObjectPool> _pool;
+    std::string _deviceName;
+    GLint _maxSamples = 0;
+    InterfacePainter _interface;
+    WorldPainter _world;
+
+    Surface _worldScratch;
+    Surface _worldResolved;
+    WorldPicture _worldShown;
+    Renderer* _previous;
+};
+
+}  // namespace quorvel::engine::gl

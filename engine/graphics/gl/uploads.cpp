@@ -1,0 +1,177 @@
+#include "engine/graphics/gl/uploads.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/graphics/mesh.hpp"
+#include "engine/graphics/texture.hpp"
+
+namespace quorvel::engine::gl {
+namespace {
+
+/// The resource's copy in this context, made afresh when it has none or has another context's.
+template <class Copy>
+Copy& CopyOf(ObjectPool& pool, const GraphicsResource& resource) {
+    std::unique_ptr<DeviceCopy>& slot = resource.OnDevice();
+    if (!slot || !static_cast<Copy&>(*slot).Name.IsFrom(pool)) {
+        slot = std::make_unique<Copy>(pool);
+    }
+    return static_cast<Copy&>(*slot);
+}
+
+std::vector<Color32> Premultiplied(std::span<const Color32> pixels) {
+    std::vector<Color32> result(pixels.begin(), pixels.end());
+    for (Color32& pixel : result) {
+        pixel.R = (pixel.R * pixel.A + 127) / 255;
+        pixel.G = (pixel.G * pixel.A + 127) / 255;
+        pixel.B = (pixel.B * pixel.A + 127) / 255;
+    }
+    return result;
+}
+
+class TextureCopy final : public DeviceCopy {
+public:
+    explicit TextureCopy(ObjectPool& pool) : Name(pool.Create(Kind::Texture)) {}
+
+    void Bind(const Texture& texture) {
+        glBindTexture(GL_TEXTURE_2D, Name);
+        Texture::Rows rows = texture.TakeChangedRows();
+        if (_size != texture.Size()) {
+            Allocate(texture);
+            rows = {0, _size.y};
+        }
+        if (rows.First < rows.End && !texture.IsRenderTarget()) {
+            Upload(texture, rows);
+        }
+    }
+
+    Object Name;
+
+private:
+    void Allocate(const Texture& texture) {
+        _size = texture.Size();
+        const TextureOptions& options = texture.Options();
+        const GLint magnify = options.Filter == TextureFilter::Point ? GL_NEAREST : GL_LINEAR;
+        const GLint wrap = options.Wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnify);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        options.Filter == TextureFilter::Mipmapped ? GL_LINEAR_MIPMAP_LINEAR : magnify);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+
+        // A render target is transparent until something is drawn into it.
+        const Bitmap blank(texture.IsRenderTarget() ? _size : Vector2Int(0));
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _size.x, _size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, blank.Pixels().data());
+    }
+
+    void Upload(const Texture& texture, Texture::Rows rows) const {
+        const std::size_t width = _size.x;
+        const int height = rows.End - rows.First;
+        const auto pixels = texture.Pixels().Pixels().subspan(rows.First * width, height * width);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.First, _size.x, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texture.Options().HoldsData ? pixels.data() : Premultiplied(pixels).data());
+        if (texture.Options().Filter == TextureFilter::Mipmapped) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+        }
+    }
+
+    Vector2Int _size{0, 0};
+};
+
+class MeshCopy final : public DeviceCopy {
+public:
+    explicit MeshCopy(ObjectPool& pool) : Name(pool.Create(Kind::VertexArray)) {}
+
+    void Draw(ObjectPool& pool, const Mesh& mesh, int subMesh) {
+        glBindVertexArray(Name);
+        BindAttribute(pool, mesh, Mesh::Channel::Vertices, mesh.Vertices(), {0, 0, 0, 1});
+        BindAttribute(pool, mesh, Mesh::Channel::Colors, mesh.Colors(), {1, 1, 1, 1});
+        BindAttribute(pool, mesh, Mesh::Channel::Normals, mesh.Normals(), {0, 0, -1, 0});
+        for (int channel = 0; channel < Mesh::kUVChannels; ++channel) {
+            BindAttribute(pool, mesh, UVChannel(channel), mesh.UVs(channel), {0, 0, 0, 0});
+        }
+        if (BindIfStale(pool, mesh, Mesh::Channel::Triangles, GL_ELEMENT_ARRAY_BUFFER)) {
+            UploadTriangles(mesh);
+        }
+        const Range& range = _subMeshes.at(subMesh);
+        if (range.Count > 0 && range.HighestIndex < mesh.Vertices().size()) {
+            glDrawElements(GL_TRIANGLES, range.Count, GL_UNSIGNED_INT, BufferOffset(range.First * sizeof(GLuint)));
+        }
+    }
+
+    Object Name;
+
+private:
+    struct Buffer {
+        Object Name;
+        std::uint64_t Revision = 0;
+    };
+
+    struct Range {
+        std::size_t First = 0;
+        std::size_t Count = 0;
+        std::uint32_t HighestIndex = 0;
+    };
+
+    bool BindIfStale(ObjectPool& pool, const Mesh& mesh, Mesh::Channel channel, GLenum target) {
+        Buffer& buffer = _buffers[static_cast<std::size_t>(channel)];
+        if (std::exchange(buffer.Revision, mesh.RevisionOf(channel)) == mesh.RevisionOf(channel)) {
+            return false;
+        }
+        if (!buffer.Name) {
+            buffer.Name = pool.Create(Kind::Buffer);
+        }
+        glBindBuffer(target, buffer.Name);
+        return true;
+    }
+
+    template <class Element>
+    void BindAttribute(ObjectPool& pool, const Mesh& mesh, Mesh::Channel channel, const std::vector<Element>& data,
+                       Vector4 whenAbsent) {
+        const auto location = static_cast<GLuint>(channel);
+        if (data.empty() || data.size() != mesh.Vertices().size()) {
+            glDisableVertexAttribArray(location);
+            glVertexAttrib4fv(location, &whenAbsent.x);
+            return;
+        }
+        glEnableVertexAttribArray(location);
+        if (BindIfStale(pool, mesh, channel, GL_ARRAY_BUFFER)) {
+            glBufferData(GL_ARRAY_BUFFER, data.size() * sizeof(Element), data.data(), GL_DYNAMIC_DRAW);
+            if constexpr (std::is_same_v<Element, Color32>) {
+                glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, nullptr);
+            } else {
+                glVertexAttribPointer(location, Element::length(), GL_FLOAT, GL_FALSE, 0, nullptr);
+            }
+        }
+    }
+
+    void UploadTriangles(const Mesh& mesh) {
+        std::vector<std::uint32_t> all;
+        _subMeshes.clear();
+        for (int subMesh = 0; subMesh < mesh.SubMeshCount(); ++subMesh) {
+            const std::vector<std::uint32_t>& indices = mesh.Triangles(subMesh);
+            _subMeshes.push_back({all.size(), indices.size(), indices.empty() ? 0 : std::ranges::max(indices)});
+            all.insert(all.end(), indices.begin(), indices.end());
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, all.size() * sizeof(GLuint), all.data(), GL_STATIC_DRAW);
+    }
+
+    std::array<Buffer, static_cast<std::size_t>(Mesh::Channel::Count)> _buffers;
+    std::vector<Range> _subMeshes;
+};
+
+}  // namespace
+
+GLuint BindTexture(ObjectPool& pool, const Texture& texture) {
+    auto& copy = CopyOf<TextureCopy>(pool, texture);
+    copy.Bind(texture);
+    return copy.Name;
+}
+
+void DrawSubMesh(ObjectPool& pool, const Mesh& mesh, int subMesh) {
+    if (subMesh < mesh.SubMeshCount()) {
+        CopyOf<MeshCopy>(pool, mesh).Draw(pool, mesh, subMesh);
+    }
+}
+
+}  // namespace quorvel::engine::gl

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/graphics/gl/objects.hpp"
+
+namespace quorvel::engine {
+class Mesh;
+class Texture;
+}  // namespace quorvel::engine
+
+namespace quorvel::engine::gl {
+
+/// Binds the texture to the active unit, uploading what changed. On the device alpha is multiplied into the colours,
+/// so that filtering does not bleed the colour of transparent pixels.
+GLuint BindTexture(ObjectPool& pool, const Texture& texture);
+
+/// Draws with the current program, uploading what changed. Attribute locations are the numbers of `Mesh::Channel`.
+void DrawSubMesh(ObjectPool& pool, const Mesh& mesh, int subMesh);
+
+}  // namespace quorvel::engine::gl

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/resource.hpp"
+#include "engine/math/color.hpp"
+#include "engine/math/geometry.hpp"
+
+namespace quorvel::engine {
+
+/// Triangles in the world. Held by `std::shared_ptr`. Each channel is uploaded on its own, at most once a frame and
+/// only after a change, so recolouring a large mesh in place through EditColors is cheap.
+///
+/// A channel without exactly one entry for each vertex counts as absent (white, zero, or facing the camera), and a
+/// sub-mesh that names a missing vertex is not drawn.
+class Mesh : public GraphicsResource {
+public:
+    static constexpr int kUVChannels = 4;
+    enum class Channel { Vertices, Colors, Normals, UV0, UV1, UV2, UV3, Triangles, Count };
+
+    explicit Mesh(std::string name = {}) : _name(std::move(name)) {}
+
+    const std::string& Name() const { return _name; }
+    int VertexCount() const { return static_cast<int>(_vertices.size()); }
+    int SubMeshCount() const { return static_cast<int>(_subMeshes.size()); }
+
+    const std::vector<Vector3>& Vertices() const { return _vertices; }
+    const std::vector<Color32>& Colors() const { return _colors; }
+    const std::vector<Vector3>& Normals() const { return _normals; }
+    /// Channels count from 0.
+    const std::vector<Vector2>& UVs(int channel) const { return _uvs.at(channel); }
+    const std::vector<std::uint32_t>& Triangles(int subMesh = 0) const { return _subMeshes.at(subMesh); }
+
+    void SetVertices(std::vector<Vector3> vertices);
+    void SetColors(std::vector<Color32> colors);
+    void SetNormals(std::vector<Vector3> normals);
+    void SetUVs(int channel, std::vector<Vector2> uvs);
+    /// Three indices for each triangle; both sides are drawn. Adds sub-meshes as needed.
+    void SetTriangles(std::vector<std::uint32_t> indices, int subMesh = 0);
+    void Clear();
+
+    /// These mark the channel changed. Write through the span at once; don't keep it for a later frame.
+    std::span<Vector3> EditVertices();
+    std::span<Color32> EditColors();
+    std::span<Vector2> EditUVs(int channel);
+
+    /// Gives each vertex the mean normal of its triangles, whose front is the side on which they run clockwise.
+    void RecalculateNormals();
+    /// Always up to date.
+    const Bounds& LocalBounds() const;
+
+    std::uint64_t RevisionOf(Channel channel) const { return _revisions[static_cast<std::size_t>(channel)]; }
+
+private:
+    void Touch(Channel channel);
+
+    std::string _name;
+    std::vector<Vector3> _vertices;
+    std::vector<Color32> _colors;
+    std::vector<Vector3> _normals;
+    std::array<std::vector<Vector2>, kUVChannels> _uvs;
+    std::vector<std::vector<std::uint32_t>> _subMeshes;
+    std::array<std::uint64_t, static_cast<std::size_t>(Channel::Count)> _revisions{};
+    mutable std::optional<Bounds> _bounds;
+};
+
+/// The channel of the texture coordinates with this number.
+Mesh::Channel UVChannel(int channel);
+
+}  // namespace quorvel::engine

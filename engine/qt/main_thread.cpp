@@ -1,0 +1,91 @@
+#include "engine/platform/main_thread.hpp"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+#include "engine/qt/application.hpp"
+
+namespace quorvel::engine::MainThread {
+namespace {
+
+class Queue {
+public:
+    void Push(std::function<void()> work) {
+        const std::lock_guard lock(_mutex);
+        _work.push_back(std::move(work));
+        if (_sleeper) {
+            _sleeper->wakeUp();
+        }
+    }
+
+    /// Empty when nothing is queued.
+    std::function<void()> Pop() {
+        const std::lock_guard lock(_mutex);
+        std::function<void()> work;
+        if (!_work.empty()) {
+            work = std::move(_work.front());
+            _work.pop_front();
+        }
+        return work;
+    }
+
+    std::size_t Size() {
+        const std::lock_guard lock(_mutex);
+        return _work.size();
+    }
+
+    void SetSleeper(QAbstractEventDispatcher* dispatcher) {
+        const std::lock_guard lock(_mutex);
+        _sleeper = dispatcher;
+    }
+
+private:
+    std::mutex _mutex;
+    std::deque<std::function<void()>> _work;
+    QAbstractEventDispatcher* _sleeper = nullptr;
+};
+
+/// Never destroyed: a worker may still post while the program exits.
+Queue& Posted() {
+    static auto* queue = new Queue;
+    return *queue;
+}
+
+}  // namespace
+
+void Post(std::function<void()> work) {
+    Posted().Push(std::move(work));
+}
+
+void RunPosted() {
+    for (std::size_t count = Posted().Size(); count > 0; --count) {
+        if (const std::function<void()> work = Posted().Pop()) {
+            work();
+        }
+    }
+}
+
+bool HasPosted() {
+    return Posted().Size() > 0;
+}
+
+void Wait(std::chrono::milliseconds timeout) {
+    using namespace std::chrono_literals;
+    qt::EnsureStarted();
+    Posted().SetSleeper(QCoreApplication::eventDispatcher());
+    if (timeout > 0ms && !HasPosted()) {
+        QTimer alarm;
+        alarm.setTimerType(Qt::PreciseTimer);
+        alarm.start(std::min<std::chrono::milliseconds>(timeout, 1h));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    Posted().SetSleeper(nullptr);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace quorvel::engine::MainThread

@@ -1,0 +1,234 @@
+#include "engine/platform/window.hpp"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QInputMethodQueryEvent>
+#include <QOpenGLContext>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QWindow>
+#include <csignal>
+#include <utility>
+
+#include <sys/eventfd.h>
+
+#include "engine/graphics/gl/renderer.hpp"
+#include "engine/platform/main_thread.hpp"
+#include "engine/qt/application.hpp"
+#include "engine/qt/images.hpp"
+#include "engine/qt/input.hpp"
+
+namespace quorvel::engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kNoOpenGL = "Cannot draw: the graphics driver offers neither OpenGL 3.3 nor OpenGL ES 3.0.";
+
+/// In the order of CursorShape.
+constexpr Qt::CursorShape kCursors[] = {Qt::ArrowCursor,   Qt::PointingHandCursor, Qt::IBeamCursor,
+                                        Qt::SizeAllCursor, Qt::SizeHorCursor,      Qt::SizeVerCursor,
+                                        Qt::CrossCursor,   Qt::BusyCursor,         Qt::ForbiddenCursor};
+
+QSurfaceFormat FormatFor(QSurfaceFormat::RenderableType type) {
+    QSurfaceFormat format;
+    format.setRenderableType(type);
+    format.setVersion(3, type == QSurfaceFormat::OpenGL ? 3 : 0);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(0);
+    format.setStencilBufferSize(0);
+    return format;
+}
+
+class WindowContext final : public gl::Context {
+public:
+    explicit WindowContext(QWindow& window) : _window(window) {
+        if (!TryCreate(FormatFor(QSurfaceFormat::OpenGL)) && !TryCreate(FormatFor(QSurfaceFormat::OpenGLES))) {
+            throw PlatformError(kNoOpenGL);
+        }
+        window.setSurfaceType(QSurface::OpenGLSurface);
+        window.setFormat(_context.format());
+        window.create();
+        if (!_context.makeCurrent(&window)) {
+            throw PlatformError(kNoOpenGL);
+        }
+    }
+
+    void MakeCurrent() override { _context.makeCurrent(&_window); }
+    GLuint Framebuffer() const { return _context.defaultFramebufferObject(); }
+    void Swap() { _context.swapBuffers(&_window); }
+
+private:
+    bool TryCreate(const QSurfaceFormat& format) {
+        _context.setFormat(format);
+        return _context.create() && _context.format().version() >= format.version();
+    }
+
+    QWindow& _window;
+    QOpenGLContext _context;
+};
+
+/// Turns SIGTERM and SIGINT into a call on the main thread, so that the game can save. A second one kills as usual.
+class TerminationWatch {
+public:
+    explicit TerminationWatch(std::function<void()> onSignal) {
+        QObject::connect(&_notifier, &QSocketNotifier::activated, [onSignal = std::move(onSignal)] {
+            eventfd_t count = 0;
+            eventfd_read(Descriptor(), &count);
+            onSignal();
+        });
+        Handle([](int) { eventfd_write(Descriptor(), 1); });
+    }
+
+    ~TerminationWatch() { Handle(SIG_DFL); }
+
+private:
+    static int Descriptor() {
+        static const int descriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        return descriptor;
+    }
+
+    static void Handle(void (*handler)(int)) {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        action.sa_flags = SA_RESETHAND | SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
+
+    QSocketNotifier _notifier{Descriptor(), QSocketNotifier::Read};
+};
+
+/// Collects what Qt says about the window, for the frame loop to fetch.
+class EventWindow final : public QWindow {
+public:
+    std::vector<PlatformEvent> Events;
+    std::optional<TextInputState> TextInput;
+
+private:
+    bool event(QEvent* event) override {
+        if (_input.Translate(*event)) {
+            event->accept();
+            return true;
+        }
+        switch (event->type()) {
+            case QEvent::Resize:
+            case QEvent::ScreenChangeInternal: Events.emplace_back(WindowEvent::Resized); break;
+            case QEvent::Expose: Events.emplace_back(WindowEvent::Exposed); break;
+            case QEvent::FocusIn: Events.emplace_back(WindowEvent::FocusGained); break;
+            case QEvent::FocusOut: Events.emplace_back(WindowEvent::FocusLost); break;
+            case QEvent::WindowStateChange: NotePause(windowStates().testFlag(Qt::WindowMinimized)); break;
+            case QEvent::InputMethodQuery: Answer(*static_cast<QInputMethodQueryEvent*>(event)); return true;
+            case QEvent::Close:
+                Events.emplace_back(WindowEvent::CloseRequested);
+                event->ignore();
+                return true;
+            default: break;
+        }
+        return QWindow::event(event);
+    }
+
+    void NotePause(bool paused) {
+        if (std::exchange(_isPaused, paused) != paused) {
+            Events.emplace_back(paused ? WindowEvent::Paused : WindowEvent::Resumed);
+        }
+    }
+
+    void Answer(QInputMethodQueryEvent& query) const {
+        query.setValue(Qt::ImEnabled, TextInput.has_value());
+        if (TextInput) {
+            Qt::InputMethodHints hints;
+            hints.setFlag(Qt::ImhHiddenText, TextInput->Password).setFlag(Qt::ImhSensitiveData, TextInput->Password);
+            hints.setFlag(Qt::ImhPreferNumbers, TextInput->Numeric).setFlag(Qt::ImhMultiLine, TextInput->MultiLine);
+            query.setValue(Qt::ImHints, hints.toInt());
+
+            const Rect& caret = TextInput->Caret;
+            const qreal scale = devicePixelRatio();
+            query.setValue(Qt::ImCursorRectangle,
+                           QRectF(caret.X / scale, height() - caret.YMax() / scale, 1, caret.Height / scale));
+        }
+        query.accept();
+    }
+
+    qt::InputTranslator _input{*this, [this](PlatformEvent event) { Events.push_back(std::move(event)); }};
+    bool _isPaused = false;
+};
+
+class DesktopWindow final : public Window {
+public:
+    explicit DesktopWindow(const WindowOptions& options) {
+        _window.setTitle(qt::ToQt(options.Title));
+        _window.setMinimumSize({options.MinimumSize.x, options.MinimumSize.y});
+        _window.resize(QSize(options.Size.x, options.Size.y).boundedTo(_window.screen()->availableSize()));
+        if (!options.Icon.Pixels().empty()) {
+            _window.setIcon(QPixmap::fromImage(qt::ToQt(options.Icon)));
+        }
+        auto context = std::make_unique<WindowContext>(_window);
+        _context = context.get();
+        _renderer.emplace(std::move(context));
+        _window.show();
+        _window.requestActivate();
+    }
+
+    ScreenInfo Screen() const override {
+        const float scale = _window.devicePixelRatio();
+        return {.Size = glm::max(Vector2Int(glm::round(Vector2(_window.width(), _window.height()) * scale)), 1),
+                .Scale = scale,
+                .Dpi = static_cast<float>(_window.screen()->physicalDotsPerInch()) * scale};
+    }
+
+    std::vector<PlatformEvent> WaitForEvents(std::chrono::milliseconds timeout) override {
+        MainThread::Wait(_window.Events.empty() ? timeout : 0ms);
+        return std::exchange(_window.Events, {});
+    }
+
+    void Present(const Frame& frame) override {
+        if (_window.isExposed()) {
+            _renderer->Draw(frame, _context->Framebuffer(), Screen().Size);
+            _context->Swap();
+        }
+    }
+
+    Bitmap Capture(const Frame& frame) override { return _renderer->Capture(frame, Screen().Size); }
+
+    void SetCursor(CursorShape shape) override { _window.setCursor(kCursors[static_cast<int>(shape)]); }
+
+    void SetCursor(const Bitmap& picture, Vector2Int hotSpot) override {
+        _window.setCursor(QCursor(QPixmap::fromImage(qt::ToQt(picture)), hotSpot.x, hotSpot.y));
+    }
+
+    void SetTextInput(const std::optional<TextInputState>& state) override {
+        if (state == _window.TextInput) {
+            return;
+        }
+        QInputMethod& inputMethod = *QGuiApplication::inputMethod();
+        if (!state) {
+            inputMethod.reset();
+        }
+        _window.TextInput = state;
+        inputMethod.update(Qt::ImQueryAll);
+        inputMethod.setVisible(state.has_value());
+    }
+
+    void SetFullScreen(bool fullScreen) override {
+        _window.setWindowStates(_window.windowStates().setFlag(Qt::WindowFullScreen, fullScreen));
+    }
+
+    bool IsFullScreen() const override { return _window.windowStates().testFlag(Qt::WindowFullScreen); }
+
+private:
+    EventWindow _window;
+    /// Owned by the renderer.
+    WindowContext* _context = nullptr;
+    std::optional<gl::Renderer> _renderer;
+    TerminationWatch _termination{[this] { _window.Events.emplace_back(WindowEvent::CloseRequested); }};
+};
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
+    qt::StartOnDisplay();
+    return std::make_unique<DesktopWindow>(options);
+}
+
+}  // namespace quorvel::engine
