@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+/// The checks of what a player types to sign up, change their account or invite someone.
+namespace quorvel::ZkUtility {
+
+inline constexpr std::string_view InvalidUserNameReason =
+    "Your user name cannot start with an asterick, make yourself appear like an AI player, or use non-printable "
+    "characters.";
+
+/// Refuses names that could pass for an AI's or a deleted account's, also when spelled with foreign letters.
+bool IsValidUserName(std::string_view userName);
+
+bool EmailIsValid(std::string_view email);
+
+/// Why the password is refused, or nothing when it will do. `playerName` is empty for someone without an account.
+std::optional<std::string_view> BadPasswordReason(std::string_view password, std::string_view playerName = {});
+
+}  // namespace quorvel::ZkUtility

@@ -1,0 +1,54 @@
+#include "shared/model/templates/built_in_template.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "shared/model/templates/template_definition.hpp"
+
+namespace quorvel {
+
+LazyLoadGameTemplate::LazyLoadGameTemplate(TemplateIDType id, std::string_view templateName,
+                                           std::function<GameTemplate()> load)
+    : ID(id), TemplateName(templateName), _load(std::move(load)) {}
+
+const GameTemplate& LazyLoadGameTemplate::Template() const {
+    if (!_template) {
+        _template = std::make_shared<const GameTemplate>(_load());
+    }
+    return *_template;
+}
+
+namespace BuiltInTemplate {
+namespace {
+
+std::vector<LazyLoadGameTemplate> BuildTemplates() {
+    std::vector<LazyLoadGameTemplate> entries;
+    for (const auto& table : {QuickMultiPlayerGames(), std::vector{SurrenderTutorialLevel()},
+                              StandardMultiPlayerGames(), QuickLevels(), CampaignLevels(), CustomSinglePlayerGames()}) {
+        for (const Definition& definition : table) {
+            entries.emplace_back(definition.ID, definition.Name, [definition] { return Build(definition); });
+        }
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::span<const LazyLoadGameTemplate> All() {
+    static const std::vector<LazyLoadGameTemplate> kTemplates = BuildTemplates();
+    return kTemplates;
+}
+
+const LazyLoadGameTemplate& GetBuiltInTemplate(TemplateIDType templateID) {
+    const LazyLoadGameTemplate* entry = TryGetBuiltInTemplate(templateID);
+    return entry ? *entry : throw std::out_of_range(fmt::format("There is no built-in template {}", templateID));
+}
+
+const LazyLoadGameTemplate* TryGetBuiltInTemplate(TemplateIDType templateID) {
+    const auto entries = All();
+    const auto found = std::ranges::find(entries, templateID, &LazyLoadGameTemplate::ID);
+    return found != entries.end() ? &*found : nullptr;
+}
+
+}  // namespace BuiltInTemplate
+}  // namespace quorvel
