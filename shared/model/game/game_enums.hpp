@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
@@ -40,8 +41,25 @@ constexpr bool RemovedAtLobby(GamePlayerState state) {
     return state == GamePlayerState::Declined || state == GamePlayerState::RemovedByHost;
 }
 
+constexpr bool Lost(GamePlayerState state) {
+    return state == GamePlayerState::Eliminated || state == GamePlayerState::SurrenderAccepted ||
+           state == GamePlayerState::Booted;
+}
+
+/// The history counts one step more than there are turns, so counters 0 and 1 both stand for turn 0.
+constexpr int ToTurnNumber(TurnCounter turn) {
+    return turn.GetValue() > 0 ? turn.GetValue() - 1 : turn.GetValue();
+}
+
+constexpr TurnCounter ToTurnCounter(int turnNumber) {
+    return TurnCounter(turnNumber > 0 ? turnNumber + 1 : turnNumber);
+}
+
 /// Whether the fog hides some territories altogether, and not just their armies.
 constexpr bool ContainsFoggedTerritories(GameFogLevel fog) {
+    if (fog < GameFogLevel::NoFog || fog > GameFogLevel::ExtremeFog) {
+        throw std::runtime_error("ContainsFoggedTerritories");
+    }
     return fog >= GameFogLevel::Foggy;
 }
 

@@ -16,6 +16,7 @@ namespace CardStock {
 std::optional<CardInstance> RemoveCardFromStanding(const GameZk& game, GameStanding& standing, PlayerIDType playerID,
                                                    CardInstanceIDType cardInstanceID);
 
+void AddPieces(GameStanding& standing, CardIDType cardID, PlayerIDType playerID, int numPieces);
 /// Takes pieces from the player's team. Having too few is an error, except in a game with mods.
 void RemovePieces(const GameZk& game, GameStanding& standing, CardIDType cardID, PlayerIDType playerID, int numPieces);
 /// Takes one whole card's worth.

@@ -59,6 +59,10 @@ struct GameStanding {
 
     GamePlayerState GetPlayerState(PlayerIDType playerID, const GameZk& game) const;
 
+    void NeutralizeTerritoriesOf(PlayerIDType playerID);
+    /// Whoever owned a commander among the lost armies loses every territory at once.
+    void DefeatOwnersOfCommanders(const Armies& lost);
+
     /// The player's cards, to be changed; an empty hand is added for a player without one.
     PlayerCards& CardsOf(PlayerIDType playerID);
     const CardInstance* TryFindCard(CardInstanceIDType id) const;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/model/units/armies.hpp"
@@ -41,8 +42,13 @@ using StructureCounts = Dictionary<StructureType, int>;
 
 namespace ZkUtility {
 
-constexpr bool AreArmiesVisible(StandingFogLevel fog) {
-    return fog == StandingFogLevel::You || fog == StandingFogLevel::Visible;
+inline bool AreArmiesVisible(StandingFogLevel fog) {
+    Assert::Fatal(fog >= StandingFogLevel::You);
+    return fog <= StandingFogLevel::Visible;
+}
+
+inline bool IsOwnerVisible(StandingFogLevel fog) {
+    return AreArmiesVisible(fog) || fog == StandingFogLevel::OwnerOnly;
 }
 
 }  // namespace ZkUtility

@@ -1,0 +1,172 @@
+// The one-line texts by which logs and error reports show orders.
+
+#include <fmt/ranges.h>
+
+#include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/model/cards/card_type.hpp"
+#include "shared/model/orders/all_orders.hpp"
+
+namespace quorvel {
+namespace {
+
+using LoggingVM::Bool;
+
+std::string Join(const auto& items, std::string_view separator, auto text) {
+    return fmt::to_string(fmt::join(SharedUtility::Select(items, text), separator));
+}
+
+/// Each entry of a dictionary as its key, `between` and its value.
+std::string JoinEntries(const auto& entries, std::string_view between, std::string_view separator) {
+    return Join(entries, separator,
+                [&](const auto& entry) { return fmt::format("{}{}{}", entry.first, between, entry.second); });
+}
+
+std::string UpdatesText(const std::optional<std::vector<TerritoryStanding>>& updates) {
+    if (!updates) {
+        return "null";
+    }
+    return fmt::format("{}={}", updates->size(),
+                       Join(*updates, "", [](const TerritoryStanding& update) { return update.ToString() + "   "; }));
+}
+
+std::string ResourcesText(const GameOrderEvent::PlayerResources& resources) {
+    const auto amountText = [](const auto& amount) {
+        return fmt::format("{}->{}", EnumName(amount.first), amount.second);
+    };
+    return Join(resources, ", ", [&](const auto& entry) {
+        return fmt::format("pid={} res={}", entry.first, Join(entry.second, ", ", amountText));
+    });
+}
+
+}  // namespace
+
+std::string GameOrderResult::ToString() const {
+    return "GameOrderResult";
+}
+
+std::string GameOrderAttackTransferResult::ToString() const {
+    return fmt::format(
+        "IsAttack={}, ActualArmies={}, AttackersKilled={}, DefendersKilled={}, IsSuccessful={}, SuDamage={}",
+        Bool(IsAttack), ActualArmies.ToString(), AttackingArmiesKilled.ToString(), DefendingArmiesKilled.ToString(),
+        Bool(IsSuccessful), JoinEntries(DamageToSpecialUnits, "=", "  "));
+}
+
+std::string GameOrderAttackTransfer::ToString() const {
+    return fmt::format("{} by {} from {} to {}, ByPercent={}, NumArmies = {}{}, StandingUpdates={}",
+                       EnumName(AttackTransfer), PlayerID, From, To, Bool(ByPercent), NumArmies.ToString(),
+                       ResultObj ? "... Result " + ResultObj->ToString() : "", UpdatesText(StandingUpdates));
+}
+
+std::string GameOrderDeploy::ToString() const {
+    return fmt::format("Deploy by {} on {}. NumArmies={}{}", PlayerID, DeployOn, NumArmies, Free ? " Free" : "");
+}
+
+std::string GameOrderPurchase::ToString() const {
+    return "BuildCities=" + JoinEntries(BuildCities, " ", ", ");
+}
+
+std::string GameOrderPick::ToString() const {
+    return "GameOrder";
+}
+
+std::string GameOrderStateTransition::ToString() const {
+    return fmt::format("State transition for {}. Transitioning to {}, turningIntoAI={}, takingOverForAI={}", PlayerID,
+                       EnumName(NewState), Bool(TurningIntoAI), Bool(TakingOverForAI));
+}
+
+std::string GameOrderBossEvent::ToString() const {
+    return fmt::format("BossEvent ID={}", SpecialUnitID);
+}
+
+std::string GameOrderCustom::ToString() const {
+    return fmt::format("Msg=({}) Payload=({})", Message, Payload);
+}
+
+std::string GameOrderEvent::ToString() const {
+    return fmt::format("Msg=({}) VisibleToOpt={} TerrMods={} SetResourceOpt={}", Message,
+                       VisibleToOpt ? Join(*VisibleToOpt, ",", &PlayerIDType::ToString) : "null",
+                       Join(TerritoryModifications, ", ", &TerritoryModification::ToString),
+                       SetResourceOpt ? ResourcesText(*SetResourceOpt) : "null");
+}
+
+std::string GameOrderPlayCardReinforcement::ToString() const {
+    return fmt::format("GameOrderPlayCardReinforcement ID={}, PlayerID={}", CardInstanceID, PlayerID);
+}
+
+std::string GameOrderPlayCardOrderPriority::ToString() const {
+    return fmt::format("Player {} plays Order Priority card {}", PlayerID, CardInstanceID);
+}
+
+std::string GameOrderPlayCardOrderDelay::ToString() const {
+    return fmt::format("Player {} plays Order Delay card {}", PlayerID, CardInstanceID);
+}
+
+std::string GameOrderPlayCardSpy::ToString() const {
+    return fmt::format("Player {} plays Spy card {} targetting {}", PlayerID, CardInstanceID, TargetPlayerID);
+}
+
+std::string GameOrderPlayCardReconnaissance::ToString() const {
+    return fmt::format("Player {} played a Reconnaissance card {} targetting {}", PlayerID, CardInstanceID,
+                       TargetTerritory);
+}
+
+std::string GameOrderPlayCardSurveillance::ToString() const {
+    return fmt::format("Player {} plays Surveillance card {} targetting {}", PlayerID, CardInstanceID, TargetBonus);
+}
+
+std::string GameOrderPlayCardSanctions::ToString() const {
+    return fmt::format("Player {} plays Sanctions card {} on {}", PlayerID, CardInstanceID, SanctionedPlayerID);
+}
+
+std::string GameOrderPlayCardGift::ToString() const {
+    return fmt::format("Player {} plays gift card {} on territory {} to {}", PlayerID, CardInstanceID, TerritoryID,
+                       GiftTo);
+}
+
+std::string GameOrderPlayCardAbandon::ToString() const {
+    return fmt::format("Player {} plays Emergency Blockade card {} targetting territory {}", PlayerID, CardInstanceID,
+                       TargetTerritoryID);
+}
+
+std::string GameOrderPlayCardBlockade::ToString() const {
+    return fmt::format("Player {} plays Blockade card {} targetting territory {}", PlayerID, CardInstanceID,
+                       TargetTerritoryID);
+}
+
+std::string GameOrderPlayCardBomb::ToString() const {
+    return fmt::format("Player {} plays Bomb card {} targetting territory {}", PlayerID, CardInstanceID,
+                       TargetTerritoryID);
+}
+
+std::string GameOrderPlayCardDiplomacy::ToString() const {
+    return fmt::format("Player {} plays diplomacy card on {} and {}", PlayerID, PlayerOne, PlayerTwo);
+}
+
+std::string GameOrderPlayCardAirlift::ToString() const {
+    return fmt::format("Player {} airlifts {} using {} from {} to {}", PlayerID, Armies().ToString(), CardInstanceID,
+                       FromTerritoryID, ToTerritoryID);
+}
+
+std::string GameOrderReceiveCard::ToString() const {
+    const auto instanceText = [](const CardInstance& card) {
+        return fmt::format("{} {}", card.ID, CardType::GetByID(card.CardID).Name);
+    };
+    return fmt::format("Player {} receives {} cards ({} instances created) InstanceIDs={}", PlayerID, CardIDs.size(),
+                       InstancesCreated.size(), Join(InstancesCreated, ",", instanceText));
+}
+
+std::string GameOrderDiscard::ToString() const {
+    return fmt::format("Player {} discards card {}", PlayerID, CardInstanceID);
+}
+
+std::string GameOrderPlayCardFogged::ToString() const {
+    return fmt::format("Player {} played in the fog CardInstanceID={}", PlayerID, CardInstanceID);
+}
+
+std::string ActiveCardWoreOff::ToString() const {
+    return "Active card wore off";
+}
+
+}  // namespace quorvel

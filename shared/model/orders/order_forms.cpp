@@ -1,0 +1,419 @@
+// The binary and XML forms of every order and result. Both are fixed: the server speaks the one and saved games hold
+// the other.
+
+#include <fmt/ranges.h>
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/xml/serialize_helper.hpp"
+#include "shared/model/cards/card_type.hpp"
+#include "shared/model/orders/all_orders.hpp"
+#include "shared/model/orders/teammate_orders.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kTokenAttribute = "__tk";
+
+std::uint8_t ReadToken(SerializeHelper h) {
+    return DefaultXmlForm<std::uint8_t>::Read(h.Xml().Attribute(kTokenAttribute));
+}
+
+void WriteToken(SerializeHelper h, std::uint8_t token) {
+    h.Attribute(kTokenAttribute, token);
+}
+
+void RequireMatchingResult(const GameOrder& order, const GameOrderResult& result) {
+    if (result.Kind() != order.Kind()) {
+        throw FormatError(fmt::format("{} cannot have the result of a {}", OrderTypeName(order.Kind()),
+                                      OrderTypeName(result.Kind())));
+    }
+}
+
+/// Absent luck is an empty text.
+struct LuckForm {
+    static std::string Write(std::optional<float> luck) { return luck ? XmlText::Write(*luck) : ""; }
+    static std::optional<float> Read(std::string_view text) {
+        return text.empty() ? std::nullopt : std::optional(DefaultXmlForm<float>::Read(text));
+    }
+};
+
+/// Reads text that is no number as 0.
+template <class T>
+struct OrZeroForm : DefaultXmlForm<T> {
+    static T Read(std::string_view text) { return T(SharedUtility::ParseOrZero(text)); }
+};
+
+/// "1,2,3", or "null" for everyone.
+struct ViewersForm {
+    using Viewers = std::optional<HashSet<PlayerIDType>>;
+
+    static std::string Write(const Viewers& viewers) {
+        return viewers ? fmt::format("{}", fmt::join(*viewers, ",")) : "null";
+    }
+    static Viewers Read(std::string_view text) {
+        if (text == "null") {
+            return std::nullopt;
+        }
+        HashSet<PlayerIDType> viewers;
+        for (const std::string& piece : SharedUtility::SplitOnChar(text, ',')) {
+            const PlayerIDType viewer = OrZeroForm<PlayerIDType>::Read(piece);
+            if (!viewers.insert(viewer).second) {
+                throw FormatError(fmt::format("Duplicate key: {}", viewer));
+            }
+        }
+        return viewers;
+    }
+};
+
+/// An airlift keeps its armies in one of two fields. XML holds whichever applies, and reads into the newer one.
+void AirliftArmiesAttribute(SerializeHelper h, const char* name, Armies armies, std::optional<Armies>& field) {
+    h.Attribute(name, armies);
+    if (h.IsDeserializing()) {
+        field = std::move(armies);
+    }
+}
+
+[[noreturn]] void RefuseToSerializePick() {
+    throw InvalidOperationException("A pick is never serialized as an order");
+}
+
+}  // namespace
+
+// What all kinds share. In the binary form it follows the kind's own fields.
+
+void GameOrder::Fields(BinaryIO& io) {
+    io(PlayerID, ResultObj, StandingUpdates);
+    if (ResultObj) {
+        RequireMatchingResult(*this, *ResultObj);
+    }
+}
+
+void GameOrder::DoSerialize(SerializeHelper h, OrderPtr& order) {
+    if (h.IsSerializing()) {
+        Assert::Fatal(order, "order is null");
+        Assert::Fatal(!order->StandingUpdates,
+                      "StandingUpdates should not be present in anything that gets serialized");
+        WriteToken(h, order->GetToken());
+    } else {
+        const std::uint8_t token = ReadToken(h);
+        order = CreateFromToken(token);
+        if (!order) {
+            throw InvalidTokenException(token);
+        }
+    }
+    h.Attribute("pid", order->PlayerID);
+    order->DoSerializeGameOrder(h);
+    h.ElementIf("rslt", order->ResultsKnown(), [&](SerializeHelper result) { order->DoSerializeResult(result); });
+}
+
+void GameOrder::DoSerializeResult(SerializeHelper h) {
+    if (h.IsSerializing()) {
+        WriteToken(h, ResultObj->GetToken());
+    } else {
+        const std::uint8_t token = ReadToken(h);
+        ResultObj = GameOrderResult::CreateFromToken(token);
+        if (!ResultObj) {
+            throw InvalidTokenException(token);
+        }
+    }
+    RequireMatchingResult(*this, *ResultObj);
+    ResultObj->SerializeResult(h);
+}
+
+void GameOrderResult::Fields(BinaryIO&) {}
+
+void GameOrderResult::SerializeResult(SerializeHelper) {}
+
+void TeammateOrders::Fields(BinaryIO& io) {
+    io(OrderRevision, Orders, Picks);
+}
+
+// Attacks and transfers.
+
+void GameOrderAttackTransfer::Fields(BinaryIO& io) {
+    io(AttackTeammates, AttackTransfer, ByPercent, From);
+    io.Bare(NumArmies, To);
+    GameOrder::Fields(io);
+}
+
+void GameOrderAttackTransfer::DoSerializeGameOrder(SerializeHelper h) {
+    Assert::Fatal(!NumArmies.Fogged(), "Fogged armies should never be serialized");
+    h.Attribute("f", From);
+    h.Attribute("t", To);
+    h.Attribute("m", AttackTransfer);
+    h.Attribute("z", AttackTeammates);
+    h.Attribute("p", ByPercent);
+    h.Attribute("a", NumArmies);
+}
+
+void GameOrderAttackTransferResult::Fields(BinaryIO& io) {
+    io.Bare(ActualArmies, AttackingArmiesKilled);
+    io(DamageToSpecialUnits);
+    io.Bare(DefendingArmiesKilled);
+    io(DefenseLuck, IsAttack, IsSuccessful, OffenseLuck);
+}
+
+void GameOrderAttackTransferResult::SerializeResult(SerializeHelper h) {
+    Assert::Fatal(!AttackingArmiesKilled.Fogged() && !DefendingArmiesKilled.Fogged() && !ActualArmies.Fogged());
+    h.Attribute("ia", IsAttack);
+    h.Attribute("aak", AttackingArmiesKilled);
+    h.Attribute("dak", DefendingArmiesKilled);
+    h.Attribute("aa", ActualArmies);
+    h.Attribute("is", IsSuccessful);
+    h.Attribute("ol", OffenseLuck, LuckForm());
+    h.Attribute("dl", DefenseLuck, LuckForm());
+    if (h.IsSerializing() || h.Xml().FindChild("DamageToSpecialUnits")) {
+        h.DictionarySS("DamageToSpecialUnits", DamageToSpecialUnits);
+    }
+}
+
+// Placements.
+
+void GameOrderDeploy::Fields(BinaryIO& io) {
+    io(DeployOn, Free, NumArmies);
+    GameOrder::Fields(io);
+}
+
+void GameOrderDeploy::DoSerializeGameOrder(SerializeHelper h) {
+    h.Attribute("do", DeployOn);
+    h.Attribute("a", NumArmies);
+    h.AttributeOr("f", Free, false);
+}
+
+void GameOrderPurchase::Fields(BinaryIO& io) {
+    io(BuildCities);
+    GameOrder::Fields(io);
+}
+
+void GameOrderPurchase::DoSerializeGameOrder(SerializeHelper h) {
+    h.DictionarySS("BuildCities", BuildCities);
+}
+
+void GameOrderPick::Fields(BinaryIO&) {
+    RefuseToSerializePick();
+}
+
+void GameOrderPick::DoSerializeGameOrder(SerializeHelper) {
+    RefuseToSerializePick();
+}
+
+// Orders of the game, its bosses and its mods.
+
+void GameOrderStateTransition::Fields(BinaryIO& io) {
+    io(NewState, TakingOverForAI, TurningIntoAI);
+    GameOrder::Fields(io);
+}
+
+void GameOrderStateTransition::DoSerializeGameOrder(SerializeHelper h) {
+    h.Attribute("NewState", NewState);
+    h.Attribute("IntoAI", TurningIntoAI);
+    h.AttributeOr("TakingFromAI", TakingOverForAI, false);
+}
+
+void GameOrderBossEvent::Fields(BinaryIO& io) {
+    io(BossIndex, ModifyTerritories, SpecialUnitID);
+    GameOrder::Fields(io);
+}
+
+void GameOrderBossEvent::DoSerializeGameOrder(SerializeHelper h) {
+    h.Attribute("suid", SpecialUnitID);
+    h.Attribute("BossIndex", BossIndex);
+    h.Collection("terrMod", ModifyTerritories);
+}
+
+void GameOrderCustom::Fields(BinaryIO& io) {
+    io(CostOpt, Message, OccursInPhaseOpt, Payload);
+    GameOrder::Fields(io);
+}
+
+void GameOrderCustom::DoSerializeGameOrder(SerializeHelper h) {
+    h.Attribute("Message", Message);
+    h.Attribute("Payload", Payload);
+    h.NullableAttribute("OccursInPhaseOpt", OccursInPhaseOpt);
+    h.NullableDictionarySS("CostOpt", CostOpt);
+}
+
+void GameOrderEvent::Fields(BinaryIO& io) {
+    io(Message, MetadataOpt, ModID, SetResourceOpt, TerritoryModifications, VisibleToOpt);
+    GameOrder::Fields(io);
+}
+
+void GameOrderEvent::DoSerializeGameOrder(SerializeHelper h) {
+    const auto resources = [](SerializeHelper player, ResourceAmounts& amounts) {
+        player.DictionarySS("Resources", amounts, OrZeroForm<int>(), OrZeroForm<ResourceType>());
+    };
+    h.Attribute("Message", Message);
+    h.Attribute("VisibleToOpt", VisibleToOpt, ViewersForm());
+    h.Collection("terrMod", TerritoryModifications);
+    h.NullableDictionarySC("SetResourcesOpt", SetResourceOpt, resources, OrZeroForm<PlayerIDType>());
+    h.NullableAttribute("MetadataOpt", MetadataOpt);
+    h.NullableAttribute("ModID", ModID);
+}
+
+void GameOrderEventResult::Fields(BinaryIO& io) {
+    io(MetadataOpt);
+}
+
+void GameOrderEventResult::SerializeResult(SerializeHelper h) {
+    h.NullableAttribute("MetadataOpt", MetadataOpt);
+}
+
+// Card plays.
+
+void GameOrderPlayCard::Fields(BinaryIO& io) {
+    io(CardInstanceID);
+    GameOrder::Fields(io);
+}
+
+void GameOrderPlayCard::DoSerializeGameOrder(SerializeHelper h) {
+    h.Attribute("CardInstanceID", CardInstanceID);
+    DoSerializePlayCard(h);
+}
+
+void GameOrderPlayCard::DoSerializePlayCard(SerializeHelper) {}
+
+void GameOrderPlayCardSpy::Fields(BinaryIO& io) {
+    io(TargetPlayerID);
+    GameOrderPlayCard::Fields(io);
+}
+
+void GameOrderPlayCardSpy::DoSerializePlayCard(SerializeHelper h) {
+    h.Attribute("TargetPlayer", TargetPlayerID);
+}
+
+void GameOrderPlayCardReconnaissance::Fields(BinaryIO& io) {
+    io(TargetTerritory);
+    GameOrderPlayCard::Fields(io);
+}
+
+void GameOrderPlayCardReconnaissance::DoSerializePlayCard(SerializeHelper h) {
+    h.Attribute("Terr", TargetTerritory);
+}
+
+void GameOrderPlayCardSurveillance::Fields(BinaryIO& io) {
+    io(TargetBonus);
+    GameOrderPlayCard::Fields(io);
+}
+
+void GameOrderPlayCardSurveillance::DoSerializePlayCard(SerializeHelper h) {
+    h.Attribute("TargetBonus", TargetBonus);
+}
+
+void GameOrderPlayCardDiplomacy::Fields(BinaryIO& io) {
+    io(PlayerOne, PlayerTwo);
+    GameOrderPlayCard::Fields(io);
+}
+
+void GameOrderPlayCardDiplomacy::DoSerializePlayCard(SerializeHelper h) {
+    h.Attribute("PlayerOne", PlayerOne);
+    h.Attribute("PlayerTwo", PlayerTwo);
+}
+
+void GameOrderPlayCardSanctions::Fields(BinaryIO& io) {
+    io(SanctionedPlayerID);
+    GameOrderPlayCard::Fields(io);
+}
+
+void GameOrderPlayCardSanctions::DoSerializePlayCard(SerializeHelper h) {
+    h.Attribute("SanctionedPlayerID", SanctionedPlayerID);
+}
+
+void GameOrderPlayCardGift::Fields(BinaryIO& io) {
+    io(GiftTo, TerritoryID);
+    GameOrderPlayCard::Fields(io);
+}
+
+void GameOrderPlayCardGift::DoSerializePlayCard(SerializeHelper h) {
+    h.Attribute("GiftTo", GiftTo);
+    h.Attribute("ToTerr", TerritoryID);
+}
+
+void GameOrderPlayCardOnTerritory::Fields(BinaryIO& io) {
+    io(TargetTerritoryID);
+    GameOrderPlayCard::Fields(io);
+}
+
+void GameOrderPlayCardOnTerritory::DoSerializePlayCard(SerializeHelper h) {
+    h.Attribute("TargetTerr", TargetTerritoryID);
+}
+
+void GameOrderPlayCardAirlift::Fields(BinaryIO& io) {
+    io(ArmiesToAirlift, FromTerritoryID, NumArmies, ToTerritoryID);
+    GameOrderPlayCard::Fields(io);
+}
+
+void GameOrderPlayCardAirlift::DoSerializePlayCard(SerializeHelper h) {
+    h.Attribute("From", FromTerritoryID);
+    h.Attribute("To", ToTerritoryID);
+    AirliftArmiesAttribute(h, "Armies", Armies(), ArmiesToAirlift);
+}
+
+void GameOrderPlayCardAirliftResult::Fields(BinaryIO& io) {
+    io(ActualArmies, ArmiesAirlifted);
+}
+
+void GameOrderPlayCardAirliftResult::SerializeResult(SerializeHelper h) {
+    AirliftArmiesAttribute(h, "ActualArmies", GetArmiesAirlifted(), ArmiesAirlifted);
+}
+
+// Cards that come and go.
+
+void SerializeCardInstance(SerializeHelper h, CardInstance& card) {
+    h.Attribute("ID", card.ID);
+    h.Attribute("CardID", card.CardID);
+    if (card.CardID == CardType::Reinforcement.CardID) {
+        h.Attribute("Armies", h.IsSerializing() ? card.Armies.value() : card.Armies.emplace());
+    }
+}
+
+void GameOrderReceiveCard::Fields(BinaryIO& io) {
+    io(CardIDs, InstancesCreated);
+    GameOrder::Fields(io);
+}
+
+void GameOrderReceiveCard::DoSerializeGameOrder(SerializeHelper h) {
+    h.DictionarySS("CardIDs", CardIDs);
+    h.Collection("InstancesCreated", InstancesCreated, SerializeCardInstance);
+}
+
+void GameOrderDiscard::Fields(BinaryIO& io) {
+    io(CardInstanceID);
+    GameOrder::Fields(io);
+}
+
+void GameOrderDiscard::DoSerializeGameOrder(SerializeHelper h) {
+    h.Attribute("Discard", CardInstanceID);
+}
+
+void GameOrderPlayCardFogged::Fields(BinaryIO& io) {
+    io(CardInstanceID);
+    GameOrder::Fields(io);
+}
+
+void GameOrderPlayCardFogged::DoSerializeGameOrder(SerializeHelper) {
+    throw InvalidOperationException("Serialized GameOrderPlayCardFogged");
+}
+
+// Both forms check the nested order's kind before they read it, or wore-off orders could nest without end.
+
+void ActiveCardWoreOff::Fields(BinaryIO& io) {
+    io(Card);
+    Assert::Fatal(Card, "Card is null");
+    GameOrder::Fields(io);
+}
+
+void ActiveCardWoreOff::DoSerializeGameOrder(SerializeHelper h) {
+    h.Element("Card", [this](SerializeHelper card) {
+        OrderPtr play = std::const_pointer_cast<GameOrderPlayCard>(Card);
+        if (card.IsDeserializing() && !GameOrderPlayCard::Includes(OrderKind{ReadToken(card)})) {
+            throw InvalidTokenException(ReadToken(card));
+        }
+        DoSerialize(card, play);
+        Card = play->ShareAs<GameOrderPlayCard>();
+    });
+}
+
+}  // namespace quorvel
