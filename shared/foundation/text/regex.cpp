@@ -59,6 +59,9 @@ Regex::Regex(std::string_view pattern, RegexOptions options) {
     if (!compiled.Code) {
         throw std::invalid_argument(fmt::format("Bad pattern {} at {}: {}", pattern, errorOffset, ErrorText(error)));
     }
+    // The interpreter validates the whole rest of the text before each match, which makes finding them all quadratic.
+    // It remains for machines without the JIT, and for searches that outgrow the JIT's small stack.
+    pcre2_jit_compile(compiled.Code.get(), PCRE2_JIT_COMPLETE);
     _compiled = std::make_shared<const Compiled>(std::move(compiled));
 }
 
@@ -69,7 +72,13 @@ bool Regex::IsMatch(std::string_view text) const {
 std::optional<RegexMatch> Regex::Match(std::string_view text, std::size_t from) const {
     const std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
         pcre2_match_data_create_from_pattern(_compiled->Code.get(), nullptr), pcre2_match_data_free);
-    const int result = pcre2_match(_compiled->Code.get(), Units(text), text.size(), from, 0, data.get(), nullptr);
+    const auto search = [&](std::uint32_t flags) {
+        return pcre2_match(_compiled->Code.get(), Units(text), text.size(), from, flags, data.get(), nullptr);
+    };
+    int result = search(0);
+    if (result == PCRE2_ERROR_JIT_STACKLIMIT) {
+        result = search(PCRE2_NO_JIT);
+    }
     if (result == PCRE2_ERROR_NOMATCH) {
         return std::nullopt;
     }

@@ -3,12 +3,15 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/text/strings.hpp"
 
 namespace quorvel {
 namespace {
 
-std::string webSiteRoot;
+struct WebSite {
+    std::string Root;
+};
 
 }  // namespace
 
@@ -43,16 +46,16 @@ std::string OldProfUrl(int token, PlayerIDType playerID) {
 }
 
 const std::string& WebSiteRoot() {
-    return webSiteRoot;
+    return RunState<WebSite>().Root;
 }
 
 void SetWebSiteRoot(std::string_view root) {
-    webSiteRoot = root.substr(0, root.find_last_not_of('/') + 1);
+    RunState<WebSite>().Root = root.substr(0, root.find_last_not_of('/') + 1);
 }
 
 std::string WikiURL(std::optional<std::string_view> pageTitle, std::string_view extra) {
     const std::string page = pageTitle ? "/" + UrlEncode(ReplaceAll(*pageTitle, " ", "_")) : "";
-    return fmt::format("{}/wiki{}{}", webSiteRoot, page, extra);
+    return fmt::format("{}/wiki{}{}", WebSiteRoot(), page, extra);
 }
 
 }  // namespace ZkUtility

@@ -37,4 +37,8 @@ void FrameHeader::Fields(BinaryIO& io) {
 OpenedFrame::OpenedFrame(ByteSpan frame)
     : Header(ReadHeader(frame)), Reader(BinaryIO::Reader(frame.subspan(FrameHeader::kSize), Header.Version)) {}
 
+MessageType ZkUtility::MessageTypeFromByteArray(ByteSpan frame) {
+    return frame.size() >= FrameHeader::kSize ? OpenedFrame(frame).Header.Type : MessageType{-1};
+}
+
 }  // namespace quorvel

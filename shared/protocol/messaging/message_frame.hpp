@@ -41,4 +41,10 @@ struct OpenedFrame {
     BinaryIO Reader;  ///< Stands just after the header and reads at the header's version.
 };
 
+namespace ZkUtility {
+
+/// The type in a frame's header; -1 when the bytes are too few to hold one.
+MessageType MessageTypeFromByteArray(ByteSpan frame);
+
+}  // namespace ZkUtility
 }  // namespace quorvel
