@@ -5,12 +5,15 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 
 namespace quorvel {
 namespace {
 
-ServerTime::OffsetSource offsetSource;
+struct ServerClock {
+    ServerTime::OffsetSource Offset;
+};
 
 /// "Never" and "for ever" are the same on every clock, and no date is pushed out of range.
 DateTime Shifted(DateTime date, TimeSpan offset) {
@@ -21,10 +24,11 @@ DateTime Shifted(DateTime date, TimeSpan offset) {
 }  // namespace
 
 void ServerTime::SetOffsetSource(OffsetSource source) {
-    offsetSource = std::move(source);
+    RunState<ServerClock>().Offset = std::move(source);
 }
 
 DateTime ServerTime::Date() const {
+    const OffsetSource& offsetSource = RunState<ServerClock>().Offset;
     if (!_isServerTime && offsetSource) {
         if (const std::optional<double> offset = offsetSource()) {
             _date = Shifted(_date, TimeSpan::FromMilliseconds(*offset));

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/time/date_time.hpp"
+#include "shared/model/mods/mod_files.hpp"
+#include "shared/protocol/players/player_summaries.hpp"
+
+namespace quorvel {
+
+class BinaryIO;
+
+struct Clan {
+    /// The largest width and height, in pixels.
+    static constexpr std::pair<int, int> IconSize{21, 15};
+
+    int ClanWarOrderBy = 0;
+    PlayerIDType CreatedBy;
+    DateTime CreatedDate;
+    int IconIncre = 0;  ///< The revision of the icon; 0 when there is none.
+    ClanIDType ID;
+    bool Inactive = false;
+    std::optional<int> MaxPlayers;
+    std::string Name;
+    std::optional<DateTime> OpenUntil;  ///< Until then anyone may join.
+    int TotalPointsInThousands = 0;
+    std::optional<std::string> WarRating;
+
+    bool HasIcon() const { return IconIncre > 0; }
+    std::string IconUrl(std::string_view root) const;
+    static std::string IconUrlFromIncre(std::string_view root, ClanIDType clanID, int incre);
+
+    /// By standing in the clan war, then by points.
+    static void Sort(std::vector<Clan>& clans);
+
+    void Fields(BinaryIO& io);
+};
+
+/// The page that a clan's managers edit.
+struct ClanData {
+    /// The largest width and height, in pixels.
+    static constexpr std::pair<int, int> ImageSize{300, 300};
+
+    std::string Bio;
+    ClanIDType ClanID;
+    int ImageIncre = 0;  ///< The revision of the image; 0 when there is none.
+    std::string Link;
+    std::vector<PlayerIDType> Managers;
+    Dictionary<PlayerIDType, std::string> PlayerTitles;
+    std::string Tagline;
+
+    bool HasImage() const { return ImageIncre > 0; }
+    std::string ImageUrl(std::string_view root) const;
+    static std::string ImageUrlFromIncre(std::string_view root, ClanIDType clanID, int incre);
+
+    void Fields(BinaryIO& io);
+};
+
+/// Everything that a clan's screen shows.
+struct ClanForClient {
+    quorvel::Clan Clan;
+    quorvel::ClanData ClanData;
+    Dictionary<int, int> ClanWarFinalRanks;  ///< By season.
+    std::vector<PlayerIDType> PendingInvites;
+    std::vector<PlayerIDType> PlayerIDs;
+    Dictionary<PlayerIDType, PlayerMetadataForClan> PlayerMetadata;
+
+    void Fields(BinaryIO& io);
+};
+
+/// A row of the list of open clans.
+struct ClanInfo {
+    quorvel::Clan Clan;
+    int NumPlayers = 0;
+
+    void Fields(BinaryIO& io);
+};
+
+}  // namespace quorvel

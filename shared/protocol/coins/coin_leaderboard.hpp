@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/time/date_time.hpp"
+#include "shared/model/game/game_player.hpp"
+
+namespace quorvel {
+
+class BinaryIO;
+
+/// One season of the coin leaderboard.
+struct CoinLeaderboard {
+    static constexpr int CoinsRequiredForRank = 100;
+
+    DateTime EndDate;
+    int ID = 0;
+    bool IsDark = false;
+    bool IsFinished = false;
+    DateTime StartDate;
+
+    void Fields(BinaryIO& io);
+};
+
+/// One row of it.
+struct CoinLeaderboardPlayerData {
+    std::optional<ClanPlayerInfo> ClanOpt;
+    int CoinsWon = 0;
+    bool IsMember = false;
+    PlayerIDType PlayerID;
+    std::string PlayerName;
+    int PlayerProfileToken = 0;
+    std::optional<int> Rank;
+    int Tag = 0;
+
+    void Fields(BinaryIO& io);
+};
+
+/// A season with the rows around one player.
+struct CoinLeaderboardData {
+    CoinLeaderboard Data;
+    std::vector<CoinLeaderboardPlayerData> Players;
+
+    void Fields(BinaryIO& io);
+};
+
+}  // namespace quorvel

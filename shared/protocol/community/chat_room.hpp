@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/time/date_time.hpp"
+#include "shared/model/game/player_info2.hpp"
+
+namespace quorvel {
+
+class BinaryIO;
+
+enum class ChatRoomMessageType : std::uint8_t { PlayerSentMessage, SystemEvent, PlayerTimedOut };
+
+/// One message of the global chat or of a clan's.
+struct ChatRoomMessage {
+    static constexpr int GlobalChatRoomID = 0;
+
+    int ChatRoomID = 0;
+    DateTime Date;
+    std::optional<PlayerIDType> FromPlayerID;
+    std::optional<PlayerInfo2> FromPlayerInfo;
+    std::int64_t ID = 0;
+    std::string Message;
+    ChatRoomMessageType Type{};
+    std::optional<std::string> Url;
+
+    std::string ToString() const;
+    void Fields(BinaryIO& io);
+};
+
+struct GetChatRoomReturn {
+    std::optional<bool> IsModerator;
+    std::vector<ChatRoomMessage> Messages;
+    DateTime ServerTime;
+    Dictionary<PlayerIDType, DateTime> TimedOutPlayers;  ///< Until when.
+
+    void Fields(BinaryIO& io);
+};
+
+}  // namespace quorvel

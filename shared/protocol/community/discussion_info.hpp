@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/time/date_time.hpp"
+
+namespace quorvel {
+
+class BinaryIO;
+
+enum class DiscussionVisibility : std::int32_t { Normal, Promoted, Hidden };
+enum class DiscussionVote : std::int32_t { None, Up, Down };
+
+/// A row of a list of forum threads or mail.
+struct DiscussionInfo {
+    std::string CreatedBy;
+    PlayerIDType CreatedByID;
+    DateTime CreatedDate;
+    DiscussionVote CurrentVote{};
+    DiscussionIDType DiscussionID;
+    int ForumIDOpt = 0;  ///< Always on the wire, whatever its name says.
+    bool Hidden = false;
+    bool IsLocked = false;
+    std::string LastPostBy;
+    DateTime LastPostDate;
+    int NumPosts = 0;
+    std::string Subject;
+    bool Unread = false;
+    DiscussionVisibility Visibility{};
+
+    void Fields(BinaryIO& io);
+};
+
+}  // namespace quorvel

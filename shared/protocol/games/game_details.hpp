@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/model/game/game_player.hpp"
+#include "shared/model/game/game_zk.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/protocol/games/game_message.hpp"
+#include "shared/protocol/progress/toasts.hpp"
+
+namespace quorvel {
+
+class BinaryIO;
+
+/// The answer to a refresh of an open game.
+struct GameDetailsAndChat {
+    std::optional<std::vector<GameMessage>> Chat;
+    GameZk GameDetails;
+    std::optional<Dictionary<ModIDType, std::string>> PlayerModDataOpt;
+    std::vector<GamePlayerPlayer> PlayerReferences;
+
+    void Fields(BinaryIO& io);
+};
+
+/// Everything that is needed to open a game, but its map.
+struct GameLinksReturn {
+    std::optional<std::vector<GameMessage>> Chat;
+    GameZk GameDetails;
+    bool HasAnyChat = false;
+    std::vector<Mod> Mods;
+    std::optional<Dictionary<ModIDType, std::string>> PlayerModDataOpt;
+    std::vector<GamePlayerPlayer> PlayerReferences;
+    std::shared_ptr<const GameSettings> Settings;
+    std::optional<Toasts> ToastsOpt;
+
+    void Fields(BinaryIO& io);
+};
+
+}  // namespace quorvel

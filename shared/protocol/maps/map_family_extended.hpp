@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/time/date_time.hpp"
+#include "shared/model/game/player_info2.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/model/map/map_family.hpp"
+
+namespace quorvel {
+
+class BinaryIO;
+
+struct MapReviewInfoPlayer {
+    PlayerInfo2 Info;
+    PlayerIDType PlayerID;
+    int Rating = 0;
+
+    void Fields(BinaryIO& io);
+};
+
+struct MapReviewInfo {
+    std::optional<bool> CurrentUserFoundHelpful;
+    int NumHelpful = 0;
+    int NumUnhelpful = 0;
+    std::optional<MapReviewInfoPlayer> Responder;
+    DateTime ResponseDate;
+    std::optional<std::string> ResponseOpt;
+    std::string Review;
+    DateTime ReviewDate;
+    MapReviewInfoPlayer Reviewer;
+
+    int OrderBy() const;
+
+    void Fields(BinaryIO& io);
+};
+
+/// Everything that a map's page shows.
+struct MapFamilyExtended {
+    double AverageRating = 0;
+    PlayerInfo2 CreatorInfo;
+    MapFamily Family;
+    bool Favorited = false;
+    bool FavoriteOnProfile = false;
+    std::shared_ptr<const MapDetails> Map;  ///< The current version.
+    int NumRatings = 0;
+    std::vector<MapReviewInfo> Reviews;
+    std::optional<int> YourRating;
+
+    /// The most helpful first.
+    void SortReviews();
+
+    void Fields(BinaryIO& io);
+};
+
+}  // namespace quorvel

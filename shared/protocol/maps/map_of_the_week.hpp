@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/time/date_time.hpp"
+#include "shared/model/map/thumbnail.hpp"
+
+namespace quorvel {
+
+class BinaryIO;
+
+enum class MotwMapType : std::int32_t { PrevWeek = 1, NewMap, Random, Nomination };
+
+/// One week's vote for the map of the week.
+struct Motw {
+    DateTime CreatedDate;
+    DiscussionIDType ForumPostID;
+    int WeekNumber = 0;
+    std::optional<MapFamilyIDType> WinningMap;
+
+    bool IsFinished() const { return WinningMap.has_value(); }
+
+    void Fields(BinaryIO& io);
+};
+
+/// One candidate.
+struct MotwMap {
+    MapFamilyIDType Map;
+    std::optional<PlayerIDType> NominatedBy;
+    MotwMapType Type = MotwMapType::Random;
+    int WeekNumber = 0;
+
+    void Fields(BinaryIO& io);
+};
+
+/// What the screens show of a candidate.
+struct MapOfTheWeekMapData {
+    double AverageRating = 0;
+    std::string CreatorName;
+    MapFamilyIDType FamilyID;
+    MapIDType MapID;
+    std::string MapName;
+    int NumberOfTerritories = 0;
+    int NumRatings = 0;
+    int VisionRevision = 0;
+
+    Thumbnail Thumb() const;
+
+    void Fields(BinaryIO& io);
+};
+
+/// A week in full.
+struct MapOfTheWeekData {
+    Motw Data;
+    Dictionary<MapFamilyIDType, MapOfTheWeekMapData> MapData;
+    std::vector<MotwMap> Maps;
+    std::optional<MapFamilyIDType> MyVote;
+    std::optional<Dictionary<MapFamilyIDType, int>> VotesOpt;
+
+    void Fields(BinaryIO& io);
+};
+
+/// A row of the history of weeks.
+struct MapOfTheWeekInfo {
+    DateTime CreatedDate;
+    std::optional<MapOfTheWeekMapData> MapOpt;
+    int WeekNumber = 0;
+
+    void Fields(BinaryIO& io);
+};
+
+/// What the community tab shows.
+struct MapOfTheWeekCurrentWeek {
+    std::optional<MapOfTheWeekData> Data;
+    DateTime FinishDate;
+    std::optional<double> Percentage;
+    int WeekNumber = 0;
+
+    void Fields(BinaryIO& io);
+};
+
+}  // namespace quorvel

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/time/date_time.hpp"
+#include "shared/model/game/game_color.hpp"
+#include "shared/model/game/game_player.hpp"
+
+namespace quorvel {
+
+class BinaryIO;
+
+/// A friend.
+struct PlayerInfo {
+    int AverageTurnSpeedInSecondsMD = 0;  ///< In multi-day games.
+    int AverageTurnSpeedInSecondsRT = 0;  ///< In real-time games.
+    std::optional<bool> CanJoinTournaments;
+    std::optional<ClanPlayerInfo> ClanOpt;
+    std::optional<GameColor> Color;
+    bool HasSignedUp = false;
+    bool Reserved = false;
+    std::optional<DateTime> LastSeen;
+    int Level = 0;
+    std::string Name;
+    DateTime OnVacationUntil;
+    PlayerIDType PlayerID;
+    int ProfileToken = 0;
+    int Tag = 0;
+    int TimesPlayedWithYou = 0;
+    int TurnSpeedCount = 0;  ///< How many turns the averages rest on.
+
+    std::string ToString() const;
+    void Fields(BinaryIO& io);
+};
+
+struct GetFriendsReturn {
+    std::vector<PlayerInfo> Players;
+    DateTime ServerTime;
+
+    void Fields(BinaryIO& io);
+};
+
+struct PlayerSearchResult {
+    bool CanJoinTournaments = false;
+    std::optional<ClanPlayerInfo> ClanOpt;
+    std::optional<GameColor> Color;
+    bool Reserved = false;
+    int Level = 0;
+    std::string Name;
+    DateTime OnVacationUntil;
+    PlayerIDType PlayerID;
+    int ProfileToken = 0;
+    int Tag = 0;
+
+    void Fields(BinaryIO& io);
+};
+
+struct PlayerSearchReturn {
+    std::vector<PlayerSearchResult> Results;
+
+    void Fields(BinaryIO& io);
+};
+
+/// A row of a clan's member list.
+struct PlayerMetadataForClan {
+    bool CanJoinTournaments = false;
+    TimeSpan InactiveFor;
+    bool Reserved = false;
+    int Level = 0;
+    std::string Name;
+    int ProfileToken = 0;
+    int Tag = 0;
+
+    void Fields(BinaryIO& io);
+};
+
+}  // namespace quorvel

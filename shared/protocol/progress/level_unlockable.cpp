@@ -1,0 +1,69 @@
+#include "shared/protocol/progress/level_unlockable.hpp"
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/core/run_state.hpp"
+#include "shared/protocol/players/player.hpp"
+
+namespace quorvel {
+
+void ApplyCreateLimit::Fields(BinaryIO& io) {
+    io(NewLimit);
+}
+
+void ApplyCreateLimit::Apply(Player& player) const {
+    player.CreatePlayerLimit = NewLimit;
+}
+
+void ApplyFlag::Fields(BinaryIO& io) {
+    io(Flag);
+}
+
+void ApplyFlag::Apply(Player& player) const {
+    player.Flags.Enable(Flag);
+}
+
+void ApplyAdFreePlay::Fields(BinaryIO& io) {
+    io(NumDays);
+}
+
+void ApplyAdFreePlay::Apply(Player& player) const {
+    player.AddAdFreeTime(NumDays);
+    if (const auto& listener = AdFreePlayGrantedOpt()) {
+        listener();
+    }
+}
+
+std::function<void()>& ApplyAdFreePlay::AdFreePlayGrantedOpt() {
+    struct Listener {
+        std::function<void()> Callback;
+    };
+    return RunState<Listener>().Callback;
+}
+
+void ApplyTournamentLimit::Fields(BinaryIO& io) {
+    io(NewLimit);
+}
+
+void ApplyTournamentLimit::Apply(Player& player) const {
+    player.TournamentLimit = NewLimit;
+}
+
+void ApplyVacationLimit::Fields(BinaryIO& io) {
+    io(NewLimit);
+}
+
+void ApplyVacationLimit::Apply(Player& player) const {
+    player.NumVacationsPerYear = NewLimit;
+}
+
+void LevelUnlockable::Fields(BinaryIO& io) {
+    io(Apply, Description, Image, MCSpecificMessageOpt, Name, WikiLinkOpt);
+}
+
+void LevelUnlockable::ApplyTo(Player& player) const {
+    for (const ApplyLevelUnlockable& change : Apply) {
+        std::visit([&](const auto& kind) { kind.Apply(player); }, change);
+    }
+}
+
+}  // namespace quorvel
