@@ -135,7 +135,7 @@ public:
     static Thumbnail TurnThumbnail(GameState state, GameFogLevel fogLevel, MapIDType mapID, int turnNumber,
                                    GameIDType gameID, int visionRev, MoveOrderEnum moveOrder, bool autoDist);
 
-    /// In a game with mods the error is a `ScriptRuntimeException`, so that it is laid at the running mod's door.
+    /// In a game with mods the error is a `ScriptError`, so that it is laid at the running mod's door.
     [[noreturn]] void ThrowModError(const std::string& message) const;
 
     /// The combat roll: how many enemies `numArmies` kill. Luck runs from 0, the expected number, to 1, all dice.

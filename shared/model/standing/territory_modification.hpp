@@ -21,14 +21,14 @@ struct TerritoryModification {
     std::optional<StructureCounts> AddStructuresOpt;
     std::optional<HashSet<Guid>> RemoveSpecialUnitsOpt;
 
-    /// Makes the changes in the order of the fields above.
+    /// Sets before it adds, and removes units last. Fogged armies change only through `SetArmiesTo`.
     void Apply(TerritoryStanding& territory) const;
 
     /// Added units compare by id alone, and the order of entries does not matter.
     bool operator==(const TerritoryModification& other) const;
     std::string ToString() const;
 
-    // Checks of what a mod writes; they throw `ScriptRuntimeException`. The other fields take any value.
+    // Checks of what a mod writes; they throw `ScriptError`. The other fields take any value.
     static void ValidateModSet_SetOwnerOpt(const GameZk& game, std::optional<PlayerIDType> owner);
     static void ValidateModSet_SetArmiesTo(std::optional<int> armies);
     static void ValidateModSet_AddSpecialUnits(const SpecialUnitList& units);

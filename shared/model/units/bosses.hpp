@@ -55,6 +55,9 @@ public:
 
     void Fields(BinaryIO& io) final;
 
+protected:
+    bool HasValidStage() const { return Stage >= 1 && Stage <= LastStage; }
+
 private:
     bool EqualsSpecific(const SpecialUnit& other) const final;
     std::string SerializeSpecific() const final;

@@ -92,7 +92,7 @@ struct CustomSpecialUnitBuilder : CustomUnitProperties {
     /// A new unit every time. It belongs to the mod of the unit that was copied, or else to the running one.
     std::shared_ptr<CustomSpecialUnit> Build(std::optional<ModIDType> runningMod = std::nullopt) const;
 
-    // Checks of what a mod writes; they throw `ScriptRuntimeException`. The other properties take any value.
+    // Checks of what a mod writes; they throw `ScriptError`. The other properties take any value.
     static void ValidateModSet_AttackPower(int value);
     static void ValidateModSet_DefensePower(int value);
     static void ValidateModSet_AttackPowerPercentage(float value);

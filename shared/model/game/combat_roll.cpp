@@ -1,0 +1,54 @@
+#include <cmath>
+
+#include "shared/foundation/core/random.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/game/game_zk.hpp"
+
+namespace quorvel {
+namespace {
+
+/// Throws a die for every army.
+int CountHits(int numArmies, double killPercent) {
+    Rng& rng = RandomUtility::RandomGenerator();
+    int hits = 0;
+    for (int army = 0; army < numArmies; ++army) {
+        hits += rng.NextDouble() <= killPercent;
+    }
+    return hits;
+}
+
+/// 2.3 becomes 3 three times in ten, and otherwise 2.
+int RoundByChance(double value) {
+    const double whole = std::trunc(value);
+    const bool roundsUp = value > whole && RandomUtility::RandomPercentage() < value - whole;
+    return TruncateToInt(roundsUp ? whole + 1 : whole);
+}
+
+}  // namespace
+
+int GameZk::Roll(int numArmies, double killPercent, double luckModifier, RoundingModeEnum roundingMode) {
+    double kills = numArmies * killPercent;
+    if (luckModifier != 0 || roundingMode != RoundingModeEnum::StraightRound) {
+        kills += (CountHits(numArmies, killPercent) - kills) * luckModifier;
+    }
+    switch (roundingMode) {
+        case RoundingModeEnum::WeightedRandom: return RoundByChance(kills);
+        case RoundingModeEnum::StraightRound: return SharedUtility::Round(kills);
+    }
+    throw std::runtime_error("roundingMode");
+}
+
+int RollSimulator::PercentChanceOfSuccess(int attackingArmies, int defendingArmies, double offenseKillPercent, double defenseKillPercent, double luckPercent, RoundingModeEnum roundingMode) {
+    constexpr int kTrials = 8000;
+    const auto roll = [&](int armies, double killPercent) { return GameZk::Roll(armies, killPercent, luckPercent, roundingMode); };
+
+    int successes = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        // Only defenders who are as many as the attackers can die and yet leave nobody to move in.
+        successes += roll(attackingArmies, offenseKillPercent) >= defendingArmies &&
+                     (attackingArmies != defendingArmies || roll(defendingArmies, defenseKillPercent) < attackingArmies);
+    }
+    return SharedUtility::Round(100.0 * successes / kTrials, /*roundUpOnHalf=*/false);
+}
+
+}  // namespace quorvel

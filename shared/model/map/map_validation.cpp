@@ -1,0 +1,232 @@
+#include <algorithm>
+#include <iterator>
+#include <map>
+
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/joins.hpp"
+#include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/model/map/map_details.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr int kMaxNameLength = 50;
+constexpr std::size_t kMaxDistributionModes = 30;
+constexpr std::size_t kMaxBonuses = 1500;
+/// The one family whose maps may fall apart into pieces.
+constexpr MapFamilyIDType kDisconnectedFamily{155};
+
+bool HasBrokenBorder(const MapDetails& map, const TerritoryDetails& territory) {
+    return std::ranges::any_of(territory.ConnectedTo, [&](const auto& border) {
+        const auto& [neighbourID, outward] = border;
+        const TerritoryDetails* neighbour = SharedUtility::GetValueOrNull(map.Territories, neighbourID);
+        const TerritoryConnection* inward = neighbour ? SharedUtility::GetValueOrNull(neighbour->ConnectedTo, territory.ID) : nullptr;
+        return neighbourID == territory.ID || !inward || inward->Wrap != outward.Wrap || inward->ID != territory.ID || outward.ID != neighbourID;
+    });
+}
+
+bool NamesUnknownBonus(const MapDetails& map, const TerritoryDetails& territory) {
+    return !std::ranges::all_of(territory.PartOfBonuses, [&](BonusIDType id) { return map.Bonuses.contains(id); });
+}
+
+bool HasBrokenMember(const MapDetails& map, const BonusDetails& bonus) {
+    return std::ranges::any_of(bonus.Territories, [&](TerritoryIDType id) {
+        const TerritoryDetails* territory = SharedUtility::GetValueOrNull(map.Territories, id);
+        return !territory || !territory->IsPartOfBonus(bonus);
+    });
+}
+
+/// Depth first, in the order of each territory's borders. It keeps its own stack, as a map can be one long chain.
+HashSet<TerritoryIDType> ReachableFrom(const MapDetails& map, TerritoryIDType start) {
+    HashSet<TerritoryIDType> reached;
+    std::vector<TerritoryIDType> pending = {start};
+    while (!pending.empty()) {
+        const TerritoryIDType id = pending.back();
+        pending.pop_back();
+        const TerritoryDetails* territory = SharedUtility::GetValueOrNull(map.Territories, id);
+        if (territory && reached.insert(id).second) {
+            std::ranges::reverse_copy(Keys(territory->ConnectedTo), std::back_inserter(pending));
+        }
+    }
+    return reached;
+}
+
+bool IsTooLong(std::string_view name) {
+    return Utf16Length(name) > kMaxNameLength;
+}
+
+/// Collects, a line each, the problems that keep a map from being played.
+class MapReview {
+public:
+    explicit MapReview(const MapDetails& map) : _map(map) {}
+
+    std::optional<std::string> Run(bool testingMode, bool validating) {
+        if (_map.ContainsErrors()) {
+            Report("Map is corrupt - please contact support.");
+        }
+        if (_map.Territories.size() < 2) {
+            Report("Map must have at least two territories");
+        }
+        CheckDistributionModes();
+        CheckBonuses(validating);
+        CheckBonusLinkNames();
+        CheckTerritories();
+        if (!testingMode) {
+            CheckTerritoryNames();
+            CheckBonusNames();
+        }
+        if (_map.FamilyID != kDisconnectedFamily && !_map.Territories.empty()) {
+            CheckConnections();
+        }
+        return _problems.empty() ? std::nullopt : std::optional(_problems);
+    }
+
+private:
+    template <class... Args>
+    void Report(fmt::format_string<Args...> format, Args&&... args) {
+        _problems += fmt::format(format, std::forward<Args>(args)...) + '\n';
+    }
+
+    void CheckDistributionModes() {
+        if (_map.DistributionModes.size() > kMaxDistributionModes) {
+            Report("Maps cannot have more than {} distribution modes.  This map has {}.  Please remove some.", kMaxDistributionModes, _map.DistributionModes.size());
+        }
+        for (const DistributionMode& mode : Values(_map.DistributionModes)) {
+            if (IsTooLong(mode.Name)) {
+                Report("Distribution mode \"{}\"'s name is too long.  Please limit the name to {} characters", mode.Name, kMaxNameLength);
+            }
+            if (const auto problem = mode.IsReadyForPlaying()) {
+                Report("{}", *problem);
+            }
+        }
+    }
+
+    void CheckBonuses(bool findTwins) {
+        if (_map.Bonuses.size() > kMaxBonuses) {
+            Report("Maps cannot have more than {} bonuses.  This map has {}.  Please remove some.", kMaxBonuses, _map.Bonuses.size());
+        }
+        std::map<std::vector<TerritoryIDType>, std::string_view> namesByTerritories;
+        for (const BonusDetails& bonus : Values(_map.Bonuses)) {
+            CheckBonus(bonus);
+            if (!findTwins) {
+                continue;
+            }
+            const auto [first, isFirst] = namesByTerritories.emplace(SharedUtility::OrderBy(bonus.Territories, std::identity()), bonus.Name);
+            if (!isFirst) {
+                Report("Multiple bonuses contain the same territories.  Found conflict between \"{}\" and \"{}\"", bonus.Name, first->second);
+            }
+        }
+    }
+
+    void CheckBonus(const BonusDetails& bonus) {
+        if (IsTooLong(bonus.Name)) {
+            Report("Bonus \"{}\"'s name is too long. Please limit bonus names to {} characters.", bonus.Name, kMaxNameLength);
+        }
+        if (bonus.Territories.empty()) {
+            Report("Bonus \"{}\" has no territories assigned", bonus.Name);
+        }
+        if (bonus.Amount > BonusDetails::MaxBonusAmount) {
+            Report("Bonuses cannot award more than {} armies per turn.  Bonus \"{}\" awards {}", BonusDetails::MaxBonusAmount, bonus.Name, bonus.Amount);
+        }
+        if (bonus.Amount < BonusDetails::MinBonusAmount) {
+            Report("Bonuses cannot award less than {} armies per turn.  Bonus \"{}\" awards {}", BonusDetails::MinBonusAmount, bonus.Name, bonus.Amount);
+        }
+    }
+
+    void CheckBonusLinkNames() {
+        Dictionary<std::string, int> uses;
+        for (const BonusDetails& bonus : Values(_map.Bonuses)) {
+            const std::string linkName = ZkUtility::BonusLinkNameOfBonus(bonus.Name);
+            ++uses[linkName];
+            if (linkName.empty()) {
+                Report("Bonus \"{}\" does not have any ascii characters, and therefore can't be made into a bonus link.  Please rename the bonus and add a bonus link for it", bonus.Name);
+            }
+        }
+        for (const auto& [linkName, count] : uses) {
+            if (count > 1) {
+                Report("{} bonuses resolve to the same bonus link name, \"{}\".  Please ensure all bonuses have different names in ascii characters.", count, linkName);
+            }
+        }
+    }
+
+    void CheckTerritories() {
+        for (const TerritoryDetails& territory : Values(_map.Territories)) {
+            if (territory.MiddlePointX == 0 && territory.MiddlePointY == 0) {
+                Report("The center point for Territory_{} ({}) has not been set", territory.ID, territory.Name);
+            }
+            if (IsTooLong(territory.Name)) {
+                Report("The name for Territory_{} ({}) is too long.  Please limit territory names to {} characters", territory.ID, territory.Name, kMaxNameLength);
+            }
+        }
+    }
+
+    void CheckTerritoryNames() {
+        Dictionary<std::string, std::vector<TerritoryIDType>> idsByName;
+        for (const TerritoryDetails& territory : Values(_map.Territories)) {
+            idsByName[ToLower(territory.Name)].push_back(territory.ID);
+            if (territory.Name == "Unnamed") {
+                Report("Territory_{} is still named 'Unnamed'.  Please ensure all territories are named.", territory.ID);
+            }
+        }
+        for (const TerritoryDetails& territory : Values(_map.Territories)) {
+            const std::vector<TerritoryIDType>& namesakes = idsByName.at(ToLower(territory.Name));
+            if (namesakes.front() != territory.ID) {
+                Report("There are multiple territories named \"{}\".  Please ensure all territories have unique names. ({})", territory.Name, SharedUtility::JoinToStrings(namesakes, ", "));
+            }
+        }
+    }
+
+    void CheckBonusNames() {
+        HashSet<std::string> seen;
+        for (const BonusDetails& bonus : Values(_map.Bonuses)) {
+            if (!seen.insert(ToLower(bonus.Name)).second) {
+                Report("There are multiple bonuses named \"{}\".  Please ensure all bonuses have unique names.", bonus.Name);
+            }
+        }
+    }
+
+    void CheckConnections() {
+        for (const TerritoryDetails& territory : Values(_map.Territories)) {
+            if (territory.ConnectedTo.empty()) {
+                Report("Territory_{} ({}) does not connect to any others", territory.ID, territory.Name);
+            }
+        }
+
+        const HashSet<TerritoryIDType> reached = ReachableFrom(_map, RandomUtility::Random(Keys(_map.Territories)));
+        const auto unreached = SharedUtility::Where(Keys(_map.Territories), [&](TerritoryIDType id) { return !reached.contains(id); });
+        if (unreached.empty()) {
+            return;
+        }
+        const auto& strays = reached.size() < unreached.size() ? reached.values_container() : unreached;
+        Report("{} {} not connected to the rest. Please ensure all territories are reachable.", strays.size(), strays.size() == 1 ? "territory is" : "territories are");
+        for (const TerritoryIDType id : strays) {
+            Report("{}", _map.Territories.at(id).ToString());
+        }
+    }
+
+    const MapDetails& _map;
+    std::string _problems;
+};
+
+}  // namespace
+
+bool MapDetails::ContainsErrors() const {
+    const auto territoryIsBroken = [this](const TerritoryDetails& territory) {
+        return HasBrokenBorder(*this, territory) || NamesUnknownBonus(*this, territory);
+    };
+    const auto bonusIsBroken = [this](const BonusDetails& bonus) { return HasBrokenMember(*this, bonus); };
+    const auto modeIsBroken = [this](const DistributionMode& mode) { return mode.ContainsErrors(*this); };
+    const bool hasDefaultMode = DistributionModes.contains(DefaultDistributionMode) ||
+                                SharedUtility::Contains(DistributionMode::BuiltInDistributionModes, DefaultDistributionMode);
+
+    return !hasDefaultMode || std::ranges::any_of(Values(Territories), territoryIsBroken) ||
+           std::ranges::any_of(Values(Bonuses), bonusIsBroken) || std::ranges::any_of(Values(DistributionModes), modeIsBroken);
+}
+
+std::optional<std::string> MapDetails::IsReadyForPlaying(bool testingMode, bool validating) const {
+    return MapReview(*this).Run(testingMode, validating);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,115 @@
+#include "shared/model/standing/territory_modification.hpp"
+
+#include <algorithm>
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/joins.hpp"
+#include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/xml/serialize_helper.hpp"
+#include "shared/model/game/game_zk.hpp"
+#include "shared/model/mods/script_error.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr std::size_t kMostUnitsAdded = 4;
+
+struct SpecialUnitForm {
+    static std::string Write(const SpecialUnitPtr& unit) { return unit->SerializeToString(); }
+    static SpecialUnitPtr Read(std::string_view text) { return SpecialUnit::DeserializeFromString(text); }
+};
+
+template <class Container>
+bool SameEntries(const std::optional<Container>& first, const std::optional<Container>& second) {
+    return first && second ? std::ranges::is_permutation(*first, *second) : !first && !second;
+}
+
+void ChangeArmies(const TerritoryModification& change, Armies& armies) {
+    if (change.SetArmiesTo) {
+        armies = armies.WithCount(*change.SetArmiesTo);
+    }
+    if (armies.Fogged()) {
+        return;
+    }
+    if (change.AddArmies) {
+        armies = armies.WithCount(std::max(0, SaturatingAdd(armies.NumArmies(), *change.AddArmies)));
+    }
+    armies = armies.Add(Armies(0, change.AddSpecialUnits));
+    if (change.RemoveSpecialUnitsOpt) {
+        const auto stays = [&](const SpecialUnitPtr& unit) { return !change.RemoveSpecialUnitsOpt->contains(unit->ID); };
+        armies = Armies(armies.NumArmies(), SharedUtility::Where(armies.SpecialUnits(), stays));
+    }
+}
+
+}  // namespace
+
+void TerritoryModification::Apply(TerritoryStanding& territory) const {
+    Assert::Fatal(territory.ID == TerritoryID, "Terr ID mismatch");
+    territory.OwnerPlayerID = SetOwnerOpt.value_or(territory.OwnerPlayerID);
+    ChangeArmies(*this, territory.NumArmies);
+    for (const auto& [type, count] : SetStructuresOpt.value_or(StructureCounts())) {
+        territory.SetNumberOfStructures(type, count);
+    }
+    for (const auto& [type, count] : AddStructuresOpt.value_or(StructureCounts())) {
+        territory.AddOrRemoveStructures(type, count);
+    }
+}
+
+bool TerritoryModification::operator==(const TerritoryModification& other) const {
+    return TerritoryID == other.TerritoryID && SetOwnerOpt == other.SetOwnerOpt && SetArmiesTo == other.SetArmiesTo && AddArmies == other.AddArmies &&
+           std::ranges::is_permutation(AddSpecialUnits, other.AddSpecialUnits, {}, &SpecialUnit::ID, &SpecialUnit::ID) &&
+           SameEntries(SetStructuresOpt, other.SetStructuresOpt) && SameEntries(AddStructuresOpt, other.AddStructuresOpt) &&
+           SameEntries(RemoveSpecialUnitsOpt, other.RemoveSpecialUnitsOpt);
+}
+
+std::string TerritoryModification::ToString() const {
+    using namespace SharedUtility;
+    const auto describe = [](const auto& entry) { return fmt::format("{}={}", EnumName(entry.first), entry.second); };
+    return fmt::format("Tid={} Owner={} Armies={} Spec={} SetStructuresOpt={}", TerritoryID, TextOf(SetOwnerOpt), TextOf(SetArmiesTo), AddSpecialUnits.size(),
+                       SetStructuresOpt ? JoinToStrings(Select(*SetStructuresOpt, describe), ", ") : "null");
+}
+
+void TerritoryModification::ValidateModSet_SetOwnerOpt(const GameZk& game, std::optional<PlayerIDType> owner) {
+    if (owner && owner != TerritoryStanding::NeutralPlayerID && !game.Players.contains(*owner)) {
+        throw ScriptError("TerritoryModification SetOwner can only be assigned to a player or neutral");
+    }
+}
+
+void TerritoryModification::ValidateModSet_SetArmiesTo(std::optional<int> armies) {
+    if (armies.value_or(0) < 0) {
+        throw ScriptError("SetArmiesTo cannot be negative");
+    }
+}
+
+void TerritoryModification::ValidateModSet_AddSpecialUnits(const SpecialUnitList& units) {
+    if (units.size() > kMostUnitsAdded) {
+        throw ScriptError(fmt::format("Cannot add more than {} special units", kMostUnitsAdded));
+    }
+}
+
+void TerritoryModification::ValidateModSet_SetStructuresOpt(const std::optional<StructureCounts>& structures) {
+    if (structures && std::ranges::any_of(Values(*structures), [](int count) { return count < 0; })) {
+        throw ScriptError("Cannot have negative structures");
+    }
+}
+
+void TerritoryModification::DoSerialize(SerializeHelper h) {
+    h.Attribute("TerritoryID", TerritoryID);
+    h.NullableAttribute("SetOwnerOpt", SetOwnerOpt);
+    h.NullableAttribute("SetArmiesTo", SetArmiesTo);
+    h.NullableAttribute("AddArmies", AddArmies);
+    if (h.IsSerializing() || h.Xml().FindChild("AddSpecialUnits")) {
+        h.CollectionS("AddSpecialUnits", AddSpecialUnits, SpecialUnitForm());
+    }
+    h.NullableDictionarySS("SetStructuresOpt", SetStructuresOpt);
+    h.NullableDictionarySS("AddStructuresOpt", AddStructuresOpt);
+    h.NullableCollectionS("RemoveSpecialUnitsOpt", RemoveSpecialUnitsOpt);
+}
+
+void TerritoryModification::Fields(BinaryIO& io) {
+    io(AddArmies, AddSpecialUnits, AddStructuresOpt, RemoveSpecialUnitsOpt, SetArmiesTo, SetOwnerOpt, SetStructuresOpt, TerritoryID);
+}
+
+}  // namespace quorvel
