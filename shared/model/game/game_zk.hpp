@@ -14,7 +14,7 @@
 
 namespace quorvel {
 
-struct GameSettings;
+class GameSettings;
 struct MapDetails;
 
 /// The data of a `GameZk`, apart so that copying a game need not list it.

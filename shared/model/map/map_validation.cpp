@@ -7,6 +7,7 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/model/game/game_texts.hpp"
 #include "shared/model/map/map_details.hpp"
 
 namespace quorvel {

@@ -15,7 +15,7 @@
 namespace quorvel {
 
 class GameOrderPlayCard;
-struct GameSettings;
+class GameSettings;
 struct GameTurn;
 
 /// A played card that is still in effect.
