@@ -27,10 +27,14 @@ void ServerTime::SetOffsetSource(OffsetSource source) {
     RunState<ServerClock>().Offset = std::move(source);
 }
 
+std::optional<double> ServerTime::OffsetMS() {
+    const OffsetSource& source = RunState<ServerClock>().Offset;
+    return source ? source() : std::nullopt;
+}
+
 DateTime ServerTime::Date() const {
-    const OffsetSource& offsetSource = RunState<ServerClock>().Offset;
-    if (!_isServerTime && offsetSource) {
-        if (const std::optional<double> offset = offsetSource()) {
+    if (!_isServerTime) {
+        if (const std::optional<double> offset = OffsetMS()) {
             _date = Shifted(_date, TimeSpan::FromMilliseconds(*offset));
             _isServerTime = true;
         }

@@ -16,6 +16,7 @@ public:
     /// Gives the server's clock minus the device's in milliseconds, or nothing while that is unknown.
     using OffsetSource = std::function<std::optional<double>()>;
     static void SetOffsetSource(OffsetSource source);
+    static std::optional<double> OffsetMS();
 
     ServerTime() = default;
     ServerTime(bool isServerTime, DateTime date) : _isServerTime(isServerTime), _date(date) {}

@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "shared/foundation/collections/dictionaries.hpp"
-#include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/model/game/game_zk.hpp"
@@ -42,7 +41,12 @@ Holdings CountHoldings(const GameStanding& standing, PlayerIDType playerID) {
 class IncomeCalculation {
 public:
     IncomeCalculation(const GamePlayer& player, const GameStanding& standing, const IncomeExplanation& explanation)
-        : _player(player), _game(player.LinkedGame()), _settings(_game.LinkedSettings()), _standing(standing), _explanation(explanation), _holdings(CountHoldings(standing, player.ID())) {}
+        : _player(player),
+          _game(player.LinkedGame()),
+          _settings(_game.LinkedSettings()),
+          _standing(standing),
+          _explanation(explanation),
+          _holdings(CountHoldings(standing, player.ID())) {}
 
     PlayerIncome Run(int armiesFromReinforcementCards, bool bypassArmyCap, bool ignoreSanctionCards) {
         AddBaseArmies();
@@ -58,8 +62,11 @@ public:
         }
         AddIfAny("Reinforcement Card", armiesFromReinforcementCards);
 
-        LoggingVM::Log("GamePlayer", "Income of {0} is {1} fromBonusArmiesPer={2} fromMinimum={3} negativeBonusIncome={4} fromBonuses={5} fromCities={6} negativeBonusIncome={4} ignoreSanctionCards={7}",
-            _player.ID(), _income.ToString(), _fromTerritories, _fromMinimum, _negativeBonusIncome, _fromBonuses, _holdings.Cities, SharedUtility::TextOf(ignoreSanctionCards));
+        LoggingVM::Log("GamePlayer",
+                       "Income of {0} is {1} fromBonusArmiesPer={2} fromMinimum={3} negativeBonusIncome={4} "
+                       "fromBonuses={5} fromCities={6} negativeBonusIncome={4} ignoreSanctionCards={7}",
+                       _player.ID(), _income.ToString(), _fromTerritories, _fromMinimum, _negativeBonusIncome,
+                       _fromBonuses, _holdings.Cities, LoggingVM::Bool(ignoreSanctionCards));
         return std::move(_income);
     }
 
@@ -90,7 +97,8 @@ private:
     void AddBaseArmies() {
         if (_settings.BonusArmyPer > 0) {
             _fromTerritories = _holdings.Territories / _settings.BonusArmyPer;
-            Explain(_fromTerritories, "Bonus armies for {} {} (if more than base armies)", _holdings.Territories, _holdings.Territories == 1 ? "territory" : "territories");
+            Explain(_fromTerritories, "Bonus armies for {} {} (if more than base armies)", _holdings.Territories,
+                    _holdings.Territories == 1 ? "territory" : "territories");
         }
         _income.FreeArmies = std::max(_fromTerritories, _settings.MinimumArmyBonus);
         _fromMinimum = _income.FreeArmies - _fromTerritories;
@@ -137,14 +145,17 @@ private:
 
     bool HasFootholdIn(BonusIDType bonusID) const {
         const BonusDetails* bonus = SharedUtility::GetValueOrNull(_game.LinkedMap().Bonuses, bonusID);
-        return bonus && std::ranges::any_of(bonus->Territories, [this](TerritoryIDType id) { return _standing.Territories.at(id).OwnerPlayerID == _player.ID(); });
+        return bonus && std::ranges::any_of(bonus->Territories, [this](TerritoryIDType id) {
+                   return _standing.Territories.at(id).OwnerPlayerID == _player.ID();
+               });
     }
 
     void ApplyArmyCap() {
         if (!_settings.ArmyCap) {
             return;
         }
-        const int mostArmies = SharedUtility::Round(*_settings.ArmyCap * _income.Total(), /*roundUpOnHalf=*/false, /*capWithinBounds=*/true);
+        const int mostArmies = SharedUtility::Round(*_settings.ArmyCap * _income.Total(), /*roundUpOnHalf=*/false,
+                                                    /*capWithinBounds=*/true);
         const int room = std::max(0, SaturatingSubtract(mostArmies, _holdings.VisibleArmies));
         Explain(_income.ApplyArmyCap(room), "Apply army cap");
     }
@@ -186,12 +197,16 @@ bool GamePlayer::OwnsBonus(const GameStanding& standing, const BonusDetails& bon
     return bonus.ControlsBonus(standing) == ID();
 }
 
-PlayerIncome GamePlayer::Income(int armiesFromReinforcementCards, const GameStanding& standing, bool bypassArmyCap, bool ignoreSanctionCards) const {
+PlayerIncome GamePlayer::Income(int armiesFromReinforcementCards, const GameStanding& standing, bool bypassArmyCap,
+                                bool ignoreSanctionCards) const {
     return IncomeWithExplanation(armiesFromReinforcementCards, standing, bypassArmyCap, ignoreSanctionCards, {});
 }
 
-PlayerIncome GamePlayer::IncomeWithExplanation(int armiesFromReinforcementCards, const GameStanding& standing, bool bypassArmyCap, bool ignoreSanctionCards, const IncomeExplanation& explanationOpt) const {
-    return IncomeCalculation(*this, standing, explanationOpt).Run(armiesFromReinforcementCards, bypassArmyCap, ignoreSanctionCards);
+PlayerIncome GamePlayer::IncomeWithExplanation(int armiesFromReinforcementCards, const GameStanding& standing,
+                                               bool bypassArmyCap, bool ignoreSanctionCards,
+                                               const IncomeExplanation& explanationOpt) const {
+    return IncomeCalculation(*this, standing, explanationOpt)
+        .Run(armiesFromReinforcementCards, bypassArmyCap, ignoreSanctionCards);
 }
 
 }  // namespace quorvel
