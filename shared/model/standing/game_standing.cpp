@@ -33,7 +33,8 @@ void ActiveCard::Fields(BinaryIO& io) {
 }
 
 GameStanding GameStanding::CreateFoggedStanding(const MapDetails& map) {
-    return {.Territories = SharedUtility::ToDictionary(Keys(map.Territories), std::identity(), TerritoryStanding::CreateFogged)};
+    return {.Territories =
+                SharedUtility::ToDictionary(Keys(map.Territories), std::identity(), TerritoryStanding::CreateFogged)};
 }
 
 void GameStanding::ApplyOrderWithoutValidation(const GameZk& game, const GameOrder& order, int turnNumber) {
@@ -69,6 +70,22 @@ void GameStanding::ManuallyIncrementTurnNumber(int turnNumber) {
 GamePlayerState GameStanding::GetPlayerState(PlayerIDType playerID, const GameZk& game) const {
     const GamePlayerState* state = SharedUtility::GetValueOrNull(PlayerState, playerID);
     return state ? *state : game.Players.at(playerID).State;
+}
+
+void GameStanding::NeutralizeTerritoriesOf(PlayerIDType playerID) {
+    for (TerritoryStanding& territory : Values(Territories)) {
+        if (territory.OwnerPlayerID == playerID) {
+            territory.SetToNeutral();
+        }
+    }
+}
+
+void GameStanding::DefeatOwnersOfCommanders(const Armies& lost) {
+    for (const SpecialUnitPtr& unit : lost.SpecialUnits()) {
+        if (unit->Kind() == SpecialUnitKind::Commander) {
+            NeutralizeTerritoriesOf(unit->OwnerID);
+        }
+    }
 }
 
 PlayerCards& GameStanding::CardsOf(PlayerIDType playerID) {
@@ -129,7 +146,8 @@ std::vector<IncomeMod> GameStanding::IncomeMods() const {
     if (!metadata.contains(kIncomeModsKey)) {
         return {};
     }
-    return SharedUtility::Select(JsonValueUtility::GetArrayOfObjectsOrThrow(metadata, kIncomeModsKey), IncomeMod::Deserialize);
+    return SharedUtility::Select(JsonValueUtility::GetArrayOfObjectsOrThrow(metadata, kIncomeModsKey),
+                                 IncomeMod::Deserialize);
 }
 
 void GameStanding::AddIncomeMods(std::span<const IncomeMod> mods) {
