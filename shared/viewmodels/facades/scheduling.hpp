@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace quorvel {
+
+using Action = std::function<void()>;
+
+namespace TimerVM {
+
+using Hook = std::function<void(std::string name, int milliseconds, Action)>;
+
+void Init(Hook doDelay);
+bool IsInited();
+
+/// Runs the action once, on the main thread, no sooner than the next pass of the main loop. The name labels the timer
+/// in error reports; one that contains "-DontPauseTests" is not waited for by automated tests.
+void Delay(std::string name, int milliseconds, Action action);
+
+}  // namespace TimerVM
+
+namespace ThreadingVM {
+
+void Init(std::function<void(Action)> runOnUI, std::function<void(Action)> runOnWorker);
+
+/// The one facade call that other threads may make.
+void RunOnUIThread(Action action);
+void RunOnWorkerThread(Action action);
+
+}  // namespace ThreadingVM
+
+}  // namespace quorvel

@@ -1,0 +1,74 @@
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
+
+#include <algorithm>
+
+#include "shared/foundation/app/version.hpp"
+#include "shared/foundation/core/run_state.hpp"
+#include "shared/protocol/messaging/client_message_handler.hpp"
+#include "shared/protocol/messaging/client_platform.hpp"
+#include "shared/viewmodels/messaging/server_info_vm.hpp"
+
+namespace quorvel {
+namespace {
+
+void ReceiveChat(const std::optional<std::vector<std::int64_t>>& unread, std::optional<std::int64_t>& highestKnown,
+                 const MessageExtrasVM::ChatListener& listener) {
+    if (!unread || !listener) {
+        return;
+    }
+    if (highestKnown && !unread->empty()) {
+        highestKnown = std::max(*highestKnown, std::ranges::max(*unread));
+    }
+    listener(*unread);
+}
+
+}  // namespace
+
+void MessageExtrasVM::Init() {
+    ClientMessageHandler& handler = ClientMessageHandler::Current();
+    handler.ExtrasUp.ClientVersion = Version::Current;
+    handler.ExtrasUp.Platform = ZkUtility::ClientPlatform();
+    handler.ProcessExtrasDown = [](const MessageExtrasDown& extras) { Get().ExtrasReceived(extras); };
+    handler.LBFlagForGame = [](GameIDType gameID) { return ServerInfoVM::Get().LBFlagForGame(gameID); };
+}
+
+MessageExtrasVM& MessageExtrasVM::Get() {
+    return RunState<MessageExtrasVM>();
+}
+
+MessageExtrasUp& MessageExtrasVM::Up() {
+    return ClientMessageHandler::Current().ExtrasUp;
+}
+
+void MessageExtrasVM::ExtrasReceived(const MessageExtrasDown& extras) {
+    MessageExtrasUp& up = Up();
+    if (extras.ServerInfo) {
+        ServerInfoVM& server = ServerInfoVM::Get();
+        server.Check(*extras.ServerInfo);
+        up.LBRevision = server.LBRevision;
+        up.LivestreamRev = server.LivestreamRev;
+    }
+    if (const auto& mail = extras.UnreadMailOpt) {
+        up.NextMailCheck = mail->NextCheck;
+        SetUnread(mail->HasUnreadMail, mail->UnackedInAppNotifications);
+    }
+    ReceiveChat(extras.UnreadClanChatOpt, up.HighestKnownClanChatRoomMessageID, ClanChatRoomMessagesReceivedOpt);
+    ReceiveChat(extras.UnreadGlobalChatOpt, up.HighestKnownGlobalChatRoomMessageID, GlobalChatRoomMessagesReceivedOpt);
+    EligibleForClanWarTimeslot = extras.EligibleForClanWarTimeslot;
+}
+
+void MessageExtrasVM::ResetUnreadMailFlag() {
+    if (UnreadMailFlag || UnackedInAppNotifications) {
+        SetUnread(false, false);
+    }
+}
+
+void MessageExtrasVM::SetUnread(bool mail, bool notifications) {
+    UnreadMailFlag = mail;
+    UnackedInAppNotifications = notifications;
+    if (UnreadMailFlagChangedOpt) {
+        UnreadMailFlagChangedOpt();
+    }
+}
+
+}  // namespace quorvel

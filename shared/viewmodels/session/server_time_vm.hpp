@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/server_time.hpp"
+
+/// Countdowns and the Idle mode run on the server's clock. This learns how far the device's clock is from it, keeps
+/// that across runs, and notices when the device's clock is being moved about.
+namespace quorvel::ServerTimeVM {
+
+/// Lets a `ServerTime` that was taken from the device's clock correct itself.
+void Init();
+
+/// Whether the offset is known. `OffsetMS`, `Now` and `UtcNow` throw while it is not.
+bool Available();
+double OffsetMS();
+DateTime Now();
+DateTime UtcNow();
+ServerTime UtcNowST();
+
+/// Takes one measurement: the time in a reply, and a stopwatch that was started when the request was sent.
+void GotServerTime(DateTime serverTime, const Stopwatch& roundTrip);
+
+/// Whether recent measurements lie more than four hours apart.
+bool MaliciousTimeManipulation();
+void ResetMaliciousTimeManipulation();
+void ResetHistory();
+
+std::string TimeManipulationDebugInfo();
+std::string DebugString();
+
+}  // namespace quorvel::ServerTimeVM
