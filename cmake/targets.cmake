@@ -20,8 +20,8 @@ function(quorvel_add_folders)
     endforeach()
 endfunction()
 
-# One precompiled header serves all libraries and another all tests: a copy for each target would cost more to
-# build than it saves.
+# Targets share precompiled headers, since a copy for each would cost more to build than it saves. There is one for
+# each optimisation level: GCC 12 crashes on a header that was made at another.
 function(_quorvel_precompile name)
     add_library(${name} OBJECT "${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp")
     target_link_libraries(${name} PRIVATE fmt::fmt)
@@ -32,6 +32,10 @@ function(_quorvel_precompile name)
 endfunction()
 
 _quorvel_precompile(precompiled)
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    _quorvel_precompile(precompiled_hot)
+    target_compile_options(precompiled_hot PRIVATE -O2)
+endif()
 _quorvel_precompile(precompiled_tests <gmock/gmock.h> <gtest/gtest.h>)
 target_compile_options(precompiled_tests PRIVATE -O0)
 target_link_libraries(precompiled_tests PRIVATE GTest::gmock)
@@ -57,11 +61,10 @@ function(_quorvel_configure target precompiled)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${arg_USES} ${arg_PUBLIC_LINKS} PRIVATE fmt::fmt ${arg_LINKS})
     if(arg_HOT AND CMAKE_BUILD_TYPE STREQUAL "Release")
-        # No precompiled header: GCC 12 crashes on one that was made at another optimisation level.
         target_compile_options(${target} PRIVATE -O2)
-    else()
-        target_precompile_headers(${target} REUSE_FROM ${precompiled})
+        set(precompiled precompiled_hot)
     endif()
+    target_precompile_headers(${target} REUSE_FROM ${precompiled})
     if(arg_NEEDS)
         add_dependencies(${target} ${arg_NEEDS})
     endif()
