@@ -2,22 +2,23 @@
 
 #include <utility>
 
+#include "shared/foundation/core/run_state.hpp"
+
 namespace quorvel::Constants {
 namespace {
 
-std::string& StoredDomain() {
-    static std::string domain = "quorvel.example";
-    return domain;
-}
+struct Site {
+    std::string Domain = "quorvel.example";
+};
 
 }  // namespace
 
 const std::string& Domain() {
-    return StoredDomain();
+    return RunState<Site>().Domain;
 }
 
 void SetDomain(std::string domain) {
-    StoredDomain() = std::move(domain);
+    RunState<Site>().Domain = std::move(domain);
 }
 
 }  // namespace quorvel::Constants
