@@ -84,19 +84,16 @@ std::string GenerateToken(int minLength, int maxLength, bool friendlyCharsOnly) 
 }
 
 int WeightedIndex(std::span<const double> weights) {
-    const double sum = std::accumulate(weights.begin(), weights.end(), 0.0);
-    if (sum > 0) {
-        // A weight may be negative, and then the order of the walk matters: it must favour no position.
-        std::vector<int> positions(weights.size());
-        std::iota(positions.begin(), positions.end(), 0);
-        RandomizeOrder(positions);
+    double remainder = std::accumulate(weights.begin(), weights.end(), 0.0) * RandomPercentage();
 
-        double remainder = sum * RandomPercentage();
-        for (const int position : positions) {
-            remainder -= weights[position];
-            if (remainder <= 0) {
-                return position;
-            }
+    // A weight may be zero or negative, and then the order of the walk matters: it must favour no position.
+    std::vector<int> positions(weights.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    RandomizeOrder(positions);
+    for (const int position : positions) {
+        remainder -= weights[position];
+        if (remainder <= 0) {
+            return position;
         }
     }
     return RandomNumber(static_cast<int>(weights.size()));

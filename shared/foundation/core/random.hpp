@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <ranges>
 #include <span>
 #include <string>
@@ -121,22 +122,31 @@ T ExtractRandomFromHashSet(HashSet<T>& set) {
     return item;
 }
 
-/// A position, chosen with a chance in proportion to its weight; uniformly when no weight is above zero.
+/// A position, chosen with a chance in proportion to its weight; uniformly when all are zero.
 int WeightedIndex(std::span<const double> weights);
 
 template <std::ranges::forward_range Range, class Weight>
-int WeightedRandomIndex(Range&& items, Weight weightSelector) {
+std::vector<double> WeightsOf(Range& items, Weight& weightSelector) {
     std::vector<double> weights;
     for (auto&& item : items) {
         weights.push_back(static_cast<double>(std::invoke(weightSelector, item)));
     }
-    return WeightedIndex(weights);
+    return weights;
 }
 
 template <std::ranges::forward_range Range, class Weight>
+int WeightedRandomIndex(Range&& items, Weight weightSelector) {
+    return WeightedIndex(WeightsOf(items, weightSelector));
+}
+
+/// An element chosen the same way, or uniformly when the weights do not add up to more than zero.
+template <std::ranges::forward_range Range, class Weight>
 std::ranges::range_value_t<Range> WeightedRandom(Range&& items, Weight weightSelector) {
-    Assert::Fatal(!std::ranges::empty(items), "Empty array passed to Random()");
-    return *std::ranges::next(std::ranges::begin(items), WeightedRandomIndex(items, weightSelector));
+    const std::vector<double> weights = WeightsOf(items, weightSelector);
+    if (std::accumulate(weights.begin(), weights.end(), 0.0) <= 0) {
+        return Random(items);
+    }
+    return *std::ranges::next(std::ranges::begin(items), WeightedIndex(weights));
 }
 
 }  // namespace RandomUtility
