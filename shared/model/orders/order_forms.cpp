@@ -408,11 +408,14 @@ void ActiveCardWoreOff::Fields(BinaryIO& io) {
 void ActiveCardWoreOff::DoSerializeGameOrder(SerializeHelper h) {
     h.Element("Card", [this](SerializeHelper card) {
         OrderPtr play = std::const_pointer_cast<GameOrderPlayCard>(Card);
-        if (card.IsDeserializing() && !GameOrderPlayCard::Includes(OrderKind{ReadToken(card)})) {
+        if (card.IsSerializing()) {
+            DoSerialize(card, play);
+        } else if (GameOrderPlayCard::Includes(OrderKind{ReadToken(card)})) {
+            DoSerialize(card, play);
+            Card = play->ShareAs<GameOrderPlayCard>();
+        } else {
             throw InvalidTokenException(ReadToken(card));
         }
-        DoSerialize(card, play);
-        Card = play->ShareAs<GameOrderPlayCard>();
     });
 }
 
