@@ -9,6 +9,8 @@ namespace quorvel::XmlUtility {
 
 /// Drops control characters other than tab and line breaks, malformed UTF-8, and everything above U+FFFD.
 std::string ToXmlSafeString(std::string text);
+/// Drops only what XML cannot hold, so emoji stay.
+std::string DropIllegalXmlChars(std::string text);
 
 bool IsLegalXmlChar(char32_t character);
 
