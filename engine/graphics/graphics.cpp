@@ -1,20 +1,23 @@
 #include "engine/graphics/graphics.hpp"
 
 #include "engine/graphics/gl/renderer.hpp"
+#include "shared/foundation/core/run_state.hpp"
 
 namespace quorvel::engine::Graphics {
 namespace {
 
-int antiAliasing = 4;
+struct Quality {
+    int AntiAliasing = 4;
+};
 
 }  // namespace
 
 int AntiAliasing() {
-    return antiAliasing;
+    return RunState<Quality>().AntiAliasing;
 }
 
 void SetAntiAliasing(int samples) {
-    antiAliasing = samples;
+    RunState<Quality>().AntiAliasing = samples;
     NextGraphicsRevision();
 }
 

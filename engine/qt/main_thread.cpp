@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/qt/application.hpp"
+#include "shared/foundation/core/run_state.hpp"
 
 namespace quorvel::engine::MainThread {
 namespace {
@@ -55,6 +56,14 @@ Queue& Posted() {
     return *queue;
 }
 
+/// What one run left undone must not run in the next.
+struct RunGuard {
+    ~RunGuard() {
+        while (Posted().Pop()) {
+        }
+    }
+};
+
 }  // namespace
 
 void Post(std::function<void()> work) {
@@ -62,6 +71,7 @@ void Post(std::function<void()> work) {
 }
 
 void RunPosted() {
+    RunState<RunGuard>();
     for (std::size_t count = Posted().Size(); count > 0; --count) {
         if (const std::function<void()> work = Posted().Pop()) {
             work();

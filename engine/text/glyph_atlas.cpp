@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/graphics/draw_list.hpp"
+#include "shared/foundation/core/run_state.hpp"
 
 namespace quorvel::engine {
 namespace {
@@ -78,8 +79,7 @@ void DrawPicture(DrawList& list, const AtlasGlyph& glyph, Vector2 origin, float 
 }  // namespace
 
 const AtlasGlyph& FindGlyph(GlyphID glyph, float pixelsPerEm, int quarterPixelShift) {
-    static GlyphAtlas atlas;
-    return atlas.Find(glyph, pixelsPerEm, quarterPixelShift);
+    return RunState<GlyphAtlas>().Find(glyph, pixelsPerEm, quarterPixelShift);
 }
 
 void DrawGlyph(DrawList& list, GlyphID glyph, Vector2 origin, float size, Color32 tint) {

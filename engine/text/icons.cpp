@@ -6,13 +6,18 @@
 #include "engine/text/glyph_atlas.hpp"
 #include "engine/text/text_layout.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/run_state.hpp"
 
 namespace quorvel::engine {
 namespace {
 
+struct KnownIcons {
+    std::map<std::string, GlyphID, std::less<>> ByName;
+};
+
 /// The font has a ligature for each name, so a name is an icon when it shapes to one glyph.
 std::optional<GlyphID> FindIcon(std::string_view name) {
-    static std::map<std::string, GlyphID, std::less<>> found;
+    auto& found = RunState<KnownIcons>().ByName;
     if (const auto known = found.find(name); known != found.end()) {
         return known->second;
     }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/text/boundaries.hpp"
+#include "shared/foundation/core/run_state.hpp"
 
 namespace quorvel::engine {
 namespace {
@@ -225,11 +226,11 @@ const std::vector<ShapedLine>& ShapedText::LinesWithCells() const {
 }
 
 std::shared_ptr<const ShapedText> FitText(std::string_view text, const TextStyle& style, Vector2 box) {
-    static LayoutCache cache;
     const bool heightMatters = style.Ellipsis || style.MinAutoSize > 0;
     TextStyle sound = style;
     sound.Size = std::max(kAutoSizeStep, std::min(style.Size, 4096.f));
-    return cache.Get(text, sound, {std::max(0.f, box.x), heightMatters ? std::max(0.f, box.y) : kUnbounded});
+    return RunState<LayoutCache>().Get(text, sound,
+                                       {std::max(0.f, box.x), heightMatters ? std::max(0.f, box.y) : kUnbounded});
 }
 
 }  // namespace quorvel::engine

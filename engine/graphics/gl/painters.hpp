@@ -37,7 +37,8 @@ class WorldPainter {
 public:
     explicit WorldPainter(ObjectPool& pool);
 
-    void Paint(const WorldPass& pass, Vector2Int size);
+    /// `backdrop` shows through a background that is not opaque.
+    void Paint(const WorldPass& pass, Vector2Int size, const Color& backdrop);
 
 private:
     struct Property {

@@ -104,7 +104,7 @@ void Renderer::DrawWorld(const WorldPicture& picture, Surface& scratch, GLuint f
     scratch.Bind(*_pool, picture.Format);
     ClearTo(picture.Background);
     for (const WorldPass& pass : picture.Passes) {
-        _world.Paint(pass, picture.Format.Size);
+        _world.Paint(pass, picture.Format.Size, picture.Background);
     }
     Blit(scratch.Framebuffer(), framebuffer, picture.Format.Size);
 }

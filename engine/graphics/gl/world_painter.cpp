@@ -76,14 +76,15 @@ void ClearTo(const Color& color) {
 WorldPainter::WorldPainter(ObjectPool& pool)
     : _pool(pool), _white(Bitmap({1, 1}, kWhite.ToBytes()), {.Filter = TextureFilter::Point}) {}
 
-void WorldPainter::Paint(const WorldPass& pass, Vector2Int size) {
+void WorldPainter::Paint(const WorldPass& pass, Vector2Int size, const Color& backdrop) {
     const Vector2Int corner = glm::round(pass.Viewport.Min() * Vector2(size));
     const Vector2Int extent = Vector2Int(glm::round(pass.Viewport.Max() * Vector2(size))) - corner;
     glViewport(corner.x, corner.y, extent.x, extent.y);
     glScissor(corner.x, corner.y, extent.x, extent.y);
     Switch(GL_SCISSOR_TEST, extent != size);
     if (pass.Background) {
-        ClearTo(*pass.Background);
+        const Color& background = *pass.Background;
+        ClearTo(backdrop.A > 0 ? Lerp(backdrop, background.WithAlpha(1), background.A) : background);
     }
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);

@@ -1,0 +1,96 @@
+#include "engine/services/files.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace quorvel::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+using File = std::unique_ptr<std::FILE, decltype([](std::FILE* file) { std::fclose(file); })>;
+
+/// The XDG rules ignore a variable that is empty or relative.
+fs::path AbsolutePathIn(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && value[0] == '/' ? value : "";
+}
+
+fs::path HomeDirectory() {
+    if (fs::path home = AbsolutePathIn("HOME"); !home.empty()) {
+        return home;
+    }
+    const passwd* user = getpwuid(getuid());
+    if (!user) {
+        throw std::runtime_error("There is no home directory to keep files in (set HOME).");
+    }
+    return user->pw_dir;
+}
+
+fs::path PrivateDirectory(const char* variable, std::string_view underHome, std::string_view application) {
+    const fs::path base = AbsolutePathIn(variable);
+    const fs::path directory = (base.empty() ? HomeDirectory() / underHome : base) / application;
+    if (fs::create_directories(directory)) {
+        fs::permissions(directory, fs::perms::owner_all);
+    }
+    return directory;
+}
+
+std::system_error LastError(std::string_view action, const fs::path& path) {
+    const int code = errno;
+    return {code, std::generic_category(), "Could not " + std::string(action) + " " + path.string()};
+}
+
+}  // namespace
+
+fs::path DataDirectory(std::string_view application) {
+    return PrivateDirectory("XDG_DATA_HOME", ".local/share", application);
+}
+
+fs::path CacheDirectory(std::string_view application) {
+    return PrivateDirectory("XDG_CACHE_HOME", ".cache", application);
+}
+
+fs::path ExecutableDirectory() {
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+Bytes ReadWholeFile(const fs::path& path) {
+    const File file(std::fopen(path.c_str(), "rbe"));
+    Bytes contents;
+    std::array<std::uint8_t, 1 << 16> chunk;
+    while (file && !std::feof(file.get()) && !std::ferror(file.get())) {
+        const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), file.get());
+        contents.insert(contents.end(), chunk.begin(), chunk.begin() + count);
+    }
+    if (!file || std::ferror(file.get())) {
+        throw LastError("read", path);
+    }
+    return contents;
+}
+
+void WriteFileAtomically(const fs::path& path, ByteSpan contents) {
+    std::string temporary = (path.parent_path() / ".writing-XXXXXX").string();
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) {
+        throw LastError("write", path);
+    }
+    const File file(fdopen(descriptor, "wb"));
+    const bool written = file &&
+                         (contents.empty() || std::fwrite(contents.data(), contents.size(), 1, file.get()) == 1) &&
+                         std::fflush(file.get()) == 0 && fsync(descriptor) == 0;
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const std::system_error error = LastError("write", path);
+        std::remove(temporary.c_str());
+        throw error;
+    }
+}
+
+}  // namespace quorvel::engine

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "shared/foundation/core/bytes.hpp"
+
+namespace quorvel::engine {
+
+/// The application's folder under $XDG_DATA_HOME or ~/.local/share, made if need be and private to the user.
+std::filesystem::path DataDirectory(std::string_view application);
+/// The same under $XDG_CACHE_HOME or ~/.cache.
+std::filesystem::path CacheDirectory(std::string_view application);
+std::filesystem::path ExecutableDirectory();
+
+/// Throws std::system_error.
+Bytes ReadWholeFile(const std::filesystem::path& path);
+/// After a crash the file holds either all of the old contents or all of the new. Only the user can read it.
+/// Throws std::system_error.
+void WriteFileAtomically(const std::filesystem::path& path, ByteSpan contents);
+
+}  // namespace quorvel::engine
