@@ -71,7 +71,6 @@ void AddToHistory(double offset) {
 
 void Init() {
     ServerTime::SetOffsetSource(KnownOffset);
-    AtEndOfRun([] { ServerTime::SetOffsetSource(nullptr); });
 }
 
 bool Available() {
