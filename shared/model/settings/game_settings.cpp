@@ -64,6 +64,13 @@ std::string GameSettings::DirectBootTimeSummaryString() const {
     return text;
 }
 
+std::string GameSettings::ReceivesBankDescription(int bankSetting, bool realTime) {
+    const std::string rate =
+        realTime ? SharedUtility::TurnForFriendlyStringWithSeconds(TimeSpan::FromSeconds(bankSetting)) + " per minute"
+                 : SharedUtility::TurnForFriendlyString(TimeSpan::FromMinutes(bankSetting)) + " per day";
+    return "Receives " + rate + " (added on turn advance)";
+}
+
 std::string GameSettings::ComerceArmyMultiplierExplanation(int costMultiplier) {
     if (costMultiplier <= 0) {
         return "Armies always cost 1 gold each";

@@ -90,6 +90,8 @@ public:
 
     /// The direct boot time and what is banked on top of it, in one line.
     std::string DirectBootTimeSummaryString() const;
+    /// What `BankingBootTimes` gives a player: "Receives 30 seconds per minute (added on turn advance)".
+    static std::string ReceivesBankDescription(int bankSetting, bool realTime);
     static std::string ComerceArmyMultiplierExplanation(int costMultiplier);
     static std::string CommerceCityCostExplanation(int cityBaseCost);
 
