@@ -251,6 +251,11 @@ Component& Object::Attach(std::unique_ptr<Component> owned) {
     return component;
 }
 
+void Object::MoveToFront(Component& component) {
+    const auto found = FindOwned(_components, component);
+    std::rotate(_components.begin(), found, std::next(found));
+}
+
 void Object::Detach(Component& component) {
     _stage._deadComponents.push_back(TakeOwned(_components, component));
 }

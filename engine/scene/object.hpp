@@ -75,6 +75,14 @@ public:
         return static_cast<T&>(Attach(std::make_unique<T>(std::forward<Args>(args)...)));
     }
 
+    /// Adds it before the others, so that it paints beneath them.
+    template <class T, class... Args>
+    T& AddFirst(Args&&... args) {
+        T& component = Add<T>(std::forward<Args>(args)...);
+        MoveToFront(component);
+        return component;
+    }
+
     /// The first component that is a `T` (a class or an interface), or null.
     template <class T>
     T* Get() const {
@@ -117,6 +125,12 @@ public:
             match = (*child)->GetInChildren<T>();
         }
         return match;
+    }
+
+    template <class T>
+    T& RequireInChildren() const {
+        T* match = GetInChildren<T>();
+        return match ? *match : Require<T>();
     }
 
     /// Every `T` on this object.
@@ -178,6 +192,7 @@ private:
     }
 
     Component& Attach(std::unique_ptr<Component> component);
+    void MoveToFront(Component& component);
     void Detach(Component& component);
     List& Siblings() const;
     std::unique_ptr<Object> Unlink();

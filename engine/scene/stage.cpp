@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/platform/window.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
 
@@ -23,7 +24,7 @@ void PrintError(const std::exception_ptr& error) noexcept {
 
 }  // namespace
 
-Stage::Stage() {
+Stage::Stage() : _screen(std::make_unique<ScreenInfo>()) {
     Assert::Fatal(!currentStage, "There is already a stage");
     currentStage = this;
 }
@@ -42,6 +43,13 @@ std::vector<Object*> Stage::Roots() const {
     std::vector<Object*> roots(_roots.size());
     std::ranges::transform(_roots, roots.begin(), [](const auto& root) { return root.get(); });
     return roots;
+}
+
+void Stage::SetScreen(const ScreenInfo& screen) {
+    if (std::exchange(*_screen, screen) != screen) {
+        RequestRedraw();
+        ScreenChanged.Raise();
+    }
 }
 
 void Stage::BeginFrame(double time) {

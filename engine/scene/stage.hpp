@@ -7,12 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/event.hpp"
 #include "engine/scene/handle.hpp"
 
 namespace quorvel::engine {
 
 class Component;
 class Object;
+struct ScreenInfo;
 
 /// Owns every object, and gives their components the per-frame calls. One exists at a time, on the main thread.
 class Stage {
@@ -40,6 +42,11 @@ public:
 
     /// A snapshot of the objects without a parent, oldest first.
     std::vector<Object*> Roots() const;
+
+    /// The window's size, scale and safe area.
+    const ScreenInfo& Screen() const { return *_screen; }
+    void SetScreen(const ScreenInfo& screen);
+    Event<> ScreenChanged;
 
     /// Seconds from the first frame to the start of this one.
     double Time() const { return _time; }
@@ -70,6 +77,7 @@ private:
     std::vector<std::unique_ptr<Object>> _deadObjects;
     std::vector<std::unique_ptr<Component>> _deadComponents;
     std::vector<Handle<Component>> _scheduled;
+    std::unique_ptr<ScreenInfo> _screen;
     double _time = 0;
     float _deltaTime = 0;
     std::int64_t _frameCount = 0;

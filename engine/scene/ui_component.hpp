@@ -18,6 +18,8 @@ struct SubtreeEffect {
     float Opacity = 1;
     /// Nothing is drawn or hit outside the object's rectangle.
     bool Clips = false;
+    /// Each child's content stays near the child's rectangle, so children that are scrolled away can be skipped whole.
+    bool CullsChildren = false;
     bool TakesPointer = true;
     bool Interactable = true;
 };

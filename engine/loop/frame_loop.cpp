@@ -1,0 +1,148 @@
+#include "engine/loop/frame_loop.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/canvas/canvas_passes.hpp"
+#include "engine/layout/layout_pass.hpp"
+#include "engine/platform/main_thread.hpp"
+#include "engine/ui/theme.hpp"
+#include "shared/foundation/core/assert.hpp"
+
+namespace quorvel::engine {
+namespace {
+
+/// Enough for timers and the network while nobody is looking.
+constexpr int kPausedFrameRate = 10;
+
+FrameLoop* currentLoop = nullptr;
+
+}  // namespace
+
+FrameLoop::FrameLoop(engine::Window& window) : Background(Theme::kBackground), _window(window) {
+    _stage.SetScreen(window.Screen());
+    currentLoop = this;
+}
+
+FrameLoop::~FrameLoop() {
+    _stage.DestroyAll();
+    currentLoop = nullptr;
+}
+
+FrameLoop& FrameLoop::Current() {
+    Assert::Fatal(currentLoop, "There is no frame loop");
+    return *currentLoop;
+}
+
+void FrameLoop::SetManagesCursor(bool manages) {
+    _managesCursor = manages;
+    _cursor.reset();
+}
+
+void FrameLoop::Run() {
+    while (!_quitting) {
+        const Stopwatch frame;
+        Step();
+        const auto period = TimeSpan::FromSeconds(1.0 / std::max(1, _paused ? kPausedFrameRate : TargetFrameRate));
+        // Waiting ends with the first event, and a fast mouse must not drive the frame rate up.
+        while (!_quitting && frame.Elapsed() < period) {
+            _stage.Guard([&] { CollectEvents(period - frame.Elapsed()); });
+            _stage.Guard(MainThread::RunPosted);
+        }
+    }
+}
+
+bool FrameLoop::Step() noexcept {
+    _stage.BeginFrame(_sinceStart.Elapsed().TotalSeconds());
+    _input.BeginFrame();
+
+    bool hadEvents = false;
+    _stage.Guard([&] { hadEvents = DeliverEvents(); });
+    _stage.Guard([this] { _input.Pointers().FireLongPresses(); });
+    _stage.Guard(MainThread::RunPosted);
+    _stage.Guard([this] { FrameStarted.Raise(); });
+    _stage.Update();
+    _stage.LateUpdate();
+
+    bool drew = false;
+    _stage.Guard([&] {
+        ForceLayoutPass();
+        const bool changed = NeedsDrawing();
+        if (changed || hadEvents) {
+            _input.Pointers().RefreshHover();
+            ForceLayoutPass();
+        }
+        RefreshPlatformState();
+        drew = (NeedsDrawing() || changed) && !_paused;
+        if (drew) {
+            Record();
+            _window.Present(_frame);
+        }
+    });
+    _drawnRevision = GraphicsRevision();
+    _stage.FreeDestroyed();
+    return drew;
+}
+
+Bitmap FrameLoop::Capture() {
+    ForceLayoutPass();
+    Record();
+    return _window.Capture(_frame);
+}
+
+void FrameLoop::CollectEvents(TimeSpan timeout) {
+    const auto milliseconds = static_cast<std::int64_t>(std::ceil(std::max(0.0, timeout.TotalMilliseconds())));
+    std::ranges::move(_window.WaitForEvents(std::chrono::milliseconds(milliseconds)), std::back_inserter(_events));
+}
+
+bool FrameLoop::DeliverEvents() {
+    CollectEvents(TimeSpan::Zero);
+    _stage.Guard([this] { _stage.SetScreen(_window.Screen()); });
+    const auto events = std::exchange(_events, {});
+    for (const PlatformEvent& event : events) {
+        // An earlier event of this frame may have opened what this one lands on.
+        ForceLayoutPass();
+        _stage.Guard([&] { _input.Process(event); });
+        if (const auto* windowEvent = std::get_if<WindowEvent>(&event)) {
+            _stage.Guard([&] { Observe(*windowEvent); });
+        }
+    }
+    return !events.empty();
+}
+
+void FrameLoop::Observe(WindowEvent event) {
+    if (event == WindowEvent::Paused || event == WindowEvent::Resumed) {
+        _paused = event == WindowEvent::Paused;
+    }
+    if (event == WindowEvent::Exposed || event == WindowEvent::Resumed) {
+        _stage.RequestRedraw();
+    }
+    if (event == WindowEvent::CloseRequested) {
+        Quit();
+    }
+    WindowChanged.Raise(event);
+}
+
+void FrameLoop::RefreshPlatformState() {
+    const CursorShape cursor = _input.Pointers().Cursor();
+    if (_managesCursor && std::exchange(_cursor, cursor) != cursor) {
+        _window.SetCursor(cursor);
+    }
+    const Selectable* focused = _input.Focus().Current();
+    const auto textInput = focused ? focused->TextInput() : std::nullopt;
+    if (std::exchange(_textInput, textInput) != textInput) {
+        _window.SetTextInput(textInput);
+    }
+}
+
+bool FrameLoop::NeedsDrawing() {
+    return _stage.TakeRedrawRequest() || GraphicsRevision() != _drawnRevision || _frame.Background != Background;
+}
+
+void FrameLoop::Record() {
+    _frame.Background = Background;
+    _frame.Interface.Reset(_stage.Screen().Size);
+    PaintCanvases(_frame.Interface);
+}
+
+}  // namespace quorvel::engine

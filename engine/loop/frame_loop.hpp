@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/graphics/frame.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/scene/stage.hpp"
+#include "shared/foundation/time/clock.hpp"
+
+namespace quorvel::engine {
+
+/// Runs the engine in a window: input, posted work, updates, layout, and drawing if anything changed. It owns the
+/// stage, so objects can be made once it exists. No exception leaves a frame: all go to `Stage::OnError`.
+class FrameLoop {
+public:
+    explicit FrameLoop(engine::Window& window);
+    FrameLoop(const FrameLoop&) = delete;
+    FrameLoop& operator=(const FrameLoop&) = delete;
+    ~FrameLoop();
+
+    /// Throws when there is none.
+    static FrameLoop& Current();
+
+    engine::Window& Window() const { return _window; }
+    engine::Stage& Stage() { return _stage; }
+
+    /// Raised in every frame after input and before the components' updates.
+    Event<> FrameStarted;
+    /// Focus, pause and close. The loop ends by itself after `CloseRequested`.
+    Event<WindowEvent> WindowChanged;
+
+    int TargetFrameRate = 60;
+    /// Shows wherever nothing is drawn.
+    Color Background;
+
+    /// While false the loop leaves the mouse cursor to whoever is showing one of their own.
+    void SetManagesCursor(bool manages);
+
+    /// Steps at the target frame rate until `Quit`.
+    void Run();
+    void Quit() { _quitting = true; }
+    bool IsQuitting() const { return _quitting; }
+
+    /// One frame, without waiting. Returns whether it drew.
+    bool Step() noexcept;
+    /// The picture as it stands now.
+    Bitmap Capture();
+
+private:
+    void CollectEvents(TimeSpan timeout);
+    bool DeliverEvents();
+    void Observe(WindowEvent event);
+    void RefreshPlatformState();
+    bool NeedsDrawing();
+    void Record();
+
+    engine::Window& _window;
+    // Declared before the stage, because controls still talk to it while they are being destroyed.
+    InputSystem _input;
+    engine::Stage _stage;
+    Stopwatch _sinceStart;
+    Frame _frame;
+    std::vector<PlatformEvent> _events;
+    std::uint64_t _drawnRevision = 0;
+    std::optional<CursorShape> _cursor;
+    std::optional<TextInputState> _textInput;
+    bool _managesCursor = true;
+    bool _paused = false;
+    bool _quitting = false;
+};
+
+}  // namespace quorvel::engine

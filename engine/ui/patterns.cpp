@@ -1,0 +1,106 @@
+#include "engine/ui/patterns.hpp"
+
+#include <array>
+
+#include "engine/layout/layout_element.hpp"
+#include "engine/layout/linear_layout_group.hpp"
+
+namespace quorvel::engine {
+namespace {
+
+constexpr float kListRowHeight = 52;
+constexpr float kFormNameWidth = 200;
+constexpr float kEmptyStateTextWidth = 360;
+
+Node MakeListRow(Nodes children) {
+    return Row(Fragment(children))
+        .Named("ListRow")
+        .Gap(Theme::kGap)
+        .Padding(Theme::kGap, Theme::kGapSmall)
+        .MinHeight(kListRowHeight);
+}
+
+/// The column with a caption at its end, if there is one.
+Node Captioned(Node column, TextSource caption) {
+    return caption.IsGiven() ? Append(column, {Caption(std::move(caption))}) : column;
+}
+
+}  // namespace
+
+const Container ListRow{MakeListRow};
+
+Node Titled(TextSource title, TextSource subtitle) {
+    constexpr TextKind kName{Theme::OneLine({.Weight = FontWeight::Medium}), Theme::kStrongText};
+    return Captioned(Column(kName(std::move(title))).Gap(0), std::move(subtitle));
+}
+
+Node NavigationRow(Out<Button> member, std::string icon, TextSource title, TextSource subtitle) {
+    return ListRow(IconTile(std::move(icon), Tone::Accent, 36), Titled(std::move(title), std::move(subtitle)),
+                   Glyph("chevron_right").Tint(Theme::kMutedText))
+        .Clickable(member);
+}
+
+Node FormRow(TextSource name, Node control, TextSource hint) {
+    constexpr TextKind kName{{.Size = 14, .Weight = FontWeight::Medium}, Theme::kText};
+    const Node words = Captioned(Column(kName(std::move(name))).Gap(0), std::move(hint));
+    words.Get().Add<LayoutElement>().Set(kHorizontal,
+                                         {.Min = kFormNameWidth, .Preferred = kFormNameWidth, .Flexible = 0});
+    const Node row = Row(words, Column(control).Share()).Named("FormRow");
+    auto& group = row.Get().Require<LinearLayoutGroup>();
+    group.SetWrapping(Wrapping::Never);
+    group.SetStackingWidth(Theme::kNarrowWidth);
+    return row;
+}
+
+Node Detail(TextSource name, TextSource value) {
+    return Row(Paragraph(std::move(name)).Tint(Theme::kMutedText),
+               Paragraph(std::move(value)).Tint(Theme::kStrongText).RightAligned().Grow())
+        .Named("Detail")
+        .Gap(Theme::kGapLarge);
+}
+
+Node Stat(TextSource value, TextSource caption) {
+    constexpr TextKind kFigure{{.Size = 22, .Weight = FontWeight::Bold, .Wrap = false, .MinAutoSize = 13},
+                               Theme::kStrongText};
+    return CardPanel(kFigure(std::move(value)), Caption(std::move(caption)))
+        .Named("Stat")
+        .Gap(0)
+        .Padding(Theme::kGapLarge, Theme::kGap);
+}
+
+Node MakeSection(TextSource title, Nodes children) {
+    return Column(Subheading(std::move(title)), Fragment(children))
+        .Named("Section")
+        .Gap(Theme::kGapSmall)
+        .Padding({.Top = Theme::kGapSmall});
+}
+
+Node Notice(TextSource text, Tone tone) {
+    constexpr std::array kIcons{"info", "info", "check_circle", "warning", "error"};
+    const Color color = ColorOf(tone);
+    return Row(Glyph(kIcons.at(static_cast<std::size_t>(tone))).Tint(color),
+               Paragraph(std::move(text)).Tint(Theme::kStrongText).FontSize(14).Grow())
+        .Named("Notice")
+        .Gap(Theme::kGap)
+        .Padding(Theme::kGap)
+        .Background(color.WithAlpha(0.1f))
+        .Border(color.WithAlpha(0.3f));
+}
+
+Node EmptyState(std::string icon, TextSource title, TextSource explanation) {
+    const Node state =
+        Column(IconTile(std::move(icon), Tone::Neutral, 56).Radius(Theme::kRadiusRound), Subheading(std::move(title)));
+    if (explanation.IsGiven()) {
+        Paragraph(std::move(explanation)).Tint(Theme::kMutedText).MaxWidth(kEmptyStateTextWidth).AddTo(state.Get());
+    }
+    return state.Named("EmptyState").Gap(Theme::kGapSmall).Padding(Theme::kGapLarge, Theme::kGapHuge).Centered();
+}
+
+Node LoadingState(TextSource text) {
+    return Column(BusyIndicator(32), Caption(std::move(text)))
+        .Named("LoadingState")
+        .Padding(Theme::kGapHuge)
+        .Centered();
+}
+
+}  // namespace quorvel::engine
