@@ -96,4 +96,21 @@ void Mesh::Touch(Channel channel) {
     }
 }
 
+void QuadBuilder::Add(Vector3 center, Vector3 right, Vector3 up, Color32 color) {
+    const auto first = static_cast<std::uint32_t>(Vertices.size());
+    Triangles.insert(Triangles.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    for (const Vector2 uv : {Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0)}) {
+        Vertices.push_back(center + right * (2 * uv.x - 1) + up * (2 * uv.y - 1));
+        UVs.push_back(uv);
+        Colors.push_back(color);
+    }
+}
+
+void QuadBuilder::MoveInto(Mesh& mesh) {
+    mesh.SetVertices(std::move(Vertices));
+    mesh.SetUVs(0, std::move(UVs));
+    mesh.SetColors(std::move(Colors));
+    mesh.SetTriangles(std::move(Triangles));
+}
+
 }  // namespace quorvel::engine

@@ -69,6 +69,19 @@ private:
     mutable std::optional<Bounds> _bounds;
 };
 
+/// Collects quads, each showing the whole of a texture, for a mesh.
+struct QuadBuilder {
+    std::vector<Vector3> Vertices;
+    std::vector<Vector2> UVs;
+    std::vector<Color32> Colors;
+    std::vector<std::uint32_t> Triangles;
+
+    /// `right` and `up` reach from the centre to the middle of an edge.
+    void Add(Vector3 center, Vector3 right, Vector3 up, Color32 color = {255, 255, 255, 255});
+    /// Replaces the mesh's geometry.
+    void MoveInto(Mesh& mesh);
+};
+
 /// The channel of the texture coordinates with this number.
 Mesh::Channel UVChannel(int channel);
 

@@ -7,6 +7,7 @@
 #include "engine/layout/layout_pass.hpp"
 #include "engine/platform/main_thread.hpp"
 #include "engine/ui/theme.hpp"
+#include "engine/world/world_passes.hpp"
 #include "shared/foundation/core/assert.hpp"
 
 namespace quorvel::engine {
@@ -141,6 +142,7 @@ bool FrameLoop::NeedsDrawing() {
 
 void FrameLoop::Record() {
     _frame.Background = Background;
+    _frame.World = CollectWorldPasses(_stage);
     _frame.Interface.Reset(_stage.Screen().Size);
     PaintCanvases(_frame.Interface);
 }

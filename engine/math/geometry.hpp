@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 
@@ -17,6 +18,7 @@ struct Bounds {
 
     Vector3 Center() const { return (Min + Max) / 2.f; }
     Vector3 Size() const { return Max - Min; }
+    std::array<Vector3, 8> Corners() const;
     bool operator==(const Bounds&) const = default;
 };
 
