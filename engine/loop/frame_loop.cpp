@@ -54,7 +54,8 @@ void FrameLoop::Run() {
 }
 
 bool FrameLoop::Step() noexcept {
-    _stage.BeginFrame(_sinceStart.Elapsed().TotalSeconds());
+    _stage.BeginFrame(_stage.Time() + std::max(0.0, _sinceLastFrame.Elapsed().TotalSeconds()));
+    _sinceLastFrame.Restart();
     _input.BeginFrame();
 
     bool hadEvents = false;

@@ -44,6 +44,9 @@ public:
     void Quit() { _quitting = true; }
     bool IsQuitting() const { return _quitting; }
 
+    /// Delivers an event in the next frame as if the window had reported it.
+    void Inject(PlatformEvent event) { _events.push_back(std::move(event)); }
+
     /// One frame, without waiting. Returns whether it drew.
     bool Step() noexcept;
     /// The picture as it stands now.
@@ -61,7 +64,7 @@ private:
     // Declared before the stage, because controls still talk to it while they are being destroyed.
     InputSystem _input;
     engine::Stage _stage;
-    Stopwatch _sinceStart;
+    Stopwatch _sinceLastFrame;
     Frame _frame;
     std::vector<PlatformEvent> _events;
     std::uint64_t _drawnRevision = 0;

@@ -1,0 +1,21 @@
+#include "tools/gallery/sample.hpp"
+
+namespace quorvel::gallery {
+namespace {
+
+std::multimap<std::string, SetUp>& Registry() {
+    static std::multimap<std::string, SetUp> samples;
+    return samples;
+}
+
+}  // namespace
+
+Sample::Sample(std::string name, SetUp setUp) {
+    Registry().emplace(std::move(name), std::move(setUp));
+}
+
+const std::multimap<std::string, SetUp>& Samples() {
+    return Registry();
+}
+
+}  // namespace quorvel::gallery
