@@ -44,7 +44,7 @@ struct ShapedLine {
     /// Byte offsets; a line feed belongs to neither of its lines.
     std::size_t Start = 0;
     std::size_t End = 0;
-    /// With the indent, without trailing spaces.
+    /// With the indent, without the spaces at which it wraps.
     float Width = 0;
     std::vector<GlyphRun> Runs;
     /// In the order of the text. Only filled on request.

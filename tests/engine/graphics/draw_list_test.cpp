@@ -1,0 +1,159 @@
+#include "engine/graphics/draw_list.hpp"
+
+#include <limits>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "engine/graphics/frame.hpp"
+#include "engine/graphics/graphics.hpp"
+#include "engine/text/icons.hpp"
+#include "engine/text/text_layout.hpp"
+
+namespace quorvel::engine {
+namespace {
+
+constexpr Color kRed{1, 0, 0};
+constexpr Color kBlue{0, 0, 1};
+
+class DrawListTest : public testing::Test {
+protected:
+    static constexpr Vector2Int kSize{100, 100};
+
+    DrawListTest() { list.Reset(kSize); }
+
+    Bitmap Capture() const { return Graphics::Capture(frame, kSize); }
+
+    /// How many pixels' worth of red the picture holds.
+    double RedArea() const {
+        const Bitmap picture = Capture();
+        double area = 0;
+        for (const Color32& pixel : picture.Pixels()) {
+            area += pixel.R / 255.0;
+        }
+        return area;
+    }
+
+    Frame frame;
+    DrawList& list = frame.Interface;
+};
+
+TEST_F(DrawListTest, StraightEdgesAndBordersFallOnWholePixels) {
+    list.SetTransform(Affine2::Translation({0.3f, 0.3f}) * Affine2::Scaling({2, 2}));
+    list.DrawPanel({5, 5, 40, 20}, {.Fill = kBlue, .Radius = 6, .BorderWidth = 1, .BorderColor = kRed});
+
+    const Bitmap picture = Capture();
+    EXPECT_EQ(picture.At(50, 9), kBlack.ToBytes());
+    EXPECT_EQ(picture.At(50, 10), kRed.ToBytes());
+    EXPECT_EQ(picture.At(50, 11), kRed.ToBytes());
+    EXPECT_EQ(picture.At(50, 12), kBlue.ToBytes());
+    EXPECT_EQ(picture.At(11, 11), kBlack.ToBytes()) << "the corner is cut";
+}
+
+TEST_F(DrawListTest, SmoothShapesCoverTheirTrueArea) {
+    list.DrawPanel({10, 10, 60, 60}, {.Fill = kRed, .Radius = 1000});
+    EXPECT_NEAR(RedArea(), std::numbers::pi * 30 * 30, 30);
+
+    list.Reset(kSize);
+    list.DrawPolyline(std::vector<Vector2>{{10, 10}, {10, 10}, {70, 90}}, 3, kRed);
+    EXPECT_NEAR(RedArea(), 300, 6);
+
+    for (const auto& triangle : {std::vector<Vector2>{{10, 10}, {90, 10}, {10, 60}}, {{10, 10}, {10, 60}, {90, 10}}}) {
+        list.Reset(kSize);
+        list.DrawConvex(triangle, kRed);
+        EXPECT_NEAR(RedArea(), 2000, 10);
+    }
+}
+
+TEST_F(DrawListTest, ClipsNestAndOpacityFades) {
+    list.PushClip({0, 0, 50, 50});
+    list.PushClip({40, 30, 50, 50});
+    list.DrawRect({0, 0, 100, 100}, kRed);
+    list.PopClip();
+    list.PopClip();
+    list.SetOpacity(0.5f);
+    list.DrawRect({80, 80, 10, 10}, kRed);
+
+    EXPECT_NEAR(RedArea(), 10 * 20 + 50, 1);
+    EXPECT_ANY_THROW(list.PopClip());
+}
+
+TEST_F(DrawListTest, WhatCannotShowAddsNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const PanelStyle style{.Fill = kRed, .Radius = 4, .BorderWidth = 1, .BorderColor = kRed};
+    const auto drawAt = [&](const Rect& rect) {
+        list.DrawPanel(rect, style);
+        TextLayout("text", {}).Draw(list, rect.Min(), kRed);
+    };
+    drawAt({500, 500, 20, 20});
+    drawAt({nan, 0, 20, 20});
+    list.DrawPanel({50, 50, -20, 20}, style);
+    list.SetTransform(Affine2::Scaling({0, 0}));
+    drawAt({10, 50, 20, 20});
+
+    EXPECT_TRUE(list.Vertices().empty());
+}
+
+TEST_F(DrawListTest, RowsOfPanelsAndTextShareOneBatch) {
+    for (float y = 20; y < 100; y += 20) {
+        TextLayout("Row", {}).Draw(list, {0, y}, kWhite);
+        list.DrawPanel({50, y, 40, 15}, {.Fill = kRed, .Radius = 4});
+        DrawIcon(list, "close", {30, y, 16, 16}, kWhite);
+    }
+    EXPECT_EQ(list.Batches().size(), 1u);
+    EXPECT_EQ(Capture().At(70, 27), kRed.ToBytes());
+}
+
+TEST_F(DrawListTest, ImagesShowTheirRegionAndFollowWrites) {
+    const auto texture =
+        std::make_shared<Texture>(Bitmap({2, 2}, kRed.ToBytes()), TextureOptions{TextureFilter::Point});
+    list.DrawImage({0, 0, 50, 100}, {texture});
+    list.DrawImage({50, 0, 50, 100}, {texture, {0, 0.5f, 0.5f, 0.5f}});
+    EXPECT_EQ(Capture().At(10, 90), kRed.ToBytes());
+
+    const std::uint64_t before = GraphicsRevision();
+    texture->Write(Bitmap({1, 1}, kBlue.ToBytes()), {0, 1});
+    EXPECT_NE(GraphicsRevision(), before);
+
+    const Bitmap picture = Capture();
+    EXPECT_EQ(picture.At(10, 90), kBlue.ToBytes());
+    EXPECT_EQ(picture.At(10, 10), kRed.ToBytes());
+    EXPECT_EQ(picture.At(90, 10), kBlue.ToBytes());
+}
+
+TEST_F(DrawListTest, SlicedBorderKeepsItsWidth) {
+    Bitmap art({6, 6}, kRed.ToBytes());
+    art.Paste(Bitmap({2, 2}, kBlue.ToBytes()), {2, 2});
+    const auto texture = std::make_shared<Texture>(art, TextureOptions{TextureFilter::Point});
+    list.DrawSliced({0, 0, 100, 50}, {.Source = texture, .Border = Insets::All(2)});
+    EXPECT_EQ(RedArea(), 100 * 50 - 96 * 46);
+}
+
+TEST_F(DrawListTest, MeshWithAnIndexOutOfRangeIsRefused) {
+    const std::vector<UIVertex> vertices{{{0, 0}}, {{100, 0}}, {{0, 100}}};
+    EXPECT_ANY_THROW(list.DrawMesh(vertices, std::vector<std::uint32_t>{0, 1, 3}));
+    list.DrawMesh(vertices, std::vector<std::uint32_t>{0, 1, 2}, nullptr, kRed);
+    EXPECT_NEAR(RedArea(), 5000, 50);
+}
+
+TEST_F(DrawListTest, TextKeepsItsWeightAtEveryScaleAndAngle) {
+    const auto inkPerUnit = [&](const Affine2& transform) {
+        list.Reset(kSize);
+        list.SetTransform(Affine2::Translation({10, 95}) * transform);
+        TextLayout("H", {.Size = 20, .Weight = FontWeight::Bold}).Draw(list, {0, 0}, kRed);
+        return RedArea() / transform.Determinant();
+    };
+    const double plain = inkPerUnit({});
+    EXPECT_GT(plain, 50);
+    EXPECT_NEAR(inkPerUnit(Affine2::Scaling({2, 2})), plain, plain / 10);
+    EXPECT_NEAR(inkPerUnit(Affine2::Scaling({4, 4})), plain, plain / 10);
+    EXPECT_NEAR(inkPerUnit(Affine2::Rotation(0.5f)), plain, plain / 10);
+}
+
+TEST_F(DrawListTest, EmojiKeepTheirOwnColours) {
+    TextLayout("🟥", {.Size = 40}).Draw(list, {10, 90}, kBlue);
+    EXPECT_GT(RedArea(), 800);
+}
+
+}  // namespace
+}  // namespace quorvel::engine

@@ -1,0 +1,98 @@
+#include "engine/platform/window.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+
+#include "engine/graphics/frame.hpp"
+#include "engine/services/clipboard.hpp"
+
+namespace quorvel::engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Starts an X server for this process alone, which ends with its last client.
+void StartPrivateDisplay() {
+    std::FILE* output = popen("Xvfb -displayfd 1 -terminate -screen 0 800x600x24 2>/dev/null &", "r");
+    int number = -1;
+    const int read = std::fscanf(output, "%d", &number);
+    pclose(output);
+    ASSERT_EQ(read, 1);
+    setenv("DISPLAY", fmt::format(":{}", number).c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+struct Describe {
+    std::string operator()(const RawPointer& e) const {
+        return fmt::format("pointer {} button {} at {} {}", int(e.Phase), int(e.Button), e.Position.x, e.Position.y);
+    }
+    std::string operator()(const RawWheel& e) const { return fmt::format("wheel {}", e.Delta.y); }
+    std::string operator()(const RawKey& e) const {
+        return fmt::format("key {} {}{}", int(e.Key), e.Down ? "down" : "up", e.Held.Control ? " control" : "");
+    }
+    std::string operator()(const RawText& e) const { return "text " + e.Text; }
+    std::string operator()(const RawComposition& e) const { return "composing " + e.Text; }
+    std::string operator()(WindowEvent e) const { return fmt::format("window {}", int(e)); }
+};
+
+/// Runs the command, then returns the events up to the expected one.
+std::vector<std::string> Provoke(Window& window, const std::string& command, const PlatformEvent& expected) {
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string last = std::visit(Describe(), expected);
+    std::vector<std::string> seen;
+    for (int waits = 0; waits < 300 && !std::ranges::count(seen, last); ++waits) {
+        for (const PlatformEvent& event : window.WaitForEvents(100ms)) {
+            seen.push_back(std::visit(Describe(), event));
+        }
+    }
+    EXPECT_THAT(seen, testing::Contains(last)) << command;
+    return seen;
+}
+
+TEST(WindowDeathTest, WithoutADisplayItExplainsInOneLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        unsetenv(variable);
+    }
+    EXPECT_THROW(Window::Open({}), PlatformError);
+    setenv("DISPLAY", ":4321", 1);
+    EXPECT_EXIT(Window::Open({}), testing::ExitedWithCode(1), "^Cannot open a window[^\n]*\n$");
+}
+
+TEST(Window, DrawsAndHearsARealDisplay) {
+    ASSERT_NO_FATAL_FAILURE(StartPrivateDisplay());
+    const auto window = Window::Open({.Title = "Under test", .Size = {400, 400}});
+    const std::string target = "xdotool search --name 'Under test' ";
+    Provoke(*window, "true", WindowEvent::Exposed);
+
+    Frame frame;
+    frame.Interface.Reset(window->Screen().Size);
+    frame.Interface.DrawRect({0, 0, 10, 10}, kWhite);
+    window->Present(frame);
+    EXPECT_EQ(window->Capture(frame).At(5, 5), kWhite.ToBytes());
+
+    Provoke(*window, target + "windowfocus mousemove --window %1 30 0 click 3",
+            RawPointer{PointerPhase::Up, {30.5f, 399.5f}, MouseButton::Right});
+    Provoke(*window, "xdotool click 5", RawWheel{.Delta = {0, -1}});
+    Provoke(*window, "xdotool key shift+a", RawText{"A"});
+    EXPECT_THAT(Provoke(*window, "xdotool key Return ctrl+v", RawKey{.Key = KeyCode::V, .Held = {.Control = true}}),
+                testing::Not(testing::Contains(testing::StartsWith("text"))));
+
+    Provoke(*window, target + "windowsize 500 350", WindowEvent::Resized);
+    EXPECT_EQ(window->Screen().Size, Vector2Int(500, 350));
+
+    Provoke(*window, "printf 'é' | xclip -selection clipboard >/dev/null 2>&1; xdotool key x", RawText{"x"});
+    EXPECT_EQ(Clipboard::Text(), "é");
+    // Taking the clipboard back is what ends xclip.
+    Clipboard::SetText("");
+
+    std::raise(SIGTERM);
+    Provoke(*window, "true", WindowEvent::CloseRequested);
+}
+
+}  // namespace
+}  // namespace quorvel::engine

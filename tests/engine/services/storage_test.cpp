@@ -1,0 +1,74 @@
+#include <cstdlib>
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+#include "engine/services/files.hpp"
+#include "engine/services/preference_store.hpp"
+#include "tests/support/paths.hpp"
+
+namespace quorvel::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StorageTest : public testing::Test {
+protected:
+    test::TempDir folder;
+    fs::path file = folder.Path() / "preferences.json";
+};
+
+TEST_F(StorageTest, PreferencesSurviveARestartInAPrivateFile) {
+    {
+        PreferenceStore store(file);
+        store.SetString("gone", "1");
+        store.SetString("name", "line\n\"é\"");
+        store.Save();
+        store.SetString("empty", "");
+        store.DeleteKey("gone");
+    }
+    const PreferenceStore store(file);
+    EXPECT_THAT(store.Keys(), testing::ElementsAre("empty", "name"));
+    EXPECT_EQ(store.GetString("name"), "line\n\"é\"");
+    EXPECT_EQ(store.GetString("gone"), std::nullopt);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(StorageTest, AFullStoreRefusesAndKeepsWhatItHad) {
+    PreferenceStore store(file, 10);
+    store.SetString("a", "123456789");
+    EXPECT_THROW(store.SetString("a", "1234567890"), PreferenceError);
+    EXPECT_THROW(store.SetString("b", ""), PreferenceError);
+    EXPECT_EQ(store.GetString("a"), "123456789");
+    store.DeleteKey("a");
+    EXPECT_NO_THROW(store.SetString("b", "123456789"));
+}
+
+TEST_F(StorageTest, ADamagedFileIsSetAsideAndAFailedSaveIsReported) {
+    std::ofstream(file) << R"({"a": "1", "b)";
+    PreferenceStore store(file);
+    EXPECT_TRUE(store.Keys().empty());
+    EXPECT_TRUE(fs::exists(file.string() + ".damaged"));
+
+    fs::create_directory(file);
+    store.SetString("a", "2");
+    EXPECT_THROW(store.Save(), PreferenceError);
+    EXPECT_THROW(ReadWholeFile(file), std::system_error);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 2) << "no temporary file is left";
+}
+
+TEST_F(StorageTest, TheDataDirectoryFollowsTheXdgRules) {
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", folder.Path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
+    EXPECT_EQ(DataDirectory("game"), folder.Path() / "data/game");
+    EXPECT_EQ(fs::status(folder.Path() / "data/game").permissions(), fs::perms::owner_all);
+
+    setenv("XDG_DATA_HOME", "relative", 1);
+    EXPECT_EQ(DataDirectory("game"), folder.Path() / ".local/share/game");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", home.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace quorvel::engine
