@@ -13,6 +13,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/card_plays.hpp"
+#include "shared/model/orders/teammate_orders.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
@@ -35,6 +36,11 @@ auto SeatsWhere(auto& players, auto match) {
 /// The seats that were not given up in the lobby.
 std::vector<const GamePlayer*> TakenSeats(const GameZk& game) {
     return SeatsWhere(game.Players, [](const GamePlayer& player) { return !ZkUtility::RemovedAtLobby(player.State); });
+}
+
+int CountCardsUsed(const TeammateOrders& teammate) {
+    const auto usesCard = [](const OrderPtr& order) { return order->Is<GameOrderPlayCard>() || order->Kind() == OrderKind::Discard; };
+    return teammate.Orders ? CountWhere(*teammate.Orders, usesCard) : 0;
 }
 
 DateTime ServerNow() {
@@ -212,6 +218,10 @@ PlayerCards GameZk::CountCards(PlayerIDType playerID, const GameStanding& standi
 int GameZk::MustUseCardFromStanding(PlayerIDType playerID, const GameStanding& standing, int numCardsPlayedByTeammates) const {
     const int held = Count(CountCards(playerID, standing).WholeCards) - numCardsPlayedByTeammates;
     return std::max(0, SaturatingSubtract(held, LinkedSettings().MaxCardsHold));
+}
+
+int GameZk::MustUseCard(PlayerIDType playerID, const GameStanding& standing, const std::optional<Dictionary<PlayerIDType, TeammateOrders>>& teammatesOrders) const {
+    return MustUseCardFromStanding(playerID, standing, teammatesOrders ? Sum(Values(*teammatesOrders), CountCardsUsed) : 0);
 }
 
 int GameZk::MaximumPicks(const GameStanding& standing) const {

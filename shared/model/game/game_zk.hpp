@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ namespace quorvel {
 
 class GameSettings;
 struct MapDetails;
+struct TeammateOrders;
 
 /// The data of a `GameZk`, apart so that copying a game need not list it.
 struct GameRecord {
@@ -115,6 +117,8 @@ public:
     /// How many cards must be played or discarded to get down to the limit.
     int MustUseCardFromStanding(PlayerIDType playerID, const GameStanding& standing,
                                 int numCardsPlayedByTeammates) const;
+    /// The same, counting the cards that teammates have played or discarded in their orders so far.
+    int MustUseCard(PlayerIDType playerID, const GameStanding& standing, const std::optional<Dictionary<PlayerIDType, TeammateOrders>>& teammatesOrders) const;
     int MaximumPicks(const GameStanding& standing) const;
 
     // The lobby.

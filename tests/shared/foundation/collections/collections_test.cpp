@@ -5,6 +5,7 @@
 
 #include "shared/foundation/collections/casts.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 
 namespace quorvel {
@@ -121,6 +122,28 @@ TEST(Dictionaries, BuildersDifferOnRepeatedKeys) {
     EXPECT_EQ(GroupBy(items, &Item::Name).front().second.size(), 2u);
     EXPECT_THAT(ToDictionaryOfIndexes(std::vector{7, 5}, 1), ElementsAre(Pair(7, 1), Pair(5, 2)));
     EXPECT_THAT(ExceptOne(std::vector{1, 2, 2, 3, 1}, 2), ElementsAre(1, 3));
+}
+
+enum class Shade : std::uint8_t { Light = 1, Dark = 2 };
+
+TEST(Joins, ElementsPrintInTheirStoredForms) {
+    EXPECT_EQ(JoinToStrings(std::vector{1.0 / 3, 100.0, 1e-5}, ", "), "0.333333333333333, 100, 1E-05");
+    EXPECT_EQ(JoinToStrings(Dictionary<Shade, std::optional<int>>{{Shade::Dark, 1}, {Shade{7}, std::nullopt}}), "[Dark, 1][7, ]");
+}
+
+TEST(Joins, APairSplitsAtTheFirstSeparator) {
+    const auto copy = [](std::string_view text) { return std::string(text); };
+    EXPECT_THAT(ParseKeyValuePair("a:b:c", ':', copy, copy), Pair("a", "b:c"));
+    EXPECT_THROW(ParseKeyValuePair("abc", ':', copy, copy), AssertFailedException);
+}
+
+TEST(Joins, EnumerationsParseByNameOrNumber) {
+    EXPECT_EQ(EnumTryParse<Shade>(" Dark "), Shade::Dark);
+    EXPECT_EQ(EnumTryParse<Shade>("Light, Dark"), Shade{3});
+    EXPECT_EQ(EnumTryParse<Shade>("200"), Shade{200});
+    for (const char* text : {"dark", "", " ", "256", "-1", "Light,"}) {
+        EXPECT_EQ(EnumTryParse<Shade>(text), std::nullopt) << text;
+    }
 }
 
 struct Animal {
