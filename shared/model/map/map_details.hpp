@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/foundation/core/bytes.hpp"
+#include "shared/foundation/geometry/shapes.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/map/map_family.hpp"
@@ -59,6 +60,7 @@ struct TerritoryDetails {
     double MiddlePointX = 0;
     double MiddlePointY = 0;
 
+    PointVM MiddlePoint() const { return {static_cast<float>(MiddlePointX), static_cast<float>(MiddlePointY)}; }
     bool ConnectsTo(TerritoryIDType other) const { return ConnectedTo.contains(other); }
     bool IsPartOfBonus(const BonusDetails& bonus) const;
     /// "Alaska (12)"

@@ -1,6 +1,5 @@
 #include "shared/model/game/game_zk.hpp"
 
-
 #include <gmock/gmock.h>
 
 #include "shared/foundation/collections/sequences.hpp"
@@ -57,9 +56,34 @@ TEST(GameZk, BinaryForm) {
 }
 
 TEST(GamePlayer, BinaryForm) {
-    const GamePlayer seat{.RowRevision = 1, .GamePlayerID = 2, .PlayerID = Pid(3), .GameID = GameIDType(4), .State = GamePlayerState::Booted, .Team = TeamIDType(5), .Color = GameColor{6}, .ScenarioID = 7, .Slot = SlotType(8), .WasOpenSeat = true, .DateInvited = At(9), .HasCommittedOrders = true, .OrdersRevision = 10, .PlayersAcceptedMySurrender = {{Pid(11), At(12)}}, .TimesComeBackFromAI = 13, .TurnSince = At(14), .SpeedRecordBase = At(15), .SpeedSamplesForBoot = {16}, .LastGameSpeed = TimeSpan::FromMilliseconds(17), .TimeBanked = TimeSpan::FromMilliseconds(18), .BegunFirstTurn = At(19), .BootedBy = Pid(20), .TimesBooted = 21, .HighestTurnWatched = 22, .MuteTeamChat = true};
-    ExpectWire(seat, "00 00 01 ~19 01 #20 00 01 #6 00 ~9 00 #4 #2 01 00 #22 00 ~17 00 01 #10 01 #3 01 #1 #11 ~12 #1 0700 00 "
-                     "01 #8 ~15 01 #1 #16 08 00 #5 ~18 #21 #13 ~14 01");
+    const GamePlayer seat{.RowRevision = 1,
+                          .GamePlayerID = 2,
+                          .PlayerID = Pid(3),
+                          .GameID = GameIDType(4),
+                          .State = GamePlayerState::Booted,
+                          .Team = TeamIDType(5),
+                          .Color = GameColor{6},
+                          .ScenarioID = 7,
+                          .Slot = SlotType(8),
+                          .WasOpenSeat = true,
+                          .DateInvited = At(9),
+                          .HasCommittedOrders = true,
+                          .OrdersRevision = 10,
+                          .PlayersAcceptedMySurrender = {{Pid(11), At(12)}},
+                          .TimesComeBackFromAI = 13,
+                          .TurnSince = At(14),
+                          .SpeedRecordBase = At(15),
+                          .SpeedSamplesForBoot = {16},
+                          .LastGameSpeed = TimeSpan::FromMilliseconds(17),
+                          .TimeBanked = TimeSpan::FromMilliseconds(18),
+                          .BegunFirstTurn = At(19),
+                          .BootedBy = Pid(20),
+                          .TimesBooted = 21,
+                          .HighestTurnWatched = 22,
+                          .MuteTeamChat = true};
+    ExpectWire(seat,
+               "00 00 01 ~19 01 #20 00 01 #6 00 ~9 00 #4 #2 01 00 #22 00 ~17 00 01 #10 01 #3 01 #1 #11 ~12 #1 0700 00 "
+               "01 #8 ~15 01 #1 #16 08 00 #5 ~18 #21 #13 ~14 01");
     ExpectWire(GamePlayerPlayer{Pid(1), 2, At(3), "Ann", At(4), true, At(5), ClanPlayerInfo{ClanIDType(6), "C", 7}, 8},
                "01 #6 #7 01 'C' 01 'Ann' 01 ~3 #2 ~5 #1 #8 ~4");
 }
@@ -69,8 +93,11 @@ TEST(GameZk, TeamsListLonePlayersFirst) {
     EXPECT_TRUE(game.IsUnevenTeamGame());
     game.Players.at(Pid(3)).State = GamePlayerState::Declined;
     EXPECT_FALSE(game.IsUnevenTeamGame());
-    const auto ids = [](const auto& team) { return Select(team, [](const GamePlayer* player) { return player->ID().GetValue(); }); };
-    EXPECT_THAT(Select(game.GetTeams(), ids), ElementsAre(ElementsAre(5), ElementsAre(8), ElementsAre(7, 4), ElementsAre(9, 6)));
+    const auto ids = [](const auto& team) {
+        return Select(team, [](const GamePlayer* player) { return player->ID().GetValue(); });
+    };
+    EXPECT_THAT(Select(game.GetTeams(), ids),
+                ElementsAre(ElementsAre(5), ElementsAre(8), ElementsAre(7, 4), ElementsAre(9, 6)));
 
     EXPECT_TRUE(game.AreTeammates(Pid(9), Pid(6)));
     EXPECT_TRUE(game.AreTeammates(Pid(8), Pid(8)));
@@ -91,11 +118,11 @@ TEST(GameZk, ReserveColoursOpenUpAsSeatsOutnumberTheBaseOnes) {
 
 TEST(GameZk, AScenarioSetsTheSlotsAndLimits) {
     GameZk game = GameBuilder().Player(1).Player(2).Settings([](GameSettings& settings) {
-        auto scenario = std::make_unique<CustomScenario>();
+        CustomScenario scenario;
         for (int slot = 0; slot < 4; ++slot) {
-            scenario->Populate(slot + 1, slot, 1);
+            scenario.Populate(slot + 1, slot, 1);
         }
-        settings.CustomScenario = std::move(scenario);
+        settings.CustomScenario = scenario;
         settings.DistributionModeID = DistributionMode::CustomScenario;
     });
     game.Players.at(Pid(1)).Slot = SlotType(0);
@@ -120,8 +147,10 @@ TEST(GameZk, ThumbnailsGiveNothingAway) {
         return GameZk::TurnThumbnail(state, fog, MapIDType(52), turn, GameIDType(1234567), 7, order, true).Path;
     };
     const std::string fogged = "Data/Thumbs/Maps/52/7_Fogged.jpg";
-    EXPECT_EQ(path(GameState::Playing, GameFogLevel::ModerateFog, MoveOrderEnum::Cycle, 0), "Data/Thumbs/Games/123/1234567/Turn0.jpg");
-    EXPECT_EQ(path(GameState::Finished, GameFogLevel::Foggy, MoveOrderEnum::NoLuckCycle, 9), "Data/Thumbs/Games/123/1234567/Turn9f.jpg");
+    EXPECT_EQ(path(GameState::Playing, GameFogLevel::ModerateFog, MoveOrderEnum::Cycle, 0),
+              "Data/Thumbs/Games/123/1234567/Turn0.jpg");
+    EXPECT_EQ(path(GameState::Finished, GameFogLevel::Foggy, MoveOrderEnum::NoLuckCycle, 9),
+              "Data/Thumbs/Games/123/1234567/Turn9f.jpg");
     EXPECT_EQ(path(GameState::Playing, GameFogLevel::Foggy, MoveOrderEnum::Cycle, 9), fogged);
     EXPECT_EQ(path(GameState::Playing, GameFogLevel::NoFog, MoveOrderEnum::NoLuckCycle, 0), fogged);
     EXPECT_EQ(path(GameState::WaitingForPlayers, GameFogLevel::NoFog, MoveOrderEnum::Cycle, 0), fogged);
@@ -161,7 +190,8 @@ TEST_F(Waiting, BankedTimeAndVacationsPutOffABoot) {
     EXPECT_TRUE(_seat.CanBoot(BootTimer::Direct, noVacation));
 
     _game.LastTurnTime = TimeZk::Now();
-    EXPECT_EQ(_seat.BootableAt(BootTimer::Direct, [] { return TimeZk::Now() + TimeSpan::FromDays(5); }), TimeSpan::FromDays(5));
+    EXPECT_EQ(_seat.BootableAt(BootTimer::Direct, [] { return TimeZk::Now() + TimeSpan::FromDays(5); }),
+              TimeSpan::FromDays(5));
     _seat.TimeBanked = TimeSpan::FromHours(-2);
     EXPECT_EQ(_seat.BootableAt(BootTimer::Auto, noVacation), TimeSpan::MaxValue);
 
@@ -203,7 +233,8 @@ TEST(CombatRoll, LuckBlendsTheDiceWithTheExpectedKills) {
     ASSERT_GT(std::abs(hits - 600), 2);
     for (const double luck : {1.0, 0.5}) {
         const ScopedRandomSeed seed(7);
-        EXPECT_EQ(GameZk::Roll(1000, 0.6, luck, RoundingModeEnum::StraightRound), std::lround(600 + (hits - 600) * luck));
+        EXPECT_EQ(GameZk::Roll(1000, 0.6, luck, RoundingModeEnum::StraightRound),
+                  std::lround(600 + (hits - 600) * luck));
     }
 }
 
@@ -219,7 +250,8 @@ TEST(CombatRoll, TheChanceOfSuccessCountsMutualDestructionAsFailure) {
 TEST(GameColor, ThePaletteRepeatsThePlainColoursUnderEachPattern) {
     const auto describe = [](int index) {
         const GameColor color{index};
-        return fmt::format("{} {} {:06x} {},{},{} {}", color.Name(), color.HtmlColor(), color.IntColor(), color.R(), color.G(), color.B(), color.Texture());
+        return fmt::format("{} {} {:06x} {},{},{} {}", color.Name(), color.HtmlColor(), color.IntColor(), color.R(),
+                           color.G(), color.B(), color.Texture());
     };
     EXPECT_EQ(describe(53), "Hearts (Wild Strawberry) #FF43A4 ff43a4 255,67,164 5");
     EXPECT_EQ(describe(60), "Blue-Horz #0000ff 0000ff 0,0,255 2");
@@ -231,7 +263,8 @@ TEST(GameColor, ThePaletteRepeatsThePlainColoursUnderEachPattern) {
 TEST(GameColor, BlackAndTheNoveltiesSortLast) {
     const auto indexes = Select(GameColor::ReserveColors(), &GameColor::Index);
     EXPECT_THAT(std::vector(indexes.begin() + 23, indexes.begin() + 27), ElementsAre(47, 48, 60, 61));
-    EXPECT_THAT(std::vector(indexes.end() - 19, indexes.end() - 9), ElementsAre(408, 49, 109, 159, 209, 259, 309, 359, 409, 50));
+    EXPECT_THAT(std::vector(indexes.end() - 19, indexes.end() - 9),
+                ElementsAre(408, 49, 109, 159, 209, 259, 309, 359, 409, 50));
 }
 
 }  // namespace

@@ -87,18 +87,53 @@ TEST(GameStanding, ActiveCardsShowTheirLastTurnByKind) {
 
 TEST(GameStanding, BinaryForm) {
     const GameZk game = GameBuilder(MapBuilder::Line(2)).Player(7);
-    GameStanding standing = StandingBuilder(game).Own(7, {1}, 5).Cities(1, 2).Fog({2}).Pieces(7, CardIDType(4), 3).Gold(7, 9);
+    GameStanding standing =
+        StandingBuilder(game).Own(7, {1}, 5).Cities(1, 2).Fog({2}).Pieces(7, CardIDType(4), 3).Gold(7, 9);
     standing.IsHumanTurnedIntoAI = {Pid(7)};
     ExpectWire(standing,
-               "01 #0 "                                       // Active cards
-               "01 #1 #7 01 #7 01 #1 #4 #3 01 #0 "            // Cards
-               "01 #1 #7 00 01 #1 #7 02 "                     // Turned into AI, metadata, player states
-               "01 #1 #7 01 #1 #1 #9 "                        // Resources
+               "01 #0 "                                      // Active cards
+               "01 #1 #7 01 #7 01 #1 #4 #3 01 #0 "           // Cards
+               "01 #1 #7 00 01 #1 #7 02 "                    // Turned into AI, metadata, player states
+               "01 #1 #7 01 #1 #1 #9 "                       // Resources
                "01 #2 #1 01 02 #1 00 #5 00 #7 01 #1 #1 #2 "  // Territories
                "#2 01 04 #2 01 #0 00 #-1 00");
     EXPECT_THAT(DeserializeBinaryHelper<GameStanding>(Hex("00 00 00 00 00 00 00")).Territories, IsEmpty());
     EXPECT_THROW(DeserializeBinaryHelper<ActiveCard>(Hex("00 #7")), AssertFailedException);
     ExpectWire(GameTurn{{}, {Pid(2), Pid(1)}, 4, SharedUtility::BaseDateTime}, "01 #2 #2 #1 01 #0 #4 ~0");
+}
+
+/// Each byte in turn takes each of a few values. Whatever still reads must be fit to be written again.
+template <class Record>
+void ExpectDamageIsHarmless(const Record& record) {
+    const Bytes sound = SerializeBinaryHelper(record);
+    int refused = 0;
+    for (std::size_t at = 0; at < sound.size(); ++at) {
+        for (const std::uint8_t value : {0x00, 0x02, 0x7F, 0xFF}) {
+            Bytes damaged = sound;
+            damaged[at] = value;
+            std::optional<Record> read;
+            try {
+                read = DeserializeBinaryHelper<Record>(damaged);
+            } catch (const std::exception&) {
+                ++refused;
+                continue;
+            }
+            EXPECT_NO_THROW(SerializeBinaryHelper(*read)) << at;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+TEST(GameStanding, DamagedBytesGiveAnErrorAtWorst) {
+    const GameZk game = GameBuilder(MapBuilder::Line(2).Bonus(1, 1, {1})).Player(7);
+    ExpectDamageIsHarmless(game);
+    ExpectDamageIsHarmless(game.LinkedMap());
+    ExpectDamageIsHarmless(StandingBuilder(game)
+                               .Unit(1, Commander::Create(Pid(7)))
+                               .Cities(1, 2)
+                               .Card(7, ReinforcementCardInstance::Create(5))
+                               .Active(std::make_shared<GameOrderPlayCardSpy>())
+                               .Build());
 }
 
 }  // namespace
