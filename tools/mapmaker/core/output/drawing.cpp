@@ -1,0 +1,232 @@
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <glm/common.hpp>
+
+#include "tools/mapmaker/core/geometry/noise.hpp"
+#include "tools/mapmaker/core/output/output.hpp"
+
+namespace quorvel::mapmaker {
+namespace {
+
+constexpr double kStrokeWidth = 2;
+constexpr Point kBoxSize{28, 24};
+constexpr double kDashPitch = 9;
+
+/// Path data to a tenth of a unit, each point relative to the one before.
+std::string PathData(const std::vector<Path>& paths, bool closed) {
+    std::string data;
+    const auto write = [&](double tenths) {
+        const bool needsGap = tenths >= 0 && data.back() != 'M' && data.back() != 'l';
+        data += fmt::format("{}{:g}", needsGap ? " " : "", tenths / 10 + 0.0);
+    };
+    for (const Path& path : paths) {
+        Point pen{};
+        for (size_t i = 0; i < path.size() - (closed ? 1 : 0); ++i) {
+            data += i == 0 ? "M" : i == 1 ? "l" : "";
+            const Point next = glm::round(path[i] * 10.0);
+            if (i < 2 || next != pen) {
+                write(next.x - pen.x);
+                write(next.y - pen.y);
+            }
+            pen = next;
+        }
+        data += closed ? "z" : "";
+    }
+    return data;
+}
+
+unsigned Blend(unsigned color, unsigned other, double share) {
+    unsigned blend = 0;
+    for (const int shift : {0, 8, 16}) {
+        blend |= std::lround(std::lerp((color >> shift) & 0xff, (other >> shift) & 0xff, share)) << shift;
+    }
+    return blend;
+}
+
+class Painter {
+public:
+    Painter(const Draft& draft, const Recipe& recipe, const Canvas& canvas)
+        : _draft(draft),
+          _recipe(recipe),
+          _canvas(canvas),
+          _land(draft.AreaOf(draft.AllTerritories()).Simplified(0.4)) {}
+
+    std::string Paint() {
+        Add(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}">)", _draft.Size.x,
+            _draft.Size.y);
+
+        _recipe.ForEach({"stars"}, [&](const Statement& stars) { PaintStars(Phrase(stars.Head).Number(0)); });
+        PaintShallows();
+        _recipe.ForEach({"backdrop", "decor", "cliffs"}, [&](const Statement& statement) { PaintScenery(statement); });
+        PaintTerritories();
+        VeilWater();
+        PaintRoutes();
+        PaintBoxes();
+        Add("</svg>");
+        return _svg;
+    }
+
+private:
+    template <class... Values>
+    void Add(fmt::format_string<Values...> line, Values&&... values) {
+        _svg += fmt::format(line, std::forward<Values>(values)...) + "\n";
+    }
+
+    void Fill(const Shape& area, const std::string& color, double opacity, double tolerance = 0.5) {
+        const Shape visible = (area & Shape::Box({{}, _draft.Size})).WithoutSpecks(12).Simplified(tolerance);
+        if (!visible.IsEmpty()) {
+            Add(R"(<path fill="{}" fill-opacity="{}" fill-rule="evenodd" d="{}"/>)", color, opacity,
+                PathData(visible.Paths(), true));
+        }
+    }
+
+    void PaintStars(double count) {
+        Dice dice(_canvas.Seed());
+        for (int i = 0; i < count; ++i) {
+            const Point star = 4.0 + (_draft.Size - 8.0) * Point{dice.Fraction(), dice.Fraction()};
+            const double brightness = std::pow(dice.Fraction(), 2);
+            if (_land.DistanceTo(star) > 10) {
+                Add(R"(<circle cx="{:.0f}" cy="{:.0f}" r="{:.1f}" fill="#dfe8ff" fill-opacity="{:.2f}"/>)", star.x,
+                    star.y, 0.9 + 1.3 * brightness, 0.25 + 0.4 * brightness);
+            }
+        }
+    }
+
+    void PaintShallows() {
+        const Statement* shallows = _recipe.Find("shallows");
+        const std::string color = shallows != nullptr ? shallows->Head : "#5fb4e6";
+        if (color != "none") {
+            Fill(_land.Simplified(2).Buffered(28).Buffered(-10), color, 0.06, 0.7);
+            Fill(_land.Simplified(1).Buffered(10).Buffered(-3), color, 0.11, 0.6);
+        }
+    }
+
+    void PaintScenery(const Statement& statement) {
+        const Phrase style(statement.Head);
+        if (statement.Keyword == "backdrop") {
+            PaintBackdrop(_canvas.Draw(statement.Body));
+        } else if (statement.Keyword == "decor") {
+            Fill(_canvas.Draw(statement.Body), style.Words, style.NumberOr(0, 1), 0.3);
+        } else {
+            PaintCliffs(style.Number(0), style.NumberOr(1, 0));
+        }
+    }
+
+    // Land that is not played on. Where the frame cuts it off, a line shows the frame.
+    void PaintBackdrop(const Shape& land) {
+        Fill((land - _land.Buffered(-1)).Buffered(-2).Buffered(2).WithoutSpecks(60), "#2f3a46", 1, 0.7);
+        const Shape frame = _canvas.Draw("everything");
+        if (frame.Outline().DistanceTo(land) < 1) {
+            Fill(frame.Buffered(3) - frame, "#465463", 1);
+        }
+    }
+
+    // Bands of rock below the land, each lower, darker and (by `taper`) narrower than the last.
+    void PaintCliffs(double height, double taper) {
+        constexpr int kBands = 4;
+        constexpr int kSlicesPerBand = 5;
+        for (int band = kBands - 1; band >= 0; --band) {
+            std::vector<Shape> slices;
+            for (int slice = 0; slice <= kSlicesPerBand; ++slice) {
+                const double depth = height * (band + static_cast<double>(slice) / kSlicesPerBand) / kBands;
+                slices.push_back(
+                    _land.Buffered(-taper * depth).Transformed([&](Point point) { return point + Point(0, depth); }));
+            }
+            const unsigned color = Blend(0x7a5c48, 0x2e2729, static_cast<double>(band) / kBands);
+            Fill(Shape::Union(slices) - _land.Buffered(-3), fmt::format("#{:06x}", color), 1, 0.8);
+        }
+    }
+
+    // Each bonus is set in by half a stroke, so that both colours show where two meet.
+    void PaintTerritories() {
+        for (const Bonus& bonus : _draft.Bonuses) {
+            if (bonus.Encloses) {
+                continue;
+            }
+            const Shape inset = _draft.AreaOf(bonus.Members).Buffered(-kStrokeWidth / 2);
+            Add(R"(<g fill="#{:06x}" fill-rule="evenodd" stroke="#{:06x}" stroke-width="{}" stroke-linejoin="round">)",
+                Blend(bonus.Color, bonus.IsWater ? 0xa8cdf0 : 0xf2efe6, 0.62), bonus.Color, kStrokeWidth);
+            for (const Index member : bonus.Members) {
+                const Territory& territory = _draft.Territories[member];
+                const Shape area =
+                    (territory.Area & inset).Buffered(-0.2).Buffered(0.2).WithoutSpecks(14).Simplified(0.35);
+                Add(R"(<path id="Territory_{}" d="{}"/>)", territory.Id, PathData(area.Paths(), true));
+            }
+            Add("</g>");
+        }
+    }
+
+    // The game fills all territories alike, so those that are sea are dimmed to keep the land recognisable.
+    void VeilWater() {
+        std::vector<Index> seas = _draft.AllTerritories();
+        std::erase_if(seas,
+                      [&](Index territory) { return !_draft.Bonuses[_draft.Territories[territory].Bonus].IsWater; });
+        Fill(_draft.AreaOf(seas), "#0f3560", 0.5);
+    }
+
+    void PaintRoutes() {
+        if (_draft.Routes.empty()) {
+            return;
+        }
+        Add(R"(<g fill="#f4ead0" stroke="#27313d" stroke-width="1" stroke-linecap="round">)");
+        for (const Path& route : _draft.Routes) {
+            const double dashCount = std::max(1.0, std::round(glm::distance(route[0], route[1]) / kDashPitch));
+            std::vector<Path> dashes;
+            for (int dash = 0; dash < dashCount; ++dash) {
+                dashes.push_back({glm::mix(route[0], route[1], (dash + 0.28) / dashCount),
+                                  glm::mix(route[0], route[1], (dash + 0.72) / dashCount)});
+            }
+            Add(R"(<path fill="none" stroke="#f4ead0" stroke-width="2" d="{}"/>)", PathData(dashes, false));
+            for (const Point end : route) {
+                if (_land.Contains(end)) {
+                    Add(R"(<circle cx="{:.1f}" cy="{:.1f}" r="2.8"/>)", end.x, end.y);
+                }
+            }
+        }
+        Add("</g>");
+    }
+
+    void PaintBoxes() {
+        for (const Bonus& bonus : _draft.Bonuses) {
+            const Point corner = bonus.Box - kBoxSize / 2.0;
+            Add(R"(<rect id="BonusLink_{}" x="{:.0f}" y="{:.0f}" width="{}" height="{}" rx="5" fill="#{:06x}" stroke="#f4ead0" )"
+                R"(stroke-width="1.5"/>)",
+                LinkNameOf(bonus), corner.x, corner.y, kBoxSize.x, kBoxSize.y, bonus.Color);
+        }
+    }
+
+    const Draft& _draft;
+    const Recipe& _recipe;
+    const Canvas& _canvas;
+    Shape _land;
+    std::string _svg;
+};
+
+std::string Label(Point at, int size, const char* color, const std::string& text) {
+    return fmt::format(R"(<text x="{:.0f}" y="{:.0f}" font-family="Inter" font-weight="600" font-size="{}" fill="{}" )"
+                       R"(text-anchor="middle"><![CDATA[{}]]></text>)",
+                       at.x, at.y + size / 3.0, size, color, text);
+}
+
+}  // namespace
+
+std::string WriteDrawing(const Draft& draft, const Recipe& recipe, const Canvas& canvas) {
+    return Painter(draft, recipe, canvas).Paint();
+}
+
+std::string WritePreview(const Draft& draft, std::string drawing) {
+    std::string labels;
+    for (const Territory& territory : draft.Territories) {
+        labels += Label(territory.Center, 15, "#111", std::to_string(territory.Id));
+        labels += Label(territory.Center + Point(0, 13), 11, "#333", territory.Name);
+    }
+    for (const Bonus& bonus : draft.Bonuses) {
+        labels += Label(bonus.Box, 15, "#fff", std::to_string(bonus.Amount));
+    }
+    drawing.insert(drawing.rfind("</svg>"), labels);
+    return drawing.insert(drawing.find('\n'), R"(<rect width="100%" height="100%" fill="#14202e"/>)");
+}
+
+}  // namespace quorvel::mapmaker
