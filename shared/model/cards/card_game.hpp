@@ -83,6 +83,26 @@ public:
     std::uint8_t GetToken() const final { return static_cast<std::uint8_t>(kCardID.GetValue()); }
 };
 
+/// A card that stays in effect for some turns after it is played.
+template <class Self, const CardType& Type, ActiveCardExpireBehaviorOptions Expiry>
+class LastingCardGameOf : public CardGameOf<Self, Type> {
+public:
+    int Duration = 0;
+
+    LastingCardGameOf() = default;
+    LastingCardGameOf(int numPieces, int minPerTurn, double weight, int initialPieces, int duration)
+        : CardGameOf<Self, Type>(numPieces, minPerTurn, weight, initialPieces), Duration(duration) {}
+
+    int ActiveOrderDuration() const final { return Duration; }
+    ActiveCardExpireBehaviorOptions ActiveCardExpireBehavior() const final { return Expiry; }
+};
+
+/// The cards that see through the fog wear off as a turn begins, those that change a rule as one ends.
+template <class Self, const CardType& Type>
+using SightCardGameOf = LastingCardGameOf<Self, Type, ActiveCardExpireBehaviorOptions::BeginningOfNextTurn>;
+template <class Self, const CardType& Type>
+using RuleCardGameOf = LastingCardGameOf<Self, Type, ActiveCardExpireBehaviorOptions::EndOfTurn>;
+
 struct CardGameReinforcement final : CardGameOf<CardGameReinforcement, CardType::Reinforcement> {
     ReinforcementCardMode Mode = ReinforcementCardMode::Fixed;
     /// The armies that a card is worth for each territory held or turn passed: 0.5 is 50%.
@@ -103,22 +123,15 @@ struct CardGameReinforcement final : CardGameOf<CardGameReinforcement, CardType:
     void Fields(BinaryIO& io) override;
 };
 
-struct CardGameSpy final : CardGameOf<CardGameSpy, CardType::Spy> {
-    int Duration = 0;
+struct CardGameSpy final : SightCardGameOf<CardGameSpy, CardType::Spy> {
     bool CanSpyOnNeutral = false;
 
     CardGameSpy() = default;
     CardGameSpy(int numPieces, int minPerTurn, double weight, int initialPieces, int duration, bool canSpyOnNeutral)
-        : CardGameOf(numPieces, minPerTurn, weight, initialPieces),
-          Duration(duration),
-          CanSpyOnNeutral(canSpyOnNeutral) {}
+        : LastingCardGameOf(numPieces, minPerTurn, weight, initialPieces, duration), CanSpyOnNeutral(canSpyOnNeutral) {}
 
     std::string CustomDescription() const override;
     std::string FriendlyDescription() const override;
-    int ActiveOrderDuration() const override { return Duration; }
-    ActiveCardExpireBehaviorOptions ActiveCardExpireBehavior() const override {
-        return ActiveCardExpireBehaviorOptions::BeginningOfNextTurn;
-    }
     void Fields(BinaryIO& io) override;
 };
 
@@ -160,64 +173,41 @@ struct CardGameGift final : CardGameOf<CardGameGift, CardType::Gift> {
     std::string FriendlyDescription() const override;
 };
 
-struct CardGameDiplomacy final : CardGameOf<CardGameDiplomacy, CardType::Diplomacy> {
-    int Duration = 0;
-
-    CardGameDiplomacy() = default;
-    CardGameDiplomacy(int numPieces, int minPerTurn, double weight, int initialPieces, int duration)
-        : CardGameOf(numPieces, minPerTurn, weight, initialPieces), Duration(duration) {}
+struct CardGameDiplomacy final : RuleCardGameOf<CardGameDiplomacy, CardType::Diplomacy> {
+    using LastingCardGameOf::LastingCardGameOf;
 
     std::string CustomDescription() const override;
     std::string FriendlyDescription() const override;
-    int ActiveOrderDuration() const override { return Duration; }
     void Fields(BinaryIO& io) override;
 };
 
-struct CardGameSanctions final : CardGameOf<CardGameSanctions, CardType::Sanctions> {
-    int Duration = 0;
+struct CardGameSanctions final : RuleCardGameOf<CardGameSanctions, CardType::Sanctions> {
     /// The fraction of the income that is taken away.
     double Percentage = 0;
 
     CardGameSanctions() = default;
     CardGameSanctions(int numPieces, int minPerTurn, double weight, int initialPieces, int duration, double percentage)
-        : CardGameOf(numPieces, minPerTurn, weight, initialPieces), Duration(duration), Percentage(percentage) {}
+        : LastingCardGameOf(numPieces, minPerTurn, weight, initialPieces, duration), Percentage(percentage) {}
 
     std::string PercentString() const;
     std::string CustomDescription() const override;
     std::string FriendlyDescription() const override;
-    int ActiveOrderDuration() const override { return Duration; }
     void Fields(BinaryIO& io) override;
 };
 
-struct CardGameReconnaissance final : CardGameOf<CardGameReconnaissance, CardType::Reconnaissance> {
-    int Duration = 0;
-
-    CardGameReconnaissance() = default;
-    CardGameReconnaissance(int numPieces, int minPerTurn, double weight, int initialPieces, int duration)
-        : CardGameOf(numPieces, minPerTurn, weight, initialPieces), Duration(duration) {}
+struct CardGameReconnaissance final : SightCardGameOf<CardGameReconnaissance, CardType::Reconnaissance> {
+    using LastingCardGameOf::LastingCardGameOf;
 
     std::string CustomDescription() const override;
     std::string FriendlyDescription() const override;
-    int ActiveOrderDuration() const override { return Duration; }
-    ActiveCardExpireBehaviorOptions ActiveCardExpireBehavior() const override {
-        return ActiveCardExpireBehaviorOptions::BeginningOfNextTurn;
-    }
     void Fields(BinaryIO& io) override;
 };
 
-struct CardGameSurveillance final : CardGameOf<CardGameSurveillance, CardType::Surveillance> {
-    int Duration = 0;
-
-    CardGameSurveillance() = default;
-    CardGameSurveillance(int numPieces, int minPerTurn, double weight, int initialPieces, int duration)
-        : CardGameOf(numPieces, minPerTurn, weight, initialPieces), Duration(duration) {}
+struct CardGameSurveillance final : SightCardGameOf<CardGameSurveillance, CardType::Surveillance> {
+    using LastingCardGameOf::LastingCardGameOf;
 
     std::string CustomDescription() const override;
     std::string FriendlyDescription() const override;
-    int ActiveOrderDuration() const override { return Duration; }
-    ActiveCardExpireBehaviorOptions ActiveCardExpireBehavior() const override {
-        return ActiveCardExpireBehaviorOptions::BeginningOfNextTurn;
-    }
     void Fields(BinaryIO& io) override;
 };
 
