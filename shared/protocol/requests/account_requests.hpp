@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "shared/foundation/messages/message_type.hpp"
+#include "shared/model/game/game_color.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/messaging/request.hpp"
+
+namespace quorvel::Message {
+
+inline constexpr Request<void(Auth, std::string newEmail)> ChangeEmailAsync{MessageType::ChangeEmail};
+
+/// The result is the new login token.
+inline constexpr Request<std::optional<std::string>(Auth, std::string newPassword)> ChangePasswordAsync{
+    MessageType::ChangePassword};
+
+inline constexpr Request<void(Auth, GameColor newDefaultColor, std::optional<GameColor> alternateColorOpt)>
+    ChangeDefaultColorAsync{MessageType::ChangeDefaultColor};
+
+/// The time zone is UTC minus local time, in minutes.
+inline constexpr Request<void(Auth, int newTimezone)> ChangeTimezoneAsync{MessageType::ChangeTimezone};
+
+inline constexpr Request<void(Auth, bool enableDialog)> ChangeReceiveCardDialogAsync{
+    MessageType::ChangeReceiveCardDialog};
+
+inline constexpr Request<void(Auth, std::string newUsername)> ChangeUsernameAsync{MessageType::ChangeUsername};
+
+inline constexpr Request<void(Auth, std::optional<std::string> passwordOpt)> DeleteAccountAsync{
+    MessageType::DeleteAccount};
+
+inline constexpr Request<void(Auth, bool fullScreen, bool bottom, bool website, bool mc)> ChangeAdvertisementsAsync{
+    MessageType::ChangeAdvertisements};
+
+inline constexpr Request<void(Auth, bool neverPopUpCoinWheel)> ChangeNeverPopsUpCoinWheelAsync{
+    MessageType::ChangeNeverPopsUpCoinWheel};
+
+/// Starts a vacation.
+inline constexpr Request<void(Auth, int vacationLength)> ChangeVacationStatusAsync{MessageType::ChangeVacationStatus};
+
+/// `which` is 2 for the tutorial of multi-day games, otherwise 1.
+inline constexpr Request<void(Auth, int which)> CompletedSurrenderTutorialAsync{
+    MessageType::CompletedSurrenderTutorial};
+
+}  // namespace quorvel::Message

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/foundation/core/bytes.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/messages/message_type.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/model/map/map_family.hpp"
+#include "shared/protocol/map_design/map_design_metadata.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/messaging/request.hpp"
+
+namespace quorvel::Message {
+
+// The map designer's requests. A family groups the versions of one map, and a vision travels here as SVG text.
+
+inline constexpr Request<std::optional<MapFamily>(Auth, std::string name, std::string description,
+                                                  std::string initialVision)>
+    CreateMapFamilyAsync{MessageType::CreateMapFamily};
+
+inline constexpr Request<void(Auth, MapFamilyIDType, std::string name, std::string description)> UpdateMapFamilyAsync{
+    MessageType::UpdateMapFamily};
+
+/// The player level that it takes to create games on the family's maps.
+inline constexpr Request<void(Auth, MapFamilyIDType, int unlockLevel)> UpdateMapFamilyUnlockLevelAsync{
+    MessageType::UpdateMapFamilyUnlockLevel};
+
+/// How many maps each player level unlocks, indexed by level.
+inline constexpr Request<std::optional<std::vector<int>>()> GetMapUnlockLevelCountsAsync{
+    MessageType::GetMapUnlockLevelCounts};
+
+inline constexpr Request<void(Auth, MapFamilyIDType)> DeleteMapFamilyAsync{MessageType::DeleteMapFamily};
+
+inline constexpr Request<std::optional<std::vector<MapFamily>>(Auth)> GetMyMapFamiliesAsync{
+    MessageType::GetMyMapFamilies};
+
+inline constexpr Request<std::optional<std::vector<MapDetails>>(Auth, MapFamilyIDType)> GetMapsInFamilyAsync{
+    MessageType::GetMapsInFamily};
+
+inline constexpr Request<void(Auth, MapFamilyIDType)> AcknowledgeMapRejectionTextAsync{
+    MessageType::AcknowledgeMapRejectionText};
+
+inline constexpr Request<void(Auth, MapDetails, std::optional<MapDesignMetadata>)> UpdateMapDetailsAsync{
+    MessageType::UpdateMapDetails};
+
+inline constexpr Request<void(Auth, MapIDType, std::string newVision)> UploadVisionAsync{MessageType::UploadVision};
+
+inline constexpr Request<std::optional<std::string>(Auth, MapIDType)> DownloadVisionAsync{MessageType::DownloadVision};
+
+inline constexpr Request<void(Auth, MapIDType, MapState newState)> ChangeMapModeAsync{MessageType::ChangeMapMode};
+
+/// Changes the map's version label.
+inline constexpr Request<void(Auth, MapIDType, std::string newVersion)> ChangeMapVersionAsync{
+    MessageType::ChangeMapVersion};
+
+inline constexpr Request<MapIDType(Auth, MapIDType, std::string newVersion)> DuplicateMapAsync{
+    MessageType::DuplicateMap};
+
+inline constexpr Request<void(Auth, MapIDType)> DeleteMapAsync{MessageType::DeleteMap};
+
+inline constexpr Request<std::optional<MapDesignMetadata>(Auth, MapIDType)> GetMapDesignMetadataAsync{
+    MessageType::GetMapDesignMetadata};
+
+/// A missing image keeps its place as an empty one.
+inline constexpr Request<std::optional<std::vector<Bytes>>(Auth, MapIDType)> GetMapBackgroundImageAsync{
+    MessageType::GetMapBackgroundImage};
+
+}  // namespace quorvel::Message

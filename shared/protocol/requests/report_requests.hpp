@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/messages/message_type.hpp"
+#include "shared/protocol/community/feedback.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/messaging/message_extras.hpp"
+#include "shared/protocol/messaging/request.hpp"
+
+namespace quorvel::Message {
+
+// What the client tells the server about itself. No report may quote a frame or a login record.
+
+/// `source` is the platform's name. Reports are grouped by everything but `nonBucketedInfo`.
+inline constexpr Request<void(std::optional<std::string> email, std::string message, std::string stackTrace,
+                              std::optional<GameIDType>, std::string nonBucketedInfo, std::string source,
+                              std::string zkVersion)>
+    ReportClientExceptionAsync{MessageType::ReportClientException};
+
+inline constexpr Request<void(Auth, std::optional<GameIDType>, ModIDType, std::string message, std::string log)>
+    ReportModFailureAsync{MessageType::ReportModFailure};
+
+inline constexpr Request<void(std::optional<std::string> replyToEmail, std::optional<PlayerIDType>, Platform clientType,
+                              std::string browserOrDevice, std::string message,
+                              std::optional<std::string> nonBucketedInfoOpt)>
+    ReportBugAsync{MessageType::ReportBug};
+
+/// How the prompt to rate the app ended.
+inline constexpr OneWayRequest<void(Auth, Platform, RatingAskResult, std::optional<int> stars)> RatingAskAsync{
+    MessageType::RatingAsk};
+
+/// A page hit. The result is a command for the client: "Stop" or "StartIdle".
+inline constexpr Request<std::optional<std::string>(PlayerIDType, std::string page)> AnalyticsAsync{
+    MessageType::Analytics};
+
+/// The same while signed out.
+inline constexpr Request<std::optional<std::string>(std::string clientID, std::string page)> AnalyticsAnonAsync{
+    MessageType::AnalyticsAnon};
+
+/// An advert was shown (1), failed to show (0) or was blocked (-1). Its kind passes through `ZkEncoding::Obfuscate`.
+inline constexpr OneWayRequest<void(Auth, std::string idEncoded, int indicator)> PalaAsync{MessageType::Pala};
+
+}  // namespace quorvel::Message

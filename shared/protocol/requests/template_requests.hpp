@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/messages/message_type.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/game_template_info.hpp"
+#include "shared/protocol/games/list_filters.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/messaging/request.hpp"
+
+namespace quorvel::Message {
+
+// A single-player level is stored as a template, so these requests serve levels too.
+
+inline constexpr Request<TemplateIDType(Auth, GameTemplate)> CreateTemplateAsync{MessageType::CreateTemplate};
+
+/// Replaces the stored template that has this one's id.
+inline constexpr Request<void(Auth, GameTemplate)> UpdateTemplateAsync{MessageType::UpdateTemplate};
+
+inline constexpr Request<void(Auth, TemplateIDType)> DeleteTemplateAsync{MessageType::DeleteTemplate};
+
+inline constexpr Request<std::optional<GameTemplate>(TemplateIDType, bool speLevel)> GetTemplateAsync{
+    MessageType::GetTemplate};
+
+inline constexpr Request<std::optional<std::vector<GameTemplateInfo>>(Auth, GetTemplatesType)> GetTemplatesAsync{
+    MessageType::GetTemplates};
+
+inline constexpr Request<std::optional<std::vector<GameTemplateInfo>>(Auth, std::vector<TemplateIDType> ids)>
+    GetTemplatesByIDAsync{MessageType::GetTemplatesByID};
+
+}  // namespace quorvel::Message
