@@ -1,0 +1,101 @@
+#include "shared/ai/bot_factory.hpp"
+
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/enum_names.hpp"
+#include "shared/model/game/game_zk.hpp"
+#include "shared/model/orders/card_plays.hpp"
+#include "shared/model/orders/hand_orders.hpp"
+#include "shared/protocol/games/latest_game_info.hpp"
+
+namespace quorvel::BotFactory {
+namespace {
+
+struct BotRow {
+    Bot ID;
+    std::unique_ptr<ISendrakAI> (*Construct)();
+};
+
+template <class Kind, auto... Arguments>
+std::unique_ptr<ISendrakAI> Make() {
+    return std::make_unique<Kind>(Arguments...);
+}
+
+const std::initializer_list<BotRow> kBots = {};
+
+template <class T>
+const T* OrNull(const std::optional<T>& value) {
+    return value ? &*value : nullptr;
+}
+
+Dictionary<PlayerIDType, PlayerIncome> IncomesOn(const GameStanding& standing, const GameZk& game) {
+    Dictionary<PlayerIDType, PlayerIncome> incomes;
+    for (const GamePlayer* player : game.PlayingPlayers()) {
+        try {
+            incomes.emplace(player->ID(), player->Income(0, standing));
+        } catch (const std::exception& error) {
+            throw std::runtime_error(fmt::format("Failed to calc income for {} {}", player->ID(), error.what()));
+        }
+    }
+    return incomes;
+}
+
+int CountCardsUsed(const Dictionary<PlayerIDType, TeammateOrders>& teammatesOrders) {
+    HashSet<CardInstanceIDType> used;
+    for (const TeammateOrders& teammate : Values(teammatesOrders)) {
+        if (!teammate.Orders) {
+            continue;
+        }
+        for (const OrderPtr& order : *teammate.Orders) {
+            if (const auto* play = order->TryAs<GameOrderPlayCard>()) {
+                used.insert(play->CardInstanceID);
+            } else if (const auto* discard = order->TryAs<GameOrderDiscard>()) {
+                used.insert(discard->CardInstanceID);
+            }
+        }
+    }
+    return SharedUtility::Count(used);
+}
+
+}  // namespace
+
+std::vector<Bot> All() {
+    return SharedUtility::Select(kBots, &BotRow::ID);
+}
+
+std::unique_ptr<ISendrakAI> Construct(Bot bot) {
+    const auto row = std::ranges::find(kBots, bot, &BotRow::ID);
+    if (row == kBots.end()) {
+        throw std::runtime_error("No bot " + EnumName(bot));
+    }
+    return row->Construct();
+}
+
+BotMaker MakerOf(Bot bot) {
+    return [bot] { return Construct(bot); };
+}
+
+BotView CreateView(PlayerIDType playerID, const GameZk& game, const LatestGameInfo& latest,
+                   const GameStanding* distributionStanding, Stopwatch timer, std::span<const std::string> directives) {
+    const GameStanding* standing = latest.LatestStanding ? &*latest.LatestStanding : distributionStanding;
+    Assert::Fatal(standing, "Neither LatestStanding nor DistStanding are available");
+
+    const PlayerCards cards = game.CountCards(playerID, *standing);
+    const int usedByTeammates = latest.TeammatesOrders ? CountCardsUsed(*latest.TeammatesOrders) : 0;
+    return {.Game = game,
+            .Settings = game.LinkedSettings(),
+            .Map = game.LinkedMap(),
+            .PlayerID = playerID,
+            .Standing = *standing,
+            .DistributionStanding = distributionStanding,
+            .PreviousTurnStanding = OrNull(latest.PreviousTurnStanding),
+            .PreviousTurn = latest.LatestTurn ? &latest.LatestTurn->Orders : nullptr,
+            .TeammatesOrders = OrNull(latest.TeammatesOrders),
+            .Incomes = IncomesOn(*standing, game),
+            .Cards = SharedUtility::ToVector(Values(cards.WholeCards)),
+            .CardsMustPlay = game.MustUseCardFromStanding(playerID, *standing, usedByTeammates),
+            .Timer = timer,
+            .Directives = directives};
+}
+
+}  // namespace quorvel::BotFactory
