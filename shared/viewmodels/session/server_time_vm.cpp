@@ -7,6 +7,7 @@
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 
 namespace quorvel::ServerTimeVM {
@@ -114,6 +115,14 @@ void GotServerTime(DateTime serverTime, const Stopwatch& roundTrip) {
     }
     SetOffset(diff);
     AddToHistory(diff);
+}
+
+void TryGetServerTime() {
+    Message::GetServerTimeAsync([sent = Stopwatch()](const Reply<DateTime>& reply) {
+        if (!reply.Error) {
+            GotServerTime(reply.Value, sent);
+        }
+    });
 }
 
 bool MaliciousTimeManipulation() {

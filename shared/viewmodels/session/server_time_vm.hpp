@@ -21,6 +21,8 @@ ServerTime UtcNowST();
 
 /// Takes one measurement: the time in a reply, and a stopwatch that was started when the request was sent.
 void GotServerTime(DateTime serverTime, const Stopwatch& roundTrip);
+/// Asks the server for one.
+void TryGetServerTime();
 
 /// Whether recent measurements lie more than four hours apart.
 bool MaliciousTimeManipulation();

@@ -5,6 +5,7 @@
 #include "shared/viewmodels/messaging/message_blocker.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/messaging/server_info_vm.hpp"
+#include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
@@ -153,6 +154,28 @@ TEST_F(Infrastructure, UnreadChatRaisesOnlyAMarkThatIsBeingFollowed) {
     EXPECT_EQ(heard, 2);
     EXPECT_EQ(MessageExtrasVM::Up().HighestKnownClanChatRoomMessageID, 9);
     EXPECT_EQ(MessageExtrasVM::Up().HighestKnownGlobalChatRoomMessageID, std::nullopt);
+}
+
+TEST_F(Infrastructure, AnErrorThatKeepsRepeatingIsReportedOnlyFiveTimes) {
+    for (int i = 0; i < 8; ++i) {
+        ErrorHandlerVM::ReportError({.ErrorMsg = "Boom"});
+        Advance(10'000);
+    }
+    EXPECT_EQ(Server.Pending().size(), 5u);
+    Advance(10'001);
+    ErrorHandlerVM::ReportError({.ErrorMsg = "Boom"});
+    EXPECT_EQ(Server.Pending().size(), 6u);
+}
+
+TEST_F(Infrastructure, AReportNamesThePlayerAndTheGameAndEndsWithTheLatestTrail) {
+    SignInAs(77);
+    ErrorHandlerVM::RecordDebugString("first" + std::string(5000, '.'));
+    ErrorHandlerVM::RecordDebugString("last");
+    const std::string report = ErrorHandlerVM::DebugInfo(ErrorHandlerVM::OpenGame{.SinglePlayer = true}, "OnClick");
+
+    EXPECT_THAT(report, testing::HasSubstr("PlayerID=77\nName=Ada\nSPE=Yes\nActive game has no details\n"));
+    EXPECT_THAT(report, testing::EndsWith(": last\n\n"));
+    EXPECT_EQ(ErrorHandlerVM::GetDebugString().size(), 5000u);
 }
 
 TEST(RandomLCG, KeepsTheSequenceOfTheChallenges) {
