@@ -67,7 +67,12 @@ using SPELevelIDType = StrongID<struct SPELevelIDTag, std::string>;
 
 template <class Tag, class Raw>
 struct std::hash<quorvel::StrongID<Tag, Raw>> {
-    std::size_t operator()(const quorvel::StrongID<Tag, Raw>& id) const { return std::hash<Raw>()(id.GetValue()); }
+    // An integer is its own standard hash, and a `Dictionary` looks only at the low bits: two runs of ids that
+    // overlap there, as on a map that was drawn in pieces, would make every lookup a long search. So spread them.
+    std::size_t operator()(const quorvel::StrongID<Tag, Raw>& id) const {
+        constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15;
+        return static_cast<std::size_t>(std::hash<Raw>()(id.GetValue()) * kGoldenRatio >> 32);
+    }
 };
 
 template <class Tag, class Raw>
