@@ -39,6 +39,9 @@ std::optional<std::size_t> Label::LinkAt(Vector2 screenPoint) const {
 }
 
 std::optional<SizeRequest> Label::Measure(Axis axis) const {
+    if (_text.empty()) {
+        return std::nullopt;
+    }
     const Vector2 unbroken = Unbroken().Size();
     if (axis == kHorizontal) {
         const float ems = _style.Wrap ? kNarrowestWrapped : CanGiveWay() ? kNarrowestCut : kUnbounded;

@@ -9,7 +9,7 @@
 namespace quorvel::engine {
 
 /// Text, with tags unless its style says otherwise. It asks for the width of its longest line, and for the height
-/// it needs at the width it gets.
+/// it needs at the width it gets. While it is empty it asks for nothing.
 class Label final : public Graphic {
 public:
     explicit Label(std::string text = {}, const TextStyle& style = {}, const Color& color = kWhite)

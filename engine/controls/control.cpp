@@ -6,6 +6,11 @@
 #include "engine/ui/theme.hpp"
 
 namespace quorvel::engine {
+namespace {
+
+constexpr float kDisabledOpacity = 0.45f;
+
+}  // namespace
 
 bool Control::ShowsFocus() const {
     return HasFocus() && Input().Focus().Reason() == FocusReason::Keyboard;
@@ -43,9 +48,25 @@ void Control::Paint(DrawList& list) const {
 }
 
 void Control::PaintOver(DrawList& list) const {
+    // Opacity works shape by shape, which would sink a solid button's text into its fill. A veil fades them as one.
+    if (IsSwitchedOff() && HasSolidFill()) {
+        list.DrawPanel(RectTransform().LocalRect(),
+                       {.Fill = Theme::kSurface.WithAlpha(1 - kDisabledOpacity), .Radius = Shape()});
+    }
     if (_highlighted && ShowsFocus()) {
         DrawFocusRing(list, RectTransform().LocalRect(), Shape());
     }
+}
+
+void Control::Affect(SubtreeEffect& effect) const {
+    if (IsSwitchedOff() && !HasSolidFill()) {
+        effect.Opacity *= kDisabledOpacity;
+    }
+}
+
+bool Control::HasSolidFill() const {
+    const auto* panel = Owner().Get<Panel>();
+    return panel && panel->GetColor().A == 1;
 }
 
 void Control::OnDisable() {

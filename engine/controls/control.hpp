@@ -27,6 +27,7 @@ public:
 
     void Paint(DrawList& list) const override;
     void PaintOver(DrawList& list) const override;
+    void Affect(SubtreeEffect& effect) const override;
 
 protected:
     void OnDisable() override;
@@ -34,6 +35,8 @@ protected:
     Corners Shape() const;
 
 private:
+    bool HasSolidFill() const;
+
     bool _hovered = false;
     bool _pressed = false;
     bool _highlighted = true;

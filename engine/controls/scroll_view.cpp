@@ -47,9 +47,9 @@ public:
     void OnEndDrag(const PointerEvent&) override { ChangeLook(_dragging, false); }
 
     void OnDrag(const PointerEvent& event) override {
-        Vector2 offset = _view.Offset();
-        offset[_axis] = (Along(event.Position) - _grip) / Travel() * _view.Range()[_axis];
-        _view.SetOffset(offset);
+        Vector2 offset = _view->Offset();
+        offset[_axis] = (Along(event.Position) - _grip) / Travel() * _view->Range()[_axis];
+        _view->SetOffset(offset);
     }
 
     void Paint(DrawList& list) const override {
@@ -78,13 +78,13 @@ private:
                                    vertical ? Vector2(0, -kEdgeGap) : Vector2(-kEdgeGap, kReach));
     }
 
-    bool IsNeeded() const { return _view.ShowsBars() && _view.Range()[_axis] >= 1; }
+    bool IsNeeded() const { return _view && _view->ShowsBars() && _view->Range()[_axis] >= 1; }
     float Length() const { return RectTransform().Size()[_axis]; }
     float Travel() const { return std::max(1.f, Length() - ThumbLength()); }
-    float ThumbStart() const { return Travel() * _view.Offset()[_axis] / std::max(1.f, _view.Range()[_axis]); }
+    float ThumbStart() const { return Travel() * _view->Offset()[_axis] / std::max(1.f, _view->Range()[_axis]); }
 
     float ThumbLength() const {
-        const float shown = Length() / std::max(1.f, Length() + _view.Range()[_axis]);
+        const float shown = Length() / std::max(1.f, Length() + _view->Range()[_axis]);
         return std::min(Length(), std::max(kShortestThumb, Length() * shown));
     }
 
@@ -95,7 +95,7 @@ private:
         return _axis == kVertical ? track.YMax() - local.y : local.x - track.X;
     }
 
-    ScrollView& _view;
+    Handle<ScrollView> _view;
     Axis _axis;
     float _grip = 0;
     bool _hovered = false;

@@ -62,6 +62,8 @@ public:
     void Paint(DrawList& list) const override;
 
 private:
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<Meter>(*this); }
+
     float _fraction = 0;
 };
 

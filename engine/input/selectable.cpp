@@ -4,11 +4,6 @@
 #include "engine/platform/window.hpp"
 
 namespace quorvel::engine {
-namespace {
-
-constexpr float kDisabledOpacity = 0.4f;
-
-}  // namespace
 
 bool Selectable::IsInteractable() const {
     for (const Object* object = &Owner(); object; object = object->Parent()) {
@@ -35,12 +30,6 @@ void Selectable::Focus() {
 
 std::optional<TextInputState> Selectable::TextInput() const {
     return std::nullopt;
-}
-
-void Selectable::Affect(SubtreeEffect& effect) const {
-    if (!_interactable) {
-        effect.Opacity *= kDisabledOpacity;
-    }
 }
 
 bool Selectable::MayAct() {

@@ -44,11 +44,11 @@ public:
     /// Nothing unless the control is taking text.
     virtual std::optional<TextInputState> TextInput() const;
 
-    void Affect(SubtreeEffect& effect) const override;
-
 protected:
     /// Asks the click gate. Every control calls this before it acts for the user.
     bool MayAct();
+
+    bool IsSwitchedOff() const { return !_interactable; }
 
     void OnDisable() override;
 

@@ -5,6 +5,11 @@
 #include <numeric>
 
 namespace quorvel::engine {
+namespace {
+
+constexpr float kMostColumns = 4096;
+
+}  // namespace
 
 std::size_t GridLayoutGroup::ColumnCount() const {
     if (_cells.Columns) {
@@ -12,7 +17,8 @@ std::size_t GridLayoutGroup::ColumnCount() const {
     }
     const float pitch = std::max(1.f, _cells.Width + Settings().Spacing);
     const float fitting = (InnerSize(kHorizontal) + Settings().Spacing + 0.01f) / pitch;
-    return fitting > 1 ? static_cast<std::size_t>(fitting) : 1;
+    const float most = _cells.DropsEmptyColumns ? static_cast<float>(Items(kHorizontal).size()) : kMostColumns;
+    return fitting > 1 && most > 1 ? static_cast<std::size_t>(std::min(fitting, most)) : 1;
 }
 
 std::optional<SizeRequest> GridLayoutGroup::Measure(Axis axis) const {

@@ -12,6 +12,8 @@ struct GridCells {
     std::optional<int> Columns;
     /// Widens the cells until the columns fill the group, which makes `Width` their least width.
     bool Stretch = false;
+    /// Never has more columns than children, so that a few stretched cells still span the group.
+    bool DropsEmptyColumns = false;
 
     bool operator==(const GridCells&) const = default;
 };

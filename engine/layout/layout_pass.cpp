@@ -10,6 +10,8 @@ namespace {
 
 /// Fitters and resize hooks can dirty what was just laid out. Two that never agree must not hang the frame.
 constexpr int kMaxRounds = 8;
+/// Mods choose sizes too, and an infinite one would turn every sum around it into nonsense.
+constexpr float kLargestSize = 1e7f;
 
 SizeRequest MeasureAfresh(const Object& object, Axis axis) {
     SizeRequest request;
@@ -23,6 +25,9 @@ SizeRequest MeasureAfresh(const Object& object, Axis axis) {
     });
     if (const LayoutElement* element = LayoutElementOf(object)) {
         request = element->Apply(axis, request);
+    }
+    for (float* size : {&request.Min, &request.Preferred, &request.Flexible}) {
+        *size = std::min(*size, kLargestSize);
     }
     request.Max = std::max(request.Max, request.Min);
     request.Preferred = std::clamp(request.Preferred, request.Min, request.Max);

@@ -36,6 +36,9 @@ public:
             list.DrawRect({bounds.X + Theme::kGapLarge, top, bounds.Width - 2 * Theme::kGapLarge, 1}, Theme::kVeil);
         }
     }
+
+private:
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<ListFrame>(*this); }
 };
 
 void LayOutAsColumn(Object& object) {

@@ -13,6 +13,10 @@
 namespace quorvel::engine {
 namespace {
 
+class FocusOnStart final : public Component {
+    void Start() override { Owner().RequireInChildren<Selectable>().Focus(); }
+};
+
 Object& ContentOf(Object& container) {
     const auto* scroll = container.Get<ScrollView>();
     return scroll ? scroll->Content() : container;
@@ -63,6 +67,10 @@ Node Node::Disabled(bool disabled) const {
         control->SetInteractable(!disabled);
     }
     return *this;
+}
+
+Node Node::AutoFocus() const {
+    return With<FocusOnStart>();
 }
 
 Node Node::Width(float width) const {

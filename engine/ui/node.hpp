@@ -55,6 +55,8 @@ public:
     Node Hidden(bool hidden = true) const;
     /// For a control, or every control in a container.
     Node Disabled(bool disabled = true) const;
+    /// Gives the control the keyboard when it is first shown.
+    Node AutoFocus() const;
 
     // Size.
     Node Width(float width) const;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/layout/grid_layout_group.hpp"
 #include "engine/layout/layout_element.hpp"
 #include "engine/layout/linear_layout_group.hpp"
 
@@ -9,6 +10,7 @@ namespace quorvel::engine {
 namespace {
 
 constexpr float kListRowHeight = 52;
+constexpr float kLeastStatWidth = 104;
 constexpr float kFormNameWidth = 200;
 constexpr float kEmptyStateTextWidth = 360;
 
@@ -20,6 +22,13 @@ Node MakeListRow(Nodes children) {
         .MinHeight(kListRowHeight);
 }
 
+Node MakeStats(Nodes children) {
+    const Node grid = MakeGrid(kLeastStatWidth, children).Named("Stats");
+    grid.Get().Require<GridLayoutGroup>().SetCells(
+        {.Width = kLeastStatWidth, .Stretch = true, .DropsEmptyColumns = true});
+    return grid;
+}
+
 /// The column with a caption at its end, if there is one.
 Node Captioned(Node column, TextSource caption) {
     return caption.IsGiven() ? Append(column, {Caption(std::move(caption))}) : column;
@@ -28,6 +37,7 @@ Node Captioned(Node column, TextSource caption) {
 }  // namespace
 
 const Container ListRow{MakeListRow};
+const Container Stats{MakeStats};
 
 Node Titled(TextSource title, TextSource subtitle) {
     constexpr TextKind kName{Theme::OneLine({.Weight = FontWeight::Medium}), Theme::kStrongText};

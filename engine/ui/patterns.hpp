@@ -19,8 +19,10 @@ Node NavigationRow(Out<Button> member, std::string icon, TextSource title, TextS
 Node FormRow(TextSource name, Node control, TextSource hint = {});
 /// A name on the left and its value on the right.
 Node Detail(TextSource name, TextSource value);
-/// A large figure with a caption, on a card. They go well in a `Grid`.
+/// A large figure with a caption, on a card.
 Node Stat(TextSource value, TextSource caption);
+/// `Stat`s of equal width that span the column, on as many lines as they need.
+extern const Container Stats;
 
 Node MakeSection(TextSource title, Nodes children);
 

@@ -95,7 +95,7 @@ class ListsPage final : public View {
     void Build() override {
         Page("My games", _back, HeaderTools(IconButton({}, "refresh")),
              Subheader(TabBar({}, {"Playing", "Open games", "Tournaments", "Past games"})),
-             Grid(104, Stat("128", "Games"), Stat("61%", "Won"), Stat("1,742", "Rating")),
+             Stats(Stat("128", "Games"), Stat("61%", "Won"), Stat("1,742", "Rating")),
              Section("Active", List(Each(kGames, GameRow))),
              Section("More", List(NavigationRow({}, "emoji_events", "Tournaments", "Two start this week"),
                                   NavigationRow({}, "group", "Clans"))),
@@ -131,14 +131,11 @@ class TextPage final : public View {
 class InviteDialog final : public View {
     void Build() override {
         DialogFrame("Invite a player", _close, Paragraph("They will get a notification and can join straight away."),
-                    FormRow("Name or e-mail address", TextField(_name, "mira@example.org")),
+                    FormRow("Name or e-mail address", TextField({}, "mira@example.org").AutoFocus()),
                     CheckBox({}, "Put them on my team"), Actions(GhostButton("Cancel"), PrimaryButton("Send invite")));
     }
 
-    void Start() override { _name->Focus(); }
-
     ButtonRef _close;
-    InputFieldRef _name;
 };
 
 class LongDialog final : public View {

@@ -1,0 +1,97 @@
+#include <gmock/gmock.h>
+
+#include "engine/platform/main_thread.hpp"
+#include "engine/ui/ui.hpp"
+#include "tests/support/driver/driver.hpp"
+
+namespace quorvel::engine {
+namespace {
+
+using testing::ElementsAre;
+
+class Faulty final : public UiComponent {
+    void Update() override { throw std::runtime_error("update"); }
+    void Arrange(Axis) override { throw std::runtime_error("arrange"); }
+    void Paint(DrawList&) const override { throw std::runtime_error("paint"); }
+};
+
+TEST(FrameLoop, EveryFailureIsReportedAndTheFrameGoesOn) {
+    std::vector<std::string> errors;
+    test::Driver ui;
+    ButtonRef button;
+    ui.Show(Column(PrimaryButton(button, "go")));
+    ui.Loop().Stage().OnError = [&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::runtime_error& failure) {
+            errors.emplace_back(failure.what());
+        }
+    };
+    button->Clicked.Add([] { throw std::runtime_error("click"); });
+    ui.Click(button);
+    EXPECT_FALSE(button->IsPressed());
+
+    MainThread::Post([] { throw std::runtime_error("posted"); });
+    Blank().With<Faulty>().AddTo(ui.Root());
+    EXPECT_EQ(ui.Step(), 1);
+    errors.erase(std::unique(errors.begin(), errors.end()), errors.end());
+    EXPECT_THAT(errors, ElementsAre("click", "posted", "update", "arrange", "paint"));
+}
+
+TEST(FrameLoop, AnUntouchedWindowDrawsNothing) {
+    test::Driver ui;
+    InputFieldRef field;
+    LabelRef hidden;
+    ui.Show(Scroll(TextField(field), PrimaryButton("go"), Paragraph(hidden).Hidden(), BusyIndicator().Hidden()));
+    ui.Hover("go");
+    EXPECT_EQ(ui.Offscreen().Cursor(), CursorShape::Hand);
+
+    const int before = ui.Offscreen().PresentedFrames();
+    hidden->SetText("unseen");
+    ui.Pointer(PointerPhase::Move, ui.CenterOf("go") + Vector2(1, 1));
+    ui.Step(120);
+    EXPECT_EQ(ui.Offscreen().PresentedFrames(), before);
+
+    field->Focus();
+    EXPECT_GT(ui.Advance(TimeSpan::FromSeconds(10)), 10) << "The caret blinks for a while";
+    EXPECT_EQ(ui.Advance(TimeSpan::FromSeconds(10)), 0);
+
+    ui.Loop().Inject(WindowEvent::Exposed);
+    EXPECT_EQ(ui.Step(), 1);
+}
+
+TEST(FrameLoop, RunsUntilTheWindowIsClosed) {
+    OffscreenWindow window;
+    FrameLoop loop(window);
+    std::vector<WindowEvent> seen;
+    loop.WindowChanged.Add([&](WindowEvent event) { seen.push_back(event); });
+    loop.FrameStarted.Add([&] {
+        if (loop.Stage().FrameCount() == 3) {
+            window.Send(WindowEvent::CloseRequested);
+        }
+    });
+    loop.Run();
+    EXPECT_EQ(loop.Stage().FrameCount(), 4);
+    EXPECT_THAT(seen, ElementsAre(WindowEvent::CloseRequested));
+}
+
+TEST(FrameLoop, ThePictureHonoursOrderMasksAndOpacity) {
+    test::Driver ui({.Size = {40, 10}});
+    ui.Loop().Background = kBlack;
+    const auto strip = [](const Color& color, Insets insets) {
+        return Blank().Background(color).Radius(0).Stretched(insets);
+    };
+    const Node faded = strip({0, 0, 1}, {.Left = 30}).With<CanvasGroup>();
+    faded.Get().Require<CanvasGroup>().SetAlpha(0.5f);
+    ui.Show(Overlay(Append(strip({1, 0, 0}, {.Right = 20}).Clipped(), {strip({0, 1, 0}, {.Left = 10, .Right = -20})}),
+                    faded));
+
+    const Bitmap picture = ui.Screenshot();
+    EXPECT_EQ(picture.At(5, 5), (Color32{255, 0, 0}));
+    EXPECT_EQ(picture.At(15, 5), (Color32{0, 255, 0}));
+    EXPECT_EQ(picture.At(25, 5), (Color32{0, 0, 0}));
+    EXPECT_NEAR(picture.At(35, 5).B, 128, 2);
+}
+
+}  // namespace
+}  // namespace quorvel::engine
