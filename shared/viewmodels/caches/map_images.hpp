@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "shared/foundation/core/bytes.hpp"
+#include "shared/model/map/map_details.hpp"
+
+/// Pictures of maps. Each is either built in or has an address to download: exactly one of the two callbacks runs.
+namespace quorvel::ResourcesVM {
+
+using SetUrl = std::function<void(const std::string& url)>;
+using SetResource = std::function<void(Bytes image)>;
+
+/// The small picture for lists.
+void LoadFogMapImage(MapIDType mapID, int visionRevision, SetUrl setUrl, SetResource setResource);
+void ShowBigMapImage(MapIDType mapID, int mapRevision, SetUrl setUrl, SetResource setResource);
+void ShowDistributionImage(const MapDetails& map, DistributionIDType distID, SetUrl setUrl, SetResource setResource);
+
+}  // namespace quorvel::ResourcesVM
