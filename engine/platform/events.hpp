@@ -78,7 +78,7 @@ struct RawComposition {
 enum class WindowEvent {
     /// The size, scale or safe area changed.
     Resized,
-    /// The system lost the picture and needs it presented again.
+    /// The picture was lost, or was only a draft, and must be presented again.
     Exposed,
     FocusGained,
     /// Keys and buttons that are down will not report their release.

@@ -74,3 +74,15 @@ bool IsOnDisplay() {
 }
 
 }  // namespace quorvel::engine::qt
+
+#ifdef __SANITIZE_ADDRESS__
+/// Fontconfig keeps offsets in place of pointers, so its live patterns look lost, and libdbus loses a buffer when Qt
+/// unloads it. We allocate through neither.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif

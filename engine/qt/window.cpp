@@ -6,6 +6,7 @@
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWindow>
 #include <csignal>
 #include <utility>
@@ -24,6 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kNoOpenGL = "Cannot draw: the graphics driver offers neither OpenGL 3.3 nor OpenGL ES 3.0.";
+constexpr auto kRefinementDelay = 120ms;
 
 /// In the order of CursorShape.
 constexpr Qt::CursorShape kCursors[] = {Qt::ArrowCursor,   Qt::PointingHandCursor, Qt::IBeamCursor,
@@ -166,6 +168,8 @@ public:
         auto context = std::make_unique<WindowContext>(_window);
         _context = context.get();
         _renderer.emplace(std::move(context));
+        _refinement.setSingleShot(true);
+        _refinement.callOnTimeout([this] { _window.Events.emplace_back(WindowEvent::Exposed); });
         _window.show();
         _window.requestActivate();
     }
@@ -184,8 +188,9 @@ public:
 
     void Present(const Frame& frame) override {
         if (_window.isExposed()) {
-            _renderer->Draw(frame, _context->Framebuffer(), Screen().Size);
+            const bool isDraft = _renderer->Present(frame, _context->Framebuffer(), Screen().Size);
             _context->Swap();
+            isDraft ? _refinement.start(kRefinementDelay) : _refinement.stop();
         }
     }
 
@@ -221,6 +226,8 @@ private:
     /// Owned by the renderer.
     WindowContext* _context = nullptr;
     std::optional<gl::Renderer> _renderer;
+    /// Asks for the frame again once a draft has stood still.
+    QTimer _refinement;
     TerminationWatch _termination{[this] { _window.Events.emplace_back(WindowEvent::CloseRequested); }};
 };
 

@@ -50,17 +50,34 @@ Renderer& Renderer::Active() {
     return activeRenderer ? *activeRenderer : *new Renderer(CreateHeadlessContext());
 }
 
-void Renderer::Draw(const Frame& frame, GLuint framebuffer, Vector2Int size) {
+bool Renderer::Present(const Frame& frame, GLuint framebuffer, Vector2Int size) {
     Begin();
+    Surface::Format format = WorldFormat(size);
+    const bool isDraft = format.Samples > 0 && _deviceName.starts_with("llvmpipe") && HasCameraMoved(frame);
+    if (isDraft) {
+        format.Samples = 0;
+    }
+    Draw(frame, framebuffer, format);
+    return isDraft;
+}
+
+void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Format& format) {
+    const Vector2Int size = format.Size;
     if (frame.World.empty()) {
         _worldShown = {};
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         ClearTo(frame.Background.WithAlpha(1));
     } else {
-        WorldPicture picture{frame.World, frame.Background.WithAlpha(1), WorldFormat(size)};
+        WorldPicture picture{frame.World, frame.Background.WithAlpha(1), format};
         if (picture != _worldShown) {
-            _worldResolved.Bind(*_pool, {size});
-            DrawWorld(picture, _worldScratch, _worldResolved.Framebuffer());
+            _worldShown = {};
+            if (format.Samples > 0) {
+                DrawWorld(picture, _worldMultisampled);
+                _worldResolved.Bind(*_pool, {.Size = size, .HasDepth = true});
+                Blit(_worldMultisampled.Framebuffer(), _worldResolved.Framebuffer(), size);
+            } else {
+                DrawWorld(picture, _worldResolved);
+            }
             _worldShown = std::move(picture);
         }
         Blit(_worldResolved.Framebuffer(), framebuffer, size);
@@ -72,7 +89,7 @@ Bitmap Renderer::Capture(const Frame& frame, Vector2Int size) {
     Begin();
     Surface surface;
     surface.Bind(*_pool, {size});
-    Draw(frame, surface.Framebuffer(), size);
+    Draw(frame, surface.Framebuffer(), WorldFormat(size));
     return ReadBoundFramebuffer(size);
 }
 
@@ -80,7 +97,8 @@ void Renderer::RenderToTexture(const WorldPass& pass, Texture& target) {
     Assert::Fatal(target.IsRenderTarget(), "The texture is not a render target");
     Begin();
     Surface scratch;
-    DrawWorld({{pass}, kClear, WorldFormat(target.Size())}, scratch, FramebufferFor(target));
+    DrawWorld({{pass}, kClear, WorldFormat(target.Size())}, scratch);
+    Blit(scratch.Framebuffer(), FramebufferFor(target), target.Size());
     target.MarkRendered();
 }
 
@@ -95,18 +113,22 @@ void Renderer::Begin() {
     _pool->DeleteAbandoned();
 }
 
+bool Renderer::HasCameraMoved(const Frame& frame) const {
+    return !frame.World.empty() && !_worldShown.Passes.empty() &&
+           frame.World.front().WorldToClip != _worldShown.Passes.front().WorldToClip;
+}
+
 Surface::Format Renderer::WorldFormat(Vector2Int size) const {
     const int samples = std::min(Graphics::AntiAliasing(), _maxSamples);
     return {.Size = size, .Samples = samples > 1 ? samples : 0, .HasDepth = true};
 }
 
-void Renderer::DrawWorld(const WorldPicture& picture, Surface& scratch, GLuint framebuffer) {
-    scratch.Bind(*_pool, picture.Format);
+void Renderer::DrawWorld(const WorldPicture& picture, Surface& surface) {
+    surface.Bind(*_pool, picture.Format);
     ClearTo(picture.Background);
     for (const WorldPass& pass : picture.Passes) {
         _world.Paint(pass, picture.Format.Size, picture.Background);
     }
-    Blit(scratch.Framebuffer(), framebuffer, picture.Format.Size);
 }
 
 Object Renderer::FramebufferFor(const Texture& target) {

@@ -25,7 +25,9 @@ public:
 
     const std::string& DeviceName() const { return _deviceName; }
 
-    void Draw(const Frame& frame, GLuint framebuffer, Vector2Int size);
+    /// Multisampling halves the frame rate of a software renderer, so there a moving camera gets a draft without it.
+    /// Returns whether this was one: drawing the same frame again gives the final picture.
+    bool Present(const Frame& frame, GLuint framebuffer, Vector2Int size);
     Bitmap Capture(const Frame& frame, Vector2Int size);
     void RenderToTexture(const WorldPass& pass, Texture& target);
     Bitmap ReadPixels(const Texture& target);
@@ -41,8 +43,10 @@ private:
     };
 
     void Begin();
+    void Draw(const Frame& frame, GLuint framebuffer, const Surface::Format& format);
+    bool HasCameraMoved(const Frame& frame) const;
     Surface::Format WorldFormat(Vector2Int size) const;
-    void DrawWorld(const WorldPicture& picture, Surface& scratch, GLuint framebuffer);
+    void DrawWorld(const WorldPicture& picture, Surface& surface);
     Object FramebufferFor(const Texture& target);
 
     std::unique_ptr<Context> _context;
@@ -52,7 +56,7 @@ private:
     InterfacePainter _interface;
     WorldPainter _world;
 
-    Surface _worldScratch;
+    Surface _worldMultisampled;
     Surface _worldResolved;
     WorldPicture _worldShown;
     Renderer* _previous;
