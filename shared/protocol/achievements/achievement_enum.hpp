@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "shared/foundation/core/bitflags.hpp"
 
@@ -360,5 +362,6 @@ using AchievementFlags = Bitflags<AchievementEnum, 12>;
 
 /// The member's name, or its number when it has none.
 std::string ToString(AchievementEnum achievement);
+std::optional<AchievementEnum> ParseAchievement(std::string_view name);
 
 }  // namespace quorvel

@@ -8,4 +8,8 @@ void GetAchievementsReturn::Fields(BinaryIO& io) {
     io(Achievements, InvitedByHasValue, Name);
 }
 
+void ClientSideAchievementReturn::Fields(BinaryIO& io) {
+    io(Awarded, Toasts);
+}
+
 }  // namespace quorvel

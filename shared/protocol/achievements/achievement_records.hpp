@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "shared/foundation/core/containers.hpp"
 #include "shared/protocol/achievements/achievement_enum.hpp"
+#include "shared/protocol/progress/toasts.hpp"
 
 namespace quorvel {
 
@@ -13,6 +16,14 @@ struct GetAchievementsReturn {
     std::vector<AchievementEnum> Achievements;
     bool InvitedByHasValue = false;  ///< Someone invited the player.
     std::string Name;
+
+    void Fields(BinaryIO& io);
+};
+
+struct ClientSideAchievementReturn {
+    /// Every key counts as earned, whatever its value.
+    Dictionary<AchievementEnum, bool> Awarded;
+    std::optional<quorvel::Toasts> Toasts;
 
     void Fields(BinaryIO& io);
 };

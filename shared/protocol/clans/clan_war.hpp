@@ -8,7 +8,9 @@
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/model/game/player_info2.hpp"
+#include "shared/model/map/thumbnail.hpp"
 #include "shared/model/settings/game_template_info.hpp"
+#include "shared/protocol/clans/clan_war_reward.hpp"
 
 namespace quorvel {
 
@@ -24,6 +26,20 @@ struct ClanWar {
     bool ThumbnailDirty = false;
     int ThumbnailRev = 0;
 
+    static std::string SeasonName(int warID);
+    static std::string ThumbnailDirectory(int warID);
+    static Thumbnail MakeThumbnail(int warID, int rev);
+
+    // Each of these parses `Settings` anew, and throws if its own member is missing or malformed.
+    std::vector<int> WinsPerTerritory() const;
+    int MinutesBetweenTimeslots() const;
+    MapIDType MapID() const;
+    std::vector<ClanWarReward> Rewards() const;
+
+    int WinsNeededForNextTerritory(int numTerrsOwned) const;
+    /// The first start strictly after `now`. Time slots start at even intervals from midnight.
+    DateTime NextTimeslotToBeCreatedAt(DateTime now, DateTime mostRecentMidnight) const;
+
     void Fields(BinaryIO& io);
 };
 
@@ -37,6 +53,43 @@ struct ClanWarTimeslot {
     DateTime StartTime;
     std::string Templates;
     int Time = 0;
+
+    /// The players who signed up but got no game.
+    Dictionary<PlayerIDType, TemplateIDType> NoGamesMadeForList() const;
+    void SetNoGamesMadeForList(const Dictionary<PlayerIDType, TemplateIDType>& players);
+
+    void Fields(BinaryIO& io);
+};
+
+/// A game of a time slot, or a free win.
+struct ClanWarGame {
+    std::optional<GameIDType> GameID;  ///< Absent for a free win.
+    int ID = 0;
+    std::string Players;  ///< A JSON object from player to clan.
+    int TeamSize = 0;
+    TemplateIDType TemplateID;
+    std::optional<TerritoryIDType> TerritoryID;
+    int TimeslotID = 0;
+    std::optional<ClanIDType> WinningClanID;
+
+    Dictionary<PlayerIDType, ClanIDType> PlayersDict() const;
+    void SetPlayersDict(const Dictionary<PlayerIDType, ClanIDType>& players);
+
+    void Fields(BinaryIO& io);
+};
+
+/// A territory of the war map that a clan has earned.
+struct ClanWarTerritory {
+    std::string ActiveRewards;
+    ClanIDType ClanID;
+    int ClanWarID = 0;
+    std::string Contributors;  ///< A JSON array of the players whose wins earned it.
+    DateTime DateEarned;
+    std::string Metadata;
+    TerritoryIDType TerritoryID;
+
+    std::vector<PlayerIDType> ContributorsList() const;
+    void SetContributorsList(const std::vector<PlayerIDType>& players);
 
     void Fields(BinaryIO& io);
 };

@@ -47,4 +47,19 @@ struct CoinLeaderboardData {
     void Fields(BinaryIO& io);
 };
 
+/// The signed-in player's result in one season.
+struct CoinLeaderboardPlayer {
+    int CoinLeaderboardID = 0;
+    int CoinsWon = 0;
+    std::optional<int> DarkCoinsWon;
+    std::optional<int> FinalRank;
+    PlayerIDType PlayerID;
+    bool ShowOnProfile = false;
+
+    /// Three lines: the season, the rank if there is one, and the coins.
+    std::string DescriptorText() const;
+
+    void Fields(BinaryIO& io);
+};
+
 }  // namespace quorvel

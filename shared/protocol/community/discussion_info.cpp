@@ -9,4 +9,8 @@ void DiscussionInfo::Fields(BinaryIO& io) {
        LastPostDate, NumPosts, Subject, Unread, Visibility);
 }
 
+void DiscussionInfos::Fields(BinaryIO& io) {
+    io(Discussions, TotalDiscussions);
+}
+
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/time/date_time.hpp"
@@ -29,6 +30,14 @@ struct DiscussionInfo {
     std::string Subject;
     bool Unread = false;
     DiscussionVisibility Visibility{};
+
+    void Fields(BinaryIO& io);
+};
+
+/// One page of such a list.
+struct DiscussionInfos {
+    std::vector<DiscussionInfo> Discussions;
+    int TotalDiscussions = 0;
 
     void Fields(BinaryIO& io);
 };

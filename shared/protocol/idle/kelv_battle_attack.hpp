@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace quorvel {
 
@@ -17,4 +19,12 @@ enum class KelvBattleAttack : std::uint8_t {
     SmelterCrafters,
 };
 
+namespace KelvBattleAttackData {
+
+/// "Northern"
+std::string_view GetString(KelvBattleAttack attack);
+/// "attack 5 northern most territories"
+std::string Description(KelvBattleAttack attack, bool capitalize);
+
+}  // namespace KelvBattleAttackData
 }  // namespace quorvel

@@ -1,11 +1,32 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "shared/foundation/messages/message_type.hpp"
+#include "shared/protocol/coins/coin_leaderboard.hpp"
+#include "shared/protocol/coins/coin_records.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/messaging/request.hpp"
 
 namespace quorvel::Message {
 
 inline constexpr Request<int(Auth)> GetCoinsAvailableAsync{MessageType::GetCoinsAvailable};
+
+/// The result is the balance that is left. Product 1 stands for any item that the client prices itself, and
+/// `clientSidePurchaseIDOpt` then names it.
+inline constexpr Request<int(Auth, int productID, int expectedCost, std::string purchasedFor,
+                             std::optional<std::string> clientSidePurchaseIDOpt)>
+    PurchaseWithCoinsAsync{MessageType::PurchaseWithCoins};
+
+inline constexpr Request<std::optional<SpinWheelReturn>(Auth, bool kelvSessionOpen)> SpinWheelAsync{
+    MessageType::SpinWheel};
+
+inline constexpr Request<std::optional<std::vector<CoinLeaderboardPlayer>>(Auth)> GetCoinLeaderboardStatsAsync{
+    MessageType::GetCoinLeaderboardStats};
+
+inline constexpr Request<void(Auth, int seasonID, bool set)> SetCoinLeaderboardShowOnProfileAsync{
+    MessageType::SetCoinLeaderboardShowOnProfile};
 
 }  // namespace quorvel::Message

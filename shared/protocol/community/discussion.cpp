@@ -1,0 +1,61 @@
+#include "shared/protocol/community/discussion.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/players/player.hpp"
+
+namespace quorvel {
+namespace {
+
+std::string WhyFlagIsNeeded(PlayerFlags flag) {
+    switch (flag) {
+        case PlayerFlags::CanPostToLadderForum:
+            return "Only players who are participating in the ladders can post on this forum";
+        case PlayerFlags::CanPostToForums:
+            return "You are not high enough level to post to this forum.  Try the Help forum if you need help, as you "
+                   "can post there.  Otherwise, level up to participate in the discussion!";
+        default: return "Cannot post to this forum";
+    }
+}
+
+}  // namespace
+
+void DiscussionPost::Fields(BinaryIO& io) {
+    io(CachedTotalWeight, CreatedBy, CreatedDate, EditedDateOpt, HtmlText, ID, Text, Visibility, VotesOpt);
+}
+
+bool Discussion::CanBumpThread(DateTime lastPostDate, bool isServer) {
+    return (TimeZk::Now() - lastPostDate).TotalDays() < ForumPostLockedAfterDays + (isServer ? 1 : 0);
+}
+
+void Discussion::Fields(BinaryIO& io) {
+    io(ClanIDOpt, CreatedBy, CreatedDate, ForumIDOpt, ID, IsForum, IsLocked, LastPostBy, LastPostDate, NumberOfPosts,
+       Posts, PrivateDiscussionPlayerIDsOpt, PrivateNotesOnPlayerIDOpt, Subject, Type, UnreadByPlayerIDsOpt,
+       Visibility);
+}
+
+void DiscussionForClient::Fields(BinaryIO& io) {
+    io(Discussion, PlayerMetadata, WatchingOpt);
+}
+
+int PublicForum::OrderBy() const {
+    // Every other forum shares the place after these.
+    constexpr std::array kForumsInOrder{1, 11, 7, 9, 5, 4, 6, 8};
+    return static_cast<int>(std::ranges::find(kForumsInOrder, ID) - kForumsInOrder.begin());
+}
+
+std::optional<PublicForum::CannotPostToForumReason> PublicForum::CanPostToForum(const Player& player) const {
+    if (player.Flags.IsEnabledOpt(FlagToPost)) {
+        return std::nullopt;
+    }
+    return CannotPostToForumReason{.Reason = WhyFlagIsNeeded(*FlagToPost)};
+}
+
+void PublicForum::Fields(BinaryIO& io) {
+    io(Description, FlagToPost, FooterCode, FooterHtml, HeaderCode, HeaderHtml, ID, Name);
+}
+
+}  // namespace quorvel

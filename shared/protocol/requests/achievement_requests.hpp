@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/messages/message_type.hpp"
+#include "shared/protocol/achievements/achievement_enum.hpp"
+#include "shared/protocol/achievements/achievement_records.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/messaging/request.hpp"
+
+namespace quorvel::Message {
+
+inline constexpr Request<std::optional<GetAchievementsReturn>(PlayerIDType)> GetAchievementsAsync{
+    MessageType::GetAchievements};
+
+/// Reports the Idle mode's achievements, which only the client sees being earned.
+inline constexpr Request<std::optional<ClientSideAchievementReturn>(Auth, std::vector<AchievementEnum> achievements)>
+    ClientSideAchievementAsync{MessageType::ClientSideAchievement};
+
+}  // namespace quorvel::Message

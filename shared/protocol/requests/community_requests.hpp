@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/messages/message_type.hpp"
+#include "shared/protocol/community/community_tab.hpp"
+#include "shared/protocol/community/feedback.hpp"
+#include "shared/protocol/maps/map_of_the_week.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/messaging/request.hpp"
+
+namespace quorvel::Message {
+
+inline constexpr Request<std::optional<CommunityTabData>(Auth authOpt)> GetCommunityTabAsync{
+    MessageType::GetCommunityTab};
+
+// Rating and reviewing maps.
+
+inline constexpr Request<void(Auth, MapFamilyIDType, int numStars)> RateMapAsync{MessageType::RateMap};
+
+inline constexpr Request<void(Auth, MapFamilyIDType, std::string review)> SetMapReviewAsync{MessageType::SetMapReview};
+
+inline constexpr Request<void(Auth, MapFamilyIDType, PlayerIDType reviewerID, std::optional<std::string> responseOpt)>
+    RespondToMapReviewAsync{MessageType::RespondToMapReview};
+
+inline constexpr Request<void(Auth, MapFamilyIDType, PlayerIDType reviewerID, std::optional<bool> isHelpful)>
+    FindReviewHelpfulAsync{MessageType::FindReviewHelpful};
+
+inline constexpr Request<void(Auth, MapFamilyIDType, bool isFavorite)> SetMapFavoriteAsync{MessageType::SetMapFavorite};
+
+inline constexpr Request<void(Auth, MapFamilyIDType, bool showOnProfile)> SetMapShowOnProfileAsync{
+    MessageType::SetMapShowOnProfile};
+
+// The map of the week.
+
+inline constexpr Request<bool(Auth, MapFamilyIDType)> VoteOnMapOfTheWeekAsync{MessageType::VoteOnMapOfTheWeek};
+
+inline constexpr Request<std::optional<MapOfTheWeekData>(Auth authOpt, int weekNumber)> GetMapOfTheWeekDataAsync{
+    MessageType::GetMapOfTheWeekData};
+
+inline constexpr Request<std::optional<std::vector<MapOfTheWeekInfo>>()> GetAllMapsOfTheWeekAsync{
+    MessageType::GetAllMapsOfTheWeek};
+
+// Tags of maps and mods. The namespace `Tags` spells the categories and the entities.
+
+inline constexpr Request<std::optional<std::vector<std::string>>(std::string category)> GetTagsAsync{
+    MessageType::GetTags};
+
+inline constexpr Request<void(Auth, std::string tagEntity, std::vector<std::string> votes)> TagVoteAsync{
+    MessageType::TagVote};
+
+inline constexpr Request<std::optional<GetTagVotesReturn>(Auth, std::string tagEntityID)> GetTagVotesAsync{
+    MessageType::GetTagVotes};
+
+}  // namespace quorvel::Message

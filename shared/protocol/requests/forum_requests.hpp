@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/messages/message_type.hpp"
+#include "shared/protocol/community/discussion.hpp"
+#include "shared/protocol/community/discussion_info.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/messaging/request.hpp"
+
+namespace quorvel::Message {
+
+// Forum threads and private mail are both discussions. An `offset` counts the threads or posts before the page.
+
+inline constexpr Request<std::optional<std::vector<PublicForum>>()> GetForumsAsync{MessageType::GetForums};
+
+/// Without a forum it lists the threads of all of them.
+inline constexpr Request<std::optional<DiscussionInfos>(Auth authOpt, std::optional<int> forumIDOpt, int offset,
+                                                        int numPerPage)>
+    GetForumThreadsAsync{MessageType::GetForumThreads};
+
+inline constexpr Request<DiscussionIDType(Auth, int forumID, std::string subject, std::string initialPost)>
+    CreateForumThreadAsync{MessageType::CreateForumThread};
+
+inline constexpr Request<std::optional<DiscussionInfos>(Auth, int offset, int numPerPage)> GetClanForumThreadsAsync{
+    MessageType::GetClanForumThreads};
+
+inline constexpr Request<DiscussionIDType(Auth, std::string subject, std::string initialPost)>
+    CreateClanForumThreadAsync{MessageType::CreateClanForumThread};
+
+inline constexpr Request<std::optional<DiscussionInfos>(Auth, int offset, int numPerPage)> GetPrivateMessagesAsync{
+    MessageType::GetPrivateMessages};
+
+inline constexpr Request<DiscussionIDType(Auth, std::string subject, std::vector<PlayerIDType> playerIDs,
+                                          std::string initialPost)>
+    CreatePrivateDiscussionAsync{MessageType::CreatePrivateDiscussion};
+
+/// The mail exchanged with one player.
+inline constexpr Request<std::optional<std::vector<DiscussionInfo>>(Auth, PlayerIDType)> SearchPrivateDiscussionsAsync{
+    MessageType::SearchPrivateDiscussions};
+
+inline constexpr Request<std::optional<DiscussionForClient>(Auth authOpt, DiscussionIDType, int offset,
+                                                            int postsPerPage, bool skipMarkingRead)>
+    GetDiscussionAsync{MessageType::GetDiscussion};
+
+inline constexpr Request<void(Auth, DiscussionIDType, std::string post)> CreatePostAsync{MessageType::CreatePost};
+
+inline constexpr Request<void(Auth, DiscussionIDType, int postID, std::string newPost)> EditPostAsync{
+    MessageType::EditPost};
+
+inline constexpr Request<void(Auth, DiscussionIDType, int postID, DiscussionVote)> ForumVoteAsync{
+    MessageType::ForumVote};
+
+inline constexpr Request<void(Auth, DiscussionIDType, bool watch)> WatchForumThreadAsync{MessageType::WatchForumThread};
+
+}  // namespace quorvel::Message

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/messages/message_type.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/messaging/request.hpp"
+
+namespace quorvel::Message {
+
+/// Summaries of any mix of all approved mods, the player's own and those listed.
+inline constexpr Request<std::optional<std::vector<ModInfo>>(Auth, bool getAllApprovedMods, bool getMyMods,
+                                                             std::vector<ModIDType> getIDs)>
+    GetModInfosAsync{MessageType::GetModInfos};
+
+/// Whole mods, with their code.
+inline constexpr Request<std::optional<std::vector<Mod>>(Auth authOpt, std::vector<ModIDType> modIDs)> GetModsByIDAsync{
+    MessageType::GetModsByID};
+
+// For a mod's author.
+
+inline constexpr Request<ModIDType(Auth, std::string name, std::optional<std::string> githubLinkOpt,
+                                   std::vector<std::string> initialTags)>
+    CreateModAsync{MessageType::CreateMod};
+
+inline constexpr Request<void(Auth, ModIDType, ModApprovedStatus newState, std::optional<std::string> notesOpt)>
+    ChangeModStateAsync{MessageType::ChangeModState};
+
+inline constexpr Request<void(Auth, ModIDType)> DeleteModAsync{MessageType::DeleteMod};
+
+inline constexpr Request<void(Auth, ModIDType, std::string newName)> RenameModAsync{MessageType::RenameMod};
+
+inline constexpr Request<std::optional<Mod>(Auth, ModIDType)> RefreshModFromGithubAsync{
+    MessageType::RefreshModFromGithub};
+
+inline constexpr Request<std::optional<ModInfo>(Auth, ModIDType)> GetMyModDetailsAsync{MessageType::GetMyModDetails};
+
+inline constexpr Request<std::optional<std::vector<ModReport>>(Auth, ModIDType)> GetModReportsAsync{
+    MessageType::GetModReports};
+
+inline constexpr Request<void(Auth, int reportID)> DeleteModReportAsync{MessageType::DeleteModReport};
+
+inline constexpr Request<void(Auth, ModIDType)> DeleteAllModReportsAsync{MessageType::DeleteAllModReports};
+
+}  // namespace quorvel::Message
