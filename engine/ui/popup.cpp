@@ -111,7 +111,9 @@ Popup& ShowPopup(Object& anchor, Nodes content) {
     Assert::Fatal(canvas, "{} is not under a canvas", anchor.Path());
     ForceLayoutPass();
 
-    const Node panel = FloatingPanel(Scroll(Fragment(content)).Gap(0).Padding(Theme::kGapTiny)).Padding(0);
+    const Node panel = FloatingPanel(Scroll(Fragment(content)).Gap(0).Padding(Theme::kGapTiny))
+                           .Padding(0)
+                           .Border(Theme::kStrongBorder);
     // The popup hangs outside whatever modal layer holds its anchor, yet belongs to it.
     for (Selectable* control : panel.Get().GetAllInChildren<Selectable>()) {
         control->WorksBehindModal = true;

@@ -149,6 +149,40 @@ class LongDialog final : public View {
     ButtonRef _close;
 };
 
+Sprite Island() {
+    constexpr std::string_view kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="320" height="200">
+        <rect width="320" height="200" fill="#1d4460"/>
+        <path d="M40 110Q60 30 150 40T280 80Q300 160 190 165T40 110" fill="#6f9a58"/>
+        <circle cx="160" cy="100" r="24" fill="#e9c54b"/></svg>)";
+    return {.Source = std::make_shared<Texture>(Bitmap::FromSvg(kSvg, 4).value()), .PixelsPerUnit = 4};
+}
+
+Node Pennant() {
+    auto& mesh = Blank().Size(Theme::kLargeIconSize).Get().Add<MeshGraphic>();
+    mesh.SetMesh({{.Position = {-10, -10}}, {.Position = {-10, 10}}, {.Position = {12, 0}}}, {0, 1, 2});
+    return Node(mesh).Tint(Theme::kDanger);
+}
+
+/// Panels pinned over a picture, as over the map.
+Node PinnedPanels() {
+    ImageRef backdrop;
+    const Node picture = Picture(backdrop, Island()).Radius(0);
+    backdrop->SetFit(ImageFit::Cover);
+
+    const auto tableRow = [](int turn) {
+        const auto cell = [turn](int player) {
+            return Line(fmt::format("{}", 5 + turn * player)).Width(48).RightAligned();
+        };
+        return Row(Caption(fmt::format("Turn {}", turn)).Width(56), Each(std::views::iota(1, 9), cell));
+    };
+    const Node income = FloatingPanel(Subheading("Income"), ScrollBoth(Each(std::views::iota(1, 21), tableRow)));
+    const Node maps = FloatingPanel(Row(Pennant(), Titled("Small island", "42 territories"),
+                                        Picture({}, Island()).Size(80, 50), Picture({}).Size(50)));
+    return Overlay(picture, maps.Pinned({0, 1}, {Theme::kGap, -Theme::kGap}),
+                   income.Size(320, 240).Pinned({1, 0}, {-Theme::kGap, Theme::kGap}));
+}
+
+const Sample kPinned("engine/pinned-panels", [](test::Driver& ui) { ui.Show(PinnedPanels()); });
 const Sample kControls("engine/controls", [](test::Driver& ui) { ui.Show<ControlsPage>(); });
 const Sample kLists("engine/lists", [](test::Driver& ui) { ui.Show<ListsPage>(); });
 const Sample kText("engine/text", [](test::Driver& ui) { ui.Show<TextPage>(); });
@@ -158,6 +192,12 @@ const Sample kDropdown("engine/dropdown", [](test::Driver& ui) {
     ui.Show<ControlsPage>();
     ui.Click("Full");
     ui.Hover("Random cities");
+});
+
+const Sample kMenu("engine/menu", [](test::Driver& ui) {
+    ui.Show<ControlsPage>();
+    ui.Click("more_vert");
+    ui.Press(KeyCode::DownArrow);
 });
 
 const Sample kDialog("engine/dialog", [](test::Driver& ui) {
