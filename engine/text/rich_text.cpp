@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <set>
 
 #include "engine/text/icons.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -16,6 +17,8 @@ constexpr std::size_t kMaxTagLength = 256;
 constexpr float kMinTagSize = 4;
 constexpr float kMaxTagSize = 200;
 constexpr float kMaxIndent = 200;
+/// Each size costs a font engine, and hundreds of them take seconds.
+constexpr std::size_t kMaxDistinctSizes = 8;
 
 std::string_view Unquoted(std::string_view value) {
     const bool isQuoted = value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0];
@@ -102,7 +105,7 @@ private:
         } else if (name == "color" || name.starts_with('#')) {
             return Push(_colors, Color::Parse(name == "color" ? value : name));
         } else if (name == "size") {
-            return Push(_sizes, ParseLength(value, _base.Size));
+            return Push(_sizes, AllowedSize(value));
         } else if (name == "indent") {
             return Push(_indents, ParseLength(value, _base.Size));
         } else if (name == "link") {
@@ -137,6 +140,18 @@ private:
         return true;
     }
 
+    std::optional<float> AllowedSize(std::string_view value) {
+        const std::optional<float> asked = ParseLength(value, _base.Size);
+        if (!asked) {
+            return std::nullopt;
+        }
+        const float size = std::clamp(*asked, kMinTagSize, kMaxTagSize);
+        if (_usedSizes.size() < kMaxDistinctSizes) {
+            _usedSizes.insert(size);
+        }
+        return std::ranges::min(_usedSizes, {}, [&](float used) { return std::abs(used - size); });
+    }
+
     int* DepthOf(std::string_view name) {
         const auto found = std::ranges::find(kSwitchNames, name);
         return found == kSwitchNames.end() ? nullptr : &_depths[found - kSwitchNames.begin()];
@@ -158,7 +173,7 @@ private:
     }
 
     SpanStyle CurrentStyle() const {
-        return {.Size = _sizes.empty() ? _base.Size : std::clamp(_sizes.back(), kMinTagSize, kMaxTagSize),
+        return {.Size = _sizes.empty() ? _base.Size : _sizes.back(),
                 .Family = _depths[Monospace] > 0 ? FontFamily::Monospace : _base.Family,
                 .Weight = _depths[Bold] > 0 ? FontWeight::Bold : _base.Weight,
                 .Italic = _depths[Italic] > 0 || _base.Italic,
@@ -193,6 +208,7 @@ private:
     std::array<int, SwitchCount> _depths{};
     std::vector<Color> _colors;
     std::vector<float> _sizes;
+    std::set<float> _usedSizes;
     std::vector<float> _indents;
     int _link = kNoLink;
     bool _isLiteral = false;

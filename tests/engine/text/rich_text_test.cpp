@@ -39,6 +39,7 @@ TEST(RichText, AppliesTags) {
         {"<color=\"#102030\">a", "[a|#102030ff]"},
         {"<size=20>a<size=+2>b<size=50%>c<size=3em>d<size=-3>e", "[a|20][b|12][c|5][d|30][e|7]"},
         {"<size=99999>a<size=0>b", "[a|200][b|4]"},
+        {"<size=4><size=5><size=6><size=7><size=8><size=9><size=20><size=30>a<size=22>b", "[a|30][b|20]"},
         {"<link>a</link><link=x>b</link><link name=\"t_4\">c</link>d", "[a|@0:][b|@1:x][c|@2:t_4]d"},
         {"<mspace=0.8em>a</mspace><indent=20>b</indent>", "[a|m][b|>20]"},
         {"<b><noparse></b><i></noparse>a", "[</b><i>a|b]"},
