@@ -1,75 +1,10 @@
 #pragma once
 
-#include <concepts>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <utility>
-#include <vector>
-
 #include "engine/scene/handle.hpp"
+#include "shared/foundation/core/event.hpp"
 
 namespace quorvel::engine {
 
-/// A list of listeners. A listener may add or remove listeners, or destroy the event's owner, while it runs.
-template <class... Args>
-class Event {
-public:
-    /// Adds a listener, which may leave out the arguments.
-    template <class Callback>
-    void Add(Callback callback) {
-        Append(std::nullopt, std::move(callback));
-    }
-
-    /// Adds a listener that is dropped when `owner` is destroyed. Use it on events that outlive the listener.
-    template <class Callback>
-    void Add(const Tracked& owner, Callback callback) {
-        Append(owner.Token(), std::move(callback));
-    }
-
-    template <class Callback>
-    void Add(LifetimeToken lifetime, Callback callback) {
-        Append(std::move(lifetime), std::move(callback));
-    }
-
-    void Clear() {
-        for (const auto& listener : std::exchange(_listeners, {})) {
-            listener->Until = LifetimeToken();
-        }
-    }
-
-    bool HasListeners() const { return !_listeners.empty(); }
-
-    /// Calls the listeners in the order they were added. Those added meanwhile wait for the next time.
-    void Raise(Args... args) const {
-        for (const auto& listener : std::vector(_listeners)) {
-            if (!listener->HasEnded()) {
-                listener->Call(args...);
-            }
-        }
-    }
-
-private:
-    struct Listener {
-        std::optional<LifetimeToken> Until;
-        std::function<void(Args...)> Call;
-
-        bool HasEnded() const { return Until && !Until->Alive(); }
-    };
-
-    template <class Callback>
-    void Append(std::optional<LifetimeToken> until, Callback callback) {
-        std::erase_if(_listeners, [](const auto& listener) { return listener->HasEnded(); });
-        auto& listener = *_listeners.emplace_back(std::make_shared<Listener>());
-        listener.Until = std::move(until);
-        if constexpr (std::invocable<Callback&, Args...>) {
-            listener.Call = std::move(callback);
-        } else {
-            listener.Call = [callback = std::move(callback)](Args...) mutable { callback(); };
-        }
-    }
-
-    std::vector<std::shared_ptr<Listener>> _listeners;
-};
+using quorvel::Event;
 
 }  // namespace quorvel::engine

@@ -21,7 +21,7 @@ class BinaryIO;
 /// The answer to a refresh of an open game.
 struct GameDetailsAndChat {
     std::optional<std::vector<GameMessage>> Chat;
-    GameZk GameDetails;
+    std::optional<GameZk> GameDetails;  ///< Absent when only chat was asked for.
     std::optional<Dictionary<ModIDType, std::string>> PlayerModDataOpt;
     std::vector<GamePlayerPlayer> PlayerReferences;
 
