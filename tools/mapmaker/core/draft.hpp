@@ -21,6 +21,8 @@ struct Territory {
     Point Center{};
     Index Bonus = 0;
     std::map<Index, LinkKind> Links;
+    /// Its mirror images, which get the same sea routes.
+    std::vector<Index> Copies;
 };
 
 struct Bonus {

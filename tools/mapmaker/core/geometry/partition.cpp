@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <queue>
 #include <stdexcept>
 
@@ -12,13 +13,14 @@
 namespace quorvel::mapmaker {
 namespace {
 
-constexpr double kMargin = 18;
-constexpr double kMeander = 8;
-constexpr double kSeaCost = 3;
+constexpr double kMargin = 30;
+/// Real islands go with their countries. In invented lands, dear water makes rivers into borders.
+constexpr double kRealSeaCost = 3;
+constexpr double kInventedSeaCost = 16;
 /// Hills bend borders. Claimants whose points are given get gentler ones, since nothing evens out their shares.
 constexpr double kSteepHills = 1.0;
 constexpr double kGentleHills = 0.45;
-constexpr int kBalancingRounds = 7;
+constexpr int kBalancingRounds = 10;
 constexpr int kRelaxingRounds = 30;
 
 size_t Nearest(const Path& points, Point to) {
@@ -41,9 +43,10 @@ public:
                 _country.Paint(country, i++);
             }
         }
+        const double seaCost = terrain.Countries.size() > 1 ? kRealSeaCost : kInventedSeaCost;
         const Noise hills{_seed, std::min(_spacing * 0.8, 130.0), 0.6};
         for (int cell = 0; cell < _land.Size(); ++cell) {
-            _cost.push_back(IsLand(cell) ? std::exp(hilliness * hills.At(_land.CenterOf(cell))) : kSeaCost);
+            _cost.push_back(IsLand(cell) ? std::exp(hilliness * hills.At(_land.CenterOf(cell))) : seaCost);
         }
     }
 
@@ -78,8 +81,8 @@ public:
     }
 
     /// Moves each site towards the middle of what it won, and holds back those that won too much.
-    void Balance(std::vector<Path>& sites, std::vector<double>& delays) const {
-        const Raster owners = Race(sites, delays);
+    /// Returns the size of the smallest share.
+    size_t Balance(const Raster& owners, std::vector<Path>& sites, std::vector<double>& delays) const {
         std::vector<Path> won(sites.size());
         for (int cell = 0; cell < owners.Size(); ++cell) {
             if (IsLand(cell)) {
@@ -88,18 +91,20 @@ public:
         }
         for (size_t i = 0; i < sites.size(); ++i) {
             const auto cells = static_cast<double>(won[i].size());
-            delays[i] += 0.3 * (std::sqrt(cells) * Raster::kCellSize - _spacing);
+            delays[i] += 0.25 * (std::sqrt(cells) * Raster::kCellSize - _spacing);
             if (!won[i].empty()) {
                 sites[i] = {won[i][Nearest(won[i], std::accumulate(won[i].begin(), won[i].end(), Point()) / cells)]};
             }
         }
+        return std::ranges::min(won, {}, &Path::size).size();
     }
 
     std::vector<Shape> Outlines(const Raster& owners, size_t count) const {
         // Borders meander, except those that follow a real frontier.
-        const Noise meanders{_seed + 1, 48, 0.62};
-        Raster warped = owners.Warped(meanders, kMeander);
-        const Raster warpedCountry = _country.Warped(meanders, kMeander);
+        const Noise meanders{_seed + 1, std::clamp(0.55 * _spacing, 48.0, 100.0), 0.58};
+        const double swing = meanders.Wavelength / 6;
+        Raster warped = owners.Warped(meanders, swing);
+        const Raster warpedCountry = _country.Warped(meanders, swing);
         for (int cell = 0; cell < owners.Size(); ++cell) {
             if (warpedCountry[cell] != _country[cell]) {
                 warped[cell] = owners[cell];
@@ -159,7 +164,9 @@ Path SamplePoints(const Shape& area, size_t count, Dice& dice) {
 // Sites spread evenly over an area: each starts as far as it can from the others, then k-means settles them.
 Path Scatter(const Shape& area, int count, uint64_t seed) {
     Dice dice(seed);
-    const Path samples = SamplePoints(area, 250 * count, dice);
+    // An islet is too small to be a piece of its own.
+    const Shape mainland = area.WithoutSpecks(std::min(0.4 * area.Area() / count, 0.9 * area.Parts().front().Area()));
+    const Path samples = SamplePoints(mainland & area, 250 * count, dice);
     Path sites{samples.front()};
     while (std::ssize(sites) < count) {
         sites.push_back(std::ranges::max(
@@ -189,10 +196,14 @@ std::vector<Shape> DivideWild(const Shape& area, int count, const Terrain& terra
         sites.push_back({site});
     }
     std::vector<double> delays(count);
+    std::optional<std::pair<size_t, Raster>> fairest;
     for (int round = 0; round < kBalancingRounds; ++round) {
-        ground.Balance(sites, delays);
+        const Raster owners = ground.Race(sites, delays);
+        if (const size_t smallest = ground.Balance(owners, sites, delays); !fairest || smallest > fairest->first) {
+            fairest = {smallest, owners};
+        }
     }
-    return ground.Outlines(ground.Race(sites, delays), count);
+    return ground.Outlines(fairest->second, count);
 }
 
 std::vector<Shape> DividePaved(const Shape& area, int count, uint64_t seed) {
@@ -259,11 +270,14 @@ std::vector<Shape> Divide(const Shape& area, int count, BorderStyle style, const
 }
 
 Shape Roughen(const Shape& plain, uint64_t seed) {
-    const double girth = std::min(plain.LargestCircle().Radius, 150.0);
-    const double strength = 4 + girth * 0.24;
-    Raster raster(plain.Extent().Padded(2 * strength));
+    const double girth = std::min(plain.LargestCircle().Radius, 190.0);
+    const double strength = 3 + girth * 0.2;
+    Raster raster(plain.Extent().Padded(4 * strength));
     raster.Paint(plain, 0);
-    const Shape rough = raster.Warped({seed, 20 + girth * 1.1, 0.6}, strength).Trace(1).front();
+    // Warping twice curls the first pass's bumps into headlands.
+    raster = raster.Warped({seed, 20 + girth * 0.9, 0.52}, strength)
+                 .Warped({seed + 1, 30 + girth * 1.5, 0.5}, 1.3 * strength);
+    const Shape rough = raster.Trace(1).front();
     return rough.Buffered(2).Buffered(-4).Buffered(2).WithoutSpecks(140).Simplified(0.2);
 }
 

@@ -163,7 +163,7 @@ private:
         std::vector<Index> seas = _draft.AllTerritories();
         std::erase_if(seas,
                       [&](Index territory) { return !_draft.Bonuses[_draft.Territories[territory].Bonus].IsWater; });
-        Fill(_draft.AreaOf(seas), "#0f3560", 0.5);
+        Fill(_draft.AreaOf(seas), "#124a85", 0.4);
     }
 
     void PaintRoutes() {
@@ -178,10 +178,10 @@ private:
                 dashes.push_back({glm::mix(route[0], route[1], (dash + 0.28) / dashCount),
                                   glm::mix(route[0], route[1], (dash + 0.72) / dashCount)});
             }
-            Add(R"(<path fill="none" stroke="#f4ead0" stroke-width="2" d="{}"/>)", PathData(dashes, false));
+            Add(R"(<path fill="none" stroke="#f4ead0" stroke-width="2.4" d="{}"/>)", PathData(dashes, false));
             for (const Point end : route) {
                 if (_land.Contains(end)) {
-                    Add(R"(<circle cx="{:.1f}" cy="{:.1f}" r="2.8"/>)", end.x, end.y);
+                    Add(R"(<circle cx="{:.1f}" cy="{:.1f}" r="3.2"/>)", end.x, end.y);
                 }
             }
         }

@@ -69,11 +69,22 @@ Path Rounded(Path path, bool closed) {
     return path;
 }
 
-Path Meandering(Path course, uint64_t seed) {
-    for (Point& point : course) {
-        point += Noise{seed, 110, 0.4}.Offset(point) * 13.0;
+// A river meanders, and widens from its source to its mouth.
+Shape River(const Path& course, double width, uint64_t seed) {
+    constexpr double kStep = 3;
+    const double length = Shape::Line(course).Length();
+    std::vector<Shape> pools;
+    double travelled = 0;
+    for (size_t i = 1; i < course.size(); ++i) {
+        const double stretch = glm::distance(course[i - 1], course[i]);
+        for (double along = 0; along < stretch; along += kStep) {
+            const Point point = glm::mix(course[i - 1], course[i], along / stretch);
+            const double swell = 0.55 + 0.7 * (travelled + along) / length + 0.22 * Noise{seed + 1, 60}.At(point);
+            pools.push_back(Shape::Disc(point + Noise{seed, 120, 0.42}.Offset(point) * 24.0, width / 2 * swell));
+        }
+        travelled += stretch;
     }
-    return course;
+    return Shape::Union(pools).Buffered(5).Buffered(-5).Simplified(0.3);
 }
 
 // Rows of squares, as in "pixels 0 0 40 .X./XXX".
@@ -175,7 +186,7 @@ Shape Canvas::DrawFigure(const Phrase& figure) const {
     }
     if (kind == "line" || kind == "curve" || kind == "river") {
         const Path course = kind == "line" ? Locate(figure.Points(1)) : Rounded(Locate(figure.Points(1)), false);
-        return Shape::Line(kind == "river" ? Meandering(course, _seed) : course).Buffered(number(0) / 2);
+        return kind == "river" ? River(course, number(0), _seed) : Shape::Line(course).Buffered(number(0) / 2);
     }
     if (kind == "box") {
         return Shape::Polygon(

@@ -14,7 +14,7 @@ namespace {
 // Deep enough to show against pale neutral land, bright enough to show against the dark sea.
 constexpr unsigned kLandColors[] = {0xd1495b, 0x3a9d5d, 0xd98e04, 0x8a5cd0, 0x1f9e9e,
                                     0xc4569e, 0x86991f, 0xd9642b, 0x3f7fd9, 0x9c6b45};
-constexpr unsigned kWaterColors[] = {0x1c5fa8, 0x2a86c9, 0x3a55b8, 0x1b7496};
+constexpr unsigned kWaterColors[] = {0x0b3c7a, 0x1560a8, 0x2b2f8f, 0x0a5470};
 constexpr unsigned kEnclosingColor = 0x4b5563;
 
 /// How far the middle of a box keeps from a coast or route, another box, and a territory's number.

@@ -1,7 +1,9 @@
 #include "tools/mapmaker/core/stages/boss_routes.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <ranges>
 #include <stdexcept>
 
 #include "tools/mapmaker/core/geometry/noise.hpp"
@@ -9,9 +11,11 @@
 namespace quorvel::mapmaker {
 namespace {
 
-constexpr int kAttempts = 6000;
-constexpr int kTriesPerAttempt = 3000;
-constexpr int kLayoutsToCompare = 30;
+constexpr int kAttempts = 80;
+constexpr double kHottest = 0.9;
+constexpr double kColdest = 0.08;
+constexpr double kCooling = 0.995;
+constexpr int kMovesPerTemperature = 10'000;
 
 /// The ids of the routes as a map of their own, on which consecutive ids are connected.
 Draft RouteNetwork(const std::vector<std::vector<int>>& routes) {
@@ -32,122 +36,122 @@ Draft RouteNetwork(const std::vector<std::vector<int>>& routes) {
     return network;
 }
 
-std::vector<std::vector<int>> AllSteps(const Draft& draft) {
-    std::vector<std::vector<int>> steps;
-    for (const Index territory : draft.AllTerritories()) {
-        steps.push_back(draft.StepsFrom(territory));
+std::vector<std::vector<Index>> NeighborsOn(const Draft& draft) {
+    std::vector<std::vector<Index>> neighbors;
+    for (const Territory& territory : draft.Territories) {
+        const auto linked = std::views::keys(territory.Links);
+        neighbors.emplace_back(linked.begin(), linked.end());
     }
-    return steps;
+    return neighbors;
 }
 
-/// A backtracking search, started afresh many times because one bad early choice can take long to undo.
+/// Simulated annealing: the stops of the routes are shuffled about the map, and consecutive ones pull on each other.
 class RouteSearch {
 public:
-    /// The territory of each stop, once it has one.
-    using Layout = std::vector<std::optional<Index>>;
+    /// The territory of each stop.
+    using Layout = std::vector<Index>;
 
     RouteSearch(const Draft& draft, const Draft& network, uint64_t seed)
-        : _draft(draft), _network(network), _mapSteps(AllSteps(draft)), _routeSteps(AllSteps(network)), _dice(seed) {
-        for (const Territory& stop : network.Territories) {
-            const auto pinned = std::ranges::find(draft.Territories, stop.Id, &Territory::Id);
-            _pinned.push_back(pinned == draft.Territories.end()
-                                  ? std::nullopt
-                                  : std::optional<Index>(pinned - draft.Territories.begin()));
+        : _draft(draft), _network(network), _onMap(NeighborsOn(draft)), _onRoute(NeighborsOn(network)), _dice(seed) {
+        for (const Index territory : draft.AllTerritories()) {
+            _steps.push_back(draft.StepsFrom(territory));
         }
     }
 
-    Layout FindBest() {
-        if (!_pinned.at(0)) {
-            throw std::runtime_error("the territory on which the boss starts must be pinned");
-        }
-        std::vector<Layout> found;
-        for (int attempt = 0; attempt < kAttempts && found.size() < kLayoutsToCompare; ++attempt) {
-            _layout = _pinned;
-            _triesLeft = kTriesPerAttempt;
-            if (Place(0)) {
-                found.push_back(_layout);
+    Layout Find() {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            Scatter();
+            if (Anneal()) {
+                return _layout;
             }
         }
-        if (found.empty()) {
-            throw std::runtime_error("the boss routes do not fit between the pinned territories");
-        }
-        return std::ranges::max(found, {}, [&](const Layout& layout) { return Spread(layout); });
+        throw std::runtime_error("the boss routes do not fit between the pinned territories");
     }
 
 private:
-    // Routes that stride across the map look better than routes that coil.
-    int Spread(const Layout& layout) const {
-        int spread = 0;
-        for (const auto& a : layout) {
-            for (const auto& b : layout) {
-                spread += _mapSteps[*a][*b];
-            }
+    bool IsPinned(Index territory) const { return _draft.Territories[territory].Id != 0; }
+
+    void Scatter() {
+        std::vector<Index> free = _draft.AllTerritories();
+        std::erase_if(free, [&](Index territory) { return IsPinned(territory); });
+        if (free.size() < _network.Territories.size()) {
+            throw std::runtime_error("there are too few territories for the boss routes");
         }
-        return spread;
+        _dice.Shuffle(free);
+        _layout.clear();
+        _stopOn.assign(_draft.Territories.size(), std::nullopt);
+        for (const Index stop : _network.AllTerritories()) {
+            const auto pinned = std::ranges::find(_draft.Territories, _network.Territories[stop].Id, &Territory::Id);
+            _layout.push_back(pinned == _draft.Territories.end() ? free[stop] : pinned - _draft.Territories.begin());
+            _stopOn[_layout.back()] = stop;
+        }
     }
 
-    bool Fits(Index stop, Index territory) const {
-        if (_draft.Territories[territory].Id != 0 ||
-            _draft.Territories[territory].Links.size() < _network.Territories[stop].Links.size()) {
-            return false;
-        }
-        for (Index other = 0; other < _layout.size(); ++other) {
-            if (_layout[other] &&
-                (territory == _layout[other] || _mapSteps[territory][*_layout[other]] > _routeSteps[stop][other])) {
-                return false;
+    /// By how many moves the stop on a territory is too far from the stops before and after it.
+    int Strain(Index territory) const {
+        int strain = 0;
+        if (_stopOn[territory]) {
+            for (const Index neighbor : _onRoute[*_stopOn[territory]]) {
+                strain += _steps[territory][_layout[neighbor]] - 1;
             }
         }
-        return true;
+        return strain;
     }
 
-    bool Place(Index stop) {
-        if (stop == _layout.size()) {
-            return true;
-        }
-        if (_pinned[stop]) {
-            return Place(stop + 1);
-        }
-        // Stops are in walking order, so the lowest neighbour has been placed.
-        const Index previous = *_layout[_network.Territories[stop].Links.begin()->first];
-        std::vector<Index> candidates;
-        for (const auto& [territory, kind] : _draft.Territories[previous].Links) {
-            if (Fits(stop, territory)) {
-                candidates.push_back(territory);
+    void Swap(Index a, Index b) {
+        std::swap(_stopOn[a], _stopOn[b]);
+        for (const Index territory : {a, b}) {
+            if (_stopOn[territory]) {
+                _layout[*_stopOn[territory]] = territory;
             }
         }
-        _dice.Shuffle(candidates);
-        for (const Index territory : candidates) {
-            _layout[stop] = territory;
-            if (--_triesLeft > 0 && Place(stop + 1)) {
+    }
+
+    Index AnyOf(const std::vector<Index>& choices) { return choices[_dice.Below(choices.size())]; }
+
+    void TryMove(double temperature) {
+        const Index from = AnyOf(_layout);
+        const Index to = AnyOf(_onMap[_layout[AnyOf(_onRoute[*_stopOn[from]])]]);
+        if (IsPinned(from) || IsPinned(to)) {
+            return;
+        }
+        const int before = Strain(from) + Strain(to);
+        Swap(from, to);
+        const int worsening = Strain(from) + Strain(to) - before;
+        if (worsening > 0 && _dice.Fraction() > std::exp(-worsening / temperature)) {
+            Swap(from, to);
+        }
+    }
+
+    bool Anneal() {
+        for (double temperature = kHottest; temperature > kColdest; temperature *= kCooling) {
+            for (int move = 0; move < kMovesPerTemperature; ++move) {
+                TryMove(temperature);
+            }
+            if (std::ranges::all_of(_layout, [&](Index territory) { return Strain(territory) == 0; })) {
                 return true;
             }
         }
-        _layout[stop].reset();
         return false;
     }
 
     const Draft& _draft;
     const Draft& _network;
-    std::vector<std::vector<int>> _mapSteps;
-    std::vector<std::vector<int>> _routeSteps;
+    std::vector<std::vector<Index>> _onMap;
+    std::vector<std::vector<Index>> _onRoute;
+    std::vector<std::vector<int>> _steps;
     Dice _dice;
-    Layout _pinned;
     Layout _layout;
-    int _triesLeft = 0;
+    std::vector<std::optional<Index>> _stopOn;
 };
 
 }  // namespace
 
 void LayBossRoutes(Draft& draft, const std::vector<std::vector<int>>& routes, uint64_t seed) {
     const Draft network = RouteNetwork(routes);
-    const RouteSearch::Layout layout = RouteSearch(draft, network, seed).FindBest();
+    const RouteSearch::Layout layout = RouteSearch(draft, network, seed).Find();
     for (const Index stop : network.AllTerritories()) {
-        for (const auto& [next, kind] : network.Territories[stop].Links) {
-            if (!draft.Territories[*layout[stop]].Links.contains(*layout[next])) {
-                throw std::runtime_error("consecutive stops of a boss route are pinned to unconnected territories");
-            }
-        }
-        draft.Territories[*layout[stop]].Id = network.Territories[stop].Id;
+        draft.Territories[layout[stop]].Id = network.Territories[stop].Id;
     }
 }
 

@@ -12,11 +12,12 @@ namespace {
 constexpr double kShortestBorder = 6;
 /// Shores this close look joined, so they always are.
 constexpr double kNarrowStrait = 4.5;
+constexpr double kUsualReach = 12;
 constexpr double kLongestCrossing = 420;
 /// A route ends this far inside its territory, to leave no doubt which is meant.
 constexpr double kLandingDepth = 5;
 constexpr double kNumberRadius = 14;
-/// An optional crossing must save a walk of at least this many moves.
+/// An optional crossing must save a walk this long; a second one between the same bonuses, twice that.
 constexpr int kWorthwhileDetour = 4;
 
 struct Crossing {
@@ -46,7 +47,8 @@ public:
 
     /// Leaves the map on the left from `west` and comes back on the right to `east`.
     void AddWrap(Index west, Index east) {
-        const auto edge = [&](double x) { return Shape::Line({{x, 0}, {x, _draft.Size.y}}); };
+        const double level = (_draft.Territories[west].Center.y + _draft.Territories[east].Center.y) / 2;
+        const auto edge = [&](double x) { return Shape::Disc({x, level}, 1); };
         const Point start = _landings[west].NearestPoints(edge(0)).first;
         const Point end = _landings[east].NearestPoints(edge(_draft.Size.x)).first;
         const double y = (start.y + end.y) / 2;
@@ -67,17 +69,29 @@ public:
             }
         }
         for (const Crossing& crossing : crossings) {
-            const int detour = _draft.StepsFrom(crossing.From)[crossing.To];
-            const int worthwhile = crossing.Gap < kNarrowStrait ? 2
-                                   : crossing.Gap < reach       ? kWorthwhileDetour
-                                                                : Draft::kUnreachable;
-            if (detour >= worthwhile && IsClear(crossing)) {
+            if (_draft.StepsFrom(crossing.From)[crossing.To] >= WorthwhileDetour(crossing, reach) &&
+                IsClear(crossing)) {
                 Add(crossing);
             }
         }
     }
 
 private:
+    /// How many moves a crossing must save to be drawn.
+    int WorthwhileDetour(const Crossing& crossing, double reach) const {
+        if (crossing.Gap < kNarrowStrait) {
+            return 2;
+        }
+        const auto leadsThere = [&](const auto& link) {
+            return link.second == LinkKind::SeaRoute &&
+                   _draft.Territories[link.first].Bonus == _draft.Territories[crossing.To].Bonus;
+        };
+        const bool isSecond = std::ranges::any_of(
+            _draft.Bonuses[_draft.Territories[crossing.From].Bonus].Members,
+            [&](Index member) { return std::ranges::any_of(_draft.Territories[member].Links, leadsThere); });
+        return crossing.Gap >= reach ? Draft::kUnreachable : isSecond ? 2 * kWorthwhileDetour : kWorthwhileDetour;
+    }
+
     Crossing Plan(Index from, Index to) const {
         const auto [start, end] = _landings[from].NearestPoints(_landings[to]);
         return {from, to, {start, end}, _draft.Territories[from].Area.DistanceTo(_draft.Territories[to].Area)};
@@ -159,11 +173,17 @@ void ConnectTerritories(Draft& draft, const Recipe& recipe, const Canvas& canvas
             }
             const Index from = FindTerritory(draft, canvas, ends->first);
             const Index to = FindTerritory(draft, canvas, ends->second);
-            statement.Keyword == "wrap" ? navigator.AddWrap(from, to) : navigator.AddRoute(from, to);
+            const auto add = statement.Keyword == "wrap" ? &Navigator::AddWrap : &Navigator::AddRoute;
+            (navigator.*add)(from, to);
+            const std::vector<Index>& fromCopies = draft.Territories[from].Copies;
+            const std::vector<Index>& toCopies = draft.Territories[to].Copies;
+            for (size_t copy = 0; copy < std::min(fromCopies.size(), toCopies.size()); ++copy) {
+                (navigator.*add)(fromCopies[copy], toCopies[copy]);
+            }
         }
     });
     const Statement* crossings = recipe.Find("crossings");
-    navigator.AddCrossings(crossings != nullptr ? Phrase(crossings->Head).Number(0) : 0);
+    navigator.AddCrossings(crossings != nullptr ? Phrase(crossings->Head).Number(0) : kUsualReach);
 }
 
 }  // namespace quorvel::mapmaker

@@ -27,6 +27,7 @@ void CopyBonus(Draft& draft, Index original, const std::string& pattern, const s
     bonus.Name = FillPattern(pattern, bonus.Name);
     for (Index& member : bonus.Members) {
         const Territory source = draft.Territories[member];
+        draft.Territories[member].Copies.push_back(draft.Territories.size());
         member = draft.Territories.size();
         draft.Territories.push_back({.Name = FillPattern(pattern, source.Name),
                                      .Area = source.Area.Transformed(move),

@@ -36,7 +36,7 @@ struct SharedLand {
     std::vector<size_t> Plots;
 };
 
-Shape WithoutStrayIslands(const Shape& area) {
+Shape WithoutStrayIslands(const Shape& area, const Path& anchors) {
     std::vector<Shape> parts = area.WithoutSpecks(20).Parts();
     if (parts.empty()) {
         return area;
@@ -44,7 +44,9 @@ Shape WithoutStrayIslands(const Shape& area) {
     Shape kept = parts.front();
     const double largest = kept.Area();
     const auto adopt = [&](const Shape& part) {
-        const bool belongs = part.DistanceTo(kept) < kFarthestIsland * (part.Area() > 0.2 * largest ? 2.5 : 1);
+        const bool isMeant = std::ranges::any_of(anchors, [&](Point anchor) { return part.DistanceTo(anchor) < 10; });
+        const bool belongs =
+            isMeant || part.DistanceTo(kept) < kFarthestIsland * (part.Area() > 0.2 * largest ? 2.5 : 1);
         kept = belongs ? kept + part : kept;
         return belongs;
     };
@@ -178,7 +180,7 @@ private:
                 throw std::runtime_error(
                     fmt::format("no land is left for {} {}", _draft.Bonuses[_plots[i].Bonus].Name, _plots[i].Name));
             }
-            _plots[i].Area = areas[i];
+            _plots[i].Area = _plots[i].Anchors.empty() ? areas[i] : WithoutStrayIslands(areas[i], _plots[i].Anchors);
         }
     }
 
@@ -205,7 +207,8 @@ private:
     void Cut(const Plot& plot) {
         for (const Shape& area : Divide(plot.Area, plot.Count, plot.Style, NextTerrain())) {
             _draft.Bonuses[plot.Bonus].Members.push_back(_draft.Territories.size());
-            _draft.Territories.push_back({.Name = plot.Name, .Area = WithoutStrayIslands(area), .Bonus = plot.Bonus});
+            _draft.Territories.push_back(
+                {.Name = plot.Name, .Area = WithoutStrayIslands(area, plot.Anchors), .Bonus = plot.Bonus});
         }
     }
 

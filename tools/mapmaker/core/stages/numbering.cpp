@@ -20,8 +20,7 @@ void Assign(Draft& draft, Index territory, int id) {
     draft.Territories[territory].Id = id;
 }
 
-/// The unnumbered territory next to one of `group` that is nearest to a point.
-Index NearestBeside(const Draft& draft, const std::vector<Index>& group, Point to) {
+std::vector<Index> UnnumberedBeside(const Draft& draft, const std::vector<Index>& group) {
     std::vector<Index> free;
     for (const Index member : group) {
         for (const auto& [neighbor, kind] : draft.Territories[member].Links) {
@@ -30,6 +29,12 @@ Index NearestBeside(const Draft& draft, const std::vector<Index>& group, Point t
             }
         }
     }
+    return free;
+}
+
+/// The unnumbered territory next to one of `group` that is nearest to a point.
+Index NearestBeside(const Draft& draft, const std::vector<Index>& group, Point to) {
+    const std::vector<Index> free = UnnumberedBeside(draft, group);
     if (free.empty()) {
         throw std::runtime_error("no unnumbered territory is left there");
     }
@@ -53,8 +58,11 @@ void PinBeside(Draft& draft, const std::vector<int>& ids, const std::vector<int>
     if (group.size() != neighborIds.size()) {
         throw std::runtime_error("the territories to stand beside must be pinned first");
     }
+    // When the first rank is full, a second forms behind it.
+    std::vector<Index> rank;
     for (const int id : ids) {
-        Assign(draft, NearestBeside(draft, group, draft.Size / 2.0), id);
+        rank.push_back(NearestBeside(draft, UnnumberedBeside(draft, group).empty() ? rank : group, draft.Size / 2.0));
+        Assign(draft, rank.back(), id);
     }
 }
 
