@@ -12,44 +12,39 @@ std::optional<std::string> LBFlagFor(const Destination& destination, const Clien
     return destination.LBFlag;
 }
 
-void DeliverError(const ResultHandler& handler, ServerException error) {
-    bool delivered = false;
-    handler(std::move(error), nullptr, delivered);
-}
-
 /// A body that cannot be read reaches the callback as an error, and is then thrown so that it gets reported.
-void DeliverReply(const ResultHandler& handler, BinaryIO& body) {
-    bool delivered = false;
+void DeliverReply(ResultHandler& handler, BinaryIO& body) {
+    std::optional<ServerException> refusal;
     try {
         if (body.Read<std::uint8_t>() == kErrorStatus) {
-            handler(ServerException::DeserializeBinary(body), nullptr, delivered);
+            refusal = ServerException::DeserializeBinary(body);
         } else {
-            handler(std::nullopt, &body, delivered);
+            handler.ReadResult(body);
         }
     } catch (const std::exception& error) {
-        if (!delivered) {
-            DeliverError(handler, ServerException(ErrorTypes::IncompleteMessage,
-                                                  fmt::format("Unreadable reply: {}", error.what())));
-        }
+        handler.Deliver(
+            ServerException(ErrorTypes::IncompleteMessage, fmt::format("Unreadable reply: {}", error.what())));
         throw;
     }
+    handler.Deliver(std::move(refusal));
 }
 
 }  // namespace
 
-void Send(MessageType type, const Destination& destination, const ArgumentWriter& arguments, ResultHandler handler) {
+void Send(MessageType type, const Destination& destination, ArgumentWriter arguments,
+          std::unique_ptr<ResultHandler> handler) {
     ClientMessageHandler& client = ClientMessageHandler::Current();
-    const auto shared = std::make_shared<const ResultHandler>(std::move(handler));
+    const std::shared_ptr<ResultHandler> shared = std::move(handler);
     StartMessageReturn message = client.Pump().StartMessage(
         type, [shared](BinaryIO& body) { DeliverReply(*shared, body); },
         [shared](const std::string& reason) {
-            DeliverError(*shared, ServerException(ErrorTypes::CouldNotConnect, "ConnFailure: " + reason, RetryData()));
+            shared->Deliver(ServerException(ErrorTypes::CouldNotConnect, "ConnFailure: " + reason, RetryData()));
         });
     arguments(message.Writer);
     client.Pump().SendMessage(std::move(message), LBFlagFor(destination, client));
 }
 
-void SendOneWay(MessageType type, const Destination& destination, const ArgumentWriter& arguments) {
+void SendOneWay(MessageType type, const Destination& destination, ArgumentWriter arguments) {
     ClientMessageHandler& client = ClientMessageHandler::Current();
     StartMessageReturn message = client.Pump().StartOneWayMessage(type);
     arguments(message.Writer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,13 +36,62 @@ struct Destination {
     std::optional<std::string> LBFlag;
 };
 
-using ArgumentWriter = std::function<void(BinaryIO&)>;
-/// Gets the error, or else a reader that stands at the result. It is called again, with an error, when it throws
-/// without having set `delivered`.
-using ResultHandler = std::function<void(std::optional<ServerException> error, BinaryIO* result, bool& delivered)>;
+// There are hundreds of signatures, so what depends on one is kept small: no `std::function` is made for it.
 
-void Send(MessageType type, const Destination& destination, const ArgumentWriter& arguments, ResultHandler handler);
-void SendOneWay(MessageType type, const Destination& destination, const ArgumentWriter& arguments);
+/// Writes the arguments through a lambda that it only borrows.
+class ArgumentWriter {
+public:
+    template <class Write>
+    explicit ArgumentWriter(const Write& write)
+        : _write(&write),
+          _call([](const void* self, BinaryIO& writer) { (*static_cast<const Write*>(self))(writer); }) {}
+
+    void operator()(BinaryIO& writer) const { _call(_write, writer); }
+
+private:
+    const void* _write;
+    void (*_call)(const void*, BinaryIO&);
+};
+
+/// A callback that waits for its reply.
+class ResultHandler {
+public:
+    virtual ~ResultHandler() = default;
+
+    virtual void ReadResult(BinaryIO& body) = 0;
+    /// Calls back with the error, or else with the result that was read.
+    virtual void Deliver(std::optional<ServerException> error) = 0;
+};
+
+template <class Result>
+class CallbackHandler final : public ResultHandler {
+public:
+    explicit CallbackHandler(MessageReply<Result> callback) : _callback(std::move(callback)) {}
+
+    void ReadResult([[maybe_unused]] BinaryIO& body) override {
+        if constexpr (!std::is_void_v<Result>) {
+            body(_reply.Value);
+        }
+    }
+
+    void Deliver(std::optional<ServerException> error) override {
+        if (error) {
+            Reply<Result> failure;
+            failure.Error = std::move(error);
+            _callback(std::move(failure));
+        } else {
+            _callback(std::move(_reply));
+        }
+    }
+
+private:
+    MessageReply<Result> _callback;
+    Reply<Result> _reply;
+};
+
+void Send(MessageType type, const Destination& destination, ArgumentWriter arguments,
+          std::unique_ptr<ResultHandler> handler);
+void SendOneWay(MessageType type, const Destination& destination, ArgumentWriter arguments);
 void Listen(MessageType type, const Lifetime& owner, std::function<void(BinaryIO&)> listener);
 /// A writer for a frame that a server pushes, standing at the arguments.
 BinaryIO StartPush(MessageType type);
@@ -102,19 +152,8 @@ public:
         static_assert(!binary::Record<Result>, "Declare the result as a std::optional");
         Assert::Fatal(callback, "A request needs a callback");
         requests::Send(
-            this->Type, destination, [&](BinaryIO& writer) { writer.Write(args...); },
-            [callback = std::move(callback)](std::optional<ServerException> error, [[maybe_unused]] BinaryIO* result,
-                                             bool& delivered) {
-                Reply<Result> reply;
-                reply.Error = std::move(error);
-                if constexpr (!std::is_void_v<Result>) {
-                    if (result) {
-                        (*result)(reply.Value);
-                    }
-                }
-                delivered = true;
-                callback(std::move(reply));
-            });
+            this->Type, destination, requests::ArgumentWriter([&](BinaryIO& writer) { writer.Write(args...); }),
+            std::unique_ptr<requests::ResultHandler>(new requests::CallbackHandler<Result>(std::move(callback))));
     }
 
     /// For a server: the success status and the result, if the request has one.
@@ -137,7 +176,8 @@ public:
     void operator()(const Args&... args) const { SendTo(this->DestinationOf(args...), args...); }
 
     void SendTo(const requests::Destination& destination, const Args&... args) const {
-        requests::SendOneWay(this->Type, destination, [&](BinaryIO& writer) { writer.Write(args...); });
+        requests::SendOneWay(this->Type, destination,
+                             requests::ArgumentWriter([&](BinaryIO& writer) { writer.Write(args...); }));
     }
 };
 
