@@ -35,6 +35,13 @@ public:
     void SerializeBinary(BinaryIO& writer) const;
 };
 
+/// Refuses with a `ServerException` unless the rule holds.
+inline void Require(bool rule, ErrorTypes error) {
+    if (!rule) {
+        throw ServerException(error);
+    }
+}
+
 /// A reply that matches no request, or a message of an unknown type.
 class CorruptMessageException : public std::runtime_error {
 public:

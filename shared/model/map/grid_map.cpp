@@ -31,7 +31,8 @@ void AddToBlock(MapDetails& map, TerritoryIDType territoryID, int block) {
     const BonusIDType id(block + 1);
     BonusDetails& bonus = SharedUtility::GetOrAdd(map.Bonuses, id, [&] {
         const GameColor color{block % GameColor::NumberOfBaseColors};
-        return BonusDetails{.ID = id, .Name = fmt::format("Bonus {}", id), .Color = {color.A(), color.R(), color.G(), color.B()}};
+        return BonusDetails{
+            .ID = id, .Name = fmt::format("Bonus {}", id), .Color = {color.A(), color.R(), color.G(), color.B()}};
     });
     map.AddToBonus(id, territoryID);
     bonus.Amount = (SharedUtility::Count(bonus.Territories) + 1) / 2;
@@ -40,11 +41,12 @@ void AddToBlock(MapDetails& map, TerritoryIDType territoryID, int block) {
 }  // namespace
 
 MapDetails CreateGridMap(const GridMapOptions& options) {
-    Assert::Fatal(options.Territories > 0 && options.Columns >= 0 && options.BonusWidth > 0 && options.BonusHeight > 0, "Invalid grid size");
+    Assert::Fatal(options.Territories > 0 && options.Columns >= 0 && options.BonusWidth > 0 && options.BonusHeight > 0,
+                  "Invalid grid size");
     const int columns = options.Columns > 0 ? options.Columns : SharedUtility::Ceiling(std::sqrt(options.Territories));
     const int blocksPerRow = (columns - 1) / options.BonusWidth + 1;
 
-    MapDetails map{.ID = options.ID, .StateForClient = MapState::Public};
+    MapDetails map{.ID = options.ID, .StateForClient = MapState::Public, .FamilyForClient = MapFamily{.Name = "Grid"}};
     map.Territories.reserve(options.Territories);
     for (int index = 0; index < options.Territories; ++index) {
         AddCell(map, index, columns);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shared/foundation/collections/equality.hpp"
+#include "shared/foundation/collections/sequences.hpp"
 #include "shared/model/orders/all_orders.hpp"
 
 namespace quorvel::ZkUtility {
@@ -89,6 +90,10 @@ void AddOrder(OrderList& list, OrderPtr orderToAdd) {
     const auto firstLater =
         std::ranges::find_if(list, [&](const OrderPtr& order) { return phase && order->OccursInPhase() > phase; });
     list.insert(firstLater, std::move(orderToAdd));
+}
+
+OrderList CloneOrders(const OrderList& orders) {
+    return SharedUtility::Select(orders, &GameOrder::Clone);
 }
 
 bool OrdersCouldBeSame(const GameOrder& adminOrder, const GameOrder& gameOrder) {

@@ -22,12 +22,6 @@ namespace {
 
 using CardPool = Dictionary<CardInstanceIDType, CardInstance>;
 
-void Require(bool rule, ErrorTypes error) {
-    if (!rule) {
-        throw ServerException(error);
-    }
-}
-
 /// One walk over one player's orders, with what it must remember on the way.
 class Validator {
 public:

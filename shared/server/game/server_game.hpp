@@ -199,7 +199,6 @@ private:
     void SetTurnZeroStanding(GameStanding standing, ModHook hook);
     void StartPlayingPhase(GameStanding standing);
 
-    bool CommitPicks(PlayerIDType playerID, const TerritoryPicks& picks, bool autopilotUsed);
     bool CheckTerritoryPicks(std::optional<PlayerIDType> playerThatAdvanced);
     void OrdersOrPicksCommitted(GamePlayer& player, bool autopilotUsed);
     void RecordSampleForBoot(GamePlayer& player);

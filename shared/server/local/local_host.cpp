@@ -1,11 +1,21 @@
 #include "shared/server/local/local_host.hpp"
 
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/model/settings/game_settings_base.hpp"
 
 namespace quorvel {
 
 LocalHost& LocalHost::Current() {
     return RunState<LocalHost>();
+}
+
+Dictionary<ModIDType, std::shared_ptr<const Mod>> LocalHost::ModsOf(const GameSettingsBase& settings) const {
+    return SharedUtility::ToDictionary(Keys(settings.Mods), std::identity(), [this](ModIDType modID) {
+        const std::shared_ptr<const Mod> mod = SharedUtility::ValueOrZero(ModCache, modID);
+        Assert::Fatal(mod, "Mod {} has not been loaded", modID);
+        return mod;
+    });
 }
 
 void LocalHost::ModLogHandler(ModIDType modID, const std::string& line) {

@@ -10,6 +10,7 @@
 
 namespace quorvel {
 
+class GameSettingsBase;
 struct Player;
 
 /// What all the games on this device know of the application around them. Until it is filled in, nobody is signed in
@@ -28,6 +29,9 @@ struct LocalHost {
     ModContextFactory CreateModContext;
     /// Receives each line that a mod prints, while it is set.
     ModLinePrinted ModLogHandlerOpt;
+
+    /// Throws for a mod that the device does not know.
+    Dictionary<ModIDType, std::shared_ptr<const Mod>> ModsOf(const GameSettingsBase& settings) const;
 
     /// The line handler for any mod context on the device.
     static void ModLogHandler(ModIDType modID, const std::string& line);

@@ -70,6 +70,7 @@ public:
     void TakeAiTurns();
     void TakeAiTurns(const BotMaker& makeBot);
     Bot SinglePlayerBot() const;
+    std::span<const std::string> AIDirectives() const;
 
     bool IsTutorial() const;
     GameOverState IsGameOver() const override;

@@ -1,6 +1,7 @@
 #include "shared/viewmodels/session/error_handler_vm.hpp"
 
 #include "shared/foundation/app/version.hpp"
+#include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
@@ -21,7 +22,6 @@ constexpr TimeSpan kGapBetweenBursts = TimeSpan::FromSeconds(20);
 
 struct State {
     Hooks Client;
-    std::string Marker1 = "none";
     std::string DebugString;
     Stopwatch SinceLastAttempt;
     int ReportsInBurst = 0;
@@ -66,11 +66,11 @@ void Init(Hooks hooks) {
 }
 
 const std::string& Marker1() {
-    return RunState<State>().Marker1;
+    return Breadcrumb::Get();
 }
 
 void SetMarker1(std::string_view step) {
-    RunState<State>().Marker1 = step;
+    Breadcrumb::Set(step);
 }
 
 void RecordDebugString(std::string_view message) {
