@@ -74,15 +74,20 @@ private:
     void Scatter() {
         std::vector<Index> free = _draft.AllTerritories();
         std::erase_if(free, [&](Index territory) { return IsPinned(territory); });
-        if (free.size() < _network.Territories.size()) {
-            throw std::runtime_error("there are too few territories for the boss routes");
-        }
+
         _dice.Shuffle(free);
+        size_t stopsPlaced = 0;
         _layout.clear();
         _stopOn.assign(_draft.Territories.size(), std::nullopt);
         for (const Index stop : _network.AllTerritories()) {
             const auto pinned = std::ranges::find(_draft.Territories, _network.Territories[stop].Id, &Territory::Id);
-            _layout.push_back(pinned == _draft.Territories.end() ? free[stop] : pinned - _draft.Territories.begin());
+            if (pinned != _draft.Territories.end()) {
+                _layout.push_back(pinned - _draft.Territories.begin());
+            } else if (stopsPlaced < free.size()) {
+                _layout.push_back(free[stopsPlaced++]);
+            } else {
+                throw std::runtime_error("there are too few territories for the boss routes");
+            }
             _stopOn[_layout.back()] = stop;
         }
     }

@@ -84,7 +84,9 @@ public:
     }
 
 private:
-    Terrain NextTerrain() { return {_canvas.Seed() + 1000 * ++_terrains, _countries}; }
+    Terrain NextTerrain(bool isWater = false) {
+        return {_canvas.Seed() + 1000 * ++_terrains, isWater ? std::vector<Shape>() : _countries};
+    }
 
     void Read(const Statement& statement) {
         if (statement.Keyword == "style") {
@@ -165,7 +167,8 @@ private:
         for (const size_t plot : land.Plots) {
             claimants.push_back(_plots[plot].Anchors);
         }
-        const std::vector<Shape> areas = ShareAmong(Take(land.Area), claimants, NextTerrain());
+        const bool isWater = _draft.Bonuses[_plots[land.Plots.front()].Bonus].IsWater;
+        const std::vector<Shape> areas = ShareAmong(Take(land.Area), claimants, NextTerrain(isWater));
         for (size_t i = 0; i < areas.size(); ++i) {
             _plots[land.Plots[i]].Area = areas[i];
         }

@@ -1,0 +1,105 @@
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tools/mapmaker/core/geometry/partition.hpp"
+#include "tools/mapmaker/core/output/output.hpp"
+#include "tools/mapmaker/core/stages/stages.hpp"
+
+namespace quorvel::mapmaker {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::ThrowsMessage;
+
+// Four squares that meet in a corner, and an island off the south-eastern one.
+const std::string kFields = R"(map 7 3: Fields
+about: A test.
+canvas 500 320
+bonus Farm: NW in box 60 60 160 160, NE in box 160 60 260 160,
+    SW in box 60 160 160 260, SE in box 160 160 260 260
+bonus Off Shore! = 9: Rock in oval 380 230 40
+)";
+
+Draft Make(const std::string& text) {
+    const Recipe recipe = Recipe::Parse(text, "test.recipe");
+    return MakeMap(recipe, Canvas(recipe, {}));
+}
+
+nlohmann::json DetailsOf(const std::string& text) {
+    return nlohmann::json::parse(WriteDetails(Make(text)));
+}
+
+TEST(MapMaker, ConnectsBordersButNotCornersAndBridgesIslands) {
+    const nlohmann::json details = DetailsOf(kFields + "pin: 900 at Rock\nwrap: SW to Rock");
+    EXPECT_EQ(details["territories"][0],
+              R"({"id": 1, "name": "NW", "center": [110, 110], "connections": [2, 3]})"_json);
+    EXPECT_EQ(details["territories"][4]["id"], 900);
+    EXPECT_EQ(details["territories"][4]["wrapsHorizontally"], "[3]"_json);
+    EXPECT_EQ(details["bonuses"][1]["amount"], 9);
+
+    EXPECT_EQ(DetailsOf(kFields)["territories"][4]["seaRoutes"], "[4]"_json);
+}
+
+TEST(MapMaker, HopscotchConnectsOnlyTheNeighborsOfNeighbors) {
+    const std::string recipe = kFields + "hopscotch";
+    EXPECT_EQ(DetailsOf(recipe)["territories"][0]["connections"], "[4]"_json);
+    EXPECT_THAT(FindProblems(Make(recipe)), ElementsAre("some territories cannot be reached"));
+}
+
+TEST(MapMaker, LaysBossRoutesAlongConnections) {
+    // The only walk of five from the rock that ends on SW.
+    const Draft draft = Make(kFields + "pin: 50 at Rock, 10 at SW\nboss: 50 40 30 20 10");
+    std::vector<int> ids;
+    std::ranges::transform(draft.Territories, std::back_inserter(ids), &Territory::Id);
+    EXPECT_THAT(ids, ElementsAre(20, 30, 10, 40, 50));
+}
+
+TEST(MapMaker, DrawsEachTerritoryAndBonusAndKeepsBoxesOffNumbers) {
+    const Recipe recipe = Recipe::Parse(kFields, "test.recipe");
+    const Canvas canvas(recipe, {});
+    const Draft draft = MakeMap(recipe, canvas);
+    EXPECT_THAT(FindProblems(draft), IsEmpty());
+    EXPECT_THAT(WriteDrawing(draft, recipe, canvas),
+                testing::AllOf(HasSubstr(R"(id="Territory_5")"), HasSubstr(R"(id="BonusLink_OffShore")")));
+    for (const Bonus& bonus : draft.Bonuses) {
+        for (const Territory& territory : draft.Territories) {
+            EXPECT_GE(glm::distance(bonus.Box, territory.Center), 30);
+        }
+    }
+}
+
+TEST(MapMaker, SaysWhereARecipeIsWrong) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"bonsu X: Y in oval 1 1 1", "test.recipe:7: unknown statement \"bonsu\""},
+        {"bonus X: Y in Narnia", "test.recipe:7: there is no shape or country called \"Narnia\""},
+        {"bonus X: Y in box 1 2 3", "test.recipe:7: \"box\" needs at least 4 numbers"},
+        {"bonus X: Y in box 70 70 90 90", "no land is left for X Y"},
+        {"pin: 1 at Rock, 2 at Rock", "test.recipe:7: Rock or id 2 is pinned twice"},
+        {"ids 1-9 except 2-4", "6 ids are left for 5 territories"},
+    };
+    for (const auto& [line, message] : cases) {
+        EXPECT_THAT([&] { Make(kFields + line); }, ThrowsMessage<std::runtime_error>(HasSubstr(message)));
+    }
+}
+
+TEST(Divide, CoversTheAreaWithPiecesOfSimilarSize) {
+    const Shape area = Shape::Disc({0, 0}, 110) - Shape::Disc({70, 0}, 60);
+    for (const BorderStyle style : {BorderStyle::Wild, BorderStyle::Paved, BorderStyle::Ruled}) {
+        const std::vector<Shape> pieces = Divide(area, 4, style, {.Seed = 1});
+        double total = 0;
+        for (const Shape& piece : pieces) {
+            EXPECT_NEAR(piece.Area() / area.Area(), 0.25, 0.12);
+            total += piece.Area();
+        }
+        EXPECT_NEAR(total, area.Area(), 5);
+        EXPECT_NEAR(Shape::Union(pieces).Area(), area.Area(), 5);
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::mapmaker
