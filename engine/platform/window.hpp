@@ -34,7 +34,18 @@ struct ScreenInfo {
     bool operator==(const ScreenInfo&) const = default;
 };
 
-enum class CursorShape { Arrow, Hand, Text, Move, ResizeHorizontal, ResizeVertical, Crosshair, Busy, Forbidden };
+enum class CursorShape {
+    Arrow,
+    Hand,
+    Text,
+    Move,
+    ResizeHorizontal,
+    ResizeVertical,
+    ResizeDiagonal,
+    Crosshair,
+    Busy,
+    Forbidden
+};
 
 /// What an input method or on-screen keyboard needs to know of the focused text field.
 struct TextInputState {

@@ -28,9 +28,9 @@ constexpr const char* kNoOpenGL = "Cannot draw: the graphics driver offers neith
 constexpr auto kRefinementDelay = 120ms;
 
 /// In the order of CursorShape.
-constexpr Qt::CursorShape kCursors[] = {Qt::ArrowCursor,   Qt::PointingHandCursor, Qt::IBeamCursor,
-                                        Qt::SizeAllCursor, Qt::SizeHorCursor,      Qt::SizeVerCursor,
-                                        Qt::CrossCursor,   Qt::BusyCursor,         Qt::ForbiddenCursor};
+constexpr Qt::CursorShape kCursors[] = {
+    Qt::ArrowCursor,   Qt::PointingHandCursor, Qt::IBeamCursor, Qt::SizeAllCursor, Qt::SizeHorCursor,
+    Qt::SizeVerCursor, Qt::SizeFDiagCursor,    Qt::CrossCursor, Qt::BusyCursor,    Qt::ForbiddenCursor};
 
 QSurfaceFormat FormatFor(QSurfaceFormat::RenderableType type) {
     QSurfaceFormat format;

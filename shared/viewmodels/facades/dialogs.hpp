@@ -42,7 +42,7 @@ void DoPrompt(StackRef stack, std::string message, std::vector<std::string> butt
 namespace WaitDialogVM {
 
 struct Options {
-    bool Invisible = false;        ///< Blocks clicks but shows nothing.
+    bool Invisible = false;        ///< Holds back navigation, but shows nothing and lets clicks through.
     std::function<void()> Cancel;  ///< Gives the overlay a cancel button.
     std::string MessageForLog;
 };

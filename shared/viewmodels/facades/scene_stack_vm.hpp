@@ -23,6 +23,8 @@ public:
 
     SceneStackVM* Get() const { return _alive.Alive() ? _stack : nullptr; }
     explicit operator bool() const { return Get() != nullptr; }
+    /// It was set, and its stack has gone since.
+    bool IsClosed() const { return _stack && !_alive.Alive(); }
     bool operator==(const StackRef& other) const { return Get() == other.Get(); }
 
 private:

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quorvel::Utility {
+
+/// How long a request may wait for its reply.
+inline constexpr int MessageTimeoutInSeconds = 65;
+
+bool IsMobile();
+bool CanRotate();
+/// Whether one mesh may have more than 65,535 vertices.
+bool Supports32BitVertices();
+
+/// A random name for this installation, the same for all its players.
+std::string DeviceToken();
+/// Recognises this machine, to this application only.
+std::optional<std::string> FingerprintOpt();
+
+bool IsScreenTimeoutSuspended();
+/// Keeps the screen awake, until two seconds after it was last released.
+void SuspendScreenTimeout(bool suspend);
+
+/// Milliseconds that count up, wrap, and are never negative.
+int TickCount();
+/// Rises from 0 to 1 and falls back again in each period, for things that pulse.
+float Cycle(int periodMs, int offsetMs = 0);
+
+void CopyToClipboard(const std::string& text);
+
+}  // namespace quorvel::Utility

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "client/platform/openers/opener.hpp"
+#include "shared/foundation/core/ids.hpp"
+
+/// Every screen that is opened from outside its own folder: `Open::FullProfile(Stack(), playerID)`. Records are passed
+/// by reference to a forward declaration, to keep this header light.
+namespace quorvel::Open {
+
+// Games.
+inline constexpr Opener<GameIDType, std::string /*debugText*/, bool /*isKelvArena*/> MultiPlayerGame{"Multi-player"};
+inline constexpr Opener<TemplateIDType> LevelDetails{"The level's page"};
+
+// Creating games.
+inline constexpr Opener<bool /*singlePlayer*/, std::optional<MapIDType>> CreateGame{"Creating a game"};
+
+// The account.
+inline constexpr Opener<std::function<void()> /*signedIn*/> SignInScreen{"Signing in"};
+inline constexpr Opener<> Settings{"The settings screen"};
+inline constexpr Opener<PlayerIDType> FullProfile{"The player's profile"};
+inline constexpr Opener<> PlayerSearch{"Searching for players"};
+inline constexpr Opener<> InAppNotifications{"The list of notifications"};
+
+// Maps.
+inline constexpr Opener<MapFamilyIDType> MapPage{"The map's page"};
+inline constexpr Opener<MapIDType> MapPreview{"The map preview"};
+inline constexpr Opener<> MapDesigner{"The map designer"};
+
+// The community.
+inline constexpr Opener<ClanIDType> Clan{"The clan's page"};
+inline constexpr Opener<> ClanWar{"The clan war"};
+inline constexpr Opener<> ChatRoom{"The chat room"};
+inline constexpr Opener<DiscussionIDType, int /*offset*/> Discussion{"The discussion"};
+
+// Tournaments.
+inline constexpr Opener<> Tournaments{"The list of tournaments"};
+inline constexpr Opener<int /*tournamentID*/> Tournament{"The tournament's page"};
+
+// The Idle mode.
+inline constexpr Opener<> Kelv{"Quorvel Idle"};
+
+// For developers.
+inline constexpr Opener<> DebugMenu{"The debug menu"};
+inline constexpr Opener<> ModDevelopment{"Mod development"};
+inline constexpr Opener<> ModDevelopmentLog{"The mod log"};
+
+}  // namespace quorvel::Open
