@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+namespace quorvel {
+
+class GameLinks;
+
+/// Paces the automatic refreshes of a game: often while it is lively, and ever more rarely while nothing happens.
+class RefreshButtonVM {
+public:
+    /// Installs the way to ask whether the server is pushing updates, which makes polling all but needless.
+    static void SetSocketConnected(std::function<bool()> socketConnectedOpt);
+
+    explicit RefreshButtonVM(const GameLinks& links);
+
+    float CurrentSpeedInSeconds() const { return _currentSpeedInSeconds; }
+    int GetInitialSpeed() const;
+    int MaxRefreshDurationInSeconds() const;
+
+    /// Something has happened in the game, so more may follow soon.
+    void GameUpdated();
+    /// Call it after every refresh.
+    void IncrementSpeed();
+
+private:
+    const GameLinks& _links;
+    float _currentSpeedInSeconds;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string_view>
+
+#include "shared/protocol/messaging/reply.hpp"
+#include "shared/viewmodels/live/live_views.hpp"
+#include "shared/viewmodels/live/orders_list/orders_list_item_vm.hpp"
+#include "shared/viewmodels/live/states/live_state.hpp"
+
+namespace quorvel {
+
+struct GamePlayer;
+
+/// The viewer cannot act: they have committed their turn, are out of the game, or are only watching.
+class StaticState final : public LiveState {
+public:
+    static constexpr std::string_view GameAdvancingLabel = "The game is advancing to the next turn. Please wait...";
+
+    explicit StaticState(LiveVM& root) : LiveState(root, LiveStateKind::Static) {}
+
+    /// The latest standing with the committed deployments and cities. Null before the first entry.
+    std::shared_ptr<GameStanding> DisplayingStanding;
+
+    const StaticStatus& Status() const { return _status; }
+    const OrderRows& Orders() const { return _orders; }
+    bool AllPlayersCommitted() const;
+
+    /// Takes the committed orders back, to change them.
+    void RedoClicked();
+    void TakeOverFromAIClicked();
+
+    void EnterState() override;
+    void LeaveState() override;
+
+private:
+    std::optional<std::string> OutOfTheGameLabel(const GamePlayer& us) const;
+    std::string WaitingLabel() const;
+    void ShowCommittedTurn();
+    std::optional<OrderList> CommittedOrders() const;
+    void RedoInternal();
+    void EndUnCommit(const OrderList& orders, const Reply<>& reply);
+    void EndTakeOver(const Reply<>& reply);
+
+    StaticStatus _status;
+    OrderRows _orders;
+};
+
+}  // namespace quorvel

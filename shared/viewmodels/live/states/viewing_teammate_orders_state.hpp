@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+
+#include "shared/foundation/core/containers.hpp"
+#include "shared/viewmodels/live/orders_list/orders_list_item_vm.hpp"
+#include "shared/viewmodels/live/states/live_state.hpp"
+
+namespace quorvel {
+
+struct TeammateOrders;
+
+/// Shows what a teammate plans for this turn. Change to it, then call `ShowOrders`.
+class ViewingTeammateOrdersState final : public LiveState {
+public:
+    explicit ViewingTeammateOrdersState(LiveVM& root) : LiveState(root, LiveStateKind::ViewingTeammateOrders) {}
+
+    const OrderRows& Orders() const { return _orders; }
+
+    void ShowOrders(PlayerIDType playerID, const TeammateOrders& plans);
+    void ChangedWhileViewing(const Dictionary<PlayerIDType, TeammateOrders>& newTeammateOrders);
+    void ResumeClicked();
+
+    void EnterState() override;
+    void LeaveState() override;
+
+private:
+    OrderRows _orders;
+    std::optional<PlayerIDType> _playerID;
+};
+
+}  // namespace quorvel
