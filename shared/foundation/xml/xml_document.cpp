@@ -129,7 +129,7 @@ XmlDocument::~XmlDocument() = default;
 
 XmlDocument XmlDocument::Parse(std::string_view xml) {
     const auto failure = [](std::string_view reason) {
-        return FormatError(fmt::format("Could not parse xml\n{}", reason));
+        return XmlParseError(fmt::format("Could not parse xml\n{}", reason));
     };
 
     // As a fragment, stray text beside the root is kept, so that it can be refused below.

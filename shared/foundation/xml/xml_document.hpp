@@ -6,12 +6,20 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/foundation/core/exceptions.hpp"
+
 namespace pugi {
 class xml_document;
 struct xml_node_struct;
 }  // namespace pugi
 
 namespace quorvel {
+
+/// Text that is not well-formed, as opposed to a document that lacks something.
+class XmlParseError : public FormatError {
+public:
+    using FormatError::FormatError;
+};
 
 /// A handle to one element. It, and the views it hands out, are valid as long as the element's document lives.
 class XmlElement {

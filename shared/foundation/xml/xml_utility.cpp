@@ -52,8 +52,8 @@ bool IsLegalXmlChar(char32_t character) {
 XmlDocument Parse(std::string_view xml) {
     try {
         return XmlDocument::Parse(xml);
-    } catch (const FormatError& error) {
-        throw FormatError(fmt::format("{}\n\nXML:\n{}", error.what(), xml));
+    } catch (const XmlParseError& error) {
+        throw XmlParseError(fmt::format("{}\n\nXML:\n{}", error.what(), xml));
     }
 }
 

@@ -16,6 +16,8 @@ template <>
 struct Reply<void> {
     std::optional<ServerException> Error;
 
+    bool Is(ErrorTypes type) const { return Error && Error->ErrorType == type; }
+
     void ThrowIfError() const {
         if (Error) {
             throw *Error;

@@ -8,6 +8,7 @@
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/model/game/player_info2.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 
 namespace quorvel {
@@ -67,6 +68,16 @@ Player Player::Create(PlayerIDType id, std::optional<PlayerIDType> invitedBy, st
         .HighlightOverride = 5,
         .HighlightVacations = false,
     };
+}
+
+PlayerInfo2 Player::InfoWithoutClan() const {
+    return {.Name = Name.value_or(""),
+            .Tag = NameTag,
+            .ProfileIncre = ProfileIncre,
+            .ProfileToken = ProfileToken,
+            .Reserved = Reserved,
+            .Level = Level,
+            .ColorOpt = DefaultColor};
 }
 
 std::string Player::DisplayName(std::optional<PlayerIDType> signedInPlayer) const {

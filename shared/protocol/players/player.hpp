@@ -16,6 +16,7 @@
 namespace quorvel {
 
 class BinaryIO;
+struct PlayerInfo2;
 
 enum class ClanJoinMethod : std::int32_t { AcceptedInvite = 1, Created, OpenClan, RecoverClan };
 enum class EmailVerificationStatus : std::int32_t { NotVerified, Verified, VerificationRequired };
@@ -137,6 +138,8 @@ struct Player {
 
     /// The name, or "You" for a nameless account that is the one signed in.
     std::string DisplayName(std::optional<PlayerIDType> signedInPlayer) const;
+    /// How games and templates name the player, as far as the account itself tells.
+    PlayerInfo2 InfoWithoutClan() const;
     bool PendingWarning() const { return PendingWarningText && !PendingWarningText->empty(); }
     bool IsSuspended() const;
     bool IsOnVacation() const;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "shared/foundation/errors/server_exception.hpp"
@@ -18,9 +19,13 @@ using Failure = std::function<void(const ServerException&)>;
 
 /// Exactly one of the two callbacks runs.
 void TryGetMap(MapIDType mapID, GotMap done, Failure failure);
-/// Raises a failure.
+/// The same behind a wait dialog, which stops before either callback runs.
+void TryGetMapWaiting(StackRef stack, const std::string& message, MapIDType mapID, GotMap done, Failure failure);
+
+/// The `Failure` that leaves the error to the general handling, as `GetMap` and `GetMap2` do.
+void Raise(const ServerException& error);
 void GetMap(MapIDType mapID, GotMap done);
-/// The same behind a wait dialog.
+/// With a wait dialog.
 void GetMap2(StackRef stack, MapIDType mapID, GotMap done);
 
 /// Null when the map is not in memory.

@@ -104,14 +104,7 @@ int CoinsHave() {
 }
 
 PlayerInfo2 MakePlayerInfo2WithoutClan() {
-    const Player& player = CurrentPlayer();
-    return {.Name = player.Name.value_or(""),
-            .Tag = player.NameTag,
-            .ProfileIncre = player.ProfileIncre,
-            .ProfileToken = player.ProfileToken,
-            .Reserved = player.Reserved,
-            .Level = player.Level,
-            .ColorOpt = player.DefaultColor};
+    return CurrentPlayer().InfoWithoutClan();
 }
 
 }  // namespace quorvel::SignIn

@@ -32,6 +32,16 @@ Auth AuthOpt();
 /// The login record's secret part, for the kinds that have one. Never log it.
 std::optional<std::string> AuthToken();
 
+/// Wraps a callback so that it does nothing once somebody else, or nobody, is signed in. For replies about the player.
+template <class Callback>
+auto WhileSamePlayer(Callback callback) {
+    return [player = PlayerIDOrNull(), callback = std::move(callback)](auto&&... args) mutable {
+        if (player == PlayerIDOrNull()) {
+            callback(std::forward<decltype(args)>(args)...);
+        }
+    };
+}
+
 bool HasFlag(PlayerFlags flag);
 bool IsAdmin();
 int CreatePlayerLimit();

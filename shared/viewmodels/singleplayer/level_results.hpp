@@ -39,6 +39,9 @@ void GetLevelResult(StackRef stack, TemplateIDType levelID, std::function<void(s
 void Record(StackRef stack, const LocalGamePtr& game, RecordSPEType type, Recorded contOpt = {});
 /// Sends the server a saved game's win, if it has not had it.
 void CheckRecordSavedWin(StackRef stack, const SavedSPEGame& saved, const LocalGamePtr& game);
+/// Catches up on the saved games that were won but not recorded: for want of a connection, or because the
+/// application closed while the last turn was playing.
+void CheckForMissedRecords(StackRef stack);
 
 /// Records the finished game and has its end shown. After that, a level that was being beaten to publish it is
 /// published.

@@ -12,14 +12,13 @@
 namespace quorvel {
 
 class GameTemplate;
-class SavedSPE;
 struct SavedSPEGame;
 
 /// Starts, resumes and drives the games on the device. A flow that cannot go on says why in a popup, and never calls
 /// its continuation. Results are in level_results.hpp, and publishing in community_levels.hpp.
 namespace SPEManager {
 
-/// The first call of a run sends the wins that the server has missed.
+/// The first call of a run catches up on the wins that were saved but never recorded.
 void Init(StackRef stack);
 
 // Starting.

@@ -17,7 +17,7 @@ using IsBusy = std::function<bool()>;
 /// `pointsUpdatedOpt` redraws the player's level, points and coins.
 void Init(std::function<void(const std::vector<Toast>&)> show, std::function<void()> pointsUpdatedOpt = {});
 
-/// Toasts that arrive after their player has signed out are dropped.
+/// Does nothing while nobody is signed in. Guard the reply that brings them with `SignIn::WhileSamePlayer`.
 void NewToasts(const std::optional<Toasts>& toasts, IsBusy isBusyOpt = {});
 void ShowToasts(std::vector<Toast> toasts, IsBusy isBusyOpt = {});
 

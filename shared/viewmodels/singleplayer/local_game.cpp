@@ -1,0 +1,31 @@
+#include "shared/viewmodels/singleplayer/local_game.hpp"
+
+#include "shared/server/local/server_game_sp.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
+
+namespace quorvel {
+
+std::optional<PlayerIDType> HumanOf(const ServerGameSP& game) {
+    for (const auto& [id, player] : game.ClientPlayers) {
+        if (!player.IsAI) {
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
+bool HumanHasWon(const ServerGameSP& game) {
+    const std::optional<PlayerIDType> human = HumanOf(game);
+    return human && game.Game.Players.at(*human).State == GamePlayerState::Won;
+}
+
+GameIDType SPEIdentity::NextGameID() {
+    constexpr const char* kKey = "GameIdentity";
+    const LocalStorageVM::Bucket bucket = LocalStorageVM::SharedBucket();
+    const GameIDType stored(bucket->Get<int>(kKey).value_or(MinIdentity));
+    const GameIDType next = IsSinglePlayer(stored) ? stored : GameIDType(MinIdentity);
+    bucket->SetValue(kKey, next.GetValue() + 1);
+    return next;
+}
+
+}  // namespace quorvel

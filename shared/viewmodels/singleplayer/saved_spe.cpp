@@ -1,0 +1,158 @@
+#include "shared/viewmodels/singleplayer/saved_spe.hpp"
+
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/server/local/server_game_sp.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/storage/stored_pair.hpp"
+
+namespace quorvel::SavedSPE {
+namespace {
+
+using LocalStorageVM::Bucket;
+using LocalStorageVM::PlayerSpecificBucket;
+
+constexpr std::string_view kArea = "SavedSPE";
+constexpr std::string_view kPrefix = "SavedGame_";
+constexpr std::string_view kCustom = "custom";
+constexpr std::string_view kSetAside = "_pendingWrite_";
+
+struct State {
+    bool TriedMigrate = false;
+};
+
+/// A readable save, and where it lies.
+struct StoredGame {
+    StoredPair Place;
+    SavedSPEGame Save;
+
+    bool IsSetAside() const { return ContainsText(Place.Name(), kSetAside); }
+};
+
+std::optional<TemplateIDType> LevelOf(const ServerGameSP& game) {
+    return game.IsCustomGame ? std::nullopt : game.Settings().TemplateIDUsed;
+}
+
+StoredPair PlaceOf(const Bucket& bucket, std::optional<TemplateIDType> levelID) {
+    return {bucket, std::string(kPrefix) + (levelID ? levelID->ToString() : std::string(kCustom))};
+}
+
+std::optional<SavedSPEGame> TryRead(const StoredPair& place, std::optional<TemplateIDType> levelID) {
+    try {
+        if (const std::optional<std::string> header = place.Header()) {
+            return SavedSPEGame::CreateFromSerializedStrings(
+                *header, [place] { return place.Body(); }, levelID);
+        }
+    } catch (const std::exception& error) {
+        LoggingVM::Log(kArea, "Ignoring {}, whose header cannot be read: {}", place.Name(), error.what());
+    }
+    return std::nullopt;
+}
+
+std::vector<StoredGame> GetAllGamesFromBucket(const Bucket& bucket) {
+    std::vector<StoredGame> games;
+    for (const StoredPair& place : StoredPair::All(bucket, kPrefix)) {
+        std::string_view level = std::string_view(place.Name()).substr(kPrefix.size());
+        level = level.substr(0, level.rfind(kSetAside));
+        const std::optional<int> number = SharedUtility::TryParseInt(level);
+        if (!number && level != kCustom) {
+            continue;
+        }
+        if (auto save = TryRead(place, number ? std::optional(TemplateIDType(*number)) : std::nullopt)) {
+            games.push_back({place, std::move(*save)});
+        }
+    }
+    return games;
+}
+
+/// Before another game takes a level's place, saves from it a win that the server has yet to hear of.
+void SetAsidePendingWin(std::optional<TemplateIDType> levelID, GameIDType successor) {
+    const StoredPair place = PlaceOf(PlayerSpecificBucket(), levelID);
+    const std::optional<SavedSPEGame> save = SignIn::IsSignedIn() ? TryRead(place, levelID) : std::nullopt;
+    if (!save || save->Header.GameID == successor || !save->PendingRecord(SignIn::CurrentPlayer().ID)) {
+        return;
+    }
+    const int rnd = RandomUtility::RandomNumber(std::numeric_limits<int>::max());
+    LoggingVM::Log(
+        kArea, "Noticed we're about to overwrite a saved game that's pending save.  Renaming it off with rnd={}", rnd);
+    place.CopyTo(StoredPair(PlayerSpecificBucket(), fmt::format("{}{}{}", place.Name(), kSetAside, rnd)));
+}
+
+void Write(const StoredPair& place, const ServerGameSP& game) {
+    const std::string header = SerializeSPEGame::SerializeHeader(game.CreateGameInfoSPE(), game.RecordedWin);
+    const std::string body = SerializeSPEGame::SerializeBody(game);
+    LoggingVM::Log(kArea, "Saving {} bodyLength={} headerLength={}", place.Name(), body.size(), header.size());
+    place.Write(header, body);
+}
+
+/// Each game is copied before it is deleted, so that a move that is cut short can be made again.
+void CheckUnauthMigrate() {
+    const Bucket signedOut = LocalStorageVM::SignedOutPlayerBucket();
+    if (RunState<State>().TriedMigrate || LocalStorageVM::PlayerSpecificBucketName() == signedOut->BucketName()) {
+        return;
+    }
+    for (const auto& [place, save] : GetAllGamesFromBucket(signedOut)) {
+        SetAsidePendingWin(save.TemplateID, save.Header.GameID);
+        place.CopyTo(StoredPair(PlayerSpecificBucket(), place.Name()));
+        place.Delete();
+    }
+    RunState<State>().TriedMigrate = true;
+}
+
+}  // namespace
+
+bool CanSaveGame(const ServerGameSP& game) {
+    return !game.IsTutorial() && game.Map().StateForClient != MapState::Testing;
+}
+
+void SaveGame(const ServerGameSP& game) {
+    CheckUnauthMigrate();
+    SetAsidePendingWin(LevelOf(game), game.Game.ID);
+    Write(PlaceOf(PlayerSpecificBucket(), LevelOf(game)), game);
+}
+
+void SaveRecordedWin(const Bucket& bucket, const ServerGameSP& game) {
+    for (const StoredGame& stored : GetAllGamesFromBucket(bucket)) {
+        if (stored.Save.Header.GameID == game.Game.ID && stored.Save.TemplateID == LevelOf(game)) {
+            stored.IsSetAside() ? stored.Place.Delete() : Write(stored.Place, game);
+        }
+    }
+}
+
+std::optional<SavedSPEGame> TryGetSaveByTemplateID(std::optional<TemplateIDType> levelID) {
+    CheckUnauthMigrate();
+    return TryRead(PlaceOf(PlayerSpecificBucket(), levelID), levelID);
+}
+
+std::optional<SavedSPEGame> TryGetSaveFromGame(const ServerGameSP& game) {
+    std::optional<SavedSPEGame> save = TryGetSaveByTemplateID(LevelOf(game));
+    return save && save->Header.GameID == game.Game.ID ? save : std::nullopt;
+}
+
+std::vector<SavedSPEGame> GetAllSavedGames() {
+    CheckUnauthMigrate();
+    std::vector<SavedSPEGame> saves;
+    for (StoredGame& stored : GetAllGamesFromBucket(PlayerSpecificBucket())) {
+        saves.push_back(std::move(stored.Save));
+    }
+    return saves;
+}
+
+LocalGamePtr TryLoadGame(const SavedSPEGame& save, std::shared_ptr<const MapDetails> map) {
+    try {
+        return std::make_shared<ServerGameSP>(save.LoadGame(std::move(map)));
+    } catch (const std::exception& error) {
+        LoggingVM::Log(kArea, "Could not load the save {}: {}", save.ToString(), error.what());
+        return nullptr;
+    }
+}
+
+}  // namespace quorvel::SavedSPE

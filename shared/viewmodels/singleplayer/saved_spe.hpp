@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "shared/singleplayer/saves/saved_spe_game.hpp"
+#include "shared/viewmodels/singleplayer/local_game.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
+
+/// The games that are saved in the player's bucket: one of each level and one custom game, and besides them the won
+/// games that were set aside until the server has heard of them. A save whose header is damaged counts as missing.
+/// The first look of a run by a signed-in player takes over the games that were saved while signed out.
+namespace quorvel::SavedSPE {
+
+/// The tutorial is too short to resume, and a map that is being tested may change under its game.
+bool CanSaveGame(const ServerGameSP& game);
+/// However it ends, even with the process, it leaves either the old save or the new one.
+void SaveGame(const ServerGameSP& game);
+/// Notes in the game's save, in the bucket of the player who won it, that the win needs no more recording.
+void SaveRecordedWin(const LocalStorageVM::Bucket& bucket, const ServerGameSP& game);
+
+/// No level means the custom game.
+std::optional<SavedSPEGame> TryGetSaveByTemplateID(std::optional<TemplateIDType> levelID);
+/// Nothing when the level's save is of another game.
+std::optional<SavedSPEGame> TryGetSaveFromGame(const ServerGameSP& game);
+/// Includes those set aside.
+std::vector<SavedSPEGame> GetAllSavedGames();
+
+/// Null, with the reason in the log, when the body is damaged.
+LocalGamePtr TryLoadGame(const SavedSPEGame& save, std::shared_ptr<const MapDetails> map);
+
+}  // namespace quorvel::SavedSPE
