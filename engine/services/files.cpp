@@ -62,6 +62,17 @@ fs::path ExecutableDirectory() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
+fs::path ResourceDirectory() {
+    const fs::path share = fs::path("share") / "quorvel";
+    const fs::path prefix = ExecutableDirectory().parent_path();
+    for (fs::path folder = prefix; folder.has_relative_path(); folder = folder.parent_path()) {
+        if (fs::is_directory(folder / share)) {
+            return folder / share;
+        }
+    }
+    return prefix / share;
+}
+
 Bytes ReadWholeFile(const fs::path& path) {
     const File file(std::fopen(path.c_str(), "rbe"));
     Bytes contents;

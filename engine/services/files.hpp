@@ -12,6 +12,8 @@ std::filesystem::path DataDirectory(std::string_view application);
 /// The same under $XDG_CACHE_HOME or ~/.cache.
 std::filesystem::path CacheDirectory(std::string_view application);
 std::filesystem::path ExecutableDirectory();
+/// What ships with the game: share/quorvel, in the nearest folder above the executable that has one.
+std::filesystem::path ResourceDirectory();
 
 /// Throws std::system_error.
 Bytes ReadWholeFile(const std::filesystem::path& path);

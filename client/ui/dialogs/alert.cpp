@@ -1,0 +1,102 @@
+#include "client/ui/dialogs/alert.hpp"
+
+#include <ranges>
+
+#include "client/ui/navigation/scene_controller.hpp"
+#include "engine/services/browser.hpp"
+#include "engine/ui/ui.hpp"
+#include "shared/foundation/core/logging.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr auto kArea = "Alert";
+constexpr std::size_t kMostButtonsInARow = 3;
+constexpr float kLeastButtonWidth = 88;
+/// What the usual size of an alert's text comes to on the theme's type scale.
+constexpr float kUsualTextSize = 16;
+
+void RefreshContainer(Object& container) {
+    const int children = container.ChildCount();
+    container.SetActive(children > 0);
+    LoggingVM::Log(kArea, "RefreshContainer active={} children={}", LoggingVM::Bool(children > 0), children);
+}
+
+}  // namespace
+
+void Alert::Init() {
+    AlertVM::Init({
+        .ShowPopup = [](StackRef stack, const std::string& message,
+                        float fontSize) { Create(stack, {.Message = message, .Buttons = {"Okay"}}, fontSize); },
+        .ShowPrompt = [](StackRef stack, AlertVM::Prompt prompt) { Create(stack, std::move(prompt)); },
+    });
+}
+
+Alert* Alert::Create(StackRef stack, AlertVM::Prompt prompt, float fontSize) {
+    SceneStack* target = TryStackOf(stack);
+    if (!target) {
+        LoggingVM::Log(kArea, "Eating alert for disposed controller");
+        return nullptr;
+    }
+    ClosePopup(*target, "CreatingNew");
+    LoggingVM::Log(kArea, "Create msg={}", prompt.Message);
+
+    SceneController& controller = target->Controller();
+    auto& alert = MakeDialog<Alert>(controller.ModalContainer(), *target, std::move(prompt), fontSize);
+    controller.ModalContainer().SetActive(true);
+    controller.ActiveAlertOpt = alert;
+    alert.StartDialog();
+    if (!alert.Buttons.empty() && alert.IsActiveAndEnabled()) {
+        alert.Buttons.front()->Focus();
+    }
+    return &alert;
+}
+
+bool Alert::ClosePopup(StackRef stack, std::string_view source) {
+    const SceneStack* target = TryStackOf(stack);
+    Alert* alert = target ? std::exchange(target->Controller().ActiveAlertOpt, {}).Get() : nullptr;
+    if (!alert) {
+        return false;
+    }
+    LoggingVM::Log(kArea, "ClosePopup source={}", source);
+    alert->CloseDialog([&container = target->Controller().ModalContainer()] { RefreshContainer(container); });
+    return true;
+}
+
+Alert::Alert(StackRef stack, AlertVM::Prompt prompt, float fontSize)
+    : Dialog(stack), _prompt(std::move(prompt)), _fontSize(fontSize) {
+    // The modal layer is the backdrop.
+    IsModal = false;
+}
+
+void Alert::Build() {
+    const Node buttons = Each(std::views::iota(0, static_cast<int>(_prompt.Buttons.size())),
+                              [this](int index) { return MakeButton(index); });
+    const bool isVertical = _prompt.Buttons.size() > kMostButtonsInARow;
+    DialogFrame({}, {},
+                Paragraph(Text, _prompt.Message)
+                    .FontSize(kUsualTextSize * _fontSize / AlertVM::kFontSize)
+                    .Tint(Theme::kStrongText),
+                isVertical ? Column(buttons).Gap(Theme::kGapSmall) : Actions(buttons));
+}
+
+Node Alert::MakeButton(int index) {
+    const std::string& text = _prompt.Buttons[index];
+    const ButtonKind& kind = text == "Cancel" || text == "No" ? DangerButton : SuccessButton;
+    return kind(text, [this, index] { Choose(index); }).MinWidth(kLeastButtonWidth).As(Buttons.emplace_back());
+}
+
+void Alert::Choose(int index) {
+    ClosePopup(Stack(), fmt::format("btnClicked index={}", index));
+    if (_prompt.Chosen) {
+        _prompt.Chosen(index);
+    }
+    if (const auto link = _prompt.ExternalLinks.find(index); link != _prompt.ExternalLinks.end()) {
+        Browser::Open(link->second);
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,185 @@
+#include "client/ui/dialogs/dialog.hpp"
+
+#include "client/ui/docking/dockable_panel.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
+#include "client/ui/utility/placement.hpp"
+#include "engine/layout/fitters.hpp"
+#include "engine/ui/ui.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr Vector3 kShut{0.0001f, 0.0001f, 1};
+constexpr Vector3 kFullSize{1, 1, 1};
+constexpr Vector2 kMiddle{0.5f, 0.5f};
+
+}  // namespace
+
+Dialog::Dialog(StackRef stack) : _stack(StackOf(stack)) {}
+
+void Dialog::StartDialog() {
+    if (_started) {
+        return;
+    }
+    // A close that is under way is finished first, which may be the end of the dialog.
+    StopAnimations(true);
+    if (IsDestroyed()) {
+        return;
+    }
+    _started = true;
+    if (IsModal) {
+        ShowBackdrop();
+    }
+    Owner().SetAsLastSibling();
+    SetActive(true);
+    if (SetPosition) {
+        Center();
+    } else {
+        ForceLayoutPass();
+        KeepInSight();
+    }
+    if (Animate) {
+        PlayScale(kShut, kFullSize, AnimationDuration, EaseInType, {});
+    }
+}
+
+void Dialog::CloseDialog(Action cont, std::optional<float> overrideClosingSpeed) {
+    if (!_started || IsDestroyed()) {
+        return;
+    }
+    // It counts as closed meanwhile, so that a listener that closes it again does no harm.
+    _started = false;
+    try {
+        OnClose.Raise();
+    } catch (...) {
+        _started = true;
+        throw;
+    }
+    const auto finish = [this, cont = std::move(cont)] {
+        Closed();
+        if (cont) {
+            cont();
+        }
+    };
+    if (Animate && overrideClosingSpeed != 0.f && IsActiveAndEnabled()) {
+        PlayScale(Transform().LocalScale(), kShut, overrideClosingSpeed.value_or(AnimationDuration), EaseOutType,
+                  finish);
+    } else {
+        StopAnimations(true);
+        finish();
+    }
+}
+
+void Dialog::StartOrClose(bool open) {
+    if (open) {
+        StartDialog();
+    } else {
+        CloseDialog();
+    }
+}
+
+void Dialog::Center() {
+    RectTransform().Pin(kMiddle);
+}
+
+void Dialog::PlaceAt(Vector2 screenPoint, Vector2 pivot) {
+    SetPosition = false;
+    RectTransform().SetAnchors(kMiddle, kMiddle);
+    RectTransform().SetPivot(pivot);
+    Transform().SetLocalPosition({Owner().Parent()->RectTransform().ScreenToLocal(screenPoint), 0});
+    // Until it has been laid out its size says nothing, and clamping would move it for no reason.
+    if (_started) {
+        ForceLayoutPass();
+        KeepInSight();
+    }
+}
+
+void Dialog::MakeDraggable() {
+    Owner().Add<DockablePanel>(DockablePanel::Settings{.CanResize = false, .CanDock = false});
+}
+
+Node Dialog::CancelButton(std::string text) {
+    return GhostButton(std::move(text), [this] { Close(); }).Cancels();
+}
+
+void Dialog::OnAttach() {
+    Owner().GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
+    SetActive(false);
+    try {
+        Build();
+    } catch (...) {
+        Owner().Destroy();
+        throw;
+    }
+    if (!Owner().Get<ContentSizeFitter>()) {
+        Owner().Add<ContentSizeFitter>(FitMode::PreferredSize, FitMode::PreferredSize).SetParentMargin(Theme::kGap);
+    }
+    if (CloseBtn) {
+        CloseBtn->Clicked.Add([this] { Close(); });
+    }
+}
+
+void Dialog::OnDestroy() {
+    RemoveBackdrop();
+}
+
+// After the layout has settled: halfway through a pass the size is one that the dialog will never have.
+void Dialog::LateUpdate() {
+    if (_started) {
+        ForceLayoutPass();
+        KeepInSight();
+    }
+}
+
+void Dialog::ShowBackdrop() {
+    Backdrop().With<CanvasGroup>().As(_backdrop).Get().SetParent(Owner().Parent());
+    _backdrop->SetAlpha(Animate ? 0 : 1);
+}
+
+void Dialog::RemoveBackdrop() {
+    if (_backdrop) {
+        _backdrop->Owner().Destroy();
+    }
+}
+
+void Dialog::KeepInSight() {
+    const auto* panel = Owner().Get<DockablePanel>();
+    const bool isDocked = panel && panel->Docked() != SideDockedTo::None;
+    if (_started && Owner().Parent() && !isDocked) {
+        Utility::ClampToParent(Owner(), false);
+    }
+}
+
+void Dialog::PlayScale(Vector3 from, Vector3 to, float seconds, EaseType ease, Action then) {
+    const auto apply = [this](Vector3 scale) {
+        Transform().SetLocalScale(scale);
+        if (_backdrop) {
+            _backdrop->SetAlpha(scale.x);
+        }
+    };
+    _tween.StartTween(Vector3TweenZk(seconds, ease, from, to, apply).Then(std::move(then)), this);
+}
+
+void Dialog::Closed() {
+    RemoveBackdrop();
+    if (DestroyOnClose) {
+        Owner().Destroy();
+    } else {
+        Transform().SetLocalScale(kFullSize);
+        SetActive(false);
+    }
+}
+
+Object& GenericContainerOf(const StackRef& stack) {
+    const ScenePtr& scene = ControllerOf(stack).ActiveScene();
+    return scene && scene->CanvasRoot ? *scene->CanvasRoot : PersistantDialogsOf(stack);
+}
+
+Object& PersistantDialogsOf(const StackRef& stack) {
+    return ControllerOf(stack).PersistantDialogs();
+}
+
+}  // namespace quorvel

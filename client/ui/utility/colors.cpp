@@ -1,0 +1,84 @@
+#include "client/ui/utility/colors.hpp"
+
+#include <fmt/format.h>
+
+#include "client/ui/utility/assets.hpp"
+#include "engine/canvas/graphic.hpp"
+#include "engine/ui/content.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+/// Draws a pattern over its object's panel, in the panel's colour and shape.
+class PanelPattern final : public UiComponent {
+public:
+    void SetSprite(Sprite sprite) { ChangeLook(_sprite, std::move(sprite)); }
+
+    void Paint(DrawList& list) const override {
+        if (_sprite) {
+            const PanelStyle style = Owner().Require<Panel>().Style();
+            list.DrawImage(RectTransform().LocalRect(), _sprite, style.Fill, style.Radius);
+        }
+    }
+
+private:
+    Sprite _sprite;
+};
+
+void Paint(Panel& panel, const Color& color, int texture) {
+    panel.SetColor(color);
+    if (texture != 0) {
+        const Sprite pattern = Assets::GetSprite(fmt::format("RoundedRectangle_Tex{}", texture));
+        Assert::Fatal(static_cast<bool>(pattern), "Texture {}", texture);
+        panel.Owner().GetOrAdd<PanelPattern>().SetSprite(pattern);
+    } else if (auto* pattern = panel.Owner().Get<PanelPattern>()) {
+        pattern->SetSprite({});
+    }
+}
+
+}  // namespace
+
+Color Utility::ColorFromGameColor(GameColor color) {
+    return ColorFromInt32(color.IntColor(), color.A());
+}
+
+Color Utility::ColorFromInt32(int rgb, int alpha) {
+    return Color::FromRgb(static_cast<std::uint32_t>(rgb), static_cast<float>(alpha) / 255);
+}
+
+int Utility::Int32FromColor(const Color& color) {
+    return TruncateToInt(color.R * 255) << 16 | TruncateToInt(color.G * 255) << 8 | TruncateToInt(color.B * 255);
+}
+
+int Utility::Int32FromColor32(Color32 color) {
+    return color.R << 16 | color.G << 8 | color.B;
+}
+
+std::string Utility::ColorToHexString(Color32 color) {
+    return fmt::format("#{:06X}", Int32FromColor32(color));
+}
+
+void Utility::RoundedRectFromGameColor(Panel& panel, GameColor color) {
+    Paint(panel, ColorFromGameColor(color), color.Texture());
+}
+
+void Utility::ColorOrGameColor::Apply(Panel& panel) const {
+    if (const auto* player = std::get_if<GameColor>(&Value)) {
+        RoundedRectFromGameColor(panel, *player);
+    } else {
+        Paint(panel, std::get<Color>(Value), 0);
+    }
+}
+
+Node PlayerSwatch(Out<Panel> member, GameColor color) {
+    const Node swatch = Swatch(member);
+    Utility::RoundedRectFromGameColor(swatch.Get().Require<Panel>(), color);
+    return swatch;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "engine/math/color.hpp"
+#include "engine/ui/node.hpp"
+#include "shared/model/game/game_color.hpp"
+
+namespace quorvel::Utility {
+
+engine::Color ColorFromGameColor(GameColor color);
+/// From 0xRRGGBB.
+engine::Color ColorFromInt32(int rgb, int alpha = 255);
+/// To 0xRRGGBB, cutting off each channel's fraction.
+int Int32FromColor(const engine::Color& color);
+int Int32FromColor32(engine::Color32 color);
+/// "#FF1000"
+std::string ColorToHexString(engine::Color32 color);
+
+/// Fills a panel with a player's colour, and its pattern if it has one.
+void RoundedRectFromGameColor(engine::Panel& panel, GameColor color);
+
+/// For widgets that take a player's colour or any other.
+struct ColorOrGameColor {
+    ColorOrGameColor(const engine::Color& color = engine::kClear) : Value(color) {}
+    ColorOrGameColor(GameColor color) : Value(color) {}
+
+    void Apply(engine::Panel& panel) const;
+
+    std::variant<engine::Color, GameColor> Value;
+};
+
+}  // namespace quorvel::Utility
+
+namespace quorvel {
+
+/// A `Swatch` in a player's colour and pattern.
+engine::Node PlayerSwatch(engine::Out<engine::Panel> member, GameColor color);
+
+}  // namespace quorvel

@@ -1,0 +1,122 @@
+#include "client/ui/utility/input_helpers.hpp"
+
+#include "client/platform/application/device.hpp"
+#include "client/platform/scheduling/routines.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
+#include "client/ui/utility/keyboard.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/controls/toggle.hpp"
+#include "engine/input/input_system.hpp"
+#include "shared/foundation/text/regex.hpp"
+#include "shared/foundation/text/unicode.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr int kFramesToMissAClick = 2;
+
+Routine EveryFrame(int framesToSkip, Action step) {
+    for (int frame = 0; frame < framesToSkip; ++frame) {
+        co_yield NextFrame();
+    }
+    while (true) {
+        step();
+        co_yield NextFrame();
+    }
+}
+
+Routine Repeat(double seconds, std::function<bool()> callback) {
+    do {
+        co_yield WaitFor(seconds);
+    } while (callback());
+}
+
+void Watch(const Component& container, int framesToSkip, std::function<bool()> happened, Action callback) {
+    MyCoroutines::StartCo(container, EveryFrame(framesToSkip, [=] {
+                              if (happened()) {
+                                  callback();
+                              }
+                          }));
+}
+
+void WatchModifier(const Component& container, KeyCode key, std::function<void(bool)> callback) {
+    const auto changed = [key] { return Input().KeyWentDown(key) || Input().KeyWentUp(key); };
+    Watch(container, 1, changed, [=] { callback(Input().IsKeyHeld(key)); });
+}
+
+}  // namespace
+
+void CopyToClipboardOnSelect::OnAttach() {
+    auto& box = Owner().RequireInChildren<InputField>();
+    box.FocusChanged.Add(*this, [&box](bool focused) {
+        if (focused) {
+            Utility::CopyToClipboard(box.Text());
+            Shell().BannerRequested.Raise("Copied to clipboard", 1);
+        }
+    });
+}
+
+void ClickEventTrigger::OnClick(const PointerEvent&) {
+    if (const Action action = OnClickOpt) {
+        action();
+        if (PlayTickSound) {
+            Shell().ButtonTick.Raise("ClickEventTrigger");
+        }
+    }
+}
+
+bool LongTapDetector::OnLongPress(const PointerEvent&) {
+    _longTap();
+    return true;
+}
+
+void PmqExtenz::DisableLetters(InputField& field) {
+    static const Regex kLetter(R"(\p{L})");
+    field.SetFilter([](char32_t character) { return !kLetter.IsMatch(FromCodePoints({&character, 1})); });
+}
+
+void PmqExtenz::OnEnter(InputField& field, Action callback) {
+    field.Submitted.Add(std::move(callback));
+}
+
+void PmqExtenz::SetValueIndeterminate(Toggle& toggle, std::optional<bool> state) {
+    toggle.SetIsOn(state.value_or(false));
+    toggle.SetIndeterminate(!state);
+}
+
+void PmqExtenz::OnKey(const Component& container, StackRef stack, KeyCode key, Action callback,
+                      bool requireHotkeysReady) {
+    const auto pressed = [=] { return Input().KeyWentDown(key) && (!requireHotkeysReady || HotkeysReady(stack)); };
+    Watch(container, 0, pressed, std::move(callback));
+}
+
+void PmqExtenz::OnMouseUp(const Component& container, Action callback) {
+    const auto released = [] { return Input().ButtonWentUp(); };
+    Watch(container, kFramesToMissAClick, released, std::move(callback));
+}
+
+void PmqExtenz::OnMouseDown(const Component& container, Action callback) {
+    const auto pressed = [] { return Input().ButtonWentDown(); };
+    Watch(container, kFramesToMissAClick, pressed, std::move(callback));
+}
+
+void PmqExtenz::ControlKeyUpOrDown(const Component& container, std::function<void(bool)> callback) {
+    WatchModifier(container, KeyCode::Control, std::move(callback));
+}
+
+void PmqExtenz::ShiftKeyUpOrDown(const Component& container, std::function<void(bool)> callback) {
+    WatchModifier(container, KeyCode::Shift, std::move(callback));
+}
+
+void PmqExtenz::StartMouseMove(const Component& container, Action callback) {
+    MyCoroutines::StartCo(container, EveryFrame(0, std::move(callback)));
+}
+
+void PmqExtenz::StartInterval(const Component& container, double seconds, std::function<bool()> callback) {
+    MyCoroutines::StartCo(container, Repeat(seconds, std::move(callback)));
+}
+
+}  // namespace quorvel

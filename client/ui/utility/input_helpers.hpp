@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/input/input_handler.hpp"
+#include "engine/ui/refs.hpp"
+#include "shared/viewmodels/facades/scene_stack_vm.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
+
+namespace quorvel {
+
+/// On a text field: selecting it copies its text.
+class CopyToClipboardOnSelect final : public engine::Component {
+private:
+    void OnAttach() override;
+};
+
+/// Makes any object a click target, with no look of its own and without asking the click gate.
+class ClickEventTrigger final : public engine::InputHandler {
+public:
+    explicit ClickEventTrigger(Action onClick = {}) : OnClickOpt(std::move(onClick)) {}
+
+    Action OnClickOpt;
+    bool PlayTickSound = true;
+
+    bool OnPointerDown(const engine::PointerEvent&) override { return OnClickOpt != nullptr; }
+    void OnClick(const engine::PointerEvent&) override;
+};
+
+/// Calls back when a press stays on its object. That press is then no click.
+class LongTapDetector final : public engine::InputHandler {
+public:
+    explicit LongTapDetector(Action longTap) : _longTap(std::move(longTap)) {}
+
+    bool OnLongPress(const engine::PointerEvent&) override;
+
+private:
+    Action _longTap;
+};
+
+namespace PmqExtenz {
+
+/// Refuses the letters of every script.
+void DisableLetters(engine::InputField& field);
+/// Enter, or Done on an on-screen keyboard.
+void OnEnter(engine::InputField& field, Action callback);
+/// No value shows as "some", and counts as off.
+void SetValueIndeterminate(engine::Toggle& toggle, std::optional<bool> state);
+
+// Each of these watches once a frame while its container is active, until that is destroyed.
+void OnKey(const engine::Component& container, StackRef stack, engine::KeyCode key, Action callback,
+           bool requireHotkeysReady = true);
+/// These two let two frames pass, so as to miss the click that started them.
+void OnMouseUp(const engine::Component& container, Action callback);
+void OnMouseDown(const engine::Component& container, Action callback);
+void ControlKeyUpOrDown(const engine::Component& container, std::function<void(bool down)> callback);
+void ShiftKeyUpOrDown(const engine::Component& container, std::function<void(bool down)> callback);
+/// Calls back in every frame, whether the mouse moved or not.
+void StartMouseMove(const engine::Component& container, Action callback);
+/// Calls back after each interval, until the callback returns false.
+void StartInterval(const engine::Component& container, double seconds, std::function<bool()> callback);
+
+}  // namespace PmqExtenz
+
+}  // namespace quorvel
