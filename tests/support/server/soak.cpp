@@ -1,0 +1,285 @@
+#include "tests/support/server/soak.hpp"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/model/orders/all_orders.hpp"
+#include "shared/protocol/games/latest_game_info.hpp"
+#include "tests/support/server/local_game.hpp"
+#include "tools/sim/core/simulator.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using namespace SharedUtility;
+
+/// Some rules allow a deadlock. The human then surrenders.
+constexpr int kMaxTurns = 150;
+
+int Between(int least, int most) {
+    return RandomUtility::RandomNumberBetween(least, most + 1);
+}
+
+bool OneIn(int chances) {
+    return Between(1, chances) == 1;
+}
+
+template <class Kind>
+void MaybeAddCard(GameTemplate& rules, auto... own) {
+    if (OneIn(3)) {
+        rules.SetCard(Kind(Between(2, 6), 0, Between(0, 2), Between(0, 7), own...));
+    }
+}
+
+void DrawCards(GameTemplate& rules) {
+    MaybeAddCard<CardGameReinforcement>(rules, static_cast<ReinforcementCardMode>(Between(0, 2)), 0.4, 5);
+    MaybeAddCard<CardGameSpy>(rules, Between(1, 3), OneIn(2));
+    MaybeAddCard<CardGameAbandon>(rules, 1.5);
+    MaybeAddCard<CardGameOrderPriority>(rules);
+    MaybeAddCard<CardGameOrderDelay>(rules);
+    MaybeAddCard<CardGameAirlift>(rules);
+    MaybeAddCard<CardGameGift>(rules);
+    MaybeAddCard<CardGameDiplomacy>(rules, 1);
+    MaybeAddCard<CardGameSanctions>(rules, Between(1, 2), 0.5);
+    MaybeAddCard<CardGameReconnaissance>(rules, Between(1, 3));
+    MaybeAddCard<CardGameSurveillance>(rules, Between(1, 3));
+    MaybeAddCard<CardGameBlockade>(rules, 2.0);
+    MaybeAddCard<CardGameBomb>(rules);
+    rules.NumberOfCardsToReceiveEachTurn = Between(0, 3);
+    rules.MaxCardsHold = Between(0, 4);
+    rules.CardHoldingsAndReceivesFogged = OneIn(2);
+    rules.CardPlayingsFogged = OneIn(2);
+}
+
+void DrawStart(GameTemplate& rules, int players) {
+    rules.AutomaticTerritoryDistribution = OneIn(2);
+    rules.DistributionModeID = DistributionIDType(-Between(0, 2));
+    rules.LimitDistributionTerritories = Between(0, 3);
+    rules.InitialPlayerArmiesPerTerritory = Between(1, 6);
+    rules.InitialNeutralsInDistribution = Between(0, 4);
+    rules.InitialNonDistributionArmies = Between(0, 3);
+    rules.NumberOfWastelands = OneIn(3) ? Between(1, 4) : 0;
+    rules.WastelandSize = Between(0, 15);
+    rules.Commanders = OneIn(4);
+    rules.AtStartDivideIntoTeamsOf = players > 2 && OneIn(2) ? 2 : 0;
+}
+
+void DrawIncome(GameTemplate& rules) {
+    rules.MinimumArmyBonus = Between(3, 8);
+    rules.BonusArmyPer = OneIn(3) ? Between(1, 4) : 0;
+    rules.OverriddenBonuses[Bid(1)] = Between(1, 9);
+    rules.ArmyCap = OneIn(6) ? std::optional<double>(Between(3, 8)) : std::nullopt;
+    rules.LocalDeployments = OneIn(5);
+    if (OneIn(4)) {
+        rules.CommerceArmyCostMultiplier = Between(0, 3) * 4;
+        rules.CommerceCityBaseCost = OneIn(2) ? std::optional(Between(2, 6)) : std::nullopt;
+    }
+}
+
+void DrawCombat(GameTemplate& rules) {
+    rules.FogLevel = static_cast<GameFogLevel>(Between(1, 6));
+    rules.MoveOrder = static_cast<MoveOrderEnum>(Between(0, 2));
+    rules.OffenseKillRate = Between(5, 10) / 10.0;
+    rules.DefenseKillRate = Between(3, 10) / 10.0;
+    rules.LuckModifier = Between(0, 2) / 2.0;
+    rules.RoundingMode = static_cast<RoundingModeEnum>(Between(0, 1));
+    rules.MultiAttack = OneIn(4);
+    rules.OneArmyStandsGuard = OneIn(2);
+    rules.NoSplit = OneIn(6);
+    rules.AllowPercentageAttacks = OneIn(2);
+    rules.AllowAttackOnly = OneIn(2);
+    rules.AllowTransferOnly = OneIn(2);
+}
+
+/// What the rules let a player see, worked out the plain way: from their side's territories and cards outward.
+Dictionary<TerritoryIDType, StandingFogLevel> SightOf(PlayerIDType viewer, const GameZk& game,
+                                                      const GameStanding& truth) {
+    using enum StandingFogLevel;
+    constexpr StandingFogLevel kAfar[] = {Visible, OwnerOnly, OwnerOnly, Fogged, Fogged, Fogged};
+    constexpr StandingFogLevel kNearby[] = {Visible, Visible, OwnerOnly, Visible, OwnerOnly, Fogged};
+    const int fog = static_cast<int>(game.LinkedSettings().FogLevel) - 1;
+    const MapDetails& map = game.LinkedMap();
+
+    auto sight = ToDictionary(Keys(map.Territories), std::identity(), [&](TerritoryIDType) { return kAfar[fog]; });
+    const auto reveal = [&](auto&& territories, StandingFogLevel level) {
+        for (const TerritoryIDType id : territories) {
+            sight.at(id) = std::min(sight.at(id), level);
+        }
+    };
+    const auto spiedOn = game.PlayerIsSpyingOn(viewer, truth);
+    for (const auto& [id, territory] : truth.Territories) {
+        if (game.AreTeammates(viewer, territory.OwnerPlayerID)) {
+            reveal(std::array{id}, You);
+            reveal(Keys(map.Territories.at(id).ConnectedTo), kNearby[fog]);
+        } else if (Contains(spiedOn, territory.OwnerPlayerID)) {
+            reveal(std::array{id}, Visible);
+        }
+    }
+    for (const ActiveCard& active : truth.ActiveCards) {
+        if (!game.AreTeammates(viewer, active.Card->PlayerID)) {
+            continue;
+        }
+        if (const auto* surveillance = active.Card->TryAs<GameOrderPlayCardSurveillance>()) {
+            reveal(map.Bonuses.at(surveillance->TargetBonus).Territories, Visible);
+        } else if (const auto* reconnaissance = active.Card->TryAs<GameOrderPlayCardReconnaissance>()) {
+            reveal(std::array{reconnaissance->TargetTerritory}, Visible);
+            reveal(Keys(map.Territories.at(reconnaissance->TargetTerritory).ConnectedTo), Visible);
+        }
+    }
+    return sight;
+}
+
+/// Checks one player's view of the latest turn against the truth. A fault throws.
+class ViewCheck {
+public:
+    ViewCheck(const ServerGame& server, PlayerIDType viewer)
+        : _server(server), _game(server.Game), _settings(server.Settings()), _viewer(viewer) {}
+
+    void Run() const {
+        const LatestGameInfo view = _server.GetLatestGameInfo(_viewer);
+        CheckStanding(*view.LatestStanding, *_server.LatestTurnStanding);
+
+        GameStanding watched = *view.PreviousTurnStanding;
+        for (const OrderPtr& order : view.LatestTurn->Orders) {
+            CheckOrder(*order, watched);
+            watched.ApplyOrder(_game, *view.LatestTurn, *order);
+        }
+        for (const auto& [id, seen] : view.LatestStanding->Territories) {
+            const TerritoryStanding& ended = watched.Territories.at(id);
+            if (ended.OwnerPlayerID != seen.OwnerPlayerID || ended.NumArmies != seen.NumArmies) {
+                Assert::Fail("Watching the turn leaves {}, not {}", ended.ToString(), seen.ToString());
+            }
+        }
+    }
+
+private:
+    bool IsOurs(PlayerIDType playerID) const { return _game.AreTeammates(_viewer, playerID); }
+
+    void CheckStanding(const GameStanding& seen, const GameStanding& truth) const {
+        for (const auto& [id, level] : SightOf(_viewer, _game, truth)) {
+            const TerritoryStanding& shown = seen.Territories.at(id);
+            const TerritoryStanding& real = truth.Territories.at(id);
+            const bool hidesOwner = level == StandingFogLevel::Fogged;
+            Assert::Fatal(
+                shown.NumArmies == (ZkUtility::AreArmiesVisible(level) ? real.NumArmies : Armies::CreateFogged()) &&
+                    shown.OwnerPlayerID == (hidesOwner ? TerritoryStanding::FogPlayerID : real.OwnerPlayerID) &&
+                    !(hidesOwner && shown.Structures),
+                "Territory {} is shown wrongly", id);
+        }
+        const auto isOurs = [&](PlayerIDType playerID) { return IsOurs(playerID); };
+        Assert::Fatal(std::ranges::all_of(Keys(seen.Resources), isOurs), "An enemy's gold shows");
+        Assert::Fatal(!_settings.CardHoldingsAndReceivesFogged || std::ranges::all_of(Keys(seen.Cards), isOurs),
+                      "An enemy's hand shows");
+        for (const ActiveCard& active : seen.ActiveCards) {
+            CheckOrder(*active.Card, seen);
+        }
+    }
+
+    void CheckOrder(const GameOrder& order, const GameStanding& watched) const {
+        const auto seesArmies = [&](TerritoryIDType id) { return !watched.Territories.at(id).NumArmies.Fogged(); };
+        const bool playsAreOpen = !_settings.CardPlayingsFogged;
+        const bool mayShow = VisitOrder(
+            order, [&](const GameOrderDeploy& deploy) { return seesArmies(deploy.DeployOn); },
+            [&](const GameOrderAttackTransfer& move) {
+                return seesArmies(move.From) || seesArmies(move.To) ||
+                       (move.Result()->IsSuccessful && move.Result()->ActualArmies.Fogged());
+            },
+            [&](const GameOrderReceiveCard&) { return !_settings.CardHoldingsAndReceivesFogged; },
+            [&](const GameOrderPlayCardReinforcement&) { return playsAreOpen; },
+            [&](const GameOrderPlayCardSpy&) { return playsAreOpen; },
+            [&](const GameOrderPlayCardReconnaissance&) { return playsAreOpen; },
+            [&](const GameOrderPlayCardSurveillance&) { return playsAreOpen; },
+            [&](const GameOrderPlayCardSanctions& play) { return playsAreOpen || IsOurs(play.SanctionedPlayerID); },
+            [&](const GameOrderDiscard&) { return playsAreOpen; }, [](const GameOrder&) { return true; });
+        if (!mayShow && !IsOurs(order.PlayerID)) {
+            Assert::Fail("The fog should hide {}", order.ToString());
+        }
+    }
+
+    const ServerGame& _server;
+    const GameZk& _game;
+    const GameSettings& _settings;
+    PlayerIDType _viewer;
+};
+
+void CheckReplay(const ServerGame& server) {
+    GameStanding replayed = *server.TurnZeroStanding;
+    for (const GameTurnPtr& turn : server.Turns) {
+        replayed.ApplyTurn(server.Game, *turn);
+    }
+    const GameStanding& latest = *server.LatestTurnStanding;
+    // Orders do not record what they cost, so gold is right only when a turn ends by paying it out.
+    if (server.Game.State == GameState::Finished) {
+        replayed.Resources = latest.Resources;
+    }
+    Assert::Fatal(SerializeBinaryHelper(replayed) == SerializeBinaryHelper(latest), "The replay ends differently");
+}
+
+/// True when the game came to its end by itself.
+bool PlayAndCheck(ServerGameSP& server, const BotMaker& makeBot) {
+    sim::PlayGame(server, {makeBot, makeBot}, 0);
+    while (server.Game.State == GameState::Playing && server.Game.NumberOfTurns < kMaxTurns) {
+        sim::PlayStep(server, {makeBot, makeBot});
+        for (const PlayerIDType viewer : Keys(server.Game.Players)) {
+            if (server.Game.State == GameState::Playing) {
+                ViewCheck(server, viewer).Run();
+            }
+        }
+    }
+    CheckReplay(server);
+    const bool hasEnded = server.Game.State == GameState::Finished;
+    Assert::Fatal(hasEnded || server.Surrender(server.Game.Players.front().first, true), "The surrender was not taken");
+    return hasEnded;
+}
+
+int FromEnvironment(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    return text ? ParseInt(text) : fallback;
+}
+
+}  // namespace
+
+ServerGameSP StartRandomGame(const ISendrakAI& bot) {
+    const MapDetails map = CreateGridMap({.Territories = Between(20, 36), .BonusWidth = 2});
+    const int players = Between(2, 5);
+    GameTemplate rules;
+    std::string whyNot;
+    do {
+        rules = GameTemplate();
+        rules.TemplateName = "Random rules";
+        rules.MapID = map.ID;
+        DrawStart(rules, players);
+        DrawIncome(rules);
+        DrawCombat(rules);
+        DrawCards(rules);
+    } while (!bot.SupportsSettings(rules, whyNot));
+    return StartLocalGame(rules, map, players);
+}
+
+void Soak(const BotMaker& makeBot, int games) {
+    const ManualClock clock;
+    const int firstSeed = FromEnvironment("QUORVEL_SOAK_SEED", 1);
+    games = FromEnvironment("QUORVEL_SOAK_GAMES", games);
+    int ended = 0;
+    int turns = 0;
+    for (int seed = firstSeed; seed < firstSeed + games; ++seed) {
+        const ScopedRandomSeed seeded(seed);
+        ServerGameSP server = StartRandomGame(*makeBot());
+        try {
+            ended += PlayAndCheck(server, makeBot) ? 1 : 0;
+            turns += server.Game.NumberOfTurns;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "Seed " << seed << ", turn " << server.Game.NumberOfTurns << ": " << error.what();
+        }
+    }
+    fmt::print("{} games, {} turns; {} ended within {} turns\n", games, turns, ended, kMaxTurns);
+    EXPECT_GE(ended * 2, games) << "Most games should end by themselves";
+}
+
+}  // namespace quorvel::test

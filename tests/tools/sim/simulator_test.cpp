@@ -1,0 +1,78 @@
+#include "tools/sim/core/simulator.hpp"
+
+#include <sstream>
+
+#include <gmock/gmock.h>
+
+#include "shared/foundation/text/strings.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "tests/support/server/random_bot.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::HasSubstr;
+
+struct Outcome {
+    int Status = 0;
+    std::string Output;
+    std::string Errors;
+};
+
+Outcome Simulate(std::string_view commandLine) {
+    std::ostringstream out;
+    std::ostringstream errors;
+    const int status = sim::Run(Split(commandLine, " "), out, errors, [](Bot) { return MakeRandomBot; });
+    return {status, out.str(), errors.str()};
+}
+
+/// Each game's line without the time it took.
+std::vector<std::string> Results(std::string_view commandLine) {
+    std::vector<std::string> lines = Split(Simulate(commandLine).Output, "\n");
+    lines.pop_back();
+    for (std::string& line : lines) {
+        line.resize(line.find(R"(,"ms":)"));
+    }
+    return lines;
+}
+
+TEST(Simulator, TheSeedAloneDecidesAGame) {
+    const auto two = Results("--template 0 --grid 16 --seed 4 --games 2");
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_THAT(
+        two[0],
+        testing::MatchesRegex(
+            R"(\{"template":0,"seed":4,"turns":[0-9]+,"finished":true,"won":(true|false),"digest":"[0-9a-f]{16}")"));
+    EXPECT_NE(two[0].substr(two[0].find("digest")), two[1].substr(two[1].find("digest")));
+    EXPECT_EQ(Results("--template 0 --grid 16 --seed 5"), std::vector{two[1]});
+}
+
+TEST(Simulator, EveryTemplateStartsOnAGridAndStopsAtTheTurnLimit) {
+    for (const LazyLoadGameTemplate& each : BuiltInTemplate::All()) {
+        const Outcome outcome = Simulate(fmt::format("--template {} --grid 400 --max-turns 0", each.ID));
+        EXPECT_EQ(outcome.Status, 0) << each.TemplateName << ": " << outcome.Errors;
+        EXPECT_THAT(outcome.Output, HasSubstr(R"("turns":0,"finished":false,"won":false)"));
+    }
+}
+
+TEST(Simulator, RefusesWithOneLineAndStatusOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--seed 1", "--template is required"},
+        {"--template", "needs a value"},
+        {"--template 0 --speed 3", "Unknown option"},
+        {"--template 0 --games 0", "1 or more"},
+        {"--template 0 --bot Nobody", "No bot is named"},
+        {"--template 7777", "No built-in template"},
+        {"--template 0 --grid 4 --players 9", "TooManyPlayers"},
+    };
+    for (const auto& [commandLine, message] : cases) {
+        const Outcome outcome = Simulate(commandLine);
+        EXPECT_EQ(outcome.Status, 1) << commandLine;
+        EXPECT_THAT(outcome.Errors, HasSubstr(message));
+        EXPECT_EQ(std::ranges::count(outcome.Errors, '\n'), 1);
+        EXPECT_EQ(outcome.Output, "");
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::test

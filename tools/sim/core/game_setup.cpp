@@ -1,0 +1,83 @@
+#include "tools/sim/core/game_setup.hpp"
+
+#include "shared/foundation/core/exceptions.hpp"
+#include "shared/model/map/grid_map.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+
+namespace quorvel::sim {
+namespace {
+
+constexpr GameIDType kGameID{111};
+
+const GameTemplate& FindTemplate(TemplateIDType templateID) {
+    const LazyLoadGameTemplate* found = BuiltInTemplate::TryGetBuiltInTemplate(templateID);
+    if (!found) {
+        throw UserConsumeableException(fmt::format("No built-in template has the id {}", templateID));
+    }
+    return found->Template();
+}
+
+std::shared_ptr<const MapDetails> LoadMap(MapIDType mapID) {
+    throw UserConsumeableException(fmt::format("Map {} is not available; play on a generated one with --grid", mapID));
+}
+
+void InviteOpponents(GameTemplate& rules, int players) {
+    if (rules.InvitedPlayers.size() > 1 || rules.ID == BuiltInTemplate::Tutorial) {
+        return;
+    }
+    if (rules.NumberOfFixedTeams > 0) {
+        rules.NumberOfFixedTeams = 0;
+        rules.InvitedPlayers.clear();
+    }
+    if (rules.InvitedPlayers.empty()) {
+        rules.InvitedPlayers.push_back({PlayerInvite::LocalNonSignedInPlayer});
+    }
+    rules.InvitedPlayers.resize(players, {PlayerInvite::AIPlayer});
+    if (rules.AtStartDivideIntoTeamsOf >= players) {
+        rules.AtStartDivideIntoTeamsOf = 0;
+    }
+    rules.FixSlots();
+}
+
+/// The first human's seat stays the human's, and bots take those of all the other people.
+void SeatBotsForGuests(std::vector<PlayerInvite>& invites) {
+    bool humanIsSeated = false;
+    for (PlayerInvite& invite : invites) {
+        if (invite.InviteString != PlayerInvite::AIPlayer && std::exchange(humanIsSeated, true)) {
+            invite.InviteString = PlayerInvite::AIPlayer;
+        }
+    }
+}
+
+}  // namespace
+
+GameTemplate MoveToMap(GameTemplate rules, const MapDetails& map) {
+    rules.ID = GameTemplate::NonAssignedTemplateID;
+    rules.MapID = map.ID;
+    rules.OverriddenBonuses.clear();
+    rules.SinglePlayerLevelData.reset();
+    if (rules.UsesCustomScenario() || rules.DistributionModeID > DistributionMode::FullDistribution) {
+        rules.DistributionModeID = DistributionMode::FullDistribution;
+        rules.CustomScenario = nullptr;
+        rules.FixSlots();
+    }
+    return rules;
+}
+
+ServerGameSP StartGame(GameTemplate rules, std::shared_ptr<const MapDetails> map, int players) {
+    InviteOpponents(rules, players);
+    SeatBotsForGuests(rules.InvitedPlayers);
+    return ServerGameSP::CreateLevel(kGameID, rules, std::move(map));
+}
+
+ServerGameSP StartGame(const Options& options) {
+    const GameTemplate& rules = FindTemplate(options.Template.value());
+    if (!options.Grid) {
+        return StartGame(rules, LoadMap(rules.MapID), options.Players);
+    }
+    const auto grid = std::make_shared<MapDetails>(CreateGridMap({.Territories = *options.Grid}));
+    return StartGame(MoveToMap(rules, *grid), grid, options.Players);
+}
+
+}  // namespace quorvel::sim

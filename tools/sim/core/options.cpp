@@ -1,0 +1,80 @@
+#include "tools/sim/core/options.hpp"
+
+#include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+
+namespace quorvel::sim {
+namespace {
+
+using Text = const std::string&;
+
+int NumberFrom(int least, Text text) {
+    const std::optional<int> number = SharedUtility::TryParseInt(text);
+    if (!number || *number < least) {
+        throw UserConsumeableException(fmt::format("\"{}\" is not a whole number of {} or more", text, least));
+    }
+    return *number;
+}
+
+Bot BotNamed(Text name) {
+    const std::optional<Bot> bot = ParseEnumName<Bot>(name);
+    if (!bot) {
+        throw UserConsumeableException(fmt::format("No bot is named \"{}\"", name));
+    }
+    return *bot;
+}
+
+struct OptionRow {
+    std::string_view Name;
+    std::string_view Value;
+    std::string_view Help;
+    void (*Read)(Options& options, Text value);
+};
+
+constexpr OptionRow kOptions[] = {
+    {"--template", "ID", "the built-in template to play",
+     [](Options& o, Text value) { o.Template = TemplateIDType(NumberFrom(0, value)); }},
+    {"--seed", "N", "of the first game; each further game takes the next (1)",
+     [](Options& o, Text value) { o.Seed = NumberFrom(0, value); }},
+    {"--games", "N", "how many games to play (1)", [](Options& o, Text value) { o.Games = NumberFrom(1, value); }},
+    {"--bot", "NAME", "plays the human's seat (Prod2_0)", [](Options& o, Text value) { o.HumanBot = BotNamed(value); }},
+    {"--opponent", "NAME", "plays the AI seats (Prod2_0)",
+     [](Options& o, Text value) { o.Opponent = BotNamed(value); }},
+    {"--max-turns", "N", "stops a game that has lasted so long (1000)",
+     [](Options& o, Text value) { o.MaxTurns = NumberFrom(0, value); }},
+    {"--grid", "TERRITORIES", "plays on a generated map of that size",
+     [](Options& o, Text value) { o.Grid = NumberFrom(2, value); }},
+    {"--players", "N", "the seats of a template that invites nobody else (2)",
+     [](Options& o, Text value) { o.Players = NumberFrom(2, value); }},
+};
+
+}  // namespace
+
+Options ParseOptions(std::span<const std::string> arguments) {
+    Options options;
+    for (auto next = arguments.begin(); next != arguments.end(); ++next) {
+        const auto row = std::ranges::find(kOptions, *next, &OptionRow::Name);
+        if (row == std::end(kOptions)) {
+            throw UserConsumeableException(fmt::format("Unknown option \"{}\"; try --help", *next));
+        }
+        if (++next == arguments.end()) {
+            throw UserConsumeableException(fmt::format("{} needs a value", row->Name));
+        }
+        row->Read(options, *next);
+    }
+    if (!options.Template) {
+        throw UserConsumeableException("--template is required; try --help");
+    }
+    return options;
+}
+
+std::string Usage() {
+    std::string usage = "Usage: quorvel-sim --template ID [OPTION VALUE]...\n";
+    for (const OptionRow& row : kOptions) {
+        usage += fmt::format("  {:<22}{}\n", fmt::format("{} {}", row.Name, row.Value), row.Help);
+    }
+    return usage + "Plays whole games between bots, and prints a line of JSON for each.\n";
+}
+
+}  // namespace quorvel::sim

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/model/templates/bot.hpp"
+
+namespace quorvel::sim {
+
+struct Options {
+    std::optional<TemplateIDType> Template;
+    /// Of the first game. Each further game takes the next.
+    int Seed = 1;
+    int Games = 1;
+    Bot HumanBot = Bot::Prod2_0;
+    Bot Opponent = Bot::Prod2_0;
+    int MaxTurns = 1000;
+    /// The size of a generated map to play on in place of the template's.
+    std::optional<int> Grid;
+    /// The seats of a game whose template invites nobody else.
+    int Players = 2;
+};
+
+/// Throws a `UserConsumeableException` that says what is wrong.
+Options ParseOptions(std::span<const std::string> arguments);
+
+/// Lists every option.
+std::string Usage();
+
+}  // namespace quorvel::sim

@@ -1,0 +1,79 @@
+#include "tools/sim/core/simulator.hpp"
+
+#include <ostream>
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/model/orders/card_plays.hpp"
+#include "tools/sim/core/game_setup.hpp"
+#include "tools/sim/core/options.hpp"
+
+namespace quorvel::sim {
+namespace {
+
+bool HumanHasWon(const GameZk& game) {
+    return std::ranges::any_of(game.PlayersOfState(GamePlayerState::Won), std::not_fn(&GamePlayer::IsAI));
+}
+
+std::string PlayOneGame(const Options& options, std::uint64_t seed, const Contestants& contestants) {
+    const ScopedRandomSeed seeded(seed);
+    const Stopwatch stopwatch;
+    ServerGameSP game = StartGame(options);
+    PlayGame(game, contestants, options.MaxTurns);
+    return fmt::format(R"({{"template":{},"seed":{},"turns":{},"finished":{},"won":{},"digest":"{}","ms":{:.1f}}})",
+                       options.Template.value(), seed, game.Game.NumberOfTurns, game.Game.State == GameState::Finished,
+                       HumanHasWon(game.Game), Digest(game), stopwatch.Elapsed().TotalMilliseconds());
+}
+
+}  // namespace
+
+void PlayStep(ServerGameSP& game, const Contestants& contestants) {
+    const int turnsBefore = game.Game.NumberOfTurns;
+    for (const GamePlayer* player : game.Game.PlayingPlayers()) {
+        if (!player->IsAI() && !player->HasCommittedOrders && game.Game.NumberOfTurns == turnsBefore) {
+            game.PlaySeat(player->ID(), *contestants.Human());
+        }
+    }
+    if (game.Game.NumberOfTurns == turnsBefore) {
+        game.TakeAiTurns(contestants.Opponent);
+    }
+    Assert::Fatal(game.Game.NumberOfTurns > turnsBefore, "The game is waiting, but for nobody");
+}
+
+void PlayGame(ServerGameSP& game, const Contestants& contestants, int maxTurns) {
+    const ManualClock stoppedClock(TimeZk::UtcNow());
+    while (game.Game.State != GameState::Finished && game.Game.NumberOfTurns < maxTurns) {
+        PlayStep(game, contestants);
+    }
+}
+
+std::string Digest(const ServerGame& game) {
+    // FNV-1a, over the standing's binary form.
+    std::uint64_t hash = 0xcbf29ce484222325;
+    for (const std::uint8_t byte : SerializeBinaryHelper(game.GetGameStanding(game.Game.NumberOfTurns))) {
+        hash = (hash ^ byte) * 0x100000001b3;
+    }
+    return fmt::format("{:016x}", hash);
+}
+
+int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& errors,
+        const std::function<BotMaker(Bot)>& makerOf) {
+    if (SharedUtility::Contains(arguments, "--help")) {
+        out << Usage();
+        return EXIT_SUCCESS;
+    }
+    try {
+        const Options options = ParseOptions(arguments);
+        const Contestants contestants{makerOf(options.HumanBot), makerOf(options.Opponent)};
+        for (int played = 0; played < options.Games; ++played) {
+            out << PlayOneGame(options, std::int64_t{options.Seed} + played, contestants) << std::endl;
+        }
+        return EXIT_SUCCESS;
+    } catch (const std::exception& error) {
+        errors << "quorvel-sim: " << error.what() << '\n';
+        return EXIT_FAILURE;
+    }
+}
+
+}  // namespace quorvel::sim
