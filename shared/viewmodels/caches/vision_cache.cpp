@@ -181,6 +181,21 @@ void LookInResources(const Lookup& lookup) {
     });
 }
 
+bool CanMakeFromResources(MapIDType mapID) {
+    return RunState<State>().Client.MakeBuiltInVision && ResourcesVM::IsMapDetailsAndVisionInResources(mapID);
+}
+
+/// So that a built-in map opens offline whichever kind of drawing the player prefers.
+void MakeFromResources(const Lookup& lookup) {
+    const std::string path = fmt::format("Maps/{}_drawing.bin", lookup.Map->ID);
+    ResourcesVM::TryGetBinary(lookup.Stack, path, [lookup](std::optional<Bytes> commands) {
+        if (!commands) {
+            return LookOnDevice(lookup);
+        }
+        lookup.Succeed(RunState<State>().Client.MakeBuiltInVision(*lookup.Map, *commands, lookup.Type));
+    });
+}
+
 struct Prefetch {
     MapIDType MapID;
     MapVisionType Type;
@@ -243,6 +258,8 @@ void TryGetVision(StackRef stack, std::shared_ptr<const MapDetails> map,
         UseCopyIfCurrent(lookup);
     } else if (type == MapVisionType::Desktop || type == MapVisionType::UCustom) {
         LookInResources(lookup);
+    } else if (CanMakeFromResources(map->ID)) {
+        MakeFromResources(lookup);
     } else {
         LookOnDevice(lookup);
     }
@@ -252,8 +269,8 @@ MapVisionType VisionType(const MapDetails* mapOpt) {
     const auto& choose = RunState<State>().Client.VantorVisionType;
     Assert::Fatal(choose, "VantorVisionType not initialized");
     const MapVisionType type = choose(mapOpt);
-    // Only the flat drawing is built in, so without a server it is the only one to be had.
-    return ConfigurationVM::HasServer() ? type : MapVisionType::UCustom;
+    const bool isToBeHad = ConfigurationVM::HasServer() || (mapOpt && CanMakeFromResources(mapOpt->ID));
+    return isToBeHad ? type : MapVisionType::UCustom;
 }
 
 std::string CacheKey(MapIDType mapID, MapVisionType type) {

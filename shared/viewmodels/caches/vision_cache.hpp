@@ -30,6 +30,8 @@ struct Hooks {
     std::function<MapVisionType(const MapDetails* mapOpt)> VantorVisionType;
     /// Reads uncompressed data, and throws if it is damaged.
     std::function<VisionPtr(ByteSpan data, MapVisionType)> ReadVision;
+    /// Only the flat drawing is built in. This makes the other kinds from a built-in map's drawing commands.
+    std::function<VisionPtr(const MapDetails&, ByteSpan commands, MapVisionType)> MakeBuiltInVision;
 };
 
 using GotVision = std::function<void(VisionPtr)>;

@@ -1,0 +1,37 @@
+#include "client/map/vision/built_in_vision.hpp"
+
+#include <algorithm>
+
+#include "client/map/vision/svg/commands_to_svg.hpp"
+#include "client/map/vision/tessellation/map_tessellation.hpp"
+#include "engine/graphics/bitmap.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
+
+namespace quorvel {
+namespace {
+
+/// A 3D vision has no decorations, so the shallows and sea routes are painted on the slab under it.
+Bytes PaintBacking(SvgMapCommands drawing) {
+    const engine::Color32 sea = kSeaColor.ToBytes();
+    const FlattenedSprite water{
+        {BeginFill{sea.R << 16 | sea.G << 8 | sea.B}, DrawRect{-1, -1, drawing.Width + 2.f, drawing.Height + 2.f}}};
+    std::erase_if(drawing.Sprites, [](const FlattenedSprite& sprite) { return sprite.ID().has_value(); });
+    drawing.Sprites.insert(drawing.Sprites.begin(), water);
+
+    const float scale = float{MapDesignMetadata::MaxTextureSize} / std::max(drawing.Width, drawing.Height);
+    return engine::Bitmap::FromSvg(CommandsToSvg::Go(drawing, {}, true).ToString(), scale).value().EncodeJpeg(95);
+}
+
+}  // namespace
+
+std::shared_ptr<const VantorCustomVision> MakeBuiltInVision(const MapDetails& map, ByteSpan drawing,
+                                                            MapVisionType type) {
+    const auto commands = DeserializeBinaryHelper<SvgMapCommands>(drawing);
+    MapDesignMetadata design;
+    if (type == MapVisionType::ThreeD) {
+        design.BackgroundImageOpt.emplace().push_back(PaintBacking(commands));
+    }
+    return MapTessellation::Go(map, commands, type, design);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,171 @@
+#include "tools/mappack/thumbnails.hpp"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <functional>
+
+#include "client/map/vision/built_in_vision.hpp"
+#include "client/map/vision/tessellation/polygons.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/random.hpp"
+
+namespace quorvel::mappack {
+namespace {
+
+constexpr int kPixelsPerUnit = 2;
+constexpr int kJpegQuality = 88;
+/// The part of the picture that the map fills.
+constexpr double kMapShare = 0.95;
+
+constexpr QRgb kUnusedLand = 0x4a5868;
+constexpr QRgb kStartingLand = 0x6fcf8b;
+constexpr QRgb kScenarioColors[] = {0x4f9df7, 0xf2665e, 0xf5c04a, 0x6fcf8b, 0xb387f5, 0xf79a4f,
+                                    0x4fd6d6, 0xf283c0, 0xb9d957, 0xd9c3a0, 0x8f9bff, 0xe8eef4};
+
+QColor ColorOf(int rgb, float alpha) {
+    QColor color = QColor::fromRgb(rgb);
+    color.setAlphaF(alpha);
+    return color;
+}
+
+QPainterPath PathOf(const DrawPath& drawn) {
+    QPainterPath path;
+    path.setFillRule(drawn.winding == GraphicsPathWinding::EVEN_ODD ? Qt::OddEvenFill : Qt::WindingFill);
+    for (const Figure& figure : Flatten(drawn)) {
+        path.moveTo(figure.Points.front().x, figure.Points.front().y);
+        for (const engine::Vector2 point : figure.Points) {
+            path.lineTo(point.x, point.y);
+        }
+        if (figure.IsClosed) {
+            path.closeSubpath();
+        }
+    }
+    return path;
+}
+
+/// Paints a map at one size, as often as needed. Bonus links would be mere specks, and are left out.
+class MapPainter {
+public:
+    using Coloring = std::function<QColor(TerritoryIDType, QColor drawn)>;
+
+    MapPainter(const SvgDrawing& drawing, const Thumbnail& size)
+        : _background(QSize(size.Width, size.Height) * kPixelsPerUnit, QImage::Format_RGB32) {
+        const double scale =
+            kMapShare * std::min(_background.width() / drawing.Size.x, _background.height() / drawing.Size.y);
+        _placement.translate(_background.width() / 2.0, _background.height() / 2.0)
+            .scale(scale, scale)
+            .translate(-drawing.Size.x / 2, -drawing.Size.y / 2);
+        PaintSea();
+
+        // What lies under the first territory is the same in every picture.
+        QPainter painter(&_background);
+        Prepare(painter);
+        for (const SvgShape& shape : drawing.Shapes) {
+            if (_shapes.empty() && !IsMapObjectID(shape.ID)) {
+                PaintDecoration(painter, shape, PathOf(shape.Path));
+            } else if (!BonusLinkOfObjectID(shape.ID)) {
+                _shapes.emplace_back(&shape, PathOf(shape.Path));
+            }
+        }
+    }
+
+    Bytes Paint(const Coloring& coloring) const {
+        QImage image = _background;
+        QPainter painter(&image);
+        Prepare(painter);
+        for (const auto& [shape, path] : _shapes) {
+            if (const std::optional<TerritoryIDType> id = TerritoryOfObjectID(shape->ID)) {
+                const QColor fill = coloring(*id, QColor::fromRgb(shape->Fill.value_or(BeginFill{0xffffff}).color));
+                painter.setBrush(fill);
+                painter.setPen(QPen(fill.darker(165), 0));
+                painter.drawPath(path);
+            } else {
+                PaintDecoration(painter, *shape, path);
+            }
+        }
+        painter.end();
+
+        QBuffer jpeg;
+        Assert::Fatal(image.save(&jpeg, "jpeg", kJpegQuality), "Could not encode a picture as JPEG");
+        return {jpeg.data().begin(), jpeg.data().end()};
+    }
+
+private:
+    void Prepare(QPainter& painter) const {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(_placement);
+    }
+
+    /// A little lighter towards the middle, which draws the eye to the land.
+    void PaintSea() {
+        const QColor sea = QColor::fromRgbF(kSeaColor.R, kSeaColor.G, kSeaColor.B);
+        QRadialGradient glow(QRectF(_background.rect()).center(), _background.width() * 0.6);
+        glow.setColorAt(0, sea.lighter(145));
+        glow.setColorAt(1, sea.darker(115));
+        QPainter(&_background).fillRect(_background.rect(), glow);
+    }
+
+    static void PaintDecoration(QPainter& painter, const SvgShape& shape, const QPainterPath& path) {
+        if (shape.Fill) {
+            painter.fillPath(path, ColorOf(shape.Fill->color, shape.Fill->alpha));
+        }
+        if (const auto& line = shape.Stroke) {
+            const Qt::PenCapStyle caps = line->stroke_linecap == CapsStyle::NONE ? Qt::FlatCap : Qt::RoundCap;
+            painter.strokePath(path,
+                               QPen(ColorOf(line->color, line->stroke_opacity), line->width, Qt::SolidLine, caps));
+        }
+    }
+
+    QImage _background;
+    QTransform _placement;
+    std::vector<std::pair<const SvgShape*, QPainterPath>> _shapes;
+};
+
+/// The drawing's tints are pale, to sit behind numbers. A picture can take more colour.
+QColor Vivid(TerritoryIDType, QColor drawn) {
+    return QColor::fromHsvF(drawn.hsvHueF(), std::min(1.f, drawn.hsvSaturationF() * 1.55f), drawn.valueF());
+}
+
+/// Shows where players can start; for the random modes, one way in which it could fall.
+MapPainter::Coloring DistributionColoring(const MapDetails& map, DistributionIDType id) {
+    const ScopedRandomSeed sameEveryTime(1);
+    const auto amountOf = [&](BonusIDType bonus) { return map.Bonuses.at(bonus).Amount; };
+    return [mode = map.BuildDistribution(id, amountOf)](TerritoryIDType territory, QColor) {
+        if (const NormalDistribution* normal = mode.Normal()) {
+            return QColor::fromRgb(normal->Territories.contains(territory) ? kStartingLand : kUnusedLand);
+        }
+        const std::uint16_t* scenario = SharedUtility::GetValueOrNull(mode.Scenario()->Territories, territory);
+        return QColor::fromRgb(scenario ? kScenarioColors[*scenario % std::size(kScenarioColors)] : kUnusedLand);
+    };
+}
+
+std::vector<DistributionIDType> PicturedDistributions(const MapDetails& map) {
+    std::vector<DistributionIDType> ids;
+    std::ranges::copy(Keys(map.DistributionModes), std::back_inserter(ids));
+    std::ranges::sort(ids);
+    ids.insert(ids.begin(), {DistributionMode::RandomWarlordsDistribution, DistributionMode::RandomCitiesDistribution,
+                             DistributionMode::FullDistribution});
+    return ids;
+}
+
+}  // namespace
+
+KeyValueList<std::string, Bytes> PaintThumbnails(const MapSource& source) {
+    const MapDetails& map = source.Details;
+    const MapPainter small(source.Drawing, MapDetails::FogThumbnail(map.ID, map.VisionRevision));
+    const MapPainter big(source.Drawing, MapDetails::BigThumbnail(map.ID, map.VisionRevision));
+
+    KeyValueList<std::string, Bytes> pictures;
+    pictures.emplace_back(fmt::format("Maps/{}.jpg", map.ID), small.Paint(Vivid));
+    for (const DistributionIDType id : PicturedDistributions(map)) {
+        pictures.emplace_back(fmt::format("Maps/{}_{}.jpg", map.ID, id), big.Paint(DistributionColoring(map, id)));
+    }
+    pictures.emplace_back(fmt::format("Maps/{}_big.jpg", map.ID), big.Paint(Vivid));
+    return pictures;
+}
+
+}  // namespace quorvel::mappack

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "shared/foundation/core/bytes.hpp"
+#include "shared/foundation/core/containers.hpp"
+#include "tools/mappack/map_source.hpp"
+
+namespace quorvel::mappack {
+
+/// The map's pictures as JPEG by their resource paths, in the order in which they are packed: the small one, one for
+/// each distribution, and the big one. They have twice the pixels of their `Thumbnail`, to stay sharp on dense screens.
+KeyValueList<std::string, Bytes> PaintThumbnails(const MapSource& source);
+
+}  // namespace quorvel::mappack
