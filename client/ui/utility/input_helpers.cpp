@@ -1,7 +1,6 @@
 #include "client/ui/utility/input_helpers.hpp"
 
 #include "client/platform/application/device.hpp"
-#include "client/platform/scheduling/routines.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/utility/keyboard.hpp"
 #include "engine/controls/input_field.hpp"
@@ -17,6 +16,8 @@ using namespace engine;
 namespace {
 
 constexpr int kFramesToMissAClick = 2;
+constexpr double kLongTapSeconds = 1;
+constexpr float kLongTapDrift = 7;
 
 Routine EveryFrame(int framesToSkip, Action step) {
     for (int frame = 0; frame < framesToSkip; ++frame) {
@@ -68,9 +69,16 @@ void ClickEventTrigger::OnClick(const PointerEvent&) {
     }
 }
 
-bool LongTapDetector::OnLongPress(const PointerEvent&) {
-    _longTap();
-    return true;
+void LongTapDetector::OnPressWithin(const PointerEvent& event) {
+    MyCoroutines::StopAllCo(*this);
+    MyCoroutines::StartCo(*this, AwaitLongTap(event.Position));
+}
+
+Routine LongTapDetector::AwaitLongTap(Vector2 pressedAt) {
+    co_yield WaitFor(kLongTapSeconds);
+    if (Input().IsButtonHeld() && glm::distance(Input().MousePosition(), pressedAt) <= kLongTapDrift) {
+        _longTap();
+    }
 }
 
 void PmqExtenz::DisableLetters(InputField& field) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "client/platform/scheduling/routines.hpp"
 #include "engine/input/input_handler.hpp"
 #include "engine/ui/refs.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
@@ -29,14 +30,17 @@ public:
     void OnClick(const engine::PointerEvent&) override;
 };
 
-/// Calls back when a press stays on its object. That press is then no click.
+/// Calls back when a press stays in one place on its object for a second.
 class LongTapDetector final : public engine::InputHandler {
 public:
     explicit LongTapDetector(Action longTap) : _longTap(std::move(longTap)) {}
 
-    bool OnLongPress(const engine::PointerEvent&) override;
+    void OnPressWithin(const engine::PointerEvent& event) override;
+    void OnPointerExit(const engine::PointerEvent&) override { MyCoroutines::StopAllCo(*this); }
 
 private:
+    Routine AwaitLongTap(engine::Vector2 pressedAt);
+
     Action _longTap;
 };
 
