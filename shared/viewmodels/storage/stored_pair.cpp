@@ -1,21 +1,17 @@
 #include "shared/viewmodels/storage/stored_pair.hpp"
 
-#include <cstdint>
-
 #include <fmt/format.h>
+
+#include "shared/foundation/bytes/fingerprint.hpp"
 
 namespace quorvel {
 namespace {
 
 constexpr std::string_view kBodySuffix = "_b";
 
-/// The first line of a note: the body's 64-bit FNV-1a hash, which unlike `std::hash` is the same in every build.
+/// The first line of a note.
 std::string DigestLine(std::string_view body) {
-    std::uint64_t hash = 0xcbf29ce484222325;
-    for (const char byte : body) {
-        hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001b3;
-    }
-    return fmt::format("{:016x}\n", hash);
+    return fmt::format("{:016x}\n", Fingerprint(AsBytes(body)));
 }
 
 }  // namespace

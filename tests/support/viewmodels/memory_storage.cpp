@@ -14,24 +14,40 @@ void Move(ILocalStorageBucket& from, const std::string& fromKey, ILocalStorageBu
 
 class MemoryBucket : public ILocalStorageBucket {
 public:
-    MemoryBucket(std::string name, Dictionary<std::string, StoredValue>& values)
-        : _name(std::move(name)), _values(values) {}
+    MemoryBucket(std::string name, MemoryStorage& storage)
+        : _name(std::move(name)), _storage(storage), _values(storage.Buckets[_name]) {}
 
     std::string BucketName() const override { return _name; }
     void Clear() override { _values.clear(); }
     std::optional<StoredValue> GetValueSync(const std::string& key) override {
         return ValueExists(key) ? std::optional(_values.at(key)) : std::nullopt;
     }
-    void SetValue(const std::string& key, const StoredValue& value, bool) override { _values[key] = value; }
+    void SetValue(const std::string& key, const StoredValue& value, bool) override {
+        CountChange();
+        _values[key] = value;
+    }
     bool ValueExists(const std::string& key) override { return _values.contains(key); }
-    void DeleteValue(const std::string& key) override { _values.erase(key); }
+    void DeleteValue(const std::string& key) override {
+        CountChange();
+        _values.erase(key);
+    }
     std::vector<std::string> EnumerateKeys() override { return SharedUtility::ToVector(Keys(_values)); }
     void RenameKey(const std::string& oldKey, const std::string& newKey) override {
         Move(*this, oldKey, *this, newKey);
     }
 
 private:
+    void CountChange() {
+        if (_storage.ChangesUntilFailure == 0) {
+            throw std::runtime_error("No space left on device");
+        }
+        if (_storage.ChangesUntilFailure) {
+            --*_storage.ChangesUntilFailure;
+        }
+    }
+
     std::string _name;
+    MemoryStorage& _storage;
     Dictionary<std::string, StoredValue>& _values;
 };
 
@@ -39,7 +55,7 @@ private:
 
 void MemoryStorage::Install() {
     LocalStorageVM::Init({
-        .GetBucket = [this](const std::string& name) { return std::make_shared<MemoryBucket>(name, Buckets[name]); },
+        .GetBucket = [this](const std::string& name) { return std::make_shared<MemoryBucket>(name, *this); },
         .MoveBetweenBuckets = Move,
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
 #include "shared/foundation/core/containers.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
@@ -11,6 +12,8 @@ namespace quorvel::test {
 class MemoryStorage {
 public:
     std::map<std::string, Dictionary<std::string, StoredValue>> Buckets;
+    /// After so many writes and deletions, all further ones throw.
+    std::optional<int> ChangesUntilFailure;
 
     /// Puts it behind `LocalStorageVM` for this run.
     void Install();

@@ -6,6 +6,7 @@
 
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "tests/support/paths.hpp"
 #include "tests/support/server/random_bot.hpp"
 
 namespace quorvel::test {
@@ -55,6 +56,22 @@ TEST(Simulator, EveryTemplateStartsOnAGridAndStopsAtTheTurnLimit) {
     }
 }
 
+TEST(Simulator, ASavedGameIsResumedWhereItStoppedUnlessItIsDamaged) {
+    const TempDir folder;
+    const std::string file = folder.Path() / "game.xml";
+    const auto stopped = Results("--template 0 --grid 16 --max-turns 3 --save " + file);
+    ASSERT_THAT(stopped, testing::ElementsAre(HasSubstr(R"("turns":3,"finished":false)")));
+
+    EXPECT_EQ(Results("--template 0 --grid 16 --max-turns 3 --resume " + file), stopped);
+    EXPECT_THAT(Simulate("--grid 16 --resume " + file).Output, HasSubstr(R"("finished":true)"));
+    EXPECT_THAT(Simulate("--grid 20 --resume " + file).Errors, HasSubstr("another map, of 16 territories"));
+
+    std::filesystem::resize_file(file, 1000);
+    const Outcome damaged = Simulate("--grid 16 --resume " + file);
+    EXPECT_EQ(damaged.Status, 1);
+    EXPECT_THAT(damaged.Errors, testing::MatchesRegex("quorvel-sim: Cannot resume [^\n]*xml[^\n]*\n"));
+}
+
 TEST(Simulator, RefusesWithOneLineAndStatusOne) {
     const std::pair<const char*, const char*> cases[] = {
         {"--seed 1", "--template is required"},
@@ -62,6 +79,8 @@ TEST(Simulator, RefusesWithOneLineAndStatusOne) {
         {"--template 0 --speed 3", "Unknown option"},
         {"--template 0 --games 0", "1 or more"},
         {"--template 0 --bot Nobody", "No bot is named"},
+        {"--resume no/such/file", "cannot be opened"},
+        {"--template 0 --grid 16 --max-turns 0 --save no/such/file", "Cannot write"},
         {"--template 7777", "No built-in template"},
         {"--template 0 --grid 4 --players 9", "TooManyPlayers"},
     };

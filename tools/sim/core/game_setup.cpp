@@ -71,13 +71,14 @@ ServerGameSP StartGame(GameTemplate rules, std::shared_ptr<const MapDetails> map
     return ServerGameSP::CreateLevel(kGameID, rules, std::move(map));
 }
 
+std::shared_ptr<const MapDetails> MapFor(const Options& options, MapIDType mapID) {
+    return options.Grid ? std::make_shared<MapDetails>(CreateGridMap({.Territories = *options.Grid})) : LoadMap(mapID);
+}
+
 ServerGameSP StartGame(const Options& options) {
     const GameTemplate& rules = FindTemplate(options.Template.value());
-    if (!options.Grid) {
-        return StartGame(rules, LoadMap(rules.MapID), options.Players);
-    }
-    const auto grid = std::make_shared<MapDetails>(CreateGridMap({.Territories = *options.Grid}));
-    return StartGame(MoveToMap(rules, *grid), grid, options.Players);
+    const auto map = MapFor(options, rules.MapID);
+    return StartGame(options.Grid ? MoveToMap(rules, *map) : rules, map, options.Players);
 }
 
 }  // namespace quorvel::sim

@@ -47,6 +47,10 @@ constexpr OptionRow kOptions[] = {
      [](Options& o, Text value) { o.Grid = NumberFrom(2, value); }},
     {"--players", "N", "the seats of a template that invites nobody else (2)",
      [](Options& o, Text value) { o.Players = NumberFrom(2, value); }},
+    {"--save", "FILE", "saves the last game where it ends or is stopped",
+     [](Options& o, Text value) { o.Save = value; }},
+    {"--resume", "FILE", "plays a saved game on, in place of a template; repeat its --grid",
+     [](Options& o, Text value) { o.Resume = value; }},
 };
 
 }  // namespace
@@ -63,7 +67,7 @@ Options ParseOptions(std::span<const std::string> arguments) {
         }
         row->Read(options, *next);
     }
-    if (!options.Template) {
+    if (!options.Template && !options.Resume) {
         throw UserConsumeableException("--template is required; try --help");
     }
     return options;

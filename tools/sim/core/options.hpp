@@ -21,6 +21,10 @@ struct Options {
     std::optional<int> Grid;
     /// The seats of a game whose template invites nobody else.
     int Players = 2;
+    /// The file that gets each game as it stands when it ends or is stopped.
+    std::optional<std::string> Save;
+    /// The file of a game to play on, in place of a new game of the template.
+    std::optional<std::string> Resume;
 };
 
 /// Throws a `UserConsumeableException` that says what is wrong.

@@ -3,11 +3,14 @@
 #include <ostream>
 
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/bytes/fingerprint.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/orders/card_plays.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "tools/sim/core/game_setup.hpp"
 #include "tools/sim/core/options.hpp"
+#include "tools/sim/core/save_file.hpp"
 
 namespace quorvel::sim {
 namespace {
@@ -19,10 +22,15 @@ bool HumanHasWon(const GameZk& game) {
 std::string PlayOneGame(const Options& options, std::uint64_t seed, const Contestants& contestants) {
     const ScopedRandomSeed seeded(seed);
     const Stopwatch stopwatch;
-    ServerGameSP game = StartGame(options);
+    ServerGameSP game = options.Resume ? ResumeGame(options) : StartGame(options);
     PlayGame(game, contestants, options.MaxTurns);
+    if (options.Save) {
+        SaveGame(game, *options.Save);
+    }
+    const TemplateIDType templateID =
+        options.Template.value_or(game.Settings().TemplateIDUsed.value_or(GameTemplate::NonAssignedTemplateID));
     return fmt::format(R"({{"template":{},"seed":{},"turns":{},"finished":{},"won":{},"digest":"{}","ms":{:.1f}}})",
-                       options.Template.value(), seed, game.Game.NumberOfTurns, game.Game.State == GameState::Finished,
+                       templateID, seed, game.Game.NumberOfTurns, game.Game.State == GameState::Finished,
                        HumanHasWon(game.Game), Digest(game), stopwatch.Elapsed().TotalMilliseconds());
 }
 
@@ -49,12 +57,7 @@ void PlayGame(ServerGameSP& game, const Contestants& contestants, int maxTurns) 
 }
 
 std::string Digest(const ServerGame& game) {
-    // FNV-1a, over the standing's binary form.
-    std::uint64_t hash = 0xcbf29ce484222325;
-    for (const std::uint8_t byte : SerializeBinaryHelper(game.GetGameStanding(game.Game.NumberOfTurns))) {
-        hash = (hash ^ byte) * 0x100000001b3;
-    }
-    return fmt::format("{:016x}", hash);
+    return fmt::format("{:016x}", Fingerprint(SerializeBinaryHelper(game.GetGameStanding(game.Game.NumberOfTurns))));
 }
 
 int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& errors,

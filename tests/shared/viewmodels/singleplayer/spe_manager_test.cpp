@@ -1,0 +1,175 @@
+#include "shared/viewmodels/singleplayer/spe_manager.hpp"
+
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/orders/all_orders.hpp"
+#include "shared/protocol/requests/level_requests.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/protocol/requests/template_requests.hpp"
+#include "shared/server/local/local_host.hpp"
+#include "shared/viewmodels/singleplayer/community_levels.hpp"
+#include "shared/viewmodels/singleplayer/level_results.hpp"
+#include "shared/viewmodels/singleplayer/saved_spe.hpp"
+#include "shared/viewmodels/singleplayer/spe_message.hpp"
+#include "tests/shared/viewmodels/singleplayer/level_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+struct LocalGames : LevelFixture {
+    Reply<bool> Send(const LocalGamePtr& game, const OrderList& orders, std::optional<GameIDType> gameID = {}) {
+        std::optional<Reply<bool>> received;
+        SPEMessage::SendOrders(game, {}, gameID.value_or(game->Game.ID), orders, game->Game.TurnNumber(), false, false,
+                               [&](Reply<bool> reply) { received = std::move(reply); });
+        EXPECT_FALSE(received);
+        Advance();
+        return received.value();
+    }
+
+    static OrderList DeployAll(const ServerGameSP& game) {
+        const GamePlayer& human = game.Game.Players.at(*HumanOf(game));
+        const GameStanding& standing = *game.LatestTurnStanding;
+        const auto territories = Values(standing.Territories);
+        const auto own = std::ranges::find(territories, human.ID(), &TerritoryStanding::OwnerPlayerID);
+        return {std::make_shared<GameOrderDeploy>(human.ID(), human.Income(0, standing).Total(), (*own).ID)};
+    }
+};
+
+TEST_F(LocalGames, IDsCountOnAcrossRunsAndWrap) {
+    EXPECT_EQ(SPEIdentity::NextGameID(), GameIDType(111));
+    Relaunch();
+    EXPECT_EQ(SPEIdentity::NextGameID(), GameIDType(112));
+    Storage.Buckets["Shared"]["GameIdentity"] = 999'999;
+    EXPECT_EQ(SPEIdentity::NextGameID(), GameIDType(999'999));
+    EXPECT_EQ(SPEIdentity::NextGameID(), GameIDType(111));
+}
+
+TEST_F(LocalGames, OtherIDsGoToTheServer) {
+    for (const int id : {110, 111, 999'999, 1'000'000, -5}) {
+        SPEMessage::RegisterTurnWatched({}, GameIDType(id), 1);
+        SPEMessage::GetTurnsAuthenticated(nullptr, {}, GameIDType(id), {0}, [](auto) {});
+    }
+    EXPECT_EQ(Server.Pending().size(), 2u * 3);
+}
+
+TEST_F(LocalGames, RefusalsAndFaultsArriveAsAServersWouldAndChangeNothing) {
+    const LocalGamePtr game = NewGame();
+    const LocalGamePtr inOtherTab = std::make_shared<ServerGameSP>(*game);
+    const std::string before = SerializeSPEGame::SerializeBody(*game);
+
+    EXPECT_TRUE(Send(game, {}).Error);
+    const Reply<bool> wrongGame = Send(game, DeployAll(*game), GameIDType(5000));
+    ASSERT_TRUE(wrongGame.Is(ErrorTypes::ServerError));
+    EXPECT_THAT(*wrongGame.Error->ExtraInfo, HasSubstr("wrong single player game"));
+
+    inOtherTab->Game.NumberOfTurns = 1;
+    SavedSPE::SaveGame(*inOtherTab);
+    EXPECT_TRUE(Send(game, DeployAll(*game)).Is(ErrorTypes::SinglePlayerGameOutOfSync));
+    EXPECT_EQ(SerializeSPEGame::SerializeBody(*game), before);
+}
+
+TEST_F(LocalGames, TheScreenIsShownOnlyWhatTheHumanMaySee) {
+    const LocalGamePtr game = NewGame(kSecond);
+    std::vector<GameStanding> seen;
+    SPEMessage::GetLatestGameInfoAuthenticated(game, {}, game->Game.ID,
+                                               [&](auto reply) { seen.push_back(*reply.Require().LatestStanding); });
+    SPEMessage::GetGameStandingsAuthenticated(game, {}, game->Game.ID, {0},
+                                              [&](auto reply) { seen.push_back(*reply.Require().at(0)); });
+    Advance();
+
+    ASSERT_EQ(seen.size(), 2u);
+    for (const GameStanding& standing : seen) {
+        EXPECT_EQ(standing.Territories.at(TerritoryIDType(13)).OwnerPlayerID, HumanOf(*game));
+        EXPECT_EQ(standing.Territories.at(TerritoryIDType(42)).FogLevel, StandingFogLevel::Fogged);
+        EXPECT_EQ(standing.debug_TurnNumber, GameStanding::UnsetCounter);
+    }
+    EXPECT_EQ(Intercept::GameRefresh(*game).PlayerReferences.size(), 3u);
+}
+
+TEST_F(LocalGames, ALevelThatCannotStartSaysWhy) {
+    const std::pair<void (*)(GameTemplate&), const char*> cases[] = {
+        {[](GameTemplate& level) { level.TemplateCategory = TemplateCategoryType::BuiltInMP; }, "could not be found"},
+        {[](GameTemplate& level) { level.ID = kSecond; }, "haven't unlocked"},
+        {[](GameTemplate& level) { level.InvitedPlayers.clear(); }, "no players defined"},
+        {[](GameTemplate& level) { level.InvitedPlayers.resize(1); }, "not have enough players"},
+    };
+    for (const auto& [spoil, message] : cases) {
+        GameTemplate level = Level(kFirst);
+        spoil(level);
+        SPEManager::StartLevelWithoutSaveCheck(Stack, level);
+        Advance(1);
+        EXPECT_THAT(std::exchange(Popups, {}), ElementsAre(HasSubstr(message)));
+    }
+    EXPECT_FALSE(Game);
+}
+
+TEST_F(LocalGames, ModsInDevelopmentRunOnlyForTheirAuthorAndOnlyWithCode) {
+    const auto modBy = [](int author, bool published, bool hasCode) {
+        Mod mod = Mod::Create(ModIDType(3), PlayerIDType(author), "Tides",
+                              published ? std::optional("https://code.example/a/b") : std::nullopt);
+        if (hasCode) {
+            mod.SetCodeFiles({{"Server_StartGame.lua", {}}});
+        }
+        return std::vector{mod};
+    };
+    const std::pair<std::vector<Mod>, const char*> cases[] = {
+        {{}, "references mod 3 which does not exist"},
+        {modBy(5, false, false), "development mod that doesn't exist"},
+        {modBy(6, false, true), "isn't yours"},
+        {modBy(6, true, true), nullptr},
+        {modBy(5, false, true), nullptr},
+        {modBy(5, false, false), nullptr},  // The code of the case before is still in the cache.
+    };
+    SignInAs(5);
+    for (const auto& [mods, refusal] : cases) {
+        bool loaded = false;
+        SPEManager::LoadModsIntoCache(Stack, {ModIDType(3)}, [&] { loaded = true; });
+        Server.Take(Message::GetModsByIDAsync).Answer(mods);
+        EXPECT_EQ(loaded, !refusal);
+        if (refusal) {
+            EXPECT_THAT(std::exchange(Popups, {}), ElementsAre(HasSubstr(refusal)));
+        }
+    }
+    EXPECT_EQ(LocalHost::Current().ModCache.at(ModIDType(3))->CodeFiles().size(), 1u);
+}
+
+TEST_F(LocalGames, ACommunityLevelIsMadeByNameAndPublishedByBeatingIt) {
+    constexpr TemplateIDType kOwn{900'000};
+    SignInAs(5);
+    std::string complaint;
+    GameTemplate created;
+    for (const char* name : {"  ", " Moat "}) {
+        CustomSinglePlayerLevelVM::CreateLevel(
+            Stack, name, [&](const std::string& text) { complaint += text; }, [&](auto& level) { created = level; });
+    }
+    Server.Take(Message::CreateTemplateAsync).Answer(kOwn);
+    EXPECT_EQ(complaint, "Please enter a level name");
+    EXPECT_EQ(created.TemplateName, "Moat");
+    EXPECT_EQ(created.ID, kOwn);
+
+    GameTemplate level = Level(kFirst);
+    level.ID = kOwn;
+    SPEManager::BeginPublishLevel(Stack, kOwn);
+    Server.Take(Message::GetTemplateAsync).Answer(level);
+    Advance(1);
+    Server.Take(Message::TestMakePublicSettingsAsync).Answer();
+    ASSERT_TRUE(Game);
+
+    Game->Game.State = GameState::Finished;
+    SPEManager::CheckPublish(Stack, *Game);
+    EXPECT_THAT(Server.Pending(), IsEmpty());
+
+    Game->Game.Players.at(PlayerIDType(5)).State = GamePlayerState::Won;
+    SPEManager::GameEnded(Stack, Game, [](auto&) {});
+    Server.Take(Message::RecordSPEAsync).Fail(ErrorTypes::CannotRecordSPEForYourOwnLevel);
+    const auto publish = Server.Take(Message::MakeLevelPublicAsync);
+    EXPECT_THAT(std::get<2>(publish.Arguments), testing::Not(HasSubstr("ada@")));
+    publish.Answer();
+    EXPECT_THAT(Popups, ElementsAre(HasSubstr("Good luck!"), HasSubstr("now published")));
+}
+
+}  // namespace
+}  // namespace quorvel::test
