@@ -234,11 +234,9 @@ void DivideRuled(const Shape& area, int count, std::vector<Shape>& pieces) {
     for (double step = bounds.Size()[axis] / 4; step > 0.05; step /= 2) {
         cut += before(cut).Area() < area.Area() * first / count ? step : -step;
     }
-    Path corners;
-    for (const Path& ring : area.Paths()) {
-        corners.insert(corners.end(), ring.begin(), ring.end());
-    }
-    const double corner = std::ranges::min(corners, {}, [&](Point point) { return std::abs(point[axis] - cut); })[axis];
+
+    const double corner =
+        std::ranges::min(area.Corners(), {}, [&](Point point) { return std::abs(point[axis] - cut); })[axis];
     const Shape half = before(std::abs(corner - cut) < 14 ? corner : cut);
     DivideRuled(half, first, pieces);
     DivideRuled(area - half, count - first, pieces);

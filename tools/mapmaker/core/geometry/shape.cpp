@@ -239,6 +239,14 @@ std::vector<Path> Shape::Paths() const {
     return paths;
 }
 
+Path Shape::Corners() const {
+    Path corners;
+    for (const Path& path : Paths()) {
+        corners.insert(corners.end(), path.begin(), path.end());
+    }
+    return corners;
+}
+
 bool Shape::IsEmpty() const {
     return GEOSisEmpty_r(Geos(), _geometry.get()) == 1;
 }

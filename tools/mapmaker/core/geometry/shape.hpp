@@ -69,6 +69,7 @@ public:
     std::vector<Shape> Parts() const;
     /// Every outline and hole of an area, or every line.
     std::vector<Path> Paths() const;
+    Path Corners() const;
 
     bool IsEmpty() const;
     double Area() const;

@@ -98,7 +98,7 @@ private:
         const Statement* shallows = _recipe.Find("shallows");
         const std::string color = shallows != nullptr ? shallows->Head : "#5fb4e6";
         if (color != "none") {
-            Fill(_land.Simplified(2).Buffered(28).Buffered(-10), color, 0.06, 0.7);
+            Fill(_land.Simplified(2).Buffered(34).Buffered(-16), color, 0.06, 0.7);
             Fill(_land.Simplified(1).Buffered(10).Buffered(-3), color, 0.11, 0.6);
         }
     }

@@ -15,7 +15,7 @@ constexpr double kNarrowStrait = 4.5;
 constexpr double kUsualReach = 12;
 constexpr double kLongestCrossing = 420;
 /// A route ends this far inside its territory, to leave no doubt which is meant.
-constexpr double kLandingDepth = 5;
+constexpr double kLandingDepth = 7;
 constexpr double kNumberRadius = 14;
 /// An optional crossing must save a walk this long; a second one between the same bonuses, twice that.
 constexpr int kWorthwhileDetour = 4;
@@ -42,7 +42,8 @@ public:
             throw std::runtime_error(fmt::format("{} and {} are already connected", _draft.Territories[from].Name,
                                                  _draft.Territories[to].Name));
         }
-        Add(Plan(from, to));
+        const Crossing shortest = Plan(from, to);
+        Add(IsClear(shortest) ? shortest : FindWayAround(shortest));
     }
 
     /// Leaves the map on the left from `west` and comes back on the right to `east`.
@@ -79,8 +80,8 @@ public:
 private:
     /// How many moves a crossing must save to be drawn.
     int WorthwhileDetour(const Crossing& crossing, double reach) const {
-        if (crossing.Gap < kNarrowStrait) {
-            return 2;
+        if (crossing.Gap < 2 * kNarrowStrait) {
+            return crossing.Gap < kNarrowStrait ? 2 : 3;
         }
         const auto leadsThere = [&](const auto& link) {
             return link.second == LinkKind::SeaRoute &&
@@ -95,6 +96,20 @@ private:
     Crossing Plan(Index from, Index to) const {
         const auto [start, end] = _landings[from].NearestPoints(_landings[to]);
         return {from, to, {start, end}, _draft.Territories[from].Area.DistanceTo(_draft.Territories[to].Area)};
+    }
+
+    /// The shortest crossing between the same territories that passes no other, or `blocked` if there is none.
+    Crossing FindWayAround(const Crossing& blocked) const {
+        const Path ends = _landings[blocked.To].Simplified(1).Corners();
+        std::vector<Crossing> ways;
+        for (const Point start : _landings[blocked.From].Simplified(1).Corners()) {
+            for (const Point end : ends) {
+                ways.push_back({blocked.From, blocked.To, {start, end}, glm::distance(start, end)});
+            }
+        }
+        std::ranges::stable_sort(ways, {}, &Crossing::Gap);
+        const auto clear = std::ranges::find_if(ways, [&](const Crossing& way) { return IsClear(way); });
+        return clear != ways.end() ? *clear : blocked;
     }
 
     std::vector<Crossing> FindCrossings() const {

@@ -24,19 +24,25 @@ void ApplyList(Draft& draft, const Statement& statement) {
     }
 }
 
-// The largest town in the territory, or failing that the nearest.
-std::string TownName(const Draft& draft, const Territory& territory, const std::vector<Town>& towns) {
-    const Bounds extent = territory.Area.Extent();
-    const auto inside = std::ranges::find_if(towns, [&](const Town& town) {
-        return extent.Contains(town.Position) && territory.Area.Contains(town.Position) && IsFree(draft, town.Name);
-    });
-    if (inside != towns.end()) {
-        return inside->Name;
+// Each territory takes the name of its largest town. Those with none then take the nearest that is left.
+void NameAfterTowns(Draft& draft, std::vector<Town> towns, const Shape& land) {
+    std::erase_if(towns, [&](const Town& town) { return !land.Contains(town.Position); });
+    for (Territory& territory : draft.Territories) {
+        const auto largest = std::ranges::find_if(towns, [&](const Town& town) {
+            return territory.Area.Contains(town.Position) && IsFree(draft, town.Name);
+        });
+        if (territory.Name.empty() && largest != towns.end()) {
+            territory.Name = largest->Name;
+        }
     }
-    const auto remoteness = [&](const Town& town) {
-        return std::pair(!IsFree(draft, town.Name), glm::distance(town.Position, territory.Center));
-    };
-    return std::ranges::min(towns, {}, remoteness).Name;
+    for (Territory& territory : draft.Territories) {
+        const auto remoteness = [&](const Town& town) {
+            return std::pair(!IsFree(draft, town.Name), glm::distance(town.Position, territory.Center));
+        };
+        if (territory.Name.empty() && !towns.empty()) {
+            territory.Name = std::ranges::min_element(towns, {}, remoteness)->Name;
+        }
+    }
 }
 
 /// Makes names from stems and endings, using every stem before any comes round again.
@@ -77,12 +83,15 @@ private:
 
 void NameTerritories(Draft& draft, const Recipe& recipe, const Canvas& canvas) {
     recipe.ForEach({"called"}, [&](const Statement& statement) { ApplyList(draft, statement); });
+    const Shape land = draft.AreaOf(draft.AllTerritories());
+    if (canvas.Geography()) {
+        return NameAfterTowns(draft, canvas.Geography()->Towns(), land);
+    }
     NameSmith smith(recipe, canvas.Seed());
-    const Shape coast = draft.AreaOf(draft.AllTerritories()).Outline();
+    const Shape coast = land.Outline();
     for (Territory& territory : draft.Territories) {
         if (territory.Name.empty()) {
-            territory.Name = canvas.Geography() ? TownName(draft, territory, canvas.Geography()->Towns())
-                                                : smith.Invent(draft, coast.DistanceTo(territory.Area) < 1);
+            territory.Name = smith.Invent(draft, coast.DistanceTo(territory.Area) < 1);
         }
     }
 }

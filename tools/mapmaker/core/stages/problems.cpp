@@ -38,6 +38,14 @@ void CheckTerritory(const Draft& draft, Index index, Problems& problems) {
     if (territory.Area.Outline().DistanceTo(territory.Center) < kLeastRoom) {
         problems.push_back(territory.Name + " is too thin for its number");
     }
+    const Shape mainland = territory.Area.Parts().at(0);
+    for (const Path& route : draft.Routes) {
+        const bool landsHere = std::ranges::any_of(route, [&](Point end) { return territory.Area.Contains(end); });
+        if (!landsHere && !draft.Bonuses[territory.Bonus].IsWater &&
+            (Shape::Line(route) & mainland).Length() > kLeastRoom) {
+            problems.push_back("a sea route runs across " + territory.Name);
+        }
+    }
     for (Index other = 0; other < index; ++other) {
         if (glm::distance(territory.Center, draft.Territories[other].Center) < kClosestNumbers) {
             problems.push_back(
