@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "shared/foundation/core/containers.hpp"
+#include "shared/viewmodels/caches/vision.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_view.hpp"
-#include "shared/viewmodels/map/vision.hpp"
 
 namespace quorvel {
 
