@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+/// The channels on which the server pushes news, such as "Game.12". The socket stays connected while any is wanted
+/// and the player is not away.
+namespace quorvel::Sockets {
+
+/// Uses of a channel are counted, so each needs its `Unsubscribe`; a `SocketSubscription` sees to that.
+void Subscribe(const std::string& subID);
+void Unsubscribe(const std::string& subID);
+bool WantsToBeSubscribedTo(const std::string& subID);
+
+bool WantsToBeConnected();
+bool IsConnected();
+bool IsConnecting();
+
+/// Sends a frame in hexadecimal. The socket must be connected.
+void SendMessage(std::string_view data);
+
+/// Connects anew as whoever is signed in now.
+void AuthChanged();
+
+std::string DebugString();
+
+}  // namespace quorvel::Sockets
+
+namespace quorvel {
+
+/// Holds a channel for as long as it lives.
+class SocketSubscription {
+public:
+    explicit SocketSubscription(std::string subID);
+    SocketSubscription(const SocketSubscription&) = delete;
+    SocketSubscription& operator=(const SocketSubscription&) = delete;
+    ~SocketSubscription();
+
+private:
+    std::string _subID;
+};
+
+}  // namespace quorvel
