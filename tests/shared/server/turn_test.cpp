@@ -155,18 +155,18 @@ TEST_F(MoveOrder, DelayWaitsForEverybodyElse) {
     EXPECT_THAT(Play({delay, From(1), From(2), From(5), answer, From(6), From(7)}), ElementsAre(5, 6, 1, 2, 7));
 }
 
+ServerGameSP TwoTeamsOfTwo(MoveOrderEnum moveOrder) {
+    GameBuilder builder(MapBuilder::Line(4));
+    const GameZk game = builder.Player(1, 0).Player(2, 0).Player(3, 1).Player(4, 1).Settings([&](GameSettings& s) {
+        s.MinimumArmyBonus = 0;
+        s.MoveOrder = moveOrder;
+    });
+    return HostGame(game, StandingBuilder(game).Own(1, {1}).Own(2, {2}).Own(3, {3}).Own(4, {4}));
+}
+
 TEST(FirstMoveOrder, WithoutLuckTheQuickestTeamLeadsAndAHastyAutopilotIsPenalised) {
     ManualClock clock;
-    const GameZk game = GameBuilder(MapBuilder::Line(4))
-                            .Player(1, 0)
-                            .Player(2, 0)
-                            .Player(3, 1)
-                            .Player(4, 1)
-                            .Settings([](GameSettings& s) {
-                                s.MinimumArmyBonus = 0;
-                                s.MoveOrder = MoveOrderEnum::NoLuckCycle;
-                            });
-    ServerGameSP hosted = HostGame(game, StandingBuilder(game).Own(1, {1}).Own(2, {2}).Own(3, {3}).Own(4, {4}));
+    ServerGameSP hosted = TwoTeamsOfTwo(MoveOrderEnum::NoLuckCycle);
     hosted.CyclicMoveOrder.reset();
     hosted.Game.Started = TimeZk::Now();
     for (const int player : {1, 4, 3, 2}) {
@@ -177,17 +177,9 @@ TEST(FirstMoveOrder, WithoutLuckTheQuickestTeamLeadsAndAHastyAutopilotIsPenalise
 }
 
 TEST(FirstMoveOrder, ARandomOneSnakesBetweenTeams) {
-    const GameZk game = GameBuilder(MapBuilder::Line(4))
-                            .Player(1, 0)
-                            .Player(2, 0)
-                            .Player(3, 1)
-                            .Player(4, 1)
-                            .Settings([](GameSettings& s) {
-                                s.MinimumArmyBonus = 0;
-                                s.MoveOrder = MoveOrderEnum::Random;
-                            });
     const ScopedRandomSeed seed(1);
-    ServerGameSP hosted = HostGame(game, StandingBuilder(game).Own(1, {1}).Own(2, {2}).Own(3, {3}).Own(4, {4}));
+    ServerGameSP hosted = TwoTeamsOfTwo(MoveOrderEnum::Random);
+    const GameZk& game = hosted.Game;
     std::set<std::vector<PlayerIDType>> seen;
     for (int turn = 0; turn < 100; ++turn) {
         const std::vector<PlayerIDType> order = PlayTurn(hosted).MoveOrder;

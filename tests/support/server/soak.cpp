@@ -208,15 +208,16 @@ private:
     PlayerIDType _viewer;
 };
 
-void CheckReplay(const ServerGame& server) {
-    GameStanding replayed = *server.TurnZeroStanding;
-    for (const GameTurnPtr& turn : server.Turns) {
-        replayed.ApplyTurn(server.Game, *turn);
-    }
+/// Takes the replay of the turns before through the latest one, where it must meet the game's own standing.
+void CheckReplay(const ServerGame& server, GameStanding& replayed) {
+    replayed.ApplyTurn(server.Game, *server.LatestTurn());
     const GameStanding& latest = *server.LatestTurnStanding;
-    // Orders do not record what they cost, so gold is right only when a turn ends by paying it out.
-    if (server.Game.State == GameState::Finished) {
-        replayed.Resources = latest.Resources;
+    // Orders do not record what they cost. A turn restates the gold only of those who play on after it.
+    for (const auto& [playerID, purse] : latest.Resources) {
+        if (server.Game.State == GameState::Finished ||
+            server.Game.Players.at(playerID).State != GamePlayerState::Playing) {
+            replayed.Resources.at(playerID) = purse;
+        }
     }
     Assert::Fatal(SerializeBinaryHelper(replayed) == SerializeBinaryHelper(latest), "The replay ends differently");
 }
@@ -224,15 +225,16 @@ void CheckReplay(const ServerGame& server) {
 /// True when the game came to its end by itself.
 bool PlayAndCheck(ServerGameSP& server, const BotMaker& makeBot) {
     sim::PlayGame(server, {makeBot, makeBot}, 0);
+    GameStanding replayed = *server.TurnZeroStanding;
     while (server.Game.State == GameState::Playing && server.Game.NumberOfTurns < kMaxTurns) {
         sim::PlayStep(server, {makeBot, makeBot});
+        CheckReplay(server, replayed);
         for (const PlayerIDType viewer : Keys(server.Game.Players)) {
             if (server.Game.State == GameState::Playing) {
                 ViewCheck(server, viewer).Run();
             }
         }
     }
-    CheckReplay(server);
     const bool hasEnded = server.Game.State == GameState::Finished;
     Assert::Fatal(hasEnded || server.Surrender(server.Game.Players.front().first, true), "The surrender was not taken");
     return hasEnded;

@@ -9,7 +9,7 @@ namespace quorvel::test {
 ServerGameSP StartRandomGame(const ISendrakAI& bot);
 
 /// Plays seeded games under random rules with the bot in every seat. After each turn it checks what every player is
-/// shown, and at the end that the turns replay to the last standing. A fault fails the test and names its seed.
+/// shown, and that the turns so far replay to the latest standing. A fault fails the test and names its seed.
 /// `QUORVEL_SOAK_GAMES` and `QUORVEL_SOAK_SEED` override the number of games and the first seed.
 void Soak(const BotMaker& makeBot, int games);
 
