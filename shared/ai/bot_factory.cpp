@@ -1,11 +1,11 @@
 #include "shared/ai/bot_factory.hpp"
 
+#include "shared/ai/common/seat.hpp"
+#include "shared/ai/production/bot_main.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/model/game/game_zk.hpp"
-#include "shared/model/orders/card_plays.hpp"
-#include "shared/model/orders/hand_orders.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 
 namespace quorvel::BotFactory {
@@ -21,7 +21,10 @@ std::unique_ptr<ISendrakAI> Make() {
     return std::make_unique<Kind>(Arguments...);
 }
 
-const std::initializer_list<BotRow> kBots = {};
+const std::initializer_list<BotRow> kBots = {
+    {Bot::Prod2_0, Make<Prod::BotMain, false>},
+    {Bot::Prod2_0Random, Make<Prod::BotMain, true>},
+};
 
 template <class T>
 const T* OrNull(const std::optional<T>& value) {
@@ -38,23 +41,6 @@ Dictionary<PlayerIDType, PlayerIncome> IncomesOn(const GameStanding& standing, c
         }
     }
     return incomes;
-}
-
-int CountCardsUsed(const Dictionary<PlayerIDType, TeammateOrders>& teammatesOrders) {
-    HashSet<CardInstanceIDType> used;
-    for (const TeammateOrders& teammate : Values(teammatesOrders)) {
-        if (!teammate.Orders) {
-            continue;
-        }
-        for (const OrderPtr& order : *teammate.Orders) {
-            if (const auto* play = order->TryAs<GameOrderPlayCard>()) {
-                used.insert(play->CardInstanceID);
-            } else if (const auto* discard = order->TryAs<GameOrderDiscard>()) {
-                used.insert(discard->CardInstanceID);
-            }
-        }
-    }
-    return SharedUtility::Count(used);
 }
 
 }  // namespace
@@ -81,7 +67,7 @@ BotView CreateView(PlayerIDType playerID, const GameZk& game, const LatestGameIn
     Assert::Fatal(standing, "Neither LatestStanding nor DistStanding are available");
 
     const PlayerCards cards = game.CountCards(playerID, *standing);
-    const int usedByTeammates = latest.TeammatesOrders ? CountCardsUsed(*latest.TeammatesOrders) : 0;
+    const int usedByTeammates = SharedUtility::Count(CardsUsedBy(OrNull(latest.TeammatesOrders)));
     return {.Game = game,
             .Settings = game.LinkedSettings(),
             .Map = game.LinkedMap(),
