@@ -7,6 +7,7 @@
 #include <QMessageAuthenticationCode>
 #include <QUrl>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "engine/platform/main_thread.hpp"
@@ -110,6 +111,19 @@ std::string Device::UniqueIdentifier() {
 
 std::string Device::OperatingSystem() {
     return QSysInfo::prettyProductName().toStdString();
+}
+
+std::string Device::OperatingSystemFamily() {
+    return QSysInfo::kernelType().toStdString();
+}
+
+std::string Device::Name() {
+    return QSysInfo::machineHostName().toStdString();
+}
+
+std::size_t Device::HeapBytesInUse() {
+    const auto heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
 }
 
 std::string Device::Model() {

@@ -61,6 +61,9 @@ std::optional<std::string> ErrorOf(const QNetworkReply& reply, int status) {
     if (reply.error() == QNetworkReply::OperationCanceledError) {
         return "Request timed out";
     }
+    if (reply.error() == QNetworkReply::SslHandshakeFailedError) {
+        return "SSL cert error: " + reply.errorString().toStdString();
+    }
     if (reply.error() != QNetworkReply::NoError) {
         return reply.errorString().remove(reply.url().toString()).toStdString();
     }

@@ -8,11 +8,17 @@ namespace quorvel::engine::Device {
 std::string UniqueIdentifier();
 /// Such as "Debian GNU/Linux 12 (bookworm)".
 std::string OperatingSystem();
+/// Such as "linux".
+std::string OperatingSystemFamily();
+/// What its owner calls the machine.
+std::string Name();
 /// The processor's architecture, such as "x86_64".
 std::string Model();
 /// Such as "en-GB".
 std::string Language();
 int MemoryMegabytes();
+/// What this program has allocated and not freed.
+std::size_t HeapBytesInUse();
 
 /// Asks the desktop not to blank the screen, or lets it again.
 void KeepScreenAwake(bool awake);

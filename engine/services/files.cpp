@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 
 using File = std::unique_ptr<std::FILE, decltype([](std::FILE* file) { std::fclose(file); })>;
 
+constexpr std::string_view kUnfinishedPrefix = ".writing-";
+
 /// The XDG rules ignore a variable that is empty or relative.
 fs::path AbsolutePathIn(const char* variable) {
     const char* value = std::getenv(variable);
@@ -34,9 +36,13 @@ fs::path HomeDirectory() {
     return user->pw_dir;
 }
 
-fs::path PrivateDirectory(const char* variable, std::string_view underHome, std::string_view application) {
+fs::path BaseDirectory(const char* variable, std::string_view underHome) {
     const fs::path base = AbsolutePathIn(variable);
-    const fs::path directory = (base.empty() ? HomeDirectory() / underHome : base) / application;
+    return base.empty() ? HomeDirectory() / underHome : base;
+}
+
+fs::path PrivateDirectory(const char* variable, std::string_view underHome, std::string_view application) {
+    const fs::path directory = BaseDirectory(variable, underHome) / application;
     if (fs::create_directories(directory)) {
         fs::permissions(directory, fs::perms::owner_all);
     }
@@ -56,6 +62,10 @@ fs::path DataDirectory(std::string_view application) {
 
 fs::path CacheDirectory(std::string_view application) {
     return PrivateDirectory("XDG_CACHE_HOME", ".cache", application);
+}
+
+fs::path ConfigDirectory(std::string_view application) {
+    return BaseDirectory("XDG_CONFIG_HOME", ".config") / application;
 }
 
 fs::path ExecutableDirectory() {
@@ -88,7 +98,7 @@ Bytes ReadWholeFile(const fs::path& path) {
 }
 
 void WriteFileAtomically(const fs::path& path, ByteSpan contents) {
-    std::string temporary = (path.parent_path() / ".writing-XXXXXX").string();
+    std::string temporary = (path.parent_path() / kUnfinishedPrefix).string() + "XXXXXX";
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0) {
         throw LastError("write", path);
@@ -102,6 +112,10 @@ void WriteFileAtomically(const fs::path& path, ByteSpan contents) {
         std::remove(temporary.c_str());
         throw error;
     }
+}
+
+bool IsUnfinishedWrite(const fs::path& path) {
+    return path.filename().string().starts_with(kUnfinishedPrefix);
 }
 
 }  // namespace quorvel::engine

@@ -11,6 +11,8 @@ namespace quorvel::engine {
 std::filesystem::path DataDirectory(std::string_view application);
 /// The same under $XDG_CACHE_HOME or ~/.cache.
 std::filesystem::path CacheDirectory(std::string_view application);
+/// Its folder under $XDG_CONFIG_HOME or ~/.config, which need not exist.
+std::filesystem::path ConfigDirectory(std::string_view application);
 std::filesystem::path ExecutableDirectory();
 /// What ships with the game: share/quorvel, in the nearest folder above the executable that has one.
 std::filesystem::path ResourceDirectory();
@@ -20,5 +22,7 @@ Bytes ReadWholeFile(const std::filesystem::path& path);
 /// After a crash the file holds either all of the old contents or all of the new. Only the user can read it.
 /// Throws std::system_error.
 void WriteFileAtomically(const std::filesystem::path& path, ByteSpan contents);
+/// Whether the file is what such a write leaves behind when the program is killed.
+bool IsUnfinishedWrite(const std::filesystem::path& path);
 
 }  // namespace quorvel::engine

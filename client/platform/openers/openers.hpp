@@ -14,12 +14,16 @@ namespace quorvel::Open {
 // Games.
 inline constexpr Opener<GameIDType, std::string /*debugText*/, bool /*isKelvArena*/> MultiPlayerGame{"Multi-player"};
 inline constexpr Opener<TemplateIDType> LevelDetails{"The level's page"};
+inline constexpr Opener<std::string /*details*/> ServerModError{"The report of a mod's failure"};
 
 // Creating games.
 inline constexpr Opener<bool /*singlePlayer*/, std::optional<MapIDType>> CreateGame{"Creating a game"};
 
 // The account.
 inline constexpr Opener<std::function<void()> /*signedIn*/> SignInScreen{"Signing in"};
+inline constexpr Opener<std::string /*forAnalytics*/, std::function<void()> /*named*/> PromptForNameAndColor{
+    "Choosing a name"};
+inline constexpr Opener<> Suspended{"The page on your account's suspension"};
 inline constexpr Opener<> Settings{"The settings screen"};
 inline constexpr Opener<PlayerIDType> FullProfile{"The player's profile"};
 inline constexpr Opener<> PlayerSearch{"Searching for players"};

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "shared/foundation/codecs/zk_encoding.hpp"
+
 namespace quorvel {
 
 namespace engine {
@@ -16,6 +18,9 @@ void SetDataDirectory(const std::filesystem::path& directory);
 const std::filesystem::path& DataDirectory();
 
 engine::PreferenceStore& Preferences();
+
+/// For the secrets that are kept here: the deployment's settings, or else a key that this installation made.
+CipherSettings Cipher();
 
 /// While this file exists, the game starts with its buckets in the preferences rather than in files.
 std::filesystem::path UsePPFlagPath();

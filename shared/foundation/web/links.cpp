@@ -1,5 +1,7 @@
 #include "shared/foundation/web/links.hpp"
 
+#include <charconv>
+
 #include <fmt/format.h>
 
 #include "shared/foundation/core/assert.hpp"
@@ -11,7 +13,12 @@ namespace {
 
 struct WebSite {
     std::string Root;
+    std::string Wiki;
 };
+
+std::string_view WithoutClosingSlash(std::string_view root) {
+    return root.substr(0, root.find_last_not_of('/') + 1);
+}
 
 }  // namespace
 
@@ -26,6 +33,21 @@ std::string UrlEncode(std::string_view text) {
         }
     }
     return encoded;
+}
+
+std::string UrlDecode(std::string_view text) {
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::string_view digits = text.substr(i + 1, 2);
+        std::uint8_t byte = 0;
+        if (text[i] == '%' && std::from_chars(digits.begin(), digits.end(), byte, 16).ptr - digits.begin() == 2) {
+            decoded += static_cast<char>(byte);
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
 }
 
 namespace ZkUtility {
@@ -50,12 +72,17 @@ const std::string& WebSiteRoot() {
 }
 
 void SetWebSiteRoot(std::string_view root) {
-    RunState<WebSite>().Root = root.substr(0, root.find_last_not_of('/') + 1);
+    RunState<WebSite>().Root = WithoutClosingSlash(root);
+}
+
+void SetWikiRoot(std::string_view root) {
+    RunState<WebSite>().Wiki = WithoutClosingSlash(root);
 }
 
 std::string WikiURL(std::optional<std::string_view> pageTitle, std::string_view extra) {
     const std::string page = pageTitle ? "/" + UrlEncode(ReplaceAll(*pageTitle, " ", "_")) : "";
-    return fmt::format("{}/wiki{}{}", WebSiteRoot(), page, extra);
+    const std::string& wiki = RunState<WebSite>().Wiki;
+    return fmt::format("{}{}{}", wiki.empty() ? WebSiteRoot() + "/wiki" : wiki, page, extra);
 }
 
 }  // namespace ZkUtility

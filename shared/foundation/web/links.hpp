@@ -10,6 +10,8 @@ namespace quorvel {
 
 /// Percent-escapes every byte that has a meaning of its own in a web address.
 std::string UrlEncode(std::string_view text);
+/// The reverse. A "%" that starts no escape stays as it is.
+std::string UrlDecode(std::string_view text);
 
 namespace ZkUtility {
 
@@ -23,6 +25,8 @@ std::string OldProfUrl(int token, PlayerIDType playerID);
 /// The address of the product's web site, without a closing slash. Start-up sets it from the configuration.
 const std::string& WebSiteRoot();
 void SetWebSiteRoot(std::string_view root);
+/// For a wiki that is not at "/wiki" on the web site.
+void SetWikiRoot(std::string_view root);
 
 /// The address of a page of the wiki, or of the wiki itself, followed by `extra` as it stands.
 std::string WikiURL(std::optional<std::string_view> pageTitle, std::string_view extra = {});

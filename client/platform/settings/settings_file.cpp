@@ -1,0 +1,194 @@
+#include "client/platform/settings/settings_file.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "engine/services/files.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/regex.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/text/unicode.hpp"
+
+namespace quorvel::SettingsFile {
+namespace {
+
+/// Takes a setting's value, or throws a `SettingsError` that says what was expected.
+using Setter = std::function<void(const std::string& value)>;
+
+void Expect(bool valid, std::string_view what) {
+    if (!valid) {
+        throw SettingsError(fmt::format("must be {}", what));
+    }
+}
+
+Setter Text(std::string& field) {
+    return [&field](const std::string& value) { field = value; };
+}
+
+Setter Matching(std::string& field, std::string_view pattern, std::string_view what) {
+    return [&field, pattern, what](const std::string& value) {
+        Expect(value.empty() || Regex(pattern).Match(value), what);
+        field = value;
+    };
+}
+
+Setter Address(std::string& field) {
+    return Matching(field, R"(^https?://[^\s/?#@]+([/?#]\S*)?$)", "an address that starts with http:// or https://");
+}
+
+/// An address that paths are appended to.
+Setter Root(std::string& field) {
+    return [&field](const std::string& value) {
+        Address(field)(value);
+        Expect(value.find_first_of("?#") == std::string::npos, "an address without \"?\" or \"#\"");
+        if (!field.empty() && !field.ends_with('/')) {
+            field += '/';
+        }
+    };
+}
+
+Setter Number(int& field) {
+    return [&field](const std::string& value) {
+        Expect(SharedUtility::WillParseToInt(value), "a whole number");
+        field = SharedUtility::ParseInt(value);
+    };
+}
+
+Setter Switch(bool& field) {
+    return [&field](const std::string& value) {
+        Expect(value == "true" || value == "false", "true or false");
+        field = value == "true";
+    };
+}
+
+Setter Hosts(std::vector<std::string>& field) {
+    return [&field](const std::string& value) {
+        field = SharedUtility::SplitOnChar(ToLower(ReplaceAll(value, ",", " ")), ' ');
+    };
+}
+
+std::map<std::string, Setter> SettersOf(DeploymentSettings& s) {
+    std::map<std::string, Setter> setters = {
+        {"server", Root(s.Server)},
+        {"static-files", Root(s.StaticFiles)},
+        {"dynamic-files", Root(s.DynamicFiles)},
+        {"web-site", Root(s.WebSite)},
+        {"wiki", Root(s.Wiki)},
+        {"load-balancer-cookie", Matching(s.LBCookieName, R"(^[\w.-]+$)", "a cookie's name")},
+        {"server-without-sockets", Text(s.ServerWithoutSockets)},
+        {"own-domains", Hosts(s.OwnDomains)},
+        {"support-email", Matching(s.SupportEmail, R"(^[^\s@]+@[^\s@]+$)", "an e-mail address")},
+        {"suggestions.name", Text(s.SuggestionsName)},
+        {"suggestions.page", Address(s.SuggestionsPage)},
+        {"streaming-site-name", Text(s.StreamingSiteName)},
+        {"code-host", Text(s.CodeHost)},
+        {"encyclopedia-search", Address(s.EncyclopediaSearch)},
+        {"battle-status-page", Address(s.BattleStatusPage)},
+        {"store.android", Address(s.Stores.Android)},
+        {"store.ios", Address(s.Stores.IOS)},
+        {"store.kindle", Address(s.Stores.Kindle)},
+        {"store.idle-android", Address(s.Stores.IdleAndroid)},
+        {"store.idle-ios", Address(s.Stores.IdleIOS)},
+        {"adverts.test-device", Text(s.Adverts.TestDevice)},
+        {"cipher.key", Matching(s.Cipher.Key, "^[ -~]{16}$", "16 ASCII characters")},
+        {"cipher.iv", Matching(s.Cipher.InitializationVector, "^[0-9A-Fa-f]{16}$", "16 hexadecimal digits")},
+        {"developer.enabled", Switch(s.Developer.Enabled)},
+        {"developer.server", Root(s.Developer.Server)},
+        {"developer.email", Text(s.Developer.Email)},
+        {"developer.password", Text(s.Developer.Password)},
+        {"developer.name", Text(s.Developer.Name)},
+        {"developer.player-id", Number(s.Developer.PlayerID)},
+        {"developer.blocked-player-id", Number(s.Developer.BlockedPlayerID)},
+    };
+    for (const std::string unit :
+         {"android.banner", "android.interstitial", "android.rewarded", "android.idle-rewarded", "ios.banner",
+          "ios.interstitial", "ios.rewarded", "ios.idle-rewarded", "test.banner", "test.interstitial-1",
+          "test.interstitial-2", "test.rewarded-1", "test.rewarded-2", "test.rewarded-3"}) {
+        setters["adverts." + unit] = [&s, unit](const std::string& value) { s.Adverts.Units[unit] = value; };
+    }
+    return setters;
+}
+
+void Apply(const Setter& setter, const std::string& value, std::string_view whoAndWhere) {
+    try {
+        setter(value);
+    } catch (const SettingsError& error) {
+        throw SettingsError(fmt::format("{} {}", whoAndWhere, error.what()));
+    }
+}
+
+void ReadLines(std::string_view text, std::string_view fileName, DeploymentSettings& settings) {
+    static const Regex kSetting(R"(^([\w.-]+)\s*=\s*(.*)$)");
+    const auto setters = SettersOf(settings);
+    int number = 0;
+    for (const std::string& raw : Split(text, "\n")) {
+        const std::string place = fmt::format("{}:{}:", fileName, ++number);
+        const std::string line = Trim(ToValidUtf8(raw));
+        if (line.empty() || line.starts_with('#')) {
+            continue;
+        }
+        const auto match = kSetting.Match(line);
+        if (!match) {
+            throw SettingsError(place + " expected \"name = value\"");
+        }
+        const std::string name(match->Group(1));
+        if (!setters.contains(name)) {
+            throw SettingsError(fmt::format("{} there is no setting \"{}\"", place, name));
+        }
+        Apply(setters.at(name), std::string(match->Group(2)), fmt::format("{} \"{}\"", place, name));
+    }
+}
+
+/// A single host can serve everything, so the server's address is all that a small deployment needs to give.
+void FillInRoots(DeploymentSettings& settings) {
+    const auto orBelow = [](std::string& root, const std::string& parent, const char* path) {
+        if (root.empty() && !parent.empty()) {
+            root = parent + path;
+        }
+    };
+    orBelow(settings.StaticFiles, settings.Server, "");
+    orBelow(settings.DynamicFiles, settings.StaticFiles, "s3/");
+    orBelow(settings.WebSite, settings.Server, "");
+    orBelow(settings.Wiki, settings.WebSite, "wiki/");
+    if (settings.OwnDomains.empty() && !settings.WebSite.empty()) {
+        const std::string rest = SharedUtility::EverythingAfter(settings.WebSite, "://");
+        settings.OwnDomains = {ToLower(rest.substr(0, rest.find_first_of(":/")))};
+    }
+}
+
+}  // namespace
+
+std::filesystem::path DefaultPath() {
+    return engine::ConfigDirectory("quorvel") / "settings.conf";
+}
+
+DeploymentSettings Load(const Overrides& overrides) {
+    const std::filesystem::path path = overrides.File ? *overrides.File : DefaultPath();
+    Bytes text;
+    try {
+        text = engine::ReadWholeFile(path);
+    } catch (const std::system_error& error) {
+        if (overrides.File || error.code() != std::errc::no_such_file_or_directory) {
+            throw SettingsError(error.what());
+        }
+    }
+    return Parse(AsText(text), path.string(), overrides.Server);
+}
+
+DeploymentSettings Parse(std::string_view text, std::string_view fileName,
+                         const std::optional<std::string>& serverOverride) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    DeploymentSettings settings;
+    ReadLines(text.substr(text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0), fileName, settings);
+    if (serverOverride) {
+        Apply(Root(settings.Server), *serverOverride, "The server");
+    }
+    FillInRoots(settings);
+    return settings;
+}
+
+}  // namespace quorvel::SettingsFile
