@@ -171,5 +171,97 @@ TEST_F(LocalGames, ACommunityLevelIsMadeByNameAndPublishedByBeatingIt) {
     EXPECT_THAT(Popups, ElementsAre(HasSubstr("Good luck!"), HasSubstr("now published")));
 }
 
+/// Drives a level as its screen does.
+struct PlayingALevel : LocalGames {
+    void Open(TemplateIDType levelID, const char* answerOpt = nullptr) {
+        Game.reset();
+        SPEManager::StartLevel(Stack, levelID);
+        if (answerOpt) {
+            Choose(answerOpt);
+        }
+        Advance(1);
+        if (Game) {
+            SPEManager::GameFinishedLoading(Stack, Game);
+        }
+    }
+
+    void PlayTurn(const OrderList& orders) {
+        Send(Game, orders).ThrowIfError();
+        SPEManager::CheckTakeTurns(Stack, Game, false);
+    }
+
+    /// Hands the human a host on every territory but the last, and marches on that one.
+    void Overwhelm() {
+        constexpr TerritoryIDType kLastStand{42};
+        const PlayerIDType human = *HumanOf(*Game);
+        for (TerritoryStanding& territory : Values(Game->LatestTurnStanding->Territories)) {
+            if (territory.ID != kLastStand) {
+                territory = {territory.ID, human, Armies(1000)};
+            }
+        }
+        Game->ActiveTurnOrders->clear();
+        for (GamePlayer& player : Values(Game->Game.Players)) {
+            player.HasCommittedOrders = false;
+        }
+        OrderList orders = DeployAll(*Game);
+        orders.push_back(std::make_shared<GameOrderAttackTransfer>(
+            human, TerritoryIDType(41), kLastStand, AttackTransferEnum::AttackTransfer, false, Armies(900), false));
+        PlayTurn(orders);
+    }
+};
+
+TEST_F(PlayingALevel, WithNoServerItStartsSavesResumesIsWonAndUnlocksTheNext) {
+    HasServer = false;
+    Relaunch();
+    Open(kSecond);
+    EXPECT_FALSE(Game);
+    Open(kFirst);
+    ASSERT_TRUE(Game);
+    for (int turn = 0; turn < 2; ++turn) {
+        PlayTurn(DeployAll(*Game));
+    }
+    const Bytes standing = SerializeBinaryHelper(*Game->LatestTurnStanding);
+
+    Relaunch();
+    Open(kFirst, "Yes");
+    ASSERT_TRUE(Game);
+    EXPECT_EQ(Game->Game.NumberOfTurns, 2);
+    EXPECT_EQ(SerializeBinaryHelper(*Game->LatestTurnStanding), standing);
+    for (int turn = 2; turn < 4; ++turn) {
+        EXPECT_EQ(OnDevice().AttemptCount, 0);
+        PlayTurn(DeployAll(*Game));
+    }
+    EXPECT_EQ(OnDevice().AttemptCount, 1);
+
+    Overwhelm();
+    ASSERT_EQ(Game->Game.State, GameState::Finished);
+    std::optional<RecordOutcome> outcome;
+    SPEManager::GameEnded(Stack, Game, [&](const RecordOutcome& recorded) { outcome = recorded; });
+    EXPECT_EQ(outcome.value().Result, SaveToProfileResult::Success);
+
+    Relaunch();
+    Open(kSecond);
+    ASSERT_TRUE(Game);
+    EXPECT_EQ(Game->Settings().TemplateIDUsed, kSecond);
+    EXPECT_EQ(OnDevice().WinCount, 1);
+    EXPECT_EQ(OnDevice().WonInTurns, 5);
+    EXPECT_THAT(Popups, ElementsAre(HasSubstr("haven't unlocked")));
+    EXPECT_THAT(Server.Pending(), IsEmpty());
+    EXPECT_THAT(Downloads, IsEmpty());
+}
+
+TEST_F(PlayingALevel, TheAIsMoveOnTheScreensTickOnlyOnceNoHumanIsPlaying) {
+    Open(kFirst);
+    EXPECT_FALSE(SPEManager::CheckTakeTurns(Stack, Game, true));
+
+    GameTemplate level = Level(kFirst);
+    level.InvitedPlayers.front().InviteString = PlayerInvite::AIPlayer;
+    SPEManager::StartLevelWithoutSaveCheck(Stack, level);
+    Advance(1);
+    EXPECT_FALSE(SPEManager::GameFinishedLoading(Stack, Game));
+    EXPECT_TRUE(SPEManager::CheckTakeTurns(Stack, Game, true));
+    EXPECT_EQ(SavedSPE::TryGetSaveFromGame(*Game).value().Header.NumberOfTurns, 1);
+}
+
 }  // namespace
 }  // namespace quorvel::test
