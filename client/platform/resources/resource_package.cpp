@@ -23,7 +23,7 @@ void ResourcesCombined::Fields(BinaryIO& io) {
     io(Rows);
 }
 
-ResourcePackage::ResourcePackage() : _root(engine::ExecutableDirectory().parent_path() / "share" / "quorvel") {}
+ResourcePackage::ResourcePackage() : _root(engine::ResourceDirectory()) {}
 
 bool ResourcePackage::IsCompressed(std::string_view path) {
     return path.ends_with(".bin") || path.ends_with(".map") || path.ends_with(".vision");

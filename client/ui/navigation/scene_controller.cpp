@@ -180,7 +180,7 @@ void SceneController::OnAttach() {
 void SceneController::OnDestroy() {
     SceneControllerDestroyed.Raise();
     _disposed = true;
-    _stack->ClearForAutomatedTests(false);
+    _stack->Clear();
     if (_worldRoot) {
         _worldRoot->Destroy();
     }

@@ -189,7 +189,7 @@ void SceneStack::PopToRoot() {
 }
 
 void SceneStack::ClearAndReplaceWith(SceneInfoPtr info) {
-    ClearForAutomatedTests(false);
+    Clear();
     Push(std::move(info));
 }
 
@@ -197,6 +197,10 @@ void SceneStack::ClearForAutomatedTests(bool pushBlank) {
     if (pushBlank) {
         ShowBlank("Clear For Automated Tests", SceneAnimation::None);
     }
+    Clear();
+}
+
+void SceneStack::Clear() {
     for (const SceneInfoPtr& entry : std::exchange(_stack, {})) {
         entry->Destroy();
     }
@@ -337,9 +341,9 @@ void SceneStack::CheckExecuteSwap() {
         return;
     }
     Log("Loading scene for pending swap us={} swapFor={}", swap.Us->ToString(), swap.SwapFor->ToString());
-    GetScene(swap.SwapFor, [this, swap](const ScenePtr& scene) {
+    GetScene(swap.SwapFor, [this, us = swap.Us, swapFor = swap.SwapFor.get()](const ScenePtr& scene) {
         if (scene) {
-            FinishSwap(swap);
+            FinishSwap({us, swapFor->shared_from_this()});
         } else {
             Log("Swap scene failed to load, ignoring.");
         }
@@ -366,11 +370,12 @@ void SceneStack::PopTop() {
     const SceneInfoPtr newTop = _stack[_stack.size() - 2];
     Log("Beginning pop of {} newTop={} Debug={}", popping->ToString(), newTop->ToString(), DebugString());
     popping->_destroying = true;
-    GetScene(newTop, [this, popping](const ScenePtr&) {
+    // However the pop is abandoned, even by the entry beneath leaving the stack while it loads, the screen lives on.
+    const std::shared_ptr<void> underWay(nullptr, [popping](void*) { popping->_destroying = false; });
+    GetScene(newTop, [this, popping, underWay](const ScenePtr&) {
         if (!IsTop(*popping)) {
             Log("Ignoring pop request since the stack changed before we finished the pop. popping={} Debug={}",
                 popping->ToString(), DebugString());
-            popping->_destroying = false;
             return;
         }
         Log("Popping {} CurrentStack={}", popping->ToString(), DebugString());

@@ -54,6 +54,8 @@ public:
     bool Pop(const ScenePtr& sceneToPop = nullptr);
     void PopMany(const std::function<bool(const SceneInfo&)>& matches);
     void PopToRoot();
+    /// Destroys every screen at once, the one that is showing too.
+    void Clear();
     void ClearAndReplaceWith(SceneInfoPtr info);
     void ClearForAutomatedTests(bool pushBlank);
 

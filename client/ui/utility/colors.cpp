@@ -7,6 +7,7 @@
 #include "engine/ui/content.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
 
 namespace quorvel {
 
@@ -49,6 +50,10 @@ Color Utility::ColorFromGameColor(GameColor color) {
 
 Color Utility::ColorFromInt32(int rgb, int alpha) {
     return Color::FromRgb(static_cast<std::uint32_t>(rgb), static_cast<float>(alpha) / 255);
+}
+
+Color Utility::SvgObjectFillToColor(const SvgObjectFill& fill, int alpha) {
+    return ColorFromInt32(fill.Fogged() ? 0xFFFFFF : fill.Color, alpha);
 }
 
 int Utility::Int32FromColor(const Color& color) {

@@ -7,11 +7,17 @@
 #include "engine/ui/node.hpp"
 #include "shared/model/game/game_color.hpp"
 
+namespace quorvel {
+struct SvgObjectFill;
+}
+
 namespace quorvel::Utility {
 
 engine::Color ColorFromGameColor(GameColor color);
 /// From 0xRRGGBB.
 engine::Color ColorFromInt32(int rgb, int alpha = 255);
+/// White under fog.
+engine::Color SvgObjectFillToColor(const SvgObjectFill& fill, int alpha = 255);
 /// To 0xRRGGBB, cutting off each channel's fraction.
 int Int32FromColor(const engine::Color& color);
 int Int32FromColor32(engine::Color32 color);
