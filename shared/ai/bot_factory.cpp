@@ -21,7 +21,7 @@ std::unique_ptr<ISendrakAI> Make() {
     return std::make_unique<Kind>(Arguments...);
 }
 
-const std::initializer_list<BotRow> kBots = {
+constexpr BotRow kBots[] = {
     {Bot::Prod2_0, Make<Prod::BotMain, false>},
     {Bot::Prod2_0Random, Make<Prod::BotMain, true>},
 };
@@ -51,7 +51,7 @@ std::vector<Bot> All() {
 
 std::unique_ptr<ISendrakAI> Construct(Bot bot) {
     const auto row = std::ranges::find(kBots, bot, &BotRow::ID);
-    if (row == kBots.end()) {
+    if (row == std::end(kBots)) {
         throw std::runtime_error("No bot " + EnumName(bot));
     }
     return row->Construct();
