@@ -36,7 +36,7 @@ public:
         : GameID(gameID), SinglePlayerGameOpt(std::move(singlePlayerGameOpt)) {}
 
     const GameIDType GameID;
-    /// Replaced by a changed copy whenever orders are sent to it.
+    /// The game itself, when it is hosted on this device.
     std::shared_ptr<ServerGameSP> SinglePlayerGameOpt;
     std::shared_ptr<const GameSettings> Settings;
     std::shared_ptr<const MapDetails> Map;
@@ -61,6 +61,8 @@ public:
     bool IsUs(PlayerIDType playerID) const;
     /// "AI (was: Ann)" where that applies. Plain text.
     std::string PlayerName(PlayerIDType playerID) const;
+    /// The same as a function, which gives empty text for anyone who is not in the game.
+    PlayerNameFn PlayerNames() const;
 
     /// Null before the player has begun the first turn.
     const GameStanding* LatestStandingOpt() const;
@@ -87,8 +89,8 @@ public:
     bool UsesMods(MessageType messageType) const;
 
 private:
-    void EndGetGameLinks(const DoneDelegate& done, const Stopwatch& roundTrip, Reply<std::optional<GameLinksReturn>>);
-    void Populate(const DoneDelegate& done, GameLinksReturn reply);
+    void Fetch(const DoneDelegate& done);
+    void EndGetGameLinks(const DoneDelegate& done, const Stopwatch& roundTrip, GameLinksReturn reply);
     void Fail(const DoneDelegate& done, const ServerException& error);
     void ApplyClientColorChanges();
 

@@ -43,9 +43,10 @@ public:
     virtual void ShowOrHidePlayers(bool show) = 0;
     virtual void SetCycleIndicator(const std::optional<std::string>& label) = 0;
 
-    // Asked before the game handles a click. True means that the screen has used it.
+    /// Asked before the game handles the click. True means that the screen has used it.
     virtual bool TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) = 0;
-    virtual bool BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) = 0;
+    /// Told after the bonus has been selected.
+    virtual void BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) = 0;
 
     /// Order animations stand still while this is true.
     virtual bool SuppressAnimations() const { return false; }

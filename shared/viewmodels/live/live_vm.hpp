@@ -23,7 +23,6 @@ class GameOrderReceiveCard;
 class HistoryManager;
 class HistoryState;
 class InProgressOrdersManager;
-class LiveRefresher;
 class LiveState;
 class MapRenderVM;
 class OrdersListVM;
@@ -122,6 +121,10 @@ public:
     void Refresh(RefreshSource source = RefreshSource::VMEvent, bool getChat = true, bool getNonChat = true);
     /// Refreshes if something, such as a chat message, has mentioned a turn that is not known here yet.
     void CheckRefresh(int seenTurnID);
+    /// Asks for the latest turn, and calls back even if the game has been closed by then.
+    void RequestLatest(MessageReply<std::optional<LatestGameInfo>> callback) const;
+    /// Holds them back while the game is loading or its latest turn is playing.
+    void ShowToasts(const std::optional<Toasts>& toasts) const;
     void GotNewChat(const std::optional<std::vector<GameMessage>>& messages, bool soundOnNewMessages);
     /// Takes the orders or picks that the server holds for this turn.
     void LoadOrdersIfPresent(const LatestGameInfo& latest);
@@ -184,6 +187,7 @@ private:
     void EnterFirstState();
     bool OpensInHistory() const;
     void Reveal();
+    void LoadSavedOrders();
     LiveState& InitialState() const;
     void Highlight(const std::vector<TerritoryIDType>& territories);
     void Surrender();

@@ -40,8 +40,6 @@ public:
     void FireNewStanding(std::shared_ptr<GameStanding> standing);
     /// Redraws the whole map from the standing that it shows already.
     void Redraw() { FireNewStanding(_displayingStanding); }
-    /// Swaps in a standing that looks the same as the one on the map.
-    void ContinueWith(std::shared_ptr<GameStanding> standing) { _displayingStanding = std::move(standing); }
     void FireUpdateTerritories(const std::vector<TerritoryIDType>& territories, bool deselectTerritories = true);
     // These change the number on the map, and not the standing.
     void FireSingleTerritoryArmyAdd(TerritoryIDType territoryID, const Armies& armies);

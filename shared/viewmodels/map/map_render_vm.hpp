@@ -22,7 +22,7 @@ struct MapLoadOptions {
 
     /// Without it bonus links stay empty.
     std::function<BonusLinkLabel(const BonusDetails&)> DetermineBonusLabel;
-    /// The text of the wait that follows a download.
+    /// A wait with this text is open when `OnDone` runs, which must stop it.
     std::optional<std::string> ContinueWaitDialogWith;
     PlayerNameFn GetPlayerNameOpt;
     std::function<void()> OnDone;

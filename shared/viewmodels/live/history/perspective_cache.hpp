@@ -23,8 +23,6 @@ public:
     int OrdersAppliedInThisPerspective(int turnNumber, int adminOrdersApplied);
 
 private:
-    GameTurn Fog(int turnNumber, int& ordersApplied) const;
-
     ITurnSource& _history;
     const GameLinks& _links;
     std::map<int, GameTurnPtr> _turns;

@@ -52,9 +52,6 @@ public:
     /// In full when selected. Otherwise faded if its kind has a faded look, and hidden if not.
     void ShowVisualAsSelected(bool selected);
 
-    /// For error reports.
-    std::string ToOrderString() const;
-
 private:
     LiveVM& _root;
     std::string _textDescription;
@@ -68,6 +65,8 @@ using OrderRow = std::shared_ptr<OrdersListItemVM>;
 using OrderRows = std::vector<OrderRow>;
 
 OrderList OrdersOf(const OrderRows& rows);
+/// A line for each order, for error reports.
+std::string ToOrderStrings(const OrderRows& rows);
 /// Takes the rows' visuals off the map, whoever else holds the rows, and empties the list.
 void DropRows(OrderRows& rows);
 

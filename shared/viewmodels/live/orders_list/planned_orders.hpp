@@ -22,6 +22,9 @@ OrderList OrdersOf(PlayerIDType teammate, const TeammateOrders& plans);
 /// The card that the order plays or discards.
 std::optional<CardInstanceIDType> GetCardInstanceID(const GameOrder& order);
 
+/// What a move or an airlift takes from the territory. A percentage reserves nothing.
+Armies ArmiesSentFrom(TerritoryIDType territoryID, const GameOrder& order);
+
 /// Adds what the order would place, armies or cities, to a standing. Other orders do not show before they are played.
 void AddPlacement(GameStanding& standing, const GameOrder& order);
 void RemovePlacement(GameStanding& standing, const GameOrder& order);

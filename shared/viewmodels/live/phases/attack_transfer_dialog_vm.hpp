@@ -72,6 +72,7 @@ private:
     void RecalcKilled();
 
     bool EndangersCommander() const;
+    void WarnAboutCommander();
     bool WriteOrder();
 
     IAttackTransferDialogView& _view;

@@ -31,7 +31,7 @@ public:
     SpecialUnitList AllSpecialUnitsThatCouldBeOnTerritoryInMultiAttack(TerritoryIDType territoryID) const;
 
     void EnterPhase() override;
-    void LeavePhase() override { ClearHelperArrows(); }
+    void LeavePhase() override;
     bool IgnoreTerritoryClick(TerritorySvgObjectVM& territory, ModifierKeys keys) override;
     bool TerritoryClick(TerritorySvgObjectVM& territory, TerritorySvgObjectVM* previouslySelected,
                         ModifierKeys keys) override;
@@ -43,15 +43,18 @@ public:
 
 private:
     bool IsDeployClick(ModifierKeys keys) const;
-    void AddHelperArrows(const TerritoryDetails& source);
+    void ChooseSource(const TerritoryDetails& source);
     void ClearHelperArrows();
     HelperArrowVM* ArrowTo(TerritoryIDType territoryID) const;
     std::optional<std::string_view> WhyCannotAttackFrom(TerritoryIDType source) const;
+    const TerritoryStanding& Displayed(TerritoryIDType territoryID) const;
     bool IsOursOrTeammates(const TerritoryStanding& territory) const;
 
     bool _ctrlClickBeenUsed = false;
     std::optional<TerritoryIDType> _displayingHelperArrowsFor;
     std::vector<std::unique_ptr<HelperArrowVM>> _helperArrows;
+    /// A question that is answered after the phase has ended opens no dialog.
+    Lifetime _questions;
 };
 
 }  // namespace quorvel

@@ -8,6 +8,8 @@
 
 namespace quorvel {
 
+struct OrdersCost;
+
 /// Placing the turn's income, by clicks or with a slider. It keeps the books on that income for the whole turn.
 class DeployingPhase final : public BuildingTurnPhase {
 public:
@@ -35,14 +37,16 @@ public:
 
 private:
     int ArmiesFromReinforcementCards() const;
-    int ArmiesThatGoldBuys() const;
+    OrdersCost Cost() const;
+    int ArmiesThatGoldBuys(const OrdersCost& cost) const;
     OrderRow DeployRow(TerritoryIDType territoryID) const;
     int DeployedOn(TerritoryIDType territoryID) const;
     int RoomOn(TerritoryIDType territoryID) const;
 
     void OwnTerritoryClicked(TerritoryIDType territoryID);
     void OthersTerritoryClicked(const TerritoryStanding& territory);
-    void SetDeployment(TerritoryIDType territoryID, int armies);
+    /// Brings the order, the standing and the map in line with what the tracker has recorded.
+    void ChangeDeployment(TerritoryIDType territoryID, int change);
     void PopDeploymentSlider(TerritoryIDType territoryID);
     void CheckBalloons(TerritoryIDType territoryID);
 

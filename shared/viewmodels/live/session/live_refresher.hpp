@@ -8,6 +8,7 @@
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 #include "shared/protocol/messaging/reply.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/live/live_views.hpp"
 
 namespace quorvel {
@@ -33,12 +34,11 @@ private:
     RefreshChanges Compare(RefreshSource source, const GameZk& oldGame, const GamePlayer* oldUs) const;
     bool TeammatesOrdersOutOfDate() const;
     void Announce(const RefreshChanges& changes);
-    void AnnounceGameEnded();
     void FollowUp(const RefreshChanges& changes);
 
     /// `release` ends the wait or the block that covers the request, even if the game has been closed.
-    void RequestLatest(std::function<void()> release, LatestHandler handler);
-    std::function<void()> StartWait(const std::string& message, std::string name, bool invisible) const;
+    void RequestLatest(Action release, LatestHandler handler);
+    Action StartWait(const std::string& message, std::string name, bool invisible) const;
     bool IsForCurrentTurn(std::string_view handlerName, const LatestGameInfo& latest) const;
     void SetLatest(LatestGameInfo latest);
     bool UpdateLatest(std::string_view handlerName, LatestReply& reply);

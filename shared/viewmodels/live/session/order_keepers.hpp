@@ -26,6 +26,7 @@ protected:
 
     LiveVM& Root;
 
+    /// Does nothing while a save for this turn is waiting already.
     void Schedule(std::string timerName, int milliseconds);
     void Wait(std::string timerName, int milliseconds);
     virtual void FinalizePersist() { SaveIfPending(); }
@@ -70,7 +71,8 @@ public:
 
 private:
     void Save(int turnNumber) override;
-    std::optional<OrderList> ReadOrders(ByteSpan state) const;
+    /// Nothing when they are for another turn.
+    OrderList ReadOrders(ByteSpan state) const;
 };
 
 }  // namespace quorvel

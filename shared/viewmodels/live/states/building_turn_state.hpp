@@ -75,12 +75,13 @@ public:
     /// Takes a row out, and no more.
     void RemoveRow(OrderRow row);
 
-    bool CanMoveSelectedOrdersUp() const;
-    bool CanMoveSelectedOrdersDown() const;
-    void MoveSelectedOrdersUp();
-    void MoveSelectedOrdersDown();
-    void MoveSelectedOrdersToTop();
-    void MoveSelectedOrdersToBottom();
+    // A row only passes those of its own turn phase.
+    bool CanMoveSelectedOrdersUp() const { return CanMoveSelected(Direction::Up); }
+    bool CanMoveSelectedOrdersDown() const { return CanMoveSelected(Direction::Down); }
+    void MoveSelectedOrdersUp() { MoveSelected(Direction::Up, false); }
+    void MoveSelectedOrdersDown() { MoveSelected(Direction::Down, false); }
+    void MoveSelectedOrdersToTop() { MoveSelected(Direction::Up, true); }
+    void MoveSelectedOrdersToBottom() { MoveSelected(Direction::Down, true); }
 
     /// Replaces all orders, in the sequence given. Those that use a card which is not at hand are left out.
     void LoadOrders(const OrderList& orders);
@@ -123,11 +124,14 @@ private:
 
     void Reset();
     BuildingTurnPhase& InitialPhase();
+    void LeavePhase();
     void StepPhaseByHotkey(int step);
     void RefreshFadedOrders();
 
     void LoadOrder(const OrderPtr& order);
+    bool ClaimCard(CardInstanceIDType card, bool discard);
     void UndoAndRemove(OrderRow row);
+    void OrdersRearranged();
 
     /// The index of the row that is so many places from the end towards which rows move.
     int IndexFrom(Direction end, int places) const;
@@ -136,9 +140,11 @@ private:
     void MoveSelected(Direction direction, bool allTheWay);
 
     bool OrderDelayCardIsLastOrder() const;
+    void AskWhetherToCommitWithoutAttacks();
+    void SendOrders();
     void EndCommitPicks(const std::vector<TerritoryIDType>& picks, const Reply<bool>& reply);
     void EndCommitOrders(const OrderList& orders, int turnNumber, const Reply<bool>& reply);
-    void Committed(bool vacationEnded);
+    void Committed(int ordersTurnNumber, bool vacationEnded);
 
     OrderRows _orders;
     int _ordersTurnNumber = 0;

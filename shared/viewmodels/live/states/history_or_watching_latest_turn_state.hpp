@@ -47,7 +47,6 @@ protected:
     /// Goes to the start of a position. The map is not redrawn.
     void DisplayNewTurn(TurnCounter turn, bool forceRefreshOrdersList);
     void DisplayRows(OrderRows rows, bool showOrders);
-    void ShowStandingAfter(int ordersApplied);
     const std::shared_ptr<GameStanding>& DisplayingStanding() const { return _displayingStanding; }
     void ConcealFrom(int firstRow);
     void RefreshVisuals();
@@ -60,13 +59,19 @@ private:
     void UpdateStandingToMatchSelection();
     void SetPlaying(bool playing);
 
+    /// Leaves the positions before the first turn. False when there is no turn to go on with.
     bool AdvanceToATurn();
+    /// Applies the next order and, while playing, those that go with it. Empty at the end of the replay.
+    OrderRows TakeNextStep();
     OrderRow GetNextOrderToDisplay();
+    void Apply(OrdersListItemVM& row);
     OrderRow NextNonSkippedOrder() const;
     void AnimateBatch(const OrderRows& rows);
     void BeginAnimations();
+    void AbortBatch();
 
     TurnCounter _turn;
+    GameTurnPtr _displayingTurn;
     int _ordersApplied = 0;
     bool _playing = false;
     std::shared_ptr<GameStanding> _displayingStanding;

@@ -60,6 +60,7 @@ private:
     bool HasPast() const;
     /// Runs the move once the state is current and the history is loaded.
     void Navigate(Action move, Action failedOpt = {});
+    /// Shows a position with all its orders.
     void JumpToTurn(int position, bool forceRefreshOrdersList = false);
     void JumpToSpot(TurnCounter position, int ordersApplied, bool forceRefreshOrdersList, bool selectAllIfStartOfTurn);
     void ShowPosition(TurnCounter position, bool forceRefreshOrdersList);

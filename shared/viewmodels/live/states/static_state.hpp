@@ -33,9 +33,10 @@ public:
     void LeaveState() override;
 
 private:
+    /// Nothing for a player who has committed and is waiting for the others.
     std::optional<std::string> OutOfTheGameLabel(const GamePlayer& us) const;
     std::string WaitingLabel() const;
-    void ShowCommittedTurn();
+    void ListCommittedOrders();
     std::optional<OrderList> CommittedOrders() const;
     void RedoInternal();
     void EndUnCommit(const OrderList& orders, const Reply<>& reply);

@@ -33,6 +33,8 @@ private:
     bool AdvancePastEndOfTurn() override;
     void ShownOrderChanged() override;
 
+    /// Carries out a click on the panel, unless the replay has ended just before it.
+    void Control(const Action& action);
     void EndWatching();
     void AnnounceReceivedCards();
 

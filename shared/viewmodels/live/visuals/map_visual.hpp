@@ -59,6 +59,9 @@ public:
     void AbortAnimation();
 
 protected:
+    /// How far above a territory's middle a label stands.
+    static constexpr float kLabelHeight = 18;
+
     MapVisual(std::string_view name, const Subject& subject);
 
     LiveVM& Live;
