@@ -103,10 +103,11 @@ ViewingTeammateOrdersState& LiveVM::ViewingTeammateOrders() const { return _part
 
 void LiveVM::MapLoaded(Action contOpt) {
     ListenToMap();
-    RequestLatest(WaitDialogVM::During(Stack, "Loading game...", "EndInitialLoad",
-                                       Bind([this, contOpt = std::move(contOpt)](Reply<std::optional<LatestGameInfo>> reply) {
-                                           EndInitialLoad(std::move(reply), contOpt);
-                                       })));
+    RequestLatest(
+        WaitDialogVM::During(Stack, "Loading game...", "EndInitialLoad",
+                             Bind([this, contOpt = std::move(contOpt)](Reply<std::optional<LatestGameInfo>> reply) {
+                                 EndInitialLoad(std::move(reply), contOpt);
+                             })));
 }
 
 void LiveVM::EndInitialLoad(Reply<std::optional<LatestGameInfo>> reply, const Action& contOpt) {
@@ -140,7 +141,8 @@ void LiveVM::EndInitialLoad(Reply<std::optional<LatestGameInfo>> reply, const Ac
         contOpt();
     }
     if (Links.GameDetails().NumberOfTurns < turnNumber) {
-        LoggingVM::Log("LiveVM", "Game advanced to {} before we finished loading it.  Firing a refresh to sync it back up",
+        LoggingVM::Log("LiveVM",
+                       "Game advanced to {} before we finished loading it.  Firing a refresh to sync it back up",
                        turnNumber);
         Refresh();
     }
@@ -251,7 +253,9 @@ void LiveVM::ChangeToInitialState(bool force) {
 LiveState& LiveVM::InitialState() const {
     const int turns = Links.GameDetails().NumberOfTurns;
     const GameTurnPtr& latestTurn = Links.Latest->LatestTurn;
-    const bool somethingHappened = turns > 0 && latestTurn && !latestTurn->Orders.empty();
+    // While the game record and the latest turn disagree, a refresh is on its way to bring that turn.
+    const bool somethingHappened =
+        turns > 0 && Links.Latest->TurnNumber == turns && latestTurn && !latestTurn->Orders.empty();
 
     const GamePlayer* us = Links.Us();
     if (!us) {

@@ -10,7 +10,7 @@ void MapRenderVM::LoadMap(std::shared_ptr<const MapDetails> map, MapLoadOptions 
     BeginLoad(std::move(map), std::move(options));
 
     const MapLoadOptions::Retry endGetVision =
-        _lifetime.Bind([this](std::shared_ptr<const IVision> vision) { EndGetVision(std::move(vision)); });
+        _lifetime.Bind([this](VisionPtr vision) { EndGetVision(std::move(vision)); });
     auto arrived = [endGetVision, self = _lifetime.Token(), this, stack = Stack,
                     leavesWaitOpen = _options.ContinueWaitDialogWith.has_value()](VisionPtr vision) {
         if (leavesWaitOpen && (!self.Alive() || _isDisposed)) {
@@ -27,7 +27,8 @@ void MapRenderVM::LoadMap(std::shared_ptr<const MapDetails> map, MapLoadOptions 
         }
         std::function(_options.LoadFailedOpt)(error, endGetVision);
     });
-    VisionCacheManager::TryGetVision(Stack, _map, _options.ContinueWaitDialogWith, std::move(arrived), std::move(failed));
+    VisionCacheManager::TryGetVision(Stack, _map, _options.ContinueWaitDialogWith, std::move(arrived),
+                                     std::move(failed));
 }
 
 }  // namespace quorvel

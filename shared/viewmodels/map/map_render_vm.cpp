@@ -25,8 +25,7 @@ MapRenderVM::~MapRenderVM() {
     }
 }
 
-void MapRenderVM::LoadMap(std::shared_ptr<const MapDetails> map, std::shared_ptr<const IVision> vision,
-                          MapLoadOptions options) {
+void MapRenderVM::LoadMap(std::shared_ptr<const MapDetails> map, VisionPtr vision, MapLoadOptions options) {
     BeginLoad(std::move(map), std::move(options));
     EndGetVision(std::move(vision));
 }
@@ -39,7 +38,7 @@ void MapRenderVM::BeginLoad(std::shared_ptr<const MapDetails> map, MapLoadOption
     GetPlayerNameOpt = _options.GetPlayerNameOpt;
 }
 
-void MapRenderVM::EndGetVision(std::shared_ptr<const IVision> vision) {
+void MapRenderVM::EndGetVision(VisionPtr vision) {
     if (_isDisposed) {
         return LoggingVM::Log("MapRenderVM", "Eating EndGetVision on disposed object");
     }

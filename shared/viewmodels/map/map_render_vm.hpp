@@ -18,7 +18,7 @@ class ServerException;
 
 struct MapLoadOptions {
     /// Finishes the load with a vision that was obtained some other way.
-    using Retry = std::function<void(std::shared_ptr<const IVision>)>;
+    using Retry = std::function<void(VisionPtr)>;
 
     /// Without it bonus links stay empty.
     std::function<BonusLinkLabel(const BonusDetails&)> DetermineBonusLabel;
@@ -56,7 +56,7 @@ public:
     /// Gets the map's drawing from the cache, at once or after a download. A map is loaded only once.
     void LoadMap(std::shared_ptr<const MapDetails> map, MapLoadOptions options);
     /// The same with a drawing that is at hand.
-    void LoadMap(std::shared_ptr<const MapDetails> map, std::shared_ptr<const IVision> vision, MapLoadOptions options);
+    void LoadMap(std::shared_ptr<const MapDetails> map, VisionPtr vision, MapLoadOptions options);
     /// Makes the links anew, after bonuses have been edited.
     void ReloadBonusLinks();
     void RevealMap();
@@ -101,12 +101,12 @@ private:
     };
 
     void BeginLoad(std::shared_ptr<const MapDetails> map, MapLoadOptions options);
-    void EndGetVision(std::shared_ptr<const IVision> vision);
+    void EndGetVision(VisionPtr vision);
     void CreateServerObjects();
     void StartTicking(SpriteVM& sprite);
 
     std::shared_ptr<const MapDetails> _map;
-    std::shared_ptr<const IVision> _vision;
+    VisionPtr _vision;
     MapLoadOptions _options;
     std::vector<std::unique_ptr<SvgObjectVM>> _objects;
     std::vector<SvgObjectVM*> _serverObjectsList;

@@ -10,6 +10,7 @@
 namespace quorvel {
 
 class HelperArrowVM;
+struct TerritoryDetails;
 
 /// Ordering attacks and transfers: one click chooses the source, and a second one of its neighbours.
 class AttackTransferPhase final : public BuildingTurnPhase {

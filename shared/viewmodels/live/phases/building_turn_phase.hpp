@@ -1,11 +1,11 @@
 #pragma once
 
+#include "shared/foundation/core/ids.hpp"
 #include "shared/viewmodels/live/states/live_state.hpp"
 
 namespace quorvel {
 
 class BuildingTurnState;
-class GameLinks;
 
 /// A step in building a turn. The current one decides what the pointer does on the map.
 class BuildingTurnPhase : public MapInputHandler {

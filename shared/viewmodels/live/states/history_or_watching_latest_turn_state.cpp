@@ -128,7 +128,8 @@ void HistoryOrWatchingLatestTurnState::UpdateStandingToMatchSelection() {
     _ordersApplied = selected.empty() ? 0 : SharedUtility::IndexOf(_displayingOrders, selected.back()) + 1;
     _displayingStanding = std::make_shared<GameStanding>(Source().GetStanding(TurnNumber(), _ordersApplied));
     Root.Standing().FireNewStanding(_displayingStanding);
-    LoggingVM::Log("HistoryOrWatchingLatestTurnState", "UpdateStandingToMatchSelection ordersApplied={}", _ordersApplied);
+    LoggingVM::Log("HistoryOrWatchingLatestTurnState", "UpdateStandingToMatchSelection ordersApplied={}",
+                   _ordersApplied);
     ShownOrderChanged();
 }
 
@@ -211,9 +212,7 @@ void HistoryOrWatchingLatestTurnState::AdvanceOneOrder() {
 
 bool HistoryOrWatchingLatestTurnState::AdvanceToATurn() {
     while (!IsDisplayingATurn() && !IsDisplayingFinalState()) {
-        const bool goesOn = AdvancePastEndOfTurn();
-        Root.Standing().FireNewStanding(_displayingStanding);
-        if (!goesOn) {
+        if (!AdvancePastEndOfTurn()) {
             return false;
         }
     }

@@ -10,7 +10,6 @@ namespace quorvel {
 
 class LiveVM;
 class TerritorySvgObjectVM;
-struct BonusDetails;
 
 /// What the pointer does on the map. Unless overridden, a click selects a territory and a click beside them deselects.
 class MapInputHandler {

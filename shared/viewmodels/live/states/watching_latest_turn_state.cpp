@@ -17,8 +17,7 @@ void WatchingLatestTurnState::EnterState() {
     ShowStatusPanel();
     const GameLinks& links = Root.Links;
     const GamePlayer* us = links.Us();
-    // The game record may be a turn ahead or behind for a moment, while a refresh is catching up.
-    const int turnsPlayed = std::min(NumberOfTurns(), links.Latest->TurnNumber);
+    const int turnsPlayed = NumberOfTurns();
 
     _simulatedFog.reset();
     if (us && links.IsFinished() && links.Latest->PreviousTurnStanding) {

@@ -12,6 +12,11 @@ TerritoryIDType TargetOf(const GameOrder& play) {
     return gift ? gift->TerritoryID : play.As<GameOrderPlayCardOnTerritory>().TargetTerritoryID;
 }
 
+const GameOrder& CardPlayOf(const GameOrder& order) {
+    const auto* woreOff = order.TryAs<ActiveCardWoreOff>();
+    return woreOff ? *woreOff->Card : order;
+}
+
 }  // namespace
 
 AirliftVisual::AirliftVisual(const Subject& subject)
@@ -89,8 +94,7 @@ void CardLabelVisual::FireStanding() {
 }
 
 std::optional<RectangleVM> ScoutingVisual::GetJumpToActionSpot() const {
-    const auto* woreOff = OrderRaw->TryAs<ActiveCardWoreOff>();
-    const GameOrder& play = woreOff ? *woreOff->Card : *OrderRaw;
+    const GameOrder& play = CardPlayOf(*OrderRaw);
     if (const auto* reconnaissance = play.TryAs<GameOrderPlayCardReconnaissance>()) {
         return SpotAt({reconnaissance->TargetTerritory});
     }
