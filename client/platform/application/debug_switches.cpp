@@ -36,8 +36,18 @@ bool DebugWords::Has(std::string_view word) {
 }
 
 std::optional<std::string> DebugWords::After(std::string_view prefix) {
-    const auto found = std::ranges::find_if(All(), [&](const std::string& word) { return word.starts_with(prefix); });
-    return found == All().end() ? std::nullopt : std::optional(found->substr(prefix.size()));
+    const std::vector<std::string> rests = AllAfter(prefix);
+    return rests.empty() ? std::nullopt : std::optional(rests.front());
+}
+
+std::vector<std::string> DebugWords::AllAfter(std::string_view prefix) {
+    std::vector<std::string> rests;
+    for (const std::string& word : All()) {
+        if (word.starts_with(prefix)) {
+            rests.push_back(word.substr(prefix.size()));
+        }
+    }
+    return rests;
 }
 
 const JsonValue* DebugSettings::Get() {

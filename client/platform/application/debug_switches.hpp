@@ -18,6 +18,8 @@ const std::vector<std::string>& All();
 bool Has(std::string_view word);
 /// The rest of the first word that starts with the prefix.
 std::optional<std::string> After(std::string_view prefix);
+/// The rest of every such word.
+std::vector<std::string> AllAfter(std::string_view prefix);
 
 }  // namespace DebugWords
 

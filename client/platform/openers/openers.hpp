@@ -1,11 +1,20 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "client/platform/openers/opener.hpp"
 #include "shared/foundation/core/ids.hpp"
+
+namespace quorvel {
+enum class CreateMode;
+class GameTemplate;
+class ServerGameSP;
+struct CustomScenario;
+struct MapDetails;
+}  // namespace quorvel
 
 /// Every screen that is opened from outside its own folder: `Open::FullProfile(Stack(), playerID)`. Records are passed
 /// by reference to a forward declaration, to keep this header light.
@@ -13,11 +22,16 @@ namespace quorvel::Open {
 
 // Games.
 inline constexpr Opener<GameIDType, std::string /*debugText*/, bool /*isKelvArena*/> MultiPlayerGame{"Multi-player"};
+inline constexpr Opener<std::shared_ptr<ServerGameSP>> SinglePlayerGame{"Playing"};
 inline constexpr Opener<TemplateIDType> LevelDetails{"The level's page"};
 inline constexpr Opener<std::string /*details*/> ServerModError{"The report of a mod's failure"};
 
 // Creating games.
 inline constexpr Opener<bool /*singlePlayer*/, std::optional<MapIDType>> CreateGame{"Creating a game"};
+inline constexpr Opener<CreateMode, const GameTemplate&, bool /*editTemplate*/> CreateGameFromTemplate{
+    "Creating a game"};
+inline constexpr Opener<std::shared_ptr<const MapDetails>, const CustomScenario&> CustomScenarioViewer{
+    "The scenario viewer"};
 
 // The account.
 inline constexpr Opener<std::function<void()> /*signedIn*/> SignInScreen{"Signing in"};
@@ -28,17 +42,25 @@ inline constexpr Opener<> Settings{"The settings screen"};
 inline constexpr Opener<PlayerIDType> FullProfile{"The player's profile"};
 inline constexpr Opener<> PlayerSearch{"Searching for players"};
 inline constexpr Opener<> InAppNotifications{"The list of notifications"};
+inline constexpr Opener<> CoinWheel{"The coin wheel"};
 
 // Maps.
 inline constexpr Opener<MapFamilyIDType> MapPage{"The map's page"};
 inline constexpr Opener<MapIDType> MapPreview{"The map preview"};
 inline constexpr Opener<> MapDesigner{"The map designer"};
+inline constexpr Opener<int /*week*/> MapOfTheWeek{"The map of the week"};
 
 // The community.
 inline constexpr Opener<ClanIDType> Clan{"The clan's page"};
 inline constexpr Opener<> ClanWar{"The clan war"};
+inline constexpr Opener<> ClanWars{"The list of clan wars"};
+inline constexpr Opener<int /*warID*/> ClanWarSeason{"The clan war"};
+inline constexpr Opener<int /*timeslotID*/> ClanWarTimeslot{"The clan war"};
+inline constexpr Opener<int /*warID*/, TerritoryIDType> ClanWarTerritoryNews{"The clan war"};
+inline constexpr Opener<int /*warID*/> ClanWarFinalRanks{"The clan war"};
 inline constexpr Opener<> ChatRoom{"The chat room"};
 inline constexpr Opener<DiscussionIDType, int /*offset*/> Discussion{"The discussion"};
+inline constexpr Opener<PlayerIDType> SearchPrivateDiscussions{"Searching the mail"};
 
 // Tournaments.
 inline constexpr Opener<> Tournaments{"The list of tournaments"};

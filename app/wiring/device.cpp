@@ -1,0 +1,20 @@
+#include "app/wiring/wiring.hpp"
+#include "client/platform/openers/openers.hpp"
+#include "client/platform/resources/resources_zk.hpp"
+#include "client/platform/services/audio.hpp"
+#include "client/shell/vm_shared.hpp"
+#include "engine/services/files.hpp"
+#include "shared/viewmodels/singleplayer/spe_vm.hpp"
+
+namespace quorvel::Wiring {
+
+void WireDevice() {
+    ResourcesZk::Init();
+    Audio::Init(engine::ResourceDirectory() / "Sounds");
+    SPEVM::Init({
+        .LaunchGame = std::cref(Open::SinglePlayerGame),
+        .SubscribeToDevModUpdatesOpt = VMShared::SubscribeToDevModUpdates,
+    });
+}
+
+}  // namespace quorvel::Wiring

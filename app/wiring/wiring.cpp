@@ -1,0 +1,10 @@
+#include "app/wiring/wiring.hpp"
+
+namespace quorvel::Wiring {
+
+void WireAll() {
+    WireDevice();
+    WireMaps();
+}
+
+}  // namespace quorvel::Wiring

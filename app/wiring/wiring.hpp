@@ -1,0 +1,13 @@
+#pragma once
+
+/// The one place where each layer is told what the layers above it do: hooks are filled and openers given their
+/// screens. Each area has a file. It all runs after the platform's services are up and before the first tab exists.
+namespace quorvel::Wiring {
+
+void WireAll();
+
+void WireDevice();
+
+void WireMaps();
+
+}  // namespace quorvel::Wiring

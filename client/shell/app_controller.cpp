@@ -1,0 +1,298 @@
+#include "client/shell/app_controller.hpp"
+
+#include "client/platform/account/client_side_achievement_vm.hpp"
+#include "client/platform/account/sign_in_persistence.hpp"
+#include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/adverts/ads_manager.hpp"
+#include "client/platform/application/app_state.hpp"
+#include "client/platform/application/debug_switches.hpp"
+#include "client/platform/application/device.hpp"
+#include "client/platform/logging/error_handler.hpp"
+#include "client/platform/logging/logging.hpp"
+#include "client/platform/notifications/push_notifications.hpp"
+#include "client/platform/openers/openers.hpp"
+#include "client/platform/scheduling/routines.hpp"
+#include "client/platform/scheduling/timer.hpp"
+#include "client/platform/services/analytics.hpp"
+#include "client/platform/storage/read_backcompat_storage.hpp"
+#include "client/shell/dialogs/update_dialog.hpp"
+#include "client/shell/open_game_scene.hpp"
+#include "client/shell/vantor_admin.hpp"
+#include "client/shell/vm_shared.hpp"
+#include "client/ui/dialogs/alert.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
+#include "engine/graphics/graphics.hpp"
+#include "engine/loop/frame_loop.hpp"
+#include "shared/foundation/app/version.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/exception_report.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/messaging/client_message_handler.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
+#include "shared/viewmodels/messaging/message_blocker.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/player_refresh.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/singleplayer/level_skipping.hpp"
+#include "shared/viewmodels/singleplayer/local_results_vm.hpp"
+#include "shared/viewmodels/singleplayer/spe_manager.hpp"
+
+namespace quorvel {
+namespace {
+
+using engine::FrameLoop;
+using LoggingVM::Bool;
+
+constexpr std::string_view kArea = "AppController";
+constexpr int kAntiAliasingSamples = 8;
+/// An error that recurs in every frame must not bury the player in dialogs.
+constexpr TimeSpan kPauseAfterError = TimeSpan::FromSeconds(10);
+constexpr TimeSpan kBeforeShowingEatenErrors = TimeSpan::FromSeconds(20);
+
+void OnAwakeOrStartUp() {
+    if (SignIn::IsSignedIn() && !SignIn::HasFlag(PlayerFlags::DontClearAndroidNotifications)) {
+        PushNotifications::ClearAllNotifications();
+    }
+}
+
+/// On a phone, somebody who has never played goes straight to the tutorial.
+void StartTutorialForNewcomer(SceneStack& stack) {
+    const Player* player = SignIn::CurrentPlayerOpt();
+    const bool startTutorial = Utility::IsMobile() && !player && !LocalResultsVM::UnauthPlayerHasAnythingSaved();
+    Logging::Log("Main", "startTut={} IsSignedIn={} Name={}", Bool(startTutorial), Bool(player != nullptr),
+                 player ? player->Name.value_or("null") : "(notSignedIn)");
+    if (startTutorial) {
+        SPEManager::StartLevel(stack, BuiltInTemplate::Tutorial);
+    }
+}
+
+/// The debug word "aap" lets a game play itself.
+void RunAutopilotIfAsked() {
+    if (!DebugWords::Has("aap")) {
+        return;
+    }
+    const auto games = OpenGameScene::All();
+    const auto isWaiting = [](const SceneController* controller) {
+        return WaitDialogVM::IsActive(controller->Stack());
+    };
+    if (!games.empty() && std::ranges::none_of(SceneControllers::All(), isWaiting) &&
+        !ControllerOf(games.front()->Stack).ActiveAlertOpt) {
+        games.front()->RunAutopilotAndCommit();
+    }
+}
+
+void ThrowEatenErrorIfWanted() {
+    auto& errors = App().EatenErrors;
+    if (!errors.empty() && App().SinceStarted->Elapsed() > kBeforeShowingEatenErrors &&
+        SignIn::HasFlag(PlayerFlags::ShowAllErrors)) {
+        const std::exception_ptr error = errors.front();
+        errors.pop_front();
+        std::rethrow_exception(error);
+    }
+}
+
+void UpdateTimezone() {
+    Player* player = SignIn::CurrentPlayerOpt();
+    const int offset = SharedUtility::Round((TimeZk::UtcNow() - TimeZk::Now()).TotalMinutes(), false, true);
+    if (!player || player->Timezone == offset) {
+        return;
+    }
+    Logging::Log("SceneController", "Detected timezone of {}, current player has {}, updating", offset,
+                 player->Timezone);
+    player->Timezone = offset;
+    Message::ChangeTimezoneAsync(SignIn::AuthOpt(), offset, [](const Reply<>& reply) {
+        if (reply.Error) {
+            Logging::LogWarning("TimezoneUpdate",
+                                fmt::format("Error updating timezone: {}", ToString(reply.Error->ErrorType)));
+        } else {
+            Logging::Log("TimezoneUpdate", "Updated timezone successfully");
+        }
+    });
+}
+
+void MinuteUpdate() {
+    TimeSpentTracker::Tick();
+    PushNotifications::MinuteUpdate();
+    AdsManager::RefreshBannerAds();
+    UpdateTimezone();
+    AppController::Installed().EveryMinute.Raise(StackOf({}));
+    VantorAdmin::Get().Tick();
+    ClientSideAchievementVM::CheckRetryLaters();
+}
+
+void SecondUpdate() {
+    ClientMessageHandler::Current().Pump().CancelTimedOutReplies(Utility::MessageTimeoutInSeconds);
+    RunAutopilotIfAsked();
+    if (MessageBlocker::CheckTimeout()) {
+        Logging::Log("SceneController", "MessageBlocker.CheckTimeout returned true.");
+    }
+    ThrowEatenErrorIfWanted();
+}
+
+Routine MinuteTimer() {
+    while (true) {
+        co_yield WaitFor(TimeSpan::FromMinutes(1));
+        try {
+            MinuteUpdate();
+        } catch (const std::exception& error) {
+            Logging::LogError("MinuteTimer", SharedUtility::FormatException(error));
+        }
+    }
+}
+
+}  // namespace
+
+AppController::Hooks& AppController::Installed() {
+    return RunState<Hooks>();
+}
+
+AppController::AppController() {
+    FrameLoop& loop = FrameLoop::Current();
+    loop.FrameStarted.Add(_lifetime, [this] { Update(); });
+    loop.WindowChanged.Add(_lifetime, [this](engine::WindowEvent event) { WindowChanged(event); });
+    engine::Input().EventReceived.Add(_lifetime, [](const engine::PlatformEvent& event) {
+        if (!std::holds_alternative<engine::WindowEvent>(event)) {
+            App().SinceLastInput.Restart();
+        }
+    });
+}
+
+void AppController::Start() {
+    try {
+        CheckStart();
+        UpdateDialog::CheckOutOfDate();
+        InitSceneStack();
+    } catch (const std::exception&) {
+        Logging::HandleError({}, UncaughtError::From(std::current_exception(), "AppController.Start: "));
+    }
+}
+
+void AppController::Quit() {
+    Logging::Log(kArea, "Quit");
+    App().AppPausedOrExited.Raise({.Exited = true, .Source = "OAQ"});
+    App().ApplicationExit.Raise();
+}
+
+void AppController::CheckStart() {
+    ErrorHandlerVM::SetMarker1("AppController.CheckStart.start");
+    Logging::Log(kArea, "Starting ver={}", Version::Current);
+
+    SceneControllers::Init();
+    _frame = AppFrame::Create();
+    InitServices();
+    engine::Graphics::SetAntiAliasing(kAntiAliasingSamples);
+    ReadBackcompatStorage::MigrateLevelData();
+    FrameRate::Restore();
+    VMShared::RestoreDevServer();
+    MyCoroutines::StartCo(MinuteTimer());
+    RestoreSignIn();
+    VantorAdmin::Get().Tick();
+    OnAwakeOrStartUp();
+    App().SinceStarted.emplace();
+
+    const engine::ScreenInfo screen = FrameLoop::Current().Window().Screen();
+    Logging::Log(kArea, "Done starting. Screen = {} / {} dpi={} isPhone={} timeScale={}", screen.Size.x, screen.Size.y,
+                 Utility::DPI(), Bool(Utility::IsPhone()), App().TimeScale);
+    ErrorHandlerVM::SetMarker1("AppController.CheckStart.end");
+}
+
+void AppController::InitServices() {
+    VMShared::Init();
+    SignInUtility::Installed().CloseOtherTabs.Add(
+        *_frame, [this](StackRef kept) { _frame->CloseAllSceneControllersExcept(ControllerOf(kept)); });
+    Installed().ScreensInit.Raise();
+    Analytics::Init();
+    try {
+        PushNotifications::Init();
+    } catch (const std::exception& error) {
+        Logging::Log("VMManager", "Eating push notification startup error: {}", SharedUtility::FormatException(error));
+        App().EatenErrors.push_back(std::current_exception());
+    }
+    AdsManager::Init();
+    Logging::Log("VMManager", "Done starting");
+}
+
+void AppController::RestoreSignIn() {
+    if (!ConfigurationVM::IsAutomatedTest()) {
+        const bool restored = SignInPersistence::TryLoad();
+        Logging::Log("VMManager", "Startup SignInPersistence returned {}", Bool(restored));
+        if (restored) {
+            SignInUtility::PostAutoSignInOrSignInChanged();
+        }
+    }
+    SignInUtility::Installed().CheckWarningAndSuspension.Raise();
+    DEVM::CheckDEStartup([] {});
+}
+
+void AppController::InitSceneStack() {
+    Logging::Log("Main", "InitSceneStack");
+    SceneStack& stack = SceneControllers::All().front()->Stack();
+    if (ConfigurationVM::IsAutomatedTest()) {
+        stack.Start();
+        return;
+    }
+    const bool canMigrate = !SignIn::IsSignedIn() && ConfigurationVM::HasServer();
+    if (const auto former = canMigrate ? ReadBackcompatStorage::MigrateAuthData() : std::nullopt) {
+        Logging::Log("Main",
+                     "MigrateAuthData has data.  Using it to attempt sign-in and then will retry InitSceneStack");
+        const Action retry = _lifetime.Bind([this] { InitSceneStack(); });
+        const auto retryAfterError = [retry](ErrorTypes error) {
+            Logging::Log("Main", "Migration auth failed with {}, doing normal sign in", ToString(error));
+            retry();
+        };
+        SignInUtility::DoSignIn(stack, {.Auth = former->Auth,
+                                        .EmailOpt = former->Email,
+                                        .KeepSignedIn = true,
+                                        .AuthFailed = retry,
+                                        .Success = [retry](const std::string&) { retry(); },
+                                        .OtherErrOpt = retryAfterError});
+        return;
+    }
+    if (const auto& startsInKelv = Installed().StartsInKelv; startsInKelv && startsInKelv()) {
+        Open::Kelv(stack);
+    } else {
+        StartTutorialForNewcomer(stack);
+    }
+    stack.Start();
+}
+
+void AppController::Update() {
+    RunScheduledWork();
+    if (!App().Started() || (_sinceUpdateErrored && _sinceUpdateErrored->Elapsed() < kPauseAfterError)) {
+        return;
+    }
+    try {
+        UpdateScenes();
+    } catch (const std::exception& error) {
+        Logging::Log(kArea, "Update() failed with error: {}", SharedUtility::FormatException(error));
+        _sinceUpdateErrored.emplace();
+        Logging::HandleError(std::current_exception());
+    }
+}
+
+void AppController::UpdateScenes() {
+    ErrorHandlerVM::SetMarker1("SceneController.Update.start");
+    SceneControllers::AlwaysUpdate();
+    if (_sinceSecondUpdate.Elapsed() > TimeSpan::FromSeconds(1)) {
+        _sinceSecondUpdate.Restart();
+        SecondUpdate();
+    }
+    ErrorHandlerVM::SetMarker1("SceneController.Update.done");
+}
+
+void AppController::WindowChanged(engine::WindowEvent event) {
+    if (event != engine::WindowEvent::Paused && event != engine::WindowEvent::Resumed) {
+        return;
+    }
+    const bool paused = event == engine::WindowEvent::Paused;
+    Logging::Log(kArea, "WindowChanged pause={}", Bool(paused));
+    App().AppPausedOrExited.Raise({.Paused = paused, .Resumed = !paused, .Source = paused ? "OAP-1" : "OAP-0"});
+    App().SinceLastInput.Restart();
+    if (!paused) {
+        OnAwakeOrStartUp();
+    }
+}
+
+}  // namespace quorvel

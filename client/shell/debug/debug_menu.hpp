@@ -1,0 +1,44 @@
+#pragma once
+
+#include "client/platform/scheduling/routines.hpp"
+#include "client/ui/dialogs/dialog.hpp"
+
+namespace quorvel {
+
+/// For developers and support: facts about the device, switches, and tests that are chosen by typing a word.
+class DebugMenu final : public Dialog {
+public:
+    /// For the layers above, which look at `DebugWords` themselves.
+    struct Hooks {
+        Event<StackRef> FirstTestClicked;
+        Event<> AntiAliasingChanged;
+    };
+    static Hooks& Installed();
+
+    explicit DebugMenu(StackRef stack) : Dialog(stack) { IsModal = false; }
+
+    /// The output.
+    engine::InputFieldRef Text;
+    engine::InputFieldRef DebugBox, LBFlagBox;
+    engine::ToggleRef DevServerToggle, PhoneToggle;
+    engine::DropdownRef AntiAliasingBox;
+    engine::SliderRef TimeScale;
+    engine::LabelRef TimeScaleLabel;
+
+private:
+    void Build() override;
+    engine::Node Tools();
+    void WireSwitches();
+    void Append(const std::string& text);
+
+    void DebugChanged();
+    void FilterLog();
+    void RunFirstTests();
+    void RunSecondTests();
+
+    void CleanStorage();
+    Routine FillStorage(int fillCount, int size);
+    Routine TestUrlProgressCo(std::string url);
+};
+
+}  // namespace quorvel

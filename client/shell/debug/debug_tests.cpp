@@ -1,0 +1,223 @@
+#include "client/shell/debug/debug_tests.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "client/platform/account/client_side_achievement_vm.hpp"
+#include "client/platform/adverts/ads_manager.hpp"
+#include "client/platform/application/debug_switches.hpp"
+#include "client/platform/logging/error_handler.hpp"
+#include "client/platform/network/http_request.hpp"
+#include "client/platform/network/socket_io_manager.hpp"
+#include "client/platform/notifications/push_notifications.hpp"
+#include "client/platform/openers/openers.hpp"
+#include "client/platform/services/clean_memory.hpp"
+#include "client/platform/services/file_picker.hpp"
+#include "client/platform/storage/local_storage.hpp"
+#include "client/shell/debug/debug_storage.hpp"
+#include "client/shell/open_game_scene.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/dump.hpp"
+#include "engine/loop/frame_loop.hpp"
+#include "engine/services/files.hpp"
+#include "engine/world/camera.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/time/time_text.hpp"
+#include "shared/foundation/web/links.hpp"
+#include "shared/protocol/messaging/client_platform.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+
+namespace quorvel::DebugTests {
+namespace {
+
+using namespace engine;
+using LoggingVM::Log;
+using SharedUtility::ParseInt;
+
+class FPSCounter final : public View {
+    void Build() override {
+        Content(Caption(_label, "... fps").RightAligned());
+        Owner().RectTransform().Pin({1, 1});
+        Owner().RectTransform().SetSize({100, 30});
+    }
+
+    void Update() override {
+        ++_frames;
+        if (const double seconds = _sinceShown.Elapsed().TotalSeconds(); seconds >= 0.5) {
+            _label->SetText(fmt::format("{} fps", RoundHalfEven(std::exchange(_frames, 0) / seconds)));
+            _sinceShown.Restart();
+        }
+    }
+
+    LabelRef _label;
+    Stopwatch _sinceShown;
+    int _frames = 0;
+};
+
+/// What a test is run with: the menu's stack, and the rest of the word after the test's name.
+struct Call {
+    StackRef Stack;
+    std::string Rest;
+};
+
+struct Test {
+    std::string_view Word;
+    void (*Run)(const Call&);
+    bool TakesValue = false;
+};
+
+DirectionalLight& LightOf(const Call& call) {
+    return ControllerOf(call.Stack).WorldRoot().RequireInChildren<DirectionalLight>();
+}
+
+void RotateLight(const Call& call) {
+    std::vector<std::string> angles = quorvel::Split(call.Rest, "_");
+    angles.resize(3);
+    const auto angle = [&](int axis) { return SharedUtility::ParseFloatOr(angles[axis], 0); };
+    LightOf(call).Owner().Transform().SetLocalRotation(EulerRotation({angle(0), angle(1), angle(2)}));
+}
+
+void SetFramerate(const Call& call) {
+    int& rate = FrameLoop::Current().TargetFrameRate;
+    rate = SharedUtility::ParseIntOr(call.Rest, rate);
+}
+
+void PickFile(const Call& call) {
+    FilePicker::BrowseForFile("Pick a file", ".txt", [stack = call.Stack](const Bytes& file) {
+        AlertVM::DoPopup(stack, "Got " + RichTextUtility::Literal(AsText(file)));
+    });
+}
+
+void TestWaitDialog(const Call& call) {
+    TimerVM::Delay("DebugMenu", 5000, WaitDialogVM::During(call.Stack, "Testing...", "DebugMenu", [] {}));
+}
+
+void RefreshForcePolling(const Call&) {
+    ConfigurationVM::Settings().TransportOpt =
+        DebugWords::Has("ForcePolling") ? std::optional("xhr-polling") : std::nullopt;
+}
+
+void ReportSocketLog(const Call& call) {
+    Log("DebugMenu", "ReportSocketLog clicked by user");
+    const auto game = OpenGameScene::FirstOn(call.Stack);
+    Assert::Fatal(game && game->GameIDOpt(), "No active game");
+    ErrorHandler::ReportSocketLog(call.Stack, *game->GameIDOpt());
+}
+
+void ShowAd(AdTypeEnum type) {
+    AdsManager::ShowInterstitialAd(
+        type, [] { Log("ShowInterstitialAd", "Success"); }, [] { Log("ShowInterstitialAd", "Failure"); });
+}
+
+void SetDebugSettings(const Call& call) {
+    const JsonValue settings = JsonValueUtility::Parse(call.Rest);
+    DebugSettings::Set(&JsonValueUtility::AsObjectOrThrow(settings));
+    Shell().ScreenLayoutChanged.Raise();
+}
+
+/// Each of these runs if it was typed.
+constexpr Test kEvery[] = {
+    {"RotateLight_", RotateLight, true},
+    {"EnableLight_", [](const Call& call) { LightOf(call).SetEnabled(SharedUtility::ParseBool(call.Rest)); }, true},
+    {"Framerate_", SetFramerate, true},
+    {"dt_", [](const Call& call) { Input().Pointers().DragThreshold = static_cast<float>(ParseInt(call.Rest)); }, true},
+    {"ReportSocketDisconnect", [](const Call&) { ReportSocketDisconnect(); }},
+    {"PushChat", [](const Call& call) { Open::ChatRoom(call.Stack); }},
+    {"pick", PickFile},
+};
+
+/// Of these only the first that was typed runs.
+constexpr Test kFirst[] = {
+    {"tz",
+     [](const Call&) {
+         Log("DebugMenu", "TZ: Now={} UtcNow={}", ToString(TimeZk::Now()), ToString(TimeZk::UtcNow()));
+     }},
+    {"ach1", [](const Call&) { ClientSideAchievementVM::Award(AchievementEnum::KelvConquerTerritory10M); }},
+    {"ach2", [](const Call&) { ClientSideAchievementVM::Award(AchievementEnum::KelvConquerTerritory100M); }},
+    {"Plat", [](const Call& call) { ZkUtility::SetClientPlatform(static_cast<Platform>(ParseInt(call.Rest))); }, true},
+    {"oom", [](const Call&) { DebugStorage::CauseOOM(); }},
+    {"clearnotif", [](const Call&) { PushNotifications::ClearAllNotifications(); }},
+    {"testwait", TestWaitDialog},
+    {"pp_on",
+     [](const Call&) { WriteFileAtomically(LocalStorage::UsePPFlagPath(), AsBytes(ToString(TimeZk::Now()))); }},
+    {"pp_off", [](const Call&) { std::filesystem::remove(LocalStorage::UsePPFlagPath()); }},
+    {"RefreshForcePolling", RefreshForcePolling},
+    {"clean", [](const Call&) { CleanMemory::CleanMaps(); }},
+    {"ReportSocketLog", ReportSocketLog},
+    {"TestBannerAd", [](const Call&) { AdsManager::ShowOrHideBannerAds(true, true); }},
+    {"TestInterstitial", [](const Call&) { ShowAd(AdTypeEnum::Interstitial); }},
+    {"TestRewardedAd", [](const Call&) { ShowAd(AdTypeEnum::Rewarded); }},
+    {"SetDebugSettings_", SetDebugSettings, true},
+};
+
+bool RunIfTyped(const Test& test, StackRef stack) {
+    const std::optional<std::string> rest = DebugWords::After(test.Word);
+    const bool typed = test.TakesValue ? rest.has_value() : DebugWords::Has(test.Word);
+    if (typed) {
+        test.Run({stack, *rest});
+    }
+    return typed;
+}
+
+void ReportWsInfo(StackRef stack, const std::string& reply) {
+    Log("ReportSocketDisconnect", "WsInfo success ret={} -NoTruncate-", reply);
+    ErrorHandler::Report(stack, {.Condition = "ReportSocketDisconnect"}, reply, [stack, reply](bool sent) {
+        Assert::Fatal(sent, "Socket disconnect log failed to report");
+        AlertVM::DoPopup(stack, ContainsText(reply, "ReportSocketDisconnectSuccess")
+                                    ? "Socket disconnect logged"
+                                    : "Socket disconnect log failed, please try again");
+    });
+}
+
+}  // namespace
+
+void RunTyped(StackRef stack) {
+    for (const Test& test : kEvery) {
+        RunIfTyped(test, stack);
+    }
+    for (const Test& test : kFirst) {
+        if (RunIfTyped(test, stack)) {
+            break;
+        }
+    }
+}
+
+void ReportSocketDisconnect() {
+    const StackRef stack = StackOf({});
+    const std::string requestID = RandomUtility::GenerateToken(14, 19, true);
+    Log("ReportSocketDisconnect", "Starting reqID={}", requestID);
+
+    // Not through HttpVM, which logs the address: this one holds the socket's session.
+    const std::string url =
+        fmt::format("{}WsInfo?ReportSocketDisconnect={}|{}", ConfigurationVM::Settings().HttpRoot,
+                    UrlEncode(SocketIOManager::Get().SessionID().value_or("")), UrlEncode(requestID));
+    HttpRequest{.Url = url, .Method = "GET"}.StartRequest([stack](const HttpResult& result) {
+        if (result.ErrorMessage) {
+            Log("ReportSocketDisconnect", "Failed with {}", *result.ErrorMessage);
+            AlertVM::DoPopup(stack, "Socket disconnect log failed to send.  Error=" +
+                                        RichTextUtility::Literal(*result.ErrorMessage));
+        } else {
+            ReportWsInfo(stack, std::string(AsText(result.Response)));
+        }
+    });
+}
+
+void LogTree(StackRef stack) {
+    ErrorHandler::Report(stack, {.Condition = "LogTree", .Marker1 = ""}, Utility::DumpTree(true, false),
+                         [stack](bool sent) { AlertVM::DoPopup(stack, sent ? "Success" : "Failure"); });
+}
+
+void ShowFPSClicked(StackRef stack) {
+    Object& overlays = ControllerOf(stack).Overlays();
+    if (const auto* counter = overlays.GetInChildren<FPSCounter>()) {
+        counter->Owner().Destroy();
+    } else {
+        CreateView<FPSCounter>(&overlays);
+    }
+}
+
+}  // namespace quorvel::DebugTests

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/viewmodels/facades/scene_stack_vm.hpp"
+
+/// Opens what has to be fetched first. A screen that needs only an id is opened through `Open::` itself.
+namespace quorvel::SendrakSceneController {
+
+/// The current season, and on top of it the time slot that the player may join, if there is one.
+void ClanWarBtnClicked(StackRef stack);
+
+/// Without `singlePlayer` the template's own category decides.
+void StartTemplate(StackRef stack, std::optional<bool> singlePlayer, TemplateIDType templateID,
+                   bool editTemplate = false);
+void StartEditLevel(StackRef stack, TemplateIDType levelID);
+void ViewTournamentCustomScenario(StackRef stack, int tournamentID);
+
+/// No level means the custom game.
+void StartSavedGame(StackRef stack, std::optional<TemplateIDType> levelID);
+void StartServerSavedGame(StackRef stack, int savedGameID);
+void StartAutoGame(StackRef stack, const std::string& autoGameID);
+
+}  // namespace quorvel::SendrakSceneController

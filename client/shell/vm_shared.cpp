@@ -1,0 +1,193 @@
+#include "client/shell/vm_shared.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "client/platform/adverts/ads_manager.hpp"
+#include "client/platform/application/app_state.hpp"
+#include "client/platform/logging/error_handler.hpp"
+#include "client/platform/network/sockets.hpp"
+#include "client/platform/notifications/push_notifications.hpp"
+#include "client/platform/openers/openers.hpp"
+#include "client/platform/platform_services.hpp"
+#include "client/platform/services/audio.hpp"
+#include "client/platform/settings/dev_configuration.hpp"
+#include "client/shell/debug/debug_menu.hpp"
+#include "client/shell/dialogs/error_dialogs.hpp"
+#include "client/shell/display_options.hpp"
+#include "client/shell/links/parse_url.hpp"
+#include "client/shell/open_game_scene.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
+#include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/json/json_value.hpp"
+#include "shared/foundation/time/time_text.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/singleplayer/level_skipping.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
+
+namespace quorvel::VMShared {
+namespace {
+
+using LoggingVM::Bool;
+using LoggingVM::Log;
+
+constexpr std::string_view kGamesArea = "GameRootsManager";
+constexpr const char* kDevServerKey = "IsDevServer";
+constexpr int kUpdateRetries = 100;
+constexpr int kUpdateRetryMilliseconds = 200;
+/// Time without input after which it no longer counts as spent on a level.
+constexpr TimeSpan kAway = TimeSpan::FromSeconds(45);
+
+struct State {
+    Lifetime Listening;
+    Event<const Mod&> ModUpdated;
+    HashSet<ModIDType> ModsSubscribedTo;
+};
+
+struct GameUpdate {
+    GameIDType GameID;
+    bool Chat = false;
+    bool NonChat = false;
+    std::optional<Dictionary<PlayerIDType, TeammateOrders>> TeammatesOrdersOpt;
+};
+
+void Deliver(const std::weak_ptr<OpenGameScene>& target, const GameUpdate& update, int retryCount) {
+    const std::shared_ptr<OpenGameScene> game = target.lock();
+    if (game && WaitDialogVM::IsActive(game->Stack) && retryCount < kUpdateRetries) {
+        Log(kGamesArea, "GameUpdatedEvent for happened during wait dialog. Waiting.  retryCount={}", retryCount);
+        TimerVM::Delay("GameRootsManager", kUpdateRetryMilliseconds, [=] { Deliver(target, update, retryCount + 1); });
+        return;
+    }
+    if (!game || !game->Describe() || game->IsDestroyedOrDestroying()) {
+        Log(kGamesArea, "GameUpdatedEvent for for disposed scene");
+        return;
+    }
+    if (const auto& orders = update.TeammatesOrdersOpt) {
+        Log(kGamesArea, "Got {} teammate orders", orders->size());
+        if (!game->GotTeammatesOrdersFromSocket(*orders)) {
+            Log(kGamesArea, "Ignoring teammate orders since live is null");
+        }
+    }
+    Log(kGamesArea, "GameUpdatedEvent for {}.  Chat={} NonChat={}", update.GameID, Bool(update.Chat),
+        Bool(update.NonChat));
+    game->RefreshFromSocket(update.Chat, update.NonChat);
+}
+
+/// Returns whether the game is open anywhere.
+bool HandleGameUpdated(const GameUpdate& update) {
+    Log("VMShared", "GameUpdated event for {} chat={} nonChat={}", update.GameID, Bool(update.Chat),
+        Bool(update.NonChat));
+    auto games = OpenGameScene::All();
+    std::erase_if(games, [&](const auto& game) { return game->GameIDOpt() != update.GameID; });
+    for (const auto& game : games) {
+        Deliver(game, update, 0);
+    }
+    return !games.empty();
+}
+
+void GenericDown(const std::string& payload) {
+    Log("VMShared", "GenericDown called with {}", payload);
+    const JsonValue notice = JsonValueUtility::Parse(payload);
+    if (JsonValueUtility::GetStringOrThrow(notice, "command") != "ModUpdated") {
+        Log("VMShared", "Ignoring unexpected command");
+    } else if (SignIn::IsSignedIn()) {
+        const auto replace = [](Reply<std::optional<std::vector<Mod>>> reply) {
+            ModUpdated().Raise(reply.Require().at(0));
+        };
+        Message::GetModsByIDAsync(SignIn::AuthOpt(), {ModIDType(JsonValueUtility::GetIntOrThrow(notice, "ModID"))},
+                                  WaitDialogVM::During(StackOf({}), "Refreshing mod...", "GenericDown", replace));
+    }
+}
+
+HashSet<TemplateIDType> ActiveLevels() {
+    HashSet<TemplateIDType> levels;
+    for (const auto& game : OpenGameScene::All()) {
+        if (const auto open = game->Describe(); open && open->SettingsOpt && open->SettingsOpt->TemplateID) {
+            levels.insert(*open->SettingsOpt->TemplateID);
+        }
+    }
+    return levels;
+}
+
+std::vector<AdsManager::TabContents> TabContents() {
+    std::vector<AdsManager::TabContents> tabs;
+    for (const SceneController* controller : SceneControllers::All()) {
+        const auto games = controller->Stack().EntriesOf<OpenGameScene>();
+        tabs.push_back({.SuppressesBannerAds = std::ranges::any_of(games, &OpenGameScene::SuppressesBannerAds)});
+    }
+    return tabs;
+}
+
+void InitPushedMessages() {
+    const Lifetime& listening = RunState<State>().Listening;
+    Message::HandleGameUpdated.Listen(listening, [](GameIDType gameID, bool chat, bool nonChat, auto orders) {
+        HandleGameUpdated({gameID, chat, nonChat, std::move(orders)});
+    });
+    Message::HandleGenericDown.Listen(listening, GenericDown);
+
+    PushNotifications::Hooks& push = PushNotifications::Installed();
+    push.RefreshOpenGame = [](GameIDType gameID) { return HandleGameUpdated({gameID, true, true}); };
+    push.ParseUrl = [](const std::string& url) { return SendrakSceneController::ParseUrl(StackOf({}), url, false); };
+}
+
+void InitErrorHandling() {
+    ErrorDialogs::Init();
+    ErrorHandler::Hooks& errors = ErrorHandler::Installed();
+    errors.FrontStack = [] { return SceneControllers::LastOpt() ? StackRef(StackOf({})) : StackRef(); };
+    errors.GameOnStack = [](StackRef stack) {
+        const auto game = OpenGameScene::FirstOn(stack);
+        return game ? game->Describe() : std::nullopt;
+    };
+    errors.AppendDebugInfo.Add([](std::string& report) {
+        report += fmt::format("Wants3dMaps={}\n", EnumName(DisplayOptions::Wants3dMaps()));
+    });
+}
+
+}  // namespace
+
+void Init() {
+    InitErrorHandling();
+    InitPushedMessages();
+    Shell().ParseUrl = SendrakSceneController::ParseUrl;
+    Shell().ButtonTick.Add(Audio::PlayButtonTick);
+    Shell().SceneShown.Add([] { AdsManager::RefreshBannerAds(); });
+    AdsManager::Installed().Tabs = TabContents;
+    Open::DebugMenu.Fill(ShowPersistentDialog<DebugMenu>);
+    TimeSpentTracker::Init(ActiveLevels, [] { return App().IdleFor() > kAway; });
+}
+
+Event<const Mod&>& ModUpdated() {
+    return RunState<State>().ModUpdated;
+}
+
+void SubscribeToDevModUpdates(const Mod& mod) {
+    if (RunState<State>().ModsSubscribedTo.insert(mod.ID).second) {
+        Sockets::Subscribe(fmt::format("Mod_{}", mod.ID));
+    }
+}
+
+bool IsDevServer() {
+    return LocalStorageVM::SharedBucket()->ValueExists(kDevServerKey);
+}
+
+void SetIsDevServer(bool isDevServer) {
+    if (isDevServer) {
+        DevConfiguration::Init();
+        LocalStorageVM::SharedBucket()->SetValue(kDevServerKey, ToString(TimeZk::Now()));
+    } else {
+        PlatformServices::InitConfiguration();
+        LocalStorageVM::SharedBucket()->DeleteValue(kDevServerKey);
+    }
+}
+
+void RestoreDevServer() {
+    if (IsDevServer()) {
+        DevConfiguration::Init();
+    }
+}
+
+}  // namespace quorvel::VMShared
