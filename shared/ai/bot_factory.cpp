@@ -1,6 +1,8 @@
 #include "shared/ai/bot_factory.hpp"
 
 #include "shared/ai/common/seat.hpp"
+#include "shared/ai/first_production_bot/bot_main.hpp"
+#include "shared/ai/flow_bot/malvik_bot.hpp"
 #include "shared/ai/production/bot_main.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
@@ -22,8 +24,10 @@ std::unique_ptr<ISendrakAI> Make() {
 }
 
 constexpr BotRow kBots[] = {
+    {Bot::Prod1_0, Make<Prod1::BotMain>},
     {Bot::Prod2_0, Make<Prod::BotMain, false>},
     {Bot::Prod2_0Random, Make<Prod::BotMain, true>},
+    {Bot::Malvik, Make<Malvik::MalvikBot>},
 };
 
 template <class T>

@@ -33,6 +33,12 @@ bool Seat::IsEnemy(PlayerIDType playerID) const {
     return playerID != TerritoryStanding::NeutralPlayerID && !IsTeammateOrUs(playerID);
 }
 
+bool Seat::HoldsOurCommander(TerritoryIDType id) const {
+    return std::ranges::any_of(ArmiesOn(id).SpecialUnits(), [this](const SpecialUnitPtr& unit) {
+        return unit->Kind() == SpecialUnitKind::Commander && unit->OwnerID == PlayerID;
+    });
+}
+
 TerritoryList Seat::OurNeighborsOf(TerritoryIDType id) const {
     return Where(NeighborsOf(id), [this](TerritoryIDType neighbor) { return Owns(neighbor); });
 }
@@ -71,6 +77,11 @@ bool Seat::IsHumanTeammateStillDeciding() const {
     return std::ranges::any_of(Game.PlayingPlayers(), [this](const GamePlayer* player) {
         return IsTeammate(player->ID()) && !player->IsAIOrHumanTurnedIntoAI() && !player->HasCommittedOrders;
     });
+}
+
+TerritoryList HighestScoring(const TerritoryList& options, const std::function<int(TerritoryIDType)>& score) {
+    const auto byScore = GroupBy(options, score);
+    return byScore.at(std::ranges::max(Keys(byScore)));
 }
 
 HashSet<CardInstanceIDType> CardsUsedBy(const Dictionary<PlayerIDType, TeammateOrders>* teammatesOrders) {

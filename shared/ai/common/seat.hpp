@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "shared/ai/bot.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/game/game_zk.hpp"
@@ -32,6 +34,7 @@ public:
     const Armies& ArmiesOn(TerritoryIDType id) const { return Territory(id).NumArmies; }
     bool Owns(TerritoryIDType id) const { return OwnerOf(id) == PlayerID; }
     bool IsFriendly(TerritoryIDType id) const { return IsTeammateOrUs(OwnerOf(id)); }
+    bool HoldsOurCommander(TerritoryIDType id) const;
 
     auto NeighborsOf(TerritoryIDType id) const { return Keys(Map.Territories.at(id).ConnectedTo); }
     TerritoryList OurNeighborsOf(TerritoryIDType id) const;
@@ -61,6 +64,9 @@ private:
     HashSet<PlayerIDType> _teammates;
     TerritoryList _ourTerritories;
 };
+
+/// Those that share the highest score, in their order. There must be at least one.
+TerritoryList HighestScoring(const TerritoryList& options, const std::function<int(TerritoryIDType)>& score);
 
 /// The cards that these orders play or discard.
 HashSet<CardInstanceIDType> CardsUsedBy(const Dictionary<PlayerIDType, TeammateOrders>* teammatesOrders);

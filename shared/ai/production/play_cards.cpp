@@ -124,17 +124,11 @@ private:
         return _bot.Vary(2, 1, 3) * ourDefense <= theirAttack;
     }
 
-    bool HoldsOurCommander(TerritoryIDType id) const {
-        return std::ranges::any_of(_bot.ArmiesOn(id).SpecialUnits(), [this](const SpecialUnitPtr& unit) {
-            return unit->Kind() == SpecialUnitKind::Commander && unit->OwnerID == _bot.PlayerID;
-        });
-    }
-
     bool TryBlockade(const CardInstance& card, const TerritoryList& bonus) {
         const int armies = std::max(5, RoundHalfAway(_bot.Vary(0.25, 0.1, 0.4) * _orders.EffectiveIncome().FreeArmies));
         const TerritoryList theirs = OpponentsIn(bonus);
         const auto rulesOut = [&](TerritoryIDType neighbor) {
-            return Contains(theirs, neighbor) || HoldsOurCommander(neighbor);
+            return Contains(theirs, neighbor) || _bot.HoldsOurCommander(neighbor);
         };
         const TerritoryList candidates = Where(bonus, [&](TerritoryIDType id) {
             return _bot.Owns(id) && !_bot.ArmiesOn(id).HasSpecialUnits() &&

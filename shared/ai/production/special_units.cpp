@@ -36,11 +36,6 @@ std::optional<TerritoryIDType> StepTowards(const BotState& bot, TerritoryIDType 
     return path ? std::optional(path->front()) : std::nullopt;
 }
 
-TerritoryList HighestScoring(const TerritoryList& options, auto score) {
-    const auto byScore = GroupBy(options, score);
-    return byScore.at(std::ranges::max(Keys(byScore)));
-}
-
 // Commanders.
 
 std::optional<TerritoryIDType> CommanderDirective(const BotState& bot, TerritoryIDType commanderOn) {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "shared/ai/flow_bot/bonus_analyzer.hpp"
+
+namespace quorvel::Malvik {
+
+/// For each visible territory, the armies that it takes to capture it, or to hold it if it is our side's.
+using CaptureCosts = Dictionary<TerritoryIDType, int>;
+
+/// Must be asked before any army is placed: it reckons with what the opponents can see of ours.
+CaptureCosts ConstructCaptureCosts(const Seat& seat, const BotMap& map, const BonusAnalyzer& analyzer);
+
+int ArmiesNeededToCapture(const GameSettings& settings, double troops);
+
+}  // namespace quorvel::Malvik
