@@ -1,5 +1,6 @@
 #include "tools/sim/core/game_setup.hpp"
 
+#include "client/platform/resources/resource_package.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -19,7 +20,7 @@ const GameTemplate& FindTemplate(TemplateIDType templateID) {
 }
 
 std::shared_ptr<const MapDetails> LoadMap(MapIDType mapID) {
-    throw UserConsumeableException(fmt::format("Map {} is not available; play on a generated one with --grid", mapID));
+    return std::make_shared<const MapDetails>(ResourcePackage().ReadMap(mapID));
 }
 
 void InviteOpponents(GameTemplate& rules, int players) {

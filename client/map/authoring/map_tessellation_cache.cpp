@@ -1,0 +1,90 @@
+#include "client/map/authoring/map_tessellation_cache.hpp"
+
+#include "client/map/vision/tessellation/map_tessellation.hpp"
+#include "client/platform/application/device.hpp"
+#include "client/platform/logging/error_handler.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/protocol/requests/map_design_requests.hpp"
+#include "shared/viewmodels/caches/vision_cache.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/facades/files.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
+
+namespace quorvel::MapTessellationCache {
+namespace {
+
+constexpr std::string_view kLogArea = "MapTessellationCache";
+
+std::string KeyOf(const MapDetails& map, bool is3d) {
+    return fmt::format("MapTessCache_{}_{}_{}", map.ID, map.UVisionRevision, is3d ? "True" : "False");
+}
+
+/// An entry that cannot be read is dropped, or it would fail every time the map is opened.
+std::shared_ptr<const VantorCustomVision> TryReadStored(const MapDetails& map, bool is3d) {
+    const std::string key = KeyOf(map, is3d);
+    try {
+        const std::optional<Bytes> stored = LocalStorageVM::SharedBucket()->Get<Bytes>(key);
+        if (!stored) {
+            return nullptr;
+        }
+        LoggingVM::Log(kLogArea, "Deserializing from cache {}", key);
+        return GetVantorCustomVision(CompressionUtility::DecompressBytes(*stored), VisionType(is3d));
+    } catch (const std::exception& error) {
+        LoggingVM::Log(kLogArea, "Dropping {}: {}", key, error.what());
+        ClearCache(map, is3d);
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void PromptToMake(StackRef stack, std::shared_ptr<const MapDetails> map, MapDesignMetadata metadata, bool is3d,
+                  Continuation cont) {
+    if (const auto stored = TryReadStored(*map, is3d)) {
+        LoggingVM::Log(kLogArea, "Using map from cache");
+        return cont(stored);
+    }
+    Make(stack, map, std::move(metadata), is3d, [key = KeyOf(*map, is3d), is3d, cont](const auto& vision) {
+        LocalStorageVM::SharedBucket()->SetValue(key, MapTessellation::Serialize(*vision), is3d);
+        cont(vision);
+    });
+}
+
+void Make(StackRef stack, std::shared_ptr<const MapDetails> map, MapDesignMetadata metadata, bool is3d,
+          Continuation cont) {
+    const auto gotCommands = [=](Bytes commands) {
+        const auto gotPictures = [=](Reply<std::optional<std::vector<Bytes>>> reply) mutable {
+            WaitDialogVM::Stop(stack, "MapTessellationCache");
+            reply.ThrowIfError();
+            MapDesignMetadata design = metadata;
+            design.BackgroundImageOpt = std::move(reply.Value);
+            LoggingVM::Log(kLogArea, "Beginning tess");
+            const auto drawing = DeserializeBinaryHelper<SvgMapCommands>(commands);
+            const auto vision = MapTessellation::Go(*map, drawing, VisionType(is3d), design);
+            LoggingVM::Log(kLogArea, "Tess done, calling cont");
+            cont(vision);
+        };
+        Message::GetMapBackgroundImageAsync(SignIn::AuthOpt(), map->ID, gotPictures);
+    };
+    const auto failed = [stack](const std::string& reason) {
+        WaitDialogVM::Stop(stack, "MapTessellationCacheFailed");
+        CouldNotConnectDialog::Show(stack, "MapTessellationCache " + reason);
+    };
+    const std::string url = VisionCacheManager::MapUrl(*map, MapVisionType::Desktop);
+    WaitDialogVM::Start(stack, "Tessellating map (this may take a while)");
+    HttpVM::Get(stack, url, gotCommands, failed);
+}
+
+void ClearCache(const MapDetails& map, bool is3d) { LocalStorageVM::SharedBucket()->DeleteValue(KeyOf(map, is3d)); }
+
+MapVisionType VisionType(bool is3d) {
+    if (is3d) {
+        return MapVisionType::ThreeD;
+    }
+    return Utility::Supports32BitVertices() ? MapVisionType::UCustom : MapVisionType::UCustomSplit;
+}
+
+}  // namespace quorvel::MapTessellationCache
