@@ -33,6 +33,21 @@ std::vector<Index> Draft::AllTerritories() const {
     return all;
 }
 
+std::vector<Shape> Draft::DrawnAreas() const {
+    std::vector<Shape> areas(Territories.size());
+    for (const Bonus& bonus : Bonuses) {
+        if (bonus.Encloses) {
+            continue;
+        }
+        const Shape inset = AreaOf(bonus.Members).Buffered(-kStrokeWidth / 2);
+        for (const Index member : bonus.Members) {
+            const Shape inside = Territories[member].Area & inset;
+            areas[member] = inside.Buffered(-0.2).Buffered(0.2).WithoutSpecks(14).Simplified(0.35);
+        }
+    }
+    return areas;
+}
+
 Shape Draft::AreaOf(const std::vector<Index>& territories) const {
     std::vector<Shape> areas;
     for (const Index territory : territories) {

@@ -11,6 +11,8 @@ namespace quorvel::mapmaker {
 /// Until the map is written, territories and bonuses refer to one another by their positions in the draft's lists.
 using Index = size_t;
 
+inline constexpr double kStrokeWidth = 2;
+
 enum class LinkKind { Border, SeaRoute, Wrap };
 
 struct Territory {
@@ -74,6 +76,9 @@ struct Draft {
     std::vector<int> StepsFrom(Index start, const std::vector<Index>& within = {}) const;
     std::vector<Index> AllTerritories() const;
     Shape AreaOf(const std::vector<Index>& territories) const;
+    /// Each territory as it is drawn: without slivers, and with each bonus set in by half a stroke, so that both
+    /// colours show where two meet.
+    std::vector<Shape> DrawnAreas() const;
     /// Whether a territory can be attacked from outside its bonus.
     bool IsOnFrontier(Index territory) const;
     Index BonusNamed(const std::string& name) const;

@@ -59,7 +59,7 @@ TEST_F(TessellationCache, AFailedDownloadEndsTheWaitAndTellsThePlayer) {
     ASSERT_EQ(Waits.size(), 1u);
     Downloads.front().Fail("unplugged");
     EXPECT_THAT(Waits, testing::IsEmpty());
-    EXPECT_THAT(Log, testing::HasSubstr("MapTessellationCache unplugged"));
+    EXPECT_THAT(Popups, testing::ElementsAre(testing::HasSubstr("could not connect")));
 }
 
 std::shared_ptr<engine::Mesh> MeshAt(const std::vector<float>& depths) {

@@ -10,7 +10,6 @@
 namespace quorvel::mapmaker {
 namespace {
 
-constexpr double kStrokeWidth = 2;
 constexpr Point kBoxSize{28, 24};
 constexpr double kDashPitch = 9;
 
@@ -139,20 +138,17 @@ private:
         }
     }
 
-    // Each bonus is set in by half a stroke, so that both colours show where two meet.
     void PaintTerritories() {
+        const std::vector<Shape> areas = _draft.DrawnAreas();
         for (const Bonus& bonus : _draft.Bonuses) {
             if (bonus.Encloses) {
                 continue;
             }
-            const Shape inset = _draft.AreaOf(bonus.Members).Buffered(-kStrokeWidth / 2);
             Add(R"(<g fill="#{:06x}" fill-rule="evenodd" stroke="#{:06x}" stroke-width="{}" stroke-linejoin="round">)",
                 Blend(bonus.Color, bonus.IsWater ? 0xa8cdf0 : 0xf2efe6, 0.62), bonus.Color, kStrokeWidth);
             for (const Index member : bonus.Members) {
                 const Territory& territory = _draft.Territories[member];
-                const Shape area =
-                    (territory.Area & inset).Buffered(-0.2).Buffered(0.2).WithoutSpecks(14).Simplified(0.35);
-                Add(R"(<path id="Territory_{}" d="{}"/>)", territory.Id, PathData(area.Paths(), true));
+                Add(R"(<path id="Territory_{}" d="{}"/>)", territory.Id, PathData(areas[member].Paths(), true));
             }
             Add("</g>");
         }

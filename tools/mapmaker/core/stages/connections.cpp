@@ -12,6 +12,8 @@ namespace {
 constexpr double kShortestBorder = 6;
 /// Shores this close look joined, so they always are.
 constexpr double kNarrowStrait = 4.5;
+/// Outlines further apart than this do not look like neighbours.
+constexpr double kWidestSeam = 6;
 constexpr double kUsualReach = 12;
 constexpr double kLongestCrossing = 420;
 /// A route ends this far inside its territory, to leave no doubt which is meant.
@@ -42,8 +44,25 @@ public:
             throw std::runtime_error(fmt::format("{} and {} are already connected", _draft.Territories[from].Name,
                                                  _draft.Territories[to].Name));
         }
-        const Crossing shortest = Plan(from, to);
-        Add(IsClear(shortest) ? shortest : FindWayAround(shortest));
+        Add(BestCrossing(from, to));
+    }
+
+    /// A border on a spit or islet too small to be drawn would be a connection that nobody can see. It becomes a
+    /// route, or goes if another territory lies between.
+    void MendUnseenBorders() {
+        const std::vector<Shape> drawn = _draft.DrawnAreas();
+        for (const Index from : _draft.AllTerritories()) {
+            for (const auto links = _draft.Territories[from].Links; const auto& [to, kind] : links) {
+                if (kind != LinkKind::Border || to < from || drawn[from].DistanceTo(drawn[to]) <= kWidestSeam) {
+                    continue;
+                }
+                _draft.Territories[from].Links.erase(to);
+                _draft.Territories[to].Links.erase(from);
+                if (const Crossing crossing = BestCrossing(from, to); IsClear(crossing)) {
+                    Add(crossing);
+                }
+            }
+        }
     }
 
     /// Leaves the map on the left from `west` and comes back on the right to `east`.
@@ -140,6 +159,11 @@ private:
         });
     }
 
+    Crossing BestCrossing(Index from, Index to) const {
+        const Crossing shortest = Plan(from, to);
+        return IsClear(shortest) ? shortest : FindWayAround(shortest);
+    }
+
     void Add(const Crossing& crossing) {
         _draft.Routes.push_back(crossing.Line);
         _draft.Link(crossing.From, crossing.To, LinkKind::SeaRoute);
@@ -199,6 +223,7 @@ void ConnectTerritories(Draft& draft, const Recipe& recipe, const Canvas& canvas
     });
     const Statement* crossings = recipe.Find("crossings");
     navigator.AddCrossings(crossings != nullptr ? Phrase(crossings->Head).Number(0) : kUsualReach);
+    navigator.MendUnseenBorders();
 }
 
 }  // namespace quorvel::mapmaker
