@@ -1,0 +1,138 @@
+#include "client/platform/logging/error_handler.hpp"
+
+#include <thread>
+
+#include "client/platform/openers/openers.hpp"
+#include "client/platform/scheduling/routines.hpp"
+#include "client/platform/storage/local_storage.hpp"
+#include "client/platform/storage/stored_form.hpp"
+#include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/model/mods/script_error.hpp"
+#include "shared/protocol/requests/report_requests.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+#include "tests/client/platform/online_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+struct Errors : OnlineFixture {
+    Lifetime Dialogs;
+    std::vector<ErrorHandler::Crash> Crashes;
+
+    Errors() {
+        ErrorHandler::Installed().ShowCrashDialog = [this](StackRef, const ErrorHandler::Crash& crash) {
+            Crashes.push_back(crash);
+            return Dialogs.Token();
+        };
+        ErrorHandler::Installed().ShowNoticeDialog = [this](StackRef, const auto&, const std::string& message) {
+            Popups.push_back(message);
+            return Dialogs.Token();
+        };
+    }
+
+    void Raise(const auto& error) {
+        Stage.Guard([&] { throw error; });
+        Advance(10);
+    }
+};
+
+Routine Refusing() {
+    co_yield NextFrame();
+    throw UserConsumeableException("Not now");
+}
+
+TEST_F(Errors, TheLogKeepsItsNewestLinesAndCutsLongOnes) {
+    Clock.SetWallClock(DateTime::Local({2026, 12, 18, 11, 5, 7, 45}));
+    LoggingVM::Log("Sockets", "Hello");
+    EXPECT_THAT(Logging::GetBufferLines().back(),
+                testing::MatchesRegex("T[0-9]+ 12/18/2026 11:05:07 7.045 LoggingVM Sockets: Hello"));
+
+    Logging::OnEngineLogMessage(std::string(3000, 'x'), "", Logging::Level::Warning);
+    EXPECT_EQ(Logging::GetBufferLines().back(), std::string(2497, 'x') + "... (Warning)");
+    Logging::Log("Test", "-NoTruncate-" + std::string(3000, 'x'));
+    EXPECT_GT(Logging::GetBufferLines().back().size(), 3000u);
+
+    for (int i = 0; i <= 6000; ++i) {
+        Logging::Log("Test", "line {}", i);
+    }
+    EXPECT_THAT(Logging::GetBufferLines().front(), testing::EndsWith("line 1"));
+}
+
+TEST_F(Errors, KnownErrorsAreExplainedAndNotReported) {
+    Open::Suspended.Fill([this](StackRef) { Popups.push_back("Suspension"); });
+    Open::ServerModError.Fill([this](StackRef, const std::string& details) { Popups.push_back("Mod " + details); });
+    const auto expect = [this](const auto& error, const char* words) {
+        Raise(error);
+        EXPECT_THAT(std::exchange(Popups, {}), ElementsAre(HasSubstr(words)));
+        Dialogs.Reset();
+    };
+    using enum ErrorTypes;
+    expect(ServerException(YouAreSuspended), "Suspension");
+    expect(UserConsumeableException("Name <b>too long"), "<noparse>Name <b>too long</noparse>");
+    expect(ServerException(ModFailed, "line 3"), "Mod ");
+    expect(ScriptError("nil value"), "Mod ScriptRuntimeException: nil value");
+    expect(ServerException(AuthFailed), "Could not authenticate");
+    expect(ServerException(CouldNotConnect), "could not connect");
+    expect(ServerException(ClientOutOfDate), "Please update");
+    expect(ServerException(OutOfMemory), "hard time keeping up");
+    expect(CorruptMessageException("x"), "trouble communicating");
+    expect(UnauthorizedAccessException("Access to the path x is denied"), "could not save its data");
+    expect(ServerException(VisionMissing, "HTTP 404 Not Found"), "hasn't been processed");
+    expect(ServerException(VisionMissing, "HTTP 500"), "Map download failed");
+    LocalStorage::SetSaveMapsOnDisk(true);
+    expect(std::bad_alloc(), "We have disabled map caching");
+    EXPECT_FALSE(ConfigurationVM::SaveMapsOnDisk());
+
+    MyCoroutines::StartCo(Refusing());
+    Advance();
+    Advance(10);
+    EXPECT_THAT(Popups, ElementsAre("<noparse>Not now</noparse>"));
+    EXPECT_THAT(Server->Pending(), IsEmpty());
+    EXPECT_THAT(Crashes, IsEmpty());
+}
+
+TEST_F(Errors, ACrashIsReportedEachTimeButShownOnce) {
+    SignInAs(5);
+    WaitDialogVM::Start(Stack, "Loading...");
+    Raise(SilentException("Quiet"));
+    EXPECT_EQ(Waits.size(), 1u);
+    EXPECT_EQ(std::get<1>(Server->Take(Message::ReportClientExceptionAsync).Arguments),
+              "(silent) SilentException: Quiet");
+
+    ErrorHandlerVM::SetMarker1("The step");
+    Raise(std::out_of_range("First"));
+    std::thread([] { Logging::LogError("Worker", "Second"); }).join();
+    Advance(10);
+    EXPECT_THAT(Waits, IsEmpty());
+    ASSERT_EQ(Crashes.size(), 1u);
+    EXPECT_EQ(Crashes[0].Marker1, "The step");
+    EXPECT_EQ(Server->Pending().size(), 2u);
+    EXPECT_THAT(
+        std::get<4>(Server->Take(Message::ReportClientExceptionAsync).Arguments),
+        testing::AllOf(HasSubstr("deviceUniqueIdentifier="), HasSubstr(" screen="), HasSubstr("Client log: \n")));
+
+    bool closed = false;
+    Crashes[0].SubmitReport(Stack, "I clicked", [&] { closed = true; });
+    const auto report = Server->Take(Message::ReportBugAsync);
+    EXPECT_THAT(std::get<4>(report.Arguments), testing::StartsWith("I clicked\n\nout_of_range: First\n"));
+    report.Answer();
+    EXPECT_TRUE(closed && Waits.empty());
+}
+
+TEST_F(Errors, WithoutAServerNothingIsSentAndThePlayerIsToldWhy) {
+    ConfigurationVM::Settings().HttpRoot.clear();
+    Raise(std::out_of_range("Crash"));
+    Raise(ServerException(ErrorTypes::CouldNotConnect));
+    Raise(ServerException(ErrorTypes::CouldNotConnect));
+    EXPECT_EQ(Crashes.size(), 1u);
+    EXPECT_THAT(Server->Pending(), IsEmpty());
+    EXPECT_THAT(Popups, ElementsAre(HasSubstr("none has been set up")));
+}
+
+}  // namespace
+}  // namespace quorvel::test

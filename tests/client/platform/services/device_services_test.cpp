@@ -1,0 +1,298 @@
+#include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/adverts/ad_provider.hpp"
+#include "client/platform/adverts/ads_manager.hpp"
+#include "client/platform/application/app_state.hpp"
+#include "client/platform/notifications/push_notifications.hpp"
+#include "client/platform/notifications/push_notifications_local.hpp"
+#include "client/platform/openers/openers.hpp"
+#include "client/platform/services/analytics.hpp"
+#include "client/platform/services/audio.hpp"
+#include "client/platform/services/clean_memory.hpp"
+#include "client/platform/services/file_picker.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/scene/object.hpp"
+#include "engine/services/audio.hpp"
+#include "engine/services/browser.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/protocol/requests/notification_requests.hpp"
+#include "shared/protocol/requests/report_requests.hpp"
+#include "shared/viewmodels/facades/feedback.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/client/platform/online_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+struct DeviceServices : OnlineFixture {
+    std::vector<std::string> Events;
+
+    Action Note(std::string event) {
+        return [this, event] { Events.push_back(event); };
+    }
+
+    /// Whether the next few seconds make any sound.
+    static bool IsAudible() {
+        std::vector<std::int16_t> samples(2 * 3 * engine::AudioMixer::kSampleRate);
+        Audio::Mixer().Mix(samples);
+        return std::ranges::any_of(samples, [](std::int16_t sample) { return sample != 0; });
+    }
+};
+
+TEST_F(DeviceServices, EverySoundHasAClipAndTheSettingsAreKept) {
+    using Audio::Channel, AudioVM::Sound;
+    const auto sounds = BuildDir() / "share/quorvel/Sounds";
+    Audio::Init(sounds);
+    EXPECT_TRUE(IsAudible());
+    Audio::SetEnabled(Channel::Music, false);
+    for (int sound = 0; sound <= static_cast<int>(Sound::WatchBomb); ++sound) {
+        EXPECT_FALSE(IsAudible());
+        AudioVM::Play(static_cast<Sound>(sound));
+        EXPECT_TRUE(IsAudible()) << sound;
+    }
+    Audio::SetEnabled(Channel::Main, false);
+    Audio::SetVolume(Channel::Critical, 0.25f);
+
+    Restart();
+    Audio::Init(sounds);
+    Audio::PlayButtonTick();
+    EXPECT_FALSE(IsAudible());
+    AudioVM::Play(Sound::TurnAdvance);
+    EXPECT_TRUE(IsAudible());
+    EXPECT_EQ(Audio::Volume(Channel::Critical), 0.25f);
+}
+
+TEST_F(DeviceServices, AnalyticsObeysTheServer) {
+    Open::Kelv.Fill([this](StackRef) { Events.push_back("Idle"); });
+    Analytics::Init();
+    const auto first = Server->Take(Message::AnalyticsAnonAsync);
+    EXPECT_THAT(std::get<1>(first.Arguments), testing::StartsWith("v5.23.0 FirstStart  c=VantorStandalone id="));
+    first.Answer("StartIdle");
+    SignInAs(5);
+    for (const char* answer : {"StartIdle", "Stop"}) {
+        AnalyticsVM::Track("Page");
+        Server->Take(Message::AnalyticsAsync).Answer(answer);
+    }
+    AnalyticsVM::Track("Page");
+    EXPECT_THAT(Server->Pending(), IsEmpty());
+    EXPECT_THAT(Events, ElementsAre("Idle"));
+
+    Restart();
+    Analytics::Init();
+    EXPECT_EQ(std::get<1>(Server->Take(Message::AnalyticsAnonAsync).Arguments), "v5.23.0 RepeatStart");
+    Settings.Server.clear();
+    Restart();
+    Analytics::Init();
+    EXPECT_THAT(Server->Pending(), IsEmpty());
+}
+
+struct ScriptedAds : IAdProvider {
+    struct Slot {
+        AdListener Listener;
+        int Loads = 0;
+        bool Loaded = true;
+        int Shows = 0;
+        engine::Vector2Int Position{};
+    };
+    struct Ad : IAd {
+        Slot& State;
+        explicit Ad(Slot& state) : State(state) {}
+        void Load() override { ++State.Loads; }
+        bool IsLoaded() const override { return State.Loaded; }
+        void Show() override { ++State.Shows; }
+    };
+
+    std::map<std::string, Slot> Units;
+
+    void Initialize(const std::string&, std::function<void()> done) override { done(); }
+    int BannerHeight() const override { return 50; }
+    std::unique_ptr<IAd> CreateFullScreen(AdTypeEnum, const std::string& unit, AdListener listener) override {
+        return CreateBanner(unit, {}, listener);
+    }
+    std::unique_ptr<IAd> CreateBanner(const std::string& unit, engine::Vector2Int at, AdListener listener) override {
+        Units[unit].Listener = listener;
+        Units[unit].Position = at;
+        return std::make_unique<Ad>(Units[unit]);
+    }
+};
+
+struct Adverts : DeviceServices {
+    const std::shared_ptr<ScriptedAds> Network = std::make_shared<ScriptedAds>();
+
+    void StartOnAPhone() {
+        App().Profile.System = TargetSystem::Android;
+        Deployment().Adverts.Units = {
+            {"android.rewarded", "R"}, {"android.interstitial", "I"}, {"android.banner", "B"}};
+        AdsManager::Init(Network);
+        Advance();
+    }
+
+    void ShowRewarded(std::initializer_list<AdEvent> events) {
+        AdsManager::ShowInterstitialAd(AdTypeEnum::Rewarded, Note("success"), Note("failure"));
+        for (const AdEvent event : events) {
+            Network->Units["R"].Listener(event, "");
+        }
+        Advance();
+    }
+};
+
+TEST_F(Adverts, EveryRequestEndsExactlyOnce) {
+    AdsManager::Init();
+    ShowRewarded({});
+    EXPECT_THAT(std::exchange(Events, {}), ElementsAre("failure"));
+
+    StartOnAPhone();
+    ShowRewarded({AdEvent::RewardEarned, AdEvent::Closed});
+    ShowRewarded({AdEvent::Closed});
+    ShowRewarded({AdEvent::FailedToShow, AdEvent::Closed});
+    EXPECT_THAT(std::exchange(Events, {}), ElementsAre("success", "failure", "failure"));
+    EXPECT_EQ(Network->Units["R"].Loads, 4);
+
+    Network->Units["R"].Loaded = false;
+    ShowRewarded({});
+    ShowRewarded({});
+    Advance(8000);
+    EXPECT_EQ(Events.size(), 1u);
+    Advance(500);
+    Network->Units["R"].Loaded = true;
+    Advance(500);
+    EXPECT_THAT(Events, ElementsAre("failure", "failure"));
+    EXPECT_EQ(Network->Units["R"].Shows, 3);
+}
+
+TEST_F(Adverts, TheBannerIsCentredRetriedAndRespectsAdFreeTime) {
+    Stage.SetScreen({.Size = {1080, 1920}, .Dpi = 306.14f});
+    float reserved = -1;
+    AdsManager::Installed().TopSpaceReservedForAds.Add([&](float pixels) { reserved = pixels; });
+    AdsManager::Installed().Tabs = [] { return std::vector<AdsManager::TabContents>(1); };
+    StartOnAPhone();
+    AdsManager::RefreshBannerAds();
+    ScriptedAds::Slot& banner = Network->Units["B"];
+    EXPECT_EQ(banner.Position, engine::Vector2Int(110, 0));
+    EXPECT_EQ(reserved, 100);
+
+    banner.Listener(AdEvent::FailedToLoad, "No fill");
+    Advance();
+    Advance(1299);
+    EXPECT_EQ(banner.Loads, 1);
+    Advance(1);
+    EXPECT_EQ(banner.Loads, 2);
+
+    banner.Listener(AdEvent::FailedToLoad, "No fill");
+    Advance();
+    SignInAs(5).ShowAdsMC = true;
+    SignIn::CurrentPlayer().AdFreePlayUntil = TimeZk::Now() + TimeSpan::FromMinutes(1);
+    AdsManager::RefreshBannerAds();
+    Advance(61'000);
+    EXPECT_EQ(reserved, 0);
+    EXPECT_EQ(banner.Loads, 2);
+    AdsManager::RefreshBannerAds();
+    EXPECT_EQ(reserved, 100);
+}
+
+struct ScriptedPush : IPushProvider {
+    std::function<void(const std::string&)> Token;
+    std::function<void(const PushMessage&)> Message;
+
+    void Listen(std::function<void(const std::string&)> token,
+                std::function<void(const PushMessage&)> message) override {
+        Token = token;
+        Message = message;
+    }
+};
+
+TEST_F(DeviceServices, TheDeviceIsRegisteredForPushesUntilThePlayerSignsOut) {
+    const auto service = std::make_shared<ScriptedPush>();
+    PushNotifications::Init(service);
+    service->Token(kSecret);
+    Restart();
+    PushNotifications::Init(service);
+    SignInAs(5);
+    PushNotifications::MinuteUpdate();
+    const auto call = Server->Take(Message::ChangePushNotificationsAsync);
+    EXPECT_EQ(std::get<1>(call.Arguments), "Firebase|s3cret");
+    call.Answer();
+    PushNotifications::MinuteUpdate();
+    EXPECT_THAT(Server->Pending(), IsEmpty());
+
+    SignInUtility::SignOut(Stack);
+    Server->Take(Message::RemovePushNotificationDeviceAsync).Answer();
+    SignInAs(6).SetPushNotificationDevices({{"Firebase|s3cret", {.Disabled = true}}});
+    PushNotifications::MinuteUpdate();
+    EXPECT_THAT(Server->Pending(), IsEmpty());
+}
+
+TEST_F(DeviceServices, EachPushGoesToItsScreenOnce) {
+    const auto service = std::make_shared<ScriptedPush>();
+    PushNotifications::Init(service);
+    SignInAs(5);
+    auto& hooks = PushNotifications::Installed();
+    hooks.RefreshOpenGame = [](GameIDType id) { return id == GameIDType(1); };
+    hooks.QuickmatchWaitingScenes = [] {
+        return std::vector<PushNotifications::Hooks::QuickmatchCheck>{
+            [](GameIDType id, const Action& notOurs) { id == GameIDType(2) ? void() : notOurs(); }};
+    };
+    Open::MultiPlayerGame.Fill([this](StackRef, GameIDType id, auto...) { Events.push_back("Game " + id.ToString()); });
+    Open::Tournament.Fill([this](StackRef, int) { Events.push_back("Tournament"); });
+    engine::Browser::SetOpener([this](const std::string& url) { Events.push_back(url); });
+    const auto push = [&](const char* id, bool opened, Dictionary<std::string, std::string> data) {
+        service->Message({.MessageId = id, .NotificationOpened = opened, .Data = data});
+        return std::exchange(Events, {});
+    };
+
+    EXPECT_THAT(push("a", true, {{"GameID", "1"}}), IsEmpty());
+    EXPECT_THAT(push("b", true, {{"GameID", "2"}}), IsEmpty());
+    EXPECT_THAT(push("c", true, {{"GameID", "3"}}), ElementsAre("Game 3"));
+    EXPECT_THAT(push("c", true, {{"GameID", "3"}}), IsEmpty());
+    Clock.Advance(TimeSpan::FromDays(6));
+    EXPECT_THAT(push("c", true, {{"GameID", "3"}}), ElementsAre("Game 3"));
+    EXPECT_THAT(push("d", true, {{"GameID", "x"}, {"TournamentID", "4"}, {"TournamentStartDate", "-1"}}),
+                ElementsAre("Tournament"));
+    EXPECT_THAT(push("e", true, {{"Url", "https://news.example/"}}), ElementsAre("https://news.example/"));
+    EXPECT_THAT(push("f", false, {{"Url", "https://news.example/"}}), IsEmpty());
+    EXPECT_THAT(push("g", true, {{"Url", "file:///etc/passwd"}}), IsEmpty());
+    EXPECT_THAT(push("h", false, {{"GameID", "5"}, {"GameAlert", "Your turn"}}), IsEmpty());
+    Prompts.at(0).Chosen(0);
+    EXPECT_THAT(Events, ElementsAre("Game 5"));
+}
+
+TEST_F(DeviceServices, RemindersShowWhenDueUnlessCancelled) {
+    const auto remind = [](const char* title, int minutes) {
+        PushNotificationsLocal::ScheduleNotification(LocalPushNotificationChannel::MortarLoaded,
+                                                     TimeZk::Now() + TimeSpan::FromMinutes(minutes), title, "");
+    };
+    const auto shown = [] { return SharedUtility::NumOccurancesOf(Logging::GetBuffer(), "Showing notification"); };
+    remind("Cancelled", 1);
+    PushNotificationsLocal::CancelNotifications();
+    remind("Past", -1);
+    remind("Due", 90);
+    Advance(89 * 60'000);
+    EXPECT_EQ(shown(), 0);
+    Advance(60'000);
+    EXPECT_EQ(shown(), 1);
+}
+
+TEST_F(DeviceServices, AnExportGoesStraightToTheChosenFile) {
+    FilePicker::SetPathForTests(Data.Path() / "map.svg");
+    FilePicker::SaveFile("Export", "Other.svg", {1, 2, 3});
+    Bytes read;
+    FilePicker::BrowseForFile("Import", ".svg", [&](Bytes bytes) { read = bytes; });
+    Advance();
+    EXPECT_THAT(read, ElementsAre(1, 2, 3));
+}
+
+TEST_F(DeviceServices, OnlyStrayObjectsAreCleanedAway) {
+    using engine::Handle, engine::Object;
+    Object& world = Object::Create("WorldRoot_SC_1");
+    const Handle<Object> owned = Object::Create("Owned", &world), strayChild = Object::Create("Stray", &world),
+                         ownedRoot = Object::Create("Owned"), strayRoot = Object::Create("Stray");
+    CleanMemory::Installed().IsOwned = [](const Object& object) { return object.Name() == "Owned"; };
+    CleanMemory::CleanRoot();
+    EXPECT_TRUE(owned && ownedRoot);
+    EXPECT_FALSE(strayChild || strayRoot);
+}
+
+}  // namespace
+}  // namespace quorvel::test
