@@ -13,16 +13,12 @@ namespace {
 constexpr engine::Vector2Int kDesktopSize{1280, 800};
 constexpr engine::Vector2Int kPhoneSize{390, 844};
 
-engine::Bitmap LoadIcon() {
-    const Bytes svg = engine::ReadWholeFile(engine::ResourceDirectory() / "Sprites" / "quorvel.svg");
-    return engine::Bitmap::FromSvg(AsText(svg)).value();
-}
-
 void Play(const Options& options) {
     DeploymentSettings settings = SettingsFile::Load(options.Settings);
+    const Bytes icon = engine::ReadWholeFile(engine::ResourceDirectory() / "Sprites" / "quorvel.svg");
     const auto window = engine::Window::Open({.Title = "Quorvel",
                                               .Size = options.Size.value_or(options.Mobile ? kPhoneSize : kDesktopSize),
-                                              .Icon = LoadIcon()});
+                                              .IconSvg = std::string(AsText(icon))});
     engine::FrameLoop loop(*window);
     const Application application(options, std::move(settings));
     loop.Run();

@@ -5,6 +5,7 @@ namespace quorvel::Wiring {
 void WireAll() {
     WireDevice();
     WireMaps();
+    WireMenu();
 }
 
 }  // namespace quorvel::Wiring

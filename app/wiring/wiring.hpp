@@ -10,4 +10,6 @@ void WireDevice();
 
 void WireMaps();
 
+void WireMenu();
+
 }  // namespace quorvel::Wiring

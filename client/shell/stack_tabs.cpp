@@ -42,7 +42,7 @@ private:
                     IconButton(_closeBtn, "close").Small().Size(kTabHeight - Theme::kGapTiny))
                     .Gap(Theme::kGapTiny)
                     .Padding({.Left = Theme::kGap, .Right = Theme::kGapTiny}));
-        Node(Owner()).MaxWidth(kTabWidth).Share().Height(kTabHeight);
+        Node(Owner()).Width(kTabWidth).MinWidth(2 * kTabHeight).Height(kTabHeight);
         _closeBtn->Clicked.Add([this] { _strip.DestroyTab(Controller); });
 
         auto& pointer = Owner().Add<PointerEvents>();
@@ -120,11 +120,10 @@ void StackTabs::CloseAllExcept(SceneController& kept) {
 }
 
 void StackTabs::Build() {
-    Content(
-        Row(Row().Gap(Theme::kGapTiny).Share().As(TabsContainer), IconButton(AddTabBtn, "add").Small().Size(kTabHeight))
-            .Gap(Theme::kGapTiny)
-            .Padding(Theme::kGapTiny)
-            .Background(Theme::kSunken));
+    Content(Row(Row().Gap(Theme::kGapTiny).As(TabsContainer), IconButton(AddTabBtn, "add").Small().Size(kTabHeight))
+                .Gap(Theme::kGapTiny)
+                .Padding(Theme::kGapTiny)
+                .Background(Theme::kSunken));
     AddTabBtn->Clicked.Add([this] { AddTabClicked(); });
     for (SceneController* controller : SceneControllers::All()) {
         CreateTab(*controller);

@@ -63,7 +63,7 @@ struct WindowOptions {
     /// In logical pixels.
     Vector2Int Size{1280, 800};
     Vector2Int MinimumSize{320, 320};
-    Bitmap Icon;
+    std::string IconSvg;
 };
 
 /// Where frames are shown and input comes from. The caller owns the loop, so nothing it throws crosses the toolkit.

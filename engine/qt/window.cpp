@@ -162,8 +162,8 @@ public:
         _window.setTitle(qt::ToQt(options.Title));
         _window.setMinimumSize({options.MinimumSize.x, options.MinimumSize.y});
         _window.resize(QSize(options.Size.x, options.Size.y).boundedTo(_window.screen()->availableSize()));
-        if (!options.Icon.Pixels().empty()) {
-            _window.setIcon(QPixmap::fromImage(qt::ToQt(options.Icon)));
+        if (const auto icon = options.IconSvg.empty() ? std::nullopt : Bitmap::FromSvg(options.IconSvg)) {
+            _window.setIcon(QPixmap::fromImage(qt::ToQt(*icon)));
         }
         auto context = std::make_unique<WindowContext>(_window);
         _context = context.get();

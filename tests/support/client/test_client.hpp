@@ -1,93 +1,21 @@
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "client/ui/dialogs/dialog.hpp"
-#include "client/ui/navigation/scene_controller.hpp"
-#include "client/ui/navigation/screen.hpp"
-#include "tests/support/driver/driver.hpp"
+#include "tests/support/client/client_driver.hpp"
 #include "tests/support/viewmodels/fake_device.hpp"
 
 namespace quorvel::test {
 
-/// A base class only so that the driver is made before the device, whose clock must be the one in effect.
-class DriverHolder {
-    std::unique_ptr<Driver> _owned;
-
-public:
-    explicit DriverHolder(const engine::ScreenInfo& screen) : _owned(std::make_unique<Driver>(screen)), Ui(*_owned) {}
-    explicit DriverHolder(Driver& driver) : Ui(driver) {}
-
-    Driver& Ui;
-};
-
 /// The client on a fake device: a real tab with real timers, alerts, wait dialog and click gate, which starts on a
-/// blank screen called "Home". Derive a fixture from it; in the gallery, `ui.Keep<TestClient>(ui)`.
-class TestClient : public DriverHolder, public FakeDevice {
+/// blank screen called "Home". Derive a fixture from it; in the gallery, `ui.Keep<TestClient>(ui)`. The device comes
+/// second because its clock must be the one in effect.
+class TestClient : public ClientDriver, public FakeDevice {
 public:
     explicit TestClient(const engine::ScreenInfo& screen = kDesktopScreen);
     explicit TestClient(Driver& driver);
     ~TestClient();
 
-    /// The addresses that were opened outside the game.
-    std::vector<std::string> OpenedUrls;
-
-    /// Of the tab in front.
-    SceneStack& Stack() const { return StackOf({}); }
-    SceneController& Controller() const { return SceneControllers::Last(); }
-
-    /// Pushes a screen and lets it slide in. The arguments go to its constructor, after the stack.
-    template <class T, class... Args>
-    T& Push(Args&&... args) {
-        return Settled(PushScreen<T>(Stack(), std::forward<Args>(args)...));
-    }
-
-    /// Opens a dialog over the screen that is showing.
-    template <class T, class... Args>
-    T& Show(Args&&... args) {
-        return Settled(ShowDialog<T>(GenericContainerOf(Stack()), Stack(), std::forward<Args>(args)...));
-    }
-
-    /// The newest screen, dialog or other component of that class that is showing, or null.
-    template <class T>
-    T* Showing() const {
-        auto found = Controller().Owner().GetAllInChildren<T>();
-        std::erase_if(found, [](const T* each) { return !each->Owner().IsActiveInHierarchy(); });
-        return found.empty() ? nullptr : found.back();
-    }
-
-    /// Runs frames until no screen is sliding or about to, and no dialog is opening or closing.
-    void Settle();
-    /// Lets time pass, a frame at a time.
-    void Advance(int milliseconds);
-    /// Lets a long time pass in one frame.
-    void Skip(TimeSpan elapsed);
-
-    // These settle before and after. `Ui.Click` and the like do not.
-    void Click(const Target& target);
-    void Fill(const Target& field, std::string_view text);
-    void Press(engine::KeyCode key, engine::Modifiers held = {});
-
-    /// The name of the scene that is showing.
-    std::string SceneName() const;
-    /// The open alert's message, without its tags.
-    std::optional<std::string> AlertText() const;
-    /// The wait dialog's message, while it is up.
-    std::optional<std::string> WaitText() const;
-
 private:
     void Start();
-    bool IsInMotion() const;
-
-    template <class T>
-    T& Settled(T& view) {
-        const engine::Handle<T> handle = view;
-        Settle();
-        return *handle;
-    }
 };
 
 }  // namespace quorvel::test

@@ -77,6 +77,12 @@ Driver::~Driver() {
     }
 }
 
+void Driver::Fail(const std::string& message) {
+    if (!_firstError) {
+        _firstError = std::make_exception_ptr(std::runtime_error(message));
+    }
+}
+
 void Driver::Start(Window& window) {
     _loop.emplace(window);
     _loop->Stage().OnError = [this](std::exception_ptr error) { _firstError = _firstError ? _firstError : error; };

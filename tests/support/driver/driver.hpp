@@ -119,6 +119,9 @@ public:
     /// Clicks a field and replaces its text.
     void Fill(const Target& field, std::string_view text);
 
+    /// Has the frame in progress throw once it is over.
+    void Fail(const std::string& message);
+
     /// Any event, followed by a frame.
     void Send(engine::PlatformEvent event);
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/application.hpp"
+#include "tests/support/client/client_driver.hpp"
+#include "tests/support/paths.hpp"
+
+namespace quorvel::test {
+
+/// The whole game as a player has it, with a data folder of its own and no server. An error that would open the
+/// crash dialog fails the test instead.
+class TestApp : public ClientDriver {
+public:
+    explicit TestApp(const engine::ScreenInfo& screen = kDesktopScreen, Options options = {});
+    /// For the gallery: `ui.Keep<TestApp>(ui)`.
+    explicit TestApp(Driver& driver);
+
+    /// Quits and starts again with the same data folder.
+    void Restart();
+    /// Lets the crash dialog open as it would for a player.
+    void AllowCrashes() { _crashesAllowed = true; }
+
+private:
+    void Start();
+
+    TempDir _data;
+    Options _options;
+    bool _crashesAllowed = false;
+    std::optional<Application> _application;
+};
+
+}  // namespace quorvel::test
