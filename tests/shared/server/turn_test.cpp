@@ -285,6 +285,8 @@ TEST(Commerce, ArmiesGetDearerAndIncomeIsPaidAtTheEnd) {
 }
 
 TEST(Bosses, TheThirdScattersClonesWhenItFalls) {
+    // Each ring gets its clone by chance: a fixed seed keeps the draw the same on every run.
+    RandomUtility::RandomGenerator() = Rng(7);
     const GameZk game = Duel(5);
     ServerGameSP hosted =
         HostGame(game, StandingBuilder(game).Own(1, {1}, 5000).Own(2, {2, 3, 4, 5}).Unit(2, Boss3::Create(Pid(2))));
