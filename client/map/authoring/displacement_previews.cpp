@@ -12,7 +12,9 @@ namespace {
 
 using Displaced = std::vector<DisplacedVertex>;
 
-float RestingZ(bool isStroke) { return isStroke ? kStrokeZ : 0; }
+float RestingZ(bool isStroke) {
+    return isStroke ? kStrokeZ : 0;
+}
 
 void Record(const engine::Mesh& mesh, int first, int count, bool isStroke, Displaced& displaced) {
     for (int index = first; index < first + count; ++index) {

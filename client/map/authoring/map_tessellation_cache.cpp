@@ -78,7 +78,9 @@ void Make(StackRef stack, std::shared_ptr<const MapDetails> map, MapDesignMetada
     HttpVM::Get(stack, url, gotCommands, failed);
 }
 
-void ClearCache(const MapDetails& map, bool is3d) { LocalStorageVM::SharedBucket()->DeleteValue(KeyOf(map, is3d)); }
+void ClearCache(const MapDetails& map, bool is3d) {
+    LocalStorageVM::SharedBucket()->DeleteValue(KeyOf(map, is3d));
+}
 
 MapVisionType VisionType(bool is3d) {
     if (is3d) {

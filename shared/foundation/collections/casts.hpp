@@ -11,7 +11,7 @@ namespace quorvel::SharedUtility {
 
 /// The object as the derived type that it must be; any other type fails an assertion that names it.
 template <class To, class From>
-    requires std::is_polymorphic_v<From>
+requires std::is_polymorphic_v<From>
 auto& As(From& object) {
     auto* derived = dynamic_cast<std::conditional_t<std::is_const_v<From>, const To, To>*>(&object);
     if (!derived) {

@@ -125,7 +125,9 @@ V GetAndRemove(Dictionary<K, V>& dictionary, const Element<K>& key) {
 /// Removes the matching entries of a `Dictionary` or `HashSet` and counts them. One pass, whereas every single
 /// `erase` shifts all the entries behind it.
 template <class Container>
-    requires requires(Container container) { container.values_container(); }
+requires requires(Container container) {
+    container.values_container();
+}
 int RemoveWhere(Container& container, auto match) {
     std::vector<bool> matches;
     int count = 0;

@@ -86,7 +86,8 @@ std::vector<int> IndexesWhere(auto&& items, auto match) {
 
 /// The position of the first equal element, or -1.
 int IndexOf(auto&& items, const auto& value) {
-    return FirstIndexWhere(items, [&](const auto& item) { return item == value; }, false);
+    return FirstIndexWhere(
+        items, [&](const auto& item) { return item == value; }, false);
 }
 
 int IndexOfOrThrow(auto&& items, const auto& value) {

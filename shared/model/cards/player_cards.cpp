@@ -84,7 +84,8 @@ void PlayerCards::ValidateModSet_Pieces(const GameZk& game, const Dictionary<Car
     }
 }
 
-void PlayerCards::ValidateModSet_WholeCards(const GameZk& game, const Dictionary<CardInstanceIDType, CardInstance>& cards) {
+void PlayerCards::ValidateModSet_WholeCards(const GameZk& game,
+                                            const Dictionary<CardInstanceIDType, CardInstance>& cards) {
     for (const auto& [id, card] : cards) {
         Require(id == card.ID, fmt::format("Card {} ID does not match", id));
         Require(game.LinkedSettings().Cards.contains(card.CardID), fmt::format("Card {} cardID is invalid", id));

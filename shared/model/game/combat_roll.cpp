@@ -38,15 +38,20 @@ int GameZk::Roll(int numArmies, double killPercent, double luckModifier, Roundin
     throw std::runtime_error("roundingMode");
 }
 
-int RollSimulator::PercentChanceOfSuccess(int attackingArmies, int defendingArmies, double offenseKillPercent, double defenseKillPercent, double luckPercent, RoundingModeEnum roundingMode) {
+int RollSimulator::PercentChanceOfSuccess(int attackingArmies, int defendingArmies, double offenseKillPercent,
+                                          double defenseKillPercent, double luckPercent,
+                                          RoundingModeEnum roundingMode) {
     constexpr int kTrials = 8000;
-    const auto roll = [&](int armies, double killPercent) { return GameZk::Roll(armies, killPercent, luckPercent, roundingMode); };
+    const auto roll = [&](int armies, double killPercent) {
+        return GameZk::Roll(armies, killPercent, luckPercent, roundingMode);
+    };
 
     int successes = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
         // Only defenders who are as many as the attackers can die and yet leave nobody to move in.
-        successes += roll(attackingArmies, offenseKillPercent) >= defendingArmies &&
-                     (attackingArmies != defendingArmies || roll(defendingArmies, defenseKillPercent) < attackingArmies);
+        successes +=
+            roll(attackingArmies, offenseKillPercent) >= defendingArmies &&
+            (attackingArmies != defendingArmies || roll(defendingArmies, defenseKillPercent) < attackingArmies);
     }
     return SharedUtility::Round(100.0 * successes / kTrials, /*roundUpOnHalf=*/false);
 }

@@ -89,12 +89,14 @@ constexpr Swatch kSwatches[kFirstPatterned] = {
     {"Archer (Green)", "#00ff05", 17},
 };
 
-constexpr Pattern kPatterns[] = {{"Horz", 2}, {"Vert", 3}, {"Circles", 37}, {"Squares", 38}, {"Triangles", 39}, {"Diag1", 4}, {"Diag2", 36}};
+constexpr Pattern kPatterns[] = {{"Horz", 2},       {"Vert", 3},  {"Circles", 37}, {"Squares", 38},
+                                 {"Triangles", 39}, {"Diag1", 4}, {"Diag2", 36}};
 
 constexpr Swatch kUnknown = {"unknown", "#888888"};
 constexpr std::uint8_t kUnknownChannel = 102;
 
-constexpr int kDarkColors[] = {0x0000FF, 0x00755E, 0x008000, 0x100C08, 0x36454F, 0x4169E1, 0x444444, 0x4B5320, 0x59009D, 0x606060, 0x664C28, 0x880085, 0x893F45, 0x943E3E, 0x990024, 0xAC0059};
+constexpr int kDarkColors[] = {0x0000FF, 0x00755E, 0x008000, 0x100C08, 0x36454F, 0x4169E1, 0x444444, 0x4B5320,
+                               0x59009D, 0x606060, 0x664C28, 0x880085, 0x893F45, 0x943E3E, 0x990024, 0xAC0059};
 constexpr int kLightText = 0xCCCCCC;
 
 const Swatch& SwatchOf(int index) {
@@ -121,8 +123,8 @@ GameColor GameColor::PickRandomBaseColor() {
 }
 
 std::span<const GameColor> GameColor::AllColors() {
-    static const std::vector<GameColor> all =
-        SharedUtility::OrderBy(std::views::iota(0, TotalNumberOfColors) | std::views::transform(FromIndex), &GameColor::OrderBy);
+    static const std::vector<GameColor> all = SharedUtility::OrderBy(
+        std::views::iota(0, TotalNumberOfColors) | std::views::transform(FromIndex), &GameColor::OrderBy);
     return all;
 }
 

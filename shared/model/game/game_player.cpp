@@ -40,8 +40,14 @@ void GamePlayerPlayer::Fields(BinaryIO& io) {
     io(ClanOpt, DisplayName, IsMember, LastNudge, Level, OnVacationUntil, PlayerID, ProfileToken, SuspendedUntil);
 }
 
-GamePlayer GamePlayer::Create(int gamePlayerID, PlayerIDType playerID, const GameZk& game, TeamIDType desiredTeam, bool wasOpenSeat, bool isAI, std::optional<SlotType> slot) {
-    GamePlayer player{.Parent = &game, .GamePlayerID = gamePlayerID, .GameID = game.ID, .Team = desiredTeam, .Slot = slot, .WasOpenSeat = wasOpenSeat};
+GamePlayer GamePlayer::Create(int gamePlayerID, PlayerIDType playerID, const GameZk& game, TeamIDType desiredTeam,
+                              bool wasOpenSeat, bool isAI, std::optional<SlotType> slot) {
+    GamePlayer player{.Parent = &game,
+                      .GamePlayerID = gamePlayerID,
+                      .GameID = game.ID,
+                      .Team = desiredTeam,
+                      .Slot = slot,
+                      .WasOpenSeat = wasOpenSeat};
     (isAI ? player.AIPlayerID : player.PlayerID) = playerID;
     player.DateInvited = player.TurnSince = player.SpeedRecordBase = TimeZk::Now();
     return player;
@@ -105,7 +111,8 @@ bool GamePlayer::CanNudge(const GameZk& game, DateTime playersLastNudge) const {
     }
     switch (game.State) {
         case GameState::WaitingForPlayers:
-            return State == GamePlayerState::Invited && game.ServerTime - game.LinkedSettings().Created >= kWaitBeforeNudging;
+            return State == GamePlayerState::Invited &&
+                   game.ServerTime - game.LinkedSettings().Created >= kWaitBeforeNudging;
         case GameState::DistributingTerritories:
         case GameState::Playing: return !HasCommittedOrders && LinkedGame().TurnFor() >= kWaitBeforeNudging;
         case GameState::Finished: return false;
@@ -125,12 +132,20 @@ const Dictionary<int, std::string>& GamePlayer::NudgeMessages() {
 
 std::string GamePlayer::ToString() const {
     using SharedUtility::TextOf;
-    return fmt::format("GameID = {}, PlayerID={}, IsAI={}, Team={}, State={}, Player is null = {}, Surrendered={}, HumanTurnedIntoAI={},Slot={}, HasCommitted={} TimeBanked={}",
-        GameID, ID(), TextOf(IsAI()), Team, EnumName(State), Player ? "No" : "Yes", TextOf(Surrendered), TextOf(HumanTurnedIntoAI), TextOf(Slot), TextOf(HasCommittedOrders), quorvel::ToString(TimeBanked));
+    return fmt::format(
+        "GameID = {}, PlayerID={}, IsAI={}, Team={}, State={}, Player is null = {}, Surrendered={}, "
+        "HumanTurnedIntoAI={},Slot={}, HasCommitted={} TimeBanked={}",
+        GameID, ID(), TextOf(IsAI()), Team, EnumName(State), Player ? "No" : "Yes", TextOf(Surrendered),
+        TextOf(HumanTurnedIntoAI), TextOf(Slot), TextOf(HasCommittedOrders), quorvel::ToString(TimeBanked));
 }
 
 void GamePlayer::Fields(BinaryIO& io) {
-    io(AIPlayerID, AutopilotUsedForNLCFirstTurn, BegunFirstTurn, BootedBy, BootedDuration, Color, ColorLockedIn, DateInvited, EndedFirstTurn, GameID, GamePlayerID, HasCommittedOrders, HasUnCommitttedThisTurn, HighestTurnWatched, HumanTurnedIntoAI, LastGameSpeed, MutePublicChat, MuteTeamChat, OrdersRevision, PlayerID, PlayersAcceptedMySurrender, RowRevision, ScenarioID, SeenEndGameWindow, Slot, SpeedRecordBase, SpeedSamplesForBoot, State, Surrendered, Team, TimeBanked, TimesBooted, TimesComeBackFromAI, TurnSince, WasOpenSeat);
+    io(AIPlayerID, AutopilotUsedForNLCFirstTurn, BegunFirstTurn, BootedBy, BootedDuration, Color, ColorLockedIn,
+       DateInvited, EndedFirstTurn, GameID, GamePlayerID, HasCommittedOrders, HasUnCommitttedThisTurn,
+       HighestTurnWatched, HumanTurnedIntoAI, LastGameSpeed, MutePublicChat, MuteTeamChat, OrdersRevision, PlayerID,
+       PlayersAcceptedMySurrender, RowRevision, ScenarioID, SeenEndGameWindow, Slot, SpeedRecordBase,
+       SpeedSamplesForBoot, State, Surrendered, Team, TimeBanked, TimesBooted, TimesComeBackFromAI, TurnSince,
+       WasOpenSeat);
 }
 
 std::string GameOpenSeat::ToString() const {

@@ -39,7 +39,9 @@ std::vector<const GamePlayer*> TakenSeats(const GameZk& game) {
 }
 
 int CountCardsUsed(const TeammateOrders& teammate) {
-    const auto usesCard = [](const OrderPtr& order) { return order->Is<GameOrderPlayCard>() || order->Kind() == OrderKind::Discard; };
+    const auto usesCard = [](const OrderPtr& order) {
+        return order->Is<GameOrderPlayCard>() || order->Kind() == OrderKind::Discard;
+    };
     return teammate.Orders ? CountWhere(*teammate.Orders, usesCard) : 0;
 }
 
@@ -61,7 +63,8 @@ const CustomScenario* LimitingScenario(const GameSettings& settings, const MapDe
 }
 
 DistributionMode LimitingDistribution(const GameSettings& settings, const MapDetails& map) {
-    return map.BuildDistribution(settings.DistributionModeID, [&](BonusIDType id) { return GetOr(settings.OverriddenBonuses, id, 1); });
+    return map.BuildDistribution(settings.DistributionModeID,
+                                 [&](BonusIDType id) { return GetOr(settings.OverriddenBonuses, id, 1); });
 }
 
 }  // namespace
@@ -149,7 +152,9 @@ bool GameZk::IsUnevenTeamGame() const {
 
 std::string GameZk::TeamString(int atStartDivideIntoTeamsOf, std::span<const TeamIDType> teams, bool shortString) {
     if (atStartDivideIntoTeamsOf > 0) {
-        return shortString ? fmt::format("Random teams of {}", atStartDivideIntoTeamsOf) : fmt::format("At start, randomly divide into teams of {} players", atStartDivideIntoTeamsOf);
+        return shortString
+                   ? fmt::format("Random teams of {}", atStartDivideIntoTeamsOf)
+                   : fmt::format("At start, randomly divide into teams of {} players", atStartDivideIntoTeamsOf);
     }
     if (std::ranges::any_of(teams, [](TeamIDType team) { return team != NoTeam; })) {
         return "Manual teams";
@@ -215,13 +220,16 @@ PlayerCards GameZk::CountCards(PlayerIDType playerID, const GameStanding& standi
     return pool;
 }
 
-int GameZk::MustUseCardFromStanding(PlayerIDType playerID, const GameStanding& standing, int numCardsPlayedByTeammates) const {
+int GameZk::MustUseCardFromStanding(PlayerIDType playerID, const GameStanding& standing,
+                                    int numCardsPlayedByTeammates) const {
     const int held = Count(CountCards(playerID, standing).WholeCards) - numCardsPlayedByTeammates;
     return std::max(0, SaturatingSubtract(held, LinkedSettings().MaxCardsHold));
 }
 
-int GameZk::MustUseCard(PlayerIDType playerID, const GameStanding& standing, const std::optional<Dictionary<PlayerIDType, TeammateOrders>>& teammatesOrders) const {
-    return MustUseCardFromStanding(playerID, standing, teammatesOrders ? Sum(Values(*teammatesOrders), CountCardsUsed) : 0);
+int GameZk::MustUseCard(PlayerIDType playerID, const GameStanding& standing,
+                        const std::optional<Dictionary<PlayerIDType, TeammateOrders>>& teammatesOrders) const {
+    return MustUseCardFromStanding(playerID, standing,
+                                   teammatesOrders ? Sum(Values(*teammatesOrders), CountCardsUsed) : 0);
 }
 
 int GameZk::MaximumPicks(const GameStanding& standing) const {
@@ -247,7 +255,8 @@ std::optional<SlotType> GameZk::RandomUnfilledSlot() const {
 
 std::vector<GameColor> GameZk::PotentialColors() const {
     const int seats = Count(TakenSeats(*this)) + Count(OpenSeats);
-    return ToVector(GameColor::AllColors().first(std::clamp(seats, GameColor::NumberOfBaseColors, GameColor::TotalNumberOfColors)));
+    return ToVector(
+        GameColor::AllColors().first(std::clamp(seats, GameColor::NumberOfBaseColors, GameColor::TotalNumberOfColors)));
 }
 
 std::vector<GameColor> GameZk::ColorsAvailable() const {
@@ -276,7 +285,8 @@ int GameZk::MaxTeams(const GameSettings& settings, const MapDetails& map) {
     return LimitingDistribution(settings, map).MaxTeams();
 }
 
-bool GameZk::GeneratesUniqueThumbnails(GameState state, GameFogLevel fog, MoveOrderEnum moveOrder, int numLogicalTurns) {
+bool GameZk::GeneratesUniqueThumbnails(GameState state, GameFogLevel fog, MoveOrderEnum moveOrder,
+                                       int numLogicalTurns) {
     const bool isDistributing = state == GameState::DistributingTerritories;
     if (moveOrder == MoveOrderEnum::NoLuckCycle && (isDistributing || numLogicalTurns <= 0)) {
         return false;
@@ -291,12 +301,14 @@ std::string GameZk::ThumbnailDirectory(GameIDType gameID) {
     return fmt::format("{}{}/{}/", ThumbnailPath, gameID.GetValue() / 10000, gameID);
 }
 
-Thumbnail GameZk::TurnThumbnail(GameState state, GameFogLevel fogLevel, MapIDType mapID, int turnNumber, GameIDType gameID, int visionRev, MoveOrderEnum moveOrder, bool autoDist) {
+Thumbnail GameZk::TurnThumbnail(GameState state, GameFogLevel fogLevel, MapIDType mapID, int turnNumber,
+                                GameIDType gameID, int visionRev, MoveOrderEnum moveOrder, bool autoDist) {
     if (!GeneratesUniqueThumbnails(state, fogLevel, moveOrder, SaturatingAdd(turnNumber, autoDist ? 0 : 1))) {
         return MapDetails::FogThumbnail(mapID, visionRev);
     }
     const char* suffix = state == GameState::Finished ? "f" : "";
-    return {fmt::format("{}Turn{}{}.jpg", ThumbnailDirectory(gameID), turnNumber, suffix), MyGamesImageWidth, MyGamesImageHeight};
+    return {fmt::format("{}Turn{}{}.jpg", ThumbnailDirectory(gameID), turnNumber, suffix), MyGamesImageWidth,
+            MyGamesImageHeight};
 }
 
 void GameZk::ThrowModError(const std::string& message) const {
@@ -307,7 +319,8 @@ void GameZk::ThrowModError(const std::string& message) const {
 }
 
 void GameZk::Fields(BinaryIO& io) {
-    io(ID, LastTurnRevision, LastTurnTime, MoveOrderOpt, NumberOfTurns, OpenSeatExpirationDate, OpenSeats, Players, PublicModDataSerialized, ServerTime, Started, StartedDistribution, State, VotedToEndGame);
+    io(ID, LastTurnRevision, LastTurnTime, MoveOrderOpt, NumberOfTurns, OpenSeatExpirationDate, OpenSeats, Players,
+       PublicModDataSerialized, ServerTime, Started, StartedDistribution, State, VotedToEndGame);
     if (io.IsReading()) {
         AdoptPlayers();
     }

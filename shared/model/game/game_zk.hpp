@@ -118,7 +118,8 @@ public:
     int MustUseCardFromStanding(PlayerIDType playerID, const GameStanding& standing,
                                 int numCardsPlayedByTeammates) const;
     /// The same, counting the cards that teammates have played or discarded in their orders so far.
-    int MustUseCard(PlayerIDType playerID, const GameStanding& standing, const std::optional<Dictionary<PlayerIDType, TeammateOrders>>& teammatesOrders) const;
+    int MustUseCard(PlayerIDType playerID, const GameStanding& standing,
+                    const std::optional<Dictionary<PlayerIDType, TeammateOrders>>& teammatesOrders) const;
     int MaximumPicks(const GameStanding& standing) const;
 
     // The lobby.

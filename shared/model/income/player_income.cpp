@@ -45,7 +45,8 @@ void PlayerIncome::SubtractArmies(int numToSubtract) {
         return;
     }
     // An income modifier may have removed a restriction behind our back.
-    SharedUtility::RemoveWhere(_bonusSubtractedFrom, [this](const auto& entry) { return !BonusRestrictions.contains(entry.first); });
+    SharedUtility::RemoveWhere(_bonusSubtractedFrom,
+                               [this](const auto& entry) { return !BonusRestrictions.contains(entry.first); });
     while (numToSubtract > 0 && !_bonusSubtractedFrom.empty()) {
         numToSubtract -= SubtractOne(numToSubtract);
     }
@@ -91,8 +92,10 @@ int PlayerIncome::ApplyArmyCap(int maxIncome) {
 }
 
 std::string PlayerIncome::ToString() const {
-    return fmt::format("FreeArmies={}, _armyCapInEffect={}, _freeArmiesSubtracted={}, Restrictions={}, _subtractedFrom={}", FreeArmies,
-                       SharedUtility::TextOf(_armyCapInEffect), _freeArmiesSubtracted, Describe(BonusRestrictions), Describe(_bonusSubtractedFrom));
+    return fmt::format(
+        "FreeArmies={}, _armyCapInEffect={}, _freeArmiesSubtracted={}, Restrictions={}, _subtractedFrom={}", FreeArmies,
+        SharedUtility::TextOf(_armyCapInEffect), _freeArmiesSubtracted, Describe(BonusRestrictions),
+        Describe(_bonusSubtractedFrom));
 }
 
 JsonValue IncomeMod::Serialize() const {
@@ -105,7 +108,8 @@ JsonValue IncomeMod::Serialize() const {
 
 IncomeMod IncomeMod::Deserialize(const JsonValue& json) {
     using namespace JsonValueUtility;
-    IncomeMod mod{PlayerIDType(GetIntOrThrow(json, "PlayerID")), GetIntOrThrow(json, "Mod"), GetStringOrThrow(json, "Message")};
+    IncomeMod mod{PlayerIDType(GetIntOrThrow(json, "PlayerID")), GetIntOrThrow(json, "Mod"),
+                  GetStringOrThrow(json, "Message")};
     if (FindMember(json, "BonusID")) {
         mod.BonusID = BonusIDType(GetIntOrThrow(json, "BonusID"));
     }
@@ -113,7 +117,8 @@ IncomeMod IncomeMod::Deserialize(const JsonValue& json) {
 }
 
 std::string IncomeMod::ToString() const {
-    return fmt::format("PlayerID={} Mod={} BonusID={} Message={}", PlayerID, Mod, SharedUtility::TextOf(BonusID), Message);
+    return fmt::format("PlayerID={} Mod={} BonusID={} Message={}", PlayerID, Mod, SharedUtility::TextOf(BonusID),
+                       Message);
 }
 
 }  // namespace quorvel

@@ -22,7 +22,8 @@ std::string Describe(const Dictionary<ID, int>& records) {
 
 }  // namespace
 
-PlayerIncomeTracker::PlayerIncomeTracker(std::optional<PlayerIncome> income, const MapDetails& map) : _income(std::move(income)), _map(&map) {}
+PlayerIncomeTracker::PlayerIncomeTracker(std::optional<PlayerIncome> income, const MapDetails& map)
+    : _income(std::move(income)), _map(&map) {}
 
 void PlayerIncomeTracker::SupplyIncome(PlayerIncome income) {
     _income = std::move(income);
@@ -34,7 +35,8 @@ void PlayerIncomeTracker::Reset() {
     _freeArmiesDeployed = 0;
 }
 
-DeploymentOutcome PlayerIncomeTracker::TryRecordUsedArmies(TerritoryIDType territoryID, int numArmies, bool allowNegative) {
+DeploymentOutcome PlayerIncomeTracker::TryRecordUsedArmies(TerritoryIDType territoryID, int numArmies,
+                                                           bool allowNegative) {
     const int freeLeft = FreeArmiesUndeployed();
     if (numArmies <= 0) {
         if (numArmies < 0 && !TryRemoveUsedArmies(territoryID, SaturatingSubtract(0, numArmies))) {
@@ -47,9 +49,13 @@ DeploymentOutcome PlayerIncomeTracker::TryRecordUsedArmies(TerritoryIDType terri
     const int fromBonus = bonusID ? std::min(numArmies, RoomIn(*bonusID)) : 0;
     const int fromFree = numArmies - fromBonus;
     if (fromFree > freeLeft && !allowNegative) {
-        std::string reason = bonusID ? fmt::format("avail < used2 && !allowNegative, avail={} used2={} numArmies={} used={} avail2={} toUse={}",
-                                  Income().BonusRestrictions.at(*bonusID), fromFree, numArmies, ArmiesDeployedToBonus(*bonusID), freeLeft, fromBonus)
-                    : fmt::format("freeAvail < numArmies && !allowNegative  freeAvail={} numArmies={}", freeLeft, numArmies);
+        std::string reason =
+            bonusID ? fmt::format(
+                          "avail < used2 && !allowNegative, avail={} used2={} numArmies={} used={} avail2={} toUse={}",
+                          Income().BonusRestrictions.at(*bonusID), fromFree, numArmies, ArmiesDeployedToBonus(*bonusID),
+                          freeLeft, fromBonus)
+                    : fmt::format("freeAvail < numArmies && !allowNegative  freeAvail={} numArmies={}", freeLeft,
+                                  numArmies);
         return {.Recorded = false, .NumShort = SaturatingSubtract(fromFree, freeLeft), .Reason = std::move(reason)};
     }
     if (bonusID) {
@@ -85,11 +91,13 @@ int PlayerIncomeTracker::MaxAdditionalCanDeployOn(TerritoryIDType territoryID) c
 }
 
 bool PlayerIncomeTracker::FullyDeployed() const {
-    return FreeArmiesUndeployed() == 0 && std::ranges::all_of(Keys(Income().BonusRestrictions), [this](BonusIDType id) { return RoomIn(id) == 0; });
+    return FreeArmiesUndeployed() == 0 &&
+           std::ranges::all_of(Keys(Income().BonusRestrictions), [this](BonusIDType id) { return RoomIn(id) == 0; });
 }
 
 bool PlayerIncomeTracker::OverDeployedStrict() const {
-    return FreeArmiesUndeployed() < 0 || std::ranges::any_of(Keys(Income().BonusRestrictions), [this](BonusIDType id) { return RoomIn(id) < 0; });
+    return FreeArmiesUndeployed() < 0 ||
+           std::ranges::any_of(Keys(Income().BonusRestrictions), [this](BonusIDType id) { return RoomIn(id) < 0; });
 }
 
 bool PlayerIncomeTracker::OverDeployed() const {
@@ -131,7 +139,8 @@ std::pair<int, int> PlayerIncomeTracker::FreeProgress() const {
 }
 
 std::string PlayerIncomeTracker::ToString() const {
-    return fmt::format("_income={}; _freeArmiesUsedOn={}; _armiesUsedOnBonuses={}", _income ? _income->ToString() : "", Describe(_freeArmiesUsedOn), Describe(_armiesUsedOnBonuses));
+    return fmt::format("_income={}; _freeArmiesUsedOn={}; _armiesUsedOnBonuses={}", _income ? _income->ToString() : "",
+                       Describe(_freeArmiesUsedOn), Describe(_armiesUsedOnBonuses));
 }
 
 const PlayerIncome& PlayerIncomeTracker::Income() const {
@@ -143,7 +152,8 @@ int PlayerIncomeTracker::RoomIn(BonusIDType bonusID) const {
     return Income().BonusRestrictions.at(bonusID) - ArmiesDeployedToBonus(bonusID);
 }
 
-std::optional<BonusIDType> PlayerIncomeTracker::FirstRestrictedBonus(TerritoryIDType territoryID, bool mustHaveRoom) const {
+std::optional<BonusIDType> PlayerIncomeTracker::FirstRestrictedBonus(TerritoryIDType territoryID,
+                                                                     bool mustHaveRoom) const {
     const auto& restrictions = Income().BonusRestrictions;
     if (!restrictions.empty()) {
         for (const BonusIDType bonusID : _map->Territories.at(territoryID).PartOfBonuses) {

@@ -21,8 +21,10 @@ struct BuiltInMode {
 
 constexpr BuiltInMode kBuiltInModes[] = {
     {DistributionMode::FullDistribution, "Full distribution", "Distribute all territories to players"},
-    {DistributionMode::RandomWarlordsDistribution, "Random Warlords Distribution", "Distribute one random territory from each bonus"},
-    {DistributionMode::RandomCitiesDistribution, "Random Cities Distribution", "Distribute all territories except one random one from each bonus"},
+    {DistributionMode::RandomWarlordsDistribution, "Random Warlords Distribution",
+     "Distribute one random territory from each bonus"},
+    {DistributionMode::RandomCitiesDistribution, "Random Cities Distribution",
+     "Distribute all territories except one random one from each bonus"},
     {DistributionMode::CustomScenario, "Custom scenario", nullptr},
 };
 
@@ -83,7 +85,9 @@ int DistributionMode::MaxPlayers(int biggestTeamSize) const {
     if (Scenario()) {
         Assert::Fatal(biggestTeamSize > 0, "teamSize");
         if (MaxTeamSize() < biggestTeamSize) {
-            throw std::runtime_error(fmt::format("Teams too big.  Requested teams of {} but this scneario only supports teams of {}", biggestTeamSize, MaxTeamSize()));
+            throw std::runtime_error(
+                fmt::format("Teams too big.  Requested teams of {} but this scneario only supports teams of {}",
+                            biggestTeamSize, MaxTeamSize()));
         }
         players *= biggestTeamSize;
     }

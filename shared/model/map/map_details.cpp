@@ -104,7 +104,8 @@ DistributionMode& MapDetails::CreateDistributionMode(std::variant<NormalDistribu
     return mode;
 }
 
-DistributionMode MapDetails::BuildDistribution(DistributionIDType distMode, const std::function<int(BonusIDType)>& bonusValue) const {
+DistributionMode MapDetails::BuildDistribution(DistributionIDType distMode,
+                                               const std::function<int(BonusIDType)>& bonusValue) const {
     Assert::Fatal(distMode != DistributionMode::CustomScenario, "Custom Scenario");
     if (!SharedUtility::Contains(DistributionMode::BuiltInDistributionModes, distMode)) {
         Assert::Fatal(DistributionModes.contains(distMode), "Distribution mode not present: {}", distMode);
@@ -121,7 +122,8 @@ DistributionMode MapDetails::BuildDistribution(DistributionIDType distMode, cons
     return {.ID = distMode, .Kind = NormalDistribution{std::move(territories)}};
 }
 
-std::vector<TerritoryIDType> MapDetails::GetTerritoriesForScenario(DistributionIDType distMode, std::uint16_t scenarioID) const {
+std::vector<TerritoryIDType> MapDetails::GetTerritoriesForScenario(DistributionIDType distMode,
+                                                                   std::uint16_t scenarioID) const {
     Assert::Fatal(IsScenarioDistribution(distMode), "Not a scenario distribution: {}", distMode);
     std::vector<TerritoryIDType> territories;
     for (const auto& [territoryID, scenario] : DistributionModes.at(distMode).Scenario()->Territories) {
@@ -138,7 +140,8 @@ bool MapDetails::IsScenarioDistribution(DistributionIDType distMode) const {
 }
 
 bool MapDetails::IsPureSkillDistribution(DistributionIDType distMode) const {
-    return distMode != DistributionMode::CustomScenario && (!IsScenarioDistribution(distMode) || FamilyID == kFairScenariosFamily);
+    return distMode != DistributionMode::CustomScenario &&
+           (!IsScenarioDistribution(distMode) || FamilyID == kFairScenariosFamily);
 }
 
 ColorZk MapDetails::StrokeColor(TerritoryIDType territoryID) const {
@@ -173,7 +176,8 @@ int MapDetails::BinaryVersion(MapVisionType type) {
 
 std::string MapDetails::BinaryPath(MapIDType mapID, int revision, MapVisionType type, std::optional<int> version) {
     Assert::Fatal(revision >= 0, "Negative revision");
-    return fmt::format("Data/Maps/{}/{}{}_{}.map", mapID, BinaryIdentifier(type), version.value_or(BinaryVersion(type)), revision);
+    return fmt::format("Data/Maps/{}/{}{}_{}.map", mapID, BinaryIdentifier(type), version.value_or(BinaryVersion(type)),
+                       revision);
 }
 
 std::string MapDetails::ThumbnailDirectory(MapIDType mapID) {
@@ -193,7 +197,8 @@ Thumbnail MapDetails::FogThumbnail(MapIDType mapID, int visionRev) {
 }
 
 void MapDetails::Fields(BinaryIO& io) {
-    io(Bonuses, CreatedOn, DefaultDistributionMode, DistributionModes, FamilyForClient, FamilyID, ID, LastModified, OverrideIsBigMapFor3d, StateForClient, Territories, UVisionRevision, VersionForClient, VisionRevision);
+    io(Bonuses, CreatedOn, DefaultDistributionMode, DistributionModes, FamilyForClient, FamilyID, ID, LastModified,
+       OverrideIsBigMapFor3d, StateForClient, Territories, UVisionRevision, VersionForClient, VisionRevision);
 }
 
 }  // namespace quorvel

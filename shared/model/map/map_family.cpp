@@ -5,7 +5,8 @@
 namespace quorvel {
 
 void MapFamily::Fields(BinaryIO& io) {
-    io(CreatedBy, CreatedOn, DateLastCleaned, DateMadePublic, Description, ID, IsBlacklisted, LastModified, Name, PendingRejection, RowRevision, Tags, UnlockLevel);
+    io(CreatedBy, CreatedOn, DateLastCleaned, DateMadePublic, Description, ID, IsBlacklisted, LastModified, Name,
+       PendingRejection, RowRevision, Tags, UnlockLevel);
 }
 
 }  // namespace quorvel

@@ -23,8 +23,10 @@ bool HasBrokenBorder(const MapDetails& map, const TerritoryDetails& territory) {
     return std::ranges::any_of(territory.ConnectedTo, [&](const auto& border) {
         const auto& [neighbourID, outward] = border;
         const TerritoryDetails* neighbour = SharedUtility::GetValueOrNull(map.Territories, neighbourID);
-        const TerritoryConnection* inward = neighbour ? SharedUtility::GetValueOrNull(neighbour->ConnectedTo, territory.ID) : nullptr;
-        return neighbourID == territory.ID || !inward || inward->Wrap != outward.Wrap || inward->ID != territory.ID || outward.ID != neighbourID;
+        const TerritoryConnection* inward =
+            neighbour ? SharedUtility::GetValueOrNull(neighbour->ConnectedTo, territory.ID) : nullptr;
+        return neighbourID == territory.ID || !inward || inward->Wrap != outward.Wrap || inward->ID != territory.ID ||
+               outward.ID != neighbourID;
     });
 }
 
@@ -92,11 +94,13 @@ private:
 
     void CheckDistributionModes() {
         if (_map.DistributionModes.size() > kMaxDistributionModes) {
-            Report("Maps cannot have more than {} distribution modes.  This map has {}.  Please remove some.", kMaxDistributionModes, _map.DistributionModes.size());
+            Report("Maps cannot have more than {} distribution modes.  This map has {}.  Please remove some.",
+                   kMaxDistributionModes, _map.DistributionModes.size());
         }
         for (const DistributionMode& mode : Values(_map.DistributionModes)) {
             if (IsTooLong(mode.Name)) {
-                Report("Distribution mode \"{}\"'s name is too long.  Please limit the name to {} characters", mode.Name, kMaxNameLength);
+                Report("Distribution mode \"{}\"'s name is too long.  Please limit the name to {} characters",
+                       mode.Name, kMaxNameLength);
             }
             if (const auto problem = mode.IsReadyForPlaying()) {
                 Report("{}", *problem);
@@ -106,7 +110,8 @@ private:
 
     void CheckBonuses(bool findTwins) {
         if (_map.Bonuses.size() > kMaxBonuses) {
-            Report("Maps cannot have more than {} bonuses.  This map has {}.  Please remove some.", kMaxBonuses, _map.Bonuses.size());
+            Report("Maps cannot have more than {} bonuses.  This map has {}.  Please remove some.", kMaxBonuses,
+                   _map.Bonuses.size());
         }
         std::map<std::vector<TerritoryIDType>, std::string_view> namesByTerritories;
         for (const BonusDetails& bonus : Values(_map.Bonuses)) {
@@ -114,25 +119,30 @@ private:
             if (!findTwins) {
                 continue;
             }
-            const auto [first, isFirst] = namesByTerritories.emplace(SharedUtility::OrderBy(bonus.Territories, std::identity()), bonus.Name);
+            const auto [first, isFirst] =
+                namesByTerritories.emplace(SharedUtility::OrderBy(bonus.Territories, std::identity()), bonus.Name);
             if (!isFirst) {
-                Report("Multiple bonuses contain the same territories.  Found conflict between \"{}\" and \"{}\"", bonus.Name, first->second);
+                Report("Multiple bonuses contain the same territories.  Found conflict between \"{}\" and \"{}\"",
+                       bonus.Name, first->second);
             }
         }
     }
 
     void CheckBonus(const BonusDetails& bonus) {
         if (IsTooLong(bonus.Name)) {
-            Report("Bonus \"{}\"'s name is too long. Please limit bonus names to {} characters.", bonus.Name, kMaxNameLength);
+            Report("Bonus \"{}\"'s name is too long. Please limit bonus names to {} characters.", bonus.Name,
+                   kMaxNameLength);
         }
         if (bonus.Territories.empty()) {
             Report("Bonus \"{}\" has no territories assigned", bonus.Name);
         }
         if (bonus.Amount > BonusDetails::MaxBonusAmount) {
-            Report("Bonuses cannot award more than {} armies per turn.  Bonus \"{}\" awards {}", BonusDetails::MaxBonusAmount, bonus.Name, bonus.Amount);
+            Report("Bonuses cannot award more than {} armies per turn.  Bonus \"{}\" awards {}",
+                   BonusDetails::MaxBonusAmount, bonus.Name, bonus.Amount);
         }
         if (bonus.Amount < BonusDetails::MinBonusAmount) {
-            Report("Bonuses cannot award less than {} armies per turn.  Bonus \"{}\" awards {}", BonusDetails::MinBonusAmount, bonus.Name, bonus.Amount);
+            Report("Bonuses cannot award less than {} armies per turn.  Bonus \"{}\" awards {}",
+                   BonusDetails::MinBonusAmount, bonus.Name, bonus.Amount);
         }
     }
 
@@ -142,12 +152,18 @@ private:
             const std::string linkName = ZkUtility::BonusLinkNameOfBonus(bonus.Name);
             ++uses[linkName];
             if (linkName.empty()) {
-                Report("Bonus \"{}\" does not have any ascii characters, and therefore can't be made into a bonus link.  Please rename the bonus and add a bonus link for it", bonus.Name);
+                Report(
+                    "Bonus \"{}\" does not have any ascii characters, and therefore can't be made into a bonus link.  "
+                    "Please rename the bonus and add a bonus link for it",
+                    bonus.Name);
             }
         }
         for (const auto& [linkName, count] : uses) {
             if (count > 1) {
-                Report("{} bonuses resolve to the same bonus link name, \"{}\".  Please ensure all bonuses have different names in ascii characters.", count, linkName);
+                Report(
+                    "{} bonuses resolve to the same bonus link name, \"{}\".  Please ensure all bonuses have different "
+                    "names in ascii characters.",
+                    count, linkName);
             }
         }
     }
@@ -158,7 +174,8 @@ private:
                 Report("The center point for Territory_{} ({}) has not been set", territory.ID, territory.Name);
             }
             if (IsTooLong(territory.Name)) {
-                Report("The name for Territory_{} ({}) is too long.  Please limit territory names to {} characters", territory.ID, territory.Name, kMaxNameLength);
+                Report("The name for Territory_{} ({}) is too long.  Please limit territory names to {} characters",
+                       territory.ID, territory.Name, kMaxNameLength);
             }
         }
     }
@@ -168,13 +185,17 @@ private:
         for (const TerritoryDetails& territory : Values(_map.Territories)) {
             idsByName[ToLower(territory.Name)].push_back(territory.ID);
             if (territory.Name == "Unnamed") {
-                Report("Territory_{} is still named 'Unnamed'.  Please ensure all territories are named.", territory.ID);
+                Report("Territory_{} is still named 'Unnamed'.  Please ensure all territories are named.",
+                       territory.ID);
             }
         }
         for (const TerritoryDetails& territory : Values(_map.Territories)) {
             const std::vector<TerritoryIDType>& namesakes = idsByName.at(ToLower(territory.Name));
             if (namesakes.front() != territory.ID) {
-                Report("There are multiple territories named \"{}\".  Please ensure all territories have unique names. ({})", territory.Name, SharedUtility::JoinToStrings(namesakes, ", "));
+                Report(
+                    "There are multiple territories named \"{}\".  Please ensure all territories have unique names. "
+                    "({})",
+                    territory.Name, SharedUtility::JoinToStrings(namesakes, ", "));
             }
         }
     }
@@ -183,7 +204,8 @@ private:
         HashSet<std::string> seen;
         for (const BonusDetails& bonus : Values(_map.Bonuses)) {
             if (!seen.insert(ToLower(bonus.Name)).second) {
-                Report("There are multiple bonuses named \"{}\".  Please ensure all bonuses have unique names.", bonus.Name);
+                Report("There are multiple bonuses named \"{}\".  Please ensure all bonuses have unique names.",
+                       bonus.Name);
             }
         }
     }
@@ -196,12 +218,14 @@ private:
         }
 
         const HashSet<TerritoryIDType> reached = ReachableFrom(_map, RandomUtility::Random(Keys(_map.Territories)));
-        const auto unreached = SharedUtility::Where(Keys(_map.Territories), [&](TerritoryIDType id) { return !reached.contains(id); });
+        const auto unreached =
+            SharedUtility::Where(Keys(_map.Territories), [&](TerritoryIDType id) { return !reached.contains(id); });
         if (unreached.empty()) {
             return;
         }
         const auto& strays = reached.size() < unreached.size() ? reached.values_container() : unreached;
-        Report("{} {} not connected to the rest. Please ensure all territories are reachable.", strays.size(), strays.size() == 1 ? "territory is" : "territories are");
+        Report("{} {} not connected to the rest. Please ensure all territories are reachable.", strays.size(),
+               strays.size() == 1 ? "territory is" : "territories are");
         for (const TerritoryIDType id : strays) {
             Report("{}", _map.Territories.at(id).ToString());
         }
@@ -219,11 +243,13 @@ bool MapDetails::ContainsErrors() const {
     };
     const auto bonusIsBroken = [this](const BonusDetails& bonus) { return HasBrokenMember(*this, bonus); };
     const auto modeIsBroken = [this](const DistributionMode& mode) { return mode.ContainsErrors(*this); };
-    const bool hasDefaultMode = DistributionModes.contains(DefaultDistributionMode) ||
-                                SharedUtility::Contains(DistributionMode::BuiltInDistributionModes, DefaultDistributionMode);
+    const bool hasDefaultMode =
+        DistributionModes.contains(DefaultDistributionMode) ||
+        SharedUtility::Contains(DistributionMode::BuiltInDistributionModes, DefaultDistributionMode);
 
     return !hasDefaultMode || std::ranges::any_of(Values(Territories), territoryIsBroken) ||
-           std::ranges::any_of(Values(Bonuses), bonusIsBroken) || std::ranges::any_of(Values(DistributionModes), modeIsBroken);
+           std::ranges::any_of(Values(Bonuses), bonusIsBroken) ||
+           std::ranges::any_of(Values(DistributionModes), modeIsBroken);
 }
 
 std::optional<std::string> MapDetails::IsReadyForPlaying(bool testingMode, bool validating) const {

@@ -38,7 +38,9 @@ void ChangeArmies(const TerritoryModification& change, Armies& armies) {
     }
     armies = armies.Add(Armies(0, change.AddSpecialUnits));
     if (change.RemoveSpecialUnitsOpt) {
-        const auto stays = [&](const SpecialUnitPtr& unit) { return !change.RemoveSpecialUnitsOpt->contains(unit->ID); };
+        const auto stays = [&](const SpecialUnitPtr& unit) {
+            return !change.RemoveSpecialUnitsOpt->contains(unit->ID);
+        };
         armies = Armies(armies.NumArmies(), SharedUtility::Where(armies.SpecialUnits(), stays));
     }
 }
@@ -58,16 +60,20 @@ void TerritoryModification::Apply(TerritoryStanding& territory) const {
 }
 
 bool TerritoryModification::operator==(const TerritoryModification& other) const {
-    return TerritoryID == other.TerritoryID && SetOwnerOpt == other.SetOwnerOpt && SetArmiesTo == other.SetArmiesTo && AddArmies == other.AddArmies &&
-           std::ranges::is_permutation(AddSpecialUnits, other.AddSpecialUnits, {}, &SpecialUnit::ID, &SpecialUnit::ID) &&
-           SameEntries(SetStructuresOpt, other.SetStructuresOpt) && SameEntries(AddStructuresOpt, other.AddStructuresOpt) &&
+    return TerritoryID == other.TerritoryID && SetOwnerOpt == other.SetOwnerOpt && SetArmiesTo == other.SetArmiesTo &&
+           AddArmies == other.AddArmies &&
+           std::ranges::is_permutation(AddSpecialUnits, other.AddSpecialUnits, {}, &SpecialUnit::ID,
+                                       &SpecialUnit::ID) &&
+           SameEntries(SetStructuresOpt, other.SetStructuresOpt) &&
+           SameEntries(AddStructuresOpt, other.AddStructuresOpt) &&
            SameEntries(RemoveSpecialUnitsOpt, other.RemoveSpecialUnitsOpt);
 }
 
 std::string TerritoryModification::ToString() const {
     using namespace SharedUtility;
     const auto describe = [](const auto& entry) { return fmt::format("{}={}", EnumName(entry.first), entry.second); };
-    return fmt::format("Tid={} Owner={} Armies={} Spec={} SetStructuresOpt={}", TerritoryID, TextOf(SetOwnerOpt), TextOf(SetArmiesTo), AddSpecialUnits.size(),
+    return fmt::format("Tid={} Owner={} Armies={} Spec={} SetStructuresOpt={}", TerritoryID, TextOf(SetOwnerOpt),
+                       TextOf(SetArmiesTo), AddSpecialUnits.size(),
                        SetStructuresOpt ? JoinToStrings(Select(*SetStructuresOpt, describe), ", ") : "null");
 }
 
@@ -109,7 +115,8 @@ void TerritoryModification::DoSerialize(SerializeHelper h) {
 }
 
 void TerritoryModification::Fields(BinaryIO& io) {
-    io(AddArmies, AddSpecialUnits, AddStructuresOpt, RemoveSpecialUnitsOpt, SetArmiesTo, SetOwnerOpt, SetStructuresOpt, TerritoryID);
+    io(AddArmies, AddSpecialUnits, AddStructuresOpt, RemoveSpecialUnitsOpt, SetArmiesTo, SetOwnerOpt, SetStructuresOpt,
+       TerritoryID);
 }
 
 }  // namespace quorvel

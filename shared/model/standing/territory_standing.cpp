@@ -58,9 +58,12 @@ void TerritoryStanding::SetNumberOfStructures(StructureType type, int count) {
     Structures = counts.empty() ? nullptr : std::make_shared<const StructureCounts>(std::move(counts));
 }
 
-bool TerritoryStanding::StructuresEqual(const std::shared_ptr<const StructureCounts>& first, const std::shared_ptr<const StructureCounts>& second) {
+bool TerritoryStanding::StructuresEqual(const std::shared_ptr<const StructureCounts>& first,
+                                        const std::shared_ptr<const StructureCounts>& second) {
     const auto agreeOnTypesOf = [&](const std::shared_ptr<const StructureCounts>& side) {
-        return !side || std::ranges::all_of(Keys(*side), [&](StructureType type) { return CountOf(first, type) == CountOf(second, type); });
+        return !side || std::ranges::all_of(Keys(*side), [&](StructureType type) {
+            return CountOf(first, type) == CountOf(second, type);
+        });
     };
     return first == second || (agreeOnTypesOf(first) && agreeOnTypesOf(second));
 }
@@ -88,7 +91,8 @@ MoveActionFog TerritoryStanding::CanSeeNumAttackersDied(StandingFogLevel from, S
 }
 
 MoveActionFog TerritoryStanding::CanSeeNumDefendersDied(StandingFogLevel from, StandingFogLevel to) {
-    return from == StandingFogLevel::You || ZkUtility::AreArmiesVisible(to) ? MoveActionFog::Visible : MoveActionFog::Hidden;
+    return from == StandingFogLevel::You || ZkUtility::AreArmiesVisible(to) ? MoveActionFog::Visible
+                                                                            : MoveActionFog::Hidden;
 }
 
 void TerritoryStanding::ValidateModSet_OwnerPlayerID(const GameZk& game, PlayerIDType owner) {
@@ -97,12 +101,14 @@ void TerritoryStanding::ValidateModSet_OwnerPlayerID(const GameZk& game, PlayerI
     }
     if (owner == AvailableForDistribution) {
         if (game.State != GameState::DistributingTerritories) {
-            throw std::runtime_error("Cannot set player to AvailableForDistribution on a game that's not in distribution mode");
+            throw std::runtime_error(
+                "Cannot set player to AvailableForDistribution on a game that's not in distribution mode");
         }
     } else if (!game.Players.contains(owner)) {
         throw std::runtime_error(fmt::format("PlayerID invalid: {}", owner));
     } else if (game.Players.at(owner).State != GamePlayerState::Playing) {
-        throw std::runtime_error(fmt::format("PlayerID cannot be assigned to someone who's not in the game: {}", owner));
+        throw std::runtime_error(
+            fmt::format("PlayerID cannot be assigned to someone who's not in the game: {}", owner));
     }
 }
 
@@ -125,7 +131,8 @@ void TerritoryStanding::ValidateModSet_Structures(const StructureCounts& structu
 }
 
 bool TerritoryStanding::operator==(const TerritoryStanding& other) const {
-    return ID == other.ID && OwnerPlayerID == other.OwnerPlayerID && FogLevel == other.FogLevel && NumArmies == other.NumArmies && StructuresEqual(Structures, other.Structures);
+    return ID == other.ID && OwnerPlayerID == other.OwnerPlayerID && FogLevel == other.FogLevel &&
+           NumArmies == other.NumArmies && StructuresEqual(Structures, other.Structures);
 }
 
 std::string TerritoryStanding::ToString() const {

@@ -24,7 +24,8 @@ SpecialUnitList InCombatOrder(std::span<const SpecialUnitPtr> units) {
 
 /// Unlike other lists, this one has a count of one byte and no presence flags.
 void UnitFields(BinaryIO& io, SpecialUnitList& units) {
-    Assert::Fatal(units.size() <= std::numeric_limits<std::uint8_t>::max(), "Too many special units to write: {}", units.size());
+    Assert::Fatal(units.size() <= std::numeric_limits<std::uint8_t>::max(), "Too many special units to write: {}",
+                  units.size());
     auto count = static_cast<std::uint8_t>(units.size());
     io(count);
     units.resize(count);
@@ -74,7 +75,9 @@ Armies Armies::Subtract(const Armies& other) const {
     if (!other._specialUnits) {
         return WithCount(count);
     }
-    return {count, SharedUtility::Where(SpecialUnits(), [&](const SpecialUnitPtr& unit) { return !other.ContainsSpecialUnit(unit->ID); })};
+    return {count, SharedUtility::Where(SpecialUnits(), [&](const SpecialUnitPtr& unit) {
+                return !other.ContainsSpecialUnit(unit->ID);
+            })};
 }
 
 Armies Armies::WithCount(int count) const {
@@ -86,7 +89,9 @@ Armies Armies::WithCount(int count) const {
 Armies Armies::SwapSpecialUnit(const Guid& swapFrom, const SpecialUnitPtr& swapTo) const {
     Assert::Fatal(!_fogged, "Fogged");
     Assert::Fatal(_specialUnits, "No special units");
-    return {_numArmies, SharedUtility::Select(SpecialUnits(), [&](const SpecialUnitPtr& unit) { return unit->ID == swapFrom ? swapTo : unit; })};
+    return {_numArmies, SharedUtility::Select(SpecialUnits(), [&](const SpecialUnitPtr& unit) {
+                return unit->ID == swapFrom ? swapTo : unit;
+            })};
 }
 
 Armies Armies::Cap(const Armies& armies, const Armies& maxArmies) {
@@ -133,10 +138,12 @@ Armies Armies::CalculateKilled(int damage, Dictionary<Guid, int>& specialUnitDam
 
 bool Armies::operator==(const Armies& other) const {
     const auto sameUnit = [](const SpecialUnitPtr& a, const SpecialUnitPtr& b) { return a->SpecialUnitEquals(*b); };
-    return NumArmies() == other.NumArmies() && std::ranges::is_permutation(SpecialUnits(), other.SpecialUnits(), sameUnit);
+    return NumArmies() == other.NumArmies() &&
+           std::ranges::is_permutation(SpecialUnits(), other.SpecialUnits(), sameUnit);
 }
 
-std::string Armies::FormatArmies(bool capital, bool byPercent, const PlayerNameFn& playerName, std::optional<PlayerIDType> terrOwner, bool includeHealth) const {
+std::string Armies::FormatArmies(bool capital, bool byPercent, const PlayerNameFn& playerName,
+                                 std::optional<PlayerIDType> terrOwner, bool includeHealth) const {
     std::string text;
     if (_fogged) {
         text = capital ? "An unknown number of armies" : "an unknown number of armies";
@@ -144,7 +151,9 @@ std::string Armies::FormatArmies(bool capital, bool byPercent, const PlayerNameF
         text = byPercent ? fmt::format("{}% armies", _numArmies) : FormatIntArmies(_numArmies);
     }
     if (_specialUnits) {
-        const auto describe = [&](const SpecialUnitPtr& unit) { return unit->ReadableStringPlusOwner(false, playerName, includeHealth, terrOwner); };
+        const auto describe = [&](const SpecialUnitPtr& unit) {
+            return unit->ReadableStringPlusOwner(false, playerName, includeHealth, terrOwner);
+        };
         text += " plus " + SharedUtility::AppendInEnglish(SharedUtility::Select(SpecialUnits(), describe));
     }
     return text;
@@ -176,8 +185,10 @@ Armies Armies::DeserializeFromString(std::string_view raw) {
 }
 
 std::string Armies::ToString() const {
-    const std::string units = SharedUtility::JoinStrings(SharedUtility::Select(SpecialUnits(), &SpecialUnit::ToString), "; ");
-    return fmt::format("(NumArmies={}, Fogged={}, {})", NumArmies(), _fogged ? "True" : "False", _specialUnits ? "specials=" + units : "No specials");
+    const std::string units =
+        SharedUtility::JoinStrings(SharedUtility::Select(SpecialUnits(), &SpecialUnit::ToString), "; ");
+    return fmt::format("(NumArmies={}, Fogged={}, {})", NumArmies(), _fogged ? "True" : "False",
+                       _specialUnits ? "specials=" + units : "No specials");
 }
 
 void Armies::Fields(BinaryIO& io) {

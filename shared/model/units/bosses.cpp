@@ -22,7 +22,8 @@ bool IsEveryNthTurn(int turn, int period) {
 }
 
 /// The territories next to `ring` that are not yet `covered`, which they then are.
-std::vector<TerritoryIDType> NextRing(const MapDetails& map, const std::vector<TerritoryIDType>& ring, HashSet<TerritoryIDType>& covered) {
+std::vector<TerritoryIDType> NextRing(const MapDetails& map, const std::vector<TerritoryIDType>& ring,
+                                      HashSet<TerritoryIDType>& covered) {
     std::vector<TerritoryIDType> next;
     for (const TerritoryIDType id : ring) {
         for (const TerritoryIDType neighbour : Keys(map.Territories.at(id).ConnectedTo)) {
@@ -40,12 +41,14 @@ std::vector<TerritoryIDType> HumanTerritories(const GameZk& game, const GameStan
     const GamePlayer* human = SharedUtility::FirstOrNull(players, std::not_fn(&GamePlayer::IsAI));
     return SharedUtility::Where(Keys(standing.Territories), [&](TerritoryIDType id) {
         const TerritoryStanding& territory = standing.Territories.at(id);
-        return !territory.IsNeutral() && (!human || territory.OwnerPlayerID == human->ID()) && !territory.NumArmies.HasSpecialUnits();
+        return !territory.IsNeutral() && (!human || territory.OwnerPlayerID == human->ID()) &&
+               !territory.NumArmies.HasSpecialUnits();
     });
 }
 
 /// A territory of another player that borders one of the given ones.
-std::optional<TerritoryIDType> PickBorderingRival(const MapDetails& map, const GameStanding& standing, const std::vector<TerritoryIDType>& territories) {
+std::optional<TerritoryIDType> PickBorderingRival(const MapDetails& map, const GameStanding& standing,
+                                                  const std::vector<TerritoryIDType>& territories) {
     const auto rivalsOf = [&](TerritoryIDType id) {
         const PlayerIDType owner = standing.Territories.at(id).OwnerPlayerID;
         return SharedUtility::Where(Keys(map.Territories.at(id).ConnectedTo), [&](TerritoryIDType neighbourID) {
@@ -152,7 +155,8 @@ void StagedBoss::DeserializeSpecific(std::string_view text) {
     Stage = SharedUtility::ParseInt(text);
 }
 
-void Boss1::PostDeploy(const MapDetails&, const GameZk& game, const GameStanding&, TerritoryIDType terrID, const AddOrderFn& addOrder) const {
+void Boss1::PostDeploy(const MapDetails&, const GameZk& game, const GameStanding&, TerritoryIDType terrID,
+                       const AddOrderFn& addOrder) const {
     const int turn = game.NumberOfLogicalTurns();
     if (IsEveryNthTurn(turn, 5)) {
         addOrder(std::make_shared<GameOrderDeploy>(OwnerID, turn / 5 * 13 - 3, terrID, /*free=*/true));
@@ -168,7 +172,8 @@ int Boss2::Power() const {
     }
 }
 
-void Boss2::PostDeploy(const MapDetails&, const GameZk& game, const GameStanding&, TerritoryIDType, const AddOrderFn& addOrder) const {
+void Boss2::PostDeploy(const MapDetails&, const GameZk& game, const GameStanding&, TerritoryIDType,
+                       const AddOrderFn& addOrder) const {
     if (!HasValidStage()) {
         throw std::runtime_error(fmt::format("Stage {}", Stage));
     }
@@ -198,7 +203,8 @@ int Boss3::Power() const {
 }
 
 // Each ring of territories around the dead boss gets at most one clone, with two chances in three.
-void Boss3::OnKilled(const AddOrderFn& addOrder, TerritoryIDType terrOn, const MapDetails& map, const GameStanding& standing) const {
+void Boss3::OnKilled(const AddOrderFn& addOrder, TerritoryIDType terrOn, const MapDetails& map,
+                     const GameStanding& standing) const {
     Assert::Fatal(HasValidStage(), "Invalid stage");
     if (Stage == LastStage) {
         return;
@@ -208,7 +214,8 @@ void Boss3::OnKilled(const AddOrderFn& addOrder, TerritoryIDType terrOn, const M
     const auto isVacant = [&](TerritoryIDType id) { return !standing.Territories.at(id).NumArmies.HasSpecialUnits(); };
 
     HashSet<TerritoryIDType> covered = {terrOn};
-    for (auto ring = NextRing(map, {terrOn}, covered); !ring.empty() && event->ModifyTerritories.size() < clones; ring = NextRing(map, ring, covered)) {
+    for (auto ring = NextRing(map, {terrOn}, covered); !ring.empty() && event->ModifyTerritories.size() < clones;
+         ring = NextRing(map, ring, covered)) {
         if (RandomUtility::RandomNumber(3) != 0 && std::ranges::any_of(ring, isVacant)) {
             event->ModifyTerritories.push_back({.TerritoryID = RandomUtility::RandomWhere(ring, isVacant),
                                                 .SetOwnerOpt = OwnerID,
@@ -220,11 +227,14 @@ void Boss3::OnKilled(const AddOrderFn& addOrder, TerritoryIDType terrOn, const M
 }
 
 std::string Boss3::ReadableString(bool capital, const PlayerNameFn& playerName, bool includeHealth) const {
-    return Boss::ReadableString(capital, playerName, includeHealth) + (Stage == 2 ? " clone" : Stage == 3 ? " clone clone" : "");
+    return Boss::ReadableString(capital, playerName, includeHealth) + (Stage == 2   ? " clone"
+                                                                       : Stage == 3 ? " clone clone"
+                                                                                    : "");
 }
 
 // Raids take turns between the human's own land and the land along its border, until from turn 24 they hit both.
-void Boss4::PostDeploy(const MapDetails& map, const GameZk& game, const GameStanding& standing, TerritoryIDType, const AddOrderFn& addOrder) const {
+void Boss4::PostDeploy(const MapDetails& map, const GameZk& game, const GameStanding& standing, TerritoryIDType,
+                       const AddOrderFn& addOrder) const {
     const int turn = game.NumberOfLogicalTurns();
     if (!IsEveryNthTurn(turn, 3)) {
         return;

@@ -59,17 +59,21 @@ void WriteProperties(JsonValue& json, const CustomUnitProperties& properties) {
     SetOrDeleteString(json, "TextOverHeadOpt", properties.TextOverHeadOpt);
     SetOrDeleteString(json, "img", properties.ImageFilename);
     SetOrDeleteString(json, "ModData", properties.ModData);
-    SetOrDeleteNumber(json, "ModID", properties.ModID ? std::optional<double>(properties.ModID->GetValue()) : std::nullopt);
+    SetOrDeleteNumber(json, "ModID",
+                      properties.ModID ? std::optional<double>(properties.ModID->GetValue()) : std::nullopt);
 }
 
 int ScaleAndAdd(int power, float factor, int bonus) {
-    const int scaled = SharedUtility::RoundF(factor * static_cast<float>(power), /*roundUpOnHalf=*/true, /*capWithinBounds=*/true);
+    const int scaled =
+        SharedUtility::RoundF(factor * static_cast<float>(power), /*roundUpOnHalf=*/true, /*capWithinBounds=*/true);
     return SaturatingAdd(scaled, bonus);
 }
 
 /// A name that stays inside its folder, whether it is put into a path or into an address.
 bool IsPlainFilename(std::string_view name) {
-    const auto isSpecial = [](unsigned char c) { return c < ' ' || std::string_view("/\\:?#%").find(c) != std::string_view::npos; };
+    const auto isSpecial = [](unsigned char c) {
+        return c < ' ' || std::string_view("/\\:?#%").find(c) != std::string_view::npos;
+    };
     return !name.empty() && name.front() != '.' && std::ranges::none_of(name, isSpecial);
 }
 

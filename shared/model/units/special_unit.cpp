@@ -62,11 +62,13 @@ SpecialUnitPtr SpecialUnit::ApplyDamage(int) const {
     throw std::runtime_error("ApplyDamage to unit that does not take damage");
 }
 
-void SpecialUnit::PostDeploy(const MapDetails&, const GameZk&, const GameStanding&, TerritoryIDType, const AddOrderFn&) const {}
+void SpecialUnit::PostDeploy(const MapDetails&, const GameZk&, const GameStanding&, TerritoryIDType,
+                             const AddOrderFn&) const {}
 
 void SpecialUnit::OnKilled(const AddOrderFn&, TerritoryIDType, const MapDetails&, const GameStanding&) const {}
 
-std::string SpecialUnit::ReadableStringPlusOwner(bool capital, const PlayerNameFn& playerName, bool includeHealth, std::optional<PlayerIDType> terrOwner) const {
+std::string SpecialUnit::ReadableStringPlusOwner(bool capital, const PlayerNameFn& playerName, bool includeHealth,
+                                                 std::optional<PlayerIDType> terrOwner) const {
     std::string text = ReadableString(capital, playerName, includeHealth);
     if (terrOwner && terrOwner != OwnerID) {
         text += " owned by " + playerName(OwnerID);

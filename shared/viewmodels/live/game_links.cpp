@@ -86,8 +86,9 @@ void GameLinks::EndGetGameLinks(const DoneDelegate& done, const Stopwatch& round
     if (SinglePlayerGameOpt) {
         return endGetMap(SinglePlayerGameOpt->Game.SharedMap());
     }
-    MapDetailsCacheManager::TryGetMap(Settings->MapID, _lifetime.Bind(std::move(endGetMap)),
-                                      _lifetime.Bind([this, done](const ServerException& error) { Fail(done, error); }));
+    MapDetailsCacheManager::TryGetMap(
+        Settings->MapID, _lifetime.Bind(std::move(endGetMap)),
+        _lifetime.Bind([this, done](const ServerException& error) { Fail(done, error); }));
 }
 
 void GameLinks::Fail(const DoneDelegate& done, const ServerException& error) {
@@ -136,7 +137,8 @@ std::string GameLinks::PlayerName(PlayerIDType playerID) const {
 }
 
 PlayerNameFn GameLinks::PlayerNames() const {
-    return [this](PlayerIDType playerID) { return GameDetails().Players.contains(playerID) ? PlayerName(playerID) : ""; };
+    return
+        [this](PlayerIDType playerID) { return GameDetails().Players.contains(playerID) ? PlayerName(playerID) : ""; };
 }
 
 const GameStanding* GameLinks::LatestStandingOpt() const {
@@ -176,8 +178,9 @@ void GameLinks::UpdateGameReference(GameZk game, std::optional<std::vector<GameP
         if (GamePlayer* player = SharedUtility::GetValueOrNull(game.Players, profile.PlayerID)) {
             player->Player = profile;
         } else {
-            ErrorHandlerVM::RecordDebugString(fmt::format(
-                "Player {} in game {} found in cache, but not present in GamePlayer. Ignoring.", profile.PlayerID, GameID));
+            ErrorHandlerVM::RecordDebugString(
+                fmt::format("Player {} in game {} found in cache, but not present in GamePlayer. Ignoring.",
+                            profile.PlayerID, GameID));
         }
     }
     _gameDetails = std::make_shared<GameZk>(std::move(game));
@@ -205,10 +208,9 @@ std::optional<GameColor> GameLinks::GetTrueColor(PlayerIDType playerID) const {
 }
 
 GameInfo GameLinks::CreateGameInfoWithoutChatInfo() const {
-    return GameInfo::CreateWithoutChatInfo(GameDetails(), *Settings,
-                                           GameInfoSettings::BuildCachedString(*Settings, Map.get()), *Map, TimeSpan(),
-                                           Settings->CoinEntryFee, Settings->CoinPrize,
-                                           [](const GamePlayer& player) { return player.DisplayName(); });
+    return GameInfo::CreateWithoutChatInfo(
+        GameDetails(), *Settings, GameInfoSettings::BuildCachedString(*Settings, Map.get()), *Map, TimeSpan(),
+        Settings->CoinEntryFee, Settings->CoinPrize, [](const GamePlayer& player) { return player.DisplayName(); });
 }
 
 bool GameLinks::UsesMods(MessageType messageType) const {

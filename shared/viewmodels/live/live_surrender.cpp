@@ -19,9 +19,10 @@ Question SurrenderQuestion(const GameLinks& links) {
         return {"Are you sure you want to give up?", "Yes, I surrender"};
     }
     if (links.RequireUs().Surrendered) {
-        return {"Since some players have not yet accepted your surrender, you can un-surrender and remain in the game. "
-                "Are you sure you want to un-surrender?",
-                "Yes, I want to live!"};
+        return {
+            "Since some players have not yet accepted your surrender, you can un-surrender and remain in the game. "
+            "Are you sure you want to un-surrender?",
+            "Yes, I want to live!"};
     }
     std::string message;
     if (!links.Settings->InstantSurrender) {

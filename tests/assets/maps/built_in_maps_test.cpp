@@ -160,7 +160,8 @@ protected:
         EXPECT_FALSE(borders.empty());
         for (const Pair& border : borders) {
             const auto isBetween = [&](TerritoryIDType middle) {
-                return near.contains(std::minmax(border.first, middle)) && near.contains(std::minmax(middle, border.second));
+                return near.contains(std::minmax(border.first, middle)) &&
+                       near.contains(std::minmax(middle, border.second));
             };
             EXPECT_TRUE(isHopscotch ? std::ranges::any_of(Keys(_map->Territories), isBetween) : near.contains(border))
                 << fmt::format("{} and {} are connected but apart", border.first, border.second);
@@ -192,7 +193,8 @@ protected:
         int from = 0;
         words >> from;
         for (int to = 0; words >> to; from = to) {
-            EXPECT_TRUE(_map->Territories.at(TerritoryIDType(from)).ConnectsTo(TerritoryIDType(to))) << from << " to " << to;
+            EXPECT_TRUE(_map->Territories.at(TerritoryIDType(from)).ConnectsTo(TerritoryIDType(to)))
+                << from << " to " << to;
         }
     }
 
@@ -287,8 +289,8 @@ TEST(MapPacker, NamesTheMapAndTheProblemOfABadSource) {
     for (const auto& [neighbour, drawing, problem] : cases) {
         engine::WriteFileAtomically(base + ".json", AsBytes(ReplaceAll(details, "NEIGHBOUR", neighbour)));
         engine::WriteFileAtomically(base + ".svg", AsBytes(fmt::format("<svg width='9' height='9'>{}</svg>", drawing)));
-        const std::string command = fmt::format("'{0}/bin/quorvel-mappack' pack '{1}' '{1}.svg' '{1}.entry' 2>'{1}.log'",
-                                                BuildDir().string(), base);
+        const std::string command = fmt::format(
+            "'{0}/bin/quorvel-mappack' pack '{1}' '{1}.svg' '{1}.entry' 2>'{1}.log'", BuildDir().string(), base);
         EXPECT_NE(std::system(command.c_str()), 0);
         const std::string log(AsText(engine::ReadWholeFile(base + ".log")));
         EXPECT_THAT(log, testing::AllOf(testing::HasSubstr("pair.svg"), testing::HasSubstr(problem)));

@@ -15,7 +15,9 @@ MapBuilder MapBuilder::Line(int count) {
 }
 
 MapBuilder& MapBuilder::Territory(int id) {
-    _map.Territories.insert({Tid(id), {.ID = Tid(id), .Name = fmt::format("Territory {}", id), .MiddlePointX = 10.0 * id, .MiddlePointY = 10}});
+    _map.Territories.insert(
+        {Tid(id),
+         {.ID = Tid(id), .Name = fmt::format("Territory {}", id), .MiddlePointX = 10.0 * id, .MiddlePointY = 10}});
     return *this;
 }
 
@@ -52,7 +54,8 @@ GameBuilder& GameBuilder::AI(int id, int team) {
 
 GameBuilder& GameBuilder::Seat(int id, int team, bool isAI) {
     const int index = SharedUtility::Count(_game.Players);
-    GamePlayer& seat = _game.AddPlayer(GamePlayer::Create(index + 1, Pid(id), _game, TeamIDType(team), false, isAI, std::nullopt));
+    GamePlayer& seat =
+        _game.AddPlayer(GamePlayer::Create(index + 1, Pid(id), _game, TeamIDType(team), false, isAI, std::nullopt));
     seat.State = GamePlayerState::Playing;
     seat.Color = GameColor::FromIndex(index);
     seat.Player = {.PlayerID = Pid(id), .DisplayName = fmt::format("{} {}", isAI ? "AI" : "Player", id)};

@@ -18,9 +18,15 @@
 //     const GameStanding standing = StandingBuilder(game).Own(1, {1, 2}, 5).Own(2, {3}, 8);
 namespace quorvel::test {
 
-constexpr PlayerIDType Pid(int id) { return PlayerIDType(id); }
-constexpr TerritoryIDType Tid(int id) { return TerritoryIDType(id); }
-constexpr BonusIDType Bid(int id) { return BonusIDType(id); }
+constexpr PlayerIDType Pid(int id) {
+    return PlayerIDType(id);
+}
+constexpr TerritoryIDType Tid(int id) {
+    return TerritoryIDType(id);
+}
+constexpr BonusIDType Bid(int id) {
+    return BonusIDType(id);
+}
 
 /// Builds a map with id 1 whose territories are named "Territory 1" and so on.
 class MapBuilder {

@@ -67,7 +67,8 @@ bool HistoryManager::AllTurnsLoaded() const {
     }
     const int numberOfTurns = _root.Links.GameDetails().NumberOfTurns;
     return numberOfTurns < 0 ||
-           (_standings.Find(0) && std::distance(_turns.lower_bound(0), _turns.lower_bound(numberOfTurns)) == numberOfTurns);
+           (_standings.Find(0) &&
+            std::distance(_turns.lower_bound(0), _turns.lower_bound(numberOfTurns)) == numberOfTurns);
 }
 
 void HistoryManager::LoadAllTurns(bool useWaitDialog, Action failureOpt, Action onDone) {
@@ -108,15 +109,16 @@ void HistoryManager::GetDistributionStanding(std::function<void(std::optional<Ga
         return cont(*known);
     }
 
-    auto arrived = [this, cont = std::move(cont)](Reply<std::optional<std::vector<std::optional<GameStanding>>>> reply) {
+    auto arrived = [this,
+                    cont = std::move(cont)](Reply<std::optional<std::vector<std::optional<GameStanding>>>> reply) {
         const auto& standings = reply.Require();
         Assert::Fatal(standings.size() == 1 && standings.front(), "Expected one standing, got {}", standings.size());
         _standings.Set(-1, *standings.front());
         cont(standings.front());
     };
-    SPEMessage::GetGameStandingsAuthenticated(
-        links.SinglePlayerGameOpt, SignIn::AuthOpt(), links.GameID, {-1},
-        WaitDialogVM::During(_root.Stack, "Getting partial history...", "GetDistributionStanding", _root.Bind(arrived)));
+    SPEMessage::GetGameStandingsAuthenticated(links.SinglePlayerGameOpt, SignIn::AuthOpt(), links.GameID, {-1},
+                                              WaitDialogVM::During(_root.Stack, "Getting partial history...",
+                                                                   "GetDistributionStanding", _root.Bind(arrived)));
 }
 
 }  // namespace quorvel

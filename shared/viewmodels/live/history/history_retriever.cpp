@@ -64,7 +64,8 @@ void HistoryRetriever::BeginGetTurns() {
     }
 
     if (_useWaitDialog) {
-        WaitDialogVM::ReportProgress(_stack, static_cast<float>(_lowestTurnWeDontHave) / static_cast<float>(numberOfTurns));
+        WaitDialogVM::ReportProgress(_stack,
+                                     static_cast<float>(_lowestTurnWeDontHave) / static_cast<float>(numberOfTurns));
     }
     std::vector<int> batch(std::min(numberOfTurns - _lowestTurnWeDontHave, kBatchSize));
     std::iota(batch.begin(), batch.end(), _lowestTurnWeDontHave);

@@ -12,7 +12,8 @@ namespace quorvel {
 namespace {
 
 bool AnyMove(const OrderRows& batch, auto match) {
-    return std::ranges::any_of(batch, [&](const OrderRow& row) { return match(row->Order->As<GameOrderAttackTransfer>()); });
+    return std::ranges::any_of(batch,
+                               [&](const OrderRow& row) { return match(row->Order->As<GameOrderAttackTransfer>()); });
 }
 
 bool ShouldGroupAttacks(const GameLinks& links, const GameStanding& standing, const OrderRows& batch,

@@ -19,7 +19,8 @@ ServerOrder::FoggedTurn Fog(const FogViewer& viewer, ITurnSource& history, int t
 
 }  // namespace
 
-PerspectiveCache::PerspectiveCache(PlayerIDType perspective, ITurnSource& history, const GameLinks& links, int firstTurn)
+PerspectiveCache::PerspectiveCache(PlayerIDType perspective, ITurnSource& history, const GameLinks& links,
+                                   int firstTurn)
     : Perspective(perspective), _history(history), _links(links) {
     _standings.Set(firstTurn, Viewer(links, perspective).FogStanding(history.GetStanding(firstTurn)));
 }

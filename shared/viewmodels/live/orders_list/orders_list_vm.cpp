@@ -77,7 +77,8 @@ void OrdersListVM::SelectWhere(const std::function<bool(int index)>& isSelected)
 void OrdersListVM::SelectionChange(bool userInitiated) {
     View.CloseOrderManipPanelIfOpen();
 
-    const bool showingPlans = _root.IsIn(LiveStateKind::BuildingTurn) || _root.IsIn(LiveStateKind::ViewingTeammateOrders);
+    const bool showingPlans =
+        _root.IsIn(LiveStateKind::BuildingTurn) || _root.IsIn(LiveStateKind::ViewingTeammateOrders);
     if (const OrderRow row = LastSelected(); userInitiated && row && (showingPlans || row->Order->ResultsKnown())) {
         View.OpenOrderManipPanel(row);
         row->Visual().JumpToAction();

@@ -60,8 +60,9 @@ bool AttackTransferPhase::TerritoryClick(TerritorySvgObjectVM& territory, Territ
 }
 
 bool AttackTransferPhase::UnhandledClick(PointVM position) {
-    const auto* hit = SharedUtility::FirstOrNull(
-        _helperArrows, [&](const auto& arrow) { return arrow->HitTest(position) && Root.CanSelectTerritory(arrow->To); });
+    const auto* hit = SharedUtility::FirstOrNull(_helperArrows, [&](const auto& arrow) {
+        return arrow->HitTest(position) && Root.CanSelectTerritory(arrow->To);
+    });
     if (!hit) {
         return false;
     }
@@ -153,7 +154,8 @@ void AttackTransferPhase::ClearHelperArrows() {
 }
 
 HelperArrowVM* AttackTransferPhase::ArrowTo(TerritoryIDType territoryID) const {
-    const auto* found = SharedUtility::FirstOrNull(_helperArrows, [&](const auto& arrow) { return arrow->To == territoryID; });
+    const auto* found =
+        SharedUtility::FirstOrNull(_helperArrows, [&](const auto& arrow) { return arrow->To == territoryID; });
     return found ? found->get() : nullptr;
 }
 

@@ -32,8 +32,8 @@ bool DistributingPhase::TerritoryClick(TerritorySvgObjectVM& territory, Territor
 bool DistributingPhase::BelongsToAnotherScenario(TerritoryIDType territoryID) const {
     const GameLinks& links = Root.Links;
     const DistributionIDType mode = links.Settings->DistributionModeID;
-    return links.Map->IsScenarioDistribution(mode) &&
-           links.Map->DistributionModes.at(mode).Scenario()->Territories.at(territoryID) != links.RequireUs().ScenarioID;
+    return links.Map->IsScenarioDistribution(mode) && links.Map->DistributionModes.at(mode).Scenario()->Territories.at(
+                                                          territoryID) != links.RequireUs().ScenarioID;
 }
 
 void DistributingPhase::Pick(TerritoryIDType territoryID) {

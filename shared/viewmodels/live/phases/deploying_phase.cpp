@@ -64,7 +64,8 @@ int DeployingPhase::ArmiesFromReinforcementCards() const {
 }
 
 OrdersCost DeployingPhase::Cost() const {
-    return GameValidateOrders::CostOfOrders(OrdersOf(State.Orders()), Root.Links.LatestStanding(), *Root.Links.Settings);
+    return GameValidateOrders::CostOfOrders(OrdersOf(State.Orders()), Root.Links.LatestStanding(),
+                                            *Root.Links.Settings);
 }
 
 int DeployingPhase::ArmiesThatGoldBuys(const OrdersCost& cost) const {

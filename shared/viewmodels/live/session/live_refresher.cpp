@@ -53,7 +53,8 @@ Action LiveRefresher::StartWait(const std::string& message, std::string name, bo
 
 void LiveRefresher::Refresh(RefreshSource source, bool getChat, bool getNonChat) {
     if (_refreshPending) {
-        return LoggingVM::Log(kLog, "Skipping refresh since a refresh is already pending.  source={}", EnumName(source));
+        return LoggingVM::Log(kLog, "Skipping refresh since a refresh is already pending.  source={}",
+                              EnumName(source));
     }
     if (!getChat && !getNonChat) {
         return LoggingVM::Log(kLog, "Skipping refresh since both Chat and NonChat are false");
@@ -204,9 +205,9 @@ bool LiveRefresher::IsForCurrentTurn(std::string_view handlerName, const LatestG
     LoggingVM::Log(kLog, handlerName);
     const int turns = _root.Links.GameDetails().NumberOfTurns;
     if (latest.TurnNumber != turns) {
-        LoggingVM::Log(kLog,
-                       "Ignoring {} due to turn number being wrong.  ret.TurnNumber={} Links.GameDetails.NumberOfTurns={}",
-                       handlerName, latest.TurnNumber, turns);
+        LoggingVM::Log(
+            kLog, "Ignoring {} due to turn number being wrong.  ret.TurnNumber={} Links.GameDetails.NumberOfTurns={}",
+            handlerName, latest.TurnNumber, turns);
     }
     return latest.TurnNumber == turns;
 }

@@ -10,7 +10,8 @@
 namespace quorvel {
 
 void BeginFirstTurnState::EnterState() {
-    Root.Standing().FireNewStanding(std::make_shared<GameStanding>(GameStanding::CreateFoggedStanding(*Root.Links.Map)));
+    Root.Standing().FireNewStanding(
+        std::make_shared<GameStanding>(GameStanding::CreateFoggedStanding(*Root.Links.Map)));
     ShowStatusPanel();
     Root.Views.BeginFirstTurn.PresentBeginDialog(
         Root.Links.Settings->AutomaticTerritoryDistribution

@@ -37,8 +37,8 @@ bool BuildingTurnState::CanCommit() const {
     if (Root.Links.IsDistributing()) {
         return SharedUtility::Count(_orders) >= MinimumPicks().value_or(0);
     }
-    const int cardsUsed =
-        SharedUtility::CountWhere(_orders, [](const OrderRow& row) { return GetCardInstanceID(*row->Order).has_value(); });
+    const int cardsUsed = SharedUtility::CountWhere(
+        _orders, [](const OrderRow& row) { return GetCardInstanceID(*row->Order).has_value(); });
     return Deploying.IncomeTracker.FullyDeployed() &&
            (cardsUsed >= Root.Links.MustUseCard() || TeammateHasYetToCommit(Root.Links));
 }
@@ -66,9 +66,10 @@ void BuildingTurnState::CommitPicks() {
         return LoggingVM::Log("BuildingTurnState", "Ignoring CommitPicks since state is not Distributing");
     }
     if (const int minimum = MinimumPicks().value_or(0); SharedUtility::Count(_orders) < minimum) {
-        AlertVM::DoPopup(Root.Stack,
-                         fmt::format("You must pick at least {} {}, but it is recommended you pick at least double that amount.",
-                                     minimum, minimum == 1 ? "territory" : "territories"));
+        AlertVM::DoPopup(
+            Root.Stack,
+            fmt::format("You must pick at least {} {}, but it is recommended you pick at least double that amount.",
+                        minimum, minimum == 1 ? "territory" : "territories"));
         return;
     }
 
@@ -107,11 +108,12 @@ void BuildingTurnState::CommitOrders(bool skipNoAttackWarning) {
         SetPhase(Deploying, /*userInitiated=*/true);
         Root.Views.BuildingTurn.NotFullyDeployed(Deploying.IncomeTracker.OverDeployed());
     } else if (OrderDelayCardIsLastOrder()) {
-        AlertVM::DoPopup(Root.Stack,
-                         "Order delay cards work by delaying all of the attacks that happen after them.  You've "
-                         "positioned an order delay card as your last order, which would have no effect.  You should "
-                         "move the order delay card up by clicking on it in the Orders panel on the right and using the "
-                         "up arrow button.");
+        AlertVM::DoPopup(
+            Root.Stack,
+            "Order delay cards work by delaying all of the attacks that happen after them.  You've "
+            "positioned an order delay card as your last order, which would have no effect.  You should "
+            "move the order delay card up by clicking on it in the Orders panel on the right and using the "
+            "up arrow button.");
     } else if (!skipNoAttackWarning && !FindRow<GameOrderAttackTransfer>([](const auto&) { return true; })) {
         AskWhetherToCommitWithoutAttacks();
     } else {
@@ -134,8 +136,8 @@ void BuildingTurnState::SendOrders() {
     const OrderList orders = OrdersOf(_orders);
     const int turnNumber = _ordersTurnNumber + 1;
     auto sent = [this, orders, turnNumber](const Reply<bool>& reply) { EndCommitOrders(orders, turnNumber, reply); };
-    SPEMessage::SendOrders(links.SinglePlayerGameOpt, SignIn::AuthOpt(), links.GameID, orders, turnNumber, AutopilotUsed,
-                           links.UsesMods(MessageType::SendOrders),
+    SPEMessage::SendOrders(links.SinglePlayerGameOpt, SignIn::AuthOpt(), links.GameID, orders, turnNumber,
+                           AutopilotUsed, links.UsesMods(MessageType::SendOrders),
                            WaitDialogVM::During(Root.Stack, "Sending orders...", "EndCommitOrders", Root.Bind(sent)));
 }
 

@@ -145,7 +145,8 @@ void BuildingTurnState::MoveSelected(Direction direction, bool allTheWay) {
 
 void BuildingTurnState::LoadOrders(const OrderList& orders) {
     const int turns = Root.Links.GameDetails().NumberOfTurns;
-    LoggingVM::Log("BuildingTurnState", "LoadOrders() starting to load {} orders.  NumberOfTurns={}", orders.size(), turns);
+    LoggingVM::Log("BuildingTurnState", "LoadOrders() starting to load {} orders.  NumberOfTurns={}", orders.size(),
+                   turns);
     Reset();
     if (!Root.Links.IsDistributing() && Root.CardsDialog()) {
         Root.CardsDialog()->TurnAdvancedOrRedo();
@@ -225,7 +226,8 @@ Armies BuildingTurnState::ArmiesAvailableForUseOn(TerritoryIDType territoryID, b
     const TerritoryStanding& territory = BuildingStanding->Territories.at(territoryID);
     const bool isGivenUp =
         FindRow<GameOrderPlayCardAbandon>([&](const auto& play) { return play.TargetTerritoryID == territoryID; }) ||
-        (!forAirlift && FindRow<GameOrderPlayCardGift>([&](const auto& play) { return play.TerritoryID == territoryID; }));
+        (!forAirlift &&
+         FindRow<GameOrderPlayCardGift>([&](const auto& play) { return play.TerritoryID == territoryID; }));
     if (isGivenUp || !ZkUtility::AreArmiesVisible(territory.FogLevel)) {
         return {};
     }

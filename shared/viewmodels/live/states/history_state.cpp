@@ -135,8 +135,9 @@ void HistoryState::StepBack() {
         JumpToSpot(Turn(), OrdersApplied() - 1, false, false);
     } else if (TurnNumber() != LowestTurnNumber()) {
         const TurnCounter previous(Turn().GetValue() - 1);
-        const int orders =
-            previous.GetValue() < 1 ? 0 : SharedUtility::Count(Source().GetTurn(ZkUtility::ToTurnNumber(previous))->Orders);
+        const int orders = previous.GetValue() < 1
+                               ? 0
+                               : SharedUtility::Count(Source().GetTurn(ZkUtility::ToTurnNumber(previous))->Orders);
         JumpToSpot(previous, orders, false, false);
     }
 }
@@ -247,7 +248,9 @@ void HistoryState::DisplayPicks(const std::vector<TerritoryIDType>& picks, Playe
     if (!IsCurrent() || !IsDisplayingPicks()) {
         return;
     }
-    const auto makeRow = [this](const OrderPtr& pick) { return std::make_shared<OrdersListItemVM>(pick, Root, nullptr); };
+    const auto makeRow = [this](const OrderPtr& pick) {
+        return std::make_shared<OrdersListItemVM>(pick, Root, nullptr);
+    };
     DisplayRows(SharedUtility::Select(BuildPicks(playerID, picks), makeRow), true);
     RefreshVisuals();
 }

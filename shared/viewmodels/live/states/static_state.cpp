@@ -99,7 +99,9 @@ std::optional<std::string> StaticState::OutOfTheGameLabel(const GamePlayer& us) 
         case GamePlayerState::RemovedByHost: return "You were removed from the game by the host before it started.";
         case GamePlayerState::Booted: return "You have been booted from this game.";
         case GamePlayerState::EndedByVote: return "The game has ended by vote.";
-        case GamePlayerState::Playing: Assert::Fatal(us.HasCommittedOrders, "Invalid static state"); return std::nullopt;
+        case GamePlayerState::Playing:
+            Assert::Fatal(us.HasCommittedOrders, "Invalid static state");
+            return std::nullopt;
         default: Assert::Fail("Unexpected state: {}", EnumName(us.State));
     }
 }
@@ -108,9 +110,11 @@ std::string StaticState::WaitingLabel() const {
     if (AllPlayersCommitted()) {
         return std::string(GameAdvancingLabel);
     }
-    return fmt::format(
-        "Your {} have been sent.  Waiting on other players.{}", Root.Links.IsDistributing() ? "territory picks" : "orders",
-        Root.Links.Settings->RealTimeGame ? "" : "  You will be sent a notification when it is time for you to play again.");
+    return fmt::format("Your {} have been sent.  Waiting on other players.{}",
+                       Root.Links.IsDistributing() ? "territory picks" : "orders",
+                       Root.Links.Settings->RealTimeGame
+                           ? ""
+                           : "  You will be sent a notification when it is time for you to play again.");
 }
 
 bool StaticState::AllPlayersCommitted() const {

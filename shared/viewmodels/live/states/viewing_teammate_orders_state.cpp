@@ -33,7 +33,8 @@ void ViewingTeammateOrdersState::ShowOrders(PlayerIDType playerID, const Teammat
     list.FollowSelectionOnMap();
 }
 
-void ViewingTeammateOrdersState::ChangedWhileViewing(const Dictionary<PlayerIDType, TeammateOrders>& newTeammateOrders) {
+void ViewingTeammateOrdersState::ChangedWhileViewing(
+    const Dictionary<PlayerIDType, TeammateOrders>& newTeammateOrders) {
     if (const auto* plans = _playerID ? SharedUtility::GetValueOrNull(newTeammateOrders, *_playerID) : nullptr) {
         ShowOrders(*_playerID, *plans);
     }

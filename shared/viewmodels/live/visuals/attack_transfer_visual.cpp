@@ -124,8 +124,8 @@ bool AttackTransferVisual::IsLightFogAttack() const {
 
 bool AttackTransferVisual::NeedsFullRefresh() const {
     // A unit that shows through the fog changes what is seen of both territories.
-    return Result().IsSuccessful &&
-           (Result().IsAttack || std::ranges::any_of(Result().ActualArmies.SpecialUnits(), &SpecialUnit::IsAlwaysVisible));
+    return Result().IsSuccessful && (Result().IsAttack || std::ranges::any_of(Result().ActualArmies.SpecialUnits(),
+                                                                              &SpecialUnit::IsAlwaysVisible));
 }
 
 int AttackTransferVisual::DefenderColor() const {

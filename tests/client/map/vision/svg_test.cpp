@@ -19,7 +19,9 @@ using enum GraphicsPathCommand;
 
 constexpr double kPi = std::numbers::pi;
 
-std::string Document(std::string_view body) { return fmt::format(R"(<svg width="400" height="200">{}</svg>)", body); }
+std::string Document(std::string_view body) {
+    return fmt::format(R"(<svg width="400" height="200">{}</svg>)", body);
+}
 
 TriangleList FillOf(const SvgShape& shape) {
     std::vector<Outline> outlines;
@@ -146,9 +148,11 @@ TEST(CommandsToSvg, WritesAnElementForEachSpriteThatDraws) {
                               {{line, BeginFill{1}, DrawPath{{MOVE_TO, CURVE_TO}, {0, 0, 3, 3, 6, 0}}}, Tid(5)},
                               {{BeginFill{1}, DrawEllipse{4, 4, -2, 6}}, {}, "Asia"},
                               {{DrawCircle{1, 2, -3}, MoveTo{1, 2}, LineTo{3, 4}}}}};
-    const CommandsToSvg::Overrides overrides{
-        .Fill = [](TerritoryIDType) { return CommandsToSvg::SvgColor{0xffffff}; },
-        .BonusLinkFill = [](const std::string&) { return CommandsToSvg::SvgColor{0xff0000, 0.25f}; }};
+    const CommandsToSvg::Overrides overrides{.Fill = [](TerritoryIDType) { return CommandsToSvg::SvgColor{0xffffff}; },
+                                             .BonusLinkFill =
+                                                 [](const std::string&) {
+                                                     return CommandsToSvg::SvgColor{0xff0000, 0.25f};
+                                                 }};
     const XmlDocument document = CommandsToSvg::Go(map, overrides);
     std::vector<std::string> elements;
     for (const XmlElement element : document.Root().Children()) {

@@ -94,7 +94,8 @@ TEST(MapTessellation, ADrawingReadsBackWithItsAreasAndIdsInEveryType) {
         const SVGObject& ring = layer.svgObjects.front();
         EXPECT_EQ(ring.center, Vector2(1.5f, 1));
         EXPECT_EQ(ring.size, Vector2(1, 1));
-        const auto fill = engine::Bounds::Around(std::span(layer.mesh.Vertices).subspan(ring.fillVertexStart, ring.fillVertexCount));
+        const auto fill =
+            engine::Bounds::Around(std::span(layer.mesh.Vertices).subspan(ring.fillVertexStart, ring.fillVertexCount));
         EXPECT_LT(glm::distance(Vector2(fill.Center()) + layer.svgOffset, {1.5f, -1}), 1e-5);
         EXPECT_FLOAT_EQ(fill.Size().z, type == ThreeD ? 0.12f : 0);
         ASSERT_EQ(ring.Borders.size(), 2u);
@@ -128,8 +129,11 @@ TEST(MapTessellation, SplitsLayersToFitSixteenBitIndices) {
         objects.push_back(asset.svgObjects.size());
     }
     EXPECT_THAT(objects, ElementsAre(1, 1, 0, 0)) << "The huge decoration is dropped, and there are no links";
-    EXPECT_THAT([&] { MapTessellation::Go(map, {99'000, 9, 0, {Saw(Tid(1), 33'000)}}, UCustomSplit); },
-                testing::ThrowsMessage<std::exception>(HasSubstr("Can't skip territory. ")));
+    EXPECT_THAT(
+        [&] {
+            MapTessellation::Go(map, {99'000, 9, 0, {Saw(Tid(1), 33'000)}}, UCustomSplit);
+        },
+        testing::ThrowsMessage<std::exception>(HasSubstr("Can't skip territory. ")));
 }
 
 TEST(MapTessellation, OverlappingBodiesGetDifferentOffsets) {
@@ -191,7 +195,8 @@ TEST(Backing, IsAPlainBoxExceptNearRaisedGround) {
     EXPECT_EQ(plain.Mesh.SubMeshes[0].size(), 36u);
     EXPECT_EQ(plain.Center, Vector3(5, -2.5f, 0.025f));
     EXPECT_EQ(plain.Size, Vector3(10, 5, 0.05f));
-    EXPECT_THAT(std::span(plain.Mesh.UV0).first(4), ElementsAre(Vector2(0, 0), Vector2(1, 0), Vector2(0, -1), Vector2(1, -1)));
+    EXPECT_THAT(std::span(plain.Mesh.UV0).first(4),
+                ElementsAre(Vector2(0, 0), Vector2(1, 0), Vector2(0, -1), Vector2(1, -1)));
 
     design.TerrainHeightmapOpt = Heightmap(10, [](int column, int row) { return column == 9 && row == 9; });
     EXPECT_EQ(TessellateBacking(design, {1000, 500}).Mesh.Vertices.size(), 24u) << "No grid without a length";

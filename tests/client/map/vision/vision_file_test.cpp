@@ -12,7 +12,8 @@ using enum MapVisionType;
 
 // As floats, 0000803f is 1, 00000040 is 2, 00002040 is 2.5 and 00004844 is 800.
 const std::string kLayerStart = "'a' #1 00000040 0000803f #0 00002040 0000803f ";
-const std::string kObject = "#1 'Territory_12' #0 #3 #0 #0 0000803f 00000040 00000040 0000803f 00 #0 #1 #1 #1 0000803f #0 ";
+const std::string kObject =
+    "#1 'Territory_12' #0 #3 #0 #0 0000803f 00000040 00000040 0000803f 00 #0 #1 #1 #1 0000803f #0 ";
 const std::string kMesh = "#3 #0 #0 #0 0000803f #0 #0 #0 0000803f #0  #3 01020304 01020304 01020304  01 #3 #0 #2 #1 ";
 const std::string kFlat = "03 #7 #3 #1 01 " + kLayerStart + "00004844 01 'SolidColorAlphaBlended' " + kObject + kMesh;
 

@@ -24,7 +24,8 @@ TEST_F(BuiltInResources, AnswersLaterWithExpandedOrSlicedContentAndAlwaysEndsIts
     const auto write = [&](std::string_view path, const Bytes& content) {
         engine::WriteFileAtomically(root.Path() / path, content);
     };
-    const ResourcesCombined table{{{"Maps/1.jpg", "Maps/1_thumbnails.bin", 1, 2}, {"Maps/2.jpg", "Maps/1_thumbnails.bin", 3, 2}}};
+    const ResourcesCombined table{
+        {{"Maps/1.jpg", "Maps/1_thumbnails.bin", 1, 2}, {"Maps/2.jpg", "Maps/1_thumbnails.bin", 3, 2}}};
     write(ResourcesCombined::kPath, CompressionUtility::CompressBytes(SerializeBinaryHelper(table)));
     write("Maps/1_thumbnails.bin", {1, 2, 3, 4});
     write("Maps/1.map", CompressionUtility::CompressBytes(Bytes{9, 9}));

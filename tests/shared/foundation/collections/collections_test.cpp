@@ -128,7 +128,8 @@ enum class Shade : std::uint8_t { Light = 1, Dark = 2 };
 
 TEST(Joins, ElementsPrintInTheirStoredForms) {
     EXPECT_EQ(JoinToStrings(std::vector{1.0 / 3, 100.0, 1e-5}, ", "), "0.333333333333333, 100, 1E-05");
-    EXPECT_EQ(JoinToStrings(Dictionary<Shade, std::optional<int>>{{Shade::Dark, 1}, {Shade{7}, std::nullopt}}), "[Dark, 1][7, ]");
+    EXPECT_EQ(JoinToStrings(Dictionary<Shade, std::optional<int>>{{Shade::Dark, 1}, {Shade{7}, std::nullopt}}),
+              "[Dark, 1][7, ]");
 }
 
 TEST(Joins, APairSplitsAtTheFirstSeparator) {

@@ -22,7 +22,8 @@ constexpr CardIDType kGift = CardType::Gift.CardID;
 TEST(CardInstance, HasABinaryAndAJsonForm) {
     ExpectWire(CardInstance{{}, kReinforcement, 5}, "02 #5 #1 #0 #0 #0 #0");
     ExpectWire(CardInstance{{}, kGift}, "01 #7 #0 #0 #0 #0");
-    EXPECT_THAT([] { DeserializeBinaryHelper<CardInstance>(Hex("03")); }, ThrowsMessage<std::exception>("Unexpected token 3"));
+    EXPECT_THAT([] { DeserializeBinaryHelper<CardInstance>(Hex("03")); },
+                ThrowsMessage<std::exception>("Unexpected token 3"));
 
     for (const CardInstance& card : {ReinforcementCardInstance::Create(5), NoParameterCardInstance::Create(kGift)}) {
         EXPECT_EQ(CardInstance::DeserializeJson(card.SerializeJson()), card);
@@ -32,7 +33,8 @@ TEST(CardInstance, HasABinaryAndAJsonForm) {
 }
 
 TEST(PlayerCards, TeamsPoolTheirCardsAndMustGetDownToTheLimit) {
-    const GameZk game = GameBuilder().Player(1, 0).Player(2, 0).Player(3).Settings([](GameSettings& s) { s.MaxCardsHold = 1; });
+    const GameZk game =
+        GameBuilder().Player(1, 0).Player(2, 0).Player(3).Settings([](GameSettings& s) { s.MaxCardsHold = 1; });
     StandingBuilder standing(game);
     standing.Pieces(1, kGift, 2).Pieces(2, kGift, 1).Pieces(2, kReinforcement, 0).Pieces(3, kGift, 7);
     for (const int player : {1, 2, 2, 2, 3}) {
@@ -43,14 +45,17 @@ TEST(PlayerCards, TeamsPoolTheirCardsAndMustGetDownToTheLimit) {
     EXPECT_EQ(game.MustUseCard(Pid(1), standing, std::nullopt), 3);
     EXPECT_EQ(game.MustUseCardFromStanding(Pid(3), standing, 4), 0);
 
-    const OrderList orders = {std::make_shared<GameOrderDiscard>(), std::make_shared<GameOrderPlayCardGift>(), std::make_shared<GameOrderDeploy>()};
+    const OrderList orders = {std::make_shared<GameOrderDiscard>(), std::make_shared<GameOrderPlayCardGift>(),
+                              std::make_shared<GameOrderDeploy>()};
     const Dictionary<PlayerIDType, TeammateOrders> planned = {{Pid(2), {.Orders = orders}}};
     EXPECT_EQ(game.MustUseCard(Pid(1), standing, planned), 1);
 }
 
 TEST(PlayerCards, ASpyReportsToTheWholeTeam) {
     const GameZk game = GameBuilder().Player(1, 0).Player(2, 0).Player(3);
-    const auto spy = [](int by, int on) { return std::make_shared<GameOrderPlayCardSpy>(CardInstanceIDType(), Pid(by), Pid(on)); };
+    const auto spy = [](int by, int on) {
+        return std::make_shared<GameOrderPlayCardSpy>(CardInstanceIDType(), Pid(by), Pid(on));
+    };
     const GameStanding standing = StandingBuilder(game).Active(spy(2, 3)).Active(spy(3, 1)).Active(spy(1, 0));
     EXPECT_THAT(game.PlayerIsSpyingOn(Pid(1), standing), ElementsAre(Pid(3), Pid(0)));
 }

@@ -24,8 +24,10 @@ struct IncomeCase {
     Restrictions Restricted;
 };
 
-PlayerIncome IncomeOf(const IncomeCase& scene, const IncomeExplanation& explanation = {}, int fromCards = 0, bool unrestrained = false) {
-    const MapDetails map = MapBuilder::Line(6).Bonus(1, 3, {1, 2}).Bonus(2, 2, {3}).Bonus(3, 9, {4, 5}).Bonus(4, 9, {6});
+PlayerIncome IncomeOf(const IncomeCase& scene, const IncomeExplanation& explanation = {}, int fromCards = 0,
+                      bool unrestrained = false) {
+    const MapDetails map =
+        MapBuilder::Line(6).Bonus(1, 3, {1, 2}).Bonus(2, 2, {3}).Bonus(3, 9, {4, 5}).Bonus(4, 9, {6});
     const GameZk game = GameBuilder(map).Player(1).Player(2).Settings(scene.Settings);
     StandingBuilder builder = StandingBuilder(game).Own(1, {1, 2, 3, 4}).Own(2, {5});
     scene.Standing(builder);
@@ -58,7 +60,9 @@ TEST(Income, FollowsTheRules) {
     const IncomeCase cases[] = {
         {.Name = "base and bonuses", .Free = 10},
         {.Name = "territories below the base", .Settings = [](GameSettings& s) { s.BonusArmyPer = 1; }, .Free = 10},
-        {.Name = "territories above the base", .Settings = [](GameSettings& s) { s.BonusArmyPer = 2, s.MinimumArmyBonus = 1; }, .Free = 7},
+        {.Name = "territories above the base",
+         .Settings = [](GameSettings& s) { s.BonusArmyPer = 2, s.MinimumArmyBonus = 1; },
+         .Free = 7},
         {.Name = "a bonus under fog", .Standing = [](StandingBuilder& b) { b.Fog({2}); }, .Free = 7},
         {.Name = "a negative bonus", .Settings = [](GameSettings& s) { s.OverriddenBonuses[Bid(2)] = -2; }, .Free = 6},
         {.Name = "own cities", .Standing = [](StandingBuilder& b) { b.Cities(1, 2).Cities(5, 7); }, .Free = 12},
@@ -66,13 +70,32 @@ TEST(Income, FollowsTheRules) {
         {.Name = "modifiers", .Mods = {{Pid(1), 4}, {Pid(1), -1}, {Pid(2), 50}}, .Free = 13},
         {.Name = "a ruinous modifier", .Mods = {{Pid(1), -kMost - 1}}, .Free = 0},
         {.Name = "lavish modifiers", .Mods = {{Pid(1), kMost}, {Pid(1), kMost}}, .Free = kMost},
-        {.Name = "bonus modifiers need a foothold", .Mods = {{Pid(1), 4, "", Bid(3)}, {Pid(1), 4, "", Bid(4)}, {Pid(1), 4, "", Bid(99)}}, .Free = 10, .Restricted = {{Bid(3), 4}}},
-        {.Name = "a subtraction after a modifier removed a restriction", .Settings = Local, .Mods = {{Pid(1), -3, "", Bid(1)}, {Pid(1), -2}}, .Free = 4, .Restricted = {{Bid(2), 1}}},
+        {.Name = "bonus modifiers need a foothold",
+         .Mods = {{Pid(1), 4, "", Bid(3)}, {Pid(1), 4, "", Bid(4)}, {Pid(1), 4, "", Bid(99)}},
+         .Free = 10,
+         .Restricted = {{Bid(3), 4}}},
+        {.Name = "a subtraction after a modifier removed a restriction",
+         .Settings = Local,
+         .Mods = {{Pid(1), -3, "", Bid(1)}, {Pid(1), -2}},
+         .Free = 4,
+         .Restricted = {{Bid(2), 1}}},
         {.Name = "an army cap rounds halves down", .Settings = [](GameSettings& s) { s.ArmyCap = 0.75; }, .Free = 3},
-        {.Name = "an army cap long reached", .Settings = [](GameSettings& s) { s.ArmyCap = 2; }, .Standing = [](StandingBuilder& b) { b.Own(1, {1, 2}, kMost); }, .Free = 0},
-        {.Name = "sanctions compound and round halves up", .Settings = SanctionsOf(0.5), .Standing = SanctionsAgainst({1, 2, 1}), .Free = 3},
+        {.Name = "an army cap long reached",
+         .Settings = [](GameSettings& s) { s.ArmyCap = 2; },
+         .Standing =
+             [](StandingBuilder& b) {
+                 b.Own(1, {1, 2}, kMost);
+             },
+         .Free = 0},
+        {.Name = "sanctions compound and round halves up",
+         .Settings = SanctionsOf(0.5),
+         .Standing = SanctionsAgainst({1, 2, 1}),
+         .Free = 3},
         {.Name = "sanctions above 100%", .Settings = SanctionsOf(1.5), .Standing = SanctionsAgainst({1}), .Free = 0},
-        {.Name = "negative sanctions", .Settings = SanctionsOf(-1, 5995), .Standing = SanctionsAgainst({1}), .Free = 10000},
+        {.Name = "negative sanctions",
+         .Settings = SanctionsOf(-1, 5995),
+         .Standing = SanctionsAgainst({1}),
+         .Free = 10000},
     };
     for (const IncomeCase& scene : cases) {
         const PlayerIncome income = IncomeOf(scene);
@@ -82,18 +105,22 @@ TEST(Income, FollowsTheRules) {
 }
 
 TEST(Income, IsExplainedLineByLine) {
-    const IncomeCase scene{
-        .Settings = [](GameSettings& settings) {
-            SanctionsOf(-1, 6000)(settings);
-            settings.BonusArmyPer = 3;
-            settings.ArmyCap = 1;
-            settings.OverriddenBonuses[Bid(2)] = -2;
-        },
-        .Mods = {{Pid(1), 4, "{Levy}", Bid(4)}},
-        .Standing = [](StandingBuilder& standing) { SanctionsAgainst({1})(standing.Cities(1, 2)); }};
+    const IncomeCase scene{.Settings =
+                               [](GameSettings& settings) {
+                                   SanctionsOf(-1, 6000)(settings);
+                                   settings.BonusArmyPer = 3;
+                                   settings.ArmyCap = 1;
+                                   settings.OverriddenBonuses[Bid(2)] = -2;
+                               },
+                           .Mods = {{Pid(1), 4, "{Levy}", Bid(4)}},
+                           .Standing = [](StandingBuilder& standing) { SanctionsAgainst({1})(standing.Cities(1, 2)); }};
     std::vector<std::string> lines;
-    const PlayerIncome income = IncomeOf(scene, [&](const auto& label, const auto& value) { lines.push_back(label + "=" + value); }, 7);
-    EXPECT_THAT(lines, ElementsAre("Bonus armies for 4 territories (if more than base armies)=1", "Base armies=6000", "Controls bonus \"Bonus 1\"=3", "Controls bonus \"Bonus 2\"=-2", "From cities=2", "{Levy}=4", "Apply army cap=-4", "Note: Sanctions Card caps income at 10k=", "Sanctions Card=4001", "Reinforcement Card=7"));
+    const PlayerIncome income = IncomeOf(
+        scene, [&](const auto& label, const auto& value) { lines.push_back(label + "=" + value); }, 7);
+    EXPECT_THAT(lines, ElementsAre("Bonus armies for 4 territories (if more than base armies)=1", "Base armies=6000",
+                                   "Controls bonus \"Bonus 1\"=3", "Controls bonus \"Bonus 2\"=-2", "From cities=2",
+                                   "{Levy}=4", "Apply army cap=-4", "Note: Sanctions Card caps income at 10k=",
+                                   "Sanctions Card=4001", "Reinforcement Card=7"));
     EXPECT_EQ(income.Total(), 10007);
     EXPECT_TRUE(income.ArmyCapInEffect());
     EXPECT_EQ(IncomeOf(scene, {}, 0, /*unrestrained=*/true).Total(), 6003);
@@ -153,14 +180,16 @@ TEST_F(Tracker, RefusesWhatTheIncomeCannotPayUnlessToldToOverdraw) {
 
 TEST_F(Tracker, OnlyTheFirstBonusWithRoomPays) {
     PlayerIncomeTracker tracker(MakeIncome(1, {{Bid(2), 2}, {Bid(1), 3}}), _map);
-    EXPECT_EQ(tracker.TryRecordUsedArmies(Tid(2), 5).Reason, "avail < used2 && !allowNegative, avail=3 used2=2 numArmies=5 used=0 avail2=1 toUse=3");
+    EXPECT_EQ(tracker.TryRecordUsedArmies(Tid(2), 5).Reason,
+              "avail < used2 && !allowNegative, avail=3 used2=2 numArmies=5 used=0 avail2=1 toUse=3");
     EXPECT_EQ(tracker.TotalArmiesDeployed(), 0);
     EXPECT_EQ(tracker.MaxAdditionalCanDeployOn(Tid(2)), 4);
 
     EXPECT_TRUE(tracker.TryRecordUsedArmies(Tid(2), 3));
     EXPECT_EQ(tracker.MaxAdditionalCanDeployOn(Tid(2)), 1);
     EXPECT_TRUE(tracker.TryRecordUsedArmies(Tid(2), 1));
-    EXPECT_THAT(tracker.RestrictedBonusProgress(), ElementsAre(PlayerIncomeProgress{Bid(2), 1, 2}, PlayerIncomeProgress{Bid(1), 3, 3}));
+    EXPECT_THAT(tracker.RestrictedBonusProgress(),
+                ElementsAre(PlayerIncomeProgress{Bid(2), 1, 2}, PlayerIncomeProgress{Bid(1), 3, 3}));
     EXPECT_FALSE(tracker.TryRecordUsedArmies(Tid(4), 2));
 }
 

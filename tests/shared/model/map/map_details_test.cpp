@@ -38,7 +38,8 @@ TEST(MapDetails, BinaryForm) {
                "01 #2 #1 01 01 #1 #2 01 #2 02 #1 ~10 ~10 01 'Territory 1' 01 #0 "  // Territories
                "#2 01 01 #1 #1 01 #1 02 #2 ~20 ~10 01 'Territory 2' 01 #1 #9 "
                "#11 00 #12");
-    EXPECT_THAT([] { DeserializeBinaryHelper<DistributionMode>(Hex("02")); }, ThrowsMessage<std::exception>("Unexpected token 2"));
+    EXPECT_THAT([] { DeserializeBinaryHelper<DistributionMode>(Hex("02")); },
+                ThrowsMessage<std::exception>("Unexpected token 2"));
 
     const auto at = [](int ms) { return SharedUtility::BaseDateTime + TimeSpan::FromMilliseconds(ms); };
     ExpectWire(MapFamily{MapFamilyIDType(8), "N", "D", {"T"}, Pid(7), at(1), at(2), at(3), at(4), true, "R", 5, 6},
@@ -49,7 +50,8 @@ TEST(MapDetails, NamesItsFiles) {
     EXPECT_EQ(MapDetails::BinaryPath(MapIDType(52), 7, MapVisionType::ThreeD), "Data/Maps/52/v3_7.map");
     EXPECT_EQ(MapDetails::BinaryPath(MapIDType(52), 0, MapVisionType::UCustomSplit), "Data/Maps/52/s1_0.map");
     EXPECT_THROW(MapDetails::BinaryPath(MapIDType(52), -1, MapVisionType::Desktop), AssertFailedException);
-    EXPECT_EQ(MapDetails::DistributionThumbnailPath(MapIDType(52), DistributionIDType(-1), 7), (Thumbnail{"Data/Thumbs/Maps/52/7_Dist-1.jpg", 500, 300}));
+    EXPECT_EQ(MapDetails::DistributionThumbnailPath(MapIDType(52), DistributionIDType(-1), 7),
+              (Thumbnail{"Data/Thumbs/Maps/52/7_Dist-1.jpg", 500, 300}));
     EXPECT_EQ(MapConstants::GetRevision(MapConstants::ItalyMediumMapID), 0);
     EXPECT_THROW(MapConstants::GetRevision(MapIDType(1)), std::runtime_error);
     EXPECT_THAT(MapConstants::QuorcCachedMaps(), SizeIs(36));
@@ -68,7 +70,8 @@ TEST(MapDetails, ABonusIsControlledByTheOneVisibleOwnerOfAllOfIt) {
     const BonusDetails& bonus = game.LinkedMap().Bonuses.at(Bid(1));
     const auto held = [&] { return StandingBuilder(game).Own(1, {1, 2}); };
     EXPECT_EQ(bonus.ControlsBonus(held().Fog({2}, StandingFogLevel::OwnerOnly)), Pid(1));
-    for (const GameStanding standing : {held().Own(2, {2}), held().Own(0, {1, 2}), held().Own(-2, {1, 2}), held().Fog({1, 2})}) {
+    for (const GameStanding standing :
+         {held().Own(2, {2}), held().Own(0, {1, 2}), held().Own(-2, {1, 2}), held().Fog({1, 2})}) {
         EXPECT_EQ(bonus.ControlsBonus(standing), std::nullopt);
     }
     EXPECT_THROW(BonusDetails().ControlsBonus(held()), std::runtime_error);
@@ -77,7 +80,9 @@ TEST(MapDetails, ABonusIsControlledByTheOneVisibleOwnerOfAllOfIt) {
 TEST(Distribution, BuiltInModesDrawFromBonusesThatAreWorthSomething) {
     const MapDetails map = MapBuilder::Line(5).Bonus(1, 0, {1, 2}).Bonus(2, 0, {3}).Bonus(3, 0, {3}).Bonus(4, 0, {4});
     const auto build = [&](DistributionIDType id) {
-        return map.BuildDistribution(id, [](BonusIDType bonus) { return bonus == Bid(4) ? 0 : 1; }).Normal()->Territories;
+        return map.BuildDistribution(id, [](BonusIDType bonus) { return bonus == Bid(4) ? 0 : 1; })
+            .Normal()
+            ->Territories;
     };
     EXPECT_THAT(build(DistributionMode::FullDistribution), SizeIs(5));
     EXPECT_THAT(build(DistributionMode::RandomWarlordsDistribution), ElementsAre(AnyOf(Tid(1), Tid(2)), Tid(3)));
@@ -95,7 +100,8 @@ TEST(Distribution, ScenariosLimitTeams) {
     EXPECT_EQ(mode.MaxTeamSize(), 1);
     EXPECT_EQ(mode.MaxPlayers(1), 2);
     EXPECT_THROW(mode.MaxPlayers(2), std::runtime_error);
-    EXPECT_EQ(CreateGridMap({.Territories = 500}).BuildDistribution(DistributionMode::FullDistribution).MaxPlayers(1), 410);
+    EXPECT_EQ(CreateGridMap({.Territories = 500}).BuildDistribution(DistributionMode::FullDistribution).MaxPlayers(1),
+              410);
 
     EXPECT_TRUE(map.IsPureSkillDistribution(DistributionMode::RandomWarlordsDistribution));
     EXPECT_FALSE(map.IsPureSkillDistribution(DistributionMode::CustomScenario));

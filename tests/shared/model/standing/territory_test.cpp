@@ -26,7 +26,8 @@ TEST(TerritoryStanding, StructureCountsStopAtZeroAndSpareCopies) {
     EXPECT_EQ(territory.Structures, nullptr);
     EXPECT_EQ(copy.NumStructures(City), 2);
 
-    EXPECT_TRUE(TerritoryStanding::StructuresEqual(nullptr, std::make_shared<StructureCounts>(StructureCounts{{City, 0}})));
+    EXPECT_TRUE(
+        TerritoryStanding::StructuresEqual(nullptr, std::make_shared<StructureCounts>(StructureCounts{{City, 0}})));
     EXPECT_FALSE(TerritoryStanding::StructuresEqual(nullptr, copy.Structures));
     EXPECT_FALSE(TerritoryStanding::StructuresEqual(copy.Structures, nullptr));
 }
@@ -57,7 +58,9 @@ TEST(TerritoryStanding, WhatIsSeenOfAnAttack) {
 TEST(TerritoryStanding, ModsMayOnlyWriteSaneValues) {
     GameZk game = GameBuilder().Player(1).Player(2);
     game.Players.at(Pid(2)).State = GamePlayerState::Eliminated;
-    const auto setOwner = [&](int id) { return [&game, id] { TerritoryStanding::ValidateModSet_OwnerPlayerID(game, Pid(id)); }; };
+    const auto setOwner = [&](int id) {
+        return [&game, id] { TerritoryStanding::ValidateModSet_OwnerPlayerID(game, Pid(id)); };
+    };
     EXPECT_NO_THROW(setOwner(0)());
     EXPECT_NO_THROW(setOwner(1)());
     EXPECT_THAT(setOwner(2), ThrowsMessage<std::runtime_error>(HasSubstr("not in the game: 2")));
@@ -68,7 +71,8 @@ TEST(TerritoryStanding, ModsMayOnlyWriteSaneValues) {
 
     const SpecialUnitPtr unit = Commander::Create(Pid(1));
     EXPECT_NO_THROW(TerritoryStanding::ValidateModSet_NumArmies(Armies(100000, {unit, unit, unit})));
-    for (const Armies& armies : {Armies(-1), Armies(100001), Armies::CreateFogged(), Armies(1, {unit, unit, unit, unit})}) {
+    for (const Armies& armies :
+         {Armies(-1), Armies(100001), Armies::CreateFogged(), Armies(1, {unit, unit, unit, unit})}) {
         EXPECT_THROW(TerritoryStanding::ValidateModSet_NumArmies(armies), std::runtime_error);
     }
     EXPECT_THROW(TerritoryStanding::ValidateModSet_Structures({{City, -1}}), std::runtime_error);
@@ -105,7 +109,10 @@ TEST(TerritoryModification, ChangesArmiesInOrder) {
 }
 
 TEST(TerritoryModification, ChangesOnlyItsOwnTerritory) {
-    const TerritoryModification change{.TerritoryID = Tid(4), .SetOwnerOpt = Pid(2), .SetStructuresOpt = StructureCounts{{Mine, 2}}, .AddStructuresOpt = StructureCounts{{Mine, 1}}};
+    const TerritoryModification change{.TerritoryID = Tid(4),
+                                       .SetOwnerOpt = Pid(2),
+                                       .SetStructuresOpt = StructureCounts{{Mine, 2}},
+                                       .AddStructuresOpt = StructureCounts{{Mine, 1}}};
     TerritoryStanding territory{Tid(5)};
     EXPECT_THROW(change.Apply(territory), AssertFailedException);
     territory.ID = Tid(4);
@@ -122,15 +129,24 @@ TEST(TerritoryModification, EqualityIgnoresOrderButNotAbsence) {
 }
 
 TEST(TerritoryModification, HasABinaryAndAnXmlForm) {
-    const TerritoryModification change{Tid(12), Pid(3), 4, -1, {Commander::CreateForScenario()}, StructureCounts{{Mine, 2}}, StructureCounts{{City, 1}}, HashSet<Guid>{Guid()}};
-    ExpectWire(change, "01 #-1  01 #1 01 01 #0 #0 #0 #0 #0  01 #1 #1 #1  01 #1 #0 #0 #0 #0  01 #4  01 #3  01 #1 #3 #2  #12");
+    const TerritoryModification change{Tid(12),
+                                       Pid(3),
+                                       4,
+                                       -1,
+                                       {Commander::CreateForScenario()},
+                                       StructureCounts{{Mine, 2}},
+                                       StructureCounts{{City, 1}},
+                                       HashSet<Guid>{Guid()}};
+    ExpectWire(change,
+               "01 #-1  01 #1 01 01 #0 #0 #0 #0 #0  01 #1 #1 #1  01 #1 #0 #0 #0 #0  01 #4  01 #3  01 #1 #3 #2  #12");
     ExpectWire(TerritoryModification{Tid(12)}, "00 01 #0 00 00 00 00 00 #12");
 
     const std::string xml = fmt::format(R"(<m TerritoryID="12" SetOwnerOpt="3" SetArmiesTo="4" AddArmies="-1">)"
-        R"(<AddSpecialUnits><r>cmdr,{0},0,</r></AddSpecialUnits>)"
-        R"(<SetStructuresOpt><di __k="3" __v="2"/></SetStructuresOpt>)"
-        R"(<AddStructuresOpt><di __k="1" __v="1"/></AddStructuresOpt>)"
-        R"(<RemoveSpecialUnitsOpt><r>{0}</r></RemoveSpecialUnitsOpt></m>)", Guid());
+                                        R"(<AddSpecialUnits><r>cmdr,{0},0,</r></AddSpecialUnits>)"
+                                        R"(<SetStructuresOpt><di __k="3" __v="2"/></SetStructuresOpt>)"
+                                        R"(<AddStructuresOpt><di __k="1" __v="1"/></AddStructuresOpt>)"
+                                        R"(<RemoveSpecialUnitsOpt><r>{0}</r></RemoveSpecialUnitsOpt></m>)",
+                                        Guid());
     EXPECT_EQ(ReadXml<TerritoryModification>(xml), change);
     EXPECT_EQ(ReadXml<TerritoryModification>(WriteXml("m", change)), change);
     EXPECT_EQ(ReadXml<TerritoryModification>(R"(<m TerritoryID="12"/>)"), TerritoryModification{Tid(12)});

@@ -54,7 +54,9 @@ TEST(Armies, SumsAndPowersSaturate) {
 }
 
 TEST(Armies, UnitsModifyPowerInStableCombatOrder) {
-    const auto doubler = [](int order) { return Custom(fmt::format(R"({{"AttackPower":0,"AttackPowerPercentage":2,"CombatOrder":{}}})", order)); };
+    const auto doubler = [](int order) {
+        return Custom(fmt::format(R"({{"AttackPower":0,"AttackPowerPercentage":2,"CombatOrder":{}}})", order));
+    };
     const SpecialUnitPtr commander = Commander::Create(Pid(1));
     EXPECT_EQ(Armies(5, {commander, doubler(1)}).AttackPower(), 5 * 2 + 7);
     EXPECT_EQ(Armies(5, {commander, doubler(10000)}).AttackPower(), (5 + 7) * 2);
@@ -96,9 +98,12 @@ TEST(Armies, DamageKillsArmiesThenUnitsInCombatOrder) {
 
 TEST(Armies, ReadsAsASentence) {
     const auto name = [](PlayerIDType id) { return "P" + id.ToString(); };
-    const Armies stack(1, {Boss1::Create(Pid(2)), Boss3::Create(Pid(1), 3), Custom(R"({"Name":"Tank","includeA":true})")});
-    EXPECT_EQ(stack.FormatArmies(true, false, name, Pid(1), true), "1 army plus boss 400/400 owned by P2, boss clone clone, and a Tank");
-    EXPECT_EQ(Armies(50, {Commander::Create(Pid(1))}).FormatArmies(false, true, name), "50% armies plus P1 (commander)");
+    const Armies stack(1,
+                       {Boss1::Create(Pid(2)), Boss3::Create(Pid(1), 3), Custom(R"({"Name":"Tank","includeA":true})")});
+    EXPECT_EQ(stack.FormatArmies(true, false, name, Pid(1), true),
+              "1 army plus boss 400/400 owned by P2, boss clone clone, and a Tank");
+    EXPECT_EQ(Armies(50, {Commander::Create(Pid(1))}).FormatArmies(false, true, name),
+              "50% armies plus P1 (commander)");
     EXPECT_EQ(Armies::CreateFogged().FormatArmies(true, false, name), "An unknown number of armies");
     EXPECT_EQ(Armies::FormatIntArmies(0, "neutral"), "0 neutral armies");
     EXPECT_EQ(Boss4::Create(Pid(1))->ReadableString(true, name, true), "Boss");
@@ -106,7 +111,8 @@ TEST(Armies, ReadsAsASentence) {
 
 TEST(Armies, TextFormKeepsEveryKindOfUnit) {
     const std::string id = "01020304-0506-0708-090a-0b0c0d0e0f10";
-    const std::string text = fmt::format("3|cmdr,{0},7,|b1,{0},7,250|b2,{0},7,2|b3,{0},7,3|b4,{0},7,9|cust,{0},7,30=7B7D|cust,{0},7,=7B7D", id);
+    const std::string text = fmt::format(
+        "3|cmdr,{0},7,|b1,{0},7,250|b2,{0},7,2|b3,{0},7,3|b4,{0},7,9|cust,{0},7,30=7B7D|cust,{0},7,=7B7D", id);
     const Armies armies = Armies::DeserializeFromString(text);
     EXPECT_EQ(armies.AttackPower(), 3 + 7 + 250 + 60 + 80 + 9 + 10 + 10);
     EXPECT_EQ(armies.SerializeToString(), text);
@@ -114,7 +120,8 @@ TEST(Armies, TextFormKeepsEveryKindOfUnit) {
     EXPECT_EQ(SpecialUnit::DeserializeFromString("b2," + id + ",7,2", true)->OwnerID, Pid(0));
     EXPECT_EQ(Armies::DeserializeFromString("-404040404|junk"), Armies::CreateFogged());
 
-    for (const std::string& damaged : {std::string(), std::string("1|"), std::string("1|b9,,,"), std::string("1|cmdr"), "1|cust," + id + ",7,7B7D", "1|b1," + id + ",7,x"}) {
+    for (const std::string& damaged : {std::string(), std::string("1|"), std::string("1|b9,,,"), std::string("1|cmdr"),
+                                       "1|cust," + id + ",7,7B7D", "1|b1," + id + ",7,x"}) {
         EXPECT_THROW(Armies::DeserializeFromString(damaged), std::exception) << damaged;
     }
 }
@@ -123,11 +130,17 @@ TEST(Armies, BinaryFormHoldsUnitsFromVersion107) {
     const auto custom = CustomSpecialUnit::CreateForScenario();
     custom->Health = 30;
     custom->OwnerID = Pid(7);
-    const Armies armies(5, {Commander::CreateForScenario(), Boss1::CreateForScenario(), Boss2::CreateForScenario(), Boss3::CreateForScenario(), Boss4::CreateForScenario(), custom});
-    ExpectWire(armies, fmt::format("00 #5 06  01 {0} #0  02 #400 {0} #0  03 #1 {0} #0  04 #1 {0} #0  05 #400 {0} #0  06 01 #30 01 '{{}}' {0} #7", "#0 #0 #0 #0"), 107);
+    const Armies armies(5, {Commander::CreateForScenario(), Boss1::CreateForScenario(), Boss2::CreateForScenario(),
+                            Boss3::CreateForScenario(), Boss4::CreateForScenario(), custom});
+    ExpectWire(armies,
+               fmt::format("00 #5 06  01 {0} #0  02 #400 {0} #0  03 #1 {0} #0  04 #1 {0} #0  05 #400 {0} #0  06 01 #30 "
+                           "01 '{{}}' {0} #7",
+                           "#0 #0 #0 #0"),
+               107);
     ExpectWire(armies, "00 #5", 106);
     ExpectWire(Armies::CreateFogged(), "01 #0 00");
-    EXPECT_THAT([] { DeserializeBinaryHelper<Armies>(Hex("00 #5 01 07")); }, ThrowsMessage<std::exception>("Unexpected token 7"));
+    EXPECT_THAT([] { DeserializeBinaryHelper<Armies>(Hex("00 #5 01 07")); },
+                ThrowsMessage<std::exception>("Unexpected token 7"));
 }
 
 TEST(Armies, MoreUnitsThanTheCountByteHoldsAreNotWritten) {

@@ -53,7 +53,8 @@ TEST(Bosses, TheThirdLeavesAtMostOneCloneAtEachDistance) {
     const ScopedRandomSeed seed(1);
     for (const int stage : {1, 2, 3}) {
         OrderList orders;
-        Boss3::Create(Pid(2), stage)->OnKilled([&](OrderPtr order) { orders.push_back(order); }, Tid(1), game.LinkedMap(), standing);
+        Boss3::Create(Pid(2), stage)
+            ->OnKilled([&](OrderPtr order) { orders.push_back(order); }, Tid(1), game.LinkedMap(), standing);
         if (stage == 3) {
             EXPECT_THAT(orders, IsEmpty());
             continue;
@@ -73,8 +74,12 @@ TEST(Bosses, TheThirdLeavesAtMostOneCloneAtEachDistance) {
 
 TEST(Bosses, TheFourthAlternatesItsRaidsAndLaterMakesBoth) {
     const auto boss = Boss4::Create(Pid(2));
-    const auto raids = [&](int turn) { return OrdersAfterDeploy(*boss, turn).at(0)->As<GameOrderBossEvent>().ModifyTerritories; };
-    const auto reinforce = [](int armies) { return TerritoryModification{.TerritoryID = Tid(2), .SetArmiesTo = armies}; };
+    const auto raids = [&](int turn) {
+        return OrdersAfterDeploy(*boss, turn).at(0)->As<GameOrderBossEvent>().ModifyTerritories;
+    };
+    const auto reinforce = [](int armies) {
+        return TerritoryModification{.TerritoryID = Tid(2), .SetArmiesTo = armies};
+    };
     const auto seize = [](int armies) { return TerritoryModification{Tid(1), Pid(2), armies}; };
     EXPECT_THAT(raids(6), ElementsAre(reinforce(5 + 22)));
     EXPECT_THAT(raids(9), ElementsAre(seize(21)));
@@ -115,7 +120,8 @@ TEST(CustomUnits, ABuilderWritesEveryPropertyAndACopyKeepsItsMod) {
     builder.CanBeAirliftedToSelf = true;
     builder.ModData = "x";
     const auto unit = builder.Build(ModIDType(9));
-    EXPECT_EQ(unit->Metadata(), R"({"AttackPowerPercentage":2.5,"DefensePowerPercentage":1,"Name":"Tank","AttackPower":0,)"
+    EXPECT_EQ(unit->Metadata(),
+              R"({"AttackPowerPercentage":2.5,"DefensePowerPercentage":1,"Name":"Tank","AttackPower":0,)"
               R"("DefensePower":0,"CombatOrder":0,"DamageToKill":0,"DamageAbsorbedWhenAttacked":0,"gift":false,)"
               R"("trans":false,"airself":true,"airteam":false,"ModData":"x","ModID":9})");
 
