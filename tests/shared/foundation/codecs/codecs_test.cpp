@@ -1,14 +1,18 @@
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <gmock/gmock.h>
 
+#include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/codecs/zk_encoding.hpp"
 #include "shared/foundation/core/guid.hpp"
 #include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "tests/support/binary.hpp"
+#include "tests/support/paths.hpp"
 
 namespace quorvel {
 namespace {
@@ -18,6 +22,22 @@ using namespace CompressionUtility;
 using test::Hex;
 using testing::StrEq;
 using testing::ThrowsMessage;
+
+void WriteFile(const fs::path& file, ByteSpan data) {
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+Bytes ReadFile(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+/// Runs a command line tool of the build machine on files of the test's own folder, in that folder.
+void RunTool(const test::TempDir& folder, const std::string& command) {
+    const std::string line = "cd '" + folder.Path().string() + "' && " + command;
+    ASSERT_EQ(std::system(line.c_str()), 0) << line;
+}
 
 TEST(Compression, StatesItsSettingsAndTheRealSize) {
     Bytes compressed = CompressString("abc");
@@ -37,6 +57,20 @@ TEST(Compression, ReadsAStreamWithAnEndMarker) {
     // Made with `xz --format=lzma`.
     const Bytes stream = Hex("5D00008000FFFFFFFFFFFFFFFF003A1BC0051263AA7A256EA48398A0DFFFFF7DF00000");
     EXPECT_EQ(DecompressString(stream), "to arms, to arms, to arms");
+}
+
+TEST(Compression, SpeaksTheFormatOfTheCommandLineTool) {
+    const ScopedRandomSeed seed(2);
+    const std::string text = "Île-de-France " + RandomUtility::GenerateToken(20'000, 20'000, true);
+    const test::TempDir folder;
+
+    WriteFile(folder.Path() / "ours.lzma", CompressString(text));
+    RunTool(folder, "xz --format=lzma --decompress --stdout ours.lzma > ours.txt");
+    EXPECT_EQ(AsText(ReadFile(folder.Path() / "ours.txt")), text);
+
+    WriteFile(folder.Path() / "theirs.txt", AsBytes(text));
+    RunTool(folder, "xz --format=lzma --compress --stdout theirs.txt > theirs.lzma");
+    EXPECT_EQ(DecompressString(ReadFile(folder.Path() / "theirs.lzma")), text);
 }
 
 TEST(Compression, RefusesDamagedAndOversizedData) {
@@ -63,6 +97,22 @@ TEST(Cipher, IsTwoKeyTripleDes) {
     EXPECT_THROW(ZkEncoding::Decrypt(ByteSpan(enciphered).first(7), settings), FormatError);
     EXPECT_THROW(ZkEncoding::Decrypt(enciphered, {"fedcba9876543210", "0011223344556677"}), FormatError);
     EXPECT_THROW(ZkEncoding::Encrypt("x", CipherSettings()), AssertFailedException);
+}
+
+TEST(Cipher, SpeaksTheFormatOfTheCommandLineTool) {
+    const test::TempDir folder;
+    const CipherSettings settings = CipherSettings().OrFromKeyFile(folder.Path() / "cipher.key");
+    const std::string options = "-des-ede-cbc -K " + SharedUtility::ByteArrayToHexString(AsBytes(settings.Key)) +
+                                " -iv " + settings.InitializationVector;
+    const std::string text = "sign-in record é " + std::string(100, 'x');
+
+    WriteFile(folder.Path() / "ours.bin", ZkEncoding::Encrypt(text, settings));
+    RunTool(folder, "openssl enc -d " + options + " -in ours.bin -out ours.txt");
+    EXPECT_EQ(AsText(ReadFile(folder.Path() / "ours.txt")), text);
+
+    WriteFile(folder.Path() / "theirs.txt", AsBytes(text));
+    RunTool(folder, "openssl enc " + options + " -in theirs.txt -out theirs.bin");
+    EXPECT_EQ(ZkEncoding::Decrypt(ReadFile(folder.Path() / "theirs.bin"), settings), text);
 }
 
 TEST(Cipher, UnsetSettingsComeFromAPrivateKeyFile) {
