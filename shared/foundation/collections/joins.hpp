@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -18,10 +19,13 @@
 
 namespace quorvel::SharedUtility {
 
-/// The text of a value in a join: its own `ToString`, 15 digits of a double, "True" or "False", "[key, value]".
+/// The text of a value in a join: its own `ToString`, 15 digits of a double, "True" or "False", "[key, value]";
+/// nothing for an absent value.
 template <class T>
 std::string TextOf(const T& value) {
-    if constexpr (requires { value.ToString(); }) {
+    if constexpr (std::is_pointer_v<T>) {
+        return value ? TextOf(*value) : std::string();
+    } else if constexpr (requires { value.ToString(); }) {
         return value.ToString();
     } else if constexpr (requires { value.first, value.second; }) {
         return fmt::format("[{}, {}]", TextOf(value.first), TextOf(value.second));
@@ -46,6 +50,22 @@ std::string JoinToStrings(auto&& items, std::string_view separator = {}) {
         text += TextOf(item);
     }
     return text;
+}
+
+/// One entry for each element, like `ToDictionary`; a repeated key throws with the texts of the key and of both values.
+template <class Range, class MakeKey, class MakeValue>
+auto ToDictionaryWithMessageOnConflict(Range&& items, MakeKey makeKey, MakeValue makeValue) {
+    Dictionary<Projected<MakeKey, Range>, Projected<MakeValue, Range>> dictionary;
+    for (auto&& item : items) {
+        auto key = std::invoke(makeKey, item);
+        auto value = std::invoke(makeValue, item);
+        if (const auto* existing = GetValueOrNull(dictionary, key)) {
+            detail::ThrowError(fmt::format("Duplicate key {} newvalue={} existingvalue={}", TextOf(key), TextOf(value),
+                                           TextOf(*existing)));
+        }
+        dictionary.emplace(std::move(key), std::move(value));
+    }
+    return dictionary;
 }
 
 /// Splits at the first separator and converts both halves.

@@ -1,8 +1,8 @@
 #include "shared/model/templates/built_in_template.hpp"
 
-#include <algorithm>
 #include <stdexcept>
 
+#include "shared/foundation/collections/joins.hpp"
 #include "shared/model/templates/template_definition.hpp"
 
 namespace quorvel {
@@ -32,11 +32,22 @@ std::vector<LazyLoadGameTemplate> BuildTemplates() {
     return entries;
 }
 
+const std::vector<LazyLoadGameTemplate>& Entries() {
+    static const std::vector<LazyLoadGameTemplate> kTemplates = BuildTemplates();
+    return kTemplates;
+}
+
+/// Two tables that gave one id to different templates would make lookups depend on the order of the tables.
+const Dictionary<TemplateIDType, const LazyLoadGameTemplate*>& ByID() {
+    static const auto kByID = SharedUtility::ToDictionaryWithMessageOnConflict(
+        Entries(), &LazyLoadGameTemplate::ID, [](const LazyLoadGameTemplate& entry) { return &entry; });
+    return kByID;
+}
+
 }  // namespace
 
 std::span<const LazyLoadGameTemplate> All() {
-    static const std::vector<LazyLoadGameTemplate> kTemplates = BuildTemplates();
-    return kTemplates;
+    return Entries();
 }
 
 const LazyLoadGameTemplate& GetBuiltInTemplate(TemplateIDType templateID) {
@@ -45,9 +56,8 @@ const LazyLoadGameTemplate& GetBuiltInTemplate(TemplateIDType templateID) {
 }
 
 const LazyLoadGameTemplate* TryGetBuiltInTemplate(TemplateIDType templateID) {
-    const auto entries = All();
-    const auto found = std::ranges::find(entries, templateID, &LazyLoadGameTemplate::ID);
-    return found != entries.end() ? &*found : nullptr;
+    const LazyLoadGameTemplate* const* entry = SharedUtility::GetValueOrNull(ByID(), templateID);
+    return entry ? *entry : nullptr;
 }
 
 }  // namespace BuiltInTemplate

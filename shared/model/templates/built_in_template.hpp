@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "shared/foundation/core/ids.hpp"
@@ -18,6 +19,7 @@ public:
 
     /// The whole program shares it: copy it to change it.
     const GameTemplate& Template() const;
+    std::string ToString() const { return std::string(TemplateName); }
 
     TemplateIDType ID;
     std::string_view TemplateName;

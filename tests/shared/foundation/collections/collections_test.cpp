@@ -15,6 +15,7 @@ using namespace SharedUtility;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Pair;
+using testing::StrEq;
 using testing::ThrowsMessage;
 
 struct Item {
@@ -122,6 +123,19 @@ TEST(Dictionaries, BuildersDifferOnRepeatedKeys) {
     EXPECT_EQ(GroupBy(items, &Item::Name).front().second.size(), 2u);
     EXPECT_THAT(ToDictionaryOfIndexes(std::vector{7, 5}, 1), ElementsAre(Pair(7, 1), Pair(5, 2)));
     EXPECT_THAT(ExceptOne(std::vector{1, 2, 2, 3, 1}, 2), ElementsAre(1, 3));
+
+    EXPECT_THAT(ToDictionaryWithMessageOnConflict(std::vector<Item>{{'a', 1}, {'b', 2}}, &Item::Key, &Item::Name),
+                ElementsAre(Pair(1, 'a'), Pair(2, 'b')));
+    EXPECT_THAT([&] { ToDictionaryWithMessageOnConflict(items, &Item::Name, &Item::Key); },
+                ThrowsMessage<std::runtime_error>(StrEq("Duplicate key b newvalue=2 existingvalue=1")));
+    const std::string named = "x";
+    const std::vector<std::pair<int, const std::string*>> absent = {{1, nullptr}, {1, &named}};
+    EXPECT_THAT(
+        [&] {
+            ToDictionaryWithMessageOnConflict(absent, &std::pair<int, const std::string*>::first,
+                                              &std::pair<int, const std::string*>::second);
+        },
+        ThrowsMessage<std::runtime_error>(StrEq("Duplicate key 1 newvalue=x existingvalue=")));
 }
 
 enum class Shade : std::uint8_t { Light = 1, Dark = 2 };

@@ -7,6 +7,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/settings_equality.hpp"
 #include "shared/model/units/special_unit.hpp"
 #include "tests/support/binary.hpp"
 
@@ -76,7 +77,15 @@ TEST(BuiltInTemplate, EachSurvivesTheWireAndSeatsEverySlotOfItsScenario) {
                   built.TemplateCategory == TemplateCategoryType::SinglePlayerLevel);
 
         const Bytes bytes = SerializeBinaryHelper(built);
-        EXPECT_EQ(SerializeBinaryHelper(DeserializeBinaryHelper<GameTemplate>(bytes)), bytes);
+        const GameTemplate read = DeserializeBinaryHelper<GameTemplate>(bytes);
+        GameTemplate withoutExtras = built;
+        if (withoutExtras.SinglePlayerLevelData) {
+            withoutExtras.SinglePlayerLevelData->GoldStar.reset();
+            withoutExtras.SinglePlayerLevelData->IntroTextOpt.reset();
+            withoutExtras.SinglePlayerLevelData->AIDirectivesOpt.reset();
+        }
+        EXPECT_EQ(GameTemplateSettingsEquality::FirstDifference(withoutExtras, read), std::nullopt);
+        EXPECT_EQ(SerializeBinaryHelper(read), bytes);
 
         std::vector<SlotType> seated;
         for (const PlayerInvite& seat : built.InvitedPlayers) {
