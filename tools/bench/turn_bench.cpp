@@ -1,13 +1,18 @@
+#include <algorithm>
+
 #include <benchmark/benchmark.h>
 
+#include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 #include "tools/sim/core/game_setup.hpp"
+#include "tools/sim/core/simulator.hpp"
 
 namespace quorvel {
 namespace {
@@ -68,7 +73,7 @@ void ResolveTurn(benchmark::State& state) {
     const ServerGameSP game = CrowdedGame(static_cast<int>(state.range(0)), 40, 10);
     TimeTurnOf(game, BusyOrders(game, 10), state);
 }
-BENCHMARK(ResolveTurn)->Arg(400)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResolveTurn)->Arg(400)->Arg(4000)->Arg(40'000)->Unit(benchmark::kMillisecond);
 
 /// The same on 150 territories, after so many turns in which the armies were too strong to lose any.
 void CommitAtTurn(benchmark::State& state) {
@@ -91,6 +96,35 @@ void ViewOfLatestTurn(benchmark::State& state) {
     }
 }
 BENCHMARK(ViewOfLatestTurn)->Arg(400)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+/// The production bot's orders for the human's seat, a few turns into a game that the bots have played so far. The
+/// arguments are the numbers of territories and of players. The clock stands still, as in the simulator, so that the
+/// bot plans the whole turn rather than what fits in its time budget.
+void BotPlansTurn(benchmark::State& state) {
+    const ScopedRandomSeed seed(1);
+    const ManualClock stoppedClock;
+    const auto map = std::make_shared<MapDetails>(CreateGridMap({.Territories = static_cast<int>(state.range(0))}));
+    GameTemplate rules;
+    rules.TemplateName = "Benchmark";
+    rules.MapID = map->ID;
+    ServerGameSP game = sim::StartGame(rules, map, static_cast<int>(state.range(1)));
+    const BotMaker bot = BotFactory::MakerOf(Bot::Prod2_0);
+    sim::PlayGame(game, {bot, bot}, 5);
+
+    const PlayerIDType seat = game.Game.Players.front().first;
+    const LatestGameInfo latest = game.GetLatestGameInfo(seat);
+    std::size_t orders = 0;
+    for (auto _ : state) {
+        const BotView view = BotFactory::CreateView(seat, game.Game, latest, game.DistributionStanding.get());
+        orders = bot()->GetOrders(view).size();
+    }
+    state.counters["orders"] = static_cast<double>(orders);
+    state.counters["owned"] = static_cast<double>(
+        std::ranges::count_if(Values(latest.LatestStanding->Territories),
+                              [&](const TerritoryStanding& territory) { return territory.OwnerPlayerID == seat; }));
+    state.counters["turn"] = game.Game.NumberOfTurns;
+}
+BENCHMARK(BotPlansTurn)->Args({150, 4})->Args({4000, 40})->Args({4000, 4})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel
