@@ -234,7 +234,11 @@ TEST_F(EveryRequest, HasItsOwnMessageType) {
     const std::array kPushed{PubTest,     GameUpdated,          ChatRoomNewMessage,
                              GenericDown, KelvBattleUpdated,    KelvBattleAttacked,
                              Ping,        ClanWarTimeslotUpdate};
-    std::multiset<MessageType> known{AcceptOpenAutoGame, CheckAutoBoot, CheckStartTournament};  // Never sent.
+    // Never sent.
+    std::multiset<MessageType> known{
+        AcceptOpenAutoGame,     CheckAutoBoot,        CheckStartTournament,     GetGeneralInviteToken, ProcessToken,
+        EmailVerificationBegin, EmailVerificationEnd, ChangeOpenGamePreference, ResetPassword,         CreateMap,
+        EnableMapDevelopment,   ReportPlayer,         CreatePrivateNotes,       GetPrivateNotes,       GetClanInvites};
     known.insert(kPushed.begin(), kPushed.end());
     for (const Probe& probe : EveryProbe()) {
         known.insert(probe.Type);
