@@ -78,6 +78,26 @@ TEST_F(Mods, OneThatSkipsEverythingFailsAndLeavesTheGameAsItWas) {
     EXPECT_EQ(Shown(Game), "1:0 1:16 2:5 2:5");
 }
 
+TEST_F(Mods, ASurrenderWhoseTurnFailsIsUndone) {
+    const GameZk game = GameBuilder(MapBuilder::Line(3)).Player(1).AI(2).AI(3).Settings([](GameSettings& s) {
+        s.MinimumArmyBonus = 0;
+        s.InstantSurrender = false;
+        FakeMod::AddTo(s);
+    });
+    Game = HostGame(game, StandingBuilder(game).Own(1, {1}, 20).Own(2, {2}, 5).Own(3, {3}, 5));
+    Mod.On<TurnHookArguments>(ModHook::Server_AdvanceTurn_End,
+                              [](auto&, const auto&) { throw ScriptError("Not this turn"); });
+    Game.SendOrders(Pid(1), 1, {Move(1, 1, 2, 20)});
+    Game.SendOrders(Pid(3), 1, {});
+    Game.Game.Players.at(Pid(2)).PlayersAcceptedMySurrender[Pid(1)] = TimeZk::Now();
+    // The surrender releases the turn, which the mod then fails.
+    EXPECT_EQ(RefusalOf([&] { Game.Surrender(Pid(2), true); }), ErrorTypes::ModFailed);
+    EXPECT_EQ(Game.Game.NumberOfTurns, 0);
+    EXPECT_EQ(Game.Game.Players.at(Pid(2)).State, GamePlayerState::Playing);
+    EXPECT_FALSE(Game.Game.Players.at(Pid(2)).HasCommittedOrders);
+    EXPECT_EQ(Shown(Game), "1:20 2:5 3:5");
+}
+
 TEST_F(Mods, APlayerInDebtCanOnlyDoWhatIsFree) {
     Game = Host([](GameSettings& s) { s.CommerceArmyCostMultiplier = 0; });
     Game.LatestTurnStanding->SetResources(Pid(1), ResourceType::Gold, 3);
