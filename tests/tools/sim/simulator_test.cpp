@@ -1,11 +1,17 @@
 #include "tools/sim/core/simulator.hpp"
 
+#include <fstream>
 #include <sstream>
 
+#include <fmt/ranges.h>
 #include <gmock/gmock.h>
 
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/model/mods/mod.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/server/local/local_host.hpp"
 #include "tests/support/paths.hpp"
 #include "tests/support/server/random_bot.hpp"
 
@@ -72,6 +78,54 @@ TEST(Simulator, ASavedGameIsResumedWhereItStoppedUnlessItIsDamaged) {
     EXPECT_THAT(damaged.Errors, testing::MatchesRegex("quorvel-sim: Cannot resume [^\n]*xml[^\n]*\n"));
 }
 
+/// Notes the mods that each game runs, and which of their hooks the game calls.
+class ModRecorder : public IModContext {
+public:
+    explicit ModRecorder(std::vector<std::string>& seen) : _seen(seen) {}
+
+    bool InvokeHook(ServerGame&, ModHook hook, const ModHookArguments&, std::optional<ModIDType>) override {
+        _seen.push_back(EnumName(hook));
+        return false;
+    }
+
+private:
+    std::vector<std::string>& _seen;
+};
+
+TEST(Simulator, PlaysWithModsInDevelopmentFromTheirFolders) {
+    const TempDir folder;
+    const std::filesystem::path mod = folder.Path() / "TidyMod";
+    std::filesystem::create_directories(mod / "images");
+    std::ofstream(mod / "Server_StartGame.lua") << "function Server_StartGame(game, standing) end";
+    std::ofstream(mod / "images" / "unit.png") << "PNG";
+
+    std::vector<std::string> seen;
+    LocalHost::Current().CreateModContext = [&](ModContextOptions options) {
+        for (const auto& each : options.Mods) {
+            seen.push_back(fmt::format("{} {}: {} / {}", each->ID, each->Name, fmt::join(Keys(each->CodeFiles()), ","),
+                                       fmt::join(Keys(each->OtherFiles()), ",")));
+        }
+        return std::make_unique<ModRecorder>(seen);
+    };
+    const std::string file = folder.Path() / "game.xml";
+    const Outcome played =
+        Simulate(fmt::format("--template 0 --grid 16 --max-turns 2 --mod {} --save {}", mod.string(), file));
+    EXPECT_EQ(played.Status, 0) << played.Errors;
+    EXPECT_THAT(seen, testing::IsSupersetOf({"1 TidyMod: Server_StartGame.lua / images/unit.png", "Server_StartGame",
+                                             "Server_AdvanceTurn_Start"}));
+
+    seen.clear();
+    EXPECT_EQ(Simulate(fmt::format("--grid 16 --max-turns 3 --mod {} --resume {}", mod.string(), file)).Status, 0);
+    EXPECT_THAT(seen, testing::Contains("Server_AdvanceTurn_End"));
+    LocalHost::Current().ModCache.clear();
+    EXPECT_THAT(Simulate("--grid 16 --resume " + file).Errors, HasSubstr("Mod 1 has not been loaded"));
+
+    LocalHost::Current().CreateModContext = nullptr;
+    EXPECT_THAT(Simulate("--template 0 --grid 16 --mod " + mod.string()).Errors,
+                HasSubstr("Nothing has been installed to run mods"));
+    LocalHost::Current().ModCache.clear();
+}
+
 TEST(Simulator, RefusesWithOneLineAndStatusOne) {
     const std::pair<const char*, const char*> cases[] = {
         {"--seed 1", "--template is required"},
@@ -82,6 +136,7 @@ TEST(Simulator, RefusesWithOneLineAndStatusOne) {
         {"--resume no/such/file", "cannot be opened"},
         {"--template 0 --grid 16 --max-turns 0 --save no/such/file", "Cannot write"},
         {"--template 7777", "No built-in template"},
+        {"--template 0 --mod no/such/folder", "The mod folder no/such/folder does not exist"},
         {"--template 0 --grid 4 --players 9", "TooManyPlayers"},
     };
     for (const auto& [commandLine, message] : cases) {

@@ -5,6 +5,7 @@
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "tools/sim/core/mod_folders.hpp"
 
 namespace quorvel::sim {
 namespace {
@@ -77,9 +78,14 @@ std::shared_ptr<const MapDetails> MapFor(const Options& options, MapIDType mapID
 }
 
 ServerGameSP StartGame(const Options& options) {
-    const GameTemplate& rules = FindTemplate(options.Template.value());
-    const auto map = MapFor(options, rules.MapID);
-    return StartGame(options.Grid ? MoveToMap(rules, *map) : rules, map, options.Players);
+    const GameTemplate& builtIn = FindTemplate(options.Template.value());
+    const auto map = MapFor(options, builtIn.MapID);
+    GameTemplate rules = options.Grid ? MoveToMap(builtIn, *map) : builtIn;
+    for (std::size_t place = 0; place < options.Mods.size(); ++place) {
+        const ModIDType id = ModIDOfFolder(place);
+        rules.Mods[id] = ModGame{.ModID = id};
+    }
+    return StartGame(std::move(rules), map, options.Players);
 }
 
 }  // namespace quorvel::sim

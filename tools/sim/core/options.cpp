@@ -49,8 +49,10 @@ constexpr OptionRow kOptions[] = {
      [](Options& o, Text value) { o.Players = NumberFrom(2, value); }},
     {"--save", "FILE", "saves the last game where it ends or is stopped",
      [](Options& o, Text value) { o.Save = value; }},
-    {"--resume", "FILE", "plays a saved game on, in place of a template; repeat its --grid",
+    {"--resume", "FILE", "plays a saved game on, in place of a template; repeat its --grid and --mod",
      [](Options& o, Text value) { o.Resume = value; }},
+    {"--mod", "FOLDER", "plays with the mod in development in that folder; repeat it for more",
+     [](Options& o, Text value) { o.Mods.push_back(value); }},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "shared/foundation/core/ids.hpp"
 #include "shared/model/templates/bot.hpp"
@@ -25,6 +26,8 @@ struct Options {
     std::optional<std::string> Save;
     /// The file of a game to play on, in place of a new game of the template.
     std::optional<std::string> Resume;
+    /// The folders of mods in development that the games use.
+    std::vector<std::string> Mods;
 };
 
 /// Throws a `UserConsumeableException` that says what is wrong.

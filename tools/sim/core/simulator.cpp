@@ -9,6 +9,7 @@
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "tools/sim/core/game_setup.hpp"
+#include "tools/sim/core/mod_folders.hpp"
 #include "tools/sim/core/options.hpp"
 #include "tools/sim/core/save_file.hpp"
 
@@ -68,6 +69,7 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     }
     try {
         const Options options = ParseOptions(arguments);
+        LoadModFolders(options.Mods);
         const Contestants contestants{makerOf(options.HumanBot), makerOf(options.Opponent)};
         for (int played = 0; played < options.Games; ++played) {
             out << PlayOneGame(options, std::int64_t{options.Seed} + played, contestants) << std::endl;

@@ -1,0 +1,73 @@
+#include "tools/sim/core/mod_folders.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "shared/foundation/core/exceptions.hpp"
+#include "shared/server/local/local_host.hpp"
+
+namespace quorvel::sim {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        throw UserConsumeableException(fmt::format("Cannot read {}", file.string()));
+    }
+    return {std::istreambuf_iterator<char>(stream), {}};
+}
+
+/// The regular files under the folder, in the order of their names, so that a mod reads the same on every machine.
+std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        throw UserConsumeableException(fmt::format("The mod folder {} does not exist", folder.string()));
+    }
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files.push_back(entry.path().lexically_relative(folder));
+        }
+    }
+    std::ranges::sort(files);
+    return files;
+}
+
+}  // namespace
+
+std::shared_ptr<const Mod> ReadModFolder(const std::filesystem::path& folder, ModIDType id) {
+    ModCodeFiles code;
+    ModOtherFiles others;
+    for (const std::filesystem::path& file : FilesUnder(folder)) {
+        std::string contents = ReadFile(folder / file);
+        std::string name = file.generic_string();
+        if (name.ends_with(".lua")) {
+            code[std::move(name)] = {.Code = std::move(contents)};
+        } else {
+            others[std::move(name)] = {.Contents = Bytes(contents.begin(), contents.end())};
+        }
+    }
+    const std::filesystem::path absolute = std::filesystem::absolute(folder).lexically_normal();
+    const std::string name = (absolute.has_filename() ? absolute : absolute.parent_path()).filename().string();
+    Mod mod = Mod::Create(id, PlayerIDType(0), name, std::nullopt);
+    mod.LocalDirectory = folder.string();
+    mod.SetCodeFiles(std::move(code));
+    mod.SetOtherFiles(std::move(others));
+    return std::make_shared<const Mod>(std::move(mod));
+}
+
+void LoadModFolders(std::span<const std::string> folders) {
+    for (std::size_t place = 0; place < folders.size(); ++place) {
+        const ModIDType id = ModIDOfFolder(place);
+        LocalHost::Current().ModCache[id] = ReadModFolder(folders[place], id);
+    }
+}
+
+ModIDType ModIDOfFolder(std::size_t place) {
+    return ModIDType(static_cast<int>(place) + 1);
+}
+
+}  // namespace quorvel::sim
