@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/adverts/ads_manager.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/error_handler.hpp"
@@ -15,6 +16,10 @@
 #include "client/shell/dialogs/error_dialogs.hpp"
 #include "client/shell/display_options.hpp"
 #include "client/shell/links/parse_url.hpp"
+#include "client/shell/notices/announcement_dialog.hpp"
+#include "client/shell/notices/rules_dialog.hpp"
+#include "client/shell/notices/surrender_tutorial.hpp"
+#include "client/shell/notices/toast_manager.hpp"
 #include "client/shell/open_game_scene.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
@@ -147,6 +152,13 @@ void InitErrorHandling() {
     });
 }
 
+void InitNotices() {
+    ToastManager::Init();
+    AnnouncementDialog::Init();
+    RulesDialog::Init();
+    SignInUtility::Installed().CheckSurrenderTutorial.Add(SurrenderTutorial::Check);
+}
+
 }  // namespace
 
 void Init() {
@@ -158,6 +170,7 @@ void Init() {
     AdsManager::Installed().Tabs = TabContents;
     Open::DebugMenu.Fill(ShowPersistentDialog<DebugMenu>);
     TimeSpentTracker::Init(ActiveLevels, [] { return App().IdleFor() > kAway; });
+    InitNotices();
 }
 
 Event<const Mod&>& ModUpdated() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/platform/openers/opener.hpp"
 #include "shared/foundation/core/ids.hpp"
@@ -12,6 +13,7 @@ namespace quorvel {
 enum class CreateMode;
 class GameTemplate;
 class ServerGameSP;
+struct GameTemplateInfo;
 struct CustomScenario;
 struct MapDetails;
 }  // namespace quorvel
@@ -47,6 +49,8 @@ inline constexpr Opener<> CoinWheel{"The coin wheel"};
 // Maps.
 inline constexpr Opener<MapFamilyIDType> MapPage{"The map's page"};
 inline constexpr Opener<MapIDType> MapPreview{"The map preview"};
+/// The templates that a level-up has unlocked, in the order the server gave them.
+inline constexpr Opener<std::vector<GameTemplateInfo>> TemplatesUnlocked{"The templates you unlocked"};
 inline constexpr Opener<> MapDesigner{"The map designer"};
 inline constexpr Opener<int /*week*/> MapOfTheWeek{"The map of the week"};
 

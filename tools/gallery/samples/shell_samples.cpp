@@ -1,6 +1,12 @@
 #include "client/platform/openers/openers.hpp"
 #include "client/shell/dialogs/error_dialogs.hpp"
 #include "client/shell/dialogs/update_dialog.hpp"
+#include "client/shell/notices/announcement_dialog.hpp"
+#include "client/shell/notices/level_up_dialog.hpp"
+#include "client/shell/notices/rules_dialog.hpp"
+#include "client/shell/notices/toast_manager.hpp"
+#include "shared/protocol/achievements/achievement_table.hpp"
+#include "shared/viewmodels/notices/rules_vm.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tools/gallery/sample.hpp"
@@ -28,6 +34,49 @@ const Sample kDebugMenu("shell/debug-menu-and-tabs", [](Driver& ui) {
     auto& game = ui.Keep<test::TestApp>(ui);
     game.Press(engine::KeyCode::T, {.Control = true});
     Open::DebugMenu(game.Stack());
+});
+
+const Sample kToasts("shell/toasts", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7).PointsThisLevel = 4200;
+    ToastManager::Init();
+    const auto award = [](std::int64_t id, std::vector<PointsAwardedMetadata> why) {
+        return Toast{.Data = ToastDataPointAward{.Award = {.Metadata = std::move(why), .NumPoints = 1250}}, .ID = id};
+    };
+    const AchievementEnum first = AchievementList::All().front().Enum;
+    ToastManager::ShowToasts(
+        {award(1, {PointsAwardedMetadataSinglePlayerLevel()}), award(2, {PointsAwardedMetadataAchievement{first}})});
+    client.Settle();
+});
+
+const Sample kLevelUp("shell/level-up", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    const ToastDataLevelUp levelUp{
+        .MapsUnlocked = {{.CreatorName = "Mira", .Name = "Archipelago"},
+                         {.CreatorName = "Tomas", .Name = "Twin Rivers"}},
+        .NewLevel = 14,
+        .Unlocked = {{.Description = "Play the Airlift card to move armies between any two of your territories.",
+                      .Image = LevelUnlockableImage::AirliftCard,
+                      .Name = "Airlift card",
+                      .WikiLinkOpt = "Airlift Card"},
+                     {.Description = "Create up to 30 games at once.", .Name = "More games"}}};
+    client.Show<LevelUpDialog>(Toast{.Data = levelUp, .ID = 1});
+});
+
+const Sample kAnnouncement("shell/announcement", [](Driver& ui) {
+    ui.Keep<TestClient>(ui).Show<AnnouncementDialog>(
+        "The <i>spring tournament</i> starts on Saturday.<br/><br/>Sign up on <a href=\"/Forum/12\">the forum</a> "
+        "before Friday. <font size=\"12\">Ladder games are not affected.</font>",
+        12);
+});
+
+const Sample kRules("shell/rules", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7).AgreedToRules = 2;
+    client.Show<RulesDialog>(
+        "Quorvel's rules have changed.  They now include a rule about not sharing or using "
+        "multiple coin accounts. Please agree to the new rules to continue.\n\n",
+        [] {});
 });
 
 }  // namespace

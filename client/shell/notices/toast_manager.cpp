@@ -1,0 +1,253 @@
+#include "client/shell/notices/toast_manager.hpp"
+
+#include <algorithm>
+
+#include "client/platform/application/app_state.hpp"
+#include "client/platform/logging/logging.hpp"
+#include "client/platform/openers/openers.hpp"
+#include "client/shell/notices/level_up_dialog.hpp"
+#include "client/shell/notices/notice_hooks.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
+#include "shared/protocol/achievements/achievement_table.hpp"
+#include "shared/protocol/requests/notification_requests.hpp"
+#include "shared/protocol/requests/template_requests.hpp"
+#include "shared/viewmodels/facades/feedback.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/toasts/toast_vm.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+using LoggingVM::Log;
+
+namespace {
+
+constexpr float kToastWidth = 340;
+
+}  // namespace
+
+namespace ToastManager {
+namespace {
+
+constexpr float kBuffer = 5;
+
+struct State {
+    HashSet<std::int64_t> ToastsShown;
+};
+
+bool IsPointAward(const Toast& toast) {
+    return toast.Data && std::holds_alternative<ToastDataPointAward>(*toast.Data);
+}
+
+bool IsAchievementAward(const Toast& toast) {
+    return IsPointAward(toast) && ToastDialog::IsAchievement(std::get<ToastDataPointAward>(*toast.Data).Award);
+}
+
+template <class Kind>
+std::vector<Toast> OfKind(const std::vector<Toast>& toasts) {
+    std::vector<Toast> found;
+    std::ranges::copy_if(toasts, std::back_inserter(found),
+                         [](const Toast& toast) { return toast.Data && std::holds_alternative<Kind>(*toast.Data); });
+    return found;
+}
+
+void ToastClosed(SceneController& controller) {
+    TimerVM::Delay("ToastManager.ToastClosed", 5, controller.Bind([&controller] {
+        const auto& toasts = controller.PersistantDialogs().Children();
+        if (std::ranges::none_of(toasts, [](const Object* child) { return child->Get<ToastDialog>() != nullptr; })) {
+            Log("ToastManager", "Resetting the offset");
+            controller.ToastOffset = InitialOffset;
+        } else {
+            Log("ToastManager", "Not resetting the offset since toast dialogs still exist");
+        }
+    }));
+}
+
+/// Returns whether it was a point award. A toast of a kind that this client cannot show is skipped, so that the
+/// others are still shown and all are acknowledged.
+bool Launch(const Toast& toast) {
+    if (!IsPointAward(toast)) {
+        Logging::LogError("Toasts", fmt::format("Skipping toast of unknown kind {}", toast.ToString()));
+        return false;
+    }
+    for (SceneController* controller : ControllersForToast(toast)) {
+        Log("Toasts", "Launching toast {}", toast.ToString());
+        if (controller->ToastOffset < InitialOffset) {
+            controller->ToastOffset = InitialOffset;
+        }
+        auto& dialog = MakeDialog<ToastDialog>(controller->PersistantDialogs(), controller->Stack(), toast,
+                                               [controller = Handle(*controller)] {
+                                                   if (controller) {
+                                                       ToastClosed(*controller);
+                                                   }
+                                               });
+        const float height = dialog.InitPosition(controller->ToastOffset);
+        controller->ToastOffset += height + kBuffer;
+    }
+    return true;
+}
+
+void ShowTemplatesUnlocked(SceneController& last, const std::vector<Toast>& unlocks) {
+    std::vector<TemplateIDType> ids;
+    for (const Toast& toast : unlocks) {
+        for (TemplateIDType id : std::get<ToastDataTemplateUnlocked>(*toast.Data).TemplateIDs) {
+            if (std::ranges::find(ids, id) == ids.end()) {
+                ids.push_back(id);
+            }
+        }
+    }
+    const StackRef stack = last.Stack();
+    Message::GetTemplatesByIDAsync(
+        SignIn::AuthOpt(), ids,
+        WaitDialogVM::During(stack, "Getting templates...", "ToastGetTemplates",
+                             [stack, unlocks](Reply<std::optional<std::vector<GameTemplateInfo>>> reply) {
+                                 const auto& templates = reply.Require();
+                                 for (const Toast& toast : unlocks) {
+                                     std::vector<GameTemplateInfo> unlocked;
+                                     for (TemplateIDType id :
+                                          std::get<ToastDataTemplateUnlocked>(*toast.Data).TemplateIDs) {
+                                         const auto found = std::ranges::find(templates, id, &GameTemplateInfo::ID);
+                                         if (found != templates.end()) {
+                                             unlocked.push_back(*found);
+                                         }
+                                     }
+                                     Open::TemplatesUnlocked(stack, std::move(unlocked));
+                                 }
+                             }));
+}
+
+void EndAcknowledge(const Reply<>& reply) {
+    reply.ThrowIfError();
+}
+
+}  // namespace
+
+void Init() {
+    ToastVM::Init(ShowToasts, [] {});
+}
+
+std::vector<SceneController*> ControllersForToast(const Toast& toast) {
+    if (toast.GameID) {
+        return SceneControllers::RelevantToGame(*toast.GameID);
+    }
+    SceneController* last = SceneControllers::LastOpt();
+    return last ? std::vector{last} : std::vector<SceneController*>{};
+}
+
+void ShowToasts(const std::vector<Toast>& all) {
+    SceneController* last = SceneControllers::LastOpt();
+    Log("Toasts", "Got toasts: {}", all.size());
+    HashSet<std::int64_t>& shown = RunState<State>().ToastsShown;
+    std::vector<Toast> toasts;
+    std::ranges::copy_if(all, std::back_inserter(toasts),
+                         [&](const Toast& toast) { return !shown.contains(toast.ID); });
+    if (App().Profile.IsKelv) {
+        std::erase_if(toasts, [](const Toast& toast) { return !IsAchievementAward(toast); });
+    }
+    Log("Toasts", "New toasts: {}", toasts.size());
+
+    std::vector<Toast> levelUps = OfKind<ToastDataLevelUp>(toasts);
+    const std::vector<Toast> unlocks = OfKind<ToastDataTemplateUnlocked>(toasts);
+    bool anyPointAward = false;
+    for (const Toast& toast : toasts) {
+        if (!toast.Data || !std::holds_alternative<ToastDataLevelUp>(*toast.Data)) {
+            if (!toast.Data || !std::holds_alternative<ToastDataTemplateUnlocked>(*toast.Data)) {
+                anyPointAward = Launch(toast) || anyPointAward;
+            }
+        }
+    }
+
+    const bool anyDialog = !levelUps.empty() || !unlocks.empty();
+    if (anyDialog) {
+        AudioVM::Play(AudioVM::Sound::PlayLevelUp);
+    } else if (anyPointAward) {
+        AudioVM::Play(AudioVM::Sound::PlayPointGain);
+    }
+    if (anyDialog && last) {
+        std::ranges::stable_sort(levelUps, std::greater{},
+                                 [](const Toast& toast) { return std::get<ToastDataLevelUp>(*toast.Data).NewLevel; });
+        for (const Toast& toast : levelUps) {
+            MakeDialog<LevelUpDialog>(last->PersistantDialogs(), last->Stack(), toast).StartDialog();
+        }
+        if (!unlocks.empty()) {
+            ShowTemplatesUnlocked(*last, unlocks);
+        }
+    }
+
+    std::vector<std::int64_t> ids;
+    for (const Toast& toast : toasts) {
+        shown.insert(toast.ID);
+        ids.push_back(toast.ID);
+    }
+    Message::AcknowledgeToastAsync(SignIn::AuthOpt(), ids, EndAcknowledge);
+}
+
+}  // namespace ToastManager
+
+ToastDialog::ToastDialog(StackRef stack, const Toast& toast, Action closedCB)
+    : Dialog(stack), _closedCB(std::move(closedCB)) {
+    if (!toast.Data || !std::holds_alternative<ToastDataPointAward>(*toast.Data)) {
+        throw std::runtime_error("Need toast handler");
+    }
+    _award = std::get<ToastDataPointAward>(*toast.Data).Award;
+    IsModal = false;
+    SetPosition = false;
+}
+
+const Achievement* ToastDialog::IsAchievement(const PointsAwarded& award) {
+    const auto* earned = award.Find<PointsAwardedMetadataAchievement>();
+    return earned ? AchievementList::TryFromEnum(earned->Achievement) : nullptr;
+}
+
+void ToastDialog::Build() {
+    const Achievement* achievement = IsAchievement(_award);
+    const bool isKelv = App().Profile.IsKelv;
+    const Player* player = SignIn::CurrentPlayerOpt();
+    Content(
+        FloatingPanel(Row(Glyph(TrophyImage, "emoji_events", Theme::kLargeIconSize)
+                              .Tint(Theme::kWarning)
+                              .Hidden(!achievement || !achievement->IsTrophy()),
+                          Glyph(AchievementImage, "military_tech", Theme::kLargeIconSize)
+                              .Tint(Theme::kAccent)
+                              .Hidden(!achievement || achievement->IsTrophy()),
+                          Glyph(PointsUpArrow, "arrow_upward", Theme::kLargeIconSize)
+                              .Tint(Theme::kSuccess)
+                              .Hidden(achievement != nullptr),
+                          Column(Paragraph(ToastText, RichTextUtility::Literal(ToastVM::AwardToText(_award, !isKelv))),
+                                 Progress(ProgressBar, player ? player->PercentOfLevel() : 0).Hidden(isKelv || !player))
+                              .Gap(Theme::kGapTiny)
+                              .Grow())
+                          .Gap(Theme::kGap))
+            .Padding(Theme::kGap, Theme::kGapSmall)
+            .Width(kToastWidth));
+    if (!isKelv && NoticeHooks::Installed().SetTooltip) {
+        NoticeHooks::Installed().SetTooltip(Owner(), ToastVM::AwardTooltip(_award));
+    }
+    TimerVM::Delay("ToastDialog.Close-DontPauseTests", kShowForMilliseconds, Bind([this] { Timeout(); }));
+}
+
+float ToastDialog::InitPosition(float yOffset) {
+    StartDialog();
+    RectTransform().SetAnchors({0.5f, 1}, {0.5f, 1});
+    RectTransform().SetPivot({0.5f, 1});
+    RectTransform().SetAnchoredPosition({0, -yOffset});
+    ForceLayoutPass();
+    return RectTransform().Size().y;
+}
+
+void ToastDialog::Timeout() {
+    if (IsDestroyed()) {
+        return;
+    }
+    LoggingVM::Log("ToastDialog", "Timeout, closing");
+    CloseDialog(_closedCB, 1.f);
+}
+
+NoticeHooks& NoticeHooks::Installed() {
+    return RunState<NoticeHooks>();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,179 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/shell/notices/announcement_dialog.hpp"
+#include "client/shell/notices/level_up_dialog.hpp"
+#include "client/shell/notices/rules_dialog.hpp"
+#include "client/shell/notices/surrender_tutorial.hpp"
+#include "client/shell/notices/toast_manager.hpp"
+#include "engine/canvas/label.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/notification_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/viewmodels/notices/announcement_vm.hpp"
+#include "shared/viewmodels/notices/rules_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
+#include "tests/support/client/test_client.hpp"
+
+namespace quorvel {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+Toast Award(std::int64_t id, std::optional<GameIDType> gameID = std::nullopt) {
+    return {.Data = ToastDataPointAward{.Award = {.NumPoints = 50}}, .GameID = gameID, .ID = id};
+}
+
+Toast LevelUp(std::int64_t id, int level) {
+    return {.Data = ToastDataLevelUp{.NewLevel = level}, .ID = id};
+}
+
+struct Notices : testing::Test, test::TestClient {
+    Notices() {
+        SignInAs(7);
+        ToastManager::Init();
+        AnnouncementDialog::Init();
+        RulesDialog::Init();
+        AnnouncementVM::Reset();
+    }
+
+    std::vector<ToastDialog*> Toasts() const {
+        return Controller().PersistantDialogs().GetAllInChildren<ToastDialog>();
+    }
+
+    std::vector<std::int64_t> Acknowledged() {
+        return std::get<1>(Server.Take(Message::AcknowledgeToastAsync).Arguments);
+    }
+};
+
+TEST_F(Notices, ToastsStackFromTheTopAndGoBackToItOnceAllHaveClosed) {
+    ToastManager::ShowToasts({Award(1), Award(2)});
+    ASSERT_EQ(Toasts().size(), 2u);
+    const float first = Toasts()[0]->RectTransform().Size().y;
+    EXPECT_FLOAT_EQ(Toasts()[0]->RectTransform().AnchoredPosition().y, -ToastManager::InitialOffset);
+    EXPECT_FLOAT_EQ(Toasts()[1]->RectTransform().AnchoredPosition().y, -(ToastManager::InitialOffset + first + 5));
+    EXPECT_THAT(Acknowledged(), ElementsAre(1, 2));
+    EXPECT_THAT(Sounds, ElementsAre(AudioVM::Sound::PlayPointGain));
+
+    Advance(ToastDialog::kShowForMilliseconds + 1200);
+    EXPECT_TRUE(Toasts().empty());
+    EXPECT_FLOAT_EQ(Controller().ToastOffset, ToastManager::InitialOffset);
+}
+
+TEST_F(Notices, AToastIsShownOnceButAlwaysAcknowledged) {
+    ToastManager::ShowToasts({Award(1)});
+    ToastManager::ShowToasts({Award(1), Award(2, GameIDType(99))});
+    EXPECT_EQ(Toasts().size(), 1u);
+    EXPECT_THAT(Acknowledged(), ElementsAre(1));
+    EXPECT_THAT(Acknowledged(), ElementsAre(2));
+}
+
+TEST_F(Notices, AToastOfAnUnknownKindIsSkippedAndTheRestGoOn) {
+    ToastManager::ShowToasts({{.ID = 1}, Award(2)});
+    EXPECT_EQ(Toasts().size(), 1u);
+    EXPECT_THAT(Acknowledged(), ElementsAre(1, 2));
+}
+
+TEST_F(Notices, LevelUpsOpenHighestFirstWithTheirOwnSound) {
+    ToastManager::ShowToasts({LevelUp(1, 12), Award(2), LevelUp(3, 13)});
+    Settle();
+    const auto dialogs = Controller().PersistantDialogs().GetAllInChildren<LevelUpDialog>();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0]->VM.Max().NewLevel, 13);
+    EXPECT_EQ(dialogs[1]->VM.Max().NewLevel, 12);
+    EXPECT_THAT(Sounds, ElementsAre(AudioVM::Sound::PlayLevelUp));
+    EXPECT_THAT(Acknowledged(), ElementsAre(1, 2, 3));
+}
+
+TEST_F(Notices, ALevelUpListsWhatItUnlocked) {
+    const LevelUnlockable emergency{
+        .Description = "Give up a territory", .Image = LevelUnlockableImage::AbandonCard, .Name = "Emergency Blockade"};
+    auto& none = Show<LevelUpDialog>(LevelUp(1, 20));
+    EXPECT_FALSE(none.MapsSection->IsActiveSelf());
+    EXPECT_EQ(Ui.Find("NoFeaturesLabel").Require<engine::Label>().Text(),
+              "You already had the feature that this level unlocked.");
+    none.CloseDialog();
+
+    auto& some = Show<LevelUpDialog>(
+        Toast{.Data = ToastDataLevelUp{
+                  .MapsUnlocked = {{.Name = "Earth"}, {.Name = "Mars"}}, .NewLevel = 21, .Unlocked = {emergency}}});
+    EXPECT_TRUE(some.MapsSection->IsActiveSelf());
+    EXPECT_EQ(some.MapInstructionsLabel->Text(),
+              "You may use these maps when creating multi-player or single-player games");
+    EXPECT_EQ(LevelUpDialog::MapInstructions(1),
+              "You may use this map when creating multi-player or single-player games");
+    EXPECT_EQ(LevelUpDialog::SpriteFor(LevelUnlockableImage::AbandonCard), "EmergencyBlockade");
+    EXPECT_FALSE(Ui.Has("Wiki"));
+}
+
+TEST_F(Notices, AnnouncementsBecomeRichTextWithTheirLinks) {
+    const auto [text, links] =
+        AnnouncementDialog::ConvertFromHTMLToRichText("One<br/>two\r\n <a href=\"/Forum/5\">three</a><b>four</b>");
+    using RichTextUtility::Literal;
+    EXPECT_EQ(text, Literal("One") + "\n" + Literal("two ") + "<color=#9999FF><u><link>" + Literal("three") +
+                        "</link></u></color>" + Literal("four"));
+    EXPECT_THAT(links, ElementsAre("/Forum/5"));
+    EXPECT_EQ(AnnouncementDialog::ConvertFromHTMLToRichText(
+                  "<i>a</i><font size=\"20\">b</font><font>c</font><font size=\"2><x\">d</font>")
+                  .first,
+              "<i>" + Literal("a") + "</i><size=20>" + Literal("b") + "</size>" + Literal("c") + Literal("d"));
+    EXPECT_EQ(AnnouncementDialog::ConvertFromHTMLToRichText("Tom & Jerry <3").first, Literal("Tom & Jerry <3"));
+}
+
+TEST_F(Notices, AnAnnouncementOfBadMarkupIsStillShownAndMarkedViewed) {
+    AnnouncementVM::Check("5|Half a <b>tag");
+    AnnouncementVM::Check("5|Half a <b>tag");
+    Settle();
+    ASSERT_EQ(Controller().PersistantDialogs().GetAllInChildren<AnnouncementDialog>().size(), 1u);
+    EXPECT_EQ(Showing<AnnouncementDialog>()->MainLabel->PlainText(), "Half a <b>tag");
+
+    Click("Close");
+    EXPECT_EQ(Showing<AnnouncementDialog>(), nullptr);
+    EXPECT_EQ(LocalStorageVM::PlayerSpecificBucket()->Get<std::int32_t>("AnnouncementID"), 5);
+    AnnouncementVM::Check("5|Half a <b>tag");
+    EXPECT_EQ(Showing<AnnouncementDialog>(), nullptr);
+}
+
+TEST_F(Notices, TheRulesStayUntilTheServerTakesTheAgreement) {
+    int continued = 0;
+    SignIn::CurrentPlayer().AgreedToRules = 3;
+    RulesVM::Check(Stack(), [&] { ++continued; });
+    RulesVM::Check(Stack(), [&] { continued += 10; });
+    Settle();
+    Press(engine::KeyCode::Escape);
+    ASSERT_NE(Showing<RulesDialog>(), nullptr);
+
+    Click("I agree");
+    EXPECT_EQ(WaitText(), "Accepting...");
+    const auto call = Server.Take(Message::AcceptRulesAsync);
+    EXPECT_EQ(std::get<1>(call.Arguments), RulesVM::RulesID);
+    call.Answer();
+    Settle();
+    EXPECT_EQ(Showing<RulesDialog>(), nullptr);
+    EXPECT_EQ(WaitText(), std::nullopt);
+    EXPECT_EQ(SignIn::CurrentPlayer().AgreedToRules, RulesVM::RulesID);
+    EXPECT_EQ(continued, 1);
+}
+
+TEST_F(Notices, FinishingTheSurrenderTutorialOfflineStillClosesTheGame) {
+    SignIn::CurrentPlayer().PendingSurrenderTutorial = R"({"logturns":0,"rt":false})";
+    int closed = 0;
+    SurrenderTutorial::Finish(Stack(), [&] { ++closed; });
+    const auto call = Server.Take(Message::CompletedSurrenderTutorialAsync);
+    EXPECT_EQ(std::get<1>(call.Arguments), 2);
+    call.Fail(ErrorTypes::CouldNotConnect);
+    Settle();
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("could not connect to the Quorvel servers"));
+    EXPECT_EQ(SignIn::CurrentPlayer().PendingSurrenderTutorial, std::nullopt);
+    EXPECT_EQ(closed, 1);
+
+    SignIn::CurrentPlayer().PendingSurrenderTutorial = R"({"logturns":3,"rt":false})";
+    SurrenderTutorial::Finish(Stack(), [&] { ++closed; });
+    EXPECT_EQ(std::get<1>(Server.Take(Message::CompletedSurrenderTutorialAsync).Arguments), 1);
+}
+
+}  // namespace
+}  // namespace quorvel
