@@ -16,6 +16,7 @@
 #include "client/platform/services/analytics.hpp"
 #include "client/platform/storage/read_backcompat_storage.hpp"
 #include "client/shell/dialogs/update_dialog.hpp"
+#include "client/shell/links/scene_openers.hpp"
 #include "client/shell/open_game_scene.hpp"
 #include "client/shell/vantor_admin.hpp"
 #include "client/shell/vm_shared.hpp"
@@ -251,7 +252,7 @@ void AppController::InitSceneStack() {
         return;
     }
     if (const auto& startsInKelv = Installed().StartsInKelv; startsInKelv && startsInKelv()) {
-        Open::Kelv(stack);
+        SendrakSceneController::StartKelv(stack);
     } else {
         StartTutorialForNewcomer(stack);
     }

@@ -4,9 +4,11 @@
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/platform/openers/openers.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/dialogs/error_dialogs.hpp"
 #include "client/shell/display_options.hpp"
+#include "client/shell/links/scene_openers.hpp"
 #include "client/shell/stack_tabs.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
@@ -82,6 +84,23 @@ TEST_F(TheGame, ClosesEveryTabButTheLast) {
     DisplayOptions::SetStackTabsEnabled(true);
     Press(KeyCode::W, kCtrl);
     EXPECT_EQ(SceneName(), "Third");
+}
+
+TEST_F(TheGame, RunsTheIdleModeInOneTabAtATime) {
+    using IdleMenu = SceneInfoFor<NamedScene>;
+    SendrakSceneController::IsKelvMainMenu() = [](const SceneInfo& entry) {
+        return dynamic_cast<const IdleMenu*>(&entry) != nullptr;
+    };
+    Open::Kelv.Fill([](StackRef stack) { StackOf(stack).Push(std::make_shared<IdleMenu>(stack, "Idle")); });
+    SendrakSceneController::StartKelv(Stack());
+    Settle();
+    EXPECT_EQ(SceneName(), "Idle");
+
+    Press(KeyCode::T, kCtrl);
+    SendrakSceneController::StartKelv(Stack());
+    Settle();
+    EXPECT_EQ(AlertText(), "Quorvel Idle may only be started in one tab at a time.");
+    EXPECT_NE(SceneName(), "Idle");
 }
 
 TEST_F(TheGame, ShowsTheErrorOfAHandlerAndLivesOn) {

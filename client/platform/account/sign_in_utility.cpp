@@ -254,16 +254,19 @@ void RefreshPlayer(StackRef stackOpt, Action contOpt) {
     SignIn::RefreshPlayer(stackOpt, refreshed, LastSilentAccountLoggedInto());
 }
 
-void CheckForName(StackRef stack, const std::string& forAnalytics, Action cont) {
+void CheckForName(StackRef stack, const std::string& forAnalytics, const std::string& messageIfLoginRequired,
+                  Action cont) {
     if (SignIn::SignedOutOrSignedInNameless()) {
-        PromptForName(stack, forAnalytics, std::move(cont));
+        PromptForName(stack, forAnalytics, messageIfLoginRequired, std::move(cont));
     } else {
         cont();
     }
 }
 
-void PromptForName(StackRef stack, const std::string& forAnalytics, Action cont) {
-    Open::PromptForNameAndColor(stack, forAnalytics, [once = OneTimeInvokeAction(std::move(cont))] { once.Invoke(); });
+void PromptForName(StackRef stack, const std::string& forAnalytics, const std::string& messageIfLoginRequired,
+                   Action cont) {
+    Open::PromptForNameAndColor(stack, forAnalytics, messageIfLoginRequired,
+                                [once = OneTimeInvokeAction(std::move(cont))] { once.Invoke(); });
 }
 
 }  // namespace quorvel::SignInUtility

@@ -72,8 +72,11 @@ void SignOut(StackRef stack);
 /// Fetches the signed-in player's record again, behind a wait dialog if a stack is given. `contOpt` runs on success.
 void RefreshPlayer(StackRef stackOpt, Action contOpt = {});
 
-/// Continues at once for a player who has a name, and otherwise once they have chosen one.
-void CheckForName(StackRef stack, const std::string& forAnalytics, Action cont);
-void PromptForName(StackRef stack, const std::string& forAnalytics, Action cont);
+/// Continues at once for a player who has a name, and otherwise once they have chosen one. The prompt shows
+/// `messageIfLoginRequired`, which says what the name is needed for.
+void CheckForName(StackRef stack, const std::string& forAnalytics, const std::string& messageIfLoginRequired,
+                  Action cont);
+void PromptForName(StackRef stack, const std::string& forAnalytics, const std::string& messageIfLoginRequired,
+                   Action cont);
 
 }  // namespace quorvel::SignInUtility

@@ -37,8 +37,9 @@ inline constexpr Opener<std::shared_ptr<const MapDetails>, const CustomScenario&
 
 // The account.
 inline constexpr Opener<std::function<void()> /*signedIn*/> SignInScreen{"Signing in"};
-inline constexpr Opener<std::string /*forAnalytics*/, std::function<void()> /*named*/> PromptForNameAndColor{
-    "Choosing a name"};
+inline constexpr Opener<std::string /*forAnalytics*/, std::string /*messageIfLoginRequired*/,
+                        std::function<void()> /*named*/>
+    PromptForNameAndColor{"Choosing a name"};
 inline constexpr Opener<> Suspended{"The page on your account's suspension"};
 inline constexpr Opener<> Settings{"The settings screen"};
 inline constexpr Opener<PlayerIDType> FullProfile{"The player's profile"};

@@ -23,6 +23,8 @@ using SharedUtility::TryParseInt;
 
 constexpr std::string_view kDeepLinkArea = "SceneController";
 constexpr int kDeepLinkRetryMilliseconds = 50;
+constexpr const char* kNameForMultiPlayer = "Multi-player requires you to enter a name";
+constexpr const char* kNameForCommunityLevels = "Community levels require you to enter a name";
 
 class LinkParser {
 public:
@@ -47,7 +49,7 @@ public:
 private:
     void ReadCommunityPath() {
         if (Has("/idle/play")) {
-            Add(std::cref(Open::Kelv));
+            Add(StartKelv);
         }
         if (Has("clans/war?id=")) {
             ReadClanWar();
@@ -126,9 +128,9 @@ private:
         } else if (key == "tournaments") {
             Add(std::cref(Open::Tournaments));
         } else if (key == "creategame") {
-            AddWithName(std::cref(Open::CreateGame), false, std::nullopt);
+            AddWithName(StartCreateGame, false, std::optional<MapIDType>());
         } else if (key == "customgame") {
-            Add(std::cref(Open::CreateGame), true, std::nullopt);
+            Add(StartCreateGame, true, std::optional<MapIDType>());
         } else if (key == "designmapid" || key == "designspecificmapid" || key == "designmaps") {
             Add(std::cref(Open::MapDesigner));
         } else if (key == "chatroom") {
@@ -153,11 +155,11 @@ private:
         } else if (key == "previewmap") {
             Add(std::cref(Open::MapPreview), MapIDType(number));
         } else if (key == "createwithmap") {
-            AddWithName(std::cref(Open::CreateGame), SinglePlayer().value_or(true), MapIDType(number));
+            AddWithName(StartCreateGame, SinglePlayer().value_or(true), std::optional(MapIDType(number)));
         } else if (key == "editlevel") {
-            AddWithName(StartEditLevel, TemplateIDType(number));
+            AddWithNameFor(kNameForCommunityLevels, StartEditLevel, TemplateIDType(number));
         } else if (key == "publishlevel") {
-            AddWithName(SPEManager::BeginPublishLevel, TemplateIDType(number));
+            AddWithNameFor(kNameForCommunityLevels, SPEManager::BeginPublishLevel, TemplateIDType(number));
         } else if (key == "viewtournamentcustomscenario") {
             Add(ViewTournamentCustomScenario, number);
         } else if (key == "savedgame") {
@@ -197,10 +199,12 @@ private:
     }
 
     /// For what other players will see: whoever has no name yet is asked for one first.
-    void AddWithName(auto open, auto... arguments) {
+    void AddWithName(auto open, auto... arguments) { AddWithNameFor(kNameForMultiPlayer, open, arguments...); }
+
+    void AddWithNameFor(const char* message, auto open, auto... arguments) {
         Add(open, arguments...);
-        _actions.back() = [stack = _stack, action = std::move(_actions.back())] {
-            SignInUtility::CheckForName(stack, "MultiPlayerURL", action);
+        _actions.back() = [stack = _stack, message, action = std::move(_actions.back())] {
+            SignInUtility::CheckForName(stack, "MultiPlayerURL", message, action);
         };
     }
 

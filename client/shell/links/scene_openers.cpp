@@ -1,6 +1,8 @@
 #include "client/shell/links/scene_openers.hpp"
 
 #include "client/platform/openers/openers.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/xml/xml_document.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
@@ -52,6 +54,33 @@ void OpenSavedBody(StackRef stack, const std::string& body) {
 }
 
 }  // namespace
+
+std::function<bool(const SceneInfo&)>& IsKelvMainMenu() {
+    return RunState<std::function<bool(const SceneInfo&)>>();
+}
+
+void StartKelv(StackRef stack) {
+    const SceneController* here = &ControllerOf(stack);
+    const auto& isMenu = IsKelvMainMenu();
+    for (const SceneController* controller : SceneControllers::All()) {
+        if (controller != here && isMenu &&
+            std::ranges::any_of(controller->Stack().Entries(), [&](const auto& entry) { return isMenu(*entry); })) {
+            AlertVM::DoPopup(stack, "Quorvel Idle may only be started in one tab at a time.");
+            return;
+        }
+    }
+    Open::Kelv(stack);
+}
+
+void StartCreateGame(StackRef stack, bool singlePlayer, std::optional<MapIDType> mapID) {
+    if (!mapID) {
+        Open::CreateGame(stack, singlePlayer, std::nullopt);
+        return;
+    }
+    MapDetailsCacheManager::TryGetMapWaiting(
+        stack, "Getting map...", *mapID, [=](const MapPtr&) { Open::CreateGame(stack, singlePlayer, mapID); },
+        [stack](const ServerException&) { AlertVM::DoPopup(stack, "The requested map does not exist."); });
+}
 
 void ClanWarBtnClicked(StackRef stack) {
     Open::ClanWar(stack);

@@ -1,13 +1,25 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "shared/foundation/core/ids.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 
+namespace quorvel {
+class SceneInfo;
+}
+
 /// Opens what has to be fetched first. A screen that needs only an id is opened through `Open::` itself.
 namespace quorvel::SendrakSceneController {
+
+/// The Idle mode, in one tab at a time. `isKelvMainMenu` tells its main menu among a stack's entries.
+void StartKelv(StackRef stack);
+std::function<bool(const SceneInfo&)>& IsKelvMainMenu();
+
+/// With a map, checks first that it exists.
+void StartCreateGame(StackRef stack, bool singlePlayer, std::optional<MapIDType> mapID);
 
 /// The current season, and on top of it the time slot that the player may join, if there is one.
 void ClanWarBtnClicked(StackRef stack);

@@ -7,8 +7,10 @@
 #include "client/shell/open_game_scene.hpp"
 #include "client/shell/vm_shared.hpp"
 #include "shared/foundation/collections/joins.hpp"
+#include "shared/model/map/grid_map.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/protocol/requests/map_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
@@ -68,8 +70,8 @@ TEST_F(Links, OpenWhatTheyName) {
         {"/Forum/55-some-title?Offset=40", "discussion 55 40;"},
         {"/Discussion/?ID=55&Offset=40", "discussion 55 40;"},
         {"/MultiPlayer/Tournament?ID=9", "tournament 9;"},
-        {"/Map/12-Earth?CreateWithMap=%312", "map 12;create True 12;"},
-        {"/MultiPlayer?CreateWithMap=12&foo&DesignMaps=", "create False 12;designer;"},
+        {"/Map/12-Earth?CreateGame=%31", "map 12;create False ;"},
+        {"/MultiPlayer?CustomGame&foo&DesignMaps=", "designer;"},
         {"/SinglePlayer?TemplateID=11", "template 11 CustomSinglePlayerGame;"},
         {"/MultiPlayer?TemplateID=11", "template 11 MultiPlayer;"},
         {"?SavedGame=abc", ""},
@@ -87,6 +89,15 @@ TEST_F(Links, FetchFirstWhereTheyMustAndLeaveNoWaitBehind) {
     EXPECT_EQ(std::get<1>(call.Arguments), "AbC");
     call.Answer(GameIDType(5));
     EXPECT_EQ(Opened, "game 5 StartAutoGame False;");
+
+    Follow("/MultiPlayer?CreateWithMap=%312");
+    Server.Take(Message::GetMapDetailsAsync).Fail(ErrorTypes::ServerMapKeyNotFound);
+    EXPECT_EQ(AlertText(), "The requested map does not exist.");
+    EXPECT_EQ(WaitText(), std::nullopt);
+    EXPECT_EQ(Opened, "");
+    Follow("/SinglePlayer?CreateWithMap=12");
+    Server.Take(Message::GetMapDetailsAsync).Answer(CreateGridMap({.ID = MapIDType(12)}));
+    EXPECT_EQ(Opened, "create True 12;");
 
     Follow("/SinglePlayer?TemplateID=5000000");
     Server.Take(Message::GetTemplateAsync).Fail(ErrorTypes::GameTemplateKeyNotFound);

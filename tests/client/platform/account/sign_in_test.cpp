@@ -160,12 +160,12 @@ TEST_F(Account, ASilentAccountTakesOverTheResultsAndIsNamedLater) {
     SignInUtility::TryAutoSignIn(Stack, [](bool signedIn) { EXPECT_TRUE(signedIn); });
     EXPECT_EQ(SignIn::AuthOpt(), AuthBase(EncodedAuth("Silent_9", kSecret)));
     int continued = 0;
-    Open::PromptForNameAndColor.Fill([this](StackRef, const std::string&, const Action& named) {
+    Open::PromptForNameAndColor.Fill([this](StackRef, const std::string&, const std::string&, const Action& named) {
         SignInUtility::PostSignInOrSignUp(Stack, true);
         named();
         named();
     });
-    SignInUtility::CheckForName(Stack, "Chat", [&] { ++continued; });
+    SignInUtility::CheckForName(Stack, "Chat", "Chat requires you to enter a name", [&] { ++continued; });
     EXPECT_EQ(continued, 1);
     EXPECT_EQ(std::get<5>(Attempt(ClearText{}).Arguments), PlayerIDType(9));
 }
