@@ -26,6 +26,9 @@
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/web/links.hpp"
+#include "shared/viewmodels/facades/files.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 
@@ -172,6 +175,10 @@ void DebugMenu::RunFirstTests() {
         MyCoroutines::StartCo(*this, TestUrlProgressCo(url));
     }
     Installed().FirstTestClicked.Raise(Stack());
+    if (const auto speed = DebugWords::After("sv_");
+        speed && Installed().StartVideo && Installed().StartVideo(Stack(), SharedUtility::ParseFloatOr(*speed, 1))) {
+        CloseDialog();
+    }
     DebugTests::RunTyped(Stack());
 }
 
@@ -191,6 +198,22 @@ void DebugMenu::RunSecondTests() {
     if (DebugWords::Has("bit")) {
         AlertVM::DoPopup(Stack(), fmt::format("Size = {}", sizeof(void*)));
     }
+    for (const std::string& id : DebugWords::AllAfter("demo_")) {
+        StartDemo(id);
+    }
+}
+
+void DebugMenu::StartDemo(const std::string& id) {
+    const std::string url =
+        fmt::format("{}Demos/{}.json", ConfigurationVM::Settings().StaticCDNHttpRoot, UrlEncode(id));
+    HttpVM::GetString({}, url, Bind([this](const std::string& scenario) {
+                          if (Installed().LoadKelvScenario && Installed().LoadKelvScenario(Stack(), scenario)) {
+                              CloseDialog();
+                          }
+                      }),
+                      [stack = StackRef(Stack())](const std::string& error) {
+                          AlertVM::DoPopup(stack, RichTextUtility::Literal(error));
+                      });
 }
 
 void DebugMenu::CleanStorage() {

@@ -12,6 +12,11 @@ public:
     struct Hooks {
         Event<StackRef> FirstTestClicked;
         Event<> AntiAliasingChanged;
+        // What the Idle mode's session screen does for demonstrations. Each returns false when the tab is not
+        // showing that screen.
+        std::function<bool(StackRef, const std::string& scenarioJson)> LoadKelvScenario;
+        std::function<bool(StackRef)> SetUpForRecording;
+        std::function<bool(StackRef, float speed)> StartVideo;
     };
     static Hooks& Installed();
 
@@ -35,6 +40,7 @@ private:
     void FilterLog();
     void RunFirstTests();
     void RunSecondTests();
+    void StartDemo(const std::string& id);
 
     void CleanStorage();
     Routine FillStorage(int fillCount, int size);

@@ -13,8 +13,11 @@
 #include "client/platform/services/clean_memory.hpp"
 #include "client/platform/services/file_picker.hpp"
 #include "client/platform/storage/local_storage.hpp"
+#include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/debug/debug_storage.hpp"
+#include "client/shell/notices/notice_hooks.hpp"
 #include "client/shell/open_game_scene.hpp"
+#include "client/ui/dialogs/alert.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/dump.hpp"
@@ -23,13 +26,16 @@
 #include "engine/world/camera.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/markup/bbcode.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/foundation/web/links.hpp"
 #include "shared/protocol/messaging/client_platform.hpp"
+#include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel::DebugTests {
 namespace {
@@ -37,6 +43,9 @@ namespace {
 using namespace engine;
 using LoggingVM::Log;
 using SharedUtility::ParseInt;
+
+/// A thread with many pictures in its posts.
+constexpr int kImageTestDiscussion = 596510;
 
 class FPSCounter final : public View {
     void Build() override {
@@ -113,6 +122,45 @@ void ShowAd(AdTypeEnum type) {
         type, [] { Log("ShowInterstitialAd", "Success"); }, [] { Log("ShowInterstitialAd", "Failure"); });
 }
 
+/// Loads the pictures of a forum thread into an alert, to see how many a screen can take.
+void TestImages(const Call& call) {
+    const std::vector<std::string> values = quorvel::Split(call.Rest, "_");
+    Assert::Fatal(values.size() >= 4, "TestImages needs skip_take_addObject_addImage");
+    const int skip = ParseInt(values[0]);
+    const int take = ParseInt(values[1]);
+    const bool addObject = SharedUtility::ParseBool(values[2]);
+    const bool addImage = SharedUtility::ParseBool(values[3]);
+    const StackRef stack = call.Stack;
+    const auto show = [=](Reply<std::optional<DiscussionForClient>> reply) {
+        std::string posts;
+        for (const DiscussionPost& post : reply.Require().Discussion.Posts) {
+            posts += post.Text + "\n";
+        }
+        std::vector<BBCode::Chunk> images = BBCode::TransformToRichText(posts, true, "#9999FF");
+        std::erase_if(images, [](const BBCode::Chunk& chunk) { return !chunk.IsImage || chunk.Content.empty(); });
+        Alert* alert = Alert::Create(stack, {.Message = "testing", .Buttons = {"Close"}});
+        if (!alert) {
+            return;
+        }
+        Object& holder = *alert->Text->Owner().Parent();
+        Log("DebugMenu", "Taking {} after skipping {} of {}", take, skip, images.size());
+        const auto chosen = images | std::views::drop(skip) | std::views::take(take);
+        for (const BBCode::Chunk& image : chosen) {
+            if (!addObject) {
+                continue;
+            }
+            ImageRef picture;
+            Node(Picture(picture).Aspect(4.f / 3).Named("BBCodeImage")).AddTo(holder);
+            if (addImage && NoticeHooks::Installed().SetSpriteFromUrl) {
+                NoticeHooks::Installed().SetSpriteFromUrl(*picture, image.Content);
+            }
+        }
+    };
+    Message::GetDiscussionAsync(SignIn::AuthOpt(), DiscussionIDType(kImageTestDiscussion), 0,
+                                Discussion::MaxPostsPerPage, true,
+                                WaitDialogVM::During(stack, "Getting discussion...", "TestImages", show));
+}
+
 void SetDebugSettings(const Call& call) {
     const JsonValue settings = JsonValueUtility::Parse(call.Rest);
     DebugSettings::Set(&JsonValueUtility::AsObjectOrThrow(settings));
@@ -128,6 +176,7 @@ constexpr Test kEvery[] = {
     {"ReportSocketDisconnect", [](const Call&) { ReportSocketDisconnect(); }},
     {"PushChat", [](const Call& call) { Open::ChatRoom(call.Stack); }},
     {"pick", PickFile},
+    {"TestImages_", TestImages, true},
 };
 
 /// Of these only the first that was typed runs.
@@ -151,6 +200,12 @@ constexpr Test kFirst[] = {
     {"TestBannerAd", [](const Call&) { AdsManager::ShowOrHideBannerAds(true, true); }},
     {"TestInterstitial", [](const Call&) { ShowAd(AdTypeEnum::Interstitial); }},
     {"TestRewardedAd", [](const Call&) { ShowAd(AdTypeEnum::Rewarded); }},
+    {"SetUpForRecording",
+     [](const Call& call) {
+         if (const auto& setUp = DebugMenu::Installed().SetUpForRecording) {
+             setUp(call.Stack);
+         }
+     }},
     {"SetDebugSettings_", SetDebugSettings, true},
 };
 
