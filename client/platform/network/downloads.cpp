@@ -27,9 +27,19 @@ std::string ReasonOf(const engine::WebResponse& response) {
     return neverAnswered ? fmt::format("{}: {}", kOffline, *response.Error) : *response.Error;
 }
 
+/// A text is logged by its length, and its download by no progress lines.
+struct Kind {
+    std::string_view Area = kArea;
+    bool IsText = false;
+};
+
 Routine Download(StackRef stackOpt, engine::WebRequest request, std::optional<int> timeoutMS,
-                 std::function<void(Bytes)> done, HttpVM::Failure fail) {
-    Logging::Log(kArea, "GetHttp url={}", request.Url);
+                 std::function<void(Bytes)> done, HttpVM::Failure fail, Kind kind) {
+    if (kind.IsText) {
+        Logging::Log(kind.Area, "Starting url={}", request.Url);
+    } else {
+        Logging::Log(kind.Area, "GetHttp url={}", request.Url);
+    }
     const Stopwatch stopwatch;
     Stopwatch sinceProgress;
     const auto call = engine::SendWebRequest(request);
@@ -37,24 +47,45 @@ Routine Download(StackRef stackOpt, engine::WebRequest request, std::optional<in
         co_yield NextFrame();
         if (const double elapsed = stopwatch.Elapsed().TotalMilliseconds();
             !call->IsDone() && timeoutMS && elapsed > *timeoutMS) {
-            Logging::Log(kArea, "Timed out after {:.0f}", elapsed);
+            Logging::Log(kind.Area, "Timed out after {:.0f}", elapsed);
             call->Abort();
             fail("Timeout");
             co_return;
         }
         if (sinceProgress.Elapsed() >= kProgressInterval) {
             sinceProgress.Restart();
-            Logging::Log("GetHttpCo", "Progress reported at {}", call->Progress());
+            if (!kind.IsText) {
+                Logging::Log("GetHttpCo", "Progress reported at {}", call->Progress());
+            }
             WaitDialogVM::ReportProgress(stackOpt, call->Progress());
         }
     } while (!call->IsDone());
 
     if (const engine::WebResponse& response = *call->Response(); response.Error) {
-        Logging::Log(kArea, "Requesting {} failed with {}", request.Url, *response.Error);
+        Logging::Log(kind.Area, "Requesting {} failed with {}", request.Url, *response.Error);
         fail(ReasonOf(response));
-    } else {
-        Logging::Log(kArea, "Got {} bytes from {}", response.Body.size(), request.Url);
+    } else if (kind.IsText) {
+        Logging::Log(kind.Area, "Got {}-length string from {}", Utf16Length(AsText(response.Body)), request.Url);
         done(response.Body);
+    } else {
+        Logging::Log(kind.Area, "Got {} bytes from {}", response.Body.size(), request.Url);
+        done(response.Body);
+    }
+}
+
+void Start(StackRef stackOpt, const std::string& url, std::function<void(Bytes)> done,
+           HttpVM::Failure connectionFailure, Limits limits, Kind kind) {
+    if (NetworkSwitches::Get().InternetDisabled) {
+        TimerVM::Delay("VMManager.GetHttpDisabled", kDisabledDelayMS,
+                       std::bind_front(connectionFailure, "Internet Disabled"));
+    } else if (!ConfigurationVM::HasServer()) {
+        TimerVM::Delay("VMManager.GetHttpNoServer", 0,
+                       std::bind_front(connectionFailure, fmt::format("{}: no server is set", kOffline)));
+    } else {
+        engine::WebRequest request{.Url = url};
+        request.MaxResponseBytes = limits.MaxBytes.value_or(request.MaxResponseBytes);
+        MyCoroutines::StartCo(Download(stackOpt, std::move(request), limits.TimeoutMS, std::move(done),
+                                       std::move(connectionFailure), kind));
     }
 }
 
@@ -69,25 +100,13 @@ void Init() {
 
 void GetHttp(StackRef stackOpt, const std::string& url, std::function<void(Bytes)> done,
              HttpVM::Failure connectionFailure, Limits limits) {
-    if (NetworkSwitches::Get().InternetDisabled) {
-        TimerVM::Delay("VMManager.GetHttpDisabled", kDisabledDelayMS,
-                       std::bind_front(connectionFailure, "Internet Disabled"));
-    } else if (!ConfigurationVM::HasServer()) {
-        TimerVM::Delay("VMManager.GetHttpNoServer", 0,
-                       std::bind_front(connectionFailure, fmt::format("{}: no server is set", kOffline)));
-    } else {
-        engine::WebRequest request{.Url = url};
-        request.MaxResponseBytes = limits.MaxBytes.value_or(request.MaxResponseBytes);
-        MyCoroutines::StartCo(
-            Download(stackOpt, std::move(request), limits.TimeoutMS, std::move(done), std::move(connectionFailure)));
-    }
+    Start(stackOpt, url, std::move(done), std::move(connectionFailure), limits, {});
 }
 
 void GetHttpString(StackRef stackOpt, const std::string& url, std::function<void(std::string)> done,
                    HttpVM::Failure connectionFailure) {
-    GetHttp(
-        stackOpt, url, [done = std::move(done)](const Bytes& bytes) { done(ToValidUtf8(AsText(bytes))); },
-        std::move(connectionFailure));
+    Start(stackOpt, url, [done = std::move(done)](const Bytes& bytes) { done(ToValidUtf8(AsText(bytes))); },
+          std::move(connectionFailure), {}, {.Area = "GetHttpString", .IsText = true});
 }
 
 }  // namespace quorvel::Downloads
