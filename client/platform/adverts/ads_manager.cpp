@@ -86,6 +86,10 @@ std::string GetBannerID() {
 }
 
 void RequestInterstitial(AdTypeEnum type) {
+    if (Ads().Interstitials.contains(type)) {
+        Logging::Log(kArea, "Interstitial type={} already exists, ignoring request for new one", EnumName(type));
+        return;
+    }
     Logging::Log(kArea, "Requesting interstitial type={}", EnumName(type));
     EatingErrors(fmt::format("requesting {}", EnumName(type)),
                  [type] { Ads().Interstitials.try_emplace(type, *Ads().Provider, type, GetID(type)); });
