@@ -53,7 +53,11 @@ void LogMessage(const PushMessage& message) {
 /// When each message was last seen, by its ID.
 JsonValue ReadSeen() {
     try {
-        return JsonValueUtility::ParseObjectOrEmpty(LocalStorageVM::SharedBucket()->Get<std::string>(kSeenKey));
+        const std::optional<std::string> stored = LocalStorageVM::SharedBucket()->Get<std::string>(kSeenKey);
+        if (!stored) {
+            Logging::Log(kArea, "No storage, creating");
+        }
+        return JsonValueUtility::ParseObjectOrEmpty(stored);
     } catch (const std::exception& error) {
         Logging::Log(kArea, "WARNING: Failed to deserialize json, using blank. {}",
                      SharedUtility::FormatException(error));
