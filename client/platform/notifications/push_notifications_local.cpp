@@ -43,24 +43,26 @@ public:
     void RegisterChannel(std::string_view, std::string_view, std::string_view) override {}
 
     int Schedule(const LocalNotification& notification) override {
-        ShowWhenDue(notification);
-        return ++_count;
+        ShowWhenDue(notification, ++_count);
+        return _count;
     }
 
     void CancelAllScheduled() override { _scheduled.Reset(); }
 
 private:
     /// It looks at the clock every minute, because timers stand still while the machine sleeps.
-    void ShowWhenDue(const LocalNotification& notification) {
+    /// The game is running when it fires, and on the desktop it is shown all the same.
+    void ShowWhenDue(const LocalNotification& notification, int id) {
         const TimeSpan left = notification.FireTime.ToUniversalTime() - TimeZk::UtcNow();
         if (left <= TimeSpan::Zero) {
-            Logging::Log(kArea, "Showing notification title={} channel={}", notification.Title, notification.ChannelID);
+            Logging::Log(kArea, "Received notification: ID={} title={} text={} channel={}", id, notification.Title,
+                         notification.Text, notification.ChannelID);
             engine::DesktopNotifications::Show(notification.Title, notification.Text);
             return;
         }
         TimerVM::Delay("LocalNotification-DontPauseTests",
                        SharedUtility::Ceiling(std::min(left, TimeSpan::FromMinutes(1)).TotalMilliseconds()),
-                       _scheduled.Bind([this, notification] { ShowWhenDue(notification); }));
+                       _scheduled.Bind([this, notification, id] { ShowWhenDue(notification, id); }));
     }
 
     int _count = 0;

@@ -263,7 +263,9 @@ TEST_F(DeviceServices, RemindersShowWhenDueUnlessCancelled) {
         PushNotificationsLocal::ScheduleNotification(LocalPushNotificationChannel::MortarLoaded,
                                                      TimeZk::Now() + TimeSpan::FromMinutes(minutes), title, "");
     };
-    const auto shown = [] { return SharedUtility::NumOccurancesOf(Logging::GetBuffer(), "Showing notification"); };
+    const auto shown = [] {
+        return SharedUtility::NumOccurancesOf(Logging::GetBuffer(), "Received notification: ID=");
+    };
     remind("Cancelled", 1);
     PushNotificationsLocal::CancelNotifications();
     remind("Past", -1);
