@@ -5,12 +5,18 @@
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
+#include "client/shell/app_controller.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/dialogs/error_dialogs.hpp"
 #include "client/shell/display_options.hpp"
 #include "client/shell/links/scene_openers.hpp"
 #include "client/shell/stack_tabs.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/loop/frame_loop.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
 
@@ -57,6 +63,61 @@ TEST_F(TheGame, StartsInOrderAndStaysQuietWithNoServerAndNothingStored) {
     EXPECT_EQ(AlertText(), std::nullopt);
     EXPECT_EQ(Showing<Dialog>(), nullptr);
     EXPECT_EQ(Ui.Step(30), 0);
+}
+
+TEST_F(TheGame, ShowsErrorsEatenAtStartUpOnlyToThoseWhoAskAndOnlyLater) {
+    AllowCrashes();
+    const auto reported = [] { return SharedUtility::NumOccurancesOf(Logging::GetBuffer(), "Update() failed with"); };
+    const auto secondsWithReports = [&] {
+        std::vector<int> seconds;
+        for (int second = 1; second <= 40; ++second) {
+            const int before = reported();
+            Skip(TimeSpan::FromSeconds(1));
+            if (reported() > before) {
+                seconds.push_back(second);
+            }
+        }
+        return seconds;
+    };
+    Player player = Player::Create(PlayerIDType(5), std::nullopt, "Ada");
+    player.Flags.Enable(PlayerFlags::ShowAllErrors);
+    SignIn::DoSignIn(player, EncodedAuth("ada@example.com", "s3cret"));
+    App().EatenErrors.push_back(std::make_exception_ptr(std::runtime_error("first")));
+    App().EatenErrors.push_back(std::make_exception_ptr(std::runtime_error("second")));
+    const std::vector<int> seconds = secondsWithReports();
+    ASSERT_EQ(seconds.size(), 2u);
+    EXPECT_GE(seconds[0], 20);
+    EXPECT_GE(seconds[1] - seconds[0], 10);
+
+    SignIn::DoSignOut();
+    App().EatenErrors.push_back(std::make_exception_ptr(std::runtime_error("third")));
+    EXPECT_TRUE(secondsWithReports().empty());
+}
+
+TEST_F(TheGame, RunsItsMinuteListAMinuteAfterStartingAndLivesThroughATimersError) {
+    int minutes = 0;
+    Lifetime listening;
+    AppController::Installed().EveryMinute.Add(listening, [&](StackRef) { ++minutes; });
+    for (int second = 0; second < 58; ++second) {
+        Skip(TimeSpan::FromSeconds(1));
+    }
+    EXPECT_EQ(minutes, 0);
+    Skip(TimeSpan::FromSeconds(3));
+    EXPECT_EQ(minutes, 1);
+
+    AllowCrashes();
+    TimerVM::Delay("Broken", 0, [] { throw std::runtime_error("A timer broke"); });
+    Advance(50);
+    Push<NamedScene>("After");
+    EXPECT_EQ(SceneName(), "After");
+}
+
+TEST_F(TheGame, KeepsTheStoredFrameRate) {
+    EXPECT_EQ(FrameLoop::Current().TargetFrameRate, 60);
+    LocalStorageVM::SharedBucket()->SetValue("TargetFrameRate", std::int32_t{30});
+    Restart();
+    EXPECT_EQ(FrameLoop::Current().TargetFrameRate, 30);
+    EXPECT_THAT(Logging::GetBuffer(), HasSubstr("Read stored target framerate of 30"));
 }
 
 TEST_F(TheGame, KeepsTabsIndependentAndWalksThemInTheirVisibleOrder) {
