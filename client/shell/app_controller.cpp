@@ -23,6 +23,7 @@
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/graphics/graphics.hpp"
+#include "engine/input/input_system.hpp"
 #include "engine/loop/frame_loop.hpp"
 #include "shared/foundation/app/version.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -51,6 +52,8 @@ constexpr int kAntiAliasingSamples = 8;
 /// An error that recurs in every frame must not bury the player in dialogs.
 constexpr TimeSpan kPauseAfterError = TimeSpan::FromSeconds(10);
 constexpr TimeSpan kBeforeShowingEatenErrors = TimeSpan::FromSeconds(20);
+constexpr std::array kMouseButtons = {engine::MouseButton::Left, engine::MouseButton::Right,
+                                      engine::MouseButton::Middle};
 
 void OnAwakeOrStartUp() {
     if (SignIn::IsSignedIn() && !SignIn::HasFlag(PlayerFlags::DontClearAndroidNotifications)) {
@@ -276,11 +279,21 @@ void AppController::Update() {
 void AppController::UpdateScenes() {
     ErrorHandlerVM::SetMarker1("SceneController.Update.start");
     SceneControllers::AlwaysUpdate();
+    UpdateIdle();
     if (_sinceSecondUpdate.Elapsed() > TimeSpan::FromSeconds(1)) {
         _sinceSecondUpdate.Restart();
         SecondUpdate();
     }
     ErrorHandlerVM::SetMarker1("SceneController.Update.done");
+}
+
+/// Every input counts as activity as it arrives; a button or key that is held down counts for as long as it is.
+void AppController::UpdateIdle() {
+    const engine::InputSystem& input = engine::Input();
+    if (input.AnyKeyHeld() ||
+        std::ranges::any_of(kMouseButtons, [&](auto button) { return input.IsButtonHeld(button); })) {
+        App().SinceLastInput.Restart();
+    }
 }
 
 void AppController::WindowChanged(engine::WindowEvent event) {

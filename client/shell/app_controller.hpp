@@ -35,6 +35,7 @@ private:
 
     void Update();
     void UpdateScenes();
+    void UpdateIdle();
     void WindowChanged(engine::WindowEvent event);
 
     engine::Handle<AppFrame> _frame;

@@ -41,6 +41,7 @@ public:
     bool KeyWentDown(KeyCode key) const { return _keys.WentDown[Index(key)]; }
     bool KeyWentUp(KeyCode key) const { return _keys.WentUp[Index(key)]; }
     bool AnyKeyWentDown() const { return _keys.WentDown.any(); }
+    bool AnyKeyHeld() const { return _keys.Held.any(); }
 
     /// The first finger counts as the mouse and its left button.
     bool IsButtonHeld(MouseButton button = MouseButton::Left) const { return _buttons.Held[Index(button)]; }

@@ -112,6 +112,17 @@ TEST_F(TheGame, RunsItsMinuteListAMinuteAfterStartingAndLivesThroughATimersError
     EXPECT_EQ(SceneName(), "After");
 }
 
+TEST_F(TheGame, CountsAButtonHeldDownAsActivity) {
+    Ui.Pointer(PointerPhase::Down, {640, 400});
+    Skip(TimeSpan::FromSeconds(60));
+    Skip(TimeSpan::FromSeconds(1));
+    EXPECT_LT(App().SinceLastInput.Elapsed(), TimeSpan::FromSeconds(1));
+
+    Ui.Pointer(PointerPhase::Up, {640, 400});
+    Skip(TimeSpan::FromSeconds(60));
+    EXPECT_GE(App().SinceLastInput.Elapsed(), TimeSpan::FromSeconds(60));
+}
+
 TEST_F(TheGame, KeepsTheStoredFrameRate) {
     EXPECT_EQ(FrameLoop::Current().TargetFrameRate, 60);
     LocalStorageVM::SharedBucket()->SetValue("TargetFrameRate", std::int32_t{30});
