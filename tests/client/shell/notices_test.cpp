@@ -7,6 +7,7 @@
 #include "client/shell/notices/surrender_tutorial.hpp"
 #include "client/shell/notices/toast_manager.hpp"
 #include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
@@ -135,6 +136,16 @@ TEST_F(Notices, AnAnnouncementOfBadMarkupIsStillShownAndMarkedViewed) {
     EXPECT_EQ(LocalStorageVM::PlayerSpecificBucket()->Get<std::int32_t>("AnnouncementID"), 5);
     AnnouncementVM::Check("5|Half a <b>tag");
     EXPECT_EQ(Showing<AnnouncementDialog>(), nullptr);
+}
+
+TEST_F(Notices, AnAnnouncementsLinksOpenOnlyWebAddresses) {
+    Show<AnnouncementDialog>(
+        "<a href=\"file:///etc/passwd\">one</a> <a href=\"https://news.example/a\">two</a> <a>three</a>", 6);
+    auto& links = Showing<AnnouncementDialog>()->MainLabel->Owner().Require<engine::LinkHandler>().Clicked;
+    for (std::size_t link = 0; link < 4; ++link) {
+        links.Raise("", link);
+    }
+    EXPECT_THAT(OpenedUrls, ElementsAre("https://news.example/a"));
 }
 
 TEST_F(Notices, TheRulesStayUntilTheServerTakesTheAgreement) {
