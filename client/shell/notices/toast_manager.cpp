@@ -70,7 +70,7 @@ void ToastClosed(SceneController& controller) {
 /// others are still shown and all are acknowledged.
 bool Launch(const Toast& toast) {
     if (!IsPointAward(toast)) {
-        Logging::LogError("Toasts", fmt::format("Skipping toast of unknown kind {}", toast.ToString()));
+        Logging::LogWarning("Toasts", fmt::format("Skipping toast of unknown kind {}", toast.ToString()));
         return false;
     }
     for (SceneController* controller : ControllersForToast(toast)) {
