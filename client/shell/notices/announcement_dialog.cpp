@@ -73,6 +73,8 @@ private:
 void AnnouncementDialog::Init() {
     AnnouncementVM::Init(ShowAnnouncement);
     ServerInfoVM::Get().CheckAnnouncementOpt = AnnouncementVM::Check;
+    // What was seen is kept per player.
+    App().SignInChanged.Add([] { AnnouncementVM::Reset(); });
 }
 
 void AnnouncementDialog::ShowAnnouncement(const std::string& html, int announcementID) {

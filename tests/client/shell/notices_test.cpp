@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/application/app_state.hpp"
 #include "client/shell/notices/announcement_dialog.hpp"
 #include "client/shell/notices/level_up_dialog.hpp"
 #include "client/shell/notices/rules_dialog.hpp"
@@ -136,6 +137,12 @@ TEST_F(Notices, AnAnnouncementOfBadMarkupIsStillShownAndMarkedViewed) {
     EXPECT_EQ(LocalStorageVM::PlayerSpecificBucket()->Get<std::int32_t>("AnnouncementID"), 5);
     AnnouncementVM::Check("5|Half a <b>tag");
     EXPECT_EQ(Showing<AnnouncementDialog>(), nullptr);
+
+    SignInAs(8, "Bo");
+    App().SignInChanged.Raise(false);
+    AnnouncementVM::Check("5|Half a <b>tag");
+    Settle();
+    EXPECT_NE(Showing<AnnouncementDialog>(), nullptr);
 }
 
 TEST_F(Notices, AnAnnouncementsLinksOpenOnlyWebAddresses) {
