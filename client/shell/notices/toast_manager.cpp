@@ -153,10 +153,9 @@ void ShowToasts(const std::vector<Toast>& all) {
     const std::vector<Toast> unlocks = OfKind<ToastDataTemplateUnlocked>(toasts);
     bool anyPointAward = false;
     for (const Toast& toast : toasts) {
-        if (!toast.Data || !std::holds_alternative<ToastDataLevelUp>(*toast.Data)) {
-            if (!toast.Data || !std::holds_alternative<ToastDataTemplateUnlocked>(*toast.Data)) {
-                anyPointAward = Launch(toast) || anyPointAward;
-            }
+        const bool opensDialog = toast.Data && !IsPointAward(toast);
+        if (!opensDialog) {
+            anyPointAward = Launch(toast) || anyPointAward;
         }
     }
 
