@@ -4,6 +4,7 @@
 #include "shared/ai/first_production_bot/bot_main.hpp"
 #include "shared/ai/flow_bot/malvik_bot.hpp"
 #include "shared/ai/production/bot_main.hpp"
+#include "shared/ai/search_bot/bot_main.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/enum_names.hpp"
@@ -27,6 +28,7 @@ constexpr BotRow kBots[] = {
     {Bot::Prod1_0, Make<Prod1::BotMain>},
     {Bot::Prod2_0, Make<Prod::BotMain, false>},
     {Bot::Prod2_0Random, Make<Prod::BotMain, true>},
+    {Bot::Veduridevev, Make<Veduridevev::BotMain>},
     {Bot::Malvik, Make<Malvik::MalvikBot>},
 };
 

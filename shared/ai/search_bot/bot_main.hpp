@@ -1,0 +1,77 @@
+#pragma once
+
+#include <optional>
+
+#include "shared/ai/bot.hpp"
+#include "shared/ai/search_bot/cards/cards_handler.hpp"
+#include "shared/ai/search_bot/map/bot_map.hpp"
+#include "shared/ai/search_bot/strategy/moves_calculator.hpp"
+#include "shared/ai/search_bot/strategy/moves_scheduler.hpp"
+
+namespace quorvel {
+class GamePlayer;
+class GameSettings;
+struct MapDetails;
+}  // namespace quorvel
+
+namespace quorvel::Veduridevev {
+
+/// The search bot. A fixed sequence of tasks turns its picture of the map into deployments, attacks, transfers and
+/// card plays; a scheduler puts them in order. Every part reaches the shared state through this hub.
+class BotMain final : public ISendrakAI {
+public:
+    BotMain();
+
+    std::vector<TerritoryIDType> GetPicks(const BotView& view) override;
+    OrderList GetOrders(const BotView& view) override;
+
+    std::string Name() const override { return "Veduridevev"; }
+    std::string Description() const override { return "Bot written for an AI competition"; }
+    bool SupportsSettings(const GameSettingsBase& settings, std::string& whyNot) const override;
+    bool RecommendsSettings(const GameSettingsBase& settings, std::string& whyNot) const override;
+
+    /// Takes in the view: maps, incomes, cards. Both `GetPicks` and `GetOrders` start with it.
+    void Init(const BotView& view);
+
+    // The state of one decision.
+    MapPtr WorkingMap;
+    MapPtr ExpansionMap;
+    const GameStanding* DistributionStanding = nullptr;
+    const OrderList* PrevTurn = nullptr;
+    Dictionary<PlayerIDType, PlayerIncome> PlayerIncomes;
+    /// -1 while territories are picked, 0 in the first turn.
+    int NumberOfTurns = -1;
+    CardsHandler Cards_;
+    HistoryTracker History;
+    MovesScheduler MovesScheduler2;
+    MovesCalculator Calculator;
+    const GameSettings* Settings = nullptr;
+    std::vector<CardInstance> Cards;
+    int CardsMustPlay = 0;
+    const Dictionary<PlayerIDType, GamePlayer>* Players = nullptr;
+    const GamePlayer* Me = nullptr;
+    HashSet<CardInstanceIDType> CardsPlayedByTeammates;
+    MapPtr VisibleMap;
+    MapPtr LastVisibleMapX;
+    const MapDetails* Map = nullptr;
+
+    bool IsTeammate(PlayerIDType playerID) const;
+    bool IsTeammateOrUs(PlayerIDType playerID) const;
+    bool IsOpponent(PlayerIDType playerID) const;
+    /// In the order of `Players`.
+    std::vector<PlayerIDType> Opponents() const;
+    PlayerIDType MyID() const;
+    PlayerIncome& MyIncome();
+    int GetGuessedOpponentIncome(PlayerIDType opponentID, const BotMap& mapToUse) const;
+    int MustStandGuardOneOrZero() const;
+
+    /// Replacing a map leaves the records of the old one alive for the rest of the decision, since moves and tasks
+    /// may still point at them.
+    void ReplaceWorkingMap(MapPtr map);
+    void ReplaceExpansionMap(MapPtr map);
+
+private:
+    std::vector<MapPtr> _retiredMaps;
+};
+
+}  // namespace quorvel::Veduridevev

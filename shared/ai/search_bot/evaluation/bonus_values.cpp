@@ -1,0 +1,216 @@
+#include "shared/ai/search_bot/evaluation/bonus_values.hpp"
+
+#include <algorithm>
+
+#include "shared/ai/search_bot/bot_main.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
+
+namespace quorvel::Veduridevev::BonusValueCalculator {
+namespace {
+
+int Attack(const Armies& armies) {
+    return armies.AttackPowerOr(10);
+}
+
+int Defence(const Armies& armies) {
+    return armies.DefensePowerOr(10);
+}
+
+int Count(const TerritoryRefs& territories) {
+    return static_cast<int>(territories.size());
+}
+
+// The values are sums of large weights; they saturate rather than wrap on a map of huge bonuses.
+int Scaled(int factor, std::int64_t sum) {
+    return SaturateToInt(factor * sum);
+}
+
+bool Holds(const std::vector<BotBonus*>& list, const BotBonus* bonus) {
+    return std::ranges::find(list, bonus) != list.end();
+}
+
+}  // namespace
+
+void CalculateBonusValues(BotMain& state, const BotMap& mapToUse, BotMap& mapToWriteIn) {
+    std::vector<BotBonus*> defence;
+    std::vector<BotBonus*> attack;
+    std::vector<BotBonus*> takeOver;
+    std::vector<BotBonus*> prevent;
+    for (BotBonus* bonus : mapToUse.Bonuses()) {
+        if (bonus->Amount() < 1) {
+            continue;
+        }
+        if (bonus->IsOwnedByMyself() && !bonus->GetOpponentNeighbors().empty()) {
+            defence.push_back(bonus);
+        }
+        if (bonus->IsOwnedByAnyOpponent() && !bonus->GetOwnedNeighborTerritories().empty()) {
+            attack.push_back(bonus);
+        }
+        const BotBonus& visible = state.VisibleMap->Bonus(bonus->ID);
+        if (visible.CanTakeOver()) {
+            takeOver.push_back(bonus);
+        }
+        if (visible.CanOpponentTakeOver()) {
+            prevent.push_back(bonus);
+        }
+    }
+    for (const BotBonus* bonus : defence) {
+        CalculateDefenseValue(state, *bonus, mapToWriteIn);
+    }
+    for (const BotBonus* bonus : attack) {
+        CalculateAttackValue(*bonus, mapToWriteIn);
+    }
+    for (const BotBonus* bonus : takeOver) {
+        CalculateTakeOverValue(*bonus, mapToWriteIn);
+    }
+    for (const BotBonus* bonus : prevent) {
+        CalculatePreventValue(state, *bonus, mapToWriteIn);
+    }
+    for (const BotBonus* bonus : mapToUse.Bonuses()) {
+        BotBonus& written = mapToWriteIn.Bonus(bonus->ID);
+        if (!Holds(defence, bonus)) {
+            written.DefenseValue = -1;
+        }
+        if (!Holds(attack, bonus)) {
+            written.AttackValue = -1;
+        }
+        if (!Holds(takeOver, bonus)) {
+            written.TakeOverValue = -1;
+        }
+        if (!Holds(prevent, bonus)) {
+            written.PreventTakeOverValue = -1;
+        }
+    }
+}
+
+void CalculateDefenseValue(BotMain& state, const BotBonus& bonus, BotMap& mapToWriteIn) {
+    const std::int64_t amount = bonus.Amount();
+    const TerritoryRefs opponentNeighbors = bonus.GetOpponentNeighbors();
+    const TerritoryRefs bordering = bonus.GetOwnedTerritoriesBorderingNeighborsOwnedByOpponent();
+    std::int64_t defence = 0;
+    for (const BotTerritory* territory : bordering) {
+        defence += Defence(territory->GetArmiesAfterDeploymentAndIncomingMoves());
+    }
+    std::int64_t threat = 0;
+    for (const BotTerritory* neighbor : opponentNeighbors) {
+        threat += Attack(neighbor->Armies);
+    }
+    const std::int64_t sum = 10000 * amount - 1000 * Count(bordering) - 100 * Count(opponentNeighbors) +
+                             10 * (defence - threat) + Count(bonus.GetOwnedNeighborTerritories()) -
+                             Count(bonus.Territories());
+    BotBonus& written = mapToWriteIn.Bonus(bonus.ID);
+    written.DefenseValue = Scaled(BonusDefenseFactor, sum);
+    if (!state.VisibleMap->Bonus(bonus.ID).IsOwnedByMyself()) {
+        written.DefenseValue = -1;
+    }
+}
+
+void CalculateAttackValue(const BotBonus& bonus, BotMap& mapToWriteIn) {
+    const TerritoryRefs visible = bonus.GetVisibleOpponentTerritories();
+    std::int64_t defence = 0;
+    for (const BotTerritory* territory : visible) {
+        defence += Defence(territory->Armies);
+    }
+    const TerritoryRefs ours = bonus.GetOwnedNeighborTerritories();
+    std::int64_t idle = 0;
+    for (const BotTerritory* territory : ours) {
+        idle += Attack(territory->GetIdleArmies());
+    }
+    const std::int64_t sum = 10000 * std::int64_t{bonus.Amount()} + 1000 * Count(visible) + 100 * Count(ours) -
+                             defence + 3 * idle + Count(bonus.GetOpponentNeighbors());
+    mapToWriteIn.Bonus(bonus.ID).AttackValue = Scaled(BonusAttackFactor, sum);
+}
+
+void CalculateTakeOverValue(const BotBonus& bonus, BotMap& mapToWriteIn) {
+    const TerritoryRefs theirs = bonus.GetOpponentTerritories();
+    std::int64_t defence = 0;
+    TerritoryRefs attackers;
+    for (const BotTerritory* territory : theirs) {
+        defence += Defence(territory->Armies);
+        for (BotTerritory* neighbor : territory->GetOwnedNeighbors()) {
+            if (std::ranges::find(attackers, neighbor) == attackers.end()) {
+                attackers.push_back(neighbor);
+            }
+        }
+    }
+    std::int64_t idle = 0;
+    for (const BotTerritory* territory : attackers) {
+        idle += Attack(territory->GetIdleArmies());
+    }
+    const std::int64_t sum = 10000 * std::int64_t{bonus.Amount()} - 1000 * Count(theirs) + 10 * (idle - defence) -
+                             Count(bonus.Territories()) - Count(bonus.GetOpponentNeighbors());
+    mapToWriteIn.Bonus(bonus.ID).TakeOverValue = Scaled(BonusTakeOverFactor, sum);
+}
+
+void CalculatePreventValue(BotMain& state, const BotBonus& bonus, BotMap& mapToWriteIn) {
+    const TerritoryRefs owned = bonus.GetOwnedTerritories();
+    int ownArmies = 0;
+    for (const BotTerritory* territory : owned) {
+        ownArmies = SaturatingAdd(ownArmies, Defence(territory->Armies));
+    }
+    std::optional<int> best;
+    PlayerIDType bestOpponent;
+    for (const PlayerIDType opponent : state.Opponents()) {
+        const int value = CalculatePreventValue(bonus, owned, opponent, ownArmies);
+        if (!best || value > *best) {
+            best = value;
+            bestOpponent = opponent;
+        }
+    }
+    if (best) {
+        BotBonus& written = mapToWriteIn.Bonus(bonus.ID);
+        written.PreventTakeOverValue = *best;
+        written.PreventTakeOverOpponent = bestOpponent;
+    }
+}
+
+int CalculatePreventValue(const BotBonus& bonus, const TerritoryRefs& ownedTerritories, PlayerIDType opponent,
+                          int ownArmies) {
+    TerritoryRefs theirs;
+    for (const BotTerritory* territory : ownedTerritories) {
+        for (BotTerritory* neighbor : territory->Neighbors()) {
+            if (neighbor->OwnerPlayerID == opponent && std::ranges::find(theirs, neighbor) == theirs.end()) {
+                theirs.push_back(neighbor);
+            }
+        }
+    }
+    std::int64_t threat = 0;
+    for (const BotTerritory* territory : theirs) {
+        threat += Attack(territory->Armies);
+    }
+    const std::int64_t sum = 10000 * std::int64_t{bonus.Amount()} + 1000 * Count(ownedTerritories) +
+                             10 * (ownArmies - threat) - Count(bonus.Territories());
+    return Scaled(BonusPreventTakeOverFactor, sum);
+}
+
+BonusPlan GetPlanForBonus(const BotBonus& bonus) {
+    int best = -1;
+    BonusPlan plan = BonusPlan::None;
+    const std::pair<int, BonusPlan> candidates[] = {{bonus.AttackValue, BonusPlan::Break},
+                                                    {bonus.DefenseValue, BonusPlan::Defend},
+                                                    {bonus.TakeOverValue, BonusPlan::TakeOver},
+                                                    {bonus.PreventTakeOverValue, BonusPlan::PreventTakeOver}};
+    for (const auto& [value, candidate] : candidates) {
+        if (value > best) {
+            best = value;
+            plan = candidate;
+        }
+    }
+    return plan;
+}
+
+int GetAdjustedFactor(const BotBonus& bonus) {
+    return std::max({bonus.AttackValue, bonus.DefenseValue, bonus.TakeOverValue, bonus.PreventTakeOverValue});
+}
+
+BonusRefs GetSortedBonusesAdjustedFactor(const BotMap& mapToUse) {
+    BonusRefs kept;
+    for (BotBonus* bonus : mapToUse.Bonuses()) {
+        if (GetAdjustedFactor(*bonus) >= 1) {
+            kept.push_back(bonus);
+        }
+    }
+    return SelectionSort(kept, [](const BotBonus* bonus) { return GetAdjustedFactor(*bonus); });
+}
+
+}  // namespace quorvel::Veduridevev::BonusValueCalculator

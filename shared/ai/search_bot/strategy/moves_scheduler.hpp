@@ -1,0 +1,67 @@
+#pragma once
+
+#include "shared/ai/search_bot/move/moves.hpp"
+
+namespace quorvel::Veduridevev {
+
+/// Puts the turn's moves in the order in which the turn engine gets them, one pick at a time, and decides whether to
+/// play an Order Priority and an Order Delay card.
+class MovesScheduler {
+public:
+    explicit MovesScheduler(BotMain& state) : _state(state) {}
+
+    Moves GetSortedMoves(const std::vector<BotOrderPtr>& movesSoFar);
+    Moves ScheduleMoves(const Moves& movesSoFar) { return GetSortedMoves(movesSoFar.Orders); }
+    std::vector<BotOrderPtr> GetSortedDeployment(const std::vector<BotOrderPtr>& allOrders) const;
+    BotOrderPtr GetNextMove(const std::vector<BotOrderPtr>& unhandledMoves, const BotMap& movesMap);
+
+    // The threat checks.
+    bool CanOpponentAttackTerritory(PlayerIDType opponentID, const BotTerritory& ourTerritory) const;
+    bool CanOpponentBreakTerritory(const BotTerritory& ourTerritory) const;
+    bool CanOpponentGetAGoodAttack(const BotTerritory& ourTerritory) const;
+    bool CanAnyOpponentAttackTerritory(const BotTerritory& ourTerritory) const;
+    bool IsProbablyCrushingMove(const BotOrderAttackTransfer& attack) const;
+    bool IsAlwaysGoodAttackMove(const BotOrderAttackTransfer& atm) const;
+    bool IsBigExpansionStep(const BotOrderAttackTransfer& atm) const;
+    int GetSlipperyOpponentTerritoryNumber(const BotTerritory& slipperyOpponentTerritory) const;
+
+    bool OrderPrioPlayed = false;
+    bool OrderDelayPlayed = false;
+
+private:
+    using MoveList = std::vector<MovePtr>;
+
+    void ClearMoves();
+    void FillMoveTypes(const std::vector<BotOrderPtr>& unhandledMoves, const BotMap& movesMap);
+    MovePtr GetSubstituteMove(const BotOrderAttackTransfer& supportMove, const BotMap& movesMap,
+                              const std::vector<BotOrderPtr>& unhandledMoves) const;
+    /// What the opponent could throw at the territory: its income and, but for the guard, its armies next to it.
+    int Potential(PlayerIDType opponentID, const BotTerritory& territory) const;
+    bool CanOpponentHit(const BotTerritory& territory, bool afterOurMoves, bool killsAll) const;
+
+    BotMain& _state;
+    std::vector<BotOrderPtr> _orderPriorityCardPlays;
+    std::vector<BotOrderPtr> _orderDelayCardPlays;
+
+    MoveList EarlyAttacks;
+    MoveList SupportMovesWhereOpponentMightBreak;
+    MoveList SupportMovesWhereOpponentMightGetAGoodAttack;
+    MoveList CrushingAttackMovesToSlipperyTerritories;
+    MoveList SupportMovesWhereOpponentMightAttack;
+    MoveList DelayAttackMoves;
+    MoveList SafeAttackMovesWithGoodAttack;
+    MoveList NormalSupportMoves;
+    MoveList BigExpansionMovesNonAttack;
+    MoveList TransferMoves;
+    MoveList NonOpponentBorderingSmallExpansionMovesNonAttack;
+    MoveList OpponentBorderingSmallExpansionMovesNonAttack;
+    MoveList BigExpansionMovesWithAttack;
+    MoveList NonOpponentBorderingSmallExpansionMovesWithAttack;
+    MoveList OpponentBorderingSmallExpansionMovesWithAttack;
+    MoveList SafeAttackMovesWithPossibleBadAttack;
+    MoveList RiskyAttackMoves;
+    MoveList TransferingExpansionMoves;
+    MoveList SnipeMoves;
+};
+
+}  // namespace quorvel::Veduridevev
