@@ -39,8 +39,13 @@ constexpr OptionRow kOptions[] = {
      [](Options& o, Text value) { o.Seed = NumberFrom(0, value); }},
     {"--games", "N", "how many games to play (1)", [](Options& o, Text value) { o.Games = NumberFrom(1, value); }},
     {"--bot", "NAME", "plays the human's seat (Prod2_0)", [](Options& o, Text value) { o.HumanBot = BotNamed(value); }},
-    {"--opponent", "NAME", "plays the AI seats (Prod2_0)",
-     [](Options& o, Text value) { o.Opponent = BotNamed(value); }},
+    {"--opponent", "NAME", "plays the AI seats, or DeployOnly for seats that only deploy (Prod2_0)",
+     [](Options& o, Text value) {
+         o.OpponentOnlyDeploys = value == "DeployOnly";
+         if (!o.OpponentOnlyDeploys) {
+             o.Opponent = BotNamed(value);
+         }
+     }},
     {"--max-turns", "N", "stops a game that has lasted so long (1000)",
      [](Options& o, Text value) { o.MaxTurns = NumberFrom(0, value); }},
     {"--grid", "TERRITORIES", "plays on a generated map of that size",

@@ -17,6 +17,8 @@ struct Options {
     int Games = 1;
     Bot HumanBot = Bot::Prod2_0;
     Bot Opponent = Bot::Prod2_0;
+    /// The AI seats only deploy (`--opponent DeployOnly`): the yardstick that every bot must beat.
+    bool OpponentOnlyDeploys = false;
     int MaxTurns = 1000;
     /// The size of a generated map to play on in place of the template's.
     std::optional<int> Grid;

@@ -8,6 +8,7 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "tools/sim/core/deploy_only_bot.hpp"
 #include "tools/sim/core/game_setup.hpp"
 #include "tools/sim/core/mod_folders.hpp"
 #include "tools/sim/core/options.hpp"
@@ -70,7 +71,8 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     try {
         const Options options = ParseOptions(arguments);
         LoadModFolders(options.Mods);
-        const Contestants contestants{makerOf(options.HumanBot), makerOf(options.Opponent)};
+        const Contestants contestants{makerOf(options.HumanBot),
+                                      options.OpponentOnlyDeploys ? BotMaker(MakeDeployOnlyBot) : makerOf(options.Opponent)};
         for (int played = 0; played < options.Games; ++played) {
             out << PlayOneGame(options, std::int64_t{options.Seed} + played, contestants) << std::endl;
         }
