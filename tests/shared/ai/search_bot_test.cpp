@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include "shared/ai/search_bot/bot_main.hpp"
+#include "shared/ai/search_bot/evaluation/picks.hpp"
+#include "shared/ai/search_bot/evaluation/territory_values.hpp"
+#include "shared/ai/search_bot/map/distance_calculator.hpp"
+#include "shared/ai/search_bot/strategy/take_territories.hpp"
+#include "shared/ai/search_bot/tasks/tasks.hpp"
+#include "shared/model/orders/all_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "tests/support/model/builders.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using namespace Veduridevev;
+
+/// A position for the search bot, playing player 1, with the bot initialised on it as for a turn.
+struct Position {
+    GameZk Game;
+    GameStanding Standing;
+    std::optional<GameStanding> Distribution;
+    std::vector<CardInstance> Cards;
+    Dictionary<PlayerIDType, TeammateOrders> Teammates;
+    BotMain Bot;
+
+    Position(GameZk game, GameStanding standing) : Game(std::move(game)), Standing(std::move(standing)) {}
+
+    BotView View() {
+        BotView view{.Game = Game, .Settings = Game.LinkedSettings(), .Map = Game.LinkedMap(), .PlayerID = Pid(1),
+                     .Standing = Standing};
+        view.DistributionStanding = Distribution ? &*Distribution : nullptr;
+        view.PreviousTurnStanding = &Standing;
+        view.TeammatesOrders = &Teammates;
+        for (const GamePlayer* player : Game.PlayingPlayers()) {
+            view.Incomes.emplace(player->ID(), player->Income(0, Standing));
+        }
+        view.Cards = Cards;
+        return view;
+    }
+    BotMain& Init() {
+        Bot.Init(View());
+        Bot.WorkingMap = Bot.VisibleMap->GetMapCopy();
+        return Bot;
+    }
+    BotTerritory& T(int id) { return Bot.VisibleMap->Territory(Tid(id)); }
+};
+
+GameZk TwoPlayers(MapDetails map, const std::function<void(GameSettings&)>& rules = [](GameSettings&) {}) {
+    return GameBuilder(std::move(map)).Player(1).AI(2).TurnsPlayed(1).Settings([&](GameSettings& settings) {
+        settings.OneArmyStandsGuard = true;
+        rules(settings);
+    });
+}
+
+// The combat estimates, with kill rates of 0.6 and 0.7 unless a row says otherwise.
+TEST(SearchBotMap, EstimatesKillsAndTheArmiesThatBreakADefence) {
+    Position position(TwoPlayers(MapBuilder::Line(2)), StandingBuilder(TwoPlayers(MapBuilder::Line(2))));
+    const BotTerritory& territory = position.Init().VisibleMap->Territory(Tid(1));
+    EXPECT_EQ(territory.getOwnKills(5, 3), 3);
+    EXPECT_EQ(territory.getOwnKills(2, 3), 1);
+    EXPECT_EQ(territory.getOwnKills(3, 2), 2);
+    EXPECT_EQ(territory.getNeededBreakArmies(3), 5);
+
+    Position even(TwoPlayers(MapBuilder::Line(2), [](GameSettings& s) { s.OffenseKillRate = s.DefenseKillRate = 1; }),
+                  StandingBuilder(TwoPlayers(MapBuilder::Line(2))));
+    // Both sides would be wiped out, so one defender is left.
+    EXPECT_EQ(even.Init().VisibleMap->Territory(Tid(1)).getOwnKills(1, 1), 0);
+
+    Position never(TwoPlayers(MapBuilder::Line(2), [](GameSettings& s) { s.OffenseKillRate = 0; }),
+                   StandingBuilder(TwoPlayers(MapBuilder::Line(2))));
+    EXPECT_GT(never.Init().VisibleMap->Territory(Tid(1)).getNeededBreakArmies(3), 1'000'000);
+}
+
+TEST(SearchBotMap, CountsIdleArmiesAndWhatSuccessiveAttacksLeave) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3));
+    Position position(game, StandingBuilder(game).Own(1, {1}, 5).Own(2, {2}, 5));
+    BotMain& bot = position.Init();
+    BotTerritory& ours = position.T(1);
+    BotTerritory& theirs = position.T(2);
+    MovesCommitter::CommittPlaceArmiesMove(std::make_shared<BotOrderDeploy>(bot.MyID(), &ours, 3));
+    MovesCommitter::CommittAttackTransferMove(
+        bot, std::make_shared<BotOrderAttackTransfer>(bot.MyID(), &ours, &theirs, Armies(4), "test"));
+    EXPECT_EQ(ours.GetIdleArmies().NumArmies(), 3);
+
+    MovesCommitter::CommittAttackTransferMove(
+        bot, std::make_shared<BotOrderAttackTransfer>(bot.MyID(), &ours, &theirs, Armies(4), "test"));
+    // 4 armies kill 2 of 5, and the next 4 kill 2 of the 3 that are left.
+    EXPECT_EQ(theirs.GetArmiesAfterDeploymentAndIncomingAttacks(DeploymentType::Normal).NumArmies(), 1);
+
+    theirs.Armies = Armies::CreateFogged();
+    EXPECT_TRUE(theirs.GetArmiesAfterDeploymentAndIncomingAttacks(DeploymentType::Normal).Fogged());
+}
+
+// A line A-B-C-D, and a fork at B.
+TEST(SearchBotDistances, CountStepsToTheNearestTargetAroundBlockedTerritories) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(4).Connect(2, {5}));
+    Position position(game, StandingBuilder(game));
+    BotMap& map = *position.Init().VisibleMap;
+    const auto distances = [&](const TerritoryRefs* blocked) {
+        const auto table = DistanceCalculator::CalculateDistances(map, {&map.Territory(Tid(4))}, blocked);
+        return std::vector{table.at(Tid(1)), table.at(Tid(2)), table.at(Tid(3)), table.at(Tid(4)), table.at(Tid(5))};
+    };
+    EXPECT_EQ(distances(nullptr), (std::vector{3, 2, 1, 0, 3}));
+    const TerritoryRefs blocked{&map.Territory(Tid(3))};
+    constexpr int kNever = DistanceCalculator::kUnreachable;
+    EXPECT_EQ(distances(&blocked), (std::vector{kNever, kNever, 1, 0, kNever}));
+}
+
+TEST(SearchBotDistances, LeaveBonusDistancesUnsetWithoutSuchABonusAndMeasureTheBorder) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(4).Bonus(1, 3, {1, 2}).Bonus(2, 2, {4}));
+    Position position(game, StandingBuilder(game).Own(1, {1, 2}, 3).Own(2, {3}, 3));
+    BotMain& bot = position.Init();
+    DistanceCalculator::CalculateDistanceToOpponentBonuses(*bot.VisibleMap);
+    DistanceCalculator::CalculateDistanceToOwnBonuses(*bot.VisibleMap);
+    DistanceCalculator::CalculateDistanceToBorder(bot, *bot.VisibleMap, *bot.VisibleMap);
+    EXPECT_EQ(position.T(4).DistanceToOpponentBonus, -1);
+    EXPECT_EQ(position.T(4).DistanceToOwnBonus, 2);
+    EXPECT_EQ(position.T(1).DistanceToBorder, 2);
+    EXPECT_EQ(position.T(3).DistanceToBorder, 0);
+}
+
+TEST(SearchBotMoves, KeepPhaseOrderAndMergeWhatSharesATerritoryOrAConnection) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3));
+    Position position(game, StandingBuilder(game).Own(1, {1, 2}, 5).Own(2, {3}, 5));
+    BotMain& bot = position.Init();
+    Moves moves;
+    const PlayerIDType me = bot.MyID();
+    moves.Add<BotOrderAttackTransfer>(me, &position.T(2), &position.T(3), Armies(3), "first");
+    moves.Add<BotOrderDeploy>(me, &position.T(2), 3);
+    moves.Add<BotOrderDeploy>(me, &position.T(1), 2);
+    moves.Add<BotOrderDeploy>(me, &position.T(2), 2);
+    auto second = moves.Add<BotOrderAttackTransfer>(me, &position.T(2), &position.T(3), Armies(4), "second");
+    second->Message = AttackMessage::Snipe;
+    moves.Add<BotOrderDeploy>(me, &position.T(1), 0);
+    moves.Add<BotOrderGeneric>(std::make_shared<GameOrderPlayCardOrderPriority>(CardInstanceIDType(), me));
+    ASSERT_EQ(moves.Orders.size(), 7u);
+    EXPECT_EQ(moves.Orders.front()->OccursInPhase(), TurnPhase::OrderPriorityCards);
+    EXPECT_EQ(moves.GetTotalDeployment(), 7);
+
+    MovesCleaner::CleanupMoves(bot, moves);
+    const OrderList orders = moves.Convert();
+    ASSERT_EQ(orders.size(), 4u);
+    EXPECT_EQ(orders[1]->As<GameOrderDeploy>().NumArmies, 5);
+    EXPECT_EQ(orders[2]->As<GameOrderDeploy>().DeployOn, Tid(1));
+    const auto& attack = orders[3]->As<GameOrderAttackTransfer>();
+    EXPECT_EQ(attack.NumArmies.NumArmies(), 7);
+    EXPECT_FALSE(attack.ByPercent);
+    EXPECT_EQ(moves.AttackTransfers().front()->Message, AttackMessage::Snipe);
+    EXPECT_EQ(position.T(3).IncomingMoves.size(), 1u);
+    EXPECT_EQ(position.T(2).Deployment.size(), 1u);
+}
+
+TEST(SearchBotTasks, TakeTerritoriesOnlyWithinTheWholeBudget) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3));
+    Position position(game, StandingBuilder(game).Own(1, {2}, 1));
+    BotMain& bot = position.Init();
+    const TerritoryRefs both{&position.T(1), &position.T(3)};
+    // Two neutral armies need 3 attackers each, and the one army at home can spare none.
+    const MovesPtr exact = TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(bot, 6, both, DeploymentType::Normal, "t");
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(exact->GetTotalDeployment(), 6);
+    ASSERT_EQ(exact->AttackTransfers().size(), 2u);
+    EXPECT_EQ(exact->AttackTransfers().back()->Armies.NumArmies(), 3);
+    EXPECT_FALSE(TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(bot, 5, both, DeploymentType::Normal, "t"));
+    EXPECT_TRUE(TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(bot, -1, both, DeploymentType::Normal, "t"));
+    EXPECT_TRUE(TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(bot, 0, {}, DeploymentType::Normal, "t"));
+}
+
+TEST(SearchBotTasks, BreakForTheLargestAssumedDeploymentThatFits) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3));
+    Position position(game, StandingBuilder(game).Own(1, {1}, 1).Own(2, {2}, 2));
+    BotMain& bot = position.Init();
+    BotTerritory& target = position.T(2);
+    MovesCommitter::CommittPlaceArmiesMove(std::make_shared<BotOrderDeploy>(Pid(2), &target, 1), DeploymentType::Normal);
+    MovesCommitter::CommittPlaceArmiesMove(std::make_shared<BotOrderDeploy>(Pid(2), &target, 3),
+                                           DeploymentType::Conservative);
+    // The assumed counts run from 3 to 5, and each adds to the 2 there: 5, 6 and 7 defenders need 9, 10 and 12.
+    const MovesPtr plan = BreakTerritoryTask::CalculateBreakTerritoryTask(bot, target, 10, DeploymentType::Normal,
+                                                                          DeploymentType::Conservative, "t");
+    ASSERT_EQ(plan->AttackTransfers().size(), 1u);
+    EXPECT_EQ(plan->AttackTransfers().front()->Armies.NumArmies(), 10);
+    EXPECT_EQ(plan->GetTotalDeployment(), 10);
+    // Not even the smallest fits: an empty plan, not none.
+    EXPECT_TRUE(BreakTerritoryTask::CalculateBreakTerritoryTask(bot, target, 2, DeploymentType::Normal,
+                                                                DeploymentType::Conservative, "t")
+                    ->Orders.empty());
+}
+
+TEST(SearchBotTasks, DefendOnlyWhereTheDefenceCanBeAffordedButIsNeeded) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3));
+    Position position(game, StandingBuilder(game).Own(1, {1, 2}, 2).Own(2, {3}, 12));
+    BotMain& bot = position.Init();
+    BotTerritory& front = position.T(2);
+    // 11 armies can leave next door; less the income of 5, they kill 0.6 x 6, rounded to 4, so 3 more are needed.
+    const MovesPtr defence = DefendTerritoryTask::CalculateDefendTerritoryTask(bot, front, 3, false, DeploymentType::Normal,
+                                                                               DeploymentType::Normal);
+    EXPECT_FALSE(defence) << "defensible at every step, so nothing to answer";
+    MovesCommitter::CommittPlaceArmiesMove(std::make_shared<BotOrderDeploy>(Pid(2), &position.T(3), 5),
+                                           DeploymentType::Conservative);
+    // Each army more of the cautious guess needs one more here: 4 fit, 5 do not.
+    const MovesPtr stepped = DefendTerritoryTask::CalculateDefendTerritoryTask(
+        bot, front, 4, false, DeploymentType::Normal, DeploymentType::Conservative);
+    ASSERT_TRUE(stepped);
+    EXPECT_EQ(stepped->GetTotalDeployment(), 4);
+    const MovesPtr hopeless = DefendTerritoryTask::CalculateDefendTerritoryTask(bot, front, 2, false, DeploymentType::Normal,
+                                                                                DeploymentType::Normal);
+    ASSERT_TRUE(hopeless);
+    EXPECT_TRUE(hopeless->Orders.empty());
+}
+
+TEST(SearchBotValues, AttackValueGrowsOnEveryPassWithoutWrapping) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3).Bonus(1, 5, {3}));
+    Position position(game, StandingBuilder(game).Own(1, {2}, 3).Own(2, {3}, 3));
+    BotMain& bot = position.Init();
+    int previous = 0;
+    for (int pass = 0; pass < 6; ++pass) {
+        TerritoryValueCalculator::CalculateTerritoryValues(bot, *bot.VisibleMap, *bot.VisibleMap);
+        EXPECT_GE(position.T(3).AttackTerritoryValue, previous) << "pass " << pass;
+        previous = position.T(3).AttackTerritoryValue;
+    }
+    EXPECT_GE(previous, 4 * 5'000'000);
+    EXPECT_EQ(previous, std::numeric_limits<int>::max());
+}
+
+TEST(SearchBotEntry, CountsATeammatesCardOnceAndSkipsMissingOrders) {
+    const GameZk game = GameBuilder(MapBuilder::Line(3)).Player(1, 0).AI(3, 0).AI(2).TurnsPlayed(1);
+    Position position(game, StandingBuilder(game).Own(1, {1}, 3).Own(2, {3}, 3));
+    const CardInstance card{.ID = CardInstanceIDType(Guid::NewGuid()), .CardID = CardType::Reinforcement.CardID,
+                            .Armies = 5};
+    position.Cards = {card};
+    position.Teammates[Pid(3)].Orders =
+        OrderList{std::make_shared<GameOrderPlayCardReinforcement>(card.ID, Pid(3)),
+                  std::make_shared<GameOrderDiscard>(Pid(3), card.ID)};
+    position.Teammates[Pid(4)];
+    BotMain& bot = position.Init();
+    EXPECT_EQ(bot.CardsPlayedByTeammates.size(), 1u);
+    EXPECT_TRUE(bot.Cards_.GetCards(CardTypes::Reinforcement).empty());
+    EXPECT_TRUE(bot.IsTeammate(Pid(3)));
+    EXPECT_EQ(bot.Opponents(), std::vector{Pid(2)});
+}
+
+TEST(SearchBotEntry, TakesFoggedTerritoriesToBeAsTheDistributionLeftThem) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(4), [](GameSettings& s) { s.InitialNonDistributionArmies = 7; });
+    GameStanding distribution = StandingBuilder(game).Own(1, {1}, 4).Fog({3, 4});
+    distribution.Territories.at(Tid(4)).OwnerPlayerID = TerritoryStanding::AvailableForDistribution;
+    Position position(game, StandingBuilder(game).Own(1, {1}, 4).Fog({3, 4}));
+    position.Distribution = distribution;
+    BotMain& bot = position.Init();
+    StatelessFogRemover::RemoveFog(bot);
+    EXPECT_TRUE(position.T(3).IsNeutral());
+    EXPECT_EQ(position.T(3).Armies.NumArmies(), 7);
+    EXPECT_EQ(position.T(4).Armies.NumArmies(), game.LinkedSettings().InitialNeutralsInDistribution);
+}
+
+TEST(SearchBotEntry, SaysWhichRulesItCannotPlay) {
+    GameSettings settings;
+    settings.OneArmyStandsGuard = true;
+    settings.FogLevel = GameFogLevel::ModerateFog;
+    std::string whyNot;
+    const BotMain bot;
+    EXPECT_FALSE(bot.SupportsSettings(settings, whyNot));
+    EXPECT_EQ(whyNot, "This bot only works in no fog, normal fog, or light fog.\n");
+    settings.FogLevel = GameFogLevel::LightFog;
+    settings.LocalDeployments = true;
+    settings.OneArmyStandsGuard = false;
+    EXPECT_FALSE(bot.SupportsSettings(settings, whyNot));
+    EXPECT_EQ(whyNot,
+              "This bot does not support Local Deployments\n"
+              "This bot does not support games without One Army Stands Guard\n");
+    settings.SetCard(CardGameReinforcement(1, 1, 1, 0, ReinforcementCardMode::Fixed, 0, 5));
+    EXPECT_TRUE(bot.RecommendsSettings(settings, whyNot));
+    EXPECT_EQ(whyNot, "");
+}
+
+TEST(SearchBotTurn, DeploysItsWholeIncomeAndPlaysItsReinforcementCard) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(6).Bonus(1, 3, {1, 2}).Bonus(2, 2, {5, 6}));
+    Position position(game, StandingBuilder(game).Own(1, {1, 2}, 4).Own(2, {5, 6}, 4));
+    const CardInstance card{.ID = CardInstanceIDType(Guid::NewGuid()), .CardID = CardType::Reinforcement.CardID,
+                            .Armies = 4};
+    position.Cards = {card};
+    const OrderList orders = position.Bot.GetOrders(position.View());
+    int deployed = 0;
+    int plays = 0;
+    for (const OrderPtr& order : orders) {
+        if (const auto* deploy = order->TryAs<GameOrderDeploy>()) {
+            deployed += deploy->NumArmies;
+            EXPECT_EQ(position.Standing.Territories.at(deploy->DeployOn).OwnerPlayerID, Pid(1));
+        }
+        plays += order->TryAs<GameOrderPlayCardReinforcement>() ? 1 : 0;
+    }
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(deployed, 5 + 3 + 4);
+}
+
+}  // namespace
+}  // namespace quorvel::test
