@@ -77,8 +77,8 @@ OrderList BotMain::GetOrders(const BotView& view) {
 }
 
 bool BotMain::SupportsSettings(const GameSettingsBase& settings, std::string& whyNot) const {
-    const bool understoodFog = settings.FogLevel == GameFogLevel::NoFog || settings.FogLevel == GameFogLevel::LightFog ||
-                               settings.FogLevel == GameFogLevel::Foggy;
+    const bool understoodFog = settings.FogLevel == GameFogLevel::NoFog ||
+                               settings.FogLevel == GameFogLevel::LightFog || settings.FogLevel == GameFogLevel::Foggy;
     return SettingsAdvice(settings)
         .Warn(settings.CommerceGame(), SettingsAdvice::kNoCommerce)
         .Warn(settings.LocalDeployments, "This bot does not support Local Deployments")

@@ -27,7 +27,10 @@ struct Position {
     Position(GameZk game, GameStanding standing) : Game(std::move(game)), Standing(std::move(standing)) {}
 
     BotView View() {
-        BotView view{.Game = Game, .Settings = Game.LinkedSettings(), .Map = Game.LinkedMap(), .PlayerID = Pid(1),
+        BotView view{.Game = Game,
+                     .Settings = Game.LinkedSettings(),
+                     .Map = Game.LinkedMap(),
+                     .PlayerID = Pid(1),
                      .Standing = Standing};
         view.DistributionStanding = Distribution ? &*Distribution : nullptr;
         view.PreviousTurnStanding = &Standing;
@@ -46,7 +49,8 @@ struct Position {
     BotTerritory& T(int id) { return Bot.VisibleMap->Territory(Tid(id)); }
 };
 
-GameZk TwoPlayers(MapDetails map, const std::function<void(GameSettings&)>& rules = [](GameSettings&) {}) {
+GameZk TwoPlayers(
+    MapDetails map, const std::function<void(GameSettings&)>& rules = [](GameSettings&) {}) {
     return GameBuilder(std::move(map)).Player(1).AI(2).TurnsPlayed(1).Settings([&](GameSettings& settings) {
         settings.OneArmyStandsGuard = true;
         rules(settings);
@@ -157,13 +161,16 @@ TEST(SearchBotTasks, TakeTerritoriesOnlyWithinTheWholeBudget) {
     BotMain& bot = position.Init();
     const TerritoryRefs both{&position.T(1), &position.T(3)};
     // Two neutral armies need 3 attackers each, and the one army at home can spare none.
-    const MovesPtr exact = TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(bot, 6, both, DeploymentType::Normal, "t");
+    const MovesPtr exact =
+        TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(bot, 6, both, DeploymentType::Normal, "t");
     ASSERT_TRUE(exact);
     EXPECT_EQ(exact->GetTotalDeployment(), 6);
     ASSERT_EQ(exact->AttackTransfers().size(), 2u);
     EXPECT_EQ(exact->AttackTransfers().back()->Armies.NumArmies(), 3);
-    EXPECT_FALSE(TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(bot, 5, both, DeploymentType::Normal, "t"));
-    EXPECT_TRUE(TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(bot, -1, both, DeploymentType::Normal, "t"));
+    EXPECT_FALSE(
+        TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(bot, 5, both, DeploymentType::Normal, "t"));
+    EXPECT_TRUE(
+        TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(bot, -1, both, DeploymentType::Normal, "t"));
     EXPECT_TRUE(TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(bot, 0, {}, DeploymentType::Normal, "t"));
 }
 
@@ -172,7 +179,8 @@ TEST(SearchBotTasks, BreakForTheLargestAssumedDeploymentThatFits) {
     Position position(game, StandingBuilder(game).Own(1, {1}, 1).Own(2, {2}, 2));
     BotMain& bot = position.Init();
     BotTerritory& target = position.T(2);
-    MovesCommitter::CommittPlaceArmiesMove(std::make_shared<BotOrderDeploy>(Pid(2), &target, 1), DeploymentType::Normal);
+    MovesCommitter::CommittPlaceArmiesMove(std::make_shared<BotOrderDeploy>(Pid(2), &target, 1),
+                                           DeploymentType::Normal);
     MovesCommitter::CommittPlaceArmiesMove(std::make_shared<BotOrderDeploy>(Pid(2), &target, 3),
                                            DeploymentType::Conservative);
     // The assumed counts run from 3 to 5, and each adds to the 2 there: 5, 6 and 7 defenders need 9, 10 and 12.
@@ -193,8 +201,8 @@ TEST(SearchBotTasks, DefendOnlyWhereTheDefenceCanBeAffordedButIsNeeded) {
     BotMain& bot = position.Init();
     BotTerritory& front = position.T(2);
     // 11 armies can leave next door; less the income of 5, they kill 0.6 x 6, rounded to 4, so 3 more are needed.
-    const MovesPtr defence = DefendTerritoryTask::CalculateDefendTerritoryTask(bot, front, 3, false, DeploymentType::Normal,
-                                                                               DeploymentType::Normal);
+    const MovesPtr defence = DefendTerritoryTask::CalculateDefendTerritoryTask(
+        bot, front, 3, false, DeploymentType::Normal, DeploymentType::Normal);
     EXPECT_FALSE(defence) << "defensible at every step, so nothing to answer";
     MovesCommitter::CommittPlaceArmiesMove(std::make_shared<BotOrderDeploy>(Pid(2), &position.T(3), 5),
                                            DeploymentType::Conservative);
@@ -203,8 +211,8 @@ TEST(SearchBotTasks, DefendOnlyWhereTheDefenceCanBeAffordedButIsNeeded) {
         bot, front, 4, false, DeploymentType::Normal, DeploymentType::Conservative);
     ASSERT_TRUE(stepped);
     EXPECT_EQ(stepped->GetTotalDeployment(), 4);
-    const MovesPtr hopeless = DefendTerritoryTask::CalculateDefendTerritoryTask(bot, front, 2, false, DeploymentType::Normal,
-                                                                                DeploymentType::Normal);
+    const MovesPtr hopeless = DefendTerritoryTask::CalculateDefendTerritoryTask(
+        bot, front, 2, false, DeploymentType::Normal, DeploymentType::Normal);
     ASSERT_TRUE(hopeless);
     EXPECT_TRUE(hopeless->Orders.empty());
 }
@@ -226,12 +234,11 @@ TEST(SearchBotValues, AttackValueGrowsOnEveryPassWithoutWrapping) {
 TEST(SearchBotEntry, CountsATeammatesCardOnceAndSkipsMissingOrders) {
     const GameZk game = GameBuilder(MapBuilder::Line(3)).Player(1, 0).AI(3, 0).AI(2).TurnsPlayed(1);
     Position position(game, StandingBuilder(game).Own(1, {1}, 3).Own(2, {3}, 3));
-    const CardInstance card{.ID = CardInstanceIDType(Guid::NewGuid()), .CardID = CardType::Reinforcement.CardID,
-                            .Armies = 5};
+    const CardInstance card{
+        .ID = CardInstanceIDType(Guid::NewGuid()), .CardID = CardType::Reinforcement.CardID, .Armies = 5};
     position.Cards = {card};
-    position.Teammates[Pid(3)].Orders =
-        OrderList{std::make_shared<GameOrderPlayCardReinforcement>(card.ID, Pid(3)),
-                  std::make_shared<GameOrderDiscard>(Pid(3), card.ID)};
+    position.Teammates[Pid(3)].Orders = OrderList{std::make_shared<GameOrderPlayCardReinforcement>(card.ID, Pid(3)),
+                                                  std::make_shared<GameOrderDiscard>(Pid(3), card.ID)};
     position.Teammates[Pid(4)];
     BotMain& bot = position.Init();
     EXPECT_EQ(bot.CardsPlayedByTeammates.size(), 1u);
@@ -276,8 +283,8 @@ TEST(SearchBotEntry, SaysWhichRulesItCannotPlay) {
 TEST(SearchBotTurn, DeploysItsWholeIncomeAndPlaysItsReinforcementCard) {
     const GameZk game = TwoPlayers(MapBuilder::Line(6).Bonus(1, 3, {1, 2}).Bonus(2, 2, {5, 6}));
     Position position(game, StandingBuilder(game).Own(1, {1, 2}, 4).Own(2, {5, 6}, 4));
-    const CardInstance card{.ID = CardInstanceIDType(Guid::NewGuid()), .CardID = CardType::Reinforcement.CardID,
-                            .Armies = 4};
+    const CardInstance card{
+        .ID = CardInstanceIDType(Guid::NewGuid()), .CardID = CardType::Reinforcement.CardID, .Armies = 4};
     position.Cards = {card};
     const OrderList orders = position.Bot.GetOrders(position.View());
     int deployed = 0;

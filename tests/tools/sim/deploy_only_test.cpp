@@ -16,9 +16,8 @@ TEST_P(EveryBotAgainstDeploys, WinsEveryGame) {
     std::ostringstream out;
     std::ostringstream errors;
     const std::string bot = EnumName(GetParam());
-    const int status = sim::Run(Split("--template 11 --seed 7 --games 3 --max-turns 150 --opponent DeployOnly --bot " + bot,
-                                      " "),
-                                out, errors);
+    const int status = sim::Run(
+        Split("--template 11 --seed 7 --games 3 --max-turns 150 --opponent DeployOnly --bot " + bot, " "), out, errors);
     ASSERT_EQ(status, EXIT_SUCCESS) << errors.str();
     std::vector<std::string> lines = Split(out.str(), "\n");
     lines.pop_back();

@@ -71,8 +71,9 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     try {
         const Options options = ParseOptions(arguments);
         LoadModFolders(options.Mods);
-        const Contestants contestants{makerOf(options.HumanBot),
-                                      options.OpponentOnlyDeploys ? BotMaker(MakeDeployOnlyBot) : makerOf(options.Opponent)};
+        const Contestants contestants{makerOf(options.HumanBot), options.OpponentOnlyDeploys
+                                                                     ? BotMaker(MakeDeployOnlyBot)
+                                                                     : makerOf(options.Opponent)};
         for (int played = 0; played < options.Games; ++played) {
             out << PlayOneGame(options, std::int64_t{options.Seed} + played, contestants) << std::endl;
         }

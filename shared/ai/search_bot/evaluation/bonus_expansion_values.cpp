@@ -32,7 +32,8 @@ double GetExpansionValue(BotMain& state, BotBonus& bonus, bool useNeighborBonusF
     }
     const double ratio = GetIncomeCostsRatio(state, bonus);
     const int countered = static_cast<int>(bonus.GetOwnedTerritoriesBorderingOpponent().size());
-    const int rivals = static_cast<int>(std::ranges::count_if(bonus.GetNeighborBonuses(), &BotBonus::ContainsOpponentPresence));
+    const int rivals =
+        static_cast<int>(std::ranges::count_if(bonus.GetNeighborBonuses(), &BotBonus::ContainsOpponentPresence));
     double sum = GetNeutralArmiesFactor(bonus.NeutralArmies().DefensePower()) + GetTerritoryFactor(Size(bonus)) +
                  GetImmediatelyCounteredTerritoryFactor(countered) +
                  GetAllCounteredTerritoryFactor(GetCounteredTerritories(state, bonus, state.MyID())) +
@@ -56,8 +57,9 @@ double GetIncomeCostsRatio(BotMain& state, const BotBonus& bonus) {
             kills += RoundHalfEven(settings.DefenseKillRate * territory->Armies.DefensePower());
         }
     }
-    const double cost = TerritoryMultiplicator * territories + NeutralKillsMultiplicator * kills +
-                        NeutralsMultiplicator * (neutrals + SaturatingMultiply(pickable, settings.InitialNeutralsInDistribution));
+    const double cost =
+        TerritoryMultiplicator * territories + NeutralKillsMultiplicator * kills +
+        NeutralsMultiplicator * (neutrals + SaturatingMultiply(pickable, settings.InitialNeutralsInDistribution));
     // A bonus without territories costs nothing and is worth nothing to expand into.
     return cost > 0 ? bonus.Amount() * 100000.0 / cost : 0;
 }

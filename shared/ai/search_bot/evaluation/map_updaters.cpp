@@ -49,7 +49,8 @@ void GuessOpponentDeployment(BotMain& state, PlayerIDType opponentID) {
     }
     const int income = state.GetGuessedOpponentIncome(opponentID, *state.VisibleMap);
     for (BotTerritory* territory : territories) {
-        const BotTerritory* before = state.LastVisibleMapX ? state.LastVisibleMapX->FindTerritory(territory->ID) : nullptr;
+        const BotTerritory* before =
+            state.LastVisibleMapX ? state.LastVisibleMapX->FindTerritory(territory->ID) : nullptr;
         int armies = 0;
         if (before && before->IsVisible() && before->OwnerPlayerID == opponentID) {
             armies = HasDeploymentReasonDisapeared(*before, *territory)

@@ -28,6 +28,6 @@ void UpdateMap(BotMain& state);
 namespace ExpansionMapUpdater {
 /// Replaces the expansion map: the neutrals that the planned attacks take count as ours.
 void UpdateExpansionMap(BotMain& state);
-}
+}  // namespace ExpansionMapUpdater
 
 }  // namespace quorvel::Veduridevev

@@ -22,9 +22,8 @@ std::vector<TerritoryIDType> PicksEvaluator::GetPicks(BotMain& state) {
     for (const GamePlayer& player : Values(*state.Players)) {
         playing += player.State == GamePlayerState::Playing ? 1 : 0;
     }
-    const int wanted = settings.LimitDistributionTerritories == 0
-                           ? static_cast<int>(state.Map->Territories.size())
-                           : settings.LimitDistributionTerritories * playing;
+    const int wanted = settings.LimitDistributionTerritories == 0 ? static_cast<int>(state.Map->Territories.size())
+                                                                  : settings.LimitDistributionTerritories * playing;
 
     std::vector<TerritoryIDType> candidates;
     for (const auto& [id, territory] : state.DistributionStanding->Territories) {

@@ -11,14 +11,10 @@ namespace {
 
 int DistanceBonus(int distance) {
     switch (distance) {
-        case 1:
-            return 30;
-        case 2:
-            return 20;
-        case 3:
-            return 10;
-        default:
-            return 0;
+        case 1: return 30;
+        case 2: return 20;
+        case 3: return 10;
+        default: return 0;
     }
 }
 
@@ -111,7 +107,8 @@ bool IsBonusAlreadyFlanked(const BotBonus& opponentBonus) {
     HashSet<TerritoryIDType> seen;
     for (const BotTerritory* ours : opponentBonus.GetOwnedNeighborTerritories()) {
         for (const BotTerritory* theirs : ours->GetOpponentNeighbors()) {
-            if (std::ranges::find(theirs->Details().PartOfBonuses, opponentBonus.ID) != theirs->Details().PartOfBonuses.end()) {
+            if (std::ranges::find(theirs->Details().PartOfBonuses, opponentBonus.ID) !=
+                theirs->Details().PartOfBonuses.end()) {
                 seen.insert(theirs->ID);
             }
         }
@@ -139,7 +136,8 @@ void CalculateDefenseTerritoryValue(BotMain& state, const BotTerritory& territor
             value = Add(value, 1);
         }
     }
-    mapToWriteIn.Territory(territory.ID).DefenceTerritoryValue = SaturateToInt(std::int64_t{DEFENSE_ADJUSTMENT_FACTOR} * value);
+    mapToWriteIn.Territory(territory.ID).DefenceTerritoryValue =
+        SaturateToInt(std::int64_t{DEFENSE_ADJUSTMENT_FACTOR} * value);
 }
 
 void CalculateAttackTerritoryValue(BotMain& state, const BotTerritory& territory, BotMap& mapToWriteIn) {
@@ -176,7 +174,8 @@ void CalculateAttackTerritoryValue(BotMain& state, const BotTerritory& territory
             value = Add(value, std::int64_t{weight} * bonus->Amount());
         }
     }
-    mapToWriteIn.Territory(territory.ID).AttackTerritoryValue = SaturateToInt(std::int64_t{ATTACK_ADJUSTMENT_FACTOR} * value);
+    mapToWriteIn.Territory(territory.ID).AttackTerritoryValue =
+        SaturateToInt(std::int64_t{ATTACK_ADJUSTMENT_FACTOR} * value);
 }
 
 bool IsOwnedBorderTerritory(const BotMain& state, TerritoryIDType territoryId) {

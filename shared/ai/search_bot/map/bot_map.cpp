@@ -87,7 +87,8 @@ TerritoryRefs BotTerritory::GetNeighborsWithinSameBonus() const {
     if (_bonuses.empty()) {
         return {};
     }
-    return Where(_neighbors, [this](const BotTerritory& t) { return !t._bonuses.empty() && t._bonuses[0] == _bonuses[0]; });
+    return Where(_neighbors,
+                 [this](const BotTerritory& t) { return !t._bonuses.empty() && t._bonuses[0] == _bonuses[0]; });
 }
 
 namespace {
@@ -98,7 +99,8 @@ int BordersToBonuses(const BotTerritory& territory, bool (BotBonus::*owned)() co
         const bool sharesBonus = std::ranges::any_of(neighbor->Bonuses(), [&](const BotBonus* bonus) {
             return std::ranges::find(territory.Bonuses(), bonus) != territory.Bonuses().end();
         });
-        if (!sharesBonus && std::ranges::any_of(neighbor->Bonuses(), [&](const BotBonus* b) { return (b->*owned)(); })) {
+        if (!sharesBonus &&
+            std::ranges::any_of(neighbor->Bonuses(), [&](const BotBonus* b) { return (b->*owned)(); })) {
             ++count;
         }
     }
@@ -121,12 +123,9 @@ std::vector<DeployPtr>& BotTerritory::GetDeployment(DeploymentType type) {
 
 const std::vector<DeployPtr>& BotTerritory::GetDeployment(DeploymentType type) const {
     switch (type) {
-        case DeploymentType::Null:
-            return NullDeployment;
-        case DeploymentType::Normal:
-            return Deployment;
-        case DeploymentType::Conservative:
-            return ConservativeDeployment;
+        case DeploymentType::Null: return NullDeployment;
+        case DeploymentType::Normal: return Deployment;
+        case DeploymentType::Conservative: return ConservativeDeployment;
     }
     throw std::runtime_error("DeploymentType");
 }
@@ -209,7 +208,8 @@ int BotTerritory::getOwnKills(int ownAttackingArmies, int opponentDefendingArmie
 int BotTerritory::getNeededBreakArmies(int opponentDefendingArmies) const {
     const double rate = BotState().Settings->OffenseKillRate;
     // A kill rate of 0 breaks nothing, and the bot then asks for more armies than any player has.
-    const int needed = rate > 0 ? RoundHalfEven((opponentDefendingArmies - 0.5) / rate) : std::numeric_limits<int>::max();
+    const int needed =
+        rate > 0 ? RoundHalfEven((opponentDefendingArmies - 0.5) / rate) : std::numeric_limits<int>::max();
     if (getOwnKills(needed, opponentDefendingArmies) < opponentDefendingArmies) {
         return SaturatingAdd(needed, 1);
     }
@@ -510,7 +510,8 @@ TerritoryRefs BotMap::CopyTerritories(const TerritoryRefs& otherMapTerritories) 
 }
 
 TerritoryRefs BotMap::SortTerritoriesDistanceToBorder(const TerritoryRefs& inTerritories) {
-    return SelectionSort(inTerritories, [](const BotTerritory* t) { return -static_cast<std::int64_t>(t->DistanceToBorder); });
+    return SelectionSort(inTerritories,
+                         [](const BotTerritory* t) { return -static_cast<std::int64_t>(t->DistanceToBorder); });
 }
 
 TerritoryRefs BotMap::GetOrderedListOfTerritoriesByIdleArmies(const TerritoryRefs& terrs) {

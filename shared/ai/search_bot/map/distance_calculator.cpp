@@ -109,12 +109,14 @@ BotTerritory* GetClosestNeighborToTargetTerritories(BotTerritory& inTerritory,
 
 void CalculateDistanceToBorder(BotMain& state, BotMap& mapToWriteIn, const BotMap& mapToUse) {
     const PlayerIDType me = state.MyID();
-    Write(mapToUse, mapToWriteIn, Where(mapToUse.Territories(), [&](const BotTerritory& t) { return t.OwnerPlayerID != me; }),
-          nullptr, &BotTerritory::DistanceToBorder);
+    Write(mapToUse, mapToWriteIn,
+          Where(mapToUse.Territories(), [&](const BotTerritory& t) { return t.OwnerPlayerID != me; }), nullptr,
+          &BotTerritory::DistanceToBorder);
 }
 
 void CalculateDirectDistanceToOpponentTerritories(const BotMap& mapToUse, BotMap& mapToWriteIn) {
-    Write(mapToUse, mapToWriteIn, mapToUse.AllOpponentTerritories(), nullptr, &BotTerritory::DirectDistanceToOpponentBorder);
+    Write(mapToUse, mapToWriteIn, mapToUse.AllOpponentTerritories(), nullptr,
+          &BotTerritory::DirectDistanceToOpponentBorder);
 }
 
 void CalculateDistanceToOpponentBonuses(BotMap& mapToUse) {
@@ -157,9 +159,8 @@ void CalculateDistanceToImportantExpansionTerritories(const BotMap& mapToUse, Bo
 
 void CalculateDistanceToHighlyImportantExpansionTerritories(const BotMap& mapToUse, BotMap& mapToWriteIn) {
     const TerritoryRefs targets = Where(mapToUse.GetNeutralTerritories(), [](const BotTerritory& t) {
-        return std::ranges::any_of(t.Bonuses(), [](BotBonus* b) {
-            return b->ExpansionValueCategory == 1 && b->GetExpansionValue() > 99;
-        });
+        return std::ranges::any_of(
+            t.Bonuses(), [](BotBonus* b) { return b->ExpansionValueCategory == 1 && b->GetExpansionValue() > 99; });
     });
     const TerritoryRefs blocked = mapToUse.AllOpponentTerritories();
     Write(mapToUse, mapToWriteIn, targets, &blocked, &BotTerritory::DistanceToHighlyImportantSpot);

@@ -25,7 +25,8 @@ TurnPhase BotOrderGeneric::OccursInPhase() const {
 
 void Moves::AddOrder(BotOrderPtr orderToAdd) {
     const TurnPhase phase = orderToAdd->OccursInPhase();
-    const auto later = std::ranges::find_if(Orders, [&](const BotOrderPtr& order) { return order->OccursInPhase() > phase; });
+    const auto later =
+        std::ranges::find_if(Orders, [&](const BotOrderPtr& order) { return order->OccursInPhase() > phase; });
     Orders.insert(later, std::move(orderToAdd));
 }
 

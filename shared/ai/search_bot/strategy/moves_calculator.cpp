@@ -177,8 +177,7 @@ void MovesCalculator::CalculateXBonusMoves(Moves& moves, DeploymentType lower, D
                     result = PreventBonusTask::CalculatePreventBonusTask(_state, *bonus,
                                                                          *bonus->PreventTakeOverOpponent, free, lower);
                     break;
-                default:
-                    throw std::runtime_error("Unexpected plan");
+                default: throw std::runtime_error("Unexpected plan");
             }
             if (result) {
                 CommitAndMerge(moves, result);
@@ -191,7 +190,8 @@ void MovesCalculator::CalculateXBonusMoves(Moves& moves, DeploymentType lower, D
 
 void MovesCalculator::CalculateSnipeBonusMoves(Moves& moves) {
     const int free = FreeDeployment(moves);
-    BotBonus* bonus = PreventOpponentExpandBonusTask::GetBestBonusToPrevent(_state, *_state.VisibleMap, *_state.WorkingMap);
+    BotBonus* bonus =
+        PreventOpponentExpandBonusTask::GetBestBonusToPrevent(_state, *_state.VisibleMap, *_state.WorkingMap);
     if (bonus) {
         CommitAndMerge(moves, PreventOpponentExpandBonusTask::CalculatePreventOpponentExpandBonusTaskk(
                                   _state, *bonus, free, *_state.WorkingMap));
@@ -202,12 +202,9 @@ void MovesCalculator::CalculateNoPlanBreakDefendMoves(Moves& moves, bool low, bo
                                                       DeploymentType lower, DeploymentType upper) {
     const auto selected = [&](int value) {
         switch (ImportanceOf(value)) {
-            case Importance::Low:
-                return low;
-            case Importance::Medium:
-                return medium;
-            case Importance::High:
-                return high;
+            case Importance::Low: return low;
+            case Importance::Medium: return medium;
+            case Importance::High: return high;
         }
         return false;
     };
@@ -255,7 +252,8 @@ void MovesCalculator::CalculateJoinInAttacksMoves(Moves& moves) {
 }
 
 void MovesCalculator::CalculateNoPlanCleanupMoves(Moves& moves) {
-    CommitAndMerge(moves, NoPlanCleanupTask::CalculateNoPlanCleanupDeploymentTask(_state, FreeDeployment(moves), moves));
+    CommitAndMerge(moves,
+                   NoPlanCleanupTask::CalculateNoPlanCleanupDeploymentTask(_state, FreeDeployment(moves), moves));
     CalculateMoveIdleArmiesMoves(moves);
     ExpansionMapUpdater::UpdateExpansionMap(_state);
     DistanceCalculator::CalculateDistanceToOpponentBorderCare3(*_state.ExpansionMap, *_state.VisibleMap);

@@ -14,7 +14,8 @@ public:
 
     void CalculateMoves();
 
-    void CalculateXBonusMoves(Moves& moves, DeploymentType lowerBoundConservative, DeploymentType upperBoundConservative);
+    void CalculateXBonusMoves(Moves& moves, DeploymentType lowerBoundConservative,
+                              DeploymentType upperBoundConservative);
     void CalculateSnipeBonusMoves(Moves& moves);
     void CalculateNoPlanBreakDefendMoves(Moves& moves, bool lowImportance, bool mediumImportance, bool highImportance,
                                          DeploymentType lowerConservative, DeploymentType upperConservative);

@@ -79,25 +79,14 @@ std::vector<BotOrderPtr> MovesScheduler::GetSortedDeployment(const std::vector<B
 }
 
 void MovesScheduler::ClearMoves() {
-    for (MoveList* list : {&EarlyAttacks,
-                           &SupportMovesWhereOpponentMightBreak,
-                           &SupportMovesWhereOpponentMightGetAGoodAttack,
-                           &CrushingAttackMovesToSlipperyTerritories,
-                           &SupportMovesWhereOpponentMightAttack,
-                           &DelayAttackMoves,
-                           &SafeAttackMovesWithGoodAttack,
-                           &NormalSupportMoves,
-                           &BigExpansionMovesNonAttack,
-                           &TransferMoves,
-                           &NonOpponentBorderingSmallExpansionMovesNonAttack,
-                           &OpponentBorderingSmallExpansionMovesNonAttack,
-                           &BigExpansionMovesWithAttack,
-                           &NonOpponentBorderingSmallExpansionMovesWithAttack,
-                           &OpponentBorderingSmallExpansionMovesWithAttack,
-                           &SafeAttackMovesWithPossibleBadAttack,
-                           &RiskyAttackMoves,
-                           &TransferingExpansionMoves,
-                           &SnipeMoves}) {
+    for (MoveList* list :
+         {&EarlyAttacks, &SupportMovesWhereOpponentMightBreak, &SupportMovesWhereOpponentMightGetAGoodAttack,
+          &CrushingAttackMovesToSlipperyTerritories, &SupportMovesWhereOpponentMightAttack, &DelayAttackMoves,
+          &SafeAttackMovesWithGoodAttack, &NormalSupportMoves, &BigExpansionMovesNonAttack, &TransferMoves,
+          &NonOpponentBorderingSmallExpansionMovesNonAttack, &OpponentBorderingSmallExpansionMovesNonAttack,
+          &BigExpansionMovesWithAttack, &NonOpponentBorderingSmallExpansionMovesWithAttack,
+          &OpponentBorderingSmallExpansionMovesWithAttack, &SafeAttackMovesWithPossibleBadAttack, &RiskyAttackMoves,
+          &TransferingExpansionMoves, &SnipeMoves}) {
         list->clear();
     }
 }
@@ -154,13 +143,12 @@ BotOrderPtr MovesScheduler::GetNextMove(const std::vector<BotOrderPtr>& unhandle
     if (!OrderDelayPlayed && !RiskyAttackMoves.empty()) {
         Append(semiSorted, _orderDelayCardPlays);
     }
-    for (const MoveList* list : {&DelayAttackMoves, &SafeAttackMovesWithGoodAttack, &NormalSupportMoves,
-                                 &BigExpansionMovesNonAttack, &TransferMoves,
-                                 &NonOpponentBorderingSmallExpansionMovesNonAttack,
-                                 &OpponentBorderingSmallExpansionMovesNonAttack, &BigExpansionMovesWithAttack,
-                                 &NonOpponentBorderingSmallExpansionMovesWithAttack,
-                                 &OpponentBorderingSmallExpansionMovesWithAttack, &TransferingExpansionMoves,
-                                 &SnipeMoves, &SafeAttackMovesWithPossibleBadAttack, &RiskyAttackMoves}) {
+    for (const MoveList* list :
+         {&DelayAttackMoves, &SafeAttackMovesWithGoodAttack, &NormalSupportMoves, &BigExpansionMovesNonAttack,
+          &TransferMoves, &NonOpponentBorderingSmallExpansionMovesNonAttack,
+          &OpponentBorderingSmallExpansionMovesNonAttack, &BigExpansionMovesWithAttack,
+          &NonOpponentBorderingSmallExpansionMovesWithAttack, &OpponentBorderingSmallExpansionMovesWithAttack,
+          &TransferingExpansionMoves, &SnipeMoves, &SafeAttackMovesWithPossibleBadAttack, &RiskyAttackMoves}) {
         Append(semiSorted, *list);
     }
     if (semiSorted.empty()) {
@@ -200,7 +188,8 @@ void MovesScheduler::FillMoveTypes(const std::vector<BotOrderPtr>& unhandledMove
             const bool exposed = CanOpponentAttackTerritory(to.OwnerPlayerID, *move->From);
             if (Power(*move) == 1) {
                 DelayAttackMoves.push_back(move);
-            } else if (!exposed && GetSlipperyOpponentTerritoryNumber(*move->To) >= 0 && IsProbablyCrushingMove(*move)) {
+            } else if (!exposed && GetSlipperyOpponentTerritoryNumber(*move->To) >= 0 &&
+                       IsProbablyCrushingMove(*move)) {
                 CrushingAttackMovesToSlipperyTerritories.push_back(move);
             } else if (!exposed && IsAlwaysGoodAttackMove(*move)) {
                 SafeAttackMovesWithGoodAttack.push_back(move);
@@ -259,7 +248,8 @@ MovePtr MovesScheduler::GetSubstituteMove(const BotOrderAttackTransfer& supportM
         if (candidate && candidate->To->ID == opponent.ID &&
             !CanOpponentAttackTerritory(opponent.OwnerPlayerID, *candidate->From) &&
             rate * Power(*candidate) > opponent.Armies.DefensePowerOr(10) +
-                                           _state.GetGuessedOpponentIncome(opponent.OwnerPlayerID, *_state.VisibleMap) + 3) {
+                                           _state.GetGuessedOpponentIncome(opponent.OwnerPlayerID, *_state.VisibleMap) +
+                                           3) {
             return candidate;
         }
     }
@@ -336,8 +326,9 @@ bool MovesScheduler::IsAlwaysGoodAttackMove(const BotOrderAttackTransfer& atm) c
     const BotTerritory& target = *atm.To;
     const GameSettings& settings = *_state.Settings;
     const int kills = RoundHalfEven(settings.OffenseKillRate * Power(atm));
-    const double defence = static_cast<double>(_state.GetGuessedOpponentIncome(target.OwnerPlayerID, *_state.VisibleMap)) +
-                           target.Armies.DefensePowerOr(10) + 3;
+    const double defence =
+        static_cast<double>(_state.GetGuessedOpponentIncome(target.OwnerPlayerID, *_state.VisibleMap)) +
+        target.Armies.DefensePowerOr(10) + 3;
     return kills >= RoundHalfEven(settings.DefenseKillRate * defence);
 }
 
@@ -349,8 +340,9 @@ bool MovesScheduler::IsBigExpansionStep(const BotOrderAttackTransfer& atm) const
 
 int MovesScheduler::GetSlipperyOpponentTerritoryNumber(const BotTerritory& slipperyOpponentTerritory) const {
     const BotTerritory& territory = slipperyOpponentTerritory;
-    const std::int64_t strength = std::int64_t{_state.GetGuessedOpponentIncome(territory.OwnerPlayerID, *_state.VisibleMap)} +
-                                  territory.Armies.AttackPowerOr(10) - _state.MustStandGuardOneOrZero();
+    const std::int64_t strength =
+        std::int64_t{_state.GetGuessedOpponentIncome(territory.OwnerPlayerID, *_state.VisibleMap)} +
+        territory.Armies.AttackPowerOr(10) - _state.MustStandGuardOneOrZero();
     const int threat = RoundHalfEven(_state.Settings->OffenseKillRate * static_cast<double>(strength));
     TerritoryRefs weak;
     for (BotTerritory* ours : territory.GetOwnedNeighbors()) {

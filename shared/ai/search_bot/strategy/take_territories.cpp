@@ -48,7 +48,8 @@ MovesPtr CalculateTakeTerritoriesTask(BotMain& state, int maxDeploymentArg, cons
 }
 
 MovesPtr CalculateOneStepExpandBonusTask(BotMain& state, int maxDeploymentArg, const BotBonus& bonus,
-                                         bool acceptStackOnly, const BotMap& workingMap, DeploymentType conservativeLevel) {
+                                         bool acceptStackOnly, const BotMap& workingMap,
+                                         DeploymentType conservativeLevel) {
     const int budget = maxDeploymentArg == kUnlimited ? kOneStepUnlimited : maxDeploymentArg;
     TerritoryRefs candidates = bonus.GetVisibleNeutralTerritories();
     std::erase_if(candidates, [&](const BotTerritory* t) { return workingMap.Territory(t->ID).IsOwned(); });
@@ -56,8 +57,8 @@ MovesPtr CalculateOneStepExpandBonusTask(BotMain& state, int maxDeploymentArg, c
         return nullptr;
     }
     BotTerritory* target = TerritoryValueCalculator::SortExpansionValue(candidates).front();
-    MovesPtr task = CalculateTakeTerritoriesTask(state, kUnlimited, {target}, conservativeLevel,
-                                                 "CalculateOneStepExpandBonusTask");
+    MovesPtr task =
+        CalculateTakeTerritoriesTask(state, kUnlimited, {target}, conservativeLevel, "CalculateOneStepExpandBonusTask");
     if (!task) {
         return nullptr;
     }

@@ -12,7 +12,8 @@ MovesPtr CalculateTakeTerritoriesTask(BotMain& state, int maxDeploymentArg, cons
                                       DeploymentType conservativeLevel, const std::string& attackSource);
 /// Takes the best neutral territory of the bonus, or, with `acceptStackOnly`, only gathers armies for it.
 MovesPtr CalculateOneStepExpandBonusTask(BotMain& state, int maxDeploymentArg, const BotBonus& bonus,
-                                         bool acceptStackOnly, const BotMap& workingMap, DeploymentType conservativeLevel);
+                                         bool acceptStackOnly, const BotMap& workingMap,
+                                         DeploymentType conservativeLevel);
 BotTerritory* GetBestNeighborTerritory(BotMain& state, const BotTerritory& missingTerritory,
                                        const Moves& madeExpansionDecisions, const TerritoryRefs& territoriesToTake);
 int GetMissingArmies(const BotTerritory& expandingTerritory, const BotTerritory& toBeTakenTerritory,

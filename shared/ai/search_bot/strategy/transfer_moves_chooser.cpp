@@ -76,11 +76,12 @@ BotTerritory* GetCloserTerritory(BotTerritory* territory1, BotTerritory* territo
         const auto b = key(*territory2);
         return a < b ? territory1 : b < a ? territory2 : nullptr;
     };
-    for (auto key : {+[](const BotTerritory& t) { return static_cast<std::int64_t>(GetAdjustedDistance(t)); },
-                     +[](const BotTerritory& t) { return static_cast<std::int64_t>(t.DistanceToImportantOpponentBorder); },
-                     +[](const BotTerritory& t) { return static_cast<std::int64_t>(t.DistanceToOpponentBorder); },
-                     +[](const BotTerritory& t) { return static_cast<std::int64_t>(t.DistanceToHighlyImportantSpot); },
-                     +[](const BotTerritory& t) { return static_cast<std::int64_t>(t.DistanceToImportantSpot); }}) {
+    for (auto key :
+         {+[](const BotTerritory& t) { return static_cast<std::int64_t>(GetAdjustedDistance(t)); },
+          +[](const BotTerritory& t) { return static_cast<std::int64_t>(t.DistanceToImportantOpponentBorder); },
+          +[](const BotTerritory& t) { return static_cast<std::int64_t>(t.DistanceToOpponentBorder); },
+          +[](const BotTerritory& t) { return static_cast<std::int64_t>(t.DistanceToHighlyImportantSpot); },
+          +[](const BotTerritory& t) { return static_cast<std::int64_t>(t.DistanceToImportantSpot); }}) {
         if (BotTerritory* closer = compare(key)) {
             return closer;
         }
@@ -93,7 +94,8 @@ BotTerritory* GetCloserTerritory(BotTerritory* territory1, BotTerritory* territo
 
 int GetAdjustedDistance(const BotTerritory& territory) {
     // The distances are the largest `int` where nothing is reached; the additions must not wrap.
-    return std::min({SaturatingAdd(territory.DistanceToUnimportantSpot, 6), SaturatingAdd(territory.DistanceToImportantSpot, 3),
+    return std::min({SaturatingAdd(territory.DistanceToUnimportantSpot, 6),
+                     SaturatingAdd(territory.DistanceToImportantSpot, 3),
                      SaturatingAdd(territory.DistanceToHighlyImportantSpot, 3), territory.DistanceToOpponentBorder,
                      territory.DistanceToImportantOpponentBorder});
 }

@@ -29,7 +29,8 @@ MovesPtr AttackTerritoryTask::CalculateAttackTerritoryTask(BotMain& state, BotTe
                                                   idle.Add(Armies(maxDeployment)), "AttackTerritoriesTask1");
             }
         } else if (idle.AttackPower() >= 2) {
-            plan->Add<BotOrderAttackTransfer>(state.MyID(), attacker, &opponentTerritory, idle, "AttackTerritoriesTask2");
+            plan->Add<BotOrderAttackTransfer>(state.MyID(), attacker, &opponentTerritory, idle,
+                                              "AttackTerritoriesTask2");
         }
     }
     int defence = opponentTerritory.GetArmiesAfterDeploymentAndIncomingAttacks(DeploymentType::Normal).DefensePower();
@@ -48,7 +49,8 @@ MovesPtr AttackTerritoryTask::CalculateAttackTerritoryTask(BotMain& state, BotTe
 
 MovesPtr BreakTerritoryTask::CalculateBreakTerritoryTask(BotMain& state, BotTerritory& opponentTerritory,
                                                          int maxDeployment, DeploymentType lowerConservativeLevel,
-                                                         DeploymentType upperConservativeLevel, const std::string& source) {
+                                                         DeploymentType upperConservativeLevel,
+                                                         const std::string& source) {
     auto result = std::make_shared<Moves>();
     const int low = opponentTerritory.GetArmiesAfterDeployment(lowerConservativeLevel).NumArmies();
     const int high = opponentTerritory.GetArmiesAfterDeployment(upperConservativeLevel).NumArmies();
@@ -97,9 +99,9 @@ MovesPtr BreakTerritoriesTask::CalculateBreakTerritoriesTask(BotMain& state, con
                                                              int maxDeployment, DeploymentType lowerConservativeLevel,
                                                              DeploymentType upperConservativeLevel) {
     for (BotTerritory* territory : TerritoryValueCalculator::SortAttackValue(state, territoriesToBreak)) {
-        if (MovesPtr moves = BreakTerritoryTask::CalculateBreakTerritoryTask(state, *territory, maxDeployment,
-                                                                             lowerConservativeLevel, upperConservativeLevel,
-                                                                             "CalculateBreakTerritoriesTask")) {
+        if (MovesPtr moves = BreakTerritoryTask::CalculateBreakTerritoryTask(
+                state, *territory, maxDeployment, lowerConservativeLevel, upperConservativeLevel,
+                "CalculateBreakTerritoriesTask")) {
             return moves;
         }
     }

@@ -39,11 +39,12 @@ MovesPtr DefendTerritoryTask::CalculateDefendTerritoryMoves(BotMain& state, BotT
         sum += attack - 1;
     }
     const std::int64_t maxIncome = HighestGuessedIncome(state, territoryToDefend);
-    const int attack = SharedUtility::Round(state.Settings->OffenseKillRate * static_cast<double>(sum + total - maxIncome),
-                                            true, true);
-    int needed = std::max(0, SaturatingAdd(SaturatingSubtract(attack, territoryToDefend.GetArmiesAfterDeploymentAndIncomingMoves()
-                                                                       .DefensePowerOr(10)),
-                                           1));
+    const int attack = SharedUtility::Round(
+        state.Settings->OffenseKillRate * static_cast<double>(sum + total - maxIncome), true, true);
+    int needed = std::max(
+        0, SaturatingAdd(SaturatingSubtract(
+                             attack, territoryToDefend.GetArmiesAfterDeploymentAndIncomingMoves().DefensePowerOr(10)),
+                         1));
     auto plan = std::make_shared<Moves>();
     if (needed >= 1 && useBackgroundArmies) {
         for (BotTerritory* neighbor : GetNeighborsWithIdleArmies(territoryToDefend)) {
@@ -88,8 +89,8 @@ MovesPtr DefendTerritoryTask::CalculateDefendTerritoryTask(BotMain& state, BotTe
     // One that fits at every step needs no answer, and one that fits at none is given up.
     MovesPtr previous;
     for (int step = 0; step < maxIncome; ++step) {
-        MovesPtr plan = CalculateDefendTerritoryMoves(state, territoryToDefend, maxDeployment, useBackgroundArmies, step,
-                                                      lower, upper);
+        MovesPtr plan = CalculateDefendTerritoryMoves(state, territoryToDefend, maxDeployment, useBackgroundArmies,
+                                                      step, lower, upper);
         if (!plan) {
             return step == 0 ? std::make_shared<Moves>() : previous;
         }
@@ -126,7 +127,8 @@ TerritoryRefs DefendBonusTask::GetThreateningTerritories(const BotBonus& ownedBo
     return threats;
 }
 
-int DefendBonusTask::GetAmountOfTerritoriesUnderThreat(const BotTerritory& threateningTerritory, const BotBonus& bonus) {
+int DefendBonusTask::GetAmountOfTerritoriesUnderThreat(const BotTerritory& threateningTerritory,
+                                                       const BotBonus& bonus) {
     return static_cast<int>(std::ranges::count_if(threateningTerritory.GetOwnedNeighbors(), [&](const BotTerritory* t) {
         const auto& bonuses = t->Details().PartOfBonuses;
         return std::ranges::find(bonuses, bonus.ID) != bonuses.end();
@@ -134,11 +136,13 @@ int DefendBonusTask::GetAmountOfTerritoriesUnderThreat(const BotTerritory& threa
 }
 
 MovesPtr DefendBonusTask::CalculateDefendBonusTask(BotMain& state, BotBonus& bonus, int maxDeployment,
-                                                   bool acceptNotAllDefense, DeploymentType lower, DeploymentType upper) {
+                                                   bool acceptNotAllDefense, DeploymentType lower,
+                                                   DeploymentType upper) {
     const TerritoryRefs threats = GetThreateningTerritories(bonus);
     if (threats.size() == 1 && lower != DeploymentType::Null &&
         GetAmountOfTerritoriesUnderThreat(*threats.front(), bonus) >= 2) {
-        if (MovesPtr plan = OneHitBreakTerritoryTask::CalculateBreakTerritoryTask(state, *threats.front(), maxDeployment, lower)) {
+        if (MovesPtr plan =
+                OneHitBreakTerritoryTask::CalculateBreakTerritoryTask(state, *threats.front(), maxDeployment, lower)) {
             plan->AttackTransfers().front()->Message = AttackMessage::EarlyAttack;
             return plan;
         }

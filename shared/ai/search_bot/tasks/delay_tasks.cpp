@@ -68,8 +68,8 @@ void DeleteBadMovesTask::DeleteBadTransferMoves(BotMain& state, Moves& movesSoFa
         }
     }
     for (const MovePtr& transfer : bad) {
-        const int moved = std::max(0, std::min(transfer->From->GetTotalDeployment(DeploymentType::Normal),
-                                               transfer->Armies.AttackPower()));
+        const int moved = std::max(
+            0, std::min(transfer->From->GetTotalDeployment(DeploymentType::Normal), transfer->Armies.AttackPower()));
         transfer->Armies = transfer->Armies.Subtract(Armies(moved));
         auto deploy = std::make_shared<BotOrderDeploy>(state.MyID(), transfer->To, moved);
         MovesCommitter::CommittPlaceArmiesMove(deploy);

@@ -104,9 +104,9 @@ void ExpansionTask::AddValueToImmediateBonuses(BotMain& state, int maxDeployment
         if (!IsCandidateToComplete(*bonus) || bonus->IsOwnedByMyself()) {
             continue;
         }
-        if (TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(state, maxDeployment, bonus->GetNotOwnedTerritories(),
-                                                                        DeploymentType::Normal,
-                                                                        "MovesCalculator.AddValueToImmediateBonuses")) {
+        if (TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(
+                state, maxDeployment, bonus->GetNotOwnedTerritories(), DeploymentType::Normal,
+                "MovesCalculator.AddValueToImmediateBonuses")) {
             BonusExpansionValueCalculator::AddExtraValueForFirstTurnBonus(*bonus);
         }
     }
@@ -115,10 +115,9 @@ void ExpansionTask::AddValueToImmediateBonuses(BotMain& state, int maxDeployment
 BonusRefs ExpansionTask::GetBonusesThatCanBeTaken(BotMain& state, int maxDeployment) {
     BonusRefs takeable;
     for (BotBonus* bonus : BonusExpansionValueCalculator::SortAccessibleBonuses(*state.VisibleMap)) {
-        if (IsCandidateToComplete(*bonus) &&
-            TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(state, maxDeployment, bonus->GetNotOwnedTerritories(),
-                                                                        DeploymentType::Normal,
-                                                                        "MovesCalculator.GetBonusesThatCanBeTaken")) {
+        if (IsCandidateToComplete(*bonus) && TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(
+                                                 state, maxDeployment, bonus->GetNotOwnedTerritories(),
+                                                 DeploymentType::Normal, "MovesCalculator.GetBonusesThatCanBeTaken")) {
             takeable.push_back(bonus);
         }
     }
@@ -130,9 +129,8 @@ MovesPtr FlankBonusTask::CalculateFlankBonusTask(BotMain& state, int maxDeployme
         if (territory->FlankingTerritoryValue <= 2) {
             return nullptr;
         }
-        if (MovesPtr plan = TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(state, maxDeployment, {territory},
-                                                                                        DeploymentType::Null,
-                                                                                        "FlankBonusTask")) {
+        if (MovesPtr plan = TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(
+                state, maxDeployment, {territory}, DeploymentType::Null, "FlankBonusTask")) {
             return plan;
         }
     }

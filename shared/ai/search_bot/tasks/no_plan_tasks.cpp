@@ -12,14 +12,14 @@ bool IsSmall(const BotOrderAttackTransfer& move) {
 }  // namespace
 
 int NoPlanAttackBestTerritoryTask::GetAlreadyPresentSmallAttacks(const BotTerritory& opponentTerritory) {
-    return static_cast<int>(std::ranges::count_if(opponentTerritory.IncomingMoves, [](const MovePtr& m) { return IsSmall(*m); }));
+    return static_cast<int>(
+        std::ranges::count_if(opponentTerritory.IncomingMoves, [](const MovePtr& m) { return IsSmall(*m); }));
 }
 
-bool NoPlanAttackBestTerritoryTask::IsTerritoryAlreadySmallAttackedFromOurTerritory(const BotTerritory& ourTerritory,
-                                                                                    const BotTerritory& opponentTerritory) {
-    return std::ranges::any_of(ourTerritory.OutgoingMoves, [&](const MovePtr& m) {
-        return IsSmall(*m) && m->To->ID == opponentTerritory.ID;
-    });
+bool NoPlanAttackBestTerritoryTask::IsTerritoryAlreadySmallAttackedFromOurTerritory(
+    const BotTerritory& ourTerritory, const BotTerritory& opponentTerritory) {
+    return std::ranges::any_of(ourTerritory.OutgoingMoves,
+                               [&](const MovePtr& m) { return IsSmall(*m) && m->To->ID == opponentTerritory.ID; });
 }
 
 MovesPtr NoPlanAttackBestTerritoryTask::CalculateNoPlanAttackBestTerritoryTask(BotMain& state, int maxDeployment) {
@@ -43,8 +43,8 @@ MovesPtr NoPlanAttackBestTerritoryTask::CalculateNoPlanAttackBestTerritoryTask(B
             const bool attacksElsewhere = std::ranges::any_of(ours->OutgoingMoves, [](const MovePtr& m) {
                 return m->Armies.AttackPower() >= 2 && m->To->IsOpponent();
             });
-            if (ours->GetIdleArmies().NumArmies() < 1 || IsTerritoryAlreadySmallAttackedFromOurTerritory(*ours, *target) ||
-                attacksElsewhere) {
+            if (ours->GetIdleArmies().NumArmies() < 1 ||
+                IsTerritoryAlreadySmallAttackedFromOurTerritory(*ours, *target) || attacksElsewhere) {
                 continue;
             }
             result->Add<BotOrderAttackTransfer>(state.MyID(), ours, target, Armies(1), "NoPlanAttackBestTerritoryTask");
@@ -79,7 +79,8 @@ MovesPtr NoPlanBreakBestTerritoryTask::CalculateNoPlanBreakBestTerritoryTask(Bot
             visibleThere.push_back(territory);
         }
     }
-    TerritoryRefs candidates = TerritoryValueCalculator::SortAttackValue(state, visibleMap.CopyTerritories(visibleThere));
+    TerritoryRefs candidates =
+        TerritoryValueCalculator::SortAttackValue(state, visibleMap.CopyTerritories(visibleThere));
     if (territoriesToConsider) {
         std::erase_if(candidates, [&](const BotTerritory* t) {
             return std::ranges::find(*territoriesToConsider, t) == territoriesToConsider->end();
@@ -87,8 +88,8 @@ MovesPtr NoPlanBreakBestTerritoryTask::CalculateNoPlanBreakBestTerritoryTask(Bot
     }
     for (BotTerritory* candidate : candidates) {
         if (candidate->IsVisible()) {
-            return BreakTerritoryTask::CalculateBreakTerritoryTask(state, *candidate, maxDeployment, DeploymentType::Normal,
-                                                                   DeploymentType::Normal, source);
+            return BreakTerritoryTask::CalculateBreakTerritoryTask(
+                state, *candidate, maxDeployment, DeploymentType::Normal, DeploymentType::Normal, source);
         }
     }
     return nullptr;
@@ -136,7 +137,8 @@ BotTerritory* NoPlanCleanupTask::GetBestDeploymentTerritory(BotMain& state, cons
     return best->From;
 }
 
-bool NoPlanCleanupTask::IsUnplannedExpansionStepSmart(const BotTerritory& fromTerritory, const BotTerritory& toTerritory) {
+bool NoPlanCleanupTask::IsUnplannedExpansionStepSmart(const BotTerritory& fromTerritory,
+                                                      const BotTerritory& toTerritory) {
     const int attack = fromTerritory.GetIdleArmies().AttackPower();
     const int defence = toTerritory.Armies.DefensePower();
     const int kills = toTerritory.getOwnKills(attack, defence);
@@ -150,7 +152,8 @@ MovesPtr NoPlanCleanupTask::CalculateNoPlanCleanupExpansionTask(BotMain& state) 
         BotTerritory* target = nullptr;
         std::int64_t bestScore = 0;
         for (BotTerritory* neighbor : from->GetNonOwnedNeighbors()) {
-            if (!neighbor->IsNeutral() || neighbor->Armies.Fogged() || !IsUnplannedExpansionStepSmart(*from, *neighbor)) {
+            if (!neighbor->IsNeutral() || neighbor->Armies.Fogged() ||
+                !IsUnplannedExpansionStepSmart(*from, *neighbor)) {
                 continue;
             }
             std::int64_t score = neighbor->ExpansionTerritoryValue;
@@ -177,10 +180,10 @@ TerritoryRefs NoPlanTryoutAttackTask::GetPossibleTerritoriesToAttack(BotMain& st
             continue;
         }
         const int value = territory->AttackTerritoryValue;
-        const bool taken = (value >= LOWEST_HIGH_PRIORITY_VALUE && high) || (value >= LOWEST_MEDIUM_PRIORITY_VALUE && medium) || low;
-        const bool onlySmallAttacks = std::ranges::none_of(territory->IncomingMoves, [](const MovePtr& m) {
-            return m->Armies.AttackPowerOr(10) > 1;
-        });
+        const bool taken =
+            (value >= LOWEST_HIGH_PRIORITY_VALUE && high) || (value >= LOWEST_MEDIUM_PRIORITY_VALUE && medium) || low;
+        const bool onlySmallAttacks = std::ranges::none_of(
+            territory->IncomingMoves, [](const MovePtr& m) { return m->Armies.AttackPowerOr(10) > 1; });
         if (taken && territory->Armies.DefensePowerOr(10) <= 2 && onlySmallAttacks) {
             possible.push_back(territory);
         }
@@ -200,15 +203,15 @@ MovesPtr NoPlanTryoutAttackTask::CalculateNoPlanTryoutAttackTask(BotMain& state,
          TerritoryValueCalculator::SortAttackValue(state, GetPossibleTerritoriesToAttack(state, low, medium, high))) {
         const TerritoryRefs sources = TerritoryValueCalculator::SortDefenseValue(state, target->GetOwnedNeighbors());
         for (auto source = sources.rbegin(); source != sources.rend(); ++source) {
-            const int needed =
-                target->Armies.DefensePowerOr(10) + (IsTerritoryAttackingOpponentTerritorySmall(**source, *target) ? 0 : 1);
+            const int needed = target->Armies.DefensePowerOr(10) +
+                               (IsTerritoryAttackingOpponentTerritorySmall(**source, *target) ? 0 : 1);
             const int idle = (*source)->GetIdleArmies().NumArmies();
             if (idle < needed) {
                 continue;
             }
             auto result = std::make_shared<Moves>();
-            MovePtr attack = result->Add<BotOrderAttackTransfer>(state.MyID(), *source, target, Armies(idle >= 3 ? 3 : needed),
-                                                                 "NoPlanTryoutAttackTask");
+            MovePtr attack = result->Add<BotOrderAttackTransfer>(
+                state.MyID(), *source, target, Armies(idle >= 3 ? 3 : needed), "NoPlanTryoutAttackTask");
             attack->Message = AttackMessage::TryoutAttack;
             return result;
         }

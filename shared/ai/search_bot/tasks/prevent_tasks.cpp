@@ -53,7 +53,8 @@ BotTerritory* PreventTerritoriesTask::GetOpponentNeighborMaxIdleArmies(BotMain& 
     return best;
 }
 
-Armies PreventTerritoriesTask::CalculateOpponentAttackingArmies(const BotTerritory& territory, const Moves& opponentAttacks) {
+Armies PreventTerritoriesTask::CalculateOpponentAttackingArmies(const BotTerritory& territory,
+                                                                const Moves& opponentAttacks) {
     Armies sum(0);
     for (const MovePtr& attack : opponentAttacks.AttackTransfers()) {
         if (attack->To->ID == territory.ID) {
@@ -138,7 +139,8 @@ MovesPtr PreventTerritoriesTask::CalculateGuessedOpponentTakeOverMoves(BotMain& 
     return moves;
 }
 
-MovesPtr PreventTerritoriesTask::CalculatePreventTerritoriesTask(BotMain& state, const TerritoryRefs& territoriesToPrevent,
+MovesPtr PreventTerritoriesTask::CalculatePreventTerritoriesTask(BotMain& state,
+                                                                 const TerritoryRefs& territoriesToPrevent,
                                                                  PlayerIDType opponentID, int maxDeployment,
                                                                  DeploymentType conservativeLevel) {
     auto result = std::make_shared<Moves>();
@@ -178,11 +180,12 @@ MovesPtr PreventTerritoriesTask::CalculatePreventTerritoriesTask(BotMain& state,
 MovesPtr PreventBonusTask::CalculatePreventBonusTask(BotMain& state, BotBonus& bonusToPrevent, PlayerIDType opponentID,
                                                      int maxDeployment, DeploymentType conservativeLevel) {
     const TerritoryRefs owned = bonusToPrevent.GetOwnedTerritories();
-    if (!PreventTerritoriesTask::CalculateGuessedOpponentTakeOverMoves(state, owned, opponentID, true, conservativeLevel)) {
+    if (!PreventTerritoriesTask::CalculateGuessedOpponentTakeOverMoves(state, owned, opponentID, true,
+                                                                       conservativeLevel)) {
         return std::make_shared<Moves>();
     }
-    MovesPtr prevent =
-        PreventTerritoriesTask::CalculatePreventTerritoriesTask(state, owned, opponentID, maxDeployment, conservativeLevel);
+    MovesPtr prevent = PreventTerritoriesTask::CalculatePreventTerritoriesTask(state, owned, opponentID, maxDeployment,
+                                                                               conservativeLevel);
     const TerritoryRefs theirs = bonusToPrevent.GetVisibleOpponentTerritories();
     MovesPtr breaking = NoPlanBreakBestTerritoryTask::CalculateNoPlanBreakBestTerritoryTask(
         state, maxDeployment, &theirs, *state.VisibleMap, *state.WorkingMap, "PreventBonusTask");
@@ -266,15 +269,16 @@ MovesPtr PreventOpponentExpandBonusTask::CalculateAttackNeutralMoves(BotMain& st
     if (deploy > 0) {
         result->Add<BotOrderDeploy>(state.MyID(), from, deploy);
     }
-    MovePtr attack = result->Add<BotOrderAttackTransfer>(state.MyID(), from, &neutralTerritory, Armies(std::max(0, needed)),
-                                                         "PreventOpponentExpandBonusTask");
+    MovePtr attack = result->Add<BotOrderAttackTransfer>(state.MyID(), from, &neutralTerritory,
+                                                         Armies(std::max(0, needed)), "PreventOpponentExpandBonusTask");
     if (!from->HasOpponentNeighbor()) {
         attack->Message = AttackMessage::Snipe;
     }
     return result;
 }
 
-MovesPtr PreventOpponentExpandBonusTask::CalculatePreventOpponentExpandBonusTaskk(BotMain& state, BotBonus& bonusToPrevent,
+MovesPtr PreventOpponentExpandBonusTask::CalculatePreventOpponentExpandBonusTaskk(BotMain& state,
+                                                                                  BotBonus& bonusToPrevent,
                                                                                   int maxDeployment,
                                                                                   const BotMap& mapSoFar) {
     if (!IsPreventingUseful(mapSoFar, bonusToPrevent)) {

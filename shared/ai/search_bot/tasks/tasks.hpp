@@ -12,7 +12,7 @@ namespace AttackTerritoryTask {
 /// Every idle army next to the target, and the whole deployment on the strongest neighbour, if it kills at least as
 /// many as it loses.
 MovesPtr CalculateAttackTerritoryTask(BotMain& state, BotTerritory& opponentTerritory, int maxDeployment);
-}
+}  // namespace AttackTerritoryTask
 
 namespace BreakTerritoryTask {
 /// The plan for the largest assumed opponent deployment that still fits; never null, perhaps empty.
@@ -69,7 +69,8 @@ MovesPtr CalculateFlankBonusTask(BotMain& state, int maxDeployment);
 }
 
 namespace TakeBonusOverTask {
-MovesPtr CalculateTakeBonusOverTask(BotMain& state, int maxDeployment, BotBonus& bonus, DeploymentType conservativeLevel);
+MovesPtr CalculateTakeBonusOverTask(BotMain& state, int maxDeployment, BotBonus& bonus,
+                                    DeploymentType conservativeLevel);
 }
 
 namespace DelayTask {
@@ -82,7 +83,7 @@ int CalculateAmountOfSafeMoves(BotMain& state, const Moves& movesSoFar);
 namespace DeleteBadMovesTask {
 /// Moves a deployment from a territory that transfers armies away to where they go.
 void DeleteBadTransferMoves(BotMain& state, Moves& movesSoFar);
-}
+}  // namespace DeleteBadMovesTask
 
 namespace PreventTerritoriesTask {
 MovesPtr CalculatePreventTerritoriesTask(BotMain& state, const TerritoryRefs& territoriesToPrevent,
@@ -99,8 +100,8 @@ Armies CalculateStillOpponentIdleArmies(BotMain& state, const BotTerritory& terr
 }  // namespace PreventTerritoriesTask
 
 namespace PreventBonusTask {
-MovesPtr CalculatePreventBonusTask(BotMain& state, BotBonus& bonusToPrevent, PlayerIDType opponentID,
-                                   int maxDeployment, DeploymentType conservativeLevel);
+MovesPtr CalculatePreventBonusTask(BotMain& state, BotBonus& bonusToPrevent, PlayerIDType opponentID, int maxDeployment,
+                                   DeploymentType conservativeLevel);
 }
 
 namespace PreventOpponentExpandBonusTask {
@@ -138,8 +139,10 @@ namespace NoPlanTryoutAttackTask {
 MovesPtr CalculateNoPlanTryoutAttackTask(BotMain& state, bool attackLowImportantTerritories,
                                          bool attackMediumImportantTerritories, bool attackHighImportantTerritories);
 TerritoryRefs GetPossibleTerritoriesToAttack(BotMain& state, bool attackLowImportantTerritories,
-                                             bool attackMediumImportantTerritories, bool attackHighImportantTerritories);
-bool IsTerritoryAttackingOpponentTerritorySmall(const BotTerritory& ourTerritory, const BotTerritory& opponentTerritory);
+                                             bool attackMediumImportantTerritories,
+                                             bool attackHighImportantTerritories);
+bool IsTerritoryAttackingOpponentTerritorySmall(const BotTerritory& ourTerritory,
+                                                const BotTerritory& opponentTerritory);
 }  // namespace NoPlanTryoutAttackTask
 
 namespace JoinInAttacksTask {
