@@ -45,6 +45,24 @@ void PlanTurn(benchmark::State& state) {
     state.counters["orders"] = static_cast<double>(orders);
 }
 
+/// One bot's starting picks on a map whose territories are all up for picking, as in the strategic 1 v 1 rules.
+void PickTerritories(benchmark::State& state) {
+    const Bot bot = static_cast<Bot>(state.range(0));
+    state.SetLabel(EnumName(bot));
+    const ScopedRandomSeed seed(1);
+    const auto map = std::make_shared<MapDetails>(CreateGridMap({.Territories = static_cast<int>(state.range(1))}));
+    GameTemplate rules =
+        sim::MoveToMap(BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Strategic1v1).Template(), *map);
+    rules.AutomaticTerritoryDistribution = false;
+    const ServerGameSP game = sim::StartGame(rules, map, 2);
+    const PlayerIDType seat = game.Game.PlayingPlayers().front()->ID();
+    const LatestGameInfo latest = game.GetLatestGameInfo(seat);
+    const BotView view = BotFactory::CreateView(seat, game.Game, latest, game.DistributionStanding.get());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(BotFactory::Construct(bot)->GetPicks(view));
+    }
+}
+
 void EveryBotAndSize(benchmark::internal::Benchmark* benchmark) {
     for (const Bot bot : BotFactory::All()) {
         for (const int territories : {150, 1000, 4000}) {
@@ -53,6 +71,7 @@ void EveryBotAndSize(benchmark::internal::Benchmark* benchmark) {
     }
 }
 BENCHMARK(PlanTurn)->Apply(EveryBotAndSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(PickTerritories)->Apply(EveryBotAndSize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel
