@@ -155,6 +155,47 @@ TEST(SearchBotMoves, KeepPhaseOrderAndMergeWhatSharesATerritoryOrAConnection) {
     EXPECT_EQ(position.T(2).Deployment.size(), 1u);
 }
 
+TEST(SearchBotScheduler, PutsFrontDeploysFirstAndPlaysOnePriorityCardForAnEarlyAttack) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3));
+    Position position(game, StandingBuilder(game).Own(1, {1, 2}, 5).Own(2, {3}, 2));
+    const auto card = [](const CardType& kind) {
+        return CardInstance{.ID = CardInstanceIDType(Guid::NewGuid()), .CardID = kind.CardID};
+    };
+    position.Cards = {card(CardType::OrderPriority), card(CardType::OrderPriority), card(CardType::OrderDelay)};
+    BotMain& bot = position.Init();
+    Moves moves;
+    moves.Add<BotOrderDeploy>(bot.MyID(), &position.T(1), 2);
+    moves.Add<BotOrderDeploy>(bot.MyID(), &position.T(2), 3);
+    auto early = moves.Add<BotOrderAttackTransfer>(bot.MyID(), &position.T(2), &position.T(3), Armies(4), "t");
+    early->Message = AttackMessage::EarlyAttack;
+    MovesCommitter::CommittMoves(bot, moves);
+
+    const OrderList orders = bot.MovesScheduler2.GetSortedMoves(moves.Orders).Convert();
+    ASSERT_EQ(orders.size(), 4u);
+    EXPECT_EQ(orders[0]->As<GameOrderPlayCardOrderPriority>().CardInstanceID, position.Cards[0].ID);
+    EXPECT_EQ(orders[1]->As<GameOrderDeploy>().DeployOn, Tid(2));
+    EXPECT_EQ(orders[2]->As<GameOrderDeploy>().DeployOn, Tid(1));
+    EXPECT_EQ(orders[3]->As<GameOrderAttackTransfer>().To, Tid(3));
+}
+
+TEST(SearchBotTasks, GuessedTakeOversEndWhereArmiesCannotBeUsedUp) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3));
+    Position position(game, StandingBuilder(game).Own(1, {1}, 3).Own(2, {2}, 9));
+    BotMain& bot = position.Init();
+    // 3 defenders need 5 attackers; the 8 that may leave all go.
+    const MovesPtr guess =
+        PreventTerritoriesTask::CalculateMinimumOpponentMoves(bot, Pid(2), {&position.T(1)}, DeploymentType::Normal);
+    ASSERT_EQ(guess->AttackTransfers().size(), 1u);
+    EXPECT_EQ(guess->AttackTransfers().front()->Armies.NumArmies(), 8);
+
+    position.T(2).Armies = Armies::CreateFogged();
+    EXPECT_EQ(
+        PreventTerritoriesTask::CalculateMinimumOpponentMoves(bot, Pid(2), {&position.T(1)}, DeploymentType::Normal)
+            ->AttackTransfers()
+            .size(),
+        1u);
+}
+
 TEST(SearchBotTasks, TakeTerritoriesOnlyWithinTheWholeBudget) {
     const GameZk game = TwoPlayers(MapBuilder::Line(3));
     Position position(game, StandingBuilder(game).Own(1, {2}, 1));
