@@ -16,18 +16,34 @@ int Power(const BotOrderAttackTransfer& move) {
 }
 
 std::vector<MovePtr> ByPower(const std::vector<MovePtr>& moves) {
-    return SelectionSort(moves, [](const MovePtr& move) { return Power(*move); });
+    return MovesScheduler::ScheduleAttacksAttackingArmies(moves);
 }
 
-/// Nearest the opponent first, or farthest with `reverse`.
-std::vector<MovePtr> SortExpansionMovesOpponentDistance(const std::vector<MovePtr>& moves, bool reverse) {
+void Append(std::vector<BotOrderPtr>& to, const auto& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+}  // namespace
+
+std::vector<MovePtr> MovesScheduler::ScheduleAttacksAttackingArmies(const std::vector<MovePtr>& attackTransferMoves) {
+    return SelectionSort(attackTransferMoves, [](const MovePtr& move) { return Power(*move); });
+}
+
+std::vector<MovePtr> MovesScheduler::ScheduleCrushingAttackToSlipperyTerritory(
+    const std::vector<MovePtr>& attacks) const {
+    return SelectionSort(attacks,
+                         [this](const MovePtr& move) { return GetSlipperyOpponentTerritoryNumber(*move->To); });
+}
+
+std::vector<MovePtr> MovesScheduler::SortExpansionMovesOpponentDistance(const std::vector<MovePtr>& moves,
+                                                                        bool reverse) {
     return SelectionSort(moves, [reverse](const MovePtr& move) {
         const std::int64_t distance = move->To->DirectDistanceToOpponentBorder;
         return reverse ? distance : -distance;
     });
 }
 
-std::vector<MovePtr> ScheduleDelayAttacks(const std::vector<MovePtr>& moves) {
+std::vector<MovePtr> MovesScheduler::ScheduleDelayAttacks(const std::vector<MovePtr>& moves) {
     std::vector<MovePtr> first;
     std::vector<MovePtr> last;
     for (const MovePtr& move : moves) {
@@ -36,12 +52,6 @@ std::vector<MovePtr> ScheduleDelayAttacks(const std::vector<MovePtr>& moves) {
     first.insert(first.end(), last.begin(), last.end());
     return first;
 }
-
-void Append(std::vector<BotOrderPtr>& to, const auto& from) {
-    to.insert(to.end(), from.begin(), from.end());
-}
-
-}  // namespace
 
 Moves MovesScheduler::GetSortedMoves(const std::vector<BotOrderPtr>& movesSoFar) {
     Moves result;
@@ -96,24 +106,23 @@ BotOrderPtr MovesScheduler::GetNextMove(const std::vector<BotOrderPtr>& unhandle
     FillMoveTypes(unhandledMoves, movesMap);
     std::vector<BotOrderPtr> semiSorted;
 
-    _orderPriorityCardPlays.clear();
-    _orderDelayCardPlays.clear();
+    OrderPriorityCardPlays.clear();
+    OrderDelayCardPlays.clear();
     for (const Card& card : _state.Cards_.GetCards(CardTypes::OrderPriority)) {
         AILog::Log("MovesScheduler", "Playing order priority card {}", card.CardInstanceId);
-        _orderPriorityCardPlays.push_back(std::make_shared<BotOrderGeneric>(
+        OrderPriorityCardPlays.push_back(std::make_shared<BotOrderGeneric>(
             std::make_shared<GameOrderPlayCardOrderPriority>(card.CardInstanceId, _state.MyID())));
     }
     for (const Card& card : _state.Cards_.GetCards(CardTypes::OrderDelay)) {
         AILog::Log("MovesScheduler", "Playing order delay card {}", card.CardInstanceId);
-        _orderDelayCardPlays.push_back(std::make_shared<BotOrderGeneric>(
+        OrderDelayCardPlays.push_back(std::make_shared<BotOrderGeneric>(
             std::make_shared<GameOrderPlayCardOrderDelay>(card.CardInstanceId, _state.MyID())));
     }
 
     EarlyAttacks = ByPower(EarlyAttacks);
     SupportMovesWhereOpponentMightBreak = ByPower(SupportMovesWhereOpponentMightBreak);
     CrushingAttackMovesToSlipperyTerritories =
-        SelectionSort(ByPower(CrushingAttackMovesToSlipperyTerritories),
-                      [this](const MovePtr& move) { return GetSlipperyOpponentTerritoryNumber(*move->To); });
+        ScheduleCrushingAttackToSlipperyTerritory(ByPower(CrushingAttackMovesToSlipperyTerritories));
     SupportMovesWhereOpponentMightGetAGoodAttack = ByPower(SupportMovesWhereOpponentMightGetAGoodAttack);
     SupportMovesWhereOpponentMightAttack = ByPower(SupportMovesWhereOpponentMightAttack);
     DelayAttackMoves = ScheduleDelayAttacks(DelayAttackMoves);
@@ -133,7 +142,7 @@ BotOrderPtr MovesScheduler::GetNextMove(const std::vector<BotOrderPtr>& unhandle
 
     if (!OrderPrioPlayed && (!EarlyAttacks.empty() || !SupportMovesWhereOpponentMightAttack.empty() ||
                              !CrushingAttackMovesToSlipperyTerritories.empty())) {
-        Append(semiSorted, _orderPriorityCardPlays);
+        Append(semiSorted, OrderPriorityCardPlays);
     }
     Append(semiSorted, EarlyAttacks);
     Append(semiSorted, SupportMovesWhereOpponentMightBreak);
@@ -141,7 +150,7 @@ BotOrderPtr MovesScheduler::GetNextMove(const std::vector<BotOrderPtr>& unhandle
     Append(semiSorted, SupportMovesWhereOpponentMightGetAGoodAttack);
     Append(semiSorted, SupportMovesWhereOpponentMightAttack);
     if (!OrderDelayPlayed && !RiskyAttackMoves.empty()) {
-        Append(semiSorted, _orderDelayCardPlays);
+        Append(semiSorted, OrderDelayCardPlays);
     }
     for (const MoveList* list :
          {&DelayAttackMoves, &SafeAttackMovesWithGoodAttack, &NormalSupportMoves, &BigExpansionMovesNonAttack,

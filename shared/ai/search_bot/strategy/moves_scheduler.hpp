@@ -25,6 +25,15 @@ public:
     bool IsBigExpansionStep(const BotOrderAttackTransfer& atm) const;
     int GetSlipperyOpponentTerritoryNumber(const BotTerritory& slipperyOpponentTerritory) const;
 
+    // Each returns a new list, highest key first, equal keys in their order.
+    static std::vector<MovePtr> ScheduleAttacksAttackingArmies(const std::vector<MovePtr>& attackTransferMoves);
+    std::vector<MovePtr> ScheduleCrushingAttackToSlipperyTerritory(const std::vector<MovePtr>& attacks) const;
+    /// Those whose target has exactly one of our territories next to it go last.
+    static std::vector<MovePtr> ScheduleDelayAttacks(const std::vector<MovePtr>& delayAttacks);
+    /// Nearest the opponent first, or farthest with `reverse`.
+    static std::vector<MovePtr> SortExpansionMovesOpponentDistance(const std::vector<MovePtr>& unsortedMoves,
+                                                                   bool reverse);
+
     bool OrderPrioPlayed = false;
     bool OrderDelayPlayed = false;
 
@@ -40,8 +49,8 @@ private:
     bool CanOpponentHit(const BotTerritory& territory, bool afterOurMoves, bool killsAll) const;
 
     BotMain& _state;
-    std::vector<BotOrderPtr> _orderPriorityCardPlays;
-    std::vector<BotOrderPtr> _orderDelayCardPlays;
+    std::vector<BotOrderPtr> OrderPriorityCardPlays;
+    std::vector<BotOrderPtr> OrderDelayCardPlays;
 
     MoveList EarlyAttacks;
     MoveList SupportMovesWhereOpponentMightBreak;
