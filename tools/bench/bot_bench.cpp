@@ -3,6 +3,7 @@
 #include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -28,11 +29,13 @@ ServerGameSP MidGame(int territories) {
     return game;
 }
 
-/// One bot's orders for the human's seat. The arguments are the bot and the number of territories.
+/// One bot's orders for the human's seat. The arguments are the bot and the number of territories. The clock stands
+/// still, so that a bot with a time budget plans the whole turn.
 void PlanTurn(benchmark::State& state) {
     const Bot bot = static_cast<Bot>(state.range(0));
     state.SetLabel(EnumName(bot));
     const ScopedRandomSeed seed(1);
+    const ManualClock stoppedClock;
     const ServerGameSP game = MidGame(static_cast<int>(state.range(1)));
     const PlayerIDType seat = game.Game.PlayingPlayers().front()->ID();
     const LatestGameInfo latest = game.GetLatestGameInfo(seat);
@@ -50,6 +53,7 @@ void PickTerritories(benchmark::State& state) {
     const Bot bot = static_cast<Bot>(state.range(0));
     state.SetLabel(EnumName(bot));
     const ScopedRandomSeed seed(1);
+    const ManualClock stoppedClock;
     const auto map = std::make_shared<MapDetails>(CreateGridMap({.Territories = static_cast<int>(state.range(1))}));
     GameTemplate rules =
         sim::MoveToMap(BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Strategic1v1).Template(), *map);
