@@ -51,14 +51,14 @@ double GetIncomeCostsRatio(BotMain& state, const BotBonus& bonus) {
     const int pickable = static_cast<int>(std::ranges::count_if(bonus.Territories(), [](const BotTerritory* t) {
         return t->OwnerPlayerID == TerritoryStanding::AvailableForDistribution;
     }));
-    int kills = 0;
+    std::int64_t kills = 0;
     for (const BotTerritory* territory : bonus.NeutralTerritories()) {
         if (!territory->Armies.Fogged()) {
             kills += RoundHalfEven(settings.DefenseKillRate * territory->Armies.DefensePower());
         }
     }
     const double cost =
-        TerritoryMultiplicator * territories + NeutralKillsMultiplicator * kills +
+        TerritoryMultiplicator * territories + NeutralKillsMultiplicator * static_cast<double>(kills) +
         NeutralsMultiplicator * (neutrals + SaturatingMultiply(pickable, settings.InitialNeutralsInDistribution));
     // A bonus without territories costs nothing and is worth nothing to expand into.
     return cost > 0 ? bonus.Amount() * 100000.0 / cost : 0;

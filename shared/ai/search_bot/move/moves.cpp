@@ -7,6 +7,7 @@
 #include "shared/ai/search_bot/bot_main.hpp"
 #include "shared/ai/search_bot/evaluation/map_updaters.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 
@@ -40,7 +41,7 @@ int Moves::GetTotalDeployment() const {
     int total = 0;
     for (const BotOrderPtr& order : Orders) {
         if (const auto* deploy = dynamic_cast<const BotOrderDeploy*>(order.get())) {
-            total += deploy->Armies;
+            total = SaturatingAdd(total, deploy->Armies);
         }
     }
     return total;
@@ -140,7 +141,7 @@ void MovesCleaner::MergeMoves(BotMain& state, Moves& moves) {
             if (deploy->Armies < 1) {
                 keep = false;
             } else if (const auto found = firstDeploy.find(deploy->Territory->ID); found != firstDeploy.end()) {
-                found->second->Armies += deploy->Armies;
+                found->second->Armies = SaturatingAdd(found->second->Armies, deploy->Armies);
                 keep = false;
             } else {
                 firstDeploy.emplace(deploy->Territory->ID, deploy);
