@@ -6,6 +6,7 @@
 #include "shared/ai/search_bot/map/distance_calculator.hpp"
 #include "shared/ai/search_bot/strategy/take_territories.hpp"
 #include "shared/ai/search_bot/tasks/tasks.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "tests/support/model/builders.hpp"
@@ -299,6 +300,25 @@ TEST(SearchBotEntry, TakesFoggedTerritoriesToBeAsTheDistributionLeftThem) {
     EXPECT_TRUE(position.T(3).IsNeutral());
     EXPECT_EQ(position.T(3).Armies.NumArmies(), 7);
     EXPECT_EQ(position.T(4).Armies.NumArmies(), game.LinkedSettings().InitialNeutralsInDistribution);
+}
+
+TEST(SearchBotEntry, PicksTerritoriesOfValuableBonusesFirst) {
+    for (const int limit : {1, 0}) {
+        const GameZk game = TwoPlayers(MapBuilder::Line(5).Bonus(1, 3, {3, 4}),
+                                       [&](GameSettings& s) { s.LimitDistributionTerritories = limit; });
+        GameStanding distribution = StandingBuilder(game);
+        for (TerritoryStanding& territory : Values(distribution.Territories)) {
+            territory.OwnerPlayerID = TerritoryStanding::AvailableForDistribution;
+        }
+        Position position(game, distribution);
+        position.Distribution = distribution;
+        // Two playing seats pick one each at the limit of 1; with no limit every territory is listed, those in no
+        // bonus last and in their order.
+        const std::vector<TerritoryIDType> picks = position.Bot.GetPicks(position.View());
+        const std::vector<TerritoryIDType> expected =
+            limit == 1 ? std::vector{Tid(3), Tid(4)} : std::vector{Tid(3), Tid(4), Tid(1), Tid(2), Tid(5)};
+        EXPECT_EQ(picks, expected);
+    }
 }
 
 TEST(SearchBotEntry, SaysWhichRulesItCannotPlay) {
