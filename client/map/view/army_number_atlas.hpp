@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/graphics/texture.hpp"
+#include "engine/math/vector.hpp"
+#include "shared/model/standing/territory_standing.hpp"
+#include "shared/model/units/special_unit.hpp"
+
+namespace quorvel {
+
+/// Where one picture lies in the army-number atlas: a digit, a letter or an icon. Records are made once and shared.
+/// Texture coordinates have U to the right and V upwards.
+struct ArmyNumberTextureCoords {
+    static constexpr int kAtlasSize = 2048;
+
+    engine::Vector2 UVTopLeft{0};
+    engine::Vector2 UVTopRight{0};
+    engine::Vector2 UVBottomLeft{0};
+    engine::Vector2 UVBottomRight{0};
+    /// The picture has colours of its own; the others are tinted with the text's grey.
+    bool Colored = false;
+    /// Its size relative to the base glyph width.
+    float Scale = 1;
+    /// Takes room in a line and draws nothing.
+    bool IsSpace = false;
+    /// Which texture holds it: 0 is the atlas.
+    int UV3 = 0;
+    bool DimensionsKnown = true;
+
+    /// A rectangle of the atlas in pixels, from its top left corner.
+    static ArmyNumberTextureCoords FromPixels(bool colored, int x, int y, int width, int height, float scale = 1,
+                                              bool isSpace = false);
+
+    /// The height at which the picture keeps its proportions. Finite for every record, the blank included.
+    float HeightAtWidth(float width) const;
+    float WidthAtHeight(float height) const;
+
+    /// The characters that the atlas holds.
+    static const std::u32string& Chars();
+    /// A character that the atlas lacks is shown as a blank.
+    static const ArmyNumberTextureCoords& GetForChar(char32_t character);
+    static const ArmyNumberTextureCoords& Blank();
+    /// Built-in units have their pictures; a mod's own unit shows as a blank until its picture is packed.
+    static const ArmyNumberTextureCoords& GetForSpecialUnit(const SpecialUnit& unit);
+    static const ArmyNumberTextureCoords& City();
+    /// Throws for a city, which is drawn apart from the other structures.
+    static const ArmyNumberTextureCoords& GetFromIcon(StructureType structure);
+
+    /// The atlas itself, drawn on first use.
+    static std::shared_ptr<const engine::Texture> Texture();
+};
+
+}  // namespace quorvel

@@ -1,0 +1,156 @@
+#include "client/map/view/map_camera.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/object.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/world/camera.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFlightSeconds = 0.45f;
+/// Around the whole map when it is fitted, as a share of its size.
+constexpr float kFitMargin = 1.08f;
+/// The closest view shows this many world units from top to bottom: a handful of territories on a big map.
+constexpr float kClosestViewHeight = 1.6f;
+constexpr float kZoomPerNotch = 0.85f;
+
+}  // namespace
+
+MapCamera::MapCamera(engine::Camera& camera) : _camera(camera) {}
+
+engine::Camera& MapCamera::Camera() const {
+    return *_camera;
+}
+
+void MapCamera::SetMapBounds(const Rect& bounds) {
+    _bounds = bounds;
+}
+
+float MapCamera::Aspect() const {
+    const Rect pixels = _camera->PixelRect();
+    return pixels.Height > 0 ? pixels.Width / pixels.Height : 1.f;
+}
+
+float MapCamera::HalfHeightAt(float distance) const {
+    if (const auto size = _camera->Settings().OrthographicSize) {
+        return *size;
+    }
+    return distance * std::tan(glm::radians(_camera->Settings().FieldOfView) / 2);
+}
+
+float MapCamera::Distance() const {
+    return -_camera->Transform().Position().z;
+}
+
+float MapCamera::CameraZ() const {
+    return _camera->Transform().Position().z;
+}
+
+float MapCamera::FarthestDistance() const {
+    const float perUnit = HalfHeightAt(1) * 2;
+    const float height = std::max(_bounds.Height, _bounds.Width / Aspect()) * kFitMargin;
+    return std::max(height / perUnit, NearestDistance());
+}
+
+float MapCamera::NearestDistance() const {
+    return kClosestViewHeight / (HalfHeightAt(1) * 2);
+}
+
+Vector3 MapCamera::FitPosition(const Rect& spot) const {
+    const float perUnit = HalfHeightAt(1) * 2;
+    const float height = std::max(spot.Height, spot.Width / Aspect()) * kFitMargin;
+    const float distance = std::clamp(height / perUnit, NearestDistance(), FarthestDistance());
+    return {spot.X + spot.Width / 2, spot.Y + spot.Height / 2, -distance};
+}
+
+void MapCamera::Place(Vector3 position) {
+    const float distance = std::clamp(-position.z, NearestDistance(), FarthestDistance());
+    // The centre stays over the map, and the more of the map shows the closer it stays to the middle.
+    const float halfHeight = HalfHeightAt(distance);
+    const Vector2 half(halfHeight * Aspect(), halfHeight);
+    const Vector2 low(_bounds.XMin(), _bounds.YMin());
+    const Vector2 high(_bounds.XMax(), _bounds.YMax());
+    const Vector2 middle = (low + high) / 2.f;
+    const Vector2 slack = glm::max((high - low) / 2.f - half * 0.5f, Vector2(0));
+    const Vector2 centre = glm::clamp(Vector2(position), middle - slack, middle + slack);
+    const Vector3 placed(centre, -distance);
+    if (placed != _camera->Transform().Position()) {
+        _camera->Transform().SetPosition(placed);
+    }
+}
+
+void MapCamera::ZoomToFit() {
+    _flight.reset();
+    Place(FitPosition(_bounds));
+}
+
+void MapCamera::Pan(Vector2 screenDelta) {
+    _flight.reset();
+    const Rect pixels = _camera->PixelRect();
+    const float worldPerPixel = HalfHeightAt(Distance()) * 2 / std::max(pixels.Height, 1.f);
+    Place(_camera->Transform().Position() - Vector3(screenDelta * worldPerPixel, 0));
+}
+
+void MapCamera::Zoom(float notches, Vector2 aboutScreenPoint) {
+    _flight.reset();
+    const auto before = ScreenToMap(aboutScreenPoint);
+    const float distance =
+        std::clamp(Distance() * std::pow(kZoomPerNotch, notches), NearestDistance(), FarthestDistance());
+    Vector3 position = _camera->Transform().Position();
+    position.z = -distance;
+    _camera->Transform().SetPosition(position);
+    if (const auto after = ScreenToMap(aboutScreenPoint); before && after) {
+        position += Vector3(*before - *after, 0);
+    }
+    Place(position);
+}
+
+void MapCamera::AnimateTo(const Rect& spot, std::function<void()> arrivedOpt, bool instant) {
+    const Vector3 target = FitPosition(spot);
+    if (instant) {
+        _flight.reset();
+        Place(target);
+        if (arrivedOpt) {
+            arrivedOpt();
+        }
+        return;
+    }
+    _flight = Flight{_camera->Transform().Position(), target, -1, std::move(arrivedOpt)};
+}
+
+bool MapCamera::Tick(double now) {
+    if (!_flight) {
+        return false;
+    }
+    if (_flight->Start < 0) {
+        _flight->Start = now;
+    }
+    const float t = std::clamp(static_cast<float>((now - _flight->Start) / kFlightSeconds), 0.f, 1.f);
+    const float eased = 1 - (1 - t) * (1 - t) * (1 - t);
+    Place(glm::mix(_flight->From, _flight->To, eased));
+    if (t >= 1) {
+        const auto arrived = std::move(_flight->Arrived);
+        _flight.reset();
+        if (arrived) {
+            arrived();
+        }
+    }
+    return true;
+}
+
+std::optional<Vector2> MapCamera::ScreenToMap(Vector2 screen) const {
+    const auto hit = Plane{.Normal = {0, 0, -1}, .Point = {0, 0, 0}}.Raycast(_camera->ScreenPointToRay(screen));
+    return hit ? std::optional(Vector2(*hit)) : std::nullopt;
+}
+
+Vector2 MapCamera::MapToScreen(Vector3 world) const {
+    return Vector2(_camera->WorldToScreenPoint(world));
+}
+
+}  // namespace quorvel

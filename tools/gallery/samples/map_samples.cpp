@@ -1,0 +1,21 @@
+#include "tests/support/map_view/map_stage.hpp"
+#include "tests/support/maps/packaged_maps.hpp"
+#include "tools/gallery/sample.hpp"
+
+// Maps of a game in progress, as the game screen shows them behind its panels.
+namespace quorvel::gallery {
+namespace {
+
+void ShowMap(test::Driver& ui, int mapID) {
+    auto& stage =
+        ui.Keep<test::MapStage>(ui, test::PackagedMap(MapIDType(mapID)), test::PackagedVision(MapIDType(mapID)));
+    stage.PaintSample();
+}
+
+const Sample kEarth("map/earth", [](test::Driver& ui) { ShowMap(ui, 34519); });
+const Sample kGreaterEurope("map/greater-europe", [](test::Driver& ui) { ShowMap(ui, 10895); });
+const Sample kCastle("map/castle", [](test::Driver& ui) { ShowMap(ui, 11704); });
+const Sample kWhorl("map/whorl", [](test::Driver& ui) { ShowMap(ui, 41941); });
+
+}  // namespace
+}  // namespace quorvel::gallery
