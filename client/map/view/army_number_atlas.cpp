@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/services/files.hpp"
+#include "engine/text/icons.hpp"
 #include "engine/text/rich_text.hpp"
 #include "engine/text/shaper.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -60,7 +61,7 @@ struct StructureCell {
     const char* Icon;
 };
 constexpr std::array kStructureCells{
-    StructureCell{StructureType::ArmyCamp, {254, 782, 242, 216}, "camping"},
+    StructureCell{StructureType::ArmyCamp, {254, 782, 242, 216}, "flag"},
     StructureCell{StructureType::Mine, {532, 780, 230, 222}, "hardware"},
     StructureCell{StructureType::Smelter, {782, 778, 286, 220}, "local_fire_department"},
     StructureCell{StructureType::Crafter, {26, 1046, 216, 224}, "handyman"},
@@ -75,7 +76,7 @@ constexpr std::array kStructureCells{
     StructureCell{StructureType::ResourceCache, {284, 1526, 204, 206}, "inventory_2"},
     StructureCell{StructureType::ArmyCache, {522, 1520, 224, 204}, "shield"},
     StructureCell{StructureType::DigSite, {814, 1536, 214, 192}, "landscape"},
-    StructureCell{StructureType::Attack, {30, 1766, 226, 236}, "swords"},
+    StructureCell{StructureType::Attack, {30, 1766, 226, 236}, "gps_fixed"},
     StructureCell{StructureType::Mortar, {286, 1770, 206, 222}, "rocket_launch"},
 };
 
@@ -197,6 +198,9 @@ void PastePicture(Bitmap& atlas, const PixelRect& cell, const Bitmap& picture) {
 }
 
 void WriteIcon(Bitmap& atlas, const PixelRect& cell, const char* icon) {
+    if (!IsIconName(icon)) {
+        return LoggingVM::Log("ArmyNumbers", "No icon {}", icon);
+    }
     const auto picture = Rasterize(fmt::format("<icon={}>", icon), static_cast<float>(cell.Height) * 0.62f);
     if (!picture) {
         return;

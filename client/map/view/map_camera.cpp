@@ -19,6 +19,8 @@ constexpr float kFitMargin = 1.08f;
 /// The closest view shows this many world units from top to bottom: a handful of territories on a big map.
 constexpr float kClosestViewHeight = 1.6f;
 constexpr float kZoomPerNotch = 0.85f;
+/// Screens narrower than this, for their height, are held upright.
+constexpr float kPortrait = 0.8f;
 
 }  // namespace
 
@@ -87,7 +89,13 @@ void MapCamera::Place(Vector3 position) {
 
 void MapCamera::ZoomToFit() {
     _flight.reset();
-    Place(FitPosition(_bounds));
+    if (Aspect() >= kPortrait) {
+        return Place(FitPosition(_bounds));
+    }
+    // On a phone held upright the whole of a wide map would be too small to read: it fills the height instead, and
+    // the player pans across.
+    const float distance = _bounds.Height * kFitMargin / (HalfHeightAt(1) * 2);
+    Place({_bounds.X + _bounds.Width / 2, _bounds.Y + _bounds.Height / 2, -distance});
 }
 
 void MapCamera::Pan(Vector2 screenDelta) {

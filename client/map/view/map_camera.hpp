@@ -24,7 +24,7 @@ public:
     void SetMapBounds(const engine::Rect& bounds);
     const engine::Rect& MapBounds() const { return _bounds; }
 
-    /// Shows the whole map.
+    /// Shows the whole map, or on an upright phone its whole height.
     void ZoomToFit();
     /// Moves the map with the pointer.
     void Pan(engine::Vector2 screenDelta);

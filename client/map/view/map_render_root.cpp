@@ -113,6 +113,7 @@ void MapRenderRoot::BonusLinkLabelChanged(BonusLinkSvgObjectVM& link) {
 template <class View>
 std::unique_ptr<ISpriteView> MapRenderRoot::Track(std::unique_ptr<View> view) {
     _spriteOrderDirty = true;
+    view->SetCharWidth(_charWidth);
     return view;
 }
 
@@ -308,7 +309,28 @@ void MapRenderRoot::LateUpdate() {
         _objects->UpdateSprite(*object);
     }
     _objects->LateUpdate();
-    _armyNumbers->LateUpdate(dirty, ArmyNumberManager::CharWidth(_camera->CameraZ(), _vm->DisableZoomModifier));
+    const float charWidth = ArmyNumberManager::CharWidth(_camera->CameraZ(), _vm->DisableZoomModifier);
+    _armyNumbers->LateUpdate(dirty, charWidth);
+    if (std::exchange(_charWidth, charWidth) != charWidth) {
+        ForEachOverlay([charWidth](OverlayView& view, SpriteVM&) { view.SetCharWidth(charWidth); });
+    }
+}
+
+void MapRenderRoot::ForEachOverlay(const std::function<void(OverlayView&, SpriteVM&)>& visit) {
+    std::vector<SpriteVM*> pending{&_vm->LayersRoot};
+    while (!pending.empty()) {
+        SpriteVM* sprite = pending.back();
+        pending.pop_back();
+        if (auto* view = dynamic_cast<OverlayView*>(sprite->View())) {
+            visit(*view, *sprite);
+        }
+        const auto& children = sprite->Children();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            if (!(*child)->IsPartOfMap) {
+                pending.push_back(*child);
+            }
+        }
+    }
 }
 
 void MapRenderRoot::StepAnimations(double now) {
@@ -368,25 +390,14 @@ void MapRenderRoot::UpdateSpriteOrder() {
         next += view.SetRenderQueue(next);
         Assert::Fatal(next <= SetRenderQueue::VisualsEnd, "Ran out of renderqueues");
     };
-    // Depth first, in the order of the tree; boxes of text and armies go over everything else.
-    std::vector<SpriteVM*> pending{&_vm->LayersRoot};
-    while (!pending.empty()) {
-        SpriteVM* sprite = pending.back();
-        pending.pop_back();
-        if (auto* view = dynamic_cast<OverlayView*>(sprite->View())) {
-            if (dynamic_cast<ArmiesInBox*>(sprite) || dynamic_cast<StringInBox*>(sprite)) {
-                boxes.push_back(view);
-            } else {
-                take(*view);
-            }
+    // In the order of the tree; boxes of text and armies go over everything else.
+    ForEachOverlay([&](OverlayView& view, SpriteVM& sprite) {
+        if (dynamic_cast<ArmiesInBox*>(&sprite) || dynamic_cast<StringInBox*>(&sprite)) {
+            boxes.push_back(&view);
+        } else {
+            take(view);
         }
-        const auto& children = sprite->Children();
-        for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            if (!(*child)->IsPartOfMap) {
-                pending.push_back(*child);
-            }
-        }
-    }
+    });
     for (OverlayView* box : boxes) {
         take(*box);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -94,6 +95,8 @@ private:
     void Update() override;
     void LateUpdate() override;
     void UpdateSpriteOrder();
+    /// Every overlay that has a view, in the order of the tree.
+    void ForEachOverlay(const std::function<void(OverlayView&, SpriteVM&)>& visit);
     void RefreshSelectionGlow();
     void StepAnimations(double now);
     SvgObjectVM* FromRecord(const SVGObject* record) const;
@@ -117,6 +120,7 @@ private:
     bool _selectionChanged = false;
     bool _spriteOrderDirty = false;
     bool _ticking = false;
+    float _charWidth = 0.1f;
     std::vector<Fade> _fades;
     std::optional<Fade> _lift;
     SvgObjectVM* _hovered = nullptr;

@@ -21,7 +21,8 @@ using namespace engine;
 namespace {
 
 constexpr float kSvgToWorld = 0.01f;
-const Color32 kBoxInk = Color::FromRgb(0x11151c).ToBytes();
+/// An em of one world unit; the object's scale sizes it.
+const TextStyle kUnitText{.Size = 10, .Weight = FontWeight::Bold, .Rich = false, .Wrap = false};
 
 Vector3 ToWorld(PointVM point, float z = 0) {
     return {point.X * kSvgToWorld, -point.Y * kSvgToWorld, z};
@@ -158,13 +159,14 @@ public:
           _fontSize(static_cast<float>(std::max(fontSize - shrinkBy, 4))),
           _alongArrowOpt(alongArrowOpt),
           _box(AddMesh(Root(), "BoxMesh")) {
-        _label =
-            engine::Object::Create("BoxText", &Root())
-                .Add<WorldText>(
-                    TextStyle{
-                        .Size = _fontSize * kSvgToWorld * 10, .Weight = FontWeight::Bold, .Rich = false, .Wrap = false},
-                    kWhite);
+        _label = engine::Object::Create("BoxText", &Root()).Add<WorldText>(kUnitText, kWhite);
         Changed();
+    }
+
+    void SetCharWidth(float charWidth) override {
+        if (std::exchange(_charWidth, charWidth) != charWidth) {
+            Changed();
+        }
     }
 
     void Changed() override {
@@ -177,9 +179,12 @@ public:
         }
         Root().Transform().SetLocalPosition(ToWorld(position, -0.02f));
 
-        const float height = _fontSize * 1.35f * kSvgToWorld;
-        const float width =
-            std::max(height, _label->Mesh() ? _label->Mesh()->LocalBounds().Size().x + height * 0.6f : height);
+        // The text is as large as the army numbers, for its font size of 12.
+        const float em = _charWidth * 1.2f * _fontSize / 12;
+        _label->Transform().SetLocalScale({em, em, 1});
+        const float height = em * 1.3f;
+        const float textWidth = _label->Mesh() ? _label->Mesh()->LocalBounds().Size().x * em : 0;
+        const float width = std::max(height, textWidth + height * 0.7f);
         const auto corners = Utility::CreateRoundedRectangle(height * 0.3f, {width, height});
         std::vector<Vector2> outline;
         for (const Vector3& corner : corners) {
@@ -203,6 +208,7 @@ private:
     OverlaySprite& _sprite;
     std::function<std::string()> _text;
     float _fontSize;
+    float _charWidth = 0.1f;
     const BasicArrowVM* _alongArrowOpt;
     Handle<MeshRenderer> _box;
     Handle<WorldText> _label;
@@ -212,26 +218,30 @@ class StarView final : public OverlayView {
 public:
     StarView(PickStar& star, engine::Object& parent)
         : OverlayView(parent, "PickStar"), _star(star), _renderer(AddMesh(Root(), "StarMesh")) {
-        _label = engine::Object::Create("StarText", &Root())
-                     .Add<WorldText>(
-                         TextStyle{.Size = 1.4f * star.Scale, .Weight = FontWeight::Bold, .Rich = false, .Wrap = false},
-                         kWhite);
+        _label = engine::Object::Create("StarText", &Root()).Add<WorldText>(kUnitText, kWhite);
         Changed();
+    }
+
+    void SetCharWidth(float charWidth) override {
+        if (std::exchange(_charWidth, charWidth) != charWidth) {
+            Changed();
+        }
     }
 
     void Changed() override {
         Root().Transform().SetLocalPosition(ToWorld(_star.GetPosition(), -0.03f));
+        // A star of scale 1 is three glyphs across, so that its number fits.
+        const float unit = _charWidth * 1.5f / PickStar::OuterRadius * _star.Scale;
+        _label->Transform().SetLocalScale({unit * 14, unit * 14, 1});
         std::vector<Vector2> outline;
         for (int i = 0; i < 2 * PickStar::NumPoints; ++i) {
-            const float radius =
-                (i % 2 == 0 ? PickStar::OuterRadius : PickStar::InnerRadius) * _star.Scale * kSvgToWorld;
+            const float radius = (i % 2 == 0 ? PickStar::OuterRadius : PickStar::InnerRadius) * unit;
             const float angle = glm::radians(90.f) - static_cast<float>(i) * glm::pi<float>() / PickStar::NumPoints;
             outline.emplace_back(std::cos(angle) * radius, std::sin(angle) * radius);
         }
         Shape mesh;
         const Color32 fill = WithAlpha(_star.FillColor(), _star.GetAlpha());
-        mesh.Rim(outline, 2.5f * _star.Scale * kSvgToWorld,
-                 WithAlpha(PickStar::StrokeColor, PickStar::StrokeAlpha * _star.GetAlpha()), 0);
+        mesh.Rim(outline, 2.5f * unit, WithAlpha(PickStar::StrokeColor, PickStar::StrokeAlpha * _star.GetAlpha()), 0);
         // A star is not convex: a fan from its centre fills it.
         const auto centre = static_cast<std::uint32_t>(mesh.Vertices.size());
         mesh.Vertices.emplace_back(0, 0, 0);
@@ -257,6 +267,7 @@ public:
     }
 
 private:
+    float _charWidth = 0.1f;
     PickStar& _star;
     Handle<MeshRenderer> _renderer;
     Handle<WorldText> _label;

@@ -20,6 +20,8 @@ public:
     engine::Object& Root() const { return *_object; }
     /// Takes queues from `first` on, and returns how many it took.
     virtual int SetRenderQueue(int first) = 0;
+    /// Texts and markers keep the size of the army numbers, which is this glyph width in world units.
+    virtual void SetCharWidth(float /*charWidth*/) {}
 
 protected:
     explicit OverlayView(engine::Object& parent, const char* name);

@@ -116,12 +116,17 @@ std::unique_ptr<SampleGame> PaintSampleGame(MapRenderVM& map, bool withOverlays)
         }
     }
 
-    // The first player sees its own land and its neighbours'.
+    // The first player sees its own land and two territories beyond, as a spy or a scout would show.
     HashSet<TerritoryIDType> visible;
     for (const auto& [id, player] : owner) {
         if (player == 0) {
             visible.insert(id);
             game->OwnedByFirst.push_back(id);
+        }
+    }
+    for (int ring = 0; ring < 2; ++ring) {
+        const std::vector<TerritoryIDType> seen(visible.begin(), visible.end());
+        for (const TerritoryIDType id : seen) {
             for (const auto& [next, connection] : details.Territories.at(id).ConnectedTo) {
                 visible.insert(next);
             }

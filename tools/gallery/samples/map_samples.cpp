@@ -9,7 +9,12 @@ namespace {
 void ShowMap(test::Driver& ui, int mapID) {
     auto& stage =
         ui.Keep<test::MapStage>(ui, test::PackagedMap(MapIDType(mapID)), test::PackagedVision(MapIDType(mapID)));
-    stage.PaintSample();
+    const test::SampleGame& game = stage.PaintSample();
+    // A phone opens on the player's own land, as the game does.
+    if (ui.Offscreen().Screen().Size.x < ui.Offscreen().Screen().Size.y) {
+        const engine::Rect land = stage.Map.GetBoundsWorld(game.OwnedByFirst);
+        stage.Map.MapCamera().AnimateTo(land, {}, true);
+    }
 }
 
 const Sample kEarth("map/earth", [](test::Driver& ui) { ShowMap(ui, 34519); });

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/model/units/bosses.hpp"
 #include "tests/support/driver/driver.hpp"
 
@@ -45,6 +46,20 @@ TEST(ArmyNumberAtlas, GlyphsHaveInkInsideAnOutline) {
     EXPECT_GT(middle.R, 200) << "the stem of the 1";
     EXPECT_EQ(corner.R, 0);
     EXPECT_EQ(corner.G, 0);
+}
+
+TEST(ArmyNumberAtlas, EveryStructureHasAPicture) {
+    Driver ui;
+    for (int type = static_cast<int>(StructureType::ArmyCamp); type <= static_cast<int>(StructureType::Recipe); ++type) {
+        const Coords& icon = Coords::GetFromIcon(static_cast<StructureType>(type));
+        int opaque = 0;
+        for (float u = 0.05f; u < 1; u += 0.1f) {
+            for (float v = 0.05f; v < 1; v += 0.1f) {
+                opaque += AtlasAt(icon, u, v).A > 128;
+            }
+        }
+        EXPECT_GT(opaque, 10) << EnumName(static_cast<StructureType>(type));
+    }
 }
 
 TEST(ArmyNumberAtlas, BossesOfEveryStageHaveTheirOwnPictures) {

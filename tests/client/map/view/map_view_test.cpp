@@ -256,3 +256,24 @@ TEST(ArmyString, ACustomUnitsPictureMakesItAnotherUnit) {
 
 }  // namespace
 }  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST(MapPicking, EveryTerritoryIsFoundAtItsMiddleAndNoneBetween) {
+    const GeneratedMap map = GridOfTerritories(400);
+    Driver ui;
+    MapStage stage(ui, map.Details, map.Vision);
+    int found = 0;
+    int between = 0;
+    for (const auto& [id, territory] : map.Details->Territories) {
+        const PointVM middle = territory.MiddlePoint();
+        found += stage.Map.ObjectAtScreenPoint(stage.ScreenPointOf(middle)) == &stage.VM().Territory(id);
+        between += stage.Map.ObjectAt({middle.X + kGeneratedCell / 2, middle.Y + kGeneratedCell / 2}) != nullptr;
+    }
+    EXPECT_EQ(found, 400);
+    EXPECT_EQ(between, 0);
+}
+
+}  // namespace
+}  // namespace quorvel::test
