@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "client/map/view/dynamic_textures.hpp"
 #include "engine/services/files.hpp"
 #include "engine/text/icons.hpp"
 #include "engine/text/rich_text.hpp"
@@ -15,6 +16,7 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/units/bosses.hpp"
 
@@ -310,6 +312,44 @@ const Records& All() {
     return records;
 }
 
+struct ModPictures {
+    std::function<std::optional<Bytes>(const ModImage&)> Read;
+    std::unordered_map<std::string, ArmyNumberTextureCoords> ByKey;
+};
+
+/// Each picture is packed once; one that fails is remembered as blank, so that its error is reported only once.
+const Coords& ForModImage(const std::optional<ModImage>& image) {
+    if (!image) {
+        return All().Blank;
+    }
+    auto& cache = RunState<ModPictures>().ByKey;
+    const std::string key = fmt::format("{}/{}", image->ModID, image->Filename);
+    if (const auto found = cache.find(key); found != cache.end()) {
+        return found->second;
+    }
+    Coords coords = All().Blank;
+    try {
+        const auto& read = RunState<ModPictures>().Read;
+        const auto bytes = read ? read(*image) : std::nullopt;
+        if (!bytes) {
+            throw std::runtime_error("the mod has no such picture");
+        }
+        int page = 0;
+        Vector2 topLeft(0);
+        Vector2 bottomRight(0);
+        DynamicTextureManager::Add(*bytes, page, topLeft, bottomRight);
+        coords = {.UVTopLeft = topLeft,
+                  .UVTopRight = {bottomRight.x, topLeft.y},
+                  .UVBottomLeft = {topLeft.x, bottomRight.y},
+                  .UVBottomRight = bottomRight,
+                  .Colored = true,
+                  .UV3 = page + 1};
+    } catch (const std::exception& error) {
+        LoggingVM::Log("ArmyNumbers", "Cannot show the picture {} of a unit: {}", key, error.what());
+    }
+    return cache.emplace(key, coords).first->second;
+}
+
 }  // namespace
 
 Coords Coords::FromPixels(bool colored, int x, int y, int width, int height, float scale, bool isSpace) {
@@ -360,9 +400,14 @@ const Coords& Coords::GetForSpecialUnit(const SpecialUnit& unit) {
             const int stage = std::clamp(static_cast<const StagedBoss&>(unit).Stage, 1, StagedBoss::LastStage);
             return All().SpecialUnits[static_cast<std::size_t>(stage + 3)];
         }
-        case SpecialUnitKind::CustomSpecialUnit: break;
+        case SpecialUnitKind::CustomSpecialUnit:
+            return ForModImage(static_cast<const CustomSpecialUnit&>(unit).Image());
     }
     return All().Blank;
+}
+
+void Coords::SetModImageReader(std::function<std::optional<Bytes>(const ModImage&)> reader) {
+    RunState<ModPictures>().Read = std::move(reader);
 }
 
 const Coords& Coords::City() {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/graphics/texture.hpp"
 #include "engine/math/vector.hpp"
+#include "shared/foundation/core/bytes.hpp"
 #include "shared/model/standing/territory_standing.hpp"
+#include "shared/model/units/custom_special_unit.hpp"
 #include "shared/model/units/special_unit.hpp"
 
 namespace quorvel {
@@ -43,7 +46,11 @@ struct ArmyNumberTextureCoords {
     /// A character that the atlas lacks is shown as a blank.
     static const ArmyNumberTextureCoords& GetForChar(char32_t character);
     static const ArmyNumberTextureCoords& Blank();
-    /// Built-in units have their pictures; a mod's own unit shows as a blank until its picture is packed.
+    /// Reads a picture of a mod, for its units; the game sets it for the run. It gives nothing for a picture that
+    /// the mod lacks.
+    static void SetModImageReader(std::function<std::optional<Bytes>(const ModImage&)> reader);
+    /// Built-in units have their pictures in the atlas, and a mod's unit the picture that it names, packed on first
+    /// use. A unit whose picture cannot be had is reported once and drawn blank.
     static const ArmyNumberTextureCoords& GetForSpecialUnit(const SpecialUnit& unit);
     static const ArmyNumberTextureCoords& City();
     /// Throws for a city, which is drawn apart from the other structures.

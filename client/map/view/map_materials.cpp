@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "client/map/view/army_number_atlas.hpp"
+#include "client/map/view/dynamic_textures.hpp"
 #include "client/ui/utility/assets.hpp"
 #include "client/ui/utility/shapes.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -53,11 +54,23 @@ constexpr Shader kLayerShader{"MapLayer", R"(
 )"};
 
 // The atlas holds data: for plain glyphs red is the glyph and green its outline, which takes the vertex colour; the
-// pictures that have colours of their own are flagged in the third channel. The second holds (grey, alpha).
+// pictures that have colours of their own are flagged in the third channel, which also names their page: 0 the atlas,
+// the others mods' pictures. The second channel holds (grey, alpha).
 constexpr Shader kArmyNumberShader{"ArmyNumbers", R"(
-    uniform sampler2D _MainTex;
+    uniform sampler2D _MainTex, _DynTex1, _DynTex2, _DynTex3, _DynTex4, _DynTex5, _DynTex6, _DynTex7;
+    vec4 Fetch(vec2 uv) {
+        float page = floor(vUV2.x + 0.5);
+        if (page < 0.5) return texture(_MainTex, uv);
+        if (page < 1.5) return texture(_DynTex1, uv);
+        if (page < 2.5) return texture(_DynTex2, uv);
+        if (page < 3.5) return texture(_DynTex3, uv);
+        if (page < 4.5) return texture(_DynTex4, uv);
+        if (page < 5.5) return texture(_DynTex5, uv);
+        if (page < 6.5) return texture(_DynTex6, uv);
+        return texture(_DynTex7, uv);
+    }
     vec4 Shade() {
-        vec4 texel = texture(_MainTex, vUV0);
+        vec4 texel = Fetch(vUV0);
         if (vUV2.y > 0.5) return vec4(texel.rgb / max(texel.a, 0.001), texel.a * vUV1.y);
         float glyph = texel.r;
         float outline = texel.g;
@@ -113,6 +126,7 @@ std::shared_ptr<Material> ArmyNumbers() {
         auto made = Make(kArmyNumberShader, {.Blend = BlendMode::Alpha, .DepthTest = false},
                          SetRenderQueue::TerritoryArmyNumbers);
         made->SetTexture("_MainTex", ArmyNumberTextureCoords::Texture());
+        DynamicTextureManager::RegisterArmyNumberMaterial(made);
         return made;
     }();
     return material;

@@ -50,7 +50,8 @@ TEST(ArmyNumberAtlas, GlyphsHaveInkInsideAnOutline) {
 
 TEST(ArmyNumberAtlas, EveryStructureHasAPicture) {
     Driver ui;
-    for (int type = static_cast<int>(StructureType::ArmyCamp); type <= static_cast<int>(StructureType::Recipe); ++type) {
+    for (int type = static_cast<int>(StructureType::ArmyCamp); type <= static_cast<int>(StructureType::Recipe);
+         ++type) {
         const Coords& icon = Coords::GetFromIcon(static_cast<StructureType>(type));
         int opaque = 0;
         for (float u = 0.05f; u < 1; u += 0.1f) {
