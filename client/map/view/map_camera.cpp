@@ -46,8 +46,17 @@ float MapCamera::HalfHeightAt(float distance) const {
     return distance * std::tan(glm::radians(_camera->Settings().FieldOfView) / 2);
 }
 
+Vector3 MapCamera::Forward() const {
+    return _camera->Transform().Rotation() * Vector3(0, 0, 1);
+}
+
 float MapCamera::Distance() const {
-    return -_camera->Transform().Position().z;
+    return -_camera->Transform().Position().z / std::max(Forward().z, 0.01f);
+}
+
+Vector3 MapCamera::Current() const {
+    const float distance = Distance();
+    return {Vector2(_camera->Transform().Position() + Forward() * distance), -distance};
 }
 
 float MapCamera::CameraZ() const {
@@ -81,7 +90,8 @@ void MapCamera::Place(Vector3 position) {
     const Vector2 middle = (low + high) / 2.f;
     const Vector2 slack = glm::max((high - low) / 2.f - half * 0.5f, Vector2(0));
     const Vector2 centre = glm::clamp(Vector2(position), middle - slack, middle + slack);
-    const Vector3 placed(centre, -distance);
+    // The camera stands back along its view from the point that it looks at, tilted or not.
+    const Vector3 placed = Vector3(centre, 0) - Forward() * distance;
     if (placed != _camera->Transform().Position()) {
         _camera->Transform().SetPosition(placed);
     }
@@ -102,7 +112,7 @@ void MapCamera::Pan(Vector2 screenDelta) {
     _flight.reset();
     const Rect pixels = _camera->PixelRect();
     const float worldPerPixel = HalfHeightAt(Distance()) * 2 / std::max(pixels.Height, 1.f);
-    Place(_camera->Transform().Position() - Vector3(screenDelta * worldPerPixel, 0));
+    Place(Current() - Vector3(screenDelta * worldPerPixel, 0));
 }
 
 void MapCamera::Zoom(float notches, Vector2 aboutScreenPoint) {
@@ -110,9 +120,9 @@ void MapCamera::Zoom(float notches, Vector2 aboutScreenPoint) {
     const auto before = ScreenToMap(aboutScreenPoint);
     const float distance =
         std::clamp(Distance() * std::pow(kZoomPerNotch, notches), NearestDistance(), FarthestDistance());
-    Vector3 position = _camera->Transform().Position();
+    Vector3 position = Current();
     position.z = -distance;
-    _camera->Transform().SetPosition(position);
+    Place(position);
     if (const auto after = ScreenToMap(aboutScreenPoint); before && after) {
         position += Vector3(*before - *after, 0);
     }
@@ -129,7 +139,7 @@ void MapCamera::AnimateTo(const Rect& spot, std::function<void()> arrivedOpt, bo
         }
         return;
     }
-    _flight = Flight{_camera->Transform().Position(), target, -1, std::move(arrivedOpt)};
+    _flight = Flight{Current(), target, -1, std::move(arrivedOpt)};
 }
 
 bool MapCamera::Tick(double now) {

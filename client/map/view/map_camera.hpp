@@ -39,7 +39,7 @@ public:
     /// Where a ray through the screen point meets the map's plane.
     std::optional<engine::Vector2> ScreenToMap(engine::Vector2 screen) const;
     engine::Vector2 MapToScreen(engine::Vector3 world) const;
-    /// The camera's distance from the map.
+    /// The camera's distance from the point of the map that it looks at.
     float Distance() const;
     float CameraZ() const;
 
@@ -51,6 +51,9 @@ private:
         std::function<void()> Arrived;
     };
 
+    engine::Vector3 Forward() const;
+    /// The point looked at, with minus the distance to it as z: what `Place` takes.
+    engine::Vector3 Current() const;
     float HalfHeightAt(float distance) const;
     float Aspect() const;
     float FarthestDistance() const;

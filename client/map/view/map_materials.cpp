@@ -28,10 +28,11 @@ constexpr float kTileSize = 0.16f;
 constexpr Shader kLayerShader{"MapLayer", R"(
     uniform sampler2D _Pattern0, _Pattern1, _Pattern2, _Pattern3, _Pattern4, _Pattern5, _Pattern6, _Pattern7,
         _Pattern8, _Pattern9, _Pattern10, _Pattern11, _Pattern12;
-    uniform float _TileSize;
+    uniform float _TileSize, _Lit;
     float Mark(sampler2D pattern, vec2 uv) { return Sample(pattern, uv).a; }
     vec4 Shade() {
         vec4 fill = vColor * _Color;
+        fill.rgb *= mix(vec3(1.0), vLight, _Lit);
         float t = floor(vUV1.x + 0.5);
         if (t < 0.5) return fill;
         vec2 uv = vec2(vWorld.x, -vWorld.y) / _TileSize;
@@ -108,9 +109,15 @@ std::shared_ptr<Material> MakeLayer(MaterialOptions options, int queue) {
 std::shared_ptr<Material> Layer(SVGAsset::SVGShader shader) {
     static const auto opaque = MakeLayer({.Blend = BlendMode::Opaque}, SetRenderQueue::Map);
     static const auto transparent = MakeLayer({.Blend = BlendMode::Alpha}, SetRenderQueue::Map);
+    // The bodies of a 3D map are lit, and sorted by depth as solid things are.
+    static const auto lit = [] {
+        auto made = MakeLayer({.Blend = BlendMode::Opaque}, kOpaqueQueue);
+        made->SetFloat("_Lit", 1);
+        return made;
+    }();
     switch (shader) {
-        case SVGAsset::SVGShader::Opaque:
-        case SVGAsset::SVGShader::ThreeD: return opaque;
+        case SVGAsset::SVGShader::Opaque: return opaque;
+        case SVGAsset::SVGShader::ThreeD: return lit;
         case SVGAsset::SVGShader::Transparent: return transparent;
     }
     Assert::Fail("Shader {}", EnumName(shader));

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "client/map/view/map_materials.hpp"
+#include "client/map/view/three_d_map_backing.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/shapes.hpp"
 #include "engine/scene/object.hpp"
@@ -225,6 +226,9 @@ void SvgObjectManager::LoadMap(engine::Object& container) {
             Assert::Fatal(_idToMesh.try_emplace(record.ID, static_cast<int>(i)).second, "The map has two objects {}",
                           record.ID);
         }
+    }
+    if (_vis.BackingOpt) {
+        ThreeDMapBacking::Create(*_vis.BackingOpt, container);
     }
     if (!threeD) {
         _mapAverageZ =

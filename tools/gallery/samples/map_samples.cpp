@@ -6,9 +6,9 @@
 namespace quorvel::gallery {
 namespace {
 
-void ShowMap(test::Driver& ui, int mapID) {
+void ShowMap(test::Driver& ui, int mapID, MapVisionType type = MapVisionType::UCustom) {
     auto& stage =
-        ui.Keep<test::MapStage>(ui, test::PackagedMap(MapIDType(mapID)), test::PackagedVision(MapIDType(mapID)));
+        ui.Keep<test::MapStage>(ui, test::PackagedMap(MapIDType(mapID)), test::PackagedVision(MapIDType(mapID), type));
     const test::SampleGame& game = stage.PaintSample();
     // A phone opens on the player's own land, as the game does.
     if (ui.Offscreen().Screen().Size.x < ui.Offscreen().Screen().Size.y) {
@@ -20,6 +20,7 @@ void ShowMap(test::Driver& ui, int mapID) {
 const Sample kEarth("map/earth", [](test::Driver& ui) { ShowMap(ui, 34519); });
 const Sample kGreaterEurope("map/greater-europe", [](test::Driver& ui) { ShowMap(ui, 10895); });
 const Sample kCastle("map/castle", [](test::Driver& ui) { ShowMap(ui, 11704); });
+const Sample kCastle3d("map/castle-3d", [](test::Driver& ui) { ShowMap(ui, 11704, MapVisionType::ThreeD); });
 const Sample kWhorl("map/whorl", [](test::Driver& ui) { ShowMap(ui, 41941); });
 
 }  // namespace
