@@ -5,6 +5,7 @@
 #include "client/map/view/army_numbers.hpp"
 #include "client/map/view/map_picking.hpp"
 #include "client/map/view/overlay_views.hpp"
+#include "client/map/view/snapshots.hpp"
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/map/view/territory_glow.hpp"
 #include "client/map/vision/format/vantor_custom_vision.hpp"
@@ -41,6 +42,7 @@ MapRenderRoot::~MapRenderRoot() = default;
 void MapRenderRoot::OnDestroy() {
     // The view-models outlive nothing of ours: drop their views while the objects still exist.
     _vm->Dispose();
+    _snapshots.reset();
     _armyNumbers.reset();
     _objects.reset();
 }
@@ -80,6 +82,14 @@ void MapRenderRoot::LoadComplete() {
         *_vm, *_objects, *_rootContainer, ArmyNumberManager::CharWidth(_camera->CameraZ(), _vm->DisableZoomModifier),
         _bonusLinkCharWidthModifier);
     _overlays = Object::Create("Overlays", _rootContainer.Get());
+}
+
+Snapshots& MapRenderRoot::Snapshots() {
+    Assert::Fatal(_objects, "The map has not loaded");
+    if (!_snapshots) {
+        _snapshots = std::make_unique<quorvel::Snapshots>(*this, UseFillToDetermineIfCacheIsValid);
+    }
+    return *_snapshots;
 }
 
 void MapRenderRoot::RevealMap() {

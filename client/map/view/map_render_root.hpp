@@ -21,6 +21,7 @@ class Camera;
 class ArmyNumberManager;
 class MapPicker;
 class OverlayView;
+class Snapshots;
 class SvgObjectManager;
 class VantorCustomVision;
 struct SVGObject;
@@ -47,6 +48,11 @@ public:
     /// Null until the map has loaded.
     const SvgObjectManager* Objects() const { return _objects.get(); }
     ArmyNumberManager* ArmyNumbers() const { return _armyNumbers.get(); }
+    /// Pictures of territories and bonuses as the map shows them. Throws until the map has loaded.
+    quorvel::Snapshots& Snapshots();
+    /// Whether a picture holds while the territories keep their fills, rather than their owners. Set it before
+    /// the first picture.
+    bool UseFillToDetermineIfCacheIsValid = true;
 
     /// The territory or bonus link whose fill is at the point; none at sea, in a hole or off the map.
     SvgObjectVM* ObjectAt(PointVM svgPoint) const;
@@ -113,6 +119,7 @@ private:
     std::unique_ptr<SvgObjectManager> _objects;
     std::unique_ptr<ArmyNumberManager> _armyNumbers;
     std::unique_ptr<MapPicker> _picker;
+    std::unique_ptr<quorvel::Snapshots> _snapshots;
     const VantorCustomVision* _vision = nullptr;
     Dictionary<const SVGObject*, SvgObjectVM*> _byRecord;
     HashSet<SvgObjectVM*> _dirty;

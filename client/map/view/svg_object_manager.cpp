@@ -312,16 +312,13 @@ std::vector<SvgObjectMesh*> SvgObjectManager::SelectObjects(std::span<SvgObjectM
     return made;
 }
 
-std::unique_ptr<SvgObjectMesh> SvgObjectManager::CreateSvgObjectMesh(std::span<SvgObjectMeshObject* const> objects,
-                                                                     engine::Object& parent, Vector2 offset) {
-    Assert::Fatal(_vis.VisionType() != MapVisionType::ThreeD, "3d");
-    Assert::Fatal(!objects.empty(), "Empty");
-
+std::shared_ptr<engine::Mesh> SvgObjectManager::SeparateObjects(std::span<SvgObjectMeshObject* const> objects,
+                                                                Vector2 offset, std::vector<SVGObject>& records) const {
     std::vector<Vector3> vertices;
     std::vector<Color32> colors;
     std::vector<Vector2> patterns;
     std::vector<std::uint32_t> triangles;
-    std::vector<SVGObject> records;
+    records.clear();
     for (const SvgObjectMeshObject* object : objects) {
         const SvgObjectMesh& source = *object->Parent;
         const Vector3 shift = source.Object().Transform().LocalPosition() - Vector3(offset, 0);
@@ -331,12 +328,12 @@ std::unique_ptr<SvgObjectMesh> SvgObjectManager::CreateSvgObjectMesh(std::span<S
         // The copy keeps fill and stroke apart, so each range maps onto a range of its own.
         const auto copy = [&](int start, int count) {
             for (int v = start; v < start + count; ++v) {
-                vertices.push_back(source.Mesh()->Vertices()[static_cast<std::size_t>(v)] +
-                                   Vector3(shift.x, shift.y, 0));
-                Color32 color = source.Mesh()->Colors()[static_cast<std::size_t>(v)];
+                const auto index = static_cast<std::size_t>(v);
+                vertices.push_back(source.Mesh()->Vertices()[index] + Vector3(shift.x, shift.y, 0));
+                Color32 color = source.Mesh()->Colors()[index];
                 color.A = 255;
                 colors.push_back(color);
-                patterns.push_back(source.Mesh()->UVs(1)[static_cast<std::size_t>(v)]);
+                patterns.push_back(source.Mesh()->UVs(1)[index]);
             }
         };
         copy(from.fillVertexStart, from.fillVertexCount);
@@ -372,10 +369,25 @@ std::unique_ptr<SvgObjectMesh> SvgObjectManager::CreateSvgObjectMesh(std::span<S
     mesh->SetColors(std::move(colors));
     mesh->SetUVs(1, std::move(patterns));
     mesh->SetTriangles(std::move(triangles));
+    if (_vis.VisionType() == MapVisionType::ThreeD) {
+        mesh->RecalculateNormals();
+    }
+    return mesh;
+}
 
+std::shared_ptr<Material> SvgObjectManager::CopyMaterial() const {
+    return MapMaterials::Layer(_vis.VisionType() == MapVisionType::ThreeD ? SVGAsset::SVGShader::ThreeD
+                                                                          : SVGAsset::SVGShader::Transparent);
+}
+
+std::unique_ptr<SvgObjectMesh> SvgObjectManager::CreateSvgObjectMesh(std::span<SvgObjectMeshObject* const> objects,
+                                                                     engine::Object& parent, Vector2 offset) {
+    Assert::Fatal(_vis.VisionType() != MapVisionType::ThreeD, "3d");
+    Assert::Fatal(!objects.empty(), "Empty");
+    std::vector<SVGObject> records;
+    auto mesh = SeparateObjects(objects, offset, records);
     Object& object = Object::Create("SeparatedTerritories", &parent);
-    object.Add<MeshRenderer>(mesh, MapMaterials::Layer(SVGAsset::SVGShader::Transparent))
-        .SetRenderQueue(SetRenderQueue::SelectedMapPortion);
+    object.Add<MeshRenderer>(mesh, CopyMaterial()).SetRenderQueue(SetRenderQueue::SelectedMapPortion);
     HideOrShowObjects(objects, true);
     return std::make_unique<SvgObjectMesh>(object, std::move(mesh), records);
 }

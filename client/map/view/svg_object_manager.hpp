@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/map/vision/format/vantor_custom_vision.hpp"
+#include "engine/graphics/material.hpp"
 #include "engine/graphics/mesh.hpp"
 #include "engine/ui/refs.hpp"
 #include "shared/foundation/core/containers.hpp"
@@ -92,6 +93,11 @@ public:
     void UnSelect();
     bool IsSeparated() const { return !_separatedTerrsMesh.empty(); }
     void HideOrShowObjects(std::span<SvgObjectMeshObject* const> objects, bool hide);
+    /// A mesh of copies of the objects as they are drawn now, around `offset`, and their records within it.
+    std::shared_ptr<engine::Mesh> SeparateObjects(std::span<SvgObjectMeshObject* const> objects, engine::Vector2 offset,
+                                                  std::vector<SVGObject>& records) const;
+    /// What such copies are drawn with.
+    std::shared_ptr<engine::Material> CopyMaterial() const;
 
 private:
     void LoadMap(engine::Object& container);
