@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/map/view/army_numbers.hpp"
+#include "client/map/view/locator_indicator.hpp"
 #include "client/map/view/map_picking.hpp"
 #include "client/map/view/overlay_views.hpp"
 #include "client/map/view/snapshots.hpp"
@@ -200,6 +201,24 @@ void MapRenderRoot::Flash(SvgObjectVM& object) {
                                          kHighlightGlowWidth, SetRenderQueue::SelectedMapGlow);
     glow.Transform().SetLocalPosition({0, 0, _objects->MapAverageZ() - 0.04f});
     _fades.push_back({glow, -1, kFlashSeconds});
+}
+
+void MapRenderRoot::BeginLocatorIndicator(PointVM svgPoint) {
+    Object::Create("LocatorIndicator", &Owner())
+        .Add<LocatorIndicator>()
+        .Init(
+            _vision->VisionType(),
+            {svgPoint.X / kSvgUnitsPerWorldUnit, -svgPoint.Y / kSvgUnitsPerWorldUnit, _objects->MapAverageZ() - 0.06f},
+            0.5f, 1, 0.0001f, 0.1f, false);
+}
+
+void MapRenderRoot::BeginDraftIndicator(PointVM svgPoint, float multiplier) {
+    Object::Create("LocatorIndicator", &Owner())
+        .Add<LocatorIndicator>()
+        .Init(
+            _vision->VisionType(),
+            {svgPoint.X / kSvgUnitsPerWorldUnit, -svgPoint.Y / kSvgUnitsPerWorldUnit, _objects->MapAverageZ() - 0.06f},
+            3 * multiplier, 0.0001f, 0.3f * multiplier, 0.05f, true);
 }
 
 bool MapRenderRoot::IsAnimating() const {

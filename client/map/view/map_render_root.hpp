@@ -87,6 +87,11 @@ public:
     void AnimateTo(const RectangleVM& spot, std::function<void()> arrivedOpt) override;
     void Flash(SvgObjectVM& object) override;
 
+    /// A ring that shrinks onto the point of the drawing, to show where something is.
+    void BeginLocatorIndicator(PointVM svgPoint);
+    /// A ring that grows from the point and fades, for longer and larger with the multiplier.
+    void BeginDraftIndicator(PointVM svgPoint, float multiplier = 1);
+
     /// Whether the view will change by itself in coming frames: a flight, a pulse, a flash or a ticking sprite.
     bool IsAnimating() const;
 

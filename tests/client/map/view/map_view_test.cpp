@@ -277,3 +277,24 @@ TEST(MapPicking, EveryTerritoryIsFoundAtItsMiddleAndNoneBetween) {
 
 }  // namespace
 }  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST(LocatorIndicator, ShrinksOntoItsPointAndGoes) {
+    const GeneratedMap map = GridOfTerritories(12);
+    Driver ui;
+    MapStage stage(ui, map.Details, map.Vision);
+    stage.Map.BeginLocatorIndicator({120, 60});
+    ui.Step();
+    engine::Object* ring = stage.Map.Owner().Find("LocatorIndicator");
+    ASSERT_TRUE(ring);
+    const float before = ring->Transform().LocalScale().x;
+    ui.Advance(TimeSpan::FromMilliseconds(250));
+    EXPECT_LT(ring->Transform().LocalScale().x, before);
+    ui.Advance(TimeSpan::FromMilliseconds(400));
+    EXPECT_FALSE(stage.Map.Owner().Find("LocatorIndicator"));
+}
+
+}  // namespace
+}  // namespace quorvel::test
