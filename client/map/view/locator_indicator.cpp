@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "client/map/view/map_materials.hpp"
-#include "engine/scene/object.hpp"
 #include "engine/platform/window.hpp"
+#include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
 #include "engine/world/mesh_renderer.hpp"
 

@@ -30,6 +30,8 @@ constexpr float kFlashSeconds = 0.6f;
 constexpr float kLiftSeconds = 0.35f;
 /// How much a highlighted territory grows as it lifts.
 constexpr float kLift = 0.04f;
+constexpr Color kGlowStart{0.68f, 0.73f, 0.36f, 0.6f};
+constexpr Color kGlowEnd{1, 1, 0, 0.75f};
 
 }  // namespace
 
@@ -168,8 +170,10 @@ void MapRenderRoot::HighlightTerritories(const std::vector<TerritoryIDType>& ter
     const auto [offset, size] = _objects->FindPositionOffsetAndSize(objects);
     _lifted = Object::Create("Lifted", _rootContainer.Get());
     _lifted->Transform().SetLocalPosition({offset, _objects->MapAverageZ() - 0.05f});
-    TerritoryGlow::Create(records, *_lifted, offset, Color::FromRgb(0xffffff, 0.9f), kHighlightGlowWidth,
-                          SetRenderQueue::SelectedMapGlow);
+    _highlightGlow =
+        TerritoryGlow::Create(records, *_lifted, offset, kWhite, kHighlightGlowWidth, SetRenderQueue::SelectedMapGlow);
+    _highlightStart = Owner().Stage().Time();
+    _highlightPulsing = true;
     _objects->SelectObjects(objects, *_lifted, offset);
     _armyNumbers->Separate(ids, *_lifted);
     _lift = Fade{*_lifted, -1, std::max(seconds, kLiftSeconds)};
@@ -222,8 +226,8 @@ void MapRenderRoot::BeginDraftIndicator(PointVM svgPoint, float multiplier) {
 }
 
 bool MapRenderRoot::IsAnimating() const {
-    return _camera->IsAnimating() || !_fades.empty() || _lift || _vm->IsTicking() ||
-           (_armyNumbers && _armyNumbers->IsAnimating());
+    return _camera->IsAnimating() || !_fades.empty() || _lift || (_highlightGlow && _highlightPulsing) ||
+           _vm->IsTicking() || (_armyNumbers && _armyNumbers->IsAnimating());
 }
 
 SvgObjectVM* MapRenderRoot::FromRecord(const SVGObject* record) const {
@@ -378,6 +382,18 @@ void MapRenderRoot::StepAnimations(double now) {
     }
     std::erase_if(_fades, [](const Fade& fade) { return !fade.Object; });
 
+    if (_highlightGlow && _highlightPulsing) {
+        // The glow of a highlight pulses between a soft olive and yellow for a few beats, then rests on yellow, so
+        // that a player who thinks over a selection costs no drawing.
+        constexpr float kFrequency = 2.29f;
+        constexpr double kBeats = 3.25;
+        const double t = now - _highlightStart;
+        _highlightPulsing = t < kBeats * kFrequency;
+        const float a = std::clamp(
+            (std::sin(static_cast<float>(std::fmod(t, kFrequency) / kFrequency) * 2 * glm::pi<float>()) + 1) * 0.5f,
+            0.f, 1.f);
+        _highlightGlow->Require<MeshRenderer>().OwnMaterial().SetColor(Lerp(kGlowStart, kGlowEnd, a));
+    }
     if (_lift) {
         if (_lift->Start < 0) {
             _lift->Start = now;

@@ -121,6 +121,9 @@ private:
     engine::ObjectRef _overlays;
     engine::ObjectRef _selectionGlow;
     engine::ObjectRef _lifted;
+    engine::ObjectRef _highlightGlow;
+    double _highlightStart = 0;
+    bool _highlightPulsing = false;
     std::unique_ptr<SvgObjectManager> _objects;
     std::unique_ptr<ArmyNumberManager> _armyNumbers;
     std::unique_ptr<MapPicker> _picker;

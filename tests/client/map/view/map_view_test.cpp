@@ -163,6 +163,9 @@ TEST_F(MapView, AHighlightLiftsTheTerritoriesAndTheirNumbers) {
     EXPECT_TRUE(Near(stage.PixelAt(Offset(Centre(7), 0, -18)), kBlue)) << "the copy shows in its place";
     EXPECT_EQ(stage.Map.ArmyNumbers()->TerritoryNumbers().Get("Territory_7").Latest().Alpha, 0);
 
+    ui.Advance(TimeSpan::FromSeconds(8));
+    EXPECT_EQ(ui.Step(5), 0) << "the glow comes to rest";
+
     stage.VM().DehighlightTerritories();
     ui.Step();
     EXPECT_FALSE(original.IsHidden);
