@@ -51,7 +51,7 @@ void MapPan4000Territories(benchmark::State& state) {
     test::Driver ui;
     test::MapStage stage(ui, BigMap().Details, BigMap().Vision);
     stage.PaintSample();
-    stage.Map.MapCamera().AnimateTo({4, -8, 8, 5}, {}, true);
+    stage.Map.MapCamera().AnimateTo({2, -10, 16, 9}, {}, true);
     ui.Settle();
     ui.Pointer(PointerPhase::Down, {640, 400});
     float direction = 1;
@@ -67,6 +67,24 @@ void MapPan4000Territories(benchmark::State& state) {
     state.counters["moved"].flags = benchmark::Counter::kAvgIterations;
     state.counters["draw calls"] = DrawCalls(stage.Camera);
     ui.Pointer(PointerPhase::Up, Input().MousePosition());
+}
+
+/// Turns the wheel in and out over the whole map, so that every number is laid out again in each frame.
+void MapZoom4000Territories(benchmark::State& state) {
+    test::Driver ui;
+    test::MapStage stage(ui, BigMap().Details, BigMap().Vision);
+    stage.PaintSample();
+    // Close enough that the numbers change size with the zoom.
+    stage.Map.MapCamera().AnimateTo({2, -10, 16, 9}, {}, true);
+    ui.Settle();
+    int frames = 0;
+    for (auto _ : state) {
+        const float notches = (frames++ / 8) % 2 == 0 ? 0.5f : -0.5f;
+        ui.Loop().Inject(RawWheel{.Position = {640, 400}, .Delta = {0, notches}});
+        state.counters["drawn"] += ui.Step();
+    }
+    state.counters["drawn"].flags = benchmark::Counter::kAvgIterations;
+    state.counters["draw calls"] = DrawCalls(stage.Camera);
 }
 
 /// A turn played back: fifty territories change hands and numbers in each frame.
@@ -120,6 +138,7 @@ void MapUntouched4000Territories(benchmark::State& state) {
 
 BENCHMARK(MapOpen4000Territories)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(MapPan4000Territories)->Unit(benchmark::kMillisecond);
+BENCHMARK(MapZoom4000Territories)->Unit(benchmark::kMillisecond);
 BENCHMARK(MapPlayback4000Territories)->Unit(benchmark::kMillisecond);
 BENCHMARK(MapHitTest4000Territories)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MapUntouched4000Territories)->Unit(benchmark::kMicrosecond);
