@@ -1,5 +1,8 @@
 #include "client/map/view/map_input.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "client/map/view/map_render_root.hpp"
 #include "engine/input/input_system.hpp"
 
@@ -8,6 +11,9 @@ namespace quorvel {
 using namespace engine;
 
 namespace {
+
+/// What one notch of the wheel zooms, for turning a pinch into notches.
+constexpr float kZoomPerNotch = 0.85f;
 
 ModifierKeys KeysOf(const PointerEvent& event) {
     return {.Ctrl = event.Held.Control, .Shift = event.Held.Shift};
@@ -44,14 +50,37 @@ void MapInput::OnClick(const PointerEvent& event) {
     }
 }
 
-bool MapInput::OnBeginDrag(const PointerEvent&) {
+bool MapInput::OnBeginDrag(const PointerEvent& event) {
+    _fingers[event.PointerID] = event.Position;
     return true;
 }
 
 void MapInput::OnDrag(const PointerEvent& event) {
-    if (_map) {
-        _map->MapCamera().Pan(event.Delta);
+    if (!_map) {
+        return;
     }
+    const auto moving = _fingers.find(event.PointerID);
+    if (_fingers.size() < 2 || moving == _fingers.end()) {
+        _fingers[event.PointerID] = event.Position;
+        return _map->MapCamera().Pan(event.Delta);
+    }
+    // Two fingers: the map follows their middle and scales with their spread.
+    const auto other =
+        std::ranges::find_if(_fingers, [&](const auto& finger) { return finger.first != event.PointerID; });
+    const Vector2 before = moving->second;
+    const Vector2 fixed = other->second;
+    moving->second = event.Position;
+    const float spreadBefore = glm::distance(before, fixed);
+    const float spreadAfter = glm::distance(event.Position, fixed);
+    _map->MapCamera().Pan((event.Position - before) / 2.f);
+    if (spreadBefore > 1 && spreadAfter > 1) {
+        _map->MapCamera().Zoom(std::log(spreadAfter / spreadBefore) / std::log(1 / kZoomPerNotch),
+                               (event.Position + fixed) / 2.f);
+    }
+}
+
+void MapInput::OnEndDrag(const PointerEvent& event) {
+    _fingers.erase(event.PointerID);
 }
 
 bool MapInput::OnWheel(const PointerEvent& event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 
 #include "engine/input/input_handler.hpp"
@@ -10,7 +11,8 @@ namespace quorvel {
 class MapRenderRoot;
 
 /// Takes the pointer where the interface leaves the map showing: a click picks, a drag pans, the wheel zooms, and
-/// the territory under the mouse is hovered. Stretch its object over the screen, beneath the panels.
+/// two fingers pinch to zoom, and the territory under the mouse is hovered. Stretch its object over the screen, beneath
+/// the panels.
 class MapInput final : public engine::InputHandler {
 public:
     explicit MapInput(MapRenderRoot& map) : _map(map) {}
@@ -21,6 +23,7 @@ public:
     void OnClick(const engine::PointerEvent& event) override;
     bool OnBeginDrag(const engine::PointerEvent& event) override;
     void OnDrag(const engine::PointerEvent& event) override;
+    void OnEndDrag(const engine::PointerEvent& event) override;
     bool OnWheel(const engine::PointerEvent& event) override;
 
 private:
@@ -29,6 +32,8 @@ private:
     engine::Handle<MapRenderRoot> _map;
     bool _inside = false;
     std::optional<engine::Vector2> _hoveredAt;
+    /// Where each finger that drags the map is; two of them pinch.
+    std::map<int, engine::Vector2> _fingers;
 };
 
 }  // namespace quorvel

@@ -117,6 +117,20 @@ TEST_F(MapView, TheWheelZoomsAboutThePointer) {
     EXPECT_LT(glm::distance(stage.ScreenPointOf(Centre(5)), pointer), 2.f) << "the point under the pointer stays";
 }
 
+TEST_F(MapView, TwoFingersPinchToZoom) {
+    stage.Map.MapCamera().Zoom(-10, {640, 400});
+    const float before = stage.Map.MapCamera().Distance();
+    ui.Pointer(engine::PointerPhase::Down, {540, 400}, 0);
+    ui.Pointer(engine::PointerPhase::Down, {740, 400}, 1);
+    for (int step = 1; step <= 10; ++step) {
+        ui.Pointer(engine::PointerPhase::Move, {540.f - 8 * step, 400}, 0);
+        ui.Pointer(engine::PointerPhase::Move, {740.f + 8 * step, 400}, 1);
+    }
+    ui.Pointer(engine::PointerPhase::Up, {460, 400}, 0);
+    ui.Pointer(engine::PointerPhase::Up, {820, 400}, 1);
+    EXPECT_LT(stage.Map.MapCamera().Distance(), before * 0.8f) << "spreading the fingers comes closer";
+}
+
 TEST_F(MapView, HoveringFollowsThePointer) {
     std::vector<std::string> seen;
     Territory(5).RegisterMouseOverListener([&](VMEventArgs&) { seen.push_back("over 5"); });
