@@ -70,8 +70,7 @@ MapStage::MapStage(Driver& ui, std::shared_ptr<const MapDetails> map, std::share
             .SetLocalRotation(EulerRotation({-35, 20, 0}));
     }
     // The bonuses show what they are worth, as in a game.
-    Map.VM().LoadMap(std::move(map), std::move(vision),
-                     {.DetermineBonusLabel = [](const BonusDetails& bonus) {
+    Map.VM().LoadMap(std::move(map), std::move(vision), {.DetermineBonusLabel = [](const BonusDetails& bonus) {
                          return BonusLinkLabel{.Label = std::to_string(bonus.Amount)};
                      }});
     Map.VM().RevealMap();
