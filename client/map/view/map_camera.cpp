@@ -74,10 +74,22 @@ float MapCamera::NearestDistance() const {
 }
 
 Vector3 MapCamera::FitPosition(const Rect& spot) const {
-    const float perUnit = HalfHeightAt(1) * 2;
-    const float height = std::max(spot.Height, spot.Width / Aspect()) * kFitMargin;
+    // The spot fits the part of the screen that the panels leave free, and stands in its middle.
+    const Rect pixels = _camera->PixelRect();
+    const float freeWidth = std::max(pixels.Width - _reserved.Horizontal(), pixels.Width * 0.25f);
+    const float freeHeight = std::max(pixels.Height - _reserved.Vertical(), pixels.Height * 0.25f);
+    const float freeAspect = freeWidth / std::max(freeHeight, 1.f);
+    const float perUnit = HalfHeightAt(1) * 2 * freeHeight / std::max(pixels.Height, 1.f);
+    const float height = std::max(spot.Height, spot.Width / freeAspect) * kFitMargin;
     const float distance = std::clamp(height / perUnit, NearestDistance(), FarthestDistance());
-    return {spot.X + spot.Width / 2, spot.Y + spot.Height / 2, -distance};
+    const float worldPerPixel = HalfHeightAt(distance) * 2 / std::max(pixels.Height, 1.f);
+    const Vector2 shift((_reserved.Left - _reserved.Right) / 2, (_reserved.Bottom - _reserved.Top) / 2);
+    return {spot.X + spot.Width / 2 - shift.x * worldPerPixel, spot.Y + spot.Height / 2 - shift.y * worldPerPixel,
+            -distance};
+}
+
+void MapCamera::SetReservedSpace(const Insets& reserved) {
+    _reserved = reserved;
 }
 
 void MapCamera::Place(Vector3 position) {

@@ -24,6 +24,8 @@ public:
     void SetMapBounds(const engine::Rect& bounds);
     const engine::Rect& MapBounds() const { return _bounds; }
 
+    /// The pixels along each side that panels cover. Spots are fitted to the rest of the screen.
+    void SetReservedSpace(const engine::Insets& reserved);
     /// Shows the whole map, or on an upright phone its whole height.
     void ZoomToFit();
     /// Moves the map with the pointer.
@@ -63,6 +65,7 @@ private:
 
     engine::Handle<engine::Camera> _camera;
     engine::Rect _bounds;
+    engine::Insets _reserved;
     std::optional<Flight> _flight;
 };
 

@@ -117,6 +117,14 @@ TEST_F(MapView, TheWheelZoomsAboutThePointer) {
     EXPECT_LT(glm::distance(stage.ScreenPointOf(Centre(5)), pointer), 2.f) << "the point under the pointer stays";
 }
 
+TEST_F(MapView, ASpotIsShownInThePartOfTheScreenThatPanelsLeave) {
+    stage.Map.MapCamera().SetReservedSpace({.Left = 600});
+    stage.Map.MapCamera().AnimateTo(stage.Map.GetBoundsWorld(std::array{TerritoryIDType(8)}), {}, true);
+    const Vector2 middle = stage.ScreenPointOf(Centre(8));
+    EXPECT_NEAR(middle.x, 600 + 680 / 2, 2);
+    EXPECT_NEAR(middle.y, 400, 2);
+}
+
 TEST_F(MapView, TwoFingersPinchToZoom) {
     stage.Map.MapCamera().Zoom(-10, {640, 400});
     const float before = stage.Map.MapCamera().Distance();
