@@ -6,6 +6,7 @@
 #include <QSvgRenderer>
 #include <cstring>
 
+#include "engine/graphics/image_size.hpp"
 #include "engine/qt/application.hpp"
 #include "shared/foundation/core/assert.hpp"
 
@@ -47,6 +48,20 @@ Bitmap qt::ToBitmap(const QImage& image) {
         std::memcpy(&bitmap.At(0, y), rgba.scanLine(rgba.height() - 1 - y), rgba.width() * sizeof(Color32));
     }
     return bitmap;
+}
+
+std::optional<Vector2Int> EncodedImageSize(std::span<const std::uint8_t> bytes) {
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), std::ssize(bytes));
+    const char* format = FormatOf(data);
+    if (!format) {
+        return std::nullopt;
+    }
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    return size.isValid() ? std::optional(Vector2Int(size.width(), size.height())) : std::nullopt;
 }
 
 std::optional<Bitmap> Bitmap::Decode(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {

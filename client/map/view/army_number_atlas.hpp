@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/graphics/texture.hpp"
+#include "engine/math/vector.hpp"
+#include "shared/foundation/core/bytes.hpp"
+#include "shared/model/standing/territory_standing.hpp"
+#include "shared/model/units/custom_special_unit.hpp"
+#include "shared/model/units/special_unit.hpp"
+
+namespace quorvel {
+
+/// Where one picture lies in the army-number atlas: a digit, a letter or an icon. Records are made once and shared.
+/// Texture coordinates have U to the right and V upwards.
+struct ArmyNumberTextureCoords {
+    static constexpr int kAtlasSize = 2048;
+
+    engine::Vector2 UVTopLeft{0};
+    engine::Vector2 UVTopRight{0};
+    engine::Vector2 UVBottomLeft{0};
+    engine::Vector2 UVBottomRight{0};
+    /// The picture has colours of its own; the others are tinted with the text's grey.
+    bool Colored = false;
+    /// Its size relative to the base glyph width.
+    float Scale = 1;
+    /// Takes room in a line and draws nothing.
+    bool IsSpace = false;
+    /// Which texture holds it: 0 is the atlas.
+    int UV3 = 0;
+    bool DimensionsKnown = true;
+
+    /// A rectangle of the atlas in pixels, from its top left corner.
+    static ArmyNumberTextureCoords FromPixels(bool colored, int x, int y, int width, int height, float scale = 1,
+                                              bool isSpace = false);
+
+    /// The height at which the picture keeps its proportions. Finite for every record, the blank included.
+    float HeightAtWidth(float width) const;
+    float WidthAtHeight(float height) const;
+
+    /// The characters that the atlas holds.
+    static const std::u32string& Chars();
+    /// A character that the atlas lacks is shown as a blank.
+    static const ArmyNumberTextureCoords& GetForChar(char32_t character);
+    static const ArmyNumberTextureCoords& Blank();
+    /// Reads a picture of a mod, for its units; the game sets it for the run. It gives nothing for a picture that
+    /// the mod lacks.
+    static void SetModImageReader(std::function<std::optional<Bytes>(const ModImage&)> reader);
+    /// Built-in units have their pictures in the atlas, and a mod's unit the picture that it names, packed on first
+    /// use. A unit whose picture cannot be had is reported once and drawn blank.
+    static const ArmyNumberTextureCoords& GetForSpecialUnit(const SpecialUnit& unit);
+    static const ArmyNumberTextureCoords& City();
+    /// Throws for a city, which is drawn apart from the other structures.
+    static const ArmyNumberTextureCoords& GetFromIcon(StructureType structure);
+
+    /// The atlas itself, drawn on first use.
+    static std::shared_ptr<const engine::Texture> Texture();
+};
+
+}  // namespace quorvel

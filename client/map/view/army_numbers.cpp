@@ -1,0 +1,581 @@
+#include "client/map/view/army_numbers.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "client/map/view/map_materials.hpp"
+#include "client/map/view/svg_object_manager.hpp"
+#include "client/platform/application/device.hpp"
+#include "client/ui/utility/shapes.hpp"
+#include "engine/scene/object.hpp"
+#include "engine/world/mesh_renderer.hpp"
+#include "shared/foundation/bytes/colors.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/model/game/game_color.hpp"
+#include "shared/model/units/bosses.hpp"
+#include "shared/model/units/custom_special_unit.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/session/error_handler_vm.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr float kStructureWidth = 1.3f;
+
+std::u32string CodePoints(std::string_view text) {
+    std::u32string points;
+    for (std::size_t offset = 0; offset < text.size();) {
+        points.push_back(NextCodePoint(text, offset));
+    }
+    return points;
+}
+
+bool SameUnit(const SpecialUnit& a, const SpecialUnit& b) {
+    if (a.Kind() != b.Kind() || a.TextOverHead() != b.TextOverHead()) {
+        return false;
+    }
+    if (const auto* staged = dynamic_cast<const StagedBoss*>(&a)) {
+        return staged->Stage == static_cast<const StagedBoss&>(b).Stage;
+    }
+    if (const auto* custom = dynamic_cast<const CustomSpecialUnit*>(&a)) {
+        const auto first = custom->Image();
+        const auto second = static_cast<const CustomSpecialUnit&>(b).Image();
+        return first.has_value() == second.has_value() &&
+               (!first || (first->ModID == second->ModID && first->Filename == second->Filename));
+    }
+    return true;
+}
+
+Color32 Pulsed(Color32 color) {
+    const float t = std::clamp(Utility::Cycle(4000, 0), 0.f, 1.f);
+    const auto channel = [t](std::uint8_t c) {
+        const float value = c / 255.f;
+        return static_cast<std::uint8_t>(std::nearbyint((value + (1 - value) * t) * 255));
+    };
+    return {channel(color.R), channel(color.G), channel(color.B), channel(color.A)};
+}
+
+}  // namespace
+
+ArmyString::ArmyString(std::optional<std::string> prefixStringOpt, std::string string,
+                       std::optional<SpecialUnitList> specialUnitsOpt, StructuresPtr structuresOpt,
+                       float foregroundColor, Color32 strokeColor, bool pulsateStroke, float alpha)
+    : PrefixStringOpt(std::move(prefixStringOpt)),
+      String(std::move(string)),
+      SpecialUnitsOpt(std::move(specialUnitsOpt)),
+      StructuresOpt(std::move(structuresOpt)),
+      ForegroundColor(foregroundColor),
+      StrokeColor(strokeColor),
+      PulsateStroke(pulsateStroke),
+      Alpha(alpha) {
+    const auto addText = [this](std::string_view text) {
+        for (const char32_t character : CodePoints(text)) {
+            _items.push_back({&ArmyNumberTextureCoords::GetForChar(character), CharWidth(character)});
+        }
+    };
+    addText(PrefixStringOpt.value_or(""));
+    for (const SpecialUnitPtr& unit : SpecialUnitsOpt.value_or(SpecialUnitList())) {
+        _items.push_back({&ArmyNumberTextureCoords::GetForSpecialUnit(*unit), 1});
+    }
+    addText(String);
+    _firstLine = TotalItems();
+
+    if (StructuresOpt) {
+        int room = kMostStructureIcons;
+        for (const auto& [type, count] : *StructuresOpt) {
+            if (type == StructureType::City) {
+                _numCities = std::max(count, 0);
+                continue;
+            }
+            for (int i = 0; i < std::min(count, room); ++i) {
+                _items.push_back({&ArmyNumberTextureCoords::GetFromIcon(type), kStructureWidth, true, true});
+                ++_numStructuresExceptCities;
+            }
+            room -= std::clamp(count, 0, room);
+        }
+    }
+    if (_numCities > 0 && _numCities < 4) {
+        for (int i = 0; i < _numCities; ++i) {
+            _items.push_back({&ArmyNumberTextureCoords::City(), 1, false, true});
+        }
+    } else if (_numCities >= 4) {
+        for (const char digit : std::to_string(_numCities)) {
+            _items.push_back({&ArmyNumberTextureCoords::GetForChar(static_cast<char32_t>(digit)), 1, false, true});
+        }
+        _items.push_back({&ArmyNumberTextureCoords::City(), 1, false, true});
+    }
+}
+
+float ArmyString::CharWidth(char32_t character) {
+    return character == U'.' || character == U' ' ? 1.f / 3 : character == U':' ? 0.5f : 1.f;
+}
+
+bool ArmyString::SpecialUnitsIdentical(const std::optional<SpecialUnitList>& a,
+                                       const std::optional<SpecialUnitList>& b) {
+    if (!a || !b) {
+        return a.has_value() == b.has_value();
+    }
+    return std::ranges::equal(*a, *b,
+                              [](const SpecialUnitPtr& x, const SpecialUnitPtr& y) { return SameUnit(*x, *y); });
+}
+
+ArmyString ArmyString::CloneWithAlpha(float alpha) const {
+    return {PrefixStringOpt, String,      SpecialUnitsOpt, StructuresOpt,
+            ForegroundColor, StrokeColor, PulsateStroke,   alpha};
+}
+
+bool ArmyString::operator==(const ArmyString& other) const {
+    return PrefixStringOpt == other.PrefixStringOpt && String == other.String &&
+           ForegroundColor == other.ForegroundColor && StrokeColor == other.StrokeColor && Alpha == other.Alpha &&
+           PulsateStroke == other.PulsateStroke && SpecialUnitsIdentical(SpecialUnitsOpt, other.SpecialUnitsOpt) &&
+           TerritoryStanding::StructuresEqual(StructuresOpt, other.StructuresOpt);
+}
+
+std::string ArmyString::ToString() const {
+    return fmt::format("String={} Prefix={} SpecialUnitsOpt={} StrokeColor={},{},{},{} ForegroundColor={}", String,
+                       PrefixStringOpt.value_or(""),
+                       SpecialUnitsOpt ? std::to_string(SpecialUnitsOpt->size()) : std::string("null"), StrokeColor.R,
+                       StrokeColor.G, StrokeColor.B, StrokeColor.A, ForegroundColor);
+}
+
+Vector2 ArmyNumberMeshObject::Size(float charWidth) const {
+    const ArmyString& latest = Latest();
+    float height = 0;
+    for (const ArmyString::Item& item : latest.Items()) {
+        height = std::max(height, item.Coords->HeightAtWidth(charWidth));
+    }
+    const auto items = static_cast<float>(latest.TotalItems());
+    return {items * charWidth + SpaceBetweenCharsDigitsAndCities * std::max(items - 1, 0.f), height};
+}
+
+ArmyNumberMesh::ArmyNumberMesh(std::string name, engine::Object& parent, float charWidth, int renderQueue,
+                               std::vector<ArmyNumberMeshObject> numbers)
+    : _objects(std::move(numbers)) {
+    for (std::size_t i = 0; i < _objects.size(); ++i) {
+        Assert::Fatal(_dict.try_emplace(_objects[i].ID, i).second, "Two numbers for {}", _objects[i].ID);
+        if (_objects[i].Latest().PulsateStroke) {
+            _objectsWithPulsatingStroke.insert(_objects[i].ID);
+        }
+    }
+    _mesh = std::make_shared<engine::Mesh>("ArmyNumberMesh " + name);
+    _object = Object::Create("ArmyNumberMesh " + name, &parent);
+    auto& renderer = _object->Add<MeshRenderer>(_mesh, MapMaterials::ArmyNumbers());
+    renderer.SetRenderQueue(renderQueue);
+    Assert::Fatal(RebuildMesh(charWidth), "ReturnMesh returned false on initial load");
+}
+
+ArmyNumberMesh::~ArmyNumberMesh() {
+    if (_object) {
+        _object->Destroy();
+    }
+}
+
+void ArmyNumberMesh::Change(const std::string& id, ArmyString string) {
+    const std::size_t index = _dict.at(id);
+    ArmyNumberMeshObject& number = _objects[index];
+    if (number.Latest() == string) {
+        return;
+    }
+    if (string.PulsateStroke) {
+        _objectsWithPulsatingStroke.insert(id);
+    } else {
+        _objectsWithPulsatingStroke.erase(id);
+    }
+    number.ToDisplayOpt = std::move(string);
+    _dirtyObjects.insert(index);
+}
+
+void ArmyNumberMesh::SetAlpha(const std::string& id, float alpha) {
+    Change(id, Get(id).Latest().CloneWithAlpha(alpha));
+}
+
+bool ArmyNumberMesh::RebuildMesh(float charWidth) {
+    int vertices = 0;
+    for (const ArmyNumberMeshObject& number : _objects) {
+        vertices += number.Latest().VerticesNeeded();
+    }
+    if (vertices > kMostVertices) {
+        return false;
+    }
+    ErrorHandlerVM::SetMarker1("ArmyNumberMesh.RebuildMesh.start");
+    const auto size = static_cast<std::size_t>(vertices);
+    _verts.assign(size, Vector3(0));
+    _strokeColors.assign(size, {});
+    _uv.assign(size, Vector2(0));
+    _uv2.assign(size, Vector2(0));
+    _uv3.assign(size, Vector2(0));
+    std::vector<std::uint32_t> triangles;
+    triangles.reserve(size / 4 * 6);
+    int next = 0;
+    for (ArmyNumberMeshObject& number : _objects) {
+        if (number.ToDisplayOpt) {
+            number.CurrentlyDisplaying = *std::exchange(number.ToDisplayOpt, std::nullopt);
+        }
+        number.VertexStart = next;
+        for (int item = 0; item < number.CurrentlyDisplaying.TotalItems(); ++item) {
+            const auto first = static_cast<std::uint32_t>(next + 4 * item);
+            for (const std::uint32_t corner : {0u, 1u, 2u, 2u, 1u, 3u}) {
+                triangles.push_back(first + corner);
+            }
+        }
+        next += number.CurrentlyDisplaying.VerticesNeeded();
+        WriteVertices(number, charWidth);
+        WriteTexCoords(number);
+        WriteColors(number);
+    }
+    _dirtyObjects.clear();
+    _mesh->Clear();
+    _mesh->SetVertices(_verts);
+    _mesh->SetColors(_strokeColors);
+    _mesh->SetUVs(0, _uv);
+    _mesh->SetUVs(1, _uv2);
+    _mesh->SetUVs(2, _uv3);
+    _mesh->SetTriangles(std::move(triangles));
+    _renderedWithCharWidth = charWidth;
+    ErrorHandlerVM::SetMarker1("ArmyNumberMesh.RebuildMesh.end");
+    return true;
+}
+
+void ArmyNumberMesh::WriteVertices(const ArmyNumberMeshObject& number, float w) {
+    Assert::Fatal(number.VertexStart >= 0, "VertexStart not set");
+    const ArmyString& string = number.CurrentlyDisplaying;
+    const auto& items = string.Items();
+    const float gap = ArmyNumberMeshObject::SpaceBetweenCharsDigitsAndCities;
+    const float iconGap = ArmyNumberMeshObject::SpaceBetweenCharsIcons(w);
+    const int firstLine = string.TotalItemsExceptStructures();
+    const int secondLine = string.TotalItems() - firstLine;
+
+    float w1 = 0;
+    float w2 = 0;
+    for (int i = 0; i < string.TotalItems(); ++i) {
+        const ArmyString::Item& item = items[static_cast<std::size_t>(i)];
+        (i < firstLine ? w1 : w2) += item.Width * w + (item.IsIcon ? iconGap : gap);
+    }
+    // The last item of a line has no gap after it.
+    w1 = firstLine > 0 ? w1 - (items[static_cast<std::size_t>(firstLine - 1)].IsIcon ? iconGap : gap) : 0;
+    w2 = secondLine > 0 ? w2 - (items.back().IsIcon ? iconGap : gap) : 0;
+
+    const float h = secondLine > string.NumCities() ? w : 0.8f * w;
+    const bool twoLines = w1 > 0 && w2 > 0;
+    float z = number.MiddlePoint.z;
+    float m = 0;
+    for (int i = 0; i < string.TotalItems(); ++i) {
+        const ArmyString::Item& item = items[static_cast<std::size_t>(i)];
+        if (i == firstLine) {
+            m = 0;
+        }
+        const bool onSecond = i >= firstLine;
+        const float lineWidth = onSecond ? w2 : w1;
+        const float y = number.MiddlePoint.y + (!twoLines ? 0 : onSecond ? -h : h);
+        const float c = item.Width * w;
+        const float s = item.Coords->Scale;
+        const auto v = static_cast<std::size_t>(number.VertexStart + 4 * i);
+        if (item.Coords->IsSpace) {
+            std::fill_n(_verts.begin() + static_cast<std::ptrdiff_t>(v), 4, Vector3(number.MiddlePoint));
+        } else {
+            const float a = 0.015f * s;
+            const float g = s * item.Coords->HeightAtWidth(w);
+            const float left = number.MiddlePoint.x - lineWidth / 2 + m - (w * s - w) / 2 - a - (w - c) / 2;
+            const float right = left + w * s + 2 * a;
+            const float top = y + g / 2 + a;
+            const float bottom = y - g / 2 - a;
+            _verts[v] = {left, top, z};
+            _verts[v + 1] = {right, top, z};
+            _verts[v + 2] = {left, bottom, z};
+            _verts[v + 3] = {right, bottom, z};
+            z -= 0.001f;
+        }
+        m += c * s + (item.IsIcon ? iconGap : gap);
+    }
+}
+
+void ArmyNumberMesh::WriteTexCoords(const ArmyNumberMeshObject& number) {
+    Assert::Fatal(number.VertexStart >= 0, "VertexStart not set");
+    const auto& items = number.CurrentlyDisplaying.Items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ArmyNumberTextureCoords& coords = *items[i].Coords;
+        const auto v = static_cast<std::size_t>(number.VertexStart) + 4 * i;
+        _uv[v] = coords.UVTopLeft;
+        _uv[v + 1] = coords.UVTopRight;
+        _uv[v + 2] = coords.UVBottomLeft;
+        _uv[v + 3] = coords.UVBottomRight;
+        std::fill_n(_uv3.begin() + static_cast<std::ptrdiff_t>(v), 4,
+                    Vector2(static_cast<float>(coords.UV3), coords.Colored ? 1.f : 0.f));
+    }
+}
+
+void ArmyNumberMesh::WriteColors(const ArmyNumberMeshObject& number) {
+    Assert::Fatal(number.VertexStart >= 0, "VertexStart not set");
+    const ArmyString& string = number.CurrentlyDisplaying;
+    const Color32 stroke = string.PulsateStroke ? Pulsed(string.StrokeColor) : string.StrokeColor;
+    const auto& items = string.Items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto v = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(number.VertexStart) + 4 * i);
+        std::fill_n(_strokeColors.begin() + v, 4, stroke);
+        std::fill_n(_uv2.begin() + v, 4,
+                    Vector2(items[i].Coords->Colored ? 1.f : string.ForegroundColor, string.Alpha));
+    }
+}
+
+bool ArmyNumberMesh::LateUpdate(std::optional<float> charWidth) {
+    const bool moved =
+        (charWidth && *charWidth != _renderedWithCharWidth) || std::exchange(_invalidatedVertices, false);
+    if (_dirtyObjects.empty() && !moved && _objectsWithPulsatingStroke.empty()) {
+        return true;
+    }
+    ErrorHandlerVM::SetMarker1("ArmyNumberMesh.LateUpdate.start");
+    const float width = charWidth.value_or(_renderedWithCharWidth);
+    const bool rebuild = std::ranges::any_of(_dirtyObjects, [this](std::size_t index) {
+        const ArmyNumberMeshObject& number = _objects[index];
+        return number.ToDisplayOpt && number.ToDisplayOpt->TotalItems() != number.CurrentlyDisplaying.TotalItems();
+    });
+    if (rebuild) {
+        return RebuildMesh(width);
+    }
+    // A change of text moves glyphs too, since characters differ in width and scale, and a change of pulse may
+    // leave the colour it pulsed to: so each changed number is written whole.
+    for (const std::size_t index : _dirtyObjects) {
+        ArmyNumberMeshObject& number = _objects[index];
+        if (number.ToDisplayOpt) {
+            number.CurrentlyDisplaying = *std::exchange(number.ToDisplayOpt, std::nullopt);
+        }
+        WriteVertices(number, width);
+        WriteTexCoords(number);
+        WriteColors(number);
+    }
+    if (moved) {
+        for (const ArmyNumberMeshObject& number : _objects) {
+            WriteVertices(number, width);
+        }
+    }
+    for (const std::string& id : _objectsWithPulsatingStroke) {
+        WriteColors(_objects[_dict.at(id)]);
+    }
+    if (moved || !_dirtyObjects.empty()) {
+        _mesh->SetVertices(_verts);
+    }
+    if (!_dirtyObjects.empty()) {
+        _mesh->SetUVs(0, _uv);
+        _mesh->SetUVs(2, _uv3);
+    }
+    if (!_dirtyObjects.empty() || !_objectsWithPulsatingStroke.empty()) {
+        _mesh->SetColors(_strokeColors);
+        _mesh->SetUVs(1, _uv2);
+    }
+    _dirtyObjects.clear();
+    _renderedWithCharWidth = width;
+    ErrorHandlerVM::SetMarker1("ArmyNumberMesh.LateUpdate.end");
+    return true;
+}
+
+ArmyNumbers::ArmyNumbers(std::string name, engine::Object& parent, float charWidth, int renderQueue,
+                         std::vector<ArmyNumberMeshObject> numbers)
+    : _name(std::move(name)), _parent(parent), _renderQueue(renderQueue) {
+    LoggingVM::Log("ArmyNumbers", "Created {}", _name);
+    Rebuild(charWidth, std::move(numbers));
+}
+
+void ArmyNumbers::Rebuild(float charWidth, std::vector<ArmyNumberMeshObject> numbers) {
+    _meshes.clear();
+    _idToMesh.clear();
+    int vertices = 0;
+    for (const ArmyNumberMeshObject& number : numbers) {
+        vertices += number.Latest().VerticesNeeded();
+    }
+    const std::size_t meshes = static_cast<std::size_t>(vertices / kVerticesPerMesh) + 1;
+    const std::size_t perMesh = numbers.size() / meshes + 1;
+    for (std::size_t start = 0, index = 0; start < numbers.size() || index == 0; start += perMesh, ++index) {
+        const auto end = std::min(numbers.size(), start + perMesh);
+        std::vector<ArmyNumberMeshObject> chunk(
+            std::make_move_iterator(numbers.begin() + static_cast<std::ptrdiff_t>(start)),
+            std::make_move_iterator(numbers.begin() + static_cast<std::ptrdiff_t>(end)));
+        for (const ArmyNumberMeshObject& number : chunk) {
+            _idToMesh[number.ID] = index;
+        }
+        _meshes.push_back(std::make_unique<ArmyNumberMesh>(fmt::format("{} {}", _name, index), *_parent, charWidth,
+                                                           _renderQueue, std::move(chunk)));
+        if (end == numbers.size()) {
+            break;
+        }
+    }
+}
+
+std::vector<ArmyNumberMeshObject> ArmyNumbers::Latest() const {
+    std::vector<ArmyNumberMeshObject> numbers;
+    for (const auto& mesh : _meshes) {
+        for (const ArmyNumberMeshObject& number : mesh->Objects()) {
+            numbers.push_back({number.ID, number.MiddlePoint, number.Latest()});
+        }
+    }
+    return numbers;
+}
+
+const ArmyNumberMeshObject& ArmyNumbers::Get(const std::string& id) const {
+    return _meshes[_idToMesh.at(id)]->Get(id);
+}
+
+void ArmyNumbers::Change(const std::string& id, ArmyString string) {
+    _meshes[_idToMesh.at(id)]->Change(id, std::move(string));
+}
+
+void ArmyNumbers::SetAlpha(const std::string& id, float alpha) {
+    _meshes[_idToMesh.at(id)]->SetAlpha(id, alpha);
+}
+
+void ArmyNumbers::SetOffset(Vector3 position) {
+    for (const auto& mesh : _meshes) {
+        mesh->Object().Transform().SetLocalPosition(position);
+    }
+}
+
+void ArmyNumbers::LateUpdate(float charWidth) {
+    for (const auto& mesh : _meshes) {
+        if (!mesh->LateUpdate(charWidth)) {
+            const Vector3 offset = mesh->Object().Transform().LocalPosition();
+            Rebuild(charWidth, Latest());
+            SetOffset(offset);
+            return;
+        }
+    }
+}
+
+bool ArmyNumbers::IsAnimating() const {
+    return std::ranges::any_of(_meshes, [](const auto& mesh) { return mesh->IsAnimating(); });
+}
+
+ArmyNumberManager::ArmyNumberManager(const MapRenderVM& map, const SvgObjectManager& objects, engine::Object& container,
+                                     float charWidth, float bonusLinkCharWidthModifier)
+    : _map(map),
+      _objects(objects),
+      _container(Object::Create("ArmyNumberContainer", &container)),
+      _bonusLinkCharWidthModifier(bonusLinkCharWidthModifier) {
+    LoadAll(charWidth);
+}
+
+ArmyNumberManager::~ArmyNumberManager() = default;
+
+float ArmyNumberManager::CharWidth(float cameraZ, bool disableZoomModifier) {
+    return disableZoomModifier ? 0.08216f : std::clamp(cameraZ * -0.010164443f, MinCharWidth, MaxCharWidth);
+}
+
+ArmyString ArmyNumberManager::SpriteDisplay(const SvgObjectVM& sprite) {
+    const auto fill = sprite.Fill();
+    const Color32 stroke = fill ? Color32{static_cast<std::uint8_t>(fill->Color >> 16 & 0xFF),
+                                          static_cast<std::uint8_t>(fill->Color >> 8 & 0xFF),
+                                          static_cast<std::uint8_t>(fill->Color & 0xFF), 255}
+                                : Color32{255, 255, 255, 255};
+    if (const auto* territory = dynamic_cast<const TerritorySvgObjectVM*>(&sprite)) {
+        std::string text = territory->StringCurrentlyShowing().value_or("");
+        std::optional<SpecialUnitList> units;
+        if (const auto& armies = territory->ArmiesCurrentlyShowing(); armies && !armies->Fogged()) {
+            text += std::to_string(armies->NumArmies());
+            if (armies->HasSpecialUnits()) {
+                units = SpecialUnitList(armies->SpecialUnits().begin(), armies->SpecialUnits().end());
+            }
+        }
+        const float grey = fill ? static_cast<float>(GameColor::ForegroundColorOrZero(fill->Color)) / 16777215.f : 1.f;
+        return {std::nullopt, std::move(text), std::move(units),           territory->StructuresOpt(),
+                grey,         stroke,          territory->PulsateStroke(), 1};
+    }
+    if (const auto* link = dynamic_cast<const BonusLinkSvgObjectVM*>(&sprite)) {
+        const float grey =
+            fill ? (SharedUtility::ContrastIsWhite(fill->Color >> 16 & 0xFF, fill->Color >> 8 & 0xFF) ? 1.f : 0.f)
+                 : 1.f;
+        return {std::nullopt, link->Label().Label.value_or(""),
+                std::nullopt, link->Label().MakeStructuresOpt(),
+                grey,         stroke,
+                false,        1};
+    }
+    Assert::Fail("Unexpected type of sprite");
+}
+
+void ArmyNumberManager::LoadAll(float charWidth) {
+    _charWidth = charWidth;
+    std::vector<ArmyNumberMeshObject> links;
+    for (const auto& link : _map.BonusLinks()) {
+        const SVGObject& object = static_cast<const VantorCustomVisionSprite&>(link->DrawSprite).SvgObject();
+        links.push_back(
+            {object.ID, {object.center.x, -object.center.y, _objects.MapBonusLinkZ() - 0.001f}, SpriteDisplay(*link)});
+    }
+    std::vector<ArmyNumberMeshObject> territories;
+    for (const auto& [id, territory] : _map.Territories()) {
+        const SVGObject& object = static_cast<const VantorCustomVisionSprite&>(territory->DrawSprite).SvgObject();
+        const auto found = _map.MapData().Territories.find(id);
+        Assert::Fatal(found != _map.MapData().Territories.end(), "No territory {}", id);
+        territories.push_back(
+            {object.ID,
+             SvgObjectManager::SvgPositionToPosition({found->second.MiddlePoint().X, found->second.MiddlePoint().Y},
+                                                     _objects.MapAverageZ() - 0.005f),
+             SpriteDisplay(*territory)});
+    }
+    _bonusLinkNumbers =
+        std::make_unique<ArmyNumbers>("BonusLinkNumbers", *_container, charWidth * _bonusLinkCharWidthModifier,
+                                      SetRenderQueue::BonusLinkArmyNumbers, std::move(links));
+    _territoryNumbers = std::make_unique<ArmyNumbers>("TerritoryNumbers", *_container, charWidth,
+                                                      SetRenderQueue::TerritoryArmyNumbers, std::move(territories));
+}
+
+void ArmyNumberManager::ReloadAll(float charWidth) {
+    Unseperate();
+    _territoryNumbers.reset();
+    _bonusLinkNumbers.reset();
+    LoadAll(charWidth);
+}
+
+void ArmyNumberManager::LateUpdate(std::span<SvgObjectVM* const> dirty, float charWidth) {
+    _charWidth = charWidth;
+    for (const SvgObjectVM* sprite : dirty) {
+        const std::string& id = static_cast<const VantorCustomVisionSprite&>(sprite->DrawSprite).SvgObject().ID;
+        for (ArmyNumbers* set : {_territoryNumbers.get(), _bonusLinkNumbers.get(), _separated.get()}) {
+            if (set && set->Has(id)) {
+                ArmyString shown = SpriteDisplay(*sprite);
+                const bool hidden = set == _territoryNumbers.get() && std::ranges::count(_separatedIDs, id) > 0;
+                set->Change(id, hidden ? shown.CloneWithAlpha(0) : std::move(shown));
+            }
+        }
+    }
+    _bonusLinkNumbers->LateUpdate(charWidth * _bonusLinkCharWidthModifier);
+    _territoryNumbers->LateUpdate(charWidth);
+    if (_separated) {
+        _separated->LateUpdate(charWidth);
+    }
+}
+
+void ArmyNumberManager::Separate(std::span<const std::string> ids, engine::Object& parent) {
+    Assert::Fatal(_map.MapVision().VisionType() != MapVisionType::ThreeD, "3d");
+    Assert::Fatal(!_separated, "Already separated");
+    std::vector<ArmyNumberMeshObject> copies;
+    for (const std::string& id : ids) {
+        if (!_territoryNumbers->Has(id)) {
+            continue;
+        }
+        const ArmyNumberMeshObject& number = _territoryNumbers->Get(id);
+        copies.push_back({number.ID, number.MiddlePoint, number.Latest().CloneWithAlpha(1)});
+        _territoryNumbers->SetAlpha(id, 0);
+        _separatedIDs.push_back(id);
+    }
+    _separated = std::make_unique<ArmyNumbers>("SeparatedArmyNumbers", parent, _charWidth,
+                                               SetRenderQueue::SelectedArmyNumbers, std::move(copies));
+    _separated->SetOffset(-parent.Transform().Position() + _container->Transform().Position());
+}
+
+void ArmyNumberManager::Unseperate() {
+    for (const std::string& id : _separatedIDs) {
+        _territoryNumbers->SetAlpha(id, 1);
+    }
+    _separatedIDs.clear();
+    _separated.reset();
+}
+
+bool ArmyNumberManager::IsAnimating() const {
+    return _territoryNumbers->IsAnimating() || (_separated && _separated->IsAnimating());
+}
+
+}  // namespace quorvel

@@ -1,0 +1,205 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/map/view/army_number_atlas.hpp"
+#include "engine/graphics/mesh.hpp"
+#include "engine/ui/refs.hpp"
+#include "shared/foundation/core/containers.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
+
+namespace quorvel {
+
+class MapRenderVM;
+class SvgObjectManager;
+
+/// What one number shows: a line of characters and unit pictures, and a line of structures under it. Its fields are
+/// set once, by the constructor, which works out the items from them.
+class ArmyString {
+public:
+    struct Item {
+        const ArmyNumberTextureCoords* Coords = nullptr;
+        /// In base glyph widths.
+        float Width = 1;
+        /// Structures are icons; they sit closer together.
+        bool IsIcon = false;
+        bool SecondLine = false;
+    };
+
+    ArmyString() : ArmyString(std::nullopt, "", std::nullopt, nullptr, 0, {255, 255, 255, 255}, false, 1) {}
+    ArmyString(std::optional<std::string> prefixStringOpt, std::string string,
+               std::optional<SpecialUnitList> specialUnitsOpt, StructuresPtr structuresOpt, float foregroundColor,
+               engine::Color32 strokeColor, bool pulsateStroke, float alpha);
+
+    /// The most structure icons that a number draws, so that a mod's huge counts still fit a mesh.
+    static constexpr int kMostStructureIcons = 12;
+
+    std::optional<std::string> PrefixStringOpt;
+    std::string String;
+    std::optional<SpecialUnitList> SpecialUnitsOpt;
+    StructuresPtr StructuresOpt;
+    float ForegroundColor;
+    engine::Color32 StrokeColor;
+    bool PulsateStroke;
+    float Alpha;
+
+    const std::vector<Item>& Items() const { return _items; }
+    int TotalItems() const { return static_cast<int>(_items.size()); }
+    int TotalItemsExceptStructures() const { return _firstLine; }
+    int NumCities() const { return _numCities; }
+    int NumStructuresExceptCities() const { return _numStructuresExceptCities; }
+    int ItemsForCities() const { return TotalItems() - _firstLine - _numStructuresExceptCities; }
+    int VerticesNeeded() const { return 4 * TotalItems(); }
+
+    /// The width of a character, in base widths: narrow for a full stop, a space and a colon.
+    static float CharWidth(char32_t character);
+    /// Compares the pictures too, a mod's own included.
+    static bool SpecialUnitsIdentical(const std::optional<SpecialUnitList>& a, const std::optional<SpecialUnitList>& b);
+    ArmyString CloneWithAlpha(float alpha) const;
+    bool operator==(const ArmyString& other) const;
+    std::string ToString() const;
+
+private:
+    std::vector<Item> _items;
+    int _firstLine = 0;
+    int _numCities = 0;
+    int _numStructuresExceptCities = 0;
+};
+
+/// One number inside a mesh.
+struct ArmyNumberMeshObject {
+    static constexpr float SpaceBetweenCharsDigitsAndCities = 0.013f;
+
+    std::string ID;
+    /// In the mesh's space.
+    engine::Vector3 MiddlePoint{0};
+    ArmyString CurrentlyDisplaying;
+    std::optional<ArmyString> ToDisplayOpt;
+    int VertexStart = -1;
+
+    const ArmyString& Latest() const { return ToDisplayOpt ? *ToDisplayOpt : CurrentlyDisplaying; }
+    /// The box that the number fills, for a base width.
+    engine::Vector2 Size(float charWidth) const;
+    static float SpaceBetweenCharsIcons(float charWidth) { return -0.909091f * charWidth + 0.054545f; }
+};
+
+/// The quads of many numbers in one drawn mesh. Changes are kept, and written once a frame.
+class ArmyNumberMesh {
+public:
+    /// Meshes of army numbers stay within this.
+    static constexpr int kMostVertices = 65'000;
+
+    /// Throws when the numbers need more vertices than one mesh holds.
+    ArmyNumberMesh(std::string name, engine::Object& parent, float charWidth, int renderQueue,
+                   std::vector<ArmyNumberMeshObject> numbers);
+    ArmyNumberMesh(const ArmyNumberMesh&) = delete;
+    ~ArmyNumberMesh();
+
+    engine::Object& Object() const { return *_object; }
+    const std::shared_ptr<engine::Mesh>& Mesh() const { return _mesh; }
+    const std::vector<ArmyNumberMeshObject>& Objects() const { return _objects; }
+    bool Has(const std::string& id) const { return _dict.contains(id); }
+    const ArmyNumberMeshObject& Get(const std::string& id) const { return _objects.at(_dict.at(id)); }
+
+    void Change(const std::string& id, ArmyString string);
+    void SetAlpha(const std::string& id, float alpha);
+    void InvalidateVerticesPosition() { _invalidatedVertices = true; }
+    /// Writes what changed. False when the numbers no longer fit one mesh; nothing was written then.
+    bool LateUpdate(std::optional<float> charWidth);
+    bool RebuildMesh(float charWidth);
+    bool IsAnimating() const { return !_objectsWithPulsatingStroke.empty(); }
+
+private:
+    void WriteVertices(const ArmyNumberMeshObject& number, float charWidth);
+    void WriteTexCoords(const ArmyNumberMeshObject& number);
+    void WriteColors(const ArmyNumberMeshObject& number);
+
+    engine::ObjectRef _object;
+    std::shared_ptr<engine::Mesh> _mesh;
+    std::vector<ArmyNumberMeshObject> _objects;
+    Dictionary<std::string, std::size_t> _dict;
+    HashSet<std::size_t> _dirtyObjects;
+    HashSet<std::string> _objectsWithPulsatingStroke;
+    float _renderedWithCharWidth = 0;
+    bool _invalidatedVertices = false;
+    // The mesh's channels, kept here and handed over whole after a change.
+    std::vector<engine::Vector3> _verts;
+    std::vector<engine::Color32> _strokeColors;
+    std::vector<engine::Vector2> _uv;
+    std::vector<engine::Vector2> _uv2;
+    std::vector<engine::Vector2> _uv3;
+};
+
+/// A named set of numbers, split over as many meshes as it needs.
+class ArmyNumbers {
+public:
+    static constexpr int kVerticesPerMesh = 60'000;
+
+    ArmyNumbers(std::string name, engine::Object& parent, float charWidth, int renderQueue,
+                std::vector<ArmyNumberMeshObject> numbers);
+
+    const std::vector<std::unique_ptr<ArmyNumberMesh>>& Meshes() const { return _meshes; }
+    bool Has(const std::string& id) const { return _idToMesh.contains(id); }
+    /// Throws for an id that the set lacks.
+    const ArmyNumberMeshObject& Get(const std::string& id) const;
+    void Change(const std::string& id, ArmyString string);
+    void SetAlpha(const std::string& id, float alpha);
+    void SetOffset(engine::Vector3 position);
+    void LateUpdate(float charWidth);
+    bool IsAnimating() const;
+
+private:
+    void Rebuild(float charWidth, std::vector<ArmyNumberMeshObject> numbers);
+    std::vector<ArmyNumberMeshObject> Latest() const;
+
+    std::string _name;
+    engine::ObjectRef _parent;
+    int _renderQueue;
+    std::vector<std::unique_ptr<ArmyNumberMesh>> _meshes;
+    Dictionary<std::string, std::size_t> _idToMesh;
+};
+
+/// The numbers over every territory and bonus link of one map.
+class ArmyNumberManager {
+public:
+    static constexpr float MinCharWidth = 0.052f;
+    static constexpr float MaxCharWidth = 0.25f;
+
+    ArmyNumberManager(const MapRenderVM& map, const SvgObjectManager& objects, engine::Object& container,
+                      float charWidth, float bonusLinkCharWidthModifier = 1);
+    ~ArmyNumberManager();
+
+    /// Of a camera at this z, looking at the map.
+    static float CharWidth(float cameraZ, bool disableZoomModifier);
+    static ArmyString SpriteDisplay(const SvgObjectVM& sprite);
+
+    /// Once a frame, after all changes, with the objects that changed in it.
+    void LateUpdate(std::span<SvgObjectVM* const> dirty, float charWidth);
+    /// Moves the numbers of these map objects into a set of their own under `parent`, which keep their place.
+    void Separate(std::span<const std::string> ids, engine::Object& parent);
+    void Unseperate();
+    void ReloadAll(float charWidth);
+    bool IsAnimating() const;
+
+    ArmyNumbers& TerritoryNumbers() const { return *_territoryNumbers; }
+    ArmyNumbers& BonusLinkNumbers() const { return *_bonusLinkNumbers; }
+    ArmyNumbers* SeparatedTerritoriesOpt() const { return _separated.get(); }
+
+private:
+    void LoadAll(float charWidth);
+
+    const MapRenderVM& _map;
+    const SvgObjectManager& _objects;
+    engine::ObjectRef _container;
+    float _bonusLinkCharWidthModifier;
+    float _charWidth = MinCharWidth;
+    std::unique_ptr<ArmyNumbers> _territoryNumbers;
+    std::unique_ptr<ArmyNumbers> _bonusLinkNumbers;
+    std::unique_ptr<ArmyNumbers> _separated;
+    std::vector<std::string> _separatedIDs;
+};
+
+}  // namespace quorvel

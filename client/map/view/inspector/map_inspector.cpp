@@ -1,0 +1,276 @@
+#include "client/map/view/inspector/map_inspector.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "client/map/view/map_render_root.hpp"
+#include "client/map/view/snapshots.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/scene/object.hpp"
+#include "engine/scene/stage.hpp"
+#include "engine/ui/ui.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
+#include "shared/viewmodels/map/overlays.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+/// Between a territory's middle and the start of an arrow to a neighbour, in the drawing's units.
+constexpr float kOffset = 12;
+constexpr int kArrowColor = 0xFF0000;
+constexpr float kGrowSeconds = 0.6f;
+constexpr float kFadeSeconds = 0.3f;
+constexpr float kPanelWidth = 300;
+/// The panel goes to the left of what it shows when there is less room than this to its right.
+constexpr float kRoomToTheRight = 250;
+constexpr std::size_t TerrLimitPerBonus = 50;
+constexpr float kMargin = 8;
+/// Narrower screens show the panel along their bottom.
+constexpr float kPhoneWidth = 600;
+
+Sprite PictureOf(const Snapshot& snapshot) {
+    return {.Source = snapshot.Tex, .Region = snapshot.UVRect};
+}
+
+}  // namespace
+
+/// What the panel shows.
+struct MapInspectorModel {
+    struct Row {
+        Sprite Picture;
+        std::string Name;
+        std::string Details;
+        std::function<void()> Select;
+    };
+    struct Section {
+        std::string Title;
+        std::vector<Row> Rows;
+        std::string NoneText;
+    };
+    Sprite Main;
+    std::string Name;
+    std::string ControlledBy;
+    std::string Details;
+    std::vector<Section> Sections;
+    /// Of the screen point beside which the panel stands, in the canvas's units from its bottom left.
+    Vector2 Anchor{0};
+    bool OnTheLeft = false;
+    std::function<void()> Close;
+};
+
+/// The panel: a picture, a name, who holds it and what stands on it, and rows to move on from.
+class MapInspectorOverlay final : public View {
+public:
+    explicit MapInspectorOverlay(MapInspectorModel model) : _model(std::move(model)) {}
+
+    ButtonRef CloseBtn;
+
+private:
+    void Build() override {
+        const Vector2 screen = Vector2(Owner().Stage().Screen().Size) / std::max(Owner().Stage().Screen().Scale, 1.f);
+        Node panel = FloatingPanel(
+            Node(engine::Row(Picture({}, _model.Main).Size(56), Titled(_model.Name, _model.ControlledBy).Grow(),
+                             IconButton(CloseBtn, "close"))),
+            Paragraph(_model.Details), Sections());
+        CloseBtn->Clicked.Add([close = _model.Close] { close(); });
+        if (screen.x < kPhoneWidth) {
+            // On a phone the panel is a sheet along the bottom, which leaves the top of the map to look at.
+            Content(panel.Width(screen.x - 2 * kMargin).MaxHeight(screen.y * 0.45f).Pinned({0.5f, 0}, {0, kMargin}));
+            return;
+        }
+        // A corner of the panel stands level with the middle of what it shows, on the side with more room above or
+        // below, and the panel stays on the screen.
+        const bool hangs = _model.Anchor.y > screen.y / 2;
+        const float x = _model.OnTheLeft ? std::max(_model.Anchor.x, kPanelWidth + kMargin)
+                                         : std::min(_model.Anchor.x, screen.x - kPanelWidth - kMargin);
+        const float room = hangs ? _model.Anchor.y - kMargin : screen.y - _model.Anchor.y - kMargin;
+        const Vector2 anchor(_model.OnTheLeft ? 1 : 0, hangs ? 1 : 0);
+        const Vector2 offset(_model.OnTheLeft ? x - screen.x : x, hangs ? _model.Anchor.y - screen.y : _model.Anchor.y);
+        Content(panel.Width(kPanelWidth).MaxHeight(std::max(room, screen.y * 0.4f)).Pinned(anchor, offset));
+    }
+
+    Node Sections() {
+        return Scroll(Each(_model.Sections,
+                           [](const MapInspectorModel::Section& section) {
+                               return MakeSection(section.Title,
+                                                  {section.Rows.empty() ? Caption(section.NoneText)
+                                                                        : List(Each(section.Rows, RowOf))});
+                           }))
+            .MaxHeight(360);
+    }
+
+    static Node RowOf(const MapInspectorModel::Row& row) {
+        Node picture = row.Picture.Source ? Picture({}, row.Picture).Size(40) : Space(40);
+        return ListRow(picture, Titled(row.Name, row.Details)).Clickable().OnClick(row.Select);
+    }
+
+    MapInspectorModel _model;
+};
+
+MapInspectorManager::MapInspectorManager(MapRenderRoot& map, engine::Object& canvasParent)
+    : _map(map), _canvasParent(canvasParent) {}
+
+MapInspectorManager::~MapInspectorManager() {
+    Deselect();
+}
+
+bool MapInspectorManager::IsOpen() const {
+    return static_cast<bool>(_overlay);
+}
+
+void MapInspectorManager::Deselect() {
+    // Fading arrows are already out of the list, and go when their fade ends.
+    for (auto& arrow : _arrows) {
+        arrow->SetAlpha(0);
+    }
+    _arrows.clear();
+    if (_animator) {
+        _animator->Destroy();
+    }
+    if (_overlay) {
+        _overlay->Owner().Destroy();
+    }
+}
+
+void MapInspectorManager::AddArrows(const TerritoryDetails& from) {
+    MapRenderVM& vm = _map.VM();
+    for (const auto& [to, connection] : from.ConnectedTo) {
+        for (const ArrowPath& whole : ArrowPath::AcrossBorder(vm, from.ID, to)) {
+            // The arrow starts a little way out of the territory's middle, on whole units of the drawing.
+            const PointVM start{whole.Origin.X + std::trunc(std::cos(whole.Angle) * kOffset),
+                                whole.Origin.Y + std::trunc(std::sin(whole.Angle) * kOffset)};
+            const PointVM end = whole.PointAt(whole.Length);
+            auto& arrow = *_arrows.emplace_back(
+                std::make_unique<BasicArrowVM>(vm, ArrowPath::Between(start, end), kArrowColor, from.ID, to));
+            arrow.SetAlpha(0);
+            arrow.DrawBasicArrow(0, arrow.Path.Length * 0.2f);
+            vm.AnimationsLayer.AddChild(arrow);
+        }
+    }
+}
+
+/// Grows the arrows in, then removes itself.
+class InspectorArrowsGrowing final : public Component {
+public:
+    explicit InspectorArrowsGrowing(std::vector<BasicArrowVM*> arrows) : _arrows(std::move(arrows)) {}
+
+private:
+    void Update() override {
+        const double now = Owner().Stage().Time();
+        if (_start < 0) {
+            _start = now;
+        }
+        const float t = std::clamp(static_cast<float>((now - _start) / kGrowSeconds), 0.f, 1.f);
+        const float v = 1 - (1 - t) * (1 - t);
+        for (BasicArrowVM* arrow : _arrows) {
+            arrow->SetAlpha(std::min(v / 0.6f, 1.f) * 0.8f);
+            arrow->DrawBasicArrow(0, arrow->Path.Length * (0.2f + 0.8f * v));
+        }
+        if (t >= 1) {
+            Owner().Destroy();
+        }
+    }
+
+    std::vector<BasicArrowVM*> _arrows;
+    double _start = -1;
+};
+
+void MapInspectorManager::PlaceAndShow(MapInspectorModel model, const Rect& world) {
+    const MapCamera& camera = _map.MapCamera();
+    const Vector2 centre = world.Center();
+    const Vector2 right = camera.MapToScreen({centre.x + world.Width / 2, centre.y, 0});
+    const Vector2 left = camera.MapToScreen({centre.x - world.Width / 2, centre.y, 0});
+    const ScreenInfo screen = _map.Owner().Stage().Screen();
+    model.OnTheLeft = static_cast<float>(screen.Size.x) - right.x < kRoomToTheRight * screen.Scale;
+    model.Anchor = (model.OnTheLeft ? left : right) / std::max(screen.Scale, 1.f);
+    LoggingVM::Log("MapInspectorOverlay", "SetPosition center=({}, {}) size=({}, {}) topRight={}", centre.x, centre.y,
+                   world.Width, world.Height, model.OnTheLeft ? "True" : "False");
+    model.Close = [this] { Deselect(); };
+    _overlay = CreateView<MapInspectorOverlay>(_canvasParent.Get(), std::move(model));
+    // Over the whole screen, through which the map takes the pointer where the panel is not.
+    _overlay->Owner().RectTransform().Stretch();
+}
+
+void MapInspectorManager::SelectTerritory(TerritoryIDType territoryID, std::string controlledBy,
+                                          MapInspectorTexts texts) {
+    Deselect();
+    const MapDetails& map = _map.VM().MapData();
+    const TerritoryDetails& territory = map.Territories.at(territoryID);
+    AddArrows(territory);
+    std::vector<BasicArrowVM*> growing;
+    for (const auto& arrow : _arrows) {
+        growing.push_back(arrow.get());
+    }
+    _animator = Object::Create("InspectorArrows", &_map.Owner());
+    _animator->Add<InspectorArrowsGrowing>(std::move(growing));
+
+    Snapshots& snapshots = _map.Snapshots();
+    std::vector<TerritoryIDType> pictured{territoryID};
+    for (const auto& [id, connection] : territory.ConnectedTo) {
+        pictured.push_back(id);
+    }
+    snapshots.PreCache(pictured, territory.PartOfBonuses);
+
+    MapInspectorModel model{.Main = PictureOf(snapshots.GetFromTerritory(territoryID)),
+                            .Name = RichTextUtility::Literal(territory.Name),
+                            .ControlledBy = std::move(controlledBy),
+                            .Details = texts.TerritoryArmyDetails ? texts.TerritoryArmyDetails(territoryID) : ""};
+    MapInspectorModel::Section connected{"Connected to", {}, "Nowhere"};
+    for (const auto& [id, connection] : territory.ConnectedTo) {
+        connected.Rows.push_back(
+            {PictureOf(snapshots.GetFromTerritory(id)), RichTextUtility::Literal(map.Territories.at(id).Name),
+             texts.TerritoryArmyDetails ? texts.TerritoryArmyDetails(id) : "", [select = texts.SelectTerritory, id] {
+                 if (select) {
+                     select(id);
+                 }
+             }});
+    }
+    MapInspectorModel::Section bonuses{"Part of", {}, "No bonus"};
+    for (const BonusIDType id : territory.PartOfBonuses) {
+        const BonusDetails& bonus = map.Bonuses.at(id);
+        bonuses.Rows.push_back({PictureOf(snapshots.GetFromBonus(bonus)), RichTextUtility::Literal(bonus.Name),
+                                texts.BonusDescription ? texts.BonusDescription(id) : "",
+                                [select = texts.SelectBonus, &bonus] {
+                                    if (select) {
+                                        select(bonus);
+                                    }
+                                }});
+    }
+    model.Sections = {std::move(connected), std::move(bonuses)};
+    PlaceAndShow(std::move(model), _map.GetBoundsWorld(std::span(&territoryID, 1)));
+}
+
+void MapInspectorManager::SelectBonus(const BonusDetails& bonus, MapInspectorTexts texts) {
+    Deselect();
+    const MapDetails& map = _map.VM().MapData();
+    Snapshots& snapshots = _map.Snapshots();
+    const std::size_t pictured = std::min(bonus.Territories.size(), TerrLimitPerBonus);
+    snapshots.PreCache(std::span(bonus.Territories).first(pictured), std::span(&bonus.ID, 1));
+
+    const std::size_t count = bonus.Territories.size();
+    MapInspectorModel model{.Main = PictureOf(snapshots.GetFromBonus(bonus)),
+                            .Name = RichTextUtility::Literal(bonus.Name),
+                            .ControlledBy = count == 1 ? "1 territory" : fmt::format("{} territories", count),
+                            .Details = texts.BonusDescription ? texts.BonusDescription(bonus.ID) : ""};
+    MapInspectorModel::Section members{"Territories", {}, "None"};
+    for (std::size_t i = 0; i < count; ++i) {
+        const TerritoryIDType id = bonus.Territories[i];
+        members.Rows.push_back({i < TerrLimitPerBonus ? PictureOf(snapshots.GetFromTerritory(id)) : Sprite{},
+                                RichTextUtility::Literal(map.Territories.at(id).Name),
+                                texts.TerritoryArmyDetails ? texts.TerritoryArmyDetails(id) : "",
+                                [select = texts.SelectTerritory, id] {
+                                    if (select) {
+                                        select(id);
+                                    }
+                                }});
+    }
+    model.Sections = {std::move(members)};
+    PlaceAndShow(std::move(model), _map.GetBoundsWorld(bonus.Territories));
+}
+
+}  // namespace quorvel

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "engine/math/rect.hpp"
+#include "engine/math/vector.hpp"
+#include "engine/scene/handle.hpp"
+
+namespace quorvel {
+
+namespace engine {
+class Camera;
+}
+
+/// Moves a camera over a map in the z = 0 plane: pans, zooms about a point, flies to a spot, and keeps the map in view.
+/// Positions on the screen are pixels from the bottom left; on the map, world units.
+class MapCamera {
+public:
+    explicit MapCamera(engine::Camera& camera);
+
+    engine::Camera& Camera() const;
+    /// The map's bounds, which the view's centre stays within.
+    void SetMapBounds(const engine::Rect& bounds);
+    const engine::Rect& MapBounds() const { return _bounds; }
+
+    /// The pixels along each side that panels cover. Spots are fitted to the rest of the screen.
+    void SetReservedSpace(const engine::Insets& reserved);
+    /// Shows the whole map, or on an upright phone its whole height.
+    void ZoomToFit();
+    /// Moves the map with the pointer.
+    void Pan(engine::Vector2 screenDelta);
+    /// Positive notches come closer, keeping the point under the pointer where it is.
+    void Zoom(float notches, engine::Vector2 aboutScreenPoint);
+    /// Brings the rectangle into view, over a short flight unless `instant`. `arrivedOpt` runs at the end.
+    void AnimateTo(const engine::Rect& spot, std::function<void()> arrivedOpt = {}, bool instant = false);
+    bool IsAnimating() const { return _flight.has_value(); }
+    /// Advances a flight. Returns whether the camera moved.
+    bool Tick(double now);
+
+    /// Where a ray through the screen point meets the map's plane.
+    std::optional<engine::Vector2> ScreenToMap(engine::Vector2 screen) const;
+    engine::Vector2 MapToScreen(engine::Vector3 world) const;
+    /// The camera's distance from the point of the map that it looks at.
+    float Distance() const;
+    float CameraZ() const;
+
+private:
+    struct Flight {
+        engine::Vector3 From;
+        engine::Vector3 To;
+        double Start = -1;
+        std::function<void()> Arrived;
+    };
+
+    engine::Vector3 Forward() const;
+    /// The point looked at, with minus the distance to it as z: what `Place` takes.
+    engine::Vector3 Current() const;
+    float HalfHeightAt(float distance) const;
+    float Aspect() const;
+    float FarthestDistance() const;
+    float NearestDistance() const;
+    engine::Vector3 FitPosition(const engine::Rect& spot) const;
+    void Place(engine::Vector3 position);
+
+    engine::Handle<engine::Camera> _camera;
+    engine::Rect _bounds;
+    engine::Insets _reserved;
+    std::optional<Flight> _flight;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,105 @@
+#include "client/map/view/map_input.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "client/map/view/map_render_root.hpp"
+#include "engine/input/input_system.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+/// What one notch of the wheel zooms, for turning a pinch into notches.
+constexpr float kZoomPerNotch = 0.85f;
+
+ModifierKeys KeysOf(const PointerEvent& event) {
+    return {.Ctrl = event.Held.Control, .Shift = event.Held.Shift};
+}
+
+}  // namespace
+
+void MapInput::OnPointerEnter(const PointerEvent& event) {
+    _inside = true;
+    _hoveredAt = event.Position;
+    if (_map) {
+        _map->HoverAt(event.Position);
+    }
+}
+
+void MapInput::OnPointerExit(const PointerEvent&) {
+    _inside = false;
+    _hoveredAt.reset();
+    if (_map) {
+        _map->HoverAt(std::nullopt);
+    }
+}
+
+bool MapInput::OnPointerDown(const PointerEvent& event) {
+    if (_map && event.Button == MouseButton::Left) {
+        _map->MouseDown(event.Position, KeysOf(event));
+    }
+    return true;
+}
+
+void MapInput::OnClick(const PointerEvent& event) {
+    if (_map && event.Button == MouseButton::Left) {
+        _map->Click(event.Position, KeysOf(event));
+    }
+}
+
+bool MapInput::OnBeginDrag(const PointerEvent& event) {
+    _fingers[event.PointerID] = event.Position;
+    return true;
+}
+
+void MapInput::OnDrag(const PointerEvent& event) {
+    if (!_map) {
+        return;
+    }
+    const auto moving = _fingers.find(event.PointerID);
+    if (_fingers.size() < 2 || moving == _fingers.end()) {
+        _fingers[event.PointerID] = event.Position;
+        return _map->MapCamera().Pan(event.Delta);
+    }
+    // Two fingers: the map follows their middle and scales with their spread.
+    const auto other =
+        std::ranges::find_if(_fingers, [&](const auto& finger) { return finger.first != event.PointerID; });
+    const Vector2 before = moving->second;
+    const Vector2 fixed = other->second;
+    moving->second = event.Position;
+    const float spreadBefore = glm::distance(before, fixed);
+    const float spreadAfter = glm::distance(event.Position, fixed);
+    _map->MapCamera().Pan((event.Position - before) / 2.f);
+    if (spreadBefore > 1 && spreadAfter > 1) {
+        _map->MapCamera().Zoom(std::log(spreadAfter / spreadBefore) / std::log(1 / kZoomPerNotch),
+                               (event.Position + fixed) / 2.f);
+    }
+}
+
+void MapInput::OnEndDrag(const PointerEvent& event) {
+    _fingers.erase(event.PointerID);
+}
+
+bool MapInput::OnWheel(const PointerEvent& event) {
+    if (_map) {
+        _map->MapCamera().Zoom(event.Delta.y, event.Position);
+    }
+    return true;
+}
+
+void MapInput::Update() {
+    // Hovering follows the mouse only while it moves over the map, so a still pointer costs nothing.
+    if (!_inside || !_map) {
+        return;
+    }
+    const Vector2 mouse = Input().MousePosition();
+    if (_hoveredAt != mouse) {
+        _hoveredAt = mouse;
+        _map->HoverAt(mouse);
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+#include <optional>
+
+#include "engine/input/input_handler.hpp"
+#include "engine/scene/handle.hpp"
+
+namespace quorvel {
+
+class MapRenderRoot;
+
+/// Takes the pointer where the interface leaves the map showing: a click picks, a drag pans, the wheel zooms, and
+/// two fingers pinch to zoom, and the territory under the mouse is hovered. Stretch its object over the screen, beneath
+/// the panels.
+class MapInput final : public engine::InputHandler {
+public:
+    explicit MapInput(MapRenderRoot& map) : _map(map) {}
+
+    void OnPointerEnter(const engine::PointerEvent& event) override;
+    void OnPointerExit(const engine::PointerEvent& event) override;
+    bool OnPointerDown(const engine::PointerEvent& event) override;
+    void OnClick(const engine::PointerEvent& event) override;
+    bool OnBeginDrag(const engine::PointerEvent& event) override;
+    void OnDrag(const engine::PointerEvent& event) override;
+    void OnEndDrag(const engine::PointerEvent& event) override;
+    bool OnWheel(const engine::PointerEvent& event) override;
+
+private:
+    void Update() override;
+
+    engine::Handle<MapRenderRoot> _map;
+    bool _inside = false;
+    std::optional<engine::Vector2> _hoveredAt;
+    /// Where each finger that drags the map is; two of them pinch.
+    std::map<int, engine::Vector2> _fingers;
+};
+
+}  // namespace quorvel

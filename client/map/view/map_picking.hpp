@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "client/map/vision/format/vantor_custom_vision.hpp"
+#include "engine/math/vector.hpp"
+
+namespace quorvel {
+
+/// Finds the map object under a point from the triangles of the objects' fills, so that a point in a hole of a
+/// territory, on the sea or between two territories' fills is no hit. A grid over the map keeps each look-up to a
+/// few triangles.
+class MapPicker {
+public:
+    explicit MapPicker(const VantorCustomVision& vision);
+
+    /// The frontmost object at the world point, bonus links before territories; null for none.
+    const SVGObject* ObjectAt(engine::Vector2 world) const;
+    int TriangleCount() const { return static_cast<int>(_triangles.size()); }
+
+private:
+    struct Triangle {
+        engine::Vector2 A, B, C;
+        /// Into `_objects`, which lists the objects from back to front.
+        std::uint32_t Object;
+    };
+
+    void Add(const SVGAsset& asset, const SVGObject& object);
+    std::size_t CellOf(int x, int y) const { return static_cast<std::size_t>(y * _columns + x); }
+
+    std::vector<const SVGObject*> _objects;
+    std::vector<Triangle> _triangles;
+    engine::Vector2 _origin{0};
+    float _cellSize = 1;
+    int _columns = 0;
+    int _rows = 0;
+    /// For each cell, its triangles from `_cellStart[cell]` up to the next cell's start, in `_cellTriangles`.
+    std::vector<std::uint32_t> _cellStart;
+    std::vector<std::uint32_t> _cellTriangles;
+};
+
+}  // namespace quorvel

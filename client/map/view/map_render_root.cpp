@@ -1,0 +1,451 @@
+#include "client/map/view/map_render_root.hpp"
+
+#include <algorithm>
+
+#include "client/map/view/army_numbers.hpp"
+#include "client/map/view/locator_indicator.hpp"
+#include "client/map/view/map_picking.hpp"
+#include "client/map/view/overlay_views.hpp"
+#include "client/map/view/snapshots.hpp"
+#include "client/map/view/svg_object_manager.hpp"
+#include "client/map/view/territory_glow.hpp"
+#include "client/map/vision/format/vantor_custom_vision.hpp"
+#include "client/ui/utility/shapes.hpp"
+#include "engine/scene/object.hpp"
+#include "engine/scene/stage.hpp"
+#include "engine/world/camera.hpp"
+#include "engine/world/mesh_renderer.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/viewmodels/map/overlays.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr float kSelectionGlowWidth = 0.08f;
+constexpr float kHighlightGlowWidth = 0.1f;
+constexpr float kFlashSeconds = 0.6f;
+constexpr float kLiftSeconds = 0.35f;
+/// How much a highlighted territory grows as it lifts.
+constexpr float kLift = 0.04f;
+constexpr Color kGlowStart{0.68f, 0.73f, 0.36f, 0.6f};
+constexpr Color kGlowEnd{1, 1, 0, 0.75f};
+
+}  // namespace
+
+MapRenderRoot::MapRenderRoot(engine::Camera& camera, StackRef stack, float bonusLinkCharWidthModifier)
+    : _vm(std::make_unique<MapRenderVM>(stack, *this)),
+      _camera(std::make_unique<quorvel::MapCamera>(camera)),
+      _bonusLinkCharWidthModifier(bonusLinkCharWidthModifier) {}
+
+MapRenderRoot::~MapRenderRoot() = default;
+
+void MapRenderRoot::OnDestroy() {
+    // The view-models outlive nothing of ours: drop their views while the objects still exist.
+    _vm->Dispose();
+    _snapshots.reset();
+    _armyNumbers.reset();
+    _objects.reset();
+}
+
+void MapRenderRoot::LoadComplete() {
+    _vision = dynamic_cast<const VantorCustomVision*>(&_vm->MapVision());
+    Assert::Fatal(_vision, "The map's drawing has no meshes");
+    _rootContainer = Object::Create("RootContainer", &Owner());
+    _rootContainer->SetActive(false);
+    _objects = std::make_unique<SvgObjectManager>(*_vision, *_rootContainer);
+    _picker = std::make_unique<MapPicker>(*_vision);
+
+    for (SvgObjectVM* object : _vm->ServerObjectsList()) {
+        _byRecord[&static_cast<const VantorCustomVisionSprite&>(object->DrawSprite).SvgObject()] = object;
+    }
+    for (const auto& link : _vm->BonusLinks()) {
+        _byRecord[&static_cast<const VantorCustomVisionSprite&>(link->DrawSprite).SvgObject()] = link.get();
+        if (link->IsEmpty()) {
+            SvgObjectMeshObject* object =
+                &_objects->ObjectFromKey(static_cast<const VantorCustomVisionSprite&>(link->DrawSprite).SvgObject().ID);
+            _objects->HideOrShowObjects(std::span(&object, 1), true);
+        }
+        _dirty.insert(link.get());
+    }
+    for (const auto& invisible : _vm->InvisibleBonusLinks()) {
+        SvgObjectMeshObject* object = &_objects->ObjectFromKey(
+            static_cast<const VantorCustomVisionSprite&>(invisible->DrawSprite).SvgObject().ID);
+        _objects->HideOrShowObjects(std::span(&object, 1), true);
+    }
+
+    const RectangleVM bounds = _vm->Bounds();
+    _camera->SetMapBounds(
+        Rect::FromMinMax({bounds.Left / kSvgUnitsPerWorldUnit, -bounds.Bottom / kSvgUnitsPerWorldUnit},
+                         {bounds.Right / kSvgUnitsPerWorldUnit, -bounds.Top / kSvgUnitsPerWorldUnit}));
+    _camera->ZoomToFit();
+    _armyNumbers = std::make_unique<ArmyNumberManager>(
+        *_vm, *_objects, *_rootContainer, ArmyNumberManager::CharWidth(_camera->CameraZ(), _vm->DisableZoomModifier),
+        _bonusLinkCharWidthModifier);
+    _overlays = Object::Create("Overlays", _rootContainer.Get());
+}
+
+Snapshots& MapRenderRoot::Snapshots() {
+    Assert::Fatal(_objects, "The map has not loaded");
+    if (!_snapshots) {
+        _snapshots = std::make_unique<quorvel::Snapshots>(*this, UseFillToDetermineIfCacheIsValid);
+    }
+    return *_snapshots;
+}
+
+void MapRenderRoot::RevealMap() {
+    if (_rootContainer) {
+        _rootContainer->SetActive(true);
+    }
+}
+
+void MapRenderRoot::SpriteIsDirty(SvgObjectVM& object) {
+    _dirty.insert(&object);
+}
+
+void MapRenderRoot::SelectionChanged(TerritorySvgObjectVM& territory) {
+    std::erase(_selected, territory.TerritoryID);
+    if (territory.Selected()) {
+        _selected.push_back(territory.TerritoryID);
+    }
+    _selectionChanged = true;
+}
+
+void MapRenderRoot::BonusLinkLabelChanged(BonusLinkSvgObjectVM& link) {
+    if (!_objects) {
+        return;
+    }
+    SvgObjectMeshObject* object =
+        &_objects->ObjectFromKey(static_cast<const VantorCustomVisionSprite&>(link.DrawSprite).SvgObject().ID);
+    _objects->HideOrShowObjects(std::span(&object, 1), link.IsEmpty());
+    _dirty.insert(&link);
+}
+
+template <class View>
+std::unique_ptr<ISpriteView> MapRenderRoot::Track(std::unique_ptr<View> view) {
+    _spriteOrderDirty = true;
+    view->SetCharWidth(_charWidth);
+    return view;
+}
+
+std::unique_ptr<ISpriteView> MapRenderRoot::CreateView(BasicArrowVM& arrow) {
+    return Track(MakeArrowView(arrow, *_overlays));
+}
+
+std::unique_ptr<ISpriteView> MapRenderRoot::CreateView(ArmiesInBox& box) {
+    return Track(MakeBoxView(box, *_overlays));
+}
+
+std::unique_ptr<ISpriteView> MapRenderRoot::CreateView(StringInBox& box) {
+    return Track(MakeBoxView(box, *_overlays));
+}
+
+std::unique_ptr<ISpriteView> MapRenderRoot::CreateView(PickStar& star) {
+    return Track(MakeStarView(star, *_overlays));
+}
+
+void MapRenderRoot::HighlightTerritories(const std::vector<TerritoryIDType>& territories, float seconds) {
+    DehighlightTerritories();
+    if (!_objects || territories.empty() || _vision->VisionType() == MapVisionType::ThreeD) {
+        return;
+    }
+    std::vector<SvgObjectMeshObject*> objects;
+    std::vector<const SVGObject*> records;
+    std::vector<std::string> ids;
+    for (const TerritoryIDType id : territories) {
+        const auto found = _vm->Territories().find(id);
+        if (found == _vm->Territories().end()) {
+            continue;
+        }
+        const SVGObject& record = static_cast<const VantorCustomVisionSprite&>(found->second->DrawSprite).SvgObject();
+        objects.push_back(&_objects->ObjectFromKey(record.ID));
+        records.push_back(&record);
+        ids.push_back(record.ID);
+    }
+    if (objects.empty()) {
+        return;
+    }
+    const auto [offset, size] = _objects->FindPositionOffsetAndSize(objects);
+    _lifted = Object::Create("Lifted", _rootContainer.Get());
+    _lifted->Transform().SetLocalPosition({offset, _objects->MapAverageZ() - 0.05f});
+    _highlightGlow =
+        TerritoryGlow::Create(records, *_lifted, offset, kWhite, kHighlightGlowWidth, SetRenderQueue::SelectedMapGlow);
+    _highlightStart = Owner().Stage().Time();
+    _highlightPulsing = true;
+    _objects->SelectObjects(objects, *_lifted, offset);
+    _armyNumbers->Separate(ids, *_lifted);
+    _lift = Fade{*_lifted, -1, std::max(seconds, kLiftSeconds)};
+}
+
+void MapRenderRoot::DehighlightTerritories() {
+    if (_objects && _objects->IsSeparated()) {
+        _objects->UnSelect();
+        _armyNumbers->Unseperate();
+    }
+    if (_lifted) {
+        _lifted->Destroy();
+    }
+    _lift.reset();
+}
+
+void MapRenderRoot::AnimateTo(const RectangleVM& spot, std::function<void()> arrivedOpt) {
+    _camera->AnimateTo(Rect::FromMinMax({spot.Left / kSvgUnitsPerWorldUnit, -spot.Bottom / kSvgUnitsPerWorldUnit},
+                                        {spot.Right / kSvgUnitsPerWorldUnit, -spot.Top / kSvgUnitsPerWorldUnit}),
+                       std::move(arrivedOpt));
+}
+
+void MapRenderRoot::Flash(SvgObjectVM& object) {
+    if (!_rootContainer) {
+        return;
+    }
+    const SVGObject* record = &static_cast<const VantorCustomVisionSprite&>(object.DrawSprite).SvgObject();
+    Object& glow = TerritoryGlow::Create(std::span(&record, 1), *_rootContainer, Vector2(0), kWhite,
+                                         kHighlightGlowWidth, SetRenderQueue::SelectedMapGlow);
+    glow.Transform().SetLocalPosition({0, 0, _objects->MapAverageZ() - 0.04f});
+    _fades.push_back({glow, -1, kFlashSeconds});
+}
+
+void MapRenderRoot::BeginLocatorIndicator(PointVM svgPoint) {
+    Object::Create("LocatorIndicator", &Owner())
+        .Add<LocatorIndicator>()
+        .Init(
+            _vision->VisionType(),
+            {svgPoint.X / kSvgUnitsPerWorldUnit, -svgPoint.Y / kSvgUnitsPerWorldUnit, _objects->MapAverageZ() - 0.06f},
+            0.5f, 1, 0.0001f, 0.1f, false);
+}
+
+void MapRenderRoot::BeginDraftIndicator(PointVM svgPoint, float multiplier) {
+    Object::Create("LocatorIndicator", &Owner())
+        .Add<LocatorIndicator>()
+        .Init(
+            _vision->VisionType(),
+            {svgPoint.X / kSvgUnitsPerWorldUnit, -svgPoint.Y / kSvgUnitsPerWorldUnit, _objects->MapAverageZ() - 0.06f},
+            3 * multiplier, 0.0001f, 0.3f * multiplier, 0.05f, true);
+}
+
+bool MapRenderRoot::IsAnimating() const {
+    return _camera->IsAnimating() || !_fades.empty() || _lift || (_highlightGlow && _highlightPulsing) ||
+           _vm->IsTicking() || (_armyNumbers && _armyNumbers->IsAnimating());
+}
+
+SvgObjectVM* MapRenderRoot::FromRecord(const SVGObject* record) const {
+    if (!record) {
+        return nullptr;
+    }
+    const auto found = _byRecord.find(record);
+    return found == _byRecord.end() ? nullptr : found->second;
+}
+
+SvgObjectVM* MapRenderRoot::ObjectAt(PointVM svgPoint) const {
+    if (!_picker) {
+        return nullptr;
+    }
+    return FromRecord(_picker->ObjectAt({svgPoint.X / kSvgUnitsPerWorldUnit, -svgPoint.Y / kSvgUnitsPerWorldUnit}));
+}
+
+SvgObjectVM* MapRenderRoot::ObjectAtScreenPoint(Vector2 screen) const {
+    if (!_picker) {
+        return nullptr;
+    }
+    const auto world = _camera->ScreenToMap(screen);
+    return world ? FromRecord(_picker->ObjectAt(*world)) : nullptr;
+}
+
+TerritorySvgObjectVM* MapRenderRoot::TerritoryAtScreenPoint(Vector2 screen) const {
+    return dynamic_cast<TerritorySvgObjectVM*>(ObjectAtScreenPoint(screen));
+}
+
+Rect MapRenderRoot::GetBoundsWorld(std::span<const TerritoryIDType> territories) const {
+    std::vector<SvgObjectMeshObject*> objects;
+    for (const TerritoryIDType id : territories) {
+        objects.push_back(&_objects->ObjectFromKey(
+            static_cast<const VantorCustomVisionSprite&>(_vm->Territory(id).DrawSprite).SvgObject().ID));
+    }
+    const auto [centre, size] = _objects->FindPositionOffsetAndSize(objects);
+    return Rect::FromCenter(centre, size);
+}
+
+void MapRenderRoot::Click(Vector2 screen, ModifierKeys keys) {
+    // An overlay over the map takes the click first, frontmost first.
+    if (const auto world = _camera->ScreenToMap(screen)) {
+        const PointVM point{world->x * kSvgUnitsPerWorldUnit, -world->y * kSvgUnitsPerWorldUnit};
+        std::vector<SpriteVM*> sprites{&_vm->LayersRoot};
+        std::vector<SpriteVM*> hits;
+        while (!sprites.empty()) {
+            SpriteVM* sprite = sprites.back();
+            sprites.pop_back();
+            if (sprite->View() && sprite->View()->HitTest(point) && sprite->HasMouseClickListener()) {
+                hits.push_back(sprite);
+            }
+            for (SpriteVM* child : sprite->Children()) {
+                if (!child->IsPartOfMap) {
+                    sprites.push_back(child);
+                }
+            }
+        }
+        for (SpriteVM* hit : hits) {
+            if (hit->InvokeClick(keys)) {
+                return;
+            }
+        }
+    }
+    if (SvgObjectVM* object = ObjectAtScreenPoint(screen)) {
+        object->InvokeClick(keys);
+    }
+}
+
+void MapRenderRoot::MouseDown(Vector2 screen, ModifierKeys keys) {
+    if (SvgObjectVM* object = ObjectAtScreenPoint(screen)) {
+        object->InvokeMouseDown(keys);
+    }
+}
+
+void MapRenderRoot::HoverAt(std::optional<Vector2> screen) {
+    SvgObjectVM* now = screen ? ObjectAtScreenPoint(*screen) : nullptr;
+    if (now == _hovered) {
+        return;
+    }
+    if (SvgObjectVM* before = std::exchange(_hovered, now)) {
+        before->InvokeMouseOut();
+    }
+    if (now) {
+        now->InvokeMouseOver();
+    }
+    HoverChanged.Raise(now);
+}
+
+void MapRenderRoot::Update() {
+    if (_ticking) {
+        _vm->Tick();
+        _ticking = _vm->IsTicking();
+    }
+}
+
+void MapRenderRoot::LateUpdate() {
+    if (!_objects) {
+        return;
+    }
+    const double now = Owner().Stage().Time();
+    _camera->Tick(now);
+    StepAnimations(now);
+    if (_spriteOrderDirty) {
+        UpdateSpriteOrder();
+    }
+    if (_selectionChanged) {
+        RefreshSelectionGlow();
+    }
+    const std::vector<SvgObjectVM*> dirty(_dirty.begin(), _dirty.end());
+    _dirty.clear();
+    for (const SvgObjectVM* object : dirty) {
+        _objects->UpdateSprite(*object);
+    }
+    _objects->LateUpdate();
+    const float charWidth = ArmyNumberManager::CharWidth(_camera->CameraZ(), _vm->DisableZoomModifier);
+    _armyNumbers->LateUpdate(dirty, charWidth);
+    if (std::exchange(_charWidth, charWidth) != charWidth) {
+        ForEachOverlay([charWidth](OverlayView& view, SpriteVM&) { view.SetCharWidth(charWidth); });
+    }
+}
+
+void MapRenderRoot::ForEachOverlay(const std::function<void(OverlayView&, SpriteVM&)>& visit) {
+    std::vector<SpriteVM*> pending{&_vm->LayersRoot};
+    while (!pending.empty()) {
+        SpriteVM* sprite = pending.back();
+        pending.pop_back();
+        if (auto* view = dynamic_cast<OverlayView*>(sprite->View())) {
+            visit(*view, *sprite);
+        }
+        const auto& children = sprite->Children();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            if (!(*child)->IsPartOfMap) {
+                pending.push_back(*child);
+            }
+        }
+    }
+}
+
+void MapRenderRoot::StepAnimations(double now) {
+    for (Fade& fade : _fades) {
+        if (fade.Start < 0) {
+            fade.Start = now;
+        }
+        const float t = static_cast<float>((now - fade.Start) / fade.Seconds);
+        if (fade.Object) {
+            auto& renderer = fade.Object->Require<MeshRenderer>();
+            renderer.OwnMaterial().SetColor(kWhite.WithAlpha(std::clamp(1 - t, 0.f, 1.f)));
+            if (t >= 1) {
+                fade.Object->Destroy();
+            }
+        }
+    }
+    std::erase_if(_fades, [](const Fade& fade) { return !fade.Object; });
+
+    if (_highlightGlow && _highlightPulsing) {
+        // The glow of a highlight pulses between a soft olive and yellow for a few beats, then rests on yellow, so
+        // that a player who thinks over a selection costs no drawing.
+        constexpr float kFrequency = 2.29f;
+        constexpr double kBeats = 3.25;
+        const double t = now - _highlightStart;
+        _highlightPulsing = t < kBeats * kFrequency;
+        const float a = std::clamp(
+            (std::sin(static_cast<float>(std::fmod(t, kFrequency) / kFrequency) * 2 * glm::pi<float>()) + 1) * 0.5f,
+            0.f, 1.f);
+        _highlightGlow->Require<MeshRenderer>().OwnMaterial().SetColor(Lerp(kGlowStart, kGlowEnd, a));
+    }
+    if (_lift) {
+        if (_lift->Start < 0) {
+            _lift->Start = now;
+        }
+        const float t = std::clamp(static_cast<float>((now - _lift->Start) / kLiftSeconds), 0.f, 1.f);
+        // Rises past its height and settles back.
+        const float bounce = std::sin(t * glm::pi<float>() * 0.75f) / std::sin(glm::pi<float>() * 0.75f);
+        const float scale = 1 + kLift * bounce;
+        if (_lifted) {
+            _lifted->Transform().SetLocalScale({scale, scale, 1});
+        }
+        if (t >= 1) {
+            _lift.reset();
+        }
+    }
+}
+
+void MapRenderRoot::RefreshSelectionGlow() {
+    _selectionChanged = false;
+    if (_selectionGlow) {
+        _selectionGlow->Destroy();
+    }
+    std::vector<const SVGObject*> records;
+    for (const TerritoryIDType id : _selected) {
+        records.push_back(&static_cast<const VantorCustomVisionSprite&>(_vm->Territory(id).DrawSprite).SvgObject());
+    }
+    if (!records.empty()) {
+        _selectionGlow = TerritoryGlow::Create(records, *_rootContainer, Vector2(0), Color::FromRgb(0xfff4c2),
+                                               kSelectionGlowWidth, SetRenderQueue::SelectedMapGlow);
+        _selectionGlow->Transform().SetLocalPosition({0, 0, _objects->MapAverageZ() - 0.03f});
+    }
+}
+
+void MapRenderRoot::UpdateSpriteOrder() {
+    _spriteOrderDirty = false;
+    int next = SetRenderQueue::VisualsStart;
+    std::vector<OverlayView*> boxes;
+    const auto take = [&next](OverlayView& view) {
+        next += view.SetRenderQueue(next);
+        Assert::Fatal(next <= SetRenderQueue::VisualsEnd, "Ran out of renderqueues");
+    };
+    // In the order of the tree; boxes of text and armies go over everything else.
+    ForEachOverlay([&](OverlayView& view, SpriteVM& sprite) {
+        if (dynamic_cast<ArmiesInBox*>(&sprite) || dynamic_cast<StringInBox*>(&sprite)) {
+            boxes.push_back(&view);
+        } else {
+            take(view);
+        }
+    });
+    for (OverlayView* box : boxes) {
+        take(*box);
+    }
+}
+
+}  // namespace quorvel

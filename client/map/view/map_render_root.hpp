@@ -1,0 +1,145 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "client/map/view/map_camera.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/event.hpp"
+#include "engine/ui/refs.hpp"
+#include "shared/foundation/core/containers.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
+
+namespace quorvel {
+
+namespace engine {
+class Camera;
+}
+
+class ArmyNumberManager;
+class MapPicker;
+class OverlayView;
+class Snapshots;
+class SvgObjectManager;
+class VantorCustomVision;
+struct SVGObject;
+
+/// One map on screen. Put it on an object of the world, give it the camera that looks at the world, and load its
+/// `VM`; colour the territories through the view-models and reveal it. Each frame it writes what changed, once.
+///
+///     auto& map = worldRoot.Add<MapRenderRoot>(*scene.WorldCameraOpt(), stack);
+///     map.VM().LoadMap(details, vision, {});
+///     map.VM().Territory(id).SetFill(...);
+///     map.VM().RevealMap();
+///
+/// Clicks and hovering reach the view-models' listeners through a `MapInput` on the interface, beneath the panels.
+class MapRenderRoot final : public engine::Component, public IMapView {
+public:
+    MapRenderRoot(engine::Camera& camera, StackRef stack = {}, float bonusLinkCharWidthModifier = 1);
+    ~MapRenderRoot() override;
+
+    MapRenderVM& VM() { return *_vm; }
+    const MapRenderVM& VM() const { return *_vm; }
+    quorvel::MapCamera& MapCamera() { return *_camera; }
+    /// Under it hang the layers, the numbers and the overlays. Null until the map has loaded.
+    engine::Object* RootContainer() const { return _rootContainer.Get(); }
+    /// Null until the map has loaded.
+    const SvgObjectManager* Objects() const { return _objects.get(); }
+    ArmyNumberManager* ArmyNumbers() const { return _armyNumbers.get(); }
+    /// Pictures of territories and bonuses as the map shows them. Throws until the map has loaded.
+    quorvel::Snapshots& Snapshots();
+    /// Whether a picture holds while the territories keep their fills, rather than their owners. Set it before
+    /// the first picture.
+    bool UseFillToDetermineIfCacheIsValid = true;
+
+    /// The territory or bonus link whose fill is at the point; none at sea, in a hole or off the map.
+    SvgObjectVM* ObjectAt(PointVM svgPoint) const;
+    SvgObjectVM* ObjectAtScreenPoint(engine::Vector2 screen) const;
+    TerritorySvgObjectVM* TerritoryAtScreenPoint(engine::Vector2 screen) const;
+    /// The world rectangle around these territories.
+    engine::Rect GetBoundsWorld(std::span<const TerritoryIDType> territories) const;
+
+    // What the input hands over, in screen pixels.
+    void Click(engine::Vector2 screen, ModifierKeys keys);
+    void MouseDown(engine::Vector2 screen, ModifierKeys keys);
+    /// Null ends the hover.
+    void HoverAt(std::optional<engine::Vector2> screen);
+    SvgObjectVM* Hovered() const { return _hovered; }
+    /// The object under the pointer has changed.
+    engine::Event<SvgObjectVM*> HoverChanged;
+
+    // IMapView.
+    void LoadComplete() override;
+    void RevealMap() override;
+    void SpriteIsDirty(SvgObjectVM& object) override;
+    void SelectionChanged(TerritorySvgObjectVM& territory) override;
+    void BonusLinkLabelChanged(BonusLinkSvgObjectVM& link) override;
+    std::unique_ptr<ISpriteView> CreateView(BasicArrowVM& arrow) override;
+    std::unique_ptr<ISpriteView> CreateView(ArmiesInBox& box) override;
+    std::unique_ptr<ISpriteView> CreateView(StringInBox& box) override;
+    std::unique_ptr<ISpriteView> CreateView(PickStar& star) override;
+    void SpriteInserted() override { _spriteOrderDirty = true; }
+    void StartTicking() override { _ticking = true; }
+    void HighlightTerritories(const std::vector<TerritoryIDType>& territories, float seconds) override;
+    void DehighlightTerritories() override;
+    void AnimateTo(const RectangleVM& spot, std::function<void()> arrivedOpt) override;
+    void Flash(SvgObjectVM& object) override;
+
+    /// A ring that shrinks onto the point of the drawing, to show where something is.
+    void BeginLocatorIndicator(PointVM svgPoint);
+    /// A ring that grows from the point and fades, for longer and larger with the multiplier.
+    void BeginDraftIndicator(PointVM svgPoint, float multiplier = 1);
+
+    /// Whether the view will change by itself in coming frames: a flight, a pulse, a flash or a ticking sprite.
+    bool IsAnimating() const;
+
+private:
+    struct Fade {
+        engine::ObjectRef Object;
+        double Start = -1;
+        float Seconds = 0;
+    };
+
+    void OnDestroy() override;
+    void Update() override;
+    void LateUpdate() override;
+    void UpdateSpriteOrder();
+    /// Every overlay that has a view, in the order of the tree.
+    void ForEachOverlay(const std::function<void(OverlayView&, SpriteVM&)>& visit);
+    void RefreshSelectionGlow();
+    void StepAnimations(double now);
+    SvgObjectVM* FromRecord(const SVGObject* record) const;
+    template <class View>
+    std::unique_ptr<ISpriteView> Track(std::unique_ptr<View> view);
+
+    std::unique_ptr<MapRenderVM> _vm;
+    std::unique_ptr<quorvel::MapCamera> _camera;
+    float _bonusLinkCharWidthModifier;
+    engine::ObjectRef _rootContainer;
+    engine::ObjectRef _overlays;
+    engine::ObjectRef _selectionGlow;
+    engine::ObjectRef _lifted;
+    engine::ObjectRef _highlightGlow;
+    double _highlightStart = 0;
+    bool _highlightPulsing = false;
+    std::unique_ptr<SvgObjectManager> _objects;
+    std::unique_ptr<ArmyNumberManager> _armyNumbers;
+    std::unique_ptr<MapPicker> _picker;
+    std::unique_ptr<quorvel::Snapshots> _snapshots;
+    const VantorCustomVision* _vision = nullptr;
+    Dictionary<const SVGObject*, SvgObjectVM*> _byRecord;
+    HashSet<SvgObjectVM*> _dirty;
+    std::vector<TerritoryIDType> _selected;
+    bool _selectionChanged = false;
+    bool _spriteOrderDirty = false;
+    bool _ticking = false;
+    float _charWidth = 0.1f;
+    std::vector<Fade> _fades;
+    std::optional<Fade> _lift;
+    SvgObjectVM* _hovered = nullptr;
+    std::vector<engine::Handle<engine::Object>> _overlayObjects;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,308 @@
+#include "client/map/view/overlay_views.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "client/map/view/map_materials.hpp"
+#include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/shapes.hpp"
+#include "engine/scene/object.hpp"
+#include "engine/world/mesh_renderer.hpp"
+#include "engine/world/world_text.hpp"
+#include "shared/model/game/game_color.hpp"
+#include "shared/viewmodels/map/overlays.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr float kSvgToWorld = 0.01f;
+/// An em of one world unit; the object's scale sizes it.
+const TextStyle kUnitText{.Size = 10, .Weight = FontWeight::Bold, .Rich = false, .Wrap = false};
+
+Vector3 ToWorld(PointVM point, float z = 0) {
+    return {point.X * kSvgToWorld, -point.Y * kSvgToWorld, z};
+}
+
+Color32 WithAlpha(int rgb, float alpha) {
+    Color32 color = Utility::ColorFromInt32(rgb).ToBytes();
+    color.A = static_cast<std::uint8_t>(std::lround(255 * std::clamp(alpha, 0.f, 1.f)));
+    return color;
+}
+
+/// A light colour takes dark text, and a dark one light text.
+Color TextOn(int rgb) {
+    const int r = rgb >> 16 & 0xFF;
+    const int g = rgb >> 8 & 0xFF;
+    const int b = rgb & 0xFF;
+    return 0.299f * r + 0.587f * g + 0.114f * b > 150 ? Color::FromRgb(0x11151c) : kWhite;
+}
+
+/// A filled outline with a rim around it, both in one mesh.
+struct Shape {
+    std::vector<Vector3> Vertices;
+    std::vector<Color32> Colors;
+    std::vector<std::uint32_t> Triangles;
+
+    void Fan(std::span<const Vector2> outline, Color32 color, float z) {
+        const auto first = static_cast<std::uint32_t>(Vertices.size());
+        for (const Vector2 point : outline) {
+            Vertices.emplace_back(point, z);
+            Colors.push_back(color);
+        }
+        for (const std::uint32_t index : Utility::CreateTriangleFanIndexes(static_cast<int>(outline.size()))) {
+            Triangles.push_back(first + index);
+        }
+    }
+
+    void Rim(std::span<const Vector2> outline, float width, Color32 color, float z) {
+        const auto first = static_cast<std::uint32_t>(Vertices.size());
+        for (const Vector3& vertex : BuildStroke::MakeVertices(outline, width / 2, false, z)) {
+            Vertices.push_back(vertex);
+            Colors.push_back(color);
+        }
+        const auto ring = BuildStroke::MakeTriangles(static_cast<std::uint32_t>(outline.size() * 2), first);
+        Triangles.insert(Triangles.end(), ring.begin(), ring.end());
+    }
+
+    void MoveInto(Mesh& mesh) {
+        mesh.Clear();
+        mesh.SetVertices(std::move(Vertices));
+        mesh.SetColors(std::move(Colors));
+        mesh.SetTriangles(std::move(Triangles));
+    }
+};
+
+MeshRenderer& AddMesh(Object& parent, const char* name) {
+    return Object::Create(name, &parent).Add<MeshRenderer>(std::make_shared<Mesh>(name), MapMaterials::Overlay());
+}
+
+class ArrowView final : public OverlayView {
+public:
+    ArrowView(BasicArrowVM& arrow, engine::Object& parent)
+        : OverlayView(parent, "Arrow"), _arrow(arrow), _renderer(AddMesh(Root(), "ArrowMesh")) {
+        Changed();
+    }
+
+    void Changed() override {
+        const ArrowShape& shape = _arrow.Shape();
+        Shape mesh;
+        if (shape.FullLength > 0 && shape.HeadWidth > 0) {
+            const ArrowPath& path = _arrow.Path;
+            const Vector2 along(std::cos(path.Angle), -std::sin(path.Angle));
+            const Vector2 across(-along.y, along.x);
+            const Vector2 origin(ToWorld(path.Origin));
+            const auto at = [&](float distance, float side) {
+                return origin + along * (distance * kSvgToWorld) + across * (side * kSvgToWorld);
+            };
+            const float head = std::min(shape.TailLength + shape.HeadLength, shape.FullLength);
+            const float tail = shape.TailWidth / 2;
+            const float wide = shape.HeadWidth / 2;
+            _outline = {
+                at(shape.Offset, -tail),    at(shape.TailLength, -tail), at(shape.TailLength, -wide), at(head, 0),
+                at(shape.TailLength, wide), at(shape.TailLength, tail),  at(shape.Offset, tail)};
+            const Color32 fill = WithAlpha(_arrow.FillColor(), _arrow.GetAlpha());
+            const Color32 rim = WithAlpha(_arrow.StrokeColor(), _arrow.GetAlpha() * 0.85f);
+            const std::array<Vector2, 4> body{_outline[0], _outline[1], _outline[5], _outline[6]};
+            const std::array<Vector2, 3> point{_outline[2], _outline[3], _outline[4]};
+            mesh.Rim(_outline, shape.HeadWidth * kSvgToWorld * 0.12f, rim, 0);
+            mesh.Fan(body, fill, 0);
+            mesh.Fan(point, fill, 0);
+        } else {
+            _outline.clear();
+        }
+        mesh.MoveInto(*_renderer->Mesh());
+    }
+
+    bool HitTest(PointVM point) const override {
+        if (_outline.size() < 7) {
+            return false;
+        }
+        const Vector2 p(ToWorld(point));
+        const auto inside = [p](std::span<const Vector2> polygon) {
+            bool in = false;
+            for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+                const Vector2 a = polygon[i];
+                const Vector2 b = polygon[j];
+                if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
+                    in = !in;
+                }
+            }
+            return in;
+        };
+        return inside(_outline);
+    }
+
+    int SetRenderQueue(int first) override {
+        _renderer->SetRenderQueue(first);
+        return 1;
+    }
+
+private:
+    BasicArrowVM& _arrow;
+    Handle<MeshRenderer> _renderer;
+    std::vector<Vector2> _outline;
+};
+
+/// A rounded box with a line of text, standing over a point of the map.
+class BoxView final : public OverlayView {
+public:
+    BoxView(OverlaySprite& sprite, std::function<std::string()> text, int fontSize, int shrinkBy,
+            const BasicArrowVM* alongArrowOpt, engine::Object& parent)
+        : OverlayView(parent, "Box"),
+          _sprite(sprite),
+          _text(std::move(text)),
+          _fontSize(static_cast<float>(std::max(fontSize - shrinkBy, 4))),
+          _alongArrowOpt(alongArrowOpt),
+          _box(AddMesh(Root(), "BoxMesh")) {
+        _label = engine::Object::Create("BoxText", &Root()).Add<WorldText>(kUnitText, kWhite);
+        Changed();
+    }
+
+    void SetCharWidth(float charWidth) override {
+        if (std::exchange(_charWidth, charWidth) != charWidth) {
+            Changed();
+        }
+    }
+
+    void Changed() override {
+        const std::string text = _text();
+        _label->SetText(text);
+        _label->SetColor(TextOn(_sprite.FillColor()).WithAlpha(_sprite.GetAlpha()));
+        PointVM position = _sprite.GetPosition();
+        if (_alongArrowOpt) {
+            position = _alongArrowOpt->Path.PointAt(_alongArrowOpt->Path.Length / 2);
+        }
+        Root().Transform().SetLocalPosition(ToWorld(position, -0.02f));
+
+        // The text is as large as the army numbers, for its font size of 12.
+        const float em = _charWidth * 1.2f * _fontSize / 12;
+        _label->Transform().SetLocalScale({em, em, 1});
+        const float height = em * 1.3f;
+        const float textWidth = _label->Mesh() ? _label->Mesh()->LocalBounds().Size().x * em : 0;
+        const float width = std::max(height, textWidth + height * 0.7f);
+        const auto corners = Utility::CreateRoundedRectangle(height * 0.3f, {width, height});
+        std::vector<Vector2> outline;
+        for (const Vector3& corner : corners) {
+            outline.emplace_back(corner);
+        }
+        Shape mesh;
+        mesh.Rim(outline, height * 0.12f, WithAlpha(0x11151c, _sprite.GetAlpha() * 0.8f), 0);
+        mesh.Fan(outline, WithAlpha(_sprite.FillColor(), _sprite.GetAlpha()), 0);
+        mesh.MoveInto(*_box->Mesh());
+    }
+
+    bool HitTest(PointVM) const override { return false; }
+
+    int SetRenderQueue(int first) override {
+        _box->SetRenderQueue(first);
+        _label->SetRenderQueue(first + 1);
+        return 2;
+    }
+
+private:
+    OverlaySprite& _sprite;
+    std::function<std::string()> _text;
+    float _fontSize;
+    float _charWidth = 0.1f;
+    const BasicArrowVM* _alongArrowOpt;
+    Handle<MeshRenderer> _box;
+    Handle<WorldText> _label;
+};
+
+class StarView final : public OverlayView {
+public:
+    StarView(PickStar& star, engine::Object& parent)
+        : OverlayView(parent, "PickStar"), _star(star), _renderer(AddMesh(Root(), "StarMesh")) {
+        _label = engine::Object::Create("StarText", &Root()).Add<WorldText>(kUnitText, kWhite);
+        Changed();
+    }
+
+    void SetCharWidth(float charWidth) override {
+        if (std::exchange(_charWidth, charWidth) != charWidth) {
+            Changed();
+        }
+    }
+
+    void Changed() override {
+        Root().Transform().SetLocalPosition(ToWorld(_star.GetPosition(), -0.03f));
+        // A star of scale 1 is three glyphs across, so that its number fits.
+        const float unit = _charWidth * 1.5f / PickStar::OuterRadius * _star.Scale;
+        _label->Transform().SetLocalScale({unit * 14, unit * 14, 1});
+        std::vector<Vector2> outline;
+        for (int i = 0; i < 2 * PickStar::NumPoints; ++i) {
+            const float radius = (i % 2 == 0 ? PickStar::OuterRadius : PickStar::InnerRadius) * unit;
+            const float angle = glm::radians(90.f) - static_cast<float>(i) * glm::pi<float>() / PickStar::NumPoints;
+            outline.emplace_back(std::cos(angle) * radius, std::sin(angle) * radius);
+        }
+        Shape mesh;
+        const Color32 fill = WithAlpha(_star.FillColor(), _star.GetAlpha());
+        mesh.Rim(outline, 2.5f * unit, WithAlpha(PickStar::StrokeColor, PickStar::StrokeAlpha * _star.GetAlpha()), 0);
+        // A star is not convex: a fan from its centre fills it.
+        const auto centre = static_cast<std::uint32_t>(mesh.Vertices.size());
+        mesh.Vertices.emplace_back(0, 0, 0);
+        mesh.Colors.push_back(fill);
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            mesh.Vertices.emplace_back(outline[i], 0);
+            mesh.Colors.push_back(fill);
+        }
+        for (std::uint32_t i = 0; i < outline.size(); ++i) {
+            mesh.Triangles.insert(
+                mesh.Triangles.end(),
+                {centre, centre + 1 + i, centre + 1 + (i + 1) % static_cast<std::uint32_t>(outline.size())});
+        }
+        mesh.MoveInto(*_renderer->Mesh());
+        _label->SetText(_star.PickString());
+        _label->SetColor(TextOn(_star.FillColor()).WithAlpha(_star.GetAlpha()));
+    }
+
+    int SetRenderQueue(int first) override {
+        _renderer->SetRenderQueue(first);
+        _label->SetRenderQueue(first + 1);
+        return 2;
+    }
+
+private:
+    float _charWidth = 0.1f;
+    PickStar& _star;
+    Handle<MeshRenderer> _renderer;
+    Handle<WorldText> _label;
+};
+
+}  // namespace
+
+OverlayView::OverlayView(engine::Object& parent, const char* name) : _object(Object::Create(name, &parent)) {}
+
+OverlayView::~OverlayView() {
+    if (_object) {
+        _object->Destroy();
+    }
+}
+
+std::unique_ptr<OverlayView> MakeArrowView(BasicArrowVM& arrow, engine::Object& parent) {
+    return std::make_unique<ArrowView>(arrow, parent);
+}
+
+std::unique_ptr<OverlayView> MakeBoxView(ArmiesInBox& box, engine::Object& parent) {
+    const auto text = [&box] {
+        const auto& shows = box.Shows;
+        const std::string armies = shows.Armies.Fogged() ? "?" : fmt::format("{}", shows.Armies.NumArmies());
+        return shows.PrefixText + armies + shows.SuffixText;
+    };
+    return std::make_unique<BoxView>(box, text, box.FontSize, box.ShrinkBy, box.ShownAlongThisArrowOpt, parent);
+}
+
+std::unique_ptr<OverlayView> MakeBoxView(StringInBox& box, engine::Object& parent) {
+    return std::make_unique<BoxView>(
+        box, [&box] { return box.Text; }, box.FontSize, box.ShrinkBy, nullptr, parent);
+}
+
+std::unique_ptr<OverlayView> MakeStarView(PickStar& star, engine::Object& parent) {
+    return std::make_unique<StarView>(star, parent);
+}
+
+}  // namespace quorvel

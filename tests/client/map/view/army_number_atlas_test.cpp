@@ -1,0 +1,77 @@
+#include "client/map/view/army_number_atlas.hpp"
+
+#include <gmock/gmock.h>
+
+#include "shared/foundation/core/enum_names.hpp"
+#include "shared/model/units/bosses.hpp"
+#include "tests/support/driver/driver.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using Coords = ArmyNumberTextureCoords;
+
+/// The atlas's pixel under a point of a record, from its bottom left (0, 0) to its top right (1, 1).
+engine::Color32 AtlasAt(const Coords& coords, float u, float v) {
+    const engine::Bitmap& atlas = Coords::Texture()->Pixels();
+    const float x = glm::mix(coords.UVBottomLeft.x, coords.UVBottomRight.x, u) * Coords::kAtlasSize;
+    const float y = glm::mix(coords.UVBottomLeft.y, coords.UVTopLeft.y, v) * Coords::kAtlasSize;
+    return atlas.At(static_cast<int>(x), static_cast<int>(y));
+}
+
+TEST(ArmyNumberAtlas, RecordsFollowTheAtlasLayout) {
+    const Coords& zero = Coords::GetForChar(U'0');
+    EXPECT_FLOAT_EQ(zero.UVTopLeft.x, 1133.f / 2048);
+    EXPECT_FLOAT_EQ(zero.UVTopLeft.y, (2048.f - 674) / 2048);
+    EXPECT_FLOAT_EQ(zero.UVBottomRight.y, (2048.f - 674 - 334) / 2048);
+    EXPECT_FLOAT_EQ(Coords::GetForChar(U'K').Scale, 1.17f);
+    EXPECT_FLOAT_EQ(Coords::GetForChar(U'H').UVTopRight.x, 2053.f / 2048) << "the eighth column runs past the edge";
+    EXPECT_EQ(&Coords::GetForChar(U'k'), &Coords::GetForChar(U'K'));
+    EXPECT_TRUE(Coords::GetForChar(U'€').IsSpace) << "what the atlas lacks is blank";
+    EXPECT_TRUE(Coords::GetFromIcon(StructureType::Market).Colored);
+    EXPECT_ANY_THROW(Coords::GetFromIcon(StructureType::City));
+}
+
+TEST(ArmyNumberAtlas, TheBlankHasAFiniteHeight) {
+    const float height = Coords::Blank().HeightAtWidth(0.1f);
+    EXPECT_TRUE(std::isfinite(height));
+    EXPECT_GT(height, 0);
+}
+
+TEST(ArmyNumberAtlas, GlyphsHaveInkInsideAnOutline) {
+    Driver ui;  // for the fonts
+    const Coords& one = Coords::GetForChar(U'1');
+    const engine::Color32 middle = AtlasAt(one, 0.6f, 0.5f);
+    const engine::Color32 corner = AtlasAt(one, 0.02f, 0.98f);
+    EXPECT_GT(middle.R, 200) << "the stem of the 1";
+    EXPECT_EQ(corner.R, 0);
+    EXPECT_EQ(corner.G, 0);
+}
+
+TEST(ArmyNumberAtlas, EveryStructureHasAPicture) {
+    Driver ui;
+    for (int type = static_cast<int>(StructureType::ArmyCamp); type <= static_cast<int>(StructureType::Recipe);
+         ++type) {
+        const Coords& icon = Coords::GetFromIcon(static_cast<StructureType>(type));
+        int opaque = 0;
+        for (float u = 0.05f; u < 1; u += 0.1f) {
+            for (float v = 0.05f; v < 1; v += 0.1f) {
+                opaque += AtlasAt(icon, u, v).A > 128;
+            }
+        }
+        EXPECT_GT(opaque, 10) << EnumName(static_cast<StructureType>(type));
+    }
+}
+
+TEST(ArmyNumberAtlas, BossesOfEveryStageHaveTheirOwnPictures) {
+    const auto commander = SpecialUnit::CreateForScenario(SpecialUnitKind::Commander);
+    auto stage1 = SpecialUnit::CreateForScenario(SpecialUnitKind::Boss2);
+    auto stage3 = std::static_pointer_cast<Boss2>(SpecialUnit::CreateForScenario(SpecialUnitKind::Boss2));
+    stage3->Stage = 3;
+    EXPECT_TRUE(Coords::GetForSpecialUnit(*commander).Colored);
+    EXPECT_NE(&Coords::GetForSpecialUnit(*stage1), &Coords::GetForSpecialUnit(*stage3));
+    EXPECT_GT(AtlasAt(Coords::GetForSpecialUnit(*commander), 0.5f, 0.5f).A, 200);
+}
+
+}  // namespace
+}  // namespace quorvel::test

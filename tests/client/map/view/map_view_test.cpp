@@ -1,0 +1,325 @@
+#include <gmock/gmock.h>
+
+#include "client/map/view/army_numbers.hpp"
+#include "client/map/view/svg_object_manager.hpp"
+#include "client/map/vision/built_in_vision.hpp"
+#include "client/ui/utility/colors.hpp"
+#include "engine/world/camera.hpp"
+#include "engine/world/world_passes.hpp"
+#include "shared/model/units/custom_special_unit.hpp"
+#include "shared/viewmodels/map/overlays.hpp"
+#include "tests/support/map_view/map_stage.hpp"
+#include "tests/support/maps/generated_maps.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using engine::Color32;
+using engine::Vector2;
+
+constexpr int kBlue = 0x2266dd;
+constexpr int kRed = 0xdd3322;
+
+/// Twelve octagons, the first a ring around open sea; each is 60 units across and the first lies at (60, 60).
+struct MapView : testing::Test {
+    GeneratedMap map = GridOfTerritories(12, true);
+    Driver ui;
+    MapStage stage{ui, map.Details, map.Vision};
+
+    TerritorySvgObjectVM& Territory(int id) { return stage.VM().Territory(TerritoryIDType(id)); }
+    PointVM Centre(int id) { return Territory(id).Details().MiddlePoint(); }
+    static PointVM Offset(PointVM point, float dx, float dy) { return {point.X + dx, point.Y + dy}; }
+
+    /// The pixels of a square about the point that are much darker than the fill below it.
+    int DarkPixelsAround(PointVM point, int halfSize) {
+        const engine::Bitmap picture = ui.Screenshot();
+        const Vector2 centre = stage.ScreenPointOf(point);
+        int dark = 0;
+        const auto brightness = [](Color32 c) { return c.R + c.G + c.B; };
+        const Vector2 aside = stage.ScreenPointOf(Offset(point, 0, 18));
+        const int reference = brightness(picture.At(static_cast<int>(aside.x), static_cast<int>(aside.y)));
+        for (int y = -halfSize; y <= halfSize; ++y) {
+            for (int x = -halfSize; x <= halfSize; ++x) {
+                dark += brightness(picture.At(static_cast<int>(centre.x) + x, static_cast<int>(centre.y) + y)) <
+                        reference - 150;
+            }
+        }
+        return dark;
+    }
+};
+
+bool Near(Color32 pixel, int rgb) {
+    const auto close = [](int a, int b) { return std::abs(a - b) < 12; };
+    return close(pixel.R, rgb >> 16 & 0xFF) && close(pixel.G, rgb >> 8 & 0xFF) && close(pixel.B, rgb & 0xFF);
+}
+
+TEST_F(MapView, ACapturedTerritoryChangesColour) {
+    const PointVM beside = Offset(Centre(2), 0, -18);
+    Territory(2).SetFill({kBlue});
+    ui.Step();
+    EXPECT_TRUE(Near(stage.PixelAt(beside), kBlue));
+    EXPECT_TRUE(Near(stage.PixelAt(Offset(Centre(3), 0, -18)), 0xFFFFFF)) << "its neighbour keeps its colour";
+
+    Territory(2).SetFill({kRed});
+    ui.Step();
+    EXPECT_TRUE(Near(stage.PixelAt(beside), kRed));
+}
+
+TEST_F(MapView, FogHidesTheNumbers) {
+    Territory(2).SetFill({kBlue});
+    Territory(2).Show(std::nullopt, Armies(88));
+    ui.Step();
+    EXPECT_GT(DarkPixelsAround(Centre(2), 8), 10) << "the digits show";
+
+    Territory(2).SetFill({0, SvgObjectFill::kFogTexture});
+    Territory(2).Show(std::nullopt, Armies::CreateFogged());
+    ui.Step();
+    EXPECT_EQ(DarkPixelsAround(Centre(2), 8), 0);
+    EXPECT_FALSE(Near(stage.PixelAt(Offset(Centre(2), 0, -18)), kBlue)) << "the fog hides the owner";
+}
+
+TEST_F(MapView, AClickInATerritorysHoleMissesIt) {
+    int clicks = 0;
+    Territory(1).RegisterMouseClickListener([&](VMEventArgs&) { ++clicks; });
+    Territory(1).SetFill({kBlue});
+    ui.Step();
+
+    EXPECT_TRUE(Near(stage.PixelAt(Centre(1)), Utility::Int32FromColor(kSeaColor))) << "the sea shows in the hole";
+    ui.ClickAt(stage.ScreenPointOf(Centre(1)));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(stage.Map.ObjectAt(Centre(1)), nullptr);
+
+    ui.ClickAt(stage.ScreenPointOf(Offset(Centre(1), 0, 20)));
+    EXPECT_EQ(clicks, 1) << "the ring itself takes the click";
+    EXPECT_EQ(stage.Map.ObjectAt(Centre(2)), &Territory(2));
+    EXPECT_EQ(stage.Map.ObjectAt({-50, 10}), nullptr) << "off the map";
+}
+
+TEST_F(MapView, NothingIsDrawnWhileNothingMoves) {
+    ui.Settle();
+    EXPECT_EQ(ui.Step(10), 0);
+
+    Territory(4).SetFill({kRed});
+    EXPECT_EQ(ui.Step(3), 1) << "one frame for a change";
+    ui.Drag({300, 300}, {360, 320});
+    const Vector2 moved(stage.Camera.Transform().Position());
+    EXPECT_NE(moved, Vector2(0));
+    ui.Settle();
+    EXPECT_EQ(ui.Step(10), 0);
+}
+
+TEST_F(MapView, TheWheelZoomsAboutThePointer) {
+    const Vector2 pointer = stage.ScreenPointOf(Centre(5));
+    const float before = stage.Map.MapCamera().Distance();
+    ui.Loop().Inject(engine::RawPointer{.Position = pointer});
+    ui.Send(engine::RawWheel{.Position = pointer, .Delta = {0, 2}});
+    EXPECT_LT(stage.Map.MapCamera().Distance(), before);
+    EXPECT_LT(glm::distance(stage.ScreenPointOf(Centre(5)), pointer), 2.f) << "the point under the pointer stays";
+}
+
+TEST_F(MapView, ASpotIsShownInThePartOfTheScreenThatPanelsLeave) {
+    stage.Map.MapCamera().SetReservedSpace({.Left = 600});
+    stage.Map.MapCamera().AnimateTo(stage.Map.GetBoundsWorld(std::array{TerritoryIDType(8)}), {}, true);
+    const Vector2 middle = stage.ScreenPointOf(Centre(8));
+    EXPECT_NEAR(middle.x, 600 + 680 / 2, 2);
+    EXPECT_NEAR(middle.y, 400, 2);
+}
+
+TEST_F(MapView, TwoFingersPinchToZoom) {
+    stage.Map.MapCamera().Zoom(-10, {640, 400});
+    const float before = stage.Map.MapCamera().Distance();
+    ui.Pointer(engine::PointerPhase::Down, {540, 400}, 0);
+    ui.Pointer(engine::PointerPhase::Down, {740, 400}, 1);
+    for (int step = 1; step <= 10; ++step) {
+        ui.Pointer(engine::PointerPhase::Move, {540.f - 8 * step, 400}, 0);
+        ui.Pointer(engine::PointerPhase::Move, {740.f + 8 * step, 400}, 1);
+    }
+    ui.Pointer(engine::PointerPhase::Up, {460, 400}, 0);
+    ui.Pointer(engine::PointerPhase::Up, {820, 400}, 1);
+    EXPECT_LT(stage.Map.MapCamera().Distance(), before * 0.8f) << "spreading the fingers comes closer";
+}
+
+TEST_F(MapView, HoveringFollowsThePointer) {
+    std::vector<std::string> seen;
+    Territory(5).RegisterMouseOverListener([&](VMEventArgs&) { seen.push_back("over 5"); });
+    Territory(5).RegisterMouseOutListener([&](VMEventArgs&) { seen.push_back("out 5"); });
+    ui.Pointer(engine::PointerPhase::Move, stage.ScreenPointOf(Offset(Centre(5), 0, 15)));
+    ui.Pointer(engine::PointerPhase::Move, stage.ScreenPointOf(Offset(Centre(6), 0, 15)));
+    EXPECT_THAT(seen, testing::ElementsAre("over 5", "out 5"));
+}
+
+TEST_F(MapView, ArrowsAndBoxesDrawOverTheMap) {
+    const ArrowPath path = ArrowPath::Between(Centre(2), Centre(3));
+    BasicArrowVM arrow(stage.VM(), path, kRed, TerritoryIDType(2), TerritoryIDType(3));
+    arrow.DrawBasicArrow(0, path.Length);
+    stage.VM().ArmiesLayer.AddChild(arrow);
+    ui.Step();
+    EXPECT_TRUE(Near(stage.PixelAt(path.PointAt(path.Length * 0.4f)), kRed));
+    EXPECT_TRUE(arrow.HitTest(path.PointAt(path.Length * 0.4f)));
+    EXPECT_FALSE(arrow.HitTest(Offset(path.PointAt(path.Length * 0.4f), 0, 25)));
+
+    arrow.SetAlpha(0);
+    ui.Step();
+    EXPECT_FALSE(Near(stage.PixelAt(path.PointAt(path.Length * 0.4f)), kRed));
+}
+
+TEST_F(MapView, ASelectedTerritoryGlows) {
+    const PointVM edge = Offset(Centre(6), 0, -30);
+    const Color32 before = stage.PixelAt(edge);
+    Territory(6).SetSelected(true);
+    ui.Step();
+    EXPECT_GT(stage.PixelAt(edge).R, before.R + 25);
+    Territory(6).SetSelected(false);
+    ui.Step();
+    EXPECT_EQ(stage.PixelAt(edge), before);
+}
+
+TEST_F(MapView, AHighlightLiftsTheTerritoriesAndTheirNumbers) {
+    Territory(7).SetFill({kBlue});
+    Territory(7).Show(std::nullopt, Armies(5));
+    ui.Step();
+    stage.VM().HighlightTerritories({TerritoryIDType(7)}, 0.2f);
+    ui.Advance(TimeSpan::FromSeconds(1));
+    const SvgObjectMeshObject& original = stage.Map.Objects()->ObjectFromKey("Territory_7");
+    EXPECT_TRUE(original.IsHidden);
+    EXPECT_TRUE(Near(stage.PixelAt(Offset(Centre(7), 0, -18)), kBlue)) << "the copy shows in its place";
+    EXPECT_EQ(stage.Map.ArmyNumbers()->TerritoryNumbers().Get("Territory_7").Latest().Alpha, 0);
+
+    ui.Advance(TimeSpan::FromSeconds(8));
+    EXPECT_EQ(ui.Step(5), 0) << "the glow comes to rest";
+
+    stage.VM().DehighlightTerritories();
+    ui.Step();
+    EXPECT_FALSE(original.IsHidden);
+    EXPECT_EQ(stage.Map.ArmyNumbers()->TerritoryNumbers().Get("Territory_7").Latest().Alpha, 1);
+}
+
+TEST_F(MapView, ColoursAreWrittenOnlyWhenTheyChange) {
+    const SvgObjectMesh& layer = *stage.Map.Objects()->Meshes().front();
+    Territory(3).SetFill({kBlue});
+    ui.Step();
+    const auto revision = layer.Mesh()->RevisionOf(engine::Mesh::Channel::Colors);
+    Territory(3).SetFill({kRed});
+    Territory(3).SetFill({kBlue});
+    ui.Step();
+    EXPECT_EQ(layer.Mesh()->RevisionOf(engine::Mesh::Channel::Colors), revision) << "back where it was";
+
+    Territory(3).SetFill({kBlue, 3});
+    ui.Step();
+    const SVGObject& record = stage.Map.Objects()->ObjectFromKey("Territory_3").Object;
+    EXPECT_EQ(layer.Mesh()->UVs(1)[static_cast<std::size_t>(record.fillVertexStart)].x, 3) << "a new pattern";
+}
+
+TEST_F(MapView, AHiddenObjectTakesItsFillInvisibly) {
+    SvgObjectMeshObject& object = stage.Map.Objects()->ObjectFromKey("Territory_8");
+    SvgObjectMeshObject* objectPointer = &object;
+    object.Parent->HideOrUnHideObjects(std::span(&objectPointer, 1), true);
+    Territory(8).SetFill({kRed});
+    ui.Step();
+    const auto& colors = object.Parent->Mesh()->Colors();
+    EXPECT_EQ(colors[static_cast<std::size_t>(object.Object.fillVertexStart)].A, 0);
+    object.Parent->HideOrUnHideObjects(std::span(&objectPointer, 1), false);
+    EXPECT_TRUE(Near(colors[static_cast<std::size_t>(object.Object.fillVertexStart)], kRed));
+}
+
+struct ArmyNumberMeshes : MapView {
+    const ArmyNumberMeshObject& Number(int id) {
+        return stage.Map.ArmyNumbers()->TerritoryNumbers().Get(fmt::format("Territory_{}", id));
+    }
+    std::vector<engine::Vector3> VerticesOf(int id) {
+        const auto& mesh = *stage.Map.ArmyNumbers()->TerritoryNumbers().Meshes().front()->Mesh();
+        const auto start = static_cast<std::size_t>(Number(id).VertexStart);
+        return {mesh.Vertices().begin() + static_cast<std::ptrdiff_t>(start),
+                mesh.Vertices().begin() + static_cast<std::ptrdiff_t>(start) +
+                    Number(id).CurrentlyDisplaying.VerticesNeeded()};
+    }
+};
+
+TEST_F(ArmyNumberMeshes, ATextOfTheSameLengthIsLaidOutAgain) {
+    Territory(2).Show("1.2K", std::nullopt);
+    ui.Step();
+    const auto narrow = VerticesOf(2);
+    Territory(2).Show("123K", std::nullopt);
+    ui.Step();
+    EXPECT_NE(VerticesOf(2), narrow) << "a digit is wider than a full stop";
+}
+
+TEST_F(ArmyNumberMeshes, EndingAPulseRestoresTheColour) {
+    Territory(2).SetFill({kBlue});
+    Territory(2).Show(std::nullopt, Armies(3), nullptr, true);
+    ui.Advance(TimeSpan::FromSeconds(1));
+    Territory(2).Show(std::nullopt, Armies(3), nullptr, false);
+    ui.Step();
+    const auto& mesh = *stage.Map.ArmyNumbers()->TerritoryNumbers().Meshes().front()->Mesh();
+    EXPECT_TRUE(Near(mesh.Colors()[static_cast<std::size_t>(Number(2).VertexStart)], kBlue));
+}
+
+TEST_F(ArmyNumberMeshes, StructuresAreCappedAndNegativeCountsDrawNothing) {
+    const auto structures = [](int count) {
+        return std::make_shared<const StructureCounts>(StructureCounts{{StructureType::Market, count}});
+    };
+    Territory(2).Show(std::nullopt, Armies(1), structures(1'000'000));
+    Territory(3).Show(std::nullopt, Armies(1), structures(-4));
+    ui.Step();
+    EXPECT_EQ(Number(2).CurrentlyDisplaying.TotalItems(), 1 + ArmyString::kMostStructureIcons);
+    EXPECT_EQ(Number(3).CurrentlyDisplaying.TotalItems(), 1);
+}
+
+TEST(ArmyString, ACustomUnitsPictureMakesItAnotherUnit) {
+    const auto unit = [](std::string image) {
+        auto made = CustomSpecialUnit::Create(PlayerIDType(1));
+        CustomUnitProperties properties;
+        properties.ModID = ModIDType(4);
+        properties.ImageFilename = std::move(image);
+        made->SetProperties(properties);
+        return SpecialUnitList{made};
+    };
+    EXPECT_TRUE(ArmyString::SpecialUnitsIdentical(unit("a.png"), unit("a.png")));
+    EXPECT_FALSE(ArmyString::SpecialUnitsIdentical(unit("a.png"), unit("b.png")));
+    EXPECT_FALSE(ArmyString::SpecialUnitsIdentical(unit("a.png"), std::nullopt));
+}
+
+}  // namespace
+}  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST(MapPicking, EveryTerritoryIsFoundAtItsMiddleAndNoneBetween) {
+    const GeneratedMap map = GridOfTerritories(400);
+    Driver ui;
+    MapStage stage(ui, map.Details, map.Vision);
+    int found = 0;
+    int between = 0;
+    for (const auto& [id, territory] : map.Details->Territories) {
+        const PointVM middle = territory.MiddlePoint();
+        found += stage.Map.ObjectAtScreenPoint(stage.ScreenPointOf(middle)) == &stage.VM().Territory(id);
+        between += stage.Map.ObjectAt({middle.X + kGeneratedCell / 2, middle.Y + kGeneratedCell / 2}) != nullptr;
+    }
+    EXPECT_EQ(found, 400);
+    EXPECT_EQ(between, 0);
+}
+
+}  // namespace
+}  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST(LocatorIndicator, ShrinksOntoItsPointAndGoes) {
+    const GeneratedMap map = GridOfTerritories(12);
+    Driver ui;
+    MapStage stage(ui, map.Details, map.Vision);
+    stage.Map.BeginLocatorIndicator({120, 60});
+    ui.Step();
+    engine::Object* ring = stage.Map.Owner().Find("LocatorIndicator");
+    ASSERT_TRUE(ring);
+    const float before = ring->Transform().LocalScale().x;
+    ui.Advance(TimeSpan::FromMilliseconds(250));
+    EXPECT_LT(ring->Transform().LocalScale().x, before);
+    ui.Advance(TimeSpan::FromMilliseconds(400));
+    EXPECT_FALSE(stage.Map.Owner().Find("LocatorIndicator"));
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,65 @@
+#include <fmt/format.h>
+
+#include "client/map/view/inspector/map_inspector.hpp"
+#include "tests/support/map_view/map_stage.hpp"
+#include "tests/support/maps/packaged_maps.hpp"
+#include "tools/gallery/sample.hpp"
+
+// Maps of a game in progress, as the game screen shows them behind its panels.
+namespace quorvel::gallery {
+namespace {
+
+void ShowMap(test::Driver& ui, int mapID, MapVisionType type = MapVisionType::UCustom) {
+    auto& stage =
+        ui.Keep<test::MapStage>(ui, test::PackagedMap(MapIDType(mapID)), test::PackagedVision(MapIDType(mapID), type));
+    const test::SampleGame& game = stage.PaintSample();
+    // A phone opens on the player's own land, as the game does.
+    if (ui.Offscreen().Screen().Size.x < ui.Offscreen().Screen().Size.y) {
+        const engine::Rect land = stage.Map.GetBoundsWorld(game.OwnedByFirst);
+        stage.Map.MapCamera().AnimateTo(land, {}, true);
+    }
+}
+
+const Sample kEarth("map/earth", [](test::Driver& ui) { ShowMap(ui, 34519); });
+const Sample kGreaterEurope("map/greater-europe", [](test::Driver& ui) { ShowMap(ui, 10895); });
+const Sample kCastle("map/castle", [](test::Driver& ui) { ShowMap(ui, 11704); });
+const Sample kCastle3d("map/castle-3d", [](test::Driver& ui) { ShowMap(ui, 11704, MapVisionType::ThreeD); });
+const Sample kWhorl("map/whorl", [](test::Driver& ui) { ShowMap(ui, 41941); });
+
+}  // namespace
+}  // namespace quorvel::gallery
+
+namespace quorvel::gallery {
+namespace {
+
+/// A territory inspected, with the inspector closed before the map goes.
+struct InspectedMap {
+    InspectedMap(test::Driver& ui, MapIDType mapID)
+        : Stage(ui, test::PackagedMap(mapID), test::PackagedVision(mapID)), Inspector(Stage.Map, ui.Root()) {}
+
+    test::MapStage Stage;
+    MapInspectorManager Inspector;
+};
+
+std::string ArmiesOn(const MapRenderVM& map, TerritoryIDType id) {
+    const auto& armies = map.Territory(id).ArmiesCurrentlyShowing();
+    return !armies || armies->Fogged() ? "Fogged" : fmt::format("{} armies", armies->NumArmies());
+}
+
+const Sample kInspector("map/inspector", [](test::Driver& ui) {
+    auto& map = ui.Keep<InspectedMap>(ui, MapIDType(10895));
+    const test::SampleGame& game = map.Stage.PaintSample(false);
+    const MapRenderVM& vm = map.Stage.VM();
+    const TerritoryIDType inspected = game.OwnedByFirst[game.OwnedByFirst.size() / 3];
+    if (ui.Offscreen().Screen().Size.x < ui.Offscreen().Screen().Size.y) {
+        map.Stage.Map.MapCamera().AnimateTo(map.Stage.Map.GetBoundsWorld(game.OwnedByFirst), {}, true);
+    }
+    map.Inspector.SelectTerritory(
+        inspected, "Controlled by <b>Aurelia</b>",
+        {.TerritoryArmyDetails = [&vm](TerritoryIDType id) { return ArmiesOn(vm, id); },
+         .BonusDescription =
+             [&vm](BonusIDType id) { return fmt::format("Worth {}", vm.MapData().Bonuses.at(id).Amount); }});
+});
+
+}  // namespace
+}  // namespace quorvel::gallery
