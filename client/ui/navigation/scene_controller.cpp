@@ -10,6 +10,7 @@
 #include "client/ui/navigation/animate_ui.hpp"
 #include "client/ui/navigation/event_utility.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
+#include "client/ui/notifications/banner_notification.hpp"
 #include "client/ui/utility/dump.hpp"
 #include "client/ui/utility/keyboard.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
@@ -333,6 +334,11 @@ void SceneControllers::Init() {
     EventUtility::Init();
     WaitDialog::Init();
     Alert::Init();
+    Shell().BannerRequested.Add([](const std::string& text, float seconds) {
+        if (SceneController* front = LastOpt()) {
+            BannerNotification::StartSimpleMessage(front->Stack(), text, seconds);
+        }
+    });
 }
 
 SceneController& SceneControllers::Create(Object& parent) {

@@ -1,0 +1,159 @@
+#include "client/ui/dialogs/prompts.hpp"
+
+#include "client/ui/navigation/scene_stack.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/ui/ui.hpp"
+#include "shared/foundation/core/run_state.hpp"
+#include "shared/model/game/game_player.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+struct SingletonList {
+    Handle<PromptFromList> Open;
+};
+
+Node ColorSquare(const Utility::ColorOrGameColor& color) {
+    PanelRef square;
+    const Node node = Swatch(square).Size(PromptFromList::kColorSquare).Named("ColorRect");
+    color.Apply(*square);
+    return node;
+}
+
+Node OptionButton(Node contents, std::optional<Color> buttonColorOpt, bool horizontal,
+                  std::optional<Alignment> alignmentOpt = std::nullopt) {
+    const ButtonKind kind = buttonColorOpt ? ButtonKind{*buttonColorOpt, kWhite} : SecondaryButton;
+    ButtonRef button;
+    const Node node = kind(button).MinHeight(PromptFromList::kOptionHeight);
+    const Node inner =
+        horizontal ? Row(contents).Gap(7) : Column(contents).Gap(2).Padding(2).Align(Alignment::MiddleCenter);
+    if (alignmentOpt) {
+        inner.Align(*alignmentOpt);
+    }
+    ReplaceChildren(node.Get(), inner.Grow());
+    return node;
+}
+
+}  // namespace
+
+PromptFromList& PromptFromList::Create(Object& container, StackRef stack, bool singleton) {
+    if (singleton) {
+        if (PromptFromList* open = RunState<SingletonList>().Open.Get()) {
+            open->Close();
+        }
+    }
+    auto& list = MakeDialog<PromptFromList>(container, stack);
+    if (singleton) {
+        RunState<SingletonList>().Open = list;
+    }
+    return list;
+}
+
+void PromptFromList::Build() {
+    // The header is the title, set by `Init`.
+    DialogWindow(" ", Column().Gap(Theme::kGapSmall).As(Content), Actions(GhostButton(CancelBtn, "Cancel")));
+    CancelBtn->Clicked.Add([this] { Close(); });
+}
+
+PromptFromList& PromptFromList::Init(std::string header, std::vector<Node> options, Action onCloseOpt) {
+    _onCloseOpt = std::move(onCloseOpt);
+    SetTitle(std::move(header));
+    for (const Node& option : options) {
+        option.AddTo(*Content);
+        if (Button* button = option.Get().Get<Button>()) {
+            button->Clicked.Add([this] { Close(); });
+        } else if (Toggle* toggle = option.Get().Get<Toggle>()) {
+            toggle->ValueChanged.Add([this](bool on) {
+                if (on) {
+                    Close();
+                }
+            });
+        }
+    }
+    StartDialog();
+    return *this;
+}
+
+void PromptFromList::Close() {
+    CloseDialog();
+    if (_onCloseOpt) {
+        _onCloseOpt();
+    }
+}
+
+Node PromptFromList::CreateButton(std::string text, std::optional<Utility::ColorOrGameColor> colorSquareOpt,
+                                  Action onClickOpt, std::optional<Color> buttonColorOpt,
+                                  std::optional<Alignment> alignmentOpt) {
+    const Node contents = Fragment();
+    if (colorSquareOpt) {
+        ColorSquare(*colorSquareOpt).AddTo(contents.Get());
+    }
+    Line(std::move(text)).Grow(alignmentOpt ? 0 : 1).AddTo(contents.Get());
+    const Node node = OptionButton(contents, buttonColorOpt, true, alignmentOpt);
+    if (onClickOpt) {
+        node.Get().Require<Button>().Clicked.Add(std::move(onClickOpt));
+    }
+    return node;
+}
+
+Node PromptFromList::CreatePlayerButton(const GamePlayer& player, Action onClick) {
+    std::optional<Utility::ColorOrGameColor> color;
+    if (player.Color) {
+        color = *player.Color;
+    }
+    return CreateButton(player.DisplayName(), color, std::move(onClick));
+}
+
+Node PromptFromList::CreateButtonWithCustomContents(const std::vector<Node>& contents,
+                                                    std::optional<Color> buttonColorOpt, bool horizontal) {
+    return OptionButton(Each(contents, [](const Node& node) { return node; }), buttonColorOpt, horizontal);
+}
+
+Node PromptFromList::CreateRadioButton(Out<Toggle> member, std::string text,
+                                       const Utility::ColorOrGameColor& colorSquare) {
+    ToggleRef toggle;
+    const Node node =
+        Row(ColorSquare(colorSquare), RadioButton(toggle, std::move(text)).Grow()).MinHeight(kOptionHeight);
+    member.Fill(*toggle);
+    return node;
+}
+
+PromptForStringDialog& PromptForStringDialog::Init(StackRef stack, std::string header, int maxLength,
+                                                   std::string initialText,
+                                                   std::function<bool(const std::string&)> submit) {
+    auto& dialog = ShowDialog<PromptForStringDialog>(GenericContainerOf(stack), stack, std::move(header));
+    dialog._submit = std::move(submit);
+    dialog.Box->SetCharacterLimit(maxLength);
+    dialog.Box->SetTextSilently(initialText);
+    return dialog;
+}
+
+void PromptForStringDialog::Build() {
+    DialogFrame({}, {}, Paragraph(Header, _header).Tint(Theme::kStrongText), TextField(Box).AutoFocus(),
+                Actions(GhostButton(CancelBtn, "Cancel").Cancels(), PrimaryButton(OkayBtn, "OK")));
+    CancelBtn->Clicked.Add([this] { Close(); });
+    OkayBtn->Clicked.Add([this] { Submit(); });
+    PmqExtenz::OnEnter(*Box, [this] { Submit(); });
+}
+
+void PromptForStringDialog::Submit() {
+    if (IsOpenOrOpening() && _submit && _submit(std::string(Box->Text()))) {
+        Close();
+    }
+}
+
+ScrollableTextDialog& ScrollableTextDialog::Init(StackRef stack, std::string text) {
+    return ShowDialog<ScrollableTextDialog>(GenericContainerOf(stack), stack, std::move(text));
+}
+
+void ScrollableTextDialog::Build() {
+    DialogFrame({}, {}, Paragraph(Label, _text), Actions(PrimaryButton(OkayBtn, "Close").Cancels()));
+    OkayBtn->Clicked.Add([this] { Close(); });
+}
+
+}  // namespace quorvel

@@ -1,0 +1,71 @@
+#include "client/ui/dialogs/prompts.hpp"
+#include "client/ui/notifications/banner_notification.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
+#include "tests/support/client/test_client.hpp"
+#include "tools/gallery/sample.hpp"
+
+// The shared widgets, each over a plain screen such as they usually open on.
+namespace quorvel::gallery {
+namespace {
+
+using namespace engine;
+using test::Driver;
+using test::TestClient;
+
+class GamesScene final : public Screen {
+public:
+    explicit GamesScene(StackRef stack) : Screen(stack, "Games") {}
+
+private:
+    void Build() override {
+        ScreenPage(List(ListRow(IconTile("public"), Titled("Friday skirmish", "Your turn · 3 of 6 players")),
+                        ListRow(IconTile("shield", Tone::Success), Titled("Clan war: Eastern front", "Waiting")),
+                        ListRow(IconTile("timer", Tone::Warning), Titled("Speed game", "Ends in 2 minutes"))));
+    }
+};
+
+TestClient& OnGamesScreen(Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.Push<GamesScene>();
+    return client;
+}
+
+const Sample kBanner("widgets/banner", [](Driver& ui) {
+    TestClient& client = OnGamesScreen(ui);
+    BannerNotification::StartSimpleMessage(client.Stack(), "Copied to clipboard", 60);
+    client.Advance(400);
+});
+
+const Sample kPromptFromList("widgets/prompt-from-list", [](Driver& ui) {
+    TestClient& client = OnGamesScreen(ui);
+    std::vector<Node> options;
+    const std::vector<std::pair<std::string, GameColor>> players = {{"Aldous", GameColor::AllColors()[0]},
+                                                                    {"Brennagh", GameColor::AllColors()[1]},
+                                                                    {"Cosimo the Unready", GameColor::AllColors()[2]},
+                                                                    {"Dunya", GameColor::AllColors()[3]}};
+    for (const auto& [name, color] : players) {
+        options.push_back(PromptFromList::CreateButton(name, color, [] {}));
+    }
+    PromptFromList::Create(GenericContainerOf(client.Stack()), client.Stack())
+        .Init("Which player should receive the card?", std::move(options));
+});
+
+const Sample kPromptForString("widgets/prompt-for-string", [](Driver& ui) {
+    TestClient& client = OnGamesScreen(ui);
+    PromptForStringDialog::Init(client.Stack(), "Enter the new version:", 50, "1.2",
+                                [](const std::string&) { return true; });
+});
+
+const Sample kScrollableText("widgets/scrollable-text", [](Driver& ui) {
+    TestClient& client = OnGamesScreen(ui);
+    std::string text = "<b>To join this game you must:</b>\n";
+    for (int i = 1; i <= 30; ++i) {
+        text +=
+            fmt::format("• Have completed at least {} ranked games, and a rating above {}.\n", i * 5, 1000 + i * 20);
+    }
+    ScrollableTextDialog::Init(client.Stack(), text);
+});
+
+}  // namespace
+}  // namespace quorvel::gallery
