@@ -1,5 +1,6 @@
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/notifications/banner_notification.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -65,6 +66,35 @@ const Sample kScrollableText("widgets/scrollable-text", [](Driver& ui) {
             fmt::format("• Have completed at least {} ranked games, and a rating above {}.\n", i * 5, 1000 + i * 20);
     }
     ScrollableTextDialog::Init(client.Stack(), text);
+});
+
+class SettingsScene final : public Screen {
+public:
+    explicit SettingsScene(StackRef stack) : Screen(stack, "Game settings") {}
+
+    ToggleRef FogBox;
+    ButtonRef SaveBtn;
+
+private:
+    void Build() override {
+        ScreenPage(CardPanel(SwitchRow(FogBox, "Fog of war", "Players see only what borders their territories"),
+                             SwitchRow({}, "Commanders"), Row(Spacer(), PrimaryButton(SaveBtn, "Save"))));
+        Utility::SetTooltip(FogBox->Owner(),
+                            "Territories that you cannot see show neither their owner nor their armies.");
+    }
+};
+
+const Sample kTooltip("widgets/tooltip", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.Push<SettingsScene>();
+    ui.Hover("Fog of war");
+    client.Advance(700);
+});
+
+const Sample kFadeOutTooltip("widgets/fade-out-tooltip", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    auto& scene = client.Push<SettingsScene>();
+    FadeOutTooltip::Create(client.Stack(), client.Controller().Overlays(), &scene.SaveBtn->Owner(), "Saved", 60000);
 });
 
 }  // namespace
