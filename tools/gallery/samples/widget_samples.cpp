@@ -2,6 +2,8 @@
 #include "client/ui/notifications/banner_notification.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/tables/paging.hpp"
+#include "client/ui/tables/table.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tools/gallery/sample.hpp"
@@ -96,6 +98,59 @@ const Sample kFadeOutTooltip("widgets/fade-out-tooltip", [](Driver& ui) {
     auto& scene = client.Push<SettingsScene>();
     FadeOutTooltip::Create(client.Stack(), client.Controller().Overlays(), &scene.SaveBtn->Owner(), "Saved", 60000);
 });
+
+class StatisticsScene final : public Screen {
+public:
+    explicit StatisticsScene(StackRef stack) : Screen(stack, "Statistics") {}
+
+    Handle<Table> Players;
+    Handle<TableHeaderCell> ArmiesCol;
+
+private:
+    void Build() override {
+        ScreenPage(Section("Turn 14", CardPanel(ScrollAcross(TableOf(
+                                          Players, {TableHeader({}, "Player", 170, Table::SortTMPStrings),
+                                                    TableHeader(ArmiesCol, "Armies", 90, Table::SortTMPInts, false),
+                                                    TableHeader({}, "Territories", 110, Table::SortTMPInts, false),
+                                                    TableHeader({}, "Income", 90, Table::SortTMPInts, false)})))));
+        SetPageWidth(Theme::kWidePageWidth);
+        const std::vector<std::array<std::string, 4>> rows = {{"Aldous", "112", "23", "14"},
+                                                              {"Brennagh", "87", "19", "11"},
+                                                              {"Cosimo the Unready", "240", "41", "22"},
+                                                              {"Dunya", "12", "3", "5"},
+                                                              {"Eadric", "65", "12", "9"}};
+        Dictionary<std::string, std::vector<Node>> data;
+        for (const auto& row : rows) {
+            data.emplace(row[0],
+                         std::vector<Node>{TableCell(row[0]), TableCell(row[1]), TableCell(row[2]), TableCell(row[3])});
+        }
+        Players->Rebuild(data);
+        Players->SortClicked(*ArmiesCol);
+    }
+};
+
+const Sample kTable("widgets/table", [](Driver& ui) { ui.Keep<TestClient>(ui).Push<StatisticsScene>(); });
+
+class PastGamesScene final : public Screen {
+public:
+    explicit PastGamesScene(StackRef stack) : Screen(stack, "Past games") {}
+
+    ObjectRef Games;
+    Handle<Paging> Footer;
+
+private:
+    void Build() override {
+        ScreenPage(List().As(Games), Embed(Footer));
+        Footer->Init(Stack(), "Games", 180, 400, 20, [](int) {});
+        for (int i = 181; i <= 186; ++i) {
+            ListRow(IconTile("history", Tone::Neutral),
+                    Titled(fmt::format("Game {}", 30'000'000 + i), "Finished · You came 2nd of 4"))
+                .AddTo(*Games);
+        }
+    }
+};
+
+const Sample kPaging("widgets/paging", [](Driver& ui) { ui.Keep<TestClient>(ui).Push<PastGamesScene>(); });
 
 }  // namespace
 }  // namespace quorvel::gallery

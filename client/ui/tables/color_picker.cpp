@@ -1,0 +1,44 @@
+#include "client/ui/tables/color_picker.hpp"
+
+#include <charconv>
+
+#include "client/ui/utility/colors.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/ui/ui.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+InputField& ColorPicker::InputField() {
+    if (!_input) {
+        Node(TextField(_input)).Size(100, 30).AddTo(Owner());
+        _input->SetText("#000000");
+    }
+    return *_input;
+}
+
+Color32 ColorPicker::Color() {
+    std::string_view text = InputField().Text();
+    while (text.starts_with('#')) {
+        text.remove_prefix(1);
+    }
+    if (text.size() != 6) {
+        return Color32{0, 0, 0, 255};
+    }
+    std::uint8_t channels[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const char* begin = text.data() + 2 * i;
+        const auto [end, error] = std::from_chars(begin, begin + 2, channels[i], 16);
+        if (error != std::errc() || end != begin + 2) {
+            return Color32{0, 0, 0, 255};
+        }
+    }
+    return Color32{channels[0], channels[1], channels[2], 255};
+}
+
+void ColorPicker::SetColor(Color32 color) {
+    InputField().SetText(Utility::ColorToHexString(color));
+}
+
+}  // namespace quorvel
