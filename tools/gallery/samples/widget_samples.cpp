@@ -5,6 +5,7 @@
 #include "client/ui/tables/paging.hpp"
 #include "client/ui/tables/table.hpp"
 #include "client/ui/utility/colors.hpp"
+#include "client/ui/widgets/tabs.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tools/gallery/sample.hpp"
 
@@ -151,6 +152,43 @@ private:
 };
 
 const Sample kPaging("widgets/paging", [](Driver& ui) { ui.Keep<TestClient>(ui).Push<PastGamesScene>(); });
+
+class LobbyScene final : public Screen {
+public:
+    explicit LobbyScene(StackRef stack) : Screen(stack, "Friday skirmish") {}
+
+private:
+    void Build() override {
+        ButtonRef players;
+        ButtonRef chat;
+        ButtonRef settings;
+        ObjectRef row;
+        ObjectRef playersPage;
+        ObjectRef chatPage;
+        ObjectRef settingsPage;
+        ScreenPage(
+            Subheader(TabRow({TabButton(players, "Players"), TabButton(chat, "Chat"), TabButton(settings, "Settings")})
+                          .As(row)),
+            List(ListRow(IconTile("person"), Titled("Aldous", "Host · Ready")),
+                 ListRow(IconTile("person"), Titled("Brennagh", "Invited")))
+                .As(playersPage),
+            Column(Notice("Chat is open to everyone in the game."),
+                   List(ListRow(Titled("Aldous", "Good luck, everyone!")),
+                        ListRow(Titled("Brennagh", "I will take the north."))))
+                .As(chatPage),
+            CardPanel(Detail("Fog", "Normal"), Detail("Luck", "16%")).As(settingsPage));
+        auto& tabs = row->Add<Tabs>();
+        const std::vector<std::pair<ButtonRef, ObjectRef>> pairs = {
+            {players, playersPage}, {chat, chatPage}, {settings, settingsPage}};
+        for (const auto& [button, page] : pairs) {
+            button->Owner().Add<Tab>().Content = page;
+        }
+        chat->Owner().Require<Tab>().SetIsActiveTab(true);
+        tabs.CheckInit(Stack());
+    }
+};
+
+const Sample kTabs("widgets/tabs", [](Driver& ui) { ui.Keep<TestClient>(ui).Push<LobbyScene>(); });
 
 }  // namespace
 }  // namespace quorvel::gallery
