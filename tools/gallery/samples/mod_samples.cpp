@@ -1,3 +1,5 @@
+#include "client/ui/dialogs/mod_info_dialog.hpp"
+#include "client/ui/dialogs/tags_dialog.hpp"
 #include "client/ui/mods/mod_ui.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "tests/support/client/fake_script.hpp"
@@ -53,6 +55,32 @@ const Sample kModMenu("mods/menu", [](Driver& ui) {
         return ScriptValue();
     };
     mod.Invoke("Client_PresentMenuUI", *dialog.Root);
+});
+
+const Sample kModInfo("mods/info", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(100, "Ada");
+    const ModInfo mod{.ID = ModIDType(12),
+                      .Name = "Fog Lifter",
+                      .CreatedBy = PlayerIDType(100),
+                      .Category = ModCategory::Standard,
+                      .IsTrusted = true,
+                      .GithubLink = "https://example.org/fog-lifter",
+                      .DescriptionOpt =
+                          "Every territory that you have held once stays visible to you for the rest "
+                          "of the game, though its armies are shown as they were when you last saw it.",
+                      .Tags = std::vector<std::string>{"Fog", "Strategy", "Balance"}};
+    ModInfoDialog::Init(client.Stack(), mod, GenericContainerOf(client.Stack()));
+});
+
+const Sample kTags("mods/tags", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    MakeDialog<TagsDialog>(GenericContainerOf(client.Stack()), client.Stack())
+        .Init({"Fun", "Strategy", "Cards", "Funny", "Balance", "Fog", "Commanders", "Economy", "Diplomacy"},
+              {"Strategy", "Fog"}, {},
+              "Please select up to three tags that best describe this mod.  Your selections will influence the tags "
+              "that everyone sees.",
+              [](std::vector<std::string>) {});
 });
 
 }  // namespace
