@@ -41,6 +41,9 @@ struct ShellHooks {
     engine::Event<const std::string& /*source*/> ButtonTick;
     /// A short message on the tab in front.
     engine::Event<const std::string& /*text*/, float /*seconds*/> BannerRequested;
+    /// Whether maps are drawn flat, and the switch to 3D for the smaller ones, which the shell stores per player.
+    std::function<bool()> MapsAreFlat = [] { return false; };
+    std::function<void()> UseSmall3dMaps = [] {};
     /// A screen has left room for the account control.
     engine::Event<engine::Object& /*placeholder*/, StackRef, engine::Component& /*screen*/> TopRightControlRequested;
 };

@@ -1,4 +1,6 @@
+#include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/dialogs/prompts.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/notifications/banner_notification.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -6,6 +8,7 @@
 #include "client/ui/tables/table.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/widgets/tabs.hpp"
+#include "shared/model/map/grid_map.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tools/gallery/sample.hpp"
 
@@ -189,6 +192,22 @@ private:
 };
 
 const Sample kTabs("widgets/tabs", [](Driver& ui) { ui.Keep<TestClient>(ui).Push<LobbyScene>(); });
+
+const Sample kTry3d("widgets/try-3d", [](Driver& ui) {
+    TestClient& client = OnGamesScreen(ui);
+    client.SignInAs(5).Level = 12;
+    Shell().MapsAreFlat = [] { return true; };
+    Object& corner = Blank("TopRight").Pinned({1, 1}, {-12, -64}).AddTo(client.Controller().Overlays());
+    Try3dDialog::CheckShow(client.Stack(), CreateGridMap(), corner, GenericContainerOf(client.Stack()), [] {});
+    client.Advance(Try3dDialog::kDelayMilliseconds + 100);
+});
+
+const Sample kClassic("widgets/classic-app", [](Driver& ui) {
+    TestClient& client = OnGamesScreen(ui);
+    App().Profile.IsKelv = true;
+    QuorvelClassicDialog::Show(client.Stack(), GenericContainerOf(client.Stack()),
+                               "Tournaments are part of the main game, which has an app of its own.");
+});
 
 }  // namespace
 }  // namespace quorvel::gallery
