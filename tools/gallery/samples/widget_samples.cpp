@@ -7,6 +7,7 @@
 #include "client/ui/tables/paging.hpp"
 #include "client/ui/tables/table.hpp"
 #include "client/ui/utility/colors.hpp"
+#include "client/ui/widgets/effects.hpp"
 #include "client/ui/widgets/tabs.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -208,6 +209,37 @@ const Sample kClassic("widgets/classic-app", [](Driver& ui) {
     QuorvelClassicDialog::Show(client.Stack(), GenericContainerOf(client.Stack()),
                                "Tournaments are part of the main game, which has an app of its own.");
 });
+
+class EffectsScene final : public Screen {
+public:
+    explicit EffectsScene(StackRef stack) : Screen(stack, "Loading the map") {}
+
+private:
+    void Build() override {
+        ObjectRef drawing;
+        ObjectRef spinner;
+        ScreenPage(CardPanel(Overlay(Blank("Route").As(drawing)).Height(160)),
+                   CardPanel(Row(Blank("Spinner").As(spinner).Size(48), Paragraph("Downloading the map…").Grow())));
+        auto& route = Blank("Curve").Stretched().AddTo(*drawing).Add<CurvedLine>();
+        route.SetColor(Theme::kAccent);
+        route.StartPosition = {-140, -50};
+        route.ControlPosition = {0, 110};
+        route.EndPosition = {140, -50};
+        route.NumSegments = 24;
+        route.NumOn = 2;
+        route.NumOff = 1;
+        route.Width = 3;
+        auto& ground = Blank("Ground").Stretched().AddTo(*drawing).Add<StraightLine>();
+        ground.SetColor(Theme::kMutedText);
+        ground.StartPosition = {-160, -60};
+        ground.EndPosition = {160, -60};
+        auto& spokes = spinner->Add<LoadingSpinner>();
+        spokes.SetColor(Theme::kAccent);
+        spokes.BackgroundColor = Theme::kRaised;
+    }
+};
+
+const Sample kEffects("widgets/effects", [](Driver& ui) { ui.Keep<TestClient>(ui).Push<EffectsScene>(); });
 
 }  // namespace
 }  // namespace quorvel::gallery
