@@ -65,6 +65,8 @@ void ShiftKeyUpOrDown(const engine::Component& container, std::function<void(boo
 void StartMouseMove(const engine::Component& container, Action callback);
 /// Calls back after each interval, until the callback returns false.
 void StartInterval(const engine::Component& container, double seconds, std::function<bool()> callback);
+/// The scale under a slider: its top value and the one to mark. The scale is a `SliderTickMarks` beside the slider.
+void SetSliderTicks(engine::Slider& slider, int maxValue, std::optional<int> highlightOpt);
 
 }  // namespace PmqExtenz
 

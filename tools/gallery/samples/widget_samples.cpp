@@ -7,7 +7,9 @@
 #include "client/ui/tables/paging.hpp"
 #include "client/ui/tables/table.hpp"
 #include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/widgets/effects.hpp"
+#include "client/ui/widgets/slider_helpers.hpp"
 #include "client/ui/widgets/tabs.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -240,6 +242,26 @@ private:
 };
 
 const Sample kEffects("widgets/effects", [](Driver& ui) { ui.Keep<TestClient>(ui).Push<EffectsScene>(); });
+
+class DeployDialog final : public Dialog {
+public:
+    explicit DeployDialog(StackRef stack) : Dialog(stack) {}
+
+    SliderRef Armies;
+
+private:
+    void Build() override {
+        ObjectRef ticks;
+        DialogWindow(
+            "Attack Northern Reach", Paragraph("How many armies should attack from Eastern Plains?"),
+            Column(SliderBar(Armies, 0, 14, 9), Column(Blank("Ticks").As(ticks).Height(28)).Padding(7, 0)).Gap(0),
+            Actions(CancelButton(), PrimaryButton("Attack")));
+        ticks->Add<SliderTickMarks>();
+        PmqExtenz::SetSliderTicks(*Armies, 14, 9);
+    }
+};
+
+const Sample kSliderTicks("widgets/slider-ticks", [](Driver& ui) { OnGamesScreen(ui).Show<DeployDialog>(); });
 
 }  // namespace
 }  // namespace quorvel::gallery

@@ -1,0 +1,185 @@
+#include "client/ui/widgets/slider_helpers.hpp"
+
+#include <algorithm>
+#include <climits>
+
+#include <fmt/format.h>
+
+#include "client/ui/utility/input_helpers.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/controls/slider.hpp"
+#include "engine/scene/object.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/ui/ui.hpp"
+#include "shared/foundation/core/breadcrumb.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr float kHighlightFontSize = 13;
+
+}  // namespace
+
+void SliderTickMarks::Set(int maxValue, std::optional<int> highlightNumberOpt) {
+    if (maxValue == MaxValue && highlightNumberOpt == HighlightNumber) {
+        return;
+    }
+    MaxValue = maxValue;
+    HighlightNumber = highlightNumberOpt;
+    _createLabels = true;
+    RequestRedraw();
+}
+
+std::vector<SliderTickMarks::Tick> SliderTickMarks::Ticks() const {
+    const float w = RectTransform().Width();
+    int numTicks = MaxValue + 1;
+    bool overMax = false;
+    if (numTicks > MaxTicks) {
+        overMax = MaxValue >= AlwaysShowTicksIfMaxValueIsLessThan;
+        if (overMax) {
+            numTicks = MaxTicks;
+        }
+    }
+    std::vector<int> values;
+    for (int i = 0; i < numTicks; ++i) {
+        if (!overMax || i == 0) {
+            values.push_back(i);
+        } else if (i == numTicks - 1) {
+            values.push_back(MaxValue);
+        } else {
+            values.push_back(SharedUtility::RoundF(static_cast<float>(i) / static_cast<float>(numTicks - 1) *
+                                                   static_cast<float>(MaxValue)));
+        }
+    }
+    int minGap = INT_MAX;
+    for (std::size_t i = 1; i < values.size(); ++i) {
+        minGap = std::min(minGap, values[i] - values[i - 1]);
+    }
+    const auto xOf = [&](int value) {
+        return MaxValue == 0 ? -w / 2 : w * (static_cast<float>(value) / static_cast<float>(MaxValue)) - w / 2;
+    };
+    const float labelWidth = minGap != 0 && MaxValue != 0 && minGap != INT_MAX
+                                 ? w / static_cast<float>(MaxValue / minGap) - SpaceBetweenLabels
+                                 : 1;
+    std::vector<Tick> ticks;
+    bool highlighted = false;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int value = values[i];
+        const bool isHighlight = !highlighted && HighlightNumber == value;
+        highlighted = highlighted || isHighlight;
+        ticks.push_back({fmt::format("Digit_{}_{}", i, value), value, xOf(value), isHighlight, labelWidth});
+    }
+    if (HighlightNumber && !highlighted && *HighlightNumber <= MaxValue) {
+        ticks.push_back({"highlighted", *HighlightNumber, xOf(*HighlightNumber), true, labelWidth});
+    }
+    return ticks;
+}
+
+void SliderTickMarks::Paint(DrawList& list) const {
+    const Rect bounds = Bounds();
+    const float top = bounds.Center().y + bounds.Height / 2;
+    for (const Tick& tick : Ticks()) {
+        const float x = bounds.Center().x + tick.X;
+        list.DrawRect(Rect{x - TickThickness / 2, top - TickHeight, TickThickness, TickHeight},
+                      tick.IsHighlight ? kHighlight : GetColor());
+    }
+}
+
+void SliderTickMarks::Update() {
+    Breadcrumb::Set("SliderTickMarks.Update");
+    if (std::exchange(_createLabels, false)) {
+        CreateLabels();
+    }
+}
+
+void SliderTickMarks::CreateLabels() {
+    Owner().DestroyChildren();
+    const float h = RectTransform().Height();
+    for (const Tick& tick : Ticks()) {
+        const std::string text = OverrideLabel ? OverrideLabel(tick.Value) : fmt::format("{}", tick.Value);
+        Node label = Line(text).Bold().Centered().Named(tick.Name);
+        if (tick.IsHighlight) {
+            label.FontSize(kHighlightFontSize).Tint(kBlack);
+            label = Column(label).Padding({3, 3, 0, 0}).Background(kHighlight).Radius(2).Named("backing");
+            label.Pinned({0.5f, 0.5f}, {tick.X, -0.25f * h});
+        } else {
+            label.FontSize(MaxFontSize).Tint(TextColor);
+            label.Get().GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
+            label.Get().RectTransform().Pin({0.5f, 0.5f}, {tick.X, -0.25f * h});
+            label.Get().RectTransform().SetSize({std::max(tick.LabelWidth, 1.f), 0.7f * h});
+        }
+        label.AddTo(Owner());
+    }
+}
+
+double SliderDouble::Value() const {
+    return _slider->Value() * _scale;
+}
+
+double SliderDouble::MinValue() const {
+    return _slider->Min() * _scale;
+}
+
+double SliderDouble::MaxValue() const {
+    return _slider->Max() * _scale;
+}
+
+void SliderDouble::SetValue(double value) {
+    CheckAdjustScale(value);
+    _slider->SetValue(static_cast<float>(value / _scale));
+}
+
+void SliderDouble::SetMinValue(double value) {
+    CheckAdjustScale(value);
+    _slider->SetRange(static_cast<float>(value / _scale), _slider->Max());
+}
+
+void SliderDouble::SetMaxValue(double value) {
+    CheckAdjustScale(value);
+    _slider->SetRange(_slider->Min(), static_cast<float>(value / _scale));
+}
+
+void SliderDouble::CheckAdjustScale(double value) {
+    if (value > _scale * kLargestFloat) {
+        ChangeScale(value / kLargestFloat * 2);
+    }
+}
+
+void SliderDouble::ChangeScale(double newScale) {
+    _changingValues = true;
+    const std::unique_ptr<bool, void (*)(bool*)> release(&_changingValues, [](bool* flag) { *flag = false; });
+    Slider& slider = *_slider;
+    const auto rescaled = [&](float old) { return static_cast<float>(_scale * old / newScale); };
+    const float value = rescaled(slider.Value());
+    const float max = rescaled(slider.Max());
+    const float min = rescaled(slider.Min());
+    slider.SetRange(min, max);
+    slider.SetValue(value);
+    _scale = newScale;
+}
+
+void SliderDouble::OnValueChanged(std::function<void(double)> callback) {
+    _slider->ValueChanged.Add([this, callback = std::move(callback)](float value) {
+        if (!_changingValues) {
+            callback(value * _scale);
+        }
+    });
+}
+
+void PmqExtenz::SetSliderTicks(Slider& slider, int maxValue, std::optional<int> highlightOpt) {
+    const Object* holder = slider.Owner().Parent() ? slider.Owner().Parent() : &slider.Owner();
+    if (SliderTickMarks* ticks = holder->GetInChildren<SliderTickMarks>()) {
+        ticks->Set(maxValue, highlightOpt);
+    }
+}
+
+void SetIntegerInput::Init(InputField& input) {
+    input.SetContentType(ContentType::DecimalNumber);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/canvas/graphic.hpp"
+#include "engine/ui/refs.hpp"
+
+namespace quorvel {
+
+/// A labelled scale of whole numbers under a slider, from 0 to `MaxValue`, with one value marked.
+class SliderTickMarks final : public engine::Graphic {
+public:
+    static constexpr engine::Color kHighlight{1, 235 / 255.f, 4 / 255.f, 1};
+
+    SliderTickMarks() : Graphic(engine::Color{0.33f, 0.33f, 0.33f, 1}) {}
+
+    engine::Color TextColor{186 / 255.f, 186 / 255.f, 188 / 255.f, 1};
+    float MaxFontSize = 11;
+    float TickThickness = 1;
+    int MaxTicks = 10;
+    float SpaceBetweenLabels = 2.4f;
+    float TickHeight = 4.78f;
+    int MaxValue = 6;
+    int AlwaysShowTicksIfMaxValueIsLessThan = 16;
+    std::optional<int> HighlightNumber;
+    std::function<std::string(int)> OverrideLabel;
+
+    /// Redraws only for a change.
+    void Set(int maxValue, std::optional<int> highlightNumberOpt);
+
+    struct Tick {
+        std::string Name;
+        int Value = 0;
+        /// From the middle of the element.
+        float X = 0;
+        bool IsHighlight = false;
+        /// The width of its label.
+        float LabelWidth = 1;
+    };
+    /// The ticks at the element's present width, and the extra mark for a highlight between them.
+    std::vector<Tick> Ticks() const;
+
+    void Paint(engine::DrawList& list) const override;
+
+private:
+    void OnAttach() override { _createLabels = true; }
+    void OnResized() override { _createLabels = true; }
+    void Update() override;
+    void CreateLabels();
+
+    bool _createLabels = false;
+};
+
+/// A slider of floats that shows and takes doubles far beyond their range, by scaling.
+class SliderDouble {
+public:
+    static constexpr double kLargestFloat = 3.4028234663852886e38;
+
+    explicit SliderDouble(engine::Slider& slider) : _slider(slider) {}
+
+    double Value() const;
+    double MinValue() const;
+    double MaxValue() const;
+    void SetValue(double value);
+    void SetMinValue(double value);
+    void SetMaxValue(double value);
+    /// Not told of the changes that a rescaling makes.
+    void OnValueChanged(std::function<void(double)> callback);
+    void CheckAdjustScale(double value);
+    double Scale() const { return _scale; }
+
+private:
+    void ChangeScale(double newScale);
+
+    engine::SliderRef _slider;
+    double _scale = 1;
+    bool _changingValues = false;
+};
+
+namespace SetIntegerInput {
+
+/// Numbers only, with a sign and a point.
+void Init(engine::InputField& input);
+
+}  // namespace SetIntegerInput
+
+}  // namespace quorvel

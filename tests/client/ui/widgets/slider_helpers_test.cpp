@@ -1,0 +1,70 @@
+#include "client/ui/widgets/slider_helpers.hpp"
+
+#include <gmock/gmock.h>
+
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "engine/controls/slider.hpp"
+#include "tests/support/client/test_client.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+struct SliderHelpersTest : testing::Test, test::TestClient {
+    SliderRef Armies;
+    Handle<SliderTickMarks> Marks;
+
+    SliderHelpersTest() {
+        Object& column = Ui.Show(Column(SliderBar(Armies, 0, 6), Blank("Ticks").Height(30)).Width(600).Hug());
+        Marks = column.Child(1).Add<SliderTickMarks>();
+        Settle();
+    }
+
+    std::vector<int> Values() const {
+        std::vector<int> values;
+        for (const auto& tick : Marks->Ticks()) {
+            values.push_back(tick.Value);
+        }
+        return values;
+    }
+};
+
+TEST_F(SliderHelpersTest, SmallScalesShowEveryValueAndLargeOnesTenSpreadTicks) {
+    const float w = Marks->RectTransform().Width();
+    EXPECT_THAT(Values(), ElementsAre(0, 1, 2, 3, 4, 5, 6));
+    EXPECT_FLOAT_EQ(Marks->Ticks()[0].LabelWidth, w / 6 - 2.4f);
+    PmqExtenz::SetSliderTicks(*Armies, 12, std::nullopt);
+    EXPECT_EQ(Values().size(), 13u);
+    Marks->Set(100, 50);
+    EXPECT_THAT(Values(), ElementsAre(0, 11, 22, 33, 44, 56, 67, 78, 89, 100, 50));
+    const auto ticks = Marks->Ticks();
+    EXPECT_EQ(ticks.back().Name, "highlighted");
+    EXPECT_FLOAT_EQ(ticks.back().X, 0);
+    EXPECT_FLOAT_EQ(ticks.front().LabelWidth, w / 9 - 2.4f);
+    Marks->Set(100, 150);
+    EXPECT_EQ(Values().size(), 10u);
+    Marks->Set(100, 44);
+    EXPECT_TRUE(Marks->Ticks()[4].IsHighlight);
+    Settle();
+    EXPECT_TRUE(Ui.Has("backing"));
+    EXPECT_TRUE(Ui.Has("Digit_9_100"));
+}
+
+TEST_F(SliderHelpersTest, ADoubleSliderScalesBeyondTheRangeOfFloatsQuietly) {
+    SliderDouble slider(*Armies);
+    int heard = 0;
+    slider.OnValueChanged([&](double) { ++heard; });
+    slider.SetMaxValue(2e39);
+    EXPECT_NEAR(slider.Scale(), 2e39 / SliderDouble::kLargestFloat * 2, 1e-6);
+    slider.SetValue(1e39);
+    EXPECT_NEAR(slider.Value() / 1e39, 1, 1e-6);
+    EXPECT_NEAR(slider.MaxValue() / 2e39, 1, 1e-6);
+    EXPECT_EQ(heard, 1);
+}
+
+}  // namespace
+}  // namespace quorvel
