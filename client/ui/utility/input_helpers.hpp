@@ -6,6 +6,7 @@
 
 #include "client/platform/scheduling/routines.hpp"
 #include "engine/input/input_handler.hpp"
+#include "engine/math/color.hpp"
 #include "engine/ui/refs.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
@@ -65,8 +66,12 @@ void ShiftKeyUpOrDown(const engine::Component& container, std::function<void(boo
 void StartMouseMove(const engine::Component& container, Action callback);
 /// Calls back after each interval, until the callback returns false.
 void StartInterval(const engine::Component& container, double seconds, std::function<bool()> callback);
-/// The scale under a slider: its top value and the one to mark. The scale is a `SliderTickMarks` beside the slider.
-void SetSliderTicks(engine::Slider& slider, int maxValue, std::optional<int> highlightOpt);
+/// Numbered ticks under a slider, up to its maximum, with one value marked. The ticks are made on the first call that
+/// shows them, with that call's settings; later calls only show or hide them and move the mark.
+void SetSliderTicks(engine::Slider& slider, bool showTicks, int maxTicks = 10,
+                    int alwaysShowTicksIfMaxValueIsLessThan = 16, std::function<std::string(int)> overrideLabelOpt = {},
+                    std::optional<engine::Color> colourOpt = std::nullopt,
+                    std::optional<int> highlightNumberOpt = std::nullopt);
 
 }  // namespace PmqExtenz
 

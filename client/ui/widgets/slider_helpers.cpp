@@ -171,10 +171,34 @@ void SliderDouble::OnValueChanged(std::function<void(double)> callback) {
     });
 }
 
-void PmqExtenz::SetSliderTicks(Slider& slider, int maxValue, std::optional<int> highlightOpt) {
-    const Object* holder = slider.Owner().Parent() ? slider.Owner().Parent() : &slider.Owner();
-    if (SliderTickMarks* ticks = holder->GetInChildren<SliderTickMarks>()) {
-        ticks->Set(maxValue, highlightOpt);
+void PmqExtenz::SetSliderTicks(Slider& slider, bool showTicks, int maxTicks, int alwaysShowTicksIfMaxValueIsLessThan,
+                               std::function<std::string(int)> overrideLabelOpt, std::optional<Color> colourOpt,
+                               std::optional<int> highlightNumberOpt) {
+    Object& area = slider.Owner();
+    SliderTickMarks* ticks = area.GetInChildren<SliderTickMarks>();
+    if (!ticks) {
+        if (!showTicks) {
+            return;
+        }
+        Object& object = Object::CreateUi("SliderTicks", &area);
+        object.SetSiblingIndex(0);
+        object.Add<LayoutElement>().SetIgnoreLayout(true);
+        object.RectTransform().SetAnchors({0, 0}, {1, 0});
+        object.RectTransform().SetPivot({0.5f, 1});
+        object.RectTransform().SetSizeDelta({0, SliderTickMarks::kHeight});
+        object.RectTransform().SetAnchoredPosition({0, -2.2f});
+        ticks = &object.Add<SliderTickMarks>();
+        ticks->MaxTicks = maxTicks;
+        ticks->AlwaysShowTicksIfMaxValueIsLessThan = alwaysShowTicksIfMaxValueIsLessThan;
+        ticks->OverrideLabel = std::move(overrideLabelOpt);
+        if (colourOpt) {
+            ticks->TextColor = *colourOpt;
+            ticks->SetColor(*colourOpt);
+        }
+    }
+    ticks->SetActive(showTicks);
+    if (showTicks) {
+        ticks->Set(static_cast<int>(slider.Max()), highlightNumberOpt);
     }
 }
 

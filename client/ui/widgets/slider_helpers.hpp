@@ -14,6 +14,8 @@ namespace quorvel {
 class SliderTickMarks final : public engine::Graphic {
 public:
     static constexpr engine::Color kHighlight{1, 235 / 255.f, 4 / 255.f, 1};
+    /// Of the ticks and their labels, which hang below the slider.
+    static constexpr float kHeight = 22;
 
     SliderTickMarks() : Graphic(engine::Color{0.33f, 0.33f, 0.33f, 1}) {}
 

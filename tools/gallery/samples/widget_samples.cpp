@@ -251,13 +251,10 @@ public:
 
 private:
     void Build() override {
-        ObjectRef ticks;
-        DialogWindow(
-            "Attack Northern Reach", Paragraph("How many armies should attack from Eastern Plains?"),
-            Column(SliderBar(Armies, 0, 14, 9), Column(Blank("Ticks").As(ticks).Height(28)).Padding(7, 0)).Gap(0),
-            Actions(CancelButton(), PrimaryButton("Attack")));
-        ticks->Add<SliderTickMarks>();
-        PmqExtenz::SetSliderTicks(*Armies, 14, 9);
+        DialogWindow("Attack Northern Reach", Paragraph("How many armies should attack from Eastern Plains?"),
+                     SliderBar(Armies, 0, 14, 9), Space(SliderTickMarks::kHeight),
+                     Actions(CancelButton(), PrimaryButton("Attack")));
+        PmqExtenz::SetSliderTicks(*Armies, true, 10, 16, {}, std::nullopt, 9);
     }
 };
 

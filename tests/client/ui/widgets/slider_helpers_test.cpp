@@ -19,8 +19,11 @@ struct SliderHelpersTest : testing::Test, test::TestClient {
     Handle<SliderTickMarks> Marks;
 
     SliderHelpersTest() {
-        Object& column = Ui.Show(Column(SliderBar(Armies, 0, 6), Blank("Ticks").Height(30)).Width(600).Hug());
-        Marks = column.Child(1).Add<SliderTickMarks>();
+        Ui.Show(Column(SliderBar(Armies, 0, 6)).Width(600).Hug());
+        PmqExtenz::SetSliderTicks(*Armies, false);
+        EXPECT_FALSE(Armies->Owner().GetInChildren<SliderTickMarks>());
+        PmqExtenz::SetSliderTicks(*Armies, true);
+        Marks = Armies->Owner().GetInChildren<SliderTickMarks>();
         Settle();
     }
 
@@ -37,7 +40,8 @@ TEST_F(SliderHelpersTest, SmallScalesShowEveryValueAndLargeOnesTenSpreadTicks) {
     const float w = Marks->RectTransform().Width();
     EXPECT_THAT(Values(), ElementsAre(0, 1, 2, 3, 4, 5, 6));
     EXPECT_FLOAT_EQ(Marks->Ticks()[0].LabelWidth, w / 6 - 2.4f);
-    PmqExtenz::SetSliderTicks(*Armies, 12, std::nullopt);
+    Armies->SetRange(0, 12);
+    PmqExtenz::SetSliderTicks(*Armies, true);
     EXPECT_EQ(Values().size(), 13u);
     Marks->Set(100, 50);
     EXPECT_THAT(Values(), ElementsAre(0, 11, 22, 33, 44, 56, 67, 78, 89, 100, 50));
@@ -52,6 +56,8 @@ TEST_F(SliderHelpersTest, SmallScalesShowEveryValueAndLargeOnesTenSpreadTicks) {
     Settle();
     EXPECT_TRUE(Ui.Has("backing"));
     EXPECT_TRUE(Ui.Has("Digit_9_100"));
+    PmqExtenz::SetSliderTicks(*Armies, false);
+    EXPECT_FALSE(Marks->Owner().IsActiveSelf());
 }
 
 TEST_F(SliderHelpersTest, ADoubleSliderScalesBeyondTheRangeOfFloatsQuietly) {
