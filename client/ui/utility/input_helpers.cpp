@@ -1,11 +1,14 @@
 #include "client/ui/utility/input_helpers.hpp"
 
 #include "client/platform/application/device.hpp"
+#include "client/platform/services/file_picker.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/utility/keyboard.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
 #include "engine/input/input_system.hpp"
+#include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/unicode.hpp"
 
@@ -87,7 +90,42 @@ void PmqExtenz::DisableLetters(InputField& field) {
 }
 
 void PmqExtenz::OnEnter(InputField& field, Action callback) {
-    field.Submitted.Add(std::move(callback));
+    // Enter on a keyboard counts as the Done key of an on-screen one: forms must submit on a desktop too.
+    field.Submitted.Add([callback = std::move(callback)](const std::string&) {
+        LoggingVM::Log("SceneController", "onSubmit called with KeyboardDone=True");
+        callback();
+    });
+}
+
+void PmqExtenz::SetAlignment(InputField& field, HorizontalAlignment alignment) {
+    field.SetAlignment(alignment);
+}
+
+void PmqExtenz::DeletePlaceholder(InputField& field) {
+    field.SetPlaceholder({});
+}
+
+std::string PmqExtenz::GetPlaceholderText(const InputField& field) {
+    return field.Placeholder();
+}
+
+void PmqExtenz::SetPlaceholderText(InputField& field, std::string text) {
+    field.SetPlaceholder(std::move(text));
+}
+
+void PmqExtenz::SetBackgroundColor(InputField& field, const Color& color) {
+    field.Owner().Require<Graphic>().SetColor(color);
+}
+
+bool PmqExtenz::IsNullOrDestroyed(const Object* object) {
+    return !object || object->IsDestroyed();
+}
+
+void PmqExtenz::UploadFile(StackRef, const std::string&, const std::string& fileFilter,
+                           std::function<void(std::string)> cont) {
+    FilePicker::BrowseForFile("", fileFilter, [cont = std::move(cont)](const Bytes& bytes) {
+        cont(std::string(bytes.begin(), bytes.end()));
+    });
 }
 
 void PmqExtenz::SetValueIndeterminate(Toggle& toggle, std::optional<bool> state) {

@@ -7,6 +7,7 @@
 #include "client/platform/scheduling/routines.hpp"
 #include "engine/input/input_handler.hpp"
 #include "engine/math/color.hpp"
+#include "engine/text/text_style.hpp"
 #include "engine/ui/refs.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
@@ -51,6 +52,16 @@ namespace PmqExtenz {
 void DisableLetters(engine::InputField& field);
 /// Enter, or Done on an on-screen keyboard.
 void OnEnter(engine::InputField& field, Action callback);
+void SetAlignment(engine::InputField& field, engine::HorizontalAlignment alignment);
+void DeletePlaceholder(engine::InputField& field);
+std::string GetPlaceholderText(const engine::InputField& field);
+void SetPlaceholderText(engine::InputField& field, std::string text);
+/// Throws for a field without a background.
+void SetBackgroundColor(engine::InputField& field, const engine::Color& color);
+bool IsNullOrDestroyed(const engine::Object* object);
+/// The chosen file's text. Nothing happens if the player cancels.
+void UploadFile(StackRef stack, const std::string& fileTypeDesc, const std::string& fileFilter,
+                std::function<void(std::string)> cont);
 /// No value shows as "some", and counts as off.
 void SetValueIndeterminate(engine::Toggle& toggle, std::optional<bool> state);
 
