@@ -20,6 +20,7 @@
 #include "shared/foundation/numbers/numeric.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/model/game/game_player.hpp"
 
 namespace quorvel {
 
@@ -320,6 +321,28 @@ int Table::SortTMPLargeNumbers(const Object& a, const Object& b) {
         return *number;
     };
     return SharedUtility::CompareDoubles(parse(a), parse(b));
+}
+
+void TeamRow::Build() {
+    Content(Row(Column(Blank("Bracket").Stretched().Background(Theme::kAccent).Radius(2))
+                    .As(TeamBracketContainer)
+                    .Width(4)
+                    .Hug()
+                    .PlaceVertically(Placement::Stretch),
+                Column(Subheading(TeamNameLabel), Column().Gap(Theme::kGapSmall).As(PlayerRows)).Grow())
+                .Gap(Theme::kGapSmall));
+}
+
+TeamRow& TeamRow::Init(TeamIDType teamID) {
+    if (teamID != NoTeam) {
+        TeamNameLabel->SetText(GamePlayer::TeamName(teamID));
+    } else if (Utility::IsMobile()) {
+        TeamBracketContainer->SetActive(false);
+    } else {
+        TeamBracketContainer->DestroyChildren();
+    }
+    TeamNameLabel->Owner().SetActive(teamID != NoTeam);
+    return *this;
 }
 
 Node TableHeader(Out<TableHeaderCell> member, std::string text, float width, CellComparison sortFuncOpt,

@@ -7,7 +7,9 @@
 
 #include "engine/input/input_handler.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/view.hpp"
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/ids.hpp"
 
 namespace quorvel {
 
@@ -114,6 +116,21 @@ private:
     bool _sizesDirty = false;
     engine::Handle<TableHeaderCell> _sortedByOpt;
     bool _sortedAscending = true;
+};
+
+/// The heading of one team in a table of players: a bracket that groups the team's rows, and its name.
+class TeamRow final : public engine::View {
+public:
+    engine::ObjectRef TeamBracketContainer;
+    engine::LabelRef TeamNameLabel;
+    /// Where the callers put the team's players.
+    engine::ObjectRef PlayerRows;
+
+    /// For no team there is no name, and no bracket: hidden on a phone, empty elsewhere.
+    TeamRow& Init(TeamIDType teamID);
+
+private:
+    void Build() override;
 };
 
 /// A header cell with its text, its arrow and its grip, `width` wide.

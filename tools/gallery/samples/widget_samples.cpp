@@ -136,6 +136,30 @@ private:
     }
 };
 
+class TeamsScene final : public Screen {
+public:
+    explicit TeamsScene(StackRef stack) : Screen(stack, "Players") {}
+
+private:
+    void Build() override {
+        Handle<TeamRow> first;
+        Handle<TeamRow> second;
+        ScreenPage(CardPanel(Embed(first), Divider(), Embed(second)));
+        const std::vector<std::vector<std::pair<std::string, int>>> teams = {{{"Aldous", 0}, {"Brennagh", 1}},
+                                                                             {{"Cosimo the Unready", 2}, {"Dunya", 3}}};
+        for (int t = 0; t < 2; ++t) {
+            TeamRow& row = (t == 0 ? first : second)->Init(TeamIDType(t));
+            for (const auto& [name, color] : teams[static_cast<std::size_t>(t)]) {
+                Row(PlayerSwatch({}, GameColor::AllColors()[static_cast<std::size_t>(color)]).Size(20),
+                    Line(name).Grow(), Badge("Ready", Tone::Success))
+                    .AddTo(*row.PlayerRows);
+            }
+        }
+    }
+};
+
+const Sample kTeams("widgets/team-rows", [](Driver& ui) { ui.Keep<TestClient>(ui).Push<TeamsScene>(); });
+
 const Sample kTable("widgets/table", [](Driver& ui) { ui.Keep<TestClient>(ui).Push<StatisticsScene>(); });
 
 class PastGamesScene final : public Screen {

@@ -10,6 +10,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/scroll_view.hpp"
+#include "shared/model/game/game_player.hpp"
 #include "tests/support/client/test_client.hpp"
 
 namespace quorvel {
@@ -91,6 +92,19 @@ TEST_F(TableTest, CellsKeepToTheirColumnsAsAColumnIsDragged) {
     Settle();
     Ui.Pointer(PointerPhase::Up, {name.X + 10, name.Center().y});
     EXPECT_EQ(NameCol->RectTransform().Width(), NameCol->MinimumWidth);
+}
+
+TEST_F(TableTest, ATeamRowNamesItsTeamAndNoTeamHasNoBracket) {
+    Handle<TeamRow> team;
+    Handle<TeamRow> none;
+    Ui.Show(Column(Embed(team), Embed(none)));
+    team->Init(TeamIDType(1));
+    none->Init(NoTeam);
+    Settle();
+    EXPECT_EQ(team->TeamNameLabel->Text(), GamePlayer::TeamName(TeamIDType(1)));
+    EXPECT_EQ(team->TeamBracketContainer->ChildCount(), 1);
+    EXPECT_EQ(none->TeamBracketContainer->ChildCount(), 0);
+    EXPECT_TRUE(none->TeamBracketContainer->IsActiveSelf());
 }
 
 TEST_F(TableTest, TextsCompareAsNumbersOrWords) {
