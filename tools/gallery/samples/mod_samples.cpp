@@ -50,8 +50,9 @@ const Sample kModMenu("mods/menu", [](Driver& ui) {
     auto& mod = ui.Keep<ModUI>(client.Stack(), script,
                                ModUISource{.Name = "Sabotage", .CodeFiles = {{"Client_PresentMenuUI.lua", ""}}},
                                GenericContainerOf(client.Stack()));
-    script->Functions["Client_PresentMenuUI"] = [script](const std::vector<ScriptValue>& args) {
-        BuildMenu(script->GetGlobal("UI"), args.at(0));
+    // Held weakly: the script keeps this function.
+    script->Functions["Client_PresentMenuUI"] = [weak = std::weak_ptr(script)](const std::vector<ScriptValue>& args) {
+        BuildMenu(weak.lock()->GetGlobal("UI"), args.at(0));
         return ScriptValue();
     };
     mod.Invoke("Client_PresentMenuUI", *dialog.Root);
