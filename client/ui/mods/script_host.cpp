@@ -62,7 +62,7 @@ int Import::Int32(const ScriptValue& value) {
         return CutTowardZero(*number, value);
     }
     if (const auto* text = std::get_if<std::string>(&value)) {
-        const std::string_view trimmed = Trim(*text);
+        const std::string trimmed = Trim(*text);
         int parsed = 0;
         const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), parsed);
         if (error != std::errc() || end != trimmed.data() + trimmed.size() || trimmed.empty()) {
