@@ -4,6 +4,7 @@
 
 #include "client/ui/utility/colors.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/layout/linear_layout_group.hpp"
 #include "engine/ui/ui.hpp"
 
 namespace quorvel {
@@ -12,6 +13,10 @@ using namespace engine;
 
 InputField& ColorPicker::InputField() {
     if (!_input) {
+        // The picker is as large as its field.
+        if (!Owner().Get<LayoutGroup>()) {
+            Owner().Add<HorizontalLayoutGroup>();
+        }
         Node(TextField(_input)).Size(100, 30).AddTo(Owner());
         _input->SetText("#000000");
     }

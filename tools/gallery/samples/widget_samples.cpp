@@ -4,6 +4,7 @@
 #include "client/ui/notifications/banner_notification.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/tables/color_picker.hpp"
 #include "client/ui/tables/paging.hpp"
 #include "client/ui/tables/table.hpp"
 #include "client/ui/utility/colors.hpp"
@@ -283,6 +284,22 @@ private:
 };
 
 const Sample kSliderTicks("widgets/slider-ticks", [](Driver& ui) { OnGamesScreen(ui).Show<DeployDialog>(); });
+
+class TerritoryColorScene final : public Screen {
+public:
+    explicit TerritoryColorScene(StackRef stack) : Screen(stack, "Map designer") {}
+
+private:
+    void Build() override {
+        ObjectRef picker;
+        ScreenPage(CardPanel(
+            FormRow("Territory colour", Row(Blank("Picker").As(picker)).Hug(), "Six hexadecimal digits, as #RRGGBB")));
+        picker->Add<ColorPicker>().SetColor({0x2e, 0x8b, 0x57, 255});
+    }
+};
+
+const Sample kColorPicker("widgets/color-picker",
+                          [](Driver& ui) { ui.Keep<TestClient>(ui).Push<TerritoryColorScene>(); });
 
 }  // namespace
 }  // namespace quorvel::gallery
