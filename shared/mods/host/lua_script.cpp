@@ -911,6 +911,11 @@ void LuaScript::FreezeChildrenOfProxies() {
     }
 }
 
+bool LuaScript::IsChildrenReadOnly(int proxyID) const {
+    const ProxyEntry* entry = FindProxy(_proxyObjects, proxyID);
+    return !entry || entry->ChildrenReadOnly;
+}
+
 const ProxyEntry* LuaScript::FindProxy(const Dictionary<int, ProxyEntry>& entries, int id) {
     const auto found = entries.find(id);
     return found == entries.end() ? nullptr : &found->second;
