@@ -22,6 +22,7 @@
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/mods/host/lua_conversion.hpp"
+#include "shared/mods/host/lua_patterns.hpp"
 #include "shared/mods/host/lua_ref.hpp"
 
 namespace quorvel::mods {
@@ -436,7 +437,8 @@ LuaScript::LuaScript(LuaScriptOptions options)
       _token(_options.Token ? _options.Token : std::make_shared<ModToken>()),
       _alive(std::make_shared<bool>(true)),
       _run(std::make_unique<RunState>()),
-      _interpreter(std::make_unique<Interpreter>()) {
+      _interpreter(std::make_unique<Interpreter>()),
+      _chargePatterns([this](std::int64_t steps) { Charge(steps); }) {
     _interpreter->Memory.Limit = _options.MemoryLimit;
     _interpreter->Memory.Exceeded = &_run->MemoryExceeded;
     _interpreter->Self[0] = this;
@@ -518,6 +520,7 @@ void LuaScript::OpenSandbox() {
         lua_setfield(state, -2, name);
     }
     // Methods of strings, such as s:upper(), come from the same table.
+    InstallPatternFunctions(state, lua_gettop(state), _chargePatterns);
     lua_pushliteral(state, "");
     lua_getmetatable(state, -1);
     lua_pushvalue(state, -3);

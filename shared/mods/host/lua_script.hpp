@@ -133,6 +133,7 @@ private:
     std::shared_ptr<bool> _alive;
     std::unique_ptr<RunState> _run;
     std::unique_ptr<Interpreter> _interpreter;
+    std::function<void(std::int64_t)> _chargePatterns;
     HashSet<std::string> _scriptsLoaded;
     std::vector<std::string> _scriptsLoading;
     Dictionary<int, ProxyEntry> _proxyObjects;

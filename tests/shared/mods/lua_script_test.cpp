@@ -72,6 +72,9 @@ TEST(LuaSandbox, EndsEveryKindOfEndlessRunAsATimeOut) {
         "local t = {} for i = 1, 100 do t[i] = i end table.sort(t, function(a, b) while true do end end)",
         "string.gsub(string.rep('a', 100), 'a', function() while true do end end)",
         "local function f() return f() end f()",
+        "string.find(string.rep('a', 5000), string.rep('a-', 12) .. 'b')",
+        "string.match(string.rep('a', 3000), string.rep('a*', 10) .. 'x')",
+        "for w in string.gmatch(string.rep('a', 28), string.rep('a?', 28) .. string.rep('a', 28)) do end",
     };
     for (const char* loop : loops) {
         Sandbox sandbox;
@@ -104,6 +107,41 @@ TEST(LuaSandbox, EndsBombsAsScriptErrors) {
     }
     Sandbox sandbox;
     EXPECT_EQ(sandbox.Print("#string.rep('', 2^50), #string.rep('ab', 3, ',')"), "0\t8");
+}
+
+TEST(LuaSandbox, MatchesPatternsAsLuaDoes) {
+    Sandbox sandbox;
+    const std::pair<const char*, const char*> cases[] = {
+        {"string.find('hello world', 'o w')", "5\t7"},
+        {"string.find('hello', 'l+')", "3\t4"},
+        {"string.find('a.b', '.', 1, true)", "2\t2"},
+        {"string.find('abc', 'b', -1)", "nil"},
+        {"string.match('key = value', '(%w+)%s*=%s*(%w+)')", "key\tvalue"},
+        {"string.match('  trim  ', '^%s*(.-)%s*$')", "trim"},
+        {"string.match('[[x]]', '%b[]')", "[[x]]"},
+        {"string.match('THE (quick) fox', '%f[%a]%a+', 5)", "quick"},
+        {"string.match('abcabc', '(a)(b)c%1%2')", "a\tb"},
+        {"string.match('hello', '()ll()')", "3\t5"},
+        {"string.match('2024-03-05', '(%d+)-(%d+)-(%d+)')", "2024\t03\t05"},
+        {"string.match('x', '[^%d]')", "x"},
+        {"string.gsub('hello world', 'o', '0')", "hell0 w0rld\t2"},
+        {"string.gsub('abc', '%w', '%0%0')", "aabbcc\t3"},
+        {"string.gsub('hello world', '(%w+)', '<%1>')", "<hello> <world>\t2"},
+        {"string.gsub('$name is $age', '%$(%w+)', {name = 'Ann', age = 7})", "Ann is 7\t2"},
+        {"string.gsub('abc', '', '-')", "-a-b-c-\t4"},
+        {"string.gsub('aaa', 'a', 'b', 2)", "bba\t2"},
+        {"string.gsub('hello', '^h', 'j')", "jello\t1"},
+        {"string.gsub('abc', '%w', function(c) return c:upper() .. '.' end)", "A.B.C.\t3"},
+        {"(function() local t = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do t[#t + 1] = k .. v end "
+         "return table.concat(t, ' ') end)()",
+         "a1 b2"},
+    };
+    for (const auto& [code, printed] : cases) {
+        EXPECT_EQ(sandbox.Print(code), printed) << code;
+    }
+    EXPECT_THAT(ErrorOf(sandbox, "string.find('a', '%')"), HasSubstr("malformed pattern"));
+    EXPECT_THAT(ErrorOf(sandbox, "string.find('a', '[a')"), HasSubstr("missing ']'"));
+    EXPECT_THAT(ErrorOf(sandbox, "string.gsub('a', 'a', '%2')"), HasSubstr("invalid capture index"));
 }
 
 TEST(LuaSandbox, ReportsErrorsWithTheirPlaceAndStack) {
