@@ -152,8 +152,8 @@ std::shared_ptr<T> ProxyObject(LuaScript& script, const LuaValue& value) {
     return std::static_pointer_cast<T>(entry->Object);
 }
 
-/// The keys of one proxy kind.
-template <class T>
+/// The keys of one proxy kind. Objects are recorded as `Registered`, the base through which they are taken back.
+template <class T, class Registered = T>
 class ProxyKeys {
 public:
     using Get = std::function<LuaValue(T& object, ProxyContext& context)>;
@@ -166,8 +166,8 @@ public:
         return std::move(*this);
     }
     /// A member read as it is.
-    template <class Member>
-    ProxyKeys&& Field(std::string key, Member T::*member) && {
+    template <class Member, class Owner>
+    requires std::is_base_of_v<Owner, T> ProxyKeys && Field(std::string key, Member Owner::*member) && {
         return std::move(*this).Read(std::move(key),
                                      [member](T& object, ProxyContext&) { return ToLua(object.*member); });
     }
@@ -268,7 +268,8 @@ private:
                 Throw(fmt::format("{} is not writable (attempted to write to {})", _typeName, key.value_or("")));
             };
         }
-        return script.LuaMetatable(id, EntryOf(std::move(real)), std::move(getter), std::move(setter));
+        return script.LuaMetatable(id, EntryOf(std::shared_ptr<Registered>(std::move(real))), std::move(getter),
+                                   std::move(setter));
     }
 
     LuaValue Answer(const std::shared_ptr<void>& self, const std::string& key, LuaScript& script,

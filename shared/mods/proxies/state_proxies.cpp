@@ -3,7 +3,10 @@
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/standing/territory_standing.hpp"
 #include "shared/model/units/armies.hpp"
+#include "shared/mods/proxies/card_proxies.hpp"
+#include "shared/mods/proxies/order_proxies.hpp"
 #include "shared/mods/proxies/proxy_keys.hpp"
+#include "shared/mods/proxies/unit_proxies.hpp"
 #include "shared/server/game/server_game.hpp"
 
 namespace quorvel::mods {
@@ -110,6 +113,27 @@ const ProxyKeys<GameStanding>& StandingKeys() {
                                                : ModProxyRO(std::shared_ptr<const TerritoryStanding>(child), script);
                           });
                   })
+            .Read("Cards",
+                  [](S&, ProxyContext& context) {
+                      const auto owner = context.SelfAs<S>();
+                      LuaScript& script = context.Script;
+                      const bool readWrite = context.ReadWrite;
+                      return ExportToLua_DictionaryViaMetatable(
+                          script, std::shared_ptr<const Dictionary<PlayerIDType, PlayerCards>>(owner, &owner->Cards),
+                          IntegerKey<PlayerIDType>, [](PlayerIDType id) { return ToLua(id); },
+                          [owner, &script, readWrite](const PlayerCards& cards) {
+                              const std::shared_ptr<PlayerCards> child(owner, const_cast<PlayerCards*>(&cards));
+                              return readWrite ? ModProxyRW(child, script)
+                                               : ModProxyRO(std::shared_ptr<const PlayerCards>(child), script);
+                          });
+                  })
+            .Read("ActiveCards",
+                  [](S& standing, ProxyContext& context) {
+                      const auto owner = context.SelfAs<S>();
+                      return ExportToLua_List(standing.ActiveCards, [&](const ActiveCard& card) {
+                          return ModProxyRO(std::shared_ptr<const ActiveCard>(owner, &card), context.Script);
+                      });
+                  })
             .Read("Resources",
                   [](S&, ProxyContext& context) {
                       const auto owner = context.SelfAs<S>();
@@ -132,7 +156,21 @@ const ProxyKeys<GameStanding>& StandingKeys() {
                         return ToLua(standing.NumResources(FromLua<PlayerIDType>(player), FromLua<ResourceType>(type)));
                     }));
                 })
-            .ListWritable("Cards");
+            .Write("Cards", [](S& standing, const LuaValue& value, ProxyContext& context) {
+                if (IsNil(value)) {
+                    throw std::invalid_argument("Cards cannot be nil");
+                }
+                auto cards = ImportFromLua_Dictionary<PlayerIDType, PlayerCards>(
+                    value, IntegerKey<PlayerIDType>, [&](const LuaValue& element) {
+                        const auto held = ProxyObject<PlayerCards>(context.Script, element);
+                        if (!held) {
+                            Throw("PlayerCards cannot be nil");
+                        }
+                        return *held;
+                    });
+                S::ValidateModSet_Cards(GameOf(context), cards);
+                standing.Cards = std::move(cards);
+            });
     return keys;
 }
 
