@@ -2,14 +2,21 @@
 
 #include <fmt/format.h>
 
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/lambda_disposal.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/script_error.hpp"
+#include "shared/model/orders/all_orders.hpp"
 #include "shared/mods/context/mod_data.hpp"
 #include "shared/mods/context/mod_perf_tracker.hpp"
+#include "shared/mods/globals/globals.hpp"
 #include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_script.hpp"
+#include "shared/mods/proxies/game_proxies.hpp"
+#include "shared/mods/proxies/order_proxies.hpp"
 #include "shared/mods/proxies/proxy_keys.hpp"
+#include "shared/mods/proxies/settings_proxies.hpp"
 #include "shared/mods/proxies/state_proxies.hpp"
 #include "shared/server/game/server_game.hpp"
 
@@ -50,12 +57,21 @@ public:
             }
             LuaScript& script = *_scripts.at(modID);
             _token->ModExecuting = mod.get();
+            // Events made while the mod runs are its own.
+            const GameOrderEvent::ModScope scope(modID);
             try {
                 script.LoadScript(mod->CodeFiles().at(filename).Code, filename);
                 if (!_createdGameGlobal.contains(modID)) {
-                    script.RegisterGlobalObject("__game", std::shared_ptr<const HostMap>(std::make_shared<HostMap>()));
+                    auto table = std::make_shared<HostMap>();
+                    table->Add("Settings", ModProxyRO(game.Game.SharedSettings(), script));
+                    table->Add("Map", ModProxyRO(game.Game.SharedMap(), script));
+                    script.RegisterGlobalObject("__game", std::shared_ptr<const HostMap>(std::move(table)));
                     _createdGameGlobal.insert(modID);
                 }
+                script.RegisterGlobalObject("__game.ServerGame", ModProxyRO(game, script));
+                script.RegisterGlobalObject(
+                    "__game.Game",
+                    ModProxyRO(std::shared_ptr<const GameZk>(game.Game.SharedSettings(), &game.Game), script));
                 script.RegisterGlobalObject("Mod", ModGlobal(script, game, *mod));
                 const bool called = script.CallFunctionIfExists(functionName, [&] {
                     _perf.FunctionStart(modID, functionName);
@@ -102,8 +118,12 @@ private:
                                 const ModHookArguments& arguments) {
         std::visit(
             [&]<class A>(const A& hookArguments) {
-                if constexpr (std::is_same_v<A, StandingHookArguments>) {
+                if constexpr (std::is_same_v<A, SettingsHookArguments>) {
+                    args.push_back(ModProxyRW(hookArguments.Settings, script));
+                } else if constexpr (std::is_same_v<A, StandingHookArguments>) {
                     args.push_back(ModProxyRW(hookArguments.TurnZeroStanding, script));
+                } else if constexpr (std::is_same_v<A, TurnHookArguments>) {
+                    args.push_back(AddOrderFunction(script, game, hookArguments.AddOrder));
                 } else if constexpr (std::is_same_v<A, CustomMessageHookArguments>) {
                     args.push_back(ToLua(hookArguments.SentBy));
                     args.push_back(ToLua(hookArguments.Payload));
@@ -111,19 +131,62 @@ private:
                     args.push_back(
                         MakeHostFunction<1>([reply](const LuaValue& answer) { reply(ModTableFromLua(answer)); }));
                 } else if constexpr (std::is_same_v<A, OrderHookArguments>) {
-                    // The order and its result reach the mod once their proxies exist.
-                    args.push_back(LuaValue());
-                    args.push_back(LuaValue());
+                    args.push_back(ModProxyRO(hookArguments.Order, script));
+                    const std::shared_ptr<GameOrderResult>& result = hookArguments.Result;
+                    if (result && result->Is<GameOrderAttackTransferResult>()) {
+                        args.push_back(
+                            ModProxyRW(std::static_pointer_cast<GameOrderAttackTransferResult>(result), script));
+                    } else {
+                        args.push_back(ModProxyRO(std::shared_ptr<const GameOrderResult>(result), script));
+                    }
                     const auto skip = hookArguments.Skip;
                     args.push_back(MakeHostFunction<1>([skip](const LuaValue& control) {
                         skip(static_cast<ModOrderControl>(FromLua<int>(control)));
                     }));
-                } else {
-                    (void)game;
-                    (void)hookArguments;
+                    args.push_back(AddOrderFunction(script, game, hookArguments.AddOrder));
                 }
             },
             arguments);
+    }
+
+    /// Adds a copy of an order that the mod made. An event may belong to nobody; every other order to a player.
+    static LuaValue AddOrderFunction(LuaScript& script, ServerGame& game, const AddModOrder& addOrder) {
+        LuaScript* owner = &script;
+        ServerGame* server = &game;
+        return MakeHostFunction<2>([owner, server, addOrder](const LuaValue& proxy, const LuaValue& withThisOrder) {
+            const std::shared_ptr<GameOrder> order = OrderFromLua(*owner, proxy);
+            if (!order) {
+                Throw("GameOrder cannot be nil");
+            }
+            const bool isEvent = order->Is<GameOrderEvent>();
+            if (!server->Game.Players.contains(order->PlayerID) &&
+                !(isEvent && order->PlayerID == TerritoryStanding::NeutralPlayerID)) {
+                Throw(
+                    fmt::format("PlayerID of order invalid.  Must be a valid player in the game, or Neutral for "
+                                "GameOrderEvent.  Saw {}",
+                                order->PlayerID));
+            }
+            if (isEvent) {
+                CheckEvent(order->As<GameOrderEvent>(), *server);
+            }
+            addOrder(*order->Clone(), ImportFromLua_Boolean(withThisOrder));
+        });
+    }
+
+    /// What the turn would otherwise fail on later, far from the mod.
+    static void CheckEvent(const GameOrderEvent& event, const ServerGame& game) {
+        for (const TerritoryModification& mod : event.TerritoryModifications) {
+            if (!game.Map().Territories.contains(mod.TerritoryID)) {
+                Throw(fmt::format("Territory {} is not on the map", mod.TerritoryID));
+            }
+        }
+        if (const auto cards = event.RemoveWholeCardsOpt()) {
+            for (const PlayerIDType playerID : Keys(*cards)) {
+                if (!game.Game.Players.contains(playerID)) {
+                    Throw(fmt::format("{} is not a player in the game", playerID));
+                }
+            }
+        }
     }
 
     static LuaValue ReadStored(const Dictionary<ModIDType, std::string>& stored, ModIDType modID) {

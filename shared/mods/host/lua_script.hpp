@@ -95,6 +95,7 @@ public:
     /// Marks every read-write proxy made so far as handing out only read-only children.
     void FreezeChildrenOfProxies();
     bool IsChildrenReadOnly(int proxyID) const;
+
     std::size_t ProxyCount() const { return _proxyObjects.size(); }
 
     ModToken& Token() { return *_token; }

@@ -89,7 +89,7 @@ constexpr const char* NilName() {
         return "Guid";
     } else if constexpr (std::is_same_v<T, TimeSpan>) {
         return "TimeSpan";
-    } else if constexpr (std::is_enum_v<T> && sizeof(T) == 1) {
+    } else if constexpr ((std::is_enum_v<T> && sizeof(T) == 1) || std::is_same_v<T, std::uint8_t>) {
         return "Byte";
     } else {
         return "Int32";
@@ -117,6 +117,8 @@ T FromLua(const LuaValue& value) {
             return ImportFromLua_Guid(value);
         } else if constexpr (std::is_same_v<T, TimeSpan>) {
             return ImportFromLua_TimeSpan(value);
+        } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+            return ImportFromLua_Byte(value);
         } else if constexpr (std::is_enum_v<T>) {
             if constexpr (sizeof(T) == 1) {
                 return static_cast<T>(ImportFromLua_Byte(value));
