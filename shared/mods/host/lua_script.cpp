@@ -21,6 +21,7 @@
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/mods/script_error.hpp"
+#include "shared/mods/globals/globals.hpp"
 #include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_patterns.hpp"
 #include "shared/mods/host/lua_ref.hpp"
@@ -449,6 +450,7 @@ LuaScript::LuaScript(LuaScriptOptions options)
         throw std::runtime_error(fmt::format("Lua panic: {}", lua_tostring(state, -1) ? lua_tostring(state, -1) : ""));
     });
     RunProtected([this] { OpenSandbox(); }, "the sandbox");
+    RegisterGlobals(*this);
 }
 
 LuaScript::~LuaScript() {

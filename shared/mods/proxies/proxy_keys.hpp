@@ -163,28 +163,28 @@ public:
 
     explicit ProxyKeys(std::string typeName) : _typeName(std::move(typeName)) {}
 
-    ProxyKeys&& Read(std::string key, Get get) && {
+    ProxyKeys Read(std::string key, Get get) && {
         _readable.push_back({std::move(key), std::move(get)});
         return std::move(*this);
     }
     /// A member read as it is.
     template <class Member, class Owner>
-    requires std::is_base_of_v<Owner, T> ProxyKeys && Field(std::string key, Member Owner::*member) && {
+    requires std::is_base_of_v<Owner, T> ProxyKeys Field(std::string key, Member Owner::*member) && {
         return std::move(*this).Read(std::move(key),
                                      [member](T& object, ProxyContext&) { return ToLua(object.*member); });
     }
     /// A function of the object, which `readableKeys` does not list.
-    ProxyKeys&& Function(std::string key, Get get) && {
+    ProxyKeys Function(std::string key, Get get) && {
         _functions.push_back({std::move(key), std::move(get)});
         return std::move(*this);
     }
-    ProxyKeys&& Write(std::string key, Set set) && {
+    ProxyKeys Write(std::string key, Set set) && {
         _writable.push_back({std::move(key), std::move(set)});
         return std::move(*this);
     }
     /// A member written as it is after its check, which sees the converted value.
     template <class Member, class Check>
-    ProxyKeys&& WriteField(std::string key, Member T::*member, Check check) && {
+    ProxyKeys WriteField(std::string key, Member T::*member, Check check) && {
         return std::move(*this).Write(
             std::move(key), [member, check](T& object, const LuaValue& value, ProxyContext& context) {
                 Member converted = [&] {
@@ -199,11 +199,11 @@ public:
             });
     }
     template <class Member>
-    ProxyKeys&& WriteField(std::string key, Member T::*member) && {
+    ProxyKeys WriteField(std::string key, Member T::*member) && {
         return std::move(*this).WriteField(std::move(key), member, [](T&, const Member&, ProxyContext&) {});
     }
     /// Lists a writable key of a kind that has no read-write proxy.
-    ProxyKeys&& ListWritable(std::string key) && {
+    ProxyKeys ListWritable(std::string key) && {
         _writable.push_back({std::move(key), nullptr});
         return std::move(*this);
     }
