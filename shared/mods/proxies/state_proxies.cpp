@@ -38,6 +38,12 @@ const ProxyKeys<Armies>& ArmiesKeys() {
             .Read("Fogged", [](Armies& armies, ProxyContext&) { return ToLua(armies.Fogged()); })
             .Read("NumArmies", [](Armies& armies, ProxyContext&) { return ToLua(armies.NumArmies()); })
             .Read("ArmiesOrZero", [](Armies& armies, ProxyContext&) { return ToLua(armies.ArmiesOrZero()); })
+            .Read("SpecialUnits",
+                  [](Armies& armies, ProxyContext& context) {
+                      return ExportToLua_List(armies.SpecialUnits(), [&](const SpecialUnitPtr& unit) {
+                          return ModProxyRO(unit, context.Script);
+                      });
+                  })
             .Read("IsEmpty", [](Armies& armies, ProxyContext&) { return ToLua(armies.IsEmpty()); })
             .Read("DefensePower", [](Armies& armies, ProxyContext&) { return ToLua(armies.DefensePower()); })
             .Read("AttackPower", [](Armies& armies, ProxyContext&) { return ToLua(armies.AttackPower()); })

@@ -56,6 +56,7 @@ end
 ServerGameSP Hosted() {
     MapDetails map = MapBuilder::Line(4).Bonus(1, 0, {3, 4});
     map.CreateDistributionMode(NormalDistribution{});
+    map.FamilyForClient.emplace().Tags = {"walk"};
     const GameZk game = GameBuilder(std::move(map)).Player(1).Player(2);
     return HostGame(game, StandingBuilder(game).Own(1, {1}, 5));
 }
@@ -67,6 +68,7 @@ struct Walk {
     std::deque<std::string> Pending;
     std::set<std::string> Seen;
     std::map<std::string, int> Visits;
+    std::map<std::string, std::size_t> KeyCounts;
     int Runs = 0;
     int Names = 0;
 
@@ -132,6 +134,7 @@ struct Walk {
     void CheckKeys(const std::string& name, const std::string& type, bool readonly) {
         const auto readable = List(name, "readableKeys");
         const auto writable = List(name, "writableKeys");
+        KeyCounts[type] = readable.size();
         EXPECT_EQ(std::vector<std::string>(readable.end() - 4, readable.end()),
                   (std::vector<std::string>{"proxyType", "readonly", "readableKeys", "writableKeys"}))
             << type;
@@ -295,6 +298,48 @@ TEST(ProxyWalk, ReadsEveryKeyOfEveryKindAndWritesOnlyTheListedOnes) {
                                          "CardGameBomb RW"};
     for (const std::string& kind : kinds) {
         EXPECT_TRUE(walk.Seen.contains(kind)) << kind;
+    }
+    // The lengths of the key lists, meta keys included, as mods rely on them.
+    const std::pair<const char*, std::size_t> counts[] = {{"GameSettings", 83},
+                                                          {"MapDetails", 15},
+                                                          {"GameOrderAttackTransfer", 17},
+                                                          {"GameOrderDeploy", 13},
+                                                          {"GameOrderPurchase", 11},
+                                                          {"GameOrderReceiveCard", 12},
+                                                          {"GameOrderCustom", 14},
+                                                          {"GameOrderPlayCardAirlift", 16},
+                                                          {"GameOrderPlayCardGift", 14},
+                                                          {"GameOrderPlayCardFogged", 11},
+                                                          {"GameOrderEvent", 16},
+                                                          {"GameOrderAttackTransferResult", 13},
+                                                          {"GameOrderDeployResult", 4},
+                                                          {"Armies", 11},
+                                                          {"GameStanding", 9},
+                                                          {"TerritoryStanding", 11},
+                                                          {"CustomSpecialUnitBuilder", 23},
+                                                          {"CustomSpecialUnit", 25},
+                                                          {"Boss2", 9},
+                                                          {"ServerGame", 22},
+                                                          {"GameTurn", 8},
+                                                          {"TerritoryModification", 12},
+                                                          {"IncomeMod", 8},
+                                                          {"RectangleVM", 8},
+                                                          {"CardGameReinforcement", 18},
+                                                          {"CardGameSpy", 17},
+                                                          {"CardGameGift", 15},
+                                                          {"CardGameSanctions", 18},
+                                                          {"CustomScenario", 6},
+                                                          {"CustomScenarioTerritory", 8},
+                                                          {"PlayerCards", 9},
+                                                          {"NoParameterCardInstance", 6},
+                                                          {"ReinforcementCardInstance", 7},
+                                                          {"GameZk", 22},
+                                                          {"GamePlayer", 41},
+                                                          {"GameColor", 16},
+                                                          {"PlayerInfo2", 9},
+                                                          {"MapFamily", 14}};
+    for (const auto& [type, count] : counts) {
+        EXPECT_EQ(walk.KeyCounts[type], count) << type;
     }
     for (std::uint8_t token = 1; token <= 24; ++token) {
         const std::string order(OrderTypeName(static_cast<OrderKind>(token)));
