@@ -92,6 +92,12 @@ const GameSettings& SettingsOf(LuaScript& script) {
     return game->Settings();
 }
 
+/// Built from arguments converted left to right: a braced list fixes the order, a call's arguments would not.
+template <class T, class... Converted>
+std::shared_ptr<T> MadeInOrder(std::tuple<Converted...> converted) {
+    return std::apply([](auto&&... values) { return std::make_shared<T>(std::move(values)...); }, std::move(converted));
+}
+
 /// An order made by a mod, and read-only to it.
 LuaValue Order(LuaScript& script, std::shared_ptr<GameOrder> order) {
     return ModProxyRO(std::shared_ptr<const GameOrder>(std::move(order)), script);
@@ -100,7 +106,7 @@ LuaValue Order(LuaScript& script, std::shared_ptr<GameOrder> order) {
 template <class O, class... Ids>
 Build CardPlay() {
     return [](LuaScript& script, Args args) {
-        return Order(script, std::make_shared<O>(CardInstance(args, 0), Id<PlayerIDType>(args, 1)));
+        return Order(script, MadeInOrder<O>(std::tuple{CardInstance(args, 0), Id<PlayerIDType>(args, 1)}));
     };
 }
 
@@ -108,7 +114,7 @@ template <class O, class Target>
 Build CardPlayOn() {
     return [](LuaScript& script, Args args) {
         return Order(script,
-                     std::make_shared<O>(CardInstance(args, 0), Id<PlayerIDType>(args, 1), Id<Target>(args, 2)));
+                     MadeInOrder<O>(std::tuple{CardInstance(args, 0), Id<PlayerIDType>(args, 1), Id<Target>(args, 2)}));
     };
 }
 
@@ -163,9 +169,9 @@ const Dictionary<std::string, Constructors>& AllConstructors() {
                   return ModProxyRO(std::shared_ptr<const SpecialUnit>(Boss3::CreateForScenario()), script);
               }},
              {"Create", 2, [](LuaScript& script, Args args) {
-                  return ModProxyRO(
-                      std::shared_ptr<const SpecialUnit>(Boss3::Create(Id<PlayerIDType>(args, 0), Int(args, 1))),
-                      script);
+                  return ModProxyRO(std::shared_ptr<const SpecialUnit>(
+                                        std::apply(Boss3::Create, std::tuple{Id<PlayerIDType>(args, 0), Int(args, 1)})),
+                                    script);
               }}}};
         table["Boss4"] = UnitConstructors<Boss4>();
         table["CustomSpecialUnit"] = UnitConstructors<CustomSpecialUnit>();
@@ -250,8 +256,8 @@ const Dictionary<std::string, Constructors>& AllConstructors() {
                                                                           std::move(pieces)));
               }}}};
         table["GameOrderDiscard"] = {{{"Create", 2, [](LuaScript& script, Args args) {
-                                           return Order(script, std::make_shared<GameOrderDiscard>(
-                                                                    Id<PlayerIDType>(args, 0), CardInstance(args, 1)));
+                                           return Order(script, MadeInOrder<GameOrderDiscard>(std::tuple{
+                                                                    Id<PlayerIDType>(args, 0), CardInstance(args, 1)}));
                                        }}}};
         table["GameOrderPlayCardReinforcement"] = {{{"Create", 2, CardPlay<GameOrderPlayCardReinforcement>()}}};
         table["GameOrderPlayCardOrderPriority"] = {{{"Create", 2, CardPlay<GameOrderPlayCardOrderPriority>()}}};
@@ -268,15 +274,15 @@ const Dictionary<std::string, Constructors>& AllConstructors() {
             {{"Create", 3, CardPlayOn<GameOrderPlayCardSurveillance, BonusIDType>()}}};
         table["GameOrderPlayCardGift"] = {
             {{"Create", 4, [](LuaScript& script, Args args) {
-                  return Order(script, std::make_shared<GameOrderPlayCardGift>(
-                                           CardInstance(args, 0), Id<PlayerIDType>(args, 1),
-                                           Id<TerritoryIDType>(args, 2), Id<PlayerIDType>(args, 3)));
+                  return Order(script, MadeInOrder<GameOrderPlayCardGift>(
+                                           std::tuple{CardInstance(args, 0), Id<PlayerIDType>(args, 1),
+                                                      Id<TerritoryIDType>(args, 2), Id<PlayerIDType>(args, 3)}));
               }}}};
         table["GameOrderPlayCardDiplomacy"] = {
             {{"Create", 4, [](LuaScript& script, Args args) {
-                  return Order(script, std::make_shared<GameOrderPlayCardDiplomacy>(
-                                           CardInstance(args, 0), Id<PlayerIDType>(args, 1), Id<PlayerIDType>(args, 2),
-                                           Id<PlayerIDType>(args, 3)));
+                  return Order(script, MadeInOrder<GameOrderPlayCardDiplomacy>(
+                                           std::tuple{CardInstance(args, 0), Id<PlayerIDType>(args, 1),
+                                                      Id<PlayerIDType>(args, 2), Id<PlayerIDType>(args, 3)}));
               }}}};
         table["GameOrderPlayCardAirlift"] = {{{"Create", 5, [](LuaScript& script, Args args) {
                                                    const auto card = CardInstance(args, 0);
@@ -289,8 +295,8 @@ const Dictionary<std::string, Constructors>& AllConstructors() {
                                                }}}};
         table["GameOrderBossEvent"] = {
             {{"Create", 3, [](LuaScript& script, Args args) {
-                  return Order(script, std::make_shared<GameOrderBossEvent>(Id<PlayerIDType>(args, 0),
-                                                                            FromLua<Guid>(Arg(args, 1)), Int(args, 2)));
+                  return Order(script, MadeInOrder<GameOrderBossEvent>(std::tuple{
+                                           Id<PlayerIDType>(args, 0), FromLua<Guid>(Arg(args, 1)), Int(args, 2)}));
               }}}};
         table["GameOrderCustom"] = {
             {{"Create", 5, [](LuaScript& script, Args args) {

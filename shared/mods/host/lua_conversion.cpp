@@ -115,6 +115,11 @@ float ImportFromLua_Single(const LuaValue& value) {
         return *number;
     }
     if (const auto* number = As<double>(value)) {
+        // Beyond the range of a float the nearest one is infinite.
+        if (std::isfinite(*number) && std::abs(*number) > std::numeric_limits<float>::max()) {
+            return std::copysign(std::numeric_limits<float>::infinity(),
+                                 static_cast<float>(std::signbit(*number) ? -1 : 1));
+        }
         return static_cast<float>(*number);
     }
     if (const auto* number = As<std::int32_t>(value)) {
