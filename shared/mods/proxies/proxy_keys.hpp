@@ -250,7 +250,7 @@ private:
         LuaScript* owner = &script;
         // The entry is looked up at each read, so that its children turn read-only when the host says so.
         auto getter = [this, self, owner, id, readWrite](const std::string& key) {
-            return Answer(self, key, *owner, readWrite && !owner->IsChildrenReadOnly(id));
+            return Answer(self, key, *owner, readWrite, readWrite && !owner->IsChildrenReadOnly(id));
         };
         LuaScript::Setter setter;
         if (readWrite) {
@@ -274,12 +274,12 @@ private:
                                    std::move(setter));
     }
 
-    LuaValue Answer(const std::shared_ptr<void>& self, const std::string& key, LuaScript& script,
-                    bool readWrite) const {
+    LuaValue Answer(const std::shared_ptr<void>& self, const std::string& key, LuaScript& script, bool readWrite,
+                    bool childrenReadWrite) const {
         for (const auto* rows : {&_readable, &_functions}) {
             for (const auto& row : *rows) {
                 if (row.Key == key) {
-                    ProxyContext context{script, readWrite, self};
+                    ProxyContext context{script, childrenReadWrite, self};
                     return row.Call(*static_cast<T*>(self.get()), context);
                 }
             }
