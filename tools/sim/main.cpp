@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     quorvel::LocalHost& host = quorvel::LocalHost::Current();
     host.CreateModContext = quorvel::mods::CreateModContext;
     host.ModLogHandlerOpt = [](quorvel::ModIDType modID, const std::string& line) {
-        std::cerr << "mod " << modID << ": " << line << '\n';
+        std::cerr << "mod " << modID.GetValue() << ": " << line << '\n';
     };
     const int status = quorvel::sim::Run({argv + 1, argv + argc}, std::cout, std::cerr);
     quorvel::EndRun();

@@ -7,8 +7,11 @@
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/units/custom_special_unit.hpp"
+#include "shared/mods/context/mod_context.hpp"
+#include "shared/server/local/local_host.hpp"
 #include "tests/support/paths.hpp"
 #include "tools/sim/core/game_setup.hpp"
+#include "tools/sim/core/mod_folders.hpp"
 #include "tools/sim/core/save_file.hpp"
 #include "tools/sim/core/simulator.hpp"
 
@@ -19,11 +22,20 @@ using testing::HasSubstr;
 
 // The mods in assets/mods, played by bots on a generated map.
 struct OurMod {
-    explicit OurMod(const char* name)
-        : Folder((test::SourceDir() / "assets/mods" / name).string()), Installed(Folder, Printed) {
+    explicit OurMod(const char* name) : Folder((test::SourceDir() / "assets/mods" / name).string()) {
+        LocalHost& host = LocalHost::Current();
+        host.CreateModContext = CreateModContext;
+        host.ModLogHandlerOpt = [this](ModIDType, const std::string& line) { Printed << line << '\n'; };
         Options.Template = TemplateIDType(0);
         Options.Grid = 30;
-        Options.Mod = Folder;
+        Options.Mods = {Folder};
+        sim::LoadModFolders(Options.Mods);
+    }
+    ~OurMod() {
+        LocalHost& host = LocalHost::Current();
+        host.ModCache.erase(ID);
+        host.CreateModContext = nullptr;
+        host.ModLogHandlerOpt = nullptr;
     }
 
     ServerGameSP Play(int turns) {
@@ -32,9 +44,9 @@ struct OurMod {
         return game;
     }
 
+    const ModIDType ID = sim::ModIDOfFolder(0);
     std::string Folder;
     std::ostringstream Printed;
-    sim::ModInstallation Installed;
     sim::Options Options;
 };
 
@@ -65,8 +77,8 @@ TEST(OurMods, TheWarChestCountsCapturesPaysTheLeaderAndAnswersAcrossSaveAndLoad)
     ServerGameSP loaded = sim::ResumeGame(mod.Options);
     const std::string question = SerializeModTable("CustomMessage", {{{std::string("Question"), std::string("How?")}}});
     const PlayerIDType asker = game.Game.Players.begin()->first;
-    const ModTable before = DeserializeModTable(game.GameCustomMessage(asker, sim::kModID, question));
-    const ModTable after = DeserializeModTable(loaded.GameCustomMessage(asker, sim::kModID, question));
+    const ModTable before = DeserializeModTable(game.GameCustomMessage(asker, mod.ID, question));
+    const ModTable after = DeserializeModTable(loaded.GameCustomMessage(asker, mod.ID, question));
     EXPECT_EQ(before.Entries.at(std::string("Payouts")), after.Entries.at(std::string("Payouts")));
     EXPECT_EQ(before.Entries.at(std::string("Mine")), after.Entries.at(std::string("Mine")));
     EXPECT_EQ(after.Entries.at(std::string("Asked")), ModValue(std::string("How?")));
@@ -82,7 +94,7 @@ TEST(OurMods, VeteransStartWithEveryPlayerAndFightHarder) {
             const auto* custom = dynamic_cast<const CustomSpecialUnit*>(unit.get());
             if (custom && custom->Properties().Name == "Veteran") {
                 EXPECT_EQ(custom->OwnerID, territory.OwnerPlayerID);
-                EXPECT_EQ(custom->Properties().ModID, sim::kModID);
+                EXPECT_EQ(custom->Properties().ModID, mod.ID);
                 ++veterans;
             }
         }
