@@ -185,18 +185,6 @@ end)");
     EXPECT_THAT(mod.Printed, ElementsAre("1\t1\t0", "2\t2\t1", "1\t3\t2"));
 }
 
-TEST(ModHooks, SeeOnlyTheirOwnRunningModWithTwoGamesOpen) {
-    LuaMod mod("Server_AdvanceTurn.lua", R"(
-function Server_AdvanceTurn_End(game, addOrder)
-    addOrder(Zk.GameOrderEvent.Create(0, 'marked'))
-end)");
-    ServerGameSP first = Hosted();
-    ServerGameSP second = Hosted();
-    PlayTurn(second);
-    const GameTurn& turn = PlayTurn(first);
-    EXPECT_EQ(turn.Orders.back()->As<GameOrderEvent>().ModID, kModID);
-}
-
 TEST(ModHooks, EndHostileModsAndLeaveTheGameAsItWas) {
     const char* hostile[] = {
         "while true do end",
@@ -208,6 +196,9 @@ TEST(ModHooks, EndHostileModsAndLeaveTheGameAsItWas) {
         "setmetatable = function() while true do end end local x = game.ServerGame",
         "local f = {__proxyID = rawget(game.ServerGame, '__proxyID')} Zk.GameOrderEvent.Create(0, "
         "'x').JumpToActionSpotOpt = f",
+        "local f = io.open('/etc/passwd')",
+        "require('../../../../etc/passwd')",
+        "local f = load('return 1')",
         // A file that requires itself, at its top.
         "end require('Server_AdvanceTurn') do",
     };

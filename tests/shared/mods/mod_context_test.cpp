@@ -227,3 +227,33 @@ TEST(ModContext, SetsResourcesOnlyOfPlayersAndOutsideTurns) {
 
 }  // namespace
 }  // namespace quorvel::mods
+
+namespace quorvel::mods {
+namespace {
+
+TEST(ModContext, MarksEventsWithTheModThatRunsWhileTwoGamesAreOpen) {
+    const char* code =
+        "function Server_AdvanceTurn_End(game, addOrder) addOrder(Zk.GameOrderEvent.Create(0, 'mine')) end";
+    TwoMods mods(Files("Server_AdvanceTurn.lua", code), Files("Server_AdvanceTurn.lua", code));
+    const auto gameOf = [](ModIDType mod) {
+        GameBuilder builder(MapBuilder::Line(4));
+        builder.Player(1).Player(2);
+        builder.Settings([mod](GameSettings& settings) {
+            settings.MinimumArmyBonus = 0;
+            settings.Mods[mod] = {mod};
+        });
+        const GameZk game = builder;
+        return test::HostGame(game, StandingBuilder(game).Own(1, {1}, 20).Own(2, {2, 3, 4}, 5));
+    };
+    ServerGameSP first = gameOf(kFirst);
+    ServerGameSP second = gameOf(kSecond);
+    test::PlayTurn(first);
+    test::PlayTurn(second);
+    // The older game's context runs after the newer one was made.
+    const GameTurn& turn = test::PlayTurn(first);
+    EXPECT_EQ(turn.Orders.back()->As<GameOrderEvent>().ModID, kFirst);
+    EXPECT_EQ(second.LatestTurn()->Orders.back()->As<GameOrderEvent>().ModID, kSecond);
+}
+
+}  // namespace
+}  // namespace quorvel::mods
