@@ -6,6 +6,7 @@ void WireAll() {
     WireDevice();
     WireMaps();
     WireMenu();
+    WireMods();
 }
 
 }  // namespace quorvel::Wiring

@@ -12,4 +12,6 @@ void WireMaps();
 
 void WireMenu();
 
+void WireMods();
+
 }  // namespace quorvel::Wiring

@@ -199,7 +199,9 @@ ServerGameSP ServerGameSP::Create(GameIDType gameID, Invites invites, GameStartS
     settings->StartedBy = creator.ID;
     server.Game.LinkSettings(settings);
     if (server.InvokeModHook(ModHook::Server_Created, SettingsHookArguments{settings})) {
-        // The scripts keep their hold on these settings. The game goes on with a copy.
+        // The scripts keep their hold on these settings. The game goes on with a copy. A local game cannot hand a
+        // human's seat to the AI, whatever the mod set.
+        settings->SurrenderedPlayersTurnIntoAIs = false;
         ValidateSettings(*settings, *map, creator, options);
         server.Game.LinkSettings(std::make_shared<GameSettings>(*settings));
         server.SetCachedSettingsString();

@@ -179,6 +179,12 @@ void ValidateAttackTransferResultModifiedByMod(const GameOrderAttackTransfer& mo
                                                GameOrderAttackTransferResult& result) {
     const Armies& atHome = standing.Territories.at(move.From).NumArmies;
     const Armies& defenders = standing.Territories.at(move.To).NumArmies;
+    // A negative count from a mod would make armies out of nothing.
+    for (Armies* armies : {&result.ActualArmies, &result.AttackingArmiesKilled, &result.DefendingArmiesKilled}) {
+        if (!armies->Fogged() && armies->NumArmies() < 0) {
+            *armies = armies->WithCount(0);
+        }
+    }
     result.DefendingArmiesKilled = Armies::Cap(result.DefendingArmiesKilled, defenders);
     result.ActualArmies = Armies::Cap(result.ActualArmies, atHome);
     result.AttackingArmiesKilled = Armies::Cap(result.AttackingArmiesKilled, result.ActualArmies);

@@ -1,0 +1,277 @@
+#include "shared/mods/context/mod_context.hpp"
+
+#include <fmt/format.h>
+
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/lambda_disposal.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/mods/script_error.hpp"
+#include "shared/model/orders/all_orders.hpp"
+#include "shared/mods/context/mod_data.hpp"
+#include "shared/mods/context/mod_perf_tracker.hpp"
+#include "shared/mods/globals/globals.hpp"
+#include "shared/mods/host/lua_conversion.hpp"
+#include "shared/mods/host/lua_script.hpp"
+#include "shared/mods/proxies/game_proxies.hpp"
+#include "shared/mods/proxies/order_proxies.hpp"
+#include "shared/mods/proxies/proxy_keys.hpp"
+#include "shared/mods/proxies/settings_proxies.hpp"
+#include "shared/mods/proxies/state_proxies.hpp"
+#include "shared/server/game/server_game.hpp"
+
+namespace quorvel::mods {
+namespace {
+
+// The order of the checks follows what mods have always seen: the first failing mod ends the hook.
+class ModContext final : public IModContext {
+public:
+    explicit ModContext(ModContextOptions options) : _options(std::move(options)), _perf(_options.Description) {
+        for (const auto& mod : _options.Mods) {
+            Assert::Fatal(!_mods.contains(mod->ID), "Mod {} is given twice", mod->ID);
+            _mods.emplace(mod->ID, mod);
+        }
+    }
+
+    ~ModContext() override {
+        // Scripts go first: their proxies may still point into the token.
+        _scripts.clear();
+    }
+
+    bool InvokeHook(ServerGame& game, ModHook hook, const ModHookArguments& arguments,
+                    std::optional<ModIDType> onlyThisModOpt) override {
+        if (std::ranges::none_of(_mods, [&](const auto& entry) { return entry.second->HandlesHook(hook); })) {
+            return false;
+        }
+        MakeScripts();
+        _token->Game = &game;
+        _token->Map = &game.Map();
+        const LambdaDisposal clear([this] { _token->ModExecuting = nullptr; });
+
+        const std::string functionName(ToString(hook));
+        const std::string filename = FilenameForHook(hook);
+        bool ran = false;
+        for (const auto& [modID, mod] : _mods) {
+            if (!mod->HandlesHook(hook) || (onlyThisModOpt && *onlyThisModOpt != modID)) {
+                continue;
+            }
+            LuaScript& script = *_scripts.at(modID);
+            _token->ModExecuting = mod.get();
+            // Events made while the mod runs are its own.
+            const GameOrderEvent::ModScope scope(modID);
+            try {
+                script.LoadScript(mod->CodeFiles().at(filename).Code, filename);
+                if (!_createdGameGlobal.contains(modID)) {
+                    auto table = std::make_shared<HostMap>();
+                    table->Add("Settings", ModProxyRO(game.Game.SharedSettings(), script));
+                    table->Add("Map", ModProxyRO(game.Game.SharedMap(), script));
+                    script.RegisterGlobalObject("__game", std::shared_ptr<const HostMap>(std::move(table)));
+                    _createdGameGlobal.insert(modID);
+                }
+                script.RegisterGlobalObject("__game.ServerGame", ModProxyRO(game, script));
+                script.RegisterGlobalObject(
+                    "__game.Game",
+                    ModProxyRO(std::shared_ptr<const GameZk>(game.Game.SharedSettings(), &game.Game), script));
+                script.RegisterGlobalObject("Mod", ModGlobal(script, game, *mod));
+                const bool called = script.CallFunctionIfExists(functionName, [&] {
+                    _perf.FunctionStart(modID, functionName);
+                    std::vector<LuaValue> args{LuaGlobalPlaceholder{"__game"}};
+                    AppendArguments(args, script, game, arguments);
+                    return args;
+                });
+                if (called) {
+                    _perf.FunctionEnd(modID, functionName);
+                    ran = true;
+                }
+            } catch (const LuaScriptError& error) {
+                Report(*mod, game, hook, error);
+            }
+            _token->ModExecuting = nullptr;
+        }
+        if (hook == ModHook::Server_Created) {
+            // The settings are copied once this hook is over; proxies kept from it may not reach the live game's.
+            for (const auto& entry : _scripts) {
+                entry.second->FreezeChildrenOfProxies();
+            }
+        }
+        return ran;
+    }
+
+private:
+    void MakeScripts() {
+        if (!_scripts.empty()) {
+            return;
+        }
+        for (const auto& [modID, mod] : _mods) {
+            const ModIDType id = modID;
+            const Mod* source = mod.get();
+            _scripts.emplace(
+                modID,
+                std::make_unique<LuaScript>(LuaScriptOptions{
+                    .LinePrinted = [this, id](const std::string& line) { _options.LinePrinted(id, line); },
+                    .GetExternalFile = [source](const std::string& name) { return source->CodeFiles().at(name).Code; },
+                    .Token = _token}));
+        }
+    }
+
+    static void AppendArguments(std::vector<LuaValue>& args, LuaScript& script, ServerGame& game,
+                                const ModHookArguments& arguments) {
+        std::visit(
+            [&]<class A>(const A& hookArguments) {
+                if constexpr (std::is_same_v<A, SettingsHookArguments>) {
+                    args.push_back(ModProxyRW(hookArguments.Settings, script));
+                } else if constexpr (std::is_same_v<A, StandingHookArguments>) {
+                    args.push_back(ModProxyRW(hookArguments.TurnZeroStanding, script));
+                } else if constexpr (std::is_same_v<A, TurnHookArguments>) {
+                    args.push_back(AddOrderFunction(script, game, hookArguments.AddOrder));
+                } else if constexpr (std::is_same_v<A, CustomMessageHookArguments>) {
+                    args.push_back(ToLua(hookArguments.SentBy));
+                    args.push_back(ToLua(hookArguments.Payload));
+                    const auto reply = hookArguments.Reply;
+                    args.push_back(
+                        MakeHostFunction<1>([reply](const LuaValue& answer) { reply(ModTableFromLua(answer)); }));
+                } else if constexpr (std::is_same_v<A, OrderHookArguments>) {
+                    args.push_back(ModProxyRO(hookArguments.Order, script));
+                    const std::shared_ptr<GameOrderResult>& result = hookArguments.Result;
+                    if (result && result->Is<GameOrderAttackTransferResult>()) {
+                        args.push_back(
+                            ModProxyRW(std::static_pointer_cast<GameOrderAttackTransferResult>(result), script));
+                    } else {
+                        args.push_back(ModProxyRO(std::shared_ptr<const GameOrderResult>(result), script));
+                    }
+                    const auto skip = hookArguments.Skip;
+                    args.push_back(MakeHostFunction<1>([skip](const LuaValue& control) {
+                        skip(static_cast<ModOrderControl>(FromLua<int>(control)));
+                    }));
+                    args.push_back(AddOrderFunction(script, game, hookArguments.AddOrder));
+                }
+            },
+            arguments);
+    }
+
+    /// Adds a copy of an order that the mod made. An event may belong to nobody; every other order to a player.
+    static LuaValue AddOrderFunction(LuaScript& script, ServerGame& game, const AddModOrder& addOrder) {
+        LuaScript* owner = &script;
+        ServerGame* server = &game;
+        return MakeHostFunction<2>([owner, server, addOrder](const LuaValue& proxy, const LuaValue& withThisOrder) {
+            const std::shared_ptr<GameOrder> order = OrderFromLua(*owner, proxy);
+            if (!order) {
+                Throw("GameOrder cannot be nil");
+            }
+            const bool isEvent = order->Is<GameOrderEvent>();
+            if (!server->Game.Players.contains(order->PlayerID) &&
+                !(isEvent && order->PlayerID == TerritoryStanding::NeutralPlayerID)) {
+                Throw(
+                    fmt::format("PlayerID of order invalid.  Must be a valid player in the game, or Neutral for "
+                                "GameOrderEvent.  Saw {}",
+                                order->PlayerID));
+            }
+            if (isEvent) {
+                CheckEvent(order->As<GameOrderEvent>(), *server);
+            }
+            addOrder(*order->Clone(), ImportFromLua_Boolean(withThisOrder));
+        });
+    }
+
+    /// What the turn would otherwise fail on later, far from the mod.
+    static void CheckEvent(const GameOrderEvent& event, const ServerGame& game) {
+        for (const TerritoryModification& mod : event.TerritoryModifications) {
+            if (!game.Map().Territories.contains(mod.TerritoryID)) {
+                Throw(fmt::format("Territory {} is not on the map", mod.TerritoryID));
+            }
+        }
+        if (const auto cards = event.RemoveWholeCardsOpt()) {
+            for (const PlayerIDType playerID : Keys(*cards)) {
+                if (!game.Game.Players.contains(playerID)) {
+                    Throw(fmt::format("{} is not a player in the game", playerID));
+                }
+            }
+        }
+    }
+
+    static LuaValue ReadStored(const Dictionary<ModIDType, std::string>& stored, ModIDType modID) {
+        const auto found = stored.find(modID);
+        return ToLua(found == stored.end() ? ModTable() : DeserializeModTable(found->second));
+    }
+
+    /// The mod's stored data: read afresh from the stored text at every read, replaced at every write.
+    static LuaValue ModGlobal(LuaScript& script, ServerGame& game, const Mod& mod) {
+        const ModIDType modID = mod.ID;
+        ServerGame* server = &game;
+        auto getter = [server, modID](const std::string& key) -> LuaValue {
+            if (key == "Settings") {
+                const auto& mods = server->Settings().Mods;
+                const auto found = mods.find(modID);
+                return ToLua(found == mods.end() ? ModTable() : DeserializeModTable(found->second.SettingsSerialized));
+            }
+            if (key == "PublicGameData") {
+                return ReadStored(server->Game.PublicModDataSerialized, modID);
+            }
+            if (key == "PrivateGameData") {
+                return ReadStored(server->PrivateModDataSerialized, modID);
+            }
+            if (key == "PlayerGameData") {
+                auto map = std::make_shared<HostMap>();
+                if (const auto found = server->PlayerModData.find(modID); found != server->PlayerModData.end()) {
+                    for (const auto& [playerID, text] : found->second) {
+                        map->Add(ToLua(playerID), ToLua(DeserializeModTable(text)));
+                    }
+                }
+                return std::shared_ptr<const HostMap>(std::move(map));
+            }
+            Throw(fmt::format("Key {} does not exist on Mod", key));
+        };
+        auto setter = [server, modID](const std::optional<std::string>& key, const LuaValue& value) {
+            if (key == "PublicGameData" || key == "PrivateGameData") {
+                const bool isPublic = key == "PublicGameData";
+                std::string text =
+                    SerializeModTable(isPublic ? "PublicModData" : "PrivateModData", ModTableFromLua(value));
+                (isPublic ? server->Game.PublicModDataSerialized : server->PrivateModDataSerialized)
+                    .insert_or_assign(modID, std::move(text));
+                return;
+            }
+            if (key == "PlayerGameData") {
+                Dictionary<PlayerIDType, std::string> texts;
+                for (const auto& [playerKey, table] : ImportTable(value).Entries) {
+                    const PlayerIDType playerID = IntegerKey<PlayerIDType>(playerKey);
+                    if (!server->Game.Players.contains(playerID)) {
+                        Throw("PlayerGameData can only contain players in the game");
+                    }
+                    texts.insert_or_assign(playerID, SerializeModTable("PlayerGameData", ModTableFromLua(table)));
+                }
+                server->PlayerModData.insert_or_assign(modID, std::move(texts));
+                return;
+            }
+            Throw(fmt::format("Key {} does not exist for writing on Mod", key.value_or("")));
+        };
+        return script.LuaMetatable(std::nullopt, std::nullopt, std::move(getter), std::move(setter));
+    }
+
+    [[noreturn]] void Report(const Mod& mod, const ServerGame& game, ModHook hook, const LuaScriptError& error) {
+        _token->ModExecuting = nullptr;
+        std::string report = error.DecoratedMessage();
+        if (const auto stack = error.CallStack(); !stack.empty()) {
+            report += "\n" + fmt::format("{}", fmt::join(stack, "\n"));
+        }
+        report += fmt::format("\n\nGameID={}\nHook={}", game.Game.ID, ToString(hook));
+        _options.ErrorOccurred(mod, report);
+        throw std::logic_error("_errorOccurred did not throw");
+    }
+
+    ModContextOptions _options;
+    Dictionary<ModIDType, std::shared_ptr<const Mod>> _mods;
+    // One token for the scripts of this context alone, so that two games open at once never mistake each other's
+    // running mod.
+    std::shared_ptr<ModToken> _token = std::make_shared<ModToken>();
+    ModPerfTracker _perf;
+    Dictionary<ModIDType, std::unique_ptr<LuaScript>> _scripts;
+    HashSet<ModIDType> _createdGameGlobal;
+};
+
+}  // namespace
+
+std::unique_ptr<IModContext> CreateModContext(ModContextOptions options) {
+    return std::make_unique<ModContext>(std::move(options));
+}
+
+}  // namespace quorvel::mods

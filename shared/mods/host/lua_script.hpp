@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/errors/exception_report.hpp"
+#include "shared/mods/host/lua_value.hpp"
+#include "shared/mods/host/mod_token.hpp"
+
+namespace quorvel::mods {
+
+/// Lua code failed: it did not compile, raised an error, or was refused by the host. It is the mod's fault, and is
+/// reported to its owner.
+class LuaScriptError : public std::runtime_error, public ScriptErrorDetails {
+public:
+    LuaScriptError(std::string message, std::vector<std::string> callStack)
+        : std::runtime_error(message), _callStack(std::move(callStack)) {}
+
+    std::string DecoratedMessage() const override { return what(); }
+    std::vector<std::string> CallStack() const override { return _callStack; }
+
+private:
+    std::vector<std::string> _callStack;
+};
+
+/// A run used up its instructions. The run is abandoned.
+class ScriptTimeoutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// One object behind a proxy. The kind is checked whenever the object is taken back.
+struct ProxyEntry {
+    std::type_index Type;
+    std::shared_ptr<void> Object;
+    /// A read-write proxy whose children are to be read-only from now on.
+    bool ChildrenReadOnly = false;
+};
+
+struct LuaScriptOptions {
+    std::function<void(const std::string& line)> LinePrinted;
+    /// The source of a file that `require` asks for.
+    std::function<std::string(const std::string& filename)> GetExternalFile;
+    std::shared_ptr<ModToken> Token;
+    std::int64_t InstructionLimit = 100'000'000;
+    std::size_t MemoryLimit = std::size_t{256} << 20;
+};
+
+/// One sandboxed Lua interpreter, for one mod. It offers a fixed list of globals, loads source text only, stops a run
+/// after a number of instructions or a memory budget, and keeps the objects behind the proxies it has handed out.
+class LuaScript {
+public:
+    static constexpr int CancelClickIntercept = 303030;
+
+    explicit LuaScript(LuaScriptOptions options);
+    ~LuaScript();
+    LuaScript(const LuaScript&) = delete;
+    LuaScript& operator=(const LuaScript&) = delete;
+    /// Ends the interpreter. Proxies and functions of the script can no longer be used.
+    void Dispose();
+
+    /// Runs a file, unless it has already run to its end.
+    LuaScript& LoadScript(std::string_view luaCode, const std::string& filename);
+    /// Calls a global function, if there is one. `getArgs` is called only then, inside the run.
+    bool CallFunctionIfExists(const std::string& name, const std::function<std::vector<LuaValue>()>& getArgs);
+    /// Sets a global; "a.b" sets the key b of the table that the global a holds. Nil removes it.
+    void RegisterGlobalObject(std::string_view name, const LuaValue& value);
+    LuaValue GetGlobal(const std::string& name);
+
+    /// Calls a Lua function under the same limits as a hook. Interpreter errors go to `error`.
+    LuaValue Call(const LuaFunction& function, const std::vector<LuaValue>& args,
+                  const std::function<void(const LuaScriptError&)>& error);
+
+    using Getter = std::function<LuaValue(const std::string& key)>;
+    using Setter = std::function<void(const std::optional<std::string>& key, const LuaValue& value)>;
+    /// Gives the next pair after a key, or nothing at the end.
+    using Step = std::function<std::optional<std::pair<LuaValue, LuaValue>>(const LuaValue& previousKey)>;
+    using Iterator = std::function<Step()>;
+
+    /// A proxy table. With an ID it holds the one raw entry "__proxyID" and records the object under it.
+    LuaValue LuaMetatable(std::optional<int> proxyID, std::optional<ProxyEntry> real, Getter getter,
+                          Setter setter = nullptr, Iterator iterator = nullptr);
+    static int NewProxyID();
+    /// The entry behind a proxy table that Lua handed back, or null for nil.
+    const ProxyEntry* GetProxyEntry(const LuaValue& luaTable);
+    /// Marks every read-write proxy made so far as handing out only read-only children.
+    void FreezeChildrenOfProxies();
+    bool IsChildrenReadOnly(int proxyID) const;
+
+    std::size_t ProxyCount() const { return _proxyObjects.size(); }
+
+    ModToken& Token() { return *_token; }
+    const std::shared_ptr<ModToken>& SharedToken() const { return _token; }
+    /// The imported values of a run's host calls are charged to its instructions.
+    void Charge(std::int64_t instructions);
+    std::int64_t InstructionLimit() const { return _options.InstructionLimit; }
+    std::size_t MemoryLimit() const;
+    std::size_t MemoryUsed() const;
+    lua_State* State() const { return _state; }
+
+    /// A host value as an integer: numbers are truncated, anything else fails.
+    static int ToInt(const LuaValue& value);
+
+    /// Pushes a host value; a host map becomes a new table.
+    void Push(const LuaValue& value);
+    /// The value at a stack index in host form. Tables are read raw, and fail on cycles and on great depth.
+    LuaValue Read(int index);
+
+private:
+    friend struct LuaScriptAccess;
+    struct RunState;
+    struct Interpreter;
+
+    void OpenSandbox();
+    /// Runs host code that touches the interpreter, under the limits, with Lua errors caught.
+    void RunProtected(const std::function<void()>& body, std::string_view what);
+    void Require(std::string_view name);
+    void PrintLine(const std::string& line);
+    LuaValue ReadTable(int index, int depth, std::vector<const void*>& path);
+    static const ProxyEntry* FindProxy(const Dictionary<int, ProxyEntry>& entries, int id);
+
+    LuaScriptOptions _options;
+    std::shared_ptr<ModToken> _token;
+    lua_State* _state = nullptr;
+    std::shared_ptr<bool> _alive;
+    std::unique_ptr<RunState> _run;
+    std::unique_ptr<Interpreter> _interpreter;
+    std::function<void(std::int64_t)> _chargePatterns;
+    HashSet<std::string> _scriptsLoaded;
+    std::vector<std::string> _scriptsLoading;
+    Dictionary<int, ProxyEntry> _proxyObjects;
+};
+
+/// Makes a registry entry for an object of a checked kind.
+template <class T>
+ProxyEntry EntryOf(std::shared_ptr<T> object) {
+    return ProxyEntry{typeid(std::remove_const_t<T>), std::const_pointer_cast<std::remove_const_t<T>>(object)};
+}
+
+}  // namespace quorvel::mods

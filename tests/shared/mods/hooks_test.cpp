@@ -1,0 +1,221 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/model/map/grid_map.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/orders/all_orders.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/mods/context/mod_context.hpp"
+#include "shared/mods/host/lua_script.hpp"
+#include "shared/server/local/local_host.hpp"
+#include "tests/support/model/builders.hpp"
+#include "tests/support/server/local_game.hpp"
+
+namespace quorvel::mods {
+namespace {
+
+using namespace quorvel::test;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr ModIDType kModID{52};
+
+/// Installs one mod of real Lua files and the real host while it lives.
+struct LuaMod {
+    explicit LuaMod(ModCodeFiles files) {
+        Mod mod = Mod::Create(kModID, Pid(1), "Hook test mod", std::nullopt);
+        mod.SetCodeFiles(std::move(files));
+        LocalHost& host = LocalHost::Current();
+        host.ModCache[kModID] = std::make_shared<Mod>(std::move(mod));
+        host.CreateModContext = CreateModContext;
+        host.ModLogHandlerOpt = [this](ModIDType, const std::string& line) { Printed.push_back(line); };
+    }
+    LuaMod(const char* file, const char* code) : LuaMod(ModCodeFiles{{file, {code, ""}}}) {}
+    ~LuaMod() {
+        LocalHost& host = LocalHost::Current();
+        host.ModCache.erase(kModID);
+        host.CreateModContext = nullptr;
+        host.ModLogHandlerOpt = nullptr;
+    }
+
+    std::vector<std::string> Printed;
+};
+
+/// Player 1 holds territory 1 with 20 armies, and player 2 the other three with 5 each.
+ServerGameSP Hosted() {
+    GameBuilder builder(MapBuilder::Line(4));
+    builder.Player(1).Player(2);
+    builder.Settings([](GameSettings& settings) {
+        settings.MinimumArmyBonus = 0;
+        settings.Mods[kModID] = {kModID};
+    });
+    const GameZk game = builder;
+    return HostGame(game, StandingBuilder(game).Own(1, {1}, 20).Own(2, {2, 3, 4}, 5));
+}
+
+std::string Owners(const ServerGame& game) {
+    std::string shown;
+    for (const auto& [id, territory] : game.LatestTurnStanding->Territories) {
+        shown +=
+            fmt::format("{}{}:{}", shown.empty() ? "" : " ", territory.OwnerPlayerID, territory.NumArmies.NumArmies());
+    }
+    return shown;
+}
+
+std::vector<std::string> Events(const GameTurn& turn) {
+    std::vector<std::string> messages;
+    for (const OrderPtr& order : turn.Orders) {
+        if (const auto* event = order->TryAs<GameOrderEvent>()) {
+            messages.push_back(event->Message);
+        }
+    }
+    return messages;
+}
+
+TEST(ModHooks, ChangeTheSettingsOfANewGame) {
+    LuaMod mod("Server_Created.lua", R"(
+function Server_Created(game, settings)
+    settings.MaxCardsHold = 7
+    settings.Name = 'Changed by a mod'
+    settings.SurrenderedPlayersTurnIntoAIs = true
+    kept = settings
+    print(settings.readonly, game.Settings.readonly, game.Map.proxyType, #game.Map.readableKeys)
+end)");
+    GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    rules.Mods[kModID] = {kModID};
+    const ServerGameSP game = StartLocalGame(rules, CreateGridMap());
+    EXPECT_EQ(game.Settings().MaxCardsHold, 7);
+    EXPECT_EQ(game.Settings().Name, "Changed by a mod");
+    // A local game never hands a human's seat to the AI.
+    EXPECT_FALSE(game.Settings().SurrenderedPlayersTurnIntoAIs);
+    EXPECT_THAT(mod.Printed, ElementsAre("false\ttrue\tMapDetails\t15"));
+}
+
+TEST(ModHooks, RewriteAFightAndAddAnEvent) {
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Order(game, order, result, skip, addOrder)
+    if order.proxyType == 'GameOrderAttackTransfer' and order.PlayerID == 1 then
+        result.DefendingArmiesKilled = Zk.Armies.Create(0)
+        result.AttackingArmiesKilled = Zk.Armies.Create(3)
+    end
+end
+function Server_AdvanceTurn_End(game, addOrder)
+    local mod = Zk.TerritoryModification.Create(4)
+    mod.SetOwnerOpt = 1
+    mod.SetArmiesTo = 9
+    local event = Zk.GameOrderEvent.Create(0, 'A flood', nil, {mod})
+    addOrder(event)
+end)");
+    ServerGameSP game = Hosted();
+    const GameTurn& turn = PlayTurn(game, {Move(1, 1, 2, 20)});
+    EXPECT_EQ(Owners(game), "1:17 2:5 2:5 1:9");
+    EXPECT_THAT(Events(turn), ElementsAre("A flood"));
+    const auto& event = turn.Orders.back()->As<GameOrderEvent>();
+    EXPECT_EQ(event.ModID, kModID);
+}
+
+TEST(ModHooks, SkipOrdersAndAddOrdersThatGoWithThem) {
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Order(game, order, result, skip, addOrder)
+    if order.proxyType == 'GameOrderAttackTransfer' then
+        addOrder(Zk.GameOrderEvent.Create(0, 'with the move', nil, nil), true)
+        addOrder(Zk.GameOrderEvent.Create(0, 'always', nil, nil), false)
+        skip(Zk.ModOrderControl.SkipAndSupressSkippedMessage)
+    end
+end)");
+    ServerGameSP game = Hosted();
+    const GameTurn& turn = PlayTurn(game, {Move(1, 1, 2, 20)});
+    EXPECT_THAT(Events(turn), ElementsAre("always"));
+    EXPECT_EQ(Owners(game), "1:20 2:5 2:5 2:5");
+}
+
+TEST(ModHooks, CannotMakeArmiesOutOfNothing) {
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Order(game, order, result)
+    if order.proxyType == 'GameOrderAttackTransfer' then
+        result.ActualArmies = Zk.Armies.Create(-50)
+    end
+end)");
+    ServerGameSP game = Hosted();
+    PlayTurn(game, {Move(2, 2, 3, 5)});
+    EXPECT_EQ(Owners(game), "1:20 2:5 2:5 2:5");
+}
+
+TEST(ModHooks, RefuseOrdersThatWouldFailTheTurnLater) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"local m = Zk.TerritoryModification.Create(77) addOrder(Zk.GameOrderEvent.Create(0, 'x', nil, {m}))",
+         "Territory 77 is not on the map"},
+        {"local e = Zk.GameOrderEvent.Create(0, 'x') e.RemoveWholeCardsOpt = {[9] = NewGuid()} addOrder(e)",
+         "9 is not a player in the game"},
+        {"addOrder(Zk.GameOrderDeploy.Create(5, 1, 1))", "Saw 5"},
+        {"addOrder(Zk.Armies.Create(1))", "Expected a proxy of another kind"},
+    };
+    for (const auto& [code, message] : cases) {
+        const std::string file = std::string("function Server_AdvanceTurn_Start(game, addOrder) ") + code + " end";
+        LuaMod mod("Server_AdvanceTurn.lua", file.c_str());
+        ServerGameSP game = Hosted();
+        const std::string before = Owners(game);
+        try {
+            PlayTurn(game, {Move(1, 1, 2, 20)});
+            ADD_FAILURE() << code;
+        } catch (const std::exception& error) {
+            EXPECT_THAT(error.what(), HasSubstr(message)) << code;
+        }
+        EXPECT_EQ(Owners(game), before);
+        EXPECT_EQ(game.Game.NumberOfTurns, 0);
+    }
+}
+
+TEST(ModHooks, KeepTheirDataAndTheirGlobalsFromTurnToTurn) {
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_End(game, addOrder)
+    turns = (turns or 0) + 1
+    local data = Mod.PrivateGameData
+    data.turns = (data.turns or 0) + 1
+    Mod.PrivateGameData = data
+    print(turns, data.turns, game.ServerGame.Game.NumberOfTurns)
+end)");
+    ServerGameSP game = Hosted();
+    PlayTurn(game);
+    PlayTurn(game);
+    // A new context starts without the globals, but with the stored data.
+    game.ResetModContext();
+    PlayTurn(game);
+    EXPECT_THAT(mod.Printed, ElementsAre("1\t1\t0", "2\t2\t1", "1\t3\t2"));
+}
+
+TEST(ModHooks, EndHostileModsAndLeaveTheGameAsItWas) {
+    const char* hostile[] = {
+        "while true do end",
+        "local t = {} for i = 1, 50 do t[i] = i end table.sort(t, function(a, b) while true do end end)",
+        "setmetatable({}, {__gc = function() while true do end end})",
+        "string.find(string.rep('a', 5000), string.rep('a-', 12) .. 'b')",
+        "local s = string.rep('x', 2^31)",
+        "local t = {} t.t = t Mod.PublicGameData = t",
+        "setmetatable = function() while true do end end local x = game.ServerGame",
+        "local f = {__proxyID = rawget(game.ServerGame, '__proxyID')} Zk.GameOrderEvent.Create(0, "
+        "'x').JumpToActionSpotOpt = f",
+        "local f = io.open('/etc/passwd')",
+        "require('../../../../etc/passwd')",
+        "local f = load('return 1')",
+        // A file that requires itself, at its top.
+        "end require('Server_AdvanceTurn') do",
+    };
+    for (const char* code : hostile) {
+        const std::string file = std::string("function Server_AdvanceTurn_Start(game, addOrder) ") + code + " end";
+        LuaMod mod("Server_AdvanceTurn.lua", file.c_str());
+        ServerGameSP game = Hosted();
+        try {
+            PlayTurn(game, {Move(1, 1, 2, 20)});
+            ADD_FAILURE() << code;
+        } catch (const std::exception&) {
+        }
+        EXPECT_EQ(Owners(game), "1:20 2:5 2:5 2:5") << code;
+        EXPECT_EQ(game.Game.NumberOfTurns, 0) << code;
+        EXPECT_FALSE(game.Game.PublicModDataSerialized.contains(kModID)) << code;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::mods

@@ -1,0 +1,84 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "shared/model/mods/script_error.hpp"
+#include "shared/model/standing/territory_standing.hpp"
+#include "shared/mods/host/lua_script.hpp"
+#include "shared/mods/proxies/state_proxies.hpp"
+
+namespace quorvel::mods {
+namespace {
+
+using testing::HasSubstr;
+
+struct Proxies : testing::Test {
+    std::vector<std::string> Printed;
+    LuaScript Script{{.LinePrinted = [this](const std::string& line) { Printed.push_back(line); }}};
+    std::shared_ptr<TerritoryStanding> Territory = std::make_shared<TerritoryStanding>(
+        TerritoryStanding{.ID = TerritoryIDType(12), .OwnerPlayerID = PlayerIDType(0), .NumArmies = Armies(7)});
+    int _runs = 0;
+
+    std::string Print(const std::string& code) {
+        Printed.clear();
+        Script.LoadScript("print(" + code + ")", "p" + std::to_string(++_runs) + ".lua");
+        return Printed.at(0);
+    }
+    std::string ErrorOf(const std::string& code) {
+        try {
+            Script.LoadScript(code, "e" + std::to_string(++_runs) + ".lua");
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "no error";
+    }
+};
+
+TEST_F(Proxies, AnswerTheirKeysAndMetaKeys) {
+    Script.RegisterGlobalObject("t", ModProxyRO(std::shared_ptr<const TerritoryStanding>(Territory), Script));
+    EXPECT_EQ(Print("t.ID, t.OwnerPlayerID, t.IsNeutral, t.HasStructures, t.FogLevel, t.NumArmies.NumArmies"),
+              "12\t0\ttrue\tfalse\t2\t7");
+    EXPECT_EQ(Print("t.proxyType, t.readonly, table.concat(t.readableKeys, ','), table.concat(t.writableKeys, ',')"),
+              "TerritoryStanding\ttrue\tFogLevel,IsNeutral,HasStructures,ID,OwnerPlayerID,NumArmies,Structures,"
+              "proxyType,readonly,readableKeys,writableKeys\tOwnerPlayerID,NumArmies,Structures");
+    EXPECT_EQ(Print("type(rawget(t, '__proxyID')), t.Structures"), "string\tnil");
+    EXPECT_THAT(ErrorOf("local x = t.id"), HasSubstr("Key id does not exist for reading on TerritoryStanding"));
+    EXPECT_THAT(ErrorOf("local x = t[1]"), HasSubstr("Key 1 does not exist for reading on TerritoryStanding"));
+    EXPECT_THAT(ErrorOf("t.OwnerPlayerID = 1"),
+                HasSubstr("TerritoryStanding is not writable (attempted to write to OwnerPlayerID)"));
+    EXPECT_THAT(ErrorOf("t[1] = 1"), HasSubstr("TerritoryStanding is not writable (attempted to write to )"));
+}
+
+TEST_F(Proxies, WriteOnlyWhatTheyListAfterTheirChecks) {
+    Script.RegisterGlobalObject("t", ModProxyRW(Territory, Script));
+    Script.RegisterGlobalObject("other", ModProxyRO(Armies(3), Script));
+    Script.LoadScript("t.NumArmies = other t.Structures = {[1] = 0}", "write.lua");
+    EXPECT_EQ(Territory->NumArmies.NumArmies(), 3);
+    EXPECT_TRUE(Territory->HasStructures());
+    EXPECT_EQ(Print("t.readonly, t.Structures[1], t.NumArmies.Add(other).NumArmies"), "false\t0\t6");
+    EXPECT_THAT(ErrorOf("t.ID = 3"), HasSubstr("Key ID is not writable on TerritoryStanding"));
+    EXPECT_THAT(ErrorOf("t.proxyType = 3"), HasSubstr("Key proxyType is not writable on TerritoryStanding"));
+    EXPECT_THAT(ErrorOf("t.OwnerPlayerID = nil"), HasSubstr("Int32 cannot be nil"));
+    EXPECT_THAT(ErrorOf("t.NumArmies = nil"), HasSubstr("Armies cannot be nil"));
+    EXPECT_THAT(ErrorOf("t.NumArmies = {}"), HasSubstr("Passed table does not contain a proxy ID"));
+    EXPECT_THAT(ErrorOf("t.NumArmies = {__proxyID = '999999'}"), HasSubstr("No proxy object exists with an ID 999999"));
+    EXPECT_EQ(Territory->NumArmies.NumArmies(), 3);
+}
+
+TEST_F(Proxies, RefuseAForgedIdOfAnotherKind) {
+    Script.RegisterGlobalObject("t", ModProxyRW(Territory, Script));
+    // The territory's own ID names an object, but not armies.
+    EXPECT_THROW(Script.LoadScript("t.NumArmies = {__proxyID = rawget(t, '__proxyID')}", "forge.lua"),
+                 std::invalid_argument);
+    EXPECT_EQ(Territory->NumArmies.NumArmies(), 7);
+}
+
+TEST_F(Proxies, TakeTheirIdsFromOneCounter) {
+    const LuaValue none = ModProxyRO(std::shared_ptr<const TerritoryStanding>(), Script);
+    EXPECT_TRUE(IsNil(none));
+    Script.RegisterGlobalObject("a", ModProxyRO(Armies(1), Script));
+    Script.RegisterGlobalObject("b", ModProxyRO(Armies(1), Script));
+    EXPECT_EQ(Print("tonumber(rawget(b, '__proxyID')) - tonumber(rawget(a, '__proxyID')), a == b"), "1\tfalse");
+}
+
+}  // namespace
+}  // namespace quorvel::mods
