@@ -1,22 +1,34 @@
 #include "app/wiring/wiring.hpp"
+#include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/openers/openers.hpp"
+#include "client/screens/account/top_right_control.hpp"
+#include "client/screens/community/chat/chat_room_numbers.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/screens/rating/rating_ask_dialog.hpp"
+#include "client/screens/settings/settings_scene.hpp"
+#include "client/screens/settings/startup_screen_setting.hpp"
+#include "client/shell/app_controller.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
 
 namespace quorvel::Wiring {
-namespace {
-
-class TitleScene final : public Screen {
-public:
-    explicit TitleScene(StackRef stack) : Screen(stack, "Quorvel") {}
-
-private:
-    void Build() override { Page("Quorvel", {}); }
-};
-
-}  // namespace
 
 void WireMenu() {
-    Shell().MakeMainMenu = [](StackRef stack) { return std::make_shared<SceneInfoFor<TitleScene>>(stack); };
+    Shell().MakeMainMenu = [](StackRef stack) { return std::make_shared<SceneInfoFor<MainMenuScene>>(stack); };
+    Shell().TopRightControlRequested.Add([](engine::Object& placeholder, StackRef stack, engine::Component&) {
+        engine::CreateView<TopRightControl>(&placeholder, StackOf(stack));
+    });
+    Open::Settings.Fill(
+        [](StackRef stack) { StackOf(stack).Push(std::make_shared<SceneInfoFor<SettingsScene>>(stack)); });
+
+    AppController::Hooks& app = AppController::Installed();
+    app.StartsInKelv = StartupScreenSetting::StartKelv;
+    app.ScreensInit.Add([] {
+        ChatRoomIDStorage::Init();
+        ChatRoomNumber::Init();
+    });
+    app.EveryMinute.Add([](StackRef stack) { RatingAskDialog::CheckLaunch(stack, false); });
+    SignInUtility::Installed().RatingAsk.Add([](bool ask) { RatingAskDialog::RatingAsk() = ask; });
 }
 
 }  // namespace quorvel::Wiring

@@ -1,0 +1,231 @@
+#include "client/screens/account/top_right_control.hpp"
+
+#include <fmt/format.h>
+
+#include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/logging/logging.hpp"
+#include "client/platform/network/sockets.hpp"
+#include "client/platform/openers/openers.hpp"
+#include "client/screens/account/account_openers.hpp"
+#include "client/shell/vantor_admin.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "engine/services/browser.hpp"
+#include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+constexpr Color kCoinsColor{1, 0.92156863f, 0.015686275f, 1};
+
+struct ControlState {
+    std::optional<Event<>> Blinking;
+    Handle<Popup> DropOut;
+};
+
+ControlState& State() {
+    return RunState<ControlState>();
+}
+
+bool SomethingUnread() {
+    const MessageExtrasVM& extras = MessageExtrasVM::Get();
+    return extras.UnreadMailFlag || extras.UnackedInAppNotifications;
+}
+
+/// A path without "://" is on our own web site.
+std::string SiteAddress(const std::string& path) {
+    if (path.find("://") != std::string::npos) {
+        return path;
+    }
+    return ConfigurationVM::Settings().HttpRoot + (path.starts_with('/') ? path.substr(1) : path);
+}
+
+}  // namespace
+
+Event<>& BlinkingStateEvent() {
+    ControlState& state = State();
+    if (!state.Blinking) {
+        state.Blinking.emplace();
+        MessageExtrasVM::Get().UnreadMailFlagChangedOpt = [] { State().Blinking->Raise(); };
+    }
+    return *state.Blinking;
+}
+
+void MailIcon::SetFlashing(bool flashing) {
+    _isFlashing = flashing;
+    _redraw = true;
+}
+
+void MailIcon::Update() {
+    Icon* icon = Owner().GetInChildren<Icon>();
+    if (!icon || (!_isFlashing && !std::exchange(_redraw, false))) {
+        return;
+    }
+    const bool secondPicture =
+        _isFlashing && static_cast<std::int64_t>(TimeZk::Monotonic().TotalMilliseconds()) % 1000 > 499;
+    icon->SetName(secondPicture ? "mark_email_unread" : "mail");
+    Node(*icon).Tint(secondPicture ? Theme::kWarning : Theme::kStrongText);
+}
+
+std::optional<std::string> TopRightControl::AdminText(std::optional<int> tier1, std::optional<int> tier2) {
+    if (!tier1) {
+        return std::nullopt;
+    }
+    if (tier2) {
+        return fmt::format("{}", *tier2);
+    }
+    return *tier1 == 0 ? std::nullopt : std::optional(fmt::format("{}", *tier1));
+}
+
+void TopRightControl::Build() {
+    Content(Row(Badge({AdminLabel, ""}, Tone::Warning).Named("AdminBadge"),
+                Row(IconButton(ChatRoomBtn, "forum"), Badge({ChatHighlightNumberLabel, "0"}, Tone::Danger),
+                    Badge({GlobalNumberLabel, "0"}, Tone::Neutral))
+                    .Gap(Theme::kGapTiny)
+                    .As(ChatContainer),
+                Row(Glyph("account_circle", Theme::kLargeIconSize).As(HeadImage),
+                    Glyph("mail", Theme::kLargeIconSize).As(MailIconObject),
+                    Badge("Clan war", Tone::Warning).As(ClanWarHighlight))
+                    .Gap(Theme::kGapTiny)
+                    .Clickable(TopRightBtn)
+                    .Padding(Theme::kGapSmall)
+                    .Radius(Theme::kRadiusRound)
+                    .Named("AccountBtn"))
+                .Gap(Theme::kGapSmall));
+    ChatHighlightNumberContainer = ChatHighlightNumberLabel->Owner().Parent()
+                                       ? *ChatHighlightNumberLabel->Owner().Parent()
+                                       : ChatHighlightNumberLabel->Owner();
+    GlobalNumberContainer =
+        GlobalNumberLabel->Owner().Parent() ? *GlobalNumberLabel->Owner().Parent() : GlobalNumberLabel->Owner();
+    AdminContainer = *Owner().Find("AdminBadge");
+    AdminContainer->SetActive(false);
+    MailIconObject->Add<MailIcon>().SetFlashing(true);
+    TopRightBtn->Clicked.Add(*this, [this] { BtnClicked(); });
+    ChatRoomBtn->Clicked.Add(*this, [this] { Open::ChatRoom(_stack); });
+
+    ChatRoomNumber::NumberChangedEvent().Add(*this, [this] { RefreshChatNumber(); });
+    VantorAdmin::Get().AdminRefresh.Add(*this, [this] { Refresh(); });
+    BlinkingStateEvent().Add(*this, [this] { Refresh(); });
+    App().SignInChanged.Add(*this, [this](bool) { Refresh(); });
+    Refresh();
+}
+
+void TopRightControl::Refresh() {
+    const bool unread = SomethingUnread();
+    MailIconObject->SetActive(unread);
+    HeadImage->SetActive(!unread);
+    ClanWarHighlight->SetActive(MessageExtrasVM::Get().EligibleForClanWarTimeslot.has_value());
+    RefreshChatNumber();
+    const VantorAdmin& admin = VantorAdmin::Get();
+    const auto text = AdminText(admin.Tier1, admin.Tier2);
+    AdminContainer->SetActive(text.has_value());
+    AdminLabel->SetText(text.value_or(""));
+}
+
+void TopRightControl::RefreshChatNumber() {
+    const auto& windows = ChatRoomNumber::Windows();
+    const IChatRoomWindow* window = windows.empty() ? nullptr : windows.front();
+    const int clan = window && window->IsOpen() && window->ClanTabActive() ? 0 : ChatRoomNumber::ClanChatNumber();
+    ChatHighlightNumberContainer->SetActive(clan > 0);
+    ChatHighlightNumberLabel->SetText(fmt::format("{}", clan));
+    if (window) {
+        ChatRoomNumber::Windows().front()->SetClanChatNumber(clan);
+    }
+    const int global = window && window->IsOpen() && window->GlobalTabActive() ? 0 : ChatRoomNumber::GlobalChatNumber();
+    GlobalNumberLabel->SetText(global >= ChatRoomNumber::kUncounted ? "99+" : fmt::format("{}", global));
+    // Only a signed-in player can chat.
+    ChatContainer->SetActive(SignIn::IsSignedIn());
+    GlobalNumberContainer->SetActive(global > 0);
+}
+
+void TopRightControl::BtnClicked() {
+    if (Handle<Popup>& open = State().DropOut) {
+        open->Close();
+        open = {};
+        return;
+    }
+    ShowMenu();
+}
+
+void TopRightControl::ShowMenu() {
+    const Player* player = SignIn::CurrentPlayerOpt();
+    const bool full = SignIn::IsSignedInFull();
+    SceneStack& stack = _stack;
+    const auto item = [](std::string text, std::string icon, std::function<void()> action) {
+        return MenuItem(std::move(text), std::move(action)).WithIcon(std::move(icon));
+    };
+    const Node header =
+        player
+            ? Column(Row(Line(RichTextUtility::Literal(player->Name.value_or("Unnamed"))).Grow(),
+                         Badge(fmt::format("Level {}", player->Level))),
+                     Row(Glyph("toll", 16).Tint(kCoinsColor),
+                         Caption(SharedUtility::ToCommaString(player->CachedAvailableCoins))
+                             .Tint(kCoinsColor)
+                             .Named("CoinsLabel")),
+                     Caption("Sign in to safeguard your account.  This also allows you to access your games and "
+                             "purchases from other devices.")
+                         .Hidden(full))
+                  .Padding(Theme::kGap)
+                  .Gap(Theme::kGapTiny)
+            : Column(
+                  Caption(App().Profile.IsKelv
+                              ? "Create a free account to keep track of your progress and allow you to access it from "
+                                "other devices"
+                              : "Create a free account to keep track of your progress, unlock multi-player, and play "
+                                "community levels!"))
+                  .Padding(Theme::kGap)
+                  .MaxWidth(280);
+
+    const Node menu = Column(header);
+    const auto add = [&](Node node) { node.AddTo(menu.Get()); };
+    const VantorAdmin& admin = VantorAdmin::Get();
+    if (admin.Tier1) {
+        const bool tier2 = admin.Tier2.has_value();
+        add(item(tier2 ? "Reports" : fmt::format("{} reports need attention!", *admin.Tier1), "flag", [tier2] {
+            engine::Browser::Open(SiteAddress(tier2 ? "/Admin/Reports2" : "/Admin/Reports1"));
+            VantorAdmin::Get().Clear();
+        }));
+    }
+    if (!player || SignIn::IsSignedInSilent()) {
+        add(item("Sign in", "login", [&stack] { Open::SignInScreen(stack, {}); }));
+    }
+    if (player) {
+        add(item("Profile", "person", [&stack, id = player->ID] { Open::FullProfile(stack, id); }));
+        add(item("Achievements", "military_tech", [&stack] { Open::Achievements(stack); }));
+        add(item(MessageExtrasVM::Get().UnreadMailFlag ? "Mail (unread)" : "Mail", "mail",
+                 [&stack] { Open::PrivateMail(stack); }));
+        add(item(MessageExtrasVM::Get().UnackedInAppNotifications ? "Notifications (new)" : "Notifications",
+                 "notifications", [&stack] { Open::InAppNotifications(stack); }));
+        if (player->ClanID) {
+            add(item("My clan", "shield", [&stack, clan = *player->ClanID] { Open::Clan(stack, clan); }));
+        }
+        add(item(MessageExtrasVM::Get().EligibleForClanWarTimeslot ? "Clan wars (slot open)" : "Clan wars", "swords",
+                 [&stack] { Open::ClanWars(stack); }));
+    }
+    add(item("Join a clan", "group_add", [&stack] { Open::OpenClans(stack); }));
+    add(item("Settings", "settings", [&stack] { Open::Settings(stack); }));
+    add(item("Help", "help", [&stack] { Open::Help(stack); }));
+    if (player && player->MapDevelopmentEnabled) {
+        add(item("Map development", "map", [&stack] { Open::MapDesigner(stack); }));
+    }
+    if (player && SignIn::HasFlag(PlayerFlags::ModDevelopmentEnabled)) {
+        add(item("Mod development", "code", [&stack] { Open::ModDevelopment(stack); }));
+    }
+    if (full) {
+        add(item("Sign out", "logout", [&stack] { SignInUtility::SignOut(stack); }));
+    }
+    if (Sockets::WantsToBeConnected()) {
+        const bool connected = Sockets::IsConnected();
+        add(Row(Glyph("circle", 12).Tint(connected ? Theme::kSuccess : Theme::kDanger),
+                Caption(connected ? "Connected" : "Disconnected"))
+                .Padding(Insets::Symmetric(Theme::kGap, Theme::kGapSmall)));
+    }
+    State().DropOut = engine::ShowMenu(TopRightBtn->Owner(), {menu});
+}
+
+}  // namespace quorvel

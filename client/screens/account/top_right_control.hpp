@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+
+#include "client/screens/community/chat/chat_room_numbers.hpp"
+#include "engine/ui/view.hpp"
+#include "shared/viewmodels/facades/scene_stack_vm.hpp"
+
+namespace quorvel {
+
+class SceneStack;
+
+/// Switches between the mail pictures every half second while there is something unread.
+class MailIcon final : public engine::Component {
+public:
+    void SetFlashing(bool flashing);
+    bool IsFlashing() const { return _isFlashing; }
+
+private:
+    void Update() override;
+
+    bool _isFlashing = false;
+    bool _redraw = true;
+};
+
+/// The account's corner of nearly every screen: the player's head, or blinking mail while something is unread, the
+/// unread chat counts, clan-war and report badges, and the account's menu.
+class TopRightControl final : public engine::View {
+public:
+    explicit TopRightControl(SceneStack& stack) : _stack(stack) {}
+
+    engine::ButtonRef TopRightBtn, ChatRoomBtn;
+    engine::ObjectRef HeadImage, MailIconObject, ChatHighlightNumberContainer, ClanWarHighlight;
+    engine::ObjectRef ChatContainer, GlobalNumberContainer, AdminContainer;
+    engine::LabelRef ChatHighlightNumberLabel, GlobalNumberLabel, AdminLabel;
+
+    void Refresh();
+    void RefreshChatNumber();
+    /// Opens the account's menu, or closes it if it is open.
+    void BtnClicked();
+
+    /// The admin label's text: the second tier's count if there is one, else the first tier's; nothing for none or 0.
+    static std::optional<std::string> AdminText(std::optional<int> tier1, std::optional<int> tier2);
+
+private:
+    void Build() override;
+    void ShowMenu();
+
+    SceneStack& _stack;
+};
+
+/// Raised whenever mail or notifications become read or unread, for every account control and mail icon.
+engine::Event<>& BlinkingStateEvent();
+
+}  // namespace quorvel

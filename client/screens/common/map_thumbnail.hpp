@@ -1,0 +1,15 @@
+#pragma once
+
+#include "shared/foundation/core/ids.hpp"
+
+namespace quorvel {
+
+namespace engine {
+class Image;
+}
+
+/// Shows a map's small fogged picture: the one that ships with the game, or else the server's. The image keeps its
+/// placeholder when neither can be had, and nothing happens once it is gone.
+void ShowFogMapImage(engine::Image& image, MapIDType mapID, int visionRevision);
+
+}  // namespace quorvel

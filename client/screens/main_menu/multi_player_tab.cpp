@@ -1,0 +1,399 @@
+#include "client/screens/main_menu/multi_player_tab.hpp"
+
+#include <fmt/format.h>
+
+#include "client/platform/account/sign_in_persistence.hpp"
+#include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/logging/logging.hpp"
+#include "client/platform/openers/openers.hpp"
+#include "client/screens/common/map_thumbnail.hpp"
+#include "client/screens/main_menu/main_menu_openers.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/text.hpp"
+#include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/time/time_text.hpp"
+#include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/games/list_captions.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/viewmodels/facades/feedback.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/toasts/toast_vm.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+constexpr auto kArea = "MultiPlayerTab";
+
+/// The filters the prompt offers, in its order.
+constexpr MyGamesFilterType kPromptFilters[] = {MyGamesFilterType::Default, MyGamesFilterType::YourTurn,
+                                                MyGamesFilterType::YourTurnOrPendingChat,
+                                                MyGamesFilterType::ActiveNotEliminated};
+
+/// The filter button, once shown, stays for the run.
+struct FilterShown {
+    bool EverShown = false;
+};
+
+bool Nameless() {
+    return SignIn::SignedOutOrSignedInNameless();
+}
+
+MyGamesFilters SentFilters() {
+    MyGamesFilters filters;
+    if (const Player* player = SignIn::CurrentPlayerOpt()) {
+        filters.Filter = player->DefaultFilters.Filter;
+    }
+    filters.Sort = MyGamesSort::Actionable;
+    filters.NumberPerPage = 2147483647;
+    return filters;
+}
+
+const GameInfoPlayer* Me(const GameInfo& game) {
+    const auto me = SignIn::PlayerIDOrNull();
+    for (const GameInfoPlayer& player : game.Players) {
+        if (me && player.PlayerID == *me) {
+            return &player;
+        }
+    }
+    return nullptr;
+}
+
+std::string InfoLine(const GameInfo& game) {
+    switch (game.State) {
+        case GameState::WaitingForPlayers:
+            return fmt::format("Waiting for players · {} open seat{}", game.OpenSeats.size(),
+                               game.OpenSeats.size() == 1 ? "" : "s");
+        case GameState::DistributingTerritories: return "Picking territories";
+        case GameState::Finished: return "Finished";
+        case GameState::Playing: break;
+    }
+    return fmt::format("Turn {}", game.NumberOfTurns + 1);
+}
+
+std::string TurnNotification(const GameInfo& game) {
+    const GameInfoPlayer* me = Me(game);
+    if (!me || me->State != GamePlayerState::Playing) {
+        return {};
+    }
+    if (game.State == GameState::WaitingForPlayers) {
+        return me->State == GamePlayerState::Invited ? "You are invited" : "";
+    }
+    return game.State != GameState::Finished && !me->HasCommittedOrders ? "Your turn" : "";
+}
+
+Node PlayerBox(const GameInfoPlayer& player) {
+    const Color fill = player.Color ? Utility::ColorFromGameColor(*player.Color) : Theme::kMutedText;
+    const bool out = player.State != GamePlayerState::Playing && player.State != GamePlayerState::Invited &&
+                     player.State != GamePlayerState::Won;
+    Node inner = Column().Size(17).Background(fill).Radius(Theme::kRadiusSmall).Align(Alignment::MiddleCenter);
+    if (out) {
+        Append(inner, {Glyph("close", 15).Tint(kBlack)});
+    } else if (player.IsAI) {
+        Append(inner, {Line("A").FontSize(13).Bold().Tint(Theme::TextOn(fill)).Centered()});
+    }
+    return Column(inner).Size(19).Background(Color::FromRgb(0x7a7a7a)).Radius(Theme::kRadiusSmall).Padding(1);
+}
+
+}  // namespace
+
+// A game row.
+
+MyGamesGame::MyGamesGame(SceneStack& stack, GameInfo game, MyGamesGameVMMode mode, bool myGamesPage)
+    : _stack(stack), _game(std::move(game)), _mode(mode), _myGamesPage(myGamesPage) {}
+
+std::string MyGamesGame::CoinsText(int entryFee, int prize) {
+    if (entryFee < 1 && prize < 1) {
+        return {};
+    }
+    const std::string fee =
+        entryFee == 0 ? "Free!" : SharedUtility::ToCommaString(entryFee) + (entryFee == 1 ? " coin." : " coins.");
+    return fmt::format("Entry fee: {}  Prize: {} coins.", fee, SharedUtility::ToCommaString(prize));
+}
+
+void MyGamesGame::Build() {
+    const std::string notice = TurnNotification(_game);
+    std::vector<std::string> notices;
+    if (!notice.empty()) {
+        notices.push_back(notice + ".");
+    }
+    if (_game.PublicChatWaiting) {
+        notices.push_back("Unread public chat messages.");
+    }
+    if (_game.TeamChatWaiting) {
+        notices.push_back("Unread team chat messages.");
+    }
+    if (_game.PrivateMessagesWaiting) {
+        notices.push_back("Unread private messages.");
+    }
+    TimeSpan boot = _game.DirectBoot;
+    if (_mode == MyGamesGameVMMode::MultiPlayerGame) {
+        boot = boot + _game.TimeBanked;
+    }
+    const std::string bootText = _game.DirectBoot == TimeSpan::Zero ? "" : SharedUtility::BootTimeFriendlyString(boot);
+
+    Content(
+        ListRow(Picture(MapThumbnail).Size(96, 60).Radius(Theme::kRadius),
+                Column(Line({GameNameLabel, RichTextUtility::Literal(Utility::Censor(_game.Name))}),
+                       Caption({InfoLabel, InfoLine(_game)}),
+                       Caption({YourTurnLabel, RichTextUtility::Literal(fmt::format("{}", fmt::join(notices, " ")))})
+                           .Tint(Theme::kDanger)
+                           .Hidden(notices.empty()),
+                       Wrap().Gap(3).As(BoxesContainer),
+                       Caption({CoinsLabel, CoinsText(_game.CoinEntryFee, _game.CoinPrize)})
+                           .Tint(Theme::kWarning)
+                           .Hidden(CoinsText(_game.CoinEntryFee, _game.CoinPrize).empty()))
+                    .Gap(Theme::kGapTiny)
+                    .Grow(),
+                Caption({BootTimeLabel, bootText}).Tint(_game.RealTimeGame ? Theme::kDanger : Theme::kSuccess))
+            .OnClick([this] { Open::MultiPlayerGame(_stack, _game.GameID, "MyGamesGame Click", false); }));
+    PopulateBoxes();
+    ShowFogMapImage(*MapThumbnail, _game.MapID, _game.MapRev);
+}
+
+void MyGamesGame::PopulateBoxes() {
+    std::optional<TeamIDType> team;
+    for (const GameInfoPlayer& player : _game.Players) {
+        if (team && player.Team != *team) {
+            Space(8).AddTo(*BoxesContainer);
+        }
+        team = player.Team;
+        PlayerBox(player).AddTo(*BoxesContainer);
+    }
+    for (std::size_t seat = 0; seat < _game.OpenSeats.size(); ++seat) {
+        Column(Line("O").FontSize(13).Centered()).Size(19).Background(Color::FromRgb(0x7a7a7a)).AddTo(*BoxesContainer);
+    }
+}
+
+// The tab.
+
+void MultiPlayerTab::Build() {
+    Content(Scroll(
+        Column(Wrap(PrimaryButton(CreateMPGameBtn, "Create game").WithIcon("add"),
+                    SecondaryButton(OpenGamesBtn, "Open games").WithIcon("travel_explore"),
+                    SecondaryButton(PastGamesBtn, "Past games").WithIcon("history"),
+                    Row(SecondaryButton(QuickmatchBtn, "Quick-match").WithIcon("bolt"),
+                        Badge("Play now!", Tone::Warning).As(QuickmatchBtnHighlight))
+                        .Gap(Theme::kGapSmall),
+                    Row(SecondaryButton(TournamentsBtn, "Tournaments").WithIcon("emoji_events"),
+                        Badge({TournamentsHighlightNumber, "0"}, Tone::Danger).As(TournamentsHighlight))
+                        .Gap(Theme::kGapSmall)),
+               Row(Heading("My games").Grow(), SecondaryButton(FilterBtn, "Filter").Small().WithIcon("filter_list"),
+                   IconButton(RefreshBtn, "refresh")),
+               List().As(MyGamesGames), Row().As(PagingContainer),
+               Section("Suggested game", List().As(OpenGameContainer)).As(OpenGameRow))
+            .Gap(Theme::kGapLarge)
+            .Padding(Theme::kGapLarge)));
+}
+
+void MultiPlayerTab::Init(std::function<void()> cont) {
+    QuickmatchBtnHighlight->SetActive(false);
+    TournamentsHighlight->SetActive(false);
+    OpenGameRow->SetActive(false);
+    App().SignInChanged.Add(*this, [this](bool) {
+        Logging::Log(kArea, "SignInChanged");
+        RefreshMyGames(false, {}, false);
+    });
+    WireButtons();
+    FilterBtn->Owner().SetActive(false);
+    RefreshPastGamesButton();
+    RefreshMyGames(false, std::move(cont), false);
+}
+
+void MultiPlayerTab::NeedsName(const std::string& forAnalytics, std::function<void()> then) {
+    if (Nameless()) {
+        SignInUtility::PromptForName(_stack, forAnalytics, Bind(std::move(then)));
+    } else {
+        then();
+    }
+}
+
+void MultiPlayerTab::WireButtons() {
+    CreateMPGameBtn->Clicked.Add(*this, [this] {
+        NeedsName("MultiPlayer.CreateGame", [this] { Open::CreateGame(_stack, false, std::nullopt); });
+    });
+    OpenGamesBtn->Clicked.Add(*this,
+                              [this] { NeedsName("MultiPlayer.OpenGames", [this] { Open::OpenGames(_stack); }); });
+    PastGamesBtn->Clicked.Add(*this, [this] {
+        if (Nameless()) {
+            AlertVM::DoPopup(_stack, "You've played no games.  Once you do, you can select Past Games to see them");
+        } else {
+            Open::PastGames(_stack);
+        }
+    });
+    QuickmatchBtn->Clicked.Add(*this,
+                               [this] { NeedsName("MultiPlayer.Quickmatch", [this] { Open::Quickmatch(_stack); }); });
+    TournamentsBtn->Clicked.Add(*this, [this] { Open::Tournaments(_stack); });
+    FilterBtn->Clicked.Add(*this, [this] { FilterClicked(); });
+    RefreshBtn->Clicked.Add(*this, [this] { RefreshClicked(); });
+    PmqExtenz::OnKey(*this, _stack, KeyCode::R, [this] {
+        if (SignIn::IsSignedIn() && RefreshBtn->IsInteractable() && Owner().IsActiveInHierarchy()) {
+            RefreshClicked();
+        }
+    });
+}
+
+void MultiPlayerTab::RefreshClicked() {
+    RefreshBtn->SetInteractable(false);
+    RefreshMyGames(false, {}, false);
+    TimerVM::Delay("MultiPlayerTab-DontPauseTests", 1500, Bind([this] { RefreshBtn->SetInteractable(true); }));
+}
+
+void MultiPlayerTab::RefreshPastGamesButton() {
+    PastGamesBtn->Owner().SetActive(SignIn::HasFlag(PlayerFlags::FinishedAMultiPlayerGame));
+}
+
+void MultiPlayerTab::Refresh(bool isActive, bool isReturningFromRightScene) {
+    const auto id = SignIn::PlayerIDOrNull();
+    Logging::Log(kArea, "Refresh isActive={} IsSignedIn={} ID={}", isActive, SignIn::IsSignedIn(),
+                 id ? fmt::format("{}", *id) : "null");
+    if (!SignIn::IsSignedIn()) {
+        return;
+    }
+    if (isActive) {
+        RefreshMyGames(isReturningFromRightScene, {}, false);
+    } else {
+        _dirty = true;
+    }
+}
+
+void MultiPlayerTab::TabActivated() {
+    AnalyticsVM::Track("MultiPlayerTab.Activated");
+    if (SignIn::IsSignedIn()) {
+        Logging::Log(kArea, "Msg_TabActivated");
+        if (_dirty) {
+            RefreshMyGames(false, {}, false);
+        }
+    }
+}
+
+void MultiPlayerTab::RefreshMyGames(bool isReturningFromRightScene, std::function<void()> contOpt, bool saveFilter) {
+    if (Nameless()) {
+        EndRefresh(std::nullopt, nullptr, isReturningFromRightScene, contOpt);
+        return;
+    }
+    const MyGamesFilters filters = SentFilters();
+    Message::GetMyGamesAsync(SignIn::AuthOpt(), filters, saveFilter, 0, true, true,
+                             WaitDialogVM::During(_stack, "Getting your games...", "RefreshMyGames",
+                                                  Bind([=, this](Reply<std::optional<MyGamesReturn>> reply) {
+                                                      if (!reply.Error && saveFilter) {
+                                                          if (Player* player = SignIn::CurrentPlayerOpt()) {
+                                                              player->DefaultFilters = filters;
+                                                          }
+                                                          SignInPersistence::UpdateIfSaved();
+                                                      }
+                                                      EndRefresh(reply.Error, reply.Value ? &*reply.Value : nullptr,
+                                                                 isReturningFromRightScene, contOpt);
+                                                  })));
+}
+
+void MultiPlayerTab::EndRefresh(const std::optional<ServerException>& error, const MyGamesReturn* games,
+                                bool isReturningFromRightScene, const std::function<void()>& contOpt) {
+    RefreshPastGamesButton();
+    MyGamesGames->DestroyChildren();
+    const auto cont = [&] {
+        if (contOpt) {
+            contOpt();
+        }
+    };
+    if (error && error->ErrorType != ErrorTypes::CouldNotConnect) {
+        cont();
+        throw *error;
+    }
+    if (error) {
+        PagingContainer->DestroyChildren();
+        EmptyState("cloud_off", "No connection",
+                   "Could not connect to the Quorvel server.  Please check your internet connection and try again.")
+            .Named("NoConnection")
+            .AddTo(*MyGamesGames);
+        cont();
+        return;
+    }
+    if (games) {
+        ToastVM::NewToasts(games->Toasts);
+    }
+    _games = games ? games->Games : std::vector<GameInfo>();
+
+    auto& filterShown = RunState<FilterShown>();
+    const Player* player = SignIn::CurrentPlayerOpt();
+    const bool showFilter = player && (filterShown.EverShown || _games.size() > 4 ||
+                                       player->DefaultFilters.Filter != MyGamesFilterType::Default);
+    FilterBtn->Owner().SetActive(showFilter);
+    if (showFilter) {
+        filterShown.EverShown = true;
+        FilterBtn->SetText("Filter: " + SharedUtility::Ellipse(
+                                            ZkUtility::ToFriendlyStringFilterType(player->DefaultFilters.Filter), 30));
+    }
+
+    ShowPage(isReturningFromRightScene ? _offset : 0);
+    InAnyGames = !_games.empty();
+    if (!InAnyGames) {
+        EmptyState("sports_esports", "You are not in any games.",
+                   "Create a game, join an open one, or start a quick-match to play against people.")
+            .Named("NoGames")
+            .AddTo(*MyGamesGames);
+    }
+    QuickmatchBtnHighlight->SetActive(!InAnyGames && !(player && player->Level >= 20));
+    _dirty = false;
+    Logging::Log(kArea, "Done displaying {} games", _games.size());
+
+    const bool tournaments = player && SignIn::HasFlag(PlayerFlags::CanJoinTournaments);
+    TournamentsBtn->Owner().Parent()->SetActive(tournaments);
+    const int invites = games ? games->TournamentInvitesWaiting : 0;
+    TournamentsHighlight->SetActive(tournaments && invites > 0);
+    TournamentsHighlightNumber->SetText(fmt::format("{}", invites));
+
+    OpenGameRow->SetActive(games && games->OpenGameOpt);
+    OpenGameContainer->DestroyChildren();
+    if (games && games->OpenGameOpt) {
+        Node(CreateView<MyGamesGame>(nullptr, _stack, *games->OpenGameOpt, MyGamesGameVMMode::OpenGame, false))
+            .AddTo(*OpenGameContainer);
+    }
+    cont();
+}
+
+void MultiPlayerTab::ShowPage(int offset) {
+    const int count = static_cast<int>(_games.size());
+    _offset = offset >= count ? 0 : offset;
+    MyGamesGames->DestroyChildren();
+    PagingContainer->DestroyChildren();
+    for (int i = _offset; i < std::min(count, _offset + kGamesPerPage); ++i) {
+        Node(CreateView<MyGamesGame>(nullptr, _stack, _games[i], MyGamesGameVMMode::MultiPlayerGame, true))
+            .AddTo(*MyGamesGames);
+    }
+    PagingContainer->SetActive(count > kGamesPerPage);
+    if (count <= kGamesPerPage) {
+        return;
+    }
+    const int last = std::min(count, _offset + kGamesPerPage);
+    ButtonRef previous, next;
+    Append(*PagingContainer, {SecondaryButton(previous, "Previous").Small().Disabled(_offset == 0), Spacer(),
+                              Caption(fmt::format("Games {} to {} of {}", _offset + 1, last, count)), Spacer(),
+                              SecondaryButton(next, "Next").Small().Disabled(last >= count)});
+    previous->Clicked.Add(*this, [this] { ShowPage(std::max(0, _offset - kGamesPerPage)); });
+    next->Clicked.Add(*this, [this] { ShowPage(_offset + kGamesPerPage); });
+}
+
+void MultiPlayerTab::FilterClicked() {
+    std::vector<std::string> buttons;
+    for (const MyGamesFilterType filter : kPromptFilters) {
+        buttons.push_back(ZkUtility::ToFriendlyStringFilterType(filter));
+    }
+    buttons.emplace_back("Cancel");
+    AlertVM::DoPrompt(_stack, "Choose Filter", buttons, Bind([this](int chosen) {
+                          if (chosen < 0 || chosen >= static_cast<int>(std::size(kPromptFilters))) {
+                              return;
+                          }
+                          if (Player* player = SignIn::CurrentPlayerOpt()) {
+                              player->DefaultFilters.Filter = kPromptFilters[chosen];
+                          }
+                          RefreshMyGames(false, {}, true);
+                      }));
+}
+
+}  // namespace quorvel

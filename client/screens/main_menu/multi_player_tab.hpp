@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "client/screens/main_menu/sliding_tabs.hpp"
+#include "engine/ui/view.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/protocol/games/game_info.hpp"
+
+namespace quorvel {
+
+class SceneStack;
+struct MyGamesReturn;
+
+enum class MyGamesGameVMMode { MultiPlayerGame = 0, OpenGame = 1, SPESavedGame = 2, RecentGame = 3 };
+
+/// One game in a list of games: its map, name, state, players and clock. A click opens it.
+class MyGamesGame final : public engine::View {
+public:
+    MyGamesGame(SceneStack& stack, GameInfo game, MyGamesGameVMMode mode, bool myGamesPage);
+
+    engine::ImageRef MapThumbnail;
+    engine::LabelRef GameNameLabel, InfoLabel, YourTurnLabel, BootTimeLabel, CoinsLabel;
+    engine::ObjectRef BoxesContainer;
+
+    /// "Entry fee: Free!  Prize: 500 coins.", or nothing for a game without coins.
+    static std::string CoinsText(int entryFee, int prize);
+
+private:
+    void Build() override;
+    void PopulateBoxes();
+
+    SceneStack& _stack;
+    GameInfo _game;
+    MyGamesGameVMMode _mode;
+    bool _myGamesPage;
+};
+
+/// The middle page of the main menu: the player's multi-player games as the server orders them, the open game and
+/// tournament it suggests, and the ways to create, find and filter games.
+class MultiPlayerTab final : public engine::View, public ITabActivated {
+public:
+    static constexpr int kGamesPerPage = 15;
+
+    explicit MultiPlayerTab(SceneStack& stack) : _stack(stack) {}
+
+    engine::ButtonRef OpenGamesBtn, PastGamesBtn, CreateMPGameBtn, RefreshBtn, FilterBtn, QuickmatchBtn, TournamentsBtn;
+    engine::ObjectRef MyGamesGames, PagingContainer, QuickmatchBtnHighlight, TournamentsHighlight;
+    engine::LabelRef TournamentsHighlightNumber;
+    engine::ObjectRef OpenGameRow, OpenGameContainer;
+
+    /// Loads the list; `cont` runs once the first load has been shown.
+    void Init(std::function<void()> cont);
+    void Refresh(bool isActive, bool isReturningFromRightScene);
+    void TabActivated() override;
+    void RefreshMyGames(bool isReturningFromRightScene, std::function<void()> contOpt, bool saveFilter);
+
+    bool InAnyGames = false;
+
+private:
+    void Build() override;
+    void WireButtons();
+    void EndRefresh(const std::optional<ServerException>& error, const MyGamesReturn* games,
+                    bool isReturningFromRightScene, const std::function<void()>& contOpt);
+    void ShowPage(int offset);
+    void RefreshPastGamesButton();
+    void FilterClicked();
+    void RefreshClicked();
+    /// Asks a player without a name for one first; then does it.
+    void NeedsName(const std::string& forAnalytics, std::function<void()> then);
+
+    SceneStack& _stack;
+    std::vector<GameInfo> _games;
+    int _offset = 0;
+    bool _dirty = false;
+};
+
+}  // namespace quorvel
