@@ -1,0 +1,194 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/platform/openers/openers.hpp"
+#include "client/platform/services/audio.hpp"
+#include "client/screens/levels/single_player_tab.hpp"
+#include "client/screens/main_menu/community_tab.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/screens/main_menu/multi_player_tab.hpp"
+#include "client/screens/main_menu/sliding_tabs.hpp"
+#include "client/screens/settings/settings_scene.hpp"
+#include "client/screens/settings/startup_screen_setting.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/server/local/server_game_sp.hpp"
+#include "shared/singleplayer/levels/level_progression.hpp"
+#include "shared/singleplayer/levels/non_built_in_level_data.hpp"
+#include "shared/viewmodels/singleplayer/level_results.hpp"
+#include "shared/viewmodels/singleplayer/local_results_vm.hpp"
+#include "shared/viewmodels/storage/stored_options.hpp"
+#include "tests/support/app/test_app.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+using testing::HasSubstr;
+
+struct TheMainMenu : testing::Test, test::TestApp {
+    MainMenuScene& Menu() { return *Showing<MainMenuScene>(); }
+    SinglePlayerTab& Path() { return *Menu().SinglePlayerContents; }
+
+    LevelOnPath& Station(TemplateIDType level) {
+        for (const auto& station : Path().Stations()) {
+            if (station->LevelID() == level) {
+                return *station;
+            }
+        }
+        throw std::runtime_error("No such station");
+    }
+
+    /// Wins or skips levels as the device would keep them, and shows the path again.
+    void Record(std::initializer_list<std::pair<TemplateIDType, int>> wins, std::vector<TemplateIDType> skipped = {}) {
+        SPEManager::PathSPEData(Stack(), [&](SPEData& data) {
+            for (const auto& [level, turns] : wins) {
+                data.GetOrCreateLevelResults(level).Record(RecordSPEType::Win, turns);
+            }
+            for (const TemplateIDType level : skipped) {
+                data.GetOrCreateLevelResults(level).Skipped = true;
+            }
+            LocalResultsVM::Save(data);
+        });
+        Path().Refresh();
+        Settle();
+    }
+
+    static Color FrameOf(LevelOnPath& station) { return station.Frame->GetColor(); }
+};
+
+TEST_F(TheMainMenu, OpensOnTheLevelPathForANewPlayerAndStartsTheFirstLevelThroughItsOpener) {
+    EXPECT_EQ(SceneName(), "Main Menu");
+    EXPECT_TRUE(Menu().SinglePlayerBtn->IsSelected());
+    EXPECT_TRUE(Ui.HasTextContaining("0 levels won, 0 gold stars"));
+    // Every built-in station is on the path at once; the community's levels come once the player scrolls down.
+    EXPECT_EQ(Path().Stations().size(), 36u);
+    EXPECT_FALSE(Path().AddedNonBuiltIn());
+    EXPECT_TRUE(Station(BuiltInTemplate::Tutorial).IsUnlocked());
+    EXPECT_TRUE(Station(BuiltInTemplate::First).IsUnlocked());
+    EXPECT_FALSE(Station(BuiltInTemplate::Fog).IsUnlocked());
+    EXPECT_TRUE(Station(BuiltInTemplate::Fog).LockedImage->IsActiveSelf());
+
+    std::optional<TemplateIDType> opened;
+    Open::SinglePlayerGame.Fill(
+        [&](StackRef, std::shared_ptr<ServerGameSP> game) { opened = game->Settings().TemplateIDUsed; });
+    Click(Station(BuiltInTemplate::First));
+    Ui.WaitUntil([&] { return opened.has_value(); });
+    EXPECT_EQ(opened, BuiltInTemplate::First);
+}
+
+TEST_F(TheMainMenu, TellsThePlayerWhenThePlayingScreenIsMissing) {
+    Click(Station(BuiltInTemplate::Tutorial));
+    Ui.WaitUntil([&] { return AlertText().has_value(); });
+    EXPECT_THAT(*AlertText(), HasSubstr("is not available yet"));
+}
+
+TEST_F(TheMainMenu, ClicksOnALockedStationDoNothing) {
+    Click(Station(BuiltInTemplate::Boss1));
+    Advance(500);
+    EXPECT_EQ(AlertText(), std::nullopt);
+    EXPECT_EQ(WaitText(), std::nullopt);
+}
+
+TEST_F(TheMainMenu, ColoursEachStationByHowThePlayerStandsWithIt) {
+    using namespace BuiltInTemplate;
+    Record({{Tutorial, 3}, {First, 2}, {Fog, 90}}, {Rnf, Fog, Boss2});
+    EXPECT_EQ(FrameOf(Station(Fog)), Color::FromRgb(0xffeb04));    // won and skipped: won
+    EXPECT_EQ(FrameOf(Station(Rnf)), Color::FromRgb(0xff0000));    // skipped
+    EXPECT_EQ(FrameOf(Station(Wst)), Color::FromRgb(0x00ff00));    // the next one is open
+    EXPECT_EQ(FrameOf(Station(Ebc)), Color::FromRgb(0x656565));    // locked
+    EXPECT_EQ(FrameOf(Station(Boss2)), Color::FromRgb(0xff0000));  // skipped but locked stays red
+
+    // The tutorial never has a star; a fast win has the gold one.
+    EXPECT_FALSE(Station(Tutorial).StarContainer->IsActiveSelf());
+    EXPECT_TRUE(Station(First).FilledStarImage->IsActiveSelf());
+    EXPECT_TRUE(Station(Fog).UnfilledStarImage->IsActiveSelf());
+    EXPECT_FALSE(Station(Wst).StarContainer->IsActiveSelf());
+}
+
+TEST_F(TheMainMenu, AddsTheCommunityLevelsOnceThePlayerScrollsDown) {
+    Ui.Wheel(Path().ScrollView, -8);
+    ASSERT_TRUE(Path().AddedNonBuiltIn());
+    const auto count = Path().Stations().size();
+    EXPECT_EQ(count, 36 + NonBuiltInLevelData::All().size());
+    EXPECT_TRUE(Path().Stations().back()->RequiresInternetIcon->IsActiveSelf());
+    EXPECT_FALSE(Path().Stations().front()->RequiresInternetIcon->IsActiveSelf());
+
+    Ui.Wheel(Path().ScrollView, 20);
+    Ui.Wheel(Path().ScrollView, -8);
+    EXPECT_EQ(Path().Stations().size(), count);
+}
+
+TEST_F(TheMainMenu, SlidesBetweenItsTabsAndFinishesOneSlideBeforeTheNext) {
+    Click("Multi-player");
+    Advance(500);
+    EXPECT_TRUE(Menu().MainContainer->TabIsActive(Menu().MultiPlayerContents->Owner()));
+    EXPECT_FALSE(Menu().SinglePlayerContents->Owner().IsActiveSelf());
+    EXPECT_TRUE(Ui.Has("You are not in any games."));
+
+    // A second change completes the first slide at once.
+    Click("Community");
+    Click("Single-player");
+    EXPECT_FALSE(Menu().MultiPlayerContents->Owner().IsActiveSelf());
+    Advance(500);
+    EXPECT_TRUE(Menu().SinglePlayerBtn->IsSelected());
+    EXPECT_FALSE(Menu().CommunityBtn->IsSelected());
+    EXPECT_FALSE(Menu().CommunityContents->Owner().IsActiveSelf());
+    EXPECT_FALSE(Menu().MainContainer->IsAnimating());
+}
+
+TEST_F(TheMainMenu, KeepsTheSettingsThatWereChangedAcrossARestart) {
+    Open::Settings(Stack());
+    Settle();
+    auto* settings = Showing<SettingsScene>();
+    ASSERT_NE(settings, nullptr);
+    Click(settings->GroupDeploymentsToggle);
+    Click(settings->MusicToggle);
+    const bool music = Audio::IsEnabled(Audio::Channel::Music);
+    Click(settings->StartupScreenButton);
+    Click("Classic");
+    EXPECT_FALSE(ConfigurationVM::GroupDeployments.Get());
+
+    Restart();
+    EXPECT_EQ(SceneName(), "Main Menu");
+    EXPECT_FALSE(ConfigurationVM::GroupDeployments.Get());
+    EXPECT_EQ(Audio::IsEnabled(Audio::Channel::Music), music);
+    EXPECT_EQ(StartupScreenSetting::Setting(), StartupScreen::Quorc);
+    Open::Settings(Stack());
+    Settle();
+    EXPECT_FALSE(Showing<SettingsScene>()->GroupDeploymentsToggle->IsOn());
+    EXPECT_EQ(Showing<SettingsScene>()->StartupScreenButton->Text(), "Classic");
+}
+
+TEST_F(TheMainMenu, LabelsTheStartupButtonByWhatWillOpen) {
+    StartupScreenSetting::KelvPlayerExists() = [] { return true; };
+    Open::Settings(Stack());
+    Settle();
+    SettingsScene& settings = *Showing<SettingsScene>();
+    EXPECT_EQ(settings.StartupScreenButton->Text(), "Idle");
+    StartupScreenSetting::KelvPlayerExists() = [] { return false; };
+    settings.RefreshStartupScreenButton();
+    EXPECT_EQ(settings.StartupScreenButton->Text(), "Classic");
+
+    Click(settings.StartupScreenButton);
+    Click("Cancel");
+    EXPECT_EQ(StartupScreenSetting::Setting(), StartupScreen::Auto);
+    Click(settings.StartupScreenButton);
+    Click("Idle");
+    EXPECT_TRUE(StartupScreenSetting::StartKelv());
+    EXPECT_EQ(settings.StartupScreenButton->Text(), "Idle");
+}
+
+TEST(GoldStarInfo, SaysHowFastThePlayerWonAndHowFastEarnsTheStar) {
+    EXPECT_EQ(GoldStarInfo::Text(1, 1, true), "You won in 1 turn.\nYou have earned a gold star for winning in 1 turn");
+    EXPECT_EQ(GoldStarInfo::Text(12, 9, false), "You won in 12 turns.\nWin in 9 turns to earn a gold star!");
+}
+
+TEST(MyGamesGame, WritesTheCoinsOfAGame) {
+    EXPECT_EQ(MyGamesGame::CoinsText(0, 500), "Entry fee: Free!  Prize: 500 coins.");
+    EXPECT_EQ(MyGamesGame::CoinsText(1, 1200), "Entry fee: 1 coin.  Prize: 1,200 coins.");
+    EXPECT_EQ(MyGamesGame::CoinsText(0, 0), "");
+}
+
+}  // namespace
+}  // namespace quorvel
