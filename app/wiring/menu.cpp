@@ -4,6 +4,9 @@
 #include "client/screens/account/top_right_control.hpp"
 #include "client/screens/community/chat/chat_room_numbers.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/screens/mods/mod_cache.hpp"
+#include "client/screens/mods/mod_error_dialog.hpp"
+#include "client/screens/mods/mod_log_dialog.hpp"
 #include "client/screens/rating/rating_ask_dialog.hpp"
 #include "client/screens/settings/settings_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
@@ -26,6 +29,11 @@ void WireMenu() {
     app.ScreensInit.Add([] {
         ChatRoomIDStorage::Init();
         ChatRoomNumber::Init();
+        ModCache::CheckInit();
+    });
+    Open::ModDevelopmentLog.Fill([](StackRef stack) { ModLogDialog::Open(stack); });
+    Open::ServerModError.Fill([](StackRef stack, std::string details) {
+        ModErrorDialog::Show(stack, details, std::nullopt, std::nullopt, true);
     });
     app.EveryMinute.Add([](StackRef stack) { RatingAskDialog::CheckLaunch(stack, false); });
     SignInUtility::Installed().RatingAsk.Add([](bool ask) { RatingAskDialog::RatingAsk() = ask; });

@@ -1,10 +1,14 @@
 #include "client/platform/openers/openers.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/screens/mods/mod_error_dialog.hpp"
+#include "client/screens/mods/mod_log_dialog.hpp"
+#include "client/screens/mods/mod_reports_dialogs.hpp"
 #include "client/screens/rating/rating_ask_dialog.hpp"
 #include "client/screens/settings/settings_scene.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/server/local/local_host.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -56,6 +60,32 @@ const Sample kRating("rating/stars", [](Driver& ui) {
 const Sample kFeedback("rating/feedback", [](Driver& ui) { ui.Keep<TestApp>(ui).Show<GiveFeedbakDialog>(2); });
 
 const Sample kRateUs("rating/rate-us", [](Driver& ui) { ui.Keep<TestApp>(ui).Show<RateUsDialog>(5); });
+
+const Sample kModError("mods/error", [](Driver& ui) {
+    auto& game = ui.Keep<TestApp>(ui);
+    ModErrorDialog::Show(game.Stack(),
+                         "Sorry, the mod \"Zombie Apocalypse\" has failed.  Error: \n"
+                         "Server_AdvanceTurn_End.lua:42: attempt to index a nil value (field 'Armies')",
+                         std::nullopt, std::nullopt, true);
+    game.Settle();
+    game.Click("Show details");
+});
+
+const Sample kModLog("mods/log", [](Driver& ui) {
+    auto& game = ui.Keep<TestApp>(ui);
+    ModLogDialog::Open(game.Stack());
+    game.Settle();
+    for (const char* line : {"Turn 3 begins", "Spawned 4 zombies in Gobi", "Zombies attack Mongolia: 12 armies"}) {
+        LocalHost::Current().ModLogHandlerOpt(ModIDType(214), line);
+    }
+    game.Settle();
+});
+
+const Sample kModReport("mods/report", [](Driver& ui) {
+    auto& game = ui.Keep<TestApp>(ui);
+    ModReport report{.ID = 9, .ModID = ModIDType(214)};
+    game.Show<ViewReportDialog>(report, nullptr);
+});
 
 }  // namespace
 }  // namespace quorvel::gallery

@@ -31,6 +31,7 @@ struct SeenState {
 };
 
 struct NumberState {
+    bool Inited = false;
     std::optional<engine::Event<>> NumberChanged;
     HashSet<std::int64_t> AllClanChatIDs;
     HashSet<std::int64_t> AllGlobalChatIDs;
@@ -130,8 +131,9 @@ void ChatRoomIDStorage::SignInChanged() {
 void ChatRoomNumber::Init() {
     Logging::Log("ChatRoomNumber", "Initing");
     NumberState& state = Numbers();
-    Assert::Fatal(!state.NumberChanged, "Already inited");
-    state.NumberChanged.emplace();
+    Assert::Fatal(!state.Inited, "Already inited");
+    state.Inited = true;
+    NumberChangedEvent();
     MessageExtrasVM::Get().ClanChatRoomMessagesReceivedOpt = ClanChatRoomMessagesReceivedFromExtras;
     MessageExtrasVM::Get().GlobalChatRoomMessagesReceivedOpt = GlobalChatRoomMessagesReceivedFromExtras;
     Message::HandleChatRoomNewMessage.Listen(state.Listening, [](std::optional<ChatRoomMessage> message) {
@@ -142,6 +144,7 @@ void ChatRoomNumber::Init() {
 }
 
 void ChatRoomNumber::UnInit() {
+    Numbers().Inited = false;
     Numbers().NumberChanged.reset();
 }
 

@@ -1,0 +1,123 @@
+#include "client/screens/mods/mod_cache.hpp"
+
+#include <fmt/format.h>
+
+#include "client/platform/logging/logging.hpp"
+#include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/xml/xml_document.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/mods/mod_files.hpp"
+#include "shared/server/local/local_host.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
+
+namespace quorvel::ModCache {
+namespace {
+
+struct State {
+    bool Inited = false;
+    /// Deleted in this run: kept in memory, never stored again.
+    HashSet<ModIDType> Deleted;
+    Event<const std::shared_ptr<const Mod>&> Updated;
+};
+
+State& Cache() {
+    return RunState<State>();
+}
+
+std::string KeyOf(ModIDType id) {
+    return fmt::format("{}{}", kKeyPrefix, id);
+}
+
+}  // namespace
+
+std::string Serialize(const Mod& mod) {
+    XmlDocument document("Mod");
+    const XmlElement root = document.Root();
+    root.SetAttribute("Name", mod.Name);
+    root.SetAttribute("CreatedBy", fmt::format("{}", mod.CreatedBy));
+    root.SetAttribute("CodeFilesCompressed", SharedUtility::ByteArrayToHexString(mod.CodeFilesCompressed()));
+    root.SetAttribute("OtherFilesCompressed", SharedUtility::ByteArrayToHexString(mod.OtherFilesCompressed()));
+    if (mod.LocalDirectory) {
+        root.SetAttribute("LocalDirectory", *mod.LocalDirectory);
+    }
+    return document.ToString();
+}
+
+std::shared_ptr<const Mod> Deserialize(ModIDType id, std::string_view xml) {
+    const XmlDocument document = XmlDocument::Parse(xml);
+    const XmlElement root = document.Root();
+    const auto name = root.FindAttribute("Name");
+    const auto createdBy = root.FindAttribute("CreatedBy");
+    const auto code = root.FindAttribute("CodeFilesCompressed");
+    Assert::Fatal(name && createdBy && code, "The stored mod {} lacks its name, creator or code", id);
+    const auto creator = SharedUtility::TryParseInt(*createdBy);
+    Assert::Fatal(creator.has_value(), "The creator of the stored mod {} is not a number", id);
+
+    Mod mod = Mod::Create(id, PlayerIDType(*creator), *name, std::nullopt);
+    mod.SetCodeFiles(UnpackCodeFiles(SharedUtility::HexStringToByteArray(*code)));
+    const auto other = root.FindAttribute("OtherFilesCompressed");
+    mod.SetOtherFiles(other ? UnpackOtherFiles(SharedUtility::HexStringToByteArray(*other)) : ModOtherFiles());
+    if (const auto directory = root.FindAttribute("LocalDirectory")) {
+        mod.LocalDirectory = std::string(*directory);
+    }
+    return std::make_shared<const Mod>(std::move(mod));
+}
+
+void CheckInit() {
+    if (std::exchange(Cache().Inited, true)) {
+        return;
+    }
+    const auto bucket = LocalStorageVM::SharedBucket();
+    auto& table = LocalHost::Current().ModCache;
+    for (const std::string& key : bucket->EnumerateKeys()) {
+        if (!key.starts_with(kKeyPrefix)) {
+            continue;
+        }
+        // One damaged copy must not keep the others from loading.
+        try {
+            const auto id =
+                SharedUtility::TryParseInt(std::string_view(key).substr(std::string_view(kKeyPrefix).size()));
+            Assert::Fatal(id.has_value(), "{} names no mod", key);
+            const auto xml = bucket->Get<std::string>(key);
+            Assert::Fatal(xml.has_value(), "{} holds no text", key);
+            if (!table.contains(ModIDType(*id))) {
+                table.emplace(ModIDType(*id), Deserialize(ModIDType(*id), *xml));
+            }
+        } catch (const std::exception& error) {
+            Logging::LogWarning("ModCache", fmt::format("Failed to deserialize mods with {}", error.what()));
+        }
+    }
+}
+
+void Persist() {
+    const auto bucket = LocalStorageVM::SharedBucket();
+    for (const auto& [id, mod] : LocalHost::Current().ModCache) {
+        if (mod->IsDevelopmentMod() && !Cache().Deleted.contains(id)) {
+            bucket->SetValue(KeyOf(id), Serialize(*mod));
+        }
+    }
+}
+
+void ModDeleted(ModIDType id) {
+    Cache().Deleted.insert(id);
+    const auto bucket = LocalStorageVM::SharedBucket();
+    if (bucket->ValueExists(KeyOf(id))) {
+        bucket->DeleteValue(KeyOf(id));
+    }
+}
+
+void UpdatedMod(std::shared_ptr<const Mod> refreshedMod) {
+    LocalHost::Current().ModCache.insert_or_assign(refreshedMod->ID, refreshedMod);
+    Persist();
+    Cache().Updated.Raise(refreshedMod);
+}
+
+Event<const std::shared_ptr<const Mod>&>& ModUpdated() {
+    return Cache().Updated;
+}
+
+}  // namespace quorvel::ModCache

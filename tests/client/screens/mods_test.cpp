@@ -1,0 +1,181 @@
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/platform/logging/logging.hpp"
+#include "client/screens/community/chat/chat_room_numbers.hpp"
+#include "client/screens/mods/mod_cache.hpp"
+#include "client/screens/mods/mod_error_dialog.hpp"
+#include "client/screens/mods/mod_log_dialog.hpp"
+#include "client/screens/mods/mod_reports_dialogs.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/foundation/bytes/bytes.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/mods/mod_files.hpp"
+#include "shared/protocol/community/chat_room.hpp"
+#include "shared/protocol/requests/report_requests.hpp"
+#include "shared/server/local/local_host.hpp"
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
+#include "tests/support/client/test_client.hpp"
+
+namespace quorvel {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+std::shared_ptr<const Mod> MakeMod(int id, std::optional<std::string> githubLink = std::nullopt) {
+    Mod mod = Mod::Create(ModIDType(id), PlayerIDType(77), fmt::format("Mod {}", id), std::move(githubLink));
+    mod.SetCodeFiles({{"Client_PresentSettingsUI.lua", {.Code = "print('hi')"}}});
+    return std::make_shared<const Mod>(std::move(mod));
+}
+
+struct Mods : testing::Test, test::TestClient {
+    static auto Shared() { return LocalStorageVM::SharedBucket(); }
+    Dictionary<ModIDType, std::shared_ptr<const Mod>>& Table() { return LocalHost::Current().ModCache; }
+};
+
+TEST_F(Mods, StoresDevelopmentModsInTheirOwnFormAndReadsThemBack) {
+    Mod mod = *MakeMod(5);
+    mod.LocalDirectory = "";
+    const std::string xml = ModCache::Serialize(mod);
+    EXPECT_THAT(xml, HasSubstr("<Mod Name=\"Mod 5\" CreatedBy=\"77\" CodeFilesCompressed=\""));
+    EXPECT_THAT(xml, HasSubstr("LocalDirectory=\"\""));
+
+    const auto back = ModCache::Deserialize(ModIDType(5), xml);
+    EXPECT_EQ(back->CodeFiles().at("Client_PresentSettingsUI.lua").Code, "print('hi')");
+    EXPECT_EQ(back->LocalDirectory, std::optional<std::string>(""));
+
+    // A copy stored before other files were kept has an empty list of them.
+    const auto old = ModCache::Deserialize(
+        ModIDType(6), fmt::format("<Mod Name=\"Old\" CreatedBy=\"1\" CodeFilesCompressed=\"{}\" />",
+                                  SharedUtility::ByteArrayToHexString(mod.CodeFilesCompressed())));
+    EXPECT_TRUE(old->OtherFiles().empty());
+    EXPECT_EQ(old->OtherFilesCompressed(), PackOtherFiles({}));
+}
+
+TEST_F(Mods, SkipsADamagedCopyAndLoadsTheRestButKeepsWhatIsInMemory) {
+    Shared()->SetValue("ModCache_1", ModCache::Serialize(*MakeMod(1)));
+    Shared()->SetValue("ModCache_x", ModCache::Serialize(*MakeMod(2)));
+    Shared()->SetValue("ModCache_3", std::string("<Mod Name=\"Broken\" CodeFilesCompressed=\"ABC\"/>"));
+    Shared()->SetValue("ModCache_4", ModCache::Serialize(*MakeMod(4)));
+    const auto inMemory = MakeMod(4);
+    Table().insert_or_assign(ModIDType(4), inMemory);
+
+    ModCache::CheckInit();
+    EXPECT_TRUE(Table().contains(ModIDType(1)));
+    EXPECT_FALSE(Table().contains(ModIDType(3)));
+    EXPECT_EQ(Table().at(ModIDType(4)), inMemory);
+    EXPECT_THAT(Logging::GetBuffer(), HasSubstr("Failed to deserialize mods with"));
+}
+
+TEST_F(Mods, NeverStoresADeletedModOrOneFromARepositoryAgain) {
+    Table().insert_or_assign(ModIDType(8), MakeMod(8));
+    ModCache::Persist();
+    ASSERT_TRUE(Shared()->ValueExists("ModCache_8"));
+
+    ModCache::ModDeleted(ModIDType(8));
+    EXPECT_FALSE(Shared()->ValueExists("ModCache_8"));
+    EXPECT_TRUE(Table().contains(ModIDType(8)));
+    ModCache::UpdatedMod(MakeMod(9, "https://code.example/a/b"));
+    EXPECT_FALSE(Shared()->ValueExists("ModCache_8"));
+    EXPECT_FALSE(Shared()->ValueExists("ModCache_9"));
+}
+
+TEST_F(Mods, ReportsEachFailureOnceAndNoMoreThanTenOfThem) {
+    for (int i = 0; i < 3; ++i) {
+        ModErrorDialog::Show(Stack(), "boom", GameIDType(5), ModIDType(1), false);
+    }
+    EXPECT_EQ(Server.Pending(), std::vector{MessageType::ReportModFailure});
+    EXPECT_NE(Showing<ModErrorDialog>(), nullptr);
+
+    ModErrorDialog::Show(Stack(), "boom", GameIDType(6), ModIDType(1), false);
+    ModErrorDialog::Show(Stack(), "from the server", std::nullopt, ModIDType(1), true);
+    ModErrorDialog::Show(Stack(), "no mod", std::nullopt, std::nullopt, false);
+    EXPECT_EQ(Server.Pending().size(), 2u);
+    for (int i = 0; i < 12; ++i) {
+        ModErrorDialog::ReportErrorToServer(fmt::format("failure {}", i), std::nullopt, ModIDType(2));
+    }
+    EXPECT_EQ(Server.Pending().size(), 10u);
+
+    Click("Show details");
+    EXPECT_EQ(Showing<ModErrorDialog>()->DetailsInput->Text(), "no mod");
+}
+
+TEST_F(Mods, NamesTheModThatFailed) {
+    EXPECT_EQ(ModErrorDialog::ErrorText("Zombies", std::runtime_error("nil value")),
+              "Sorry, the mod \"Zombies\" has failed.  Error: \nnil value");
+    EXPECT_EQ(ModErrorDialog::ErrorText(std::nullopt, std::runtime_error("x")),
+              "Sorry, the mod has failed.  Error: \nx");
+}
+
+TEST_F(Mods, ShowsLinesPrintedOnAnyThreadOnlyFromTheMainThread) {
+    ModLogDialog& dialog = ModLogDialog::Open(Stack());
+    Settle();
+    std::thread printer([] {
+        for (int line = 1; line <= 10; ++line) {
+            LocalHost::Current().ModLogHandlerOpt(ModIDType(3), fmt::format("line {}", line));
+        }
+    });
+    printer.join();
+    EXPECT_EQ(dialog.LogBox->Text(), "");
+    Ui.Step();
+    EXPECT_THAT(dialog.LogBox->Text(), HasSubstr("3: line 10"));
+
+    Fill(dialog.MaxLinesBox, "3");
+    EXPECT_THAT(dialog.Lines(), ElementsAre("3: line 8", "3: line 9", "3: line 10"));
+    Fill(dialog.MaxLinesBox, "0");
+    dialog.LinePrinted(ModIDType(3), "line 11");
+    EXPECT_THAT(dialog.Lines(), ElementsAre("3: line 9", "3: line 10", "3: line 11"));
+
+    // A closed log takes lines without touching what is gone.
+    dialog.CloseDialog();
+    Settle();
+    LocalHost::Current().ModLogHandlerOpt(ModIDType(3), "after");
+    Ui.Step();
+}
+
+TEST(ViewReportsDialogRow, PutsTheMessageOnOneShortLine) {
+    EXPECT_EQ(ViewReportsDialogRow::LabelText(std::string(150, 'a')), std::string(150, 'a'));
+    EXPECT_EQ(ViewReportsDialogRow::LabelText(std::string(151, 'a')), std::string(147, 'a') + "...");
+    EXPECT_EQ(ViewReportsDialogRow::LabelText("one\ntwo"), "one two");
+}
+
+struct ChatCounts : testing::Test, test::TestClient {};
+
+TEST_F(ChatCounts, KeepsTheHighestSeenMessageOfEachRoom) {
+    ChatRoomIDStorage::Init();
+    for (const int id : {5, 3, 7}) {
+        ChatRoomIDStorage::RegisterSeenMessage(ChatRoomMessage{.ChatRoomID = 0, .ID = id});
+    }
+    Advance(20);
+    EXPECT_EQ(LocalStorageVM::SharedBucket()->Get<std::string>("ChatRoomIDStorage"), "0=7");
+    EXPECT_EQ(ChatRoomIDStorage::HighestSeenID(0), 7);
+    EXPECT_TRUE(ChatRoomIDStorage::Deserialize("0=12,x").empty());
+    EXPECT_TRUE(ChatRoomIDStorage::Deserialize("0=1,0=2").empty());
+    EXPECT_EQ(ChatRoomIDStorage::Deserialize("0=81234,17=993").at(17), 993);
+}
+
+TEST_F(ChatCounts, CountsUpToAHundredAndThenStopsAsking) {
+    ChatRoomIDStorage::Init();
+    ChatRoomNumber::Init();
+    EXPECT_EQ(ChatRoomNumber::ClanChatNumber(), 0);
+    EXPECT_EQ(ChatRoomNumber::GlobalChatNumber(), ChatRoomNumber::kUncounted);
+
+    auto& known = MessageExtrasVM::Up().HighestKnownGlobalChatRoomMessageID;
+    known = 0;
+    std::vector<std::int64_t> ids;
+    for (int id = 1; id <= 99; ++id) {
+        ids.push_back(id);
+    }
+    ChatRoomNumber::GlobalChatRoomMessagesReceivedFromExtras(ids);
+    EXPECT_EQ(ChatRoomNumber::GlobalChatNumber(), 99);
+    ChatRoomNumber::GlobalChatRoomMessagesReceivedFromExtras({100});
+    EXPECT_EQ(ChatRoomNumber::GlobalChatNumber(), 100);
+    EXPECT_FALSE(known.has_value());
+}
+
+}  // namespace
+}  // namespace quorvel
