@@ -207,7 +207,8 @@ void MultiPlayerTab::Init(std::function<void()> cont) {
 
 void MultiPlayerTab::NeedsName(const std::string& forAnalytics, std::function<void()> then) {
     if (Nameless()) {
-        SignInUtility::PromptForName(_stack, forAnalytics, Bind(std::move(then)));
+        SignInUtility::PromptForName(_stack, forAnalytics, "Multi-player requires creating a free account",
+                                     Bind(std::move(then)));
     } else {
         then();
     }
