@@ -6,12 +6,17 @@
 #include "client/screens/mods/mod_reports_dialogs.hpp"
 #include "client/screens/rating/rating_ask_dialog.hpp"
 #include "client/screens/settings/settings_scene.hpp"
+#include "client/screens/settings_view/full_settings.hpp"
+#include "client/screens/settings_view/settings_panel.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/server/local/local_host.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/maps/packaged_maps.hpp"
 #include "tools/gallery/sample.hpp"
 
 namespace quorvel::gallery {
@@ -85,6 +90,45 @@ const Sample kModReport("mods/report", [](Driver& ui) {
     auto& game = ui.Keep<TestApp>(ui);
     ModReport report{.ID = 9, .ModID = ModIDType(214)};
     game.Show<ViewReportDialog>(report, nullptr);
+});
+
+/// The settings of a campaign level as a multi-player game would have them, with the map they are played on.
+struct SampleGame {
+    SampleGame() {
+        const GameTemplate& level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Cmdr).Template();
+        static_cast<GameStartSettings&>(Settings) = GameStartSettings::CreateFromTemplate(level, false);
+        Settings.SinglePlayer = false;
+        Settings.Name = "Commanders at dawn";
+        Settings.CoinEntryFee = 25;
+        Settings.CoinPrize = 200;
+        Settings.PersonalMessage = "No alliances, please. Good luck!";
+        Map = test::PackagedMap(Settings.MapID);
+    }
+
+    SettingsPanelData Data() const { return SettingsPanelData::CreateGame(Settings, *Map); }
+
+    GameSettings Settings;
+    std::shared_ptr<const MapDetails> Map;
+};
+
+const Sample kFullSettings("settings-view/full", [](Driver& ui) {
+    auto& game = ui.Keep<TestApp>(ui);
+    const auto& sample = ui.Keep<SampleGame>();
+    game.Show<FullSettingsDialog>(sample.Data());
+});
+
+const Sample kSettingsPanel("settings-view/panel", [](Driver& ui) {
+    auto& game = ui.Keep<TestApp>(ui);
+    const auto& sample = ui.Keep<SampleGame>();
+    game.Show<SettingsDialog>(sample.Data(), GenericContainerOf(game.Stack()));
+});
+
+const Sample kFromTemplate("settings-view/create-from-template", [](Driver& ui) {
+    auto& game = ui.Keep<TestApp>(ui);
+    const auto& sample = ui.Keep<SampleGame>();
+    GameTemplate changed = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Cmdr).Template();
+    changed.LuckModifier = 0.5;
+    game.Show<CreateGameWithTemplateDialog>(sample.Data(), &changed, false);
 });
 
 }  // namespace

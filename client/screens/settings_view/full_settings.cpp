@@ -1,0 +1,435 @@
+#include "client/screens/settings_view/full_settings.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "client/platform/logging/logging.hpp"
+#include "client/platform/openers/openers.hpp"
+#include "client/screens/common/map_thumbnail.hpp"
+#include "client/screens/settings_view/settings_icons.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "engine/services/browser.hpp"
+#include "shared/foundation/web/links.hpp"
+#include "shared/model/game/game_zk.hpp"
+#include "shared/model/map/distribution_mode.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/settings_equality.hpp"
+#include "shared/protocol/requests/template_requests.hpp"
+#include "shared/protocol/tournaments/tournament.hpp"
+#include "shared/viewmodels/create/create_mode.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+constexpr Color kHighlightText{0, 0, 0, 1};
+
+Node WikiButton(std::string_view page) {
+    if (page.empty()) {
+        return Blank().Size(25);
+    }
+    return IconButton("help", [url = ZkUtility::WikiURL(page)] { engine::Browser::Open(url); })
+        .Tint(Styles::LightBlue)
+        .Size(25);
+}
+
+Node Value(const std::string& text, bool highlighted) {
+    Node label = Paragraph(RichTextUtility::Literal(text)).Grow();
+    return highlighted ? label.Tint(kHighlightText) : label;
+}
+
+Node ActionButton(const std::string& text, std::function<void()> action) {
+    return SuccessButton(text, std::move(action)).Small();
+}
+
+bool CanViewDetails(const SettingsPanelData& data) {
+    return !data.SinglePlayer();
+}
+
+std::vector<SettingIcon> IconsOf(const SettingsPanelData& data) {
+    return SettingsIcons::IconsOf(data.Settings, &data.Map, std::nullopt, data.SinglePlayer());
+}
+
+}  // namespace
+
+// The view.
+
+FullSettingsContents::FullSettingsContents(StackRef stack, Object& genericContainer, SettingsPanelData data)
+    : _stack(StackOf(stack)), _genericContainer(genericContainer), _data(data) {}
+
+void FullSettingsContents::Spacer() {
+    Space(10).AddTo(*_mainContainer);
+}
+
+void FullSettingsContents::Init(Object& mainContainer, float width) {
+    _mainContainer = mainContainer;
+    _highlightedPanel = Column().Gap(4).Get();
+    if (_data.TournamentOpt) {
+        AddSection(SettingsPanelCategory::Tournament,
+                   ZkUtility::ToFriendlyStringSettingsPanelCategory(SettingsPanelCategory::Tournament, true));
+        Spacer();
+    }
+    for (const GameSettingInfo& setting : GameSettingInfo::All()) {
+        if (setting.Category == SettingsPanelCategory::Header) {
+            AddSetting(setting);
+        }
+    }
+    if (!_data.SinglePlayer() && (_data.GameDetailsOpt || _data.TournamentOpt)) {
+        AddLink();
+    }
+    Spacer();
+    AddHeader("Highlighted Settings", std::nullopt, "Setting highlight");
+    Node(*_highlightedPanel).AddTo(*_mainContainer);
+    Spacer();
+    AddSection(SettingsPanelCategory::Basic, "Basic");
+    Spacer();
+    const auto boot = GameSettingInfo::All();
+    if (std::ranges::any_of(boot, [&](const GameSettingInfo& s) {
+            return s.Category == SettingsPanelCategory::BootSurrender && s.Include(_data);
+        })) {
+        AddSection(SettingsPanelCategory::BootSurrender, "Boot / Surrender");
+        Spacer();
+    }
+    AddSection(SettingsPanelCategory::InitialDistribution, "Initial Territory Distribution");
+    Spacer();
+    AddScenarios();
+    AddSection(SettingsPanelCategory::Cards, "Cards");
+    Spacer();
+    AddSection(SettingsPanelCategory::Army, "Armies");
+    Spacer();
+    AddMods();
+    if (_highlightedPanel->ChildCount() == 0) {
+        Caption("None").Centered().Named("None").AddTo(*_highlightedPanel);
+    }
+    RefreshLayout(width, "Init");
+}
+
+void FullSettingsContents::AddHeader(const std::string& caption, std::optional<SettingsPanelCategory> category,
+                                     std::optional<std::string> wikiPage) {
+    const Node header = Row(Heading(caption)).Align(Alignment::MiddleCenter).Gap(5);
+    if (wikiPage) {
+        WikiButton(*wikiPage).AddTo(header.Get());
+    }
+    if (category) {
+        for (const SettingIcon& icon : IconsOf(_data)) {
+            if (icon.Category == *category) {
+                SettingsIcons::CreateIcon(_stack, icon, _data.SinglePlayer()).AddTo(header.Get());
+            }
+        }
+    }
+    header.AddTo(*_mainContainer);
+}
+
+void FullSettingsContents::AddSection(SettingsPanelCategory category, const std::string& caption) {
+    AddHeader(caption, category, std::nullopt);
+    for (const GameSettingInfo& setting : GameSettingInfo::All()) {
+        if (setting.Category == category) {
+            AddSetting(setting);
+        }
+    }
+}
+
+void FullSettingsContents::AddSetting(const GameSettingInfo& setting) {
+    if (!setting.Include(_data)) {
+        return;
+    }
+    const Player* player = SignIn::CurrentPlayerOpt();
+    const bool highlighted = player && setting.IsHighlighted(*player, _data);
+    const auto templateClicked = _lifetime.Bind([this] { TemplateClicked(); });
+    MakeSettingControl(_stack, _data, setting, *_mainContainer, highlighted, false, _leftColumnLayouts, templateClicked,
+                       *_genericContainer);
+    if (highlighted) {
+        MakeSettingControl(_stack, _data, setting, *_highlightedPanel, true, true, _leftColumnLayouts, templateClicked,
+                           *_genericContainer);
+    }
+}
+
+Node FullSettingsContents::MakeSettingControl(StackRef stack, const SettingsPanelData& data,
+                                              const GameSettingInfo& setting, Object& mainContainer, bool isHighlighted,
+                                              bool isHighlightedSection,
+                                              std::vector<Handle<LayoutElement>>& leftColumnLayouts,
+                                              const std::function<void()>& templateClicked, Object& genericContainer) {
+    // Its dialogs are popups, which go over everything.
+    (void)genericContainer;
+    const bool valueOnly = setting.Special == GameSettingInfoSpecial::ValueOnly;
+    Node caption = Caption(valueOnly ? std::string() : std::string(setting.SettingsPanelDescription) + ":")
+                       .RightAligned()
+                       .Tint(isHighlighted ? kHighlightText : Theme::kMutedText);
+    const Node row = Row(caption, WikiButton(setting.WikiPage)).Gap(3).Align(Alignment::UpperCenter);
+    if (isHighlighted) {
+        row.Background(kHighlightColor).Radius(Theme::kRadiusSmall);
+    }
+    if (!valueOnly) {
+        leftColumnLayouts.emplace_back(caption.Get().GetOrAdd<LayoutElement>());
+    }
+    const auto value = [&] { return setting.SettingsPanelValue(data); };
+    std::optional<Node> below;
+    switch (setting.Special) {
+        case GameSettingInfoSpecial::None:
+        case GameSettingInfoSpecial::ValueOnly: Value(value(), isHighlighted).AddTo(row.Get()); break;
+        case GameSettingInfoSpecial::BigText:
+            Blank().Grow().AddTo(row.Get());
+            below = Paragraph(RichTextUtility::Literal(value()));
+            break;
+        case GameSettingInfoSpecial::Map: {
+            ImageRef thumbnail;
+            Row(Picture(thumbnail).Size(120, 75).Radius(Theme::kRadius),
+                Column(Value(value(), isHighlighted),
+                       ActionButton("View Map", [stack, id = data.Settings.MapID] { Open::MapPreview(stack, id); })))
+                .Gap(10)
+                .Grow()
+                .AddTo(row.Get());
+            ShowFogMapImage(*thumbnail, data.Settings.MapID, data.Map.VisionRevision);
+            break;
+        }
+        case GameSettingInfoSpecial::Template:
+            if (CanViewDetails(data)) {
+                Row(ActionButton(value(), templateClicked)).Grow().AddTo(row.Get());
+            } else {
+                Value(value(), isHighlighted).AddTo(row.Get());
+            }
+            break;
+        case GameSettingInfoSpecial::OpenSeatPrerequisites: {
+            const std::string text = value();
+            const Node block = Column(Value(text, isHighlighted)).Gap(5).Grow();
+            if (text != "None") {
+                ActionButton("View", [stack, prerequisites = GameSettingInfo::OpenSeatPrerequisiteText(data)] {
+                    AlertVM::DoPopup(stack, prerequisites);
+                }).AddTo(block.Get());
+            }
+            block.AddTo(row.Get());
+            break;
+        }
+        case GameSettingInfoSpecial::Tournament: {
+            const Node block = Column(Value(value(), isHighlighted)).Gap(5).Grow();
+            if (data.GameOpt && data.GameOpt->TournamentID) {
+                ActionButton("View Tournament", [stack, id = *data.GameOpt->TournamentID] {
+                    Open::Tournament(stack, id);
+                }).AddTo(block.Get());
+            }
+            block.AddTo(row.Get());
+            break;
+        }
+        case GameSettingInfoSpecial::CustomScenario:
+            if (CanViewDetails(data) && data.Settings.CustomScenario) {
+                Row(ActionButton("Custom Scenario",
+                                 [stack, map = std::make_shared<const MapDetails>(data.Map),
+                                  scenario = *data.Settings.CustomScenario] {
+                                     Open::CustomScenarioViewer(stack, map, scenario);
+                                 }))
+                    .Grow()
+                    .AddTo(row.Get());
+                below = Notice(std::string(GameSettingInfo::CustomScenarioWarningText), Tone::Warning);
+            } else {
+                Value("Custom Scenario", isHighlighted).AddTo(row.Get());
+            }
+            break;
+        case GameSettingInfoSpecial::Host: {
+            const auto* settings = data.GameOpt;
+            Assert::Fatal(data.Settings.StartedByInfo != nullptr, "info is null");
+            Assert::Fatal(!settings || settings->StartedBy.has_value(), "StartedBy does not have a value");
+            Value(data.Settings.StartedByInfo->Name, isHighlighted).AddTo(row.Get());
+            break;
+        }
+        case GameSettingInfoSpecial::OverriddenBonuses: {
+            Blank().Grow().AddTo(row.Get());
+            const Node list = Column().Gap(4);
+            const Player* player = SignIn::CurrentPlayerOpt();
+            for (const BonusDetails* bonus : data.OverriddenBonuses()) {
+                const bool flagged = player && GameSettingInfo::IsOverrideHighlighted(*player, data, *bonus);
+                if (isHighlightedSection && !flagged) {
+                    continue;
+                }
+                Node line = Caption(RichTextUtility::Literal(GameSettingInfo::MakeOverriddenBonusString(data, *bonus)))
+                                .Centered();
+                if (flagged) {
+                    line = Column(line.Tint(kHighlightText)).Background(kHighlightColor).Radius(Theme::kRadiusSmall);
+                }
+                line.AddTo(list.Get());
+            }
+            below = list;
+            break;
+        }
+    }
+    row.AddTo(mainContainer);
+    if (below) {
+        below->AddTo(mainContainer);
+    }
+    return row;
+}
+
+void FullSettingsContents::AddLink() {
+    const std::string root = ConfigurationVM::Settings().HttpRoot;
+    const std::string link = _data.GameDetailsOpt
+                                 ? fmt::format("{}MultiPlayer?GameID={}", root, _data.GameDetailsOpt->ID)
+                                 : fmt::format("{}MultiPlayer/Tournament?ID={}", root, _data.TournamentOpt->ID);
+    InputFieldRef field;
+    Row(Caption("Link").RightAligned(), Blank().Size(25), TextField(field).Grow()).Gap(3).AddTo(*_mainContainer);
+    field->SetText(link);
+    field->SetReadOnly(true);
+    field->Owner().Add<CopyToClipboardOnSelect>();
+}
+
+void FullSettingsContents::AddScenarios() {
+    const GameZk* game = _data.GameDetailsOpt;
+    if (!game || !_data.Map.IsScenarioDistribution(_data.Settings.DistributionModeID)) {
+        return;
+    }
+    AddHeader("Scenarios", std::nullopt, std::nullopt);
+    std::vector<const GamePlayer*> players;
+    for (const auto& [id, player] : game->Players) {
+        if (!ZkUtility::RemovedAtLobby(player.State)) {
+            players.push_back(&player);
+        }
+    }
+    std::ranges::stable_sort(players, {}, &GamePlayer::ScenarioID);
+    for (const GamePlayer* player : players) {
+        Caption(fmt::format("Scenario {}: {}", ScenarioDistribution::Label(player->ScenarioID),
+                            RichTextUtility::Literal(player->DisplayName())))
+            .Centered()
+            .AddTo(*_mainContainer);
+    }
+    Spacer();
+}
+
+void FullSettingsContents::AddMods() {
+    AddHeader("Mods", SettingsPanelCategory::Mods, "Mods");
+    if (_data.Settings.Mods.empty()) {
+        Caption("None").Centered().AddTo(*_mainContainer);
+        return;
+    }
+    for (const auto& [id, entry] : _data.Settings.Mods) {
+        const Mod* mod = nullptr;
+        if (_data.Mods) {
+            const auto found = _data.Mods->find(id);
+            mod = found == _data.Mods->end() ? nullptr : &found->second;
+        }
+        Row(Line(mod ? RichTextUtility::Literal(mod->Name) : std::string("(deleted)")))
+            .Align(Alignment::MiddleCenter)
+            .AddTo(*_mainContainer);
+    }
+}
+
+void FullSettingsContents::RefreshLayout(float width, const std::string& debug) {
+    Logging::Log("FullSettingsContents", "RefreshLayout width={} debug={}", width, debug);
+    const float column = (width - 20) * 0.5f;
+    for (const Handle<LayoutElement>& caption : _leftColumnLayouts) {
+        if (caption) {
+            caption->SetMin(kHorizontal, column);
+            caption->SetPreferred(kHorizontal, column);
+        }
+    }
+}
+
+void FullSettingsContents::TemplateClicked() {
+    const auto templateID = _data.Settings.TemplateIDUsed;
+    if (!templateID) {
+        OpenTemplateDialog(nullptr, false);
+        return;
+    }
+    Message::GetTemplateAsync(*templateID, false,
+                              WaitDialogVM::During(_stack, "Getting template...", "GetTemplate",
+                                                   _lifetime.Bind([this](Reply<std::optional<GameTemplate>> reply) {
+                                                       if (reply.Is(ErrorTypes::GameTemplateKeyNotFound)) {
+                                                           OpenTemplateDialog(nullptr, true);
+                                                           return;
+                                                       }
+                                                       OpenTemplateDialog(&reply.Require(), false);
+                                                   })));
+}
+
+void FullSettingsContents::OpenTemplateDialog(const GameTemplate* templateOpt, bool deleted) {
+    if (_templateDialogOpt) {
+        _templateDialogOpt->CloseDialog();
+    }
+    _templateDialogOpt =
+        ShowDialog<CreateGameWithTemplateDialog>(*_genericContainer, _stack, _data, templateOpt, deleted);
+}
+
+// The dialog around it.
+
+FullSettingsDialog::FullSettingsDialog(StackRef stack, SettingsPanelData data) : Dialog(stack), _data(data) {}
+
+void FullSettingsDialog::Build() {
+    DialogWindow("Settings", Column().Gap(Theme::kGapSmall).As(MainContainer)).Width(Theme::kWideDialogWidth);
+    _content = std::make_unique<FullSettingsContents>(Stack(), Owner(), _data);
+    _content->Init(*MainContainer, Theme::kWideDialogWidth);
+}
+
+void FullSettingsDialog::OnResized() {
+    Dialog::OnResized();
+    if (_content && MainContainer) {
+        _content->RefreshLayout(MainContainer->RectTransform().Width() - 10, "OnRectTransformDiensionsChange");
+    }
+}
+
+// Creating a game from its template.
+
+CreateGameWithTemplateDialog::CreateGameWithTemplateDialog(StackRef stack, const SettingsPanelData& data,
+                                                           const GameTemplate* templateOpt, bool templateWasDeleted)
+    : Dialog(stack), _singlePlayer(data.SinglePlayer()), _deleted(templateWasDeleted) {
+    const auto category = _singlePlayer ? TemplateCategoryType::PlayerOwnedSPE : TemplateCategoryType::PlayerOwnedMP;
+    _fromGame = std::make_unique<GameTemplate>(
+        data.Settings.CreateTemplateFromGame(data.GameDetailsOpt, data.Map, category, true));
+    if (templateOpt) {
+        _fromServer = std::make_unique<GameTemplate>(*templateOpt);
+        if (data.GameDetailsOpt) {
+            const GameTemplate ofGame = data.Settings.CreateTemplateFromGame(data.GameDetailsOpt, data.Map,
+                                                                             templateOpt->TemplateCategory, true);
+            _changed = !TemplatesAreIdentical(
+                *templateOpt, ofGame, {.NameAndPersonalMessage = true, .BootTimeSettings = true, .CoinSettings = true});
+        }
+    }
+}
+
+CreateGameWithTemplateDialog::~CreateGameWithTemplateDialog() = default;
+
+std::string CreateGameWithTemplateDialog::Text(const GameTemplate* templateOpt, bool deleted, bool changed) {
+    if (deleted) {
+        return "The template used to make this game has since been deleted. You can create a new game using the same "
+               "settings as this game by clicking the button below.";
+    }
+    if (!templateOpt) {
+        return "This game was not created from a template.  You can create a new game using the same settings as "
+               "this game by clicking the button below.";
+    }
+    const std::string name = RichTextUtility::Literal(templateOpt->TemplateName);
+    if (changed) {
+        return fmt::format(
+            "This game was created with the template \"{}\", however that template has changed since "
+            "the game was made.  You can create a new game using this game's settings or the "
+            "template's settings.",
+            name);
+    }
+    return fmt::format(
+        "This game was created with the template \"{}\".  You can create a game using this template by clicking the "
+        "button below.",
+        name);
+}
+
+void CreateGameWithTemplateDialog::Build() {
+    DialogWindow("Create a game like this", Paragraph({MainLabel, Text(_fromServer.get(), _deleted, _changed)}),
+                 Actions(SecondaryButton(CreateGameFromTemplateBtn, "Use the template's settings"),
+                         PrimaryButton(CreateGameFromGameBtn, "Use this game's settings")));
+    CreateGameFromTemplateBtn->Owner().SetActive(_changed && !_deleted);
+    CreateGameFromGameBtn->Clicked.Add(*this, [this] { Create(*_fromGame); });
+    CreateGameFromTemplateBtn->Clicked.Add(*this, [this] { Create(*_fromServer); });
+}
+
+void CreateGameWithTemplateDialog::Create(const GameTemplate& from) {
+    const GameTemplate copy = from;
+    SceneStack& stack = Stack();
+    const CreateMode mode = _singlePlayer ? CreateMode::CustomSinglePlayerGame : CreateMode::MultiPlayer;
+    CloseDialog();
+    Open::CreateGameFromTemplate(stack, mode, copy, false);
+}
+
+}  // namespace quorvel

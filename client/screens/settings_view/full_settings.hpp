@@ -1,0 +1,96 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/ui/dialogs/dialog.hpp"
+#include "shared/viewmodels/settings_info/game_setting_info.hpp"
+
+namespace quorvel {
+
+class GameTemplate;
+class CreateGameWithTemplateDialog;
+
+/// Every setting of a game or tournament that applies, read-only, by section, with the ones the player asked to be
+/// warned of repeated at the top, the game's link, the scenario of each player and a block for each mod.
+class FullSettingsContents {
+public:
+    FullSettingsContents(StackRef stack, engine::Object& genericContainer, SettingsPanelData data);
+
+    void Init(engine::Object& mainContainer, float width);
+    /// Lines the captions up in one column a little under half of the width.
+    void RefreshLayout(float width, const std::string& debug);
+
+    /// One setting's row: its caption, its help and its value, with a band when it is highlighted.
+    static engine::Node MakeSettingControl(StackRef stack, const SettingsPanelData& data,
+                                           const GameSettingInfo& setting, engine::Object& mainContainer,
+                                           bool isHighlighted, bool isHighlightedSection,
+                                           std::vector<engine::Handle<engine::LayoutElement>>& leftColumnLayouts,
+                                           const std::function<void()>& templateClicked,
+                                           engine::Object& genericContainer);
+
+    static constexpr engine::Color kHighlightColor{0.9843137f, 1, 0, 0.34117648f};
+
+private:
+    void AddHeader(const std::string& caption, std::optional<SettingsPanelCategory> category,
+                   std::optional<std::string> wikiPage);
+    void AddSection(SettingsPanelCategory category, const std::string& caption);
+    void AddSetting(const GameSettingInfo& setting);
+    void AddLink();
+    void AddScenarios();
+    void AddMods();
+    void Spacer();
+    void TemplateClicked();
+    void OpenTemplateDialog(const GameTemplate* templateOpt, bool deleted);
+
+    SceneStack& _stack;
+    engine::ObjectRef _genericContainer;
+    SettingsPanelData _data;
+    engine::ObjectRef _mainContainer;
+    engine::ObjectRef _highlightedPanel;
+    std::vector<engine::Handle<engine::LayoutElement>> _leftColumnLayouts;
+    engine::Handle<CreateGameWithTemplateDialog> _templateDialogOpt;
+    Lifetime _lifetime;
+};
+
+/// The full settings in a dialog of their own.
+class FullSettingsDialog final : public Dialog {
+public:
+    FullSettingsDialog(StackRef stack, SettingsPanelData data);
+
+    engine::ObjectRef MainContainer;
+
+private:
+    void Build() override;
+    void OnResized() override;
+
+    SettingsPanelData _data;
+    std::unique_ptr<FullSettingsContents> _content;
+};
+
+/// Tells whether a game was made from a template that still exists unchanged, and starts a new game from either.
+class CreateGameWithTemplateDialog final : public Dialog {
+public:
+    CreateGameWithTemplateDialog(StackRef stack, const SettingsPanelData& data, const GameTemplate* templateOpt,
+                                 bool templateWasDeleted);
+    ~CreateGameWithTemplateDialog() override;
+
+    engine::LabelRef MainLabel;
+    engine::ButtonRef CreateGameFromGameBtn, CreateGameFromTemplateBtn;
+
+    static std::string Text(const GameTemplate* templateOpt, bool deleted, bool changed);
+
+private:
+    void Build() override;
+    void Create(const GameTemplate& from);
+
+    bool _singlePlayer;
+    std::unique_ptr<GameTemplate> _fromGame;
+    std::unique_ptr<GameTemplate> _fromServer;
+    bool _deleted;
+    bool _changed = false;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ui/node.hpp"
+#include "shared/model/settings/settings_panel_category.hpp"
+#include "shared/viewmodels/facades/scene_stack_vm.hpp"
+
+namespace quorvel {
+
+class GameSettings;
+class GameSettingsBase;
+struct MapDetails;
+
+/// One picture of the row that sums up a game's unusual settings.
+struct SettingIcon {
+    std::string ID;
+    std::optional<std::string> TooltipOpt;
+    std::optional<int> LinkToTournamentID;
+    SettingsPanelCategory Category = SettingsPanelCategory::Basic;
+};
+
+/// The row of small pictures that sums up the unusual settings of a game, tournament or template.
+namespace SettingsIcons {
+
+/// In the order they show. Without a map, what needs the map is left out. A teams text, even an empty one, adds the
+/// teams icon.
+std::vector<SettingIcon> IconsOf(const GameSettingsBase& settings, const MapDetails* mapOpt,
+                                 std::optional<std::string> teamsText, bool isSinglePlayer,
+                                 std::optional<int> tournamentID = std::nullopt);
+
+/// The Material icon that draws it.
+std::string GlyphOf(const std::string& id);
+
+engine::Node CreateIcon(StackRef stack, const SettingIcon& icon, bool isSinglePlayer);
+void AddIcons(StackRef stack, engine::Object& container, const std::vector<SettingIcon>& icons, bool isSinglePlayer);
+/// The coins picture and the prize of a coin game, to lead its row.
+void AddCoinPrize(const GameSettings& settings, engine::Object& container);
+engine::Node CreateSmallCoinsIcon();
+
+}  // namespace SettingsIcons
+}  // namespace quorvel

@@ -1,0 +1,226 @@
+#include "client/screens/settings_view/settings_panel.hpp"
+
+#include <fmt/format.h>
+
+#include "client/platform/logging/logging.hpp"
+#include "client/screens/common/map_thumbnail.hpp"
+#include "client/screens/settings_view/full_settings.hpp"
+#include "client/screens/settings_view/settings_icons.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/model/cards/card_type.hpp"
+#include "shared/model/game/game_texts.hpp"
+#include "shared/model/game/game_zk.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+std::string Coins(int count) {
+    return fmt::format("{} coin{}", SharedUtility::ToCommaString(count), count == 1 ? "" : "s");
+}
+
+const GamePlayer* MyEntry(const SettingsPanelData& data) {
+    const auto me = SignIn::PlayerIDOrNull();
+    if (!me || !data.GameDetailsOpt) {
+        return nullptr;
+    }
+    const auto& players = data.GameDetailsOpt->Players;
+    const auto found = players.find(*me);
+    return found == players.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+SettingsPanel::SettingsPanel(SceneStack& stack, Object& genericContainer, SettingsPanelData data,
+                             std::function<void()> viewFullCB)
+    : _stack(stack), _genericContainer(genericContainer), _data(data), _viewFullCB(std::move(viewFullCB)) {}
+
+std::optional<std::string> SettingsPanel::IconText(const SettingIcon& icon, const SettingsPanelData& data) {
+    const GameSettingsBase& s = data.Settings;
+    const std::string tooltip = icon.TooltipOpt.value_or("");
+    static const Dictionary<std::string, std::string> kFixed = {
+        {"AllSkill",
+         "Pure skill: This game does not use randomness anywhere and is decided entirely by the moves of "
+         "the players"},
+        {"CustomScenario", "Custom scenario: Each player receives pre-determined starting territories"},
+        {"AutoDist",
+         "Automatic territory distribution: Players don't get to pick what territories they're given at "
+         "the start of the game"},
+        {"ManualDistribution",
+         "Manual territory distribution: Players pick what territories they want to start with "
+         "at the start of the game"},
+        {"Commander", "Commanders: Each player receives a commander at the start of the game"},
+        {"Teams", "Team game"},
+        {"Commerce", "Commerce game: You get gold to spend on armies instead of getting armies directly"},
+        {"BankingBoot", "Banking boot times: A second clock gives you extra time accumulated across turns"},
+        {"Wastelands", "Wastelands: Large neutral(s) are randomly distributed at the start of the game"},
+        {"OneArmyStandGuard", "One army must stand guard on every territory"},
+        {"PracticeGame", "Practice game: No points or achievements can be earned"},
+        {"OverriddenBonuses", "Overridden bonuses: Bonus values have been changed"},
+    };
+    if (const auto fixed = kFixed.find(icon.ID); fixed != kFixed.end()) {
+        return fixed->second;
+    }
+    if (icon.ID == "Cards") {
+        std::vector<std::string_view> names;
+        for (const auto& [id, card] : s.Cards) {
+            names.push_back(CardType::GetByID(id).Name);
+        }
+        return fmt::format("Cards: {}", fmt::join(names, ", "));
+    }
+    if (icon.ID == "LuckModifier") {
+        return "Randomness affects combat. " + tooltip;
+    }
+    if (icon.ID == "MinArmies") {
+        return fmt::format("Base income is {} (normally 5)", s.MinimumArmyBonus);
+    }
+    if (icon.ID == "Fog") {
+        return "Fog level is " + ZkUtility::ToFriendlyStringGameFogLevel(s.FogLevel);
+    }
+    if (icon.ID == "BonusArmiesPer") {
+        return fmt::format("Extra army for every {} {}", s.BonusArmyPer,
+                           s.BonusArmyPer == 1 ? "territory" : "territories");
+    }
+    if (icon.ID == "KillRate") {
+        return fmt::format("Non-default kill rate: {} offensive, {} defensive",
+                           ZkUtility::PercentageToString(s.OffenseKillRate),
+                           ZkUtility::PercentageToString(s.DefenseKillRate));
+    }
+    if (icon.ID == "Mods") {
+        std::vector<std::string> names;
+        for (const auto& [id, entry] : s.Mods) {
+            if (data.Mods && data.Mods->contains(id)) {
+                names.push_back(data.Mods->at(id).Name);
+            }
+        }
+        return fmt::format("Mods:\n{}", fmt::join(names, "\n"));
+    }
+    if (icon.ID == "AttackTransferOnly" || icon.ID == "LocalDeployment" || icon.ID == "NoSplit" ||
+        icon.ID == "ArmyCap" || icon.ID == "MultiAttack") {
+        return tooltip;
+    }
+    return std::nullopt;
+}
+
+void SettingsPanel::Build() {
+    const GameStartSettings& s = _data.Settings;
+    const std::string templateName = s.TemplateNameForDisplay();
+    const std::string message = Trim(s.PersonalMessage);
+    const GameSettings* game = _data.GameOpt;
+    const bool coins = game && (game->CoinEntryFee != 0 || game->CoinPrize != 0);
+    const bool host = s.StartedByInfo && game && game->StartedBy && !_data.SinglePlayer();
+    const std::string mapName = _data.Map.FamilyForClient ? _data.Map.FamilyForClient->Name : std::string("Unnamed");
+
+    Content(
+        Column(Row(Picture(MapImage).Size(160, 100).Radius(Theme::kRadius),
+                   Column(Line({TemplateNameLabel, "Template: " + RichTextUtility::Literal(templateName)})
+                              .Hidden(templateName == "Custom"),
+                          Caption({CreatorLabel, host ? "Created by: " + RichTextUtility::Literal(s.StartedByInfo->Name)
+                                                      : std::string()})
+                              .Hidden(!host),
+                          Line({MapName, "Map: " + RichTextUtility::Literal(mapName)}),
+                          Caption({CoinsLabel, coins ? fmt::format("Entry fee: {}.  Prize: {}",
+                                                                   Coins(game->CoinEntryFee), Coins(game->CoinPrize))
+                                                     : std::string()})
+                              .Tint(Theme::kWarning)
+                              .Hidden(!coins))
+                       .Gap(Theme::kGapTiny)
+                       .Grow())
+                   .Gap(Theme::kGap),
+               Paragraph({MessageFromHost, "Message from host:\n" + RichTextUtility::Literal(message)})
+                   .Hidden(message.empty()),
+               Section("Highlighted settings", Column().Gap(4).As(HighlightedSettingsContainer)),
+               Column().Gap(Theme::kGapSmall).As(IconsContainer),
+               Column(SwitchRow(MutePublicChat, "Mute public chat"), SwitchRow(MuteTeamChat, "Mute team chat"))
+                   .As(MuteChatContianer),
+               Row(Spacer(), PrimaryButton(ViewFullSettingsBtn, "View full settings")))
+            .Gap(Theme::kGap));
+    ShowFogMapImage(*MapImage, s.MapID, _data.Map.VisionRevision);
+
+    const Player* player = SignIn::CurrentPlayerOpt();
+    std::vector<Handle<LayoutElement>> captions;
+    bool anyHighlighted = false;
+    for (const GameSettingInfo& setting : GameSettingInfo::All()) {
+        if (player && setting.Include(_data) && setting.IsHighlighted(*player, _data)) {
+            anyHighlighted = true;
+            FullSettingsContents::MakeSettingControl(
+                _stack, _data, setting, *HighlightedSettingsContainer, false, true, captions, [] {},
+                *_genericContainer);
+        }
+    }
+    HighlightedSettingsContainer->Parent()->SetActive(anyHighlighted);
+    AddIconRows();
+    ViewFullSettingsBtn->Clicked.Add(*this, [this] {
+        ShowDialog<FullSettingsDialog>(*_genericContainer, _stack, _data);
+        if (_viewFullCB) {
+            _viewFullCB();
+        }
+    });
+    SetUpMutes();
+}
+
+void SettingsPanel::AddIconRows() {
+    for (const SettingIcon& icon :
+         SettingsIcons::IconsOf(_data.Settings, &_data.Map, std::nullopt, _data.SinglePlayer())) {
+        const auto text = IconText(icon, _data);
+        if (!text) {
+            Logging::LogWarning("SettingsPanel", "Missing icon for " + icon.ID);
+            continue;
+        }
+        Row(SettingsIcons::CreateIcon(_stack, icon, _data.SinglePlayer()),
+            Paragraph(RichTextUtility::Literal(*text)).Grow())
+            .Gap(5)
+            .AddTo(*IconsContainer);
+    }
+}
+
+void SettingsPanel::SetUpMutes() {
+    const GamePlayer* me = MyEntry(_data);
+    const bool shown = me && !_data.SinglePlayer() && _data.GameOpt && !_data.GameOpt->IsArchived;
+    MuteChatContianer->SetActive(shown);
+    if (!shown) {
+        return;
+    }
+    MuteTeamChat->Owner().SetActive(me->Team != NoTeam);
+    // Filling the switches must send nothing.
+    MutePublicChat->SetIsOnSilently(me->MutePublicChat);
+    MuteTeamChat->SetIsOnSilently(me->MuteTeamChat);
+    MutePublicChat->ValueChanged.Add(*this, [this](bool) { MuteChanged(); });
+    MuteTeamChat->ValueChanged.Add(*this, [this](bool) { MuteChanged(); });
+}
+
+void SettingsPanel::MuteChanged() {
+    const bool mutePublic = MutePublicChat->IsOn();
+    const bool muteTeam = MuteTeamChat->IsOn();
+    Message::MuteChatAsync(SignIn::AuthOpt(), _data.GameDetailsOpt->ID, mutePublic, muteTeam,
+                           WaitDialogVM::During(_stack, "Changing...", "MuteChat",
+                                                Bind([this, mutePublic, muteTeam](const Reply<void>& reply) {
+                                                    if (reply.Is(ErrorTypes::CannotChatInArchivedGame)) {
+                                                        AlertVM::DoPopup(_stack, "Cannot mute an archived game");
+                                                        return;
+                                                    }
+                                                    // The game's record is the caller's; its next refresh brings
+                                                    // the stored choice.
+                                                    reply.ThrowIfError();
+                                                    Logging::Log("SettingsPanel", "Muted public={} team={}", mutePublic,
+                                                                 muteTeam);
+                                                })));
+}
+
+SettingsDialog::SettingsDialog(StackRef stack, SettingsPanelData data, Object& parentForDialogs)
+    : Dialog(stack), _data(data), _parentForDialogs(parentForDialogs) {}
+
+void SettingsDialog::Build() {
+    Handle<SettingsPanel> panel;
+    DialogWindow("Game settings", Embed(panel, Stack(), *_parentForDialogs, _data, Bind([this] { CloseDialog(); })));
+}
+
+}  // namespace quorvel

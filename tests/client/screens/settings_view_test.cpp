@@ -1,0 +1,100 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/platform/openers/openers.hpp"
+#include "client/screens/settings_view/full_settings.hpp"
+#include "client/screens/settings_view/settings_icons.hpp"
+#include "client/screens/settings_view/settings_panel.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/template_requests.hpp"
+#include "shared/viewmodels/create/create_mode.hpp"
+#include "tests/support/client/test_client.hpp"
+#include "tests/support/maps/packaged_maps.hpp"
+
+namespace quorvel {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+std::vector<std::string> IdsOf(const std::vector<SettingIcon>& icons) {
+    std::vector<std::string> ids;
+    for (const SettingIcon& icon : icons) {
+        ids.push_back(icon.ID);
+    }
+    return ids;
+}
+
+TEST(SettingsIcons, ListsOnlyWhatIsUnusualInTheirOrder) {
+    GameSettings plain;
+    EXPECT_THAT(IdsOf(SettingsIcons::IconsOf(plain, nullptr, std::nullopt, false)), ElementsAre("AutoDist"));
+
+    GameSettings odd;
+    odd.AutomaticTerritoryDistribution = false;
+    odd.Commanders = true;
+    odd.RankedGame = false;
+    odd.MinimumArmyBonus = 3;
+    odd.FogLevel = GameFogLevel::NoFog;
+    odd.OffenseKillRate = 70 / 100.0;
+    odd.LuckModifier = 0.16;
+    const auto icons = SettingsIcons::IconsOf(odd, nullptr, "", false, 12);
+    EXPECT_THAT(IdsOf(icons), ElementsAre("Tournament", "ManualDistribution", "Commander", "Teams", "LuckModifier",
+                                          "PracticeGame", "MinArmies", "Fog", "KillRate"));
+    EXPECT_EQ(icons.front().LinkToTournamentID, 12);
+    EXPECT_EQ(icons[3].TooltipOpt, std::nullopt);  // a template with teams has no teams text
+    // A single-player game is never a practice game.
+    EXPECT_THAT(IdsOf(SettingsIcons::IconsOf(odd, nullptr, std::nullopt, true)),
+                testing::Not(testing::Contains("PracticeGame")));
+}
+
+TEST(SettingsPanel, ExplainsEachIconInALine) {
+    GameSettings settings;
+    settings.MinimumArmyBonus = 3;
+    settings.BonusArmyPer = 1;
+    const auto map = test::PackagedMap(BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template().MapID);
+    const SettingsPanelData data = SettingsPanelData::CreateGame(settings, *map);
+    EXPECT_EQ(SettingsPanel::IconText({"MinArmies"}, data), "Base income is 3 (normally 5)");
+    EXPECT_EQ(SettingsPanel::IconText({"BonusArmiesPer"}, data), "Extra army for every 1 territory");
+    EXPECT_EQ(SettingsPanel::IconText({"Tournament"}, data), std::nullopt);
+}
+
+TEST(CreateGameWithTemplateDialog, SaysWhatBecameOfTheTemplate) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template();
+    EXPECT_THAT(CreateGameWithTemplateDialog::Text(&level, true, false), HasSubstr("has since been deleted"));
+    EXPECT_THAT(CreateGameWithTemplateDialog::Text(nullptr, true, false), HasSubstr("has since been deleted"));
+    EXPECT_THAT(CreateGameWithTemplateDialog::Text(nullptr, false, false),
+                HasSubstr("was not created from a template"));
+    EXPECT_THAT(CreateGameWithTemplateDialog::Text(&level, false, true), HasSubstr("that template has changed"));
+    level.TemplateName = "<b>Mine</b>";
+    EXPECT_THAT(CreateGameWithTemplateDialog::Text(&level, false, false), testing::Not(HasSubstr("\"<b>Mine</b>\"")));
+}
+
+struct FullSettings : testing::Test, test::TestClient {};
+
+TEST_F(FullSettings, ShowsEverySectionAndOffersANewGameFromTheSettings) {
+    GameSettings settings;
+    static_cast<GameStartSettings&>(settings) = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Cmdr).Template(), false);
+    settings.SinglePlayer = false;
+    const auto map = test::PackagedMap(settings.MapID);
+    Show<FullSettingsDialog>(SettingsPanelData::CreateGame(settings, *map));
+    for (const char* header :
+         {"Highlighted Settings", "Basic", "Initial Territory Distribution", "Cards", "Armies", "Mods"}) {
+        EXPECT_TRUE(Ui.Has(header)) << header;
+    }
+
+    std::optional<CreateMode> opened;
+    Open::CreateGameFromTemplate.Fill([&](StackRef, CreateMode mode, const GameTemplate&, bool) { opened = mode; });
+    Click(BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Cmdr).Template().TemplateName);
+    Server.Take(Message::GetTemplateAsync).Fail(ErrorTypes::GameTemplateKeyNotFound);
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("has since been deleted"));
+    Click("Use this game's settings");
+    EXPECT_EQ(opened, CreateMode::MultiPlayer);
+}
+
+}  // namespace
+}  // namespace quorvel
