@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
@@ -75,6 +76,62 @@ TEST_F(TheMainMenu, OpensOnTheLevelPathForANewPlayerAndStartsTheFirstLevelThroug
     Click(Station(BuiltInTemplate::First));
     Ui.WaitUntil([&] { return opened.has_value(); });
     EXPECT_EQ(opened, BuiltInTemplate::First);
+}
+
+TEST_F(TheMainMenu, OpensEveryBuiltInLevelFromItsStation) {
+    std::vector<std::pair<TemplateIDType, int>> wins;
+    for (const auto& station : Path().Stations()) {
+        wins.emplace_back(station->LevelID(), 40);
+    }
+    SPEManager::PathSPEData(Stack(), [&](SPEData& data) {
+        for (const auto& [level, turns] : wins) {
+            data.GetOrCreateLevelResults(level).Record(RecordSPEType::Win, turns);
+        }
+    });
+    Path().Refresh();
+    std::vector<std::optional<TemplateIDType>> opened;
+    Open::SinglePlayerGame.Fill(
+        [&](StackRef, std::shared_ptr<ServerGameSP> game) { opened.push_back(game->Settings().TemplateIDUsed); });
+    std::vector<std::optional<TemplateIDType>> expected;
+    // Scrolling down adds the community's stations behind these.
+    const auto builtIn = Path().Stations();
+    for (const auto& station : builtIn) {
+        ASSERT_TRUE(station->IsUnlocked());
+        expected.emplace_back(station->LevelID());
+        const std::size_t before = opened.size();
+        Click(*station);
+        Ui.WaitUntil([&] { return opened.size() > before; });
+    }
+    EXPECT_EQ(opened, expected);
+}
+
+TEST_F(TheMainMenu, TellsHowFastAWinWasOnPointingAtItsStar) {
+    Record({{BuiltInTemplate::Tutorial, 2}, {BuiltInTemplate::First, 12}});
+    LevelOnPath& first = Station(BuiltInTemplate::First);
+    Ui.Hover(first.StarContainer);
+    EXPECT_TRUE(Ui.HasTextContaining("You won in 12 turns."));
+    Ui.Pointer(PointerPhase::Move, Ui.CenterOf(Menu().CommunityBtn));
+    EXPECT_FALSE(Ui.HasTextContaining("You won in 12 turns."));
+}
+
+TEST_F(TheMainMenu, RefreshesTheCommunityLevelsAtMostEveryTenMinutes) {
+    const auto refreshes = [&] {
+        const std::string log = Logging::GetBuffer();
+        int count = 0;
+        for (auto at = log.find("highestWonOrSkipped="); at != std::string::npos;
+             at = log.find("highestWonOrSkipped=", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    Path().Refresh();
+    Path().Refresh();
+    Advance(11000);
+    const int afterFirst = refreshes();
+    EXPECT_EQ(afterFirst, 1);
+    Path().Refresh();
+    Advance(11000);
+    EXPECT_EQ(refreshes(), afterFirst);
 }
 
 TEST_F(TheMainMenu, TellsThePlayerWhenThePlayingScreenIsMissing) {
