@@ -12,6 +12,7 @@
 #include "client/screens/settings/settings_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
@@ -20,6 +21,7 @@
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/client/test_client.hpp"
 
 namespace quorvel {
 namespace {
@@ -236,6 +238,18 @@ TEST_F(TheMainMenu, LabelsTheStartupButtonByWhatWillOpen) {
     EXPECT_EQ(settings.StartupScreenButton->Text(), "Idle");
 }
 
+TEST_F(TheMainMenu, ScalesTheInterfaceNoSmallerThanHalfItsBaseAndKeepsTheScale) {
+    Open::Settings(Stack());
+    Settle();
+    SettingsScene& settings = *Showing<SettingsScene>();
+    EXPECT_FLOAT_EQ(settings.UIScaleSlider->Min(), UIScale::BaseUIScale() * 0.5f);
+    settings.UIScaleSlider->SetValue(UIScale::BaseUIScale() * 1.2f);
+    Ui.Step();
+    EXPECT_FLOAT_EQ(UIScale::CanvasScale(), UIScale::BaseUIScale() * 1.2f);
+    Restart();
+    EXPECT_FLOAT_EQ(UIScale::CanvasScale(), UIScale::BaseUIScale() * 1.2f);
+}
+
 TEST(GoldStarInfo, SaysHowFastThePlayerWonAndHowFastEarnsTheStar) {
     EXPECT_EQ(GoldStarInfo::Text(1, 1, true), "You won in 1 turn.\nYou have earned a gold star for winning in 1 turn");
     EXPECT_EQ(GoldStarInfo::Text(12, 9, false), "You won in 12 turns.\nWin in 9 turns to earn a gold star!");
@@ -245,6 +259,56 @@ TEST(MyGamesGame, WritesTheCoinsOfAGame) {
     EXPECT_EQ(MyGamesGame::CoinsText(0, 500), "Entry fee: Free!  Prize: 500 coins.");
     EXPECT_EQ(MyGamesGame::CoinsText(1, 1200), "Entry fee: 1 coin.  Prize: 1,200 coins.");
     EXPECT_EQ(MyGamesGame::CoinsText(0, 0), "");
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+struct Pagers : testing::Test, test::TestClient {
+    template <class Pager>
+    Pager& ThreePages() {
+        Object& pager = Ui.Show(Blank("Pager").With<Pager>());
+        for (const char* name : {"One", "Two", "Three"}) {
+            Blank(name).Stretched().AddTo(pager);
+        }
+        Ui.Step();
+        return pager.Require<Pager>();
+    }
+    static Object& Page(const Component& pager, int index) { return pager.Owner().Child(index); }
+};
+
+TEST_F(Pagers, TheWizardsPagerJumpsPastAPageWithoutSliding) {
+    auto& pager = ThreePages<HorizontalSlidingTabs>();
+    pager.SetActive(1, true);  // the first call settles on the first page
+    EXPECT_EQ(pager.ActiveChild(), 0);
+    pager.SetActive(2, true, true);
+    EXPECT_FALSE(pager.IsAnimating());
+    EXPECT_EQ(pager.CurrentPosition(), 2);
+
+    pager.SetActive(1, true, true);
+    Ui.Step(2);
+    EXPECT_TRUE(pager.IsAnimating());
+    Advance(500);
+    EXPECT_EQ(pager.CurrentPosition(), 1);
+    EXPECT_TRUE(Page(pager, 1).IsActiveSelf());
+    EXPECT_FALSE(Page(pager, 2).IsActiveSelf());
+}
+
+TEST_F(Pagers, TheMenusPagerShowsOnlyThePageInFrontOnceItHasSlid) {
+    auto& pager = ThreePages<HorizontalSlidingTabs2>();
+    pager.Init(0);
+    pager.SetActive(2, true);
+    EXPECT_TRUE(Page(pager, 2).IsActiveSelf());
+    Advance(500);
+    EXPECT_FALSE(Page(pager, 0).IsActiveSelf());
+    EXPECT_EQ(Page(pager, 2).RectTransform().OffsetMin().x, 0);
+    pager.SetActive(2, true);
+    EXPECT_FALSE(pager.IsAnimating());
 }
 
 }  // namespace
