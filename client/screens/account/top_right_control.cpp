@@ -9,6 +9,8 @@
 #include "client/screens/account/account_openers.hpp"
 #include "client/shell/vantor_admin.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
+#include "engine/input/input_system.hpp"
 #include "engine/services/browser.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -44,6 +46,30 @@ std::string SiteAddress(const std::string& path) {
     }
     return ConfigurationVM::Settings().HttpRoot + (path.starts_with('/') ? path.substr(1) : path);
 }
+
+/// Closes the account menu once the pointer has gone well away to its left or below it.
+class CloseWhenPointerMovesAway final : public Component {
+public:
+    static constexpr float kDistance = 50;
+
+    explicit CloseWhenPointerMovesAway(Popup& popup) : _popup(popup) {}
+
+private:
+    void Update() override {
+        if (!_popup || ConfigurationVM::IsAutomatedTest()) {
+            return;
+        }
+        const Rect menu = Owner().RectTransform().ScreenRect();
+        const Vector2 pointer = Input().MousePosition();
+        const float distance = kDistance * UIScale::CanvasScale();
+        if (pointer.x < menu.XMin() - distance || pointer.y < menu.YMin() - distance) {
+            Logging::Log("TopRightControlDropOut", "Closing since mouse moved away");
+            _popup->Close();
+        }
+    }
+
+    Handle<Popup> _popup;
+};
 
 }  // namespace
 
@@ -181,7 +207,7 @@ void TopRightControl::ShowMenu() {
                   .Padding(Theme::kGap)
                   .MaxWidth(280);
 
-    const Node menu = Column(header);
+    const Node menu = Column(header).Named("AccountMenu");
     const auto add = [&](Node node) { node.AddTo(menu.Get()); };
     const VantorAdmin& admin = VantorAdmin::Get();
     if (admin.Tier1) {
@@ -225,7 +251,9 @@ void TopRightControl::ShowMenu() {
                 Caption(connected ? "Connected" : "Disconnected"))
                 .Padding(Insets::Symmetric(Theme::kGap, Theme::kGapSmall)));
     }
-    State().DropOut = engine::ShowMenu(TopRightBtn->Owner(), {menu});
+    Popup& popup = engine::ShowMenu(TopRightBtn->Owner(), {menu});
+    menu.Get().Add<CloseWhenPointerMovesAway>(popup);
+    State().DropOut = popup;
 }
 
 }  // namespace quorvel

@@ -250,6 +250,23 @@ TEST_F(TheMainMenu, ScalesTheInterfaceNoSmallerThanHalfItsBaseAndKeepsTheScale) 
     EXPECT_FLOAT_EQ(UIScale::CanvasScale(), UIScale::BaseUIScale() * 1.2f);
 }
 
+TEST_F(TheMainMenu, ClosesTheAccountMenuWhenThePointerGoesWellAway) {
+    Click("AccountBtn");
+    ASSERT_TRUE(Ui.Has("Settings"));
+    const Rect menu = Ui.Find("AccountMenu").RectTransform().ScreenRect();
+    const float unit = UIScale::CanvasScale();
+    Ui.Pointer(PointerPhase::Move, {menu.XMin() - 50 * unit, menu.YMin() + 5});
+    Ui.Step(2);
+    EXPECT_TRUE(Ui.Has("Sign in"));
+    Ui.Pointer(PointerPhase::Move, {menu.XMin() - 51 * unit, menu.YMin() + 5});
+    Ui.Step(2);
+    EXPECT_FALSE(Ui.Has("Sign in"));
+
+    Click("AccountBtn");
+    Click("Settings");
+    EXPECT_EQ(SceneName(), "Settings");
+}
+
 TEST(GoldStarInfo, SaysHowFastThePlayerWonAndHowFastEarnsTheStar) {
     EXPECT_EQ(GoldStarInfo::Text(1, 1, true), "You won in 1 turn.\nYou have earned a gold star for winning in 1 turn");
     EXPECT_EQ(GoldStarInfo::Text(12, 9, false), "You won in 12 turns.\nWin in 9 turns to earn a gold star!");
