@@ -14,6 +14,8 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/singleplayer/levels/non_built_in_level_data.hpp"
@@ -326,6 +328,80 @@ TEST_F(Pagers, TheMenusPagerShowsOnlyThePageInFrontOnceItHasSlid) {
     EXPECT_EQ(Page(pager, 2).RectTransform().OffsetMin().x, 0);
     pager.SetActive(2, true);
     EXPECT_FALSE(pager.IsAnimating());
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+struct TheMultiPlayerTab : testing::Test, test::TestClient {
+    TheMultiPlayerTab() { SignInAs(1000, "Ada"); }
+
+    MultiPlayerTab& Open() {
+        auto& tab = Ui.Show<MultiPlayerTab>(Stack());
+        tab.Init([this] { ++Shown; });
+        return tab;
+    }
+
+    void Answer(int games) {
+        MyGamesReturn reply;
+        for (int i = 1; i <= games; ++i) {
+            GameInfo game;
+            game.GameID = GameIDType(i);
+            game.Name = fmt::format("Game {}", i);
+            game.State = GameState::Playing;
+            reply.Games.push_back(game);
+        }
+        Server.Take(Message::GetMyGamesAsync).Answer(reply);
+        Ui.Step();
+    }
+
+    int Rows(MultiPlayerTab& tab) { return static_cast<int>(tab.MyGamesGames->GetAllInChildren<MyGamesGame>().size()); }
+
+    int Shown = 0;
+};
+
+TEST_F(TheMultiPlayerTab, ShowsFifteenGamesToAPageAndAFooterOnlyForMore) {
+    MultiPlayerTab& tab = Open();
+    EXPECT_EQ(WaitText(), "Getting your games...");
+    Answer(15);
+    EXPECT_EQ(Shown, 1);
+    EXPECT_EQ(Rows(tab), 15);
+    EXPECT_FALSE(tab.PagingContainer->IsActiveSelf());
+    EXPECT_TRUE(tab.InAnyGames);
+
+    tab.RefreshMyGames(false, {}, false);
+    Answer(16);
+    EXPECT_EQ(Rows(tab), 15);
+    EXPECT_TRUE(tab.PagingContainer->IsActiveSelf());
+    Click("Next");
+    EXPECT_EQ(Rows(tab), 1);
+}
+
+TEST_F(TheMultiPlayerTab, ShowsTheFilterOnceThereAreMoreThanFourGamesAndKeepsItForTheRun) {
+    MultiPlayerTab& tab = Open();
+    Answer(4);
+    EXPECT_FALSE(tab.FilterBtn->Owner().IsActiveSelf());
+    tab.RefreshMyGames(false, {}, false);
+    Answer(5);
+    EXPECT_TRUE(tab.FilterBtn->Owner().IsActiveSelf());
+    EXPECT_EQ(tab.FilterBtn->Text(), "Filter: Default");
+    tab.RefreshMyGames(false, {}, false);
+    Answer(0);
+    EXPECT_TRUE(tab.FilterBtn->Owner().IsActiveSelf());
+    EXPECT_TRUE(Ui.Has("You are not in any games."));
+    EXPECT_FALSE(tab.InAnyGames);
+}
+
+TEST_F(TheMultiPlayerTab, SaysSoWhenTheServerCannotBeReached) {
+    MultiPlayerTab& tab = Open();
+    Server.Take(Message::GetMyGamesAsync).Fail(ErrorTypes::CouldNotConnect);
+    Ui.Step();
+    EXPECT_EQ(Shown, 1);
+    EXPECT_TRUE(Ui.Has("NoConnection"));
+    EXPECT_EQ(Rows(tab), 0);
 }
 
 }  // namespace
