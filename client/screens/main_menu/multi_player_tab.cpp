@@ -8,6 +8,7 @@
 #include "client/platform/openers/openers.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/main_menu/main_menu_openers.hpp"
+#include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -144,7 +145,7 @@ void MyGamesGame::Build() {
                        Caption({YourTurnLabel, RichTextUtility::Literal(fmt::format("{}", fmt::join(notices, " ")))})
                            .Tint(Theme::kDanger)
                            .Hidden(notices.empty()),
-                       Wrap().Gap(3).As(BoxesContainer),
+                       Wrap().Gap(3).As(BoxesContainer), Wrap().Gap(4).As(SettingsIconsContainer),
                        Caption({CoinsLabel, CoinsText(_game.CoinEntryFee, _game.CoinPrize)})
                            .Tint(Theme::kWarning)
                            .Hidden(CoinsText(_game.CoinEntryFee, _game.CoinPrize).empty()))
@@ -153,6 +154,7 @@ void MyGamesGame::Build() {
                 Caption({BootTimeLabel, bootText}).Tint(_game.RealTimeGame ? Theme::kDanger : Theme::kSuccess))
             .OnClick([this] { Open::MultiPlayerGame(_stack, _game.GameID, "MyGamesGame Click", false); }));
     PopulateBoxes();
+    SettingsIcons::AddIcons(_stack, *SettingsIconsContainer, SettingsIcons::IconsOf(_game, false), false);
     ShowFogMapImage(*MapThumbnail, _game.MapID, _game.MapRev);
 }
 

@@ -23,7 +23,7 @@ public:
 
     engine::ImageRef MapThumbnail;
     engine::LabelRef GameNameLabel, InfoLabel, YourTurnLabel, BootTimeLabel, CoinsLabel;
-    engine::ObjectRef BoxesContainer;
+    engine::ObjectRef BoxesContainer, SettingsIconsContainer;
 
     /// "Entry fee: Free!  Prize: 500 coins.", or nothing for a game without coins.
     static std::string CoinsText(int entryFee, int prize);

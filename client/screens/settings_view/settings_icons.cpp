@@ -7,7 +7,9 @@
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/settings/pure_skill.hpp"
+#include "shared/protocol/games/game_info.hpp"
 
 namespace quorvel::SettingsIcons {
 namespace {
@@ -19,9 +21,11 @@ constexpr Color kPrizeColor = Color::FromRgb(0xffeb04);
 
 }  // namespace
 
-std::vector<SettingIcon> IconsOf(const GameSettingsBase& s, const MapDetails* mapOpt,
-                                 std::optional<std::string> teamsText, bool isSinglePlayer,
-                                 std::optional<int> tournamentID) {
+namespace {
+
+std::vector<SettingIcon> IconsFor(const GameSettingsBase& s, std::optional<bool> pureSkill,
+                                  std::optional<std::string> teamsText, bool isSinglePlayer,
+                                  std::optional<int> tournamentID) {
     std::vector<SettingIcon> icons;
     const auto add = [&](std::string id, SettingsPanelCategory category, std::optional<std::string> tooltip = {}) {
         icons.push_back({std::move(id), std::move(tooltip), std::nullopt, category});
@@ -29,7 +33,7 @@ std::vector<SettingIcon> IconsOf(const GameSettingsBase& s, const MapDetails* ma
     if (tournamentID) {
         icons.push_back({"Tournament", "Part of a tournament", tournamentID, Tournament});
     }
-    if (mapOpt && IsPureSkill(s, *mapOpt)) {
+    if (pureSkill.value_or(false)) {
         add("AllSkill", Basic, "Pure skill: no randomness anywhere");
     }
     if (s.UsesCustomScenario()) {
@@ -103,6 +107,60 @@ std::vector<SettingIcon> IconsOf(const GameSettingsBase& s, const MapDetails* ma
         add("MultiAttack", Army, "Multi-attack: armies can attack again after a win");
     }
     return icons;
+}
+
+}  // namespace
+
+std::vector<SettingIcon> IconsOf(const GameSettingsBase& settings, const MapDetails* mapOpt,
+                                 std::optional<std::string> teamsText, bool isSinglePlayer,
+                                 std::optional<int> tournamentID) {
+    return IconsFor(settings, mapOpt ? std::optional(IsPureSkill(settings, *mapOpt)) : std::nullopt,
+                    std::move(teamsText), isSinglePlayer, tournamentID);
+}
+
+std::vector<SettingIcon> IconsOf(const GameInfo& game, bool isSinglePlayer) {
+    if (!game.SettingsOpt) {
+        return {};
+    }
+    const GameInfoSettings& info = *game.SettingsOpt;
+    const GameInfoSettings::CachedFacts facts = info.ProcessCachedString();
+    // The summary stands in for the settings that it sums up.
+    GameSettings s;
+    s.ArmyCap = info.ArmyCap;
+    s.AutomaticTerritoryDistribution = info.AutoDistribution;
+    s.BonusArmyPer = info.BonusArmyPer;
+    s.AllowAttackOnly = info.CanAttackOnly;
+    s.AllowTransferOnly = info.CanTransferOnly;
+    s.CommerceArmyCostMultiplier = info.CommerceArmyModifier;
+    s.DefenseKillRate = info.DefensiveKillRate;
+    s.OffenseKillRate = info.OffensiveKillRate;
+    s.DistributionModeID = info.DistributionMode;
+    s.Commanders = info.HasCommanders;
+    s.InitialBank = info.InitialBank;
+    s.LocalDeployments = info.LocalDeployments;
+    s.LuckModifier = info.LuckModifier;
+    s.MinimumArmyBonus = info.MinimumArmyBonus;
+    s.MultiAttack = info.MultiAttack;
+    s.NoSplit = info.NoSplit;
+    s.NumberOfWastelands = info.NumberOfWastelands;
+    s.OneArmyStandsGuard = info.OneArmyStandsGuard;
+    s.RankedGame = info.RankedGame;
+    s.RoundingMode = info.RoundingMode;
+    s.FogLevel = game.FogLevel;
+    for (const CardIDType card : facts.CardTypes) {
+        s.Cards.emplace(card, nullptr);
+    }
+    if (facts.HasMods) {
+        s.Mods.emplace(ModIDType(0), ModGame());
+    }
+    if (info.HasOverriddenBonuses) {
+        s.OverriddenBonuses.emplace(BonusIDType(0), 0);
+    }
+    const bool pureSkill = info.DistributionIsPureSkill && facts.MapIsPureSkill &&
+                           facts.OverriddenBonusesArePureSkill && facts.FixedCardDistribution &&
+                           info.LuckModifier == 0 && !facts.HasMods;
+    const auto tournament = game.TournamentOpt ? std::optional(game.TournamentOpt->TournamentID) : std::nullopt;
+    return IconsFor(s, pureSkill, std::nullopt, isSinglePlayer, tournament);
 }
 
 std::string GlyphOf(const std::string& id) {

@@ -12,6 +12,7 @@ namespace quorvel {
 
 class GameSettings;
 class GameSettingsBase;
+struct GameInfo;
 struct MapDetails;
 
 /// One picture of the row that sums up a game's unusual settings.
@@ -30,6 +31,9 @@ namespace SettingsIcons {
 std::vector<SettingIcon> IconsOf(const GameSettingsBase& settings, const MapDetails* mapOpt,
                                  std::optional<std::string> teamsText, bool isSinglePlayer,
                                  std::optional<int> tournamentID = std::nullopt);
+
+/// The same for a game as a list carries it; nothing when it carries no settings.
+std::vector<SettingIcon> IconsOf(const GameInfo& game, bool isSinglePlayer);
 
 /// The Material icon that draws it.
 std::string GlyphOf(const std::string& id);

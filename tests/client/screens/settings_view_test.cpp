@@ -8,7 +8,9 @@
 #include "client/ui/screen_kit.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/games/game_info.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -48,6 +50,19 @@ TEST(SettingsIcons, ListsOnlyWhatIsUnusualInTheirOrder) {
     // A single-player game is never a practice game.
     EXPECT_THAT(IdsOf(SettingsIcons::IconsOf(odd, nullptr, std::nullopt, true)),
                 testing::Not(testing::Contains("PracticeGame")));
+}
+
+TEST(SettingsIcons, ReadTheSameFromTheSummaryThatAListCarries) {
+    GameSettings settings;
+    settings.Commanders = true;
+    settings.NoSplit = true;
+    settings.MinimumArmyBonus = 8;
+    GameInfo game;
+    EXPECT_TRUE(SettingsIcons::IconsOf(game, false).empty());
+    game.SettingsOpt = GameInfoSettings::Create(settings, nullptr);
+    game.FogLevel = settings.FogLevel;
+    EXPECT_EQ(IdsOf(SettingsIcons::IconsOf(game, false)),
+              IdsOf(SettingsIcons::IconsOf(settings, nullptr, std::nullopt, false)));
 }
 
 TEST(SettingsPanel, ExplainsEachIconInALine) {

@@ -1,6 +1,7 @@
 #include "client/platform/openers/openers.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
 #include "client/screens/mods/mod_log_dialog.hpp"
 #include "client/screens/mods/mod_reports_dialogs.hpp"
@@ -12,10 +13,13 @@
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/server/local/local_host.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tools/gallery/sample.hpp"
 
@@ -45,6 +49,61 @@ const Sample kSinglePlayer("main-menu/single-player", [](Driver& ui) { ui.Keep<T
 const Sample kProgress("main-menu/level-path-progress", [](Driver& ui) { PlaySomeLevels(ui.Keep<TestApp>(ui)); });
 
 const Sample kMultiPlayer("main-menu/multi-player", [](Driver& ui) { ui.Keep<TestApp>(ui).Click("Multi-player"); });
+
+/// The multi-player tab on a page of its own, without the rest of the main menu.
+class MyGamesScene final : public Screen {
+public:
+    explicit MyGamesScene(StackRef stack) : Screen(stack, "Multi-player") {}
+
+    engine::Handle<MultiPlayerTab> Tab;
+
+private:
+    void Build() override { FixedScreenPage(engine::Embed(Tab, Stack()).GrowHeight()); }
+};
+
+/// A signed-in player's games, as the server lists them.
+const Sample kMyGames("main-menu/my-games", [](Driver& ui) {
+    auto& client = ui.Keep<test::TestClient>(ui);
+    client.SignInAs(1000, "Ada");
+    client.Push<MyGamesScene>().Tab->Init({});
+    MyGamesReturn reply;
+    const auto player = [](int id, const char* name, int color, int team, bool ai = false,
+                           GamePlayerState state = GamePlayerState::Playing) {
+        return GameInfoPlayer{.Color = GameColor::FromIndex(color),
+                              .IsAI = ai,
+                              .Name = name,
+                              .PlayerID = PlayerIDType(id),
+                              .State = state,
+                              .Team = TeamIDType(team)};
+    };
+    const MapIDType map = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template().MapID;
+    const auto game = [&](int id, std::string name, GameState state, int turns, bool realTime) {
+        GameInfo info;
+        info.GameID = GameIDType(id);
+        info.Name = std::move(name);
+        info.State = state;
+        info.NumberOfTurns = turns;
+        info.MapID = map;
+        info.RealTimeGame = realTime;
+        info.DirectBoot = realTime ? TimeSpan::FromMinutes(5) : TimeSpan::FromDays(3);
+        return info;
+    };
+    GameInfo first = game(1, "Friday night Europe", GameState::Playing, 6, false);
+    first.Players = {player(1000, "Ada", 1, 0), player(2, "Bram", 2, 0), player(3, "Cleo", 3, 1),
+                     player(4, "AI 1", 4, 1, true)};
+    first.PublicChatWaiting = true;
+    GameInfo second = game(2, "Quick duel", GameState::Playing, 11, true);
+    second.Players = {player(1000, "Ada", 1, -1), player(5, "Dara", 5, -1, false, GamePlayerState::Eliminated)};
+    second.Players[0].HasCommittedOrders = true;
+    second.CoinEntryFee = 0;
+    second.CoinPrize = 500;
+    GameInfo third = game(3, "Open lobby", GameState::WaitingForPlayers, 0, false);
+    third.Players = {player(1000, "Ada", 1, -1)};
+    third.OpenSeats = {TeamIDType(-1), TeamIDType(-1)};
+    reply.Games = {first, second, third};
+    client.Server.Take(Message::GetMyGamesAsync).Answer(reply);
+    client.Settle();
+});
 
 const Sample kCommunity("main-menu/community", [](Driver& ui) { ui.Keep<TestApp>(ui).Click("Community"); });
 
