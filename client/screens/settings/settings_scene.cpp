@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/adverts/ads_manager.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/platform/services/audio.hpp"
@@ -187,16 +188,19 @@ Node SettingsScene::AccountSection() {
     ButtonRef nameBtn, primaryBtn, alternateBtn, emailBtn, passwordBtn, notificationsBtn, vacationBtn;
     const Node section = Section(
         "Account",
-        List(ListRow(Line({NameLabel, ""}).Grow(), change(nameBtn)).As(ChangeNameContainer),
-             ListRow(Swatch(PrimaryColorRect).Size(20), Line({PrimaryColorLabel, ""}).Grow(), change(primaryBtn)),
-             ListRow(Swatch(AlternateColorRect).Size(20), Line({AlternateColorLabel, ""}).Grow(), change(alternateBtn)),
-             ListRow(Line({EmailLabel, ""}).Grow(), change(emailBtn)).As(ChangeEmailContainer),
-             ListRow(Line("Password").Grow(), change(passwordBtn)).As(ChangePasswordContainer),
-             ListRow(Line("Notifications").Grow(), change(notificationsBtn)),
-             ListRow(Line({VacationLabel, ""}).Grow(), change(vacationBtn)),
-             SwitchSetting(ReceiveCardDialogToggle, "Show the cards I receive",
-                           "When checked, a small window will pop up every time you receive cards informing you of "
-                           "what cards you got.")),
+        List(
+            ListRow(Line({NameLabel, ""}).Grow(), change(nameBtn)).As(ChangeNameContainer),
+            ListRow(Swatch(PrimaryColorRect).Size(20), Line({PrimaryColorLabel, ""}).Grow(), change(primaryBtn)),
+            ListRow(Swatch(AlternateColorRect).Size(20), Line({AlternateColorLabel, ""}).Grow(), change(alternateBtn)),
+            ListRow(Line({EmailLabel, ""}).Grow(), change(emailBtn)).As(ChangeEmailContainer),
+            ListRow(Line("Password").Grow(), change(passwordBtn)).As(ChangePasswordContainer),
+            ListRow(Line("Notifications").Grow(), change(notificationsBtn)),
+            ListRow(Line({VacationLabel, ""}).Grow(), change(vacationBtn)),
+            SwitchSetting(AdvertisementsToggle, "Show advertisements", "They help keep the game free")
+                .Hidden(IsKelvApp() || !(AdsManager::BannersSupported() || AdsManager::NormalInterstitialsSupported())),
+            SwitchSetting(ReceiveCardDialogToggle, "Show the cards I receive",
+                          "When checked, a small window will pop up every time you receive cards informing you of "
+                          "what cards you got.")),
         Row(Spacer(), DangerButton(DeleteAccountBtn, "Delete account").Small()));
     nameBtn->Clicked.Add(*this, [this] { Open::ChangeName(Stack(), Bind([this] { Refresh(); })); });
     primaryBtn->Clicked.Add(*this, [this] { Open::ChangeColor(Stack(), false, Bind([this] { Refresh(); })); });
@@ -256,6 +260,7 @@ void SettingsScene::WireAccount() {
     }
     SignInUtility::RefreshPlayer({}, Bind([this] { Refresh(); }));
     ReceiveCardDialogToggle->ValueChanged.Add(*this, [this](bool on) { ReceiveCardDialogChanged(on); });
+    AdvertisementsToggle->ValueChanged.Add(*this, [this](bool on) { AdvertisementsChanged(on); });
 }
 
 void SettingsScene::ReceiveCardDialogChanged(bool enabled) {
@@ -275,6 +280,26 @@ void SettingsScene::ReceiveCardDialogChanged(bool enabled) {
                                      player->EnableReceiveCardDialog = enabled;
                                  }
                              })));
+}
+
+void SettingsScene::AdvertisementsChanged(bool show) {
+    const Player* player = SignIn::CurrentPlayerOpt();
+    if (_settingValues || !player) {
+        return;
+    }
+    Message::ChangeAdvertisementsAsync(SignIn::AuthOpt(), player->ShowAdsInGameFullScreen, player->ShowAdsInGameBottom,
+                                       player->ShowAdsWebsite, show,
+                                       WaitDialogVM::During(Stack(), "Changing ads...", "ChangeAdvertisements",
+                                                            Bind([this, show](const Reply<void>& reply) {
+                                                                if (reply.Error) {
+                                                                    Refresh();
+                                                                    reply.ThrowIfError();
+                                                                }
+                                                                if (Player* now = SignIn::CurrentPlayerOpt()) {
+                                                                    now->ShowAdsMC = show;
+                                                                }
+                                                                AdsManager::RefreshBannerAds();
+                                                            })));
 }
 
 void SettingsScene::Refresh() {
@@ -297,6 +322,7 @@ void SettingsScene::Refresh() {
         SetColor("Alternate color", player->AlternateColor, *AlternateColorLabel, *AlternateColorRect);
         EmailLabel->SetText("E-mail: " + RichTextUtility::Literal(SignIn::Email()));
         ReceiveCardDialogToggle->SetIsOn(player->EnableReceiveCardDialog);
+        AdvertisementsToggle->SetIsOn(player->ShowAdsMC);
         VacationLabel->SetText(player->IsOnVacation()
                                    ? "On Vacation Until " + ToShortDateString(player->OnVacationUntil)
                                    : fmt::format("Vacation: Off ({} left)",

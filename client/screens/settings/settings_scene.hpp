@@ -30,7 +30,7 @@ public:
     engine::LabelRef NameLabel, PrimaryColorLabel, AlternateColorLabel, EmailLabel, VacationLabel;
     engine::PanelRef PrimaryColorRect, AlternateColorRect;
     engine::ObjectRef ChangeNameContainer, ChangeEmailContainer, ChangePasswordContainer;
-    engine::ToggleRef ReceiveCardDialogToggle;
+    engine::ToggleRef ReceiveCardDialogToggle, AdvertisementsToggle;
     engine::ButtonRef DeleteAccountBtn;
 
     /// Rewrites the account's rows from the signed-in player.
@@ -62,6 +62,7 @@ private:
     void RefreshFrameRateButton();
     void RefreshThreeDButton();
     void ReceiveCardDialogChanged(bool enabled);
+    void AdvertisementsChanged(bool show);
     void SetColor(const std::string& name, const std::optional<GameColor>& color, engine::Label& label,
                   engine::Panel& rect);
 

@@ -15,6 +15,7 @@
 #include "client/ui/utility/screen_metrics.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
@@ -402,6 +403,38 @@ TEST_F(TheMultiPlayerTab, SaysSoWhenTheServerCannotBeReached) {
     EXPECT_EQ(Shown, 1);
     EXPECT_TRUE(Ui.Has("NoConnection"));
     EXPECT_EQ(Rows(tab), 0);
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+struct SignedInSettings : testing::Test, test::TestClient {
+    SignedInSettings() {
+        Player& player = SignInAs(1000, "Ada");
+        player.EnableReceiveCardDialog = true;
+    }
+};
+
+TEST_F(SignedInSettings, FillsTheAccountRowsWithoutSendingAndPutsAFailedChangeBack) {
+    SettingsScene& settings = Push<SettingsScene>();
+    Server.AnswerAll();
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Name: Ada"));
+    EXPECT_TRUE(settings.ReceiveCardDialogToggle->IsOn());
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::ChangeReceiveCardDialog)));
+
+    Click(settings.ReceiveCardDialogToggle);
+    EXPECT_EQ(WaitText(), "Changing receive card dialog...");
+    // The error goes on to the handler of all errors, once the switch is back where the player's record has it.
+    EXPECT_ANY_THROW({
+        Server.Take(Message::ChangeReceiveCardDialogAsync).Fail(ErrorTypes::CouldNotConnect);
+        Settle();
+    });
+    EXPECT_TRUE(settings.ReceiveCardDialogToggle->IsOn());
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::ChangeReceiveCardDialog)));
 }
 
 }  // namespace
