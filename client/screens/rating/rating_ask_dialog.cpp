@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/services/browser.hpp"
@@ -80,6 +81,17 @@ bool RatingAskDialog::CheckLaunch(StackRef stack, bool force) {
     RatingAsk() = false;
     ShowDialog<RatingAskDialog>(dialogs, stack);
     return true;
+}
+
+void RatingAskDialog::CheckLaunchNow(StackRef stack) {
+    if (!SignIn::IsSignedIn()) {
+        return;
+    }
+    SignInUtility::RefreshPlayer({}, [stack] {
+        if (RatingAsk()) {
+            CheckLaunch(stack, true);
+        }
+    });
 }
 
 void RatingAskDialog::Build() {

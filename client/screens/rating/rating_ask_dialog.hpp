@@ -27,6 +27,8 @@ public:
 
     /// Opens the dialog when it is due. Forcing skips the checks that only spare the player a bad moment.
     static bool CheckLaunch(StackRef stack, bool force);
+    /// Reads the player again, and opens the dialog when the server now asks for a rating.
+    static void CheckLaunchNow(StackRef stack);
     static void Report(RatingAskResult result, std::optional<int> stars);
 
     void SelectStars(int stars);

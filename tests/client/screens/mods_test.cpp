@@ -9,6 +9,7 @@
 #include "client/screens/mods/mod_error_dialog.hpp"
 #include "client/screens/mods/mod_log_dialog.hpp"
 #include "client/screens/mods/mod_reports_dialogs.hpp"
+#include "client/screens/rating/rating_ask_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/model/mods/mod.hpp"
@@ -175,6 +176,46 @@ TEST_F(ChatCounts, CountsUpToAHundredAndThenStopsAsking) {
     ChatRoomNumber::GlobalChatRoomMessagesReceivedFromExtras({100});
     EXPECT_EQ(ChatRoomNumber::GlobalChatNumber(), 100);
     EXPECT_FALSE(known.has_value());
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+struct Rating : testing::Test, test::TestClient {};
+
+TEST_F(Rating, AsksOnlyASignedInPlayerWhenTheServerWantsItAndNotRightAfterStartUp) {
+    EXPECT_FALSE(RatingAskDialog::CheckLaunch(Stack(), true));
+    SignInAs(1000, "Ada");
+    EXPECT_FALSE(RatingAskDialog::CheckLaunch(Stack(), false));
+    RatingAskDialog::RatingAsk() = true;
+    EXPECT_FALSE(RatingAskDialog::CheckLaunch(Stack(), false));
+    EXPECT_THAT(Logging::GetBuffer(), HasSubstr("No launch since app just started up"));
+
+    Skip(TimeSpan::FromSeconds(11));
+    EXPECT_TRUE(RatingAskDialog::CheckLaunch(Stack(), false));
+    EXPECT_FALSE(RatingAskDialog::RatingAsk());
+    Settle();
+    RatingAskDialog& dialog = *Showing<RatingAskDialog>();
+    EXPECT_FALSE(dialog.SubmitBtn->Owner().IsActiveSelf());
+    for (const auto& [stars, text] : {std::pair{4, "It's okay"}, {5, "It's great!"}, {2, "I'm not happy"}}) {
+        Click(dialog.Stars[stars - 1]);
+        EXPECT_EQ(dialog.SubmitBtn->Text(), text);
+    }
+    Click(dialog.SubmitBtn);
+    EXPECT_NE(Showing<GiveFeedbakDialog>(), nullptr);
+    Click("Send");
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("Please enter the reason why you're not happy"));
+}
+
+TEST(GiveFeedbakDialog, ApologisesForFewStarsAndCountsThem) {
+    EXPECT_EQ(GiveFeedbakDialog::Header(1, false),
+              "I'm sorry to hear that. I'd love to hear from you.  How could Quorvel be better?");
+    EXPECT_EQ(GiveFeedbakDialog::Header(3, true), "I'd love to hear from you.  How could Quorvel Idle be better?");
+    EXPECT_EQ(GiveFeedbakDialog::ReportText(1, "slow"), "Feedback (1 star): slow");
+    EXPECT_EQ(GiveFeedbakDialog::ReportText(2, "slow"), "Feedback (2 stars): slow");
 }
 
 }  // namespace
