@@ -12,10 +12,13 @@
 
 namespace quorvel {
 
-void ShowFogMapImage(engine::Image& image, MapIDType mapID, int visionRevision) {
-    auto show = image.Bind([&image](const Bytes& bytes) {
+void ShowFogMapImage(engine::Image& image, MapIDType mapID, int visionRevision, std::function<void()> shown) {
+    auto show = image.Bind([&image, shown = std::move(shown)](const Bytes& bytes) {
         if (auto bitmap = engine::Bitmap::Decode(bytes)) {
             image.SetTexture(std::make_shared<engine::Texture>(std::move(*bitmap)));
+            if (shown) {
+                shown();
+            }
         }
     });
     ResourcesVM::LoadFogMapImage(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "shared/foundation/core/ids.hpp"
 
 namespace quorvel {
@@ -10,6 +12,7 @@ class Image;
 
 /// Shows a map's small fogged picture: the one that ships with the game, or else the server's. The image keeps its
 /// placeholder when neither can be had, and nothing happens once it is gone.
-void ShowFogMapImage(engine::Image& image, MapIDType mapID, int visionRevision);
+/// `shown` runs once the picture is on the image.
+void ShowFogMapImage(engine::Image& image, MapIDType mapID, int visionRevision, std::function<void()> shown = {});
 
 }  // namespace quorvel

@@ -102,6 +102,7 @@ void LevelOnPath::Build() {
                     .Background(kLockedColor)
                     .Radius(Theme::kRadiusLarge)
                     .As(Frame),
+                Column(Glyph("map", 48).Tint(Theme::kStrongBorder)).Align(Alignment::MiddleCenter).As(MapPlaceholder),
                 Column(Glyph("lock", 40).Tint(Theme::kStrongText))
                     .Align(Alignment::MiddleCenter)
                     .Background(Theme::kScrim)
@@ -122,7 +123,7 @@ void LevelOnPath::Build() {
     auto& hover = StarContainer->Add<PointerEvents>();
     hover.Entered.Add(*this, [this](const PointerEvent&) { ShowGoldStarInfo(); });
     hover.Exited.Add(*this, [this](const PointerEvent&) { CloseGoldStarInfo(); });
-    ShowFogMapImage(*Thumbnail, map.MapID, map.Revision);
+    ShowFogMapImage(*Thumbnail, map.MapID, map.Revision, Bind([this] { MapPlaceholder->SetActive(false); }));
 }
 
 void LevelOnPath::Refresh(const SPEData& data) {

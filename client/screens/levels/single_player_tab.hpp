@@ -22,7 +22,7 @@ public:
 
     engine::PanelRef Frame;
     engine::ImageRef Thumbnail;
-    engine::ObjectRef LockedImage;
+    engine::ObjectRef LockedImage, MapPlaceholder;
     engine::ObjectRef StarContainer;
     engine::ObjectRef FilledStarImage, UnfilledStarImage;
     engine::ObjectRef RequiresInternetIcon;

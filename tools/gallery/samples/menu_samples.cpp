@@ -48,6 +48,15 @@ const Sample kSinglePlayer("main-menu/single-player", [](Driver& ui) { ui.Keep<T
 
 const Sample kProgress("main-menu/level-path-progress", [](Driver& ui) { PlaySomeLevels(ui.Keep<TestApp>(ui)); });
 
+const Sample kCommunityStations("main-menu/level-path-end", [](Driver& ui) {
+    auto& game = ui.Keep<TestApp>(ui);
+    SinglePlayerTab& path = *game.Showing<SinglePlayerTab>();
+    path.CheckAddNonBuiltInLevels();
+    game.Settle();
+    path.ScrollView->SetNormalizedPosition(engine::kVertical, 0.02f);
+    game.Settle();
+});
+
 const Sample kMultiPlayer("main-menu/multi-player", [](Driver& ui) { ui.Keep<TestApp>(ui).Click("Multi-player"); });
 
 /// The multi-player tab on a page of its own, without the rest of the main menu.
