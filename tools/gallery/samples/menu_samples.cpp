@@ -10,11 +10,13 @@
 #include "client/screens/settings_view/full_settings.hpp"
 #include "client/screens/settings_view/settings_panel.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/server/local/local_host.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
@@ -154,10 +156,33 @@ const Sample kModLog("mods/log", [](Driver& ui) {
     game.Settle();
 });
 
+ModReport SampleReport(int id, std::string_view message, std::string_view log) {
+    return {.ID = id,
+            .ModID = ModIDType(214),
+            .MessageCompressed = CompressionUtility::CompressString(message),
+            .LogCompressed = CompressionUtility::CompressString(log)};
+}
+
 const Sample kModReport("mods/report", [](Driver& ui) {
     auto& game = ui.Keep<TestApp>(ui);
-    ModReport report{.ID = 9, .ModID = ModIDType(214)};
-    game.Show<ViewReportDialog>(report, nullptr);
+    game.Show<ViewReportDialog>(SampleReport(9,
+                                             "Server_AdvanceTurn_End.lua:42: attempt to index a nil value (field "
+                                             "'Armies')\nstack traceback:\n  Server_AdvanceTurn_End.lua:42",
+                                             "Turn 3 begins\nSpawned 4 zombies in Gobi"),
+                                nullptr);
+});
+
+const Sample kModReports("mods/reports", [](Driver& ui) {
+    auto& client = ui.Keep<test::TestClient>(ui);
+    client.SignInAs(1000, "Ada");
+    ModInfo mod;
+    mod.ID = ModIDType(214);
+    mod.Name = "Zombie Apocalypse";
+    client.Show<ViewReportsDialog>(mod);
+    client.Server.Take(Message::GetModReportsAsync)
+        .Answer(std::vector{SampleReport(9, "Server_AdvanceTurn_End.lua:42: attempt to index a nil value", ""),
+                            SampleReport(10, "Client_PresentMenuUI.lua:7: bad argument #1 to 'CreateButton'", "")});
+    client.Settle();
 });
 
 /// The settings of a campaign level as a multi-player game would have them, with the map they are played on.
