@@ -4,6 +4,7 @@
 #include "client/platform/services/audio.hpp"
 #include "client/shell/vm_shared.hpp"
 #include "engine/services/files.hpp"
+#include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 
 namespace quorvel::Wiring {
@@ -15,6 +16,8 @@ void WireDevice() {
         .LaunchGame = std::cref(Open::SinglePlayerGame),
         .SubscribeToDevModUpdatesOpt = VMShared::SubscribeToDevModUpdates,
     });
+    // Local games are checked by the same rules as the settings that the create screens offer.
+    ServerGameValidate::SetComplianceRules(CreateSettingInfo::ComplianceRules());
 }
 
 }  // namespace quorvel::Wiring
