@@ -34,7 +34,8 @@ void CreateVM::GetMods(StackRef stack, const GameSettingsBase& settings, std::fu
         }
         cont(std::move(mods));
     };
-    Message::GetModsByIDAsync(SignIn::AuthOpt(), ids, WaitDialogVM::During(stack, "Getting mods...", "GetModsByID", got));
+    Message::GetModsByIDAsync(SignIn::AuthOpt(), ids,
+                              WaitDialogVM::During(stack, "Getting mods...", "GetModsByID", got));
 }
 
 void CreateVM::CheckFeatureCompliance(StackRef stack, std::shared_ptr<GameTemplate> settings, bool isSinglePlayer,

@@ -122,15 +122,12 @@ std::vector<OpenSeatPrerequisite> CreateVM::FilterUnused(const std::vector<OpenS
     for (OpenSeatPrerequisite prereq : prereqs) {
         switch (prereq.PrerequisiteID) {
             case OpenSeatPrerequisiteEnum::BootPercentage:
-            case OpenSeatPrerequisiteEnum::Ranked1v1WinPercent:
-                offered.push_back(prereq);
-                break;
+            case OpenSeatPrerequisiteEnum::Ranked1v1WinPercent: offered.push_back(prereq); break;
             case OpenSeatPrerequisiteEnum::Level:
                 prereq.Maximum.reset();
                 offered.push_back(prereq);
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     return offered;
@@ -154,8 +151,8 @@ void CreateVM::GetMap(GotMap done) {
         });
 }
 
-void CreateVM::ApplyTemplate(const GameTemplate& templateArg, bool customize, bool retainPlayers,
-                             bool retainGameName, bool retainPersonalMessage, bool retainPace, Checked successCont) {
+void CreateVM::ApplyTemplate(const GameTemplate& templateArg, bool customize, bool retainPlayers, bool retainGameName,
+                             bool retainPersonalMessage, bool retainPace, Checked successCont) {
     const StackRef stack = Stack;
     auto pending = std::make_shared<GameTemplate>(templateArg.Clone());
     const auto retry = _lifetime.Bind([=, this] {
@@ -249,15 +246,15 @@ void CreateVM::LoadMyTemplates(bool useWaitDialog, Action continuation) {
     Message::GetTemplatesAsync(
         SignIn::AuthOpt(), GetTemplatesType::Templates,
         [stopWait, bound = _lifetime.Bind([this, done](Reply<std::optional<std::vector<GameTemplateInfo>>> reply) {
-             // Offline, a custom single-player game goes on without the player's own templates.
-             if (reply.Is(ErrorTypes::CouldNotConnect) && Mode == CreateMode::CustomSinglePlayerGame) {
-                 MyTemplates.emplace();
-             } else {
-                 reply.ThrowIfError();
-                 MyTemplates = reply.Value.value_or(std::vector<GameTemplateInfo>());
-             }
-             done();
-         })](Reply<std::optional<std::vector<GameTemplateInfo>>> reply) mutable {
+            // Offline, a custom single-player game goes on without the player's own templates.
+            if (reply.Is(ErrorTypes::CouldNotConnect) && Mode == CreateMode::CustomSinglePlayerGame) {
+                MyTemplates.emplace();
+            } else {
+                reply.ThrowIfError();
+                MyTemplates = reply.Value.value_or(std::vector<GameTemplateInfo>());
+            }
+            done();
+        })](Reply<std::optional<std::vector<GameTemplateInfo>>> reply) mutable {
             stopWait();
             bound(std::move(reply));
         });

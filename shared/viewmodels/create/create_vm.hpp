@@ -12,8 +12,8 @@
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
-#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 
 namespace quorvel {
 

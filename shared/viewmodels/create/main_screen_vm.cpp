@@ -40,8 +40,9 @@ struct FixedTeamsWarning {
 };
 
 bool HasOpenSeat(const GameTemplate& settings) {
-    return std::ranges::any_of(settings.InvitedPlayers,
-                               [](const PlayerInvite& invite) { return invite.InviteString == PlayerInvite::OpenSeat; });
+    return std::ranges::any_of(settings.InvitedPlayers, [](const PlayerInvite& invite) {
+        return invite.InviteString == PlayerInvite::OpenSeat;
+    });
 }
 
 bool HasTeams(const GameTemplate& settings) {
@@ -148,12 +149,9 @@ void MainScreenVM::CreateGameClicked() {
                 return RulesVM::Check(Create().Stack, next);
             }
             return CreateGame2();
-        case CreateMode::Tournament:
-            return RulesVM::Check(Create().Stack, next);
-        case CreateMode::CustomSinglePlayerGame:
-            return CreateGame2();
-        case CreateMode::SinglePlayerLevel:
-            return CreateLevel();
+        case CreateMode::Tournament: return RulesVM::Check(Create().Stack, next);
+        case CreateMode::CustomSinglePlayerGame: return CreateGame2();
+        case CreateMode::SinglePlayerLevel: return CreateLevel();
     }
 }
 
@@ -196,8 +194,7 @@ bool MainScreenVM::CheckEntryFee() {
                        "change the number of players to 2");
     }
     if (HasTeams(settings)) {
-        return DoPopup(stack,
-                       "Team games are not possible when an entry fee is specified.  Please set it to No Teams");
+        return DoPopup(stack, "Team games are not possible when an entry fee is specified.  Please set it to No Teams");
     }
     if (!settings.OpenSeatPrerequisites.empty()) {
         AlertVM::DoPrompt(stack,
@@ -285,9 +282,10 @@ void MainScreenVM::CreateGame5(const MapDetails& map) {
         start.CoinEntryFee = coins ? coins->EntryFee : 0;
         start.ExtraCoins = coins ? coins->ExtraCoins : 0;
         Message::CreateTournamentAsync(
-            SignIn::AuthOpt(), {SignIn::CurrentPlayer().ID}, start, shape.TournType, shape.TeamSize,
-            shape.TeamsPerGame, shape.NumRoundsOrNumTeams, shape.CanForwardInvites, shape.RoundRobinGamesAtOnce,
-            create.TournamentPublicOrPrivate()->IsPublicTournament, std::nullopt, create.TournamentPaceScreen()->StartIn,
+            SignIn::AuthOpt(), {SignIn::CurrentPlayer().ID}, start, shape.TournType, shape.TeamSize, shape.TeamsPerGame,
+            shape.NumRoundsOrNumTeams, shape.CanForwardInvites, shape.RoundRobinGamesAtOnce,
+            create.TournamentPublicOrPrivate()->IsPublicTournament, std::nullopt,
+            create.TournamentPaceScreen()->StartIn,
             WaitDialogVM::During(stack, "Creating tournament...", "EndCreateTournament",
                                  _lifetime.Bind([this](Reply<int> reply) { EndCreateTournament(std::move(reply)); })));
         return;
@@ -296,8 +294,7 @@ void MainScreenVM::CreateGame5(const MapDetails& map) {
     // Invited by code, or a mega game's players, are nobody in particular. The list of the settings being built is
     // kept, so that switching back to direct invites loses nothing.
     const bool noDirectInvites = create.GameInviteCodeOpt || create.MegaGamePlayers;
-    const std::vector<PlayerInvite> invites =
-        noDirectInvites ? std::vector<PlayerInvite>() : building.InvitedPlayers;
+    const std::vector<PlayerInvite> invites = noDirectInvites ? std::vector<PlayerInvite>() : building.InvitedPlayers;
 
     const GameSettings rules = AsGameSettings(start);
     const int biggestTeam = BiggestTeamSize(invites, building.AtStartDivideIntoTeamsOf);
@@ -315,8 +312,8 @@ void MainScreenVM::CreateGame5(const MapDetails& map) {
     if (map.StateForClient == MapState::Testing) {
         start.RankedGame = false;
     }
-    const auto ended = _lifetime.Bind(
-        [this](Reply<std::optional<CreateGameReturn>> reply) { EndCreateGame(std::move(reply)); });
+    const auto ended =
+        _lifetime.Bind([this](Reply<std::optional<CreateGameReturn>> reply) { EndCreateGame(std::move(reply)); });
     if (create.MegaGamePlayers) {
         const int players = *create.MegaGamePlayers;
         Message::CreateMegaGameAsync(SignIn::AuthOpt(), players, GameCoinStructure::CostToCreateMegaGame(players),
@@ -329,10 +326,8 @@ void MainScreenVM::CreateGame5(const MapDetails& map) {
             Message::CreateGameAsync(SignIn::AuthOpt(), invites, building.AtStartDivideIntoTeamsOf, start,
                                      WaitDialogVM::During(stack, "Creating game...", "EndCreateGame", ended));
             return;
-        case CreateMode::CustomSinglePlayerGame:
-            return StartLocalGame(invites, start, map);
-        default:
-            throw std::logic_error("Mode");
+        case CreateMode::CustomSinglePlayerGame: return StartLocalGame(invites, start, map);
+        default: throw std::logic_error("Mode");
     }
 }
 
@@ -344,16 +339,15 @@ void MainScreenVM::StartLocalGame(const std::vector<PlayerInvite>& invites, cons
     }
     const int teamsOf = Create().Settings().AtStartDivideIntoTeamsOf;
     auto mapCopy = std::make_shared<const MapDetails>(map);
-    SPEManager::LoadModsIntoCache(
-        Create().Stack, mods, _lifetime.Bind([this, invites, settings, teamsOf, mapCopy] {
-            try {
-                auto game = std::make_shared<ServerGameSP>(ServerGameSP::CreateCustomGame(
-                    SPEIdentity::NextGameID(), settings, invites, teamsOf, mapCopy, false));
-                SPEManager::StartGame(Create().Stack, game);
-            } catch (const ServerException& error) {
-                Create().HandleCreateGameError(error);
-            }
-        }));
+    SPEManager::LoadModsIntoCache(Create().Stack, mods, _lifetime.Bind([this, invites, settings, teamsOf, mapCopy] {
+        try {
+            auto game = std::make_shared<ServerGameSP>(
+                ServerGameSP::CreateCustomGame(SPEIdentity::NextGameID(), settings, invites, teamsOf, mapCopy, false));
+            SPEManager::StartGame(Create().Stack, game);
+        } catch (const ServerException& error) {
+            Create().HandleCreateGameError(error);
+        }
+    }));
 }
 
 bool MainScreenVM::ValidateInvitedPlayers(int maxPlayers, int maxTeams) {
@@ -364,10 +358,10 @@ bool MainScreenVM::ValidateInvitedPlayers(int maxPlayers, int maxTeams) {
     if (count < 2) {
         return DoPopup(stack, "You must invite at least two players. Click Change Players and invite some more.");
     }
-    const int humans = mega ? *mega
-                            : static_cast<int>(std::ranges::count_if(settings.InvitedPlayers, [](const auto& invite) {
-                                  return invite.InviteString != PlayerInvite::AIPlayer;
-                              }));
+    const int humans =
+        mega ? *mega : static_cast<int>(std::ranges::count_if(settings.InvitedPlayers, [](const auto& invite) {
+            return invite.InviteString != PlayerInvite::AIPlayer;
+        }));
     if (humans <= 1 && Create().Mode != CreateMode::CustomSinglePlayerGame) {
         return DoPopup(stack,
                        "In multi-player, you must invite at least two human players. If you wish to play alone, "
@@ -434,8 +428,8 @@ void MainScreenVM::CreateLevel() {
                 stack, level,
                 {.AdjustPlayersForSaving = SaveTemplateScreenVM::AdjustPlayersForSaving,
                  .ValidateTemplate = [stack, map, mods](const GameTemplate& checked) {
-                     return SaveTemplateScreenVM::ValidateTemplate(stack, *map, CreateMode::SinglePlayerLevel,
-                                                                   checked, mods);
+                     return SaveTemplateScreenVM::ValidateTemplate(stack, *map, CreateMode::SinglePlayerLevel, checked,
+                                                                   mods);
                  }});
         };
         CreateVM::GetMods(stack, Create().Settings(), edit);

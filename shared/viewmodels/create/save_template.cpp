@@ -17,7 +17,8 @@ namespace {
 using AlertVM::DoPopup;
 using WaitDialogVM::During;
 
-constexpr std::string_view kTooLong = "The name or description you entered is too long.  Please shorten it and try again.";
+constexpr std::string_view kTooLong =
+    "The name or description you entered is too long.  Please shorten it and try again.";
 
 struct SaveHooks {
     std::function<void(CreateVM&, const GameTemplate&)> PostFinishSaveOpt;
@@ -44,8 +45,8 @@ void Send(CreateVM& createVM, bool overwriteExisting, Action cont) {
                 cont();
             }
         };
-        Message::UpdateTemplateAsync(SignIn::AuthOpt(), sent, During(stack, "Saving template...", "UpdateTemplate",
-                                                                     createVM.Bind(updated)));
+        Message::UpdateTemplateAsync(SignIn::AuthOpt(), sent,
+                                     During(stack, "Saving template...", "UpdateTemplate", createVM.Bind(updated)));
     } else {
         ErrorHandlerVM::SetMarker1("SaveTemplate.6");
         const auto created = [stack, vm, settings, cont](Reply<TemplateIDType> reply) {
@@ -58,8 +59,8 @@ void Send(CreateVM& createVM, bool overwriteExisting, Action cont) {
             SaveTemplateScreenVM::FinishSave(*vm, *settings);
             cont();
         };
-        Message::CreateTemplateAsync(SignIn::AuthOpt(), sent, During(stack, "Saving template...", "CreateTemplate",
-                                                                     createVM.Bind(created)));
+        Message::CreateTemplateAsync(SignIn::AuthOpt(), sent,
+                                     During(stack, "Saving template...", "CreateTemplate", createVM.Bind(created)));
     }
     ErrorHandlerVM::SetMarker1("SaveTemplate.end");
 }
@@ -90,27 +91,27 @@ void SaveTemplate(CreateVM& createVM, bool overwriteExisting, const std::optiona
     ErrorHandlerVM::SetMarker1("SaveTemplate.1");
     CreateVM* vm = &createVM;
     createVM.GetMap(createVM.Bind([=](const std::shared_ptr<const MapDetails>&) {
-        CreateVM::CheckFeatureCompliance(
-            vm->Stack, vm->BuildingSettings, vm->IsSinglePlayer(), true, true, vm->Bind([=](bool) {
-                GameTemplate& settings = vm->Settings();
-                if (!overwriteExisting) {
-                    ErrorHandlerVM::SetMarker1("SaveTemplate.2");
-                    const std::string name = Trim(newNameArg.value_or(""));
-                    if (name.empty()) {
-                        DoPopup(vm->Stack, "Please enter a template name");
-                        return;
-                    }
-                    settings.TemplateName = name;
-                    settings.TemplateDescription = newDesc.value_or("");
-                }
-                ErrorHandlerVM::SetMarker1("SaveTemplate.3");
-                settings.TemplateOwner = SignIn::PlayerIDOrNull();
-                Assert::Fatal(vm->Mode != CreateMode::SinglePlayerLevel, "Level");
-                settings.TemplateCategory = vm->Mode == CreateMode::CustomSinglePlayerGame
-                                                ? TemplateCategoryType::PlayerOwnedSPE
-                                                : TemplateCategoryType::PlayerOwnedMP;
-                Send(*vm, overwriteExisting, cont);
-            }));
+        CreateVM::CheckFeatureCompliance(vm->Stack, vm->BuildingSettings, vm->IsSinglePlayer(), true, true,
+                                         vm->Bind([=](bool) {
+                                             GameTemplate& settings = vm->Settings();
+                                             if (!overwriteExisting) {
+                                                 ErrorHandlerVM::SetMarker1("SaveTemplate.2");
+                                                 const std::string name = Trim(newNameArg.value_or(""));
+                                                 if (name.empty()) {
+                                                     DoPopup(vm->Stack, "Please enter a template name");
+                                                     return;
+                                                 }
+                                                 settings.TemplateName = name;
+                                                 settings.TemplateDescription = newDesc.value_or("");
+                                             }
+                                             ErrorHandlerVM::SetMarker1("SaveTemplate.3");
+                                             settings.TemplateOwner = SignIn::PlayerIDOrNull();
+                                             Assert::Fatal(vm->Mode != CreateMode::SinglePlayerLevel, "Level");
+                                             settings.TemplateCategory = vm->Mode == CreateMode::CustomSinglePlayerGame
+                                                                             ? TemplateCategoryType::PlayerOwnedSPE
+                                                                             : TemplateCategoryType::PlayerOwnedMP;
+                                             Send(*vm, overwriteExisting, cont);
+                                         }));
     }));
 }
 
@@ -167,26 +168,19 @@ namespace ChooseTemplateUtility {
 
 std::string CategoryFriendlyString(ChooseTemplateCategory category) {
     switch (category) {
-        case ChooseTemplateCategory::RecommendedMPBuiltIn:
-            return "Recommended built-in multi-player templates";
-        case ChooseTemplateCategory::AllMPBuiltIn:
-            return "Built-in multi-player templates";
-        case ChooseTemplateCategory::SPEBuiltIn:
-            return "Built-in single-player templates";
-        case ChooseTemplateCategory::MyMP:
-            return "My saved multi-player templates";
-        case ChooseTemplateCategory::MySPE:
-            return "My saved single-player templates";
-        case ChooseTemplateCategory::SpecificTemplate:
-            return "";
-        case ChooseTemplateCategory::QuickmatchTemplates:
-            return "Quickmatch templates";
+        case ChooseTemplateCategory::RecommendedMPBuiltIn: return "Recommended built-in multi-player templates";
+        case ChooseTemplateCategory::AllMPBuiltIn: return "Built-in multi-player templates";
+        case ChooseTemplateCategory::SPEBuiltIn: return "Built-in single-player templates";
+        case ChooseTemplateCategory::MyMP: return "My saved multi-player templates";
+        case ChooseTemplateCategory::MySPE: return "My saved single-player templates";
+        case ChooseTemplateCategory::SpecificTemplate: return "";
+        case ChooseTemplateCategory::QuickmatchTemplates: return "Quickmatch templates";
     }
     throw std::logic_error("ChooseTemplateCategory");
 }
 
-void EditTemplate(StackRef stack, TemplateIDType templateID, const std::string& newNameArg,
-                  const std::string& newDesc, Action success) {
+void EditTemplate(StackRef stack, TemplateIDType templateID, const std::string& newNameArg, const std::string& newDesc,
+                  Action success) {
     const std::string name = Trim(newNameArg);
     if (name.empty()) {
         DoPopup(stack, "The name cannot be blank.");
@@ -227,8 +221,9 @@ void DeleteTemplate(StackRef stack, TemplateIDType templateID, Action success) {
                               }
                               success();
                           };
-                          Message::DeleteTemplateAsync(SignIn::AuthOpt(), templateID,
-                                                       During(stack, "Deleting template...", "DeleteTemplate", deleted));
+                          Message::DeleteTemplateAsync(
+                              SignIn::AuthOpt(), templateID,
+                              During(stack, "Deleting template...", "DeleteTemplate", deleted));
                       });
 }
 

@@ -44,8 +44,8 @@ std::vector<PlayerInvite> AdjustPlayersForSaving(const std::vector<PlayerInvite>
 namespace ChooseTemplateUtility {
 
 std::string CategoryFriendlyString(ChooseTemplateCategory category);
-void EditTemplate(StackRef stack, TemplateIDType templateID, const std::string& newNameArg,
-                  const std::string& newDesc, Action success);
+void EditTemplate(StackRef stack, TemplateIDType templateID, const std::string& newNameArg, const std::string& newDesc,
+                  Action success);
 /// Asks first. A template that is already gone counts as deleted.
 void DeleteTemplate(StackRef stack, TemplateIDType templateID, Action success);
 

@@ -102,8 +102,9 @@ void TournamentSettingsScreenVM::Submit(Action cont) {
             return;
         }
         if (NumRoundsOrNumTeams == 1) {
-            DoPopup(stack, "Public tournaments must use at least 2 rounds, otherwise it's just a game and not a "
-                           "tournament");
+            DoPopup(stack,
+                    "Public tournaments must use at least 2 rounds, otherwise it's just a game and not a "
+                    "tournament");
             return;
         }
         if (gameSize > kMaxPublicGameSize) {
