@@ -88,6 +88,9 @@ void MainScreenVM::Init(CreateVM& createVM, Callbacks callbacks) {
 }
 
 void MainScreenVM::Refresh(Action contOpt) {
+    if (!_create) {
+        return;  // The screen has not bound it yet, and shows everything when it does.
+    }
     const GameTemplate& settings = Create().Settings();
     const CreateMode mode = Create().Mode;
     if (mode != CreateMode::CustomSinglePlayerGame && _callbacks.SetPersonalMessageOpt) {
