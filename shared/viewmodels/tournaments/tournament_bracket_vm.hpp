@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/geometry/shapes.hpp"
+#include "shared/protocol/tournaments/tournament.hpp"
+
+namespace quorvel {
+
+class TournamentBracketVM;
+
+/// One game box of a bracket, placed by its top-left corner.
+class TournamentBracketGameVM {
+public:
+    TournamentBracketGameVM(const TournamentBracketVM& vm, int roundNumber, int gamePosition, bool isLosersBracket,
+                            bool isRightSide);
+
+    const TournamentBracketVM* VM;
+    /// Absent for a round that has not been reached.
+    std::optional<TournamentGame> GameOpt;
+    std::optional<std::vector<TournamentUtility::TournamentTeam>> TeamsOpt;
+    int RoundNumber;
+    int GamePosition;
+    bool IsLosersBracket;
+    /// On the right half of a two-sided bracket, whose lines lead left.
+    bool IsRightSide;
+    float X = 0;
+    float Y = 0;
+    std::string Key;
+
+    /// "w_2_0" for the winners' game of round 2 at the top.
+    static std::string MakeKey(bool isLosersBracket, int roundNumber, int gamePosition);
+    /// The middle of the edge that its line leaves by.
+    PointVM ForwardConnectorPoint() const;
+};
+
+/// Where the bracket view of a tournament draws each game and connector, computed once without drawing anything.
+class TournamentBracketVM {
+public:
+    static constexpr int TeamGameWidth = 130;
+    static constexpr int IndividualGameWidth = 230;
+    static constexpr int VerticalSpacing = 30;
+    static constexpr int HorizontalSpacing = 25;
+    static constexpr int GameHeightMultiplier = 25;
+    static constexpr int GapSize = 8;
+    static constexpr int LineDistanceFromGame = 10;
+
+    explicit TournamentBracketVM(const Tournament& tournament);
+    TournamentBracketVM(const TournamentBracketVM&) = delete;
+    TournamentBracketVM& operator=(const TournamentBracketVM&) = delete;
+
+    /// In the order they were laid out. Each points back at this model.
+    std::vector<std::unique_ptr<TournamentBracketGameVM>> Games;
+    Dictionary<std::string, TournamentBracketGameVM*> GamesDict;
+    std::vector<LineVM> Lines;
+    const Tournament& TournamentRef;
+    std::vector<TournamentUtility::TournamentTeam> Teams;
+    int Width = 0;
+    int Height = 0;
+    int SEDEGameWidth = 0;
+    int SEDEGameHeight = 0;
+
+    TournamentBracketGameVM& AddGame(int roundNumber, int gamePosition, bool isLosersBracket, bool isRightSide);
+    int TeamsPerGame() const { return TournamentRef.TeamsPerGame.value_or(0); }
+    int Rounds() const { return TournamentRef.NumberOfRoundsOrNumberOfTeams; }
+    int GamesInRound(int round, bool isLosersBracket) const;
+    /// Lists the team that came from the upper game that fed a box above the one from the lower.
+    void SortTeamsWithinGamesSEDE();
+
+private:
+    TournamentBracketGameVM* Find(bool isLosersBracket, int round, int position) const;
+    TournamentBracketGameVM* LosersFinal() const;
+};
+
+namespace TournamentBracketSingleElimVM {
+void Go(TournamentBracketVM& vm);
+void AddGames(TournamentBracketVM& vm);
+void AddLines(TournamentBracketVM& vm);
+}  // namespace TournamentBracketSingleElimVM
+
+/// The winners bracket on top, the losers bracket below it, and the two championship games to their right.
+namespace TournamentBracketDoubleElimVM {
+void Go(TournamentBracketVM& vm);
+/// The width of its columns and the height kept for it.
+PointVM InitWinnersBracket(TournamentBracketVM& vm);
+/// The width of its columns and its height, which is -5 when there is no losers bracket.
+PointVM InitLosersBracket(TournamentBracketVM& vm, float yOffset);
+void DrawLines(TournamentBracketVM& vm, const std::vector<TournamentBracketGameVM*>& games);
+/// The width that they add.
+int AddChampionshipGames(TournamentBracketVM& vm, float maxWinnerLosersWidth, bool noLosersBracket, int height);
+}  // namespace TournamentBracketDoubleElimVM
+
+namespace TournamentBracketRoundRobinVM {
+inline constexpr int Radius = 200;
+inline constexpr int XOffset = 150;
+inline constexpr int YOffset = 15;
+void Go(TournamentBracketVM& vm);
+}  // namespace TournamentBracketRoundRobinVM
+
+}  // namespace quorvel

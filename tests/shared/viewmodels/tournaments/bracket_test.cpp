@@ -1,0 +1,125 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "shared/viewmodels/tournaments/tournament_bracket_vm.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+
+Tournament Elimination(TournamentType type, int rounds, int teamsPerGame = 2, int teamSize = 1) {
+    Tournament t;
+    t.Type = type;
+    t.NumberOfRoundsOrNumberOfTeams = rounds;
+    t.TeamsPerGame = teamsPerGame;
+    t.TeamSize = teamSize;
+    return t;
+}
+
+std::vector<PointVM> Corners(const TournamentBracketVM& vm, bool losers) {
+    std::vector<PointVM> corners;
+    for (const auto& game : vm.Games) {
+        if (game->IsLosersBracket == losers) {
+            corners.push_back({game->X, game->Y});
+        }
+    }
+    return corners;
+}
+
+TEST(Bracket, LaysOutASingleEliminationColumnByColumn) {
+    const Tournament t = Elimination(TournamentType::SingleElimination, 3);
+    const TournamentBracketVM vm(t);
+    EXPECT_EQ(vm.SEDEGameWidth, 230);
+    EXPECT_EQ(vm.SEDEGameHeight, 50);
+    EXPECT_THAT(Corners(vm, false), ElementsAre(PointVM{0, 0}, PointVM{0, 80}, PointVM{0, 168}, PointVM{0, 248},
+                                                PointVM{255, 40}, PointVM{255, 208}, PointVM{510, 124}));
+    EXPECT_EQ(vm.Height, 336);
+    EXPECT_EQ(vm.Width, 765);
+    // The first pair of boxes meets in the box that they feed.
+    EXPECT_THAT(std::vector<LineVM>(vm.Lines.begin(), vm.Lines.begin() + 4),
+                ElementsAre(LineVM{230, 25, 240, 25}, LineVM{230, 105, 240, 105}, LineVM{240, 25, 240, 105},
+                            LineVM{240, 65, 255, 65}));
+    EXPECT_EQ(vm.Lines.size(), 3u * 4u);
+    EXPECT_EQ(vm.GamesDict.at("w_2_0")->Y, 124);
+    EXPECT_EQ(TournamentBracketGameVM::MakeKey(true, 3, 1), "l_3_1");
+}
+
+TEST(Bracket, MirrorsALargeBracketOfDuelsAroundTheFinal) {
+    const Tournament t = Elimination(TournamentType::SingleElimination, 4);
+    const TournamentBracketVM vm(t);
+    EXPECT_EQ(vm.Width, 255 * 7);
+    const TournamentBracketGameVM& final = *vm.GamesDict.at("w_3_0");
+    EXPECT_EQ(final.X, 255 * 3);
+    EXPECT_FALSE(final.IsRightSide);
+    const TournamentBracketGameVM& rightTop = *vm.GamesDict.at("w_0_4");
+    EXPECT_TRUE(rightTop.IsRightSide);
+    EXPECT_EQ(rightTop.X, 255 * 6);
+    EXPECT_EQ(rightTop.Y, 0) << "The right half starts again at the top";
+    EXPECT_EQ(rightTop.ForwardConnectorPoint().X, 255 * 6);
+    const auto stub = std::ranges::find_if(vm.Lines, [&](const LineVM& l) { return l.X1 == 255 * 6 && l.Y1 == 25; });
+    ASSERT_NE(stub, vm.Lines.end());
+    EXPECT_EQ(stub->X2, 255 * 6 - 10);
+
+    EXPECT_EQ(TournamentBracketVM(Elimination(TournamentType::SingleElimination, 4, 3)).Width, 255 * 4)
+        << "Games of three are drawn one-sided";
+}
+
+TEST(Bracket, LaysOutADoubleEliminationWithItsChampionshipGames) {
+    const Tournament t = Elimination(TournamentType::DoubleElimination, 2);
+    const TournamentBracketVM vm(t);
+    EXPECT_THAT(Corners(vm, false),
+                ElementsAre(PointVM{0, 0}, PointVM{0, 80}, PointVM{382, 40}, PointVM{764, 131}, PointVM{1024, 131}));
+    EXPECT_THAT(Corners(vm, true), ElementsAre(PointVM{0, 183}, PointVM{255, 183}));
+    EXPECT_EQ(vm.Height, 263);
+    EXPECT_EQ(vm.Width, 1254);
+    EXPECT_THAT(std::vector<LineVM>(vm.Lines.begin(), vm.Lines.begin() + 5),
+                ElementsAre(LineVM{230, 25, 240, 25}, LineVM{230, 105, 240, 105}, LineVM{240, 25, 240, 105},
+                            LineVM{240, 65, 382, 65}, LineVM{230, 208, 255, 208}));
+}
+
+TEST(Bracket, ADoubleEliminationOfOneRoundHasNoLosersBracket) {
+    const TournamentBracketVM vm(Elimination(TournamentType::DoubleElimination, 1));
+    EXPECT_THAT(Corners(vm, true), testing::IsEmpty());
+    EXPECT_TRUE(vm.Lines.empty());
+    EXPECT_EQ(vm.Games.size(), 3u);
+}
+
+TEST(Bracket, ARoundRobinIsACircleOfFixedSize) {
+    Tournament t;
+    t.Type = TournamentType::RoundRobin;
+    const TournamentBracketVM vm(t);
+    EXPECT_TRUE(vm.Games.empty());
+    EXPECT_EQ(vm.Width, 700);
+    EXPECT_EQ(vm.Height, 430);
+}
+
+TEST(Bracket, ListsTheWinnerOfTheUpperGameFirst) {
+    Tournament t = Elimination(TournamentType::SingleElimination, 2);
+    for (int id : {1, 2, 3, 4}) {
+        TournamentPlayer player;
+        player.PlayerID = PlayerIDType(id);
+        player.State = TournamentPlayerState::Playing;
+        t.Players[player.PlayerID] = player;
+    }
+    const auto game = [](int round, int position, std::initializer_list<int> players) {
+        TournamentGame g;
+        g.RoundNumber = round;
+        g.PositionFromTop = position;
+        g.GameInfo.emplace();
+        for (int id : players) {
+            g.GameInfo->Players[PlayerIDType(id)] = GamePlayerState::Playing;
+        }
+        return g;
+    };
+    t.Games = {game(0, 0, {3, 4}), game(0, 1, {1, 2}), game(1, 0, {1, 4})};
+    const TournamentBracketVM vm(t);
+    const auto& final = *vm.GamesDict.at("w_1_0")->TeamsOpt;
+    ASSERT_EQ(final.size(), 2u);
+    EXPECT_EQ(final[0].Players.front().PlayerID, PlayerIDType(4));
+    EXPECT_EQ(final[1].Players.front().PlayerID, PlayerIDType(1));
+    EXPECT_FALSE(vm.GamesDict.at("w_0_0")->TeamsOpt->empty());
+}
+
+}  // namespace
+}  // namespace quorvel::test
