@@ -1,0 +1,258 @@
+#include <algorithm>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/model/game/game_texts.hpp"
+#include "shared/protocol/games/lobby_records.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/lobby/lobby_vm.hpp"
+#include "shared/viewmodels/notices/rules_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+
+namespace quorvel {
+namespace {
+
+using AlertVM::DoPopup;
+
+constexpr const char* kJoining = "Joining game...";
+
+}  // namespace
+
+bool LobbyVM::ColorTaken(const std::optional<GameColor>& color) const {
+    return color && std::ranges::any_of(Values(Links->GameDetails().Players),
+                                        [&](const GamePlayer& p) { return p.Color && p.Color->Index == color->Index; });
+}
+
+void LobbyVM::UserClickedJoinBtn() {
+    const GameZk& game = Links->GameDetails();
+    const bool publicGame =
+        !game.OpenSeats.empty() ||
+        std::ranges::any_of(Values(game.Players), [](const GamePlayer& p) { return p.WasOpenSeat; });
+    if (!publicGame) {
+        return JoinInternal();
+    }
+    RulesVM::Check(Stack, _lifetime.Bind([this] { JoinInternal(); }));
+}
+
+void LobbyVM::JoinInternal() {
+    const GameSettings& settings = *Links->Settings;
+    if (settings.CoinEntryFee >= 1 && !_checkedCoins) {
+        const auto got = _lifetime.Bind([this](Reply<int> reply) {
+            const int have = reply.Require();
+            const GameSettings& s = *Links->Settings;
+            if (have < s.CoinEntryFee) {
+                _callbacks.LaunchLackOfCoinsMessage(
+                    ZkUtility::InsufficientCoinsMessage("game", s.CoinEntryFee, s.CoinPrize, have),
+                    s.CoinEntryFee - have);
+                return;
+            }
+            _checkedCoins = true;
+            JoinInternal();
+        });
+        Message::GetCoinsAvailableAsync(SignIn::AuthOpt(),
+                                        WaitDialogVM::During(Stack, "Checking coins...", "GetCoinsAvailable", got));
+        return;
+    }
+    const Player& me = SignIn::CurrentPlayer();
+    const bool ourColor = me.DefaultColor && !ColorTaken(me.DefaultColor);
+    const bool altColor = me.AlternateColor && !ColorTaken(me.AlternateColor);
+    const std::optional<GameColor> preferred = ourColor ? me.DefaultColor : me.AlternateColor;
+
+    if (const GamePlayer* us = Links->Us()) {
+        if (!ourColor && !altColor && !us->ColorLockedIn) {
+            return PromptForInitialColor(false, NoTeam);
+        }
+        WaitDialogVM::Start(Stack, kJoining, {.MessageForLog = "LobbyVM.AcceptGame"});
+        return SendAcceptGame(us->ColorLockedIn ? std::nullopt : preferred);
+    }
+
+    const GameZk& game = Links->GameDetails();
+    std::vector<TeamIDType> teams;
+    if (game.OpenSeats.empty()) {
+        if (!settings.GameInviteCode) {
+            DoPopup(Stack, "Oops! Sorry, the last open seat was just taken by someone else.");
+            return;
+        }
+        teams.push_back(NoTeam);
+    } else {
+        std::set<TeamIDType> distinct;
+        for (const GameOpenSeat& seat : game.OpenSeats) {
+            distinct.insert(seat.Team);
+        }
+        teams.assign(distinct.begin(), distinct.end());
+    }
+    Assert::Fatal(!teams.empty(), "Assert failed");
+    if (teams.size() > 1) {
+        return OpenTeamSelector(ourColor, altColor, teams);
+    }
+    if (ourColor || altColor) {
+        AcceptOpenSeat(*preferred, teams.front());
+        WaitDialogVM::Start(Stack, kJoining, {.MessageForLog = "LobbyVM.AcceptOpenSeat"});
+        return;
+    }
+    PromptForInitialColor(true, teams.front());
+}
+
+void LobbyVM::OpenTeamSelector(bool ourColorAvailable, bool altColorAvailable, std::vector<TeamIDType> teams) {
+    _callbacks.PromptForTeamOpt(
+        std::move(teams), _lifetime.Bind([this, ourColorAvailable, altColorAvailable](TeamIDType team) {
+            const Player& me = SignIn::CurrentPlayer();
+            if (ourColorAvailable || altColorAvailable) {
+                WaitDialogVM::Start(Stack, kJoining, {.MessageForLog = "LobbyVM.AcceptOpenSeat"});
+                AcceptOpenSeat(ourColorAvailable ? *me.DefaultColor : *me.AlternateColor, team);
+            } else {
+                PromptForInitialColor(true, team);
+            }
+        }));
+}
+
+void LobbyVM::PromptForInitialColor(bool acceptingOpenSeat, TeamIDType teamID) {
+    PromptForColor(ColorSelectorIntroText, std::nullopt,
+                   _lifetime.Bind([this, acceptingOpenSeat, teamID](GameColor color) {
+                       WaitDialogVM::Start(Stack, kJoining, {.MessageForLog = "LobbyVM.PromptForInitialColor"});
+                       if (acceptingOpenSeat) {
+                           AcceptOpenSeat(color, teamID);
+                       } else {
+                           SendAcceptGame(color);
+                       }
+                   }));
+}
+
+void LobbyVM::PromptForColor(const std::string& message, std::optional<GameColor> excludeOpt,
+                             std::function<void(GameColor)> cont) {
+    std::vector<GameColor> colors;
+    for (const GameColor& color : Links->GameDetails().ColorsAvailable()) {
+        const bool excluded = excludeOpt && color.Index == excludeOpt->Index;
+        const bool listed = std::ranges::any_of(colors, [&](const GameColor& c) { return c.Index == color.Index; });
+        if (!excluded && !listed) {
+            colors.push_back(color);
+        }
+    }
+    _callbacks.PromptForColor(std::move(colors), message, [cont](GameColor chosen) {
+        if (Player* me = SignIn::CurrentPlayerOpt(); me && !me->DefaultColor) {
+            // Remembered for the next game; joining does not wait for it.
+            Message::ChangeDefaultColorAsync(SignIn::AuthOpt(), chosen, std::nullopt,
+                                             SignIn::WhileSamePlayer([chosen](Reply<> reply) {
+                                                 reply.ThrowIfError();
+                                                 SignIn::CurrentPlayer().DefaultColor = chosen;
+                                             }));
+        }
+        cont(chosen);
+    });
+}
+
+void LobbyVM::SendAcceptGame(std::optional<GameColor> color) {
+    auto token = std::make_shared<EndJoinToken>();
+    token->ColorJoinedAsOpt = color;
+    token->DoJoin = [this](std::shared_ptr<EndJoinToken> t, std::optional<GameColor> c) {
+        Message::AcceptGameAsync(
+            SignIn::AuthOpt(), Links->GameID, c, Links->UsesMods(MessageType::AcceptGame),
+            _lifetime.Bind([this, t](Reply<bool> reply) { EndJoin(t, reply.Error, reply.Value); }));
+    };
+    token->DoJoin(token, color);
+}
+
+void LobbyVM::AcceptOpenSeat(GameColor color, TeamIDType teamID) {
+    const GameZk& game = Links->GameDetails();
+    std::optional<SlotType> slot;
+    if (game.OpenSeats.empty()) {
+        slot = game.RandomUnfilledSlot();
+    } else {
+        std::set<SlotType> slots;
+        for (const GameOpenSeat& seat : game.OpenSeats) {
+            if (seat.Team == teamID && seat.Slot) {
+                slots.insert(*seat.Slot);
+            }
+        }
+        if (!slots.empty()) {
+            slot = RandomUtility::Random(std::vector<SlotType>(slots.begin(), slots.end()));
+        }
+    }
+    auto token = std::make_shared<EndJoinToken>();
+    token->ColorJoinedAsOpt = color;
+    token->DoJoin = [this, teamID, slot](std::shared_ptr<EndJoinToken> t, std::optional<GameColor> c) {
+        Message::AcceptOpenSeatAsync(SignIn::AuthOpt(), Links->GameID, c, teamID, slot,
+                                     Links->UsesMods(MessageType::AcceptOpenSeat),
+                                     _lifetime.Bind([this, t](Reply<std::optional<AcceptOpenSeatReturn>> reply) {
+                                         EndJoinOpenSeat(t, std::move(reply));
+                                     }));
+    };
+    token->DoJoin(token, color);
+}
+
+void LobbyVM::EndJoinOpenSeat(std::shared_ptr<EndJoinToken> token, Reply<std::optional<AcceptOpenSeatReturn>> reply) {
+    if (reply.Value && reply.Value->RedirectedToGame) {
+        WaitDialogVM::Stop(Stack, "EndJoinOpenSeat");
+        _callbacks.RedirectToMultiplayerGame(*reply.Value->RedirectedToGame);
+        return;
+    }
+    EndJoin(std::move(token), reply.Error, reply.Value && reply.Value->EndedVacation);
+}
+
+void LobbyVM::EndJoin(std::shared_ptr<EndJoinToken> token, const std::optional<ServerException>& error,
+                      bool vacationEnded) {
+    WaitDialogVM::Stop(Stack, "EndJoin");
+    if (error) {
+        LoggingVM::Log("LobbyVM", "EndJoin got error {}", ToString(error->ErrorType));
+        switch (error->ErrorType) {
+            case ErrorTypes::InvalidGameState:
+                DoPopup(Stack, "Could not join the game because it has already begun.");
+                break;
+            case ErrorTypes::ColorInUse:
+            case ErrorTypes::ColorMissing:
+            case ErrorTypes::ColorReserved:
+                PromptForColor("That color is not available.  Please pick a different color", token->ColorJoinedAsOpt,
+                               _lifetime.Bind([this, token](GameColor color) {
+                                   token->ColorJoinedAsOpt = color;
+                                   WaitDialogVM::Start(Stack, "Joining...", {.MessageForLog = "LobbyVM.Retry"});
+                                   token->DoJoin(token, color);
+                               }));
+                break;
+            case ErrorTypes::TooManyPlayers: DoPopup(Stack, "Sorry, this game is already full."); break;
+            case ErrorTypes::ServerGameKeyNotFound:
+                DoPopup(Stack, "Could not join the game because it has been deleted.");
+                break;
+            case ErrorTypes::NoOpenSeatsAvailableMatchingTeamAndSlot:
+                DoPopup(Stack, "Could not join the game because the open seat is no longer available.");
+                break;
+            case ErrorTypes::CannotJoinOpenSeatWhenAlreadyInGame: break;
+            case ErrorTypes::Blacklisted:
+                DoPopup(Stack,
+                        "Sorry, the creator of this game has added you to their block list.  You cannot join "
+                        "this game.");
+                break;
+            case ErrorTypes::DoNotMeetPrerequisite:
+                DoPopup(Stack,
+                        "Sorry, you don't meet the prerequisites the host has entered for open seats in this "
+                        "game.  If you know the host, you can ask for them to invite you directly.");
+                break;
+            case ErrorTypes::SlotInUse:
+                DoPopup(Stack,
+                        "Sorry, your slot was assigned to someone else by the game creator.  Please ask the "
+                        "game creator to open up your slot.");
+                break;
+            case ErrorTypes::InsufficientCoins:
+                DoPopup(Stack,
+                        "You don't have enough coins to join this game.  Please deposit some coins and try again.");
+                break;
+            default: throw *error;
+        }
+    }
+    if (vacationEnded) {
+        DoPopup(Stack,
+                "This action has ended your vacation.  Welcome back!  You will become bootable in one hour, so "
+                "make sure to take your turns before then.");
+    }
+    RefreshAfterAction();
+}
+
+}  // namespace quorvel

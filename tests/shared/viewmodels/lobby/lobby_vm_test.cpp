@@ -1,0 +1,228 @@
+#include "shared/viewmodels/lobby/lobby_vm.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/games/game_details.hpp"
+#include "shared/protocol/games/lobby_records.hpp"
+#include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/model/builders.hpp"
+#include "tests/support/viewmodels/fake_client.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr GameIDType kGame{12'000'000};
+
+struct Lobby : testing::Test, FakeClient {
+    GameZk Game = GameBuilder().Player(7).Player(8).State(GameState::WaitingForPlayers);
+    GameSettings Settings;
+    std::shared_ptr<GameLinks> Links = std::make_shared<GameLinks>(kGame);
+    LobbyVM VM;
+
+    std::vector<LobbyVM::Header> Headers;
+    std::vector<LobbyVM::Table> Tables;
+    int Closed = 0;
+    int Transitions = 0;
+    std::vector<std::vector<GameColor>> ColorChoices;
+    std::function<void(GameColor)> ChooseColor;
+    std::vector<std::vector<TeamIDType>> TeamChoices;
+    std::vector<std::pair<std::string, int>> LackOfCoins;
+
+    Lobby() {
+        Player& me = SignInAs(7);
+        me.DefaultColor = GameColor::FromIndex(5);
+        Game.ID = kGame;
+        Settings.Name = "Duel";
+        Settings.StartedBy = PlayerIDType(8);
+        const Stopwatch sent;
+        ServerTimeVM::GotServerTime(TimeZk::UtcNow(), sent);
+    }
+    ~Lobby() override { EXPECT_THAT(Waits, IsEmpty()); }
+
+    GamePlayer& Seat(int id) { return Game.Players.at(PlayerIDType(id)); }
+    void AddOpenSeat(int team, std::optional<int> slot = std::nullopt) {
+        Game.OpenSeats.push_back({.OpenSeatID = static_cast<int>(Game.OpenSeats.size()) + 1,
+                                  .Team = TeamIDType(team),
+                                  .Slot = slot ? std::optional(SlotType(*slot)) : std::nullopt});
+    }
+
+    void Open(bool autoJoin = false) {
+        Settings.MapID = Game.LinkedMap().ID;
+        Links->Settings = std::make_shared<GameSettings>(Settings);
+        Links->Map = Game.SharedMap();
+        Links->UpdateGameReference(Game);
+        VM.Init(Stack, Links,
+                {
+                    .InitLobby = [this](const LobbyVM::Header& h) { Headers.push_back(h); },
+                    .Refresh = [this](const LobbyVM::Table& t) { Tables.push_back(t); },
+                    .GoBackToMyGames = [this] { ++Closed; },
+                    .TransitionToLive = [this] { ++Transitions; },
+                    .PromptForColor =
+                        [this](std::vector<GameColor> colors, const std::string&, std::function<void(GameColor)> cont) {
+                            ColorChoices.push_back(std::move(colors));
+                            ChooseColor = std::move(cont);
+                        },
+                    .PromptForTeamOpt = [this](std::vector<TeamIDType> teams,
+                                               std::function<void(TeamIDType)>) { TeamChoices.push_back(teams); },
+                    .RedirectToMultiplayerGame = [](GameIDType) {},
+                    .LaunchLackOfCoinsMessage = [this](const std::string& m,
+                                                       int missing) { LackOfCoins.emplace_back(m, missing); },
+                },
+                autoJoin);
+    }
+
+    void AnswerRefresh(const GameZk& game) {
+        Server.Take(Message::GameRefreshAsync).Answer(GameDetailsAndChat{.GameDetails = game});
+    }
+};
+
+TEST_F(Lobby, TabulatesTeamsInOrderWithTheTeamlessFirst) {
+    Seat(7).Team = TeamIDType(2);
+    Seat(8).Team = TeamIDType(0);
+    AddOpenSeat(1);
+    AddOpenSeat(-1);
+    Open();
+    ASSERT_EQ(Tables.size(), 1u);
+    std::vector<int> teams;
+    for (const LobbyVMTeam& team : Tables[0].Teams) {
+        teams.push_back(team.TeamID.GetValue());
+    }
+    EXPECT_THAT(teams, ElementsAre(-1, 0, 1, 2));
+    EXPECT_EQ(Tables[0].IntroText,
+              "Welcome to the game lobby.  Here you can choose to join or decline this game.  Once all open seats are "
+              "filled, the game will start.");
+    EXPECT_EQ(Tables[0].PersonalStateText, "You have joined this game.  Waiting for other players...");
+    ASSERT_EQ(Headers.size(), 1u);
+    EXPECT_EQ(Headers[0].DeleteGame, ButtonStateVM::Disabled) << "Only the host may delete it";
+}
+
+TEST_F(Lobby, TakesTheHostThroughJoiningWhenTheirSeatIsPending) {
+    Settings.StartedBy = PlayerIDType(7);
+    Seat(7).State = GamePlayerState::Invited;
+    Open();
+    EXPECT_EQ(Headers[0].StartGame, ButtonStateVM::Visible);
+    const auto accept = Server.Take(Message::AcceptGameAsync);
+    EXPECT_EQ(std::get<2>(accept.Arguments), GameColor::FromIndex(5));
+    accept.Answer(false);
+    EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::GameRefresh)) << "The lobby shows the joined seat";
+    AnswerRefresh(Game);
+}
+
+TEST_F(Lobby, HandsOverToTheLiveGameOnceItHasBegun) {
+    Open();
+    VM.Refresh(RefreshSource::UserClick, true, true);
+    EXPECT_THAT(Waits, ElementsAre("Refreshing..."));
+    GameZk started = Game;
+    started.State = GameState::Playing;
+    AnswerRefresh(started);
+    EXPECT_EQ(Transitions, 1);
+    VM.Refresh(RefreshSource::AutomaticTimer, true, true);
+    AnswerRefresh(started);
+    EXPECT_EQ(Transitions, 1);
+}
+
+TEST_F(Lobby, DropsRepliesThatArriveAfterItClosed) {
+    Open();
+    VM.Refresh(RefreshSource::AutomaticTimer, true, true);
+    VM.Dispose();
+    EXPECT_NO_THROW(AnswerRefresh(Game));
+    EXPECT_EQ(Tables.size(), 1u);
+}
+
+TEST_F(Lobby, ClosesWhenTheGameIsGone) {
+    Open();
+    VM.Refresh(RefreshSource::UserClick, true, true);
+    Server.Take(Message::GameRefreshAsync).Fail(ErrorTypes::ServerGameKeyNotFound);
+    EXPECT_THAT(Popups, ElementsAre("This game has been deleted."));
+    EXPECT_EQ(Closed, 1);
+}
+
+TEST_F(Lobby, ADeclineThatNoLongerAppliesIsQuiet) {
+    Seat(7).State = GamePlayerState::Invited;
+    Open();
+    VM.UserClickedDeclineBtn();
+    Server.Take(Message::DeclineGameAsync).Fail(ErrorTypes::NotInGame);
+    EXPECT_THAT(Popups, IsEmpty());
+    EXPECT_THAT(Server.Pending(), IsEmpty());
+}
+
+TEST_F(Lobby, StartsEarlyOnlyWithEnoughPlayers) {
+    Settings.StartedBy = PlayerIDType(7);
+    Settings.AtStartDivideIntoTeamsOf = 2;
+    Game = GameBuilder().Player(7).Player(8).Player(9).Player(10).State(GameState::WaitingForPlayers);
+    Game.ID = kGame;
+    Seat(10).State = GamePlayerState::Invited;
+    Open();
+    VM.UserClickedStartGame();
+    EXPECT_THAT(Popups, ElementsAre("The game needs at least 4 players to start"));
+    EXPECT_THAT(Server.Pending(), IsEmpty());
+}
+
+TEST_F(Lobby, StartsAGameOfInviteCodesWithoutAsking) {
+    Settings.StartedBy = PlayerIDType(7);
+    Settings.GameInviteCode = "abc";
+    Open();
+    EXPECT_EQ(Headers[0].AddRemovePlayers, ButtonStateVM::Hidden);
+    VM.UserClickedStartGame();
+    EXPECT_THAT(Prompts, IsEmpty());
+    Server.Take(Message::StartGameAsync).Answer(false);
+    EXPECT_THAT(Popups, ElementsAre(testing::StartsWith("Open seats have been added to make the teams even.")));
+    AnswerRefresh(Game);
+}
+
+TEST_F(Lobby, OffersTheTeamsThatHaveOpenSeats) {
+    SignInAs(9).DefaultColor = GameColor::FromIndex(6);
+    AddOpenSeat(3);
+    AddOpenSeat(1);
+    AddOpenSeat(3);
+    Open();
+    EXPECT_TRUE(Tables[0].JoinEnabled);
+    VM.UserClickedJoinBtn();
+    EXPECT_THAT(TeamChoices, ElementsAre(ElementsAre(TeamIDType(1), TeamIDType(3))));
+}
+
+TEST_F(Lobby, PicksAnotherColourWhenTheServerSaysItIsTaken) {
+    SignInAs(9).DefaultColor = GameColor::FromIndex(6);
+    AddOpenSeat(-1, 2);
+    Open();
+    VM.UserClickedJoinBtn();
+    EXPECT_THAT(Waits, ElementsAre("Joining game..."));
+    const auto first = Server.Take(Message::AcceptOpenSeatAsync);
+    EXPECT_EQ(std::get<2>(first.Arguments), GameColor::FromIndex(6));
+    EXPECT_EQ(std::get<4>(first.Arguments), SlotType(2));
+    first.Fail(ErrorTypes::ColorInUse);
+    ASSERT_EQ(ColorChoices.size(), 1u);
+    EXPECT_THAT(ColorChoices[0], testing::Not(testing::Contains(GameColor::FromIndex(6))));
+    EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::GameRefresh));
+    AnswerRefresh(Game);
+    ChooseColor(ColorChoices[0].front());
+    const auto second = Server.Take(Message::AcceptOpenSeatAsync);
+    EXPECT_EQ(std::get<2>(second.Arguments), ColorChoices[0].front());
+    second.Answer(AcceptOpenSeatReturn{});
+    AnswerRefresh(Game);
+}
+
+TEST_F(Lobby, ChecksTheCoinsOfAGameWithAnEntryFee) {
+    SignInAs(9).DefaultColor = GameColor::FromIndex(6);
+    Settings.CoinEntryFee = 50;
+    AddOpenSeat(-1);
+    Open();
+    VM.UserClickedJoinBtn();
+    Server.Take(Message::GetCoinsAvailableAsync).Answer(30);
+    ASSERT_EQ(LackOfCoins.size(), 1u);
+    EXPECT_EQ(LackOfCoins[0].second, 20);
+    EXPECT_THAT(Server.Pending(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace quorvel::test
