@@ -5,12 +5,17 @@
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/map/map_family.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/protocol/quickmatch/quickmatch_records.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/save_template.hpp"
 #include "shared/viewmodels/create/tournaments/tournament_steps.hpp"
+#include "shared/viewmodels/create/tournaments/tournament_template_step.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/viewmodels/fake_client.hpp"
 
@@ -133,6 +138,48 @@ TEST_F(Steps, CoinsMustMeetTheServersMinimumUnlessTheCreatorAddsEnough) {
     submit();
     Server.Take(Message::GetCoinsAvailableAsync).Answer(cost);
     EXPECT_EQ(Went, 2);
+}
+
+TEST_F(Steps, OffersOnlyRankedQuickMatchTemplates) {
+    TournamentTemplateScreenVM step(Create);
+    std::vector<GameTemplateInfo> offered;
+    step.GetBuiltInTemplates([&](std::vector<GameTemplateInfo> infos) { offered = std::move(infos); });
+    const auto call = Server.Take(Message::GetQuickmatchTemplatesAsync);
+    EXPECT_TRUE(std::get<1>(call.Arguments));
+    QuickmatchTemplate ranked;
+    ranked.TemplateID = TemplateIDType(5);
+    ranked.Rank = 1;
+    QuickmatchTemplate unranked;
+    unranked.TemplateID = TemplateIDType(6);
+    call.Answer(GetQuickmatchTemplatesReturn{
+        .TemplateInfos = {GameTemplateInfo{.ID = TemplateIDType(6)}, GameTemplateInfo{.ID = TemplateIDType(5)}},
+        .Templates = {ranked, unranked}});
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].ID, TemplateIDType(5));
+}
+
+TEST_F(Steps, RefusesTemplatesThatCannotHoldTheGamesOrUseUntrustedMods) {
+    TournamentTemplateScreenVM step(Create);
+    const MapDetails map = CreateGridMap({.Territories = 12, .ID = kMap});
+    GameTemplate t;
+    t.MapID = kMap;
+    std::vector<bool> usable;
+    Shape.TeamsPerGame = 20;
+    step.CheckIfTemplateCanBeUsed(t, map, true, [&](bool ok) { usable.push_back(ok); });
+    EXPECT_THAT(Popups, ElementsAre(testing::StartsWith("The number of players in each tournament game is larger")));
+
+    Shape.TeamsPerGame = 2;
+    t.Mods[ModIDType(3)] = ModGame{.ModID = ModIDType(3)};
+    step.CheckIfTemplateCanBeUsed(t, map, false, [&](bool ok) { usable.push_back(ok); });
+    EXPECT_EQ(Popups.back(), "Mods cannot be used in private tournaments");
+    step.CheckIfTemplateCanBeUsed(t, map, true, [&](bool ok) { usable.push_back(ok); });
+    Mod mod;
+    mod.ID = ModIDType(3);
+    mod.Name = "Zombies";
+    mod.Approved = ModApprovedStatus::ApprovedPublic;
+    Server.Take(Message::GetModsByIDAsync).Answer(std::vector<Mod>{mod});
+    EXPECT_EQ(Popups.back(), "The following mods aren't allowed in tournaments: Zombies");
+    EXPECT_THAT(usable, ElementsAre(false, false, false));
 }
 
 struct SaveTemplate : Steps {
