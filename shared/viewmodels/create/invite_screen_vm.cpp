@@ -81,7 +81,7 @@ InviteScreenVM::InviteScreenVM(CreateVM* createVM, ManagePlayersVM* managePlayer
     const bool singlePlayer = createVM->IsSinglePlayer();
     managePlayers->InitVM(
         !singlePlayer, singlePlayer, true, true, mode == CreateMode::SinglePlayerLevel,
-        [createVM]() -> GameSettingsBase& { return createVM->Settings(); },
+        [createVM]() -> const GameSettingsBase& { return createVM->Settings(); },
         _lifetime.Bind([this](std::function<void(Bubbles)> cont) { GetDefaultBubbles(std::move(cont)); }),
         _lifetime.Bind([this] {
             _finishedStartingUp = true;

@@ -108,6 +108,13 @@ public:
     void UserClickedStartGame();
     /// Drops every reply still to come. The screen calls it as the lobby closes.
     void Dispose();
+    /// Goes back to the player's games.
+    void CloseLobby() { _callbacks.GoBackToMyGames(); }
+    /// For replies and prompts of the lobby's rows, which must not outlive it.
+    template <class Callback>
+    auto Bind(Callback callback) const {
+        return _lifetime.Bind(std::move(callback));
+    }
 
     // The steps of joining.
     void JoinInternal();

@@ -54,7 +54,7 @@ ManagePlayersVM::ManagePlayersVM(StackRef stack, std::function<void(Bubbles)> po
       _postPopulateInit(std::move(postPopulateInit)) {}
 
 void ManagePlayersVM::InitVM(bool getInviteList, bool singlePlayer, bool allowAIs, bool allowOpenSeats, bool isLevel,
-                             std::function<GameSettingsBase&()> getSettings, GetDefaultBubbles getDefaultBubbles,
+                             std::function<const GameSettingsBase&()> getSettings, GetDefaultBubbles getDefaultBubbles,
                              Action cont) {
     SinglePlayer = singlePlayer;
     _getSettings = std::move(getSettings);

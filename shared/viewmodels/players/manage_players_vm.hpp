@@ -38,8 +38,8 @@ public:
     StackRef Stack;
 
     void InitVM(bool getInviteList, bool singlePlayer, bool allowAIs, bool allowOpenSeats, bool isLevel,
-                std::function<GameSettingsBase&()> getSettings, GetDefaultBubbles getDefaultBubbles, Action cont);
-    GameSettingsBase& Settings() const { return _getSettings(); }
+                std::function<const GameSettingsBase&()> getSettings, GetDefaultBubbles getDefaultBubbles, Action cont);
+    const GameSettingsBase& Settings() const { return _getSettings(); }
     /// The signed-in player's friends, once fetched.
     static const std::optional<std::vector<PlayerInfo>>& InviteList();
     /// For when the friends or the block list have changed.
@@ -60,7 +60,7 @@ private:
 
     std::function<void(Bubbles)> _populateDefaultBubbles;
     Action _postPopulateInit;
-    std::function<GameSettingsBase&()> _getSettings;
+    std::function<const GameSettingsBase&()> _getSettings;
     GetDefaultBubbles _getDefaultBubbles;
     Lifetime _lifetime;
 };

@@ -7,9 +7,11 @@
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/games/lobby_records.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/lobby/lobby_players.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/model/builders.hpp"
@@ -221,6 +223,48 @@ TEST_F(Lobby, ChecksTheCoinsOfAGameWithAnEntryFee) {
     Server.Take(Message::GetCoinsAvailableAsync).Answer(30);
     ASSERT_EQ(LackOfCoins.size(), 1u);
     EXPECT_EQ(LackOfCoins[0].second, 20);
+    EXPECT_THAT(Server.Pending(), IsEmpty());
+}
+
+TEST_F(Lobby, OffersForceJoinInLadderGamesOnceFiveMinutesHavePassed) {
+    Settings.LadderID = LadderIDType(3);
+    Settings.DirectBootTime = TimeSpan::FromMinutes(2);
+    Settings.Created = DateTime(TimeSpan::FromDays(500).Ticks());
+    Seat(8).State = GamePlayerState::Invited;
+    Game.ServerTime = Settings.Created + TimeSpan::FromMinutes(4);
+    Open();
+    EXPECT_FALSE(LobbyPlayerVM(Seat(8), VM).CanForceJoin);
+    GameZk later = Links->GameDetails();
+    later.ServerTime = Settings.Created + TimeSpan::FromMinutes(5);
+    Links->UpdateGameReference(later);
+    EXPECT_TRUE(LobbyPlayerVM(Links->GameDetails().Players.at(PlayerIDType(8)), VM).CanForceJoin);
+    EXPECT_FALSE(LobbyPlayerVM(Links->GameDetails().Players.at(PlayerIDType(7)), VM).CanForceJoin) << "Not oneself";
+}
+
+TEST_F(Lobby, TheHostMayChangePlayersButNotDropThoseWhoAccepted) {
+    Settings.StartedBy = PlayerIDType(7);
+    Seat(8).Color.reset();
+    Open();
+    ManagePlayersVM::Bubbles shown;
+    ManagePlayersVM manage(
+        Stack, [&](ManagePlayersVM::Bubbles b) { shown = std::move(b); }, Action(),
+        [&] {
+            std::vector<PlayerInvite> list;
+            for (const auto& [bubble, team] : shown) {
+                list.push_back(bubble.MakeInvite(team));
+            }
+            return list;
+        });
+    ManagePlayersVM::ClearInviteListCache();
+    LobbyManagePlayersVM change(
+        Stack, Links, manage, [] {}, [] {});
+    Server.Take(Message::GetFriendsAsync).Answer(GetFriendsReturn{.ServerTime = TimeZk::UtcNow()});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].first.Color, 255) << "A player without a colour";
+    shown.pop_back();
+    int changed = 0;
+    change.Submit([&] { ++changed; });
+    EXPECT_THAT(Popups, ElementsAre(testing::StartsWith("You cannot remove a player who has accepted the game.")));
     EXPECT_THAT(Server.Pending(), IsEmpty());
 }
 
