@@ -5,7 +5,6 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
-#include "shared/foundation/time/time_text.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
@@ -13,6 +12,7 @@
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/lobby/lobby_vm.hpp"
+#include "shared/viewmodels/profiles/mini_profile_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
@@ -70,13 +70,6 @@ std::string ProfileName(const GamePlayer& player) {
 
 }  // namespace
 
-std::optional<std::string> VacationString(std::optional<DateTime> onVacationUntil) {
-    if (!onVacationUntil) {
-        return std::nullopt;
-    }
-    return "On vacation until " + ToShortDateString(*onVacationUntil);
-}
-
 LobbyPlayerVM::LobbyPlayerVM(const GamePlayer& player, LobbyVM& lobby) : _lobby(&lobby) {
     const GameLinks& links = *lobby.Links;
     const GameZk& game = links.GameDetails();
@@ -94,7 +87,7 @@ LobbyPlayerVM::LobbyPlayerVM(const GamePlayer& player, LobbyVM& lobby) : _lobby(
         Level = player.Player->Level;
         ClanOpt = player.Player->ClanOpt;
         if (player.Player->OnVacation()) {
-            VacationLabelOpt = VacationString(player.Player->OnVacationUntil);
+            VacationLabelOpt = MiniProfileVM::VacationString(player.Player->OnVacationUntil);
         }
     }
     IsBlacklisted = ConfigurationVM::Settings().IsPlayerBlacklisted(PlayerID);

@@ -19,9 +19,6 @@ class LobbyVM;
 
 enum class LobbyNudgeMode { CannotNudge, NormalNudge, RemindNewPlayer };
 
-/// "On vacation until" and the date, or nothing without one.
-std::optional<std::string> VacationString(std::optional<DateTime> onVacationUntil);
-
 /// One row of the lobby's table of players, with its nudge and force-join buttons.
 class LobbyPlayerVM {
 public:
