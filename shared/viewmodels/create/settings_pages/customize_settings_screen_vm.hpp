@@ -26,6 +26,7 @@ public:
     void ValidateAndSubmitPage(const std::vector<SettingVM*>& settingsArg, bool showAlerts,
                                std::function<void(bool)> cont);
 
+    CreateVM& Create() const { return *_create; }
     /// The view-model of that row on this page, or null.
     SettingVM* Find(std::string_view id) const;
 

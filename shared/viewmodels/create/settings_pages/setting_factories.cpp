@@ -6,8 +6,10 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/generic_settings.hpp"
+#include "shared/viewmodels/create/settings_pages/special_settings.hpp"
 #include "shared/viewmodels/create/settings_table/row_support.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 
@@ -163,8 +165,34 @@ SliderSettingVM::Validate CardsPerTurn() {
     };
 }
 
+template <class Kind>
+Factory Special() {
+    return [](const CreateSettingInfo& row, Page&) { return std::make_unique<Kind>(row); };
+}
+
 const std::unordered_map<std::string, Factory>& Factories() {
     static const std::unordered_map<std::string, Factory> factories = {
+        {"PersonalMessage", Special<PersonalMessageSettingVM>()},
+        {"Map", Special<MapBrowserSettingVM>()},
+        {"Fog", Special<FogSettingVM>()},
+        {"Commerce", Special<CommerceSettingVM>()},
+        {"LuckModifier", Special<LuckModifierSettingVM>()},
+        {"OverriddenBonuses", Special<OverriddenBonusesSettingVM>()},
+        {"Wastelands", Special<WastelandSettingVM>()},
+        {"OpenSeatPrerequisites", Special<PrerequisitesSettingVM>()},
+        {"Mods", Special<ModsSettingVM>()},
+        {"PureSkill",
+         [](const CreateSettingInfo& row, Page& page) {
+             CreateVM* create = &page.Create();
+             return std::make_unique<PureSkillSettingVM>(row,
+                                                         [create]() -> GameTemplate& { return create->Settings(); });
+         }},
+        {"BonusArmyPer",
+         [](const CreateSettingInfo& row, Page&) {
+             return std::make_unique<BonusArmySettingVM>(row, [](StackRef stack, bool showAlerts, int value) {
+                 return value >= 0 || AlertVM::DoPopupIf(stack, showAlerts, "Bonus armies cannot be negative");
+             });
+         }},
         {"Pace", Choice<RadioButtonSettingVM>("", "",
                                               {"Multi-day game (players are expected to take one or two turns per day)",
                                                "Real-time game (game should be played in a single sitting)"},

@@ -4,10 +4,12 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/map/map_family.hpp"
+#include "shared/model/settings/custom_scenario.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/generic_settings.hpp"
+#include "shared/viewmodels/create/settings_pages/special_settings.hpp"
 #include "tests/support/viewmodels/fake_client.hpp"
 
 namespace quorvel::test {
@@ -25,6 +27,8 @@ struct Controls {
     std::map<std::string, std::optional<int>> Limits;
     std::map<std::string, std::optional<float>> Caps;
     std::vector<std::pair<SettingVMVisibility, bool>> Shown;
+    GameFogLevel Fog{};
+    Dictionary<BonusIDType, int> Bonuses;
 
     void Bind(SettingVM& vm) {
         const std::string id = vm.CreateInfo->ID;
@@ -41,6 +45,29 @@ struct Controls {
         } else if (auto* cap = dynamic_cast<FloatingCheckBoxAndSliderVM*>(&vm)) {
             cap->InitVMI([this, id] { return Caps[id]; }, [this, id](std::optional<float> v) { Caps[id] = v; },
                          [](StackRef, bool) { return true; });
+        } else if (auto* fog = dynamic_cast<FogSettingVM*>(&vm)) {
+            fog->InitVMI([this] { return Fog; }, [this](GameFogLevel v) { Fog = v; });
+        } else if (auto* luck = dynamic_cast<LuckModifierSettingVM*>(&vm)) {
+            luck->InitVMI([this, id] { return Numbers[id]; }, [this, id](int v) { Numbers[id] = v; },
+                          [](bool) { return true; });
+        } else if (auto* bonus = dynamic_cast<BonusArmySettingVM*>(&vm)) {
+            bonus->InitVMI([this, id] { return Numbers[id]; }, [this, id](int v) { Numbers[id] = v; });
+        } else if (auto* wastelands = dynamic_cast<WastelandSettingVM*>(&vm)) {
+            wastelands->InitVMI([this] { return Numbers["WastelandCount"]; },
+                                [this] { return Numbers["WastelandSize"]; },
+                                [this](int n, int size) {
+                                    Numbers["WastelandCount"] = n;
+                                    Numbers["WastelandSize"] = size;
+                                });
+        } else if (auto* commerce = dynamic_cast<CommerceSettingVM*>(&vm)) {
+            commerce->InitVMI([this] { return Limits["Commerce"]; }, [this] { return Limits["City"]; },
+                              [this](std::optional<int> m, std::optional<int> c) {
+                                  Limits["Commerce"] = m;
+                                  Limits["City"] = c;
+                              });
+        } else if (auto* bonuses = dynamic_cast<OverriddenBonusesSettingVM*>(&vm)) {
+            bonuses->InitVMI([this] { return Bonuses; }, [this](const auto& b, const MapDetails&) { Bonuses = b; },
+                             [](StackRef, bool) { return true; });
         }
         vm.InitSettingVMI([this](SettingVMVisibility v, bool app) { Shown.emplace_back(v, app); },
                           CreateMode::MultiPlayer);
@@ -148,6 +175,74 @@ TEST_F(SettingsPages, BindingShowsTheStateTwiceAndLaterChangesOnce) {
     EXPECT_THAT(Screen.Shown, ElementsAre(std::pair(SettingVMVisibility::Visible, false)));
     Screen.Numbers["MaxCardsHold"] = -1;
     EXPECT_EQ(Submit(page), true) << "An inapplicable setting is not checked";
+}
+
+TEST_F(SettingsPages, RoundsTheLuckAndKeepsItUnlessItWasMoved) {
+    LuckModifierSettingVM luck(CreateSettingInfo::Get("LuckModifier"));
+    int shown = -1;
+    luck.InitVMI([&] { return shown; }, [&](int v) { shown = v; }, [](bool) { return true; });
+    Create.Settings().LuckModifier = 0.125;
+    luck.Populate(Create.Settings());
+    EXPECT_EQ(shown, 13);
+    EXPECT_TRUE(luck.ValidateAndSubmit(Stack, Create.Settings(), true));
+    EXPECT_EQ(Create.Settings().LuckModifier, 0.125);
+    shown = 101;
+    EXPECT_FALSE(luck.ValidateAndSubmit(Stack, Create.Settings(), true));
+    EXPECT_THAT(Popups, ElementsAre("Luck modifier cannot be greater than 100%"));
+    shown = 100;
+    EXPECT_TRUE(luck.ValidateAndSubmit(Stack, Create.Settings(), true));
+    EXPECT_EQ(Create.Settings().LuckModifier, 1.0);
+}
+
+TEST_F(SettingsPages, ChecksTheValuesOfTheirOwnKinds) {
+    WastelandSettingVM wastelands(CreateSettingInfo::Get("Wastelands"));
+    int number = 0;
+    int size = 5000;
+    wastelands.InitVMI([&] { return number; }, [&] { return size; }, [](int, int) {});
+    EXPECT_TRUE(wastelands.ValidateAndSubmit(Stack, Create.Settings(), true));
+    EXPECT_EQ(Create.Settings().WastelandSize, 5000);
+    number = 2;
+    EXPECT_FALSE(wastelands.ValidateAndSubmit(Stack, Create.Settings(), true));
+
+    CommerceSettingVM commerce(CreateSettingInfo::Get("Commerce"));
+    commerce.InitVMI([] { return std::optional<int>(); }, [] { return std::optional(-5); },
+                     [](std::optional<int>, std::optional<int>) {});
+    EXPECT_TRUE(commerce.ValidateAndSubmit(Stack, Create.Settings(), true));
+    EXPECT_EQ(Create.Settings().CommerceCityBaseCost, -5);
+
+    PrerequisitesSettingVM prereqs(CreateSettingInfo::Get("OpenSeatPrerequisites"));
+    std::vector<OpenSeatPrerequisite> list = {OpenSeatPrerequisite::MinMax(OpenSeatPrerequisiteEnum::Level, 5, 3)};
+    prereqs.InitVMI([&] { return list; }, [](const auto&) {}, [](bool) { return true; });
+    EXPECT_FALSE(prereqs.ValidateAndSubmit(Stack, Create.Settings(), true));
+    list = {OpenSeatPrerequisite::MinMax(OpenSeatPrerequisiteEnum::Level, -1, std::nullopt)};
+    EXPECT_FALSE(prereqs.ValidateAndSubmit(Stack, Create.Settings(), true));
+    EXPECT_THAT(Popups,
+                ElementsAre("Wastelands must be between 0 and 1000", "Minimum cannot be greater than the maximum",
+                            "Prerequisite minimum cannot be negative"));
+}
+
+TEST_F(SettingsPages, AnotherMapDropsWhatBelongedToTheOldOne) {
+    MapBrowserSettingVM browser(CreateSettingInfo::Get("Map"));
+    MapIDType chosen = kMap;
+    browser.GetState = [&] { return chosen; };
+    browser.SetState = [](MapIDType) {};
+    std::vector<bool> done;
+    browser.AsynchronousValidateAndSubmit(Stack, Create.Settings(), true, [&](bool ok) { done.push_back(ok); });
+    EXPECT_THAT(done, ElementsAre(true));
+    EXPECT_THAT(Server.Pending(), IsEmpty()) << "The same map needs no download";
+
+    GameTemplate& settings = Create.Settings();
+    settings.CustomScenario = CustomScenario();
+    settings.OverriddenBonuses[BonusIDType(1)] = 3;
+    settings.InvitedPlayers = {{.InviteString = "7", .Slot = SlotType(1)}};
+    MapDetails other = CreateGridMap({.Territories = 6, .ID = MapIDType(53)});
+    other.DefaultDistributionMode = DistributionMode::RandomWarlordsDistribution;
+    MapBrowserSettingVM::SetTemplateToMap(settings, other);
+    EXPECT_EQ(settings.MapID, MapIDType(53));
+    EXPECT_FALSE(settings.CustomScenario);
+    EXPECT_TRUE(settings.OverriddenBonuses.empty());
+    EXPECT_EQ(settings.InvitedPlayers[0].Slot, std::nullopt);
+    EXPECT_EQ(settings.DistributionModeID, DistributionMode::RandomWarlordsDistribution);
 }
 
 }  // namespace
