@@ -7,6 +7,7 @@
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
+#include "shared/viewmodels/create/settings_pages/boot_simplifier_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/generic_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/special_settings.hpp"
@@ -52,8 +53,10 @@ Factory Slider(std::string wiki, std::string label, int minimum, int maximum, in
 /// A choice between two texts that a flag stands for: the first option is false.
 template <class Kind>
 Factory Choice(std::string wiki, std::string label, std::vector<std::string> options, bool GameSettingsBase::*field,
-               bool firstIsTrue, std::string first, std::string second, int labelWidth) {
-    return [=](const CreateSettingInfo& row, Page&) -> std::unique_ptr<SettingVM> {
+               bool firstIsTrue, std::string first, std::string second, int labelWidth,
+               std::function<std::function<void(int)>(Page&)> changedOpt = {}) {
+    return [=](const CreateSettingInfo& row, Page& page) -> std::unique_ptr<SettingVM> {
+        std::function<void(int)> changed = changedOpt ? changedOpt(page) : std::function<void(int)>();
         SettingAccess<int> access{[=](const GameTemplate& t) { return (t.*field == firstIsTrue) ? 0 : 1; },
                                   [=](GameTemplate& t, int index) { t.*field = (index == 0) == firstIsTrue; }};
         auto serialize = [=](int index) { return index == 0 ? first : second; };
@@ -61,11 +64,10 @@ Factory Choice(std::string wiki, std::string label, std::vector<std::string> opt
             return text == first ? std::optional(0) : text == second ? std::optional(1) : std::nullopt;
         };
         if constexpr (std::is_same_v<Kind, RadioButtonSettingVM>) {
-            return std::make_unique<RadioButtonSettingVM>(row, options, access, serialize, deserialize,
-                                                          std::function<void(int)>());
+            return std::make_unique<RadioButtonSettingVM>(row, options, access, serialize, deserialize, changed);
         } else {
             return std::make_unique<DropDownSettingVM>(row, wiki, label, options, access, serialize, deserialize,
-                                                       labelWidth);
+                                                       labelWidth, changed);
         }
     };
 }
@@ -196,7 +198,24 @@ const std::unordered_map<std::string, Factory>& Factories() {
         {"Pace", Choice<RadioButtonSettingVM>("", "",
                                               {"Multi-day game (players are expected to take one or two turns per day)",
                                                "Real-time game (game should be played in a single sitting)"},
-                                              &GameSettingsBase::RealTimeGame, false, "MultiDay", "RealTime", 0)},
+                                              &GameSettingsBase::RealTimeGame, false, "MultiDay", "RealTime", 0,
+                                              // The boot control on the same page switches its units.
+                                              [](Page& page) {
+                                                  return [&page](int index) {
+                                                      if (auto* boot = dynamic_cast<BootSimplifierVM*>(
+                                                              page.Find("BootSimplifier"))) {
+                                                          boot->PaceChanged(index != 0);
+                                                      }
+                                                  };
+                                              })},
+        {"BootSimplifier",
+         [](const CreateSettingInfo& row, Page& page) {
+             return std::make_unique<BootSimplifierVM>(row, [&page] {
+                 const auto* pace = dynamic_cast<const RadioButtonSettingVM*>(page.Find("Pace"));
+                 Assert::Fatal(pace, "The pace is not on the page");
+                 return pace->GetState() == 0;
+             });
+         }},
         {"PrivateMessaging",
          CheckBox("Private Messaging", "Allow private messaging between players", &GameSettingsBase::PrivateMessaging)},
         {"PracticeGame",

@@ -7,6 +7,7 @@
 #include "shared/model/settings/custom_scenario.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
+#include "shared/viewmodels/create/settings_pages/boot_simplifier_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/generic_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/special_settings.hpp"
@@ -28,6 +29,7 @@ struct Controls {
     std::map<std::string, std::optional<float>> Caps;
     std::vector<std::pair<SettingVMVisibility, bool>> Shown;
     GameFogLevel Fog{};
+    std::vector<bool> PaceSeen;
     Dictionary<BonusIDType, int> Bonuses;
 
     void Bind(SettingVM& vm) {
@@ -45,6 +47,9 @@ struct Controls {
         } else if (auto* cap = dynamic_cast<FloatingCheckBoxAndSliderVM*>(&vm)) {
             cap->InitVMI([this, id] { return Caps[id]; }, [this, id](std::optional<float> v) { Caps[id] = v; },
                          [](StackRef, bool) { return true; });
+        } else if (auto* boot = dynamic_cast<BootSimplifierVM*>(&vm)) {
+            boot->InitVMI([](const GameTemplate&) {}, [](StackRef, GameTemplate&, bool) { return true; },
+                          [this](bool realTime) { PaceSeen.push_back(realTime); });
         } else if (auto* fog = dynamic_cast<FogSettingVM*>(&vm)) {
             fog->InitVMI([this] { return Fog; }, [this](GameFogLevel v) { Fog = v; });
         } else if (auto* luck = dynamic_cast<LuckModifierSettingVM*>(&vm)) {
@@ -113,7 +118,7 @@ TEST_F(SettingsPages, ShowsAndWritesTheSettingsOfAPage) {
     for (SettingVM* vm : page) {
         ids.push_back(vm->CreateInfo->ID);
     }
-    EXPECT_THAT(ids, ElementsAre("Pace", "PrivateMessaging", "PracticeGame", "InstantSurrender",
+    EXPECT_THAT(ids, ElementsAre("Pace", "BootSimplifier", "PrivateMessaging", "PracticeGame", "InstantSurrender",
                                  "BootedPlayersTurnIntoAIs", "SurrenderedPlayersTurnIntoAIs", "TimesCanComeBackFromAI",
                                  "AIsSurrenderWhenOneHumanRemains", "AllowVacations"));
     EXPECT_FALSE(Screen.Boxes["PracticeGame"]) << "A ranked game is no practice";
@@ -124,6 +129,35 @@ TEST_F(SettingsPages, ShowsAndWritesTheSettingsOfAPage) {
     EXPECT_FALSE(Create.Settings().RankedGame);
     EXPECT_TRUE(Create.Settings().RealTimeGame);
     EXPECT_EQ(Create.Settings().TimesCanComeBackFromAI, 7);
+}
+
+TEST_F(SettingsPages, TheBootControlFollowsThePace) {
+    Open(CreateSettingInfoCategory::BootSurrender);
+    auto* boot = dynamic_cast<BootSimplifierVM*>(Page.Find("BootSimplifier"));
+    ASSERT_TRUE(boot);
+    EXPECT_THAT(Screen.PaceSeen, ElementsAre(false)) << "Told once as the page is filled";
+    EXPECT_TRUE(boot->IsMultiDay());
+    Screen.Numbers["Pace"] = 1;
+    dynamic_cast<RadioButtonSettingVM*>(Page.Find("Pace"))->ChangedOpt()(1);
+    EXPECT_FALSE(boot->IsMultiDay());
+    EXPECT_THAT(Screen.PaceSeen, ElementsAre(false, true));
+}
+
+TEST(BootTimes, AreCheckedAgainstThePace) {
+    const StackRef none;
+    EXPECT_TRUE(BootSimplifierVM::Validate(none, BootTimer::Auto, TimeSpan::FromMinutes(3), true, false));
+    EXPECT_FALSE(BootSimplifierVM::Validate(none, BootTimer::Direct, TimeSpan::FromMinutes(0.5), true, false));
+    EXPECT_TRUE(BootSimplifierVM::Validate(none, BootTimer::Auto, TimeSpan::MaxValue, false, false));
+    EXPECT_FALSE(BootSimplifierVM::Validate(none, BootTimer::Direct, TimeSpan::FromDays(101), false, false));
+    EXPECT_EQ(BootSimplifierVM::MaximumBootTime(BootTimer::Direct, false), 144000);
+    EXPECT_THROW(BootSimplifierVM::MaximumBootTime(BootTimer(7), false), std::logic_error);
+    EXPECT_TRUE(BootSimplifierVM::ValidateBankingBoot(none, true, 60, false));
+    EXPECT_FALSE(BootSimplifierVM::ValidateBankingBoot(none, true, 61, false));
+    EXPECT_TRUE(BootSimplifierVM::ValidateBankingBoot(none, false, std::nullopt, false));
+    EXPECT_FALSE(BootSimplifierVM::ValidateInitialBank(none, true, TimeSpan::FromMinutes(21), false));
+    EXPECT_THAT(
+        BankingBootSettingVM::ReceivesBankDescription(90, false),
+        testing::AllOf(testing::StartsWith("Receives "), testing::EndsWith(" per day (added on turn advance)")));
 }
 
 TEST_F(SettingsPages, StopsAtTheFirstBadValueWhenItSaysSo) {
