@@ -9,6 +9,7 @@
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/boot_simplifier_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
+#include "shared/viewmodels/create/settings_pages/distribution_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/generic_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/special_settings.hpp"
 #include "shared/viewmodels/create/settings_table/row_support.hpp"
@@ -176,6 +177,25 @@ const std::unordered_map<std::string, Factory>& Factories() {
     static const std::unordered_map<std::string, Factory> factories = {
         {"PersonalMessage", Special<PersonalMessageSettingVM>()},
         {"Map", Special<MapBrowserSettingVM>()},
+        {"DistributionMode", Special<DistributionSettingVM>()},
+        {"CustomScenario",
+         [](const CreateSettingInfo& row, Page& page) {
+             const auto automatic = [&page] {
+                 const auto* manual = dynamic_cast<const OptionSettingVM*>(page.Find("AutomaticTerritoryDistribution"));
+                 return !manual || manual->GetState() == 0;
+             };
+             // While a scenario fixes the start, the settings that it replaces do not apply.
+             const auto changed = [&page](bool isCustom) {
+                 for (const char* id :
+                      {"DistributionMode", "InitialPlayerArmiesPerTerritory", "InitialNonDistributionArmies",
+                       "InitialNeutralsInDistribution", "Wastelands"}) {
+                     if (SettingVM* vm = page.Find(id)) {
+                         vm->SetApplicable(!isCustom);
+                     }
+                 }
+             };
+             return std::make_unique<CustomScenarioSettingVM>(row, automatic, changed);
+         }},
         {"Fog", Special<FogSettingVM>()},
         {"Commerce", Special<CommerceSettingVM>()},
         {"LuckModifier", Special<LuckModifierSettingVM>()},

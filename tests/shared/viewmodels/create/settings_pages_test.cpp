@@ -5,10 +5,12 @@
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/map/map_family.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
+#include "shared/model/units/special_unit.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/boot_simplifier_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
+#include "shared/viewmodels/create/settings_pages/distribution_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/generic_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/special_settings.hpp"
 #include "tests/support/viewmodels/fake_client.hpp"
@@ -30,6 +32,10 @@ struct Controls {
     std::vector<std::pair<SettingVMVisibility, bool>> Shown;
     GameFogLevel Fog{};
     std::vector<bool> PaceSeen;
+    DistributionIDType Distribution;
+    DistributionSettingVM::Choices DistributionChoices;
+    bool ScenarioOn = false;
+    std::shared_ptr<const CustomScenario> Scenario;
     Dictionary<BonusIDType, int> Bonuses;
 
     void Bind(SettingVM& vm) {
@@ -50,6 +56,16 @@ struct Controls {
         } else if (auto* boot = dynamic_cast<BootSimplifierVM*>(&vm)) {
             boot->InitVMI([](const GameTemplate&) {}, [](StackRef, GameTemplate&, bool) { return true; },
                           [this](bool realTime) { PaceSeen.push_back(realTime); });
+        } else if (auto* distribution = dynamic_cast<DistributionSettingVM*>(&vm)) {
+            distribution->InitVMI([this] { return Distribution; },
+                                  [this](DistributionIDType id, const auto& choices, const MapDetails&) {
+                                      Distribution = id;
+                                      DistributionChoices = choices;
+                                  });
+        } else if (auto* scenario = dynamic_cast<CustomScenarioSettingVM*>(&vm)) {
+            scenario->InitVMI([this] { return ScenarioOn; }, [this](bool on) { ScenarioOn = on; },
+                              [this] { return Scenario; },
+                              [this](const CustomScenario& s) { Scenario = std::make_shared<CustomScenario>(s); });
         } else if (auto* fog = dynamic_cast<FogSettingVM*>(&vm)) {
             fog->InitVMI([this] { return Fog; }, [this](GameFogLevel v) { Fog = v; });
         } else if (auto* luck = dynamic_cast<LuckModifierSettingVM*>(&vm)) {
@@ -141,6 +157,60 @@ TEST_F(SettingsPages, TheBootControlFollowsThePace) {
     dynamic_cast<RadioButtonSettingVM*>(Page.Find("Pace"))->ChangedOpt()(1);
     EXPECT_FALSE(boot->IsMultiDay());
     EXPECT_THAT(Screen.PaceSeen, ElementsAre(false, true));
+}
+
+TEST_F(SettingsPages, AScenarioReplacesTheDistributionSettings) {
+    SignInAs(99);  // The map's creator may use scenarios in any game.
+    const auto page = Open(CreateSettingInfoCategory::InitialDistribution);
+    EXPECT_EQ(Screen.DistributionChoices.size(), 3u) << "The grid has no modes of its own";
+    EXPECT_THAT(Screen.DistributionChoices[0].second, testing::EndsWith("[12 of 12]"));
+    auto* scenario = dynamic_cast<CustomScenarioSettingVM*>(Page.Find("CustomScenario"));
+    ASSERT_TRUE(scenario);
+    scenario->Changed(true);
+    EXPECT_FALSE(Page.Find("Wastelands")->Applicable());
+    EXPECT_TRUE(Page.Find("TerritoryLimit")->Applicable());
+
+    Screen.ScenarioOn = true;
+    EXPECT_EQ(Submit(page), false);
+    EXPECT_THAT(Popups, ElementsAre(testing::StartsWith("In order to use the \"Custom Scenario\" option")));
+    CustomScenario built(*MapDetailsCacheManager::GetSynchronous(kMap));
+    built.Populate(1, 0, 5);
+    built.Populate(2, 1, 5);
+    Screen.Scenario = std::make_shared<CustomScenario>(built);
+    EXPECT_EQ(Submit(page), true);
+    EXPECT_EQ(Create.Settings().DistributionModeID, DistributionMode::CustomScenario);
+    ASSERT_TRUE(Create.Settings().CustomScenario);
+
+    scenario->Changed(false);
+    Screen.ScenarioOn = false;
+    Screen.Distribution = DistributionMode::RandomWarlordsDistribution;
+    EXPECT_EQ(Submit(page), true);
+    EXPECT_FALSE(Create.Settings().CustomScenario);
+    EXPECT_EQ(Create.Settings().DistributionModeID, DistributionMode::RandomWarlordsDistribution);
+}
+
+TEST(Scenarios, AreCheckedBeforeTheyAreKept) {
+    const StackRef none;
+    const auto check = [&](CustomScenario scenario, bool isLevel = false) {
+        return CustomScenarioSettingVM::ValidateScenario(none, false, scenario, true, isLevel);
+    };
+    CustomScenario s;
+    s.Populate(1, 0, 100000);
+    s.Populate(2, 1, 3);
+    EXPECT_TRUE(check(s));
+    s.Populate(1, 0, 100001);
+    EXPECT_FALSE(check(s));
+    s.Populate(1, 0, 3, true);
+    EXPECT_FALSE(check(s)) << "Slot B has no commander";
+    EXPECT_TRUE(check(s, true)) << "A level may leave some slots without";
+    s.Territories[TerritoryIDType(2)].SpecialUnits =
+        std::vector<std::shared_ptr<const SpecialUnit>>(4, Commander::CreateForScenario());
+    EXPECT_FALSE(check(s, true));
+    EXPECT_THAT(CustomScenarioSettingVM::CopyToAllPromptText(SlotType(27), 5), testing::HasSubstr(" to slot AB and "));
+    const auto commander = Commander::CreateForScenario();
+    const std::vector<std::shared_ptr<const SpecialUnit>> holding = {commander};
+    EXPECT_EQ(CustomScenarioSettingVM::CanAddSpecialUnit(&holding, commander.get()),
+              "A territory cannot have more than one commander");
 }
 
 TEST(BootTimes, AreCheckedAgainstThePace) {
