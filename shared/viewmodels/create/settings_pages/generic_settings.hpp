@@ -58,6 +58,9 @@ public:
                  std::function<bool(bool showAlerts)> validateVMI);
     void Populate(const GameTemplate& settings) override;
     bool ValidateAndSubmit(StackRef stack, GameTemplate& settings, bool showAlerts) override;
+    /// What the control shows, and a value for it to show.
+    int GetState() const { return _getState(); }
+    void SetState(int value) { _setState(value); }
 
 private:
     SettingAccess<int> _access;

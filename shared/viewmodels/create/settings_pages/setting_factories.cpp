@@ -4,10 +4,12 @@
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/boot_simplifier_vm.hpp"
+#include "shared/viewmodels/create/settings_pages/card_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/distribution_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/generic_settings.hpp"
@@ -168,6 +170,11 @@ SliderSettingVM::Validate CardsPerTurn() {
     };
 }
 
+Factory Card(const CardType& type) {
+    return
+        [&type](const CreateSettingInfo& row, Page& page) { return std::make_unique<CardSettingsVM>(row, page, type); };
+}
+
 template <class Kind>
 Factory Special() {
     return [](const CreateSettingInfo& row, Page&) { return std::make_unique<Kind>(row); };
@@ -177,6 +184,19 @@ const std::unordered_map<std::string, Factory>& Factories() {
     static const std::unordered_map<std::string, Factory> factories = {
         {"PersonalMessage", Special<PersonalMessageSettingVM>()},
         {"Map", Special<MapBrowserSettingVM>()},
+        {"ReinforcementCard", Card(CardType::Reinforcement)},
+        {"SpyCard", Card(CardType::Spy)},
+        {"AbandonCard", Card(CardType::EmergencyBlockade)},
+        {"OrderPriorityCard", Card(CardType::OrderPriority)},
+        {"OrderDelayCard", Card(CardType::OrderDelay)},
+        {"AirliftCard", Card(CardType::Airlift)},
+        {"GiftCard", Card(CardType::Gift)},
+        {"DiplomacyCard", Card(CardType::Diplomacy)},
+        {"SanctionsCard", Card(CardType::Sanctions)},
+        {"ReconnaissanceCard", Card(CardType::Reconnaissance)},
+        {"SurveillanceCard", Card(CardType::Surveillance)},
+        {"BlockadeCard", Card(CardType::Blockade)},
+        {"BombCard", Card(CardType::Bomb)},
         {"DistributionMode", Special<DistributionSettingVM>()},
         {"CustomScenario",
          [](const CreateSettingInfo& row, Page& page) {

@@ -9,6 +9,7 @@
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/boot_simplifier_vm.hpp"
+#include "shared/viewmodels/create/settings_pages/card_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/distribution_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/generic_settings.hpp"
@@ -32,6 +33,7 @@ struct Controls {
     std::vector<std::pair<SettingVMVisibility, bool>> Shown;
     GameFogLevel Fog{};
     std::vector<bool> PaceSeen;
+    std::map<std::string, std::unique_ptr<CardGame>> Cards;
     DistributionIDType Distribution;
     DistributionSettingVM::Choices DistributionChoices;
     bool ScenarioOn = false;
@@ -66,6 +68,11 @@ struct Controls {
             scenario->InitVMI([this] { return ScenarioOn; }, [this](bool on) { ScenarioOn = on; },
                               [this] { return Scenario; },
                               [this](const CustomScenario& s) { Scenario = std::make_shared<CustomScenario>(s); });
+        } else if (auto* card = dynamic_cast<CardSettingsVM*>(&vm)) {
+            card->InitVMI(
+                [this, id]() -> std::unique_ptr<CardGame> { return Cards[id] ? Cards[id]->Clone() : nullptr; },
+                [this, id](const CardGame* c) { Cards[id] = c ? c->Clone() : nullptr; },
+                [](StackRef, const GameTemplate&, bool) { return true; });
         } else if (auto* fog = dynamic_cast<FogSettingVM*>(&vm)) {
             fog->InitVMI([this] { return Fog; }, [this](GameFogLevel v) { Fog = v; });
         } else if (auto* luck = dynamic_cast<LuckModifierSettingVM*>(&vm)) {
@@ -211,6 +218,40 @@ TEST(Scenarios, AreCheckedBeforeTheyAreKept) {
     const std::vector<std::shared_ptr<const SpecialUnit>> holding = {commander};
     EXPECT_EQ(CustomScenarioSettingVM::CanAddSpecialUnit(&holding, commander.get()),
               "A territory cannot have more than one commander");
+}
+
+TEST_F(SettingsPages, WritesTheCardsThatAreOnAndDropsTheOthers) {
+    Player& me = SignInAs(7);
+    me.Flags.Enable(PlayerFlags::CanUseGiftCard);
+    me.Flags.Enable(PlayerFlags::CanUseAirliftCard);
+    Create.Settings().SetCard(CardGameGift(9, 1, 1, 0));
+    const auto page = Open(CreateSettingInfoCategory::Card);
+    ASSERT_TRUE(Screen.Cards["GiftCard"]);
+    Screen.Cards["GiftCard"].reset();
+    Screen.Cards["AirliftCard"] = std::make_unique<CardGameAirlift>(2, 0, 1, 100);
+    EXPECT_EQ(Submit(page), true);
+    EXPECT_FALSE(Create.Settings().Cards.contains(CardType::Gift.CardID));
+    EXPECT_EQ(Create.Settings().Cards.at(CardType::Airlift.CardID)->InitialPieces, 100);
+
+    Screen.Cards["AirliftCard"] = std::make_unique<CardGameAirlift>(2, 0, 1, 102);
+    EXPECT_EQ(Submit(page), false);
+    EXPECT_THAT(Popups, ElementsAre(testing::StartsWith("You cannot award more than 50 whole cards")));
+    Screen.Cards["AirliftCard"] = std::make_unique<CardGameAirlift>(2, 0, 0, 0);
+    EXPECT_EQ(Submit(page), false) << "Nobody could ever get it";
+}
+
+TEST_F(SettingsPages, KeepsThePiecesPerTurnAboveTheCardsMinimums) {
+    const auto page = Open(CreateSettingInfoCategory::Card);
+    auto* gift = dynamic_cast<CardSettingsVM*>(Page.Find("GiftCard"));
+    ASSERT_TRUE(gift);
+    Screen.Numbers["NumberOfCardsToReceiveEachTurn"] = 0;
+    Screen.Cards["GiftCard"] = CardSettingsVM::CreateDefault(CardType::Gift.CardID);
+    gift->CardAddedOrRemoved(false);
+    EXPECT_EQ(Screen.Numbers["NumberOfCardsToReceiveEachTurn"], 1);
+    Screen.Cards["GiftCard"].reset();
+    gift->CardAddedOrRemoved(true);
+    EXPECT_EQ(Screen.Numbers["NumberOfCardsToReceiveEachTurn"], 0);
+    EXPECT_EQ(CardSettingsVM::CreateDefault(CardType::Blockade.CardID)->NumPieces, 8);
 }
 
 TEST(BootTimes, AreCheckedAgainstThePace) {
