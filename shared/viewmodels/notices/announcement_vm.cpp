@@ -2,6 +2,7 @@
 
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/protocol/messaging/client_platform.hpp"
@@ -57,14 +58,29 @@ void Init(Show showAnnouncement) {
 }
 
 void Check(const std::optional<std::string>& str) {
-    if (!str || !AnnouncementFlags(*str)) {
+    if (!str) {
         return;
     }
-    const std::size_t bar = str->find('|');
-    const int id = SharedUtility::ParseInt(std::string_view(*str).substr(0, bar), "announcement");
-    const std::string text = bar == std::string::npos ? std::string() : str->substr(bar + 1);
-    if (LastViewed() < id && Current().ShowAnnouncement) {
-        Current().ShowAnnouncement(text, id);
+    // The server sends it with every message: one that cannot be read is skipped, so that it fails nothing else.
+    std::optional<int> id;
+    try {
+        if (!AnnouncementFlags(*str)) {
+            return;
+        }
+        const std::size_t bar = str->find('|');
+        id =
+            bar == std::string::npos ? std::nullopt : SharedUtility::TryParseInt(std::string_view(*str).substr(0, bar));
+        if (!id) {
+            LoggingVM::Log("AnnouncementVM", "Skipping an announcement without an ID: {}", *str);
+            return;
+        }
+    } catch (const std::exception& error) {
+        LoggingVM::Log("AnnouncementVM", "Skipping an announcement that cannot be read: {} ({})", *str, error.what());
+        return;
+    }
+    const std::string text = str->substr(str->find('|') + 1);
+    if (LastViewed() < *id && Current().ShowAnnouncement) {
+        Current().ShowAnnouncement(text, *id);
     }
 }
 

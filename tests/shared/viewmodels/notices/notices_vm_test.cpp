@@ -35,7 +35,8 @@ TEST_F(Announcements, ShowUntilViewedAndNeverAnOlderOne) {
     AnnouncementVM::Check("4|New <b>maps</b>");
     EXPECT_EQ(Shown.size(), 2u);
     EXPECT_EQ(LocalStorageVM::PlayerSpecificBucket()->Get<std::int32_t>("AnnouncementID"), 4);
-    EXPECT_THROW(AnnouncementVM::Check("x|Broken"), std::exception);
+    EXPECT_NO_THROW(AnnouncementVM::Check("x|Broken")) << "One that cannot be read is skipped";
+    EXPECT_EQ(Shown.size(), 2u);
 }
 
 TEST_F(Announcements, KeepToThePlayersTheyNameByTheirWords) {
