@@ -5,6 +5,7 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
@@ -64,8 +65,9 @@ const char* ChangePlayersRefusal(ErrorTypes type) {
     }
 }
 
+/// For the popups, which are rich text.
 std::string ProfileName(const GamePlayer& player) {
-    return player.Player ? player.Player->DisplayName : player.DisplayName(nullptr, true);
+    return RichTextUtility::Literal(player.Player ? player.Player->DisplayName : player.DisplayName(nullptr, true));
 }
 
 }  // namespace

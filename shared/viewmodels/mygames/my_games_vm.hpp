@@ -46,7 +46,8 @@ struct MyGamesGameVMBox {
     PlayerIDType PlayerID;
 };
 
-/// One line of the lists of games: its name, info line, turn notice, thumbnail and the boxes of its players.
+/// One line of the lists of games: its name, info line, turn notice, thumbnail and the boxes of its players. All its
+/// texts are plain, for they hold players' names.
 class MyGamesGameVM {
 public:
     static constexpr int BoxWidth = 16;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/protocol/quickmatch/quickmatch_records.hpp"
@@ -27,7 +28,7 @@ using AlertVM::DoPopup;
 std::string NamesOf(const std::vector<const Mod*>& mods) {
     std::vector<std::string> names;
     for (const Mod* mod : mods) {
-        names.push_back(mod->Name);
+        names.push_back(RichTextUtility::Literal(mod->Name));
     }
     return fmt::format("{}", fmt::join(names, ", "));
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/map/map_family.hpp"
@@ -175,10 +176,12 @@ TEST_F(Steps, RefusesTemplatesThatCannotHoldTheGamesOrUseUntrustedMods) {
     step.CheckIfTemplateCanBeUsed(t, map, true, [&](bool ok) { usable.push_back(ok); });
     Mod mod;
     mod.ID = ModIDType(3);
-    mod.Name = "Zombies";
+    mod.Name = "Zombies</noparse><b>";
     mod.Approved = ModApprovedStatus::ApprovedPublic;
     Server.Take(Message::GetModsByIDAsync).Answer(std::vector<Mod>{mod});
-    EXPECT_EQ(Popups.back(), "The following mods aren't allowed in tournaments: Zombies");
+    EXPECT_EQ(Popups.back(),
+              "The following mods aren't allowed in tournaments: " + RichTextUtility::Literal("Zombies</noparse><b>"))
+        << "A mod's name is shown as it is written";
     EXPECT_THAT(usable, ElementsAre(false, false, false));
 }
 
