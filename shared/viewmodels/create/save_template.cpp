@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
@@ -74,8 +75,9 @@ void SetPostFinishSave(std::function<void(CreateVM&, const GameTemplate&)> postF
 }
 
 std::string OverwriteText(const GameTemplate& settings) {
+    // Asked in a prompt, which is rich text.
     return fmt::format("Do you want to overwrite your existing template, \"{}\", or create a new one?",
-                       settings.TemplateName);
+                       RichTextUtility::Literal(settings.TemplateName));
 }
 
 void SaveNewTemplate(CreateVM& createVM, const std::string& name, const std::string& description, Action cont) {
