@@ -7,6 +7,7 @@ void WireAll() {
     WireMaps();
     WireMenu();
     WireMods();
+    WireCreate();
 }
 
 }  // namespace quorvel::Wiring

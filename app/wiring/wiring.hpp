@@ -14,4 +14,6 @@ void WireMenu();
 
 void WireMods();
 
+void WireCreate();
+
 }  // namespace quorvel::Wiring

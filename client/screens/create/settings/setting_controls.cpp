@@ -48,11 +48,10 @@ void CheckIndex(std::vector<ToggleRef>& buttons, int index) {
 
 Node SliderRow(LabelRef& label, const std::string& text, SliderRef& slider, int min, int max, int value,
                InputFieldRef& box, bool decimal) {
-    const Node bar = decimal ? FractionSlider(slider, static_cast<float>(min), static_cast<float>(max),
-                                              static_cast<float>(value))
-                             : SliderBar(slider, min, max, value);
-    return Column(Caption(label, text), Row(bar.Grow(), NumberBox(box, decimal)).Gap(Theme::kGap))
-        .Gap(Theme::kGapTiny);
+    const Node bar =
+        decimal ? FractionSlider(slider, static_cast<float>(min), static_cast<float>(max), static_cast<float>(value))
+                : SliderBar(slider, min, max, value);
+    return Column(Caption(label, text), Row(bar.Grow(), NumberBox(box, decimal)).Gap(Theme::kGap)).Gap(Theme::kGapTiny);
 }
 
 }  // namespace
@@ -71,7 +70,8 @@ void SettingControl::WireWikiButton() {
 
 CheckBoxSetting::CheckBoxSetting(StackRef stack, std::string label, std::optional<std::string> wikiLink,
                                  std::function<void(bool)> changedOpt)
-    : SettingControl(std::move(stack), std::move(wikiLink)), _label(std::move(label)),
+    : SettingControl(std::move(stack), std::move(wikiLink)),
+      _label(std::move(label)),
       _changedOpt(std::move(changedOpt)) {}
 
 void CheckBoxSetting::Build() {
@@ -142,15 +142,15 @@ void DropDownSetting::SetState(int index) {
 
 CheckBoxAndSliderSetting::CheckBoxAndSliderSetting(StackRef stack, std::string checkLabel, SliderRange<int> range,
                                                    std::optional<std::string> wikiLink)
-    : SettingControl(std::move(stack), std::move(wikiLink)), _checkLabel(std::move(checkLabel)),
+    : SettingControl(std::move(stack), std::move(wikiLink)),
+      _checkLabel(std::move(checkLabel)),
       _range(std::move(range)) {}
 
 void CheckBoxAndSliderSetting::Build() {
     Content(Column(Row(CheckBox(Check, _checkLabel).Grow(), WikiButton()).Gap(Theme::kGap),
-                   SlidingPanel(Slide,
-                                SliderRow(Label, _range.Label, Slider, _range.Minimum, _range.Maximum,
-                                          _range.DefaultSliderValue, Box, false)
-                                    .Padding(Insets{.Left = Theme::kGapHuge})))
+                   SlidingPanel(Slide, SliderRow(Label, _range.Label, Slider, _range.Minimum, _range.Maximum,
+                                                 _range.DefaultSliderValue, Box, false)
+                                           .Padding(Insets{.Left = Theme::kGapHuge})))
                 .Gap(Theme::kGapSmall));
     Box->SetText(std::to_string(_range.DefaultSliderValue));
     Utility::LinkSliderAndTextBox(*Slider, *Box);
@@ -178,8 +178,10 @@ void CheckBoxAndSliderSetting::SetState(std::optional<int> value) {
 FloatingCheckBoxAndSliderSetting::FloatingCheckBoxAndSliderSetting(StackRef stack, std::string settingName,
                                                                    std::string checkLabel, SliderRange<double> range,
                                                                    std::optional<std::string> wikiLink)
-    : SettingControl(std::move(stack), std::move(wikiLink)), _settingName(std::move(settingName)),
-      _checkLabel(std::move(checkLabel)), _range(std::move(range)) {}
+    : SettingControl(std::move(stack), std::move(wikiLink)),
+      _settingName(std::move(settingName)),
+      _checkLabel(std::move(checkLabel)),
+      _range(std::move(range)) {}
 
 std::string FloatingCheckBoxAndSliderSetting::FormatValue(double value) {
     return ZkUtility::FormatFloat(value, 2);
@@ -244,12 +246,14 @@ bool FloatingCheckBoxAndSliderSetting::Validate(bool showAlerts) {
 
 RadioButtonSetting::RadioButtonSetting(StackRef stack, std::string name, std::vector<std::string> labels,
                                        std::function<void(int)> changedOpt)
-    : SettingControl(std::move(stack), std::nullopt), _name(std::move(name)), _labels(std::move(labels)),
+    : SettingControl(std::move(stack), std::nullopt),
+      _name(std::move(name)),
+      _labels(std::move(labels)),
       _changedOpt(std::move(changedOpt)) {}
 
 void RadioButtonSetting::Build() {
-    Content(Column(Subheading(Label, _name), RadioButtons(RadioButtonsContainer, Buttons, _labels))
-                .Gap(Theme::kGapSmall));
+    Content(
+        Column(Subheading(Label, _name), RadioButtons(RadioButtonsContainer, Buttons, _labels)).Gap(Theme::kGapSmall));
     for (ToggleRef& button : Buttons) {
         button->ValueChanged.Add([this](bool on) {
             if (on && _changedOpt) {

@@ -30,8 +30,11 @@ Node CountRow(SliderRef& slider, InputFieldRef& box, int max, int value, std::st
 ConfigureTeamsDialog::ConfigureTeamsDialog(StackRef stack, GameTemplate& settings, bool canUseRandomTeams,
                                            std::optional<std::string> cantUseFixedTeamsReasonOpt,
                                            std::function<void()> finished)
-    : Dialog(std::move(stack)), _settings(settings), _canUseRandomTeams(canUseRandomTeams),
-      _cantUseFixedTeamsReasonOpt(std::move(cantUseFixedTeamsReasonOpt)), _finished(std::move(finished)) {}
+    : Dialog(std::move(stack)),
+      _settings(settings),
+      _canUseRandomTeams(canUseRandomTeams),
+      _cantUseFixedTeamsReasonOpt(std::move(cantUseFixedTeamsReasonOpt)),
+      _finished(std::move(finished)) {}
 
 void ConfigureTeamsDialog::Build() {
     TeamConfiguration shown = _settings.TeamGame();
@@ -42,20 +45,21 @@ void ConfigureTeamsDialog::Build() {
     const int fixed = shown == TeamConfiguration::FixedTeams ? _settings.NumberOfFixedTeams : 2;
     const int random = shown == TeamConfiguration::RandomTeams ? _settings.AtStartDivideIntoTeamsOf : 2;
 
-    DialogWindow("Teams",
-                 RadioGroup(RadioButton(NoTeamsToggle, "No teams", "Every player for themselves"),
-                            RadioButton(FixedTeamsToggle, "Fixed teams", "Each player is put on a team as invited"),
-                            CountRow(FixedSlider, FixedBox, kMostTeamsOnSlider, std::min(fixed, kMostTeamsOnSlider),
-                                     "Number of teams")
-                                .As(FixedTeamsDetails),
-                            RadioButton(RandomTeamsToggle, "Random teams", "Players are shuffled into teams at the start")
-                                .Hidden(!_canUseRandomTeams),
-                            CountRow(RandomSlider, RandomBox, kLargestTeamOnSlider,
-                                     std::min(random, kLargestTeamOnSlider), "Players per team")
-                                .As(RandomTeamsDetails))
-                     .Gap(Theme::kGapSmall),
-                 Actions(GhostButton(WikiBtn, "Wiki").WithIcon("menu_book"), Spacer(),
-                         GhostButton(CancelBtn, "Cancel").Cancels(), PrimaryButton(OkayBtn, "OK").Default()));
+    DialogWindow(
+        "Teams",
+        RadioGroup(
+            RadioButton(NoTeamsToggle, "No teams", "Every player for themselves"),
+            RadioButton(FixedTeamsToggle, "Fixed teams", "Each player is put on a team as invited"),
+            CountRow(FixedSlider, FixedBox, kMostTeamsOnSlider, std::min(fixed, kMostTeamsOnSlider), "Number of teams")
+                .As(FixedTeamsDetails),
+            RadioButton(RandomTeamsToggle, "Random teams", "Players are shuffled into teams at the start")
+                .Hidden(!_canUseRandomTeams),
+            CountRow(RandomSlider, RandomBox, kLargestTeamOnSlider, std::min(random, kLargestTeamOnSlider),
+                     "Players per team")
+                .As(RandomTeamsDetails))
+            .Gap(Theme::kGapSmall),
+        Actions(GhostButton(WikiBtn, "Wiki").WithIcon("menu_book"), Spacer(),
+                GhostButton(CancelBtn, "Cancel").Cancels(), PrimaryButton(OkayBtn, "OK").Default()));
 
     FixedBox->SetText(std::to_string(fixed));
     RandomBox->SetText(std::to_string(random));
@@ -96,8 +100,8 @@ void ConfigureTeamsDialog::OkayClicked() {
             return;
         }
         if (teams > Constants::MaxPlayersInAGame) {
-            AlertVM::DoPopup(Stack(), "There's no reason to have more than " + std::to_string(Constants::MaxPlayersInAGame) +
-                                          " teams");
+            AlertVM::DoPopup(Stack(), "There's no reason to have more than " +
+                                          std::to_string(Constants::MaxPlayersInAGame) + " teams");
             return;
         }
         _settings.AtStartDivideIntoTeamsOf = 0;

@@ -1,6 +1,7 @@
+#include "client/screens/create/settings/setting_controls.hpp"
+
 #include <gtest/gtest.h>
 
-#include "client/screens/create/settings/setting_controls.hpp"
 #include "client/ui/animation/panel_animations.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"

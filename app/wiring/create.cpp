@@ -1,0 +1,26 @@
+#include "app/wiring/wiring.hpp"
+#include "client/platform/openers/openers.hpp"
+#include "client/screens/create/game/create_game_scene.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/viewmodels/create/create_mode.hpp"
+
+namespace quorvel::Wiring {
+
+void WireCreate() {
+    Open::CreateGame.Fill([](StackRef stack, bool singlePlayer, std::optional<MapIDType> mapID) {
+        const CreateMode mode = singlePlayer ? CreateMode::CustomSinglePlayerGame : CreateMode::MultiPlayer;
+        if (!mapID) {
+            return CreateGame::Open(stack, mode, nullptr, false, false);
+        }
+        GameTemplate onMap = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
+        onMap.TemplateDescription.clear();
+        onMap.MapID = *mapID;
+        CreateGame::Open(stack, mode, &onMap, true, false);
+    });
+    Open::CreateGameFromTemplate.Fill([](StackRef stack, CreateMode mode, const GameTemplate& from, bool editTemplate) {
+        CreateGame::Open(stack, mode, &from, false, editTemplate);
+    });
+}
+
+}  // namespace quorvel::Wiring

@@ -1,0 +1,298 @@
+#include "client/screens/create/game/create_game_scene.hpp"
+
+#include <fmt/format.h>
+
+#include "client/screens/create/game/create_game_rows.hpp"
+#include "client/screens/create/teams/change_ai_type_scene.hpp"
+#include "client/screens/create/teams/configure_teams_dialog.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "engine/graphics/bitmap.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/model/game/game_player.hpp"
+#include "shared/model/map/distribution_mode.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/server/local/server_game_sp.hpp"
+#include "shared/viewmodels/caches/map_details_cache.hpp"
+#include "shared/viewmodels/caches/map_images.hpp"
+#include "shared/viewmodels/create/create_mode.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/singleplayer/spe_manager.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+using RichTextUtility::Literal;
+
+namespace {
+
+/// A custom game against the computer starts with this many opponents.
+constexpr int kAIOpponents = 3;
+constexpr float kThumbnailHeight = 72;
+
+std::string SceneName(CreateMode mode) {
+    switch (mode) {
+        case CreateMode::MultiPlayer: return "Create Multi-Player Game";
+        case CreateMode::CustomSinglePlayerGame: return "Custom Game";
+        case CreateMode::SinglePlayerLevel: return "Create Level";
+        default: return "Create";
+    }
+}
+
+std::string DefaultGameName(CreateMode mode) {
+    return mode == CreateMode::SinglePlayerLevel ? "My level" : "Quorvel game";
+}
+
+std::string InviteeName(const PlayerInvite& invite) {
+    if (invite.InviteString == PlayerInvite::LocalNonSignedInPlayer) {
+        return "You";
+    }
+    if (invite.InviteString == PlayerInvite::AIPlayer) {
+        return "AI";
+    }
+    if (invite.InviteString == PlayerInvite::OpenSeat) {
+        return "Open Seat";
+    }
+    if (const auto me = SignIn::PlayerIDOrNull(); me && invite.InviteString == std::to_string(me->GetValue())) {
+        return "You";
+    }
+    return Literal(invite.InviteString);
+}
+
+/// Against the computer a lone player gets opponents; a player on a team takes team A and they team B.
+void AddAIsIfNeeded(CreateMode mode, GameTemplate& settings) {
+    std::vector<PlayerInvite>& invites = settings.InvitedPlayers;
+    if (mode != CreateMode::CustomSinglePlayerGame || invites.size() > 1) {
+        return;
+    }
+    if (invites.empty()) {
+        invites.push_back({.InviteString = PlayerInvite::LocalNonSignedInPlayer});
+    }
+    TeamIDType aiTeam = PlayerInvite::NoTeam;
+    if (invites.front().InviteString != PlayerInvite::AIPlayer && invites.front().Team != PlayerInvite::NoTeam) {
+        invites.front().Team = TeamIDType(0);
+        aiTeam = TeamIDType(1);
+    }
+    for (int i = 0; i < kAIOpponents; ++i) {
+        invites.push_back({.InviteString = PlayerInvite::AIPlayer, .Team = aiTeam});
+    }
+    settings.FixSlots();
+}
+
+Node SummaryRow(std::string icon, std::string title, LabelRef& label) {
+    return ListRow(IconTile(std::move(icon)), Column(Line(std::move(title)), Caption(label, "")).Grow());
+}
+
+}  // namespace
+
+void CreateGame::Open(StackRef stack, CreateMode mode, const GameTemplate* initialTemplateOpt,
+                      bool initialTemplateHasBeenCustomized, bool editTemplateMode) {
+    auto settings = std::make_shared<GameTemplate>(
+        initialTemplateOpt ? initialTemplateOpt->Clone()
+                           : BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone());
+    if (!initialTemplateOpt) {
+        settings->TemplateDescription.clear();
+    }
+    MapDetailsCacheManager::TryGetMapWaiting(
+        stack, "Getting map...", settings->MapID,
+        [=](std::shared_ptr<const MapDetails> map) {
+            // A mode of another map gives way to this one's own.
+            if (std::ranges::find(DistributionMode::BuiltInDistributionModes, settings->DistributionModeID) ==
+                    DistributionMode::BuiltInDistributionModes.end() &&
+                !map->DistributionModes.contains(settings->DistributionModeID)) {
+                settings->DistributionModeID = map->DefaultDistributionMode;
+            }
+            MakeScreen<CreateGame>(stack, mode, settings, std::move(map), initialTemplateHasBeenCustomized,
+                                   editTemplateMode)
+                .Push();
+        },
+        MapDetailsCacheManager::Raise);
+}
+
+CreateGame::CreateGame(StackRef stack, CreateMode mode, std::shared_ptr<GameTemplate> settings,
+                       std::shared_ptr<const MapDetails> map, bool customized, bool editTemplateMode)
+    : Screen(std::move(stack), SceneName(mode)),
+      BuildingSettings(std::move(settings)),
+      Mode(mode),
+      TemplateCustomized(customized),
+      _map(std::move(map)),
+      _editTemplateMode(editTemplateMode) {}
+
+void CreateGame::Build() {
+    const bool level = Mode == CreateMode::SinglePlayerLevel;
+    const bool multiPlayer = Mode == CreateMode::MultiPlayer;
+    LabelRef gameNameLabel;
+    LabelRef messageLabel;
+    ScreenPage(
+        Subheader(Caption(HeaderLabel, "")),
+        Section({}, CardPanel(FormRow({gameNameLabel, level ? "Level Name" : "Game name"}, TextField(GameNameBox)),
+                              FormRow({messageLabel, level ? "Level Description" : "Personal message"},
+                                      TextArea(PersonalMessageBox, "Optional", 2))))
+            .As(TopSectionContainer)
+            .Hidden(Mode == CreateMode::CustomSinglePlayerGame),
+        Section("Players", CardPanel(Row(Subheading(PlayersHeaderText, "").Grow(), SecondaryButton(TeamsBtn, "Teams"),
+                                         SecondaryButton(ChangeAITypeBtn, "Change AI Type").Hidden(!level))
+                                         .Gap(Theme::kGapSmall),
+                                     Wrap().Gap(Theme::kGapSmall).As(MainScreenPlayers))),
+        Section(
+            "Settings",
+            List(ListRow(Picture(MapThumbnail).Height(kThumbnailHeight).Aspect(1.6f),
+                         Column(Line("Map"), Caption(MapNameLabel, "")).Grow()),
+                 SummaryRow("call_split", "Initial distribution", InitialDistributionLabel),
+                 SummaryRow("security", "Army settings", ArmyLabel),
+                 SummaryRow("timer", "Boot & surrender", BootSurrenderLabel)
+                     .As(BootSurrenderContainer)
+                     .Hidden(!multiPlayer),
+                 SummaryRow("lock", "Open seat prerequisites", PrereqsLabel).As(PrereqsContainer).Hidden(!multiPlayer),
+                 SummaryRow("style", "Cards", CardsLabel),
+                 SummaryRow("extension", "Mods", ModsLabel).As(ModsContainer).Hidden(level))),
+        Footer(PrimaryButton(CreateGameBtn, level ? "Save and Play" : "Start Game").Default()));
+
+    HeaderLabel->SetText(_editTemplateMode ? "Edit Template" : level ? "Edit Level" : "Choose the rules, then start");
+    CreateGameBtn->Owner().SetActive(!_editTemplateMode);
+    if (Mode != CreateMode::CustomSinglePlayerGame) {
+        if (BuildingSettings->Name.empty()) {
+            BuildingSettings->Name = DefaultGameName(Mode);
+        }
+        _settingGameName = true;
+        GameNameBox->SetText(BuildingSettings->Name);
+        _settingGameName = false;
+        _settingPersonalMessage = true;
+        PersonalMessageBox->SetText(BuildingSettings->PersonalMessage);
+        _settingPersonalMessage = false;
+    }
+    GameNameBox->ValueChanged.Add([this](const std::string& text) { GameNameChanged(text); });
+    PersonalMessageBox->ValueChanged.Add([this](const std::string& text) { PersonalMessageChanged(text); });
+    CreateGameBtn->Clicked.Add([this] { CreateGameClicked(); });
+    TeamsBtn->Clicked.Add([this] { TeamsClicked(); });
+    if (level) {
+        ChangeAITypeBtn->Clicked.Add([this] { PushScreen<ChangeAITypeScene>(StackRef(Stack()), *BuildingSettings); });
+    }
+
+    AddAIsIfNeeded(Mode, *BuildingSettings);
+    RefreshMap();
+    RefreshAll();
+    SetDirty(TemplateCustomized);
+}
+
+void CreateGame::RefreshAll() {
+    const GameTemplate& settings = *BuildingSettings;
+    InitialDistributionLabel->SetText(Literal(CreateGameRows::InitialDistribution(settings, *_map)));
+    RefreshPlayers();
+    ArmyLabel->SetText(Literal(CreateGameRows::Army(settings)));
+    BootSurrenderLabel->SetText(Literal(CreateGameRows::BootAndSurrender(settings)));
+    PrereqsLabel->SetText(Literal(CreateGameRows::Prerequisites(settings)));
+    CardsLabel->SetText(Literal(CreateGameRows::Cards(settings)));
+    ModsLabel->SetText(Literal(CreateGameRows::Mods(settings, {})));
+}
+
+void CreateGame::RefreshPlayers() {
+    const GameTemplate& settings = *BuildingSettings;
+    const auto count = static_cast<int>(settings.InvitedPlayers.size());
+    PlayersHeaderText->SetText(fmt::format("{} Player{}", count, count == 1 ? "" : "s"));
+    const bool fixedTeams = settings.NumberOfFixedTeams > 0;
+    ReplaceChildren(*MainScreenPlayers, Each(settings.InvitedPlayers, [&](const PlayerInvite& invite) {
+        std::string text = InviteeName(invite);
+        if (fixedTeams && invite.Team != PlayerInvite::NoTeam) {
+            text += " · " + GamePlayer::TeamName(invite.Team);
+        }
+        return Badge(text, invite.InviteString == PlayerInvite::AIPlayer ? Tone::Neutral : Tone::Accent);
+    }));
+    TeamsBtn->SetText(settings.AtStartDivideIntoTeamsOf > 0
+                          ? fmt::format("Random teams of {}", settings.AtStartDivideIntoTeamsOf)
+                      : fixedTeams ? fmt::format("{} fixed teams", settings.NumberOfFixedTeams)
+                                   : std::string("No teams (ffa)"));
+}
+
+void CreateGame::RefreshMap() {
+    const std::string& family = _map->FamilyForClient ? _map->FamilyForClient->Name : std::string();
+    MapNameLabel->SetText(Literal(family.empty() ? fmt::format("Map {}", _map->ID.GetValue()) : family));
+    ResourcesVM::LoadFogMapImage(
+        _map->ID, _map->VisionRevision, [](const std::string&) {}, Bind([this](Bytes bytes) {
+            if (auto bitmap = Bitmap::Decode(bytes); bitmap && MapThumbnail) {
+                MapThumbnail->SetSprite({std::make_shared<Texture>(std::move(*bitmap))});
+            }
+        }));
+}
+
+void CreateGame::SetDirty(bool dirty) {
+    TemplateCustomized = dirty;
+    if (dirty && BuildingSettings->ID == BuiltInTemplate::Default) {
+        BuildingSettings->TemplateName.clear();
+    }
+}
+
+void CreateGame::TeamsClicked() {
+    ShowSoleDialog<ConfigureTeamsDialog>(
+        GenericContainer(), StackRef(Stack()), *BuildingSettings, Mode != CreateMode::SinglePlayerLevel, std::nullopt,
+        Bind([this,
+              before = std::pair(BuildingSettings->NumberOfFixedTeams, BuildingSettings->AtStartDivideIntoTeamsOf)] {
+            const GameTemplate& settings = *BuildingSettings;
+            if (before == std::pair(settings.NumberOfFixedTeams, settings.AtStartDivideIntoTeamsOf)) {
+                return;
+            }
+            AssignFixedTeams();
+            RefreshPlayers();
+            SetDirty(true);
+        }));
+}
+
+void CreateGame::AssignFixedTeams() {
+    GameTemplate& settings = *BuildingSettings;
+    const int teams = settings.NumberOfFixedTeams;
+    // Players join the teams in turn, so that a new split is as even as it can be.
+    for (std::size_t i = 0; i < settings.InvitedPlayers.size(); ++i) {
+        settings.InvitedPlayers[i].Team =
+            teams > 0 ? TeamIDType(static_cast<int>(i % static_cast<std::size_t>(teams))) : PlayerInvite::NoTeam;
+    }
+    settings.FixSlots();
+}
+
+void CreateGame::GameNameChanged(const std::string& text) {
+    if (_settingGameName) {
+        return;
+    }
+    BuildingSettings->Name = Trim(text);
+    if (Mode == CreateMode::SinglePlayerLevel) {
+        BuildingSettings->TemplateName = BuildingSettings->Name;
+    }
+    SetDirty(true);
+}
+
+void CreateGame::PersonalMessageChanged(const std::string& text) {
+    if (_settingPersonalMessage) {
+        return;
+    }
+    BuildingSettings->PersonalMessage = Trim(text);
+    SetDirty(true);
+}
+
+void CreateGame::CreateGameClicked() {
+    if (Mode == CreateMode::CustomSinglePlayerGame) {
+        StartLocalGame();
+    } else {
+        AlertVM::DoPopup(Stack(), "Only custom games against the computer can be started from this screen yet.");
+    }
+}
+
+void CreateGame::StartLocalGame() {
+    GameStartSettings start = GameStartSettings::CreateFromTemplate(*BuildingSettings, TemplateCustomized);
+    start.Name = "Single-player game";
+    start.PersonalMessage.clear();
+    std::vector<ModIDType> mods;
+    for (const auto& [id, mod] : start.Mods) {
+        mods.push_back(id);
+    }
+    const StackRef stack = Stack();
+    SPEManager::LoadModsIntoCache(stack, mods, Bind([this, stack, start] {
+                                      const GameTemplate& settings = *BuildingSettings;
+                                      auto game = std::make_shared<ServerGameSP>(ServerGameSP::CreateCustomGame(
+                                          SPEIdentity::NextGameID(), start, settings.InvitedPlayers,
+                                          settings.AtStartDivideIntoTeamsOf, _map, false));
+                                      SPEManager::StartGame(stack, game);
+                                  }));
+}
+
+}  // namespace quorvel

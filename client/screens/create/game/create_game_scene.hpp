@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "client/ui/navigation/screen.hpp"
+
+namespace quorvel {
+
+enum class CreateMode;
+class GameTemplate;
+struct MapDetails;
+
+/// The screen on which a new game is set up: a summary of each category of settings, the players and the start.
+class CreateGame final : public Screen {
+public:
+    /// Fetches the map of the settings, then shows the screen. No template means the built-in default.
+    static void Open(StackRef stack, CreateMode mode, const GameTemplate* initialTemplateOpt,
+                     bool initialTemplateHasBeenCustomized, bool editTemplateMode);
+
+    CreateGame(StackRef stack, CreateMode mode, std::shared_ptr<GameTemplate> settings,
+               std::shared_ptr<const MapDetails> map, bool customized, bool editTemplateMode);
+
+    /// What every page of this screen edits in place.
+    std::shared_ptr<GameTemplate> BuildingSettings;
+    const CreateMode Mode;
+    bool TemplateCustomized = false;
+
+    engine::LabelRef HeaderLabel;
+    engine::ButtonRef CreateGameBtn;
+    engine::ObjectRef TopSectionContainer;
+    engine::InputFieldRef GameNameBox;
+    engine::InputFieldRef PersonalMessageBox;
+    engine::LabelRef PlayersHeaderText;
+    engine::ObjectRef MainScreenPlayers;
+    engine::ButtonRef TeamsBtn;
+    engine::ButtonRef ChangeAITypeBtn;
+    engine::ImageRef MapThumbnail;
+    engine::LabelRef MapNameLabel;
+    engine::LabelRef InitialDistributionLabel;
+    engine::LabelRef ArmyLabel;
+    engine::ObjectRef BootSurrenderContainer;
+    engine::LabelRef BootSurrenderLabel;
+    engine::ObjectRef PrereqsContainer;
+    engine::LabelRef PrereqsLabel;
+    engine::LabelRef CardsLabel;
+    engine::ObjectRef ModsContainer;
+    engine::LabelRef ModsLabel;
+
+    void RefreshAll();
+    void RefreshPlayers();
+    void SetDirty(bool dirty);
+    void CreateGameClicked();
+
+private:
+    void Build() override;
+    void RefreshMap();
+    void TeamsClicked();
+    /// Puts the invited players on the fixed teams, or on none.
+    void AssignFixedTeams();
+    void GameNameChanged(const std::string& text);
+    void PersonalMessageChanged(const std::string& text);
+    void StartLocalGame();
+
+    std::shared_ptr<const MapDetails> _map;
+    bool _editTemplateMode;
+    bool _settingGameName = false;
+    bool _settingPersonalMessage = false;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "client/screens/create/game/create_game_rows.hpp"
+#include "client/screens/create/game/create_game_scene.hpp"
+#include "client/screens/create/teams/configure_teams_dialog.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/controls/toggle.hpp"
+#include "shared/model/cards/card_game.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/settings_equality.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/server/local/server_game_sp.hpp"
+#include "shared/viewmodels/create/create_mode.hpp"
+#include "shared/viewmodels/singleplayer/spe_vm.hpp"
+#include "tests/support/client/test_client.hpp"
+#include "tests/support/maps/packaged_maps.hpp"
+
+namespace quorvel {
+namespace {
+
+TEST(CreateGameRows, LuckIsRoundedToTheNearestPercent) {
+    for (const auto& [luck, percent] : {std::pair{0.29, 29}, {0.57, 57}, {0.58, 58}, {0.0, 0}, {1.0, 100}}) {
+        EXPECT_EQ(CreateGameRows::LuckPercent(luck), percent) << luck;
+    }
+}
+
+TEST(CreateGameRows, TheArmyRowNamesOnlyWhatIsTurnedOn) {
+    GameTemplate settings;
+    settings.LuckModifier = 0.16;
+    settings.BonusArmyPer = 1;
+    settings.OverriddenBonuses = {{BonusIDType(1), 3}, {BonusIDType(2), 0}};
+    settings.CommerceArmyCostMultiplier = 4;
+    EXPECT_EQ(CreateGameRows::Army(settings),
+              "Base income: 5\nFog: Normal Fog\nMove order: Cycle\nCommerce game.  Army multiplier = 4\n"
+              "Luck modifier: 16%\nRounding mode: Straight round\nBonus army for every 1 territory\n"
+              "2 bonuses overridden");
+    EXPECT_EQ(CreateGameRows::Cards(settings), "None");
+    EXPECT_EQ(CreateGameRows::Prerequisites(settings), "None");
+}
+
+struct CustomGame : testing::Test, test::TestClient {
+    std::vector<LocalGamePtr> Launched;
+
+    CustomGame() {
+        test::InstallPackagedMaps();
+        SPEVM::Init({.LaunchGame = [this](StackRef, LocalGamePtr game) { Launched.push_back(std::move(game)); }});
+    }
+
+    CreateGame& OpenCustomGame(const GameTemplate* from = nullptr) {
+        CreateGame::Open(Stack(), CreateMode::CustomSinglePlayerGame, from, false, false);
+        Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
+        Settle();
+        return *Showing<CreateGame>();
+    }
+
+    static const GameTemplate& Default() {
+        return BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    }
+};
+
+TEST_F(CustomGame, StartsWithYouAgainstThreeAIs) {
+    CreateGame& screen = OpenCustomGame();
+    EXPECT_EQ(SceneName(), "Custom Game");
+    EXPECT_EQ(screen.PlayersHeaderText->Text(), "4 Players");
+    EXPECT_FALSE(screen.TopSectionContainer->IsActiveSelf());
+    EXPECT_FALSE(screen.BootSurrenderContainer->IsActiveSelf());
+}
+
+TEST_F(CustomGame, OpeningAndConfirmingTheTeamsUntouchedChangesNothing) {
+    CreateGame& screen = OpenCustomGame();
+    const GameTemplate before = screen.BuildingSettings->Clone();
+    Click(screen.TeamsBtn);
+    Click(Showing<ConfigureTeamsDialog>()->OkayBtn);
+    EXPECT_EQ(GameTemplateSettingsEquality::FirstDifference(before, *screen.BuildingSettings), std::nullopt);
+}
+
+TEST_F(CustomGame, AGameStartsWithExactlyTheSettingsChosen) {
+    GameTemplate chosen = Default().Clone();
+    chosen.FogLevel = GameFogLevel::NoFog;
+    chosen.LuckModifier = 0.29;
+    chosen.Cards.clear();
+    chosen.SetCard(CardGameReinforcement(4, 1, 1, 0, ReinforcementCardMode::Fixed, 0, 7));
+    CreateGame& screen = OpenCustomGame(&chosen);
+
+    Click(screen.TeamsBtn);
+    auto& teams = *Showing<ConfigureTeamsDialog>();
+    Click(teams.FixedTeamsToggle);
+    Fill(teams.FixedBox, "2");
+    Click(teams.OkayBtn);
+    EXPECT_EQ(screen.TeamsBtn->Text(), "2 fixed teams");
+    Click(screen.CreateGameBtn);
+    Ui.WaitUntil([this] { return !Launched.empty(); });
+
+    const GameSettings& started = Launched.front()->Settings();
+    EXPECT_EQ(started.FogLevel, GameFogLevel::NoFog);
+    EXPECT_EQ(started.LuckModifier, 0.29);
+    ASSERT_EQ(started.Cards.size(), 1u);
+    EXPECT_EQ(started.Cards.begin()->second->Description(), chosen.Cards.begin()->second->Description());
+    std::map<int, int> perTeam;
+    for (const auto& [id, player] : Launched.front()->Game.Players) {
+        ++perTeam[player.Team.GetValue()];
+    }
+    EXPECT_EQ(perTeam, (std::map<int, int>{{0, 2}, {1, 2}}));
+}
+
+}  // namespace
+}  // namespace quorvel
