@@ -30,7 +30,8 @@ namespace {
 
 /// A custom game against the computer starts with this many opponents.
 constexpr int kAIOpponents = 3;
-constexpr float kThumbnailHeight = 72;
+constexpr float kThumbnailWidth = 120;
+constexpr float kThumbnailAspect = 1.6f;
 
 std::string SceneName(CreateMode mode) {
     switch (mode) {
@@ -82,7 +83,7 @@ void AddAIsIfNeeded(CreateMode mode, GameTemplate& settings) {
 }
 
 Node SummaryRow(std::string icon, std::string title, LabelRef& label) {
-    return ListRow(IconTile(std::move(icon)), Column(Line(std::move(title)), Caption(label, "")).Grow());
+    return ListRow(IconTile(std::move(icon)), Titled(std::move(title), {label, ""}));
 }
 
 }  // namespace
@@ -138,8 +139,8 @@ void CreateGame::Build() {
                                      Wrap().Gap(Theme::kGapSmall).As(MainScreenPlayers))),
         Section(
             "Settings",
-            List(ListRow(Picture(MapThumbnail).Height(kThumbnailHeight).Aspect(1.6f),
-                         Column(Line("Map"), Caption(MapNameLabel, "")).Grow()),
+            List(ListRow(Picture(MapThumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
+                         Titled("Map", {MapNameLabel, ""})),
                  SummaryRow("call_split", "Initial distribution", InitialDistributionLabel),
                  SummaryRow("security", "Army settings", ArmyLabel),
                  SummaryRow("timer", "Boot & surrender", BootSurrenderLabel)

@@ -14,8 +14,7 @@ using namespace engine;
 
 namespace {
 
-constexpr std::array kBots = {Bot::Prod1_0, Bot::Prod2_0, Bot::Prod2_0Random, Bot::Veduridevev, Bot::Malvik};
-constexpr float kBotNameFontSize = 12;
+constexpr float kBotNameFontSize = 14;
 
 bool Supports(const ISendrakAI& ai, const GameSettingsBase& settings) {
     std::string whyNot;
@@ -30,25 +29,26 @@ ChangeAITypeScene::ChangeAITypeScene(StackRef stack, GameTemplate& settings)
 }
 
 void ChangeAITypeScene::Build() {
-    Buttons.assign(kBots.size(), {});
+    const std::vector<Bot> bots = BotFactory::All();
+    Buttons.assign(bots.size(), {});
     std::vector<std::unique_ptr<ISendrakAI>> ais;
-    for (Bot bot : kBots) {
+    for (Bot bot : bots) {
         ais.push_back(BotFactory::Construct(bot));
     }
     ScreenPage(Section("Opponents are played by",
-                       RadioGroup(Each(std::views::iota(std::size_t{0}, kBots.size()),
-                                       [&](std::size_t i) {
-                                           const bool supported = Supports(*ais[i], _settings);
-                                           return RadioButton(Buttons[i], ais[i]->Name())
-                                               .FontSize(kBotNameFontSize)
-                                               .Tint(supported ? Theme::kStrongText : ColorOf(Tone::Danger))
-                                               .Named("AIRadioButton");
-                                       }))
-                           .As(RadioButtonContainer)),
+                       CardPanel(RadioGroup(Each(std::views::iota(std::size_t{0}, bots.size()),
+                                                 [&](std::size_t i) {
+                                                     const bool supported = Supports(*ais[i], _settings);
+                                                     return RadioButton(Buttons[i], ais[i]->Name())
+                                                         .FontSize(kBotNameFontSize)
+                                                         .Tint(supported ? Theme::kStrongText : ColorOf(Tone::Danger))
+                                                         .Named("AIRadioButton");
+                                                 }))
+                                     .As(RadioButtonContainer))),
                CardPanel(Paragraph(SelectedAIInfoRichText, "")));
 
-    for (std::size_t i = 0; i < kBots.size(); ++i) {
-        const Bot bot = kBots[i];
+    for (std::size_t i = 0; i < bots.size(); ++i) {
+        const Bot bot = bots[i];
         if (_settings.SinglePlayerLevelData->AIType == bot) {
             Buttons[i]->SetIsOnSilently(true);
             UpdateSelectedAIInfo(bot, *ais[i]);

@@ -15,8 +15,8 @@ using namespace engine;
 namespace {
 
 /// Enough for every sensible game; the box takes more.
-constexpr int kMostTeamsOnSlider = 40;
-constexpr int kLargestTeamOnSlider = 20;
+constexpr int kMostTeamsOnSlider = 12;
+constexpr int kLargestTeamOnSlider = 10;
 
 Node CountRow(SliderRef& slider, InputFieldRef& box, int max, int value, std::string caption) {
     return Column(Caption(std::move(caption)),

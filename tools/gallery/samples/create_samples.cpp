@@ -1,0 +1,88 @@
+#include "client/screens/create/game/create_game_scene.hpp"
+#include "client/screens/create/settings/setting_controls.hpp"
+#include "client/screens/create/teams/change_ai_type_scene.hpp"
+#include "client/screens/create/teams/configure_teams_dialog.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/viewmodels/create/create_mode.hpp"
+#include "tests/support/client/test_client.hpp"
+#include "tests/support/maps/packaged_maps.hpp"
+#include "tools/gallery/sample.hpp"
+
+namespace quorvel::gallery {
+namespace {
+
+using namespace engine;
+using test::Driver;
+using test::TestClient;
+
+GameTemplate& KeptDefaultTemplate(Driver& ui) {
+    auto& kept =
+        ui.Keep<GameTemplate>(BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone());
+    return kept;
+}
+
+/// A settings page as the setting controls fill it.
+class SettingControlsScene final : public Screen {
+public:
+    explicit SettingControlsScene(StackRef stack) : Screen(stack, "Army Settings") {}
+
+private:
+    void Build() override {
+        Handle<CheckBoxSetting> multiAttack;
+        Handle<SliderSetting> income;
+        Handle<DropDownSetting> moveOrder;
+        Handle<CheckBoxAndSliderSetting> bonusArmies;
+        Handle<FloatingCheckBoxAndSliderSetting> armyCap;
+        Handle<RadioButtonSetting> fog;
+        const StackRef stack = Stack();
+        ScreenPage(CardPanel(Embed(income, stack, SliderRange<int>{"Base income", 0, 30, 5}, "Base income"),
+                             Embed(multiAttack, stack, "Multi-attack", "Multi-Attack"),
+                             Embed(moveOrder, stack, "Move order",
+                                   std::vector<std::string>{"Cycle", "Random", "No luck cycle"}, "Move order"),
+                             Embed(bonusArmies, stack, "Give extra armies for territories (once base exceeded)",
+                                   SliderRange<int>{"One extra army for every this many territories", 1, 15, 3},
+                                   "Extra armies for territories"),
+                             Embed(armyCap, stack, "Army cap", "Cap armies at a multiple of income",
+                                   SliderRange<double>{"Times income", 1, 10, 3}),
+                             Embed(fog, stack, "Fog",
+                                   std::vector<std::string>{"No fog", "Light fog", "Normal fog", "Dense fog"}))
+                       .Gap(Theme::kGapHuge),
+                   Footer(GhostButton("Cancel"), PrimaryButton("Submit").Default()));
+        income->SetState(8);
+        multiAttack->SetState(true);
+        moveOrder->SetState(0);
+        bonusArmies->SetState(4);
+        armyCap->SetState(std::nullopt);
+        fog->SetState(2);
+    }
+};
+
+const Sample kSettingControls("create/setting-controls",
+                              [](Driver& ui) { ui.Keep<TestClient>(ui).Push<SettingControlsScene>(); });
+
+const Sample kTeams("create/teams", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    settings.NumberOfFixedTeams = 3;
+    client.Show<ConfigureTeamsDialog>(settings, true, std::nullopt, [] {});
+});
+
+const Sample kAIType("create/ai-type", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    settings.SinglePlayerLevelData.emplace();
+    client.Push<ChangeAITypeScene>(settings);
+});
+
+const Sample kCustomGame("create/custom-game", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, nullptr, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+});
+
+}  // namespace
+}  // namespace quorvel::gallery
