@@ -2,8 +2,10 @@
 #include "client/screens/create/settings/setting_controls.hpp"
 #include "client/screens/create/teams/change_ai_type_scene.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
+#include "client/screens/create/templates/load_template_scene.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -81,6 +83,16 @@ const Sample kCustomGame("create/custom-game", [](Driver& ui) {
     test::InstallPackagedMaps();
     CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, nullptr, false, false);
     ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+});
+
+const Sample kLoadTemplate("create/load-template", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    LoadTemplateScene::Open(
+        client.Stack(), CreateMode::CustomSinglePlayerGame, [](auto cont) { cont({}); },
+        [](const GameTemplate&, std::function<void()>) {});
+    ui.WaitUntil([&] { return client.Showing<LoadTemplateScene>() != nullptr; });
     client.Settle();
 });
 

@@ -5,6 +5,7 @@
 #include "client/screens/create/game/create_game_rows.hpp"
 #include "client/screens/create/teams/change_ai_type_scene.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
+#include "client/screens/create/templates/load_template_scene.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -13,7 +14,9 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/template_requests.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/caches/map_images.hpp"
@@ -137,6 +140,11 @@ void CreateGame::Build() {
                                          SecondaryButton(ChangeAITypeBtn, "Change AI Type").Hidden(!level))
                                          .Gap(Theme::kGapSmall),
                                      Wrap().Gap(Theme::kGapSmall).As(MainScreenPlayers))),
+        Section("Template", CardPanel(Row(Line(TemplatesHeader, "Template: None").Grow(),
+                                          SecondaryButton(LoadTemplateBtn, "Load").WithIcon("folder_open"))
+                                          .Gap(Theme::kGapSmall)))
+            .As(TemplatesContainer)
+            .Hidden(!SignIn::IsSignedIn() || level),
         Section(
             "Settings",
             List(ListRow(Picture(MapThumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
@@ -168,6 +176,7 @@ void CreateGame::Build() {
     PersonalMessageBox->ValueChanged.Add([this](const std::string& text) { PersonalMessageChanged(text); });
     CreateGameBtn->Clicked.Add([this] { CreateGameClicked(); });
     TeamsBtn->Clicked.Add([this] { TeamsClicked(); });
+    LoadTemplateBtn->Clicked.Add([this] { LoadTemplateClicked(); });
     if (level) {
         ChangeAITypeBtn->Clicked.Add([this] { PushScreen<ChangeAITypeScene>(StackRef(Stack()), *BuildingSettings); });
     }
@@ -223,6 +232,61 @@ void CreateGame::SetDirty(bool dirty) {
     if (dirty && BuildingSettings->ID == BuiltInTemplate::Default) {
         BuildingSettings->TemplateName.clear();
     }
+    const std::string& name = BuildingSettings->TemplateName;
+    TemplatesHeader->SetText(name.empty() ? std::string("Template: None")
+                                          : "Template: " + Literal(name) + (dirty ? "*" : ""));
+}
+
+void CreateGame::LoadTemplateClicked() {
+    LoadTemplateScene::Open(
+        Stack(), Mode, Bind([this](auto cont) { GetMyTemplates(std::move(cont)); }),
+        Bind([this](const GameTemplate& chosen, std::function<void()> closeScreen) {
+            if (!TemplateCustomized) {
+                return ApplyTemplate(chosen, std::move(closeScreen));
+            }
+            AlertVM::DoPrompt(
+                Stack(),
+                "Loading a template will overwrite your current settings.  Are you sure you want to "
+                "load this template?",
+                {"Yes", "No"},
+                Bind([this, copy = std::make_shared<GameTemplate>(chosen.Clone()), closeScreen](int button) {
+                    if (button == 0) {
+                        ApplyTemplate(*copy, closeScreen);
+                    }
+                }));
+        }));
+}
+
+void CreateGame::ApplyTemplate(const GameTemplate& chosen, std::function<void()> closeScreen) {
+    auto loaded = std::make_shared<GameTemplate>(chosen.Clone());
+    MapDetailsCacheManager::TryGetMapWaiting(Stack(), "Getting map...", loaded->MapID,
+                                             Bind([this, loaded, closeScreen](std::shared_ptr<const MapDetails> map) {
+                                                 *BuildingSettings = loaded->Clone();
+                                                 _map = std::move(map);
+                                                 AddAIsIfNeeded(Mode, *BuildingSettings);
+                                                 RefreshMap();
+                                                 RefreshAll();
+                                                 SetDirty(false);
+                                                 if (closeScreen) {
+                                                     closeScreen();
+                                                 }
+                                             }),
+                                             MapDetailsCacheManager::Raise);
+}
+
+void CreateGame::GetMyTemplates(std::function<void(const std::vector<GameTemplateInfo>&)> cont) {
+    if (_myTemplatesOpt || !SignIn::IsSignedIn()) {
+        return cont(_myTemplatesOpt ? *_myTemplatesOpt : std::vector<GameTemplateInfo>());
+    }
+    Message::GetTemplatesAsync(
+        SignIn::AuthOpt(), GetTemplatesType::Templates,
+        WaitDialogVM::During(Stack(), "Getting your templates...", "GetMyTemplates",
+                             Bind([this, cont](Reply<std::optional<std::vector<GameTemplateInfo>>> reply) {
+                                 reply.ThrowIfError();
+                                 _myTemplatesOpt = std::make_shared<const std::vector<GameTemplateInfo>>(
+                                     reply.Value.value_or(std::vector<GameTemplateInfo>()));
+                                 cont(*_myTemplatesOpt);
+                             })));
 }
 
 void CreateGame::TeamsClicked() {

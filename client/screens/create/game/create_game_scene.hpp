@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "client/ui/navigation/screen.hpp"
 
@@ -9,6 +11,7 @@ namespace quorvel {
 
 enum class CreateMode;
 class GameTemplate;
+struct GameTemplateInfo;
 struct MapDetails;
 
 /// The screen on which a new game is set up: a summary of each category of settings, the players and the start.
@@ -35,6 +38,9 @@ public:
     engine::ObjectRef MainScreenPlayers;
     engine::ButtonRef TeamsBtn;
     engine::ButtonRef ChangeAITypeBtn;
+    engine::ObjectRef TemplatesContainer;
+    engine::LabelRef TemplatesHeader;
+    engine::ButtonRef LoadTemplateBtn;
     engine::ImageRef MapThumbnail;
     engine::LabelRef MapNameLabel;
     engine::LabelRef InitialDistributionLabel;
@@ -61,11 +67,16 @@ private:
     void GameNameChanged(const std::string& text);
     void PersonalMessageChanged(const std::string& text);
     void StartLocalGame();
+    void LoadTemplateClicked();
+    void ApplyTemplate(const GameTemplate& chosen, std::function<void()> closeScreen);
+    void GetMyTemplates(std::function<void(const std::vector<GameTemplateInfo>&)> cont);
 
     std::shared_ptr<const MapDetails> _map;
     bool _editTemplateMode;
     bool _settingGameName = false;
     bool _settingPersonalMessage = false;
+    /// Asked of the server the first time they are listed.
+    std::shared_ptr<const std::vector<GameTemplateInfo>> _myTemplatesOpt;
 };
 
 }  // namespace quorvel

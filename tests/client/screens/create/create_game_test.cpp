@@ -3,15 +3,19 @@
 #include "client/screens/create/game/create_game_rows.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
+#include "client/screens/create/templates/load_template_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/settings/settings_equality.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/template_requests.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
@@ -104,6 +108,98 @@ TEST_F(CustomGame, AGameStartsWithExactlyTheSettingsChosen) {
         ++perTeam[player.Team.GetValue()];
     }
     EXPECT_EQ(perTeam, (std::map<int, int>{{0, 2}, {1, 2}}));
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+struct LoadTemplates : CustomGame {
+    LoadTemplates() { SignInAs(7); }
+
+    LoadTemplateScene& OpenLoadScreen(CreateGame& screen, std::vector<GameTemplateInfo> mine = {}) {
+        Click(screen.LoadTemplateBtn);
+        Server.Take(Message::GetTemplatesAsync).Answer(std::optional(std::move(mine)));
+        Settle();
+        return *Showing<LoadTemplateScene>();
+    }
+};
+
+TEST_F(LoadTemplates, WithoutTemplatesOfYourOwnTheBuiltInOnesAreShownAndTheFilterIgnoresCaseAndBlanks) {
+    CreateGame& screen = OpenCustomGame();
+    LoadTemplateScene& load = OpenLoadScreen(screen);
+    EXPECT_TRUE(load.NoOwnTemplatesNotice->IsActiveSelf());
+    EXPECT_TRUE(Ui.Has("LoadTemplateTemplate"));
+    EXPECT_EQ(load.Category(), ChooseTemplateCategory::SPEBuiltIn);
+    EXPECT_EQ(load.TempateCategoryBtn->Text(), "Built-in single-player templates");
+
+    Fill(load.FilterBox, "  nO SuCh TeMpLaTe ");
+    EXPECT_FALSE(Ui.HasTextContaining("You don't have any templates."))
+        << "a filter that matches nothing is a blank page";
+    EXPECT_FALSE(Ui.Has("LoadTemplateTemplate"));
+
+    Fill(load.FilterBox, "");
+    EXPECT_TRUE(Ui.Has("LoadTemplateTemplate"));
+}
+
+TEST_F(LoadTemplates, OnlyAnEmptyCategorySaysThereAreNoTemplates) {
+    LoadTemplateScene& load = OpenLoadScreen(OpenCustomGame());
+    Click(load.TempateCategoryBtn);
+    Click("My saved single-player templates");
+    EXPECT_TRUE(Ui.HasTextContaining("You don't have any templates."));
+    EXPECT_FALSE(load.NoOwnTemplatesNotice->IsActiveSelf());
+}
+
+TEST_F(LoadTemplates, ChoosingCancelInTheCategoryPromptChangesNothing) {
+    LoadTemplateScene& load = OpenLoadScreen(OpenCustomGame());
+    const ChooseTemplateCategory before = load.Category();
+    Click(load.TempateCategoryBtn);
+    Click("Cancel");
+    EXPECT_EQ(load.Category(), before);
+}
+
+TEST_F(LoadTemplates, ALoadedTemplateReplacesTheSettingsOnlyOnceTheCustomizedOnesAreGivenUp) {
+    CreateGame& screen = OpenCustomGame();
+    screen.SetDirty(true);
+    LoadTemplateScene& load = OpenLoadScreen(screen);
+    const LazyLoadGameTemplate* other = nullptr;
+    for (const LazyLoadGameTemplate& each : BuiltInTemplate::All()) {
+        if (each.Template().TemplateCategory == TemplateCategoryType::BuiltInSPE &&
+            each.Template().FogLevel != screen.BuildingSettings->FogLevel) {
+            other = &each;
+            break;
+        }
+    }
+    ASSERT_NE(other, nullptr);
+    GameTemplateInfo info;
+    info.ID = other->ID;
+    load.LoadClicked(info);
+    Settle();
+    EXPECT_EQ(AlertText(),
+              "Loading a template will overwrite your current settings.  Are you sure you want to load this template?");
+    Click("No");
+    EXPECT_NE(screen.BuildingSettings->FogLevel, other->Template().FogLevel);
+
+    load.LoadClicked(info);
+    Settle();
+    Click("Yes");
+    Ui.WaitUntil([&] { return Showing<LoadTemplateScene>() == nullptr; });
+    EXPECT_EQ(screen.BuildingSettings->FogLevel, other->Template().FogLevel);
+    EXPECT_EQ(screen.BuildingSettings->ID, other->ID);
+    EXPECT_FALSE(screen.TemplateCustomized);
+    EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal(other->Template().TemplateName));
+}
+
+TEST_F(LoadTemplates, ABuiltInTemplateThatIsGoneIsRefusedWithoutAskingTheServer) {
+    LoadTemplateScene& load = OpenLoadScreen(OpenCustomGame());
+    GameTemplateInfo gone;
+    gone.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID - 1);
+    load.LoadClicked(gone);
+    Settle();
+    EXPECT_EQ(AlertText(), "Sorry, that template has been deleted.");
+    EXPECT_TRUE(Server.Pending().empty());
 }
 
 }  // namespace

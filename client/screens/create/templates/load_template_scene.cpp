@@ -1,0 +1,253 @@
+#include "client/screens/create/templates/load_template_scene.hpp"
+
+#include <fmt/format.h>
+
+#include "client/ui/screen_kit.hpp"
+#include "engine/graphics/bitmap.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/model/game/game_texts.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/game_template_info.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/quickmatch_requests.hpp"
+#include "shared/protocol/requests/template_requests.hpp"
+#include "shared/viewmodels/caches/map_images.hpp"
+#include "shared/viewmodels/create/create_mode.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+using RichTextUtility::Literal;
+
+namespace {
+
+constexpr const char* kDeleted = "Sorry, that template has been deleted.";
+constexpr float kThumbnailWidth = 96;
+constexpr float kThumbnailAspect = 1.6f;
+
+/// In the order the category prompt offers them.
+constexpr std::array kOffered = {ChooseTemplateCategory::MyMP, ChooseTemplateCategory::MySPE,
+                                 ChooseTemplateCategory::AllMPBuiltIn, ChooseTemplateCategory::QuickmatchTemplates,
+                                 ChooseTemplateCategory::SPEBuiltIn};
+
+std::vector<GameTemplateInfo> BuiltIns(TemplateCategoryType category) {
+    std::vector<GameTemplateInfo> infos;
+    for (const LazyLoadGameTemplate& lazy : BuiltInTemplate::All()) {
+        const GameTemplate& builtIn = lazy.Template();
+        if (builtIn.TemplateCategory == category) {
+            infos.push_back(GameTemplateInfo::CreateFromExisting(
+                builtIn, std::nullopt, BuiltInTemplate::IsPureSkillDistribution, BuiltInTemplate::IsBlacklistedMap,
+                BuiltInTemplate::OverriddenBonusesIsPureSkill, builtIn.FogLevel,
+                builtIn.TeamGame() != TeamConfiguration::NoTeams));
+        }
+    }
+    return infos;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+}  // namespace
+
+std::string CategoryFriendlyString(ChooseTemplateCategory category) {
+    switch (category) {
+        case ChooseTemplateCategory::RecommendedMPBuiltIn: return "Recommended built-in multi-player templates";
+        case ChooseTemplateCategory::AllMPBuiltIn: return "Built-in multi-player templates";
+        case ChooseTemplateCategory::SPEBuiltIn: return "Built-in single-player templates";
+        case ChooseTemplateCategory::MyMP: return "My saved multi-player templates";
+        case ChooseTemplateCategory::MySPE: return "My saved single-player templates";
+        case ChooseTemplateCategory::SpecificTemplate: return "";
+        case ChooseTemplateCategory::QuickmatchTemplates: return "Quickmatch templates";
+    }
+    return "";
+}
+
+void LoadTemplateScene::Open(StackRef stack, CreateMode mode, MyTemplates myTemplates, TemplateLoaded templateLoaded) {
+    auto& screen = MakeScreen<LoadTemplateScene>(stack, mode, std::move(myTemplates), std::move(templateLoaded));
+    screen.RefreshTemplates(screen.Bind([&screen, mode](bool hadAny) {
+        if (hadAny) {
+            return screen.Push();
+        }
+        // Rather than an empty page, the templates that come with the game.
+        screen._category = mode == CreateMode::CustomSinglePlayerGame ? ChooseTemplateCategory::SPEBuiltIn
+                                                                      : ChooseTemplateCategory::AllMPBuiltIn;
+        screen.RefreshCategoryLabel();
+        screen.RefreshTemplates(screen.Bind([&screen](bool) {
+            screen.NoOwnTemplatesNotice->SetActive(true);
+            screen.Push();
+        }));
+    }));
+}
+
+LoadTemplateScene::LoadTemplateScene(StackRef stack, CreateMode mode, MyTemplates myTemplates,
+                                     TemplateLoaded templateLoaded)
+    : Screen(std::move(stack), "Load Template"),
+      _mode(mode),
+      _myTemplates(std::move(myTemplates)),
+      _templateLoaded(std::move(templateLoaded)),
+      _category(mode == CreateMode::CustomSinglePlayerGame ? ChooseTemplateCategory::MySPE
+                                                           : ChooseTemplateCategory::MyMP) {}
+
+void LoadTemplateScene::Build() {
+    ScreenPage(Subheader(Row(SearchField(FilterBox, "Filter by name").Grow(),
+                             SecondaryButton(TempateCategoryBtn).WithIcon("folder_open"))
+                             .Gap(Theme::kGapSmall)),
+               Notice("You have no saved templates of this kind yet, so here are the ones that come with the game.")
+                   .As(NoOwnTemplatesNotice)
+                   .Hidden(),
+               Column().Gap(Theme::kGapSmall).As(TemplatesContainer),
+               Row(GhostButton(PreviousPageBtn, "Previous").WithIcon("chevron_left"), Spacer(), Caption(PageLabel, ""),
+                   Spacer(), GhostButton(NextPageBtn, "Next"))
+                   .As(PagingContainer));
+    RefreshCategoryLabel();
+    TempateCategoryBtn->Clicked.Add([this] { TemplateCategoryClicked(); });
+    FilterBox->ValueChanged.Add([this](const std::string&) { RefreshTemplates(); });
+    PreviousPageBtn->Clicked.Add([this] { ShowPage(_page - 1); });
+    NextPageBtn->Clicked.Add([this] { ShowPage(_page + 1); });
+}
+
+void LoadTemplateScene::RefreshCategoryLabel() {
+    TempateCategoryBtn->SetText(CategoryFriendlyString(_category));
+}
+
+void LoadTemplateScene::TemplateCategoryClicked() {
+    std::vector<std::string> buttons;
+    for (ChooseTemplateCategory category : kOffered) {
+        buttons.push_back(CategoryFriendlyString(category));
+    }
+    buttons.emplace_back("Cancel");
+    AlertVM::DoPrompt(Stack(), "Select template category", buttons, Bind([this](int chosen) {
+                          if (chosen < 0 || chosen >= static_cast<int>(kOffered.size())) {
+                              return;
+                          }
+                          _category = kOffered[static_cast<std::size_t>(chosen)];
+                          RefreshCategoryLabel();
+                          RefreshTemplates();
+                      }));
+}
+
+void LoadTemplateScene::RefreshTemplates(std::function<void(bool)> cont) {
+    NoOwnTemplatesNotice->SetActive(false);
+    GetTemplates(_category, Bind([this, cont](std::vector<GameTemplateInfo> all) {
+                     TemplatesContainer->DestroyChildren();
+                     _shown.clear();
+                     if (all.empty()) {
+                         Node(EmptyState("folder_open", "You don't have any templates.").Named("NoTemplatesLabel"))
+                             .AddTo(*TemplatesContainer);
+                         PagingContainer->SetActive(false);
+                     } else {
+                         const std::string filter = Lower(Trim(FilterBox->Text()));
+                         for (GameTemplateInfo& info : all) {
+                             if (filter.empty() || Lower(info.Name).find(filter) != std::string::npos) {
+                                 _shown.push_back(std::move(info));
+                             }
+                         }
+                         ShowPage(0);
+                     }
+                     if (cont) {
+                         cont(!all.empty());
+                     }
+                 }));
+}
+
+void LoadTemplateScene::GetTemplates(ChooseTemplateCategory category,
+                                     std::function<void(std::vector<GameTemplateInfo>)> cb) {
+    const auto ofCategory = [cb](TemplateCategoryType wanted) {
+        return [cb, wanted](const std::vector<GameTemplateInfo>& mine) {
+            std::vector<GameTemplateInfo> kept;
+            std::ranges::copy_if(mine, std::back_inserter(kept),
+                                 [wanted](const GameTemplateInfo& info) { return info.Category == wanted; });
+            cb(std::move(kept));
+        };
+    };
+    switch (category) {
+        case ChooseTemplateCategory::AllMPBuiltIn: return cb(BuiltIns(TemplateCategoryType::BuiltInMP));
+        case ChooseTemplateCategory::SPEBuiltIn: return cb(BuiltIns(TemplateCategoryType::BuiltInSPE));
+        case ChooseTemplateCategory::MyMP: return _myTemplates(ofCategory(TemplateCategoryType::PlayerOwnedMP));
+        case ChooseTemplateCategory::MySPE: return _myTemplates(ofCategory(TemplateCategoryType::PlayerOwnedSPE));
+        case ChooseTemplateCategory::QuickmatchTemplates:
+            return Message::GetQuickmatchTemplatesAsync(
+                SignIn::AuthOpt(), true,
+                WaitDialogVM::During(Stack(), "Getting quickmatch templates...", "GetQuickmatchTemplates",
+                                     [cb](Reply<std::optional<GetQuickmatchTemplatesReturn>> reply) {
+                                         reply.ThrowIfError();
+                                         cb(reply.Value ? reply.Value->TemplateInfos : std::vector<GameTemplateInfo>());
+                                     }));
+        default: Assert::Fail("ChooseTemplateCategory");
+    }
+}
+
+void LoadTemplateScene::ShowPage(int page) {
+    const int pages = std::max(1, (static_cast<int>(_shown.size()) + kTemplatesPerPage - 1) / kTemplatesPerPage);
+    _page = std::clamp(page, 0, pages - 1);
+    TemplatesContainer->DestroyChildren();
+    const auto first = static_cast<std::size_t>(_page * kTemplatesPerPage);
+    const std::size_t last = std::min(_shown.size(), first + kTemplatesPerPage);
+    Node list = List();
+    for (std::size_t i = first; i < last; ++i) {
+        TemplateRow(_shown[i]).AddTo(list.Get());
+    }
+    list.AddTo(*TemplatesContainer);
+    PagingContainer->SetActive(pages > 1);
+    PageLabel->SetText(fmt::format("Templates {}–{} of {}", first + 1, last, _shown.size()));
+    PreviousPageBtn->SetInteractable(_page > 0);
+    NextPageBtn->SetInteractable(_page < pages - 1);
+    if (ScrollView* scroll = Owner().GetInChildren<ScrollView>()) {
+        scroll->ScrollToTop();
+    }
+}
+
+Node LoadTemplateScene::TemplateRow(const GameTemplateInfo& info) {
+    ImageRef thumbnail;
+    ButtonRef load;
+    std::string facts = ZkUtility::ToFriendlyStringGameFogLevel(info.FogLevel);
+    if (info.HasTeams) {
+        facts += " · Teams";
+    }
+    const Node row = ListRow(Picture(thumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
+                             Titled(Literal(info.Name), facts), SecondaryButton(load, "Load"))
+                         .Named("LoadTemplateTemplate");
+    ResourcesVM::LoadFogMapImage(
+        info.MapID, info.MapRevision, [](const std::string&) {},
+        [thumbnail](Bytes bytes) {
+            if (auto bitmap = Bitmap::Decode(bytes); bitmap && thumbnail) {
+                thumbnail->SetSprite({std::make_shared<Texture>(std::move(*bitmap))});
+            }
+        });
+    load->Clicked.Add([this, info] { LoadClicked(info); });
+    return row;
+}
+
+void LoadTemplateScene::LoadClicked(const GameTemplateInfo& info) {
+    const auto loaded = [this](const GameTemplate& chosen) { _templateLoaded(chosen, Bind([this] { Close(); })); };
+    if (GameTemplate::IsBuiltIn(info.ID)) {
+        if (const LazyLoadGameTemplate* builtIn = BuiltInTemplate::TryGetBuiltInTemplate(info.ID)) {
+            loaded(builtIn->Template());
+        } else {
+            AlertVM::DoPopup(Stack(), kDeleted);
+        }
+        return;
+    }
+    Message::GetTemplateAsync(
+        info.ID, false,
+        WaitDialogVM::During(Stack(), "Getting template...", "GetTemplate",
+                             Bind([this, loaded](Reply<std::optional<GameTemplate>> reply) {
+                                 if (reply.Error && reply.Error->ErrorType == ErrorTypes::GameTemplateKeyNotFound) {
+                                     AlertVM::DoPopup(Stack(), kDeleted);
+                                     return;
+                                 }
+                                 reply.ThrowIfError();
+                                 if (reply.Value) {
+                                     loaded(*reply.Value);
+                                 } else {
+                                     AlertVM::DoPopup(Stack(), kDeleted);
+                                 }
+                             })));
+}
+
+}  // namespace quorvel
