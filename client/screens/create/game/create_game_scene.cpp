@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "client/platform/openers/openers.hpp"
 #include "client/screens/create/game/create_game_rows.hpp"
+#include "client/screens/create/maps/map_browser_scene.hpp"
 #include "client/screens/create/teams/change_ai_type_scene.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/screens/create/templates/load_template_scene.hpp"
@@ -148,7 +150,9 @@ void CreateGame::Build() {
         Section(
             "Settings",
             List(ListRow(Picture(MapThumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
-                         Titled("Map", {MapNameLabel, ""})),
+                         Titled("Map", {MapNameLabel, ""}),
+                         Wrap(IconButton(ViewMapBtn, "zoom_in"), SecondaryButton(ChangeMapBtn, "Change").Small())
+                             .Gap(Theme::kGapSmall)),
                  SummaryRow("call_split", "Initial distribution", InitialDistributionLabel),
                  SummaryRow("security", "Army settings", ArmyLabel),
                  SummaryRow("timer", "Boot & surrender", BootSurrenderLabel)
@@ -177,6 +181,8 @@ void CreateGame::Build() {
     CreateGameBtn->Clicked.Add([this] { CreateGameClicked(); });
     TeamsBtn->Clicked.Add([this] { TeamsClicked(); });
     LoadTemplateBtn->Clicked.Add([this] { LoadTemplateClicked(); });
+    ChangeMapBtn->Clicked.Add([this] { ChangeMapClicked(); });
+    ViewMapBtn->Clicked.Add([this] { Open::MapPreview(Stack(), BuildingSettings->MapID); });
     if (level) {
         ChangeAITypeBtn->Clicked.Add([this] { PushScreen<ChangeAITypeScene>(StackRef(Stack()), *BuildingSettings); });
     }
@@ -235,6 +241,37 @@ void CreateGame::SetDirty(bool dirty) {
     const std::string& name = BuildingSettings->TemplateName;
     TemplatesHeader->SetText(name.empty() ? std::string("Template: None")
                                           : "Template: " + Literal(name) + (dirty ? "*" : ""));
+}
+
+void CreateGame::ChangeMapClicked() {
+    MapBrowserScene::Open(Stack(), Bind([this](MapIDType mapID) { MapChosen(mapID); }));
+}
+
+void CreateGame::MapChosen(MapIDType mapID) {
+    if (mapID == BuildingSettings->MapID) {
+        return;
+    }
+    MapDetailsCacheManager::TryGetMapWaiting(
+        Stack(), "Downloading map...", mapID, Bind([this](std::shared_ptr<const MapDetails> map) {
+            GameTemplate& settings = *BuildingSettings;
+            // Bonuses, distributions and scenarios belong to the map they were made on.
+            settings.MapID = map->ID;
+            settings.MapRevision = map->VisionRevision;
+            settings.MapCreator = map->FamilyForClient ? map->FamilyForClient->CreatedBy : PlayerIDType();
+            settings.OverriddenBonuses.clear();
+            settings.DistributionModeID = map->DefaultDistributionMode;
+            if (settings.CustomScenario) {
+                settings.CustomScenario = nullptr;
+                for (PlayerInvite& invite : settings.InvitedPlayers) {
+                    invite.Slot.reset();
+                }
+            }
+            _map = std::move(map);
+            SetDirty(true);
+            RefreshMap();
+            RefreshAll();
+        }),
+        MapDetailsCacheManager::Raise);
 }
 
 void CreateGame::LoadTemplateClicked() {

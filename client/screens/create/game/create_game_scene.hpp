@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/ui/navigation/screen.hpp"
+#include "shared/foundation/core/ids.hpp"
 
 namespace quorvel {
 
@@ -43,6 +44,8 @@ public:
     engine::ButtonRef LoadTemplateBtn;
     engine::ImageRef MapThumbnail;
     engine::LabelRef MapNameLabel;
+    engine::ButtonRef ViewMapBtn;
+    engine::ButtonRef ChangeMapBtn;
     engine::LabelRef InitialDistributionLabel;
     engine::LabelRef ArmyLabel;
     engine::ObjectRef BootSurrenderContainer;
@@ -68,6 +71,8 @@ private:
     void PersonalMessageChanged(const std::string& text);
     void StartLocalGame();
     void LoadTemplateClicked();
+    void ChangeMapClicked();
+    void MapChosen(MapIDType mapID);
     void ApplyTemplate(const GameTemplate& chosen, std::function<void()> closeScreen);
     void GetMyTemplates(std::function<void(const std::vector<GameTemplateInfo>&)> cont);
 

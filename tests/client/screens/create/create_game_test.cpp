@@ -2,6 +2,7 @@
 
 #include "client/screens/create/game/create_game_rows.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
+#include "client/screens/create/maps/map_browser_scene.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/screens/create/templates/load_template_scene.hpp"
 #include "engine/canvas/label.hpp"
@@ -15,6 +16,7 @@
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/settings/settings_equality.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/map_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
@@ -79,6 +81,34 @@ TEST_F(CustomGame, OpeningAndConfirmingTheTeamsUntouchedChangesNothing) {
     Click(screen.TeamsBtn);
     Click(Showing<ConfigureTeamsDialog>()->OkayBtn);
     EXPECT_EQ(GameTemplateSettingsEquality::FirstDifference(before, *screen.BuildingSettings), std::nullopt);
+}
+
+TEST_F(CustomGame, AnotherMapTakesItsOwnDistributionWhileTheSameMapChangesNothing) {
+    CreateGame& screen = OpenCustomGame();
+    screen.BuildingSettings->OverriddenBonuses = {{BonusIDType(1), 9}};
+    const MapIDType caldera(36812);
+    const auto choose = [&](MapIDType mapID) {
+        Click(screen.ChangeMapBtn);
+        if (std::ranges::count(Server.Pending(), MessageType::GetMaps) > 0) {
+            std::vector<MapInfo> listed(2);
+            listed[0].MapID = screen.BuildingSettings->MapID;
+            listed[1].MapID = caldera;
+            Server.Take(Message::GetMapsAsync).Answer(std::optional(listed));
+        }
+        Settle();
+        Showing<MapBrowserScene>()->MapSelected(mapID);
+        Settle();
+    };
+    choose(screen.BuildingSettings->MapID);
+    EXPECT_FALSE(screen.TemplateCustomized);
+    EXPECT_EQ(screen.BuildingSettings->OverriddenBonuses.size(), 1u);
+
+    choose(caldera);
+    Ui.WaitUntil([&] { return screen.BuildingSettings->MapID == caldera; });
+    EXPECT_TRUE(screen.TemplateCustomized);
+    EXPECT_TRUE(screen.BuildingSettings->OverriddenBonuses.empty());
+    EXPECT_EQ(screen.BuildingSettings->DistributionModeID, test::PackagedMap(caldera)->DefaultDistributionMode);
+    EXPECT_EQ(screen.MapNameLabel->Text(), RichTextUtility::Literal("Caldera"));
 }
 
 TEST_F(CustomGame, AGameStartsWithExactlyTheSettingsChosen) {

@@ -1,0 +1,231 @@
+#include "client/screens/create/maps/map_browser_scene.hpp"
+
+#include <fmt/format.h>
+
+#include "client/platform/openers/openers.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "engine/graphics/bitmap.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/requests/community_requests.hpp"
+#include "shared/viewmodels/caches/map_images.hpp"
+#include "shared/viewmodels/caches/maps_cache.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+using RichTextUtility::Literal;
+
+namespace {
+
+constexpr float kThumbnailWidth = 112;
+constexpr float kThumbnailAspect = 1.6f;
+/// The list follows the search box once typing pauses for this long.
+constexpr double kSearchPauseMilliseconds = 200;
+
+/// Shared by every browser for as long as the game runs, once the server has named them.
+std::optional<std::vector<std::string>>& AllTags() {
+    static std::optional<std::vector<std::string>> tags;
+    return tags;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+}  // namespace
+
+void MapBrowserScene::Open(StackRef stack, std::function<void(MapIDType)> mapSelected) {
+    MapsCacheManager::GetMaps(stack, true, [stack, mapSelected](std::vector<MapInfo>, std::vector<MapInfo> all) {
+        if (stack) {
+            MakeScreen<MapBrowserScene>(stack, mapSelected, std::move(all)).Push();
+        }
+    });
+}
+
+MapBrowserScene::MapBrowserScene(StackRef stack, std::function<void(MapIDType)> mapSelected,
+                                 std::vector<MapInfo> allMaps)
+    : Screen(std::move(stack), "Map Browser"), _mapSelected(std::move(mapSelected)), _allMaps(std::move(allMaps)) {}
+
+void MapBrowserScene::Build() {
+    ScreenPage(Subheader(Column(SearchField(SearchBox, "Search maps by name"),
+                                Wrap(SecondaryButton(CategoryBtn).WithIcon("filter_list").Small(),
+                                     SecondaryButton(SortBtn).WithIcon("sort").Small(),
+                                     CheckBox(HidePoorlyRatedMapsToggle, "Hide maps I rated poorly"))
+                                    .Gap(Theme::kGapSmall))
+                             .Gap(Theme::kGapSmall)),
+               Caption(Header, ""), List().As(MapsContainer),
+               Row(GhostButton(PreviousPageBtn, "Previous").WithIcon("chevron_left"), Spacer(), Caption(PageLabel, ""),
+                   Spacer(), GhostButton(NextPageBtn, "Next"))
+                   .As(PagingContainer));
+    SetSort(ClientMapSort::AverageRating);
+    SetCategory(std::string(MapBrowserHelper::ClientMapFilter_All));
+    RebuildMapList(0);
+    SortBtn->Clicked.Add([this] { SortClicked(); });
+    CategoryBtn->Clicked.Add([this] { CategoryClicked(); });
+    HidePoorlyRatedMapsToggle->ValueChanged.Add([this](bool) { RebuildMapList(0); });
+    SearchBox->ValueChanged.Add([this](const std::string&) { _changedSearch = TimeZk::UtcNow(); });
+    PreviousPageBtn->Clicked.Add([this] { ShowPage(_shownOffset - kMapsPerPage); });
+    NextPageBtn->Clicked.Add([this] { ShowPage(_shownOffset + kMapsPerPage); });
+    PmqExtenz::StartInterval(*this, 0.1, [this] {
+        CheckTextChange();
+        return true;
+    });
+}
+
+bool MapBrowserScene::CheckTextChange() {
+    if (_changedSearch && (TimeZk::UtcNow() - *_changedSearch).TotalMilliseconds() > kSearchPauseMilliseconds) {
+        _changedSearch.reset();
+        RebuildMapList(0);
+    }
+    return true;
+}
+
+void MapBrowserScene::RebuildMapList(int startingOffset) {
+    const std::string search = Lower(Trim(SearchBox->Text()));
+    const bool hidePoorlyRated = HidePoorlyRatedMapsToggle->IsOn();
+    _shown.clear();
+    for (const MapInfo& map : _allMaps) {
+        if (MapBrowserHelper::MatchesFilter(_currentCategory, map) &&
+            (!hidePoorlyRated || map.MyRating == 0 || map.MyRating > 2) &&
+            (search.empty() || Lower(map.Name).find(search) != std::string::npos)) {
+            _shown.push_back(map);
+        }
+    }
+    MapBrowserHelper::Sort(_currentSort, _shown);
+    std::string header = fmt::format("{} Showing {}", HeaderPrefix, _shown.size());
+    if (_shown.size() != _allMaps.size()) {
+        header += fmt::format(" of {}", _allMaps.size());
+    }
+    Header->SetText(header + " maps");
+    ShowPage(startingOffset);
+}
+
+void MapBrowserScene::ShowPage(int offset) {
+    if (!MapsCacheManager::IsLoaded()) {
+        // The cache was emptied meanwhile: fetch the list again and come back to this page.
+        return MapsCacheManager::GetMaps(Stack(), true,
+                                         Bind([this, offset](std::vector<MapInfo>, std::vector<MapInfo> all) {
+                                             _allMaps = std::move(all);
+                                             RebuildMapList(offset);
+                                         }));
+    }
+    const int count = static_cast<int>(_shown.size());
+    _shownOffset = std::clamp(offset - offset % kMapsPerPage, 0, std::max(0, count - 1) / kMapsPerPage * kMapsPerPage);
+    MapsContainer->DestroyChildren();
+    const int last = std::min(count, _shownOffset + kMapsPerPage);
+    for (int i = _shownOffset; i < last; ++i) {
+        MapRow(_shown[static_cast<std::size_t>(i)]).AddTo(*MapsContainer);
+    }
+    PageLabel->SetText(count == 0 ? std::string("No maps match")
+                                  : fmt::format("Maps {}–{} of {}", _shownOffset + 1, last, count));
+    PreviousPageBtn->SetInteractable(_shownOffset > 0);
+    NextPageBtn->SetInteractable(last < count);
+    if (ScrollView* scroll = Owner().GetInChildren<ScrollView>()) {
+        scroll->ScrollToTop();
+    }
+}
+
+Node MapBrowserScene::MapRow(const MapInfo& map) {
+    ImageRef thumbnail;
+    ButtonRef inspect;
+    ButtonRef family;
+    ButtonRef select;
+    std::string rating = "Rated " + ZkUtility::FormatFloat(map.AverageRating, 2);
+    if (map.MyRating > 0) {
+        rating += fmt::format("  (yours: {})", map.MyRating);
+    }
+    const Node row =
+        ListRow(
+            Picture(thumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
+            Column(Line(Literal(map.Name)), Caption("Created by " + Literal(map.CreatorName)), Caption(rating))
+                .Gap(2)
+                .Grow(),
+            Wrap(IconButton(inspect, "zoom_in"), IconButton(family, "info"), PrimaryButton(select, "Select").Small())
+                .Gap(Theme::kGapSmall))
+            .Named("MapBrowserMap");
+    ResourcesVM::LoadFogMapImage(
+        map.MapID, map.VisionRevision, [](const std::string&) {},
+        [thumbnail](Bytes bytes) {
+            if (auto bitmap = Bitmap::Decode(bytes); bitmap && thumbnail) {
+                thumbnail->SetSprite({std::make_shared<Texture>(std::move(*bitmap))});
+            }
+        });
+    const MapIDType mapID = map.MapID;
+    const MapFamilyIDType familyID = map.FamilyID;
+    inspect->Clicked.Add([this, mapID] { Open::MapPreview(Stack(), mapID); });
+    family->Clicked.Add([this, familyID] { Open::MapPage(Stack(), familyID); });
+    select->Clicked.Add([this, mapID] { MapSelected(mapID); });
+    return row;
+}
+
+void MapBrowserScene::SetSort(ClientMapSort sort) {
+    _currentSort = sort;
+    SortBtn->SetText("Sort: " + MapBrowserHelper::SortFriendlyString(sort));
+}
+
+void MapBrowserScene::SortClicked() {
+    std::vector<std::string> buttons;
+    for (ClientMapSort sort : MapBrowserHelper::AllClientSorts) {
+        buttons.push_back(MapBrowserHelper::SortFriendlyString(sort));
+    }
+    buttons.emplace_back("Cancel");
+    AlertVM::DoPrompt(Stack(), "How would you like the sort the maps?", buttons, Bind([this](int chosen) {
+                          if (chosen >= 0 && chosen < static_cast<int>(MapBrowserHelper::AllClientSorts.size())) {
+                              SetSort(MapBrowserHelper::AllClientSorts[static_cast<std::size_t>(chosen)]);
+                              RebuildMapList(0);
+                          }
+                      }));
+}
+
+void MapBrowserScene::SetCategory(std::string category) {
+    _currentCategory = std::move(category);
+    CategoryBtn->SetText("Filter: " + Literal(MapBrowserHelper::ClientMapFilterFriendlyString(_currentCategory)));
+}
+
+void MapBrowserScene::CategoryClicked() {
+    if (AllTags()) {
+        return CategoryClicked2(*AllTags());
+    }
+    Message::GetTagsAsync(
+        "MapFamily",
+        WaitDialogVM::During(Stack(), "Getting tags...", "GetTags",
+                             Bind([this](Reply<std::optional<std::vector<std::string>>> reply) {
+                                 if (reply.Error && reply.Error->ErrorType == ErrorTypes::CouldNotConnect) {
+                                     return CategoryClicked2({});
+                                 }
+                                 reply.ThrowIfError();
+                                 AllTags() = reply.Value.value_or(std::vector<std::string>());
+                                 CategoryClicked2(*AllTags());
+                             })));
+}
+
+void MapBrowserScene::CategoryClicked2(const std::vector<std::string>& allTags) {
+    std::vector<std::string> choices(MapBrowserHelper::AllNonTagClientFilters.begin(),
+                                     MapBrowserHelper::AllNonTagClientFilters.end());
+    for (const std::string& tag : allTags) {
+        choices.push_back("#" + tag);
+    }
+    std::vector<std::string> buttons;
+    for (const std::string& choice : choices) {
+        buttons.push_back(Literal(MapBrowserHelper::ClientMapFilterFriendlyString(choice)));
+    }
+    buttons.emplace_back("Cancel");
+    AlertVM::DoPrompt(Stack(), "Select category to filter by", buttons, Bind([this, choices](int chosen) {
+                          if (chosen >= 0 && chosen < static_cast<int>(choices.size())) {
+                              SetCategory(choices[static_cast<std::size_t>(chosen)]);
+                              RebuildMapList(0);
+                          }
+                      }));
+}
+
+void MapBrowserScene::MapSelected(MapIDType mapID) {
+    _mapSelected(mapID);
+    Close();
+}
+
+}  // namespace quorvel

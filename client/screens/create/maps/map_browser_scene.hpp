@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/ui/navigation/screen.hpp"
+#include "shared/foundation/time/date_time.hpp"
+#include "shared/protocol/maps/map_browser_helper.hpp"
+#include "shared/protocol/maps/map_info.hpp"
+
+namespace quorvel {
+
+/// Every map there is, fifty to a page, narrowed by a category, a search and the player's ratings, to pick one.
+class MapBrowserScene final : public Screen {
+public:
+    static constexpr std::string_view HeaderPrefix = "Pick the map you want to use for your game.";
+    static constexpr int kMapsPerPage = 50;
+
+    /// Shows the screen once the list of maps is in.
+    static void Open(StackRef stack, std::function<void(MapIDType)> mapSelected);
+
+    MapBrowserScene(StackRef stack, std::function<void(MapIDType)> mapSelected, std::vector<MapInfo> allMaps);
+
+    engine::LabelRef Header;
+    engine::ObjectRef MapsContainer;
+    engine::ObjectRef PagingContainer;
+    engine::ButtonRef PreviousPageBtn;
+    engine::ButtonRef NextPageBtn;
+    engine::LabelRef PageLabel;
+    engine::InputFieldRef SearchBox;
+    engine::ButtonRef CategoryBtn;
+    engine::ButtonRef SortBtn;
+    engine::ToggleRef HidePoorlyRatedMapsToggle;
+
+    /// What the list shows now, in order.
+    const std::vector<MapInfo>& Shown() const { return _shown; }
+
+    bool CheckTextChange();
+    void RebuildMapList(int startingOffset);
+    void SetSort(ClientMapSort sort);
+    void SortClicked();
+    void SetCategory(std::string category);
+    void CategoryClicked();
+    void MapSelected(MapIDType mapID);
+
+private:
+    void Build() override;
+    void CategoryClicked2(const std::vector<std::string>& allTags);
+    void ShowPage(int offset);
+    engine::Node MapRow(const MapInfo& map);
+
+    std::function<void(MapIDType)> _mapSelected;
+    std::vector<MapInfo> _allMaps;
+    std::vector<MapInfo> _shown;
+    int _shownOffset = 0;
+    std::optional<DateTime> _changedSearch;
+    ClientMapSort _currentSort = ClientMapSort::AverageRating;
+    std::string _currentCategory;
+};
+
+}  // namespace quorvel
