@@ -1,4 +1,5 @@
 #include "client/screens/create/game/create_game_scene.hpp"
+#include "client/screens/create/maps/map_browser_scene.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
 #include "client/screens/create/teams/change_ai_type_scene.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
@@ -7,6 +8,7 @@
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/map_requests.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
@@ -93,6 +95,38 @@ const Sample kLoadTemplate("create/load-template", [](Driver& ui) {
         client.Stack(), CreateMode::CustomSinglePlayerGame, [](auto cont) { cont({}); },
         [](const GameTemplate&, std::function<void()>) {});
     ui.WaitUntil([&] { return client.Showing<LoadTemplateScene>() != nullptr; });
+    client.Settle();
+});
+
+const Sample kMapBrowser("create/map-browser", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    MapBrowserScene::Open(client.Stack(), [](MapIDType) {});
+    struct Listed {
+        int ID, Revision, Territories;
+        const char* Name;
+        const char* Creator;
+        double Average;
+        std::uint8_t Mine;
+    };
+    std::vector<MapInfo> maps;
+    for (const Listed& each :
+         {Listed{34519, 228, 190, "Earth", "Tomas", 4.62, 5}, Listed{36812, 64, 116, "Caldera", "Mira", 4.41, 0},
+          Listed{51634, 157, 92, "Atlantis", "Oren", 4.18, 4}, Listed{329, 32, 205, "Europe", "Tomas", 3.97, 0},
+          Listed{11704, 46, 104, "Castle Thornkeep", "Ilse", 3.75, 2}}) {
+        MapInfo map;
+        map.MapID = MapIDType(each.ID);
+        map.VisionRevision = each.Revision;
+        map.NumberOfTerritories = each.Territories;
+        map.Name = each.Name;
+        map.CreatorName = each.Creator;
+        map.AverageRating = each.Average;
+        map.MyRating = each.Mine;
+        map.State = MapState::Public;
+        maps.push_back(std::move(map));
+    }
+    client.Server.Take(Message::GetMapsAsync).Answer(std::optional(std::move(maps)));
+    ui.WaitUntil([&] { return client.Showing<MapBrowserScene>() != nullptr; });
     client.Settle();
 });
 

@@ -20,7 +20,7 @@ using RichTextUtility::Literal;
 
 namespace {
 
-constexpr float kThumbnailWidth = 112;
+constexpr float kThumbnailWidth = 96;
 constexpr float kThumbnailAspect = 1.6f;
 /// The list follows the search box once typing pauses for this long.
 constexpr double kSearchPauseMilliseconds = 200;
