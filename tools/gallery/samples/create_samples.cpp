@@ -98,6 +98,16 @@ const Sample kLoadTemplate("create/load-template", [](Driver& ui) {
     client.Settle();
 });
 
+const Sample kMultiPlayerGame("create/multi-player-game", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7).CachedAvailableCoins = 1200;
+    test::InstallPackagedMaps();
+    CreateGame::Open(client.Stack(), CreateMode::MultiPlayer, nullptr, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+    client.Click(client.Showing<CreateGame>()->FreeToggle);
+});
+
 const Sample kMapBrowser("create/map-browser", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     test::InstallPackagedMaps();

@@ -9,15 +9,20 @@
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/screens/create/templates/load_template_scene.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/text.hpp"
 #include "engine/graphics/bitmap.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/coins.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
@@ -138,6 +143,19 @@ void CreateGame::Build() {
                                       TextArea(PersonalMessageBox, "Optional", 2))))
             .As(TopSectionContainer)
             .Hidden(Mode == CreateMode::CustomSinglePlayerGame),
+        Section("Coins",
+                CardPanel(SwitchRow(FreeToggle, "Free game", "No entry fee; winners get no prize"),
+                          Column(FormRow("Entry fee", Row(SliderBar(EntryFeeSlider, GameCoinStructure::MinEntryFee,
+                                                                    GameCoinStructure::MinEntryFee)
+                                                              .Grow(),
+                                                          NumberField(EntryFeeBox).Width(96))
+                                                          .Gap(Theme::kGap)))
+                              .As(EntryFeeContainer),
+                          FormRow("Extra coins for the prize",
+                                  Row(SliderBar(ExtraCoinsSlider, 0, 100).Grow(), NumberField(ExtraCoinsBox).Width(96))
+                                      .Gap(Theme::kGap)),
+                          Paragraph(CoinStatusLabel, "")))
+            .As(CoinsSection),
         Section("Players", CardPanel(Row(Subheading(PlayersHeaderText, "").Grow(), SecondaryButton(TeamsBtn, "Teams"),
                                          SecondaryButton(ChangeAITypeBtn, "Change AI Type").Hidden(!level))
                                          .Gap(Theme::kGapSmall),
@@ -187,6 +205,8 @@ void CreateGame::Build() {
         ChangeAITypeBtn->Clicked.Add([this] { PushScreen<ChangeAITypeScene>(StackRef(Stack()), *BuildingSettings); });
     }
 
+    InitCoins();
+    NewTemplateLoaded();
     AddAIsIfNeeded(Mode, *BuildingSettings);
     RefreshMap();
     RefreshAll();
@@ -196,6 +216,7 @@ void CreateGame::Build() {
 void CreateGame::RefreshAll() {
     const GameTemplate& settings = *BuildingSettings;
     InitialDistributionLabel->SetText(Literal(CreateGameRows::InitialDistribution(settings, *_map)));
+    RefreshCoins(false);
     RefreshPlayers();
     ArmyLabel->SetText(Literal(CreateGameRows::Army(settings)));
     BootSurrenderLabel->SetText(Literal(CreateGameRows::BootAndSurrender(settings)));
@@ -220,6 +241,121 @@ void CreateGame::RefreshPlayers() {
                           ? fmt::format("Random teams of {}", settings.AtStartDivideIntoTeamsOf)
                       : fixedTeams ? fmt::format("{} fixed teams", settings.NumberOfFixedTeams)
                                    : std::string("No teams (ffa)"));
+}
+
+namespace {
+
+int AvailableCoins() {
+    return SignIn::IsSignedIn() ? SignIn::CurrentPlayer().CachedAvailableCoins : 0;
+}
+
+}  // namespace
+
+void CreateGame::InitCoins() {
+    const int coins = AvailableCoins();
+    CoinsSection->SetActive(SignIn::IsSignedIn() && coins > 2 && Mode == CreateMode::MultiPlayer);
+    EntryFeeSlider->SetRange(
+        static_cast<float>(GameCoinStructure::MinEntryFee),
+        static_cast<float>(std::max(GameCoinStructure::MinEntryFee, std::min(coins, GameCoinStructure::MaxEntryFee))));
+    ExtraCoinsSlider->SetRange(0, static_cast<float>(std::max(100, std::min(GameCoinStructure::MaxExtraCoins, coins))));
+    ExtraCoinsBox->SetText("0");
+    Utility::LinkSliderAndTextBox(*EntryFeeSlider, *EntryFeeBox);
+    Utility::LinkSliderAndTextBox(*ExtraCoinsSlider, *ExtraCoinsBox);
+    EntryFeeBox->ValueChanged.Add([this](const std::string&) { RefreshCoins(true); });
+    ExtraCoinsBox->ValueChanged.Add([this](const std::string&) { RefreshCoins(true); });
+    FreeToggle->SetIsOnSilently(true);
+    EntryFeeContainer->SetActive(false);
+    FreeToggle->ValueChanged.Add([this](bool) { FreeToggleChanged(); });
+}
+
+void CreateGame::FreeToggleChanged() {
+    EntryFeeContainer->SetActive(!FreeToggle->IsOn());
+    if (!_updatingCoins && !_entryFeeBeenUncheckedBefore) {
+        _entryFeeBeenUncheckedBefore = true;
+        EntryFeeBox->SetText(std::to_string(SignIn::IsSignedIn() ? std::min(50, AvailableCoins()) : 0));
+    }
+    RefreshCoins(true);
+}
+
+void CreateGame::NewTemplateLoaded() {
+    _updatingCoins = true;
+    const GameTemplate& settings = *BuildingSettings;
+    try {
+        FreeToggle->SetIsOn(settings.CoinEntryFee == 0);
+        if (settings.CoinEntryFee > 0) {
+            EntryFeeBox->SetText(std::to_string(settings.CoinEntryFee));
+        }
+        ExtraCoinsBox->SetText(std::to_string(settings.ExtraCoins));
+    } catch (...) {
+        _updatingCoins = false;
+        throw;
+    }
+    _updatingCoins = false;
+}
+
+void CreateGame::RefreshCoins(bool markDirtyIfNotUpdating) {
+    const int entryFee = FreeToggle->IsOn() ? 0 : SharedUtility::ParseOrZero(EntryFeeBox->Text());
+    const int extraCoins = SharedUtility::ParseOrZero(ExtraCoinsBox->Text());
+    if (markDirtyIfNotUpdating && !_updatingCoins) {
+        BuildingSettings->CoinEntryFee = entryFee;
+        BuildingSettings->ExtraCoins = extraCoins;
+        SetDirty(true);
+    }
+    if (entryFee == 0 && extraCoins == 0) {
+        CoinStatusLabel->SetText("");
+        return;
+    }
+    const GameCoinStructure terms = GameCoinStructure::Create(entryFee, extraCoins);
+    const auto coins = [](int count) {
+        return SharedUtility::ToCommaString(count) + (count == 1 ? " coin" : " coins");
+    };
+    std::string status = "Creation cost: " + coins(extraCoins + terms.CreationCost) +
+                         "\nEntry fee: " + (entryFee == 0 ? std::string("Free!") : coins(entryFee)) +
+                         "\nPrize: " + coins(terms.Prize);
+    if (entryFee > 0) {
+        status += "\nNote: Only 1v1s are possible when an entry fee is specified";
+    }
+    CoinStatusLabel->SetText(status);
+}
+
+bool CreateGame::CommitCoins() {
+    GameTemplate& settings = *BuildingSettings;
+    if (!CoinsSection->IsActiveSelf()) {
+        settings.CoinEntryFee = 0;
+        settings.ExtraCoins = 0;
+        return true;
+    }
+    const StackRef stack = Stack();
+    int entryFee = 0;
+    if (!FreeToggle->IsOn()) {
+        const std::optional<int> typed = SharedUtility::TryParseInt(EntryFeeBox->Text());
+        if (!typed) {
+            return AlertVM::DoPopup(stack, "Please ensure your entry fee is a valid number");
+        }
+        if (*typed < GameCoinStructure::MinEntryFee) {
+            return AlertVM::DoPopup(stack,
+                                    fmt::format("Entry fee cannot be less than {}", GameCoinStructure::MinEntryFee));
+        }
+        if (*typed > GameCoinStructure::MaxEntryFee) {
+            return AlertVM::DoPopup(stack,
+                                    fmt::format("Entry fee cannot be greater than {}", GameCoinStructure::MaxEntryFee));
+        }
+        entryFee = *typed;
+    }
+    settings.CoinEntryFee = entryFee;
+    const std::optional<int> extra = SharedUtility::TryParseInt(ExtraCoinsBox->Text());
+    if (!extra) {
+        return AlertVM::DoPopup(stack, "Please ensure your extra coins is a valid number");
+    }
+    if (*extra < 0 || *extra > GameCoinStructure::MaxExtraCoins) {
+        return AlertVM::DoPopup(stack,
+                                fmt::format("Extra coins must be between 0 and {}", GameCoinStructure::MaxExtraCoins));
+    }
+    if (*extra == 1 && settings.CoinEntryFee == 0) {
+        return AlertVM::DoPopup(stack, "Extra coins cannot be 1 without an entry fee");
+    }
+    settings.ExtraCoins = *extra;
+    return true;
 }
 
 void CreateGame::RefreshMap() {
@@ -372,6 +508,9 @@ void CreateGame::PersonalMessageChanged(const std::string& text) {
 }
 
 void CreateGame::CreateGameClicked() {
+    if (!CommitCoins()) {
+        return;
+    }
     if (Mode == CreateMode::CustomSinglePlayerGame) {
         StartLocalGame();
     } else {

@@ -35,6 +35,14 @@ public:
     engine::ObjectRef TopSectionContainer;
     engine::InputFieldRef GameNameBox;
     engine::InputFieldRef PersonalMessageBox;
+    engine::ObjectRef CoinsSection;
+    engine::ToggleRef FreeToggle;
+    engine::ObjectRef EntryFeeContainer;
+    engine::SliderRef EntryFeeSlider;
+    engine::InputFieldRef EntryFeeBox;
+    engine::SliderRef ExtraCoinsSlider;
+    engine::InputFieldRef ExtraCoinsBox;
+    engine::LabelRef CoinStatusLabel;
     engine::LabelRef PlayersHeaderText;
     engine::ObjectRef MainScreenPlayers;
     engine::ButtonRef TeamsBtn;
@@ -60,9 +68,15 @@ public:
     void RefreshPlayers();
     void SetDirty(bool dirty);
     void CreateGameClicked();
+    /// Checks the coin boxes and writes them into the settings; false stops the create.
+    bool CommitCoins();
+    void RefreshCoins(bool markDirtyIfNotUpdating);
 
 private:
     void Build() override;
+    void InitCoins();
+    void FreeToggleChanged();
+    void NewTemplateLoaded();
     void RefreshMap();
     void TeamsClicked();
     /// Puts the invited players on the fixed teams, or on none.
@@ -80,6 +94,9 @@ private:
     bool _editTemplateMode;
     bool _settingGameName = false;
     bool _settingPersonalMessage = false;
+    bool _entryFeeBeenUncheckedBefore = false;
+    /// While a loaded template is copied into the coin boxes, which must not count as a change.
+    bool _updatingCoins = false;
     /// Asked of the server the first time they are listed.
     std::shared_ptr<const std::vector<GameTemplateInfo>> _myTemplatesOpt;
 };

@@ -234,3 +234,69 @@ TEST_F(LoadTemplates, ABuiltInTemplateThatIsGoneIsRefusedWithoutAskingTheServer)
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+struct Coins : CustomGame {
+    CreateGame& OpenMultiPlayer(int coins) {
+        SignInAs(7).CachedAvailableCoins = coins;
+        CreateGame::Open(Stack(), CreateMode::MultiPlayer, nullptr, false, false);
+        Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
+        Settle();
+        return *Showing<CreateGame>();
+    }
+};
+
+TEST_F(Coins, OnlyAPlayerWithMoreThanTwoCoinsSetsThem) {
+    EXPECT_FALSE(OpenMultiPlayer(2).CoinsSection->IsActiveSelf());
+    Showing<CreateGame>()->Close();
+    Settle();
+    EXPECT_TRUE(OpenMultiPlayer(3).CoinsSection->IsActiveSelf());
+}
+
+TEST_F(Coins, EachBadBoxIsRefusedWithItsOwnMessageAndStopsTheCreate) {
+    struct Case {
+        bool Free;
+        std::string Fee, Extra;
+        std::optional<std::string> Refusal;
+    };
+    CreateGame& screen = OpenMultiPlayer(500);
+    for (const Case& each : {
+             Case{false, "1", "0", "Entry fee cannot be less than 2"},
+             Case{false, "lots", "0", "Please ensure your entry fee is a valid number"},
+             Case{false, "20001", "0", "Entry fee cannot be greater than 20000"},
+             Case{true, "lots", "-5", "Extra coins must be between 0 and 50000"},
+             Case{true, "lots", "1", "Extra coins cannot be 1 without an entry fee"},
+             Case{false, "40", "1", std::nullopt},
+         }) {
+        SCOPED_TRACE(each.Fee + " / " + each.Extra);
+        screen.FreeToggle->SetIsOn(each.Free);
+        screen.EntryFeeBox->SetText(each.Fee);
+        screen.ExtraCoinsBox->SetText(each.Extra);
+        EXPECT_EQ(screen.CommitCoins(), !each.Refusal);
+        Settle();
+        EXPECT_EQ(AlertText(), each.Refusal);
+        if (each.Refusal) {
+            Press(engine::KeyCode::Escape);
+        }
+    }
+    EXPECT_EQ(screen.BuildingSettings->CoinEntryFee, 40);
+    EXPECT_EQ(screen.BuildingSettings->ExtraCoins, 1);
+}
+
+TEST_F(Coins, TheFirstUncheckOfFreeOffersAFeeAndTheSecondKeepsWhatWasTyped) {
+    CreateGame& screen = OpenMultiPlayer(30);
+    Click(screen.FreeToggle);
+    EXPECT_EQ(screen.EntryFeeBox->Text(), "30");
+    EXPECT_TRUE(screen.CoinStatusLabel->Text().find("Note: Only 1v1s are possible") != std::string::npos);
+    screen.EntryFeeBox->SetText("12");
+    Click(screen.FreeToggle);
+    Click(screen.FreeToggle);
+    EXPECT_EQ(screen.EntryFeeBox->Text(), "12");
+    EXPECT_EQ(screen.BuildingSettings->CoinEntryFee, 12);
+    EXPECT_TRUE(screen.TemplateCustomized);
+}
+
+}  // namespace
+}  // namespace quorvel
