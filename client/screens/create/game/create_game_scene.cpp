@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/platform/openers/openers.hpp"
+#include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/create/game/create_game_rows.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
 #include "client/screens/create/teams/change_ai_type_scene.hpp"
@@ -10,7 +11,6 @@
 #include "client/screens/create/templates/load_template_scene.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/text.hpp"
-#include "engine/graphics/bitmap.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -26,7 +26,6 @@
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
-#include "shared/viewmodels/caches/map_images.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
@@ -361,12 +360,7 @@ bool CreateGame::CommitCoins() {
 void CreateGame::RefreshMap() {
     const std::string& family = _map->FamilyForClient ? _map->FamilyForClient->Name : std::string();
     MapNameLabel->SetText(Literal(family.empty() ? fmt::format("Map {}", _map->ID.GetValue()) : family));
-    ResourcesVM::LoadFogMapImage(
-        _map->ID, _map->VisionRevision, [](const std::string&) {}, Bind([this](Bytes bytes) {
-            if (auto bitmap = Bitmap::Decode(bytes); bitmap && MapThumbnail) {
-                MapThumbnail->SetSprite({std::make_shared<Texture>(std::move(*bitmap))});
-            }
-        }));
+    ShowFogMapImage(*MapThumbnail, _map->ID, _map->VisionRevision);
 }
 
 void CreateGame::SetDirty(bool dirty) {

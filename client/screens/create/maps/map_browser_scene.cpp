@@ -3,14 +3,13 @@
 #include <fmt/format.h>
 
 #include "client/platform/openers/openers.hpp"
+#include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
-#include "engine/graphics/bitmap.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
-#include "shared/viewmodels/caches/map_images.hpp"
 #include "shared/viewmodels/caches/maps_cache.hpp"
 
 namespace quorvel {
@@ -148,13 +147,7 @@ Node MapBrowserScene::MapRow(const MapInfo& map) {
             Wrap(IconButton(inspect, "zoom_in"), IconButton(family, "info"), PrimaryButton(select, "Select").Small())
                 .Gap(Theme::kGapSmall))
             .Named("MapBrowserMap");
-    ResourcesVM::LoadFogMapImage(
-        map.MapID, map.VisionRevision, [](const std::string&) {},
-        [thumbnail](Bytes bytes) {
-            if (auto bitmap = Bitmap::Decode(bytes); bitmap && thumbnail) {
-                thumbnail->SetSprite({std::make_shared<Texture>(std::move(*bitmap))});
-            }
-        });
+    ShowFogMapImage(*thumbnail, map.MapID, map.VisionRevision);
     const MapIDType mapID = map.MapID;
     const MapFamilyIDType familyID = map.FamilyID;
     inspect->Clicked.Add([this, mapID] { Open::MapPreview(Stack(), mapID); });

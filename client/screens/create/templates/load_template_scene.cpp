@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/screen_kit.hpp"
-#include "engine/graphics/bitmap.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_texts.hpp"
@@ -12,7 +12,6 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
-#include "shared/viewmodels/caches/map_images.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
@@ -212,13 +211,7 @@ Node LoadTemplateScene::TemplateRow(const GameTemplateInfo& info) {
     const Node row = ListRow(Picture(thumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
                              Titled(Literal(info.Name), facts), SecondaryButton(load, "Load"))
                          .Named("LoadTemplateTemplate");
-    ResourcesVM::LoadFogMapImage(
-        info.MapID, info.MapRevision, [](const std::string&) {},
-        [thumbnail](Bytes bytes) {
-            if (auto bitmap = Bitmap::Decode(bytes); bitmap && thumbnail) {
-                thumbnail->SetSprite({std::make_shared<Texture>(std::move(*bitmap))});
-            }
-        });
+    ShowFogMapImage(*thumbnail, info.MapID, info.MapRevision);
     load->Clicked.Add([this, info] { LoadClicked(info); });
     return row;
 }
