@@ -13,6 +13,7 @@
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/map/distribution_mode.hpp"
@@ -51,8 +52,16 @@ std::string SceneName(CreateMode mode) {
     }
 }
 
+/// Longer names are refused by the server.
+constexpr int kMaxGameNameLength = 50;
+
 std::string DefaultGameName(CreateMode mode) {
-    return mode == CreateMode::SinglePlayerLevel ? "My level" : "Quorvel game";
+    const Player* player = SignIn::CurrentPlayerOpt();
+    if (!player) {
+        return "Quorvel game";
+    }
+    const std::string suffix = mode == CreateMode::Tournament ? "'s tournament" : "'s Quorvel game";
+    return SharedUtility::Ellipse(player->Name.value_or("") + suffix, kMaxGameNameLength);
 }
 
 std::string InviteeName(const PlayerInvite& invite) {
