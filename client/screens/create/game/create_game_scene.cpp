@@ -24,6 +24,7 @@
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
@@ -230,7 +231,28 @@ void CreateGame::RefreshAll() {
     BootSurrenderLabel->SetText(Literal(CreateGameRows::BootAndSurrender(settings)));
     PrereqsLabel->SetText(Literal(CreateGameRows::Prerequisites(settings)));
     CardsLabel->SetText(Literal(CreateGameRows::Cards(settings)));
-    ModsLabel->SetText(Literal(CreateGameRows::Mods(settings, {})));
+    RefreshMods();
+}
+
+void CreateGame::RefreshMods() {
+    std::vector<ModIDType> missing;
+    for (const auto& [id, mod] : BuildingSettings->Mods) {
+        if (!_modNameCache.contains(id)) {
+            missing.push_back(id);
+        }
+    }
+    if (missing.empty()) {
+        ModsLabel->SetText(Literal(CreateGameRows::Mods(*BuildingSettings, _modNameCache)));
+        return;
+    }
+    Message::GetModInfosAsync(SignIn::AuthOpt(), false, false, std::move(missing),
+                              Bind([this](Reply<std::optional<std::vector<ModInfo>>> reply) {
+                                  reply.ThrowIfError();
+                                  for (const ModInfo& info : reply.Value.value_or(std::vector<ModInfo>())) {
+                                      _modNameCache[info.ID] = info.Name;
+                                  }
+                                  ModsLabel->SetText(Literal(CreateGameRows::Mods(*BuildingSettings, _modNameCache)));
+                              }));
 }
 
 void CreateGame::RefreshPlayers() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/ui/navigation/screen.hpp"
+#include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
 
 namespace quorvel {
@@ -77,6 +78,7 @@ private:
     void InitCoins();
     void FreeToggleChanged();
     void NewTemplateLoaded();
+    void RefreshMods();
     void RefreshMap();
     void TeamsClicked();
     /// Puts the invited players on the fixed teams, or on none.
@@ -99,6 +101,8 @@ private:
     bool _updatingCoins = false;
     /// Asked of the server the first time they are listed.
     std::shared_ptr<const std::vector<GameTemplateInfo>> _myTemplatesOpt;
+    /// Names of the mods already asked of the server.
+    Dictionary<ModIDType, std::string> _modNameCache;
 };
 
 }  // namespace quorvel

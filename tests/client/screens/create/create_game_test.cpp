@@ -17,6 +17,7 @@
 #include "shared/model/settings/settings_equality.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
@@ -109,6 +110,21 @@ TEST_F(CustomGame, AnotherMapTakesItsOwnDistributionWhileTheSameMapChangesNothin
     EXPECT_TRUE(screen.BuildingSettings->OverriddenBonuses.empty());
     EXPECT_EQ(screen.BuildingSettings->DistributionModeID, test::PackagedMap(caldera)->DefaultDistributionMode);
     EXPECT_EQ(screen.MapNameLabel->Text(), RichTextUtility::Literal("Caldera"));
+}
+
+TEST_F(CustomGame, TheModsRowNamesEachModOnceTheServerHasNamedIt) {
+    GameTemplate withMod = Default().Clone();
+    withMod.Mods[ModIDType(12)] = ModGame{.ModID = ModIDType(12)};
+    CreateGame& screen = OpenCustomGame(&withMod);
+    EXPECT_EQ(screen.ModsLabel->Text(), "") << "written once the names are in";
+    ModInfo info;
+    info.ID = ModIDType(12);
+    info.Name = "Stack Limit <b>";
+    Server.Take(Message::GetModInfosAsync).Answer(std::optional(std::vector{info}));
+    Settle();
+    EXPECT_EQ(screen.ModsLabel->Text(), RichTextUtility::Literal("Mod: Stack Limit <b>"));
+    screen.RefreshAll();
+    EXPECT_TRUE(Server.Pending().empty()) << "names are asked for once";
 }
 
 TEST_F(CustomGame, AGameStartsWithExactlyTheSettingsChosen) {
