@@ -1,10 +1,12 @@
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
+#include "client/screens/create/slots/level_data_dialog.hpp"
 #include "client/screens/create/teams/change_ai_type_scene.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/screens/create/templates/load_template_scene.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/model/cards/card_type.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -106,6 +108,23 @@ const Sample kMultiPlayerGame("create/multi-player-game", [](Driver& ui) {
     ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
     client.Settle();
     client.Click(client.Showing<CreateGame>()->FreeToggle);
+});
+
+const Sample kLevelSlot("create/level-slot", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    SinglePlayerLevelData& data = settings.SinglePlayerLevelData.emplace();
+    data.SetNames[SlotType(1)] = "Kestrel";
+    data.SetColors[SlotType(1)] = 5;
+    data.CardModifiers[SlotType(1)].InitialPieces = {{CardType::Spy.CardID, 2}, {CardType::Bomb.CardID, -1}};
+    client.Show<LevelDataDialog>(SlotType(1), false, settings);
+});
+
+const Sample kLevelSlotCards("create/level-slot-cards", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    SinglePlayerLevelCardModification mods;
+    mods.InitialPieces = {{CardType::Reinforcement.CardID, 3}, {CardType::Bomb.CardID, -1}};
+    client.Show<LevelDataCardModsDialog>(mods, [](SinglePlayerLevelCardModification) {});
 });
 
 const Sample kMapBrowser("create/map-browser", [](Driver& ui) {
