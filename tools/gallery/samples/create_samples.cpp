@@ -127,6 +127,24 @@ const Sample kLevelSlotCards("create/level-slot-cards", [](Driver& ui) {
     client.Show<LevelDataCardModsDialog>(mods, [](SinglePlayerLevelCardModification) {});
 });
 
+const Sample kArmyPage("create/army-page", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, nullptr, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+    client.Click(client.Showing<CreateGame>()->ChangeArmyBtn);
+});
+
+const Sample kCardsPage("create/cards-page", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, nullptr, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+    client.Click(client.Showing<CreateGame>()->ChangeCardsBtn);
+});
+
 const Sample kMapBrowser("create/map-browser", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     test::InstallPackagedMaps();

@@ -6,6 +6,7 @@
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/create/game/create_game_rows.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
+#include "client/screens/create/settings/customize_settings_scene.hpp"
 #include "client/screens/create/teams/change_ai_type_scene.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/screens/create/templates/load_template_scene.hpp"
@@ -22,6 +23,7 @@
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
+#include "shared/model/settings/settings_equality.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
@@ -29,6 +31,8 @@
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
+#include "shared/viewmodels/create/create_vm.hpp"
+#include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 
@@ -101,8 +105,9 @@ void AddAIsIfNeeded(CreateMode mode, GameTemplate& settings) {
     settings.FixSlots();
 }
 
-Node SummaryRow(std::string icon, std::string title, LabelRef& label) {
-    return ListRow(IconTile(std::move(icon)), Titled(std::move(title), {label, ""}));
+Node SummaryRow(std::string icon, std::string title, LabelRef& label, ButtonRef& change) {
+    return ListRow(IconTile(std::move(icon)), Titled(std::move(title), {label, ""}),
+                   SecondaryButton(change, "Change").Small());
 }
 
 }  // namespace
@@ -137,8 +142,16 @@ CreateGame::CreateGame(StackRef stack, CreateMode mode, std::shared_ptr<GameTemp
       BuildingSettings(std::move(settings)),
       Mode(mode),
       TemplateCustomized(customized),
+      _createVM(std::make_unique<CreateVM>()),
       _map(std::move(map)),
-      _editTemplateMode(editTemplateMode) {}
+      _editTemplateMode(editTemplateMode) {
+    _createVM->Mode = mode;
+    _createVM->Stack = Stack();
+    _createVM->BuildingSettings = BuildingSettings;
+    _createVM->TemplateCustomized = customized;
+}
+
+CreateGame::~CreateGame() = default;
 
 void CreateGame::Build() {
     const bool level = Mode == CreateMode::SinglePlayerLevel;
@@ -174,20 +187,22 @@ void CreateGame::Build() {
                                           .Gap(Theme::kGapSmall)))
             .As(TemplatesContainer)
             .Hidden(!SignIn::IsSignedIn() || level),
-        Section(
-            "Settings",
-            List(ListRow(Picture(MapThumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
-                         Titled("Map", {MapNameLabel, ""}),
-                         Wrap(IconButton(ViewMapBtn, "zoom_in"), SecondaryButton(ChangeMapBtn, "Change").Small())
-                             .Gap(Theme::kGapSmall)),
-                 SummaryRow("call_split", "Initial distribution", InitialDistributionLabel),
-                 SummaryRow("security", "Army settings", ArmyLabel),
-                 SummaryRow("timer", "Boot & surrender", BootSurrenderLabel)
-                     .As(BootSurrenderContainer)
-                     .Hidden(!multiPlayer),
-                 SummaryRow("lock", "Open seat prerequisites", PrereqsLabel).As(PrereqsContainer).Hidden(!multiPlayer),
-                 SummaryRow("style", "Cards", CardsLabel),
-                 SummaryRow("extension", "Mods", ModsLabel).As(ModsContainer).Hidden(level))),
+        Section("Settings",
+                List(ListRow(Picture(MapThumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
+                             Titled("Map", {MapNameLabel, ""}),
+                             Wrap(IconButton(ViewMapBtn, "zoom_in"), SecondaryButton(ChangeMapBtn, "Change").Small())
+                                 .Gap(Theme::kGapSmall)),
+                     SummaryRow("call_split", "Initial distribution", InitialDistributionLabel,
+                                ChangeInitialDistributionBtn),
+                     SummaryRow("security", "Army settings", ArmyLabel, ChangeArmyBtn),
+                     SummaryRow("timer", "Boot & surrender", BootSurrenderLabel, ChangeBootSurrenderBtn)
+                         .As(BootSurrenderContainer)
+                         .Hidden(!multiPlayer),
+                     SummaryRow("lock", "Open seat prerequisites", PrereqsLabel, ChangePrereqsBtn)
+                         .As(PrereqsContainer)
+                         .Hidden(!multiPlayer),
+                     SummaryRow("style", "Cards", CardsLabel, ChangeCardsBtn),
+                     ListRow(IconTile("extension"), Titled("Mods", {ModsLabel, ""})).As(ModsContainer).Hidden(level))),
         Footer(PrimaryButton(CreateGameBtn, level ? "Save and Play" : "Start Game").Default()));
 
     HeaderLabel->SetText(_editTemplateMode ? "Edit Template" : level ? "Edit Level" : "Choose the rules, then start");
@@ -209,6 +224,14 @@ void CreateGame::Build() {
     TeamsBtn->Clicked.Add([this] { TeamsClicked(); });
     LoadTemplateBtn->Clicked.Add([this] { LoadTemplateClicked(); });
     ChangeMapBtn->Clicked.Add([this] { ChangeMapClicked(); });
+    for (const auto& [button, category] :
+         {std::pair{ChangeInitialDistributionBtn, CreateSettingInfoCategory::InitialDistribution},
+          {ChangeArmyBtn, CreateSettingInfoCategory::Army},
+          {ChangeBootSurrenderBtn, CreateSettingInfoCategory::BootSurrender},
+          {ChangePrereqsBtn, CreateSettingInfoCategory::OpenSeats},
+          {ChangeCardsBtn, CreateSettingInfoCategory::Card}}) {
+        button->Clicked.Add([this, category] { OpenSettingsPage(category); });
+    }
     ViewMapBtn->Clicked.Add([this] { Open::MapPreview(Stack(), BuildingSettings->MapID); });
     if (level) {
         ChangeAITypeBtn->Clicked.Add([this] { PushScreen<ChangeAITypeScene>(StackRef(Stack()), *BuildingSettings); });
@@ -402,6 +425,22 @@ void CreateGame::SetDirty(bool dirty) {
     const std::string& name = BuildingSettings->TemplateName;
     TemplatesHeader->SetText(name.empty() ? std::string("Template: None")
                                           : "Template: " + Literal(name) + (dirty ? "*" : ""));
+}
+
+void CreateGame::OpenSettingsPage(CreateSettingInfoCategory category) {
+    _createVM->TemplateCustomized = TemplateCustomized;
+    auto before = std::make_shared<GameTemplate>(BuildingSettings->Clone());
+    PushScreen<CustomizeSettingsScene>(
+        StackRef(Stack()), *_createVM, category, Bind([this, category, before] {
+            if (category == CreateSettingInfoCategory::InitialDistribution) {
+                BuildingSettings->FixSlots();
+            }
+            RefreshAll();
+            // A page submitted as it opened leaves the template as it was.
+            if (GameTemplateSettingsEquality::FirstDifference(*before, *BuildingSettings)) {
+                SetDirty(true);
+            }
+        }));
 }
 
 void CreateGame::ChangeMapClicked() {

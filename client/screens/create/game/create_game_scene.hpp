@@ -12,6 +12,8 @@
 namespace quorvel {
 
 enum class CreateMode;
+enum class CreateSettingInfoCategory;
+class CreateVM;
 class GameTemplate;
 struct GameTemplateInfo;
 struct MapDetails;
@@ -25,6 +27,7 @@ public:
 
     CreateGame(StackRef stack, CreateMode mode, std::shared_ptr<GameTemplate> settings,
                std::shared_ptr<const MapDetails> map, bool customized, bool editTemplateMode);
+    ~CreateGame() override;
 
     /// What every page of this screen edits in place.
     std::shared_ptr<GameTemplate> BuildingSettings;
@@ -56,6 +59,11 @@ public:
     engine::ButtonRef ViewMapBtn;
     engine::ButtonRef ChangeMapBtn;
     engine::LabelRef InitialDistributionLabel;
+    engine::ButtonRef ChangeInitialDistributionBtn;
+    engine::ButtonRef ChangeArmyBtn;
+    engine::ButtonRef ChangeBootSurrenderBtn;
+    engine::ButtonRef ChangePrereqsBtn;
+    engine::ButtonRef ChangeCardsBtn;
     engine::LabelRef ArmyLabel;
     engine::ObjectRef BootSurrenderContainer;
     engine::LabelRef BootSurrenderLabel;
@@ -88,10 +96,13 @@ private:
     void StartLocalGame();
     void LoadTemplateClicked();
     void ChangeMapClicked();
+    void OpenSettingsPage(CreateSettingInfoCategory category);
     void MapChosen(MapIDType mapID);
     void ApplyTemplate(const GameTemplate& chosen, std::function<void()> closeScreen);
     void GetMyTemplates(std::function<void(const std::vector<GameTemplateInfo>&)> cont);
 
+    /// What the settings pages edit through: it shares `BuildingSettings`.
+    std::unique_ptr<CreateVM> _createVM;
     std::shared_ptr<const MapDetails> _map;
     bool _editTemplateMode;
     bool _settingGameName = false;

@@ -3,6 +3,8 @@
 #include "client/screens/create/game/create_game_rows.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
+#include "client/screens/create/settings/customize_settings_scene.hpp"
+#include "client/screens/create/settings/setting_controls.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/screens/create/templates/load_template_scene.hpp"
 #include "engine/canvas/label.hpp"
@@ -312,6 +314,78 @@ TEST_F(Coins, TheFirstUncheckOfFreeOffersAFeeAndTheSecondKeepsWhatWasTyped) {
     EXPECT_EQ(screen.EntryFeeBox->Text(), "12");
     EXPECT_EQ(screen.BuildingSettings->CoinEntryFee, 12);
     EXPECT_TRUE(screen.TemplateCustomized);
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+struct SettingsPages : CustomGame {
+    /// Opens the page, and submits it as it opened.
+    void SubmitUntouched(const engine::ButtonRef& change) {
+        Click(change);
+        auto* page = Showing<CustomizeSettingsScene>();
+        ASSERT_NE(page, nullptr);
+        Click(page->SubmitBtn);
+        Settle();
+        ASSERT_EQ(AlertText(), std::nullopt);
+        ASSERT_EQ(Showing<CustomizeSettingsScene>(), nullptr);
+    }
+};
+
+TEST_F(SettingsPages, SubmittingEveryPageUntouchedChangesNoBuiltInTemplate) {
+    for (const LazyLoadGameTemplate& builtIn : BuiltInTemplate::All()) {
+        const GameTemplate& original = builtIn.Template();
+        if (original.TemplateCategory != TemplateCategoryType::BuiltInSPE &&
+            original.TemplateCategory != TemplateCategoryType::BuiltInMP) {
+            continue;
+        }
+        SCOPED_TRACE(original.TemplateName);
+        CreateGame& screen = OpenCustomGame(&original);
+        const GameTemplate before = screen.BuildingSettings->Clone();
+        for (const engine::ButtonRef* change :
+             {&screen.ChangeInitialDistributionBtn, &screen.ChangeArmyBtn, &screen.ChangeCardsBtn}) {
+            SubmitUntouched(*change);
+        }
+        EXPECT_EQ(GameTemplateSettingsEquality::FirstDifference(before, *screen.BuildingSettings), std::nullopt);
+        screen.Close();
+        Settle();
+    }
+}
+
+TEST_F(SettingsPages, ABadValueIsRefusedWithItsMessageAndKeepsWhatWasTyped) {
+    CreateGame& screen = OpenCustomGame();
+    const GameTemplate before = screen.BuildingSettings->Clone();
+    Click(screen.ChangeArmyBtn);
+    auto& page = *Showing<CustomizeSettingsScene>();
+    const auto sliders = page.Owner().GetAllInChildren<SliderSetting>();
+    ASSERT_FALSE(sliders.empty());
+    Fill(sliders.front()->Box, "-4000");
+    Click(page.SubmitBtn);
+    EXPECT_NE(AlertText(), std::nullopt);
+    Press(engine::KeyCode::Escape);
+    ASSERT_EQ(Showing<CustomizeSettingsScene>(), &page) << "the page stays open";
+    EXPECT_EQ(sliders.front()->Box->Text(), "-4000");
+    EXPECT_EQ(GameTemplateSettingsEquality::FirstDifference(before, *screen.BuildingSettings), std::nullopt);
+}
+
+TEST_F(SettingsPages, AChangeOnAPageReachesTheGameThatStarts) {
+    CreateGame& screen = OpenCustomGame();
+    Click(screen.ChangeArmyBtn);
+    auto& page = *Showing<CustomizeSettingsScene>();
+    const auto fog = page.Owner().GetAllInChildren<RadioButtonSetting>();
+    ASSERT_FALSE(fog.empty());
+    Click(fog.front()->Buttons[0]);
+    Click(page.SubmitBtn);
+    Settle();
+    EXPECT_EQ(screen.BuildingSettings->FogLevel, GameFogLevel::NoFog);
+    EXPECT_NE(screen.ArmyLabel->Text().find("No Fog"), std::string::npos);
+
+    Click(screen.CreateGameBtn);
+    Ui.WaitUntil([this] { return !Launched.empty(); });
+    EXPECT_EQ(Launched.front()->Settings().FogLevel, GameFogLevel::NoFog);
 }
 
 }  // namespace

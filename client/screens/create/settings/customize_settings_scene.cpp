@@ -1,0 +1,199 @@
+#include "client/screens/create/settings/customize_settings_scene.hpp"
+
+#include <fmt/format.h>
+
+#include "client/screens/create/settings/setting_controls.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "engine/input/selectable.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/enum_names.hpp"
+#include "shared/model/game/game_texts.hpp"
+#include "shared/viewmodels/create/create_vm.hpp"
+#include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
+#include "shared/viewmodels/create/settings_pages/generic_settings.hpp"
+#include "shared/viewmodels/create/settings_pages/special_settings.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+/// From clear to thick, which is not the order of their numbers.
+constexpr std::array kFogLevels = {GameFogLevel::NoFog,       GameFogLevel::LightFog,  GameFogLevel::Foggy,
+                                   GameFogLevel::ModerateFog, GameFogLevel::VeryFoggy, GameFogLevel::ExtremeFog};
+
+std::optional<std::string> Wiki(const std::string& page) {
+    return page.empty() ? std::nullopt : std::optional(page);
+}
+
+template <class T, class... Args>
+T& Make(Object& container, Args&&... args) {
+    return CreateView<T>(&container, std::forward<Args>(args)...);
+}
+
+/// A locked or inapplicable setting stays in sight, but cannot be changed.
+void SetChangeable(Object& control, bool changeable) {
+    for (Selectable* each : control.GetAllInChildren<Selectable>()) {
+        each->SetInteractable(changeable);
+    }
+}
+
+}  // namespace
+
+std::string CustomizeSettingsScene::HeaderOf(CreateSettingInfoCategory category) {
+    switch (category) {
+        case CreateSettingInfoCategory::InitialDistribution: return "Initial Territory Distribution";
+        case CreateSettingInfoCategory::Army: return "Army Settings";
+        case CreateSettingInfoCategory::Card: return "Card Settings";
+        case CreateSettingInfoCategory::OpenSeats: return "Open Seat Prerequisites";
+        case CreateSettingInfoCategory::BootSurrender: return "Boot & Surrender Settings";
+        case CreateSettingInfoCategory::Mods: return "Mod Settings";
+        default: Assert::Fail("Category " + EnumName(category));
+    }
+}
+
+CustomizeSettingsScene::CustomizeSettingsScene(StackRef stack, CreateVM& create, CreateSettingInfoCategory category,
+                                               std::function<void()> postSave)
+    : Screen(std::move(stack), HeaderOf(category)),
+      _create(create),
+      _category(category),
+      _postSave(std::move(postSave)) {}
+
+CustomizeSettingsScene::~CustomizeSettingsScene() = default;
+
+void CustomizeSettingsScene::Build() {
+    ScreenPage(
+        CardPanel().Gap(Theme::kGapHuge).As(MainContainer),
+        CardPanel(
+            Row(Paragraph(HiddenText, "").Grow(), SecondaryButton(ShowHiddenBtn, "Show them").Small()).Gap(Theme::kGap))
+            .As(HiddenRow),
+        Footer(GhostButton(CancelBtn, "Cancel").Cancels(), PrimaryButton(SubmitBtn, "Submit").Default()));
+    _vm = std::make_unique<CustomizeSettingsScreenVM>(_create);
+    std::vector<SettingVM*> hidden;
+    for (SettingVM* setting : _vm->CreatePage(_category)) {
+        Object* control = CreateSettingControl(*setting);
+        if (!control) {
+            continue;
+        }
+        _settings.push_back(setting);
+        setting->InitSettingVMI(
+            [handle = ObjectRef(*control)](SettingVMVisibility visibility, bool applicable) {
+                if (handle) {
+                    handle->SetActive(visibility != SettingVMVisibility::Hidden);
+                    SetChangeable(*handle, visibility == SettingVMVisibility::Visible && applicable);
+                }
+            },
+            _create.Mode);
+        if (setting->Visibility == SettingVMVisibility::Hidden) {
+            hidden.push_back(setting);
+        }
+    }
+    for (SettingVM* setting : _settings) {
+        setting->Populate(*_create.BuildingSettings);
+    }
+    PopulateHiddenRow(hidden);
+    CancelBtn->Clicked.Add([this] { Close(); });
+    SubmitBtn->Clicked.Add([this] { SubmitClicked(); });
+}
+
+Object* CustomizeSettingsScene::CreateSettingControl(SettingVM& setting) {
+    Object& container = *MainContainer;
+    const StackRef stack = Stack();
+    if (auto* vm = dynamic_cast<CheckBoxSettingVM*>(&setting)) {
+        auto& control = Make<CheckBoxSetting>(container, stack, vm->Label, Wiki(vm->WikiLink), vm->ChangedOpt());
+        vm->InitVMI([&control] { return control.GetState(); }, [&control](bool on) { control.SetState(on); });
+        return &control.Owner();
+    }
+    if (auto* vm = dynamic_cast<SliderSettingVM*>(&setting)) {
+        auto& control = Make<SliderSetting>(
+            container, stack, SliderRange<int>{vm->Label, vm->Minimum, vm->Maximum, vm->DefaultSliderValue},
+            Wiki(vm->WikiLink));
+        vm->InitVMI([&control] { return control.GetState(); }, [&control](int value) { control.SetState(value); },
+                    [&control](bool showAlerts) { return control.Validate(showAlerts); });
+        return &control.Owner();
+    }
+    if (auto* vm = dynamic_cast<CheckBoxAndSliderVM*>(&setting)) {
+        auto& control = Make<CheckBoxAndSliderSetting>(
+            container, stack, vm->CheckLabel,
+            SliderRange<int>{vm->SliderLabel, vm->Minimum, vm->Maximum, vm->DefaultSliderValue}, Wiki(vm->WikiLink));
+        vm->InitVMI([&control] { return control.GetState(); },
+                    [&control](std::optional<int> value) { control.SetState(value); },
+                    [&control](StackRef, bool showAlerts) { return control.Validate(showAlerts); });
+        return &control.Owner();
+    }
+    if (auto* vm = dynamic_cast<FloatingCheckBoxAndSliderVM*>(&setting)) {
+        auto& control = Make<FloatingCheckBoxAndSliderSetting>(
+            container, stack, setting.CreateInfo->Name, vm->CheckLabel,
+            SliderRange<double>{vm->SliderLabel, vm->Minimum, vm->Maximum, vm->DefaultSliderValue}, Wiki(vm->WikiLink));
+        vm->InitVMI(
+            [&control]() -> std::optional<float> {
+                const std::optional<double> value = control.GetState();
+                return value ? std::optional(static_cast<float>(*value)) : std::nullopt;
+            },
+            [&control](std::optional<float> value) {
+                control.SetState(value ? std::optional<double>(*value) : std::nullopt);
+            },
+            [&control](StackRef, bool showAlerts) { return control.Validate(showAlerts); });
+        return &control.Owner();
+    }
+    if (auto* vm = dynamic_cast<DropDownSettingVM*>(&setting)) {
+        auto& control = Make<DropDownSetting>(container, stack, vm->Label, vm->Options(), Wiki(vm->WikiLink));
+        vm->InitVMI([&control] { return control.GetState(); }, [&control](int index) { control.SetState(index); });
+        return &control.Owner();
+    }
+    if (auto* vm = dynamic_cast<RadioButtonSettingVM*>(&setting)) {
+        auto& control =
+            Make<RadioButtonSetting>(container, stack, setting.CreateInfo->Name, vm->Labels(), vm->ChangedOpt());
+        vm->InitVMI([&control] { return control.GetState(); }, [&control](int index) { control.SetState(index); });
+        return &control.Owner();
+    }
+    if (auto* vm = dynamic_cast<FogSettingVM*>(&setting)) {
+        std::vector<std::string> labels;
+        for (GameFogLevel level : kFogLevels) {
+            labels.push_back(ZkUtility::ToFriendlyStringGameFogLevel(level));
+        }
+        auto& control = Make<RadioButtonSetting>(container, stack, setting.CreateInfo->Name, labels);
+        for (std::size_t i = 0; i < kFogLevels.size(); ++i) {
+            control.Buttons[i]->SetInteractable(FogSettingVM::CanUseFogLevel(kFogLevels[i]));
+        }
+        if (const std::string note = FogSettingVM::Note(); !note.empty()) {
+            Node(Caption(note)).AddTo(control.Owner());
+        }
+        vm->InitVMI([&control] { return kFogLevels[static_cast<std::size_t>(control.GetState())]; },
+                    [&control](GameFogLevel level) {
+                        control.SetState(static_cast<int>(std::ranges::find(kFogLevels, level) - kFogLevels.begin()));
+                    });
+        return &control.Owner();
+    }
+    return nullptr;
+}
+
+void CustomizeSettingsScene::PopulateHiddenRow(const std::vector<SettingVM*>& hidden) {
+    HiddenRow->SetActive(!hidden.empty());
+    if (hidden.empty()) {
+        return;
+    }
+    HiddenText->SetText(fmt::format("{} setting{} not unlocked yet {} hidden.", hidden.size(),
+                                    hidden.size() == 1 ? "" : "s", hidden.size() == 1 ? "is" : "are"));
+    ShowHiddenBtn->Clicked.Add([this, hidden] {
+        for (SettingVM* setting : hidden) {
+            setting->SetVisibility(SettingVMVisibility::Locked);
+        }
+        HiddenRow->SetActive(false);
+    });
+}
+
+void CustomizeSettingsScene::SubmitClicked() {
+    _vm->ValidateAndSubmitPage(_settings, true, Bind([this](bool passed) {
+                                   if (!passed) {
+                                       return;
+                                   }
+                                   if (_postSave) {
+                                       _postSave();
+                                   }
+                                   Close();
+                               }));
+}
+
+}  // namespace quorvel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "client/ui/navigation/screen.hpp"
+
+namespace quorvel {
+
+class CreateVM;
+class CustomizeSettingsScreenVM;
+class SettingVM;
+enum class CreateSettingInfoCategory;
+
+/// The page of one category of settings: a control for each setting of the category, filled from the settings being
+/// built, and on submit every setting checked and written back.
+class CustomizeSettingsScene final : public Screen {
+public:
+    CustomizeSettingsScene(StackRef stack, CreateVM& create, CreateSettingInfoCategory category,
+                           std::function<void()> postSave);
+    ~CustomizeSettingsScene() override;
+
+    engine::ButtonRef SubmitBtn;
+    engine::ButtonRef CancelBtn;
+    engine::ObjectRef MainContainer;
+    engine::ObjectRef HiddenRow;
+    engine::LabelRef HiddenText;
+    engine::ButtonRef ShowHiddenBtn;
+
+    static std::string HeaderOf(CreateSettingInfoCategory category);
+
+    /// The settings that have a control on the page, in the table's order.
+    const std::vector<SettingVM*>& Settings() const { return _settings; }
+    void SubmitClicked();
+
+private:
+    void Build() override;
+    /// Null for a kind of setting that has no control here.
+    engine::Object* CreateSettingControl(SettingVM& setting);
+    void PopulateHiddenRow(const std::vector<SettingVM*>& hidden);
+
+    CreateVM& _create;
+    CreateSettingInfoCategory _category;
+    std::function<void()> _postSave;
+    std::unique_ptr<CustomizeSettingsScreenVM> _vm;
+    std::vector<SettingVM*> _settings;
+};
+
+}  // namespace quorvel
