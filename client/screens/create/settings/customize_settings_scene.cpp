@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "client/screens/create/settings/card_settings_control.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/input/selectable.hpp"
@@ -9,6 +10,7 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
+#include "shared/viewmodels/create/settings_pages/card_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/generic_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/special_settings.hpp"
@@ -165,6 +167,9 @@ Object* CustomizeSettingsScene::CreateSettingControl(SettingVM& setting) {
                         control.SetState(static_cast<int>(std::ranges::find(kFogLevels, level) - kFogLevels.begin()));
                     });
         return &control.Owner();
+    }
+    if (auto* vm = dynamic_cast<CardSettingsVM*>(&setting)) {
+        return &Make<CardSettings>(container, stack, *vm).Owner();
     }
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "client/screens/create/game/create_game_rows.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
+#include "client/screens/create/settings/card_settings_control.hpp"
 #include "client/screens/create/settings/customize_settings_scene.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
@@ -369,6 +370,49 @@ TEST_F(SettingsPages, ABadValueIsRefusedWithItsMessageAndKeepsWhatWasTyped) {
     ASSERT_EQ(Showing<CustomizeSettingsScene>(), &page) << "the page stays open";
     EXPECT_EQ(sliders.front()->Box->Text(), "-4000");
     EXPECT_EQ(GameTemplateSettingsEquality::FirstDifference(before, *screen.BuildingSettings), std::nullopt);
+}
+
+/// The cards that a player who has unlocked none may change.
+CardSettings& OnlyCardShown(const CustomizeSettingsScene& page) {
+    for (CardSettings* card : page.Owner().GetAllInChildren<CardSettings>()) {
+        if (card->Owner().IsActiveInHierarchy()) {
+            return *card;
+        }
+    }
+    throw std::runtime_error("No card is shown");
+}
+
+TEST_F(SettingsPages, ACardsNumbersChangedOnThePageAreThoseOfTheGameThatStarts) {
+    CreateGame& screen = OpenCustomGame();
+    Click(screen.ChangeCardsBtn);
+    auto& page = *Showing<CustomizeSettingsScene>();
+    CardSettings& card = OnlyCardShown(page);
+    ASSERT_TRUE(card.Check->IsOn());
+    Click(card.CustomizeBtn);
+    card.NumPieces.Box->SetText("7");
+    card.ReinforcementFixed.Box->SetText("12");
+    Click(page.SubmitBtn);
+    Settle();
+    ASSERT_EQ(Showing<CustomizeSettingsScene>(), nullptr) << AlertText().value_or("");
+    EXPECT_EQ(screen.BuildingSettings->GetCard<CardGameReinforcement>().NumPieces, 7);
+
+    Click(screen.CreateGameBtn);
+    Ui.WaitUntil([this] { return !Launched.empty(); });
+    const auto& started = Launched.front()->Settings().GetCard<CardGameReinforcement>();
+    EXPECT_EQ(started.NumPieces, 7);
+    EXPECT_EQ(started.FixedArmies, 12);
+}
+
+TEST_F(SettingsPages, AnEmptiedPiecesBoxBlocksThePageEvenForACardThatIsOff) {
+    CreateGame& screen = OpenCustomGame();
+    Click(screen.ChangeCardsBtn);
+    auto& page = *Showing<CustomizeSettingsScene>();
+    CardSettings& card = OnlyCardShown(page);
+    Click(card.Check);
+    EXPECT_FALSE(card.CustomizeBtn->IsInteractable());
+    card.NumPieces.Box->SetText("");
+    Click(page.SubmitBtn);
+    EXPECT_EQ(AlertText(), "Number of pieces must be an integer");
 }
 
 TEST_F(SettingsPages, AChangeOnAPageReachesTheGameThatStarts) {
