@@ -136,6 +136,15 @@ const Sample kArmyPage("create/army-page", [](Driver& ui) {
     client.Click(client.Showing<CreateGame>()->ChangeArmyBtn);
 });
 
+const Sample kDistributionPage("create/distribution-page", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, nullptr, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+    client.Click(client.Showing<CreateGame>()->ChangeInitialDistributionBtn);
+});
+
 const Sample kCardsPage("create/cards-page", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     test::InstallPackagedMaps();

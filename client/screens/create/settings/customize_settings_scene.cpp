@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/screens/create/settings/card_settings_control.hpp"
+#include "client/screens/create/settings/distribution_setting.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/input/selectable.hpp"
@@ -12,6 +13,7 @@
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/card_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
+#include "shared/viewmodels/create/settings_pages/distribution_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/generic_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/special_settings.hpp"
 
@@ -166,6 +168,13 @@ Object* CustomizeSettingsScene::CreateSettingControl(SettingVM& setting) {
                     [&control](GameFogLevel level) {
                         control.SetState(static_cast<int>(std::ranges::find(kFogLevels, level) - kFogLevels.begin()));
                     });
+        return &control.Owner();
+    }
+    if (auto* vm = dynamic_cast<DistributionSettingVM*>(&setting)) {
+        auto& control = Make<DistributionSetting>(container);
+        vm->InitVMI([&control] { return control.GetState(); },
+                    [&control](DistributionIDType chosen, const DistributionSettingVM::Choices& choices,
+                               const MapDetails&) { control.SetState(chosen, choices); });
         return &control.Owner();
     }
     if (auto* vm = dynamic_cast<CardSettingsVM*>(&setting)) {
