@@ -170,6 +170,26 @@ Object* CustomizeSettingsScene::CreateSettingControl(SettingVM& setting) {
                     });
         return &control.Owner();
     }
+    if (auto* vm = dynamic_cast<LuckModifierSettingVM*>(&setting)) {
+        auto& control = Make<SliderSetting>(
+            container, stack,
+            SliderRange<int>{LuckModifierSettingVM::Label, 0, 100, LuckModifierSettingVM::DefaultSliderValue},
+            LuckModifierSettingVM::WikiLink);
+        vm->InitVMI([&control] { return control.GetState(); }, [&control](int value) { control.SetState(value); },
+                    [&control](bool showAlerts) { return control.Validate(showAlerts); });
+        return &control.Owner();
+    }
+    if (auto* vm = dynamic_cast<BonusArmySettingVM*>(&setting)) {
+        // No extra armies is kept as 0, which the check box shows as off.
+        auto& control = Make<CheckBoxAndSliderSetting>(
+            container, stack, BonusArmySettingVM::CheckLabel,
+            SliderRange<int>{"One extra army for every this many territories", BonusArmySettingVM::Minimum,
+                             BonusArmySettingVM::Maximum, BonusArmySettingVM::DefaultSliderValue},
+            BonusArmySettingVM::WikiLink);
+        vm->InitVMI([&control] { return control.GetState().value_or(0); },
+                    [&control](int value) { control.SetState(value > 0 ? std::optional(value) : std::nullopt); });
+        return &control.Owner();
+    }
     if (auto* vm = dynamic_cast<DistributionSettingVM*>(&setting)) {
         auto& control = Make<DistributionSetting>(container);
         vm->InitVMI([&control] { return control.GetState(); },

@@ -382,6 +382,15 @@ CardSettings& OnlyCardShown(const CustomizeSettingsScene& page) {
     throw std::runtime_error("No card is shown");
 }
 
+TEST_F(SettingsPages, ALuckBetweenWholePercentagesSurvivesAnUntouchedArmyPage) {
+    GameTemplate lucky = Default().Clone();
+    lucky.LuckModifier = 0.755;
+    CreateGame& screen = OpenCustomGame(&lucky);
+    SubmitUntouched(screen.ChangeArmyBtn);
+    EXPECT_EQ(screen.BuildingSettings->LuckModifier, 0.755);
+    EXPECT_NE(screen.ArmyLabel->Text().find("Luck modifier: 76%"), std::string::npos);
+}
+
 TEST_F(SettingsPages, ACardsNumbersChangedOnThePageAreThoseOfTheGameThatStarts) {
     CreateGame& screen = OpenCustomGame();
     Click(screen.ChangeCardsBtn);
