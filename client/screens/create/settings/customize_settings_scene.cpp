@@ -190,6 +190,13 @@ Object* CustomizeSettingsScene::CreateSettingControl(SettingVM& setting) {
                     [&control](int value) { control.SetState(value > 0 ? std::optional(value) : std::nullopt); });
         return &control.Owner();
     }
+    if (auto* vm = dynamic_cast<WastelandSettingVM*>(&setting)) {
+        auto& control = Make<WastelandSetting>(container);
+        vm->InitVMI([&control] { return control.GetNumWastelands(); },
+                    [&control] { return control.GetWastelandSize(); },
+                    [&control](int number, int size) { control.SetNumAndSize(number, size); });
+        return &control.Owner();
+    }
     if (auto* vm = dynamic_cast<DistributionSettingVM*>(&setting)) {
         auto& control = Make<DistributionSetting>(container);
         vm->InitVMI([&control] { return control.GetState(); },

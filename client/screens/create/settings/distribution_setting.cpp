@@ -1,7 +1,10 @@
 #include "client/screens/create/settings/distribution_setting.hpp"
 
+#include "client/ui/animation/panel_animations.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/text.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
 
 namespace quorvel {
 
@@ -29,6 +32,43 @@ void DistributionSetting::SetState(DistributionIDType chosen, const Choices& cho
         RadioButton(Buttons[i], RichTextUtility::Literal(choices[i].second)).FontSize(14).AddTo(*RadioButtonsContainer);
         Buttons[i]->SetIsOnSilently(choices[i].first == chosen);
     }
+}
+
+void WastelandSetting::Build() {
+    const auto row = [](std::string name, SliderRef& slider, InputFieldRef& box, int min, int max) {
+        return FormRow(std::move(name),
+                       Row(SliderBar(slider, min, max, min).Grow(), NumberField(box).Width(80)).Gap(Theme::kGap));
+    };
+    Content(
+        Column(CheckBox(Check, "Add wastelands", "Neutral territories with many armies, placed at random"),
+               SlidingPanel(Slide, Column(row("Number of wastelands", WastelandCountSlider, WastelandCountBox, 1, 20),
+                                          row("Armies on each", WastelandSizeSlider, WastelandSizeBox, 1, 200))
+                                       .Gap(Theme::kGapSmall)
+                                       .Padding(Insets{.Left = Theme::kGapHuge})))
+            .Gap(Theme::kGapSmall));
+    Utility::LinkSliderAndTextBox(*WastelandCountSlider, *WastelandCountBox);
+    Utility::LinkSliderAndTextBox(*WastelandSizeSlider, *WastelandSizeBox);
+    Check->ValueChanged.Add([this](bool on) { Slide->ExpandOrCollapse(on); });
+}
+
+int WastelandSetting::GetNumWastelands() const {
+    return Check->IsOn() ? SharedUtility::ParseOrZero(WastelandCountBox->Text()) : 0;
+}
+
+int WastelandSetting::GetWastelandSize() const {
+    return Check->IsOn() ? SharedUtility::ParseOrZero(WastelandSizeBox->Text()) : _sizeWhileOff;
+}
+
+void WastelandSetting::SetNumAndSize(int number, int size) {
+    Check->SetIsOn(number > 0);
+    Slide->ExpandOrCollapse(number > 0, false);
+    _sizeWhileOff = size;
+    const bool shown = number >= 1;
+    WastelandCountBox->SetText(std::to_string(shown ? number : kDefaultNumber));
+    WastelandSizeBox->SetText(std::to_string(shown ? size : kDefaultSize));
+    // The sliders' ranges may not reach the stored numbers; the boxes keep them.
+    WastelandCountBox->SetTextSilently(std::to_string(shown ? number : kDefaultNumber));
+    WastelandSizeBox->SetTextSilently(std::to_string(shown ? size : kDefaultSize));
 }
 
 }  // namespace quorvel

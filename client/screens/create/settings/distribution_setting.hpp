@@ -27,4 +27,31 @@ private:
     Choices _choices;
 };
 
+class PanelSlideAnimation;
+
+/// Neutral territories with many armies, scattered at the start.
+class WastelandSetting final : public engine::View {
+public:
+    static constexpr int kDefaultNumber = 5;
+    static constexpr int kDefaultSize = 100;
+
+    engine::ToggleRef Check;
+    engine::Handle<PanelSlideAnimation> Slide;
+    engine::SliderRef WastelandCountSlider;
+    engine::InputFieldRef WastelandCountBox;
+    engine::SliderRef WastelandSizeSlider;
+    engine::InputFieldRef WastelandSizeBox;
+
+    /// Both 0 while the check box is off, except that the size stays what it was given, so that a page submitted
+    /// as it opened writes back the size it read.
+    int GetNumWastelands() const;
+    int GetWastelandSize() const;
+    void SetNumAndSize(int number, int size);
+
+private:
+    void Build() override;
+
+    int _sizeWhileOff = kDefaultSize;
+};
+
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/screens/create/settings/distribution_setting.hpp"
 #include "client/ui/animation/panel_animations.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -85,6 +86,20 @@ TEST_F(SettingControls, OnlyASettingWithAPageHasAWikiButton) {
     EXPECT_EQ(with.GetState(), 5);
     with.Box->SetText("12");
     EXPECT_EQ(with.GetState(), 12);
+}
+
+TEST_F(SettingControls, WastelandsSwitchedOffKeepTheSizeTheyWereGiven) {
+    auto& control = Ui.Show<WastelandSetting>();
+    control.SetNumAndSize(0, 50);
+    EXPECT_EQ(control.GetNumWastelands(), 0);
+    EXPECT_EQ(control.GetWastelandSize(), 50) << "an untouched page must not write the default or 0 back";
+    EXPECT_EQ(control.WastelandCountBox->Text(), "5");
+    control.Check->SetIsOn(true);
+    EXPECT_EQ(control.GetNumWastelands(), 5);
+    EXPECT_EQ(control.GetWastelandSize(), 100);
+
+    control.SetNumAndSize(3, 350);
+    EXPECT_EQ(control.GetWastelandSize(), 350) << "beyond the slider's range the box keeps the number";
 }
 
 }  // namespace
