@@ -190,6 +190,14 @@ Object* CustomizeSettingsScene::CreateSettingControl(SettingVM& setting) {
                     [&control](int value) { control.SetState(value > 0 ? std::optional(value) : std::nullopt); });
         return &control.Owner();
     }
+    if (auto* vm = dynamic_cast<CommerceSettingVM*>(&setting)) {
+        auto& control = Make<CommerceSetting>(container, stack);
+        vm->InitVMI([&control] { return control.GetMultiplier(); }, [&control] { return control.GetCityBaseCost(); },
+                    [&control](std::optional<int> multiplier, std::optional<int> cityCost) {
+                        control.Set(multiplier, cityCost);
+                    });
+        return &control.Owner();
+    }
     if (auto* vm = dynamic_cast<WastelandSettingVM*>(&setting)) {
         auto& control = Make<WastelandSetting>(container);
         vm->InitVMI([&control] { return control.GetNumWastelands(); },

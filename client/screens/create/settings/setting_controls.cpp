@@ -10,6 +10,7 @@
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/web/links.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel {
 
@@ -269,6 +270,80 @@ int RadioButtonSetting::GetState() const {
 
 void RadioButtonSetting::SetState(int index) {
     CheckIndex(Buttons, index);
+}
+
+// Commerce.
+
+CommerceSetting::CommerceSetting(StackRef stack) : SettingControl(std::move(stack), "Commerce") {}
+
+void CommerceSetting::Build() {
+    const auto row = [](SliderRef& slider, InputFieldRef& box, LabelRef& label, int max) {
+        return Column(Row(SliderBar(slider, 0, max, 0).Grow(), NumberBox(box, false)).Gap(Theme::kGap),
+                      Caption(label, ""))
+            .Gap(Theme::kGapTiny)
+            .Padding(Insets{.Left = Theme::kGapHuge});
+    };
+    Content(
+        Column(Row(CheckBox(MainCheck, "Commerce game", "Armies are bought with gold").Grow(), WikiButton())
+                   .Gap(Theme::kGap),
+               SlidingPanel(Slide, Column(CheckBox(MultiplierCheck, "The price of armies rises"),
+                                          row(MultiplierSlider, MultiplierBox, MultiplierLabel, 50).As(MultiplierRow),
+                                          CheckBox(CityCheck, "Cities can be built"),
+                                          row(CitySlider, CityBox, CityLabel, 50).As(CityRow))
+                                       .Gap(Theme::kGapSmall)
+                                       .Padding(Insets{.Left = Theme::kGapHuge})))
+            .Gap(Theme::kGapSmall));
+    WireWikiButton();
+    Utility::LinkSliderAndTextBox(*MultiplierSlider, *MultiplierBox);
+    Utility::LinkSliderAndTextBox(*CitySlider, *CityBox);
+    MainCheck->ValueChanged.Add([this](bool on) {
+        Slide->ExpandOrCollapse(on);
+        CityChanged();
+        MultiplierChanged();
+    });
+    MultiplierCheck->ValueChanged.Add([this](bool) { MultiplierChanged(); });
+    MultiplierBox->ValueChanged.Add([this](const std::string&) { MultiplierChanged(); });
+    CityCheck->ValueChanged.Add([this](bool) { CityChanged(); });
+    CityBox->ValueChanged.Add([this](const std::string&) { CityChanged(); });
+}
+
+std::optional<int> CommerceSetting::GetMultiplier() const {
+    if (!MainCheck->IsOn()) {
+        return std::nullopt;
+    }
+    return MultiplierCheck->IsOn() ? SharedUtility::ParseOrZero(MultiplierBox->Text()) : 0;
+}
+
+std::optional<int> CommerceSetting::GetCityBaseCost() const {
+    if (!MainCheck->IsOn() || !CityCheck->IsOn()) {
+        return std::nullopt;
+    }
+    return SharedUtility::ParseOrZero(CityBox->Text());
+}
+
+void CommerceSetting::Set(std::optional<int> multiplier, std::optional<int> cityCost) {
+    MainCheck->SetIsOn(multiplier.has_value());
+    Slide->ExpandOrCollapse(multiplier.has_value(), false);
+    MultiplierCheck->SetIsOn(!multiplier || *multiplier > 0);
+    MultiplierBox->SetText(std::to_string(multiplier && *multiplier > 0 ? *multiplier : 10));
+    CityCheck->SetIsOn(!multiplier || cityCost.has_value());
+    CityBox->SetText(std::to_string(multiplier && cityCost ? *cityCost : 5));
+    MultiplierChanged();
+    CityChanged();
+}
+
+void CommerceSetting::MultiplierChanged() {
+    MultiplierRow->SetActive(MultiplierCheck->IsOn());
+    if (const std::optional<int> multiplier = GetMultiplier()) {
+        MultiplierLabel->SetText(GameSettings::ComerceArmyMultiplierExplanation(*multiplier));
+    }
+}
+
+void CommerceSetting::CityChanged() {
+    CityRow->SetActive(CityCheck->IsOn());
+    if (const std::optional<int> cost = GetCityBaseCost(); cost && GetMultiplier()) {
+        CityLabel->SetText(GameSettings::CommerceCityCostExplanation(*cost));
+    }
 }
 
 }  // namespace quorvel

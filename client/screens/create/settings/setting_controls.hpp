@@ -173,4 +173,34 @@ private:
     std::function<void(int)> _changedOpt;
 };
 
+/// A commerce game: armies bought with gold, whose price rises by a multiplier, and cities that can be built.
+class CommerceSetting final : public SettingControl {
+public:
+    explicit CommerceSetting(StackRef stack);
+
+    engine::ToggleRef MainCheck;
+    engine::Handle<PanelSlideAnimation> Slide;
+    engine::ToggleRef MultiplierCheck;
+    engine::ObjectRef MultiplierRow;
+    engine::SliderRef MultiplierSlider;
+    engine::InputFieldRef MultiplierBox;
+    engine::LabelRef MultiplierLabel;
+    engine::ToggleRef CityCheck;
+    engine::ObjectRef CityRow;
+    engine::SliderRef CitySlider;
+    engine::InputFieldRef CityBox;
+    engine::LabelRef CityLabel;
+
+    /// Absent while it is not a commerce game.
+    std::optional<int> GetMultiplier() const;
+    /// Absent unless cities can be built.
+    std::optional<int> GetCityBaseCost() const;
+    void Set(std::optional<int> multiplier, std::optional<int> cityCost);
+
+private:
+    void Build() override;
+    void MultiplierChanged();
+    void CityChanged();
+};
+
 }  // namespace quorvel

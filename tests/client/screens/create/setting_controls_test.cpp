@@ -4,9 +4,11 @@
 
 #include "client/screens/create/settings/distribution_setting.hpp"
 #include "client/ui/animation/panel_animations.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "tests/support/client/test_client.hpp"
 
 namespace quorvel {
@@ -100,6 +102,18 @@ TEST_F(SettingControls, WastelandsSwitchedOffKeepTheSizeTheyWereGiven) {
 
     control.SetNumAndSize(3, 350);
     EXPECT_EQ(control.GetWastelandSize(), 350) << "beyond the slider's range the box keeps the number";
+}
+
+TEST_F(SettingControls, CommerceGivesBackWhatItWasGivenAndExplainsThePrices) {
+    auto& control = Make<CommerceSetting>();
+    for (const auto& [multiplier, city] :
+         {std::pair<std::optional<int>, std::optional<int>>{std::nullopt, std::nullopt}, {0, std::nullopt}, {4, 7}}) {
+        control.Set(multiplier, city);
+        EXPECT_EQ(control.GetMultiplier(), multiplier);
+        EXPECT_EQ(control.GetCityBaseCost(), city);
+    }
+    EXPECT_EQ(control.MultiplierLabel->Text(), GameSettings::ComerceArmyMultiplierExplanation(4));
+    EXPECT_EQ(control.CityLabel->Text(), GameSettings::CommerceCityCostExplanation(7));
 }
 
 }  // namespace
