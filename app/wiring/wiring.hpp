@@ -8,6 +8,8 @@ void WireAll();
 
 void WireDevice();
 
+void WireGames();
+
 void WireMaps();
 
 void WireMenu();

@@ -1,0 +1,72 @@
+#include "client/live/dialogs/deployment_slider.hpp"
+
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/building_turn_state.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+DeploymentSlider::DeploymentSlider(StackRef stack, LiveVM& vm, TerritoryIDType territoryID, int max, int initial)
+    : Dialog(stack), TerritoryID(territoryID), _vm(vm), _max(max), _initial(initial) {
+    IsModal = false;
+    SetPosition = false;
+}
+
+void DeploymentSlider::Build() {
+    const std::string name = _vm.Links.Map->Territories.at(TerritoryID).Name;
+    DialogWindow("Deploy to " + name, Row(SliderBar(Slider, 0, std::max(0, _max), 0).Share(),
+                                          NumberField(ArmiesBox).Width(72)),
+                 Actions(PrimaryButton(DoneBtn, "Done")))
+        .Width(320)
+        .Named("DeploymentSlider");
+    Slider->SetWholeNumbers(true);
+    Write(_max, _initial);
+    Slider->ValueChanged.Add([this](float value) { Changed(static_cast<int>(value)); });
+    ArmiesBox->ValueChanged.Add([this](const std::string& text) {
+        if (const std::optional<int> value = SharedUtility::TryParseInt(text)) {
+            Changed(*value);
+        }
+    });
+    DoneBtn->Clicked.Add([this] { Close(); });
+}
+
+void DeploymentSlider::UpdateDeploymentSlider(int max, int current) {
+    Write(max, current);
+}
+
+void DeploymentSlider::Write(int max, int current) {
+    _max = max;
+    _updatingValues = true;
+    try {
+        Slider->SetRange(0, static_cast<float>(std::max(0, max)));
+        Slider->SetValueSilently(static_cast<float>(current));
+        ArmiesBox->SetTextSilently(std::to_string(current));
+    } catch (...) {
+        _updatingValues = false;
+        throw;
+    }
+    _updatingValues = false;
+}
+
+void DeploymentSlider::Changed(int value) {
+    if (_updatingValues) {
+        return;
+    }
+    _vm.BuildingTurn().Deploying.SliderChange(TerritoryID, value);
+}
+
+void DeploymentSlider::Close() {
+    if (!IsOpenOrOpening()) {
+        return;
+    }
+    if (!_vm.IsDisposed()) {
+        _vm.Deselect();
+    }
+    CloseDialog();
+}
+
+}  // namespace quorvel

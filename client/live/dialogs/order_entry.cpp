@@ -1,0 +1,104 @@
+#include "client/live/dialogs/order_entry.hpp"
+
+#include "client/live/dialogs/attack_transfer_dialog.hpp"
+#include "client/live/dialogs/deployment_slider.hpp"
+#include "client/live/live_screen.hpp"
+#include "client/live/map/live_map.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "engine/layout/layout_pass.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+/// How far from a territory's middle a small dialog keeps, so that the territory's number stays in sight.
+constexpr float kGap = 30;
+
+}  // namespace
+
+OrderEntry::~OrderEntry() = default;
+
+void OrderEntry::OpenDeploymentSlider(TerritoryIDType territoryID, int max, int initial) {
+    max = std::max(max, initial);
+    if (_slider && _slider->TerritoryID == territoryID && _slider->IsOpenOrOpening()) {
+        _slider->UpdateDeploymentSlider(max, initial);
+        return;
+    }
+    CloseDeploymentSlider();
+    DeploymentSlider& slider =
+        MakeDialog<DeploymentSlider>(_live.GenericContainer(), _live.Stack(), *_live.VM(), territoryID, max, initial);
+    _slider = slider;
+    // Beside the territory: to the right where there is room, else to the left.
+    if (const std::optional<Vector2> point = _live.Map().ScreenPointOf(territoryID)) {
+        const float width = _live.Owner().RectTransform().ScreenRect().Width;
+        const bool right = point->x + kGap + 320 < width;
+        slider.PlaceAt({point->x + (right ? kGap : -kGap), point->y}, {right ? 0.f : 1.f, 0.5f});
+    }
+    slider.StartDialog();
+}
+
+void OrderEntry::CloseDeploymentSlider() {
+    // Forgotten first: closing deselects, which brings the phase back here.
+    if (const Handle<DeploymentSlider> slider = std::exchange(_slider, {})) {
+        slider->Close();
+    }
+}
+
+void OrderEntry::LaunchAttackDialog(TerritorySvgObjectVM& from, TerritorySvgObjectVM& to,
+                                    AttackTransferDialogVMTeamAttack treatTeammatesAsEnemies) {
+    CloseAttackDialogIfOpen();
+    _attackDialog = ShowDialog<AttackTransferDialog>(_live.GenericContainer(), _live.Stack(), *_live.VM(), from, to,
+                                                     treatTeammatesAsEnemies);
+}
+
+void OrderEntry::CloseAttackDialogIfOpen() {
+    if (const Handle<AttackTransferDialog> dialog = std::exchange(_attackDialog, {})) {
+        dialog->CloseDialog();
+    }
+}
+
+bool OrderEntry::AttackDialogIsOpening() const {
+    return _attackDialog && _attackDialog->IsOpening();
+}
+
+void OrderEntry::LaunchAttackTeammateDialog(std::function<void(AttackTransferDialogVMTeamAttack)> launchDialog,
+                                            const TerritoryDetails& to) {
+    AlertVM::DoPrompt(_live.Stack(),
+                      to.Name + " is owned by your teammate.  Do you want to attack your teammate or transfer to them?",
+                      {"Attack", "Transfer", "Cancel"}, [launch = std::move(launchDialog)](int button) {
+                          if (button == 0) {
+                              launch(AttackTransferDialogVMTeamAttack::Yes);
+                          } else if (button == 1) {
+                              launch(AttackTransferDialogVMTeamAttack::No);
+                          }
+                      });
+}
+
+void OrderEntry::LaunchDiplomacyDialog(std::function<void()> continueWithAttack, const DiplomacyWarning& warning) {
+    const int until = warning.Card.ExpiresAfterTurnForDisplay(*_live.VM()->Links.Settings);
+    AlertVM::DoPrompt(
+        _live.Stack(),
+        fmt::format("Due to the diplomacy card that was played by {}, you cannot attack {} until turn {}.  You can "
+                    "issue the attack anyway, but it won't happen unless someone else, that you can attack, captures "
+                    "this territory before your attack takes place.",
+                    warning.CardPlayedBy, warning.OtherPlayerName, until),
+        {"Attack", "Cancel"}, [cont = std::move(continueWithAttack)](int button) {
+            if (button == 0) {
+                cont();
+            }
+        });
+}
+
+bool OrderEntry::CloseAll() {
+    const bool any = (_slider && _slider->IsOpenOrOpening()) || (_attackDialog && _attackDialog->IsOpenOrOpening());
+    CloseDeploymentSlider();
+    CloseAttackDialogIfOpen();
+    return any;
+}
+
+}  // namespace quorvel

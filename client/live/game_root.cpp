@@ -1,0 +1,173 @@
+#include "client/live/game_root.hpp"
+
+#include "client/live/live_screen.hpp"
+#include "client/platform/network/sockets.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/server/local/server_game_sp.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/singleplayer/spe_manager.hpp"
+
+namespace quorvel {
+
+namespace {
+
+std::string Channel(GameIDType gameID) {
+    return fmt::format("Game.{}", gameID.GetValue());
+}
+
+}  // namespace
+
+std::shared_ptr<GameRoot> GameRoot::Create(StackRef stack, std::shared_ptr<ServerGameSP> game) {
+    auto root = std::make_shared<GameRoot>(std::move(stack));
+    root->GameID = game->Game.ID;
+    root->SinglePlayerGameOpt = std::move(game);
+    return root;
+}
+
+std::shared_ptr<GameRoot> GameRoot::Create(StackRef stack, GameIDType gameID, const std::string& debug,
+                                           bool autoJoinGame, bool isKelvArena) {
+    LoggingVM::Log("GameRoot", "Create {} debug={}", gameID.GetValue(), debug);
+    auto root = std::make_shared<GameRoot>(std::move(stack));
+    root->GameID = gameID;
+    root->AutoJoin = autoJoinGame;
+    root->IsKelvArena = isKelvArena;
+    return root;
+}
+
+std::shared_ptr<GameRoot> GameRoot::Create(StackRef stack, TemplateIDType levelID, bool isKelvArena) {
+    auto root = std::make_shared<GameRoot>(std::move(stack));
+    root->LevelIDOpt = levelID;
+    root->IsKelvArena = isKelvArena;
+    return root;
+}
+
+GameRoot::GameRoot(StackRef stack) : OpenGameScene(std::move(stack)) {}
+
+GameRoot::~GameRoot() {
+    Dispose();
+}
+
+std::shared_ptr<GameRoot> GameRoot::Clone() const {
+    auto root = std::make_shared<GameRoot>(Stack);
+    root->GameID = GameID;
+    root->SinglePlayerGameOpt = SinglePlayerGameOpt;
+    root->LevelIDOpt = LevelIDOpt;
+    root->AutoJoin = AutoJoin;
+    root->IsKelvArena = IsKelvArena;
+    return root;
+}
+
+std::string GameRoot::ToString() const {
+    return fmt::format("{} GameID={} Spe={}", SceneInfo::ToString(), GameID ? std::to_string(GameID->GetValue()) : "",
+                       SinglePlayerGameOpt ? "yes" : "no");
+}
+
+bool GameRoot::IsSinglePlayer() const {
+    return Links && Links->Settings && Links->Settings->SinglePlayer;
+}
+
+void GameRoot::LoadScene(Continuation loaded) {
+    if (!LevelIDOpt) {
+        return LoadGame(loaded);
+    }
+    LoggingVM::Log("GameRoot", "LoadScene level={}", LevelIDOpt->GetValue());
+    WaitDialogVM::Start(Stack, "Loading game...", {.MessageForLog = "GameRoot.LoadLevel"});
+    SPEManager::GetLevel(Stack, *LevelIDOpt, Token().Bind([this, loaded](const GameTemplate& level) {
+        SPEManager::CreateLevelWithoutSaveCheck(Stack, level, Token().Bind([this, loaded](LocalGamePtr game) {
+            WaitDialogVM::Stop(Stack, "GameRoot.LoadLevel");
+            SinglePlayerGameOpt = std::move(game);
+            GameID = SinglePlayerGameOpt->Game.ID;
+            LoadGame(loaded);
+        }));
+    }));
+}
+
+void GameRoot::LoadGame(const Continuation& loaded) {
+    LoggingVM::Log("GameRoot", "LoadScene2 {}", GameID ? GameID->GetValue() : 0);
+    WaitDialogVM::Start(Stack, "Loading game...", {.MessageForLog = "GameRoot.LoadScene"});
+    Links = GameLinks::Create(
+        *GameID, SinglePlayerGameOpt,
+        Token().Bind([this, loaded](Reply<std::optional<std::vector<GameMessage>>> reply) {
+            WaitDialogVM::Stop(Stack, "GameRoot.LoadScene");
+            if (reply.Error) {
+                if (reply.Error->ErrorType == ErrorTypes::ClientOutOfDate) {
+                    AlertVM::DoPopup(Stack, "This game uses features that were recently added to Quorvel.  Please "
+                                            "re-start the app and try to load this game again.");
+                    return;
+                }
+                if (reply.Error->ErrorType == ErrorTypes::ServerGameKeyNotFound) {
+                    AlertVM::DoPopup(Stack,
+                                     "The requested game does not exist.  It may have been deleted by the game creator.");
+                    return;
+                }
+                reply.ThrowIfError();
+            }
+            if (Links->GameDetails().State == GameState::WaitingForPlayers) {
+                // The lobby of a game that waits for players is a screen of its own, which this client lacks.
+                AlertVM::DoPopup(Stack, "This game has not started yet.  Open it again once it has.");
+                return;
+            }
+            BuildScreen(loaded, std::move(reply.Require()));
+        }));
+    if (!IsSinglePlayer() && !SinglePlayerGameOpt && GameID) {
+        Sockets::Subscribe(Channel(*GameID));
+        _subscribed = true;
+    }
+}
+
+void GameRoot::BuildScreen(const Continuation& loaded, std::optional<std::vector<GameMessage>> initialChat) {
+    Live& live = MakeScreen<Live>(Stack, LiveOptions{.Links = Links,
+                                                     .InitialChatOpt = std::move(initialChat),
+                                                     .IsKelvArena = IsKelvArena,
+                                                     .ReloadOpt =
+                                                         [weak = weak_from_this()] {
+                                                             const auto self =
+                                                                 std::static_pointer_cast<GameRoot>(weak.lock());
+                                                             if (self && self->SceneOpt()) {
+                                                                 StackOf(self->Stack).Swap(self->SceneOpt(),
+                                                                                           self->Clone());
+                                                             }
+                                                         },
+                                                     .DisposedOpt = Token().Bind([this] { Dispose(); })});
+    LiveOpt = live;
+    loaded(live.GetScene());
+}
+
+void GameRoot::Refresh(RefreshSource source, bool chat, bool nonChat) {
+    if (LiveOpt && LiveOpt->VM() && !LiveOpt->VM()->IsDisposed()) {
+        LiveOpt->VM()->Refresh(source, chat, nonChat);
+    }
+}
+
+void GameRoot::RefreshFromSocket(bool chat, bool nonChat) {
+    Refresh(RefreshSource::SocketUpdate, chat, nonChat);
+}
+
+void GameRoot::Dispose() {
+    if (_disposed) {
+        return;
+    }
+    _disposed = true;
+    if (_subscribed) {
+        Sockets::Unsubscribe(Channel(*GameID));
+    }
+    if (SinglePlayerGameOpt) {
+        SinglePlayerGameOpt->ResetModContext();
+    }
+}
+
+std::optional<ErrorHandlerVM::OpenGame> GameRoot::Describe() const {
+    if (!Links || !Links->IsDonePopulating()) {
+        return std::nullopt;
+    }
+    ErrorHandlerVM::OpenGame game{.SinglePlayer = IsSinglePlayer()};
+    game.DetailsOpt = ErrorHandlerVM::OpenGame::Details{.ID = Links->GameID,
+                                                         .NumberOfTurns = Links->GameDetails().NumberOfTurns};
+    game.SettingsOpt = ErrorHandlerVM::OpenGame::Settings{.MapID = Links->Map->ID,
+                                                           .TemplateID = Links->Settings->TemplateIDUsed};
+    return game;
+}
+
+}  // namespace quorvel

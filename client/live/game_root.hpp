@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/shell/open_game_scene.hpp"
+#include "engine/scene/handle.hpp"
+
+namespace quorvel {
+
+class GameLinks;
+struct GameMessage;
+class Live;
+class ServerGameSP;
+enum class RefreshSource;
+
+/// The entry of one open game on a stack. When the stack first needs it, it loads the game and builds its screen; a
+/// stack keeps one game at a time, and never the same game twice.
+class GameRoot final : public OpenGameScene {
+public:
+    /// A game that runs on this device.
+    static std::shared_ptr<GameRoot> Create(StackRef stack, std::shared_ptr<ServerGameSP> game);
+    /// A game of the server. The debug text names the caller, for the log.
+    static std::shared_ptr<GameRoot> Create(StackRef stack, GameIDType gameID, const std::string& debug,
+                                            bool autoJoinGame, bool isKelvArena);
+    /// A level, whose game is made when the entry loads.
+    static std::shared_ptr<GameRoot> Create(StackRef stack, TemplateIDType levelID, bool isKelvArena);
+
+    explicit GameRoot(StackRef stack);
+    ~GameRoot() override;
+
+    /// Unset, for an entry made from a level, until the level's game exists.
+    std::optional<GameIDType> GameID;
+    std::shared_ptr<ServerGameSP> SinglePlayerGameOpt;
+    std::optional<TemplateIDType> LevelIDOpt;
+    std::shared_ptr<GameLinks> Links;
+    engine::Handle<Live> LiveOpt;
+    bool AutoJoin = false;
+    bool IsKelvArena = false;
+
+    /// The same game, loaded afresh.
+    std::shared_ptr<GameRoot> Clone() const;
+    void Refresh(RefreshSource source, bool chat, bool nonChat);
+    /// Lets go of the game's channel, or of the local game's mods.
+    void Dispose();
+
+    std::string ToString() const override;
+    std::string SingletonID() const override { return "GameRoot"; }
+    std::optional<GameIDType> GameIDOpt() const override { return GameID; }
+
+    // OpenGameScene.
+    std::optional<ErrorHandlerVM::OpenGame> Describe() const override;
+    bool SuppressesBannerAds() const override { return true; }
+    void RefreshFromSocket(bool chat, bool nonChat) override;
+    bool GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>&) override { return false; }
+    void RunAutopilotAndCommit() override {}
+    void JumpToTutorialStep(int) override {}
+
+private:
+    void LoadScene(Continuation loaded) override;
+    void LoadGame(const Continuation& loaded);
+    void BuildScreen(const Continuation& loaded, std::optional<std::vector<GameMessage>> initialChat);
+    bool IsSinglePlayer() const;
+
+    bool _subscribed = false;
+    bool _disposed = false;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,287 @@
+#include "client/live/live_screen.hpp"
+
+#include "client/live/dialogs/order_entry.hpp"
+#include "client/live/map/live_map.hpp"
+#include "client/live/orders/orders_list_panel.hpp"
+#include "client/live/panels/status_bar.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/keyboard.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/server/local/server_game_sp.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/session/clock_vm.hpp"
+#include "shared/viewmodels/live/session/order_keepers.hpp"
+#include "shared/viewmodels/live/states/building_turn_state.hpp"
+#include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/messaging/message_blocker.hpp"
+#include "shared/viewmodels/singleplayer/spe_manager.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr double kSinglePlayerTickSeconds = 0.75;
+constexpr double kLeastSecondsBetweenUserRefreshes = 1.0;
+
+std::string GameName(const GameLinks& links) {
+    std::string name = links.Settings ? links.Settings->Name : std::string();
+    if (links.SinglePlayerGameOpt && links.SinglePlayerGameOpt->IsPublishing) {
+        name = "PUBLISHING: " + name;
+    }
+    return name;
+}
+
+}  // namespace
+
+Live::Live(StackRef stack, LiveOptions options)
+    : Screen(std::move(stack), GameName(*options.Links)), _options(std::move(options)) {}
+
+Live::~Live() = default;
+
+void Live::Build() {
+    Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
+                    Column(TopBar(),
+                           Row(Spacer(), Embed<OrdersListPanel>(OrdersList).PlaceVertically(Placement::Start))
+                               .GrowHeight(),
+                           Row(Spacer(), Embed<StatusBar>(CurrentStatus).Share(), Spacer()))
+                        .Gap(Theme::kGap)
+                        .Padding(Theme::kGap)
+                        .Stretched()));
+    CreateGame();
+}
+
+Node Live::TopBar() {
+    return FloatingPanel(
+               Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").Share(), Badge({CycleLabel, ""}),
+                   Caption(ClockLabel, "").Named("Clock"), SecondaryButton(OrdersToggleBtn, "Orders").Small(),
+                   IconButton(RefreshBtn, "refresh"), IconButton(MenuBtn, "more_vert")))
+        .Named("TopBar");
+}
+
+void Live::CreateGame() {
+    GameLinks& links = *_options.Links;
+    GameNameLabel->SetText(RichTextUtility::Literal(GameName(links)));
+    CycleLabel->Owner().SetActive(false);
+    ClockLabel->Owner().SetActive(false);
+    RefreshBtn->Owner().SetActive(!links.Settings->SinglePlayer);
+    OrdersToggleBtn->Owner().SetActive(Utility::IsPhonePortrait());
+    OrdersList->Owner().SetActive(!Utility::IsPhonePortrait());
+
+    _map = MakeLiveMap(*MapArea, *GetScene(), Stack());
+    _entry = std::make_unique<OrderEntry>(*this);
+    _vm = std::make_unique<LiveVM>(Stack(), _options.Links, _map->VM(),
+                                   LiveViews{.Screen = *this,
+                                             .OrdersList = *OrdersList,
+                                             .BeginFirstTurn = *CurrentStatus,
+                                             .BuildingTurn = *CurrentStatus,
+                                             .OrderEntry = *_entry,
+                                             .WatchingLatestTurn = *CurrentStatus,
+                                             .History = *CurrentStatus,
+                                             .Static = *CurrentStatus},
+                                   _options.IsKelvArena);
+    CurrentStatus->Init(*_vm);
+    OrdersList->Init(*_vm);
+    _vm->StateChanged.Add(*this, [this] { StateChanged(); });
+    _vm->BuildingTurn().OrdersChanged.Add(*this, [this] { StateChanged(); });
+
+    RefreshBtn->Clicked.Add([this] { UserClickedRefresh(); });
+    OrdersToggleBtn->Clicked.Add([this] { ToggleOrdersList(); });
+    GetScene()->OverrideBackButtonOpt = [this] {
+        if (ClosePopups()) {
+            return false;
+        }
+        if (_vm && !_vm->IsDisposed()) {
+            _vm->InProgressOrders().SaveIfPending();
+        }
+        return true;
+    };
+
+    _map->VM().LoadMap(links.Map, {.GetPlayerNameOpt = [weak = std::weak_ptr(_options.Links)](PlayerIDType id) {
+                                       const auto links = weak.lock();
+                                       return links ? links->PlayerName(id) : std::string();
+                                   },
+                                   .OnDone = [this] { MapLoaded(); }});
+}
+
+void Live::MapLoaded() {
+    if (!_vm || _vm->IsDisposed()) {
+        return;
+    }
+    _vm->MapLoaded([this] { EndInitialLoad(); });
+}
+
+void Live::EndInitialLoad() {
+    LoggingVM::Log("Live", "EndInitialLoad");
+    if (_options.InitialChatOpt) {
+        _vm->GotNewChat(_options.InitialChatOpt, false);
+    }
+    if (_options.Links->SinglePlayerGameOpt) {
+        PmqExtenz::StartInterval(*this, kSinglePlayerTickSeconds, [this] { return SinglePlayerRefresh(); });
+    } else {
+        PmqExtenz::StartInterval(*this, 1.0, [this] {
+            UpdateClock();
+            return true;
+        });
+        UpdateClock();
+    }
+    InitializeHotkeys();
+    _loaded = true;
+    StateChanged();
+    Loaded.Raise();
+}
+
+bool Live::SinglePlayerRefresh() {
+    if (!_vm || _vm->IsDisposed()) {
+        return false;
+    }
+    // Once no human plays, the bots play on by themselves, a turn to each tick.
+    if (!MessageBlocker::IsActive() && SPEManager::CheckTakeTurns(Stack(), _options.Links->SinglePlayerGameOpt, true)) {
+        _vm->Refresh(RefreshSource::SPETick);
+    }
+    return true;
+}
+
+void Live::UpdateClock() {
+    if (!_vm || _vm->IsDisposed() || !_vm->IsLoaded()) {
+        return;
+    }
+    if (!_clock) {
+        _clock = std::make_unique<ClockVM>(*_options.Links);
+    }
+    const std::optional<ClockVM::ClockDisplay> display = _clock->UpdateOpt();
+    ClockLabel->Owner().SetActive(display.has_value());
+    if (!display) {
+        return;
+    }
+    ClockLabel->SetText(ClockVM::ClockString(display->TotalSeconds));
+    ClockLabel->SetColor(Color::FromRgb(static_cast<std::uint32_t>(display->TextColor)));
+    if (display->JustHitZero) {
+        _vm->Refresh(RefreshSource::ClockHitZero);
+    }
+}
+
+void Live::AddHotkey(KeyCode key, Action action, std::function<bool()> prereqOpt, bool repeating) {
+    Screen::AddHotkey(Hotkey{.Key = key, .Callback = std::move(action), .PrereqOpt = std::move(prereqOpt),
+                             .Repeating = repeating});
+}
+
+void Live::InitializeHotkeys() {
+    LiveVM& vm = *_vm;
+    const auto in = [&vm](LiveStateKind state) { return [&vm, state] { return vm.IsIn(state); }; };
+    const auto notIn = [&vm](LiveStateKind state) { return [&vm, state] { return !vm.IsIn(state); }; };
+    HistoryState& history = vm.History();
+    WatchingLatestTurnState& watching = vm.WatchingLatestTurn();
+    BuildingTurnState& building = vm.BuildingTurn();
+
+    Screen::AddHotkey(Hotkey{.Key = KeyCode::Escape,
+                             .Callback =
+                                 [this] {
+                                     const bool closed = ClosePopups();
+                                     LoggingVM::Log("Live", "Escape hotkey.  ClosedAnything={}", LoggingVM::Bool(closed));
+                                 },
+                             .PrereqOpt = [this] { return !WaitDialogVM::IsActive(Stack()); },
+                             .OverrideReady = true});
+    AddHotkey(KeyCode::LeftArrow, [&history] { history.PrevTurnClick(); }, notIn(LiveStateKind::WatchingLatestTurn),
+              true);
+    AddHotkey(KeyCode::UpArrow, [&history] { history.PrevOrderClick(); }, notIn(LiveStateKind::WatchingLatestTurn),
+              true);
+    AddHotkey(KeyCode::RightArrow, [&history] { history.NextTurnClick(); }, in(LiveStateKind::History), true);
+    AddHotkey(KeyCode::DownArrow, [&history] { history.NextOrderClick(); }, in(LiveStateKind::History), true);
+    for (const KeyCode key : {KeyCode::LeftArrow, KeyCode::UpArrow}) {
+        AddHotkey(key, [&watching] { watching.PrevOrderClick(); }, in(LiveStateKind::WatchingLatestTurn));
+    }
+    for (const KeyCode key : {KeyCode::RightArrow, KeyCode::DownArrow}) {
+        AddHotkey(key, [&watching] { watching.NextOrderClick(); }, in(LiveStateKind::WatchingLatestTurn));
+    }
+    AddHotkey(KeyCode::A, [&vm, &watching, &building] {
+        if (vm.IsIn(LiveStateKind::WatchingLatestTurn)) {
+            watching.SkipToEndClick();
+        } else if (vm.IsIn(LiveStateKind::BuildingTurn)) {
+            building.AdvanceByHotkey();
+        }
+    });
+    AddHotkey(KeyCode::Q, [&building] { building.PreviousPhaseByHotkey(); }, in(LiveStateKind::BuildingTurn));
+    AddHotkey(KeyCode::Z, [&building] { building.CommitOrders(); }, in(LiveStateKind::BuildingTurn));
+    AddHotkey(KeyCode::W, [&watching] { watching.WatchTurnClick(); }, in(LiveStateKind::WatchingLatestTurn));
+    AddHotkey(KeyCode::G, [&history] { history.FirstTurnClick(); }, notIn(LiveStateKind::History));
+    AddHotkey(KeyCode::Home, [&history] { history.FirstTurnClick(); });
+    AddHotkey(KeyCode::End, [&history] { history.LastTurnClick(); });
+}
+
+void Live::StateChanged() {
+    if (!_vm || _vm->IsDisposed() || !_vm->IsLoaded()) {
+        return;
+    }
+    OrdersList->ShowEditButtons(_vm->IsIn(LiveStateKind::BuildingTurn));
+    // A star on the tab while a multi-player turn waits for this player's orders.
+    const GamePlayer* us = _options.Links->Us();
+    const bool waitingForUs = !_options.Links->Settings->SinglePlayer && us && !us->HasCommittedOrders &&
+                              us->State == GamePlayerState::Playing;
+    GetScene()->SetName((waitingForUs ? "* " : "") + GameName(*_options.Links));
+}
+
+void Live::ShowStatus(LiveStateKind state) {
+    CurrentStatus->ShowState(state);
+    OrdersList->ShowEditButtons(state == LiveStateKind::BuildingTurn);
+}
+
+void Live::SetCycleIndicator(const std::optional<std::string>& label) {
+    CycleLabel->Owner().SetActive(label.has_value());
+    if (label) {
+        CycleLabel->SetText(RichTextUtility::Literal(*label));
+    }
+}
+
+bool Live::ClosePopups() {
+    return _entry && _entry->CloseAll();
+}
+
+void Live::ToggleOrdersList() {
+    _ordersShownOnPhone = !_ordersShownOnPhone;
+    OrdersList->Owner().SetActive(_ordersShownOnPhone);
+    OrdersToggleBtn->SetSelected(_ordersShownOnPhone);
+}
+
+void Live::UserClickedRefresh() {
+    if (!_vm || _vm->IsDisposed() || WaitDialogVM::IsActive(Stack())) {
+        return;
+    }
+    const double now = TimeZk::Monotonic().TotalSeconds();
+    if (_lastUserRefresh && now - *_lastUserRefresh < kLeastSecondsBetweenUserRefreshes) {
+        return;
+    }
+    _lastUserRefresh = now;
+    _vm->Refresh(RefreshSource::UserClick);
+}
+
+void Live::CloseGame(bool closingDueToLoadFailure) {
+    if (closingDueToLoadFailure) {
+        LoggingVM::Log("Live", "CloseGame() called due to load failure, doing nothing.");
+        return;
+    }
+    if (_vm && !_vm->IsDisposed()) {
+        _vm->InProgressOrders().SaveIfPending();
+    }
+    LoggingVM::Log("Live", "CloseGame() popping live");
+    Close();
+}
+
+void Live::OnDestroy() {
+    if (_vm) {
+        _vm->Dispose();
+    }
+    if (const auto disposed = std::exchange(_options.DisposedOpt, {})) {
+        disposed();
+    }
+    Screen::OnDestroy();
+}
+
+}  // namespace quorvel

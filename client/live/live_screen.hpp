@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "client/ui/navigation/screen.hpp"
+#include "shared/viewmodels/live/live_views.hpp"
+
+namespace quorvel {
+
+class ClockVM;
+class GameLinks;
+class LiveMap;
+class LiveVM;
+class OrderEntry;
+class OrdersListPanel;
+class StatusBar;
+struct GameMessage;
+
+/// What the screen of an open game is given by the entry that opens it.
+struct LiveOptions {
+    std::shared_ptr<GameLinks> Links;
+    std::optional<std::vector<GameMessage>> InitialChatOpt;
+    bool IsKelvArena = false;
+    /// Builds the game afresh in this screen's place.
+    std::function<void()> ReloadOpt;
+    /// Once, when the screen goes.
+    std::function<void()> DisposedOpt;
+};
+
+/// The screen of one open game: the map beneath, the title bar, the orders list on the right and the status panel
+/// along the bottom. It makes the game's view-model and is each of its views.
+class Live final : public Screen, public ILiveView {
+public:
+    Live(StackRef stack, LiveOptions options);
+    ~Live() override;
+
+    engine::ObjectRef MapArea;
+    engine::LabelRef GameNameLabel;
+    engine::LabelRef CycleLabel;
+    engine::LabelRef ClockLabel;
+    engine::ButtonRef OrdersToggleBtn;
+    engine::ButtonRef RefreshBtn;
+    engine::ButtonRef MenuBtn;
+    engine::Handle<StatusBar> CurrentStatus;
+    engine::Handle<OrdersListPanel> OrdersList;
+
+    /// Null once the screen is going.
+    LiveVM* VM() const { return _vm.get(); }
+    LiveMap& Map() const { return *_map; }
+    OrderEntry& Entry() const { return *_entry; }
+    /// Raised once the first state has been entered.
+    engine::Event<> Loaded;
+    bool IsLoaded() const { return _loaded; }
+
+    /// Closes the dialogs and the slider. Tells whether anything was open.
+    bool ClosePopups();
+    void UserClickedRefresh();
+
+    // ILiveView.
+    void CloseGame(bool closingDueToLoadFailure) override;
+    void ShowStatus(LiveStateKind state) override;
+    void ShowOrHidePlayers(bool) override {}
+    void SetCycleIndicator(const std::optional<std::string>& label) override;
+    bool TerritoryClicked(TerritorySvgObjectVM&, ModifierKeys) override { return false; }
+    void BonusLinkClicked(const BonusDetails&, ModifierKeys) override {}
+
+private:
+    void Build() override;
+    engine::Node TopBar();
+    void CreateGame();
+    void MapLoaded();
+    void EndInitialLoad();
+    void InitializeHotkeys();
+    void AddHotkey(engine::KeyCode key, Action action, std::function<bool()> prereqOpt = {}, bool repeating = false);
+    void StateChanged();
+    void UpdateClock();
+    bool SinglePlayerRefresh();
+    void ToggleOrdersList();
+    void OnDestroy() override;
+
+    LiveOptions _options;
+    std::unique_ptr<LiveMap> _map;
+    std::unique_ptr<OrderEntry> _entry;
+    std::unique_ptr<LiveVM> _vm;
+    std::unique_ptr<ClockVM> _clock;
+    std::optional<double> _lastUserRefresh;
+    bool _loaded = false;
+    bool _ordersShownOnPhone = false;
+};
+
+}  // namespace quorvel

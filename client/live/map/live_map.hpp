@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "engine/math/vector.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/viewmodels/facades/scene_stack_vm.hpp"
+
+namespace quorvel {
+
+namespace engine {
+class Object;
+}
+
+class MapRenderVM;
+class Scene;
+
+/// The map of an open game, as its screen uses it: the view-model that the game colours, and where things show.
+class LiveMap {
+public:
+    virtual ~LiveMap() = default;
+
+    virtual MapRenderVM& VM() = 0;
+    /// Where the middle of a territory shows, in pixels from the bottom left; none while it is out of sight.
+    virtual std::optional<engine::Vector2> ScreenPointOf(TerritoryIDType territoryID) const = 0;
+    /// Whether it will change by itself in coming frames.
+    virtual bool IsAnimating() const { return false; }
+};
+
+/// Puts a game's map on its screen. `area` covers the screen beneath the panels and takes the map's pointer input;
+/// the scene is the screen's, for a map that draws in a world of its own.
+using LiveMapMaker = std::function<std::unique_ptr<LiveMap>(engine::Object& area, Scene& scene, StackRef stack)>;
+
+/// Filled once at start-up by the map view. Until then the board stands in.
+LiveMapMaker& InstalledLiveMapMaker();
+
+/// The installed map, or the board.
+std::unique_ptr<LiveMap> MakeLiveMap(engine::Object& area, Scene& scene, StackRef stack);
+
+}  // namespace quorvel

@@ -1,0 +1,120 @@
+#include "client/live/orders/orders_list_panel.hpp"
+
+#include "client/ui/screen_kit.hpp"
+#include "engine/canvas/graphic.hpp"
+#include "client/ui/utility/keyboard.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/building_turn_state.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+void OrdersListPanel::Build() {
+    Content(FloatingPanel(Row(Subheading("Orders").Share(), Caption(CountLabel, "")),
+                          Caption("No orders yet").Named("NoOrders").As(EmptyLabel),
+                          Scroll(Column().Gap(2).As(RowsContainer)).MaxHeight(420),
+                          Row(Spacer(), IconButton(MoveUpBtn, "arrow_upward"), IconButton(MoveDownBtn, "arrow_downward"),
+                              IconButton(DeleteBtn, "delete"))
+                              .As(EditButtons))
+                .Named("OrdersList")
+                .Width(300));
+    ShowEditButtons(false);
+}
+
+void OrdersListPanel::Init(LiveVM& vm) {
+    _vm = &vm;
+    BuildingTurnState& building = vm.BuildingTurn();
+    MoveUpBtn->Clicked.Add([&building] { building.MoveSelectedOrdersUp(); });
+    MoveDownBtn->Clicked.Add([&building] { building.MoveSelectedOrdersDown(); });
+    DeleteBtn->Clicked.Add([&building] { building.DeleteSelectedOrders(); });
+}
+
+void OrdersListPanel::ShowEditButtons(bool shown) {
+    EditButtons->SetActive(shown);
+    RefreshEditButtons();
+}
+
+void OrdersListPanel::PresentList(const OrderRows& rows, bool showOrders) {
+    _list = rows;
+    _showOrders = showOrders;
+    Rebuild();
+}
+
+void OrdersListPanel::ItemInsertedAt(int index, const OrderRow& row) {
+    _list.insert(_list.begin() + std::clamp<int>(index, 0, static_cast<int>(_list.size())), row);
+    Rebuild();
+}
+
+void OrdersListPanel::ItemRemovedAt(int index) {
+    if (index >= 0 && index < static_cast<int>(_list.size())) {
+        _list.erase(_list.begin() + index);
+    }
+    Rebuild();
+}
+
+void OrdersListPanel::ItemsSwapped(int lowerIndex, int higherIndex) {
+    const int size = static_cast<int>(_list.size());
+    if (lowerIndex >= 0 && higherIndex >= 0 && lowerIndex < size && higherIndex < size) {
+        std::swap(_list[lowerIndex], _list[higherIndex]);
+    }
+    Rebuild();
+}
+
+void OrdersListPanel::Rebuild() {
+    // Rows are made afresh: the view-model's rows may be disposed inside their own callbacks, so none is kept
+    // beyond the list that was last presented.
+    _rows.clear();
+    ReplaceChildren(*RowsContainer, {});
+    for (const OrderRow& row : _list) {
+        if (!_showOrders || !row || row->Concealed()) {
+            continue;
+        }
+        Shown& shown = _rows.emplace_back(Shown{.Row = row});
+        Row(Swatch(shown.Swatch), Caption(shown.Text, "").Share())
+            .Padding(Theme::kGapSmall, 4)
+            .Clickable(shown.Button)
+            .Named("Order " + row->TextDescription())
+            .AddTo(*RowsContainer);
+        shown.Button->Clicked.Add([this, weak = std::weak_ptr(row)] {
+            if (const OrderRow clicked = weak.lock(); clicked && _vm) {
+                _vm->OrdersList().ItemClicked(clicked, ModifierKeys{.Ctrl = Utility::CtrlDown(), .Shift = Utility::ShiftDown()});
+            }
+        });
+        row->Changed.Add(*this, [this, weak = std::weak_ptr(row)] {
+            for (Shown& each : _rows) {
+                if (each.Row == weak.lock()) {
+                    Paint(each);
+                }
+            }
+            RefreshEditButtons();
+        });
+        Paint(shown);
+    }
+    EmptyLabel->SetActive(_rows.empty());
+    CountLabel->SetText(_rows.empty() ? std::string() : std::to_string(_rows.size()));
+    RefreshEditButtons();
+}
+
+void OrdersListPanel::Paint(Shown& shown) {
+    if (!shown.Button) {
+        return;
+    }
+    shown.Text->SetText(RichTextUtility::Literal(shown.Row->TextDescription()));
+    shown.Button->SetSelected(shown.Row->Selected());
+    const std::optional<GameColor> color = shown.Row->Color();
+    shown.Swatch->SetColor(color ? Color::FromRgb(static_cast<std::uint32_t>(color->IntColor())) : Theme::kMutedText);
+}
+
+void OrdersListPanel::RefreshEditButtons() {
+    if (!_vm || !EditButtons->IsActiveInHierarchy()) {
+        return;
+    }
+    const BuildingTurnState& building = _vm->BuildingTurn();
+    const bool any = std::ranges::any_of(_rows, [](const Shown& shown) { return shown.Row->Selected(); });
+    MoveUpBtn->SetInteractable(building.CanMoveSelectedOrdersUp());
+    MoveDownBtn->SetInteractable(building.CanMoveSelectedOrdersDown());
+    DeleteBtn->SetInteractable(any && _vm->CanDeleteOrders());
+}
+
+}  // namespace quorvel

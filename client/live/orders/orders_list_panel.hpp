@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/ui/view.hpp"
+#include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
+
+namespace quorvel {
+
+class LiveVM;
+
+/// The orders of the turn on show, one row each in the colour of its player. A click selects a row, Shift a range
+/// and Ctrl one more; building a turn, the buttons below move or delete the selected orders.
+class OrdersListPanel final : public engine::View, public IOrdersListView {
+public:
+    engine::LabelRef CountLabel;
+    engine::ObjectRef RowsContainer;
+    engine::ObjectRef EmptyLabel;
+    engine::ObjectRef EditButtons;
+    engine::ButtonRef MoveUpBtn;
+    engine::ButtonRef MoveDownBtn;
+    engine::ButtonRef DeleteBtn;
+
+    void Init(LiveVM& vm);
+    /// Moving and deleting belong to the turn being built.
+    void ShowEditButtons(bool shown);
+    std::size_t RowCount() const { return _rows.size(); }
+
+    // IOrdersListView.
+    void PresentList(const OrderRows& rows, bool showOrders) override;
+    void ItemInsertedAt(int index, const OrderRow& row) override;
+    void ItemRemovedAt(int index) override;
+    void ItemsSwapped(int lowerIndex, int higherIndex) override;
+    void ScrollToEnsureItemInView(const OrderRow&, bool) override {}
+    void OpenOrderManipPanel(const OrderRow&) override {}
+    void CloseOrderManipPanelIfOpen() override {}
+
+private:
+    struct Shown {
+        OrderRow Row;
+        engine::ButtonRef Button;
+        engine::LabelRef Text;
+        engine::PanelRef Swatch;
+    };
+
+    void Build() override;
+    void Rebuild();
+    void Paint(Shown& shown);
+    void RefreshEditButtons();
+
+    LiveVM* _vm = nullptr;
+    OrderRows _list;
+    std::vector<Shown> _rows;
+    bool _showOrders = true;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,269 @@
+#include "client/live/panels/status_bar.hpp"
+
+#include "client/ui/screen_kit.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/model/game/game_turn.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/begin_first_turn_state.hpp"
+#include "shared/viewmodels/live/states/building_turn_state.hpp"
+#include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/live/states/static_state.hpp"
+#include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr std::string_view kNotFullyDeployed =
+    "You have not deployed all of your armies yet.  Deploy the rest on your territories before you commit.";
+constexpr std::string_view kOverDeployed =
+    "You have deployed more armies than you're earning.  Please reduce your deployed armies.";
+
+void Show(ObjectRef& panel, bool shown) {
+    if (panel) {
+        panel->SetActive(shown);
+    }
+}
+
+}  // namespace
+
+void StatusBar::Build() {
+    Content(FloatingPanel(Caption(_loadingLabel, "Loading..."), BeginRow(), BuildingRows(), WatchingRow(),
+                          HistoryRow(), StaticRows())
+                .Named("CurrentStatusContainer")
+                .MaxWidth(720));
+    ShowState(LiveStateKind::Loading);
+}
+
+Node StatusBar::BeginRow() {
+    return Row(Paragraph(BeginLabel, "").Share(), PrimaryButton(BeginBtn, "Begin")).As(BeginPanel);
+}
+
+Node StatusBar::BuildingRows() {
+    return Column(Row(Subheading(TurnNumberLabel, "Turn 1"), Spacer(),
+                      Row(Chip(Phase_Inspect, "Inspect"), Chip(Phase_Deploy, "Deploy"),
+                          Chip(Phase_Attack, "Attack/Transfer"))
+                          .Gap(Theme::kGapSmall),
+                      PrimaryButton(CommitBtn, "Commit").WithIcon("check")),
+                  Row(Caption(DeployLabel, "").Share(), Caption(MustUseCardsLabel, "")),
+                  Notice("Your income is limited by the army cap.", Tone::Warning).As(ArmyCapContainer),
+                  Caption(HeaderLabel, "").Hidden())
+        .Gap(Theme::kGapSmall)
+        .As(BuildingPanel);
+}
+
+Node StatusBar::WatchingRow() {
+    return Row(Subheading(WatchingLabel, "Watch Turn").Share(), IconButton(WatchPrevBtn, "skip_previous"),
+               PrimaryButton(WatchPlayBtn, "Watch").WithIcon("play_arrow"), IconButton(WatchNextBtn, "skip_next"),
+               SecondaryButton(WatchSkipBtn, "Skip"))
+        .As(WatchingPanel);
+}
+
+Node StatusBar::HistoryRow() {
+    return Column(Row(Subheading(HistoryLabel, "History").Share(), SecondaryButton(HistoryPlayBtn, "Play")),
+                  Row(IconButton(FirstTurnBtn, "first_page"), IconButton(PrevTurnBtn, "keyboard_double_arrow_left"),
+                      IconButton(PrevOrderBtn, "chevron_left"), Spacer(), IconButton(NextOrderBtn, "chevron_right"),
+                      IconButton(NextTurnBtn, "keyboard_double_arrow_right"), IconButton(LastTurnBtn, "last_page")))
+        .Gap(Theme::kGapSmall)
+        .As(HistoryPanel);
+}
+
+Node StatusBar::StaticRows() {
+    return Column(Paragraph(StaticLabel, ""),
+                  Row(Spacer(), SecondaryButton(RedoBtn, "Redo"), SecondaryButton(TakeoverBtn, "Take over")))
+        .As(StaticPanel);
+}
+
+void StatusBar::Init(LiveVM& vm) {
+    _vm = &vm;
+    Wire();
+}
+
+void StatusBar::Wire() {
+    LiveVM& vm = *_vm;
+    BeginBtn->Clicked.Add([&vm] { vm.BeginFirstTurn().BeginClicked(); });
+
+    BuildingTurnState& building = vm.BuildingTurn();
+    Phase_Inspect->Clicked.Add([&building] { building.SetPhase(building.Inspecting, true); });
+    Phase_Deploy->Clicked.Add([&building] { building.SetPhase(building.Deploying, true); });
+    Phase_Attack->Clicked.Add([&building] { building.SetPhase(building.AttackTransfer, true); });
+    CommitBtn->Clicked.Add([this, &building] {
+        if (_phase == TakingTurnPhase::Distributing) {
+            building.CommitPicks();
+        } else {
+            building.CommitOrders();
+        }
+    });
+
+    WatchingLatestTurnState& watching = vm.WatchingLatestTurn();
+    WatchPlayBtn->Clicked.Add([&watching] { watching.WatchTurnClick(); });
+    WatchPrevBtn->Clicked.Add([&watching] { watching.PrevOrderClick(); });
+    WatchNextBtn->Clicked.Add([&watching] { watching.NextOrderClick(); });
+    WatchSkipBtn->Clicked.Add([this, &watching] {
+        // The first press shows every order at once; the second leaves the turn.
+        if (WatchSkipBtn->Owner().GetInChildren<Label>() &&
+            WatchSkipBtn->Owner().GetInChildren<Label>()->PlainText() == "Done") {
+            watching.SkipToEndClick();
+        } else {
+            watching.SelectAllClick();
+            WatchSkipBtn->SetText("Done");
+        }
+    });
+
+    HistoryState& history = vm.History();
+    FirstTurnBtn->Clicked.Add([&history] { history.FirstTurnClick(); });
+    PrevTurnBtn->Clicked.Add([&history] { history.PrevTurnClick(); });
+    PrevOrderBtn->Clicked.Add([&history] { history.PrevOrderClick(); });
+    NextOrderBtn->Clicked.Add([&history] { history.NextOrderClick(); });
+    NextTurnBtn->Clicked.Add([&history] { history.NextTurnClick(); });
+    LastTurnBtn->Clicked.Add([&history] { history.LastTurnClick(); });
+    HistoryPlayBtn->Clicked.Add([&history] { history.PlayPauseClick(); });
+
+    RedoBtn->Clicked.Add([&vm] { vm.Static().RedoClicked(); });
+    TakeoverBtn->Clicked.Add([&vm] { vm.Static().TakeOverFromAIClicked(); });
+}
+
+void StatusBar::ShowState(LiveStateKind state) {
+    _shown = state;
+    _loadingLabel->Owner().SetActive(state == LiveStateKind::Loading);
+    Show(BeginPanel, state == LiveStateKind::BeginFirstTurn);
+    Show(BuildingPanel, state == LiveStateKind::BuildingTurn);
+    Show(WatchingPanel, state == LiveStateKind::WatchingLatestTurn);
+    Show(HistoryPanel, state == LiveStateKind::History);
+    Show(StaticPanel, state == LiveStateKind::Static || state == LiveStateKind::ViewingTeammateOrders);
+    if (state == LiveStateKind::BuildingTurn) {
+        RefreshTurnNumber();
+    }
+    if (state == LiveStateKind::History) {
+        UpdateHistoryButtons();
+    }
+}
+
+void StatusBar::PresentBeginDialog(const std::string& instructionLabel) {
+    BeginLabel->SetText(RichTextUtility::Literal(instructionLabel));
+    ShowState(LiveStateKind::BeginFirstTurn);
+}
+
+void StatusBar::CloseDialogIfOpen() {
+    Show(BeginPanel, false);
+}
+
+void StatusBar::RefreshTurnNumber() {
+    if (!_vm) {
+        return;
+    }
+    const int turns = _vm->Links.GameDetails().NumberOfTurns;
+    TurnNumberLabel->SetText(turns == -1 ? "Distributing" : fmt::format("Turn {}", turns + 1));
+}
+
+void StatusBar::SetPhase(TakingTurnPhase phase) {
+    _phase = phase;
+    RefreshTurnNumber();
+    Phase_Inspect->SetSelected(phase == TakingTurnPhase::Inspecting);
+    Phase_Deploy->SetSelected(phase == TakingTurnPhase::Deploying);
+    Phase_Attack->SetSelected(phase == TakingTurnPhase::AttackTransfer);
+    const bool distributing = phase == TakingTurnPhase::Distributing;
+    for (ButtonRef* button : {&Phase_Inspect, &Phase_Deploy, &Phase_Attack}) {
+        (*button)->Owner().SetActive(!distributing);
+    }
+    CommitBtn->SetText(distributing ? "Commit picks" : "Commit");
+}
+
+void StatusBar::SetHeaderText(const std::string& text, bool distributing) {
+    HeaderLabel->SetText(RichTextUtility::Literal(text));
+    HeaderLabel->Owner().SetActive(distributing && !text.empty());
+}
+
+void StatusBar::SetCardText(const std::string& text, bool mustUse) {
+    MustUseCardsLabel->SetText(mustUse ? RichTextUtility::Literal(text) : std::string());
+}
+
+void StatusBar::SetDistributionText(const std::string& text) {
+    DeployLabel->SetText(RichTextUtility::Literal(text));
+}
+
+void StatusBar::SetDeployText(const std::string& instruction, const std::string& progress,
+                              const PlayerIncomeTracker&) {
+    DeployLabel->SetText(RichTextUtility::Literal(progress.empty() ? instruction : progress));
+}
+
+void StatusBar::SetArmyCapNotification(bool inEffect) {
+    Show(ArmyCapContainer, inEffect);
+}
+
+void StatusBar::SetConfirmationText(const std::string& text) {
+    if (!text.empty()) {
+        DeployLabel->SetText(RichTextUtility::Literal(text));
+    }
+}
+
+void StatusBar::NotFullyDeployed(bool overDeployed) {
+    if (_vm) {
+        AlertVM::DoPopup(_vm->Stack, std::string(overDeployed ? kOverDeployed : kNotFullyDeployed));
+    }
+}
+
+void StatusBar::AttemptedToPickTooManyTerritories() {
+    if (_vm) {
+        AlertVM::DoPopup(_vm->Stack, "You have picked as many territories as you may.  Remove a pick to choose another.");
+    }
+}
+
+void StatusBar::SetPlayButtonText(bool playing, bool isStartOfTurn) {
+    WatchPlayBtn->SetText(playing ? "Pause" : isStartOfTurn ? "Watch" : "Resume");
+    WatchPlayBtn->SetIcon(playing ? "pause" : "play_arrow");
+    if (isStartOfTurn && _vm) {
+        WatchSkipBtn->SetText("Skip");
+        WatchingLabel->SetText(fmt::format("Watch Turn {}", _vm->Links.GameDetails().NumberOfTurns));
+    }
+}
+
+void StatusBar::EnablePreviousOrderButton(bool enabled) {
+    WatchPrevBtn->SetInteractable(enabled);
+}
+
+void StatusBar::ClearState() {
+    HistoryLabel->SetText("History");
+}
+
+void StatusBar::SetPlayButtonLabel(const std::string& label) {
+    HistoryPlayBtn->SetText(RichTextUtility::Literal(label));
+}
+
+void StatusBar::UpdateDistributionState() {
+    HistoryLabel->SetText("History: Territory Distribution");
+    UpdateHistoryButtons();
+}
+
+void StatusBar::UpdateGameStartState() {
+    HistoryLabel->SetText("History: Game Start");
+    UpdateHistoryButtons();
+}
+
+void StatusBar::UpdateTurn(const GameTurn& turn) {
+    const int turns = _vm ? _vm->Links.GameDetails().NumberOfTurns : turn.TurnNumber + 1;
+    HistoryLabel->SetText(fmt::format("Turn {} of {}", turn.TurnNumber + 1, turns));
+    UpdateHistoryButtons();
+}
+
+void StatusBar::UpdateFinalState() {
+    HistoryLabel->SetText("History: Current");
+    UpdateHistoryButtons();
+}
+
+void StatusBar::UpdateHistoryButtons() {
+    const bool current = HistoryLabel->PlainText() == "History: Current";
+    NextTurnBtn->SetInteractable(!current);
+    LastTurnBtn->SetInteractable(!current);
+    NextOrderBtn->SetInteractable(!current);
+}
+
+void StatusBar::ShowStatic(const StaticStatus& status) {
+    StaticLabel->SetText(RichTextUtility::Literal(status.Label));
+    RedoBtn->Owner().SetActive(status.RedoButtonIsVisible);
+    TakeoverBtn->Owner().SetActive(status.TakeoverButtonIsVisible);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <string>
+
+#include "engine/ui/view.hpp"
+#include "shared/viewmodels/live/live_views.hpp"
+
+namespace quorvel {
+
+class LiveVM;
+
+/// The panel along the bottom of the game: it shows what the current state lets the player do. Building a turn, it
+/// holds the turn number, a button for each phase, the deployment still to do and the commit button; watching a turn,
+/// the playback controls; in the history, the steps through the game; otherwise why the player cannot act.
+class StatusBar final : public engine::View,
+                        public IBeginFirstTurnView,
+                        public IBuildingTurnView,
+                        public IWatchingLatestTurnView,
+                        public IHistoryView,
+                        public IStaticView {
+public:
+    // Beginning.
+    engine::ObjectRef BeginPanel;
+    engine::LabelRef BeginLabel;
+    engine::ButtonRef BeginBtn;
+
+    // Building a turn.
+    engine::ObjectRef BuildingPanel;
+    engine::LabelRef TurnNumberLabel;
+    engine::ButtonRef Phase_Inspect;
+    engine::ButtonRef Phase_Deploy;
+    engine::ButtonRef Phase_Attack;
+    engine::ButtonRef CommitBtn;
+    engine::LabelRef HeaderLabel;
+    engine::LabelRef DeployLabel;
+    engine::LabelRef MustUseCardsLabel;
+    engine::ObjectRef ArmyCapContainer;
+
+    // Watching the latest turn.
+    engine::ObjectRef WatchingPanel;
+    engine::LabelRef WatchingLabel;
+    engine::ButtonRef WatchPrevBtn;
+    engine::ButtonRef WatchPlayBtn;
+    engine::ButtonRef WatchNextBtn;
+    engine::ButtonRef WatchSkipBtn;
+
+    // The history.
+    engine::ObjectRef HistoryPanel;
+    engine::LabelRef HistoryLabel;
+    engine::ButtonRef FirstTurnBtn;
+    engine::ButtonRef PrevTurnBtn;
+    engine::ButtonRef PrevOrderBtn;
+    engine::ButtonRef HistoryPlayBtn;
+    engine::ButtonRef NextOrderBtn;
+    engine::ButtonRef NextTurnBtn;
+    engine::ButtonRef LastTurnBtn;
+
+    // Nothing to do.
+    engine::ObjectRef StaticPanel;
+    engine::LabelRef StaticLabel;
+    engine::ButtonRef RedoBtn;
+    engine::ButtonRef TakeoverBtn;
+
+    /// Wires the buttons to the game. Before it the panel shows "Loading...".
+    void Init(LiveVM& vm);
+    /// Shows the panel of a state.
+    void ShowState(LiveStateKind state);
+    LiveStateKind ShownState() const { return _shown; }
+
+    // IBeginFirstTurnView.
+    void PresentBeginDialog(const std::string& instructionLabel) override;
+    void CloseDialogIfOpen() override;
+
+    // IBuildingTurnView.
+    void SetPhase(TakingTurnPhase phase) override;
+    void SetHeaderText(const std::string& text, bool distributing) override;
+    void SetCardText(const std::string& text, bool mustUse) override;
+    void SetDistributionText(const std::string& text) override;
+    void SetDeployText(const std::string& instruction, const std::string& progress,
+                       const PlayerIncomeTracker& tracker) override;
+    void SetArmyCapNotification(bool inEffect) override;
+    void SetConfirmationText(const std::string& text) override;
+    void NotFullyDeployed(bool overDeployed) override;
+    void AttemptedToPickTooManyTerritories() override;
+    bool BuildingCityClick(TerritorySvgObjectVM&) override { return false; }
+    bool TerritoryClickedDuringDistribution(TerritoryIDType) override { return false; }
+
+    // IWatchingLatestTurnView.
+    void SetPlayButtonText(bool playing, bool isStartOfTurn) override;
+    void EnablePreviousOrderButton(bool enabled) override;
+
+    // IHistoryView.
+    void OpenHistoryDialog() override {}
+    void ClearState() override;
+    void LeaveState() override {}
+    bool AreOrdersHidden() const override { return false; }
+    void SetPlayButtonLabel(const std::string& label) override;
+    void UpdateDistributionState() override;
+    void UpdateGameStartState() override;
+    void UpdateTurn(const GameTurn& turn) override;
+    void UpdateFinalState() override;
+
+    // IStaticView.
+    void ShowStatic(const StaticStatus& status) override;
+
+private:
+    void Build() override;
+    engine::Node BeginRow();
+    engine::Node BuildingRows();
+    engine::Node WatchingRow();
+    engine::Node HistoryRow();
+    engine::Node StaticRows();
+    void Wire();
+    void RefreshTurnNumber();
+    void UpdateHistoryButtons();
+
+    LiveVM* _vm = nullptr;
+    engine::LabelRef _loadingLabel;
+    LiveStateKind _shown = LiveStateKind::Loading;
+    TakingTurnPhase _phase = TakingTurnPhase::Deploying;
+};
+
+}  // namespace quorvel
