@@ -109,7 +109,7 @@ void GameRoot::LoadGame(const Continuation& loaded) {
                 AlertVM::DoPopup(Stack, "This game has not started yet.  Open it again once it has.");
                 return;
             }
-            BuildScreen(loaded, std::move(reply.Require()));
+            BuildScreen(loaded, std::move(reply.Value));
         }));
     if (!IsSinglePlayer() && !SinglePlayerGameOpt && GameID) {
         Sockets::Subscribe(Channel(*GameID));

@@ -49,9 +49,11 @@ Live::~Live() = default;
 void Live::Build() {
     Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
                     Column(TopBar(),
-                           Row(Spacer(), Embed<OrdersListPanel>(OrdersList).PlaceVertically(Placement::Start))
+                           Row(Spacer(), Embed<OrdersListPanel>(OrdersList).Hug(Placement::Start))
                                .GrowHeight(),
-                           Row(Spacer(), Embed<StatusBar>(CurrentStatus).Share(), Spacer()))
+                           Utility::IsPhonePortrait()
+                               ? Embed<StatusBar>(CurrentStatus)
+                               : Row(Spacer(), Embed<StatusBar>(CurrentStatus).Width(560), Spacer()))
                         .Gap(Theme::kGap)
                         .Padding(Theme::kGap)
                         .Stretched()));
@@ -60,16 +62,17 @@ void Live::Build() {
 
 Node Live::TopBar() {
     return FloatingPanel(
-               Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").Share(), Badge({CycleLabel, ""}),
+               Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").Share(), Badge({CycleLabel, ""}).As(CycleBadge),
                    Caption(ClockLabel, "").Named("Clock"), SecondaryButton(OrdersToggleBtn, "Orders").Small(),
                    IconButton(RefreshBtn, "refresh"), IconButton(MenuBtn, "more_vert")))
-        .Named("TopBar");
+        .Named("TopBar")
+        .As(TopBarPanel);
 }
 
 void Live::CreateGame() {
     GameLinks& links = *_options.Links;
     GameNameLabel->SetText(RichTextUtility::Literal(GameName(links)));
-    CycleLabel->Owner().SetActive(false);
+    CycleBadge->SetActive(false);
     ClockLabel->Owner().SetActive(false);
     RefreshBtn->Owner().SetActive(!links.Settings->SinglePlayer);
     OrdersToggleBtn->Owner().SetActive(Utility::IsPhonePortrait());
@@ -234,7 +237,7 @@ void Live::ShowStatus(LiveStateKind state) {
 }
 
 void Live::SetCycleIndicator(const std::optional<std::string>& label) {
-    CycleLabel->Owner().SetActive(label.has_value());
+    CycleBadge->SetActive(label.has_value());
     if (label) {
         CycleLabel->SetText(RichTextUtility::Literal(*label));
     }
@@ -272,6 +275,28 @@ void Live::CloseGame(bool closingDueToLoadFailure) {
     }
     LoggingVM::Log("Live", "CloseGame() popping live");
     Close();
+}
+
+void Live::LateUpdate() {
+    const Rect area = MapArea->RectTransform().ScreenRect();
+    if (area.IsEmpty()) {
+        return;
+    }
+    const float scale = area.Width / std::max(1.f, MapArea->RectTransform().Width());
+    Insets reserved;
+    reserved.Top = (area.YMax() - TopBarPanel->RectTransform().ScreenRect().Y) / scale;
+    if (CurrentStatus->Owner().IsActiveInHierarchy()) {
+        reserved.Bottom = (CurrentStatus->Owner().RectTransform().ScreenRect().YMax() - area.Y) / scale;
+    }
+    if (OrdersList->Owner().IsActiveInHierarchy()) {
+        reserved.Right = (area.XMax() - OrdersList->Owner().RectTransform().ScreenRect().X) / scale;
+    }
+    Scene& scene = *GetScene();
+    if (reserved.Top != scene.ReservedSpace.Top || reserved.Bottom != scene.ReservedSpace.Bottom ||
+        reserved.Right != scene.ReservedSpace.Right) {
+        scene.ReservedSpace = reserved;
+        scene.RefreshReserve();
+    }
 }
 
 void Live::OnDestroy() {

@@ -39,6 +39,8 @@ public:
 
     engine::ObjectRef MapArea;
     engine::LabelRef GameNameLabel;
+    engine::ObjectRef TopBarPanel;
+    engine::ObjectRef CycleBadge;
     engine::LabelRef CycleLabel;
     engine::LabelRef ClockLabel;
     engine::ButtonRef OrdersToggleBtn;
@@ -79,6 +81,8 @@ private:
     void UpdateClock();
     bool SinglePlayerRefresh();
     void ToggleOrdersList();
+    /// Tells the map how much of the screen the panels cover.
+    void LateUpdate() override;
     void OnDestroy() override;
 
     LiveOptions _options;

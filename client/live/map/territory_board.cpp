@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glm/common.hpp>
+
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/units/armies.hpp"
@@ -23,6 +25,53 @@ Color TextOn(int rgb) {
     return luminance > 0.6f ? Color::FromRgb(0x111418) : kWhite;
 }
 
+/// Tells the board when its area changes size.
+class BoardArea final : public Component {
+public:
+    explicit BoardArea(std::function<void()> resized) : _resized(std::move(resized)) {}
+
+private:
+    void OnResized() override { _resized(); }
+
+    std::function<void()> _resized;
+};
+
+/// Pushes overlapping chips apart, along the axis on which they overlap least. Few rounds settle a map of some
+/// dozens of territories; a big map is left as it is drawn.
+void Separate(std::vector<Vector2>& points, Vector2 chip) {
+    constexpr std::size_t kMostToSeparate = 400;
+    constexpr int kRounds = 80;
+    if (points.size() > kMostToSeparate) {
+        return;
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        bool moved = false;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            for (std::size_t j = i + 1; j < points.size(); ++j) {
+                const Vector2 d = points[j] - points[i];
+                const float overlapX = chip.x - std::abs(d.x);
+                const float overlapY = chip.y - std::abs(d.y);
+                if (overlapX <= 0 || overlapY <= 0) {
+                    continue;
+                }
+                moved = true;
+                if (overlapX < overlapY) {
+                    const float push = (overlapX / 2 + 0.5f) * (d.x < 0 ? -1.f : 1.f);
+                    points[i].x -= push;
+                    points[j].x += push;
+                } else {
+                    const float push = (overlapY / 2 + 0.5f) * (d.y < 0 ? -1.f : 1.f);
+                    points[i].y -= push;
+                    points[j].y += push;
+                }
+            }
+        }
+        if (!moved) {
+            return;
+        }
+    }
+}
+
 /// Whatever the board shows of an overlay, it shows through the territories.
 class NoSpriteView final : public ISpriteView {
 public:
@@ -40,11 +89,14 @@ std::unique_ptr<LiveMap> MakeLiveMap(Object& area, Scene& scene, StackRef stack)
     if (const LiveMapMaker& maker = InstalledLiveMapMaker()) {
         return maker(area, scene, stack);
     }
-    return std::make_unique<TerritoryBoard>(area, stack);
+    return std::make_unique<TerritoryBoard>(area, scene, stack);
 }
 
-TerritoryBoard::TerritoryBoard(Object& area, StackRef stack)
-    : _area(area), _vm(std::make_unique<MapRenderVM>(stack, *this)) {}
+TerritoryBoard::TerritoryBoard(Object& area, Scene& scene, StackRef stack)
+    : _area(area), _scene(scene), _vm(std::make_unique<MapRenderVM>(stack, *this)) {
+    area.Add<BoardArea>([this] { Arrange(); });
+    scene.ReserveChanged.Add(area.RequireInChildren<BoardArea>(), [this] { Arrange(); });
+}
 
 TerritoryBoard::~TerritoryBoard() = default;
 
@@ -52,19 +104,12 @@ void TerritoryBoard::LoadComplete() {
     if (!_area) {
         return;
     }
-    // The drawing's y points down and a pin's up. A margin keeps the outermost chips whole.
-    const RectangleVM bounds = _vm->Bounds();
-    const float width = std::max(1.f, bounds.Width());
-    const float height = std::max(1.f, bounds.Height());
     for (TerritorySvgObjectVM* territory : Values(_vm->Territories())) {
-        const PointVM middle = _vm->MiddlePointOf(territory->TerritoryID);
-        const Vector2 anchor{0.06f + 0.88f * (middle.X - bounds.Left) / width,
-                             0.94f - 0.88f * (middle.Y - bounds.Top) / height};
         ButtonRef chip;
         SecondaryButton(chip, "")
             .Small()
             .MinWidth(36)
-            .Pinned(anchor)
+            .Pinned({0.5f, 0.5f})
             .Named("Territory " + territory->Details().Name)
             .AddTo(*_area);
         chip->Clicked.Add([territory] { territory->InvokeClick(); });
@@ -72,6 +117,41 @@ void TerritoryBoard::LoadComplete() {
     }
     for (TerritorySvgObjectVM* territory : Values(_vm->Territories())) {
         Paint(*territory);
+    }
+    Arrange();
+}
+
+void TerritoryBoard::Arrange() {
+    if (!_area || _chips.empty() || !_vm->IsLoaded()) {
+        return;
+    }
+    const Vector2 size = _area->RectTransform().Size();
+    const Insets& reserved = _scene.ReservedSpace;
+    constexpr float kMargin = 24;
+    const Rect room{reserved.Left + kMargin, reserved.Bottom + kMargin,
+                    std::max(1.f, size.x - reserved.Left - reserved.Right - 2 * kMargin),
+                    std::max(1.f, size.y - reserved.Top - reserved.Bottom - 2 * kMargin)};
+
+    // The whole map at one scale, in the middle of the room. The drawing's y points down, the interface's up.
+    const RectangleVM bounds = _vm->Bounds();
+    const float scale = std::min(room.Width / std::max(1.f, bounds.Width()), room.Height / std::max(1.f, bounds.Height()));
+    const Vector2 middle = room.Center();
+    std::vector<Vector2> points;
+    for (const TerritoryIDType id : Keys(_chips)) {
+        const PointVM point = _vm->MiddlePointOf(id);
+        points.push_back({middle.x + (point.X - bounds.MiddleX()) * scale,
+                          middle.y - (point.Y - (bounds.Top + bounds.Height() * 0.5f)) * scale});
+    }
+    Vector2 chip{40, 28};
+    for (const ButtonRef& button : Values(_chips)) {
+        chip = glm::max(chip, button->Owner().RectTransform().Size());
+    }
+    Separate(points, chip + Vector2{4, 4});
+
+    std::size_t index = 0;
+    for (const ButtonRef& button : Values(_chips)) {
+        const Vector2 point = points[index++];
+        button->Owner().RectTransform().Pin({0.5f, 0.5f}, point - size * 0.5f);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "client/live/map/live_map.hpp"
+#include "engine/math/rect.hpp"
 #include "engine/ui/refs.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/viewmodels/map/map_view.hpp"
@@ -13,7 +14,8 @@ namespace quorvel {
 /// while no drawn map is installed, and it plays a whole game: a click on a chip is a click on the territory.
 class TerritoryBoard final : public LiveMap, public IMapView {
 public:
-    TerritoryBoard(engine::Object& area, StackRef stack);
+    /// Keeps clear of what the scene says its interface covers.
+    TerritoryBoard(engine::Object& area, Scene& scene, StackRef stack);
     ~TerritoryBoard() override;
 
     MapRenderVM& VM() override { return *_vm; }
@@ -36,10 +38,14 @@ public:
     void AnimateTo(const RectangleVM&, std::function<void()> arrivedOpt) override;
     void Flash(SvgObjectVM&) override {}
 
+    /// Places the chips again, for the area's size and the space that the panels leave.
+    void Arrange();
+
 private:
     void Paint(TerritorySvgObjectVM& territory);
 
     engine::ObjectRef _area;
+    Scene& _scene;
     std::unique_ptr<MapRenderVM> _vm;
     Dictionary<TerritoryIDType, engine::ButtonRef> _chips;
 };

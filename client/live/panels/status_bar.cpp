@@ -32,8 +32,7 @@ void Show(ObjectRef& panel, bool shown) {
 void StatusBar::Build() {
     Content(FloatingPanel(Caption(_loadingLabel, "Loading..."), BeginRow(), BuildingRows(), WatchingRow(),
                           HistoryRow(), StaticRows())
-                .Named("CurrentStatusContainer")
-                .MaxWidth(720));
+                .Named("CurrentStatusContainer"));
     ShowState(LiveStateKind::Loading);
 }
 
@@ -42,13 +41,11 @@ Node StatusBar::BeginRow() {
 }
 
 Node StatusBar::BuildingRows() {
-    return Column(Row(Subheading(TurnNumberLabel, "Turn 1"), Spacer(),
-                      Row(Chip(Phase_Inspect, "Inspect"), Chip(Phase_Deploy, "Deploy"),
-                          Chip(Phase_Attack, "Attack/Transfer"))
-                          .Gap(Theme::kGapSmall),
-                      PrimaryButton(CommitBtn, "Commit").WithIcon("check")),
+    return Column(Row(Subheading(TurnNumberLabel, "Turn 1"), Spacer(), PrimaryButton(CommitBtn, "Commit").WithIcon("check")),
+                  Wrap(Chip(Phase_Inspect, "Inspect"), Chip(Phase_Deploy, "Deploy"),
+                       Chip(Phase_Attack, "Attack/Transfer")),
                   Row(Caption(DeployLabel, "").Share(), Caption(MustUseCardsLabel, "")),
-                  Notice("Your income is limited by the army cap.", Tone::Warning).As(ArmyCapContainer),
+                  Notice("Your income is limited by the army cap.", Tone::Warning).Hidden().As(ArmyCapContainer),
                   Caption(HeaderLabel, "").Hidden())
         .Gap(Theme::kGapSmall)
         .As(BuildingPanel);
