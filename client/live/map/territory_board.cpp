@@ -28,12 +28,15 @@ Color TextOn(int rgb) {
 /// Tells the board when its area changes size.
 class BoardArea final : public Component {
 public:
-    explicit BoardArea(std::function<void()> resized) : _resized(std::move(resized)) {}
+    BoardArea(std::function<void()> resized, std::function<void()> update)
+        : _resized(std::move(resized)), _update(std::move(update)) {}
 
 private:
     void OnResized() override { _resized(); }
+    void Update() override { _update(); }
 
     std::function<void()> _resized;
+    std::function<void()> _update;
 };
 
 /// Pushes overlapping chips apart, along the axis on which they overlap least. Few rounds settle a map of some
@@ -94,7 +97,14 @@ std::unique_ptr<LiveMap> MakeLiveMap(Object& area, Scene& scene, StackRef stack)
 
 TerritoryBoard::TerritoryBoard(Object& area, Scene& scene, StackRef stack)
     : _area(area), _scene(scene), _vm(std::make_unique<MapRenderVM>(stack, *this)) {
-    area.Add<BoardArea>([this] { Arrange(); });
+    area.Add<BoardArea>([this] { Arrange(); },
+                        [this] {
+                            // The animations of orders run on the map's ticks, only while something moves.
+                            if (_ticking && !_vm->IsDisposed()) {
+                                _vm->Tick();
+                                _ticking = _vm->IsTicking();
+                            }
+                        });
     scene.ReserveChanged.Add(area.RequireInChildren<BoardArea>(), [this] { Arrange(); });
 }
 

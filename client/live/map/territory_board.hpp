@@ -32,7 +32,7 @@ public:
     std::unique_ptr<ISpriteView> CreateView(StringInBox& box) override;
     std::unique_ptr<ISpriteView> CreateView(PickStar& star) override;
     void SpriteInserted() override {}
-    void StartTicking() override {}
+    void StartTicking() override { _ticking = true; }
     void HighlightTerritories(const std::vector<TerritoryIDType>&, float) override {}
     void DehighlightTerritories() override {}
     void AnimateTo(const RectangleVM&, std::function<void()> arrivedOpt) override;
@@ -48,6 +48,7 @@ private:
     Scene& _scene;
     std::unique_ptr<MapRenderVM> _vm;
     Dictionary<TerritoryIDType, engine::ButtonRef> _chips;
+    bool _ticking = false;
 };
 
 }  // namespace quorvel
