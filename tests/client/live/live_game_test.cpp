@@ -29,6 +29,39 @@ struct LiveGame : testing::Test, test::TestApp {
     const MapDetails& Map() const { return *VM().Links.Map; }
     std::string Chip(TerritoryIDType id) const { return "Territory " + Map().Territories.at(id).Name; }
 
+    std::string ChipText(TerritoryIDType id) const {
+        return Ui.Find(Chip(id)).RequireInChildren<Label>().PlainText();
+    }
+
+    /// Every territory that the player can see shows the armies that the engine says are there.
+    void ExpectTheBoardShowsTheStanding() const {
+        for (const auto& [id, territory] : Standing().Territories) {
+            if (!territory.NumArmies.Fogged()) {
+                EXPECT_EQ(ChipText(id), std::to_string(territory.NumArmies.NumArmies())) << Chip(id);
+            }
+        }
+    }
+
+    int Income() const { return VM().Links.RequireUs().Income(0, Standing()).Total(); }
+
+    /// The first level has no slider: each click deploys one more.
+    void DeployAllOn(TerritoryIDType territory) {
+        Click("Deploy");
+        for (int army = Income(); army > 0; --army) {
+            Click(Chip(territory));
+        }
+    }
+
+    void CommitAndWatch() {
+        Click("Commit");
+        if (Ui.Has("Yes, I don't need to attack this turn")) {
+            Click("Yes, I don't need to attack this turn");
+        }
+        Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
+        Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
+        Settle();
+    }
+
     /// One of the player's territories beside a neutral one, and that neighbour.
     std::pair<TerritoryIDType, TerritoryIDType> OursBesideNeutral() const {
         const PlayerIDType us = VM().Links.RequireUs().ID();
@@ -64,12 +97,8 @@ TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
 TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();
-    const int income = VM().Links.RequireUs().Income(0, Standing()).Total();
-
-    // The first level has no slider: each click deploys one more.
-    for (int army = 0; army < income; ++army) {
-        Click(Chip(ours));
-    }
+    const int income = Income();
+    DeployAllOn(ours);
     EXPECT_EQ(Screen()->Entry().Slider(), nullptr);
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 1u);
     EXPECT_TRUE(Ui.HasTextContaining(fmt::format("{} / {}", income, income)));
@@ -90,6 +119,51 @@ TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     Settle();
     EXPECT_TRUE(Ui.HasTextContaining("Turn 2"));
     EXPECT_EQ(Standing().Territories.at(neutral).OwnerPlayerID, VM().Links.RequireUs().ID());
+    ExpectTheBoardShowsTheStanding();
+}
+
+TEST_F(LiveGame, OrdersEnteredBeforeQuittingAreThereAfterARestart) {
+    OpenLevel();
+    // Only a game that has been played some way is offered again after a restart.
+    DeployAllOn(OursBesideNeutral().first);
+    CommitAndWatch();
+    const TerritoryIDType ours = OursBesideNeutral().first;
+    Click(Chip(ours));
+    Click(Chip(ours));
+    ASSERT_EQ(Screen()->OrdersList->RowCount(), 1u);
+
+    Restart();
+    SPEManager::StartLevel(Stack(), BuiltInTemplate::First);
+    Settle();
+    ASSERT_TRUE(AlertText());
+    Click("Yes");
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded() && VM().IsIn(LiveStateKind::BuildingTurn); },
+                 TimeSpan::FromSeconds(60));
+    Settle();
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 1u);
+    EXPECT_TRUE(Ui.HasTextContaining("Deploy 2 to " + Map().Territories.at(ours).Name));
+}
+
+TEST_F(LiveGame, LeavingInTheMiddleOfAPlaybackOrADialogIsClean) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    Click("Attack/Transfer");
+    Click(Chip(ours));
+    Click(Chip(neutral));
+    ASSERT_NE(Screen()->Entry().AttackDialog(), nullptr);
+    Press(KeyCode::Escape);
+    EXPECT_EQ(Screen()->Entry().AttackDialog(), nullptr);
+    EXPECT_TRUE(Ui.Has("Commit"));
+
+    DeployAllOn(ours);
+    Click("Commit");
+    Click("Yes, I don't need to attack this turn");
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
+    Ui.Step(5);
+    Screen()->CloseBtn->Clicked.Raise();
+    Settle();
+    Advance(3000);
+    EXPECT_EQ(Screen(), nullptr);
 }
 
 }  // namespace
