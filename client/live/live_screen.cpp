@@ -2,6 +2,7 @@
 
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/map/live_map.hpp"
+#include "client/live/menu/live_menu.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -49,7 +50,7 @@ Live::~Live() = default;
 void Live::Build() {
     Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
                     Column(TopBar(),
-                           Row(Spacer(), Embed<OrdersListPanel>(OrdersList).Hug(Placement::Start))
+                           Row(Spacer(), Column(Embed<OrdersListPanel>(OrdersList), Spacer()).Width(300))
                                .GrowHeight(),
                            Utility::IsPhonePortrait()
                                ? Embed<StatusBar>(CurrentStatus)
@@ -96,6 +97,7 @@ void Live::CreateGame() {
     _vm->BuildingTurn().OrdersChanged.Add(*this, [this] { StateChanged(); });
 
     RefreshBtn->Clicked.Add([this] { UserClickedRefresh(); });
+    MenuBtn->Clicked.Add([this] { LiveMenu::Open(*this); });
     OrdersToggleBtn->Clicked.Add([this] { ToggleOrdersList(); });
     GetScene()->OverrideBackButtonOpt = [this] {
         if (ClosePopups()) {

@@ -35,6 +35,11 @@ void OrdersListPanel::ShowEditButtons(bool shown) {
     RefreshEditButtons();
 }
 
+std::size_t OrdersListPanel::RowCount() const {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(_rows, [](const Shown& each) { return !each.Row->Concealed(); }));
+}
+
 void OrdersListPanel::PresentList(const OrderRows& rows, bool showOrders) {
     _list = rows;
     _showOrders = showOrders;
@@ -67,7 +72,7 @@ void OrdersListPanel::Rebuild() {
     _rows.clear();
     ReplaceChildren(*RowsContainer, {});
     for (const OrderRow& row : _list) {
-        if (!_showOrders || !row || row->Concealed()) {
+        if (!_showOrders || !row) {
             continue;
         }
         Shown& shown = _rows.emplace_back(Shown{.Row = row});
@@ -87,19 +92,27 @@ void OrdersListPanel::Rebuild() {
                     Paint(each);
                 }
             }
+            RefreshCount();
             RefreshEditButtons();
         });
         Paint(shown);
     }
-    EmptyLabel->SetActive(_rows.empty());
-    CountLabel->SetText(_rows.empty() ? std::string() : std::to_string(_rows.size()));
+    RefreshCount();
     RefreshEditButtons();
+}
+
+void OrdersListPanel::RefreshCount() {
+    const std::size_t shown = RowCount();
+    EmptyLabel->SetActive(shown == 0);
+    CountLabel->SetText(shown == 0 ? std::string() : std::to_string(shown));
 }
 
 void OrdersListPanel::Paint(Shown& shown) {
     if (!shown.Button) {
         return;
     }
+    // A replay conceals the orders that it has not reached yet.
+    shown.Button->Owner().SetActive(!shown.Row->Concealed());
     shown.Text->SetText(RichTextUtility::Literal(shown.Row->TextDescription()));
     shown.Button->SetSelected(shown.Row->Selected());
     const std::optional<GameColor> color = shown.Row->Color();

@@ -24,7 +24,8 @@ public:
     void Init(LiveVM& vm);
     /// Moving and deleting belong to the turn being built.
     void ShowEditButtons(bool shown);
-    std::size_t RowCount() const { return _rows.size(); }
+    /// Those that are not concealed.
+    std::size_t RowCount() const;
 
     // IOrdersListView.
     void PresentList(const OrderRows& rows, bool showOrders) override;
@@ -46,6 +47,7 @@ private:
     void Build() override;
     void Rebuild();
     void Paint(Shown& shown);
+    void RefreshCount();
     void RefreshEditButtons();
 
     LiveVM* _vm = nullptr;

@@ -1,4 +1,10 @@
 #include "client/live/live_screen.hpp"
+#include "engine/ui/ui.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -13,13 +19,80 @@ using test::TestApp;
 
 TestApp& OpenLevel(Driver& ui, TemplateIDType level = BuiltInTemplate::First) {
     auto& game = ui.Keep<TestApp>(ui);
-    SPEManager::StartLevel(game.Stack(), level);
+    if (level == BuiltInTemplate::First) {
+        SPEManager::StartLevel(game.Stack(), level);
+    } else {
+        // A copy under an id of its own, which opens whether or not the levels before it have been won.
+        GameTemplate copy = BuiltInTemplate::GetBuiltInTemplate(level).Template();
+        copy.ID = TemplateIDType(900000 + level.GetValue());
+        SPEManager::StartLevelWithoutSaveCheck(game.Stack(), copy);
+    }
     ui.WaitUntil([&game] { return game.Showing<Live>() && game.Showing<Live>()->IsLoaded(); });
     game.Settle();
     return game;
 }
 
+Live& Screen(TestApp& game) {
+    return *game.Showing<Live>();
+}
+
+/// One of the player's territories beside one that is not.
+std::pair<TerritoryIDType, TerritoryIDType> Front(Live& live) {
+    const GameLinks& links = live.VM()->Links;
+    const GameStanding& standing = links.LatestStanding();
+    for (const auto& [id, territory] : standing.Territories) {
+        if (territory.OwnerPlayerID == links.RequireUs().ID()) {
+            for (const TerritoryIDType next : Keys(links.Map->Territories.at(id).ConnectedTo)) {
+                if (standing.Territories.at(next).OwnerPlayerID != territory.OwnerPlayerID) {
+                    return {id, next};
+                }
+            }
+        }
+    }
+    throw std::runtime_error("The player has no border");
+}
+
+std::string Chip(Live& live, TerritoryIDType id) {
+    return "Territory " + live.VM()->Links.Map->Territories.at(id).Name;
+}
+
 const Sample kBuilding("live/building-turn", [](Driver& ui) { OpenLevel(ui); });
+
+const Sample kSlider("live/deployment-slider", [](Driver& ui) {
+    TestApp& game = OpenLevel(ui, BuiltInTemplate::Fog);
+    game.Click(Chip(Screen(game), Front(Screen(game)).first));
+});
+
+const Sample kAttack("live/attack-transfer-dialog", [](Driver& ui) {
+    TestApp& game = OpenLevel(ui);
+    const auto [from, to] = Front(Screen(game));
+    for (int army = 0; army < 5; ++army) {
+        game.Click(Chip(Screen(game), from));
+    }
+    game.Click("Attack/Transfer");
+    game.Click(Chip(Screen(game), from));
+    game.Click(Chip(Screen(game), to));
+});
+
+const Sample kMenu("live/menu", [](Driver& ui) {
+    TestApp& game = OpenLevel(ui);
+    game.Click(Screen(game).MenuBtn);
+});
+
+const Sample kWatching("live/watching-turn", [](Driver& ui) {
+    TestApp& game = OpenLevel(ui);
+    const auto [from, to] = Front(Screen(game));
+    for (int army = 0; army < 5; ++army) {
+        game.Click(Chip(Screen(game), from));
+    }
+    game.Click("Attack/Transfer");
+    game.Click(Chip(Screen(game), from));
+    game.Click(Chip(Screen(game), to));
+    game.Click("OK");
+    game.Click("Commit");
+    ui.WaitUntil([&game] { return Screen(game).VM()->IsIn(LiveStateKind::WatchingLatestTurn); });
+    ui.Advance(TimeSpan::FromMilliseconds(1500));
+});
 
 }  // namespace
 }  // namespace quorvel::gallery

@@ -1,0 +1,70 @@
+#include "client/live/menu/live_menu.hpp"
+
+#include "client/live/live_screen.hpp"
+#include "client/platform/openers/openers.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/game/game_player.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/building_turn_state.hpp"
+#include "shared/viewmodels/live/states/history_state.hpp"
+
+namespace quorvel::LiveMenu {
+
+using namespace engine;
+
+namespace {
+
+bool CanSeeOtherPlayersCards(const GameLinks& links) {
+    return links.IsFinished() || !links.Settings->CardHoldingsAndReceivesFogged;
+}
+
+bool PlaysInCycles(const GameLinks& links) {
+    return links.Settings->MoveOrder == MoveOrderEnum::NoLuckCycle;
+}
+
+}  // namespace
+
+void Open(Live& live) {
+    LiveVM* found = live.VM();
+    if (!found || found->IsDisposed() || !found->IsLoaded()) {
+        return;
+    }
+    LiveVM& vm = *found;
+    const GameLinks& links = vm.Links;
+    const StackRef stack = live.Stack();
+    const bool building = vm.IsIn(LiveStateKind::BuildingTurn);
+    ShowMenu(live.MenuBtn->Owner(),
+             {MenuItem("Analyze attack", [&vm, stack] { Open::AttackAnalysis(stack, vm, 10); }).WithIcon("calculate"),
+              MenuItem("Statistics", [&vm, stack] { Open::GameStatistics(stack, vm, false); }).WithIcon("bar_chart"),
+              MenuItem("Players", [&vm, stack] { Open::PlayersPanel(stack, vm); }).WithIcon("group"),
+              MenuItem("Game settings", [&vm, stack] { Open::ViewGameSettings(stack, vm); }).WithIcon("tune"),
+              MenuItem("History", [&vm] { vm.History().FirstTurnClick(); })
+                  .WithIcon("history")
+                  .Disabled(!vm.CanActivateHistory()),
+              MenuItem("Clear orders",
+                       [&vm] {
+                           if (vm.IsIn(LiveStateKind::BuildingTurn)) {
+                               vm.BuildingTurn().StartOver();
+                           }
+                       })
+                  .WithIcon("clear_all")
+                  .Hidden(!building)
+                  .Disabled(!vm.CanStartOver()),
+              MenuItem("Other players' cards", [&vm, stack] { Open::OtherPlayersCards(stack, vm); })
+                  .WithIcon("style")
+                  .Hidden(!CanSeeOtherPlayersCards(links)),
+              MenuItem("Move order", [&vm, stack] { Open::MoveOrder(stack, vm); })
+                  .WithIcon("format_list_numbered")
+                  .Hidden(!PlaysInCycles(links)),
+              MenuItem("Vote to end", [&vm, stack] { Open::VoteToEnd(stack, vm); })
+                  .WithIcon("how_to_vote")
+                  .Hidden(!vm.VoteToEndButtonEnabled()),
+              MenuItem(vm.SurrenderButtonText(), [&vm] { vm.SurrenderClick(); })
+                  .WithIcon("flag")
+                  .Disabled(!vm.SurrenderButtonEnabled())});
+    vm.Trigger(BalloonTrigger::OpenMenu);
+}
+
+}  // namespace quorvel::LiveMenu
