@@ -93,13 +93,14 @@ void GameRoot::LoadGame(const Continuation& loaded) {
             WaitDialogVM::Stop(Stack, "GameRoot.LoadScene");
             if (reply.Error) {
                 if (reply.Error->ErrorType == ErrorTypes::ClientOutOfDate) {
-                    AlertVM::DoPopup(Stack, "This game uses features that were recently added to Quorvel.  Please "
-                                            "re-start the app and try to load this game again.");
+                    AlertVM::DoPopup(Stack,
+                                     "This game uses features that were recently added to Quorvel.  Please "
+                                     "re-start the app and try to load this game again.");
                     return;
                 }
                 if (reply.Error->ErrorType == ErrorTypes::ServerGameKeyNotFound) {
-                    AlertVM::DoPopup(Stack,
-                                     "The requested game does not exist.  It may have been deleted by the game creator.");
+                    AlertVM::DoPopup(
+                        Stack, "The requested game does not exist.  It may have been deleted by the game creator.");
                     return;
                 }
                 reply.ThrowIfError();
@@ -118,19 +119,18 @@ void GameRoot::LoadGame(const Continuation& loaded) {
 }
 
 void GameRoot::BuildScreen(const Continuation& loaded, std::optional<std::vector<GameMessage>> initialChat) {
-    Live& live = MakeScreen<Live>(Stack, LiveOptions{.Links = Links,
-                                                     .InitialChatOpt = std::move(initialChat),
-                                                     .IsKelvArena = IsKelvArena,
-                                                     .ReloadOpt =
-                                                         [weak = weak_from_this()] {
-                                                             const auto self =
-                                                                 std::static_pointer_cast<GameRoot>(weak.lock());
-                                                             if (self && self->SceneOpt()) {
-                                                                 StackOf(self->Stack).Swap(self->SceneOpt(),
-                                                                                           self->Clone());
-                                                             }
-                                                         },
-                                                     .DisposedOpt = Token().Bind([this] { Dispose(); })});
+    Live& live =
+        MakeScreen<Live>(Stack, LiveOptions{.Links = Links,
+                                            .InitialChatOpt = std::move(initialChat),
+                                            .IsKelvArena = IsKelvArena,
+                                            .ReloadOpt =
+                                                [weak = weak_from_this()] {
+                                                    const auto self = std::static_pointer_cast<GameRoot>(weak.lock());
+                                                    if (self && self->SceneOpt()) {
+                                                        StackOf(self->Stack).Swap(self->SceneOpt(), self->Clone());
+                                                    }
+                                                },
+                                            .DisposedOpt = Token().Bind([this] { Dispose(); })});
     LiveOpt = live;
     loaded(live.GetScene());
 }
@@ -163,10 +163,10 @@ std::optional<ErrorHandlerVM::OpenGame> GameRoot::Describe() const {
         return std::nullopt;
     }
     ErrorHandlerVM::OpenGame game{.SinglePlayer = IsSinglePlayer()};
-    game.DetailsOpt = ErrorHandlerVM::OpenGame::Details{.ID = Links->GameID,
-                                                         .NumberOfTurns = Links->GameDetails().NumberOfTurns};
-    game.SettingsOpt = ErrorHandlerVM::OpenGame::Settings{.MapID = Links->Map->ID,
-                                                           .TemplateID = Links->Settings->TemplateIDUsed};
+    game.DetailsOpt =
+        ErrorHandlerVM::OpenGame::Details{.ID = Links->GameID, .NumberOfTurns = Links->GameDetails().NumberOfTurns};
+    game.SettingsOpt =
+        ErrorHandlerVM::OpenGame::Settings{.MapID = Links->Map->ID, .TemplateID = Links->Settings->TemplateIDUsed};
     return game;
 }
 

@@ -48,24 +48,22 @@ Live::Live(StackRef stack, LiveOptions options)
 Live::~Live() = default;
 
 void Live::Build() {
-    Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
-                    Column(TopBar(),
-                           Row(Spacer(), Column(Embed<OrdersListPanel>(OrdersList), Spacer()).Width(300))
-                               .GrowHeight(),
-                           Utility::IsPhonePortrait()
-                               ? Embed<StatusBar>(CurrentStatus)
-                               : Row(Spacer(), Embed<StatusBar>(CurrentStatus).Width(560), Spacer()))
-                        .Gap(Theme::kGap)
-                        .Padding(Theme::kGap)
-                        .Stretched()));
+    Content(Overlay(
+        Blank("MapArea").Stretched().As(MapArea),
+        Column(TopBar(), Row(Spacer(), Column(Embed<OrdersListPanel>(OrdersList), Spacer()).Width(300)).GrowHeight(),
+               Utility::IsPhonePortrait() ? Embed<StatusBar>(CurrentStatus)
+                                          : Row(Spacer(), Embed<StatusBar>(CurrentStatus).Width(560), Spacer()))
+            .Gap(Theme::kGap)
+            .Padding(Theme::kGap)
+            .Stretched()));
     CreateGame();
 }
 
 Node Live::TopBar() {
-    return FloatingPanel(
-               Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").Share(), Badge({CycleLabel, ""}).As(CycleBadge),
-                   Caption(ClockLabel, "").Named("Clock"), SecondaryButton(OrdersToggleBtn, "Orders").Small(),
-                   IconButton(RefreshBtn, "refresh"), IconButton(MenuBtn, "more_vert")))
+    return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").Share(),
+                             Badge({CycleLabel, ""}).As(CycleBadge), Caption(ClockLabel, "").Named("Clock"),
+                             SecondaryButton(OrdersToggleBtn, "Orders").Small(), IconButton(RefreshBtn, "refresh"),
+                             IconButton(MenuBtn, "more_vert")))
         .Named("TopBar")
         .As(TopBarPanel);
 }
@@ -109,10 +107,11 @@ void Live::CreateGame() {
         return true;
     };
 
-    _map->VM().LoadMap(links.Map, {.GetPlayerNameOpt = [weak = std::weak_ptr(_options.Links)](PlayerIDType id) {
-                                       const auto links = weak.lock();
-                                       return links ? links->PlayerName(id) : std::string();
-                                   },
+    _map->VM().LoadMap(links.Map, {.GetPlayerNameOpt =
+                                       [weak = std::weak_ptr(_options.Links)](PlayerIDType id) {
+                                           const auto links = weak.lock();
+                                           return links ? links->PlayerName(id) : std::string();
+                                       },
                                    .OnDone = [this] { MapLoaded(); }});
 }
 
@@ -174,8 +173,8 @@ void Live::UpdateClock() {
 }
 
 void Live::AddHotkey(KeyCode key, Action action, std::function<bool()> prereqOpt, bool repeating) {
-    Screen::AddHotkey(Hotkey{.Key = key, .Callback = std::move(action), .PrereqOpt = std::move(prereqOpt),
-                             .Repeating = repeating});
+    Screen::AddHotkey(
+        Hotkey{.Key = key, .Callback = std::move(action), .PrereqOpt = std::move(prereqOpt), .Repeating = repeating});
 }
 
 void Live::InitializeHotkeys() {
@@ -190,21 +189,26 @@ void Live::InitializeHotkeys() {
                              .Callback =
                                  [this] {
                                      const bool closed = ClosePopups();
-                                     LoggingVM::Log("Live", "Escape hotkey.  ClosedAnything={}", LoggingVM::Bool(closed));
+                                     LoggingVM::Log("Live", "Escape hotkey.  ClosedAnything={}",
+                                                    LoggingVM::Bool(closed));
                                  },
                              .PrereqOpt = [this] { return !WaitDialogVM::IsActive(Stack()); },
                              .OverrideReady = true});
-    AddHotkey(KeyCode::LeftArrow, [&history] { history.PrevTurnClick(); }, notIn(LiveStateKind::WatchingLatestTurn),
-              true);
-    AddHotkey(KeyCode::UpArrow, [&history] { history.PrevOrderClick(); }, notIn(LiveStateKind::WatchingLatestTurn),
-              true);
-    AddHotkey(KeyCode::RightArrow, [&history] { history.NextTurnClick(); }, in(LiveStateKind::History), true);
-    AddHotkey(KeyCode::DownArrow, [&history] { history.NextOrderClick(); }, in(LiveStateKind::History), true);
+    AddHotkey(
+        KeyCode::LeftArrow, [&history] { history.PrevTurnClick(); }, notIn(LiveStateKind::WatchingLatestTurn), true);
+    AddHotkey(
+        KeyCode::UpArrow, [&history] { history.PrevOrderClick(); }, notIn(LiveStateKind::WatchingLatestTurn), true);
+    AddHotkey(
+        KeyCode::RightArrow, [&history] { history.NextTurnClick(); }, in(LiveStateKind::History), true);
+    AddHotkey(
+        KeyCode::DownArrow, [&history] { history.NextOrderClick(); }, in(LiveStateKind::History), true);
     for (const KeyCode key : {KeyCode::LeftArrow, KeyCode::UpArrow}) {
-        AddHotkey(key, [&watching] { watching.PrevOrderClick(); }, in(LiveStateKind::WatchingLatestTurn));
+        AddHotkey(
+            key, [&watching] { watching.PrevOrderClick(); }, in(LiveStateKind::WatchingLatestTurn));
     }
     for (const KeyCode key : {KeyCode::RightArrow, KeyCode::DownArrow}) {
-        AddHotkey(key, [&watching] { watching.NextOrderClick(); }, in(LiveStateKind::WatchingLatestTurn));
+        AddHotkey(
+            key, [&watching] { watching.NextOrderClick(); }, in(LiveStateKind::WatchingLatestTurn));
     }
     AddHotkey(KeyCode::A, [&vm, &watching, &building] {
         if (vm.IsIn(LiveStateKind::WatchingLatestTurn)) {
@@ -213,10 +217,14 @@ void Live::InitializeHotkeys() {
             building.AdvanceByHotkey();
         }
     });
-    AddHotkey(KeyCode::Q, [&building] { building.PreviousPhaseByHotkey(); }, in(LiveStateKind::BuildingTurn));
-    AddHotkey(KeyCode::Z, [&building] { building.CommitOrders(); }, in(LiveStateKind::BuildingTurn));
-    AddHotkey(KeyCode::W, [&watching] { watching.WatchTurnClick(); }, in(LiveStateKind::WatchingLatestTurn));
-    AddHotkey(KeyCode::G, [&history] { history.FirstTurnClick(); }, notIn(LiveStateKind::History));
+    AddHotkey(
+        KeyCode::Q, [&building] { building.PreviousPhaseByHotkey(); }, in(LiveStateKind::BuildingTurn));
+    AddHotkey(
+        KeyCode::Z, [&building] { building.CommitOrders(); }, in(LiveStateKind::BuildingTurn));
+    AddHotkey(
+        KeyCode::W, [&watching] { watching.WatchTurnClick(); }, in(LiveStateKind::WatchingLatestTurn));
+    AddHotkey(
+        KeyCode::G, [&history] { history.FirstTurnClick(); }, notIn(LiveStateKind::History));
     AddHotkey(KeyCode::Home, [&history] { history.FirstTurnClick(); });
     AddHotkey(KeyCode::End, [&history] { history.LastTurnClick(); });
 }

@@ -26,20 +26,18 @@ AttackTransferDialog::AttackTransferDialog(StackRef stack, LiveVM& vm, Territory
 
 void AttackTransferDialog::Build() {
     DialogWindow(
-        "Attack or transfer",
-        Paragraph(CaptionLabel, "").Bold(), Caption(InfoLabel, ""),
+        "Attack or transfer", Paragraph(CaptionLabel, "").Bold(), Caption(InfoLabel, ""),
         Row(SliderBar(Slider, 0, 1, 0).Share(), NumberField(ArmiesBox).Width(80)),
         Row(CheckBox(PercentCheckbox, "By percentage"), Spacer(), Caption(KillsLabel, "")),
         Column().Gap(Theme::kGapSmall).As(UnitsContainer),
         FormRow("Transfer mode", DropdownBox(TransferModeBox, {"Attack or Transfer", "Attack Only", "Transfer Only"})),
-        CheckBox(AttackTeammatesBox, "Attack teammates"),
-        Actions(CancelButton(), PrimaryButton(OkayBtn, "OK")))
+        CheckBox(AttackTeammatesBox, "Attack teammates"), Actions(CancelButton(), PrimaryButton(OkayBtn, "OK")))
         .Width(420)
         .Named("AttackTransferDialog");
     Slider->SetWholeNumbers(true);
     const auto& players = _vm.Links.GameDetails().Players;
-    AttackTeammatesBox->Owner().SetActive(std::ranges::any_of(
-        Values(players), [](const GamePlayer& player) { return player.Team != quorvel::NoTeam; }));
+    AttackTeammatesBox->Owner().SetActive(
+        std::ranges::any_of(Values(players), [](const GamePlayer& player) { return player.Team != quorvel::NoTeam; }));
     Wire();
     _dialogVM.OnOpen(_from, _to, _teamAttack);
 }

@@ -144,7 +144,8 @@ void TerritoryBoard::Arrange() {
 
     // The whole map at one scale, in the middle of the room. The drawing's y points down, the interface's up.
     const RectangleVM bounds = _vm->Bounds();
-    const float scale = std::min(room.Width / std::max(1.f, bounds.Width()), room.Height / std::max(1.f, bounds.Height()));
+    const float scale =
+        std::min(room.Width / std::max(1.f, bounds.Width()), room.Height / std::max(1.f, bounds.Height()));
     const Vector2 middle = room.Center();
     std::vector<Vector2> points;
     for (const TerritoryIDType id : Keys(_chips)) {

@@ -1,8 +1,8 @@
 #include "client/live/orders/orders_list_panel.hpp"
 
 #include "client/ui/screen_kit.hpp"
-#include "engine/canvas/graphic.hpp"
 #include "client/ui/utility/keyboard.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 
@@ -14,8 +14,8 @@ void OrdersListPanel::Build() {
     Content(FloatingPanel(Row(Subheading("Orders").Share(), Caption(CountLabel, "")),
                           Caption("No orders yet").Named("NoOrders").As(EmptyLabel),
                           Scroll(Column().Gap(2).As(RowsContainer)).MaxHeight(420),
-                          Row(Spacer(), IconButton(MoveUpBtn, "arrow_upward"), IconButton(MoveDownBtn, "arrow_downward"),
-                              IconButton(DeleteBtn, "delete"))
+                          Row(Spacer(), IconButton(MoveUpBtn, "arrow_upward"),
+                              IconButton(MoveDownBtn, "arrow_downward"), IconButton(DeleteBtn, "delete"))
                               .As(EditButtons))
                 .Named("OrdersList")
                 .Width(300));
@@ -83,7 +83,8 @@ void OrdersListPanel::Rebuild() {
             .AddTo(*RowsContainer);
         shown.Button->Clicked.Add([this, weak = std::weak_ptr(row)] {
             if (const OrderRow clicked = weak.lock(); clicked && _vm) {
-                _vm->OrdersList().ItemClicked(clicked, ModifierKeys{.Ctrl = Utility::CtrlDown(), .Shift = Utility::ShiftDown()});
+                _vm->OrdersList().ItemClicked(clicked,
+                                              ModifierKeys{.Ctrl = Utility::CtrlDown(), .Shift = Utility::ShiftDown()});
             }
         });
         row->Changed.Add(*this, [this, weak = std::weak_ptr(row)] {

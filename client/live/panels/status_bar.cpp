@@ -30,8 +30,8 @@ void Show(ObjectRef& panel, bool shown) {
 }  // namespace
 
 void StatusBar::Build() {
-    Content(FloatingPanel(Caption(_loadingLabel, "Loading..."), BeginRow(), BuildingRows(), WatchingRow(),
-                          HistoryRow(), StaticRows())
+    Content(FloatingPanel(Caption(_loadingLabel, "Loading..."), BeginRow(), BuildingRows(), WatchingRow(), HistoryRow(),
+                          StaticRows())
                 .Named("CurrentStatusContainer"));
     ShowState(LiveStateKind::Loading);
 }
@@ -41,7 +41,8 @@ Node StatusBar::BeginRow() {
 }
 
 Node StatusBar::BuildingRows() {
-    return Column(Row(Subheading(TurnNumberLabel, "Turn 1"), Spacer(), PrimaryButton(CommitBtn, "Commit").WithIcon("check")),
+    return Column(Row(Subheading(TurnNumberLabel, "Turn 1"), Spacer(),
+                      PrimaryButton(CommitBtn, "Commit").WithIcon("check")),
                   Wrap(Chip(Phase_Inspect, "Inspect"), Chip(Phase_Deploy, "Deploy"),
                        Chip(Phase_Attack, "Attack/Transfer")),
                   Row(Caption(DeployLabel, "").Share(), Caption(MustUseCardsLabel, "")),
@@ -181,8 +182,7 @@ void StatusBar::SetDistributionText(const std::string& text) {
     DeployLabel->SetText(RichTextUtility::Literal(text));
 }
 
-void StatusBar::SetDeployText(const std::string& instruction, const std::string& progress,
-                              const PlayerIncomeTracker&) {
+void StatusBar::SetDeployText(const std::string& instruction, const std::string& progress, const PlayerIncomeTracker&) {
     DeployLabel->SetText(RichTextUtility::Literal(progress.empty() ? instruction : progress));
 }
 
@@ -204,7 +204,8 @@ void StatusBar::NotFullyDeployed(bool overDeployed) {
 
 void StatusBar::AttemptedToPickTooManyTerritories() {
     if (_vm) {
-        AlertVM::DoPopup(_vm->Stack, "You have picked as many territories as you may.  Remove a pick to choose another.");
+        AlertVM::DoPopup(_vm->Stack,
+                         "You have picked as many territories as you may.  Remove a pick to choose another.");
     }
 }
 

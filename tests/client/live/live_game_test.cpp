@@ -5,16 +5,16 @@
 #include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
-#include "engine/ui/ui.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
+#include "engine/ui/ui.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
-#include "shared/viewmodels/singleplayer/spe_manager.hpp"
-#include "shared/foundation/collections/dictionaries.hpp"
-#include "shared/model/standing/game_standing.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
+#include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -29,9 +29,7 @@ struct LiveGame : testing::Test, test::TestApp {
     const MapDetails& Map() const { return *VM().Links.Map; }
     std::string Chip(TerritoryIDType id) const { return "Territory " + Map().Territories.at(id).Name; }
 
-    std::string ChipText(TerritoryIDType id) const {
-        return Ui.Find(Chip(id)).RequireInChildren<Label>().PlainText();
-    }
+    std::string ChipText(TerritoryIDType id) const { return Ui.Find(Chip(id)).RequireInChildren<Label>().PlainText(); }
 
     /// Every territory that the player can see shows the armies that the engine says are there.
     void ExpectTheBoardShowsTheStanding() const {
