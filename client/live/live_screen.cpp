@@ -1,5 +1,6 @@
 #include "client/live/live_screen.hpp"
 
+#include "client/live/cards/cards_dialog.hpp"
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/menu/live_menu.hpp"
@@ -96,6 +97,7 @@ void Live::CreateGame() {
 
     RefreshBtn->Clicked.Add([this] { UserClickedRefresh(); });
     MenuBtn->Clicked.Add([this] { LiveMenu::Open(*this); });
+    CurrentStatus->CardsBtn->Clicked.Add([this] { OpenCardsDialog(); });
     OrdersToggleBtn->Clicked.Add([this] { ToggleOrdersList(); });
     GetScene()->OverrideBackButtonOpt = [this] {
         if (ClosePopups()) {
@@ -227,6 +229,7 @@ void Live::InitializeHotkeys() {
         KeyCode::G, [&history] { history.FirstTurnClick(); }, notIn(LiveStateKind::History));
     AddHotkey(KeyCode::Home, [&history] { history.FirstTurnClick(); });
     AddHotkey(KeyCode::End, [&history] { history.LastTurnClick(); });
+    AddHotkey(KeyCode::B, [this] { OpenCardsDialog(); });
 }
 
 void Live::StateChanged() {
@@ -234,6 +237,8 @@ void Live::StateChanged() {
         return;
     }
     OrdersList->ShowEditButtons(_vm->IsIn(LiveStateKind::BuildingTurn));
+    CurrentStatus->SetCardsHeld(_options.Links->Settings->Cards.empty() ? std::nullopt
+                                                                        : std::optional(WholeCardsHeld(*_vm)));
     // A star on the tab while a multi-player turn waits for this player's orders.
     const GamePlayer* us = _options.Links->Us();
     const bool waitingForUs = !_options.Links->Settings->SinglePlayer && us && !us->HasCommittedOrders &&
@@ -255,6 +260,12 @@ void Live::SetCycleIndicator(const std::optional<std::string>& label) {
 
 bool Live::ClosePopups() {
     return _entry && _entry->CloseAll();
+}
+
+void Live::OpenCardsDialog() {
+    if (_vm && !_vm->IsDisposed() && _vm->IsLoaded() && !_options.Links->Settings->Cards.empty()) {
+        ShowSoleDialog<CardsDialog>(GenericContainer(), Stack(), *_vm);
+    }
 }
 
 void Live::ToggleOrdersList() {

@@ -60,6 +60,7 @@ public:
     /// Closes the dialogs and the slider. Tells whether anything was open.
     bool ClosePopups();
     void UserClickedRefresh();
+    void OpenCardsDialog();
 
     // ILiveView.
     void CloseGame(bool closingDueToLoadFailure) override;

@@ -39,11 +39,11 @@ private:
     std::function<void()> _update;
 };
 
-/// Pushes overlapping chips apart, along the axis on which they overlap least. Few rounds settle a map of some
-/// dozens of territories; a big map is left as it is drawn.
-void Separate(std::vector<Vector2>& points, Vector2 chip) {
+/// Pushes overlapping chips apart, along the axis on which they overlap least, and keeps them within the bounds.
+/// Few rounds settle a map of some dozens of territories; a big map is left as it is drawn.
+void Separate(std::vector<Vector2>& points, Vector2 chip, Vector2 least, Vector2 most) {
     constexpr std::size_t kMostToSeparate = 400;
-    constexpr int kRounds = 80;
+    constexpr int kRounds = 200;
     if (points.size() > kMostToSeparate) {
         return;
     }
@@ -68,6 +68,9 @@ void Separate(std::vector<Vector2>& points, Vector2 chip) {
                     points[j].y += push;
                 }
             }
+        }
+        for (Vector2& point : points) {
+            point = glm::clamp(point, least, most);
         }
         if (!moved) {
             return;
@@ -157,7 +160,9 @@ void TerritoryBoard::Arrange() {
     for (const ButtonRef& button : Values(_chips)) {
         chip = glm::max(chip, button->Owner().RectTransform().Size());
     }
-    Separate(points, chip + Vector2{4, 4});
+    // Kept whole inside the area.
+    const Vector2 least = chip * 0.5f + Vector2{4, 4};
+    Separate(points, chip + Vector2{4, 4}, least, glm::max(least, size - least));
 
     std::size_t index = 0;
     for (const ButtonRef& button : Values(_chips)) {

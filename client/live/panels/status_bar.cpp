@@ -43,8 +43,10 @@ Node StatusBar::BeginRow() {
 Node StatusBar::BuildingRows() {
     return Column(Row(Subheading(TurnNumberLabel, "Turn 1"), Spacer(),
                       PrimaryButton(CommitBtn, "Commit").WithIcon("check")),
-                  Wrap(Chip(Phase_Inspect, "Inspect"), Chip(Phase_Deploy, "Deploy"),
-                       Chip(Phase_Attack, "Attack/Transfer")),
+                  Row(Wrap(Chip(Phase_Inspect, "Inspect"), Chip(Phase_Deploy, "Deploy"),
+                           Chip(Phase_Attack, "Attack/Transfer"))
+                          .Share(),
+                      SecondaryButton(CardsBtn, "Cards").WithIcon("style").Small().Hidden()),
                   Row(Caption(DeployLabel, "").Share(), Caption(MustUseCardsLabel, "")),
                   Notice("Your income is limited by the army cap.", Tone::Warning).Hidden().As(ArmyCapContainer),
                   Caption(HeaderLabel, "").Hidden())
@@ -136,6 +138,13 @@ void StatusBar::ShowState(LiveStateKind state) {
     }
     if (state == LiveStateKind::History) {
         UpdateHistoryButtons();
+    }
+}
+
+void StatusBar::SetCardsHeld(std::optional<int> held) {
+    CardsBtn->Owner().SetActive(held.has_value());
+    if (held) {
+        CardsBtn->SetText(*held > 0 ? fmt::format("Cards ({})", *held) : "Cards");
     }
 }
 

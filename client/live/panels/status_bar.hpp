@@ -31,6 +31,7 @@ public:
     engine::ButtonRef Phase_Deploy;
     engine::ButtonRef Phase_Attack;
     engine::ButtonRef CommitBtn;
+    engine::ButtonRef CardsBtn;
     engine::LabelRef HeaderLabel;
     engine::LabelRef DeployLabel;
     engine::LabelRef MustUseCardsLabel;
@@ -66,6 +67,8 @@ public:
     /// Shows the panel of a state.
     void ShowState(LiveStateKind state);
     LiveStateKind ShownState() const { return _shown; }
+    /// The cards button says how many whole cards the player holds, in a game with cards.
+    void SetCardsHeld(std::optional<int> held);
 
     // IBeginFirstTurnView.
     void PresentBeginDialog(const std::string& instructionLabel) override;

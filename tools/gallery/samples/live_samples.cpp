@@ -1,6 +1,9 @@
+#include "client/live/cards/card_render.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/ui/screen_kit.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/cards/card_type.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -72,6 +75,34 @@ const Sample kAttack("live/attack-transfer-dialog", [](Driver& ui) {
     game.Click("Attack/Transfer");
     game.Click(Chip(Screen(game), from));
     game.Click(Chip(Screen(game), to));
+});
+
+engine::Node CardRow(float height) {
+    const engine::Node cards = engine::Wrap().Gap(engine::Theme::kGap);
+    for (const CardType& type : CardType::All()) {
+        const bool reinforcement = type.CardID == CardType::Reinforcement.CardID;
+        CardRender::CardFace(type.CardID, height, reinforcement ? std::optional<std::string>("+5") : std::nullopt)
+            .AddTo(cards.Get());
+    }
+    return cards;
+}
+
+/// Every card at the size of the orders list and the settings, and at the size of the cards dialog.
+class CardFacesScene final : public Screen {
+public:
+    explicit CardFacesScene(StackRef stack) : Screen(stack, "Cards") {}
+
+private:
+    void Build() override {
+        ScreenPage(engine::Section("At 28 by 39", CardRow(39)), engine::Section("At 70 by 98", CardRow(98)));
+    }
+};
+
+const Sample kCardFaces("live/card-faces", [](Driver& ui) { ui.Keep<TestApp>(ui).Push<CardFacesScene>(); });
+
+const Sample kCards("live/cards", [](Driver& ui) {
+    TestApp& game = OpenLevel(ui, BuiltInTemplate::Ebc);
+    game.Click("Cards");
 });
 
 const Sample kMenu("live/menu", [](Driver& ui) {
