@@ -1,6 +1,7 @@
 #include "client/live/live_screen.hpp"
 
 #include "client/live/cards/cards_dialog.hpp"
+#include "client/live/colors/local_colors_persistence.hpp"
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/menu/live_menu.hpp"
@@ -128,6 +129,9 @@ void Live::EndInitialLoad() {
     LoggingVM::Log("Live", "EndInitialLoad");
     if (_options.InitialChatOpt) {
         _vm->GotNewChat(_options.InitialChatOpt, false);
+    }
+    for (const auto& [player, color] : LocalColorsPersistence::Storage(_options.Links->GameID)) {
+        _vm->ClientColorChange(player, color);
     }
     if (_options.Links->SinglePlayerGameOpt) {
         PmqExtenz::StartInterval(*this, kSinglePlayerTickSeconds, [this] { return SinglePlayerRefresh(); });
@@ -260,6 +264,14 @@ void Live::SetCycleIndicator(const std::optional<std::string>& label) {
 
 bool Live::ClosePopups() {
     return _entry && _entry->CloseAll();
+}
+
+void Live::SetLocalColor(PlayerIDType playerID, GameColor color) {
+    if (!_vm || _vm->IsDisposed() || !_vm->IsLoaded()) {
+        return;
+    }
+    LocalColorsPersistence::Save(_options.Links->GameID, playerID, color);
+    _vm->ClientColorChange(playerID, color);
 }
 
 void Live::OpenCardsDialog() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/ui/navigation/screen.hpp"
+#include "shared/model/game/game_color.hpp"
 #include "shared/viewmodels/live/live_views.hpp"
 
 namespace quorvel {
@@ -61,6 +62,8 @@ public:
     bool ClosePopups();
     void UserClickedRefresh();
     void OpenCardsDialog();
+    /// Shows a player in another colour, on this device only, in this game from now on.
+    void SetLocalColor(PlayerIDType playerID, GameColor color);
 
     // ILiveView.
     void CloseGame(bool closingDueToLoadFailure) override;

@@ -7,6 +7,7 @@
 #include "client/live/live_screen.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
+#include "client/platform/openers/openers.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/standing/game_standing.hpp"
@@ -14,6 +15,7 @@
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/test_app.hpp"
 
@@ -162,6 +164,29 @@ TEST_F(LiveGame, LeavingInTheMiddleOfAPlaybackOrADialogIsClean) {
     Settle();
     Advance(3000);
     EXPECT_EQ(Screen(), nullptr);
+}
+
+TEST_F(LiveGame, ALocalColourShowsOnTheMapAndAgainWhenTheGameIsOpenedAgain) {
+    OpenLevel();
+    const PlayerIDType us = VM().Links.RequireUs().ID();
+    TerritoryIDType theirs;
+    PlayerIDType them;
+    for (const auto& [id, territory] : Standing().Territories) {
+        if (!territory.IsNeutral() && territory.OwnerPlayerID != us) {
+            theirs = id;
+            them = territory.OwnerPlayerID;
+        }
+    }
+    const GameColor chosen = GameColor::FromIndex(42);
+    Screen()->SetLocalColor(them, chosen);
+    EXPECT_EQ(VM().MapRender.Territory(theirs).Fill()->Color, chosen.IntColor());
+
+    const auto game = VM().Links.SinglePlayerGameOpt;
+    Screen()->CloseBtn->Clicked.Raise();
+    Settle();
+    Open::SinglePlayerGame(Stack(), game);
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    EXPECT_EQ(VM().MapRender.Territory(theirs).Fill()->Color, chosen.IntColor());
 }
 
 }  // namespace
