@@ -5,12 +5,14 @@
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/menu/live_menu.hpp"
+#include "client/live/mods/client_mod_host.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/keyboard.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/server/local/server_game_sp.hpp"
@@ -95,6 +97,10 @@ void Live::CreateGame() {
     OrdersList->Init(*_vm);
     _vm->StateChanged.Add(*this, [this] { StateChanged(); });
     _vm->BuildingTurn().OrdersChanged.Add(*this, [this] { StateChanged(); });
+    _vm->Refreshed.Add(*this, [this](const RefreshChanges&) {
+        StateChanged();
+        FireModRefreshEvent();
+    });
 
     RefreshBtn->Clicked.Add([this] { UserClickedRefresh(); });
     MenuBtn->Clicked.Add([this] { LiveMenu::Open(*this); });
@@ -143,6 +149,7 @@ void Live::EndInitialLoad() {
         UpdateClock();
     }
     InitializeHotkeys();
+    FireModRefreshEvent();
     _loaded = true;
     StateChanged();
     Loaded.Raise();
@@ -175,6 +182,34 @@ void Live::UpdateClock() {
     ClockLabel->SetColor(Color::FromRgb(static_cast<std::uint32_t>(display->TextColor)));
     if (display->JustHitZero) {
         _vm->Refresh(RefreshSource::ClockHitZero);
+    }
+}
+
+void Live::FireModRefreshEvent() {
+    if (!_vm || _vm->IsDisposed() || _options.Links->Mods.empty() || !InstalledClientModScripts()) {
+        return;
+    }
+    if (!_modScripts) {
+        _modScripts = InstalledClientModScripts()(*_vm);
+    }
+    if (_modRefreshEventPending) {
+        LoggingVM::Log("Live", "Skipping FireModRefreshEvent since it's already pending");
+        return;
+    }
+    if (WaitDialogVM::IsActive(Stack())) {
+        LoggingVM::Log("Live", "Postponing FireModRefreshEvent due to wait dialog");
+        _modRefreshEventPending = true;
+        TimerVM::Delay("FireModRefreshEvent", 500, Owner().Token().Bind([this] {
+            _modRefreshEventPending = false;
+            FireModRefreshEvent();
+        }));
+        return;
+    }
+    LoggingVM::Log("Live", "FireModRefreshEvent starting");
+    for (const Mod& mod : Values(_options.Links->Mods)) {
+        if (mod.HandlesHook(ModHook::Client_GameRefresh)) {
+            _modScripts->RunHook(mod, ModHook::Client_GameRefresh, nullptr);
+        }
     }
 }
 

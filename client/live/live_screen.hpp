@@ -11,6 +11,7 @@
 
 namespace quorvel {
 
+class ClientModScripts;
 class ClockVM;
 class GameLinks;
 class LiveMap;
@@ -58,6 +59,11 @@ public:
     engine::Event<> Loaded;
     bool IsLoaded() const { return _loaded; }
 
+    /// Null until the first refresh of a game with mods, and without a scripting host.
+    ClientModScripts* ModScripts() const { return _modScripts.get(); }
+    /// Runs the refresh hook of every mod that has one, later if a wait is showing.
+    void FireModRefreshEvent();
+
     /// Closes the dialogs and the slider. Tells whether anything was open.
     bool ClosePopups();
     void UserClickedRefresh();
@@ -94,6 +100,8 @@ private:
     std::unique_ptr<OrderEntry> _entry;
     std::unique_ptr<LiveVM> _vm;
     std::unique_ptr<ClockVM> _clock;
+    std::unique_ptr<ClientModScripts> _modScripts;
+    bool _modRefreshEventPending = false;
     std::optional<double> _lastUserRefresh;
     bool _loaded = false;
     bool _ordersShownOnPhone = false;

@@ -1,6 +1,8 @@
 #include "client/live/menu/live_menu.hpp"
 
 #include "client/live/live_screen.hpp"
+#include "client/live/mods/client_mod_host.hpp"
+#include "client/live/mods/live_mod_dialog.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -35,8 +37,23 @@ void Open(Live& live) {
     const GameLinks& links = vm.Links;
     const StackRef stack = live.Stack();
     const bool building = vm.IsIn(LiveStateKind::BuildingTurn);
+    // First, an entry for each mod that offers a menu.
+    const Node modEntries = Column();
+    if (ClientModScripts* scripts = live.ModScripts()) {
+        for (const Mod& mod : Values(links.Mods)) {
+            if (mod.HandlesHook(ModHook::Client_PresentMenuUI)) {
+                MenuItem(mod.Name,
+                         [&live, scripts, mod, stack] {
+                             ShowDialog<LiveModDialog>(live.GenericContainer(), stack, *scripts, mod);
+                         })
+                    .WithIcon("extension")
+                    .AddTo(modEntries.Get());
+            }
+        }
+    }
     ShowMenu(live.MenuBtn->Owner(),
-             {MenuItem("Analyze attack", [&vm, stack] { Open::AttackAnalysis(stack, vm, 10); }).WithIcon("calculate"),
+             {modEntries,
+              MenuItem("Analyze attack", [&vm, stack] { Open::AttackAnalysis(stack, vm, 10); }).WithIcon("calculate"),
               MenuItem("Statistics", [&vm, stack] { Open::GameStatistics(stack, vm, false); }).WithIcon("bar_chart"),
               MenuItem("Players", [&vm, stack] { Open::PlayersPanel(stack, vm); }).WithIcon("group"),
               MenuItem("Game settings", [&vm, stack] { Open::ViewGameSettings(stack, vm); }).WithIcon("tune"),

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "shared/model/mods/mod_hook.hpp"
+
+namespace quorvel {
+
+namespace engine {
+class Object;
+}
+
+class LiveVM;
+class Mod;
+
+/// What an open game asks of the scripting host on the client: one script per mod of the game, for as long as the
+/// screen lasts, in which the mod's client hooks run. The host gives each hook the game table and the `Mod` global,
+/// holds every call, closures and dialog callbacks included, to the hooks' instruction limit, checks the turn
+/// numbers, order counts and territory ids that a script hands back, and reports a script's error in the mod error
+/// dialog rather than throwing it.
+class ClientModScripts {
+public:
+    virtual ~ClientModScripts() = default;
+
+    /// Runs the hook of the mod if its code has one. `container` is where a hook that presents a UI builds it.
+    virtual void RunHook(const Mod& mod, ModHook hook, engine::Object* containerOpt) = 0;
+};
+
+/// Makes the scripts of one open game. Filled at start-up by the scripting host; empty, a game's mods play their
+/// part in the turns on the device or the server, and show nothing on the screen.
+using ClientModScriptsMaker = std::function<std::unique_ptr<ClientModScripts>(LiveVM& vm)>;
+ClientModScriptsMaker& InstalledClientModScripts();
+
+}  // namespace quorvel
