@@ -350,14 +350,13 @@ void Live::LateUpdate() {
     if (area.IsEmpty()) {
         return;
     }
-    const float scale = area.Width / std::max(1.f, MapArea->RectTransform().Width());
     Insets reserved;
-    reserved.Top = (area.YMax() - TopBarPanel->RectTransform().ScreenRect().Y) / scale;
+    reserved.Top = area.YMax() - TopBarPanel->RectTransform().ScreenRect().Y;
     if (CurrentStatus->Owner().IsActiveInHierarchy()) {
-        reserved.Bottom = (CurrentStatus->Owner().RectTransform().ScreenRect().YMax() - area.Y) / scale;
+        reserved.Bottom = CurrentStatus->Owner().RectTransform().ScreenRect().YMax() - area.Y;
     }
     if (OrdersList->Owner().IsActiveInHierarchy()) {
-        reserved.Right = (area.XMax() - OrdersList->Owner().RectTransform().ScreenRect().X) / scale;
+        reserved.Right = area.XMax() - OrdersList->Owner().RectTransform().ScreenRect().X;
     }
     Scene& scene = *GetScene();
     if (reserved.Top != scene.ReservedSpace.Top || reserved.Bottom != scene.ReservedSpace.Bottom ||

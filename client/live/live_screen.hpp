@@ -91,7 +91,7 @@ private:
     void UpdateClock();
     bool SinglePlayerRefresh();
     void ToggleOrdersList();
-    /// Tells the map how much of the screen the panels cover.
+    /// Tells the map how much of the screen the panels cover, in pixels.
     void LateUpdate() override;
     void OnDestroy() override;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,14 +28,8 @@ public:
     virtual bool IsAnimating() const { return false; }
 };
 
-/// Puts a game's map on its screen. `area` covers the screen beneath the panels and takes the map's pointer input;
-/// the scene is the screen's, for a map that draws in a world of its own.
-using LiveMapMaker = std::function<std::unique_ptr<LiveMap>(engine::Object& area, Scene& scene, StackRef stack)>;
-
-/// Filled once at start-up by the map view. Until then the board stands in.
-LiveMapMaker& InstalledLiveMapMaker();
-
-/// The installed map, or the board.
+/// Puts a game's map on its screen: drawn in the scene's world, with `area`, which covers the screen beneath the
+/// panels, taking its pointer input.
 std::unique_ptr<LiveMap> MakeLiveMap(engine::Object& area, Scene& scene, StackRef stack);
 
 }  // namespace quorvel

@@ -5,9 +5,11 @@
 #include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/live/map/live_map.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
 #include "client/platform/openers/openers.hpp"
+#include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/standing/game_standing.hpp"
@@ -29,15 +31,30 @@ struct LiveGame : testing::Test, test::TestApp {
     LiveVM& VM() const { return *Screen()->VM(); }
     const GameStanding& Standing() const { return VM().Links.LatestStanding(); }
     const MapDetails& Map() const { return *VM().Links.Map; }
-    std::string Chip(TerritoryIDType id) const { return "Territory " + Map().Territories.at(id).Name; }
-
-    std::string ChipText(TerritoryIDType id) const { return Ui.Find(Chip(id)).RequireInChildren<Label>().PlainText(); }
+    /// A real click on the drawn map, in the middle of the territory.
+    void ClickOn(TerritoryIDType id) {
+        Settle();
+        // As a player would pan to it, the camera goes to a territory that is out of sight or under a panel.
+        const Vector2 point = Screen()->Map().ScreenPointOf(id).value();
+        const Object* hit = HitTest(point);
+        if (!hit || hit->Name() != "MapArea") {
+            const PointVM middle = VM().MapRender.MiddlePointOf(id);
+            bool arrived = false;
+            VM().MapRender.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
+                                     [&arrived] { arrived = true; });
+            Ui.WaitUntil([&arrived] { return arrived; });
+        }
+        Ui.ClickAt(Screen()->Map().ScreenPointOf(id).value());
+        Settle();
+    }
 
     /// Every territory that the player can see shows the armies that the engine says are there.
-    void ExpectTheBoardShowsTheStanding() const {
+    void ExpectTheMapShowsTheStanding() const {
         for (const auto& [id, territory] : Standing().Territories) {
+            const auto& shown = VM().MapRender.Territory(id).ArmiesCurrentlyShowing();
             if (!territory.NumArmies.Fogged()) {
-                EXPECT_EQ(ChipText(id), std::to_string(territory.NumArmies.NumArmies())) << Chip(id);
+                ASSERT_TRUE(shown) << Map().Territories.at(id).Name;
+                EXPECT_EQ(shown->NumArmies(), territory.NumArmies.NumArmies()) << Map().Territories.at(id).Name;
             }
         }
     }
@@ -48,7 +65,7 @@ struct LiveGame : testing::Test, test::TestApp {
     void DeployAllOn(TerritoryIDType territory) {
         Click("Deploy");
         for (int army = Income(); army > 0; --army) {
-            Click(Chip(territory));
+            ClickOn(territory);
         }
     }
 
@@ -104,8 +121,8 @@ TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     EXPECT_TRUE(Ui.HasTextContaining(fmt::format("{} / {}", income, income)));
 
     Click("Attack/Transfer");
-    Click(Chip(ours));
-    Click(Chip(neutral));
+    ClickOn(ours);
+    ClickOn(neutral);
     AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
     ASSERT_NE(dialog, nullptr);
     Click("OK");
@@ -119,7 +136,7 @@ TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     Settle();
     EXPECT_TRUE(Ui.HasTextContaining("Turn 2"));
     EXPECT_EQ(Standing().Territories.at(neutral).OwnerPlayerID, VM().Links.RequireUs().ID());
-    ExpectTheBoardShowsTheStanding();
+    ExpectTheMapShowsTheStanding();
 }
 
 TEST_F(LiveGame, OrdersEnteredBeforeQuittingAreThereAfterARestart) {
@@ -128,8 +145,8 @@ TEST_F(LiveGame, OrdersEnteredBeforeQuittingAreThereAfterARestart) {
     DeployAllOn(OursBesideNeutral().first);
     CommitAndWatch();
     const TerritoryIDType ours = OursBesideNeutral().first;
-    Click(Chip(ours));
-    Click(Chip(ours));
+    ClickOn(ours);
+    ClickOn(ours);
     ASSERT_EQ(Screen()->OrdersList->RowCount(), 1u);
 
     Restart();
@@ -148,8 +165,8 @@ TEST_F(LiveGame, LeavingInTheMiddleOfAPlaybackOrADialogIsClean) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();
     Click("Attack/Transfer");
-    Click(Chip(ours));
-    Click(Chip(neutral));
+    ClickOn(ours);
+    ClickOn(neutral);
     ASSERT_NE(Screen()->Entry().AttackDialog(), nullptr);
     Press(KeyCode::Escape);
     EXPECT_EQ(Screen()->Entry().AttackDialog(), nullptr);

@@ -1,5 +1,6 @@
 #include "client/live/cards/card_render.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/live/map/live_map.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -55,26 +56,29 @@ std::pair<TerritoryIDType, TerritoryIDType> Front(Live& live) {
     throw std::runtime_error("The player has no border");
 }
 
-std::string Chip(Live& live, TerritoryIDType id) {
-    return "Territory " + live.VM()->Links.Map->Territories.at(id).Name;
+/// A click in the middle of a territory on the drawn map.
+void ClickOn(TestApp& game, TerritoryIDType id) {
+    game.Settle();
+    game.Ui.ClickAt(Screen(game).Map().ScreenPointOf(id).value());
+    game.Settle();
 }
 
 const Sample kBuilding("live/building-turn", [](Driver& ui) { OpenLevel(ui); });
 
 const Sample kSlider("live/deployment-slider", [](Driver& ui) {
     TestApp& game = OpenLevel(ui, BuiltInTemplate::Fog);
-    game.Click(Chip(Screen(game), Front(Screen(game)).first));
+    ClickOn(game, Front(Screen(game)).first);
 });
 
 const Sample kAttack("live/attack-transfer-dialog", [](Driver& ui) {
     TestApp& game = OpenLevel(ui);
     const auto [from, to] = Front(Screen(game));
     for (int army = 0; army < 5; ++army) {
-        game.Click(Chip(Screen(game), from));
+        ClickOn(game, from);
     }
     game.Click("Attack/Transfer");
-    game.Click(Chip(Screen(game), from));
-    game.Click(Chip(Screen(game), to));
+    ClickOn(game, from);
+    ClickOn(game, to);
 });
 
 engine::Node CardRow(float height) {
@@ -114,11 +118,11 @@ const Sample kWatching("live/watching-turn", [](Driver& ui) {
     TestApp& game = OpenLevel(ui);
     const auto [from, to] = Front(Screen(game));
     for (int army = 0; army < 5; ++army) {
-        game.Click(Chip(Screen(game), from));
+        ClickOn(game, from);
     }
     game.Click("Attack/Transfer");
-    game.Click(Chip(Screen(game), from));
-    game.Click(Chip(Screen(game), to));
+    ClickOn(game, from);
+    ClickOn(game, to);
     game.Click("OK");
     game.Click("Commit");
     ui.WaitUntil([&game] { return Screen(game).VM()->IsIn(LiveStateKind::WatchingLatestTurn); });
