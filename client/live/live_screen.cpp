@@ -15,6 +15,8 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
@@ -149,6 +151,7 @@ void Live::EndInitialLoad() {
         UpdateClock();
     }
     InitializeHotkeys();
+    CheckStartInitialZoom();
     FireModRefreshEvent();
     _loaded = true;
     StateChanged();
@@ -183,6 +186,57 @@ void Live::UpdateClock() {
     if (display->JustHitZero) {
         _vm->Refresh(RefreshSource::ClockHitZero);
     }
+}
+
+void Live::CheckStartInitialZoom() {
+    if (_startedInitialZoomTimer || !_vm || _vm->IsDisposed()) {
+        return;
+    }
+    const GameLinks& links = *_options.Links;
+    const GamePlayer* us = links.Us();
+    if (links.GameDetails().NumberOfTurns != 0 || links.Settings->TemplateIDUsed == BuiltInTemplate::Tutorial || !us ||
+        us->State != GamePlayerState::Playing) {
+        return;
+    }
+    const auto retry = [this](std::string name) {
+        TimerVM::Delay(std::move(name), 100, Owner().Token().Bind([this] { CheckStartInitialZoom(); }));
+    };
+    if (_vm->BalloonsActive()) {
+        return retry("CheckStartInitialZoom balloon-DontPauseTests");
+    }
+    if (!links.LatestStandingOpt()) {
+        return retry("CheckStartInitialZoom NLC-DontPauseTests");
+    }
+    if (!Owner().IsActiveInHierarchy()) {
+        return retry("CheckStartInitialZoom Inactive-DontPauseTests");
+    }
+    LoggingVM::Log("Live", "Starting initial zoom timer");
+    _startedInitialZoomTimer = true;
+    TimerVM::Delay("CheckStartInitialZoom", 600, Owner().Token().Bind([this] { InitialZoom(); }));
+}
+
+void Live::InitialZoom() {
+    if (!_vm || _vm->IsDisposed() || !_vm->IsIn(LiveStateKind::BuildingTurn) || !_vm->BuildingTurn().Orders().empty()) {
+        return;
+    }
+    const GameLinks& links = *_options.Links;
+    const PlayerIDType us = links.RequireUs().ID();
+    std::vector<TerritoryIDType> ours;
+    std::vector<PointVM> points;
+    for (const auto& [id, territory] : links.LatestStanding().Territories) {
+        if (territory.OwnerPlayerID == us) {
+            ours.push_back(id);
+            points.push_back(_vm->MapRender.MiddlePointOf(id));
+        }
+    }
+    if (ours.empty()) {
+        LoggingVM::Log("Live", "Aborting initial zoom since we have no territories");
+        return;
+    }
+    const RectangleVM spot = RectangleVM::EncapsulatePoints(points, 50);
+    LoggingVM::Log("Live", "Starting initial zoom of {} territories, rect={}", ours.size(), spot.ToString());
+    _vm->MapRender.HighlightTerritories(ours, 2.0f);
+    _vm->MapRender.AnimateTo(spot);
 }
 
 void Live::FireModRefreshEvent() {

@@ -86,6 +86,9 @@ private:
     void MapLoaded();
     void EndInitialLoad();
     void InitializeHotkeys();
+    /// Once, in a game's first turn: flies to the player's territories.
+    void CheckStartInitialZoom();
+    void InitialZoom();
     void AddHotkey(engine::KeyCode key, Action action, std::function<bool()> prereqOpt = {}, bool repeating = false);
     void StateChanged();
     void UpdateClock();
@@ -104,6 +107,7 @@ private:
     bool _modRefreshEventPending = false;
     std::optional<double> _lastUserRefresh;
     bool _loaded = false;
+    bool _startedInitialZoomTimer = false;
     bool _ordersShownOnPhone = false;
 };
 

@@ -2,6 +2,7 @@
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/cards/card_type.hpp"
@@ -10,6 +11,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tools/gallery/sample.hpp"
@@ -33,6 +35,8 @@ TestApp& OpenLevel(Driver& ui, TemplateIDType level = BuiltInTemplate::First) {
     }
     ui.WaitUntil([&game] { return game.Showing<Live>() && game.Showing<Live>()->IsLoaded(); });
     game.Settle();
+    // The first turn flies to the player's territories.
+    game.Advance(3000);
     return game;
 }
 
@@ -59,6 +63,15 @@ std::pair<TerritoryIDType, TerritoryIDType> Front(Live& live) {
 /// A click in the middle of a territory on the drawn map.
 void ClickOn(TestApp& game, TerritoryIDType id) {
     game.Settle();
+    // As a player would pan to it, the camera goes to a territory that is out of sight or under a panel.
+    const engine::Object* hit = engine::HitTest(Screen(game).Map().ScreenPointOf(id).value());
+    if (!hit || hit->Name() != "MapArea") {
+        const PointVM middle = Screen(game).VM()->MapRender.MiddlePointOf(id);
+        bool arrived = false;
+        Screen(game).VM()->MapRender.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
+                                               [&arrived] { arrived = true; });
+        game.Ui.WaitUntil([&arrived] { return arrived; });
+    }
     game.Ui.ClickAt(Screen(game).Map().ScreenPointOf(id).value());
     game.Settle();
 }
