@@ -62,7 +62,9 @@ Node StatusBar::WatchingRow() {
 }
 
 Node StatusBar::HistoryRow() {
-    return Column(Row(Subheading(HistoryLabel, "History").Share(), SecondaryButton(HistoryPlayBtn, "Play")),
+    return Column(Row(Subheading(HistoryLabel, "History").Share(), SecondaryButton(HistoryPlayBtn, "Play"),
+                      IconButton(ExitHistoryBtn, "close")),
+                  SliderBar(HistorySlider, 0, 1, 1),
                   Row(IconButton(FirstTurnBtn, "first_page"), IconButton(PrevTurnBtn, "keyboard_double_arrow_left"),
                       IconButton(PrevOrderBtn, "chevron_left"), Spacer(), IconButton(NextOrderBtn, "chevron_right"),
                       IconButton(NextTurnBtn, "keyboard_double_arrow_right"), IconButton(LastTurnBtn, "last_page")))
@@ -120,6 +122,13 @@ void StatusBar::Wire() {
     NextTurnBtn->Clicked.Add([&history] { history.NextTurnClick(); });
     LastTurnBtn->Clicked.Add([&history] { history.LastTurnClick(); });
     HistoryPlayBtn->Clicked.Add([&history] { history.PlayPauseClick(); });
+    ExitHistoryBtn->Clicked.Add([&vm] { vm.ChangeToInitialState(); });
+    HistorySlider->SetWholeNumbers(true);
+    HistorySlider->ValueChanged.Add([this, &history](float value) {
+        if (!_updatingSlider) {
+            history.SetByTurnCounter(static_cast<int>(value) + history.LowestTurnNumber());
+        }
+    });
 
     RedoBtn->Clicked.Add([&vm] { vm.Static().RedoClicked(); });
     TakeoverBtn->Clicked.Add([&vm] { vm.Static().TakeOverFromAIClicked(); });
@@ -261,7 +270,18 @@ void StatusBar::UpdateFinalState() {
 }
 
 void StatusBar::UpdateHistoryButtons() {
-    const bool current = HistoryLabel->PlainText() == "History: Current";
+    if (!_vm) {
+        return;
+    }
+    const HistoryState& history = _vm->History();
+    const int last = std::max(0, history.NumVisibleTurns() - 1);
+    const bool current = !_vm->IsIn(LiveStateKind::History) || history.Turn() >= history.LatestTurn();
+    _updatingSlider = true;
+    HistorySlider->SetRange(0, static_cast<float>(last));
+    HistorySlider->SetValueSilently(current
+                                        ? static_cast<float>(last)
+                                        : static_cast<float>(history.Turn().GetValue() - history.LowestTurnNumber()));
+    _updatingSlider = false;
     NextTurnBtn->SetInteractable(!current);
     LastTurnBtn->SetInteractable(!current);
     NextOrderBtn->SetInteractable(!current);

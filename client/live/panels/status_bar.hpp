@@ -48,6 +48,8 @@ public:
     // The history.
     engine::ObjectRef HistoryPanel;
     engine::LabelRef HistoryLabel;
+    engine::SliderRef HistorySlider;
+    engine::ButtonRef ExitHistoryBtn;
     engine::ButtonRef FirstTurnBtn;
     engine::ButtonRef PrevTurnBtn;
     engine::ButtonRef PrevOrderBtn;
@@ -118,6 +120,8 @@ private:
     void UpdateHistoryButtons();
 
     LiveVM* _vm = nullptr;
+    /// Set while the panel moves the history's slider itself.
+    bool _updatingSlider = false;
     engine::LabelRef _loadingLabel;
     LiveStateKind _shown = LiveStateKind::Loading;
     TakingTurnPhase _phase = TakingTurnPhase::Deploying;

@@ -17,6 +17,7 @@
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -181,6 +182,47 @@ TEST_F(LiveGame, LeavingInTheMiddleOfAPlaybackOrADialogIsClean) {
     Settle();
     Advance(3000);
     EXPECT_EQ(Screen(), nullptr);
+}
+
+TEST_F(LiveGame, TheHistoryStepsBothWaysAndReturnsToTheTurnBeingBuilt) {
+    OpenLevel();
+    for (int turn = 0; turn < 2; ++turn) {
+        DeployAllOn(OursBesideNeutral().first);
+        CommitAndWatch();
+    }
+    const PlayerIDType us = VM().Links.RequireUs().ID();
+    const auto ownedByUs = [this, us] {
+        int owned = 0;
+        for (const TerritorySvgObjectVM* territory : Values(VM().MapRender.Territories())) {
+            owned += territory->CurrentlyFilledForPlayerID == us;
+        }
+        return owned;
+    };
+    const int ownedNow = ownedByUs();
+
+    Press(KeyCode::G);
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::History); });
+    Settle();
+    EXPECT_TRUE(Ui.Has("History: Game Start"));
+    const int ownedAtStart = ownedByUs();
+
+    Click(Screen()->CurrentStatus->NextTurnBtn);
+    Ui.WaitUntil([this] { return Ui.HasTextContaining("Turn 1 of 2"); });
+    Click(Screen()->CurrentStatus->NextTurnBtn);
+    Ui.WaitUntil([this] { return Ui.HasTextContaining("Turn 2 of 2"); });
+    Click(Screen()->CurrentStatus->PrevTurnBtn);
+    Ui.WaitUntil([this] { return Ui.HasTextContaining("Turn 1 of 2"); });
+    Press(KeyCode::LeftArrow);
+    Ui.WaitUntil([this] { return Ui.Has("History: Game Start"); });
+    EXPECT_EQ(ownedByUs(), ownedAtStart);
+
+    Press(KeyCode::End);
+    Ui.WaitUntil([this] { return Ui.Has("History: Current"); });
+    Click(Screen()->CurrentStatus->ExitHistoryBtn);
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); });
+    Settle();
+    EXPECT_EQ(ownedByUs(), ownedNow);
+    ExpectTheMapShowsTheStanding();
 }
 
 TEST_F(LiveGame, ALocalColourShowsOnTheMapAndAgainWhenTheGameIsOpenedAgain) {

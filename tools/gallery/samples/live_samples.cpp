@@ -1,6 +1,7 @@
 #include "client/live/cards/card_render.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
+#include "client/live/panels/status_bar.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
@@ -140,6 +141,21 @@ const Sample kWatching("live/watching-turn", [](Driver& ui) {
     game.Click("Commit");
     ui.WaitUntil([&game] { return Screen(game).VM()->IsIn(LiveStateKind::WatchingLatestTurn); });
     ui.Advance(TimeSpan::FromMilliseconds(1500));
+});
+
+const Sample kHistory("live/history", [](Driver& ui) {
+    TestApp& game = OpenLevel(ui);
+    const auto [from, to] = Front(Screen(game));
+    for (int army = 0; army < 5; ++army) {
+        ClickOn(game, from);
+    }
+    game.Click("Commit");
+    game.Click("Yes, I don't need to attack this turn");
+    ui.WaitUntil([&game] { return Screen(game).VM()->IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
+    game.Press(engine::KeyCode::G);
+    game.Settle();
+    game.Click(Screen(game).CurrentStatus->NextTurnBtn);
+    game.Settle();
 });
 
 }  // namespace
