@@ -1,6 +1,7 @@
 #include "client/live/live_screen.hpp"
 
 #include "client/live/cards/cards_dialog.hpp"
+#include "client/live/cards/received_cards_dialog.hpp"
 #include "client/live/colors/local_colors_persistence.hpp"
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/map/live_map.hpp"
@@ -8,6 +9,7 @@
 #include "client/live/mods/client_mod_host.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
+#include "client/platform/openers/openers.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/keyboard.hpp"
@@ -99,6 +101,10 @@ void Live::CreateGame() {
     OrdersList->Init(*_vm);
     _vm->StateChanged.Add(*this, [this] { StateChanged(); });
     _vm->BuildingTurn().OrdersChanged.Add(*this, [this] { StateChanged(); });
+    _vm->CardsReceived.Add(*this, [this](const std::vector<std::shared_ptr<const GameOrderReceiveCard>>& received) {
+        ShowSoleDialog<ReceivedCardsDialog>(GenericContainer(), Stack(), received);
+    });
+    _vm->EndGameWindowDue.Add(*this, [this] { Open::EndOfGame(Stack(), *_vm); });
     _vm->Refreshed.Add(*this, [this](const RefreshChanges&) {
         StateChanged();
         FireModRefreshEvent();

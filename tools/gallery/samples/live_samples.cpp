@@ -1,4 +1,7 @@
 #include "client/live/cards/card_render.hpp"
+#include "client/live/cards/received_cards_dialog.hpp"
+#include "client/live/dialogs/deployment_slider.hpp"
+#include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/panels/status_bar.hpp"
@@ -141,6 +144,22 @@ const Sample kWatching("live/watching-turn", [](Driver& ui) {
     game.Click("Commit");
     ui.WaitUntil([&game] { return Screen(game).VM()->IsIn(LiveStateKind::WatchingLatestTurn); });
     ui.Advance(TimeSpan::FromMilliseconds(1500));
+});
+
+const Sample kReceivedCards("live/received-cards", [](Driver& ui) {
+    TestApp& game = OpenLevel(ui, BuiltInTemplate::Ebc);
+    const auto [from, to] = Front(Screen(game));
+    game.Click("Attack/Transfer");
+    ClickOn(game, from);
+    ClickOn(game, to);
+    game.Click("OK");
+    game.Click("Deploy");
+    ClickOn(game, from);
+    game.Fill(Screen(game).Entry().Slider()->ArmiesBox, "5");
+    game.Click("Done");
+    game.Click("Commit");
+    ui.WaitUntil([&game] { return game.Showing<ReceivedCardsDialog>() != nullptr; }, TimeSpan::FromSeconds(60));
+    game.Settle();
 });
 
 const Sample kHistory("live/history", [](Driver& ui) {
