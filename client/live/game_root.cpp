@@ -3,10 +3,13 @@
 #include "client/live/live_screen.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/session/refresh_button_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 
 namespace quorvel {
@@ -43,7 +46,8 @@ std::shared_ptr<GameRoot> GameRoot::Create(StackRef stack, TemplateIDType levelI
     return root;
 }
 
-GameRoot::GameRoot(StackRef stack) : OpenGameScene(std::move(stack)) {}
+GameRoot::GameRoot(StackRef stack)
+    : OpenGameScene(std::move(stack)), _lastRefresh(TimeZk::Monotonic().TotalSeconds()) {}
 
 GameRoot::~GameRoot() {
     Dispose();
@@ -132,6 +136,7 @@ void GameRoot::BuildScreen(const Continuation& loaded, std::optional<std::vector
                                                 },
                                             .DisposedOpt = Token().Bind([this] { Dispose(); })});
     LiveOpt = live;
+    live.Loaded.Add(live, [this, &live] { InitRefresh(live); });
     loaded(live.GetScene());
 }
 
@@ -139,6 +144,35 @@ void GameRoot::Refresh(RefreshSource source, bool chat, bool nonChat) {
     if (LiveOpt && LiveOpt->VM() && !LiveOpt->VM()->IsDisposed()) {
         LiveOpt->VM()->Refresh(source, chat, nonChat);
     }
+}
+
+void GameRoot::InitRefresh(Live& live) {
+    live.GetScene()->Hotkeys.push_back(
+        Hotkey{.Key = engine::KeyCode::R, .Callback = Token().Bind([this] { CheckFireRefresh(true); })});
+    PmqExtenz::StartInterval(live, 1.0, [this, token = Token()] {
+        if (token.Alive()) {
+            CheckFireRefresh(false);
+        }
+        return token.Alive();
+    });
+}
+
+void GameRoot::CheckFireRefresh(bool rKey) {
+    if (!LiveOpt || !LiveOpt->VM() || LiveOpt->VM()->IsDisposed() || !Links || !Links->Settings || IsSinglePlayer()) {
+        return;
+    }
+    RefreshButtonVM& pace = LiveOpt->VM()->RefreshButton();
+    const double now = TimeZk::Monotonic().TotalSeconds();
+    const double elapsed = now - _lastRefresh;
+    if (elapsed < pace.CurrentSpeedInSeconds() && !(rKey && elapsed >= 2)) {
+        return;
+    }
+    LoggingVM::Log("GameRoot", "Firing refresh of {}. rKey={} sinceLastRefresh={} currentSpeed={} _lastRefresh={}",
+                   Links->GameID.GetValue(), LoggingVM::Bool(rKey), elapsed, pace.CurrentSpeedInSeconds(),
+                   _lastRefresh);
+    _lastRefresh = now;
+    Refresh(rKey ? RefreshSource::UserClick : RefreshSource::AutomaticTimer, true, true);
+    pace.IncrementSpeed();
 }
 
 void GameRoot::RefreshFromSocket(bool chat, bool nonChat) {

@@ -42,6 +42,10 @@ public:
     /// The same game, loaded afresh.
     std::shared_ptr<GameRoot> Clone() const;
     void Refresh(RefreshSource source, bool chat, bool nonChat);
+    /// The R key, and a check each second, refresh a multi-player game at the pace that its view-model sets.
+    void InitRefresh(Live& live);
+    /// Refreshes when the pace allows it: after the current interval, or on the R key after two seconds.
+    void CheckFireRefresh(bool rKey);
     /// Lets go of the game's channel, or of the local game's mods.
     void Dispose();
 
@@ -63,6 +67,8 @@ private:
     void BuildScreen(const Continuation& loaded, std::optional<std::vector<GameMessage>> initialChat);
     bool IsSinglePlayer() const;
 
+    /// Since start-up, in seconds.
+    double _lastRefresh;
     bool _subscribed = false;
     bool _disposed = false;
 };

@@ -8,6 +8,7 @@
 #include "client/live/map/live_map.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
+#include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
@@ -110,6 +111,16 @@ TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
     EXPECT_TRUE(Ui.HasTextContaining("Turn 1"));
     EXPECT_TRUE(Ui.Has("Commit"));
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+TEST_F(LiveGame, ASinglePlayerGameIsNeverRefreshedByTheKeyOrTheClock) {
+    OpenLevel();
+    Press(KeyCode::R);
+    Advance(3000);
+    Press(KeyCode::R);
+    Skip(TimeSpan::FromSeconds(30));
+    Advance(1500);
+    EXPECT_THAT(Logging::GetBuffer(), testing::Not(testing::HasSubstr("Firing refresh of")));
 }
 
 TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
