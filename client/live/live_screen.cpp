@@ -3,6 +3,7 @@
 #include "client/live/cards/cards_dialog.hpp"
 #include "client/live/cards/received_cards_dialog.hpp"
 #include "client/live/colors/local_colors_persistence.hpp"
+#include "client/live/dialogs/income_breakdown_dialog.hpp"
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/menu/live_menu.hpp"
@@ -17,6 +18,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/orders/card_plays.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/server/local/server_game_sp.hpp"
@@ -113,6 +115,7 @@ void Live::CreateGame() {
     RefreshBtn->Clicked.Add([this] { UserClickedRefresh(); });
     MenuBtn->Clicked.Add([this] { LiveMenu::Open(*this); });
     CurrentStatus->CardsBtn->Clicked.Add([this] { OpenCardsDialog(); });
+    CurrentStatus->IncomeBreakdownBtn->Clicked.Add([this] { IncomeBreakdownClicked(); });
     OrdersToggleBtn->Clicked.Add([this] { ToggleOrdersList(); });
     GetScene()->OverrideBackButtonOpt = [this] {
         if (ClosePopups()) {
@@ -239,7 +242,13 @@ void Live::InitialZoom() {
         LoggingVM::Log("Live", "Aborting initial zoom since we have no territories");
         return;
     }
-    const RectangleVM spot = RectangleVM::EncapsulatePoints(points, 50);
+    RectangleVM spot = RectangleVM::EncapsulatePoints(points, 50);
+    // Never closer than a quarter of the map each way, so that a player with one territory still sees its neighbours.
+    const RectangleVM bounds = _vm->MapRender.Bounds();
+    const float width = std::max(spot.Width(), bounds.Width() / 4);
+    const float height = std::max(spot.Height(), bounds.Height() / 4);
+    spot = {spot.MiddleX() - width / 2, spot.MiddleY() - height / 2, spot.MiddleX() + width / 2,
+            spot.MiddleY() + height / 2};
     LoggingVM::Log("Live", "Starting initial zoom of {} territories, rect={}", ours.size(), spot.ToString());
     _vm->MapRender.HighlightTerritories(ours, 2.0f);
     _vm->MapRender.AnimateTo(spot);
@@ -367,6 +376,24 @@ void Live::SetLocalColor(PlayerIDType playerID, GameColor color) {
     }
     LocalColorsPersistence::Save(_options.Links->GameID, playerID, color);
     _vm->ClientColorChange(playerID, color);
+}
+
+void Live::IncomeBreakdownClicked() {
+    if (!_vm || _vm->IsDisposed() || !_vm->IsLoaded() || !_options.Links->Us()) {
+        return;
+    }
+    // The reinforcement cards played this turn add their armies.
+    const GameStanding& standing = _options.Links->LatestStanding();
+    int fromCards = 0;
+    for (const OrderRow& row : _vm->BuildingTurn().Orders()) {
+        if (const auto* play = row->Order->TryAs<GameOrderPlayCardReinforcement>()) {
+            if (const CardInstance* card = standing.TryFindCard(play->CardInstanceID)) {
+                fromCards += card->Armies.value_or(0);
+            }
+        }
+    }
+    ShowSoleDialog<IncomeBreakdownDialog>(GenericContainer(), Stack(), _options.Links->RequireUs(), standing, fromCards,
+                                          "Your income is calculated from the following factors:");
 }
 
 void Live::OpenCardsDialog() {

@@ -68,6 +68,8 @@ public:
     bool ClosePopups();
     void UserClickedRefresh();
     void OpenCardsDialog();
+    /// Where the player's income comes from, with the reinforcement cards played this turn.
+    void IncomeBreakdownClicked();
     /// Shows a player in another colour, on this device only, in this game from now on.
     void SetLocalColor(PlayerIDType playerID, GameColor color);
 

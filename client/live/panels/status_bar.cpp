@@ -3,6 +3,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/game/game_turn.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/begin_first_turn_state.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
@@ -47,7 +48,8 @@ Node StatusBar::BuildingRows() {
                            Chip(Phase_Attack, "Attack/Transfer"))
                           .Share(),
                       SecondaryButton(CardsBtn, "Cards").WithIcon("style").Small().Hidden()),
-                  Row(Caption(DeployLabel, "").Share(), Caption(MustUseCardsLabel, "")),
+                  Row(Caption(DeployLabel, "").Share(), Caption(MustUseCardsLabel, ""),
+                      IconButton(IncomeBreakdownBtn, "info")),
                   Notice("Your income is limited by the army cap.", Tone::Warning).Hidden().As(ArmyCapContainer),
                   Caption(HeaderLabel, "").Hidden())
         .Gap(Theme::kGapSmall)
@@ -80,6 +82,11 @@ Node StatusBar::StaticRows() {
 
 void StatusBar::Init(LiveVM& vm) {
     _vm = &vm;
+    // The first levels of the campaign keep it simple.
+    const std::optional<TemplateIDType> level = vm.Links.Settings->TemplateIDUsed;
+    IncomeBreakdownBtn->Owner().SetActive(
+        !(vm.Links.Settings->SinglePlayer && level &&
+          (*level == BuiltInTemplate::Tutorial || *level == BuiltInTemplate::First || *level == BuiltInTemplate::Fog)));
     Wire();
 }
 

@@ -32,6 +32,7 @@ public:
     engine::ButtonRef Phase_Attack;
     engine::ButtonRef CommitBtn;
     engine::ButtonRef CardsBtn;
+    engine::ButtonRef IncomeBreakdownBtn;
     engine::LabelRef HeaderLabel;
     engine::LabelRef DeployLabel;
     engine::LabelRef MustUseCardsLabel;

@@ -162,6 +162,11 @@ const Sample kReceivedCards("live/received-cards", [](Driver& ui) {
     game.Settle();
 });
 
+const Sample kIncome("live/income-breakdown", [](Driver& ui) {
+    TestApp& game = OpenLevel(ui, BuiltInTemplate::Ebc);
+    game.Click(Screen(game).CurrentStatus->IncomeBreakdownBtn);
+});
+
 const Sample kHistory("live/history", [](Driver& ui) {
     TestApp& game = OpenLevel(ui);
     const auto [from, to] = Front(Screen(game));
