@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "engine/canvas/canvas_passes.hpp"
+#include "engine/graphics/bitmap.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/standing/game_standing.hpp"
@@ -59,6 +62,22 @@ struct LiveGame : testing::Test, test::TestApp {
                 EXPECT_EQ(shown->NumArmies(), territory.NumArmies.NumArmies()) << Map().Territories.at(id).Name;
             }
         }
+    }
+
+    /// Of some points around a territory's middle, clear of its number, how many are drawn in about this colour.
+    int PointsDrawnIn(TerritoryIDType id, int rgb) {
+        const Bitmap shot = Ui.Screenshot();
+        const Vector2 middle = Screen()->Map().ScreenPointOf(id).value();
+        int matching = 0;
+        for (int step = 0; step < 8; ++step) {
+            const float angle = static_cast<float>(step) * 0.785398f;
+            const Color32 pixel = shot.At(static_cast<int>(middle.x + 22 * std::cos(angle)),
+                                          static_cast<int>(middle.y + 22 * std::sin(angle)));
+            const auto near = [](int drawn, int wanted) { return std::abs(drawn - wanted) < 48; };
+            matching +=
+                near(pixel.R, (rgb >> 16) & 0xFF) && near(pixel.G, (rgb >> 8) & 0xFF) && near(pixel.B, rgb & 0xFF);
+        }
+        return matching;
     }
 
     int Income() const { return VM().Links.RequireUs().Income(0, Standing()).Total(); }
@@ -140,6 +159,9 @@ TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     Click("OK");
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 2u);
 
+    const int ourColor = VM().Links.RequireUs().Color.value().IntColor();
+    EXPECT_LT(PointsDrawnIn(neutral, ourColor), 2);
+
     Click("Commit");
     Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
     // The turn plays by itself, one order after another.
@@ -149,6 +171,11 @@ TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     EXPECT_TRUE(Ui.HasTextContaining("Turn 2"));
     EXPECT_EQ(Standing().Territories.at(neutral).OwnerPlayerID, VM().Links.RequireUs().ID());
     ExpectTheMapShowsTheStanding();
+    // The captured territory is drawn in the player's colour.
+    ClickOn(neutral);
+    VM().Deselect();
+    Settle();
+    EXPECT_GE(PointsDrawnIn(neutral, ourColor), 6);
 }
 
 TEST_F(LiveGame, OrdersEnteredBeforeQuittingAreThereAfterARestart) {
