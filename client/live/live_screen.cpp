@@ -31,6 +31,8 @@
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/messaging/message_blocker.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/singleplayer/level_skipping.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 
 namespace quorvel {
@@ -140,6 +142,7 @@ void Live::MapLoaded() {
         return;
     }
     _vm->MapLoaded([this] { EndInitialLoad(); });
+    App().SignInChanged.Add(*this, [this](bool signedOut) { SignInChanged(signedOut); });
 }
 
 void Live::EndInitialLoad() {
@@ -428,8 +431,30 @@ void Live::CloseGame(bool closingDueToLoadFailure) {
     if (_vm && !_vm->IsDisposed()) {
         _vm->InProgressOrders().SaveIfPending();
     }
-    LoggingVM::Log("Live", "CloseGame() popping live");
-    Close();
+    const Action pop = Owner().Token().Bind([this] {
+        LoggingVM::Log("Live", "CloseGame() popping live");
+        Close();
+    });
+    // A player stuck on a level of the campaign may be offered to skip it on the way out.
+    const std::optional<TemplateIDType> level = _options.Links->Settings->TemplateIDUsed;
+    if (_options.Links->Us() && level) {
+        SPESkipVM::CheckForSkipLevel(Stack(), *level, pop);
+    } else {
+        pop();
+    }
+}
+
+void Live::SignInChanged(bool signedOut) {
+    const std::shared_ptr<ServerGameSP>& game = _options.Links->SinglePlayerGameOpt;
+    if (signedOut || !game || !_options.Links->Us() || !SignIn::IsSignedIn()) {
+        return;
+    }
+    // The game was begun signed out: it carries on as the player who has just signed in.
+    LoggingVM::Log("Live", "SignInChanged detected we're moving an unauth game to an auth game");
+    game->ChangeUnauthToAuthedPlayer();
+    if (_options.ReloadOpt) {
+        _options.ReloadOpt();
+    }
 }
 
 void Live::LateUpdate() {

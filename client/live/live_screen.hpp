@@ -96,6 +96,7 @@ private:
     void UpdateClock();
     bool SinglePlayerRefresh();
     void ToggleOrdersList();
+    void SignInChanged(bool signedOut);
     /// Tells the map how much of the screen the panels cover, in pixels.
     void LateUpdate() override;
     void OnDestroy() override;
