@@ -16,6 +16,7 @@
 #include "engine/graphics/bitmap.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
@@ -130,6 +131,27 @@ TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
     EXPECT_TRUE(Ui.HasTextContaining("Turn 1"));
     EXPECT_TRUE(Ui.Has("Commit"));
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+TEST_F(LiveGame, FogHidesTheArmiesOfWhatThePlayerCannotSee) {
+    // The fog level, under an id of its own so that it opens before the first level is won.
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    int fogged = 0;
+    for (const auto& [id, territory] : Standing().Territories) {
+        const TerritorySvgObjectVM& drawn = VM().MapRender.Territory(id);
+        if (territory.NumArmies.Fogged()) {
+            ++fogged;
+            EXPECT_TRUE(drawn.Fill().value().Fogged()) << Map().Territories.at(id).Name;
+            EXPECT_TRUE(!drawn.ArmiesCurrentlyShowing() || drawn.ArmiesCurrentlyShowing()->Fogged())
+                << Map().Territories.at(id).Name;
+        }
+    }
+    EXPECT_GT(fogged, 0);
+    ExpectTheMapShowsTheStanding();
 }
 
 TEST_F(LiveGame, ASinglePlayerGameIsNeverRefreshedByTheKeyOrTheClock) {
