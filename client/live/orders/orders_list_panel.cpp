@@ -1,5 +1,6 @@
 #include "client/live/orders/orders_list_panel.hpp"
 
+#include "client/live/orders/order_panel.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/keyboard.hpp"
 #include "engine/canvas/graphic.hpp"
@@ -115,9 +116,39 @@ void OrdersListPanel::Paint(Shown& shown) {
     // A replay conceals the orders that it has not reached yet.
     shown.Button->Owner().SetActive(!shown.Row->Concealed());
     shown.Text->SetText(RichTextUtility::Literal(shown.Row->TextDescription()));
+    shown.Button->Owner().SetName("Order " + shown.Row->TextDescription());
     shown.Button->SetSelected(shown.Row->Selected());
     const std::optional<GameColor> color = shown.Row->Color();
     shown.Swatch->SetColor(color ? Color::FromRgb(static_cast<std::uint32_t>(color->IntColor())) : Theme::kMutedText);
+}
+
+void OrdersListPanel::OpenOrderManipPanel(const OrderRow& row) {
+    CloseOrderManipPanelIfOpen();
+    Shown* shown = nullptr;
+    for (Shown& each : _rows) {
+        if (each.Row == row) {
+            shown = &each;
+        }
+    }
+    if (!_vm || !shown || !shown->Button) {
+        return;
+    }
+    // Beside the row, on the map's side of the list, or below it where there is no room beside it.
+    OrderPanel& panel = MakeDialog<OrderPanel>(GenericContainerOf(_vm->Stack), _vm->Stack, *_vm, row);
+    const Rect at = shown->Button->Owner().RectTransform().ScreenRect();
+    if (at.X - 8 >= OrderPanel::kWidth * at.Height / std::max(1.f, shown->Button->Owner().RectTransform().Height())) {
+        panel.PlaceAt({at.X - 8, at.Y + at.Height / 2}, {1.f, 0.5f});
+    } else {
+        panel.PlaceAt({at.X + at.Width / 2, at.Y - 8}, {0.5f, 1.f});
+    }
+    panel.StartDialog();
+    _panel = panel;
+}
+
+void OrdersListPanel::CloseOrderManipPanelIfOpen() {
+    if (const engine::Handle<OrderPanel> panel = std::exchange(_panel, {})) {
+        panel->CloseDialog();
+    }
 }
 
 void OrdersListPanel::RefreshEditButtons() {

@@ -2,12 +2,14 @@
 
 #include <vector>
 
+#include "engine/scene/handle.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
 
 namespace quorvel {
 
 class LiveVM;
+class OrderPanel;
 
 /// The orders of the turn on show, one row each in the colour of its player. A click selects a row, Shift a range
 /// and Ctrl one more; building a turn, the buttons below move or delete the selected orders.
@@ -33,8 +35,8 @@ public:
     void ItemRemovedAt(int index) override;
     void ItemsSwapped(int lowerIndex, int higherIndex) override;
     void ScrollToEnsureItemInView(const OrderRow&, bool) override {}
-    void OpenOrderManipPanel(const OrderRow&) override {}
-    void CloseOrderManipPanelIfOpen() override {}
+    void OpenOrderManipPanel(const OrderRow& row) override;
+    void CloseOrderManipPanelIfOpen() override;
 
 private:
     struct Shown {
@@ -51,6 +53,7 @@ private:
     void RefreshEditButtons();
 
     LiveVM* _vm = nullptr;
+    engine::Handle<OrderPanel> _panel;
     OrderRows _list;
     std::vector<Shown> _rows;
     bool _showOrders = true;

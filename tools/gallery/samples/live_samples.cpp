@@ -167,6 +167,18 @@ const Sample kIncome("live/income-breakdown", [](Driver& ui) {
     game.Click(Screen(game).CurrentStatus->IncomeBreakdownBtn);
 });
 
+const Sample kOrderPanel("live/order-panel", [](Driver& ui) {
+    TestApp& game = OpenLevel(ui);
+    const TerritoryIDType from = Front(Screen(game)).first;
+    for (int army = 0; army < 5; ++army) {
+        ClickOn(game, from);
+    }
+    if (Screen(game).OrdersToggleBtn->Owner().IsActiveInHierarchy()) {
+        game.Click(Screen(game).OrdersToggleBtn);
+    }
+    game.Click("Order Deploy 5 to " + Screen(game).VM()->Links.Map->Territories.at(from).Name);
+});
+
 const Sample kHistory("live/history", [](Driver& ui) {
     TestApp& game = OpenLevel(ui);
     const auto [from, to] = Front(Screen(game));

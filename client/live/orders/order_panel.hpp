@@ -1,0 +1,34 @@
+#pragma once
+
+#include "client/ui/dialogs/dialog.hpp"
+#include "shared/viewmodels/live/orders_list/orders_list_item_vm.hpp"
+
+namespace quorvel {
+
+/// Beside the selected row of the orders list: what the order is, in full, and while the turn is being built the
+/// buttons that move the selected orders or delete them.
+class OrderPanel final : public Dialog {
+public:
+    static constexpr float kWidth = 320;
+
+    OrderPanel(StackRef stack, LiveVM& vm, OrderRow row);
+
+    engine::LabelRef Label;
+    engine::ObjectRef ButtonsContainer;
+    engine::ButtonRef MoveToTopBtn;
+    engine::ButtonRef MoveUpBtn;
+    engine::ButtonRef MoveDownBtn;
+    engine::ButtonRef MoveToBottomBtn;
+    engine::ButtonRef DeleteOrderBtn;
+
+    const OrderRow& Shown() const { return _row; }
+
+private:
+    void Build() override;
+    void RefreshButtons();
+
+    LiveVM& _vm;
+    OrderRow _row;
+};
+
+}  // namespace quorvel
