@@ -8,6 +8,7 @@
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
+#include "client/live/orders/order_panel.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -22,6 +23,7 @@
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
+#include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
@@ -198,6 +200,33 @@ TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     VM().Deselect();
     Settle();
     EXPECT_GE(PointsDrawnIn(neutral, ourColor), 6);
+}
+
+TEST_F(LiveGame, TheSelectedOrderIsMovedAndDeletedFromItsPanel) {
+    OpenLevel();
+    const PlayerIDType us = VM().Links.RequireUs().ID();
+    std::vector<TerritoryIDType> ours;
+    for (const auto& [id, territory] : Standing().Territories) {
+        if (territory.OwnerPlayerID == us && ours.size() < 2) {
+            ours.push_back(id);
+        }
+    }
+    ASSERT_EQ(ours.size(), 2u);
+    ClickOn(ours[0]);
+    ClickOn(ours[1]);
+    ClickOn(ours[1]);
+    ASSERT_EQ(Screen()->OrdersList->RowCount(), 2u);
+    const std::string second = "Deploy 2 to " + Map().Territories.at(ours[1]).Name;
+    EXPECT_EQ(VM().BuildingTurn().Orders().back()->TextDescription(), second);
+
+    Click("Order " + second);
+    ASSERT_TRUE(Showing<OrderPanel>());
+    Click(Showing<OrderPanel>()->MoveToTopBtn);
+    EXPECT_EQ(VM().BuildingTurn().Orders().front()->TextDescription(), second);
+    Click(Showing<OrderPanel>()->DeleteOrderBtn);
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 1u);
+    EXPECT_FALSE(Ui.HasTextContaining(second));
+    EXPECT_TRUE(Ui.HasTextContaining("1 / 5"));
 }
 
 TEST_F(LiveGame, OrdersEnteredBeforeQuittingAreThereAfterARestart) {
