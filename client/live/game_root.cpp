@@ -77,10 +77,9 @@ void GameRoot::LoadScene(Continuation loaded) {
         return LoadGame(loaded);
     }
     LoggingVM::Log("GameRoot", "LoadScene level={}", LevelIDOpt->GetValue());
-    WaitDialogVM::Start(Stack, "Loading game...", {.MessageForLog = "GameRoot.LoadLevel"});
+    // The level's own steps keep their waits up while they work, and end in a message of their own if they fail.
     SPEManager::GetLevel(Stack, *LevelIDOpt, Token().Bind([this, loaded](const GameTemplate& level) {
         SPEManager::CreateLevelWithoutSaveCheck(Stack, level, Token().Bind([this, loaded](LocalGamePtr game) {
-            WaitDialogVM::Stop(Stack, "GameRoot.LoadLevel");
             SinglePlayerGameOpt = std::move(game);
             GameID = SinglePlayerGameOpt->Game.ID;
             LoadGame(loaded);

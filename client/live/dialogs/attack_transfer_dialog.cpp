@@ -77,7 +77,7 @@ void AttackTransferDialog::Quietly(const std::function<void()>& write) {
 }
 
 void AttackTransferDialog::OnOpen(TerritorySvgObjectVM& from, TerritorySvgObjectVM& to) {
-    SetTitle(from.Details().Name + " → " + to.Details().Name);
+    SetTitle(RichTextUtility::Literal(from.Details().Name + " → " + to.Details().Name));
 }
 
 void AttackTransferDialog::SetTopAndInfoMessage(const std::string& caption, const std::string& info) {

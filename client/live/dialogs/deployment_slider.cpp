@@ -18,7 +18,7 @@ DeploymentSlider::DeploymentSlider(StackRef stack, LiveVM& vm, TerritoryIDType t
 
 void DeploymentSlider::Build() {
     const std::string name = _vm.Links.Map->Territories.at(TerritoryID).Name;
-    DialogWindow("Deploy to " + name,
+    DialogWindow("Deploy to " + RichTextUtility::Literal(name),
                  Row(SliderBar(Slider, 0, std::max(0, _max), 0).Share(), NumberField(ArmiesBox).Width(72)),
                  Actions(PrimaryButton(DoneBtn, "Done")))
         .Width(320)

@@ -69,7 +69,8 @@ bool OrderEntry::AttackDialogIsOpening() const {
 void OrderEntry::LaunchAttackTeammateDialog(std::function<void(AttackTransferDialogVMTeamAttack)> launchDialog,
                                             const TerritoryDetails& to) {
     AlertVM::DoPrompt(_live.Stack(),
-                      to.Name + " is owned by your teammate.  Do you want to attack your teammate or transfer to them?",
+                      RichTextUtility::Literal(to.Name) +
+                          " is owned by your teammate.  Do you want to attack your teammate or transfer to them?",
                       {"Attack", "Transfer", "Cancel"}, [launch = std::move(launchDialog)](int button) {
                           if (button == 0) {
                               launch(AttackTransferDialogVMTeamAttack::Yes);
@@ -86,7 +87,8 @@ void OrderEntry::LaunchDiplomacyDialog(std::function<void()> continueWithAttack,
         fmt::format("Due to the diplomacy card that was played by {}, you cannot attack {} until turn {}.  You can "
                     "issue the attack anyway, but it won't happen unless someone else, that you can attack, captures "
                     "this territory before your attack takes place.",
-                    warning.CardPlayedBy, warning.OtherPlayerName, until),
+                    RichTextUtility::Literal(warning.CardPlayedBy), RichTextUtility::Literal(warning.OtherPlayerName),
+                    until),
         {"Attack", "Cancel"}, [cont = std::move(continueWithAttack)](int button) {
             if (button == 0) {
                 cont();

@@ -42,7 +42,7 @@ void Open(Live& live) {
     if (ClientModScripts* scripts = live.ModScripts()) {
         for (const Mod& mod : Values(links.Mods)) {
             if (mod.HandlesHook(ModHook::Client_PresentMenuUI)) {
-                MenuItem(mod.Name,
+                MenuItem(RichTextUtility::Literal(mod.Name),
                          [&live, scripts, mod, stack] {
                              ShowDialog<LiveModDialog>(live.GenericContainer(), stack, *scripts, mod);
                          })

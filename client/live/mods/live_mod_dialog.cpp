@@ -8,7 +8,8 @@ namespace quorvel {
 using namespace engine;
 
 void LiveModDialog::Build() {
-    DialogWindow("Mod: " + _mod.Name, Column().Gap(Theme::kGapSmall).As(ModContainer).MinHeight(120))
+    DialogWindow("Mod: " + RichTextUtility::Literal(_mod.Name),
+                 Column().Gap(Theme::kGapSmall).As(ModContainer).MinHeight(120))
         .Width(480)
         .Named("LiveModDialog");
     _scripts.RunHook(_mod, ModHook::Client_PresentMenuUI, ModContainer.Get());

@@ -112,11 +112,11 @@ void StatusBar::Wire() {
     WatchNextBtn->Clicked.Add([&watching] { watching.NextOrderClick(); });
     WatchSkipBtn->Clicked.Add([this, &watching] {
         // The first press shows every order at once; the second leaves the turn.
-        if (WatchSkipBtn->Owner().GetInChildren<Label>() &&
-            WatchSkipBtn->Owner().GetInChildren<Label>()->PlainText() == "Done") {
+        if (_showingAllOrders) {
             watching.SkipToEndClick();
         } else {
             watching.SelectAllClick();
+            _showingAllOrders = true;
             WatchSkipBtn->SetText("Done");
         }
     });
@@ -238,6 +238,7 @@ void StatusBar::SetPlayButtonText(bool playing, bool isStartOfTurn) {
     WatchPlayBtn->SetText(playing ? "Pause" : isStartOfTurn ? "Watch" : "Resume");
     WatchPlayBtn->SetIcon(playing ? "pause" : "play_arrow");
     if (isStartOfTurn && _vm) {
+        _showingAllOrders = false;
         WatchSkipBtn->SetText("Skip");
         WatchingLabel->SetText(fmt::format("Watch Turn {}", _vm->Links.GameDetails().NumberOfTurns));
     }

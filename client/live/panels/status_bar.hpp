@@ -121,6 +121,8 @@ private:
     void UpdateHistoryButtons();
 
     LiveVM* _vm = nullptr;
+    /// The skip button has shown every order of the watched turn, and now leaves it.
+    bool _showingAllOrders = false;
     /// Set while the panel moves the history's slider itself.
     bool _updatingSlider = false;
     engine::LabelRef _loadingLabel;
