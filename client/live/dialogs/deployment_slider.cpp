@@ -21,7 +21,7 @@ void DeploymentSlider::Build() {
     DialogWindow("Deploy to " + RichTextUtility::Literal(name),
                  Row(SliderBar(Slider, 0, std::max(0, _max), 0).Share(), NumberField(ArmiesBox).Width(72)),
                  Actions(PrimaryButton(DoneBtn, "Done")))
-        .Width(320)
+        .Width(kWidth)
         .Named("DeploymentSlider");
     Slider->SetWholeNumbers(true);
     Write(_max, _initial);

@@ -11,6 +11,8 @@ class LiveVM;
 /// territory, never over its number, and reports each change to the deploying phase.
 class DeploymentSlider final : public Dialog {
 public:
+    static constexpr float kWidth = 320;
+
     DeploymentSlider(StackRef stack, LiveVM& vm, TerritoryIDType territoryID, int max, int initial);
 
     engine::SliderRef Slider;

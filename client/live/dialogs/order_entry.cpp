@@ -33,11 +33,18 @@ void OrderEntry::OpenDeploymentSlider(TerritoryIDType territoryID, int max, int 
     DeploymentSlider& slider =
         MakeDialog<DeploymentSlider>(_live.GenericContainer(), _live.Stack(), *_live.VM(), territoryID, max, initial);
     _slider = slider;
-    // Beside the territory: to the right where there is room, else to the left.
+    // Beside the territory, to the right or else to the left; on a narrow screen above it.
     if (const std::optional<Vector2> point = _live.Map().ScreenPointOf(territoryID)) {
-        const float width = _live.Owner().RectTransform().ScreenRect().Width;
-        const bool right = point->x + kGap + 320 < width;
-        slider.PlaceAt({point->x + (right ? kGap : -kGap), point->y}, {right ? 0.f : 1.f, 0.5f});
+        const Rect screen = _live.Owner().RectTransform().ScreenRect();
+        const float pixels = screen.Width / std::max(1.f, _live.Owner().RectTransform().Width());
+        const float room = (DeploymentSlider::kWidth + kGap) * pixels;
+        if (point->x + room < screen.XMax()) {
+            slider.PlaceAt({point->x + kGap * pixels, point->y}, {0.f, 0.5f});
+        } else if (point->x - room > screen.X) {
+            slider.PlaceAt({point->x - kGap * pixels, point->y}, {1.f, 0.5f});
+        } else {
+            slider.PlaceAt({point->x, point->y + kGap * pixels}, {0.5f, 0.f});
+        }
     }
     slider.StartDialog();
 }

@@ -135,6 +135,35 @@ TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
+TEST_F(LiveGame, TheSliderSetsTheArmiesDeployedAndNoneDeletesTheOrder) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    const TerritoryIDType ours = OursBesideNeutral().first;
+    const std::string name = Map().Territories.at(ours).Name;
+    ClickOn(ours);
+    ASSERT_NE(Screen()->Entry().Slider(), nullptr);
+    EXPECT_TRUE(Ui.HasTextContaining("Deploy 1 to " + name));
+
+    Fill(Screen()->Entry().Slider()->ArmiesBox, "4");
+    EXPECT_TRUE(Ui.HasTextContaining("Deploy 4 to " + name));
+    Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
+    EXPECT_TRUE(Ui.HasTextContaining(fmt::format("Deploy {} to {}", Income(), name)));
+    Click("Done");
+    EXPECT_EQ(Screen()->Entry().Slider(), nullptr);
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 1u);
+
+    // Fully deployed, the turn has moved on to attacking.
+    Click("Deploy");
+    ClickOn(ours);
+    ASSERT_NE(Screen()->Entry().Slider(), nullptr);
+    Fill(Screen()->Entry().Slider()->ArmiesBox, "0");
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 0u);
+    EXPECT_TRUE(Ui.HasTextContaining(fmt::format("0 / {}", Income())));
+}
+
 TEST_F(LiveGame, FogHidesTheArmiesOfWhatThePlayerCannotSee) {
     // The fog level, under an id of its own so that it opens before the first level is won.
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
