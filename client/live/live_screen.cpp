@@ -17,6 +17,7 @@
 #include "client/ui/utility/screen_metrics.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/random.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/standing/game_standing.hpp"
@@ -193,10 +194,21 @@ void Live::UpdateClock() {
     if (!display) {
         return;
     }
-    ClockLabel->SetText(ClockVM::ClockString(display->TotalSeconds));
+    // The turn clock, then the bank that it eats into once it has run out.
+    std::string text = ClockVM::ClockString(display->BaseSeconds);
+    if (display->BankedSecondsOpt) {
+        text += " + " + ClockVM::ClockString(*display->BankedSecondsOpt);
+    }
+    ClockLabel->SetText(text);
     ClockLabel->SetColor(Color::FromRgb(static_cast<std::uint32_t>(display->TextColor)));
     if (display->JustHitZero) {
-        _vm->Refresh(RefreshSource::ClockHitZero);
+        // Spread out, so that the players of a game do not all ask the server at the same moment.
+        TimerVM::Delay("Clock.ClockHitZero", RandomUtility::RandomNumberBetween(500, 1500),
+                       Owner().Token().Bind([this] {
+                           if (_vm && !_vm->IsDisposed()) {
+                               _vm->Refresh(RefreshSource::ClockHitZero);
+                           }
+                       }));
     }
 }
 
