@@ -49,7 +49,9 @@ Node StatusBar::BuildingRows() {
                           .Share(),
                       SecondaryButton(CardsBtn, "Cards").WithIcon("style").Small().Hidden()),
                   Row(Caption(DeployLabel, "").Share(), Caption(MustUseCardsLabel, ""),
-                      IconButton(IncomeBreakdownBtn, "info")),
+                      IconButton(IncomeBreakdownBtn, "info"))
+                      .As(DeployRow),
+                  Caption(DistributionLabel, "").Hidden(),
                   Notice("Your income is limited by the army cap.", Tone::Warning).Hidden().As(ArmyCapContainer),
                   Caption(HeaderLabel, "").Hidden())
         .Gap(Theme::kGapSmall)
@@ -158,7 +160,8 @@ void StatusBar::ShowState(LiveStateKind state) {
 }
 
 void StatusBar::SetCardsHeld(std::optional<int> held) {
-    CardsBtn->Owner().SetActive(held.has_value());
+    _cardsHeld = held;
+    CardsBtn->Owner().SetActive(held.has_value() && _phase != TakingTurnPhase::Distributing);
     if (held) {
         CardsBtn->SetText(*held > 0 ? fmt::format("Cards ({})", *held) : "Cards");
     }
@@ -192,6 +195,10 @@ void StatusBar::SetPhase(TakingTurnPhase phase) {
         (*button)->Owner().SetActive(!distributing);
     }
     CommitBtn->SetText(distributing ? "Commit picks" : "Commit");
+    // Picking territories has nothing to deploy and no cards to play yet.
+    DeployRow->SetActive(!distributing);
+    DistributionLabel->Owner().SetActive(distributing);
+    CardsBtn->Owner().SetActive(_cardsHeld.has_value() && !distributing);
 }
 
 void StatusBar::SetHeaderText(const std::string& text, bool distributing) {
@@ -204,7 +211,7 @@ void StatusBar::SetCardText(const std::string& text, bool mustUse) {
 }
 
 void StatusBar::SetDistributionText(const std::string& text) {
-    DeployLabel->SetText(RichTextUtility::Literal(text));
+    DistributionLabel->SetText(RichTextUtility::Literal(text));
 }
 
 void StatusBar::SetDeployText(const std::string& instruction, const std::string& progress, const PlayerIncomeTracker&) {

@@ -34,7 +34,9 @@ public:
     engine::ButtonRef CardsBtn;
     engine::ButtonRef IncomeBreakdownBtn;
     engine::LabelRef HeaderLabel;
+    engine::ObjectRef DeployRow;
     engine::LabelRef DeployLabel;
+    engine::LabelRef DistributionLabel;
     engine::LabelRef MustUseCardsLabel;
     engine::ObjectRef ArmyCapContainer;
 
@@ -121,6 +123,7 @@ private:
     void UpdateHistoryButtons();
 
     LiveVM* _vm = nullptr;
+    std::optional<int> _cardsHeld;
     /// The skip button has shown every order of the watched turn, and now leaves it.
     bool _showingAllOrders = false;
     /// Set while the panel moves the history's slider itself.

@@ -164,6 +164,37 @@ TEST_F(LiveGame, TheSliderSetsTheArmiesDeployedAndNoneDeletesTheOrder) {
     EXPECT_TRUE(Ui.HasTextContaining(fmt::format("0 / {}", Income())));
 }
 
+TEST_F(LiveGame, TerritoriesArePickedByClicksAndThePicksCommitted) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Wst).Template();
+    level.ID = TemplateIDType(900055);
+    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    ASSERT_TRUE(VM().Links.IsDistributing());
+    EXPECT_TRUE(Ui.Has("Commit picks"));
+
+    std::vector<TerritoryIDType> picks;
+    for (const TerritorySvgObjectVM* territory : Values(VM().MapRender.Territories())) {
+        if (territory->CurrentlyFilledForPlayerID == TerritoryStanding::AvailableForDistribution && picks.size() < 2) {
+            picks.push_back(territory->TerritoryID);
+        }
+    }
+    ASSERT_EQ(picks.size(), 2u);
+    for (const TerritoryIDType pick : picks) {
+        ClickOn(pick);
+    }
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 2u);
+    Click("Commit picks");
+    Ui.WaitUntil([this] { return !VM().Links.IsDistributing() && VM().IsIn(LiveStateKind::BuildingTurn); },
+                 TimeSpan::FromSeconds(60));
+    Settle();
+    const PlayerIDType us = VM().Links.RequireUs().ID();
+    for (const TerritoryIDType pick : picks) {
+        EXPECT_EQ(Standing().Territories.at(pick).OwnerPlayerID, us) << Map().Territories.at(pick).Name;
+    }
+    EXPECT_TRUE(Ui.HasTextContaining("Turn 1"));
+}
+
 TEST_F(LiveGame, FogHidesTheArmiesOfWhatThePlayerCannotSee) {
     // The fog level, under an id of its own so that it opens before the first level is won.
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();

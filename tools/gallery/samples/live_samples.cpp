@@ -15,6 +15,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -177,6 +178,21 @@ const Sample kOrderPanel("live/order-panel", [](Driver& ui) {
         game.Click(Screen(game).OrdersToggleBtn);
     }
     game.Click("Order Deploy 5 to " + Screen(game).VM()->Links.Map->Territories.at(from).Name);
+});
+
+const Sample kPicking("live/picking-territories", [](Driver& ui) {
+    TestApp& game = OpenLevel(ui, BuiltInTemplate::Wst);
+    int picked = 0;
+    for (const TerritorySvgObjectVM* territory : Values(Screen(game).VM()->MapRender.Territories())) {
+        if (territory->CurrentlyFilledForPlayerID == TerritoryStanding::AvailableForDistribution && picked++ < 3) {
+            ClickOn(game, territory->TerritoryID);
+        }
+    }
+    // Back out to the whole map.
+    bool arrived = false;
+    Screen(game).VM()->MapRender.AnimateTo(Screen(game).VM()->MapRender.Bounds(), [&arrived] { arrived = true; });
+    ui.WaitUntil([&arrived] { return arrived; });
+    game.Settle();
 });
 
 const Sample kHistory("live/history", [](Driver& ui) {
