@@ -135,7 +135,7 @@ void GameRoot::BuildScreen(const Continuation& loaded, std::optional<std::vector
                                                 },
                                             .DisposedOpt = Token().Bind([this] { Dispose(); })});
     LiveOpt = live;
-    live.Loaded.Add(live, [this, &live] { InitRefresh(live); });
+    live.Loaded.Add(live, Token().Bind([this, &live] { InitRefresh(live); }));
     loaded(live.GetScene());
 }
 
