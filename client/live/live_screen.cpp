@@ -61,14 +61,18 @@ Live::Live(StackRef stack, LiveOptions options)
 Live::~Live() = default;
 
 void Live::Build() {
-    Content(Overlay(
-        Blank("MapArea").Stretched().As(MapArea),
-        Column(TopBar(), Row(Spacer(), Column(Embed<OrdersListPanel>(OrdersList), Spacer()).Width(300)).GrowHeight(),
-               Utility::IsPhonePortrait() ? Embed<StatusBar>(CurrentStatus)
-                                          : Row(Spacer(), Embed<StatusBar>(CurrentStatus).Width(560), Spacer()))
-            .Gap(Theme::kGap)
-            .Padding(Theme::kGap)
-            .Stretched()));
+    Content(
+        Overlay(Blank("MapArea").Stretched().As(MapArea),
+                Column(TopBar(),
+                       Row(Spacer(), Overlay(Embed<OrdersListPanel>(OrdersList).Pinned({1.f, 1.f}))
+                                         .Width(300)
+                                         .PlaceVertically(Placement::Stretch))
+                           .GrowHeight(),
+                       Utility::IsPhonePortrait() ? Embed<StatusBar>(CurrentStatus)
+                                                  : Row(Spacer(), Embed<StatusBar>(CurrentStatus).Width(560), Spacer()))
+                    .Gap(Theme::kGap)
+                    .Padding(Theme::kGap)
+                    .Stretched()));
     CreateGame();
 }
 

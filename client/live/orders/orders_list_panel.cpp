@@ -11,10 +11,16 @@ namespace quorvel {
 
 using namespace engine;
 
+namespace {
+
+constexpr float kMostHeight = 420;
+
+}  // namespace
+
 void OrdersListPanel::Build() {
     Content(FloatingPanel(Row(Subheading("Orders").Share(), Caption(CountLabel, "")),
                           Caption("No orders yet").Named("NoOrders").As(EmptyLabel),
-                          Scroll(Column().Gap(2).As(RowsContainer)).MaxHeight(420),
+                          Scroll(Column().Gap(2).As(RowsContainer)).MaxHeight(kMostHeight).As(RowsScroll),
                           Row(Spacer(), IconButton(MoveUpBtn, "arrow_upward"),
                               IconButton(MoveDownBtn, "arrow_downward"), IconButton(DeleteBtn, "delete"))
                               .As(EditButtons))
@@ -105,6 +111,10 @@ void OrdersListPanel::Rebuild() {
 
 void OrdersListPanel::RefreshCount() {
     const std::size_t shown = RowCount();
+    // The list is as tall as its rows, up to a limit beyond which it scrolls.
+    constexpr float kRowHeight = 36;
+    RowsScroll->Require<LayoutElement>().SetMax(
+        kVertical, std::min(kMostHeight, kRowHeight * static_cast<float>(shown) + Theme::kGapSmall));
     EmptyLabel->SetActive(shown == 0);
     CountLabel->SetText(shown == 0 ? std::string() : std::to_string(shown));
 }

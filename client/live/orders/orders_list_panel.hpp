@@ -16,6 +16,7 @@ class OrderPanel;
 class OrdersListPanel final : public engine::View, public IOrdersListView {
 public:
     engine::LabelRef CountLabel;
+    engine::ObjectRef RowsScroll;
     engine::ObjectRef RowsContainer;
     engine::ObjectRef EmptyLabel;
     engine::ObjectRef EditButtons;
