@@ -17,6 +17,7 @@
 #include "engine/graphics/bitmap.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/random.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -35,6 +36,9 @@ namespace {
 using namespace engine;
 
 struct LiveGame : testing::Test, test::TestApp {
+    /// The bots' choices and the dice, the same in every run.
+    const ScopedRandomSeed Seed{1};
+
     Live* Screen() const { return Showing<Live>(); }
     LiveVM& VM() const { return *Screen()->VM(); }
     const GameStanding& Standing() const { return VM().Links.LatestStanding(); }
@@ -175,23 +179,29 @@ TEST_F(LiveGame, TerritoriesArePickedByClicksAndThePicksCommitted) {
 
     std::vector<TerritoryIDType> picks;
     for (const TerritorySvgObjectVM* territory : Values(VM().MapRender.Territories())) {
-        if (territory->CurrentlyFilledForPlayerID == TerritoryStanding::AvailableForDistribution && picks.size() < 2) {
+        if (territory->CurrentlyFilledForPlayerID == TerritoryStanding::AvailableForDistribution && picks.size() < 4) {
             picks.push_back(territory->TerritoryID);
         }
     }
-    ASSERT_EQ(picks.size(), 2u);
+    ASSERT_EQ(picks.size(), 4u);
     for (const TerritoryIDType pick : picks) {
         ClickOn(pick);
     }
-    EXPECT_EQ(Screen()->OrdersList->RowCount(), 2u);
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 4u);
     Click("Commit picks");
     Ui.WaitUntil([this] { return !VM().Links.IsDistributing() && VM().IsIn(LiveStateKind::BuildingTurn); },
                  TimeSpan::FromSeconds(60));
     Settle();
+    // The level deals two territories, from the player's picks in their order, less those that a bot took first.
     const PlayerIDType us = VM().Links.RequireUs().ID();
-    for (const TerritoryIDType pick : picks) {
-        EXPECT_EQ(Standing().Territories.at(pick).OwnerPlayerID, us) << Map().Territories.at(pick).Name;
+    int dealt = 0;
+    for (const auto& [id, territory] : Standing().Territories) {
+        if (territory.OwnerPlayerID == us) {
+            ++dealt;
+            EXPECT_THAT(picks, testing::Contains(id)) << Map().Territories.at(id).Name;
+        }
     }
+    EXPECT_EQ(dealt, 2);
     EXPECT_TRUE(Ui.HasTextContaining("Turn 1"));
 }
 
