@@ -9,6 +9,7 @@
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/random.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
@@ -29,6 +30,8 @@ using test::Driver;
 using test::TestApp;
 
 TestApp& OpenLevel(Driver& ui, TemplateIDType level = BuiltInTemplate::First) {
+    // The bots and the dice play the same game in every picture.
+    ui.Keep<ScopedRandomSeed>(1);
     auto& game = ui.Keep<TestApp>(ui);
     if (level == BuiltInTemplate::First) {
         SPEManager::StartLevel(game.Stack(), level);
