@@ -4,6 +4,7 @@ namespace quorvel::Wiring {
 
 void WireAll() {
     WireDevice();
+    WireLiveDialogs();
     WireMaps();
     WireMenu();
     WireMods();

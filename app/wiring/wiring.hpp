@@ -8,6 +8,8 @@ void WireAll();
 
 void WireDevice();
 
+void WireLiveDialogs();
+
 void WireMaps();
 
 void WireMenu();
