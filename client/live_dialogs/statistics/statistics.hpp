@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/model/game/game_color.hpp"
+
+namespace quorvel {
+
+class GameZk;
+class ITurnSource;
+
+/// The lines of a game's history, one for each player or team, as the statistics and the end of the game chart them.
+namespace Statistics {
+
+/// The numbers are stable: the graphs tab names its choices after them.
+enum class GraphMetric {
+    ArmiesControlled = 0,
+    TerritoriesControlled,
+    BaseArmiesReceivedPerTurn,
+    ArmiesActuallyDeployedEachTurn,
+    CumulativeLuck,
+    CumulativeOffensiveLuck,
+    CumulativeDefensiveLuck
+};
+inline constexpr int kNumMetrics = 7;
+
+std::string ToFriendlyString(GraphMetric metric);
+
+struct Point {
+    float X = 0;
+    float Y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Series {
+    std::string Name;
+    /// None for a player, or a whole team, without a colour.
+    std::optional<GameColor> Color;
+    std::vector<Point> Points;
+};
+
+/// All that a chart needs to draw the lines.
+struct Graph {
+    std::vector<Series> Lines;
+    std::string XTitle = "Turn Number";
+    std::string YTitle;
+    float XMin = 0;
+    float XMax = 1;
+    float YMin = 0;
+    float YMax = 1;
+    int YTicks = 2;
+    /// Fewer x ticks than this would repeat turns.
+    int MaxXTicks = 2;
+    /// Added to a point's x for the turn that it shows.
+    int LabelOffset = 0;
+    GraphMetric Metric = GraphMetric::ArmiesControlled;
+    bool Commerce = false;
+
+    /// "Ann had 12 armies on turn 3"
+    std::string HoverText(const Series& line, const Point& point) const;
+};
+
+/// The turns from `startAtTurn` up to `endAtTurn`, which must all be in the source, replayed on the standing after
+/// distribution. Exactly one of players and teams is given.
+Graph RenderGraph(const GameZk& game, ITurnSource& turns, int startAtTurn, int endAtTurn, GraphMetric metric,
+                  const std::optional<std::vector<PlayerIDType>>& players,
+                  const std::optional<std::vector<TeamIDType>>& teams, bool commerce);
+
+}  // namespace Statistics
+
+}  // namespace quorvel
