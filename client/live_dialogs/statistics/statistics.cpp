@@ -10,6 +10,7 @@
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/game/game_enums.hpp"
 #include "shared/model/game/game_turn.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
@@ -272,3 +273,57 @@ Graph RenderGraph(const GameZk& game, ITurnSource& turns, int startAtTurn, int e
 }
 
 }  // namespace quorvel::Statistics
+
+namespace quorvel {
+
+std::vector<StatisticsPlayerData> StatisticsPlayerData::Build(const GameZk& game, const GameStanding& displaying,
+                                                              GameFogLevel fog, const std::vector<PlayerIDType>& pids) {
+    std::vector<StatisticsPlayerData> rows;
+    for (const PlayerIDType id : pids) {
+        rows.push_back({.PlayerID = id});
+    }
+    auto rowOf = [&rows](PlayerIDType id) -> StatisticsPlayerData* {
+        const auto found = std::ranges::find(rows, std::optional(id), &StatisticsPlayerData::PlayerID);
+        return found == rows.end() ? nullptr : &*found;
+    };
+    for (const auto& [id, territory] : displaying.Territories) {
+        if (territory.OwnerPlayerID == TerritoryStanding::FogPlayerID ||
+            territory.OwnerPlayerID == TerritoryStanding::AvailableForDistribution) {
+            continue;
+        }
+        if (StatisticsPlayerData* row = rowOf(territory.OwnerPlayerID)) {
+            ++row->NumTerritories;
+            if (!territory.NumArmies.Fogged()) {
+                row->NumArmies += territory.NumArmies.NumArmies();
+            }
+        }
+    }
+    for (StatisticsPlayerData& row : rows) {
+        const PlayerIDType id = *row.PlayerID;
+        if (id == TerritoryStanding::NeutralPlayerID) {
+            row.Name = "Neutral";
+            continue;
+        }
+        const GamePlayer& player = game.Players.at(id);
+        row.State = player.State;
+        const bool counts = (row.NumTerritories > 0 || ZkUtility::ContainsFoggedTerritories(fog)) &&
+                            (player.State == GamePlayerState::Playing || player.State == GamePlayerState::Won);
+        row.Income = counts ? player.Income(0, displaying, true, false).Total() : 0;
+        row.Color = player.Color;
+        row.Name = player.DisplayName();
+    }
+    return rows;
+}
+
+StatisticsPlayerData StatisticsPlayerData::BuildTeam(TeamIDType team,
+                                                     const std::vector<StatisticsPlayerData>& members) {
+    StatisticsPlayerData row{.TeamID = team, .Name = GamePlayer::TeamName(team)};
+    for (const StatisticsPlayerData& member : members) {
+        row.NumTerritories += member.NumTerritories;
+        row.NumArmies += member.NumArmies;
+        row.Income += member.Income;
+    }
+    return row;
+}
+
+}  // namespace quorvel

@@ -7,6 +7,7 @@
 
 #include "shared/foundation/core/ids.hpp"
 #include "shared/model/game/game_color.hpp"
+#include "shared/model/game/game_enums.hpp"
 
 namespace quorvel {
 
@@ -71,5 +72,30 @@ Graph RenderGraph(const GameZk& game, ITurnSource& turns, int startAtTurn, int e
                   const std::optional<std::vector<TeamIDType>>& teams, bool commerce);
 
 }  // namespace Statistics
+
+}  // namespace quorvel
+
+namespace quorvel {
+
+class GameStanding;
+
+/// One row of the statistics tables: a player, the neutral land, or a team.
+struct StatisticsPlayerData {
+    std::optional<PlayerIDType> PlayerID;
+    std::optional<TeamIDType> TeamID;
+    std::string Name;
+    int NumTerritories = 0;
+    int NumArmies = 0;
+    int Income = 0;
+    std::optional<GamePlayerState> State;
+    /// Absent for a team, the neutral row and a player without a colour, which show in neutral grey.
+    std::optional<GameColor> Color;
+
+    /// One row for each id, in their order; the neutral id gives the neutral row. Territories whose owner is hidden
+    /// count for nobody.
+    static std::vector<StatisticsPlayerData> Build(const GameZk& game, const GameStanding& displaying, GameFogLevel fog,
+                                                   const std::vector<PlayerIDType>& pids);
+    static StatisticsPlayerData BuildTeam(TeamIDType team, const std::vector<StatisticsPlayerData>& members);
+};
 
 }  // namespace quorvel

@@ -12,6 +12,7 @@
 namespace quorvel {
 enum class CreateMode;
 class GameTemplate;
+class LiveVM;
 class ServerGameSP;
 struct GameTemplateInfo;
 struct CustomScenario;
@@ -27,6 +28,16 @@ inline constexpr Opener<GameIDType, std::string /*debugText*/, bool /*isKelvAren
 inline constexpr Opener<std::shared_ptr<ServerGameSP>> SinglePlayerGame{"Playing"};
 inline constexpr Opener<TemplateIDType> LevelDetails{"The level's page"};
 inline constexpr Opener<std::string /*details*/> ServerModError{"The report of a mod's failure"};
+
+// The dialogs of an open game, over its screen.
+inline constexpr Opener<LiveVM&, int /*defenders*/> AttackAnalysis{"Attack analysis"};
+inline constexpr Opener<LiveVM&, bool /*goToGraphs*/> GameStatistics{"The statistics"};
+inline constexpr Opener<LiveVM&> ViewGameSettings{"The game's settings"};
+inline constexpr Opener<LiveVM&> VoteToEnd{"Voting to end the game"};
+inline constexpr Opener<LiveVM&> OtherPlayersCards{"Other players' cards"};
+inline constexpr Opener<LiveVM&> MoveOrder{"The move order"};
+inline constexpr Opener<LiveVM&> PlayersPanel{"The players"};
+inline constexpr Opener<LiveVM&> EndOfGame{"The end of the game"};
 
 // Creating games.
 inline constexpr Opener<bool /*singlePlayer*/, std::optional<MapIDType>> CreateGame{"Creating a game"};

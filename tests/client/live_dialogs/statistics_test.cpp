@@ -139,3 +139,33 @@ TEST(StatisticsNames, EveryMetricHasItsText) {
 
 }  // namespace
 }  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST(StatisticsRows, CountWhatTheViewerSees) {
+    const GameZk game = GameBuilder(MapBuilder::Line(5)).Player(1).Player(2);
+    GameStanding standing =
+        StandingBuilder(game).Own(1, {1, 2}, 4).Own(2, {3}, 6).Fog({2}, StandingFogLevel::OwnerOnly);
+    standing.Territories.at(Tid(4)).OwnerPlayerID = TerritoryStanding::FogPlayerID;
+    const auto rows = StatisticsPlayerData::Build(
+        game, standing, GameFogLevel::NoFog, {PlayerIDType(1), PlayerIDType(2), TerritoryStanding::NeutralPlayerID});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Name, "Player 1");
+    // A territory whose armies are fogged counts, but not its armies; one whose owner is hidden counts for nobody.
+    EXPECT_EQ(rows[0].NumTerritories, 2);
+    EXPECT_EQ(rows[0].NumArmies, 4);
+    EXPECT_GT(rows[0].Income, 0);
+    EXPECT_EQ(rows[1].NumArmies, 6);
+    EXPECT_EQ(rows[2].Name, "Neutral");
+    EXPECT_EQ(rows[2].NumTerritories, 1);
+    EXPECT_EQ(rows[2].Income, 0);
+    EXPECT_FALSE(rows[2].State.has_value());
+    const StatisticsPlayerData team = StatisticsPlayerData::BuildTeam(TeamIDType(0), {rows[0], rows[1]});
+    EXPECT_EQ(team.NumTerritories, 3);
+    EXPECT_EQ(team.NumArmies, 10);
+    EXPECT_FALSE(team.Color.has_value());
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,5 +1,6 @@
 #include "client/live_dialogs/balloons/map_balloon_targets.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
+#include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "shared/model/map/map_constants.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/tutorial/balloon_manager.hpp"
@@ -48,6 +49,73 @@ const Sample kWelcome("live/balloon-welcome", [](Driver& ui) { ui.Keep<TutorialB
 const Sample kDeploy("live/balloon-deploy", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 4); });
 const Sample kBonus("live/balloon-bonus", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 11); });
 const Sample kFinish("live/balloon-finish", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 23); });
+
+/// Four players fifteen turns into a game, the last of them out after the eleventh.
+StatisticsInput SampleStatistics() {
+    struct Seat {
+        std::string Name;
+        int Color;
+        float Start;
+        float Growth;
+        int Out;
+    };
+    const std::vector<Seat> seats{{"Aurelia", 3, 18, 4.2f, 99},
+                                  {"Brannoc", 9, 18, 2.6f, 99},
+                                  {"Cassia", 14, 18, 3.4f, 99},
+                                  {"Dunmere", 6, 18, 0.9f, 11}};
+    StatisticsInput input;
+    for (int metric = 0; metric < Statistics::kNumMetrics; ++metric) {
+        Statistics::Graph graph{
+            .XMin = 1, .XMax = 16, .MaxXTicks = 16, .Metric = static_cast<Statistics::GraphMetric>(metric)};
+        graph.YTitle = metric == 1 ? "Territories" : metric == 2 ? "Income" : metric >= 4 ? "Luck" : "Armies";
+        float low = 0;
+        float high = 0;
+        for (std::size_t i = 0; i < seats.size(); ++i) {
+            const Seat& seat = seats[i];
+            Statistics::Series line{seat.Name, GameColor{seat.Color}, {}};
+            for (int turn = 1; turn <= 16 && turn <= seat.Out; ++turn) {
+                const float wave = std::sin(static_cast<float>(turn + i * 2) * 0.7f);
+                float y = 0;
+                switch (metric) {
+                    case 0: y = seat.Start + seat.Growth * turn * (1 + 0.15f * wave); break;
+                    case 1: y = std::round(6 + seat.Growth * turn * 0.45f + wave); break;
+                    case 2: y = std::round(5 + seat.Growth * turn * 0.5f); break;
+                    case 3: y = std::round(5 + seat.Growth * (turn - 1) * 0.5f); break;
+                    default: y = wave * 1.5f + (static_cast<float>(i) - 1.5f) * 0.2f * turn; break;
+                }
+                line.Points.push_back({static_cast<float>(turn), y});
+                low = std::min(low, y);
+                high = std::max(high, y);
+            }
+            graph.Lines.push_back(std::move(line));
+        }
+        graph.YMin = std::floor(low);
+        graph.YMax = std::ceil(high);
+        graph.YTicks = std::min(std::max(static_cast<int>(graph.YMax - graph.YMin) + 1, 2), 6);
+        input.Graphs.push_back(std::move(graph));
+    }
+    int index = 0;
+    for (const Seat& seat : seats) {
+        const bool out = seat.Out < 16;
+        input.Rows.push_back({.PlayerID = PlayerIDType(++index),
+                              .Name = seat.Name,
+                              .NumTerritories = out ? 0 : static_cast<int>(6 + seat.Growth * 7),
+                              .NumArmies = out ? 0 : static_cast<int>(seat.Start + seat.Growth * 15),
+                              .Income = out ? 0 : static_cast<int>(5 + seat.Growth * 7.5f),
+                              .State = out ? GamePlayerState::Eliminated : GamePlayerState::Playing,
+                              .Color = GameColor{seat.Color}});
+    }
+    input.Rows.push_back({.PlayerID = PlayerIDType(0), .Name = "Neutral", .NumTerritories = 9, .NumArmies = 18});
+    return input;
+}
+
+const Sample kStatisticsPlayers("live/statistics-players", [](Driver& ui) {
+    ui.Keep<TestClient>(ui).Show<StatisticsDialog>(SampleStatistics(), false);
+});
+
+const Sample kStatisticsGraphs("live/statistics-graphs", [](Driver& ui) {
+    ui.Keep<TestClient>(ui).Show<StatisticsDialog>(SampleStatistics(), true);
+});
 
 }  // namespace
 }  // namespace quorvel::gallery
