@@ -1,4 +1,5 @@
 #include "app/wiring/wiring.hpp"
+#include "client/live_dialogs/analysis/analyze_dialogs.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/platform/openers/openers.hpp"
@@ -8,6 +9,7 @@ namespace quorvel::Wiring {
 void WireLiveDialogs() {
     BalloonManagerImplementation::Init();
     Open::GameStatistics.Fill(StatisticsDialog::Open);
+    Open::AttackAnalysis.Fill(AnalyzeAttackDialog::Open);
 }
 
 }  // namespace quorvel::Wiring

@@ -29,6 +29,9 @@ constexpr Color kAxis = Color::FromRgb(0xb4c8ff, 0.30f);
 constexpr Color kNoColor = Color::FromRgb(0xc8c8c8);
 
 Color LineColor(const Statistics::Series& line) {
+    if (line.Rgb) {
+        return Color::FromRgb(static_cast<std::uint32_t>(*line.Rgb));
+    }
     return line.Color ? Utility::ColorFromGameColor(*line.Color) : kNoColor;
 }
 

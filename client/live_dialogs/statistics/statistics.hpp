@@ -42,6 +42,8 @@ struct Series {
     /// None for a player, or a whole team, without a colour.
     std::optional<GameColor> Color;
     std::vector<Point> Points;
+    /// A colour of its own, as 0xRRGGBB, for a line that belongs to nobody.
+    std::optional<int> Rgb;
 };
 
 /// All that a chart needs to draw the lines.

@@ -169,3 +169,27 @@ TEST(StatisticsRows, CountWhatTheViewerSees) {
 
 }  // namespace
 }  // namespace quorvel::test
+
+#include "client/live_dialogs/analysis/analyze_dialogs.hpp"
+
+namespace quorvel::test {
+namespace {
+
+TEST(AnalyzeNoLuck, KillTablesAroundTheNumber) {
+    using Rows = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(AnalyzeNoLuckDialog::Kills(6, 0.6),
+              (Rows{{2, 1}, {3, 2}, {4, 2}, {5, 3}, {6, 4}, {7, 4}, {8, 5}, {9, 5}}));
+    EXPECT_EQ(AnalyzeNoLuckDialog::Kills(2, 0.6).front(), (std::pair{0, 0}));
+}
+
+TEST(AnalyzeNoLuck, FormulasShowTheRateAsItIs) {
+    EXPECT_EQ(AnalyzeNoLuckDialog::FormulaText(false, 0.7), "Attackers killed = Defending Armies * 0.7");
+    EXPECT_EQ(AnalyzeNoLuckDialog::FormulaText(false, 0.5), "Attackers killed = Defending Armies * 0.5 (non-standard)");
+    EXPECT_EQ(AnalyzeNoLuckDialog::FormulaText(true, 1), "Defenders killed = Attacking Armies * 1.0 (non-standard)");
+    // Two decimals where the rate has them: 0.65 is not shown as 0.7.
+    EXPECT_EQ(AnalyzeNoLuckDialog::FormulaText(true, 0.65),
+              "Defenders killed = Attacking Armies * 0.65 (non-standard)");
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,7 +1,9 @@
+#include "client/live_dialogs/analysis/analyze_dialogs.hpp"
 #include "client/live_dialogs/balloons/map_balloon_targets.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "shared/model/map/map_constants.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/tutorial/balloon_manager.hpp"
 #include "shared/viewmodels/tutorial/balloon_step_creator.hpp"
@@ -116,6 +118,17 @@ const Sample kStatisticsPlayers("live/statistics-players", [](Driver& ui) {
 const Sample kStatisticsGraphs("live/statistics-graphs", [](Driver& ui) {
     ui.Keep<TestClient>(ui).Show<StatisticsDialog>(SampleStatistics(), true);
 });
+
+const Sample kAnalyzeLuck("live/analyze-attack", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    auto settings = std::make_shared<GameSettings>();
+    settings->LuckModifier = 0.16;
+    client.Show<AnalyzeAttackDialog>(settings, 12);
+    client.Advance(2000);
+});
+
+const Sample kAnalyzeNoLuck("live/analyze-no-luck",
+                            [](Driver& ui) { ui.Keep<TestClient>(ui).Show<AnalyzeNoLuckDialog>(0.6, 0.7, 6); });
 
 }  // namespace
 }  // namespace quorvel::gallery
