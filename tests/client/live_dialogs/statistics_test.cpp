@@ -193,3 +193,26 @@ TEST(AnalyzeNoLuck, FormulasShowTheRateAsItIs) {
 
 }  // namespace
 }  // namespace quorvel::test
+
+#include "client/live_dialogs/info/info_dialogs.hpp"
+#include "shared/model/income/player_income.hpp"
+#include "tests/support/client/test_client.hpp"
+
+namespace quorvel::test {
+namespace {
+
+TEST(IncomeBreakdown, EndsWithTheTotalInBold) {
+    TestClient client;
+    const GameZk game = GameBuilder(MapBuilder::Line(3).Bonus(1, 4, {1, 2})).Player(1).Player(2);
+    const GameStanding standing = StandingBuilder(game).Own(1, {1, 2}, 3).Own(2, {3}, 3);
+    const GamePlayer& player = game.Players.at(PlayerIDType(1));
+    auto& dialog = client.Show<IncomeBreakdownDialog>(player, standing, 0, "Player 1 receives this each turn:");
+    ASSERT_GE(dialog.Lines().size(), 2u);
+    EXPECT_EQ(dialog.Lines().back().Message, "Total Income");
+    EXPECT_TRUE(dialog.Lines().back().Bold);
+    EXPECT_EQ(dialog.Lines().back().Total, std::to_string(player.Income(0, standing).Total()));
+    EXPECT_TRUE(client.Ui.HasTextContaining("Total Income"));
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,15 +1,19 @@
 #include "client/live_dialogs/analysis/analyze_dialogs.hpp"
 #include "client/live_dialogs/balloons/map_balloon_targets.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
+#include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
+#include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_constants.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/tutorial/balloon_manager.hpp"
 #include "shared/viewmodels/tutorial/balloon_step_creator.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/map_view/map_stage.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
+#include "tests/support/model/builders.hpp"
 #include "tools/gallery/sample.hpp"
 
 // The dialogs and balloons over a game in progress.
@@ -129,6 +133,24 @@ const Sample kAnalyzeLuck("live/analyze-attack", [](Driver& ui) {
 
 const Sample kAnalyzeNoLuck("live/analyze-no-luck",
                             [](Driver& ui) { ui.Keep<TestClient>(ui).Show<AnalyzeNoLuckDialog>(0.6, 0.7, 6); });
+
+const Sample kIncome("live/income-breakdown", [](Driver& ui) {
+    const GameZk game =
+        test::GameBuilder(test::MapBuilder::Line(6).Bonus(1, 3, {1, 2}).Bonus(2, 5, {3, 4, 5})).Player(1).Player(2);
+    const GameStanding standing = test::StandingBuilder(game).Own(1, {1, 2, 3, 4, 5}, 4).Own(2, {6}, 3);
+    ui.Keep<TestClient>(ui).Show<IncomeBreakdownDialog>(game.Players.at(PlayerIDType(1)), standing, 0,
+                                                        "Player 1 receives these armies each turn:");
+});
+
+const Sample kMoveOrder("live/move-order", [](Driver& ui) {
+    ui.Keep<TestClient>(ui).Show<ShowCycleDialog>(
+        "1st: Aurelia\n2nd: Cassia\n3rd: Brannoc\n4th: Dunmere",
+        std::vector<ShowCycleDialog::Detail>{
+            {"Cassia", "Cassia in 2 minutes, 4.5 seconds",
+             "They started their first turn on 03/09/2026 14:01:10 and ended it on 03/09/2026 14:03:14"},
+            {"Aurelia", "Aurelia in 11 minutes, 30 seconds",
+             "They started their first turn on 03/09/2026 14:00:02 and ended it on 03/09/2026 14:11:32"}});
+});
 
 }  // namespace
 }  // namespace quorvel::gallery
