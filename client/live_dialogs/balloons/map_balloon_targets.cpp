@@ -11,8 +11,10 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/tutorial/balloon_manager.hpp"
 
 namespace quorvel {
 
@@ -123,6 +125,18 @@ BalloonHost MapBalloonHost(BalloonScreenParts parts) {
     // Where each target lies in the world is looked up once; the screen rectangle follows the camera.
     auto cache = std::make_shared<std::unordered_map<std::string, Rect>>();
     BalloonHost host;
+    host.FlyTo = [parts, cache](BalloonPointAt pointAt) {
+        if (!IsMapTarget(pointAt)) {
+            return;
+        }
+        const bool bonus = pointAt == BalloonPointAt::EuropeBonusLink;
+        const std::string name = bonus ? std::string(kEurope) : TargetTerritoryName(pointAt, parts.TemplateID);
+        if (const auto found = cache->find((bonus ? "BonusLink_" : "Territory_") + name); found != cache->end()) {
+            // Room around the target, so that the balloon fits beside it.
+            const Rect spot = found->second;
+            parts.Map->MapCamera().AnimateTo(Rect::FromCenter(spot.Center(), spot.Size() * 3.0f));
+        }
+    };
     host.Container = parts.Container;
     host.CloseGame = parts.CloseGame;
     host.TargetOnScreen = [parts, cache](BalloonPointAt pointAt) -> std::optional<Rect> {
@@ -177,6 +191,11 @@ BalloonHost MapBalloonHost(BalloonScreenParts parts) {
         }
     };
     return host;
+}
+
+void InstallBalloons(LiveVM& root, BalloonScreenParts parts) {
+    BalloonHosts::Attach(root, MapBalloonHost(std::move(parts)));
+    root.Companions.CreateBalloons = [&root]() -> std::unique_ptr<ITutorial> { return BalloonManager::Create(root); };
 }
 
 }  // namespace quorvel

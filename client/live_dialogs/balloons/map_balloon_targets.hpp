@@ -11,6 +11,7 @@
 namespace quorvel {
 
 class GameStanding;
+class LiveVM;
 class MapRenderRoot;
 
 /// What a game's screen hands over for its balloons to find their targets.
@@ -29,6 +30,10 @@ struct BalloonScreenParts {
 
 /// Finds territories and the bonus link by their names on the tutorials' maps, and follows them as the camera moves.
 BalloonHost MapBalloonHost(BalloonScreenParts parts);
+
+/// What a game's screen does once, before `MapLoaded`, for the balloons of its level; `BalloonHosts::Detach` undoes
+/// it when the game closes.
+void InstallBalloons(LiveVM& root, BalloonScreenParts parts);
 
 /// The territory that a map target points at, on the tutorials' maps. Throws for a target that is not on the map.
 std::string TargetTerritoryName(BalloonPointAt pointAt, TemplateIDType templateID);

@@ -31,7 +31,7 @@ constexpr float kArrowSize = 22;
 constexpr float kTipOut = kArrowSize * 0.7071f;
 
 struct State {
-    std::unordered_map<const LiveVM*, BalloonHost> Hosts;
+    std::unordered_map<const LiveVM*, std::shared_ptr<BalloonHost>> Hosts;
     Handle<SPBalloon> CurrentBalloon;
 };
 
@@ -40,17 +40,22 @@ struct State {
 namespace BalloonHosts {
 
 void Attach(const LiveVM& game, BalloonHost host) {
-    RunState<State>().Hosts[&game] = std::move(host);
+    RunState<State>().Hosts[&game] = std::make_shared<BalloonHost>(std::move(host));
 }
 
 void Detach(const LiveVM& game) {
-    RunState<State>().Hosts.erase(&game);
+    State& state = RunState<State>();
+    state.Hosts.erase(&game);
+    if (Handle<SPBalloon>& current = state.CurrentBalloon; current && current->Manager().Root == &game) {
+        current->CloseBalloon();
+        current = {};
+    }
 }
 
-BalloonHost* Find(const LiveVM* game) {
+std::shared_ptr<BalloonHost> Find(const LiveVM* game) {
     auto& hosts = RunState<State>().Hosts;
     const auto found = hosts.find(game);
-    return found == hosts.end() ? nullptr : &found->second;
+    return found == hosts.end() ? nullptr : found->second;
 }
 
 }  // namespace BalloonHosts
@@ -61,7 +66,7 @@ void Init() {
     BalloonManager::Init([] { return true; },
                          [](BalloonManager& manager, const BalloonStep& step) {
                              Assert::Fatal(manager.Root != nullptr, "mgr.Root is null");
-                             BalloonHost* host = BalloonHosts::Find(manager.Root);
+                             const std::shared_ptr<BalloonHost> host = BalloonHosts::Find(manager.Root);
                              Assert::Fatal(host != nullptr && host->Container != nullptr, "live is null");
                              RunState<State>().CurrentBalloon =
                                  ShowDialog<SPBalloon>(*host->Container, manager.Root->Stack, manager, step, host);
@@ -81,8 +86,9 @@ void Init() {
 
 }  // namespace BalloonManagerImplementation
 
-SPBalloon::SPBalloon(StackRef stack, BalloonManager& manager, const BalloonStep& step, BalloonHost* host)
-    : Dialog(stack), _manager(manager), _step(step), _host(host) {
+SPBalloon::SPBalloon(StackRef stack, BalloonManager& manager, const BalloonStep& step,
+                     std::shared_ptr<BalloonHost> host)
+    : Dialog(stack), _manager(manager), _step(step), _host(std::move(host)) {
     // It stands beside the map, which stays in use.
     IsModal = false;
 }
@@ -147,7 +153,7 @@ void SPBalloon::InitButtons() {
 
     ProceedBtn->Clicked.Add(_lifetime.Bind([this, type] {
         BalloonManager& manager = _manager;
-        BalloonHost* host = _host;
+        const std::shared_ptr<BalloonHost> host = _host;
         CloseBalloon();
         if (type == BalloonType::Next) {
             manager.AdvanceToNextStep();
@@ -212,7 +218,7 @@ void SPBalloon::SkipTutorialClicked() {
 
 void SPBalloon::SkipTutorial() {
     BalloonManager& manager = _manager;
-    BalloonHost* host = _host;
+    const std::shared_ptr<BalloonHost> host = _host;
     const StackRef stack = Stack();
     const bool arena = IsKelvArena();
     CloseBalloon();
@@ -229,16 +235,24 @@ void SPBalloon::SkipTutorial() {
 void SPBalloon::Start() {
     Dialog::Start();
     ForceLayoutPass();
-    if (UpdatePosition() && _host && _host->Highlight) {
-        _host->Highlight(_step.PointAt, true);
-        _highlighted = true;
-    }
 }
 
 void SPBalloon::Update() {
     Breadcrumb::Set("SPBalloon.Update");
-    if (_step.PointAt != BalloonPointAt::InformationOnly && UpdatePosition()) {
-        Owner().SetAsLastSibling();
+    if (_step.PointAt == BalloonPointAt::InformationOnly || !UpdatePosition()) {
+        return;
+    }
+    Owner().SetAsLastSibling();
+    if (!_found && _host) {
+        // A control that appears later, such as the attack dialog's button, is only pointed at.
+        _found = true;
+        if (_host->Highlight) {
+            _host->Highlight(_step.PointAt, true);
+            _highlighted = true;
+        }
+        if (_host->FlyTo) {
+            _host->FlyTo(_step.PointAt);
+        }
     }
 }
 

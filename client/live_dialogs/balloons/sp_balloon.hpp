@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "client/live_dialogs/balloons/balloon_placement.hpp"
@@ -22,6 +23,8 @@ struct BalloonHost {
     std::function<std::optional<engine::Rect>(BalloonPointAt)> TargetOnScreen;
     /// Lights the target up, or puts it back.
     std::function<void(BalloonPointAt, bool)> Highlight;
+    /// Brings a target on the map into view.
+    std::function<void(BalloonPointAt)> FlyTo;
     /// Leaves the game: skipping the tutorial of an Idle arena, and finishing the surrender tutorial.
     std::function<void()> CloseGame;
 };
@@ -30,8 +33,9 @@ struct BalloonHost {
 namespace BalloonHosts {
 
 void Attach(const LiveVM& game, BalloonHost host);
+/// Also closes the game's balloon.
 void Detach(const LiveVM& game);
-BalloonHost* Find(const LiveVM* game);
+std::shared_ptr<BalloonHost> Find(const LiveVM* game);
 
 }  // namespace BalloonHosts
 
@@ -46,7 +50,7 @@ void Init();
 /// One step's balloon. It points at its target and follows it as the map moves.
 class SPBalloon final : public Dialog {
 public:
-    SPBalloon(StackRef stack, BalloonManager& manager, const BalloonStep& step, BalloonHost* host);
+    SPBalloon(StackRef stack, BalloonManager& manager, const BalloonStep& step, std::shared_ptr<BalloonHost> host);
 
     engine::LabelRef MainLabel;
     engine::ButtonRef ProceedBtn;
@@ -81,8 +85,10 @@ private:
 
     BalloonManager& _manager;
     const BalloonStep& _step;
-    BalloonHost* _host;
+    std::shared_ptr<BalloonHost> _host;
     bool _highlighted = false;
+    /// Whether it has found its target once, which lights the target up and brings it into view.
+    bool _found = false;
     Stopwatch _sleeping;
     Lifetime _lifetime;
 };

@@ -39,16 +39,16 @@ struct TutorialBalloon {
         Stage.PaintSample(false);
         // The balloon stands over the map alone, as the game's screen leaves it room.
         Client.Stack().Controller().Owner().SetActive(false);
-        Host = MapBalloonHost(
-            {.Map = &Stage.Map, .Container = &ui.Root(), .TemplateID = level, .Displaying = [] { return nullptr; }});
-        ShowDialog<SPBalloon>(ui.Root(), Client.Stack(), Manager, Manager.Steps.at(stepIndex), &Host);
+        Host = std::make_shared<BalloonHost>(MapBalloonHost(
+            {.Map = &Stage.Map, .Container = &ui.Root(), .TemplateID = level, .Displaying = [] { return nullptr; }}));
+        ShowDialog<SPBalloon>(ui.Root(), Client.Stack(), Manager, Manager.Steps.at(stepIndex), Host);
         ui.Settle();
     }
 
     TestClient Client;
     test::MapStage Stage;
     BalloonManager Manager;
-    BalloonHost Host;
+    std::shared_ptr<BalloonHost> Host;
 };
 
 const Sample kWelcome("live/balloon-welcome", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 0); });
