@@ -7,6 +7,9 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/map/vision/format/vantor_custom_vision.hpp"
+#include "client/ui/widgets/effects.hpp"
+#include "engine/layout/layout_element.hpp"
+#include "engine/ui/ui.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/standing/game_standing.hpp"
@@ -172,9 +175,26 @@ BalloonHost MapBalloonHost(BalloonScreenParts parts) {
         }
         return ToScreen(map, found->second);
     };
-    host.Highlight = [parts](BalloonPointAt pointAt, bool on) {
+    auto ring = std::make_shared<ObjectRef>();
+    host.Highlight = [parts, ring](BalloonPointAt pointAt, bool on) {
         if (!IsMapTarget(pointAt)) {
-            // Controls are lit by the balloon's own ring; nothing to do on the map.
+            // A control gets a ring that reaches a little beyond it and pulses yellow.
+            if (*ring) {
+                (*ring)->Destroy();
+                *ring = {};
+            }
+            Object* control = on && parts.ControlOf ? parts.ControlOf(pointAt) : nullptr;
+            if (control) {
+                Object& image = Object::CreateUi("HighlightImage", control);
+                image.Add<LayoutElement>().SetIgnoreLayout(true);
+                image.RectTransform().SetAnchors({0, 0}, {1, 1});
+                image.RectTransform().SetOffsets({-5, -5}, {5, 5});
+                image.Add<Panel>(PanelStyle{.Fill = Color(1, 1, 1, 0), .Radius = Corners(Theme::kRadius)})
+                    .SetRaycastTarget(false);
+                image.Add<PulsateColor>().ColorToPulsateTo = Color::FromRgb(0xffeb04, 96 / 255.0f);
+                image.Require<PulsateColor>().FrequencyInMS = 2000;
+                *ring = image;
+            }
             return;
         }
         MapRenderVM& vm = parts.Map->VM();

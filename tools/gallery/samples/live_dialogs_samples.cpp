@@ -3,6 +3,7 @@
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
+#include "engine/ui/ui.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_constants.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -39,8 +40,17 @@ struct TutorialBalloon {
         Stage.PaintSample(false);
         // The balloon stands over the map alone, as the game's screen leaves it room.
         Client.Stack().Controller().Owner().SetActive(false);
-        Host = std::make_shared<BalloonHost>(MapBalloonHost(
-            {.Map = &Stage.Map, .Container = &ui.Root(), .TemplateID = level, .Displaying = [] { return nullptr; }}));
+        // The commit button of the game's status panel, in the corner where the game has it.
+        engine::PrimaryButton(Commit, "Commit").WithIcon("check").Pinned({1, 0}, {-24, 24}).AddTo(ui.Root());
+        Host = std::make_shared<BalloonHost>(MapBalloonHost({.Map = &Stage.Map,
+                                                             .Container = &ui.Root(),
+                                                             .TemplateID = level,
+                                                             .ControlOf = [this](BalloonPointAt at) -> engine::Object* {
+                                                                 return at == BalloonPointAt::CommitButton
+                                                                            ? &Commit->Owner()
+                                                                            : nullptr;
+                                                             },
+                                                             .Displaying = [] { return nullptr; }}));
         ShowDialog<SPBalloon>(ui.Root(), Client.Stack(), Manager, Manager.Steps.at(stepIndex), Host);
         ui.Settle();
     }
@@ -49,11 +59,13 @@ struct TutorialBalloon {
     test::MapStage Stage;
     BalloonManager Manager;
     std::shared_ptr<BalloonHost> Host;
+    engine::ButtonRef Commit;
 };
 
 const Sample kWelcome("live/balloon-welcome", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 0); });
 const Sample kDeploy("live/balloon-deploy", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 4); });
 const Sample kBonus("live/balloon-bonus", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 11); });
+const Sample kCommit("live/balloon-commit", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 9); });
 const Sample kFinish("live/balloon-finish", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 23); });
 
 /// Four players fifteen turns into a game, the last of them out after the eleventh.
