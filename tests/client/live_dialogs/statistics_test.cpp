@@ -216,3 +216,47 @@ TEST(IncomeBreakdown, EndsWithTheTotalInBold) {
 
 }  // namespace
 }  // namespace quorvel::test
+
+#include "shared/viewmodels/live/end_game_window_vm.hpp"
+
+namespace quorvel::test {
+namespace {
+
+TEST(EndGameTexts, HowTheGameEnded) {
+    GameZk game = GameBuilder().Player(1).Player(2).TurnsPlayed(7);
+    GamePlayer& us = game.Players.at(PlayerIDType(1));
+    GamePlayer& them = game.Players.at(PlayerIDType(2));
+    us.State = GamePlayerState::Won;
+    them.State = GamePlayerState::Booted;
+    EXPECT_EQ(EndGameWindowVM::HeaderText(us), "Victory!");
+    EXPECT_EQ(EndGameWindowVM::SubText(game, us, false),
+              "Congratulations! You won in 7 turns because your opponent was booted for running out of time.");
+    game.NumberOfTurns = 1;
+    them.State = GamePlayerState::Eliminated;
+    EXPECT_EQ(EndGameWindowVM::WonText(game, us.ID()), "Congratulations! You won in 1 turn.");
+    game.NumberOfTurns = -1;
+    EXPECT_EQ(EndGameWindowVM::NumTurns(game), 0);
+
+    them.State = GamePlayerState::Won;
+    us.State = GamePlayerState::SurrenderAccepted;
+    EXPECT_EQ(EndGameWindowVM::HeaderText(us), "Defeat");
+    EXPECT_EQ(EndGameWindowVM::SubText(game, us, false), "You surrendered.");
+    EXPECT_EQ(EndGameWindowVM::SubText(game, us, true), "You'll get them next time.");
+    us.State = GamePlayerState::EndedByVote;
+    EXPECT_EQ(EndGameWindowVM::HeaderText(us), "Ended by vote");
+}
+
+TEST_F(StatisticsGraph, EndOfGameFiguresOfTheViewer) {
+    Play({Deploy(kAnn, 5, 1), Attack(kBob, 2, 1, 0, 0)});
+    Play({Deploy(kAnn, 4, 1), Attack(kAnn, 1, 2, 0, 0)});
+    Game.NumberOfTurns = 2;
+    const auto stats = EndGameWindowVM::HistoryStats::Compute(Game, History, kAnn, 5);
+    EXPECT_EQ(stats.ArmiesProduced, 9);
+    // Each attack here loses one attacker and kills nobody.
+    EXPECT_EQ(stats.ArmiesLost, 1);
+    EXPECT_EQ(stats.ArmiesKilled, 1);
+    EXPECT_GE(stats.HighestIncome, 5);
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,6 +1,7 @@
 #include "client/live_dialogs/analysis/analyze_dialogs.hpp"
 #include "client/live_dialogs/balloons/map_balloon_targets.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
+#include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "engine/ui/ui.hpp"
@@ -145,6 +146,16 @@ const Sample kAnalyzeLuck("live/analyze-attack", [](Driver& ui) {
 
 const Sample kAnalyzeNoLuck("live/analyze-no-luck",
                             [](Driver& ui) { ui.Keep<TestClient>(ui).Show<AnalyzeNoLuckDialog>(0.6, 0.7, 6); });
+
+const Sample kEndGame("live/end-of-game", [](Driver& ui) {
+    ui.Keep<TestClient>(ui).Show<EndGameDialog>(
+        EndGameSummary{.HeaderText = "Victory!",
+                       .SubText = "Congratulations! You won in 16 turns because your opponent surrendered.",
+                       .NumTurns = 16,
+                       .Stats = {.HighestIncome = 38, .ArmiesProduced = 412, .ArmiesLost = 187, .ArmiesKilled = 296},
+                       .Armies = SampleStatistics().Graphs.at(0),
+                       .Won = true});
+});
 
 const Sample kIncome("live/income-breakdown", [](Driver& ui) {
     const GameZk game =
