@@ -4,10 +4,10 @@ namespace quorvel::Wiring {
 
 void WireAll() {
     WireDevice();
-    WireLiveDialogs();
     WireMaps();
     WireMenu();
     WireMods();
+    WireLiveDialogs();
     WireCreate();
 }
 

@@ -8,13 +8,14 @@ void WireAll();
 
 void WireDevice();
 
-void WireLiveDialogs();
-
 void WireMaps();
 
 void WireMenu();
 
 void WireMods();
+
+/// The dialogs, balloons and charts of an open game.
+void WireLiveDialogs();
 
 void WireCreate();
 
