@@ -8,6 +8,7 @@ void WireAll() {
     WireMaps();
     WireMenu();
     WireMods();
+    WireLiveDialogs();
     WireCreate();
 }
 

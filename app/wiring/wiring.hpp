@@ -16,6 +16,9 @@ void WireMenu();
 
 void WireMods();
 
+/// The dialogs, balloons and charts of an open game.
+void WireLiveDialogs();
+
 void WireCreate();
 
 }  // namespace quorvel::Wiring

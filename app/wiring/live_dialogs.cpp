@@ -1,0 +1,20 @@
+#include "app/wiring/wiring.hpp"
+#include "client/live_dialogs/analysis/analyze_dialogs.hpp"
+#include "client/live_dialogs/balloons/sp_balloon.hpp"
+#include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/live_dialogs/info/info_dialogs.hpp"
+#include "client/live_dialogs/statistics/statistics_dialog.hpp"
+#include "client/platform/openers/openers.hpp"
+
+namespace quorvel::Wiring {
+
+void WireLiveDialogs() {
+    BalloonManagerImplementation::Init();
+    Open::GameStatistics.Fill(StatisticsDialog::Open);
+    Open::AttackAnalysis.Fill(AnalyzeAttackDialog::Open);
+    Open::VoteToEnd.Fill(VoteToEndDialog::Open);
+    Open::MoveOrder.Fill(ShowCycleDialog::Open);
+    Open::EndOfGame.Fill(EndGameDialog::Open);
+}
+
+}  // namespace quorvel::Wiring

@@ -1,0 +1,221 @@
+#include "client/live_dialogs/balloons/map_balloon_targets.hpp"
+
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "client/map/view/map_render_root.hpp"
+#include "client/map/view/svg_object_manager.hpp"
+#include "client/map/vision/format/vantor_custom_vision.hpp"
+#include "client/ui/widgets/effects.hpp"
+#include "engine/layout/layout_element.hpp"
+#include "engine/ui/ui.hpp"
+#include "shared/foundation/core/enum_names.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/tutorial/balloon_manager.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr std::string_view kEurope = "Europe";
+
+[[noreturn]] void NotSupported(BalloonPointAt pointAt) {
+    throw std::logic_error(fmt::format("Balloons cannot point at {}", EnumName(pointAt)));
+}
+
+TerritoryIDType TerritoryNamed(const MapDetails& map, std::string_view name) {
+    std::optional<TerritoryIDType> found;
+    for (const auto& [id, territory] : map.Territories) {
+        if (territory.Name == name) {
+            if (found) {
+                throw std::runtime_error(fmt::format("Several territories are named {}", name));
+            }
+            found = id;
+        }
+    }
+    if (!found) {
+        throw std::runtime_error(fmt::format("No territory is named {}", name));
+    }
+    return *found;
+}
+
+const BonusLinkSvgObjectVM& BonusLinkNamed(const MapRenderVM& vm, std::string_view name) {
+    const BonusLinkSvgObjectVM* found = nullptr;
+    for (const auto& link : vm.BonusLinks()) {
+        if (link->Bonus().Name == name) {
+            if (found) {
+                throw std::runtime_error(fmt::format("Several bonuses are named {}", name));
+            }
+            found = link.get();
+        }
+    }
+    if (!found) {
+        throw std::runtime_error(fmt::format("No bonus link is named {}", name));
+    }
+    return *found;
+}
+
+bool IsMapTarget(BalloonPointAt pointAt) {
+    switch (pointAt) {
+        case BalloonPointAt::EuropeBonusLink:
+        case BalloonPointAt::ScandinaviaTerritory:
+        case BalloonPointAt::UkraineTerritory:
+        case BalloonPointAt::SouthernEuropeTerritory:
+        case BalloonPointAt::NorthernEuropeTerritory:
+        case BalloonPointAt::YourTerritories:
+        case BalloonPointAt::NeutralTerritories:
+        case BalloonPointAt::NorthernAndSouthernEurope: return true;
+        default: return false;
+    }
+}
+
+Rect ToScreen(MapRenderRoot& map, const Rect& world) {
+    const Vector2 a = map.MapCamera().MapToScreen({world.Min(), 0});
+    const Vector2 b = map.MapCamera().MapToScreen({world.Max(), 0});
+    return Rect::FromMinMax(glm::min(a, b), glm::max(a, b));
+}
+
+}  // namespace
+
+std::string TargetTerritoryName(BalloonPointAt pointAt, TemplateIDType templateID) {
+    switch (pointAt) {
+        case BalloonPointAt::ScandinaviaTerritory: return "Scandinavia";
+        case BalloonPointAt::UkraineTerritory: return "Ukraine";
+        case BalloonPointAt::SouthernEuropeTerritory:
+        case BalloonPointAt::NeutralTerritories: return "Southern Europe";
+        case BalloonPointAt::NorthernEuropeTerritory:
+        case BalloonPointAt::NorthernAndSouthernEurope: return "Northern Europe";
+        case BalloonPointAt::YourTerritories:
+            if (templateID == BuiltInTemplate::Tutorial) {
+                return "Great Britain";
+            }
+            if (templateID == BuiltInTemplate::SurrenderTutorial) {
+                return "Argentina";
+            }
+            NotSupported(pointAt);
+        default: NotSupported(pointAt);
+    }
+}
+
+std::vector<TerritoryIDType> TerritoriesToHighlight(BalloonPointAt pointAt, const MapDetails& map,
+                                                    const GameStanding* displaying, PlayerIDType us) {
+    std::vector<TerritoryIDType> territories;
+    if (pointAt == BalloonPointAt::YourTerritories || pointAt == BalloonPointAt::NeutralTerritories) {
+        if (displaying) {
+            for (const auto& [id, standing] : displaying->Territories) {
+                if (pointAt == BalloonPointAt::YourTerritories ? standing.OwnerPlayerID == us : standing.IsNeutral()) {
+                    territories.push_back(id);
+                }
+            }
+        }
+    } else if (pointAt == BalloonPointAt::NorthernAndSouthernEurope) {
+        territories = {TerritoryNamed(map, "Northern Europe"), TerritoryNamed(map, "Southern Europe")};
+    } else {
+        territories = {TerritoryNamed(map, TargetTerritoryName(pointAt, TemplateIDType{}))};
+    }
+    return territories;
+}
+
+BalloonHost MapBalloonHost(BalloonScreenParts parts) {
+    // Where each target lies in the world is looked up once; the screen rectangle follows the camera.
+    auto cache = std::make_shared<std::unordered_map<std::string, Rect>>();
+    BalloonHost host;
+    host.FlyTo = [parts, cache](BalloonPointAt pointAt) {
+        if (!IsMapTarget(pointAt)) {
+            return;
+        }
+        const bool bonus = pointAt == BalloonPointAt::EuropeBonusLink;
+        const std::string name = bonus ? std::string(kEurope) : TargetTerritoryName(pointAt, parts.TemplateID);
+        if (const auto found = cache->find((bonus ? "BonusLink_" : "Territory_") + name); found != cache->end()) {
+            // Room around the target, so that the balloon fits beside it.
+            const Rect spot = found->second;
+            parts.Map->MapCamera().AnimateTo(Rect::FromCenter(spot.Center(), spot.Size() * 3.0f));
+        }
+    };
+    host.Container = parts.Container;
+    host.CloseGame = parts.CloseGame;
+    host.TargetOnScreen = [parts, cache](BalloonPointAt pointAt) -> std::optional<Rect> {
+        if (!IsMapTarget(pointAt)) {
+            Object* control = parts.ControlOf ? parts.ControlOf(pointAt) : nullptr;
+            if (!control) {
+                return std::nullopt;
+            }
+            Rect rect = control->RectTransform().ScreenRect();
+            if (pointAt == BalloonPointAt::ArmiesSlider) {
+                rect = rect.Moved({-31, 0});
+            }
+            return rect;
+        }
+        MapRenderRoot& map = *parts.Map;
+        const bool bonus = pointAt == BalloonPointAt::EuropeBonusLink;
+        const std::string name = bonus ? std::string(kEurope) : TargetTerritoryName(pointAt, parts.TemplateID);
+        const std::string key = (bonus ? "BonusLink_" : "Territory_") + name;
+        auto found = cache->find(key);
+        if (found == cache->end()) {
+            Rect world;
+            if (bonus) {
+                const auto& sprite =
+                    static_cast<const VantorCustomVisionSprite&>(BonusLinkNamed(map.VM(), name).DrawSprite);
+                SvgObjectMeshObject* const object = &map.Objects()->ObjectFromKey(sprite.SvgObject().ID);
+                const auto [centre, size] = map.Objects()->FindPositionOffsetAndSize(std::span(&object, 1));
+                world = Rect::FromCenter(centre, size);
+            } else {
+                const TerritoryIDType id = TerritoryNamed(map.VM().MapData(), name);
+                world = map.GetBoundsWorld(std::span(&id, 1));
+            }
+            found = cache->emplace(key, world).first;
+        }
+        return ToScreen(map, found->second);
+    };
+    auto ring = std::make_shared<ObjectRef>();
+    host.Highlight = [parts, ring](BalloonPointAt pointAt, bool on) {
+        if (!IsMapTarget(pointAt)) {
+            // A control gets a ring that reaches a little beyond it and pulses yellow.
+            if (*ring) {
+                (*ring)->Destroy();
+                *ring = {};
+            }
+            Object* control = on && parts.ControlOf ? parts.ControlOf(pointAt) : nullptr;
+            if (control) {
+                Object& image = Object::CreateUi("HighlightImage", control);
+                image.Add<LayoutElement>().SetIgnoreLayout(true);
+                image.RectTransform().SetAnchors({0, 0}, {1, 1});
+                image.RectTransform().SetOffsets({-5, -5}, {5, 5});
+                image.Add<Panel>(PanelStyle{.Fill = Color(1, 1, 1, 0), .Radius = Corners(Theme::kRadius)})
+                    .SetRaycastTarget(false);
+                image.Add<PulsateColor>().ColorToPulsateTo = Color::FromRgb(0xffeb04, 96 / 255.0f);
+                image.Require<PulsateColor>().FrequencyInMS = 2000;
+                *ring = image;
+            }
+            return;
+        }
+        MapRenderVM& vm = parts.Map->VM();
+        if (!on) {
+            vm.DehighlightTerritories();
+        } else if (pointAt == BalloonPointAt::EuropeBonusLink) {
+            vm.HighlightTerritories(
+                std::vector<TerritoryIDType>(vm.MapData().Bonuses.at(BonusLinkNamed(vm, kEurope).BonusID).Territories),
+                0.2f);
+        } else {
+            vm.HighlightTerritories(TerritoriesToHighlight(pointAt, vm.MapData(),
+                                                           parts.Displaying ? parts.Displaying() : nullptr, parts.Us),
+                                    0.2f);
+        }
+    };
+    return host;
+}
+
+void InstallBalloons(LiveVM& root, BalloonScreenParts parts) {
+    BalloonHosts::Attach(root, MapBalloonHost(std::move(parts)));
+    root.Companions.CreateBalloons = [&root]() -> std::unique_ptr<ITutorial> { return BalloonManager::Create(root); };
+}
+
+}  // namespace quorvel

@@ -1,0 +1,46 @@
+#include "client/live_dialogs/balloons/balloon_placement.hpp"
+
+#include <gmock/gmock.h>
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+constexpr Vector2 kWide{1280, 800};
+constexpr Vector2 kBalloon{300, 120};
+
+BalloonSide SideFor(const Rect& target, BalloonPointAt pointAt = BalloonPointAt::UkraineTerritory,
+                    Vector2 screen = kWide, bool phone = false, bool portrait = false) {
+    return PlaceBalloon(target, kBalloon, screen, pointAt, phone, portrait).Side;
+}
+
+TEST(BalloonPlacement, GoesWhereThereIsMostRoom) {
+    // Room below: 600 - 185; left: 500 - 365; right: 1280 - 540 - 365.
+    EXPECT_EQ(SideFor({500, 600, 40, 40}), BalloonSide::Below);
+    // Near the bottom right: the left.
+    EXPECT_EQ(SideFor({1200, 40, 40, 40}), BalloonSide::LeftOf);
+    // Near the bottom left: the right.
+    EXPECT_EQ(SideFor({20, 40, 40, 40}), BalloonSide::RightOf);
+    // Equal room below and to the right goes below; equal left and right, with less below, goes left.
+    EXPECT_EQ(SideFor({640, 100, 0, 0}), BalloonSide::LeftOf);
+    const BalloonPlacement below =
+        PlaceBalloon({500, 600, 40, 40}, kBalloon, kWide, BalloonPointAt::UkraineTerritory, false, false);
+    EXPECT_EQ(below.Tip, Vector2(520, 600));
+    EXPECT_EQ(below.Pivot, Vector2(0.5f, 1));
+}
+
+TEST(BalloonPlacement, SomeTargetsRuleASideOut) {
+    // The commit button keeps its balloon off itself except on a phone held upright.
+    EXPECT_NE(SideFor({600, 700, 100, 40}, BalloonPointAt::CommitButton), BalloonSide::Below);
+    EXPECT_EQ(SideFor({100, 700, 100, 40}, BalloonPointAt::CommitButton, {390, 844}, true, true), BalloonSide::Below);
+    // Low in the middle a balloon goes right, a little further right it goes left.
+    ASSERT_EQ(SideFor({600, 40, 40, 40}), BalloonSide::RightOf);
+    ASSERT_EQ(SideFor({900, 40, 40, 40}), BalloonSide::LeftOf);
+    EXPECT_EQ(SideFor({600, 40, 40, 40}, BalloonPointAt::EuropeBonusLink), BalloonSide::LeftOf);
+    EXPECT_EQ(SideFor({600, 40, 40, 40}, BalloonPointAt::ArmiesSlider), BalloonSide::LeftOf);
+    EXPECT_EQ(SideFor({900, 40, 40, 40}, BalloonPointAt::AttackOkayButton), BalloonSide::RightOf);
+}
+
+}  // namespace
+}  // namespace quorvel

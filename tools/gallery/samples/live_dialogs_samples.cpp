@@ -1,0 +1,179 @@
+#include "client/live_dialogs/analysis/analyze_dialogs.hpp"
+#include "client/live_dialogs/balloons/map_balloon_targets.hpp"
+#include "client/live_dialogs/balloons/sp_balloon.hpp"
+#include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/live_dialogs/info/info_dialogs.hpp"
+#include "client/live_dialogs/statistics/statistics_dialog.hpp"
+#include "engine/ui/ui.hpp"
+#include "shared/model/game/game_zk.hpp"
+#include "shared/model/map/map_constants.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/viewmodels/tutorial/balloon_manager.hpp"
+#include "shared/viewmodels/tutorial/balloon_step_creator.hpp"
+#include "tests/support/client/test_client.hpp"
+#include "tests/support/map_view/map_stage.hpp"
+#include "tests/support/maps/packaged_maps.hpp"
+#include "tests/support/model/builders.hpp"
+#include "tools/gallery/sample.hpp"
+
+// The dialogs and balloons over a game in progress.
+namespace quorvel::gallery {
+namespace {
+
+using test::Driver;
+using test::TestClient;
+
+/// The tutorial's map behind a balloon of its script.
+struct TutorialBalloon {
+    TutorialBalloon(Driver& ui, std::size_t stepIndex, TemplateIDType level = BuiltInTemplate::Tutorial)
+        : Client(ui),
+          Stage(ui, test::PackagedMap(MapConstants::TutorialMapID), test::PackagedVision(MapConstants::TutorialMapID)),
+          Manager(nullptr, level, nullptr, [](BalloonManager& manager) {
+              return BalloonStepCreator::TutorialSteps(manager,
+                                                       {.ColorName = "Orange",
+                                                        .AttackExistsTo = [](std::string_view) { return false; },
+                                                        .IsNeutral = [](std::string_view) { return false; },
+                                                        .NumberOfTurns = [] { return 0; },
+                                                        .IsBuildingTurn = [] { return true; }});
+          }) {
+        Stage.PaintSample(false);
+        // The balloon stands over the map alone, as the game's screen leaves it room.
+        Client.Stack().Controller().Owner().SetActive(false);
+        // The commit button of the game's status panel, in the corner where the game has it.
+        engine::PrimaryButton(Commit, "Commit").WithIcon("check").Pinned({1, 0}, {-24, 24}).AddTo(ui.Root());
+        Host = std::make_shared<BalloonHost>(MapBalloonHost({.Map = &Stage.Map,
+                                                             .Container = &ui.Root(),
+                                                             .TemplateID = level,
+                                                             .ControlOf = [this](BalloonPointAt at) -> engine::Object* {
+                                                                 return at == BalloonPointAt::CommitButton
+                                                                            ? &Commit->Owner()
+                                                                            : nullptr;
+                                                             },
+                                                             .Displaying = [] { return nullptr; }}));
+        ShowDialog<SPBalloon>(ui.Root(), Client.Stack(), Manager, Manager.Steps.at(stepIndex), Host);
+        ui.Settle();
+    }
+
+    TestClient Client;
+    test::MapStage Stage;
+    BalloonManager Manager;
+    std::shared_ptr<BalloonHost> Host;
+    engine::ButtonRef Commit;
+};
+
+const Sample kWelcome("live/balloon-welcome", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 0); });
+const Sample kDeploy("live/balloon-deploy", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 4); });
+const Sample kBonus("live/balloon-bonus", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 11); });
+const Sample kCommit("live/balloon-commit", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 9); });
+const Sample kFinish("live/balloon-finish", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 23); });
+
+/// Four players fifteen turns into a game, the last of them out after the eleventh.
+StatisticsInput SampleStatistics() {
+    struct Seat {
+        std::string Name;
+        int Color;
+        float Start;
+        float Growth;
+        int Out;
+    };
+    const std::vector<Seat> seats{{"Aurelia", 3, 18, 4.2f, 99},
+                                  {"Brannoc", 9, 18, 2.6f, 99},
+                                  {"Cassia", 14, 18, 3.4f, 99},
+                                  {"Dunmere", 6, 18, 0.9f, 11}};
+    StatisticsInput input;
+    for (int metric = 0; metric < Statistics::kNumMetrics; ++metric) {
+        Statistics::Graph graph{
+            .XMin = 1, .XMax = 16, .MaxXTicks = 16, .Metric = static_cast<Statistics::GraphMetric>(metric)};
+        graph.YTitle = metric == 1 ? "Territories" : metric == 2 ? "Income" : metric >= 4 ? "Luck" : "Armies";
+        float low = 0;
+        float high = 0;
+        for (std::size_t i = 0; i < seats.size(); ++i) {
+            const Seat& seat = seats[i];
+            Statistics::Series line{seat.Name, GameColor{seat.Color}, {}};
+            for (int turn = 1; turn <= 16 && turn <= seat.Out; ++turn) {
+                const float wave = std::sin(static_cast<float>(turn + i * 2) * 0.7f);
+                float y = 0;
+                switch (metric) {
+                    case 0: y = seat.Start + seat.Growth * turn * (1 + 0.15f * wave); break;
+                    case 1: y = std::round(6 + seat.Growth * turn * 0.45f + wave); break;
+                    case 2: y = std::round(5 + seat.Growth * turn * 0.5f); break;
+                    case 3: y = std::round(5 + seat.Growth * (turn - 1) * 0.5f); break;
+                    default: y = wave * 1.5f + (static_cast<float>(i) - 1.5f) * 0.2f * turn; break;
+                }
+                line.Points.push_back({static_cast<float>(turn), y});
+                low = std::min(low, y);
+                high = std::max(high, y);
+            }
+            graph.Lines.push_back(std::move(line));
+        }
+        graph.YMin = std::floor(low);
+        graph.YMax = std::ceil(high);
+        graph.YTicks = std::min(std::max(static_cast<int>(graph.YMax - graph.YMin) + 1, 2), 6);
+        input.Graphs.push_back(std::move(graph));
+    }
+    int index = 0;
+    for (const Seat& seat : seats) {
+        const bool out = seat.Out < 16;
+        input.Rows.push_back({.PlayerID = PlayerIDType(++index),
+                              .Name = seat.Name,
+                              .NumTerritories = out ? 0 : static_cast<int>(6 + seat.Growth * 7),
+                              .NumArmies = out ? 0 : static_cast<int>(seat.Start + seat.Growth * 15),
+                              .Income = out ? 0 : static_cast<int>(5 + seat.Growth * 7.5f),
+                              .State = out ? GamePlayerState::Eliminated : GamePlayerState::Playing,
+                              .Color = GameColor{seat.Color}});
+    }
+    input.Rows.push_back({.PlayerID = PlayerIDType(0), .Name = "Neutral", .NumTerritories = 9, .NumArmies = 18});
+    return input;
+}
+
+const Sample kStatisticsPlayers("live/statistics-players", [](Driver& ui) {
+    ui.Keep<TestClient>(ui).Show<StatisticsDialog>(SampleStatistics(), false);
+});
+
+const Sample kStatisticsGraphs("live/statistics-graphs", [](Driver& ui) {
+    ui.Keep<TestClient>(ui).Show<StatisticsDialog>(SampleStatistics(), true);
+});
+
+const Sample kAnalyzeLuck("live/analyze-attack", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    auto settings = std::make_shared<GameSettings>();
+    settings->LuckModifier = 0.16;
+    client.Show<AnalyzeAttackDialog>(settings, 12);
+    client.Advance(2000);
+});
+
+const Sample kAnalyzeNoLuck("live/analyze-no-luck",
+                            [](Driver& ui) { ui.Keep<TestClient>(ui).Show<AnalyzeNoLuckDialog>(0.6, 0.7, 6); });
+
+const Sample kEndGame("live/end-of-game", [](Driver& ui) {
+    ui.Keep<TestClient>(ui).Show<EndGameDialog>(
+        EndGameSummary{.HeaderText = "Victory!",
+                       .SubText = "Congratulations! You won in 16 turns because your opponent surrendered.",
+                       .NumTurns = 16,
+                       .Stats = {.HighestIncome = 38, .ArmiesProduced = 412, .ArmiesLost = 187, .ArmiesKilled = 296},
+                       .Armies = SampleStatistics().Graphs.at(0),
+                       .Won = true});
+});
+
+const Sample kIncome("live/income-breakdown", [](Driver& ui) {
+    const GameZk game =
+        test::GameBuilder(test::MapBuilder::Line(6).Bonus(1, 3, {1, 2}).Bonus(2, 5, {3, 4, 5})).Player(1).Player(2);
+    const GameStanding standing = test::StandingBuilder(game).Own(1, {1, 2, 3, 4, 5}, 4).Own(2, {6}, 3);
+    ui.Keep<TestClient>(ui).Show<IncomeBreakdownDialog>(game.Players.at(PlayerIDType(1)), standing, 0,
+                                                        "Player 1 receives these armies each turn:");
+});
+
+const Sample kMoveOrder("live/move-order", [](Driver& ui) {
+    ui.Keep<TestClient>(ui).Show<ShowCycleDialog>(
+        "1st: Aurelia\n2nd: Cassia\n3rd: Brannoc\n4th: Dunmere",
+        std::vector<ShowCycleDialog::Detail>{
+            {"Cassia", "Cassia in 2 minutes, 4.5 seconds",
+             "They started their first turn on 03/09/2026 14:01:10 and ended it on 03/09/2026 14:03:14"},
+            {"Aurelia", "Aurelia in 11 minutes, 30 seconds",
+             "They started their first turn on 03/09/2026 14:00:02 and ended it on 03/09/2026 14:11:32"}});
+});
+
+}  // namespace
+}  // namespace quorvel::gallery
