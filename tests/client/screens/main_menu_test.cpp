@@ -139,10 +139,10 @@ TEST_F(TheMainMenu, RefreshesTheCommunityLevelsAtMostEveryTenMinutes) {
     EXPECT_EQ(refreshes(), afterFirst);
 }
 
-TEST_F(TheMainMenu, TellsThePlayerWhenThePlayingScreenIsMissing) {
+TEST_F(TheMainMenu, OpensTheTutorialsGame) {
     Click(Station(BuiltInTemplate::Tutorial));
-    Ui.WaitUntil([&] { return AlertText().has_value(); });
-    EXPECT_THAT(*AlertText(), HasSubstr("is not available yet"));
+    Ui.WaitUntil([&] { return Ui.HasTextContaining("Commit"); });
+    EXPECT_EQ(AlertText(), std::nullopt);
 }
 
 TEST_F(TheMainMenu, ClicksOnALockedStationDoNothing) {

@@ -30,14 +30,14 @@ struct TutorialBalloon {
     TutorialBalloon(Driver& ui, std::size_t stepIndex, TemplateIDType level = BuiltInTemplate::Tutorial)
         : Client(ui),
           Stage(ui, test::PackagedMap(MapConstants::TutorialMapID), test::PackagedVision(MapConstants::TutorialMapID)),
-          Manager(nullptr, level, nullptr, [](BalloonManager& manager) {
-              return BalloonStepCreator::TutorialSteps(manager,
-                                                       {.ColorName = "Orange",
+          // Made without steps, so that it launches none of its own: the sample shows one balloon by hand.
+          Manager(nullptr, level, nullptr, [](BalloonManager&) { return std::vector<BalloonStep>(); }) {
+        Manager.Steps =
+            BalloonStepCreator::TutorialSteps(Manager, {.ColorName = "Orange",
                                                         .AttackExistsTo = [](std::string_view) { return false; },
                                                         .IsNeutral = [](std::string_view) { return false; },
                                                         .NumberOfTurns = [] { return 0; },
                                                         .IsBuildingTurn = [] { return true; }});
-          }) {
         Stage.PaintSample(false);
         // The balloon stands over the map alone, as the game's screen leaves it room.
         Client.Stack().Controller().Owner().SetActive(false);

@@ -166,7 +166,7 @@ const Sample kReceivedCards("live/received-cards", [](Driver& ui) {
     game.Settle();
 });
 
-const Sample kIncome("live/income-breakdown", [](Driver& ui) {
+const Sample kIncome("live/income-breakdown-in-game", [](Driver& ui) {
     TestApp& game = OpenLevel(ui, BuiltInTemplate::Ebc);
     game.Click(Screen(game).CurrentStatus->IncomeBreakdownBtn);
 });
