@@ -5,12 +5,16 @@
 #include "client/chat/messages/chat_message_text.hpp"
 #include "client/chat/panel/chat_panel.hpp"
 #include "client/chat/panel/chat_tab.hpp"
+#include "client/chat/profile/mini_profile.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/widgets/tabs.hpp"
 #include "engine/text/text_layout.hpp"
+#include "shared/model/game/player_info2.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/viewmodels/live/chat/chat_chunk.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/profiles/mini_profile_vm.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/model/builders.hpp"
@@ -320,6 +324,63 @@ TEST_F(ChatPanelTest, TypedTagsAreDisarmedAndWhatIsTypedNeverReachesTheLog) {
     Ui.Click(tab.SendChatButton);
     Settle();
     EXPECT_THAT(std::get<2>(Server.Take(Message::SendChatAsync).Arguments), HasSubstr("<a t=2>"));
+}
+
+// The player card and a player's line.
+
+class MiniProfileTest : public testing::Test, public test::TestClient {
+protected:
+    MiniProfileTest() { SignInAs(1, "Ada"); }
+};
+
+TEST_F(MiniProfileTest, ShowsTheProfileLiterallyOnceItArrives) {
+    MiniProfile& card = Show<MiniProfile>(Pid(3), "Misaki", "Misaki", 0, false, false, std::nullopt, std::nullopt);
+    EXPECT_EQ(card.TaglineLabel->PlainText(), "Loading...");
+    EXPECT_FALSE(card.ViewFullProfileBtn->Owner().IsActiveSelf());
+    Server.Take(Message::GetProfileAsync).Answer(Profile{.Country = "ZZ", .Tagline = "</noparse><b>hi</b>"});
+    Settle();
+    EXPECT_EQ(card.TaglineLabel->PlainText(), "Tagline: </noparse><b>hi</b>");
+    EXPECT_TRUE(card.ViewFullProfileBtn->Owner().IsActiveSelf());
+    EXPECT_FALSE(Ui.Has("FlagImage"));  // an unknown country has no flag
+}
+
+TEST_F(MiniProfileTest, AnAIIsNeverLookedUp) {
+    MiniProfile& card = Show<MiniProfile>(Pid(4), "AI 4", "AI 4", 3, true, false, std::nullopt, std::nullopt);
+    EXPECT_EQ(card.TaglineLabel->PlainText(), "(Computer-Controlled AI)");
+    EXPECT_TRUE(Server.Pending().empty());
+    EXPECT_FALSE(card.ViewFullProfileBtn->Owner().IsActiveSelf());
+}
+
+TEST_F(MiniProfileTest, APlayersLineNamesThemLiterallyWithTheirTagAndOnlyWhatTheyHave) {
+    Object& row = Ui.Show(Row());
+    const PlayerInfo2 player{.Name = "<b>Bo</b></noparse>",
+                             .Tag = 12,
+                             .Level = 0,
+                             .ClanOpt = ClanPlayerInfo{.ClanID = ClanIDType(3), .Name = "C", .IconIncre = 0}};
+    MiniProfile::AddAll(Stack(), Pid(9), &player, row, {.IncludeTag = true, .IsMember = true});
+    std::vector<std::string> names;
+    for (const Object* child : row.Children()) {
+        names.push_back(child->Name());
+    }
+    // No level for level 0, no clan icon without an icon; the name, then the member mark.
+    EXPECT_THAT(names, ElementsAre("Unnamed", "MemberIcon"));
+    EXPECT_EQ(row.Children().front()->Require<Label>().PlainText(), "<b>Bo</b></noparse>#12");
+
+    EXPECT_EQ(MiniProfile::AddClanIcon(Stack(), ClanIDType(3), "C", 0, row, false), nullptr);
+    EXPECT_EQ(MiniProfile::AddClanIcon(Stack(), ClanIDType(3), "C", 0, row, true)->Name(), "empty");
+    EXPECT_EQ(MiniProfile::TryCreateFlagImage(std::nullopt, std::nullopt, row), nullptr);
+}
+
+TEST_F(MiniProfileTest, OpeningAnotherCardFromAnInspectButtonClosesTheFirst) {
+    Object& row = Ui.Show(Row());
+    Object& container = GenericContainerOf(Stack());
+    MiniProfile::AddMiniProfileButton(Stack(), row, container, Pid(2), "Bo", 1, false, std::nullopt);
+    MiniProfile::AddMiniProfileButton(Stack(), row, container, Pid(3), "Cy", 1, false, std::nullopt);
+    Click(*row.Children().at(0));
+    Click(*row.Children().at(1));
+    const auto open = container.GetAllInChildren<MiniProfile>();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open.front()->VM().PlayerID, Pid(3));
 }
 
 }  // namespace

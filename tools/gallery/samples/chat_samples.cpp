@@ -1,8 +1,10 @@
 #include "client/chat/panel/chat_dialog.hpp"
 #include "client/chat/panel/chat_panel.hpp"
 #include "client/chat/panel/chat_tab.hpp"
+#include "client/chat/profile/mini_profile.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/widgets/tabs.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/model/builders.hpp"
@@ -135,6 +137,17 @@ const Sample kHistory("chat/history", [](Driver& ui) {
     }
     chat.LaunchChatDialog(false, history);
     ui.Settle();
+});
+
+const Sample kMiniProfile("chat/mini-profile", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(1, "Ada");
+    client.Show<MiniProfile>(Pid(3), "美咲 Takahashi", "美咲 Takahashi", 42, false, true,
+                             std::optional<std::string>("On vacation until 3/20/2026"),
+                             ClanPlayerInfo{.ClanID = ClanIDType(7), .Name = "Northern Lights", .IconIncre = 0});
+    client.Server.Take(Message::GetProfileAsync)
+        .Answer(Profile{.Country = "JP", .CountryDisplay = "Japan", .Tagline = "Patience wins more wars than armies."});
+    client.Settle();
 });
 
 }  // namespace
