@@ -59,11 +59,41 @@ PrivateChat::PrivateChat(Chat& chat, PlayerIDType player, Handle<Tab> tab, Handl
                                  })));
         return true;
     };
-    Contents->SetRetrieveButtonEnabled(false);
+    Contents->RetrieveClicked = [this] { RetrieveHistoryClicked(); };
     Contents->SetNoMessagesLabelVisibility(true);
     if (_chat.Links().Settings && _chat.Links().Settings->IsArchived) {
         Contents->SetCannotChatDueToArchived();
     }
+}
+
+void PrivateChat::RetrieveHistoryClicked() {
+    Contents->SetRetrieveButtonEnabled(false);
+    const std::int64_t lowest = _lowestID.value_or(std::numeric_limits<std::int64_t>::max());
+    Message::RetrievePrivateMessageHistoryAsync(
+        SignIn::AuthOpt(), _chat.Links().GameID, lowest, _player,
+        WaitDialogVM::During(_chat.Owner_().Stack, "Downloading chat...", "EndRetrievePrivateChat",
+                             Contents->Bind([this](Reply<std::optional<std::vector<GameMessage>>> reply) {
+                                 if (reply.Error) {
+                                     Contents->SetRetrieveButtonEnabled(true);
+                                     reply.ThrowIfError();
+                                 }
+                                 std::vector<GameMessage> older = reply.Value.value_or(std::vector<GameMessage>());
+                                 if (older.size() > GameChatVM::MaxRetrievedIntoSide) {
+                                     std::ranges::stable_sort(older, std::ranges::less(), &GameMessage::ID);
+                                     Contents->SetRetrieveButtonEnabled(true);
+                                     _chat.LaunchChatDialog(false, std::move(older), _player);
+                                     return;
+                                 }
+                                 std::ranges::stable_sort(older, std::ranges::greater(), &GameMessage::ID);
+                                 for (const GameMessage& msg : older) {
+                                     if (!_lowestID || msg.ID < *_lowestID) {
+                                         _lowestID = msg.ID;
+                                         _highestID = std::max(_highestID, msg.ID);
+                                         Contents->SetNoMessagesLabelVisibility(false);
+                                         Contents->AddChatMessage(msg, false);
+                                     }
+                                 }
+                             })));
 }
 
 void PrivateChat::SetUnreadNumber(int unread) {
@@ -77,6 +107,7 @@ void PrivateChat::GotNewMessage(const GameMessage& msg) {
         return;
     }
     _highestID = msg.ID;
+    _lowestID = std::min(_lowestID.value_or(msg.ID), msg.ID);
     Contents->SetNoMessagesLabelVisibility(false);
     Contents->AddChatMessage(msg, true);
     Contents->ScrollToBottom();
@@ -373,12 +404,16 @@ Object& Chat::DialogContainer() const {
     return _owner.DialogContainerOpt ? *_owner.DialogContainerOpt : GenericContainerOf(_owner.Stack);
 }
 
-void Chat::LaunchChatDialog(bool isTeams, std::vector<GameMessage> messages) {
-    if (_chatDialog) {
-        _chatDialog->CloseDialog();
+void Chat::LaunchChatDialog(bool isTeams, std::vector<GameMessage> messages,
+                            std::optional<PlayerIDType> privateConversationWith) {
+    // One history at a time for the public and team chat, and one for each private conversation.
+    Handle<ChatDialog>& slot =
+        privateConversationWith ? _privateChatDialogs.try_emplace(*privateConversationWith).first.value() : _chatDialog;
+    if (slot) {
+        slot->CloseDialog();
     }
-    _chatDialog = ShowDialog<ChatDialog>(DialogContainer(), _owner.Stack, *this, std::move(messages), !isTeams, isTeams,
-                                         std::nullopt);
+    slot = ShowDialog<ChatDialog>(DialogContainer(), _owner.Stack, *this, std::move(messages),
+                                  !isTeams && !privateConversationWith, isTeams, privateConversationWith);
 }
 
 void Chat::PrivateChatClicked() {

@@ -54,6 +54,8 @@ public:
     int Unread() const { return _unread; }
     std::int64_t HighestID() const { return _highestID; }
     void SetUnreadNumber(int unread);
+    /// Downloads the messages of the conversation from before the oldest one shown.
+    void RetrieveHistoryClicked();
     void GotNewMessage(const GameMessage& msg);
 
 private:
@@ -61,6 +63,7 @@ private:
     PlayerIDType _player;
     int _unread = 0;
     std::int64_t _highestID = -1;
+    std::optional<std::int64_t> _lowestID;
 };
 
 /// The conversations of one multi-player game, in its lobby and while it is played: the public chat, the team chat
@@ -103,7 +106,8 @@ public:
     void ChangePlayersColor(PlayerIDType player);
     void SetTeamChatVisibility(bool visible);
     void SetRetrieveButtonEnabled(bool enabled);
-    void LaunchChatDialog(bool isTeams, std::vector<GameMessage> messages);
+    void LaunchChatDialog(bool isTeams, std::vector<GameMessage> messages,
+                          std::optional<PlayerIDType> privateConversationWith = std::nullopt);
     void PrivateChatClicked();
     void DetermineDefaultTabOnOpen();
     int PrivateChatPending() const;
@@ -123,6 +127,7 @@ private:
     engine::Handle<Tabs> _tabs;
     Dictionary<PlayerIDType, std::unique_ptr<PrivateChat>> _privateChat;
     engine::Handle<ChatDialog> _chatDialog;
+    Dictionary<PlayerIDType, engine::Handle<ChatDialog>> _privateChatDialogs;
     engine::ObjectRef _privateChatPickerOpt;
     bool _firstOpen = true;
     bool _ampleSpace = false;

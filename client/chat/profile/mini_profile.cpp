@@ -6,6 +6,7 @@
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/image_utility.hpp"
 #include "client/ui/utility/text.hpp"
+#include "engine/input/input_system.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/locale/countries.hpp"
 #include "shared/model/game/player_info2.hpp"
@@ -58,6 +59,18 @@ MiniProfile::MiniProfile(StackRef stack, PlayerIDType playerID, std::string play
 }
 
 MiniProfile::~MiniProfile() = default;
+
+MiniProfile& MiniProfile::OpenAtPointer(Object& container, StackRef stack, PlayerIDType playerID, std::string name,
+                                        int level, bool isAI, bool isMember,
+                                        std::optional<std::string> vacationStringOpt,
+                                        std::optional<ClanPlayerInfo> clanOpt) {
+    MiniProfile& card = MakeDialog<MiniProfile>(container, stack, playerID, name, name, level, isAI, isMember,
+                                                std::move(vacationStringOpt), std::move(clanOpt));
+    card.SetPosition = false;
+    card.StartDialog();
+    card.PlaceAt(Input().MousePosition(), {0, 1});
+    return card;
+}
 
 void MiniProfile::Build() {
     DialogWindow(
@@ -167,8 +180,8 @@ void MiniProfile::AddMiniProfileButton(StackRef stack, Object& row, Object& gene
                                   open->CloseDialog();
                               }
                               if (container) {
-                                  open = ShowDialog<MiniProfile>(*container, stack, playerID, name, name, level, false,
-                                                                 isMember, std::nullopt, clanOpt);
+                                  open = OpenAtPointer(*container, stack, playerID, name, level, false, isMember,
+                                                       std::nullopt, clanOpt);
                               }
                           })
                    .Size(kInspectSize)

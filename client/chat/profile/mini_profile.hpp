@@ -28,6 +28,12 @@ public:
     engine::ButtonRef ViewFullProfileBtn;
     engine::ImageRef FlagImage;
 
+    /// Opens it with its top left corner at the pointer that asked for it, as far as the window allows.
+    static MiniProfile& OpenAtPointer(engine::Object& container, StackRef stack, PlayerIDType playerID,
+                                      std::string name, int level, bool isAI, bool isMember,
+                                      std::optional<std::string> vacationStringOpt,
+                                      std::optional<ClanPlayerInfo> clanOpt);
+
     /// Shows what the view-model holds; the view-model calls it when the profile arrives.
     void Refresh();
     const MiniProfileVM& VM() const { return *_vm; }

@@ -242,6 +242,18 @@ TEST_F(ChatPanelTest, APrivateMessageGoesToItsOwnConversationAndNeverStopsTheBat
     ASSERT_EQ(chat.AllChatTabs().size(), 3u);
     EXPECT_THAT(Rows(*chat.AllChatTabs().at(2)), ElementsAre("m5", "m6"));
     EXPECT_TRUE(Ui.Has("PrivateChatTab_3"));
+
+    // Its older messages come from before the oldest one shown, and go on top.
+    ChatTab& conversation = *chat.AllChatTabs().at(2);
+    chat.GetOrCreatePrivateChatTab(Pid(3)).RetrieveHistoryClicked();
+    const auto call = Server.Take(Message::RetrievePrivateMessageHistoryAsync);
+    EXPECT_EQ(std::get<2>(call.Arguments), 5);
+    EXPECT_EQ(std::get<3>(call.Arguments), Pid(3));
+    GameMessage older = Said(2, 3);
+    older.ToPlayerID = Pid(1);
+    call.Answer(std::vector<GameMessage>{older});
+    Settle();
+    EXPECT_THAT(Rows(conversation), ElementsAre("m2", "m5", "m6"));
 }
 
 TEST_F(ChatPanelTest, TheLobbyHasNoPrivateChatAndSpectatorsNoTeam) {
