@@ -8,6 +8,7 @@
 #include "client/chat/profile/mini_profile.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/widgets/tabs.hpp"
+#include "engine/services/clipboard.hpp"
 #include "engine/text/text_layout.hpp"
 #include "shared/model/game/player_info2.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
@@ -15,6 +16,7 @@
 #include "shared/viewmodels/live/chat/chat_chunk.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/profiles/mini_profile_vm.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/model/builders.hpp"
@@ -284,6 +286,25 @@ TEST_F(ChatPanelTest, TakenOverByAnotherScreenItKeepsItsMessagesAndForgetsTheFir
     EXPECT_EQ(chat.VM().PublicChatPending, 1);
     EXPECT_EQ(BadgeRedraws, lobbyRedraws);
     EXPECT_GT(liveRedraws, 0);
+}
+
+TEST_F(ChatPanelTest, ABlockedPlayersTextWaitsBehindAButtonAndALongPressCopiesAMessage) {
+    ConfigurationVM::Settings().AddToBlackList(Pid(3));
+    Chat& chat = Build();
+    GameMessage mention = Said(1, 2);
+    mention.Message = "meet at <a t=2>";
+    chat.VM().GotNewMessages({mention, Said(2, 3)}, true, false, false);
+    Settle();
+    const auto rows = PublicTab(chat).ChatContainer->GetAllInChildren<ChatMessage>();
+    ASSERT_EQ(rows.size(), 2u);
+    ChatMessage& blocked = *rows[1];
+    EXPECT_FALSE(blocked.Message->Owner().IsActiveSelf());
+    Click(blocked.ShowBlacklistedMessageBtn);
+    EXPECT_TRUE(blocked.Message->Owner().IsActiveInHierarchy());
+
+    Ui.LongPress(*rows[0]->Message);
+    Settle();
+    EXPECT_EQ(Clipboard::Text(), "meet at Territory 2");
 }
 
 TEST_F(ChatPanelTest, SendsTheTrimmedTextAndClearsTheBoxOnlyOnceItIsAccepted) {
