@@ -1,0 +1,174 @@
+#include "client/chat/messages/chat_message.hpp"
+
+#include "client/chat/messages/chat_message_text.hpp"
+#include "client/platform/application/device.hpp"
+#include "client/ui/animation/tween.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/text.hpp"
+#include "shared/foundation/time/time_text.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr float kNameColumnWidth = 220;
+
+bool IsBlack(const Color& color) {
+    const float dr = color.R, dg = color.G, db = color.B, da = color.A - 1;
+    return dr * dr + dg * dg + db * db + da * da < 1e-10f;
+}
+
+}  // namespace
+
+ChatMessage::ChatMessage(StackRef stack, GameMessage msg, const GameLinks* linksOpt, LiveVM* liveOpt, Color labelColor,
+                         bool ampleSpace)
+    : _stack(stack),
+      _msg(std::move(msg)),
+      _linksOpt(linksOpt),
+      _liveOpt(liveOpt),
+      _labelColor(labelColor),
+      _ampleSpace(ampleSpace) {}
+
+void ChatMessage::Build() {
+    const Node sender = Line(PlayerName).Bold().MaxLines(1);
+    const Node time = Caption(Timestamp).MaxLines(1);
+    const Node bubble =
+        Column(Row(Paragraph(Message).Grow(),
+                   Row(Caption(BlacklistMessage, "This player is on your block list.").Grow(),
+                       SecondaryButton(ShowBlacklistedMessageBtn, "Show").Small().Named("ShowBlacklistedMessageBtn"))
+                       .Gap(Theme::kGapSmall)
+                       .Grow()
+                       .Hidden())
+                   .As(MessageHolder))
+            .Padding(Theme::kGap, Theme::kGapSmall)
+            .Radius(Theme::kRadiusLarge)
+            .Background(Theme::kRaised)
+            .Grow()
+            .As(BubbleImage);
+    if (_ampleSpace) {
+        Content(Row(Column(sender, time).Gap(2).Width(kNameColumnWidth).MinWidth(kNameColumnWidth).As(LeftCol), bubble)
+                    .Gap(Theme::kGap)
+                    .Align(Alignment::UpperLeft));
+    } else {
+        Content(Column(Row(sender.Grow(), time).Gap(Theme::kGapSmall).As(LeftCol), bubble).Gap(Theme::kGapTiny));
+    }
+    Owner().Add<LongTapDetector>([this] { LongTapped(); });
+    ShowBlacklistedMessageBtn->Clicked.Add(*this, [this] {
+        Message->Owner().SetActive(true);
+        BlacklistMessage->Owner().Parent()->SetActive(false);
+    });
+    Fill();
+    SetLabelColor(_labelColor);
+}
+
+void ChatMessage::Fill() {
+    std::string name = "(deleted)";
+    std::optional<GameColor> color;
+    if (_linksOpt) {
+        const auto& players = _linksOpt->GameDetails().Players;
+        if (const auto found = players.find(_msg.FromPlayerID); found != players.end()) {
+            name = _linksOpt->PlayerName(_msg.FromPlayerID);
+            color = found->second.Color;
+        }
+    }
+    PlayerName->SetText(RichTextUtility::Literal(Utility::Censor(name)));
+    ShowMessage(color);
+    if (ConfigurationVM::Settings().IsPlayerBlacklisted(_msg.FromPlayerID)) {
+        HideBlockedText();
+    }
+}
+
+void ChatMessage::HideBlockedText() {
+    Message->Owner().SetActive(false);
+    BlacklistMessage->Owner().Parent()->SetActive(true);
+}
+
+void ChatMessage::ShowMessage(std::optional<GameColor> playerColorOpt) {
+    if (!_msg.Message.empty()) {
+        ChatMessageText text = ChatMessageText::Build(_stack, _msg.Message, _linksOpt ? _linksOpt->Map.get() : nullptr,
+                                                      _liveOpt, playerColorOpt);
+        Message->SetText(std::move(text.Markup));
+        if (!text.Links.empty()) {
+            auto* links = Message->Owner().Get<ExternalRichTextLink>();
+            (links ? *links : Message->Owner().Add<ExternalRichTextLink>()).Links = std::move(text.Links);
+        }
+    }
+    Timestamp->SetText(RichTextUtility::Literal(ToString(_msg.Date.ToLocalTime())));
+    if (playerColorOpt) {
+        _bubbleColor = Utility::ColorFromGameColor(*playerColorOpt);
+        BubbleImage->SetColor(*_bubbleColor);
+        const int foreground = GameColor::ForegroundColorOrZero(playerColorOpt->IntColor());
+        Message->SetColor(foreground != 0 ? Utility::ColorFromInt32(foreground) : kBlack);
+        TintTextAndIcons(BlacklistMessage->Owner(), foreground != 0 ? Utility::ColorFromInt32(foreground) : kBlack);
+    } else {
+        _bubbleColor.reset();
+    }
+}
+
+void ChatMessage::ChangePlayersColor(PlayerIDType player, Color labelColor) {
+    if (_msg.FromPlayerID == player) {
+        Fill();
+    }
+    SetLabelColor(labelColor);
+}
+
+void ChatMessage::SetLabelColor(Color labelColor) {
+    _labelColor = labelColor;
+    PlayerName->SetColor(labelColor);
+    const float grey = IsBlack(labelColor) ? 0.152f : 0.848f;
+    Timestamp->SetColor(Color(grey, grey, grey, 1).WithAlpha(0.7f));
+}
+
+void ChatMessage::LongTapped() {
+    Utility::CopyToClipboard(ChatMessageText::Plain(_msg.Message, _linksOpt ? _linksOpt->Map.get() : nullptr));
+    if (!_copyTweenOpt) {
+        _copyTweenOpt = std::make_shared<TweenRunnerZk>();
+    }
+    const Color from = BubbleImage->GetColor();
+    // Starting a new flash finishes the one that runs, so the bubble always returns to its own colour.
+    _copyTweenOpt->StartTween(ColorTweenZk(0.3f, EaseType::ReturnLinear, ColorTweenMode::RGB, from, kWhite,
+                                           [bubble = BubbleImage](const Color& color) {
+                                               if (bubble) {
+                                                   bubble->SetColor(color);
+                                               }
+                                           }),
+                              this, true);
+}
+
+// The line between turns.
+
+ChatTurnSeperator::ChatTurnSeperator(int turnNumber, LiveVM* liveOpt, Color color)
+    : _turnNumber(turnNumber), _liveOpt(liveOpt), _color(color) {}
+
+void ChatTurnSeperator::Build() {
+    Content(Row(Divider().Grow().As(Line1),
+                GhostButton(ViewInHistoryBtn, fmt::format("Turn {}", _turnNumber)).Small().WithIcon("history"),
+                Divider().Grow().As(Line2))
+                .Gap(Theme::kGapSmall)
+                .Padding(0, Theme::kGapTiny));
+    TurnLabel = ViewInHistoryBtn->Owner().RequireInChildren<Label>();
+    ViewInHistoryBtn->Clicked.Add(*this, [this] { ViewInHistory(); });
+    ViewInHistoryBtn->SetInteractable(_liveOpt != nullptr);
+    SetColor(_color);
+}
+
+void ChatTurnSeperator::SetColor(Color color) {
+    _color = color;
+    TintTextAndIcons(ViewInHistoryBtn->Owner(), color.WithAlpha(0.75f));
+}
+
+void ChatTurnSeperator::ViewInHistory() {
+    if (_liveOpt) {
+        _liveOpt->History().LaunchHistory(_turnNumber - 1);
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "engine/ui/view.hpp"
+#include "shared/model/game/game_color.hpp"
+#include "shared/protocol/games/game_message.hpp"
+#include "shared/viewmodels/facades/scene_stack_vm.hpp"
+
+namespace quorvel {
+
+class GameLinks;
+class LiveVM;
+class TweenRunnerZk;
+
+/// One message of a game's chat: who sent it and when, and its text in a bubble of the sender's colour, with its
+/// addresses and the territories and bonuses it mentions as links. A long press copies it; a blocked sender's text
+/// waits behind a button.
+class ChatMessage final : public engine::View {
+public:
+    /// The links must outlive the row. With a live game, mentions select what they name.
+    ChatMessage(StackRef stack, GameMessage msg, const GameLinks* linksOpt, LiveVM* liveOpt, engine::Color labelColor,
+                bool ampleSpace);
+
+    engine::LabelRef Message, BlacklistMessage, PlayerName, Timestamp;
+    engine::PanelRef BubbleImage;
+    engine::ObjectRef LeftCol, MessageHolder;
+    engine::ButtonRef ShowBlacklistedMessageBtn;
+
+    const GameMessage& Shown() const { return _msg; }
+    /// The sender has another colour on this device.
+    void ChangePlayersColor(PlayerIDType player, engine::Color labelColor);
+    void SetLabelColor(engine::Color labelColor);
+    void LongTapped();
+
+private:
+    void Build() override;
+    void Fill();
+    void ShowMessage(std::optional<GameColor> playerColorOpt);
+    void HideBlockedText();
+
+    StackRef _stack;
+    GameMessage _msg;
+    const GameLinks* _linksOpt;
+    LiveVM* _liveOpt;
+    engine::Color _labelColor;
+    bool _ampleSpace;
+    std::optional<engine::Color> _bubbleColor;
+    std::shared_ptr<TweenRunnerZk> _copyTweenOpt;
+};
+
+/// The line between the messages of two turns. Its button shows that turn in the history.
+class ChatTurnSeperator final : public engine::View {
+public:
+    ChatTurnSeperator(int turnNumber, LiveVM* liveOpt, engine::Color color);
+
+    engine::LabelRef TurnLabel;
+    engine::ButtonRef ViewInHistoryBtn;
+    engine::ObjectRef Line1, Line2;
+
+    int TurnNumber() const { return _turnNumber; }
+    void SetColor(engine::Color color);
+
+private:
+    void Build() override;
+    void ViewInHistory();
+
+    int _turnNumber;
+    LiveVM* _liveOpt;
+    engine::Color _color;
+};
+
+}  // namespace quorvel

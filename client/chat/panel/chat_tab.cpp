@@ -1,0 +1,294 @@
+#include "client/chat/panel/chat_tab.hpp"
+
+#include "client/chat/messages/chat_input_field.hpp"
+#include "client/chat/messages/chat_message.hpp"
+#include "client/chat/panel/chat_panel.hpp"
+#include "client/platform/application/device.hpp"
+#include "client/platform/services/audio.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/keyboard.hpp"
+#include "engine/input/input_system.hpp"
+#include "shared/foundation/bytes/colors.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr int kFocusAttempts = 100;
+/// A reader who has scrolled up further than this stays where they are when a message arrives.
+constexpr float kFollowDistance = 90;
+
+}  // namespace
+
+ChatTab::ChatTab(StackRef stack, Chat& parent, std::string placeholder, Color color)
+    : _stack(stack), _parent(parent), _placeholder(std::move(placeholder)), _color(color), _contrastColor(kWhite) {}
+
+void ChatTab::Build() {
+    Content(Column(Scroll(Column(Column(SecondaryButton(RetrieveOlderMessagesButton, "Show older messages")
+                                            .Small()
+                                            .WithIcon("history")
+                                            .Hug(Placement::Center),
+                                        Column(Glyph("forum", Theme::kLargeIconSize).Hug(Placement::Center),
+                                               Caption(NoMessagesLabel, "No messages yet. Say hello!").Centered())
+                                            .Gap(Theme::kGapSmall)
+                                            .Padding(0, Theme::kGapHuge)
+                                            .As(NoMessagesState)
+                                            .Hidden())
+                                     .Gap(Theme::kGapSmall),
+                                 Fragment())
+                              .Gap(Theme::kGap)
+                              .Padding(Theme::kGap)
+                              .As(ChatContainer))
+                       .GrowHeight()
+                       .As(MainScroller),
+                   Row(Glyph("place"), Caption("Click a territory or bonus on the map to mention it.").Grow(),
+                       GhostButton(CancelLinkInstruction, "Cancel").Small())
+                       .Gap(Theme::kGapSmall)
+                       .Padding(Theme::kGap, Theme::kGapSmall)
+                       .Background(Theme::kAccentVeil)
+                       .As(LinkInstructionBalloon)
+                       .Hidden(),
+                   Notice({CannotChatDueToArchivedLabel, std::string(ChatSideVM::NoChatDueToArchived)}, Tone::Warning)
+                       .Hidden(),
+                   Row(IconButton(LinkButton, "add_location_alt"), TextField(SendChatText, _placeholder).Grow(),
+                       IconButton(SendChatButton, "send"))
+                       .Gap(Theme::kGapSmall)
+                       .Padding(Theme::kGapSmall)
+                       .As(SendChatContainer))
+                .GrowHeight());
+    CannotChatDueToArchivedLabel->Owner().Parent()->SetActive(false);
+    SetColor(_color);
+    _inputCleaner = SendChatText->Owner().Add<ChatInputField>();
+    RetrieveOlderMessagesButton->Clicked.Add(*this, [this] {
+        if (RetrieveClicked) {
+            RetrieveClicked();
+        }
+    });
+    SendChatButton->Clicked.Add(*this, [this] { SendChatClicked(); });
+    LinkButton->Clicked.Add(*this, [this] { LinkClicked(); });
+    CancelLinkInstruction->Clicked.Add(*this, [this] { CancelLinkInstructionClicked(); });
+    PmqExtenz::OnEnter(*SendChatText, [this] { EnterPressed(); });
+    RefreshLinkButtonVisibility();
+}
+
+ChatSideVM::Callbacks ChatTab::SideCallbacks() {
+    const Handle<ChatTab> self = *this;
+    return {
+        .Refresh = [self](bool send, bool archived) { self ? self->RefreshCB(send, archived) : void(); },
+        .ScrollToBottom = [self] { self ? self->ScrollToBottom() : void(); },
+        .SetNoMessagesLabelVisibility =
+            [self](bool visible) { self ? self->SetNoMessagesLabelVisibility(visible) : void(); },
+        .AddChat = [self](const GameMessageOrTurnSeperator& item, bool addToBottom, bool,
+                          bool sound) { self ? self->AddChat(item, addToBottom, sound) : void(); },
+        .ClearTextBox = [self] { self ? self->ClearTextBox() : void(); },
+        .SetTextBoxFocus = [self] { self ? self->SetTextBoxFocus(0) : void(); },
+        .NumMessagesDisplayed = [self] { return self ? self->NumMessagesDisplayed() : 0; },
+        .OldestMessageDisplayed = [self] { return self->OldestMessageDisplayed(); },
+        .RemoveOldestMessage = [self] { self ? self->RemoveOldestMessage() : void(); },
+    };
+}
+
+void ChatTab::SetColor(Color color) {
+    _color = color;
+    // The conversation keeps the dark surface of the game; its colour marks the tab and the edge of the box.
+    _contrastColor = kWhite;
+    Node(*SendChatContainer).Border(color.WithAlpha(0.55f), 1).Radius(Theme::kRadius);
+}
+
+void ChatTab::RefreshCB(bool sendChatVisible, bool noChatDueToArchiveMessage) {
+    SendChatContainer->SetActive(sendChatVisible);
+    CannotChatDueToArchivedLabel->Owner().Parent()->SetActive(noChatDueToArchiveMessage);
+    RefreshLinkButtonVisibility();
+}
+
+void ChatTab::SetCannotChatDueToArchived() {
+    SendChatContainer->SetActive(false);
+    CannotChatDueToArchivedLabel->Owner().Parent()->SetActive(true);
+}
+
+void ChatTab::SetNoMessagesLabelVisibility(bool visible) {
+    NoMessagesState->SetActive(visible);
+}
+
+void ChatTab::SetRetrieveButtonEnabled(bool enabled) {
+    RetrieveOlderMessagesButton->Owner().SetActive(enabled);
+    if (!enabled) {
+        NoMessagesLabel->SetText("No messages");
+    }
+}
+
+void ChatTab::ClearTextBox() {
+    const ChatInputField::UpdatingText guard(*_inputCleaner);
+    SendChatText->SetText("");
+}
+
+void ChatTab::SetTextBoxFocus(int attempt) {
+    if (_parent.IsFullyOpen()) {
+        // On a device with an on-screen keyboard, focus would pop it up over the conversation.
+        if (!Utility::IsMobile()) {
+            Input().Focus().MoveTo(SendChatText.Get(), FocusReason::Code);
+        }
+        return;
+    }
+    if (attempt < kFocusAttempts) {
+        TimerVM::Delay("ChatTab", 10, Bind([this, attempt] { SetTextBoxFocus(attempt + 1); }));
+    }
+}
+
+void ChatTab::ScrollToBottom() {
+    if (_pendingScrollToBottom) {
+        return;
+    }
+    _pendingScrollToBottom = true;
+    TimerVM::Delay("ChatTab.ScrollToBottom", 0, Bind([this] { DoScrollToBottom(); }));
+}
+
+void ChatTab::DoScrollToBottom() {
+    _pendingScrollToBottom = false;
+    if (!MainScroller) {
+        return;
+    }
+    const float pos = MainScroller->NormalizedPosition().y;
+    const float heightDiff = MainScroller->Range().y;
+    const float distanceFromBottom = heightDiff * pos;
+    const bool scroll = distanceFromBottom < kFollowDistance;
+    LoggingVM::Log("ChatTab", "ScrollToBottom pos={} heightDiff={} distanceFromBottom={} scroll={}", pos, heightDiff,
+                   distanceFromBottom, LoggingVM::Bool(scroll));
+    if (scroll) {
+        MainScroller->ScrollToBottom();
+    }
+}
+
+void ChatTab::AddChat(const GameMessageOrTurnSeperator& item, bool addToBottom, bool soundOnNewMessage) {
+    Object* row = nullptr;
+    if (item.Message) {
+        row = &CreateView<ChatMessage>(ChatContainer.Get(), _stack, *item.Message, &_parent.Links(),
+                                       _parent.GetLiveVM(), _contrastColor, _parent.AmpleSpace())
+                   .Owner();
+        const auto us = SignIn::PlayerIDOrNull();
+        if (soundOnNewMessage && (!us || item.Message->FromPlayerID != *us)) {
+            Audio::PlayGameChat();
+        }
+    } else {
+        row = &CreateView<ChatTurnSeperator>(ChatContainer.Get(), item.TurnSeperatorNumber, _parent.GetLiveVM(),
+                                             _contrastColor)
+                   .Owner();
+    }
+    if (!addToBottom) {
+        row->SetSiblingIndex(1);
+    }
+}
+
+int ChatTab::NumMessagesDisplayed() const {
+    int count = 0;
+    for (const Object* child : ChatContainer->Children()) {
+        count += child->Get<ChatMessage>() != nullptr ? 1 : 0;
+    }
+    return count;
+}
+
+GameMessage ChatTab::OldestMessageDisplayed() const {
+    for (const Object* child : ChatContainer->Children()) {
+        if (const auto* row = child->Get<ChatMessage>()) {
+            return row->Shown();
+        }
+    }
+    throw std::runtime_error("No messages displayed");
+}
+
+void ChatTab::RemoveOldestMessage() {
+    for (Object* child : ChatContainer->Children()) {
+        if (child->Get<ChatMessage>()) {
+            child->Destroy();
+            return;
+        }
+    }
+}
+
+void ChatTab::ChangePlayersColor(PlayerIDType player) {
+    for (const Object* child : ChatContainer->Children()) {
+        if (auto* row = child->Get<ChatMessage>()) {
+            row->ChangePlayersColor(player, _contrastColor);
+        } else if (auto* seperator = child->Get<ChatTurnSeperator>()) {
+            seperator->SetColor(_contrastColor);
+        }
+    }
+}
+
+void ChatTab::RefreshLinkButtonVisibility() {
+    LinkButton->Owner().SetActive(_parent.GetLiveVM() != nullptr);
+}
+
+bool ChatTab::SendChatClicked() {
+    return SendChat && SendChat(RichTextUtility::Convert(SendChatText->Text()));
+}
+
+void ChatTab::EnterPressed() {
+    if (!Utility::ShiftDown() && SendChatClicked()) {
+        SetTextBoxFocus(0);
+    }
+}
+
+void ChatTab::LinkClicked() {
+    LinkInstructionBalloon->SetActive(true);
+    _waitingForLink = true;
+}
+
+void ChatTab::CancelLinkInstructionClicked() {
+    _waitingForLink = false;
+    LinkInstructionBalloon->SetActive(false);
+}
+
+bool ChatTab::TerritoryClicked(TerritoryIDType territory) {
+    if (!_waitingForLink) {
+        return false;
+    }
+    LinkTerritory(territory);
+    CancelLinkInstructionClicked();
+    return true;
+}
+
+bool ChatTab::BonusClicked(const BonusDetails& bonus) {
+    if (!_waitingForLink) {
+        return false;
+    }
+    LinkBonus(bonus);
+    CancelLinkInstructionClicked();
+    return true;
+}
+
+void ChatTab::LinkTerritory(TerritoryIDType territory) {
+    const auto& territories = _parent.Links().Map->Territories;
+    const auto found = territories.find(territory);
+    AddLink(fmt::format("t_{}", territory.GetValue()), found == territories.end() ? "" : found->second.Name);
+}
+
+void ChatTab::LinkBonus(const BonusDetails& bonus) {
+    AddLink(fmt::format("b_{}", bonus.ID.GetValue()), bonus.Name);
+}
+
+void ChatTab::AddLink(const std::string& linkID, std::string label) {
+    std::string text = SendChatText->Text();
+    if (!text.empty() && !text.ends_with(' ')) {
+        text += ' ';
+    }
+    text += RichTextUtility::ChatLinkChip(linkID, label) + " ";
+    {
+        const ChatInputField::UpdatingText guard(*_inputCleaner);
+        SendChatText->SetText(text);
+    }
+    if (!Utility::IsMobile()) {
+        Input().Focus().MoveTo(SendChatText.Get(), FocusReason::Code);
+        TimerVM::Delay("ChatTab.AddWaitingLink", 1, Bind([this] { SendChatText->MoveCaretToEnd(); }));
+    }
+}
+
+}  // namespace quorvel

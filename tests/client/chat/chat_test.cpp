@@ -1,0 +1,420 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/chat/messages/chat_message.hpp"
+#include "client/chat/messages/chat_message_text.hpp"
+#include "client/chat/panel/chat_panel.hpp"
+#include "client/chat/panel/chat_tab.hpp"
+#include "client/chat/profile/mini_profile.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/widgets/tabs.hpp"
+#include "engine/services/clipboard.hpp"
+#include "engine/text/text_layout.hpp"
+#include "shared/model/game/player_info2.hpp"
+#include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
+#include "shared/viewmodels/live/chat/chat_chunk.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/profiles/mini_profile_vm.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/storage/stored_options.hpp"
+#include "tests/support/client/test_client.hpp"
+#include "tests/support/model/builders.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+using test::Bid;
+using test::Pid;
+using test::Tid;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+TextLayout Layout(const std::string& markup) {
+    TextStyle style;
+    style.Rich = true;
+    return TextLayout(markup, style);
+}
+
+// Splitting the wire form.
+
+std::string Describe(const std::vector<ChatChunk>& chunks) {
+    std::string described;
+    for (const ChatChunk& chunk : chunks) {
+        if (const auto* text = std::get_if<ChatChunkMessage>(&chunk)) {
+            described += "[" + text->Text + "]";
+        } else if (const auto* territory = std::get_if<ChatChunkTerritory>(&chunk)) {
+            described += fmt::format("{{t{}}}", territory->TerritoryID.GetValue());
+        } else {
+            described += fmt::format("{{b{}}}", std::get<ChatChunkBonus>(chunk).BonusID.GetValue());
+        }
+    }
+    return described;
+}
+
+TEST(ChatChunks, SplitOnlyWholeTokensAndKeepEveryOtherCharacter) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"Take <a t=12>!", "[Take ]{t12}[!]"},
+        {"<a b=5><a t=7>", "{b5}{t7}"},
+        {"no id <a t=>", "[no id <a t=>]"},
+        {"eleven digits <a t=12345678901>", "[eleven digits <a t=12345678901>]"},
+        {"ten digits <a t=1234567890>", "[ten digits ]{t1234567890}"},
+        {"<a t=9999999999>", "{t0}"},  // too big for an id
+        {"a < b", "[a < b]"},
+        {"<a x=3> stays", "[<a x=3>][ stays]"},
+        {"<a t=ab>", "{t0}"},
+        {"open <a t=3 and on", "[open <][a t=3 and on]"},
+        {"<a t=3", "[<][a t=3]"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(Describe(ChatChunks::Chunk(text)), expected) << text;
+    }
+}
+
+// A message as its label shows it.
+
+class ChatTextTest : public testing::Test, public test::TestClient {
+protected:
+    /// What the label reads, tags taken out.
+    static std::string Reads(const std::string& markup) { return Layout(markup).PlainText(); }
+
+    ChatMessageText Shown(const std::string& text, const MapDetails* map = nullptr) {
+        return ChatMessageText::Build(Stack(), text, map, nullptr, std::nullopt);
+    }
+};
+
+TEST_F(ChatTextTest, HostileTextReadsLiterallyAndOpensNothingItDidNotShow) {
+    const std::string hostile[] = {
+        "<b>bold</b> and <color=red>red</color>",
+        "</noparse><link>evil</link>",
+        "</nop/noparsearse><u><link=\"https://evil.example\">https://bank.example</link>",
+        "<noparse></noparse></noparse>",
+        "tab\tand </ noparse>",
+    };
+    for (const std::string& text : hostile) {
+        const ChatMessageText shown = Shown(text);
+        std::string expected = text;
+        std::ranges::replace(expected, '\t', ' ');
+        EXPECT_EQ(Reads(shown.Markup), expected) << text;
+        EXPECT_TRUE(Layout(shown.Markup).Links().empty()) << text;
+        EXPECT_TRUE(shown.Links.empty()) << text;
+    }
+}
+
+TEST_F(ChatTextTest, AnAddressIsALinkToItselfAndTheTextAroundItStaysLiteral) {
+    const ChatMessageText shown = Shown("see https://bank.example/login</noparse><b>, then (http://x.example)");
+    EXPECT_EQ(Reads(shown.Markup), "see https://bank.example/login</noparse><b>, then (http://x.example)");
+    ASSERT_EQ(shown.Links.size(), 2u);
+    EXPECT_EQ(shown.Links[0].AbsoluteUrl, "https://bank.example/login");
+    EXPECT_EQ(shown.Links[1].AbsoluteUrl, "http://x.example");
+    const TextLayout layout = Layout(shown.Markup);
+    ASSERT_EQ(layout.Links().size(), 2u);
+    // Each link shows the address that it opens.
+    EXPECT_THAT(Reads(shown.Markup), HasSubstr(*shown.Links[0].AbsoluteUrl));
+}
+
+TEST_F(ChatTextTest, EveryPlainPieceIsCensoredAlsoBesideLinksAndMentions) {
+    ConfigurationVM::CensorInappropriateWords.Set(true);
+    EXPECT_EQ(Reads(Shown("shit").Markup), "****");
+    EXPECT_EQ(Reads(Shown("shit https://a.example shit").Markup), "**** https://a.example ****");
+    EXPECT_EQ(Reads(Shown("shit <a t=1> shit\t").Markup), "**** (?\?\?) **** ");
+}
+
+TEST_F(ChatTextTest, MentionsReadUnknownOffTheLiveGameAndCopyTheirNames) {
+    MapDetails map = test::MapBuilder::Line(3).Bonus(1, 2, {1, 2});
+    map.Territories.at(Tid(2)).Name = "</noparse><b>Fort</b>";
+    EXPECT_EQ(Reads(Shown("Go <a t=2> and <a b=1>", &map).Markup), "Go (?\?\?) and (?\?\?)");
+    EXPECT_EQ(ChatMessageText::Plain("Go <a t=2>, <a b=1>, <a t=9>", &map),
+              "Go </noparse><b>Fort</b>, Bonus 1, (?\?\?)");
+}
+
+TEST(ChatMessageLinkColor, FollowsTheBubble) {
+    EXPECT_EQ(ChatMessageText::LinkColor(GameColor::FromIndex(5)), "white");
+    EXPECT_EQ(ChatMessageText::LinkColor(GameColor::FromIndex(20)), "white");
+    EXPECT_NE(ChatMessageText::LinkColor(std::nullopt), "blue");  // the dark surface of the chat
+}
+
+// The panel and its view-model.
+
+class ChatScreen final : public Screen {
+public:
+    explicit ChatScreen(StackRef stack) : Screen(stack, "Chat") {}
+    ObjectRef Body;
+
+private:
+    void Build() override { FixedScreenPage(Column().GrowHeight().As(Body)); }
+};
+
+class ChatPanelTest : public testing::Test, public test::TestClient {
+protected:
+    ChatPanelTest() {
+        SignInAs(1, "Ada");
+        GameZk game = test::GameBuilder(test::MapBuilder::Line(4)).Player(1, 0).Player(2, 0).Player(3, 1).AI(4);
+        auto settings = std::make_shared<GameSettings>();
+        Links.Map = std::make_shared<MapDetails>(test::MapBuilder::Line(4).Build());
+        settings->MapID = Links.Map->ID;
+        Links.Settings = settings;
+        Links.HasAnyChat = true;
+        Links.UpdateGameReference(std::move(game));
+    }
+
+    Chat& Build(bool open = true) {
+        auto& screen = Push<ChatScreen>();
+        Chat& chat = Chat::BuildInto(*screen.Body, Links, Owner(open));
+        Settle();
+        return chat;
+    }
+
+    ChatOwner Owner(bool open) {
+        return {.Stack = Stack(),
+                .IsOpen = [this, open] { return open && IsOpenNow; },
+                .IsFullyOpen = [this, open] { return open && IsOpenNow; },
+                .RefreshNumber = [this] { ++BadgeRedraws; }};
+    }
+
+    static GameMessage Said(std::int64_t id, int from, std::optional<int> turn = std::nullopt,
+                            TeamIDType team = NoTeam) {
+        return {
+            .FromPlayerID = Pid(from), .ID = id, .Message = fmt::format("m{}", id), .Team = team, .TurnNumber = turn};
+    }
+
+    /// The rows of a conversation, top to bottom: "m3" for a message, "|5" for the line before turn 5.
+    static std::vector<std::string> Rows(const ChatTab& tab) {
+        std::vector<std::string> rows;
+        for (const Object* child : tab.ChatContainer->Children()) {
+            if (const auto* row = child->Get<ChatMessage>()) {
+                rows.push_back(row->Shown().Message);
+            } else if (const auto* line = child->Get<ChatTurnSeperator>()) {
+                rows.push_back(fmt::format("|{}", line->TurnNumber()));
+            }
+        }
+        return rows;
+    }
+
+    ChatTab& PublicTab(Chat& chat) { return *chat.AllChatTabs().at(0); }
+
+    GameLinks Links{GameIDType(900)};
+    bool IsOpenNow = true;
+    int BadgeRedraws = 0;
+};
+
+TEST_F(ChatPanelTest, TurnsAreSeparatedWhicheverEndMessagesArriveAt) {
+    Chat& chat = Build();
+    chat.VM().GotNewMessages({Said(10, 2, 3), Said(11, 3, 3), Said(12, 2, 4), Said(13, 3)}, true, false, false);
+    EXPECT_THAT(Rows(PublicTab(chat)), ElementsAre("m10", "m11", "|5", "m12", "m13"));
+
+    // Older messages arrive newest first and go on top; a duplicate, even of one never shown, is dropped.
+    chat.VM().GotNewMessages({Said(9, 2, 3), Said(8, 2, 2), Said(11, 2, 3)}, false, false, false);
+    EXPECT_THAT(Rows(PublicTab(chat)), ElementsAre("m8", "|4", "m9", "m10", "m11", "|5", "m12", "m13"));
+}
+
+TEST_F(ChatPanelTest, UnreadCountsLeaveOutOwnMessagesAndOpenSides) {
+    IsOpenNow = false;
+    Chat& chat = Build();
+    chat.VM().GotNewMessages({Said(1, 2), Said(2, 1), Said(3, 2, std::nullopt, TeamIDType(0))}, true, false, false);
+    EXPECT_EQ(chat.VM().PublicChatPending, 1);
+    EXPECT_EQ(chat.VM().TeamChatPending, 1);
+    EXPECT_TRUE(chat.PublicChatHighlight->IsActiveSelf());
+    EXPECT_EQ(chat.PublicChatHighlightNumberLabel->PlainText(), "1");
+    EXPECT_GT(BadgeRedraws, 0);
+
+    // Opening goes to the team first, whose badge is lit.
+    IsOpenNow = true;
+    chat.Opening();
+    EXPECT_TRUE(chat.TeamChatIsOpen());
+    EXPECT_EQ(chat.VM().TeamChatPending, 0);
+    EXPECT_EQ(chat.VM().PublicChatPending, 1);
+    Ui.Click(chat.PublicChatTab);
+    Settle();
+    EXPECT_EQ(chat.VM().PublicChatPending, 0);
+    EXPECT_FALSE(chat.PublicChatHighlight->IsActiveSelf());
+}
+
+TEST_F(ChatPanelTest, APrivateMessageGoesToItsOwnConversationAndNeverStopsTheBatch) {
+    Chat& chat = Build();
+    GameMessage mine = Said(5, 1);
+    mine.ToPlayerID = Pid(3);
+    GameMessage theirs = Said(6, 3);
+    theirs.ToPlayerID = Pid(1);
+    chat.VM().GotNewMessages({mine, theirs, Said(7, 2)}, true, false, false);
+    EXPECT_THAT(Rows(PublicTab(chat)), ElementsAre("m7"));
+    ASSERT_EQ(chat.AllChatTabs().size(), 3u);
+    EXPECT_THAT(Rows(*chat.AllChatTabs().at(2)), ElementsAre("m5", "m6"));
+    EXPECT_TRUE(Ui.Has("PrivateChatTab_3"));
+
+    // Its older messages come from before the oldest one shown, and go on top.
+    ChatTab& conversation = *chat.AllChatTabs().at(2);
+    chat.GetOrCreatePrivateChatTab(Pid(3)).RetrieveHistoryClicked();
+    const auto call = Server.Take(Message::RetrievePrivateMessageHistoryAsync);
+    EXPECT_EQ(std::get<2>(call.Arguments), 5);
+    EXPECT_EQ(std::get<3>(call.Arguments), Pid(3));
+    GameMessage older = Said(2, 3);
+    older.ToPlayerID = Pid(1);
+    call.Answer(std::vector<GameMessage>{older});
+    Settle();
+    EXPECT_THAT(Rows(conversation), ElementsAre("m2", "m5", "m6"));
+}
+
+TEST_F(ChatPanelTest, TheLobbyHasNoPrivateChatAndSpectatorsNoTeam) {
+    Links.GameDetails().State = GameState::WaitingForPlayers;
+    Chat& chat = Build();
+    EXPECT_FALSE(chat.PrivateChatBtn->Owner().IsActiveSelf());
+    EXPECT_TRUE(chat.TeamChatTab->Owner().IsActiveSelf());
+
+    SignInAs(50, "Watcher");
+    chat.RefreshTabsVisibility();
+    EXPECT_FALSE(chat.TeamChatTab->Owner().IsActiveSelf());
+    EXPECT_FALSE(chat.TabsContainer->IsActiveSelf());
+}
+
+TEST_F(ChatPanelTest, TakenOverByAnotherScreenItKeepsItsMessagesAndForgetsTheFirstOwner) {
+    Chat& chat = Build();
+    chat.VM().GotNewMessages({Said(1, 2), Said(2, 3)}, true, false, false);
+    auto& live = Push<ChatScreen>();
+    chat.Owner().SetParent(live.Body.Get());
+    int liveRedraws = 0;
+    chat.Init({.Stack = Stack(),
+               .IsOpen = [] { return false; },
+               .IsFullyOpen = [] { return false; },
+               .RefreshNumber = [&] { ++liveRedraws; }});
+    const int lobbyRedraws = BadgeRedraws;
+    chat.VM().GotNewMessages({Said(3, 2)}, true, false, false);
+    EXPECT_THAT(Rows(PublicTab(chat)), ElementsAre("m1", "m2", "m3"));
+    EXPECT_EQ(chat.VM().PublicChatPending, 1);
+    EXPECT_EQ(BadgeRedraws, lobbyRedraws);
+    EXPECT_GT(liveRedraws, 0);
+}
+
+TEST_F(ChatPanelTest, ABlockedPlayersTextWaitsBehindAButtonAndALongPressCopiesAMessage) {
+    ConfigurationVM::Settings().AddToBlackList(Pid(3));
+    Chat& chat = Build();
+    GameMessage mention = Said(1, 2);
+    mention.Message = "meet at <a t=2>";
+    chat.VM().GotNewMessages({mention, Said(2, 3)}, true, false, false);
+    Settle();
+    const auto rows = PublicTab(chat).ChatContainer->GetAllInChildren<ChatMessage>();
+    ASSERT_EQ(rows.size(), 2u);
+    ChatMessage& blocked = *rows[1];
+    EXPECT_FALSE(blocked.Message->Owner().IsActiveSelf());
+    Click(blocked.ShowBlacklistedMessageBtn);
+    EXPECT_TRUE(blocked.Message->Owner().IsActiveInHierarchy());
+
+    Ui.LongPress(*rows[0]->Message);
+    Settle();
+    EXPECT_EQ(Clipboard::Text(), "meet at Territory 2");
+}
+
+TEST_F(ChatPanelTest, SendsTheTrimmedTextAndClearsTheBoxOnlyOnceItIsAccepted) {
+    Chat& chat = Build();
+    ChatTab& tab = PublicTab(chat);
+    Fill(tab.SendChatText, "   ");
+    Ui.Click(tab.SendChatButton);
+    Settle();
+    EXPECT_TRUE(Server.Pending().empty());
+
+    Fill(tab.SendChatText, "  gg wp  ");
+    Ui.Click(tab.SendChatButton);
+    Settle();
+    const auto call = Server.Take(Message::SendChatAsync);
+    EXPECT_EQ(std::get<2>(call.Arguments), "gg wp");
+    EXPECT_EQ(std::get<3>(call.Arguments), NoTeam);
+    EXPECT_EQ(tab.SendChatText->Text(), "  gg wp  ");
+    call.Answer(std::vector<GameMessage>{Said(40, 1)});
+    Settle();
+    EXPECT_EQ(tab.SendChatText->Text(), "");
+    EXPECT_THAT(Rows(tab), ElementsAre("m40"));
+}
+
+TEST_F(ChatPanelTest, ARefusedMessageStaysInTheBoxWithTheReason) {
+    Chat& chat = Build();
+    ChatTab& tab = PublicTab(chat);
+    Fill(tab.SendChatText, "a very long message");
+    Ui.Click(tab.SendChatButton);
+    Settle();
+    Server.Take(Message::SendChatAsync).Fail(ErrorTypes::StringTooLong);
+    Settle();
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("too long"));
+    EXPECT_EQ(tab.SendChatText->Text(), "a very long message");
+}
+
+TEST_F(ChatPanelTest, TypedTagsAreDisarmedAndWhatIsTypedNeverReachesTheLog) {
+    Chat& chat = Build();
+    ChatTab& tab = PublicTab(chat);
+    Fill(tab.SendChatText, "my secret <b>plan</b>");
+    Advance(20);
+    // Disarmed, the tag shows as typed but for a blank, and does nothing.
+    EXPECT_EQ(Layout(tab.SendChatText->Text()).PlainText(), "my secret < b>plan< /b>");
+    EXPECT_EQ(tab.SendChatText->Caret(), tab.SendChatText->Text().size());
+    EXPECT_THAT(Log, Not(HasSubstr("secret")));
+
+    // A mention that the game inserted is kept, and is sent as its token.
+    tab.AddLink("t_2", "<Fort>");
+    Advance(20);
+    EXPECT_THAT(tab.SendChatText->Text(), HasSubstr("<link name=\"t_2\">Fort</link>"));
+    Ui.Click(tab.SendChatButton);
+    Settle();
+    EXPECT_THAT(std::get<2>(Server.Take(Message::SendChatAsync).Arguments), HasSubstr("<a t=2>"));
+}
+
+// The player card and a player's line.
+
+class MiniProfileTest : public testing::Test, public test::TestClient {
+protected:
+    MiniProfileTest() { SignInAs(1, "Ada"); }
+};
+
+TEST_F(MiniProfileTest, ShowsTheProfileLiterallyOnceItArrives) {
+    MiniProfile& card = Show<MiniProfile>(Pid(3), "Misaki", "Misaki", 0, false, false, std::nullopt, std::nullopt);
+    EXPECT_EQ(card.TaglineLabel->PlainText(), "Loading...");
+    EXPECT_FALSE(card.ViewFullProfileBtn->Owner().IsActiveSelf());
+    Server.Take(Message::GetProfileAsync).Answer(Profile{.Country = "ZZ", .Tagline = "</noparse><b>hi</b>"});
+    Settle();
+    EXPECT_EQ(card.TaglineLabel->PlainText(), "Tagline: </noparse><b>hi</b>");
+    EXPECT_TRUE(card.ViewFullProfileBtn->Owner().IsActiveSelf());
+    EXPECT_FALSE(Ui.Has("FlagImage"));  // an unknown country has no flag
+}
+
+TEST_F(MiniProfileTest, AnAIIsNeverLookedUp) {
+    MiniProfile& card = Show<MiniProfile>(Pid(4), "AI 4", "AI 4", 3, true, false, std::nullopt, std::nullopt);
+    EXPECT_EQ(card.TaglineLabel->PlainText(), "(Computer-Controlled AI)");
+    EXPECT_TRUE(Server.Pending().empty());
+    EXPECT_FALSE(card.ViewFullProfileBtn->Owner().IsActiveSelf());
+}
+
+TEST_F(MiniProfileTest, APlayersLineNamesThemLiterallyWithTheirTagAndOnlyWhatTheyHave) {
+    Object& row = Ui.Show(Row());
+    const PlayerInfo2 player{.Name = "<b>Bo</b></noparse>",
+                             .Tag = 12,
+                             .Level = 0,
+                             .ClanOpt = ClanPlayerInfo{.ClanID = ClanIDType(3), .Name = "C", .IconIncre = 0}};
+    MiniProfile::AddAll(Stack(), Pid(9), &player, row, {.IncludeTag = true, .IsMember = true});
+    std::vector<std::string> names;
+    for (const Object* child : row.Children()) {
+        names.push_back(child->Name());
+    }
+    // No level for level 0, no clan icon without an icon; the name, then the member mark.
+    EXPECT_THAT(names, ElementsAre("Unnamed", "MemberIcon"));
+    EXPECT_EQ(row.Children().front()->Require<Label>().PlainText(), "<b>Bo</b></noparse>#12");
+
+    EXPECT_EQ(MiniProfile::AddClanIcon(Stack(), ClanIDType(3), "C", 0, row, false), nullptr);
+    EXPECT_EQ(MiniProfile::AddClanIcon(Stack(), ClanIDType(3), "C", 0, row, true)->Name(), "empty");
+    EXPECT_EQ(MiniProfile::TryCreateFlagImage(std::nullopt, std::nullopt, row), nullptr);
+}
+
+TEST_F(MiniProfileTest, OpeningAnotherCardFromAnInspectButtonClosesTheFirst) {
+    Object& row = Ui.Show(Row());
+    Object& container = GenericContainerOf(Stack());
+    MiniProfile::AddMiniProfileButton(Stack(), row, container, Pid(2), "Bo", 1, false, std::nullopt);
+    MiniProfile::AddMiniProfileButton(Stack(), row, container, Pid(3), "Cy", 1, false, std::nullopt);
+    Click(*row.Children().at(0));
+    Click(*row.Children().at(1));
+    const auto open = container.GetAllInChildren<MiniProfile>();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open.front()->VM().PlayerID, Pid(3));
+}
+
+}  // namespace
+}  // namespace quorvel
