@@ -1,19 +1,18 @@
 #include "client/ui/dialogs/mod_info_dialog.hpp"
 #include "client/ui/dialogs/tags_dialog.hpp"
+#include "client/ui/mods/lua_script_host.hpp"
 #include "client/ui/mods/mod_ui.hpp"
 #include "client/ui/screen_kit.hpp"
-#include "tests/support/client/fake_script.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tools/gallery/sample.hpp"
 
-// The interface that a mod builds, here from a script written in C++.
+// The interface that a mod builds, from its Lua script.
 namespace quorvel::gallery {
 namespace {
 
 using namespace engine;
 using namespace scriptui;
 using test::Driver;
-using test::ScriptCall;
 using test::TestClient;
 
 class ModMenuDialog final : public Dialog {
@@ -26,35 +25,29 @@ private:
     void Build() override { DialogWindow("Sabotage", Blank("ModRoot").As(Root).MinHeight(240)); }
 };
 
-void BuildMenu(const ScriptValue& ui, const ScriptValue& root) {
-    const ScriptValue column = ScriptCall(ui, "CreateVerticalLayoutGroup", {root});
-    ScriptCall(ScriptCall(ui, "CreateLabel", {column}), "SetText",
-               {"Spend gold to lower an enemy's armies before the turn is resolved."});
-    const ScriptValue row = ScriptCall(ui, "CreateHorizontalLayoutGroup", {column});
-    ScriptCall(ScriptCall(ui, "CreateLabel", {row}), "SetText", {"Gold to spend:"});
-    ScriptCall(ScriptCall(ScriptCall(ui, "CreateNumberInputField", {row}), "SetSliderMaxValue", {50.0}), "SetValue",
-               {15.0});
-    ScriptCall(ScriptCall(ui, "CreateCheckBox", {column}), "SetText", {"Only target players who attacked me"});
-    ScriptCall(ScriptCall(ui, "CreateTextInputField", {column}), "SetPlaceholderText", {"A note to your team"});
-    ScriptCall(ScriptCall(ui, "CreateLabel", {column}), "SetColor", {"#FFAF56"});
-    const ScriptValue buttons = ScriptCall(ui, "CreateHorizontalLayoutGroup", {column});
-    ScriptCall(ScriptCall(ScriptCall(ui, "CreateButton", {buttons}), "SetText", {"Sabotage"}), "SetColor", {"#B03B3B"});
-    ScriptCall(ScriptCall(ScriptCall(ui, "CreateButton", {buttons}), "SetText", {"Bribe"}), "SetColor", {"#359029"});
-    ScriptCall(ScriptCall(ui, "CreateButton", {buttons}), "SetText", {"Cancel"});
-}
+constexpr const char* kMenuScript = R"(
+function Client_PresentMenuUI(rootParent)
+    local column = UI.CreateVerticalLayoutGroup(rootParent)
+    UI.CreateLabel(column).SetText("Spend gold to lower an enemy's armies before the turn is resolved.")
+    local row = UI.CreateHorizontalLayoutGroup(column)
+    UI.CreateLabel(row).SetText('Gold to spend:')
+    UI.CreateNumberInputField(row).SetSliderMaxValue(50).SetValue(15)
+    UI.CreateCheckBox(column).SetText('Only target players who attacked me')
+    UI.CreateTextInputField(column).SetPlaceholderText('A note to your team')
+    UI.CreateLabel(column).SetColor('#FFAF56')
+    local buttons = UI.CreateHorizontalLayoutGroup(column)
+    UI.CreateButton(buttons).SetText('Sabotage').SetColor('#B03B3B')
+    UI.CreateButton(buttons).SetText('Bribe').SetColor('#359029')
+    UI.CreateButton(buttons).SetText('Cancel')
+end
+)";
 
 const Sample kModMenu("mods/menu", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
-    auto script = std::make_shared<test::FakeScript>();
     auto& dialog = client.Show<ModMenuDialog>();
-    auto& mod = ui.Keep<ModUI>(client.Stack(), script,
-                               ModUISource{.Name = "Sabotage", .CodeFiles = {{"Client_PresentMenuUI.lua", ""}}},
-                               GenericContainerOf(client.Stack()));
-    // Held weakly: the script keeps this function.
-    script->Functions["Client_PresentMenuUI"] = [weak = std::weak_ptr(script)](const std::vector<ScriptValue>& args) {
-        BuildMenu(weak.lock()->GetGlobal("UI"), args.at(0));
-        return ScriptValue();
-    };
+    const ModUISource source{.Name = "Sabotage", .CodeFiles = {{"Client_PresentMenuUI.lua", kMenuScript}}};
+    auto& mod =
+        ui.Keep<ModUI>(client.Stack(), LuaScriptHost::ForMod(source), source, GenericContainerOf(client.Stack()));
     mod.Invoke("Client_PresentMenuUI", *dialog.Root);
 });
 
