@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -6,7 +8,11 @@
 
 #include <fmt/format.h>
 
+#include "engine/controls/input_field.hpp"
+#include "engine/controls/scroll_view.hpp"
+#include "engine/platform/window.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "tests/support/driver/inspection.hpp"
 #include "tools/gallery/sample.hpp"
 
 namespace quorvel::gallery {
@@ -16,7 +22,8 @@ constexpr std::string_view kUsage = R"(Usage: quorvel-gallery MODE [NAME...]
   --list         names the samples
   --out DIR      renders them to DIR as PNG, for a desktop and for a phone; add --2x for a dense display
   --check        only opens them
-  --window       opens the first in a real window
+  --window       opens the first in a real window; add --report to print where its text fields are once it
+                 shows, and their texts, its scroll positions and its size once it is closed
 A NAME selects the samples that start with it. Faults in a layout are printed, and make the exit status 1.
 )";
 
@@ -24,6 +31,7 @@ struct Options {
     std::string Mode;
     std::filesystem::path Directory;
     int Scale = 1;
+    bool Report = false;
     std::vector<std::string> Names;
 };
 
@@ -35,6 +43,8 @@ std::optional<Options> ParseOptions(std::span<char*> arguments) {
         const std::string argument = *next++;
         if (argument == "--2x") {
             options.Scale = 2;
+        } else if (argument == "--report") {
+            options.Report = true;
         } else if (argument == "--out" && next != arguments.end()) {
             options.Mode = argument;
             options.Directory = *next++;
@@ -96,11 +106,42 @@ bool OpenAll(const std::vector<Entry>& samples, const Options& options) {
     return sound;
 }
 
-void OpenInWindow(const Entry& sample) {
+/// The fields in the window's pixels, from its top left, so that a tool outside can click them.
+void ReportFields(const test::Driver& ui, engine::Vector2Int size) {
+    int number = 0;
+    for (engine::Object* object : test::ActiveUiObjects()) {
+        if (object->Get<engine::InputField>()) {
+            const engine::Vector2 centre = ui.CenterOf(*object);
+            fmt::print("field {} at {} {}\n", number++, std::lround(centre.x), std::lround(size.y - centre.y));
+        }
+    }
+    std::fflush(stdout);
+}
+
+void ReportState(engine::Vector2Int size) {
+    for (engine::Object* object : test::ActiveUiObjects()) {
+        if (const auto* field = object->Get<engine::InputField>()) {
+            fmt::print("text {}\n", field->Text());
+        }
+        if (const auto* scroll = object->Get<engine::ScrollView>()) {
+            fmt::print("scroll {:.3f} {:.3f}\n", scroll->NormalizedPosition().x, scroll->NormalizedPosition().y);
+        }
+    }
+    fmt::print("size {} {}\n", size.x, size.y);
+}
+
+void OpenInWindow(const Entry& sample, bool report) {
     const auto window = engine::Window::Open({.Title = "Quorvel gallery"});
     test::Driver ui(*window);
     sample.second(ui);
+    if (report) {
+        ui.Settle();
+        ReportFields(ui, window->Screen().Size);
+    }
     ui.HandOver();
+    if (report) {
+        ReportState(window->Screen().Size);
+    }
 }
 
 bool Run(const Options& options) {
@@ -112,7 +153,7 @@ bool Run(const Options& options) {
         return true;
     }
     if (options.Mode == "--window") {
-        OpenInWindow(samples.front());
+        OpenInWindow(samples.front(), options.Report);
         return true;
     }
     return OpenAll(samples, options);
