@@ -1,4 +1,6 @@
 #include "app/wiring/wiring.hpp"
+#include "client/screens/mods/mod_error_dialog.hpp"
+#include "client/ui/mods/mod_ui.hpp"
 #include "shared/mods/context/mod_context.hpp"
 #include "shared/server/local/local_host.hpp"
 
@@ -6,6 +8,13 @@ namespace quorvel::Wiring {
 
 void WireMods() {
     LocalHost::Current().CreateModContext = mods::CreateModContext;
+    // The interface that a mod builds on this device reports its failures in the mod error dialog.
+    ModUIHooksInstalled().ShowModError = [](StackRef stack, const std::optional<std::string>& modName,
+                                            const std::exception& error, std::optional<GameIDType> gameID,
+                                            std::optional<int> modID) {
+        ModErrorDialog::Show(stack, modName, error, gameID, modID ? std::optional(ModIDType(*modID)) : std::nullopt,
+                             false);
+    };
 }
 
 }  // namespace quorvel::Wiring
