@@ -20,9 +20,11 @@ Player& FakeDevice::SignInAs(int playerID, const std::string& name) {
 void FakeDevice::InstallDevice() {
     LoggingVM::Init(
         [this](std::string_view area, std::string_view line) { Log += fmt::format("{}: {}\n", area, line); });
-    ConfigurationVM::Init({.HttpRoot = "https://play.example/",
-                           .DynamicCDNHttpRoot = "https://files.example/s3/",
-                           .StaticCDNHttpRoot = "https://files.example/"});
+    // Loopback with nothing listening: a download that a screen starts for real fails at once, without a name to
+    // look up, and so cannot still be running when the test ends.
+    ConfigurationVM::Init({.HttpRoot = "https://127.0.0.1:9/",
+                           .DynamicCDNHttpRoot = "https://127.0.0.1:9/s3/",
+                           .StaticCDNHttpRoot = "https://127.0.0.1:9/"});
     AudioVM::Init([this](AudioVM::Sound sound) { Sounds.push_back(sound); });
     AnalyticsVM::Init([this](const std::string& url) { Tracked.push_back(url); });
     Storage.Install();

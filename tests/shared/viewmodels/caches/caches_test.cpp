@@ -136,7 +136,7 @@ TEST_F(Caches, BuiltInMapsNeedNoServer) {
     Type = MapVisionType::ThreeD;
     GetVision(MapState::Public);
     const Download download = TakeDownload();
-    EXPECT_EQ(download.Url, "https://files.example/s3/Data/Maps/52/v3_1.map");
+    EXPECT_EQ(download.Url, "https://127.0.0.1:9/s3/Data/Maps/52/v3_1.map");
     download.Succeed(Drawing(5));
     EXPECT_TRUE(Storage.Buckets["Shared"].contains("MapVision_V_3_52"));
 
