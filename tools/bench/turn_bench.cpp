@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -59,11 +60,18 @@ void CommitAll(ServerGameSP& game, const OrdersByPlayer& orders) {
     }
 }
 
+/// Each round plays the same turn on a fresh copy of the game. Copying the game and freeing it afterwards are no part
+/// of a commit, so they stay out of the time.
 void TimeTurnOf(const ServerGameSP& start, const OrdersByPlayer& orders, benchmark::State& state) {
     for (auto _ : state) {
-        ServerGameSP game = start;
-        CommitAll(game, orders);
-        benchmark::DoNotOptimize(game.Turns);
+        state.PauseTiming();
+        auto game = std::make_unique<ServerGameSP>(start);
+        state.ResumeTiming();
+        CommitAll(*game, orders);
+        benchmark::DoNotOptimize(game->Turns);
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
     }
 }
 

@@ -69,9 +69,22 @@ template <class Tag, class Raw>
 struct std::hash<quorvel::StrongID<Tag, Raw>> {
     // An integer is its own standard hash, and a `Dictionary` looks only at the low bits: two runs of ids that
     // overlap there, as on a map that was drawn in pieces, would make every lookup a long search. So spread them.
+    // The golden ratio spreads a run of ids evenly over the top bits of the product, whatever the number of buckets;
+    // the bits in between cluster on some sizes (a long search in every lookup on 40,000 territories), so the top
+    // bits are turned round to become the low ones.
     std::size_t operator()(const quorvel::StrongID<Tag, Raw>& id) const {
         constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15;
-        return static_cast<std::size_t>(std::hash<Raw>()(id.GetValue()) * kGoldenRatio >> 32);
+        return static_cast<std::size_t>(ReverseBits(std::hash<Raw>()(id.GetValue()) * kGoldenRatio));
+    }
+
+private:
+    static constexpr std::uint64_t ReverseBits(std::uint64_t bits) {
+        bits = (bits >> 1 & 0x5555555555555555) | (bits & 0x5555555555555555) << 1;
+        bits = (bits >> 2 & 0x3333333333333333) | (bits & 0x3333333333333333) << 2;
+        bits = (bits >> 4 & 0x0F0F0F0F0F0F0F0F) | (bits & 0x0F0F0F0F0F0F0F0F) << 4;
+        bits = (bits >> 8 & 0x00FF00FF00FF00FF) | (bits & 0x00FF00FF00FF00FF) << 8;
+        bits = (bits >> 16 & 0x0000FFFF0000FFFF) | (bits & 0x0000FFFF0000FFFF) << 16;
+        return bits >> 32 | bits << 32;
     }
 };
 

@@ -1,5 +1,9 @@
 #include "shared/server/local/server_game_sp.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/enum_names.hpp"
@@ -39,14 +43,37 @@ std::unique_ptr<IModContext> CreateModContext(const GameSettings& settings) {
 }  // namespace
 
 template <class Change>
-auto ServerGameSP::RestoreOnFailure(Change change) {
-    ServerGameSP before = *this;
+auto ServerGameSP::RestoreOnFailure(Change change, Keep keep) {
+    // The latest standing is most of a game's size. A change that leaves it alone keeps that very object, uncopied.
+    ClonePtr<GameStanding> untouched;
+    if (keep == Keep::AllButStanding) {
+        untouched = std::exchange(LatestTurnStanding, nullptr);
+    }
+    std::optional<ServerGameSP> before;
+    try {
+        before.emplace(*this);
+    } catch (...) {
+        LatestTurnStanding = std::move(untouched);
+        throw;
+    }
+    if (keep == Keep::AllButStanding) {
+        LatestTurnStanding = std::move(untouched);
+    }
     try {
         return change();
     } catch (...) {
-        *this = std::move(before);
+        if (keep == Keep::AllButStanding) {
+            before->LatestTurnStanding = std::move(LatestTurnStanding);
+        }
+        *this = std::move(*before);
         throw;
     }
+}
+
+bool ServerGameSP::IsLastToCommit(PlayerIDType playerID) const {
+    return std::ranges::none_of(Game.PlayingPlayers(), [&](const GamePlayer* player) {
+        return player->ID() != playerID && !player->HasCommittedOrders;
+    });
 }
 
 bool ServerGameSP::TerritoriesPicked(PlayerIDType playerID, const TerritoryPicks& picks, bool autopilotUsed) {
@@ -54,7 +81,9 @@ bool ServerGameSP::TerritoriesPicked(PlayerIDType playerID, const TerritoryPicks
 }
 
 bool ServerGameSP::SendOrders(PlayerIDType playerID, int turnNumber, const OrderList& orders, bool autopilotUsed) {
-    return RestoreOnFailure([&] { return ServerGame::SendOrders(playerID, turnNumber, orders, autopilotUsed); });
+    // Only the last commit resolves the turn: the others leave the standing as it was, refused or not.
+    return RestoreOnFailure([&] { return ServerGame::SendOrders(playerID, turnNumber, orders, autopilotUsed); },
+                            IsLastToCommit(playerID) ? Keep::All : Keep::AllButStanding);
 }
 
 bool ServerGameSP::Surrender(PlayerIDType playerID, bool surrender) {

@@ -105,8 +105,16 @@ private:
     void PlayerEliminated(const GamePlayer& player) override { EndIfHuman(player); }
     void PostTurnAdvance() override;
 
+    /// What `RestoreOnFailure` keeps aside, to put back when the change fails.
+    enum class Keep {
+        All,
+        /// For a change that never writes the latest standing.
+        AllButStanding,
+    };
     template <class Change>
-    auto RestoreOnFailure(Change change);
+    auto RestoreOnFailure(Change change, Keep keep = Keep::All);
+    /// Whether the player's commit would be the one that resolves the turn.
+    bool IsLastToCommit(PlayerIDType playerID) const;
     void EndIfHuman(const GamePlayer& playerWhoLeft);
     void CheckEndTutorial();
 

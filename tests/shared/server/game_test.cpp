@@ -110,6 +110,21 @@ TEST(Orders, ARefusalChangesNothingUnlessTheHostKeepsThemInProgress) {
     EXPECT_TRUE(game.GetLatestGameInfo(Pid(1)).ActiveOrders->at(0)->OrderEquals(*Move(1, 1, 3, 5)));
 }
 
+/// A mod that shares the standing goes on seeing the game's own, also after commits that are refused.
+TEST(Orders, CommitsBeforeTheLastKeepTheVeryStanding) {
+    ServerGameSP game = ThreeSeats();
+    const std::shared_ptr<const GameStanding> shared = std::as_const(game.LatestTurnStanding).Share();
+    game.SendOrders(Pid(1), 1, {Move(1, 1, 2, 5)});
+    EXPECT_EQ(RefusalOf([&] { game.SendOrders(Pid(2), 1, {Move(2, 2, 9, 1)}); }), ErrorTypes::TerritoriesDoNotConnect);
+    game.SendOrders(Pid(2), 1, {});
+    EXPECT_EQ(game.LatestTurnStanding.get(), shared.get());
+    EXPECT_EQ(Shown(game), "1:50 2:10 3:1");
+
+    game.SendOrders(Pid(3), 1, {});
+    EXPECT_EQ(game.Game.NumberOfTurns, 1);
+    EXPECT_EQ(Shown(game), "1:45 2:7 3:1");
+}
+
 /// Seat 3 gives an order that is refused.
 class ClumsyBot : public ISendrakAI {
 public:
