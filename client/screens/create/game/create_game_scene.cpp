@@ -28,13 +28,12 @@
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
+#include "shared/viewmodels/create/main_screen_vm.hpp"
 #include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
-#include "shared/viewmodels/singleplayer/spe_manager.hpp"
 
 namespace quorvel {
 
@@ -55,18 +54,6 @@ std::string SceneName(CreateMode mode) {
         case CreateMode::SinglePlayerLevel: return "Create Level";
         default: return "Create";
     }
-}
-
-/// Longer names are refused by the server.
-constexpr int kMaxGameNameLength = 50;
-
-std::string DefaultGameName(CreateMode mode) {
-    const Player* player = SignIn::CurrentPlayerOpt();
-    if (!player) {
-        return "Quorvel game";
-    }
-    const std::string suffix = mode == CreateMode::Tournament ? "'s tournament" : "'s Quorvel game";
-    return SharedUtility::Ellipse(player->Name.value_or("") + suffix, kMaxGameNameLength);
 }
 
 std::string InviteeName(const PlayerInvite& invite) {
@@ -143,12 +130,14 @@ CreateGame::CreateGame(StackRef stack, CreateMode mode, std::shared_ptr<GameTemp
       Mode(mode),
       TemplateCustomized(customized),
       _createVM(std::make_unique<CreateVM>()),
+      _mainVM(std::make_unique<MainScreenVM>()),
       _map(std::move(map)),
       _editTemplateMode(editTemplateMode) {
     _createVM->Mode = mode;
     _createVM->Stack = Stack();
     _createVM->BuildingSettings = BuildingSettings;
     _createVM->TemplateCustomized = customized;
+    _createVM->Main = [this] { return _mainVM.get(); };
 }
 
 CreateGame::~CreateGame() = default;
@@ -207,13 +196,8 @@ void CreateGame::Build() {
 
     HeaderLabel->SetText(_editTemplateMode ? "Edit Template" : level ? "Edit Level" : "Choose the rules, then start");
     CreateGameBtn->Owner().SetActive(!_editTemplateMode);
+    BindMainScreen();
     if (Mode != CreateMode::CustomSinglePlayerGame) {
-        if (BuildingSettings->Name.empty()) {
-            BuildingSettings->Name = DefaultGameName(Mode);
-        }
-        _settingGameName = true;
-        GameNameBox->SetText(BuildingSettings->Name);
-        _settingGameName = false;
         _settingPersonalMessage = true;
         PersonalMessageBox->SetText(BuildingSettings->PersonalMessage);
         _settingPersonalMessage = false;
@@ -575,29 +559,29 @@ void CreateGame::CreateGameClicked() {
     if (!CommitCoins()) {
         return;
     }
-    if (Mode == CreateMode::CustomSinglePlayerGame) {
-        StartLocalGame();
-    } else {
-        AlertVM::DoPopup(Stack(), "Only custom games against the computer can be started from this screen yet.");
-    }
+    _createVM->TemplateCustomized = TemplateCustomized;
+    _mainVM->CreateGameClicked();
 }
 
-void CreateGame::StartLocalGame() {
-    GameStartSettings start = GameStartSettings::CreateFromTemplate(*BuildingSettings, TemplateCustomized);
-    start.Name = "Single-player game";
-    start.PersonalMessage.clear();
-    std::vector<ModIDType> mods;
-    for (const auto& [id, mod] : start.Mods) {
-        mods.push_back(id);
-    }
-    const StackRef stack = Stack();
-    SPEManager::LoadModsIntoCache(stack, mods, Bind([this, stack, start] {
-                                      const GameTemplate& settings = *BuildingSettings;
-                                      auto game = std::make_shared<ServerGameSP>(ServerGameSP::CreateCustomGame(
-                                          SPEIdentity::NextGameID(), start, settings.InvitedPlayers,
-                                          settings.AtStartDivideIntoTeamsOf, _map, false));
-                                      SPEManager::StartGame(stack, game);
-                                  }));
+void CreateGame::BindMainScreen() {
+    _mainVM->PersistOpt = [this] {
+        BuildingSettings->Name = Trim(GameNameBox->Text());
+        BuildingSettings->PersonalMessage = Trim(PersonalMessageBox->Text());
+    };
+    _mainVM->Init(*_createVM,
+                  {.SetGameNameVisible = [this](bool visible) { TopSectionContainer->SetActive(visible); },
+                   .SetPersonalMessageOpt = {},
+                   .SetGameName =
+                       [this](const std::string& name) {
+                           _settingGameName = true;
+                           GameNameBox->SetText(name);
+                           _settingGameName = false;
+                       },
+                   .SetPlayersOpt = {},
+                   .RefreshMap = [](const MapDetails&) {},
+                   .ShowMultiPlayerGameOpt =
+                       [](GameIDType gameID) { Open::MultiPlayerGame({}, gameID, "Created a game", false); },
+                   .ShowCreatedTournamentOpt = [](int tournamentID) { Open::Tournament({}, tournamentID); }});
 }
 
 }  // namespace quorvel

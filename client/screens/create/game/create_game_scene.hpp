@@ -14,6 +14,7 @@ namespace quorvel {
 enum class CreateMode;
 enum class CreateSettingInfoCategory;
 class CreateVM;
+class MainScreenVM;
 class GameTemplate;
 struct GameTemplateInfo;
 struct MapDetails;
@@ -76,6 +77,7 @@ public:
     void RefreshAll();
     void RefreshPlayers();
     void SetDirty(bool dirty);
+    /// Writes the coin boxes, then runs every check of the create before the game is started or sent.
     void CreateGameClicked();
     /// Checks the coin boxes and writes them into the settings; false stops the create.
     bool CommitCoins();
@@ -93,7 +95,8 @@ private:
     void AssignFixedTeams();
     void GameNameChanged(const std::string& text);
     void PersonalMessageChanged(const std::string& text);
-    void StartLocalGame();
+    /// Gives the create's view-model the hooks of this screen.
+    void BindMainScreen();
     void LoadTemplateClicked();
     void ChangeMapClicked();
     void OpenSettingsPage(CreateSettingInfoCategory category);
@@ -103,6 +106,8 @@ private:
 
     /// What the settings pages edit through: it shares `BuildingSettings`.
     std::unique_ptr<CreateVM> _createVM;
+    /// Runs the create: the rules, the compliance of the settings, the teams and invites, then the start.
+    std::unique_ptr<MainScreenVM> _mainVM;
     std::shared_ptr<const MapDetails> _map;
     bool _editTemplateMode;
     bool _settingGameName = false;

@@ -159,6 +159,37 @@ TEST_F(CustomGame, AGameStartsWithExactlyTheSettingsChosen) {
     EXPECT_EQ(perTeam, (std::map<int, int>{{0, 2}, {1, 2}}));
 }
 
+TEST_F(CustomGame, TeamsThatCannotMakeAGameAreRefusedAndNothingStarts) {
+    struct Case {
+        std::string Name;
+        std::function<void(GameTemplate&)> Change;
+        std::string Refusal;
+    };
+    for (const Case& each : {
+             Case{"one team",
+                  [](GameTemplate& settings) {
+                      for (PlayerInvite& invite : settings.InvitedPlayers) {
+                          invite.Team = TeamIDType(0);
+                      }
+                  },
+                  "You cannot put all players on the same team."},
+             Case{"random teams of everyone", [](GameTemplate& settings) { settings.AtStartDivideIntoTeamsOf = 4; },
+                  "You are diving your players into teams of 4, yet you only added 4 players. You should add at "
+                  "least 8 players or change the team setup."},
+         }) {
+        SCOPED_TRACE(each.Name);
+        CreateGame& screen = OpenCustomGame();
+        each.Change(*screen.BuildingSettings);
+        Click(screen.CreateGameBtn);
+        Settle();
+        EXPECT_EQ(AlertText(), each.Refusal);
+        Press(engine::KeyCode::Escape);
+        EXPECT_TRUE(Launched.empty());
+        screen.Close();
+        Settle();
+    }
+}
+
 }  // namespace
 }  // namespace quorvel
 
