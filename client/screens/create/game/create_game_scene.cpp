@@ -6,6 +6,7 @@
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/create/game/create_game_rows.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
+#include "client/screens/create/players/manage_players_scene.hpp"
 #include "client/screens/create/settings/customize_settings_scene.hpp"
 #include "client/screens/create/teams/change_ai_type_scene.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
@@ -17,6 +18,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_player.hpp"
+#include "shared/model/game/game_texts.hpp"
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/coins.hpp"
@@ -26,6 +28,7 @@
 #include "shared/model/settings/settings_equality.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
@@ -56,20 +59,25 @@ std::string SceneName(CreateMode mode) {
     }
 }
 
+/// The text of an invite in the list of players: who it is, after the slot of a scenario.
 std::string InviteeName(const PlayerInvite& invite) {
+    const Player* me = SignIn::CurrentPlayerOpt();
+    const auto& cache = ManagePlayersScene::PlayerCache();
+    std::string text;
     if (invite.InviteString == PlayerInvite::LocalNonSignedInPlayer) {
-        return "You";
+        text = "You";
+    } else if (invite.InviteString == PlayerInvite::OpenSeat) {
+        text = "<i>(Open Seat)</i>";
+    } else if (invite.InviteString == PlayerInvite::AIPlayer) {
+        text = "<i>AI</i>";
+    } else if (me && invite.InviteString == std::to_string(me->ID.GetValue())) {
+        text = Literal(me->DisplayName(me->ID));
+    } else if (const auto found = cache.find(invite.InviteString); found != cache.end()) {
+        text = Literal(found->second);
+    } else {
+        text = "(unknown player)";
     }
-    if (invite.InviteString == PlayerInvite::AIPlayer) {
-        return "AI";
-    }
-    if (invite.InviteString == PlayerInvite::OpenSeat) {
-        return "Open Seat";
-    }
-    if (const auto me = SignIn::PlayerIDOrNull(); me && invite.InviteString == std::to_string(me->GetValue())) {
-        return "You";
-    }
-    return Literal(invite.InviteString);
+    return invite.Slot ? ZkUtility::SlotText(*invite.Slot) + ": " + text : text;
 }
 
 /// Against the computer a lone player gets opponents; a player on a team takes team A and they team B.
@@ -167,10 +175,12 @@ void CreateGame::Build() {
                                       .Gap(Theme::kGap)),
                           Paragraph(CoinStatusLabel, "")))
             .As(CoinsSection),
-        Section("Players", CardPanel(Row(Subheading(PlayersHeaderText, "").Grow(), SecondaryButton(TeamsBtn, "Teams"),
+        Section("Players", CardPanel(Row(Subheading(PlayersHeaderText, "").Grow(),
+                                         SecondaryButton(ChangePlayersBtn, "Change Players").WithIcon("group"),
+                                         SecondaryButton(TeamsBtn, "Teams"),
                                          SecondaryButton(ChangeAITypeBtn, "Change AI Type").Hidden(!level))
                                          .Gap(Theme::kGapSmall),
-                                     Wrap().Gap(Theme::kGapSmall).As(MainScreenPlayers))),
+                                     Column().Gap(Theme::kGapSmall).As(MainScreenPlayers))),
         Section("Template", CardPanel(Row(Line(TemplatesHeader, "Template: None").Grow(),
                                           SecondaryButton(LoadTemplateBtn, "Load").WithIcon("folder_open"))
                                           .Gap(Theme::kGapSmall)))
@@ -205,6 +215,7 @@ void CreateGame::Build() {
     GameNameBox->ValueChanged.Add([this](const std::string& text) { GameNameChanged(text); });
     PersonalMessageBox->ValueChanged.Add([this](const std::string& text) { PersonalMessageChanged(text); });
     CreateGameBtn->Clicked.Add([this] { CreateGameClicked(); });
+    ChangePlayersBtn->Clicked.Add([this] { ManagePlayers::Open(*this); });
     TeamsBtn->Clicked.Add([this] { TeamsClicked(); });
     LoadTemplateBtn->Clicked.Add([this] { LoadTemplateClicked(); });
     ChangeMapBtn->Clicked.Add([this] { ChangeMapClicked(); });
@@ -266,18 +277,57 @@ void CreateGame::RefreshPlayers() {
     const GameTemplate& settings = *BuildingSettings;
     const auto count = static_cast<int>(settings.InvitedPlayers.size());
     PlayersHeaderText->SetText(fmt::format("{} Player{}", count, count == 1 ? "" : "s"));
-    const bool fixedTeams = settings.NumberOfFixedTeams > 0;
-    ReplaceChildren(*MainScreenPlayers, Each(settings.InvitedPlayers, [&](const PlayerInvite& invite) {
-        std::string text = InviteeName(invite);
-        if (fixedTeams && invite.Team != PlayerInvite::NoTeam) {
-            text += " · " + GamePlayer::TeamName(invite.Team);
-        }
-        return Badge(text, invite.InviteString == PlayerInvite::AIPlayer ? Tone::Neutral : Tone::Accent);
-    }));
     TeamsBtn->SetText(settings.AtStartDivideIntoTeamsOf > 0
                           ? fmt::format("Random teams of {}", settings.AtStartDivideIntoTeamsOf)
-                      : fixedTeams ? fmt::format("{} fixed teams", settings.NumberOfFixedTeams)
-                                   : std::string("No teams (ffa)"));
+                      : settings.NumberOfFixedTeams > 0 ? fmt::format("{} fixed teams", settings.NumberOfFixedTeams)
+                                                        : std::string("No teams (ffa)"));
+    ReplaceChildren(*MainScreenPlayers);
+    std::vector<PlayerIDType> unnamed;
+    const auto me = SignIn::PlayerIDOrNull();
+    for (const PlayerInvite& invite : settings.InvitedPlayers) {
+        const int id = SharedUtility::ParseOrZero(invite.InviteString);
+        if (id != 0 && (!me || me->GetValue() != id) &&
+            !ManagePlayersScene::PlayerCache().contains(invite.InviteString) &&
+            std::ranges::find(unnamed, PlayerIDType(id)) == unnamed.end()) {
+            unnamed.emplace_back(id);
+        }
+    }
+    if (unnamed.empty() || !SignIn::IsSignedIn()) {
+        return PopulatePlayers();
+    }
+    Message::PlayerSearchByIDAsync(
+        SignIn::AuthOpt(), unnamed,
+        WaitDialogVM::During(Stack(), "Getting player names...", "PlayerSearchByID",
+                             Bind([this](Reply<std::optional<PlayerSearchReturn>> reply) {
+                                 for (const PlayerSearchResult& result : reply.Require().Results) {
+                                     ManagePlayersScene::PlayerCache()[std::to_string(result.PlayerID.GetValue())] =
+                                         result.Name;
+                                 }
+                                 PopulatePlayers();
+                             })));
+}
+
+void CreateGame::PopulatePlayers() {
+    ReplaceChildren(*MainScreenPlayers,
+                    Each(MainScreenVM::GroupByTeam(BuildingSettings->InvitedPlayers), [](const auto& group) {
+                        const auto& [team, invites] = group;
+                        return Row(Caption(team == PlayerInvite::NoTeam ? std::string() : GamePlayer::TeamName(team))
+                                       .Width(64)
+                                       .Hidden(team == PlayerInvite::NoTeam),
+                                   Wrap(Each(invites,
+                                             [](const PlayerInvite& invite) {
+                                                 return Badge(InviteeName(invite),
+                                                              invite.InviteString == PlayerInvite::AIPlayer ||
+                                                                      invite.InviteString == PlayerInvite::OpenSeat
+                                                                  ? Tone::Neutral
+                                                                  : Tone::Accent)
+                                                     .Named("PlayerName");
+                                             }))
+                                       .Gap(Theme::kGapSmall)
+                                       .Grow())
+                            .Gap(Theme::kGapSmall)
+                            .Named("TeamRow");
+                    }));
 }
 
 namespace {

@@ -51,6 +51,7 @@ public:
     engine::LabelRef PlayersHeaderText;
     engine::ObjectRef MainScreenPlayers;
     engine::ButtonRef TeamsBtn;
+    engine::ButtonRef ChangePlayersBtn;
     engine::ButtonRef ChangeAITypeBtn;
     engine::ObjectRef TemplatesContainer;
     engine::LabelRef TemplatesHeader;
@@ -74,8 +75,11 @@ public:
     engine::ObjectRef ModsContainer;
     engine::LabelRef ModsLabel;
 
+    CreateVM& Create() const { return *_createVM; }
     void RefreshAll();
+    /// Lists the invites by team, once the names of the players are known.
     void RefreshPlayers();
+    void PopulatePlayers();
     void SetDirty(bool dirty);
     /// Writes the coin boxes, then runs every check of the create before the game is started or sent.
     void CreateGameClicked();

@@ -3,6 +3,7 @@
 #include "client/screens/create/game/create_game_rows.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
+#include "client/screens/create/players/manage_players_scene.hpp"
 #include "client/screens/create/settings/card_settings_control.hpp"
 #include "client/screens/create/settings/customize_settings_scene.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
@@ -470,6 +471,93 @@ TEST_F(SettingsPages, AChangeOnAPageReachesTheGameThatStarts) {
     Click(screen.CreateGameBtn);
     Ui.WaitUntil([this] { return !Launched.empty(); });
     EXPECT_EQ(Launched.front()->Settings().FogLevel, GameFogLevel::NoFog);
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+struct Players : CustomGame {
+    ManagePlayersScene& OpenPlayers(CreateGame& screen) {
+        Click(screen.ChangePlayersBtn);
+        Ui.WaitUntil([this] { return Showing<ManagePlayersScene>() != nullptr; });
+        Settle();
+        return *Showing<ManagePlayersScene>();
+    }
+
+    static int AIs(const std::vector<PlayerInvite>& invites) {
+        return static_cast<int>(std::ranges::count(invites, PlayerInvite::AIPlayer, &PlayerInvite::InviteString));
+    }
+};
+
+TEST_F(Players, TheSceneShowsTheInvitesAndCancelKeepsThem) {
+    CreateGame& screen = OpenCustomGame();
+    const std::vector<PlayerInvite> before = screen.BuildingSettings->InvitedPlayers;
+    ManagePlayersScene& scene = OpenPlayers(screen);
+    EXPECT_EQ(scene.GetFinalList(), before);
+    EXPECT_EQ(scene.PlayersInGameHeader->Text(), "4 Players in Game");
+    EXPECT_FALSE(scene.MultiPlayerTabs->IsActiveSelf()) << "a game on the device has one tab";
+    scene.MoveOutOfGame(scene.TeamContainers().front().Bubbles.back());
+    Click(scene.CancelBtn);
+    Settle();
+    EXPECT_EQ(screen.BuildingSettings->InvitedPlayers, before);
+}
+
+TEST_F(Players, TeamsAndAISeatsChosenOnTheSceneAreThoseOfTheStartedGame) {
+    CreateGame& screen = OpenCustomGame();
+    ManagePlayersScene& scene = OpenPlayers(screen);
+    // One AI fewer, then three fixed teams: the five seats left are dealt A, B, C, A, B.
+    scene.MoveOutOfGame(scene.TeamContainers().front().Bubbles.back());
+    for (int i = 0; i < 2; ++i) {
+        const auto waiting = scene.OutOfGameBubbles();
+        const auto ai =
+            std::ranges::find(waiting, PlayerBubbleSource::AI, [](const BubblePtr& b) { return b->VM.Source; });
+        ASSERT_NE(ai, waiting.end());
+        ASSERT_TRUE(scene.MoveIntoGame(*ai));
+    }
+    EXPECT_EQ(scene.PlayersInGameHeader->Text(), "5 Players in Game");
+    Click(scene.ChangeTeamsBtn);
+    auto& teams = *Showing<ConfigureTeamsDialog>();
+    Click(teams.FixedTeamsToggle);
+    Fill(teams.FixedBox, "3");
+    Click(teams.OkayBtn);
+    ASSERT_EQ(scene.TeamContainers().size(), 3u);
+    EXPECT_EQ(scene.NumberOfTeamsLabel->Text(), "3 teams");
+    Click(scene.OkayBtn);
+    Settle();
+    ASSERT_EQ(Showing<ManagePlayersScene>(), nullptr);
+
+    const std::vector<PlayerInvite>& invites = screen.BuildingSettings->InvitedPlayers;
+    ASSERT_EQ(invites.size(), 5u);
+    EXPECT_EQ(AIs(invites), 4);
+    EXPECT_TRUE(screen.TemplateCustomized);
+    EXPECT_EQ(screen.PlayersHeaderText->Text(), "5 Players");
+
+    Click(screen.CreateGameBtn);
+    Ui.WaitUntil([this] { return !Launched.empty(); });
+    std::map<int, int> perTeam;
+    int ais = 0;
+    for (const auto& [id, player] : Launched.front()->Game.Players) {
+        ++perTeam[player.Team.GetValue()];
+        ais += player.IsAI() ? 1 : 0;
+    }
+    EXPECT_EQ(perTeam, (std::map<int, int>{{0, 2}, {1, 2}, {2, 1}}));
+    EXPECT_EQ(ais, 4);
+}
+
+TEST_F(Players, TheLimitOfPlayersIsRefusedWithItsNumber) {
+    CreateGame& screen = OpenCustomGame();
+    ManagePlayersScene& scene = OpenPlayers(screen);
+    const int limit = scene.VM.MaxPlayersCanInvite();
+    while (static_cast<int>(scene.GetFinalList().size()) < limit) {
+        ASSERT_TRUE(scene.MoveIntoGame(scene.OutOfGameBubbles().back()));
+    }
+    EXPECT_FALSE(scene.MoveIntoGame(scene.OutOfGameBubbles().back()));
+    Settle();
+    EXPECT_EQ(AlertText(), fmt::format("You may only invite up to {} players to a game.", limit));
+    EXPECT_EQ(static_cast<int>(scene.GetFinalList().size()), limit);
 }
 
 }  // namespace

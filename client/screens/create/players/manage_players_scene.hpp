@@ -1,0 +1,131 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/ui/navigation/screen.hpp"
+#include "shared/viewmodels/players/manage_players_vm.hpp"
+
+namespace quorvel {
+
+class CreateGame;
+class CustomScenario;
+class InviteScreenVM;
+
+/// One player of the arrangement: in the game, on a team, or waiting in the tab it came from.
+struct BubbleManager {
+    PlayerBubbleVM VM;
+    bool IsInGame = false;
+};
+using BubblePtr = std::shared_ptr<BubbleManager>;
+
+/// The players of one team, or of a game without fixed teams.
+struct TeamContainer {
+    TeamIDType TeamID = PlayerInvite::NoTeam;
+    std::vector<BubblePtr> Bubbles;
+};
+
+/// Who plays in a game: the teams above, and below the tabs that offer players to add (friends, open seats, a
+/// search, AIs and new players by e-mail, or for a game on the device the player and the AIs).
+class ManagePlayersScene final : public Screen {
+public:
+    using EditSlotData = std::function<void(SlotType slot, bool isHuman)>;
+    using LaunchScenarioViewer = std::function<void(std::function<void(const CustomScenario&)> onSave)>;
+
+    ManagePlayersScene(StackRef stack, std::function<int()> getNumFixedTeams, LaunchScenarioViewer launchViewer,
+                       EditSlotData editSinglePlayerSlotDataOpt);
+    ~ManagePlayersScene() override;
+
+    engine::LabelRef PlayersInGameHeader;
+    engine::LabelRef NumberOfTeamsLabel;
+    engine::ObjectRef ChangeTeamsContainer;
+    engine::ButtonRef ChangeTeamsBtn;
+    engine::ButtonRef CancelBtn;
+    engine::ButtonRef OkayBtn;
+    engine::ObjectRef TeamsContainer;
+    engine::ObjectRef TabContentsContainer;
+    engine::ObjectRef SinglePlayerTabContents;
+    engine::ObjectRef MultiPlayerTabs;
+    engine::TabStripRef Tabs;
+    engine::ObjectRef FriendsBubbles;
+    engine::LabelRef NoFriendsLabel;
+    engine::InputFieldRef FilterFriendsBox;
+    engine::ObjectRef OpenSeatBubbles;
+    engine::ObjectRef AIBubbles;
+    engine::InputFieldRef EmailBox;
+    engine::ButtonRef EmailBtn;
+    engine::ObjectRef EmailBubbles;
+    engine::InputFieldRef SearchBox;
+    engine::ButtonRef SearchBtn;
+    engine::ObjectRef SearchBubbles;
+
+    ManagePlayersVM VM;
+    /// The name to show for an invite string, learnt from every bubble made and every look-up; never emptied.
+    static std::map<std::string, std::string>& PlayerCache();
+    /// Whatever opened the scene and answers its buttons; it lives as long as the scene.
+    std::shared_ptr<void> OwnerKeepAlive;
+
+    /// Shows the scene. Without `changeTeamsClickedOpt` the teams cannot be changed here.
+    void Init2(std::function<void()> okayClicked, std::function<void()> changeTeamsClickedOpt);
+    void PopulateDefaultBubbles(ManagePlayersVM::Bubbles players);
+    std::vector<PlayerInvite> GetFinalList() const;
+
+    const std::vector<TeamContainer>& TeamContainers() const { return _teams; }
+    /// Matches the containers to the number of fixed teams, dealing the players of containers that go.
+    void RefreshTeams();
+    bool CanAddBubbleToGame(const PlayerBubbleVM& adding);
+    /// False when the player may not join.
+    bool MoveIntoGame(const BubblePtr& bubble, std::optional<TeamIDType> teamOpt = std::nullopt);
+    void MoveOutOfGame(const BubblePtr& bubble);
+    /// Every bubble waiting in the tabs, as they are shown.
+    std::vector<BubblePtr> OutOfGameBubbles() const;
+    void EmailClicked();
+    void SearchClicked();
+    void ShowSlotPicker(const BubblePtr& bubble);
+
+private:
+    void Build() override;
+    BubblePtr GetOrCreateBubbleManager(PlayerBubbleVM bubble, bool noShare);
+    void RefreshPlayersInGameHeader();
+    void ShowSlotWarning();
+    void Render();
+    engine::Node BubbleNode(const BubblePtr& bubble);
+    std::vector<BubblePtr>& PoolOf(const BubbleManager& bubble);
+    void FillTabsOnce();
+
+    std::function<int()> _getNumFixedTeams;
+    LaunchScenarioViewer _launchCustomScenarioViewer;
+    EditSlotData _editSinglePlayerSlotDataOpt;
+    std::vector<TeamContainer> _teams;
+    std::map<int, BubblePtr> _bubblesByPlayerID;
+    BubblePtr _localNonSignedInBubbleOpt;
+    std::vector<BubblePtr> _singlePlayerPool, _friendsPool, _openSeatPool, _aiPool, _emailPool, _searchPool;
+    bool _tabsFilled = false;
+    bool _seenSlotWarning = false;
+};
+
+/// Opens the players of a game being created, and writes them back on OK.
+class ManagePlayers {
+public:
+    static void Open(CreateGame& create);
+
+    ManagePlayers(CreateGame& create, ManagePlayersScene& manager);
+    ~ManagePlayers();
+
+    void RefreshTeams();
+    void ChangeTeamsClicked();
+    void OkayClicked();
+    void EditSinglePlayerSlotDataClicked(SlotType slot, bool isHuman);
+
+    ManagePlayersScene& Manager;
+    std::unique_ptr<InviteScreenVM> VM;
+
+private:
+    CreateGame& _create;
+};
+
+}  // namespace quorvel
