@@ -1,5 +1,6 @@
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
+#include "client/screens/create/players/manage_players_scene.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
 #include "client/screens/create/slots/level_data_dialog.hpp"
 #include "client/screens/create/teams/change_ai_type_scene.hpp"
@@ -86,6 +87,40 @@ const Sample kCustomGame("create/custom-game", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     test::InstallPackagedMaps();
     CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, nullptr, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+});
+
+/// The players of a custom game on three fixed teams, the tab offering the AIs left.
+const Sample kManagePlayers("create/manage-players", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    settings.NumberOfFixedTeams = 3;
+    settings.InvitedPlayers = {{.InviteString = PlayerInvite::LocalNonSignedInPlayer, .Team = TeamIDType(0)},
+                               {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(1)},
+                               {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(2)},
+                               {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(0)},
+                               {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(1)}};
+    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+    client.Click(client.Showing<CreateGame>()->ChangePlayersBtn);
+    ui.WaitUntil([&] { return client.Showing<ManagePlayersScene>() != nullptr; });
+    client.Settle();
+});
+
+/// The create screen with those players listed by team.
+const Sample kCustomGameTeams("create/custom-game-teams", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    settings.NumberOfFixedTeams = 2;
+    settings.InvitedPlayers = {{.InviteString = PlayerInvite::LocalNonSignedInPlayer, .Team = TeamIDType(0)},
+                               {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(1)},
+                               {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(0)},
+                               {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(1)}};
+    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
     ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
     client.Settle();
 });

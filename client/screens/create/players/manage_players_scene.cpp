@@ -10,7 +10,6 @@
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/tab_strip.hpp"
-#include "shared/foundation/bytes/colors.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -30,7 +29,8 @@ using RichTextUtility::Literal;
 namespace {
 
 constexpr int kBubbleNameLength = 15;
-constexpr float kBubbleWidth = 190;
+constexpr float kBubbleWidth = 152;
+constexpr float kColorDot = 12;
 
 /// Deals the queue into the containers in rounds, each taking the next player at its end.
 void Deal(std::deque<BubblePtr> queue, std::vector<TeamContainer>& into) {
@@ -371,9 +371,8 @@ Node ManagePlayersScene::BubbleNode(const BubblePtr& bubble) {
         name = "<i>" + name + "</i>";
     }
     const Color fill = Color::FromRgb(static_cast<std::uint32_t>(vm.Color));
-    const Color text = Color::FromRgb(static_cast<std::uint32_t>(SharedUtility::GetContrastColor(vm.Color)));
     const bool slotShown = bubble->IsInGame && vm.Slot.has_value();
-    return Row(Line(name).Tint(text).Grow(),
+    return Row(Blank("PlayerColor").Size(kColorDot).Radius(kColorDot / 2).Background(fill), Line(name).Grow(),
                SecondaryButton(slotShown ? SharedUtility::ToHumanLetters(vm.Slot->GetValue()) : std::string(),
                                [this, bubble] { ShowSlotPicker(bubble); })
                    .Small()
@@ -390,7 +389,8 @@ Node ManagePlayersScene::BubbleNode(const BubblePtr& bubble) {
                                 : IconButton("add", [this, bubble] { MoveIntoGame(bubble); }).Named("AddToGameBtn"))
         .Gap(Theme::kGapSmall)
         .Padding(Theme::kGapSmall, 2)
-        .Background(fill)
+        .Background(Theme::kRaised)
+        .Border(Theme::kBorder)
         .Radius(Theme::kGapSmall)
         .Width(kBubbleWidth)
         .Named("PlayerBubble");
