@@ -11,6 +11,7 @@
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -122,6 +123,50 @@ const Sample kCustomGameTeams("create/custom-game-teams", [](Driver& ui) {
                                {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(1)}};
     CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
     ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+});
+
+/// A multi-player game of you and two friends, with a third friend waiting in the friends tab.
+const Sample kManagePlayersMultiPlayer("create/manage-players-multi-player", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7);
+    ManagePlayersVM::ClearInviteListCache();
+    test::InstallPackagedMaps();
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    settings.InvitedPlayers = {{.InviteString = "7"}, {.InviteString = "21"}, {.InviteString = "34"}};
+    CreateGame::Open(client.Stack(), CreateMode::MultiPlayer, &settings, false, false);
+    // Names learnt once are not asked again, so a second rendering finds them known.
+    const auto asked = [&] { return std::ranges::count(client.Server.Pending(), MessageType::PlayerSearchByID) > 0; };
+    ui.WaitUntil([&] { return asked() || client.Showing<CreateGame>() != nullptr; });
+    PlayerSearchReturn named;
+    for (const auto& [id, name] : {std::pair{21, "Marisol Okafor"}, {34, "Teodor"}}) {
+        PlayerSearchResult& result = named.Results.emplace_back();
+        result.PlayerID = PlayerIDType(id);
+        result.Name = name;
+    }
+    if (asked()) {
+        client.Server.Take(Message::PlayerSearchByIDAsync).Answer(std::optional(named));
+    }
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+    client.Click(client.Showing<CreateGame>()->ChangePlayersBtn);
+    GetFriendsReturn friends;
+    for (const auto& [id, name, times] :
+         {std::tuple{21, "Marisol Okafor", 14}, {34, "Teodor", 9}, {55, "Kestrel", 3}}) {
+        PlayerInfo& info = friends.Players.emplace_back();
+        info.PlayerID = PlayerIDType(id);
+        info.Name = name;
+        info.TimesPlayedWithYou = times;
+        info.Level = 20 + id % 40;
+    }
+    client.Server.Take(Message::GetFriendsAsync).Answer(std::optional(friends));
+    ui.WaitUntil(asked);
+    PlayerSearchReturn me;
+    me.Results.emplace_back().PlayerID = PlayerIDType(7);
+    me.Results.back().Name = "Ada";
+    me.Results.back().Tag = 12;
+    client.Server.Take(Message::PlayerSearchByIDAsync).Answer(std::optional(me));
+    ui.WaitUntil([&] { return client.Showing<ManagePlayersScene>() != nullptr; });
     client.Settle();
 });
 

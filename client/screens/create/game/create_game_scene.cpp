@@ -295,10 +295,14 @@ void CreateGame::RefreshPlayers() {
     if (unnamed.empty() || !SignIn::IsSignedIn()) {
         return PopulatePlayers();
     }
+    if (std::exchange(_askingPlayerNames, true)) {
+        return;  // The reply lists the players as they are then.
+    }
     Message::PlayerSearchByIDAsync(
         SignIn::AuthOpt(), unnamed,
         WaitDialogVM::During(Stack(), "Getting player names...", "PlayerSearchByID",
                              Bind([this](Reply<std::optional<PlayerSearchReturn>> reply) {
+                                 _askingPlayerNames = false;
                                  for (const PlayerSearchResult& result : reply.Require().Results) {
                                      ManagePlayersScene::PlayerCache()[std::to_string(result.PlayerID.GetValue())] =
                                          result.Name;

@@ -119,6 +119,7 @@ private:
     bool _entryFeeBeenUncheckedBefore = false;
     /// While a loaded template is copied into the coin boxes, which must not count as a change.
     bool _updatingCoins = false;
+    bool _askingPlayerNames = false;
     /// Asked of the server the first time they are listed.
     std::shared_ptr<const std::vector<GameTemplateInfo>> _myTemplatesOpt;
     /// Names of the mods already asked of the server.

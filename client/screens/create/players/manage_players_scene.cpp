@@ -71,27 +71,27 @@ void ManagePlayersScene::Build() {
                           Column().Gap(Theme::kGap).As(TeamsContainer))),
         Section(
             "Add players",
-            Column(CardPanel(Wrap().Gap(Theme::kGapSmall).As(SinglePlayerTabContents)),
+            Column(CardPanel(MakeGrid(kBubbleWidth, {}).As(SinglePlayerTabContents)),
                    TabPages(
                        Tabs,
                        std::vector<TabPage>{
                            {"Friends", tab({SearchField(FilterFriendsBox, "Filter friends"),
                                             Caption(NoFriendsLabel, "You have no friends listed yet.").Hidden(),
-                                            Wrap().Gap(Theme::kGapSmall).As(FriendsBubbles)})},
+                                            MakeGrid(kBubbleWidth, {}).As(FriendsBubbles)})},
                            {"Open Seats",
                             tab({Paragraph("Adding open seats allows anybody in Quorvel to join your game."),
-                                 Wrap().Gap(Theme::kGapSmall).As(OpenSeatBubbles)})},
+                                 MakeGrid(kBubbleWidth, {}).As(OpenSeatBubbles)})},
                            {"Search",
                             tab({Paragraph("Search for existing Quorvel players by name:"),
                                  Row(TextField(SearchBox, "Player name").Grow(), SecondaryButton(SearchBtn, "Search"))
                                      .Gap(Theme::kGapSmall),
-                                 Wrap().Gap(Theme::kGapSmall).As(SearchBubbles)})},
-                           {"AI", tab({Wrap().Gap(Theme::kGapSmall).As(AIBubbles)})},
+                                 MakeGrid(kBubbleWidth, {}).As(SearchBubbles)})},
+                           {"AI", tab({MakeGrid(kBubbleWidth, {}).As(AIBubbles)})},
                            {"E-mail",
                             tab({Paragraph("Invite a friend who does not play yet:"),
                                  Row(TextField(EmailBox, "E-mail address").Grow(), SecondaryButton(EmailBtn, "Invite"))
                                      .Gap(Theme::kGapSmall),
-                                 Wrap().Gap(Theme::kGapSmall).As(EmailBubbles)})}})
+                                 MakeGrid(kBubbleWidth, {}).As(EmailBubbles)})}})
                        .As(MultiPlayerTabs))
                 .Gap(Theme::kGap)
                 .As(TabContentsContainer)),
@@ -392,7 +392,6 @@ Node ManagePlayersScene::BubbleNode(const BubblePtr& bubble) {
         .Background(Theme::kRaised)
         .Border(Theme::kBorder)
         .Radius(Theme::kGapSmall)
-        .Width(kBubbleWidth)
         .Named("PlayerBubble");
 }
 
@@ -400,9 +399,10 @@ void ManagePlayersScene::Render() {
     const bool fixedTeams = !_teams.empty() && _teams.front().TeamID != PlayerInvite::NoTeam;
     ReplaceChildren(*TeamsContainer, Each(_teams, [&](const TeamContainer& team) {
         return Column(Caption(fixedTeams ? GamePlayer::TeamName(team.TeamID) : std::string()).Hidden(!fixedTeams),
-                      team.Bubbles.empty() ? Caption("No players yet").Named("EmptyTeam")
-                                           : Wrap(Each(team.Bubbles, [&](const BubblePtr& b) { return BubbleNode(b); }))
-                                                 .Gap(Theme::kGapSmall))
+                      team.Bubbles.empty()
+                          ? Caption("No players yet").Named("EmptyTeam")
+                          : MakeGrid(kBubbleWidth,
+                                     {Each(team.Bubbles, [&](const BubblePtr& b) { return BubbleNode(b); })}))
             .Gap(Theme::kGapSmall)
             .Named("TeamContainer");
     }));
