@@ -562,3 +562,33 @@ TEST_F(Players, TheLimitOfPlayersIsRefusedWithItsNumber) {
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(Players, TheCreateScreenNamesEachInviteAndItsSlotWithoutAskingForKnownNames) {
+    CreateGame& screen = OpenCustomGame();
+    ManagePlayersScene::PlayerCache()["9001"] = "Vera <b>";
+    screen.BuildingSettings->InvitedPlayers = {
+        {.InviteString = PlayerInvite::LocalNonSignedInPlayer, .Slot = SlotType(0)},
+        {.InviteString = PlayerInvite::AIPlayer, .Slot = SlotType(26)},
+        {.InviteString = PlayerInvite::OpenSeat},
+        {.InviteString = "9001"},
+        {.InviteString = "somebody@example.com"},
+    };
+    screen.RefreshPlayers();
+    Settle();
+    EXPECT_TRUE(Server.Pending().empty()) << "signed out, nobody is looked up";
+    std::vector<std::string> names;
+    for (const std::string& text : Ui.Texts()) {
+        for (const char* expected : {"Slot A: You", "Slot AA: AI", "(Open Seat)", "(unknown player)", "Vera <b>"}) {
+            if (text == expected) {
+                names.push_back(text);
+            }
+        }
+    }
+    EXPECT_EQ(names.size(), 5u) << testing::PrintToString(Ui.Texts());
+}
+
+}  // namespace
+}  // namespace quorvel
