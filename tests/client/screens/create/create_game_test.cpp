@@ -7,6 +7,7 @@
 #include "client/screens/create/settings/card_settings_control.hpp"
 #include "client/screens/create/settings/customize_settings_scene.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
+#include "client/screens/create/slots/level_data_dialog.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/screens/create/templates/load_template_scene.hpp"
 #include "engine/canvas/label.hpp"
@@ -15,6 +16,8 @@
 #include "engine/controls/toggle.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/cards/card_game.hpp"
+#include "shared/model/map/distribution_mode.hpp"
+#include "shared/model/settings/custom_scenario.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
@@ -588,6 +591,61 @@ TEST_F(Players, TheCreateScreenNamesEachInviteAndItsSlotWithoutAskingForKnownNam
         }
     }
     EXPECT_EQ(names.size(), 5u) << testing::PrintToString(Ui.Texts());
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(Players, ALevelsSlotsAreKeptDealtAndDressedFromTheScene) {
+    GameTemplate level = Default().Clone();
+    level.SinglePlayerLevelData.emplace();
+    level.AutomaticTerritoryDistribution = true;
+    level.DistributionModeID = DistributionMode::CustomScenario;
+    CustomScenario scenario;
+    scenario.Populate(1, 0, 5);
+    scenario.Populate(2, 1, 5);
+    level.CustomScenario = std::move(scenario);
+    level.InvitedPlayers = {{.InviteString = PlayerInvite::LocalNonSignedInPlayer, .Slot = SlotType(1)},
+                            {.InviteString = PlayerInvite::AIPlayer, .Slot = SlotType(0)}};
+    ASSERT_TRUE(level.UsesSlots());
+    CreateGame::Open(Stack(), CreateMode::SinglePlayerLevel, &level, false, false);
+    Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
+    Settle();
+    CreateGame& screen = *Showing<CreateGame>();
+    ManagePlayersScene& scene = OpenPlayers(screen);
+    EXPECT_EQ(scene.GetFinalList(), level.InvitedPlayers) << "each keeps the slot it had";
+
+    // A third player shares the first slot, and is told once that there is no room.
+    const auto ai = [&] {
+        for (const BubblePtr& bubble : scene.OutOfGameBubbles()) {
+            if (bubble->VM.Source == PlayerBubbleSource::AI) {
+                return bubble;
+            }
+        }
+        throw std::runtime_error("No AI waiting");
+    };
+    ASSERT_TRUE(scene.MoveIntoGame(ai()));
+    Settle();
+    EXPECT_EQ(AlertText(), "This custom scenario only has room for 2 slots.");
+    Press(engine::KeyCode::Escape);
+    EXPECT_EQ(scene.GetFinalList().back().Slot, SlotType(0));
+    ASSERT_TRUE(scene.MoveIntoGame(ai()));
+    Settle();
+    EXPECT_EQ(AlertText(), std::nullopt);
+
+    engine::Button* levelBtn = nullptr;
+    for (engine::Button* button : scene.Owner().GetAllInChildren<engine::Button>()) {
+        if (button->Owner().Name() == "LevelBtn" && button->Owner().IsActiveInHierarchy()) {
+            levelBtn = button;
+            break;
+        }
+    }
+    ASSERT_NE(levelBtn, nullptr) << "a level dresses its slots";
+    Click(*levelBtn);
+    EXPECT_NE(Showing<LevelDataDialog>(), nullptr);
 }
 
 }  // namespace
