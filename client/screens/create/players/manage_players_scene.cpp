@@ -72,32 +72,34 @@ void ManagePlayersScene::Build() {
         Section(
             "Add players",
             Column(CardPanel(MakeGrid(kBubbleWidth, {}).As(SinglePlayerTabContents)),
-                   TabPages(
-                       Tabs,
-                       std::vector<TabPage>{
-                           {"Friends", tab({SearchField(FilterFriendsBox, "Filter friends"),
-                                            Caption(NoFriendsLabel, "You have no friends listed yet.").Hidden(),
-                                            MakeGrid(kBubbleWidth, {}).As(FriendsBubbles)})},
-                           {"Open Seats",
-                            tab({Paragraph("Adding open seats allows anybody in Quorvel to join your game."),
-                                 MakeGrid(kBubbleWidth, {}).As(OpenSeatBubbles)})},
-                           {"Search",
-                            tab({Paragraph("Search for existing Quorvel players by name:"),
-                                 Row(TextField(SearchBox, "Player name").Grow(), SecondaryButton(SearchBtn, "Search"))
-                                     .Gap(Theme::kGapSmall),
-                                 MakeGrid(kBubbleWidth, {}).As(SearchBubbles)})},
-                           {"AI", tab({MakeGrid(kBubbleWidth, {}).As(AIBubbles)})},
-                           {"E-mail",
-                            tab({Paragraph("Invite a friend who does not play yet:"),
-                                 Row(TextField(EmailBox, "E-mail address").Grow(), SecondaryButton(EmailBtn, "Invite"))
-                                     .Gap(Theme::kGapSmall),
-                                 MakeGrid(kBubbleWidth, {}).As(EmailBubbles)})}})
+                   TabPages(Tabs,
+                            std::vector<TabPage>{
+                                {"Friends", tab({Row(SearchField(FilterFriendsBox, "Filter friends").Grow(),
+                                                     SecondaryButton(SortFriendsBtn, "Sort").WithIcon("sort"))
+                                                     .Gap(Theme::kGapSmall),
+                                                 Caption(NoFriendsLabel, "You have no friends listed yet.").Hidden(),
+                                                 MakeGrid(kBubbleWidth, {}).As(FriendsBubbles)})},
+                                {"Open Seats",
+                                 tab({Paragraph("Adding open seats allows anybody in Quorvel to join your game."),
+                                      MakeGrid(kBubbleWidth, {}).As(OpenSeatBubbles)})},
+                                {"Search", tab({Paragraph("Search for existing Quorvel players by name:"),
+                                                Row(TextField(SearchBox, "Player name").Grow(),
+                                                    SecondaryButton(SearchBtn, "Search"))
+                                                    .Gap(Theme::kGapSmall),
+                                                MakeGrid(kBubbleWidth, {}).As(SearchBubbles)})},
+                                {"AI", tab({MakeGrid(kBubbleWidth, {}).As(AIBubbles)})},
+                                {"E-mail", tab({Paragraph("Invite a friend who does not play yet:"),
+                                                Row(TextField(EmailBox, "E-mail address").Grow(),
+                                                    SecondaryButton(EmailBtn, "Invite"))
+                                                    .Gap(Theme::kGapSmall),
+                                                MakeGrid(kBubbleWidth, {}).As(EmailBubbles)})}})
                        .As(MultiPlayerTabs))
                 .Gap(Theme::kGap)
                 .As(TabContentsContainer)),
         Footer(GhostButton(CancelBtn, "Cancel").Cancels(), PrimaryButton(OkayBtn, "OK").Default()));
     CancelBtn->Clicked.Add([this] { Close(); });
     EmailBtn->Clicked.Add([this] { EmailClicked(); });
+    SortFriendsBtn->Clicked.Add([this] { SortFriendsClicked(); });
     SearchBtn->Clicked.Add([this] { SearchClicked(); });
     FilterFriendsBox->ValueChanged.Add([this](const std::string&) { Render(); });
 }
@@ -132,11 +134,7 @@ void ManagePlayersScene::FillTabsOnce() {
         }
         return;
     }
-    if (const auto& friends = ManagePlayersVM::InviteList()) {
-        for (const PlayerInfo& info : *friends) {
-            _friendsPool.push_back(GetOrCreateBubbleManager(PlayerBubbleVM::CreateFriend(&VM, info), false));
-        }
-    }
+    RebuildFriends(ManagePlayersVM::InviteList().value_or(std::vector<PlayerInfo>()));
     for (int i = 0; i < limit; ++i) {
         _openSeatPool.push_back(GetOrCreateBubbleManager(PlayerBubbleVM::CreateOpenSeat(&VM), false));
         _aiPool.push_back(GetOrCreateBubbleManager(PlayerBubbleVM::CreateAI(&VM), false));
@@ -425,6 +423,24 @@ void ManagePlayersScene::Render() {
     ReplaceChildren(*EmailBubbles, waiting(_emailPool));
     ReplaceChildren(*SearchBubbles, waiting(_searchPool));
     RefreshPlayersInGameHeader();
+}
+
+void ManagePlayersScene::RebuildFriends(const std::vector<PlayerInfo>& friends) {
+    _friendsPool.clear();
+    for (const PlayerInfo& info : friends) {
+        _friendsPool.push_back(GetOrCreateBubbleManager(PlayerBubbleVM::CreateFriend(&VM, info), false));
+    }
+}
+
+void ManagePlayersScene::SortFriendsClicked() {
+    AlertVM::DoPrompt(Stack(), ManagePlayersVM::SortMessage, ManagePlayersVM::SortOptions, Bind([this](int choice) {
+                          std::vector<PlayerInfo> friends =
+                              ManagePlayersVM::InviteList().value_or(std::vector<PlayerInfo>());
+                          if (ManagePlayersVM::SortInviteList(friends, choice)) {
+                              RebuildFriends(friends);
+                              Render();
+                          }
+                      }));
 }
 
 void ManagePlayersScene::EmailClicked() {

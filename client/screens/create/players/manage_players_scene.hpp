@@ -54,6 +54,7 @@ public:
     engine::ObjectRef FriendsBubbles;
     engine::LabelRef NoFriendsLabel;
     engine::InputFieldRef FilterFriendsBox;
+    engine::ButtonRef SortFriendsBtn;
     engine::ObjectRef OpenSeatBubbles;
     engine::ObjectRef AIBubbles;
     engine::InputFieldRef EmailBox;
@@ -83,6 +84,7 @@ public:
     void MoveOutOfGame(const BubblePtr& bubble);
     /// Every bubble waiting in the tabs, as they are shown.
     std::vector<BubblePtr> OutOfGameBubbles() const;
+    void SortFriendsClicked();
     void EmailClicked();
     void SearchClicked();
     void ShowSlotPicker(const BubblePtr& bubble);
@@ -96,6 +98,8 @@ private:
     engine::Node BubbleNode(const BubblePtr& bubble);
     std::vector<BubblePtr>& PoolOf(const BubbleManager& bubble);
     void FillTabsOnce();
+    /// The friends' bubbles in this order; a friend already in the game keeps his.
+    void RebuildFriends(const std::vector<PlayerInfo>& friends);
 
     std::function<int()> _getNumFixedTeams;
     LaunchScenarioViewer _launchCustomScenarioViewer;

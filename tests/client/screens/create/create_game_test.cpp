@@ -23,6 +23,7 @@
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/settings/settings_equality.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
@@ -646,6 +647,46 @@ TEST_F(Players, ALevelsSlotsAreKeptDealtAndDressedFromTheScene) {
     ASSERT_NE(levelBtn, nullptr) << "a level dresses its slots";
     Click(*levelBtn);
     EXPECT_NE(Showing<LevelDataDialog>(), nullptr);
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
+    SignInAs(7);
+    ManagePlayersVM::ClearInviteListCache();
+    GameTemplate empty = Default().Clone();
+    empty.InvitedPlayers.clear();
+    CreateGame::Open(Stack(), CreateMode::MultiPlayer, &empty, false, false);
+    Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
+    Settle();
+    Click(Showing<CreateGame>()->ChangePlayersBtn);
+    GetFriendsReturn friends;
+    for (const auto& [id, name, times] : {std::tuple{21, "Bram", 9}, {34, "alba", 1}}) {
+        PlayerInfo& info = friends.Players.emplace_back();
+        info.PlayerID = PlayerIDType(id);
+        info.Name = name;
+        info.TimesPlayedWithYou = times;
+    }
+    Server.Take(Message::GetFriendsAsync).Answer(std::optional(friends));
+    Ui.WaitUntil([this] { return Showing<ManagePlayersScene>() != nullptr; });
+    Settle();
+    ManagePlayersScene& scene = *Showing<ManagePlayersScene>();
+    const auto firstTwo = [&] {
+        const auto waiting = scene.OutOfGameBubbles();
+        return std::pair(waiting.at(0)->VM.MainLabel, waiting.at(1)->VM.MainLabel);
+    };
+    EXPECT_EQ(firstTwo(), std::pair(std::string("Bram"), std::string("alba"))) << "most games together first";
+    Click(scene.SortFriendsBtn);
+    Click("Name");
+    EXPECT_EQ(firstTwo(), std::pair(std::string("alba"), std::string("Bram")));
+
+    Fill(scene.FilterFriendsBox, " bR ");
+    EXPECT_TRUE(Ui.Has("Bram"));
+    EXPECT_FALSE(Ui.Has("alba"));
 }
 
 }  // namespace
