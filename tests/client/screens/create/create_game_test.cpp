@@ -691,3 +691,20 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(Coins, AMultiPlayerGameIsSentWithTheNameTypedAndItsInvites) {
+    CreateGame& screen = OpenMultiPlayer(0);
+    screen.BuildingSettings->InvitedPlayers = {{.InviteString = "7"}, {.InviteString = "somebody@example.com"}};
+    Fill(screen.GameNameBox, "  Friday night  ");
+    Click(screen.CreateGameBtn);
+    Settle();
+    ASSERT_EQ(AlertText(), std::nullopt);
+    ASSERT_EQ(std::ranges::count(Server.Pending(), MessageType::CreateGame), 1);
+    EXPECT_EQ(screen.BuildingSettings->Name, "Friday night");
+}
+
+}  // namespace
+}  // namespace quorvel
