@@ -1,6 +1,7 @@
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
 #include "client/screens/create/players/manage_players_scene.hpp"
+#include "client/screens/create/players/slot_picker_dialog.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
 #include "client/screens/create/slots/level_data_dialog.hpp"
 #include "client/screens/create/teams/change_ai_type_scene.hpp"
@@ -168,6 +169,12 @@ const Sample kManagePlayersMultiPlayer("create/manage-players-multi-player", [](
     client.Server.Take(Message::PlayerSearchByIDAsync).Answer(std::optional(me));
     ui.WaitUntil([&] { return client.Showing<ManagePlayersScene>() != nullptr; });
     client.Settle();
+});
+
+const Sample kSlotPicker("create/slot-picker", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.Show<SlotPickerDialog>(
+        "Marisol Okafor", std::vector<SlotType>{SlotType(0), SlotType(1), SlotType(2)}, [](auto) {}, [](SlotType) {});
 });
 
 const Sample kLoadTemplate("create/load-template", [](Driver& ui) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "client/screens/create/game/create_game_scene.hpp"
+#include "client/screens/create/players/slot_picker_dialog.hpp"
 #include "client/screens/create/slots/level_data_dialog.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -481,21 +482,15 @@ void ManagePlayersScene::ShowSlotPicker(const BubblePtr& bubble) {
     if (!settings.CustomScenario) {
         return;
     }
-    std::vector<std::string> buttons;
-    const std::vector<SlotType> slots = settings.CustomScenario->SlotsAvailable();
-    for (const SlotType slot : slots) {
-        buttons.push_back("Slot " + SharedUtility::ToHumanLetters(slot.GetValue()));
-    }
-    buttons.emplace_back("Cancel");
-    AlertVM::DoPrompt(Stack(),
-                      "Please choose the slot for " + bubble->VM.MainLabel +
-                          ".  This will determine what territories from the Custom Scenario they start with.",
-                      buttons, Bind([this, bubble, slots](int choice) {
-                          if (choice >= 0 && choice < static_cast<int>(slots.size()) && bubble->IsInGame) {
-                              bubble->VM.SetSlot(slots[static_cast<std::size_t>(choice)]);
-                              Render();
-                          }
-                      }));
+    ShowSoleDialog<SlotPickerDialog>(GenericContainer(), StackRef(Stack()), bubble->VM.MainLabel,
+                                     settings.CustomScenario->SlotsAvailable(), _launchCustomScenarioViewer,
+                                     [this, bubble](SlotType slot) {
+                                         // Taken out of the game meanwhile, the player has no slot to change.
+                                         if (bubble->IsInGame) {
+                                             bubble->VM.SetSlot(slot);
+                                             Render();
+                                         }
+                                     });
 }
 
 // The owner on the create-game screen.

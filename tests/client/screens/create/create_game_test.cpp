@@ -647,6 +647,17 @@ TEST_F(Players, ALevelsSlotsAreKeptDealtAndDressedFromTheScene) {
     ASSERT_NE(levelBtn, nullptr) << "a level dresses its slots";
     Click(*levelBtn);
     EXPECT_NE(Showing<LevelDataDialog>(), nullptr);
+    Press(engine::KeyCode::Escape);
+
+    // The picker changes the slot of a player in the game, and of nobody who has left it.
+    const BubblePtr last = scene.TeamContainers().front().Bubbles.back();
+    scene.ShowSlotPicker(last);
+    Click("Slot B");
+    EXPECT_EQ(last->VM.Slot, SlotType(1));
+    scene.ShowSlotPicker(last);
+    scene.MoveOutOfGame(last);
+    Click("Slot A");
+    EXPECT_EQ(last->VM.Slot, std::nullopt);
 }
 
 }  // namespace
