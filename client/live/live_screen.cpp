@@ -3,14 +3,20 @@
 #include "client/live/cards/cards_dialog.hpp"
 #include "client/live/cards/received_cards_dialog.hpp"
 #include "client/live/colors/local_colors_persistence.hpp"
+#include "client/live/dialogs/attack_transfer_dialog.hpp"
+#include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/mods/client_mod_host.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
+#include "client/live_dialogs/balloons/map_balloon_targets.hpp"
 #include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/platform/openers/openers.hpp"
+#include "client/ui/dialogs/alert.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/keyboard.hpp"
@@ -18,6 +24,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/standing/game_standing.hpp"
@@ -27,6 +34,7 @@
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/session/clock_vm.hpp"
 #include "shared/viewmodels/live/session/order_keepers.hpp"
+#include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
@@ -134,12 +142,65 @@ void Live::CreateGame() {
         return true;
     };
 
+    InstallLevelBalloons();
+
     _map->VM().LoadMap(links.Map, {.GetPlayerNameOpt =
                                        [weak = std::weak_ptr(_options.Links)](PlayerIDType id) {
                                            const auto links = weak.lock();
                                            return links ? links->PlayerName(id) : std::string();
                                        },
                                    .OnDone = [this] { MapLoaded(); }});
+}
+
+void Live::InstallLevelBalloons() {
+    const GameSettings& settings = *_options.Links->Settings;
+    MapRenderRoot* const root = _map->RenderRootOpt();
+    if (!settings.SinglePlayer || !settings.TemplateIDUsed || !root) {
+        return;
+    }
+    InstallBalloons(
+        *_vm,
+        BalloonScreenParts{
+            .Map = root,
+            .Container = &GenericContainer(),
+            .TemplateID = *settings.TemplateIDUsed,
+            .ControlOf = [this](BalloonPointAt pointAt) { return BalloonTarget(pointAt); },
+            .Displaying = [this]() -> const GameStanding* {
+                return _vm && !_vm->IsDisposed() && _vm->IsLoaded() ? &_vm->Standing().DisplayingStanding() : nullptr;
+            },
+            .Us = _options.Links->Us() ? _options.Links->RequireUs().PlayerID.value_or(PlayerIDType()) : PlayerIDType(),
+            .CloseGame = Owner().Token().Bind([this] { CloseGame(false); })});
+}
+
+Object* Live::BalloonTarget(BalloonPointAt pointAt) const {
+    const auto active = [](Object* object) { return object && object->IsActiveInHierarchy() ? object : nullptr; };
+    switch (pointAt) {
+        case BalloonPointAt::CommitButton: return active(&CurrentStatus->CommitBtn->Owner());
+        case BalloonPointAt::OrdersList: return active(&OrdersList->Owner());
+        case BalloonPointAt::GameMenuBtn: return active(&MenuBtn->Owner());
+        case BalloonPointAt::DeploymentArmies: return active(CurrentStatus->DeployRow.Get());
+        case BalloonPointAt::AttackOkayButton:
+            return _entry && _entry->AttackDialog() ? active(&_entry->AttackDialog()->OkayBtn->Owner()) : nullptr;
+        case BalloonPointAt::ArmiesSlider:
+            return _entry && _entry->AttackDialog() ? active(&_entry->AttackDialog()->Slider->Owner()) : nullptr;
+        case BalloonPointAt::SurrenderButton:
+            return MenuPopup ? active(MenuPopup->Owner().Find(LiveMenu::kSurrenderItem)) : nullptr;
+        case BalloonPointAt::AlertYesButton: {
+            const SceneStack* stack = TryStackOf(Stack());
+            const Alert* alert = stack ? stack->Controller().ActiveAlertOpt.Get() : nullptr;
+            if (!alert) {
+                return nullptr;
+            }
+            for (const ButtonRef& button : alert->Buttons) {
+                const Label* caption = button ? button->Owner().GetInChildren<Label>() : nullptr;
+                if (caption && ToLower(caption->PlainText()).starts_with("yes")) {
+                    return active(&button->Owner());
+                }
+            }
+            return nullptr;
+        }
+        default: return nullptr;
+    }
 }
 
 void Live::MapLoaded() {
@@ -496,6 +557,7 @@ void Live::LateUpdate() {
 
 void Live::OnDestroy() {
     if (_vm) {
+        BalloonHosts::Detach(*_vm);
         _vm->Dispose();
     }
     if (const auto disposed = std::exchange(_options.DisposedOpt, {})) {

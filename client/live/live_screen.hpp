@@ -8,8 +8,13 @@
 #include "client/ui/navigation/screen.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/viewmodels/live/live_views.hpp"
+#include "shared/viewmodels/tutorial/balloon_step.hpp"
 
 namespace quorvel {
+
+namespace engine {
+class Popup;
+}
 
 class ClientModScripts;
 class ClockVM;
@@ -50,6 +55,8 @@ public:
     engine::ButtonRef MenuBtn;
     engine::Handle<StatusBar> CurrentStatus;
     engine::Handle<OrdersListPanel> OrdersList;
+    /// The menu dropped down from the menu button, while it shows.
+    engine::Handle<engine::Popup> MenuPopup;
 
     /// Null once the screen is going.
     LiveVM* VM() const { return _vm.get(); }
@@ -85,6 +92,9 @@ private:
     void Build() override;
     engine::Node TopBar();
     void CreateGame();
+    /// Before the map loads: the balloons of a level that explains itself, which point at this screen's controls.
+    void InstallLevelBalloons();
+    engine::Object* BalloonTarget(BalloonPointAt pointAt) const;
     void MapLoaded();
     void EndInitialLoad();
     void InitializeHotkeys();

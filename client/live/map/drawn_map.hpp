@@ -17,6 +17,7 @@ public:
     MapRenderVM& VM() override;
     std::optional<engine::Vector2> ScreenPointOf(TerritoryIDType territoryID) const override;
     bool IsAnimating() const override;
+    MapRenderRoot* RenderRootOpt() const override { return _root.Get(); }
 
     MapRenderRoot& Root() const { return *_root; }
 

@@ -13,6 +13,7 @@ namespace engine {
 class Object;
 }
 
+class MapRenderRoot;
 class MapRenderVM;
 class Scene;
 
@@ -26,6 +27,8 @@ public:
     virtual std::optional<engine::Vector2> ScreenPointOf(TerritoryIDType territoryID) const = 0;
     /// Whether it will change by itself in coming frames.
     virtual bool IsAnimating() const { return false; }
+    /// The map drawn on screen, or null where the map is not drawn.
+    virtual MapRenderRoot* RenderRootOpt() const { return nullptr; }
 };
 
 /// Puts a game's map on its screen: drawn in the scene's world, with `area`, which covers the screen beneath the

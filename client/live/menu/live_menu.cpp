@@ -51,36 +51,38 @@ void Open(Live& live) {
             }
         }
     }
-    ShowMenu(live.MenuBtn->Owner(),
-             {modEntries,
-              MenuItem("Analyze attack", [&vm, stack] { Open::AttackAnalysis(stack, vm, 10); }).WithIcon("calculate"),
-              MenuItem("Statistics", [&vm, stack] { Open::GameStatistics(stack, vm, false); }).WithIcon("bar_chart"),
-              MenuItem("Players", [&vm, stack] { Open::PlayersPanel(stack, vm); }).WithIcon("group"),
-              MenuItem("Game settings", [&vm, stack] { Open::ViewGameSettings(stack, vm); }).WithIcon("tune"),
-              MenuItem("History", [&vm] { vm.History().FirstTurnClick(); })
-                  .WithIcon("history")
-                  .Disabled(!vm.CanActivateHistory()),
-              MenuItem("Clear orders",
-                       [&vm] {
-                           if (vm.IsIn(LiveStateKind::BuildingTurn)) {
-                               vm.BuildingTurn().StartOver();
-                           }
-                       })
-                  .WithIcon("clear_all")
-                  .Hidden(!building)
-                  .Disabled(!vm.CanStartOver()),
-              MenuItem("Other players' cards", [&vm, stack] { Open::OtherPlayersCards(stack, vm); })
-                  .WithIcon("style")
-                  .Hidden(!CanSeeOtherPlayersCards(links)),
-              MenuItem("Move order", [&vm, stack] { Open::MoveOrder(stack, vm); })
-                  .WithIcon("format_list_numbered")
-                  .Hidden(!PlaysInCycles(links)),
-              MenuItem("Vote to end", [&vm, stack] { Open::VoteToEnd(stack, vm); })
-                  .WithIcon("how_to_vote")
-                  .Hidden(!vm.VoteToEndButtonEnabled()),
-              MenuItem(vm.SurrenderButtonText(), [&vm] { vm.SurrenderClick(); })
-                  .WithIcon("flag")
-                  .Disabled(!vm.SurrenderButtonEnabled())});
+    live.MenuPopup = ShowMenu(
+        live.MenuBtn->Owner(),
+        {modEntries,
+         MenuItem("Analyze attack", [&vm, stack] { Open::AttackAnalysis(stack, vm, 10); }).WithIcon("calculate"),
+         MenuItem("Statistics", [&vm, stack] { Open::GameStatistics(stack, vm, false); }).WithIcon("bar_chart"),
+         MenuItem("Players", [&vm, stack] { Open::PlayersPanel(stack, vm); }).WithIcon("group"),
+         MenuItem("Game settings", [&vm, stack] { Open::ViewGameSettings(stack, vm); }).WithIcon("tune"),
+         MenuItem("History", [&vm] { vm.History().FirstTurnClick(); })
+             .WithIcon("history")
+             .Disabled(!vm.CanActivateHistory()),
+         MenuItem("Clear orders",
+                  [&vm] {
+                      if (vm.IsIn(LiveStateKind::BuildingTurn)) {
+                          vm.BuildingTurn().StartOver();
+                      }
+                  })
+             .WithIcon("clear_all")
+             .Hidden(!building)
+             .Disabled(!vm.CanStartOver()),
+         MenuItem("Other players' cards", [&vm, stack] { Open::OtherPlayersCards(stack, vm); })
+             .WithIcon("style")
+             .Hidden(!CanSeeOtherPlayersCards(links)),
+         MenuItem("Move order", [&vm, stack] { Open::MoveOrder(stack, vm); })
+             .WithIcon("format_list_numbered")
+             .Hidden(!PlaysInCycles(links)),
+         MenuItem("Vote to end", [&vm, stack] { Open::VoteToEnd(stack, vm); })
+             .WithIcon("how_to_vote")
+             .Hidden(!vm.VoteToEndButtonEnabled()),
+         MenuItem(vm.SurrenderButtonText(), [&vm] { vm.SurrenderClick(); })
+             .WithIcon("flag")
+             .Disabled(!vm.SurrenderButtonEnabled())
+             .Named(std::string(kSurrenderItem))});
     vm.Trigger(BalloonTrigger::OpenMenu);
 }
 

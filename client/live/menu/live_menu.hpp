@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace quorvel {
 
 class Live;
@@ -7,6 +9,9 @@ class Live;
 /// The game's secondary actions, dropped down from the menu button. What shows and what is enabled is worked out
 /// from the game each time it opens.
 namespace LiveMenu {
+
+/// The name of the surrender entry, which the surrender practice points at.
+inline constexpr std::string_view kSurrenderItem = "SurrenderItem";
 
 void Open(Live& live);
 

@@ -123,10 +123,21 @@ struct LiveGame : testing::Test, test::TestApp {
         throw std::runtime_error("No territory of ours borders a neutral one");
     }
 
+    /// A level that explains itself opens with a balloon, which holds the game back until the player goes on.
+    void PlayPastTheIntro() {
+        Settle();
+        if (VM().BalloonsActive()) {
+            Ui.WaitUntil([this] { return Ui.Has("Play"); }, TimeSpan::FromSeconds(10));
+            Click("Play");
+            Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
+            Settle();
+        }
+    }
+
     Live& OpenLevel(TemplateIDType level = BuiltInTemplate::First) {
         SPEManager::StartLevel(Stack(), level);
         Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
-        Settle();
+        PlayPastTheIntro();
         return *Showing<Live>();
     }
 };
