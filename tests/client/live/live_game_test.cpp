@@ -11,6 +11,8 @@
 #include "client/live/orders/order_panel.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
+#include "client/live_dialogs/balloons/sp_balloon.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "engine/canvas/canvas_passes.hpp"
@@ -141,6 +143,184 @@ struct LiveGame : testing::Test, test::TestApp {
         return *Showing<Live>();
     }
 };
+
+/// The tutorial and the first level, played through as a player would: by clicks on the map and the balloons.
+struct PlayedThrough : LiveGame {
+    TerritoryIDType Named(std::string_view name) const {
+        for (const auto& [id, territory] : Map().Territories) {
+            if (territory.Name == name) {
+                return id;
+            }
+        }
+        throw std::runtime_error("No territory named " + std::string(name));
+    }
+
+    /// As a player would, clicks the territory where it shows: beside a balloon that covers its middle.
+    void ClickOnShown(TerritoryIDType id) {
+        Settle();
+        const MapRenderRoot& root = *Screen()->Map().RenderRootOpt();
+        const Vector2 middle = Screen()->Map().ScreenPointOf(id).value();
+        for (int ring = 0; ring <= 6; ++ring) {
+            for (int step = 0; step < (ring == 0 ? 1 : 12); ++step) {
+                const float angle = static_cast<float>(step) * 0.5236f;
+                const Vector2 point = middle + Vector2(std::cos(angle), std::sin(angle)) * (12.f * ring);
+                const Object* hit = HitTest(point);
+                const TerritorySvgObjectVM* territory = root.TerritoryAtScreenPoint(point);
+                if (hit && hit->Name() == "MapArea" && territory && territory->TerritoryID == id) {
+                    Ui.ClickAt(point);
+                    Settle();
+                    return;
+                }
+            }
+        }
+        ClickOn(id);
+    }
+
+    /// Waits for the balloon that says this, and goes on from it with its Next button.
+    void Next(std::string_view says) {
+        Balloon(says);
+        Ui.WaitUntil([this] { return Ui.Has("Next"); });
+        Click("Next");
+    }
+
+    /// Waits for the balloon that says this, which waits in turn for the player.
+    void Balloon(std::string_view says) {
+        Ui.WaitUntil([this, says] { return Ui.HasTextContaining(says); }, TimeSpan::FromSeconds(20));
+        // The balloon follows its target while the camera flies there.
+        Ui.Advance(TimeSpan::FromSeconds(1.5));
+        Settle();
+    }
+
+    void ClickOkay() {
+        AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+        ASSERT_NE(dialog, nullptr);
+        Click(dialog->OkayBtn);
+        Settle();
+    }
+
+    void CommitAndWaitForTheNextTurn() {
+        Click(Screen()->CurrentStatus->CommitBtn);
+        if (Ui.Has("Yes, I don't need to attack this turn")) {
+            Click("Yes, I don't need to attack this turn");
+        }
+        Ui.WaitUntil([this] { return VM().Links.IsFinished() || VM().IsIn(LiveStateKind::WatchingLatestTurn); });
+        Ui.WaitUntil([this] { return VM().Links.IsFinished() || VM().IsIn(LiveStateKind::BuildingTurn); },
+                     TimeSpan::FromSeconds(60));
+        Settle();
+    }
+
+    bool Ours(TerritoryIDType id) const {
+        return Standing().Territories.at(id).OwnerPlayerID == VM().Links.RequireUs().ID();
+    }
+
+    /// Plays on, turn after turn, deploying on the strongest territory at the front and attacking from everywhere
+    /// that it can the weakest of its neighbours that is not the player's.
+    void PlayOnToTheEnd(int mostTurns) {
+        for (int turn = 0; turn < mostTurns && !VM().Links.IsFinished(); ++turn) {
+            std::vector<TerritoryIDType> front;
+            for (const auto& [id, territory] : Standing().Territories) {
+                if (!Ours(id)) {
+                    continue;
+                }
+                for (const TerritoryIDType next : Keys(Map().Territories.at(id).ConnectedTo)) {
+                    if (!Ours(next)) {
+                        front.push_back(id);
+                        break;
+                    }
+                }
+            }
+            ASSERT_FALSE(front.empty());
+            const auto armies = [this](TerritoryIDType id) {
+                return Standing().Territories.at(id).NumArmies.NumArmies();
+            };
+            std::ranges::sort(front, [&armies](TerritoryIDType a, TerritoryIDType b) { return armies(a) > armies(b); });
+            DeployAllOn(front.front());
+            Click("Attack/Transfer");
+            for (const TerritoryIDType from : front) {
+                std::optional<TerritoryIDType> weakest;
+                for (const TerritoryIDType next : Keys(Map().Territories.at(from).ConnectedTo)) {
+                    if (!Ours(next) && (!weakest || armies(next) < armies(*weakest))) {
+                        weakest = next;
+                    }
+                }
+                if (armies(from) + (from == front.front() ? Income() : 0) < 2 * armies(*weakest) + 1) {
+                    continue;
+                }
+                ClickOn(from);
+                ClickOn(*weakest);
+                if (Screen()->Entry().AttackDialog()) {
+                    ClickOkay();
+                }
+            }
+            CommitAndWaitForTheNextTurn();
+        }
+    }
+};
+
+TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
+    SPEManager::StartLevel(Stack(), BuiltInTemplate::Tutorial);
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    const TerritoryIDType scandinavia = Named("Scandinavia");
+    const TerritoryIDType ukraine = Named("Ukraine");
+
+    Next("Welcome to Quorvel!");
+    Next("territories are yours.");
+    Next("These gray territories are neutral.");
+    Next("Each turn you receive new armies.");
+    Balloon("Click on Scandinavia five times");
+    for (int army = 0; army < 5; ++army) {
+        ClickOnShown(scandinavia);
+    }
+    Balloon("First click Scandinavia.");
+    ClickOnShown(scandinavia);
+    Balloon("Now click on Ukraine");
+    ClickOnShown(ukraine);
+    Balloon("Click Okay to confirm the order");
+    ClickOkay();
+    Next("Attacks do not happen immediately");
+    Balloon("click the Commit button");
+    CommitAndWaitForTheNextTurn();
+    EXPECT_TRUE(Ours(ukraine));
+
+    Next("your armies successfully conquered Ukraine!");
+    Balloon("Click it to highlight the bonus.");
+    // The bonus link's "3", where it is drawn beside Europe.
+    const std::optional<Rect> bonus = BalloonHosts::Find(&VM())->TargetOnScreen(BalloonPointAt::EuropeBonusLink);
+    ASSERT_TRUE(bonus);
+    Ui.ClickAt(bonus->Center());
+    Next("You control all of Europe except");
+    Balloon("Deploy your new armies to Ukraine");
+    for (int army = 0; army < 5; ++army) {
+        ClickOnShown(ukraine);
+    }
+    Balloon("Click Ukraine.");
+    ClickOnShown(ukraine);
+    Balloon("Now click Northern Europe.");
+    ClickOnShown(Named("Northern Europe"));
+    Balloon("Set the number of armies to 3.");
+    Fill(Screen()->Entry().AttackDialog()->ArmiesBox, "3");
+    Balloon("Click Okay to attack with three armies.");
+    ClickOkay();
+    Balloon("Click Ukraine again.");
+    ClickOnShown(ukraine);
+    Balloon("Let's send them to Southern Europe");
+    ClickOnShown(Named("Southern Europe"));
+    Balloon("Click Okay to order the attack of Southern Europe.");
+    ClickOkay();
+    Balloon("click Commit.");
+    CommitAndWaitForTheNextTurn();
+    EXPECT_TRUE(Ours(Named("Northern Europe")));
+    EXPECT_TRUE(Ours(Named("Southern Europe")));
+
+    Next("you have now conquered the entire Europe bonus");
+    Balloon("You have got the basics down now.");
+    Click("Keep playing");
+    EXPECT_FALSE(VM().BalloonsActive());
+    PlayOnToTheEnd(20);
+    ASSERT_TRUE(VM().Links.IsFinished());
+    Ui.WaitUntil([this] { return Ui.HasTextContaining("Victory!"); }, TimeSpan::FromSeconds(20));
+}
 
 TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
     Live& live = OpenLevel();
