@@ -38,6 +38,12 @@ BalloonPlacement PlaceBalloon(const Rect& target, Vector2 balloonSize, Vector2 s
         default: break;
     }
     const Vector2 centre = target.Center();
+    // On a phone held upright the status panel sits at the foot of the screen, with no room beside or below it.
+    const bool inStatusPanel = pointAt == BalloonPointAt::CommitButton || pointAt == BalloonPointAt::DeploymentArmies;
+    const float above = screenSize.y - target.YMax() - h;
+    if (inStatusPanel && isPhone && isPortrait && below < 0 && left < 0 && right < 0 && above >= 0) {
+        return {BalloonSide::Above, {centre.x, target.YMax()}, {0.5f, 0}};
+    }
     if (below >= right && below >= left) {
         return {BalloonSide::Below, {centre.x, target.YMin()}, {0.5f, 1}};
     }

@@ -6,7 +6,7 @@
 namespace quorvel {
 
 /// Which side of its target a balloon stands on, named for the arrow that it shows.
-enum class BalloonSide { Below, LeftOf, RightOf };
+enum class BalloonSide { Below, LeftOf, RightOf, Above };
 
 struct BalloonPlacement {
     BalloonSide Side = BalloonSide::Below;
@@ -17,7 +17,8 @@ struct BalloonPlacement {
 };
 
 /// Puts the balloon on the side of the target with the most room; y points up. Some targets rule a side out, where
-/// the balloon would hide what the player is to use next.
+/// the balloon would hide what the player is to use next. Over the status panel at the foot of a phone's screen,
+/// where it fits on none of those sides, it stands above.
 BalloonPlacement PlaceBalloon(const engine::Rect& target, engine::Vector2 balloonSize, engine::Vector2 screenSize,
                               BalloonPointAt pointAt, bool isPhone, bool isPortrait);
 

@@ -103,7 +103,9 @@ void SPBalloon::Build() {
         return node.As(member);
     };
     const float width = std::min(kBalloonWidth, Owner().Parent()->RectTransform().ScreenRect().Width - 48);
-    Column(Paragraph(MainLabel, _step.ContentString).Plain().Tint(kBalloonText),
+    // The pointers come first, so that the text is drawn over their inner halves.
+    Column(arrow(UpArrow, {0.5f, 1}), arrow(DownArrow, {0.5f, 0}), arrow(RightArrow, {1, 0.5f}),
+           arrow(LeftArrow, {0, 0.5f}), Paragraph(MainLabel, _step.ContentString).Plain().Tint(kBalloonText),
            Row(GhostButton(SkipTutorialButton, "Skip tutorial").Small().Tint(kBalloonText), Spacer(),
                Caption(ProceedLabel).Tint(kBalloonText).Bold(), PrimaryButton(ProceedBtn, "Next").Default())
                .As(Footer),
@@ -111,7 +113,6 @@ void SPBalloon::Build() {
                PrimaryButton(ProceedToLevel1Btn, IsKelvArena() ? "Return" : "Go to Level 1"))
                .Align(Alignment::MiddleRight)
                .As(KeepPlayingAndProceedContainer),
-           arrow(UpArrow, {0.5f, 1}), arrow(RightArrow, {1, 0.5f}), arrow(LeftArrow, {0, 0.5f}),
            Blank("FlashImage").Background(Color(1, 1, 1, 0.45f)).Radius(14).Stretched().As(FlashImage))
         .Padding(16)
         .Gap(12)
@@ -125,6 +126,7 @@ void SPBalloon::Build() {
     Owner().Add<ContentSizeFitter>(FitMode::PreferredSize, FitMode::PreferredSize).SetParentMargin(8);
     FlashImage->SetActive(false);
     UpArrow->SetActive(false);
+    DownArrow->SetActive(false);
     LeftArrow->SetActive(false);
     RightArrow->SetActive(false);
     InitButtons();
@@ -265,6 +267,7 @@ std::optional<BalloonPlacement> SPBalloon::UpdatePosition() {
         free || !_host || !_host->TargetOnScreen ? std::nullopt : _host->TargetOnScreen(_step.PointAt);
     if (!target) {
         UpArrow->SetActive(false);
+        DownArrow->SetActive(false);
         LeftArrow->SetActive(false);
         RightArrow->SetActive(false);
         return std::nullopt;
@@ -275,9 +278,11 @@ std::optional<BalloonPlacement> SPBalloon::UpdatePosition() {
     const BalloonPlacement placement =
         PlaceBalloon(target->Moved(-screen.Min()), size, screen.Size(), _step.PointAt, portrait, portrait);
     UpArrow->SetActive(placement.Side == BalloonSide::Below);
+    DownArrow->SetActive(placement.Side == BalloonSide::Above);
     RightArrow->SetActive(placement.Side == BalloonSide::LeftOf);
     LeftArrow->SetActive(placement.Side == BalloonSide::RightOf);
     const Vector2 gap = placement.Side == BalloonSide::Below    ? Vector2(0, -kTipOut)
+                        : placement.Side == BalloonSide::Above  ? Vector2(0, kTipOut)
                         : placement.Side == BalloonSide::LeftOf ? Vector2(-kTipOut, 0)
                                                                 : Vector2(kTipOut, 0);
     PlaceAt(placement.Tip + screen.Min() + gap, placement.Pivot);

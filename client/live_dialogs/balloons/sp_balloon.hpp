@@ -63,6 +63,7 @@ public:
     engine::ObjectRef LeftArrow;
     engine::ObjectRef RightArrow;
     engine::ObjectRef UpArrow;
+    engine::ObjectRef DownArrow;
     engine::ObjectRef FlashImage;
 
     /// Stops the highlight and closes; the continuation runs once it has closed.

@@ -34,6 +34,12 @@ TEST(BalloonPlacement, SomeTargetsRuleASideOut) {
     // The commit button keeps its balloon off itself except on a phone held upright.
     EXPECT_NE(SideFor({600, 700, 100, 40}, BalloonPointAt::CommitButton), BalloonSide::Below);
     EXPECT_EQ(SideFor({100, 700, 100, 40}, BalloonPointAt::CommitButton, {390, 844}, true, true), BalloonSide::Below);
+    // At the foot of a phone's screen there is room on no side but above, where the balloon clears the button.
+    const BalloonPlacement foot =
+        PlaceBalloon({254, 60, 112, 40}, kBalloon, {390, 844}, BalloonPointAt::CommitButton, true, true);
+    EXPECT_EQ(foot.Side, BalloonSide::Above);
+    EXPECT_EQ(foot.Tip, Vector2(310, 100));
+    EXPECT_EQ(foot.Pivot, Vector2(0.5f, 0));
     // Low in the middle a balloon goes right, a little further right it goes left.
     ASSERT_EQ(SideFor({600, 40, 40, 40}), BalloonSide::RightOf);
     ASSERT_EQ(SideFor({900, 40, 40, 40}), BalloonSide::LeftOf);
