@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "client/ui/navigation/screen.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "tests/support/app/test_app.hpp"
 
@@ -102,14 +104,27 @@ struct Monkey : testing::Test, test::TestApp {
     void Unleash(std::uint64_t seed, int actions) {
         Overlays overlays(Ui);
         test::Monkey monkey(Ui, seed);
-        monkey.Check = [&] { overlays.Check(); };
+        std::set<std::string> reached;
+        monkey.Check = [&] {
+            overlays.Check();
+            reached.insert(SceneName());
+            if (const auto alert = AlertText()) {
+                reached.insert(fmt::format("Alert \"{}\"", Utf16Prefix(*alert, 40)));
+            }
+            for (const Dialog* dialog : Controller().Owner().GetAllInChildren<Dialog>()) {
+                if (dialog->Owner().IsActiveInHierarchy()) {
+                    reached.insert(dialog->Owner().Name());
+                }
+            }
+        };
         monkey.BackButton = [this]() -> Object* {
             const Screen* screen = Showing<Screen>();
             return screen && screen->CloseBtn ? &screen->CloseBtn->Owner() : nullptr;
         };
         monkey.Run(actions);
         RecordProperty("monkey", monkey.Summary());
-        std::cout << monkey.Summary() << "\n";
+        std::cout << monkey.Summary()
+                  << "\nScreens and dialogs reached: " << fmt::format("{}", fmt::join(reached, ", ")) << "\n";
         EXPECT_EQ(monkey.ActionsDone(), actions)
             << "The game quit after: " << fmt::format("{}", fmt::join(monkey.History(), "\n"));
     }
