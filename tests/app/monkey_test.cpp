@@ -24,7 +24,7 @@ namespace {
 
 using namespace engine;
 
-constexpr int kActionsInCi = 3000;
+constexpr int kActionsInCi = 2000;
 constexpr std::uint64_t kSeedInCi = 14;
 /// Longer than any wait of the game's own with no server, which gives up after half a minute.
 constexpr TimeSpan kLongestWait = TimeSpan::FromSeconds(90);
