@@ -54,7 +54,9 @@ MapStage::MapStage(Driver& ui, std::shared_ptr<const MapDetails> map, std::share
           camera.Transform().SetPosition({0, 0, -50});
           return camera.Add<engine::Camera>(kMapCamera);
       }())),
-      Camera(Map.MapCamera().Camera()) {
+      Camera(Map.MapCamera().Camera()),
+      _cameraObject(Camera.Owner()),
+      _mapObject(Map.Owner()) {
     Object& input = Object::CreateUi("MapInput", &ui.Root());
     input.RectTransform().Stretch();
     input.SetAsFirstSibling();
@@ -79,8 +81,11 @@ MapStage::MapStage(Driver& ui, std::shared_ptr<const MapDetails> map, std::share
 
 MapStage::~MapStage() {
     Game.reset();
-    Camera.Owner().Destroy();
-    Map.Owner().Destroy();
+    for (const engine::ObjectRef& object : {_cameraObject, _mapObject}) {
+        if (engine::Object* alive = object.Get()) {
+            alive->Destroy();
+        }
+    }
 }
 
 SampleGame& MapStage::PaintSample(bool withOverlays) {

@@ -5,6 +5,7 @@
 
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/vision/format/vantor_custom_vision.hpp"
+#include "engine/ui/refs.hpp"
 #include "tests/support/driver/driver.hpp"
 
 namespace quorvel::test {
@@ -26,6 +27,12 @@ public:
     /// Set by `PaintSample`, and dropped before the map.
     std::unique_ptr<SampleGame> Game;
 
+private:
+    // A sample kept for a picture can outlive the scene that the driver tears down first.
+    engine::ObjectRef _cameraObject;
+    engine::ObjectRef _mapObject;
+
+public:
     MapRenderVM& VM() { return Map.VM(); }
     /// `PaintSampleGame`, kept here.
     SampleGame& PaintSample(bool withOverlays = true);

@@ -29,6 +29,10 @@ namespace {
 using test::Driver;
 using test::TestApp;
 
+Live& Screen(TestApp& game) {
+    return *game.Showing<Live>();
+}
+
 TestApp& OpenLevel(Driver& ui, TemplateIDType level = BuiltInTemplate::First) {
     // The bots and the dice play the same game in every picture.
     ui.Keep<ScopedRandomSeed>(1);
@@ -43,13 +47,16 @@ TestApp& OpenLevel(Driver& ui, TemplateIDType level = BuiltInTemplate::First) {
     }
     ui.WaitUntil([&game] { return game.Showing<Live>() && game.Showing<Live>()->IsLoaded(); });
     game.Settle();
+    // A level that explains itself opens with a balloon, which holds the game back until the player goes on.
+    if (Screen(game).VM()->BalloonsActive()) {
+        ui.WaitUntil([&ui] { return ui.Has("Play"); }, TimeSpan::FromSeconds(10));
+        game.Click("Play");
+        ui.WaitUntil([&game] { return !Screen(game).VM()->BalloonsActive(); });
+        game.Settle();
+    }
     // The first turn flies to the player's territories.
     game.Advance(3000);
     return game;
-}
-
-Live& Screen(TestApp& game) {
-    return *game.Showing<Live>();
 }
 
 /// One of the player's territories beside one that is not.
