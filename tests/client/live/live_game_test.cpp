@@ -94,7 +94,9 @@ struct LiveGame : testing::Test, test::TestApp {
     /// The first level has no slider: each click deploys one more.
     void DeployAllOn(TerritoryIDType territory) {
         Click("Deploy");
-        for (int army = Income(); army > 0; --army) {
+        // A click that lands on what the previous one opened deploys nothing, so click until all are placed.
+        const std::string allPlaced = fmt::format("{0} / {0} armies deployed", Income());
+        for (int clicks = 0; !Ui.HasTextContaining(allPlaced) && clicks < 4 * Income(); ++clicks) {
             ClickOn(territory);
         }
     }
