@@ -35,6 +35,8 @@ TEST_F(ChangeAIType, EachChoiceIsStoredAtOnceWithItsDescription) {
 }
 
 TEST_F(ChangeAIType, ABotThatCannotPlayTheSettingsSaysWhyInRed) {
+    // Local deployments are beyond some of the bots.
+    Settings.LocalDeployments = true;
     auto& screen = Push<ChangeAITypeScene>(Settings);
     const std::vector<Bot> bots = BotFactory::All();
     bool anyUnsupported = false;
@@ -47,9 +49,7 @@ TEST_F(ChangeAIType, ABotThatCannotPlayTheSettingsSaysWhyInRed) {
             EXPECT_NE(screen.SelectedAIInfoRichText->Text().find("<color=red>"), std::string::npos);
         }
     }
-    if (!anyUnsupported) {
-        GTEST_SKIP() << "every bot plays the standard settings";
-    }
+    EXPECT_TRUE(anyUnsupported) << "no bot refuses local deployments";
 }
 
 }  // namespace
