@@ -11,6 +11,7 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/server_time.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/map/territory_borders.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/teammate_orders.hpp"
@@ -93,6 +94,7 @@ void GameZk::LinkSettings(std::shared_ptr<const GameSettings> settings) {
 
 void GameZk::LinkMap(std::shared_ptr<const MapDetails> map) {
     Assert::Fatal(map && (!_linkedSettings || _linkedSettings->MapID == map->ID), "Wrong map linked");
+    _borders = TerritoryBorders::TryCreate(*map);
     _linkedMap = std::move(map);
 }
 
@@ -104,6 +106,13 @@ const std::shared_ptr<const GameSettings>& GameZk::SharedSettings() const {
 const std::shared_ptr<const MapDetails>& GameZk::SharedMap() const {
     Assert::Fatal(_linkedMap, "Map has not been linked");
     return _linkedMap;
+}
+
+bool GameZk::Connects(TerritoryIDType from, TerritoryIDType to) const {
+    if (const std::optional<bool> connects = _borders ? _borders->Connects(from, to) : std::nullopt) {
+        return *connects;
+    }
+    return LinkedMap().Territory(from).ConnectsTo(to);
 }
 
 GamePlayer& GameZk::AddPlayer(GamePlayer player) {

@@ -18,6 +18,7 @@ namespace quorvel {
 class GameSettings;
 struct MapDetails;
 struct TeammateOrders;
+class TerritoryBorders;
 
 /// The data of a `GameZk`, apart so that copying a game need not list it.
 struct GameRecord {
@@ -45,6 +46,8 @@ struct GameRecord {
 protected:
     std::shared_ptr<const GameSettings> _linkedSettings;
     std::shared_ptr<const MapDetails> _linkedMap;
+    /// The linked map's borders laid out for lookups, or null where the map's ids do not allow it.
+    std::shared_ptr<const TerritoryBorders> _borders;
 };
 
 /// One game: its seats and progress, linked to the settings and map it is played with. A copy has seats of its own
@@ -61,13 +64,15 @@ public:
     GameZk& operator=(const GameZk& other);
     GameZk& operator=(GameZk&& other) noexcept;
 
-    /// Link the settings first: the map is checked against them.
+    /// Link the settings first: the map is checked against them. A linked map no longer changes.
     void LinkSettings(std::shared_ptr<const GameSettings> settings);
     void LinkMap(std::shared_ptr<const MapDetails> map);
     const GameSettings& LinkedSettings() const { return *SharedSettings(); }
     const MapDetails& LinkedMap() const { return *SharedMap(); }
     const std::shared_ptr<const GameSettings>& SharedSettings() const;
     const std::shared_ptr<const MapDetails>& SharedMap() const;
+    /// `LinkedMap().Territories.at(from).ConnectsTo(to)`, without reaching the territory's record.
+    bool Connects(TerritoryIDType from, TerritoryIDType to) const;
 
     // Players and teams.
     GamePlayer& AddPlayer(GamePlayer player);

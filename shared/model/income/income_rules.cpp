@@ -146,7 +146,7 @@ private:
     bool HasFootholdIn(BonusIDType bonusID) const {
         const BonusDetails* bonus = SharedUtility::GetValueOrNull(_game.LinkedMap().Bonuses, bonusID);
         return bonus && std::ranges::any_of(bonus->Territories, [this](TerritoryIDType id) {
-                   return _standing.Territories.at(id).OwnerPlayerID == _player.ID();
+                   return _standing.Territory(id).OwnerPlayerID == _player.ID();
                });
     }
 

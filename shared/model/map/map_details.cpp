@@ -50,7 +50,7 @@ std::optional<PlayerIDType> BonusDetails::ControlsBonus(const GameStanding& stan
     }
     std::optional<PlayerIDType> owner;
     for (const TerritoryIDType territoryID : Territories) {
-        const TerritoryStanding& territory = standing.Territories.at(territoryID);
+        const TerritoryStanding& territory = standing.Territory(territoryID);
         const bool isHeld = !territory.IsNeutral() && territory.FogLevel != StandingFogLevel::Fogged &&
                             territory.OwnerPlayerID != TerritoryStanding::AvailableForDistribution;
         if (!isHeld || (owner && owner != territory.OwnerPlayerID)) {
@@ -64,6 +64,16 @@ std::optional<PlayerIDType> BonusDetails::ControlsBonus(const GameStanding& stan
 
 void BonusDetails::Fields(BinaryIO& io) {
     io(Amount, Color, ID, Name, Territories);
+}
+
+bool TerritoryDetails::ConnectsTo(TerritoryIDType other) const {
+    // A territory has a handful of neighbours: reading them all is quicker than reaching the buckets.
+    constexpr std::size_t kMostToRead = 16;
+    if (ConnectedTo.size() > kMostToRead) {
+        return ConnectedTo.contains(other);
+    }
+    const auto neighbours = Keys(ConnectedTo);
+    return std::ranges::find(neighbours, other) != neighbours.end();
 }
 
 bool TerritoryDetails::IsPartOfBonus(const BonusDetails& bonus) const {

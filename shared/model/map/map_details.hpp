@@ -12,6 +12,7 @@
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/map/map_family.hpp"
+#include "shared/model/map/territory_table.hpp"
 #include "shared/model/map/thumbnail.hpp"
 
 namespace quorvel {
@@ -61,7 +62,7 @@ struct TerritoryDetails {
     double MiddlePointY = 0;
 
     PointVM MiddlePoint() const { return {static_cast<float>(MiddlePointX), static_cast<float>(MiddlePointY)}; }
-    bool ConnectsTo(TerritoryIDType other) const { return ConnectedTo.contains(other); }
+    bool ConnectsTo(TerritoryIDType other) const;
     bool IsPartOfBonus(const BonusDetails& bonus) const;
     /// "Alaska (12)"
     std::string ToString() const;
@@ -91,6 +92,9 @@ struct MapDetails {
     MapState StateForClient = MapState::Development;
     std::optional<std::string> VersionForClient;
     std::optional<MapFamily> FamilyForClient;
+
+    /// `Territories.at(id)`, found without a search in the usual table.
+    const TerritoryDetails& Territory(TerritoryIDType id) const { return TerritoryEntry(Territories, id); }
 
     // Editing. Borders and memberships are recorded on both of their sides; adding one again changes nothing.
     void Connect(TerritoryIDType first, TerritoryIDType second,

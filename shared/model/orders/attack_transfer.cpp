@@ -213,7 +213,7 @@ void GameOrderAttackTransfer::ApplySpecific(const GameZk& game, GameStanding& st
     if (result.IsNullified()) {
         return;
     }
-    const Replay replay{*this, result, standing.Territories.at(From), standing.Territories.at(To), turnNumber};
+    const Replay replay{*this, result, standing.Territory(From), standing.Territory(To), turnNumber};
     replay.CheckTerritories(game);
     // A fogged view may not show whose armies these are. It learns the outcome from the standing updates instead.
     if (replay.From.IsNeutral() || replay.From.OwnerPlayerID != PlayerID) {

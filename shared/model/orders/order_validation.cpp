@@ -116,9 +116,7 @@ private:
         return found;
     }
 
-    PlayerIDType OwnerOf(TerritoryIDType territoryID) const {
-        return _standing.Territories.at(territoryID).OwnerPlayerID;
-    }
+    PlayerIDType OwnerOf(TerritoryIDType territoryID) const { return _standing.Territory(territoryID).OwnerPlayerID; }
     bool Owns(TerritoryIDType territoryID) const { return OwnerOf(territoryID) == _playerID; }
     bool IsOnOurSide(PlayerIDType playerID) const { return _game.AreTeammates(playerID, _playerID); }
     bool IsPlaying(PlayerIDType playerID) const { return _game.Players.at(playerID).State == GamePlayerState::Playing; }
@@ -189,7 +187,7 @@ private:
     }
 
     void Check(const GameOrderAttackTransfer& move) {
-        Require(_map.Territories.at(move.From).ConnectsTo(move.To), ErrorTypes::TerritoriesDoNotConnect);
+        Require(_game.Connects(move.From, move.To), ErrorTypes::TerritoriesDoNotConnect);
         Require(_moves.emplace(move.From, move.To).second, ErrorTypes::CannotOrderSameTerritoryTwice);
         Require(!move.ByPercent || _settings.AllowPercentageAttacks, ErrorTypes::CannotDoPercentageAttackWhenDisabled);
         Require(move.AttackTransfer != AttackTransferEnum::Transfer || _settings.AllowTransferOnly,
@@ -261,7 +259,7 @@ private:
         Require(gift.GiftTo != _playerID, ErrorTypes::CannotGiftToYourself);
         Require(_gifted.insert(gift.TerritoryID).second, ErrorTypes::CannotGiftSameTerritoryMoreThanOnce);
         Require(IsPlaying(gift.GiftTo), ErrorTypes::CannotGiftToNonPlayingPlayer);
-        for (const SpecialUnitPtr& unit : _standing.Territories.at(gift.TerritoryID).NumArmies.SpecialUnits()) {
+        for (const SpecialUnitPtr& unit : _standing.Territory(gift.TerritoryID).NumArmies.SpecialUnits()) {
             Require(unit->CanBeGiftedViaGiftCard(), ErrorTypes::CannotGiftSpecialUnit);
         }
     }
@@ -303,7 +301,7 @@ private:
 
     void Check(const GameOrderPlayCardBomb& bomb) {
         Require(!IsOnOurSide(OwnerOf(bomb.TargetTerritoryID)), ErrorTypes::CannotBombTeammates);
-        const auto neighbours = Keys(_map.Territories.at(bomb.TargetTerritoryID).ConnectedTo);
+        const auto neighbours = Keys(_map.Territory(bomb.TargetTerritoryID).ConnectedTo);
         Require(std::ranges::any_of(neighbours, [this](TerritoryIDType neighbour) { return Owns(neighbour); }),
                 ErrorTypes::CannotBombNonAdjacent);
     }

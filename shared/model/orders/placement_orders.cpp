@@ -26,7 +26,7 @@ bool GameOrderDeploy::OrderEqualsSpecific(const GameOrder& other) const {
 }
 
 void GameOrderDeploy::ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const {
-    TerritoryStanding& territory = standing.Territories.at(DeployOn);
+    TerritoryStanding& territory = standing.Territory(DeployOn);
     Assert::Fatal(ZkUtility::AreArmiesVisible(territory.FogLevel),
                   "Deploy on fogged territory. TerrID={} DeployBy={} GameID={} turnNumber={} fogLevel={}", DeployOn,
                   PlayerID, game.ID, turnNumber, EnumName(territory.FogLevel));
@@ -42,7 +42,7 @@ int GameOrderPurchase::Cost(ResourceType resource, const GameSettings& settings,
     int total = 0;
     for (const auto& [territoryID, numCities] : BuildCities) {
         Assert::Fatal(settings.CommerceCityBaseCost.has_value(), "No cities allowed");
-        const int built = standing.Territories.at(territoryID).NumStructures(StructureType::City);
+        const int built = standing.Territory(territoryID).NumStructures(StructureType::City);
         const std::int64_t firstPrice = SaturatingAdd(*settings.CommerceCityBaseCost, built);
         const std::int64_t count = std::max(numCities, 0);
         total = SaturateToInt(total + count * firstPrice + count * (count - 1) / 2);
@@ -56,7 +56,7 @@ bool GameOrderPurchase::OrderEqualsSpecific(const GameOrder& other) const {
 
 void GameOrderPurchase::ApplySpecific(const GameZk&, GameStanding& standing, int) const {
     for (const auto& [territoryID, numCities] : BuildCities) {
-        TerritoryStanding& territory = standing.Territories.at(territoryID);
+        TerritoryStanding& territory = standing.Territory(territoryID);
         if (territory.OwnerPlayerID == PlayerID) {
             territory.AddOrRemoveStructures(StructureType::City, numCities);
         }

@@ -10,6 +10,7 @@
 #include "shared/model/cards/player_cards.hpp"
 #include "shared/model/game/game_enums.hpp"
 #include "shared/model/income/player_income.hpp"
+#include "shared/model/map/territory_table.hpp"
 #include "shared/model/standing/territory_standing.hpp"
 
 namespace quorvel {
@@ -49,6 +50,10 @@ struct GameStanding {
 
     /// Every territory of the map under fog.
     static GameStanding CreateFoggedStanding(const MapDetails& map);
+
+    /// `Territories.at(id)`, found without a search in the usual table.
+    const TerritoryStanding& Territory(TerritoryIDType id) const { return TerritoryEntry(Territories, id); }
+    TerritoryStanding& Territory(TerritoryIDType id) { return TerritoryEntry(Territories, id); }
 
     /// Applies the order's result, then what the order revealed through the fog.
     void ApplyOrderWithoutValidation(const GameZk& game, const GameOrder& order, int turnNumber);

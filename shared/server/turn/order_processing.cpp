@@ -84,7 +84,7 @@ bool TurnAdvance::ProcessOrderWithMods(const OrderPtr& order) {
     }
     // A mod may have taken the territory since the player committed.
     const auto* deploy = order->TryAs<GameOrderDeploy>();
-    if (deploy && _standing.Territories.at(deploy->DeployOn).OwnerPlayerID != order->PlayerID) {
+    if (deploy && _standing.Territory(deploy->DeployOn).OwnerPlayerID != order->PlayerID) {
         return false;
     }
 
@@ -189,7 +189,7 @@ void TurnAdvance::Pay(const GameOrder& order) {
 /// Taking a territory earns card pieces, unless it is taken from a teammate.
 void TurnAdvance::NoteCapture(const GameOrderAttackTransfer& move) {
     if (move.Result()->IsAttack && move.Result()->IsSuccessful &&
-        !_game.AreTeammates(move.PlayerID, _standing.Territories.at(move.To).OwnerPlayerID)) {
+        !_game.AreTeammates(move.PlayerID, _standing.Territory(move.To).OwnerPlayerID)) {
         _playerIDsToGetCard.insert(move.PlayerID);
     }
 }

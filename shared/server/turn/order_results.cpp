@@ -95,8 +95,8 @@ Armies ArmiesThatSetOut(const GameOrderAttackTransfer& move, const Armies& avail
 
 Resolution ResolveMove(const GameOrderAttackTransfer& move, const GameZk& game, const GameStanding& standing,
                        const UsedArmies& usedArmies) {
-    const TerritoryStanding& from = standing.Territories.at(move.From);
-    const TerritoryStanding& to = standing.Territories.at(move.To);
+    const TerritoryStanding& from = standing.Territory(move.From);
+    const TerritoryStanding& to = standing.Territory(move.To);
     // It stays nullified unless something comes of the move.
     const auto result = std::make_shared<GameOrderAttackTransferResult>();
     if (from.IsNeutral() || from.OwnerPlayerID != move.PlayerID) {
@@ -115,7 +115,7 @@ Resolution ResolveMove(const GameOrderAttackTransfer& move, const GameZk& game, 
         return {result, armies};
     }
 
-    const bool connects = game.LinkedMap().Territories.at(move.From).ConnectsTo(move.To);
+    const bool connects = game.Connects(move.From, move.To);
     if (isTransfer) {
         Assert::Fatal(connects, "Do not connect");
         result->IsSuccessful = true;
@@ -130,8 +130,8 @@ Resolution ResolveMove(const GameOrderAttackTransfer& move, const GameZk& game, 
 
 Armies ArmiesAirlifted(const GameOrderPlayCardAirlift& airlift, const GameZk& game, const GameStanding& standing,
                        const UsedArmies& usedArmies) {
-    const TerritoryStanding& from = standing.Territories.at(airlift.FromTerritoryID);
-    const PlayerIDType receiver = standing.Territories.at(airlift.ToTerritoryID).OwnerPlayerID;
+    const TerritoryStanding& from = standing.Territory(airlift.FromTerritoryID);
+    const PlayerIDType receiver = standing.Territory(airlift.ToTerritoryID).OwnerPlayerID;
     if (from.OwnerPlayerID != airlift.PlayerID || !game.AreTeammates(receiver, airlift.PlayerID)) {
         return {};
     }
@@ -163,7 +163,7 @@ Resolution CreateResult(const GameOrder& order, const GameZk& game, const GameSt
                 ArmiesAirlifted(order.As<GameOrderPlayCardAirlift>(), game, standing, usedArmies))};
         case OrderKind::Event: return {GameOrderEventResult::Resolve(order.As<GameOrderEvent>(), game, standing)};
         case OrderKind::Deploy:
-            Assert::Fatal(standing.Territories.at(order.As<GameOrderDeploy>().DeployOn).OwnerPlayerID == order.PlayerID,
+            Assert::Fatal(standing.Territory(order.As<GameOrderDeploy>().DeployOn).OwnerPlayerID == order.PlayerID,
                           "Deploying on spot not your own");
             break;
         case OrderKind::Pick:
@@ -177,8 +177,8 @@ Resolution CreateResult(const GameOrder& order, const GameZk& game, const GameSt
 
 void ValidateAttackTransferResultModifiedByMod(const GameOrderAttackTransfer& move, const GameStanding& standing,
                                                GameOrderAttackTransferResult& result) {
-    const Armies& atHome = standing.Territories.at(move.From).NumArmies;
-    const Armies& defenders = standing.Territories.at(move.To).NumArmies;
+    const Armies& atHome = standing.Territory(move.From).NumArmies;
+    const Armies& defenders = standing.Territory(move.To).NumArmies;
     // A negative count from a mod would make armies out of nothing.
     for (Armies* armies : {&result.ActualArmies, &result.AttackingArmiesKilled, &result.DefendingArmiesKilled}) {
         if (!armies->Fogged() && armies->NumArmies() < 0) {
