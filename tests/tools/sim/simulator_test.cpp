@@ -1,10 +1,13 @@
 #include "tools/sim/core/simulator.hpp"
 
+#include <array>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include <fmt/ranges.h>
 #include <gmock/gmock.h>
+#include <sys/wait.h>
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/enum_names.hpp"
@@ -76,6 +79,50 @@ TEST(Simulator, ASavedGameIsResumedWhereItStoppedUnlessItIsDamaged) {
     const Outcome damaged = Simulate("--grid 16 --resume " + file);
     EXPECT_EQ(damaged.Status, 1);
     EXPECT_THAT(damaged.Errors, testing::MatchesRegex("quorvel-sim: Cannot resume [^\n]*xml[^\n]*\n"));
+}
+
+/// The line that the simulator program prints, without the time, and its exit status.
+Outcome RunProgram(const std::string& arguments) {
+    const std::string command = fmt::format("'{}/bin/quorvel-sim' {} 2>&1", BuildDir().string(), arguments);
+    std::FILE* pipe = popen(command.c_str(), "r");
+    Outcome outcome;
+    if (!pipe) {
+        outcome.Status = -1;
+        return outcome;
+    }
+    std::array<char, 4096> buffer{};
+    while (const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
+        outcome.Output.append(buffer.data(), read);
+    }
+    const int status = pclose(pipe);
+    outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (const auto time = outcome.Output.find(R"(,"ms":)"); time != std::string::npos) {
+        outcome.Output.erase(time, outcome.Output.find('}', time) - time);
+    }
+    return outcome;
+}
+
+// Each step is a process of its own, which knows of the game only what the file holds.
+TEST(Simulator, AGameSavedInMidPlayIsTheSameAndPlaysOnInANewProcess) {
+    const TempDir folder;
+    const std::string file = (folder.Path() / "game.xml").string();
+    const Outcome stopped = RunProgram("--template 0 --grid 30 --players 3 --seed 9 --max-turns 4 --save " + file);
+    ASSERT_EQ(stopped.Status, 0) << stopped.Output;
+    ASSERT_THAT(stopped.Output, HasSubstr(R"("turns":4,"finished":false)"));
+
+    // A resumed game names no template or seed of its own: what counts is its turns and the digest of its standing.
+    const auto state = [](const std::string& line) { return line.substr(line.find(R"("turns")")); };
+    const Outcome reloaded = RunProgram("--grid 30 --max-turns 4 --resume " + file);
+    EXPECT_EQ(reloaded.Status, 0);
+    EXPECT_EQ(state(reloaded.Output), state(stopped.Output));
+    const Outcome playedOn = RunProgram("--grid 30 --resume " + file);
+    EXPECT_EQ(playedOn.Status, 0);
+    EXPECT_THAT(playedOn.Output, HasSubstr(R"("finished":true)"));
+
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    const Outcome damaged = RunProgram("--grid 30 --resume " + file);
+    EXPECT_EQ(damaged.Status, 1);
+    EXPECT_THAT(damaged.Output, testing::MatchesRegex("quorvel-sim: Cannot resume [^\n]*\n"));
 }
 
 /// Notes the mods that each game runs, and which of their hooks the game calls.
