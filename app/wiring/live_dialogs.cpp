@@ -1,8 +1,12 @@
 #include "app/wiring/wiring.hpp"
+#include "client/live/colors/local_colors_persistence.hpp"
 #include "client/live_dialogs/analysis/analyze_dialogs.hpp"
+#include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/live_dialogs/info/info_dialogs.hpp"
+#include "client/live_dialogs/players/player_popup.hpp"
+#include "client/live_dialogs/players/players_panel.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/platform/openers/openers.hpp"
 
@@ -15,6 +19,11 @@ void WireLiveDialogs() {
     Open::VoteToEnd.Fill(VoteToEndDialog::Open);
     Open::MoveOrder.Fill(ShowCycleDialog::Open);
     Open::EndOfGame.Fill(EndGameDialog::Open);
+    Open::PlayersPanel.Fill(PlayersSummary::Open);
+    Open::Autopilot.Fill(AutopilotDialog::Toggle);
+    PlayerPopup::SaveLocalColor() = [](GameIDType game, PlayerIDType player, GameColor color) {
+        LocalColorsPersistence::Save(game, player, color);
+    };
 }
 
 }  // namespace quorvel::Wiring

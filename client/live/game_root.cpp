@@ -1,6 +1,7 @@
 #include "client/live/game_root.hpp"
 
 #include "client/live/live_screen.hpp"
+#include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -172,6 +173,12 @@ void GameRoot::CheckFireRefresh(bool rKey) {
     _lastRefresh = now;
     Refresh(rKey ? RefreshSource::UserClick : RefreshSource::AutomaticTimer, true, true);
     pace.IncrementSpeed();
+}
+
+void GameRoot::RunAutopilotAndCommit() {
+    if (LiveOpt && LiveOpt->IsLoaded() && LiveOpt->VM() && !LiveOpt->VM()->IsDisposed()) {
+        AutopilotDialog::RunFor(LiveOpt->Stack(), *LiveOpt->VM(), true);
+    }
 }
 
 void GameRoot::RefreshFromSocket(bool chat, bool nonChat) {

@@ -58,7 +58,7 @@ public:
     bool SuppressesBannerAds() const override { return true; }
     void RefreshFromSocket(bool chat, bool nonChat) override;
     bool GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>&) override { return false; }
-    void RunAutopilotAndCommit() override {}
+    void RunAutopilotAndCommit() override;
     void JumpToTutorialStep(int) override {}
 
 private:

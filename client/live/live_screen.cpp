@@ -32,6 +32,8 @@
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/players/players_summary_vm.hpp"
+#include "shared/viewmodels/live/players/surrender_prompt.hpp"
 #include "shared/viewmodels/live/session/clock_vm.hpp"
 #include "shared/viewmodels/live/session/order_keepers.hpp"
 #include "shared/viewmodels/live/standing_manager.hpp"
@@ -114,6 +116,13 @@ void Live::CreateGame() {
                                              .History = *CurrentStatus,
                                              .Static = *CurrentStatus},
                                    _options.IsKelvArena);
+    _players = std::make_unique<PlayersSummaryVM>(*_vm);
+    _vm->Companions.PlayersSummary = _players.get();
+    _vm->SurrenderPromptDue.Add(*this, [this] {
+        if (!_vm->IsDisposed()) {
+            SurrenderPrompt::Go(*_vm);
+        }
+    });
     CurrentStatus->Init(*_vm);
     OrdersList->Init(*_vm);
     _vm->StateChanged.Add(*this, [this] { StateChanged(); });

@@ -23,6 +23,7 @@ class LiveMap;
 class LiveVM;
 class OrderEntry;
 class OrdersListPanel;
+class PlayersSummaryVM;
 class StatusBar;
 struct GameMessage;
 
@@ -115,6 +116,8 @@ private:
     std::unique_ptr<LiveMap> _map;
     std::unique_ptr<OrderEntry> _entry;
     std::unique_ptr<LiveVM> _vm;
+    /// After the game, so that it goes first: it looks at the game.
+    std::unique_ptr<PlayersSummaryVM> _players;
     std::unique_ptr<ClockVM> _clock;
     std::unique_ptr<ClientModScripts> _modScripts;
     bool _modRefreshEventPending = false;

@@ -57,6 +57,7 @@ void Open(Live& live) {
          MenuItem("Analyze attack", [&vm, stack] { Open::AttackAnalysis(stack, vm, 10); }).WithIcon("calculate"),
          MenuItem("Statistics", [&vm, stack] { Open::GameStatistics(stack, vm, false); }).WithIcon("bar_chart"),
          MenuItem("Players", [&vm, stack] { Open::PlayersPanel(stack, vm); }).WithIcon("group"),
+         MenuItem("Autopilot", [&vm, stack] { Open::Autopilot(stack, vm); }).WithIcon("smart_toy"),
          MenuItem("Game settings", [&vm, stack] { Open::ViewGameSettings(stack, vm); }).WithIcon("tune"),
          MenuItem("History", [&vm] { vm.History().FirstTurnClick(); })
              .WithIcon("history")

@@ -59,6 +59,24 @@ std::string NudgeErrorText(const ServerException& error) {
     }
 }
 
+/// The row shows the time since the nudge at once. The seats' profiles come with the game only when it is opened,
+/// and each refresh puts the known ones back, so the nudge is kept among them too.
+void RecordNudge(GameLinks& links, PlayerIDType nudged) {
+    GameZk& game = links.GameDetails();
+    GamePlayer* player = SharedUtility::GetValueOrNull(game.Players, nudged);
+    if (!player || !player->Player) {
+        return;
+    }
+    player->Player->LastNudge = game.ServerTime;
+    std::vector<GamePlayerPlayer> profiles;
+    for (const GamePlayer& seat : Values(game.Players)) {
+        if (seat.Player) {
+            profiles.push_back(*seat.Player);
+        }
+    }
+    links.UpdatePlayersCache(std::move(profiles));
+}
+
 }  // namespace
 
 // One player.
@@ -263,11 +281,8 @@ void NudgeVM::NudgePlayer(int messageID) {
                                              root.Bind([&root, nudged](const Reply<>& reply) {
                                                  if (reply.Error) {
                                                      AlertVM::DoPopup(root.Stack, NudgeErrorText(*reply.Error));
-                                                 } else if (auto* player = SharedUtility::GetValueOrNull(root.Links.GameDetails().Players,
-                                                                                      nudged);
-                                                            player && player->Player) {
-                                                     // The row shows the time since the nudge at once.
-                                                     player->Player->LastNudge = root.Links.GameDetails().ServerTime;
+                                                 } else {
+                                                     RecordNudge(root.Links, nudged);
                                                  }
                                                  root.Refresh(RefreshSource::VMEvent, true, true);
                                              })));

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "client/ui/dialogs/dialog.hpp"
+#include "shared/model/templates/bot.hpp"
+
+namespace quorvel {
+
+class ISendrakAI;
+class LiveVM;
+
+/// A small panel over the map that lets a bot build, and if asked commit, the player's orders for this turn. It stays
+/// for the game's screen once opened, so the bot chosen is kept until the game is closed.
+class AutopilotDialog final : public Dialog {
+public:
+    /// Opens the game's panel, or closes it when it is open.
+    static void Toggle(StackRef stack, LiveVM& root);
+    /// What the run buttons do, from the game's panel; one is made, closed, if there is none yet.
+    static void RunFor(StackRef stack, LiveVM& root, bool commit);
+
+    AutopilotDialog(StackRef stack, LiveVM& root);
+
+    engine::ButtonRef RunBtn, RunAndCommitBtn, GearBtn;
+
+    Bot SelectedAutopilotBot() const { return _selectedAutopilotBot; }
+    void SetSelectedAutopilotBot(Bot bot) { _selectedAutopilotBot = bot; }
+    /// Whether the bot chosen can play the game's settings. The settings dialog says so when it shows a bot.
+    bool AutopilotAISupported = true;
+
+    void OpenOrCloseAutopilot(bool open);
+    void RunAutopilot(bool commit);
+    void AutopilotGearClicked();
+
+private:
+    static AutopilotDialog& Find(StackRef stack, LiveVM& root);
+    void Build() override;
+
+    LiveVM& _root;
+    Bot _selectedAutopilotBot = Bot::Prod2_0;
+};
+
+/// Picks the autopilot's bot, with what each says of itself and of the game's settings.
+class AutopilotSettingsDialog final : public Dialog {
+public:
+    AutopilotSettingsDialog(StackRef stack, LiveVM& root, AutopilotDialog& autopilot);
+
+    engine::ObjectRef RadioButtonContainer;
+    engine::LabelRef SelectedAIInfo;
+
+    void UpdateSelectedAIInfo(const ISendrakAI& ai);
+
+private:
+    void Build() override;
+
+    LiveVM& _root;
+    engine::Handle<AutopilotDialog> _autopilot;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,204 @@
+#include "client/live_dialogs/players/players_panel.hpp"
+
+#include "client/chat/profile/mini_profile.hpp"
+#include "client/live_dialogs/players/player_popup.hpp"
+#include "client/platform/services/audio.hpp"
+#include "client/ui/animation/text_animator.hpp"
+#include "client/ui/notifications/tooltip.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/text.hpp"
+#include "shared/model/game/game_player.hpp"
+#include "shared/model/game/game_zk.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/players/players_summary_vm.hpp"
+#include "shared/viewmodels/live/standing_manager.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr Color kLevelColor = Color::FromRgb(0xEFE777);
+constexpr float kWaitTextSeconds = 5;
+
+/// An AI, or a human whom an AI plays, as of the standing on display.
+bool PlayedByAI(const LiveVM& root, const GamePlayer& player) {
+    if (player.IsAI()) {
+        return true;
+    }
+    if (!root.IsLoaded()) {
+        return player.HumanTurnedIntoAI;
+    }
+    return root.Standing().DisplayingStanding().IsHumanTurnedIntoAI.contains(player.ID());
+}
+
+}  // namespace
+
+// A row.
+
+PlayersSummaryPlayer::PlayersSummaryPlayer(StackRef stack, LiveVM& root, PlayersSummaryPlayerVM& vm)
+    : _stack(std::move(stack)), _root(root), _vm(vm) {}
+
+const std::optional<std::string>& PlayersSummaryPlayer::SurrenderButtonTextOpt() const {
+    return _vm.SurrenderButton.CurrentValue();
+}
+
+void PlayersSummaryPlayer::Build() {
+    const GamePlayer& player = _vm.GetPlayer();
+    Content(ListRow(PlayerSwatch(ColorRect, _vm.ColorFill.CurrentValue()),
+                    Column(Row(Line(LevelLabel, "").FontSize(12).Tint(kLevelColor).Bold().Hidden(),
+                               Glyph("handshake", 16).Tint(Theme::kAccent).Named("DiplomacyIcon").Hidden().As(DiplomacyIcon))
+                               .Gap(Theme::kGapTiny)
+                               .As(PlayerContainer),
+                           Caption(StatusLabel, "").Plain())
+                        .Gap(2)
+                        .Grow(),
+                    Column(Badge("Surrender pending", Tone::Warning).As(PendingSurrenderLabel).Hidden(),
+                           Badge("Voted to end", Tone::Accent).As(VotedToEndTheGameLabel).Hidden())
+                        .Gap(2)
+                        .Hug(Placement::End))
+                .Clickable(RowBtn)
+                .Named("Player " + player.ID().ToString()));
+    // The row's items, in their order: level, diplomacy, vacation, clan, name, member, block list.
+    Object& items = *PlayerContainer;
+    VacationIcon = MiniProfile::AddVacationIcon(items, "");
+    VacationIcon->SetActive(false);
+    if (player.Player) {
+        MiniProfile::AddClanOpt(_stack, player.Player->ClanOpt, items);
+    }
+    PlayerNameLabel = Line("").Named("PlayerNameLabel").AddTo(items).RequireInChildren<Label>();
+    if (player.Player && player.Player->IsMember) {
+        MiniProfile::AddMemberIcon(items);
+    }
+    BlacklistIcon = MiniProfile::AddBlacklistIcon(items);
+    BlacklistIcon->SetActive(false);
+    RowBtn->Clicked.Add(*this, [this] { Clicked(); });
+    Subscribe();
+}
+
+void PlayersSummaryPlayer::Subscribe() {
+    // Each shows the value at once, then follows it for as long as the row stands.
+    const auto follow = [this](auto& property, auto set) {
+        set(property.CurrentValue());
+        property.Subscribe(Bind(set));
+    };
+    follow(_vm.ColorFill, [this](GameColor color) { Utility::RoundedRectFromGameColor(*ColorRect, color); });
+    follow(_vm.PlayerName, [this](const std::string& name) { SetPlayerName(name); });
+    follow(_vm.PlayerLevel, [this](int level) { SetLevel(level); });
+    follow(_vm.InfoLabel, [this](const PlayersSummaryInfoLabel&) { SetInfoLabel(); });
+    follow(_vm.BlacklistIcon, [this](bool visible) { BlacklistIcon->SetActive(visible); });
+    follow(_vm.Vacation, [this](const std::optional<std::string>& tooltip) { SetVacation(tooltip); });
+    follow(_vm.DiplomacyIcon, [this](const std::optional<std::string>& tooltip) { SetDiplomacyImage(tooltip); });
+    _root.Refreshed.Add(*this, [this] { SetPlayerName(_vm.PlayerName.CurrentValue()); });
+}
+
+void PlayersSummaryPlayer::SetPlayerName(const std::string& name) {
+    if (_root.IsDisposed()) {
+        return;
+    }
+    const GamePlayer& player = _vm.GetPlayer();
+    PlayerNameLabel->SetText(RichTextUtility::Literal(Utility::Censor(name)));
+    if (PlayedByAI(_root, player)) {
+        PlayerNameLabel->SetColor(_root.Links.Settings->SinglePlayer ? Theme::kStrongText : Styles::Green);
+        Utility::SetTooltip(PlayerNameLabel->Owner(), player.HumanTurnedIntoAI
+                                                          ? "This player is being controlled by an AI"
+                                                          : "This is a computer-controlled AI");
+    } else {
+        PlayerNameLabel->SetColor(Theme::kStrongText);
+        Utility::SetTooltip(PlayerNameLabel->Owner(), "");
+    }
+    const bool playing = player.State == GamePlayerState::Playing;
+    PendingSurrenderLabel->SetActive(player.Surrendered && playing);
+    VotedToEndTheGameLabel->SetActive(playing && _root.Links.GameDetails().VotedToEndGame.contains(player.ID()));
+}
+
+void PlayersSummaryPlayer::SetLevel(int level) {
+    if (level <= 0) {
+        return;
+    }
+    LevelLabel->Owner().SetActive(true);
+    LevelLabel->SetText("L" + std::to_string(level));
+}
+
+void PlayersSummaryPlayer::SetInfoLabel() {
+    const PlayersSummaryInfoLabel& info = _vm.InfoLabel.CurrentValue();
+    std::string text = info.Status.value_or("");
+    if (info.Status && info.Income) {
+        text += "\n";
+    }
+    text += info.Income.value_or("");
+    StatusLabel->Owner().SetActive(!text.empty());
+    if (StatusLabel->PlainText() != text) {
+        TextAnimatorExtenz::SetTextAnimated(*StatusLabel, text, 0.5f, Theme::kMutedText, 1.3f, false);
+    }
+}
+
+void PlayersSummaryPlayer::SetVacation(const std::optional<std::string>& tooltip) {
+    VacationIcon->SetActive(tooltip.has_value());
+    if (tooltip) {
+        Utility::SetTooltip(*VacationIcon, *tooltip);
+    }
+}
+
+void PlayersSummaryPlayer::SetDiplomacyImage(const std::optional<std::string>& tooltip) {
+    DiplomacyIcon->SetActive(tooltip.has_value());
+    if (tooltip) {
+        Utility::SetTooltip(*DiplomacyIcon, *tooltip, 200);
+    }
+}
+
+void PlayersSummaryPlayer::Clicked() {
+    if (_root.IsDisposed() || !_root.IsLoaded()) {
+        return;
+    }
+    Audio::PlayButtonTick();
+    PlayerPopup::Open(_stack, _root, *this);
+}
+
+// The panel.
+
+void PlayersSummary::Open(StackRef stack, LiveVM& root) {
+    PlayersSummaryVM* vm = PlayersSummaryVM::Of(root);
+    if (!vm || root.IsDisposed() || !root.IsLoaded()) {
+        return;
+    }
+    ShowSoleDialog<PlayersSummary>(GenericContainerOf(stack), stack, root, *vm);
+}
+
+PlayersSummary::PlayersSummary(StackRef stack, LiveVM& root, PlayersSummaryVM& vm)
+    : Dialog(stack), _root(root), _vm(vm) {}
+
+void PlayersSummary::Build() {
+    DialogWindow("Players", Column().Gap(Theme::kGap).As(TeamsContainer),
+                 Notice({WaitText, ""}, Tone::Neutral).As(WaitTextContainer).Hidden())
+        .Width(420)
+        .Named("PlayersPanel");
+    for (const auto& team : _vm.Teams) {
+        const Node rows = List();
+        for (const auto& player : team->Players) {
+            CreateView<PlayersSummaryPlayer>(&rows.Get(), StackRef(Stack()), _root, *player);
+        }
+        // A heading only for a real team of more than one.
+        const bool heading = team->Players.size() > 1 && team->TeamID != NoTeam;
+        (heading ? Section(GamePlayer::TeamName(team->TeamID), rows) : rows).AddTo(*TeamsContainer);
+    }
+    SetWaitText(_vm.WaitText.CurrentValue());
+    _vm.WaitText.Subscribe(Bind([this](const std::string& text) { SetWaitText(text); }));
+    PmqExtenz::StartInterval(*this, kWaitTextSeconds, [this] {
+        if (!_root.IsDisposed()) {
+            _vm.RefreshWaitText();
+        }
+        return !_root.IsDisposed();
+    });
+}
+
+void PlayersSummary::SetWaitText(const std::string& text) {
+    WaitTextContainer->SetActive(!text.empty());
+    WaitText->SetText(text);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+
+#include "client/ui/dialogs/dialog.hpp"
+
+namespace quorvel {
+
+class LiveVM;
+class PlayersSummaryPlayerVM;
+class PlayersSummaryVM;
+
+/// One player's row: colour, level, clan, name and marks, the status and income, and whether a surrender or a vote
+/// to end waits. It follows its view-model while it is shown; a tap opens the player's popup.
+class PlayersSummaryPlayer final : public engine::View {
+public:
+    PlayersSummaryPlayer(StackRef stack, LiveVM& root, PlayersSummaryPlayerVM& vm);
+
+    engine::PanelRef ColorRect;
+    engine::ObjectRef PlayerContainer;
+    engine::LabelRef LevelLabel;
+    engine::ObjectRef DiplomacyIcon;
+    engine::ObjectRef VacationIcon;
+    engine::LabelRef PlayerNameLabel;
+    engine::ObjectRef BlacklistIcon;
+    engine::LabelRef StatusLabel;
+    engine::ObjectRef PendingSurrenderLabel;
+    engine::ObjectRef VotedToEndTheGameLabel;
+    engine::ButtonRef RowBtn;
+
+    PlayersSummaryPlayerVM& VM() const { return _vm; }
+    /// The caption of the popup's surrender button, or empty when it has none.
+    const std::optional<std::string>& SurrenderButtonTextOpt() const;
+
+private:
+    void Build() override;
+    void Subscribe();
+    void SetPlayerName(const std::string& name);
+    void SetLevel(int level);
+    void SetInfoLabel();
+    void SetVacation(const std::optional<std::string>& tooltip);
+    void SetDiplomacyImage(const std::optional<std::string>& tooltip);
+    void Clicked();
+
+    StackRef _stack;
+    LiveVM& _root;
+    PlayersSummaryPlayerVM& _vm;
+};
+
+/// Every player of the open game, by team, with the text that says how long the game has waited for those marked
+/// with "*". The rows are those of the game's players panel, which lives as long as the game does.
+class PlayersSummary final : public Dialog {
+public:
+    /// Does nothing for a game that has no players panel, or is not loaded yet.
+    static void Open(StackRef stack, LiveVM& root);
+
+    PlayersSummary(StackRef stack, LiveVM& root, PlayersSummaryVM& vm);
+
+    engine::ObjectRef TeamsContainer;
+    engine::ObjectRef WaitTextContainer;
+    engine::LabelRef WaitText;
+
+    void SetWaitText(const std::string& text);
+
+private:
+    void Build() override;
+
+    LiveVM& _root;
+    PlayersSummaryVM& _vm;
+};
+
+}  // namespace quorvel

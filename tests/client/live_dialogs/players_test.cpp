@@ -1,0 +1,186 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/live/live_screen.hpp"
+#include "client/live_dialogs/players/player_popup.hpp"
+#include "client/live_dialogs/players/players_panel.hpp"
+#include "engine/ui/ui.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/players/nudge_boot_vm.hpp"
+#include "shared/viewmodels/live/players/players_summary_vm.hpp"
+#include "tests/support/app/online_game.hpp"
+#include "tests/support/app/test_app.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+using testing::ElementsAre;
+
+struct PlayersPanel : testing::Test, test::TestApp {
+    test::OnlineGame Game{*this};
+
+    void OpenPanel() {
+        Game.Open();
+        // Cassia's surrender is put to the viewer first.
+        Click("Not now");
+        Click(Game.Screen().MenuBtn);
+        Click("Players");
+        ASSERT_NE(Showing<PlayersSummary>(), nullptr);
+    }
+
+    PlayerPopup& OpenPopupOf(int player) {
+        Click("Player " + std::to_string(player));
+        PlayerPopup* popup = Showing<PlayerPopup>();
+        EXPECT_NE(popup, nullptr);
+        return *popup;
+    }
+};
+
+TEST_F(PlayersPanel, ShowsEveryPlayerWithWhoIsAwaitedWhoSurrenderedAndTheViewersIncome) {
+    OpenPanel();
+    const PlayersSummaryVM& vm = *PlayersSummaryVM::Of(Game.VM());
+    ASSERT_EQ(vm.Teams.size(), 1u) << "Without teams every player is in one";
+    std::vector<std::string> names;
+    for (const auto& row : vm.Teams[0]->Players) {
+        names.push_back(row->PlayerName.CurrentValue());
+    }
+    // Those still to move are starred; the AI, which plays at once, is not.
+    EXPECT_THAT(names, ElementsAre("* Ada", "Brannoc", "* Cassia", "* AI 10"));
+    EXPECT_TRUE(Ui.HasTextContaining("* Ada"));
+    EXPECT_TRUE(Ui.HasTextContaining("Surrender pending"));
+    EXPECT_TRUE(Ui.HasTextContaining("* = we are waiting for this player to submit orders.  We have been waiting for"));
+    // Under fog only the viewer's own income is known.
+    const auto& ada = vm.FindPlayer(PlayerIDType(7)).InfoLabel.CurrentValue();
+    EXPECT_THAT(ada.Income.value_or(""), testing::EndsWith("armies per turn"));
+    EXPECT_EQ(vm.FindPlayer(PlayerIDType(8)).InfoLabel.CurrentValue().Income, "");
+    EXPECT_EQ(vm.FindPlayer(PlayerIDType(9)).SurrenderButton.CurrentValue(), "Accept surrender");
+    EXPECT_EQ(vm.FindPlayer(PlayerIDType(7)).SurrenderButton.CurrentValue(), std::nullopt);
+}
+
+TEST_F(PlayersPanel, AsksOnceAboutASurrenderThatWaitsForTheViewer) {
+    Game.Open();
+    EXPECT_EQ(AlertText(), "Cassia has surrendered.  Do you want to accept their surrender?");
+    Click("Not now");
+    Game.VM().Refresh(RefreshSource::UserClick);
+    Game.Answer();
+    Settle();
+    EXPECT_EQ(AlertText(), std::nullopt) << "Not again in this game";
+
+    Game.Game.Players.at(PlayerIDType(8)).Surrendered = true;
+    Game.VM().Refresh(RefreshSource::UserClick);
+    Game.Answer();
+    Settle();
+    EXPECT_EQ(AlertText(), "Brannoc has surrendered.  Do you want to accept their surrender?");
+    Click("Yes");
+    EXPECT_EQ(WaitText(), "Accepting surrender...");
+    const auto accept = Game.Server.Take(Message::AcceptSurrenderAsync);
+    EXPECT_EQ(std::get<2>(accept.Arguments), PlayerIDType(8));
+    // The game is closed while the answer is on its way: the wait must not stay behind.
+    Game.Screen().Close();
+    Settle();
+    accept.Answer();
+    Settle();
+    EXPECT_EQ(WaitText(), std::nullopt);
+}
+
+TEST_F(PlayersPanel, ARefreshFollowsTheGameIntoTheOpenPanel) {
+    OpenPanel();
+    Game.Game.Players.at(PlayerIDType(9)).HasCommittedOrders = true;
+    Game.Game.Players.at(PlayerIDType(9)).Surrendered = false;
+    Game.VM().Refresh(RefreshSource::UserClick);
+    Game.Answer();
+    Settle();
+    EXPECT_EQ(PlayersSummaryVM::Of(Game.VM())->FindPlayer(PlayerIDType(9)).PlayerName.CurrentValue(), "Cassia");
+    EXPECT_FALSE(Ui.HasTextContaining("Surrender pending"));
+}
+
+TEST_F(PlayersPanel, NudgesASlowPlayerWithTheChosenWords) {
+    OpenPanel();
+    PlayerPopup& popup = OpenPopupOf(9);
+    ASSERT_TRUE(popup.NudgeBtn->IsInteractable());
+    Click(popup.NudgeBtn);
+    Click("Go already!");
+    const auto nudge = Game.Server.Take(Message::NudgeAsync);
+    EXPECT_EQ(std::get<1>(nudge.Arguments), PlayerIDType(9));
+    EXPECT_EQ(std::get<2>(nudge.Arguments), test::OnlineGame::kGameID);
+    EXPECT_EQ(std::get<3>(nudge.Arguments), 1);
+    EXPECT_EQ(WaitText(), "Nudging...");
+    nudge.Answer();
+    Settle();
+    EXPECT_FALSE(popup.NudgeBtn->IsInteractable()) << "One nudge is enough";
+    // The game is refreshed after the nudge, and its rows then tell when it was.
+    EXPECT_THAT(Game.Server.Pending(), testing::Contains(MessageType::GameRefresh));
+    Game.Answer();
+    Settle();
+    EXPECT_THAT(PlayersSummaryVM::Of(Game.VM())->NudgeBoot()->Find(PlayerIDType(9))->NudgeText,
+                testing::StartsWith("Player was nudged "));
+}
+
+TEST_F(PlayersPanel, ANudgeThatCameTooLateSaysSo) {
+    OpenPanel();
+    Click(OpenPopupOf(9).NudgeBtn);
+    Click("It's your turn.");
+    Game.Server.Take(Message::NudgeAsync).Fail(ErrorTypes::CannotNudge);
+    Settle();
+    EXPECT_EQ(AlertText(), "Cannot nudge because another player just nudged this player or the turn just advanced.");
+}
+
+TEST_F(PlayersPanel, BootsAfterAskingAndShowsWhyTheServerRefused) {
+    OpenPanel();
+    PlayerPopup& popup = OpenPopupOf(9);
+    ASSERT_TRUE(popup.BootBtn->IsInteractable());
+    Click(popup.BootBtn);
+    BootDialog* boot = Showing<BootDialog>();
+    ASSERT_NE(boot, nullptr);
+    EXPECT_EQ(Showing<PlayerPopup>(), nullptr) << "The popup gives way to the boot dialog";
+    EXPECT_TRUE(Ui.HasTextContaining("Boot Cassia"));
+    EXPECT_TRUE(Ui.HasTextContaining("Can directly boot"));
+    EXPECT_TRUE(Ui.HasTextContaining("Players can be directly booted by any player if they don't move for 2 days."));
+
+    Click(boot->DirectBootBtn);
+    Click("Cancel");
+    EXPECT_THAT(Game.Server.Pending(), testing::Not(testing::Contains(MessageType::BootPlayer)));
+
+    Click(boot->DirectBootBtn);
+    Click("Yes, I am tired of waiting");
+    const auto request = Game.Server.Take(Message::BootPlayerAsync);
+    EXPECT_EQ(std::get<2>(request.Arguments), PlayerIDType(9));
+    request.Fail(ErrorTypes::CannotDirectBootYet);
+    Settle();
+    EXPECT_EQ(AlertText(), "This player cannot be booted yet. This most likely means that the turn just advanced.");
+    EXPECT_THAT(Game.Server.Pending(), testing::Contains(MessageType::GameRefresh)) << "Refreshed even so";
+}
+
+TEST_F(PlayersPanel, AcceptsASurrenderFromThePopup) {
+    OpenPanel();
+    PlayerPopup& popup = OpenPopupOf(9);
+    ASSERT_TRUE(popup.SurrenderBtn->Owner().IsActiveInHierarchy());
+    Click(popup.SurrenderBtn);
+    Click("Yes");
+    const auto accept = Game.Server.Take(Message::AcceptSurrenderAsync);
+    EXPECT_EQ(std::get<2>(accept.Arguments), PlayerIDType(9));
+    EXPECT_TRUE(std::get<3>(accept.Arguments));
+    accept.Fail(ErrorTypes::CannotAcceptSurrenderOfPlayerNotSurrendered);
+    Settle();
+    EXPECT_EQ(AlertText(), "The surrender could not be accepted because that player has un-surrendered.");
+}
+
+TEST_F(PlayersPanel, LeavingWithThePopupOpenAndANudgePendingIsClean) {
+    OpenPanel();
+    Click(OpenPopupOf(9).NudgeBtn);
+    Click("Go already!");
+    ASSERT_THAT(Game.Server.Pending(), testing::Contains(MessageType::Nudge));
+    Game.Screen().Close();
+    Settle();
+    EXPECT_EQ(Showing<Live>(), nullptr);
+    Game.Server.Take(Message::NudgeAsync).Answer();
+    Settle();
+    EXPECT_EQ(WaitText(), std::nullopt);
+    EXPECT_EQ(AlertText(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quorvel
