@@ -123,7 +123,7 @@ void PlayerPopup::Build() {
                 .Gap(Theme::kGapSmall)
                 .Grow())
             .Gap(Theme::kGap),
-        Column(Caption(SurrenderDetailsLabel, "").Plain(),
+        Column(Line("This player has surrendered.").Named("SurrenderedLine"), Caption(SurrenderDetailsLabel, "").Plain(),
                Row(LinkButton(SurrenderDetailsBtn, "Who has accepted").Small(),
                    PrimaryButton(SurrenderBtn, "Accept surrender").Small().Named("SurrenderBtn"), Spacer())
                    .Gap(Theme::kGapSmall))
@@ -391,7 +391,7 @@ NudgeBootPlayerVM* BootDialog::VM() const {
 }
 
 void BootDialog::Build() {
-    DialogWindow("Boot", Line(PlayerLabel, "").Bold(), Paragraph(InstructionLabel, ""), Caption(DirectBootLabel, ""),
+    DialogWindow("Boot a player", Line(PlayerLabel, "").Bold(), Paragraph(InstructionLabel, ""), Caption(DirectBootLabel, ""),
                  Actions(CancelButton("Close"), DangerButton(DirectBootBtn, "Boot now").Named("DirectBootBtn")))
         .Width(400)
         .Named("BootDialog");

@@ -1,0 +1,91 @@
+#include "client/live/live_screen.hpp"
+#include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
+#include "client/live_dialogs/players/player_popup.hpp"
+#include "engine/ui/ui.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/singleplayer/spe_manager.hpp"
+#include "tests/support/app/online_game.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tools/gallery/sample.hpp"
+
+// The players of a game in progress, what can be done about each, and the autopilot.
+namespace quorvel::gallery {
+namespace {
+
+using test::Driver;
+using test::OnlineGame;
+using test::TestApp;
+
+/// The game of four, opened with its surrender question still up.
+OnlineGame& OpenOnline(Driver& ui) {
+    auto& app = ui.Keep<TestApp>(ui);
+    auto& game = ui.Keep<OnlineGame>(app);
+    game.Open();
+    // The map settles under the panels.
+    app.Advance(1500);
+    return game;
+}
+
+OnlineGame& OpenPanel(Driver& ui) {
+    OnlineGame& game = OpenOnline(ui);
+    game.App.Click("Not now");
+    game.App.Click(game.Screen().MenuBtn);
+    game.App.Click("Players");
+    return game;
+}
+
+OnlineGame& OpenPopup(Driver& ui, int player = 9) {
+    OnlineGame& game = OpenPanel(ui);
+    game.App.Click("Player " + std::to_string(player));
+    return game;
+}
+
+/// One of the popup's buttons.
+void ClickInPopup(Driver& ui, engine::ButtonRef PlayerPopup::*button) {
+    OnlineGame& game = OpenPopup(ui);
+    game.App.Click(game.App.Showing<PlayerPopup>()->*button);
+}
+
+const Sample kSurrenderPrompt("live/surrender-prompt", [](Driver& ui) { OpenOnline(ui); });
+const Sample kPanel("live/players-panel", [](Driver& ui) { OpenPanel(ui); });
+const Sample kPopup("live/player-popup", [](Driver& ui) { OpenPopup(ui); });
+const Sample kOwnPopup("live/player-popup-own", [](Driver& ui) { OpenPopup(ui, 7); });
+
+const Sample kNudge("live/nudge-dialog", [](Driver& ui) { ClickInPopup(ui, &PlayerPopup::NudgeBtn); });
+const Sample kBoot("live/boot-dialog", [](Driver& ui) { ClickInPopup(ui, &PlayerPopup::BootBtn); });
+const Sample kSpeed("live/move-speed", [](Driver& ui) { ClickInPopup(ui, &PlayerPopup::SpeedBtn); });
+const Sample kColor("live/change-color", [](Driver& ui) { ClickInPopup(ui, &PlayerPopup::ChangeColorBtn); });
+
+/// The level with fog, with the autopilot's panel open.
+TestApp& OpenAutopilot(Driver& ui) {
+    ui.Keep<ScopedRandomSeed>(1);
+    auto& game = ui.Keep<TestApp>(ui);
+    GameTemplate copy = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    copy.ID = TemplateIDType(900000 + BuiltInTemplate::Fog.GetValue());
+    SPEManager::StartLevelWithoutSaveCheck(game.Stack(), copy);
+    ui.WaitUntil([&game] { return game.Showing<Live>() && game.Showing<Live>()->IsLoaded(); });
+    game.Settle();
+    // The level opens with a balloon, which holds the game back until the player goes on.
+    if (game.Showing<Live>()->VM()->BalloonsActive()) {
+        ui.WaitUntil([&ui] { return ui.Has("Play"); }, TimeSpan::FromSeconds(10));
+        game.Click("Play");
+        ui.WaitUntil([&game] { return !game.Showing<Live>()->VM()->BalloonsActive(); });
+    }
+    game.Advance(3000);
+    game.Click(game.Showing<Live>()->MenuBtn);
+    game.Click("Autopilot");
+    return game;
+}
+
+const Sample kAutopilot("live/autopilot", [](Driver& ui) { OpenAutopilot(ui); });
+
+const Sample kAutopilotSettings("live/autopilot-settings", [](Driver& ui) {
+    TestApp& game = OpenAutopilot(ui);
+    game.Click(game.Showing<AutopilotDialog>()->GearBtn);
+});
+
+}  // namespace
+}  // namespace quorvel::gallery
