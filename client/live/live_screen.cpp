@@ -419,7 +419,7 @@ void Live::InitializeHotkeys() {
     AddHotkey(
         KeyCode::Q, [&building] { building.PreviousPhaseByHotkey(); }, in(LiveStateKind::BuildingTurn));
     AddHotkey(
-        KeyCode::Z, [&building] { building.CommitOrders(); }, in(LiveStateKind::BuildingTurn));
+        KeyCode::Z, [&building] { building.CommitByHotkey(); }, in(LiveStateKind::BuildingTurn));
     AddHotkey(
         KeyCode::W, [&watching] { watching.WatchTurnClick(); }, in(LiveStateKind::WatchingLatestTurn));
     AddHotkey(

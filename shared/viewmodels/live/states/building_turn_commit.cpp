@@ -147,6 +147,7 @@ void BuildingTurnState::EndCommitOrders(const OrderList& orders, int turnNumber,
         LoggingVM::Log("BuildingTurnState", "EndCommitOrders got error {}, turnSubmittingFor={}",
                        quorvel::ToString(reply.Error->ErrorType), turnNumber);
         ReportRefusedOrders(Root, _orders, *reply.Error);
+        Breadcrumb::Set("EndCommitOrders error refresh");
         return Root.Refresh();
     }
     if (turnNumber - 1 == _ordersTurnNumber) {

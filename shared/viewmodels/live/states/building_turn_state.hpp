@@ -102,6 +102,8 @@ public:
     std::optional<int> MinimumPicks() const;
     /// Does nothing outside the distributing and confirmation phases.
     void Commit(bool skipNoAttacksWarning = false);
+    /// The commit key: picks while they are being made, orders once they are confirmed.
+    void CommitByHotkey() { Commit(false); }
     void CommitPicks();
     void CommitOrders(bool skipNoAttackWarning = false);
 
