@@ -70,7 +70,8 @@ void AutopilotDialog::RunAutopilot(bool commit) {
         return;
     }
     if (!AutopilotAISupported) {
-        AlertVM::DoPopup(Stack(), "Sorry, this AI does not support this game's settings.  Please select a different AI.");
+        AlertVM::DoPopup(Stack(),
+                         "Sorry, this AI does not support this game's settings.  Please select a different AI.");
         return;
     }
     const GameLinks& links = _root.Links;

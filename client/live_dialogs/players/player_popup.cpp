@@ -123,7 +123,8 @@ void PlayerPopup::Build() {
                 .Gap(Theme::kGapSmall)
                 .Grow())
             .Gap(Theme::kGap),
-        Column(Line("This player has surrendered.").Named("SurrenderedLine"), Caption(SurrenderDetailsLabel, "").Plain(),
+        Column(Line("This player has surrendered.").Named("SurrenderedLine"),
+               Caption(SurrenderDetailsLabel, "").Plain(),
                Row(LinkButton(SurrenderDetailsBtn, "Who has accepted").Small(),
                    PrimaryButton(SurrenderBtn, "Accept surrender").Small().Named("SurrenderBtn"), Spacer())
                    .Gap(Theme::kGapSmall))
@@ -164,19 +165,18 @@ void PlayerPopup::Build() {
 
     _vm = std::make_unique<PlayerPopupVM>(
         _playerID, _root,
-        PlayerPopupVM::Callbacks{
-            .SetReportEnabled = [this](bool enabled) { ReportBtn->Owner().SetActive(enabled); },
-            .SetTeammatesButton =
-                [this](bool visible, bool enabled) {
-                    ViewTeammateOrdersBtn->Owner().SetActive(visible);
-                    ViewTeammateOrdersBtn->SetInteractable(enabled);
-                },
-            .SetGameSpeed =
-                [this](const std::string& speed) {
-                    SpeedBtn->Owner().SetActive(true);
-                    SpeedBtn->SetText(speed);
-                    SpeedBtn->SetInteractable(NudgeBootVMPlayerOpt() != nullptr);
-                }});
+        PlayerPopupVM::Callbacks{.SetReportEnabled = [this](bool enabled) { ReportBtn->Owner().SetActive(enabled); },
+                                 .SetTeammatesButton =
+                                     [this](bool visible, bool enabled) {
+                                         ViewTeammateOrdersBtn->Owner().SetActive(visible);
+                                         ViewTeammateOrdersBtn->SetInteractable(enabled);
+                                     },
+                                 .SetGameSpeed =
+                                     [this](const std::string& speed) {
+                                         SpeedBtn->Owner().SetActive(true);
+                                         SpeedBtn->SetText(speed);
+                                         SpeedBtn->SetInteractable(NudgeBootVMPlayerOpt() != nullptr);
+                                     }});
     _miniVM = std::make_unique<MiniProfileVM>(_playerID, nameWithAI, gp.DisplayName(), level, gp.IsAI(),
                                               Bind([this] { Msg_LiveRefresh(); }), false);
 
@@ -315,8 +315,8 @@ void PlayerPopup::OpenColorPrompt() {
             }
         };
     };
-    std::vector<Node> options{PromptFromList::CreateButton(trueColor.Name() + " (true color)", trueColor,
-                                                           choose(trueColor))};
+    std::vector<Node> options{
+        PromptFromList::CreateButton(trueColor.Name() + " (true color)", trueColor, choose(trueColor))};
     for (const GameColor color : game.PotentialColors()) {
         if (color.Index != trueColor.Index) {
             options.push_back(PromptFromList::CreateButton(color.Name(), color, choose(color)));
@@ -324,7 +324,8 @@ void PlayerPopup::OpenColorPrompt() {
     }
     PromptFromList& prompt = PromptFromList::Create(GenericContainerOf(Stack()), Stack(), true);
     prompt.Owner().SetName("ChangeColorPrompt");
-    const std::string header = "You can change the color that " + RichTextUtility::Literal(gp.DisplayName(nullptr, true)) +
+    const std::string header = "You can change the color that " +
+                               RichTextUtility::Literal(gp.DisplayName(nullptr, true)) +
                                " appears as.  This change only affects your own computer; other players will still "
                                "see this player's true color.  This is useful if you're having a hard time telling "
                                "their color apart from others.";
@@ -391,7 +392,8 @@ NudgeBootPlayerVM* BootDialog::VM() const {
 }
 
 void BootDialog::Build() {
-    DialogWindow("Boot a player", Line(PlayerLabel, "").Bold(), Paragraph(InstructionLabel, ""), Caption(DirectBootLabel, ""),
+    DialogWindow("Boot a player", Line(PlayerLabel, "").Bold(), Paragraph(InstructionLabel, ""),
+                 Caption(DirectBootLabel, ""),
                  Actions(CancelButton("Close"), DangerButton(DirectBootBtn, "Boot now").Named("DirectBootBtn")))
         .Width(400)
         .Named("BootDialog");

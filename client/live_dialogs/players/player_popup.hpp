@@ -32,8 +32,8 @@ public:
     engine::ImageRef Image;
     engine::ObjectRef PlayerNameContainer;
     engine::LabelRef TaglineLabel;
-    engine::ButtonRef ViewFullProfileBtn, ReportBtn, NudgeBtn, BootBtn, SpeedBtn, ViewTeammateOrdersBtn,
-        ChangeColorBtn, IncomeBreakdownBtn, SurrenderBtn, SurrenderDetailsBtn;
+    engine::ButtonRef ViewFullProfileBtn, ReportBtn, NudgeBtn, BootBtn, SpeedBtn, ViewTeammateOrdersBtn, ChangeColorBtn,
+        IncomeBreakdownBtn, SurrenderBtn, SurrenderDetailsBtn;
     engine::ObjectRef SurrenderDetailsContainer;
     engine::LabelRef SurrenderDetailsLabel;
     engine::ImageRef FlagImage;

@@ -49,20 +49,22 @@ const std::optional<std::string>& PlayersSummaryPlayer::SurrenderButtonTextOpt()
 
 void PlayersSummaryPlayer::Build() {
     const GamePlayer& player = _vm.GetPlayer();
-    Content(ListRow(PlayerSwatch(ColorRect, _vm.ColorFill.CurrentValue()),
-                    Column(Row(Line(LevelLabel, "").FontSize(12).Tint(kLevelColor).Bold().Hidden(),
-                               Glyph("handshake", 16).Tint(Theme::kAccent).Named("DiplomacyIcon").Hidden().As(DiplomacyIcon))
-                               .Gap(Theme::kGapTiny)
-                               .As(PlayerContainer),
-                           Caption(StatusLabel, "").Plain())
-                        .Gap(2)
-                        .Grow(),
-                    Column(Badge("Surrender pending", Tone::Warning).As(PendingSurrenderLabel).Hidden(),
-                           Badge("Voted to end", Tone::Accent).As(VotedToEndTheGameLabel).Hidden())
-                        .Gap(2)
-                        .Hug(Placement::End))
-                .Clickable(RowBtn)
-                .Named("Player " + player.ID().ToString()));
+    Content(
+        ListRow(
+            PlayerSwatch(ColorRect, _vm.ColorFill.CurrentValue()),
+            Column(Row(Line(LevelLabel, "").FontSize(12).Tint(kLevelColor).Bold().Hidden(),
+                       Glyph("handshake", 16).Tint(Theme::kAccent).Named("DiplomacyIcon").Hidden().As(DiplomacyIcon))
+                       .Gap(Theme::kGapTiny)
+                       .As(PlayerContainer),
+                   Caption(StatusLabel, "").Plain())
+                .Gap(2)
+                .Grow(),
+            Column(Badge("Surrender pending", Tone::Warning).As(PendingSurrenderLabel).Hidden(),
+                   Badge("Voted to end", Tone::Accent).As(VotedToEndTheGameLabel).Hidden())
+                .Gap(2)
+                .Hug(Placement::End))
+            .Clickable(RowBtn)
+            .Named("Player " + player.ID().ToString()));
     // The row's items, in their order: level, diplomacy, vacation, clan, name, member, block list.
     Object& items = *PlayerContainer;
     VacationIcon = MiniProfile::AddVacationIcon(items, "");

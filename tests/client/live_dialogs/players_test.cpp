@@ -5,8 +5,10 @@
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/live_dialogs/players/players_panel.hpp"
 #include "engine/ui/ui.hpp"
+#include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/players/nudge_boot_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
@@ -180,6 +182,21 @@ TEST_F(PlayersPanel, LeavingWithThePopupOpenAndANudgePendingIsClean) {
     Settle();
     EXPECT_EQ(WaitText(), std::nullopt);
     EXPECT_EQ(AlertText(), std::nullopt);
+}
+
+TEST_F(PlayersPanel, AGameThatEndsWhileItIsLeftLeavesNoWaitBehind) {
+    OpenPanel();
+    Game.Game.State = GameState::Finished;
+    Game.VM().Refresh(RefreshSource::UserClick);
+    Game.Server.Take(Message::GameRefreshAsync).Answer(GameDetailsAndChat{.GameDetails = Game.Game});
+    Settle();
+    EXPECT_EQ(WaitText(), "Game ended...");
+    const auto latest = Game.Server.Take(Message::GetLatestGameInfoAuthenticatedAsync);
+    Game.Screen().Close();
+    Settle();
+    latest.Answer(LatestGameInfo{.LatestStanding = Game.Standing, .TurnNumber = Game.Game.NumberOfTurns});
+    Settle();
+    EXPECT_EQ(WaitText(), std::nullopt);
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ void AutopilotVM::Play(StackRef stack, Bot botType, bool alsoCommit, bool skipOv
     }
     const GamePlayer* us = links.Us();
     if (!us || us->State != GamePlayerState::Playing || us->HumanTurnedIntoAI) {
-        AlertVM::DoPopup(stack, fmt::format("Autopilot cannot play for you since you're not in the game.  NumTurns={}",
-                                            turns));
+        AlertVM::DoPopup(
+            stack, fmt::format("Autopilot cannot play for you since you're not in the game.  NumTurns={}", turns));
         return;
     }
     if (us->HasCommittedOrders) {
@@ -53,7 +53,8 @@ void AutopilotVM::Play(StackRef stack, Bot botType, bool alsoCommit, bool skipOv
     BuildingTurnState& building = Root.BuildingTurn();
     if (!building.Orders().empty() && !skipOverwritePrompt && !building.CurrentOrdersWereGeneratedByAutopilot) {
         LiveVM& root = Root;
-        AlertVM::DoPrompt(stack, "Running autopilot will overwrite your current orders.  Are you sure you wish to proceed?",
+        AlertVM::DoPrompt(stack,
+                          "Running autopilot will overwrite your current orders.  Are you sure you wish to proceed?",
                           {"Yes", "Cancel"}, root.Bind([&root, stack, botType, alsoCommit](int button) {
                               if (button == 0) {
                                   AutopilotVM(root).Play(stack, botType, alsoCommit, true);
@@ -81,8 +82,7 @@ void AutopilotVM::Play(StackRef stack, Bot botType, bool alsoCommit, bool skipOv
                 return BotFactory::CreateView(us, root.Links.GameDetails(), *root.Links.Latest, standing, timer);
             };
             AutopilotVM(root).TryRunBot(
-                stack, logToken, BotFactory::Construct(botType), view,
-                [&root, alsoCommit, logToken](OrderList orders) {
+                stack, logToken, BotFactory::Construct(botType), view, [&root, alsoCommit, logToken](OrderList orders) {
                     const int turns = root.Links.GameDetails().NumberOfTurns;
                     BuildingTurnState& building = root.BuildingTurn();
                     building.AutopilotUsed = true;
@@ -101,8 +101,8 @@ void AutopilotVM::Play(StackRef stack, Bot botType, bool alsoCommit, bool skipOv
         }));
 }
 
-void AutopilotVM::TryRunBot(StackRef stack, int logToken, std::shared_ptr<ISendrakAI> ai,
-                            std::function<BotView()> view, std::function<void(OrderList)> cont) const {
+void AutopilotVM::TryRunBot(StackRef stack, int logToken, std::shared_ptr<ISendrakAI> ai, std::function<BotView()> view,
+                            std::function<void(OrderList)> cont) const {
     LiveVM& root = Root;
     WaitDialogVM::Start(stack, "Running AI...", {.MessageForLog = "TryRunBot"});
     LoggingVM::Log(kLog, "{} TryRunBot waiting a frame. Turn={}", logToken, root.Links.GameDetails().NumberOfTurns);
@@ -153,7 +153,8 @@ OrderList AutopilotVM::DropRepeatedAttacks(OrderList orders) {
 }
 
 std::string AutopilotVM::FailureText(std::string_view error) {
-    if (error.find("ScriptTimeoutError") != std::string_view::npos || error.find("Error #1502") != std::string_view::npos) {
+    if (error.find("ScriptTimeoutError") != std::string_view::npos ||
+        error.find("Error #1502") != std::string_view::npos) {
         return "Sorry, this AI took too long to execute, and has timed out.  This AI can only be used on smaller maps, "
                "or simpler situations.";
     }

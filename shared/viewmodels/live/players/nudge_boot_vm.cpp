@@ -130,8 +130,9 @@ std::pair<bool, std::string> NudgeBootPlayerVM::DirectBootState(const GameLinks&
         return {false, "Cannot boot since you are not in the game"};
     }
     if (us->ID() == player.ID()) {
-        return {false, banking ? "You will be bootable after " + Friendly(player.BootableAt(BootTimer::Direct, vacationEnd))
-                               : ""};
+        return {false, banking
+                           ? "You will be bootable after " + Friendly(player.BootableAt(BootTimer::Direct, vacationEnd))
+                           : ""};
     }
     if (!Active(*us) || us->HumanTurnedIntoAI) {
         return {false, "Cannot boot because you are not active in the game"};
@@ -206,12 +207,11 @@ void NudgeBootPlayerVM::DirectBootClicked(std::function<void()> contOpt) {
 }
 
 void NudgeBootPlayerVM::Boot(const std::function<void()>& contOpt) {
-    Message::BootPlayerAsync(SignIn::AuthOpt(), Root.Links.GameID, PlayerID,
-                             Root.Links.UsesMods(MessageType::BootPlayer),
-                             WaitDialogVM::During(Root.Stack, "Booting player...", "EndBoot",
-                                                  Root.Bind(_lifetime.Bind([this, contOpt](const Reply<>& reply) {
-                                                      EndBoot(contOpt, reply);
-                                                  }))));
+    Message::BootPlayerAsync(
+        SignIn::AuthOpt(), Root.Links.GameID, PlayerID, Root.Links.UsesMods(MessageType::BootPlayer),
+        WaitDialogVM::During(
+            Root.Stack, "Booting player...", "EndBoot",
+            Root.Bind(_lifetime.Bind([this, contOpt](const Reply<>& reply) { EndBoot(contOpt, reply); }))));
 }
 
 void NudgeBootPlayerVM::EndBoot(const std::function<void()>& contOpt, const Reply<>& reply) {
@@ -276,16 +276,16 @@ NudgeBootPlayerVM* NudgeBootVM::Find(PlayerIDType playerID) const {
 void NudgeVM::NudgePlayer(int messageID) {
     LiveVM& root = Root;
     const PlayerIDType nudged = PlayerToNudge;
-    Message::NudgeAsync(SignIn::AuthOpt(), nudged, root.Links.GameID, messageID,
-                        WaitDialogVM::During(root.Stack, "Nudging...", "EndNudge",
-                                             root.Bind([&root, nudged](const Reply<>& reply) {
-                                                 if (reply.Error) {
-                                                     AlertVM::DoPopup(root.Stack, NudgeErrorText(*reply.Error));
-                                                 } else {
-                                                     RecordNudge(root.Links, nudged);
-                                                 }
-                                                 root.Refresh(RefreshSource::VMEvent, true, true);
-                                             })));
+    Message::NudgeAsync(
+        SignIn::AuthOpt(), nudged, root.Links.GameID, messageID,
+        WaitDialogVM::During(root.Stack, "Nudging...", "EndNudge", root.Bind([&root, nudged](const Reply<>& reply) {
+            if (reply.Error) {
+                AlertVM::DoPopup(root.Stack, NudgeErrorText(*reply.Error));
+            } else {
+                RecordNudge(root.Links, nudged);
+            }
+            root.Refresh(RefreshSource::VMEvent, true, true);
+        })));
 }
 
 }  // namespace quorvel

@@ -39,7 +39,7 @@ public:
     /// Asks first. `contOpt` runs after the reply, also after one that is refused.
     void DirectBootClicked(std::function<void()> contOpt = {});
 
-    /// The same rules over a game alone, for the viewer `us` or a spectator.
+    /// The same rules for any seat of the game, as the signed-in player sees them.
     static std::pair<bool, std::string> NudgeState(const GameLinks& links, const GamePlayer& player);
     static std::pair<bool, std::string> DirectBootState(const GameLinks& links, const GamePlayer& player);
     static std::string TimingData(const GameSettings& settings, const GamePlayer& player);

@@ -55,8 +55,8 @@ PlayerPopupVM::PlayerPopupVM(PlayerIDType playerID, LiveVM& root, const Callback
 
     Breadcrumb::Set("PlayerPopup.4");
     const std::optional<PlayerIDType> signedIn = SignIn::PlayerIDOrNull();
-    const bool isTeammate = signedIn && *signedIn != playerID && game.Players.contains(*signedIn) &&
-                            game.AreTeammates(*signedIn, playerID);
+    const bool isTeammate =
+        signedIn && *signedIn != playerID && game.Players.contains(*signedIn) && game.AreTeammates(*signedIn, playerID);
     const bool ordersAvailable = isTeammate && !links.IsFinished() && links.Latest && links.Latest->TeammatesOrders &&
                                  links.Latest->TeammatesOrders->contains(playerID);
     if (callbacks.SetTeammatesButton) {
@@ -74,9 +74,9 @@ PlayerPopupVM::PlayerPopupVM(PlayerIDType playerID, LiveVM& root, const Callback
 
     Breadcrumb::Set("PlayerPopup.6");
     if (!player.IsAI() && links.Settings->MultiPlayer() && callbacks.SetGameSpeed) {
-        callbacks.SetGameSpeed("Speed: " + SharedUtility::TurnForFriendlyString(
-                                               TimeSpan::FromSeconds(player.AverageMoveSpeed()), true, true, false,
-                                               false));
+        callbacks.SetGameSpeed("Speed: " +
+                               SharedUtility::TurnForFriendlyString(TimeSpan::FromSeconds(player.AverageMoveSpeed()),
+                                                                    true, true, false, false));
     }
     Breadcrumb::Set("PlayerPopup.end");
 }

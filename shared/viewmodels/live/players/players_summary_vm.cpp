@@ -59,8 +59,8 @@ const GamePlayer& PlayersSummaryPlayerVM::GetPlayer() const {
     const GameZk& game = Root.Links.GameDetails();
     const auto found = game.Players.find(PlayerID);
     if (found == game.Players.end()) {
-        throw std::runtime_error(fmt::format("PSP Could not find player {} in game {}", PlayerID.GetValue(),
-                                             Root.Links.GameID.GetValue()));
+        throw std::runtime_error(
+            fmt::format("PSP Could not find player {} in game {}", PlayerID.GetValue(), Root.Links.GameID.GetValue()));
     }
     return found->second;
 }
@@ -113,8 +113,8 @@ void PlayersSummaryPlayerVM::Refresh() {
     const GamePlayer& player = GetPlayer();
     const GamePlayer* us = Root.Links.Us();
     Breadcrumb::Set("Refresh(): 2");
-    const bool offered = player.Surrendered && player.State == GamePlayerState::Playing && us &&
-                         us->ID() != PlayerID && us->State == GamePlayerState::Playing && !us->HumanTurnedIntoAI;
+    const bool offered = player.Surrendered && player.State == GamePlayerState::Playing && us && us->ID() != PlayerID &&
+                         us->State == GamePlayerState::Playing && !us->HumanTurnedIntoAI;
     Breadcrumb::Set("Refresh(): 3");
     if (offered) {
         SurrenderButton.SetValue(AcceptedBySignedInPlayer() ? "Un-accept surrender" : "Accept surrender");
@@ -209,9 +209,9 @@ PlayersSummaryInfoLabel PlayersSummaryPlayerVM::InfoLabelContents(const GamePlay
         const int total = player.Income(0, *standing).Total();
         if (links.Settings->CommerceGame()) {
             if (standing->Resources.contains(player.ID())) {
-                return fmt::format("Has {} gold.  {} gold per turn",
-                                   SharedUtility::ToCommaString(standing->NumResources(player.ID(), ResourceType::Gold)),
-                                   total);
+                return fmt::format(
+                    "Has {} gold.  {} gold per turn",
+                    SharedUtility::ToCommaString(standing->NumResources(player.ID(), ResourceType::Gold)), total);
             }
             return fmt::format("{} gold per turn", total);
         }
@@ -280,9 +280,8 @@ void PlayersSummaryPlayerVM::DoSurrender(int choice) {
     Message::AcceptSurrenderAsync(
         SignIn::AuthOpt(), Root.Links.GameID, PlayerID, !accepted, Root.Links.UsesMods(MessageType::AcceptSurrender),
         WaitDialogVM::During(Root.Stack, accepted ? "Un-accepting surrender..." : "Accepting surrender...",
-                             "EndAcceptSurrender", Root.Bind(_lifetime.Bind([this](const Reply<>& reply) {
-                                 EndAcceptSurrender(reply);
-                             }))));
+                             "EndAcceptSurrender",
+                             Root.Bind(_lifetime.Bind([this](const Reply<>& reply) { EndAcceptSurrender(reply); }))));
 }
 
 void PlayersSummaryPlayerVM::EndAcceptSurrender(const Reply<>& reply) {
@@ -296,8 +295,7 @@ void PlayersSummaryPlayerVM::EndAcceptSurrender(const Reply<>& reply) {
 void PlayersSummaryPlayerVM::HandleAcceptSurrenderError(const ServerException& error,
                                                         const std::function<void(const std::string&)>& show) {
     switch (error.ErrorType) {
-        case ErrorTypes::InvalidGameState:
-            return show("The surrender could not be accepted because the game is over.");
+        case ErrorTypes::InvalidGameState: return show("The surrender could not be accepted because the game is over.");
         case ErrorTypes::InvalidPlayerState:
             return show("The surrender could not be accepted because either you or them are no longer in the game.");
         case ErrorTypes::CannotAcceptSurrenderOfPlayerNotSurrendered:

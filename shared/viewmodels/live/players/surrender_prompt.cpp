@@ -54,34 +54,33 @@ void Go(LiveVM& root) {
     for (const PlayerIDType id : players) {
         bucket->SetValue(MarkKey(links.GameID, id), true);
     }
-    AlertVM::DoPrompt(root.Stack, Question(links.GameDetails(), players), {"Yes", "Not now"},
-                      root.Bind([&root, players](int button) {
-                          if (button == 1) {
-                              return;
-                          }
-                          const StackRef stack = root.Stack;
-                          WaitDialogVM::Start(stack, players.size() == 1 ? "Accepting surrender..."
-                                                                          : "Accepting surrenders...");
-                          // Stops the wait once, whichever way the chain ends.
-                          auto stopped = std::make_shared<bool>(false);
-                          auto release = [stack, stopped] {
-                              if (!std::exchange(*stopped, true)) {
-                                  WaitDialogVM::Stop(stack, "EndAcceptSurrnders");
-                              }
-                          };
-                          const GameIDType gameID = root.Links.GameID;
-                          AcceptSurrenders(
-                              root, std::deque(players.begin(), players.end()),
-                              [&root, release, players, gameID] {
-                                  release();
-                                  const LocalStorageVM::Bucket marks = LocalStorageVM::PlayerSpecificBucket();
-                                  for (const PlayerIDType id : players) {
-                                      marks->DeleteValue(MarkKey(gameID, id));
-                                  }
-                                  root.Refresh(RefreshSource::VMEvent, true, true);
-                              },
-                              release);
-                      }));
+    AlertVM::DoPrompt(
+        root.Stack, Question(links.GameDetails(), players), {"Yes", "Not now"}, root.Bind([&root, players](int button) {
+            if (button == 1) {
+                return;
+            }
+            const StackRef stack = root.Stack;
+            WaitDialogVM::Start(stack, players.size() == 1 ? "Accepting surrender..." : "Accepting surrenders...");
+            // Stops the wait once, whichever way the chain ends.
+            auto stopped = std::make_shared<bool>(false);
+            auto release = [stack, stopped] {
+                if (!std::exchange(*stopped, true)) {
+                    WaitDialogVM::Stop(stack, "EndAcceptSurrnders");
+                }
+            };
+            const GameIDType gameID = root.Links.GameID;
+            AcceptSurrenders(
+                root, std::deque(players.begin(), players.end()),
+                [&root, release, players, gameID] {
+                    release();
+                    const LocalStorageVM::Bucket marks = LocalStorageVM::PlayerSpecificBucket();
+                    for (const PlayerIDType id : players) {
+                        marks->DeleteValue(MarkKey(gameID, id));
+                    }
+                    root.Refresh(RefreshSource::VMEvent, true, true);
+                },
+                release);
+        }));
 }
 
 void AcceptSurrenders(LiveVM& root, std::deque<PlayerIDType> players, std::function<void()> done,

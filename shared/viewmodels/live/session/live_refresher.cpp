@@ -170,16 +170,20 @@ void LiveRefresher::Announce(const RefreshChanges& changes) {
 void LiveRefresher::FollowUp(const RefreshChanges& changes) {
     const bool isLocal = _root.Links.Settings->SinglePlayer;
     if (changes.TurnAdvanced) {
+        Breadcrumb::Set("LiveRoot calling EndAdvanceTurn");
         RequestLatest(StartWait("Loading next turn...", "EndAdvanceTurn", isLocal), &LiveRefresher::EndAdvanceTurn);
     } else if (changes.GameSuddenlyEnded) {
+        Breadcrumb::Set("LiveRoot calling GameSuddenlyEnded");
         RequestLatest(_root.IsActivelyWatchingLatestTurn() ? Action([] {})
                                                            : StartWait("Game ended...", "GameSuddenlyEnded", isLocal),
                       &LiveRefresher::GameSuddenlyEnded);
     } else if (changes.NoLongerPlaying) {
+        Breadcrumb::Set("EndRefresh hit NoLongerPlaying");
         _root.ChangeState(_root.Static(), true);
     } else if (changes.LastTurnChanged) {
         RequestLatest(StartWait("Updating...", "EndUpdateLastTurn", false), &LiveRefresher::EndUpdateLastTurn);
     } else if (changes.TeammatesOrdersOutOfDate) {
+        Breadcrumb::Set("EndRefresh hit Teammate's orders out of date");
         if (MessageBlocker::Start("GetTemmatesOrders", true)) {
             RequestLatest(MessageBlocker::Stop, &LiveRefresher::RefreshedTeammatesOrders);
         }

@@ -173,14 +173,15 @@ TEST(Autopilot, DropsRepeatedAttacksBetweenTheSamePairOnly) {
         return std::make_shared<GameOrderAttackTransfer>(Pid(1), TerritoryIDType(from), TerritoryIDType(to),
                                                          AttackTransferEnum::AttackTransfer, false, Armies(3));
     };
-    const OrderList orders{std::make_shared<GameOrderDeploy>(Pid(1), 5, TerritoryIDType(5)), attack(5, 7),
-                           attack(5, 7), attack(7, 5), std::make_shared<GameOrderDeploy>(Pid(1), 1, TerritoryIDType(5))};
+    const OrderList orders{std::make_shared<GameOrderDeploy>(Pid(1), 5, TerritoryIDType(5)), attack(5, 7), attack(5, 7),
+                           attack(7, 5), std::make_shared<GameOrderDeploy>(Pid(1), 1, TerritoryIDType(5))};
     const OrderList kept = AutopilotVM::DropRepeatedAttacks(orders);
     EXPECT_THAT(kept, ElementsAre(orders[0], orders[1], orders[3], orders[4]));
 }
 
 TEST(Autopilot, ATimeOutIsToldApartFromACrash) {
-    EXPECT_THAT(AutopilotVM::FailureText("Lua: Error #1502 in loop"), testing::StartsWith("Sorry, this AI took too long"));
+    EXPECT_THAT(AutopilotVM::FailureText("Lua: Error #1502 in loop"),
+                testing::StartsWith("Sorry, this AI took too long"));
     EXPECT_THAT(AutopilotVM::FailureText("ScriptTimeoutError"), testing::StartsWith("Sorry, this AI took too long"));
     EXPECT_THAT(AutopilotVM::FailureText("vector::at"), testing::StartsWith("Whoops!  This bot crashed."));
     EXPECT_THAT(AutopilotVM::AIs(),
