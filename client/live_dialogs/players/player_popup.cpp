@@ -302,16 +302,12 @@ void PlayerPopup::OpenColorPrompt() {
     const GameZk& game = _root.Links.GameDetails();
     const GamePlayer& gp = game.Players.at(_playerID);
     const GameColor trueColor = _root.Links.GetTrueColor(_playerID).value_or(gp.Color.value_or(GameColor()));
-    const Handle<PlayerPopup> self = *this;
     LiveVM& root = _root;
     const PlayerIDType playerID = _playerID;
     const auto choose = [&root, playerID](GameColor color) {
         return [&root, playerID, color, alive = root.Token()] {
             if (alive.Alive()) {
-                root.ClientColorChange(playerID, color);
-                if (SaveLocalColor()) {
-                    SaveLocalColor()(root.Links.GameID, playerID, color);
-                }
+                ChangePlayersColor(root, playerID, color);
             }
         };
     };
@@ -333,10 +329,10 @@ void PlayerPopup::OpenColorPrompt() {
     prompt.Init(header, std::move(options));
 }
 
-void PlayerPopup::ChangePlayersColor(GameColor color) {
-    _root.ClientColorChange(_playerID, color);
+void PlayerPopup::ChangePlayersColor(LiveVM& root, PlayerIDType playerID, GameColor color) {
+    root.ClientColorChange(playerID, color);
     if (SaveLocalColor()) {
-        SaveLocalColor()(_root.Links.GameID, _playerID, color);
+        SaveLocalColor()(root.Links.GameID, playerID, color);
     }
 }
 

@@ -42,7 +42,8 @@ public:
     NudgeBootPlayerVM* NudgeBootVMPlayerOpt() const;
     /// Shows what the profile and the game hold now.
     void Msg_LiveRefresh();
-    void ChangePlayersColor(GameColor color);
+    /// Shows the player in that colour on this device, from now on in this game.
+    static void ChangePlayersColor(LiveVM& root, PlayerIDType playerID, GameColor color);
 
     /// Longer surrender details open in a dialog of their own.
     static constexpr int kSurrenderDetailsInline = 40;

@@ -3,6 +3,7 @@
 
 #include "client/live/live_screen.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
+#include "client/platform/application/debug_switches.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/game/game_player.hpp"
@@ -127,6 +128,14 @@ TEST_F(Autopilot, LeavingWhileTheBotWaitsItsFrameIsClean) {
     Settle();
     EXPECT_EQ(WaitText(), std::nullopt);
     EXPECT_EQ(Showing<Live>(), nullptr);
+}
+
+TEST_F(Autopilot, TheDeveloperWordLetsTheGamePlayItself) {
+    OpenLevel(BuiltInTemplate::Fog);
+    const int turns = VM().Links.GameDetails().NumberOfTurns;
+    DebugWords::Set("aap");
+    Ui.WaitUntil([&] { return VM().Links.GameDetails().NumberOfTurns >= turns + 2; }, TimeSpan::FromSeconds(120));
+    DebugWords::Set("");
 }
 
 }  // namespace

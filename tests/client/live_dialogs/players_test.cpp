@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/live/colors/local_colors_persistence.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/live_dialogs/players/players_panel.hpp"
@@ -12,6 +13,7 @@
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/players/nudge_boot_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
+#include "shared/viewmodels/live/players/private_chat_dialog_vm.hpp"
 #include "tests/support/app/online_game.hpp"
 #include "tests/support/app/test_app.hpp"
 
@@ -182,6 +184,75 @@ TEST_F(PlayersPanel, LeavingWithThePopupOpenAndANudgePendingIsClean) {
     Settle();
     EXPECT_EQ(WaitText(), std::nullopt);
     EXPECT_EQ(AlertText(), std::nullopt);
+}
+
+TEST_F(PlayersPanel, ChangesAPlayersColourOnThisDeviceOnly) {
+    OpenPanel();
+    Click(OpenPopupOf(9).ChangeColorBtn);
+    EXPECT_EQ(Showing<PlayerPopup>(), nullptr);
+    EXPECT_TRUE(Ui.HasTextContaining("Purple (true color)"));
+    Click("Orange");
+    const GameColor shown = Game.VM().Links.GameDetails().Players.at(PlayerIDType(9)).Color.value();
+    EXPECT_EQ(shown.Name(), "Orange");
+    EXPECT_EQ(LocalColorsPersistence::Storage(test::OnlineGame::kGameID).at(PlayerIDType(9)).Name(), "Orange");
+    EXPECT_EQ(Game.VM().Links.GetTrueColor(PlayerIDType(9))->Name(), "Purple");
+}
+
+TEST_F(PlayersPanel, OnePopupAtATime) {
+    OpenPanel();
+    OpenPopupOf(9);
+    PlayersSummaryPlayer* row = nullptr;
+    for (PlayersSummaryPlayer* each : Controller().Owner().GetAllInChildren<PlayersSummaryPlayer>()) {
+        row = each->VM().PlayerID == PlayerIDType(8) ? each : row;
+    }
+    ASSERT_NE(row, nullptr);
+    PlayerPopup::Open(Stack(), Game.VM(), *row);
+    Settle();
+    EXPECT_EQ(std::ranges::count_if(Controller().Owner().GetAllInChildren<PlayerPopup>(),
+                                    [](const PlayerPopup* popup) { return popup->IsOpenOrOpening(); }),
+              1);
+    EXPECT_TRUE(Ui.HasTextContaining("Brannoc"));
+}
+
+TEST_F(PlayersPanel, PrivateMessagesAreCountedUntilTheirChatIsOpened) {
+    OpenPanel();
+    PlayersSummaryPlayerVM& brannoc = PlayersSummaryVM::Of(Game.VM())->FindPlayer(PlayerIDType(8));
+    const auto message = [](std::int64_t id) {
+        return GameMessage{.FromPlayerID = PlayerIDType(8), .ID = id, .Message = "hi", .ToPlayerID = PlayerIDType(7)};
+    };
+    brannoc.GotNewMessage(message(40));
+    brannoc.GotNewMessage(message(40));
+    brannoc.GotNewMessage(message(41));
+    EXPECT_EQ(brannoc.FlashingPMNotification.CurrentValue(), 2) << "The repeated one counts once";
+    ASSERT_NE(brannoc.PrivateChatDialog, nullptr);
+    EXPECT_EQ(brannoc.PrivateChatDialog->HighestKnown, 41);
+
+    // The chat's window is open once it has been clicked.
+    brannoc.PrivateChatIsUp = [] { return true; };
+    brannoc.PrivateMessageClicked();
+    EXPECT_EQ(brannoc.FlashingPMNotification.CurrentValue(), 0);
+    // The server learns that the messages were seen, and then the game is refreshed.
+    const auto seen = Game.Server.Take(Message::RegisterChatViewAsync);
+    EXPECT_THAT(std::get<4>(seen.Arguments), testing::Optional(ElementsAre(testing::Pair(PlayerIDType(8), 41))));
+    brannoc.GotNewMessage(message(42));
+    EXPECT_EQ(brannoc.FlashingPMNotification.CurrentValue(), 0) << "Read as it arrives";
+
+    PrivateChatDialogVM& chat = *brannoc.PrivateChatDialog;
+    chat.RetrieveHistoryClicked();
+    const auto history = Game.Server.Take(Message::RetrievePrivateMessageHistoryAsync);
+    EXPECT_EQ(std::get<2>(history.Arguments), 40);
+    history.Answer(std::vector<GameMessage>{message(39), message(38)});
+    Settle();
+    EXPECT_EQ(chat.LowestKnown, 38);
+
+    EXPECT_FALSE(chat.SendMessage("   "));
+    EXPECT_TRUE(chat.SendMessage(" See you "));
+    const auto sent = Game.Server.Take(Message::SendChatAsync);
+    EXPECT_EQ(std::get<2>(sent.Arguments), "See you");
+    EXPECT_EQ(std::get<4>(sent.Arguments), PlayerIDType(8));
+    sent.Fail(ErrorTypes::StringTooLong);
+    Settle();
+    EXPECT_EQ(AlertText(), "Oops!  This message is too long. Try breaking it into multiple smaller messages.");
 }
 
 TEST_F(PlayersPanel, AGameThatEndsWhileItIsLeftLeavesNoWaitBehind) {
