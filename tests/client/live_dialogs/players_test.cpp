@@ -64,6 +64,41 @@ TEST_F(PlayersPanel, ShowsEveryPlayerWithWhoIsAwaitedWhoSurrenderedAndTheViewers
     EXPECT_EQ(vm.FindPlayer(PlayerIDType(7)).SurrenderButton.CurrentValue(), std::nullopt);
 }
 
+TEST_F(PlayersPanel, WithoutFogEveryIncomeShowsAndAFinishedGameSaysHowEachEnded) {
+    auto settings = std::make_shared<GameSettings>(Game.Game.LinkedSettings().Clone());
+    settings->FogLevel = GameFogLevel::NoFog;
+    settings->CommerceArmyCostMultiplier = 1;
+    Game.Game.LinkSettings(settings);
+    Game.Standing.SetResources(PlayerIDType(8), ResourceType::Gold, 1234);
+    OpenPanel();
+    const PlayersSummaryVM& vm = *PlayersSummaryVM::Of(Game.VM());
+    EXPECT_THAT(vm.FindPlayer(PlayerIDType(8)).InfoLabel.CurrentValue().Income.value_or(""),
+                testing::MatchesRegex("Has 1,234 gold\\.  [0-9]+ gold per turn"));
+    EXPECT_THAT(vm.FindPlayer(PlayerIDType(9)).InfoLabel.CurrentValue().Income.value_or(""),
+                testing::MatchesRegex("[0-9]+ gold per turn"));
+
+    // Brannoc won with no territory left to him; Cassia's surrender went through.
+    Game.Game.State = GameState::Finished;
+    Game.Game.Players.at(PlayerIDType(8)).State = GamePlayerState::Won;
+    Game.Game.Players.at(PlayerIDType(9)).State = GamePlayerState::SurrenderAccepted;
+    Game.Game.Players.at(PlayerIDType(7)).State = GamePlayerState::Eliminated;
+    for (auto it = Game.Standing.Territories.begin(); it != Game.Standing.Territories.end(); ++it) {
+        if (it->second.OwnerPlayerID == PlayerIDType(8)) {
+            it.value().OwnerPlayerID = PlayerIDType(7);
+        }
+    }
+    Game.VM().Refresh(RefreshSource::UserClick);
+    Game.Answer();
+    Settle();
+    EXPECT_EQ(vm.FindPlayer(PlayerIDType(8)).InfoLabel.CurrentValue(),
+              (PlayersSummaryInfoLabel{"Winner!", std::nullopt}));
+    EXPECT_EQ(vm.FindPlayer(PlayerIDType(9)).InfoLabel.CurrentValue().Status, "Surrendered");
+    // Out of the game, but still holding territories on the map on display: shown as one who plays.
+    EXPECT_EQ(vm.FindPlayer(PlayerIDType(7)).InfoLabel.CurrentValue().Status, std::nullopt);
+    EXPECT_EQ(vm.WaitText.CurrentValue(), "") << "Nobody is waited for in a finished game";
+    EXPECT_TRUE(Ui.HasTextContaining("Winner!"));
+}
+
 TEST_F(PlayersPanel, AsksOnceAboutASurrenderThatWaitsForTheViewer) {
     Game.Open();
     EXPECT_EQ(AlertText(), "Cassia has surrendered.  Do you want to accept their surrender?");
