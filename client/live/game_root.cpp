@@ -177,7 +177,7 @@ void GameRoot::CheckFireRefresh(bool rKey) {
 
 void GameRoot::RunAutopilotAndCommit() {
     if (LiveOpt && LiveOpt->IsLoaded() && LiveOpt->VM() && !LiveOpt->VM()->IsDisposed()) {
-        AutopilotDialog::RunFor(LiveOpt->Stack(), *LiveOpt->VM(), true);
+        AutopilotDialog::RunFor(LiveOpt->GenericContainer(), LiveOpt->Stack(), *LiveOpt->VM(), true);
     }
 }
 

@@ -14,14 +14,13 @@ namespace quorvel {
 
 using namespace engine;
 
-AutopilotDialog& AutopilotDialog::Find(StackRef stack, LiveVM& root) {
-    Object& container = GenericContainerOf(stack);
-    for (const Object* child : container.Children()) {
+AutopilotDialog& AutopilotDialog::Find(Object& screen, StackRef stack, LiveVM& root) {
+    for (const Object* child : screen.Children()) {
         if (AutopilotDialog* found = child->Get<AutopilotDialog>()) {
             return *found;
         }
     }
-    AutopilotDialog& made = MakeDialog<AutopilotDialog>(container, stack, root);
+    AutopilotDialog& made = MakeDialog<AutopilotDialog>(screen, stack, root);
     made.IsModal = false;
     made.SetPosition = false;
     made.DestroyOnClose = false;
@@ -29,12 +28,13 @@ AutopilotDialog& AutopilotDialog::Find(StackRef stack, LiveVM& root) {
 }
 
 void AutopilotDialog::Toggle(StackRef stack, LiveVM& root) {
-    AutopilotDialog& dialog = Find(stack, root);
+    // Opened from the game's own screen, which is the one showing.
+    AutopilotDialog& dialog = Find(GenericContainerOf(stack), stack, root);
     dialog.OpenOrCloseAutopilot(!dialog.IsOpenOrOpening());
 }
 
-void AutopilotDialog::RunFor(StackRef stack, LiveVM& root, bool commit) {
-    Find(stack, root).RunAutopilot(commit);
+void AutopilotDialog::RunFor(Object& screen, StackRef stack, LiveVM& root, bool commit) {
+    Find(screen, stack, root).RunAutopilot(commit);
 }
 
 AutopilotDialog::AutopilotDialog(StackRef stack, LiveVM& root) : Dialog(stack), _root(root) {}

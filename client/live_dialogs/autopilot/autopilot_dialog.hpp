@@ -14,8 +14,8 @@ class AutopilotDialog final : public Dialog {
 public:
     /// Opens the game's panel, or closes it when it is open.
     static void Toggle(StackRef stack, LiveVM& root);
-    /// What the run buttons do, from the game's panel; one is made, closed, if there is none yet.
-    static void RunFor(StackRef stack, LiveVM& root, bool commit);
+    /// What the run buttons do, from the panel under the game's screen; one is made, closed, if there is none yet.
+    static void RunFor(engine::Object& screen, StackRef stack, LiveVM& root, bool commit);
 
     AutopilotDialog(StackRef stack, LiveVM& root);
 
@@ -31,7 +31,7 @@ public:
     void AutopilotGearClicked();
 
 private:
-    static AutopilotDialog& Find(StackRef stack, LiveVM& root);
+    static AutopilotDialog& Find(engine::Object& screen, StackRef stack, LiveVM& root);
     void Build() override;
 
     LiveVM& _root;
