@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "client/screens/create/settings/boot_simplifier_setting.hpp"
 #include "client/screens/create/settings/card_settings_control.hpp"
 #include "client/screens/create/settings/distribution_setting.hpp"
+#include "client/screens/create/settings/prerequisites_setting.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/input/selectable.hpp"
@@ -11,6 +13,7 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
+#include "shared/viewmodels/create/settings_pages/boot_simplifier_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/card_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/distribution_settings.hpp"
@@ -211,6 +214,12 @@ Object* CustomizeSettingsScene::CreateSettingControl(SettingVM& setting) {
                     [&control](DistributionIDType chosen, const DistributionSettingVM::Choices& choices,
                                const MapDetails&) { control.SetState(chosen, choices); });
         return &control.Owner();
+    }
+    if (auto* vm = dynamic_cast<BootSimplifierVM*>(&setting)) {
+        return &Make<BootSimplifierSetting>(container, *vm).Owner();
+    }
+    if (auto* vm = dynamic_cast<PrerequisitesSettingVM*>(&setting)) {
+        return &Make<PrerequisitesSetting>(container, stack, *vm).Owner();
     }
     if (auto* vm = dynamic_cast<CardSettingsVM*>(&setting)) {
         return &Make<CardSettings>(container, stack, *vm).Owner();
