@@ -1,6 +1,7 @@
 #include "app/wiring/wiring.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
+#include "client/screens/scenarios/custom_scenario_viewer.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
@@ -21,6 +22,10 @@ void WireCreate() {
     Open::CreateGameFromTemplate.Fill([](StackRef stack, CreateMode mode, const GameTemplate& from, bool editTemplate) {
         CreateGame::Open(stack, mode, &from, false, editTemplate);
     });
+    Open::CustomScenarioViewer.Fill(
+        [](StackRef stack, std::shared_ptr<const MapDetails> map, const CustomScenario& scenario) {
+            CustomScenarioViewer::Init(std::move(map), scenario, nullptr, stack);
+        });
 }
 
 }  // namespace quorvel::Wiring

@@ -291,8 +291,11 @@ void MapRenderRoot::Click(Vector2 screen, ModifierKeys keys) {
             }
         }
     }
-    if (SvgObjectVM* object = ObjectAtScreenPoint(screen)) {
-        object->InvokeClick(keys);
+    if (SvgObjectVM* object = ObjectAtScreenPoint(screen); object && object->InvokeClick(keys)) {
+        return;
+    }
+    if (UnhandledClickOpt) {
+        UnhandledClickOpt(keys);
     }
 }
 

@@ -61,6 +61,9 @@ public:
     /// The world rectangle around these territories.
     engine::Rect GetBoundsWorld(std::span<const TerritoryIDType> territories) const;
 
+    /// A click that no territory, bonus link or overlay claimed, such as one on the sea.
+    std::function<void(ModifierKeys)> UnhandledClickOpt;
+
     // What the input hands over, in screen pixels.
     void Click(engine::Vector2 screen, ModifierKeys keys);
     void MouseDown(engine::Vector2 screen, ModifierKeys keys);

@@ -11,6 +11,7 @@
 #include "client/screens/create/teams/change_ai_type_scene.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/screens/create/templates/load_template_scene.hpp"
+#include "client/screens/scenarios/custom_scenario_editor.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -478,7 +479,27 @@ void CreateGame::OpenSettingsPage(CreateSettingInfoCategory category) {
             if (GameTemplateSettingsEquality::FirstDifference(*before, *BuildingSettings)) {
                 SetDirty(true);
             }
+        }),
+        Bind([this](bool isAutomaticDistribution, bool isLevel, std::shared_ptr<const CustomScenario> initial,
+                    std::function<void(const CustomScenario&)> saved) {
+            LaunchCustomScenarioEditor(isAutomaticDistribution, isLevel, std::move(initial), std::move(saved));
         }));
+}
+
+void CreateGame::LaunchCustomScenarioEditor(bool isAutomaticDistribution, bool isLevel,
+                                            std::shared_ptr<const CustomScenario> initialScenario,
+                                            std::function<void(const CustomScenario&)> setCustomScenario) {
+    _createVM->GetMap(Bind([this, isAutomaticDistribution, isLevel, initialScenario = std::move(initialScenario),
+                            setCustomScenario = std::move(setCustomScenario)](std::shared_ptr<const MapDetails> map) {
+        CustomScenarioEditor::Init(
+            std::move(map), initialScenario.get(), setCustomScenario,
+            [settings = BuildingSettings](const BonusDetails& bonus) {
+                const auto overridden = settings->OverriddenBonuses.find(bonus.ID);
+                return std::to_string(overridden != settings->OverriddenBonuses.end() ? overridden->second
+                                                                                      : bonus.Amount);
+            },
+            isAutomaticDistribution, isLevel, StackRef(Stack()));
+    }));
 }
 
 void CreateGame::ChangeMapClicked() {

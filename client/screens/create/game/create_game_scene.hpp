@@ -17,6 +17,7 @@ class CreateVM;
 class MainScreenVM;
 class GameTemplate;
 struct GameTemplateInfo;
+struct CustomScenario;
 struct MapDetails;
 
 /// The screen on which a new game is set up: a summary of each category of settings, the players and the start.
@@ -86,6 +87,10 @@ public:
     /// Checks the coin boxes and writes them into the settings; false stops the create.
     bool CommitCoins();
     void RefreshCoins(bool markDirtyIfNotUpdating);
+    /// Opens the scenario editor on the map of the settings, its bonuses at their values in them.
+    void LaunchCustomScenarioEditor(bool isAutomaticDistribution, bool isLevel,
+                                    std::shared_ptr<const CustomScenario> initialScenario,
+                                    std::function<void(const CustomScenario&)> setCustomScenario);
 
 private:
     void Build() override;

@@ -503,7 +503,18 @@ void ManagePlayers::Open(CreateGame& create) {
         slotData = [owner](SlotType slot, bool isHuman) { (*owner)->EditSinglePlayerSlotDataClicked(slot, isHuman); };
     }
     auto& scene = MakeScreen<ManagePlayersScene>(
-        StackRef(create.Stack()), [&create] { return create.BuildingSettings->NumberOfFixedTeams; }, nullptr,
+        StackRef(create.Stack()), [&create] { return create.BuildingSettings->NumberOfFixedTeams; },
+        create.Bind([&create](std::function<void(const CustomScenario&)> onSave) {
+            const GameTemplate& settings = *create.BuildingSettings;
+            create.LaunchCustomScenarioEditor(
+                settings.AutomaticTerritoryDistribution, create.Create().Mode == CreateMode::SinglePlayerLevel,
+                settings.CustomScenario ? std::make_shared<const CustomScenario>(*settings.CustomScenario) : nullptr,
+                create.Bind([&create, onSave = std::move(onSave)](const CustomScenario& saved) {
+                    create.BuildingSettings->CustomScenario = saved;
+                    create.SetDirty(true);
+                    onSave(saved);
+                }));
+        }),
         std::move(slotData));
     *owner = std::make_unique<ManagePlayers>(create, scene);
     scene.OwnerKeepAlive = owner;

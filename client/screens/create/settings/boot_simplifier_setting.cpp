@@ -27,8 +27,7 @@ std::string OneDecimal(double value) {
 
 Node BoxRow(LabelRef& name, std::string text, SliderRef& slider, InputFieldRef& box, LabelRef& unit) {
     return Column(Caption(name, std::move(text)),
-                  Row(FractionSlider(slider, 0, 1, 0).Grow(), DecimalField(box).Width(80),
-                      Caption(unit, "").Width(64))
+                  Row(FractionSlider(slider, 0, 1, 0).Grow(), DecimalField(box).Width(80), Caption(unit, "").Width(64))
                       .Gap(Theme::kGap))
         .Gap(Theme::kGapTiny);
 }
@@ -38,18 +37,18 @@ Node BoxRow(LabelRef& name, std::string text, SliderRef& slider, InputFieldRef& 
 void BootSimplifierSetting::Build() {
     LabelRef directName;
     LabelRef initialName;
-    Content(Column(Row(Subheading("Boot Time").Grow()),
-                   Caption("A player who runs out of time can be booted, and an AI plays on for them."),
-                   BoxRow(directName, "Players can be booted after", DirectBootSlider, DirectBootBox,
-                          MinutesOrDaysLabel),
-                   SwitchRow(AutoBootToggle, "Boot automatically",
-                             "Players who run out of time are booted without waiting for a vote"),
-                   Divider(),
-                   BoxRow(initialName, "Players start with banked time of", InitialBankSlider, InitialBankBox,
-                          MinutesOrHoursLabel),
-                   BoxRow(BankGainLabel, "", BankGainSlider, BankGainBox, SecondsOrHoursLabel),
-                   Caption("Banked time is used up before a player can be booted."))
-                .Gap(Theme::kGapSmall));
+    Content(
+        Column(Row(Subheading("Boot Time").Grow()),
+               Caption("A player who runs out of time can be booted, and an AI plays on for them."),
+               BoxRow(directName, "Players can be booted after", DirectBootSlider, DirectBootBox, MinutesOrDaysLabel),
+               SwitchRow(AutoBootToggle, "Boot automatically",
+                         "Players who run out of time are booted without waiting for a vote"),
+               Divider(),
+               BoxRow(initialName, "Players start with banked time of", InitialBankSlider, InitialBankBox,
+                      MinutesOrHoursLabel),
+               BoxRow(BankGainLabel, "", BankGainSlider, BankGainBox, SecondsOrHoursLabel),
+               Caption("Banked time is used up before a player can be booted."))
+            .Gap(Theme::kGapSmall));
     InitialBankSlider->SetWholeNumbers(true);
     BankGainSlider->SetWholeNumbers(true);
     Utility::LinkSliderAndTextBox(*DirectBootSlider, *DirectBootBox);
@@ -73,8 +72,7 @@ void BootSimplifierSetting::PaceChanged(bool realTime) {
     DirectBootSlider->SetRange(realTime ? 1.0F : 0.5F, realTime ? 15.0F : 10.0F);
     InitialBankSlider->SetRange(0, realTime ? 20.0F : 72.0F);
     BankGainSlider->SetRange(0, realTime ? 30.0F : 12.0F);
-    BankGainLabel->SetText(std::string("Each ") + (realTime ? "minute" : "day") +
-                           " players receive banked time of ");
+    BankGainLabel->SetText(std::string("Each ") + (realTime ? "minute" : "day") + " players receive banked time of ");
     if (reset) {
         InitialBankSlider->SetValue(realTime ? 5.0F : 0.0F);
         BankGainSlider->SetValue(0);
@@ -105,15 +103,14 @@ void BootSimplifierSetting::SetState(const GameTemplate& settings) {
     if (settings.BankingBootTimes) {
         Show(*InitialBankBox, _initialShown,
              rt ? settings.InitialBank.TotalMinutes() : settings.InitialBank.TotalHours());
-        Show(*BankGainBox, _gainShown,
-             rt ? *settings.BankingBootTimes : *settings.BankingBootTimes / kMinutesPerHour);
+        Show(*BankGainBox, _gainShown, rt ? *settings.BankingBootTimes : *settings.BankingBootTimes / kMinutesPerHour);
     } else {
         Show(*InitialBankBox, _initialShown, 0);
         Show(*BankGainBox, _gainShown, 0);
     }
     AutoBootToggle->SetIsOn(settings.AutoBootEnabled());
-    _stored = Stored{settings.DirectBootTime, settings.AutoBootTime, settings.InitialBank, settings.BankingBootTimes,
-                     settings.AutoBootEnabled(), rt};
+    _stored = Stored{settings.DirectBootTime,   settings.AutoBootTime,      settings.InitialBank,
+                     settings.BankingBootTimes, settings.AutoBootEnabled(), rt};
 }
 
 bool BootSimplifierSetting::ValidateAndSubmit(StackRef stack, GameTemplate& settings, bool showAlerts) {
@@ -121,12 +118,11 @@ bool BootSimplifierSetting::ValidateAndSubmit(StackRef stack, GameTemplate& sett
     // A box left as it was filled keeps the stored time exactly, though it shows it rounded to a tenth.
     const bool samePace = _stored && _stored->RealTime == rt;
     const bool directUntouched = samePace && _directShown == DirectBootBox->Text();
-    const bool bankUntouched =
-        samePace && _initialShown == InitialBankBox->Text() && _gainShown == BankGainBox->Text();
+    const bool bankUntouched = samePace && _initialShown == InitialBankBox->Text() && _gainShown == BankGainBox->Text();
 
     const TimeSpan direct = directUntouched ? _stored->Direct
-                            : rt ? TimeSpan::FromMinutes(Read(*DirectBootBox))
-                                 : TimeSpan::FromDays(Read(*DirectBootBox));
+                            : rt            ? TimeSpan::FromMinutes(Read(*DirectBootBox))
+                                            : TimeSpan::FromDays(Read(*DirectBootBox));
     TimeSpan automatic = AutoBootToggle->IsOn() ? direct : TimeSpan::MaxValue;
     if (directUntouched && AutoBootToggle->IsOn() == _stored->AutoOn) {
         automatic = _stored->Auto;

@@ -4,6 +4,7 @@
 
 #include "client/screens/create/settings/boot_simplifier_setting.hpp"
 #include "client/screens/create/settings/card_settings_control.hpp"
+#include "client/screens/create/settings/custom_scenario_setting.hpp"
 #include "client/screens/create/settings/distribution_setting.hpp"
 #include "client/screens/create/settings/prerequisites_setting.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
@@ -61,11 +62,13 @@ std::string CustomizeSettingsScene::HeaderOf(CreateSettingInfoCategory category)
 }
 
 CustomizeSettingsScene::CustomizeSettingsScene(StackRef stack, CreateVM& create, CreateSettingInfoCategory category,
-                                               std::function<void()> postSave)
+                                               std::function<void()> postSave,
+                                               LaunchScenarioEditorFn launchScenarioEditor)
     : Screen(std::move(stack), HeaderOf(category)),
       _create(create),
       _category(category),
-      _postSave(std::move(postSave)) {}
+      _postSave(std::move(postSave)),
+      _launchScenarioEditor(std::move(launchScenarioEditor)) {}
 
 CustomizeSettingsScene::~CustomizeSettingsScene() = default;
 
@@ -214,6 +217,9 @@ Object* CustomizeSettingsScene::CreateSettingControl(SettingVM& setting) {
                     [&control](DistributionIDType chosen, const DistributionSettingVM::Choices& choices,
                                const MapDetails&) { control.SetState(chosen, choices); });
         return &control.Owner();
+    }
+    if (auto* vm = dynamic_cast<CustomScenarioSettingVM*>(&setting)) {
+        return &Make<CustomScenarioSetting>(container, stack, *vm, _launchScenarioEditor).Owner();
     }
     if (auto* vm = dynamic_cast<BootSimplifierVM*>(&setting)) {
         return &Make<BootSimplifierSetting>(container, *vm).Owner();

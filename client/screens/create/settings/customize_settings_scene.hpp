@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "client/screens/create/settings/custom_scenario_setting.hpp"
 #include "client/ui/navigation/screen.hpp"
 
 namespace quorvel {
@@ -17,8 +18,9 @@ enum class CreateSettingInfoCategory;
 /// built, and on submit every setting checked and written back.
 class CustomizeSettingsScene final : public Screen {
 public:
+    /// Without `launchScenarioEditor` the custom scenario cannot be edited on the page.
     CustomizeSettingsScene(StackRef stack, CreateVM& create, CreateSettingInfoCategory category,
-                           std::function<void()> postSave);
+                           std::function<void()> postSave, LaunchScenarioEditorFn launchScenarioEditor = {});
     ~CustomizeSettingsScene() override;
 
     engine::ButtonRef SubmitBtn;
@@ -43,6 +45,7 @@ private:
     CreateVM& _create;
     CreateSettingInfoCategory _category;
     std::function<void()> _postSave;
+    LaunchScenarioEditorFn _launchScenarioEditor;
     std::unique_ptr<CustomizeSettingsScreenVM> _vm;
     std::vector<SettingVM*> _settings;
 };

@@ -18,15 +18,15 @@ PrerequisitesSetting::PrerequisitesSetting(StackRef stack, PrerequisitesSettingV
       VM(vm),
       _rows{Condition{Kind::Level, Bounds::MinMax, 10, &LevelToggle, &LevelContainer, &LevelBox, &LevelSlider},
             Condition{Kind::BootPercentage, Bounds::Max, 15, &BootPercentageToggle, &BootPercentageContainer,
-                &BootPercentageBox, &BootPercentageSlider},
+                      &BootPercentageBox, &BootPercentageSlider},
             Condition{Kind::Ranked1v1WinPercent, Bounds::Min, 40, &Ranked1v1WinPercentToggle,
-                &Ranked1v1WinPercentContainer, &Ranked1v1WinPercentBox, &Ranked1v1WinPercentSlider}} {}
+                      &Ranked1v1WinPercentContainer, &Ranked1v1WinPercentBox, &Ranked1v1WinPercentSlider}} {}
 
 Node PrerequisitesSetting::RowNode(Condition& row, std::string label, int maximum) {
     const char* bound = row.Bounds == Bounds::Max ? "At most" : "At least";
     return Column(CheckBox(*row.Toggle, std::move(label)),
                   Row(Caption(bound).Width(64), SliderBar(*row.Slider, 0, maximum, row.Default).Grow(),
-                              NumberField(*row.Box).Width(80))
+                      NumberField(*row.Box).Width(80))
                       .Gap(Theme::kGap)
                       .Padding(Insets{.Left = Theme::kGapHuge})
                       .With<CanvasGroup>()
@@ -91,10 +91,10 @@ void PrerequisitesSetting::SetState(const std::vector<OpenSeatPrerequisite>& pre
         const bool has = found != prerequisites.end();
         std::string text = std::to_string(row.Default);
         if (has) {
-            const std::optional<int> shown = found->Kind == Bounds::Max ? found->Maximum
+            const std::optional<int> shown = found->Kind == Bounds::Max   ? found->Maximum
                                              : found->Kind == Bounds::Min ? found->Minimum
-                                             : found->Minimum ? found->Minimum
-                                                              : found->Maximum;
+                                             : found->Minimum             ? found->Minimum
+                                                                          : found->Maximum;
             text = shown ? std::to_string(*shown) : "";
         }
         (*row.Toggle)->SetIsOn(has);

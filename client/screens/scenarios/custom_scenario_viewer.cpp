@@ -1,0 +1,234 @@
+#include "client/screens/scenarios/custom_scenario_viewer.hpp"
+
+#include "client/map/view/inspector/map_inspector.hpp"
+#include "client/map/view/map_render_root.hpp"
+#include "client/screens/scenarios/scenario_map.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/game/game_enums.hpp"
+#include "shared/model/game/game_player.hpp"
+#include "shared/model/game/game_zk.hpp"
+#include "shared/model/map/map_details.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr float kHighlightSeconds = 0.2f;
+constexpr float kPanelWidth = 300;
+constexpr float kSlotButtonHeight = 30;
+
+}  // namespace
+
+CustomScenarioViewer& CustomScenarioViewer::Init(std::shared_ptr<const MapDetails> map, const CustomScenario& scenario,
+                                                 std::shared_ptr<const GameZk> gameOpt, StackRef stack) {
+    auto& viewer = MakeScreen<CustomScenarioViewer>(stack, std::move(map), scenario, std::move(gameOpt));
+    viewer.StartLoading();
+    return viewer;
+}
+
+CustomScenarioViewer::CustomScenarioViewer(StackRef stack, std::shared_ptr<const MapDetails> map,
+                                           const CustomScenario& scenario, std::shared_ptr<const GameZk> gameOpt)
+    : Screen(std::move(stack), "Custom Scenario Viewer"),
+      Scenario(scenario),
+      GameOpt(std::move(gameOpt)),
+      _mapDetails(std::move(map)) {}
+
+CustomScenarioViewer::~CustomScenarioViewer() = default;
+
+void CustomScenarioViewer::Build() {
+    const Node panel =
+        FloatingPanel(
+            Row(IconButton(CloseBtn, "arrow_back"), Subheading("Custom Scenario").Grow()).Gap(Theme::kGapSmall),
+            Paragraph(SelectedObjectText, ""), Subheading("Slots"),
+            Scroll(Column().Gap(Theme::kGapTiny).As(SlotsContainer)).GrowHeight(),
+            Caption("Tap a slot to see its territories, or a territory to see who is given it."))
+            .Gap(Theme::kGapSmall)
+            .Named("Panel")
+            .As(Panel);
+    Content(Overlay(
+        Blank("MapArea").Stretched().As(MapArea),
+        (Utility::IsPhonePortrait() ? Column(Spacer(), Node(panel).MaxHeight(300))
+                                    : Row(Node(panel).Width(kPanelWidth).PlaceVertically(Placement::Stretch), Spacer()))
+            .Padding(Theme::kGap)
+            .Stretched()));
+    _map = std::make_unique<ScenarioMap>(*MapArea, *GetScene(), Stack());
+    for (const SlotType slot : Scenario.SlotsAvailable()) {
+        ButtonRef button;
+        Append(Node(*SlotsContainer), {Row(Line(SlotLabel(slot)).FontSize(12).Grow())
+                                           .Padding(Insets{.Left = 5, .Right = 5})
+                                           .Height(kSlotButtonHeight)
+                                           .Background(ScenarioMap::SlotColor(slot))
+                                           .Radius(Theme::kRadiusSmall)
+                                           .Clickable(button)
+                                           .Named("SlotLabel_" + std::to_string(slot.GetValue()))});
+        button->Clicked.Add([this, slot] {
+            std::vector<TerritoryIDType> territories;
+            for (const CustomScenarioTerritory& territory : Values(Scenario.Territories)) {
+                if (territory.Slot == slot) {
+                    territories.push_back(territory.TerritoryID);
+                }
+            }
+            if (_map->RootOpt() && _map->VM().IsLoaded()) {
+                _map->VM().HighlightTerritories(territories, kHighlightSeconds);
+            }
+        });
+    }
+}
+
+void CustomScenarioViewer::StartLoading() {
+    _map->Load(
+        _mapDetails, [this](const BonusDetails& bonus) { return BonusLinkLabel{.Label = DetermineBonusAmount(bonus)}; },
+        Bind([this](ModifierKeys keys) { UnhandledClick(keys); }), Bind([this] {
+            MapLoaded();
+            Push();
+        }));
+}
+
+void CustomScenarioViewer::MapLoaded() {
+    MapRenderVM& vm = _map->VM();
+    _inspector = std::make_unique<MapInspectorManager>(*_map->RootOpt(), Owner());
+    for (TerritorySvgObjectVM* territory : Values(vm.Territories())) {
+        territory->RegisterMouseClickListener([this, id = territory->TerritoryID](VMEventArgs& args) {
+            args.StopPropagation = true;
+            SelectTerritory(id);
+        });
+        _map->Paint(Scenario.Territories.at(territory->TerritoryID));
+    }
+    for (const auto& link : vm.BonusLinks()) {
+        link->RegisterMouseClickListener([this, id = link->BonusID](VMEventArgs& args) {
+            args.StopPropagation = true;
+            SelectBonus(_mapDetails->Bonuses.at(id));
+        });
+    }
+    vm.RevealMap();
+}
+
+void CustomScenarioViewer::LateUpdate() {
+    if (!_map || !Panel || !MapArea) {
+        return;
+    }
+    const Rect area = MapArea->RectTransform().ScreenRect();
+    const Rect panel = Panel->RectTransform().ScreenRect();
+    if (area.IsEmpty()) {
+        return;
+    }
+    Insets reserved;
+    if (Utility::IsPhonePortrait()) {
+        reserved.Bottom = panel.YMax() - area.Y;
+    } else {
+        reserved.Left = panel.XMax() - area.X;
+    }
+    _map->Reserve(reserved);
+}
+
+void CustomScenarioViewer::OnDestroy() {
+    _inspector.reset();
+    _map->Dispose();
+    Screen::OnDestroy();
+}
+
+const GamePlayer* CustomScenarioViewer::PlayerOfSlot(SlotType slot) const {
+    if (!GameOpt) {
+        return nullptr;
+    }
+    for (const GamePlayer& player : Values(GameOpt->Players)) {
+        if (!ZkUtility::RemovedAtLobby(player.State) && player.Slot == slot) {
+            return &player;
+        }
+    }
+    return nullptr;
+}
+
+std::string CustomScenarioViewer::DetermineBonusAmount(const BonusDetails& bonus) const {
+    return std::to_string(GameOpt ? GameOpt->BonusValue(bonus.ID) : bonus.Amount);
+}
+
+std::string CustomScenarioViewer::BonusText(BonusIDType bonusID) const {
+    const std::string amount = DetermineBonusAmount(_mapDetails->Bonuses.at(bonusID));
+    return amount == "1" ? "1 army per turn" : amount + " armies per turn";
+}
+
+std::string CustomScenarioViewer::SlotLabel(SlotType slot) const {
+    std::string label = "Slot " + ScenarioMap::SlotLetters(slot);
+    if (const GamePlayer* player = PlayerOfSlot(slot)) {
+        if (const std::string name = player->DisplayName(); !name.empty()) {
+            label += ": " + RichTextUtility::Literal(name);
+        }
+    }
+    return label;
+}
+
+std::string CustomScenarioViewer::OwnerText(const CustomScenarioTerritory& territory) const {
+    std::string owner = "This will be given to ";
+    if (territory.Slot) {
+        owner += "the player assigned to Slot " + ScenarioMap::SlotLetters(*territory.Slot);
+        if (const GamePlayer* player = PlayerOfSlot(*territory.Slot)) {
+            owner += " (" + RichTextUtility::Literal(player->DisplayName()) + ")";
+        }
+    } else {
+        owner += "neutral";
+    }
+    return owner + " with " + territory.FormatArmies(false);
+}
+
+void CustomScenarioViewer::OpenInInspector(const std::function<void(MapInspectorManager&)>& open) {
+    if (_inspector && _map->RootOpt()) {
+        open(*_inspector);
+    }
+}
+
+void CustomScenarioViewer::SelectTerritory(TerritoryIDType territoryID) {
+    if (!_map->RootOpt() || !_map->VM().IsLoaded()) {
+        return;
+    }
+    _map->VM().HighlightTerritories({territoryID}, kHighlightSeconds);
+    const std::string owner = OwnerText(Scenario.Territories.at(territoryID));
+    OpenInInspector([&](MapInspectorManager& inspector) {
+        inspector.SelectTerritory(
+            territoryID, owner,
+            MapInspectorTexts{.SelectTerritory = [this](TerritoryIDType id) { SelectTerritory(id); },
+                              .SelectBonus = [this](const BonusDetails& bonus) { SelectBonus(bonus); },
+                              .TerritoryArmyDetails =
+                                  [this](TerritoryIDType id) { return Scenario.Territories.at(id).FormatArmies(true); },
+                              .BonusDescription = [this](BonusIDType id) { return BonusText(id); }});
+    });
+    SelectedObjectText->SetText("Selected: " + RichTextUtility::Literal(_mapDetails->Territories.at(territoryID).Name) +
+                                ".  " + owner);
+}
+
+void CustomScenarioViewer::SelectBonus(const BonusDetails& bonus) {
+    if (!_map->RootOpt() || !_map->VM().IsLoaded()) {
+        return;
+    }
+    OpenInInspector([&](MapInspectorManager& inspector) {
+        inspector.Deselect();
+        _map->VM().HighlightTerritories(std::vector(bonus.Territories.begin(), bonus.Territories.end()),
+                                        kHighlightSeconds);
+        inspector.SelectBonus(
+            bonus,
+            MapInspectorTexts{.SelectTerritory = [this](TerritoryIDType id) { SelectTerritory(id); },
+                              .SelectBonus = [this](const BonusDetails& other) { SelectBonus(other); },
+                              .TerritoryArmyDetails =
+                                  [this](TerritoryIDType id) { return Scenario.Territories.at(id).FormatArmies(true); },
+                              .BonusDescription = [this](BonusIDType id) { return BonusText(id); }});
+    });
+}
+
+void CustomScenarioViewer::UnhandledClick(ModifierKeys) {
+    if (!_map->RootOpt()) {
+        return;
+    }
+    _map->VM().DehighlightTerritories();
+    if (_inspector) {
+        _inspector->Deselect();
+    }
+    SelectedObjectText->SetText("");
+}
+
+}  // namespace quorvel

@@ -1,0 +1,117 @@
+#include "client/screens/scenarios/scenario_map.hpp"
+
+#include <algorithm>
+
+#include "client/map/view/army_number_atlas.hpp"
+#include "client/map/view/map_input.hpp"
+#include "client/map/view/map_render_root.hpp"
+#include "client/map/vision/built_in_vision.hpp"
+#include "client/ui/navigation/scene.hpp"
+#include "client/ui/utility/colors.hpp"
+#include "engine/world/camera.hpp"
+#include "shared/foundation/text/phrases.hpp"
+#include "shared/model/game/game_color.hpp"
+#include "shared/model/settings/custom_scenario.hpp"
+#include "shared/viewmodels/live/standing_manager.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+ScenarioMap::ScenarioMap(Object& area, Scene& scene, StackRef stack) : _scene(scene) {
+    Object& world = Object::Create("World");
+    scene.SetWorldRoot(world);
+    Camera& camera = *scene.WorldCameraOpt();
+    camera.Set(&CameraSettings::Background, kSeaColor);
+    MapRenderRoot& root = world.Add<MapRenderRoot>(camera, std::move(stack));
+    _root = root;
+    area.Add<MapInput>(root);
+    scene.ReserveChanged.Add(root, [this] {
+        if (!_root) {
+            return;
+        }
+        // Later changes of the panel leave the camera where the player put it.
+        _root->MapCamera().SetReservedSpace(_scene.ReservedSpace);
+    });
+}
+
+ScenarioMap::~ScenarioMap() {
+    Dispose();
+}
+
+void ScenarioMap::Dispose() {
+    if (_root && !_root->VM().IsDisposed()) {
+        _root->VM().Dispose();
+    }
+}
+
+MapRenderRoot* ScenarioMap::RootOpt() const {
+    return _root.Get();
+}
+
+MapRenderVM& ScenarioMap::VM() const {
+    return _root->VM();
+}
+
+void ScenarioMap::Load(std::shared_ptr<const MapDetails> map,
+                       std::function<BonusLinkLabel(const BonusDetails&)> bonusLabel,
+                       std::function<void(ModifierKeys)> unhandledClick, std::function<void()> loaded) {
+    _root->UnhandledClickOpt = std::move(unhandledClick);
+    VM().LoadMap(std::move(map),
+                 MapLoadOptions{.DetermineBonusLabel = std::move(bonusLabel), .OnDone = std::move(loaded)});
+}
+
+std::optional<Vector2> ScenarioMap::ScreenPointOf(TerritoryIDType territoryID) const {
+    if (!_root || !_root->VM().IsLoaded()) {
+        return std::nullopt;
+    }
+    const PointVM middle = _root->VM().MiddlePointOf(territoryID);
+    return _root->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0});
+}
+
+void ScenarioMap::Paint(const CustomScenarioTerritory& entry) const {
+    if (!_root || !VM().IsLoaded()) {
+        return;
+    }
+    TerritorySvgObjectVM& territory = VM().Territory(entry.TerritoryID);
+    territory.SetStrokeColor(StandingManager::StrokeColor(territory.Details(), VM().MapData()));
+    territory.SetFill(entry.Slot ? SvgObjectFill{GameColor::FromIndex(entry.Slot->GetValue()).IntColor(), 0}
+                                 : SvgObjectFill{StandingManager::NeutralColor, 0});
+    SpecialUnitList units(entry.SpecialUnits.begin(), entry.SpecialUnits.end());
+    territory.Show(entry.Slot ? std::optional(SlotLetters(*entry.Slot) + ":") : std::nullopt,
+                   Armies(entry.InitialArmies, std::move(units)));
+}
+
+void ScenarioMap::Reserve(Insets reserved) {
+    const Insets& now = _scene.ReservedSpace;
+    if (reserved.Left != now.Left || reserved.Bottom != now.Bottom || reserved.Top != now.Top ||
+        reserved.Right != now.Right) {
+        _scene.ReservedSpace = reserved;
+        _scene.RefreshReserve();
+    }
+    // The whole map is first shown in the room that the panel leaves, once both are known.
+    if (!_fitted && _root && _root->VM().IsLoaded()) {
+        _fitted = true;
+        _root->MapCamera().SetReservedSpace(_scene.ReservedSpace);
+        _root->MapCamera().ZoomToFit();
+    }
+}
+
+std::string ScenarioMap::SlotLetters(SlotType slot) {
+    return SharedUtility::ToHumanLetters(slot.GetValue());
+}
+
+Color ScenarioMap::SlotColor(SlotType slot) {
+    return Utility::ColorFromGameColor(GameColor::FromIndex(slot.GetValue()));
+}
+
+Sprite ScenarioMap::UnitPicture(const SpecialUnit& unit) {
+    const ArmyNumberTextureCoords& coords = ArmyNumberTextureCoords::GetForSpecialUnit(unit);
+    const Vector2 least =
+        glm::min(glm::min(coords.UVTopLeft, coords.UVBottomRight), glm::min(coords.UVTopRight, coords.UVBottomLeft));
+    const Vector2 most =
+        glm::max(glm::max(coords.UVTopLeft, coords.UVBottomRight), glm::max(coords.UVTopRight, coords.UVBottomLeft));
+    return Sprite{.Source = ArmyNumberTextureCoords::Texture(), .Region = Rect::FromMinMax(least, most)};
+}
+
+}  // namespace quorvel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/graphics/texture.hpp"
+#include "engine/math/color.hpp"
+#include "engine/math/rect.hpp"
+#include "engine/scene/handle.hpp"
+#include "engine/ui/refs.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/viewmodels/facades/scene_stack_vm.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
+
+namespace quorvel {
+
+class MapRenderRoot;
+class Scene;
+class SpecialUnit;
+struct CustomScenarioTerritory;
+struct MapDetails;
+
+/// The map of a custom scenario, drawn in a screen's world beneath its panel, each territory in its slot's colour
+/// with its armies and units. The editor and the viewer share it.
+class ScenarioMap {
+public:
+    /// `area` takes the pointer where the panel leaves the map showing.
+    ScenarioMap(engine::Object& area, Scene& scene, StackRef stack);
+    ~ScenarioMap();
+    ScenarioMap(const ScenarioMap&) = delete;
+    ScenarioMap& operator=(const ScenarioMap&) = delete;
+
+    /// Lets go of the map's views, as the screen's objects go.
+    void Dispose();
+    /// Null once the screen's objects are gone.
+    MapRenderRoot* RootOpt() const;
+    /// Throws once the screen's objects are gone.
+    MapRenderVM& VM() const;
+
+    /// `loaded` runs once the map is drawn; taps on nothing go to `unhandledClick`.
+    void Load(std::shared_ptr<const MapDetails> map, std::function<BonusLinkLabel(const BonusDetails&)> bonusLabel,
+              std::function<void(ModifierKeys)> unhandledClick, std::function<void()> loaded);
+    /// Where the territory's middle is on the screen, once the map is drawn.
+    std::optional<engine::Vector2> ScreenPointOf(TerritoryIDType territoryID) const;
+    /// Paints one territory as the scenario starts it.
+    void Paint(const CustomScenarioTerritory& territory) const;
+    /// Keeps the map clear of the panel along this edge, the left on a wide screen and the bottom on a phone.
+    void Reserve(engine::Insets reserved);
+
+    /// "C" for slot 2.
+    static std::string SlotLetters(SlotType slot);
+    static engine::Color SlotColor(SlotType slot);
+    /// The unit's picture, cut from the army numbers' atlas.
+    static engine::Sprite UnitPicture(const SpecialUnit& unit);
+
+private:
+    engine::Handle<MapRenderRoot> _root;
+    Scene& _scene;
+    bool _fitted = false;
+};
+
+}  // namespace quorvel
