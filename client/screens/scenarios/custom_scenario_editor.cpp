@@ -7,6 +7,7 @@
 #include "client/screens/scenarios/scenario_map.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/keyboard.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
@@ -86,9 +87,12 @@ Node CustomScenarioEditor::PanelNode() {
     return FloatingPanel(
                Row(IconButton(CloseBtn, "arrow_back"), Subheading("Custom Scenario").Grow()).Gap(Theme::kGapSmall),
                Scroll(Column(Paragraph(SelectedObjectLabel, ""),
-                             FormRow("Slot", DropdownBox(SlotDropdown, SlotOptions()).Width(140)),
-                             FormRow("Armies", NumberField(ArmiesBox).Width(140)), Subheading("Special units"),
-                             Column().Gap(Theme::kGapTiny).As(SpecialUnitsContainer),
+                             Row(Column(Caption("Slot"), DropdownBox(SlotDropdown, SlotOptions()))
+                                     .Gap(Theme::kGapTiny)
+                                     .Share(),
+                                 Column(Caption("Armies"), NumberField(ArmiesBox)).Gap(Theme::kGapTiny).Share())
+                                 .Gap(Theme::kGap),
+                             Subheading("Special units"), Column().Gap(Theme::kGapTiny).As(SpecialUnitsContainer),
                              Row(SecondaryButton(AddSpecialUnitBtn, "Add Special Unit").WithIcon("add").Small(),
                                  SecondaryButton(CopyToAllBtn, "Copy to All").WithIcon("select_all").Small())
                                  .Gap(Theme::kGapSmall),
@@ -107,7 +111,7 @@ Node CustomScenarioEditor::PanelNode() {
 void CustomScenarioEditor::Build() {
     const bool phone = Utility::IsPhonePortrait();
     Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
-                    (phone ? Column(Spacer(), PanelNode().MaxHeight(380))
+                    (phone ? Column(Spacer(), PanelNode().MaxHeight(340))
                            : Row(PanelNode().Width(kPanelWidth).PlaceVertically(Placement::Stretch), Spacer()))
                         .Padding(Theme::kGap)
                         .Stretched()));
@@ -160,7 +164,8 @@ void CustomScenarioEditor::LateUpdate() {
     }
     const Rect area = MapArea->RectTransform().ScreenRect();
     const Rect panel = Panel->RectTransform().ScreenRect();
-    if (area.IsEmpty()) {
+    // Until the panel has its place, the room that it leaves is not known.
+    if (area.IsEmpty() || panel.IsEmpty()) {
         return;
     }
     Insets reserved;
@@ -405,7 +410,8 @@ void CustomScenarioEditor::AddHotkeys() {
     for (int letter = 0; letter < 26; ++letter) {
         const auto key = static_cast<KeyCode>(static_cast<int>(KeyCode::A) + letter);
         AddHotkey(Hotkey{.Key = key, .Callback = [this, letter, key] {
-                             if (_selection.empty()) {
+                             // Ctrl+A and the like belong to the text box.
+                             if (_selection.empty() || Utility::CtrlDown() || Utility::AltDown()) {
                                  return;
                              }
                              int option = letter + 1;

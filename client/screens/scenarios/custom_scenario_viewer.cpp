@@ -60,13 +60,16 @@ void CustomScenarioViewer::Build() {
     _map = std::make_unique<ScenarioMap>(*MapArea, *GetScene(), Stack());
     for (const SlotType slot : Scenario.SlotsAvailable()) {
         ButtonRef button;
-        Append(Node(*SlotsContainer), {Row(Line(SlotLabel(slot)).FontSize(12).Grow())
+        LabelRef label;
+        Append(Node(*SlotsContainer), {Row(Line(label, SlotLabel(slot)).FontSize(12).Grow())
                                            .Padding(Insets{.Left = 5, .Right = 5})
                                            .Height(kSlotButtonHeight)
                                            .Background(ScenarioMap::SlotColor(slot))
                                            .Radius(Theme::kRadiusSmall)
                                            .Clickable(button)
                                            .Named("SlotLabel_" + std::to_string(slot.GetValue()))});
+        // Over the button's own text colour, one that reads on the slot's colour.
+        label->SetColor(Theme::TextOn(ScenarioMap::SlotColor(slot)));
         button->Clicked.Add([this, slot] {
             std::vector<TerritoryIDType> territories;
             for (const CustomScenarioTerritory& territory : Values(Scenario.Territories)) {
@@ -115,7 +118,8 @@ void CustomScenarioViewer::LateUpdate() {
     }
     const Rect area = MapArea->RectTransform().ScreenRect();
     const Rect panel = Panel->RectTransform().ScreenRect();
-    if (area.IsEmpty()) {
+    // Until the panel has its place, the room that it leaves is not known.
+    if (area.IsEmpty() || panel.IsEmpty()) {
         return;
     }
     Insets reserved;

@@ -8,10 +8,15 @@
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/screens/create/templates/load_template_scene.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/cards/card_type.hpp"
+#include "shared/model/map/distribution_mode.hpp"
+#include "shared/model/settings/custom_scenario.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
+#include "shared/model/settings/open_seat_prerequisite.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
@@ -227,6 +232,49 @@ const Sample kDistributionPage("create/distribution-page", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     test::InstallPackagedMaps();
     CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, nullptr, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+    client.Click(client.Showing<CreateGame>()->ChangeInitialDistributionBtn);
+});
+
+const Sample kBootPage("create/boot-page", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7);
+    test::InstallPackagedMaps();
+    CreateGame::Open(client.Stack(), CreateMode::MultiPlayer, nullptr, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+    client.Click(client.Showing<CreateGame>()->ChangeBootSurrenderBtn);
+});
+
+const Sample kPrerequisitesPage("create/prerequisites-page", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7).Flags.Enable(PlayerFlags::CanUseOpenSeatPrerequisites);
+    test::InstallPackagedMaps();
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    settings.OpenSeatPrerequisites = {OpenSeatPrerequisite::MinMax(OpenSeatPrerequisiteEnum::Level, 25, std::nullopt),
+                                      OpenSeatPrerequisite::Max(OpenSeatPrerequisiteEnum::BootPercentage, 10)};
+    CreateGame::Open(client.Stack(), CreateMode::MultiPlayer, &settings, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+    client.Click(client.Showing<CreateGame>()->ChangePrereqsBtn);
+});
+
+/// The distribution page of a game that starts from a custom scenario.
+const Sample kScenarioPage("create/scenario-page", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    CustomScenario scenario(*test::PackagedMap(settings.MapID));
+    int slot = 0;
+    for (CustomScenarioTerritory& territory : Values(scenario.Territories)) {
+        if (slot < 4) {
+            territory.Slot = SlotType(slot++);
+        }
+    }
+    settings.CustomScenario = scenario;
+    settings.DistributionModeID = DistributionMode::CustomScenario;
+    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
     ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
     client.Settle();
     client.Click(client.Showing<CreateGame>()->ChangeInitialDistributionBtn);

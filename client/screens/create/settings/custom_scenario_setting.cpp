@@ -19,9 +19,7 @@ CustomScenarioSetting::CustomScenarioSetting(StackRef stack, CustomScenarioSetti
     : SettingControl(std::move(stack), "Custom Scenario"), VM(vm), _launchEditor(std::move(launchEditor)) {}
 
 void CustomScenarioSetting::Build() {
-    Content(Column(Row(Subheading("Starting territories").Grow(),
-                       GhostButton(NormalWikiBtn, "Normal Distribution").WithIcon("menu_book").Small(), WikiButton())
-                       .Gap(Theme::kGapSmall),
+    Content(Column(Subheading("Starting territories"),
                    RadioGroup(RadioButton(NormalDistributionToggle, "Normal Distribution",
                                           "Players pick or are given territories of the distribution mode"),
                               RadioButton(CustomScenarioToggle, "Custom Scenario",
@@ -32,7 +30,9 @@ void CustomScenarioSetting::Build() {
                               Spacer()))
                        .Gap(Theme::kGapSmall)
                        .Padding(Insets{.Left = Theme::kGapHuge})
-                       .As(CustomScenarioContainer))
+                       .As(CustomScenarioContainer),
+                   Wrap(GhostButton(NormalWikiBtn, "Normal Distribution").WithIcon("menu_book").Small(),
+                        GhostButton(WikiBtn, "Custom Scenario").WithIcon("menu_book").Small()))
                 .Gap(Theme::kGapSmall));
     WireWikiButton();
     Utility::MakeLink(*NormalWikiBtn, _stack, ZkUtility::WikiURL("Normal Distribution", ""));

@@ -90,8 +90,10 @@ void CustomizeSettingsScene::Build() {
         setting->InitSettingVMI(
             [handle = ObjectRef(*control)](SettingVMVisibility visibility, bool applicable) {
                 if (handle) {
-                    handle->SetActive(visibility != SettingVMVisibility::Hidden);
-                    SetChangeable(*handle, visibility == SettingVMVisibility::Visible && applicable);
+                    // A setting that does not apply, such as the distribution mode under a custom scenario, is
+                    // out of sight.
+                    handle->SetActive(visibility != SettingVMVisibility::Hidden && applicable);
+                    SetChangeable(*handle, visibility == SettingVMVisibility::Visible);
                 }
             },
             _create.Mode);

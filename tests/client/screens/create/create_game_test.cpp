@@ -5,15 +5,20 @@
 #include "client/screens/create/maps/map_browser_scene.hpp"
 #include "client/screens/create/players/manage_players_scene.hpp"
 #include "client/screens/create/settings/card_settings_control.hpp"
+#include "client/screens/create/settings/custom_scenario_setting.hpp"
 #include "client/screens/create/settings/customize_settings_scene.hpp"
+#include "client/screens/create/settings/distribution_setting.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
 #include "client/screens/create/slots/level_data_dialog.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/screens/create/templates/load_template_scene.hpp"
+#include "client/screens/scenarios/add_special_unit_dialog.hpp"
+#include "client/screens/scenarios/custom_scenario_editor.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/distribution_mode.hpp"
@@ -22,7 +27,9 @@
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/settings/settings_equality.hpp"
+#include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
@@ -162,6 +169,60 @@ TEST_F(CustomGame, AGameStartsWithExactlyTheSettingsChosen) {
         ++perTeam[player.Team.GetValue()];
     }
     EXPECT_EQ(perTeam, (std::map<int, int>{{0, 2}, {1, 2}}));
+}
+
+TEST_F(CustomGame, AScenarioDrawnInTheEditorIsTheOneTheGameStartsFrom) {
+    CreateGame& screen = OpenCustomGame();
+    Click(screen.ChangeInitialDistributionBtn);
+    auto& page = *Showing<CustomizeSettingsScene>();
+    auto& control = *page.Owner().GetAllInChildren<CustomScenarioSetting>().front();
+    Click(control.CustomScenarioToggle);
+    for (auto* mode : page.Owner().GetAllInChildren<DistributionSetting>()) {
+        EXPECT_FALSE(mode->Owner().IsActiveInHierarchy()) << "a scenario leaves no distribution mode to choose";
+    }
+    Click(control.LaunchCustomScenarioBtn);
+    Ui.WaitUntil([this] { return Showing<CustomScenarioEditor>() != nullptr; });
+    Settle();
+    CustomScenarioEditor& editor = *Showing<CustomScenarioEditor>();
+
+    // Four territories, one for each player, each with its armies and a commander.
+    std::vector<TerritoryIDType> drawn;
+    for (TerritoryIDType id : Keys(editor.Scenario.Territories)) {
+        if (drawn.size() < 4) {
+            drawn.push_back(id);
+        }
+    }
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        editor.SelectTerritory(drawn[i]);
+        Press(static_cast<engine::KeyCode>(static_cast<int>(engine::KeyCode::A) + static_cast<int>(i)));
+        Fill(editor.ArmiesBox, std::to_string(10 + i));
+        ASSERT_EQ(editor.Scenario.Territories.at(drawn[i]).Slot, SlotType(static_cast<int>(i)))
+            << "selecting the box's text with Ctrl+A is no slot's key";
+        Click(editor.AddSpecialUnitBtn);
+        Click(Showing<AddSpecialUnitDialog>()->AddSpecialUnitBtns[0]);
+    }
+    Click(editor.SaveBtn);
+    ASSERT_EQ(Showing<CustomScenarioEditor>(), nullptr) << AlertText().value_or("");
+    EXPECT_EQ(control.ScenarioSummaryLabel->Text(), "A scenario of 4 slots: A, B, C, D");
+    Click(page.SubmitBtn);
+    ASSERT_EQ(Showing<CustomizeSettingsScene>(), nullptr) << AlertText().value_or("");
+
+    Click(screen.CreateGameBtn);
+    Ui.WaitUntil([this] { return !Launched.empty(); });
+    const ServerGameSP& game = *Launched.front();
+    ASSERT_NE(game.Settings().CustomScenario.get(), nullptr);
+    EXPECT_EQ(game.Settings().DistributionModeID, DistributionMode::CustomScenario);
+    const GameStanding& standing = *game.LatestTurnStanding;
+    HashSet<PlayerIDType> owners;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const TerritoryStanding& territory = standing.Territories.at(drawn[i]);
+        EXPECT_FALSE(territory.IsNeutral());
+        EXPECT_EQ(territory.NumArmies.NumArmies(), 10 + static_cast<int>(i));
+        // The commanders stand on the map only in a game with commanders, which a new player has not unlocked.
+        EXPECT_EQ(game.Settings().CustomScenario->Territories.at(drawn[i]).SpecialUnits.size(), 1u);
+        owners.insert(territory.OwnerPlayerID);
+    }
+    EXPECT_EQ(owners.size(), 4u) << "each slot is a player of its own";
 }
 
 TEST_F(CustomGame, TeamsThatCannotMakeAGameAreRefusedAndNothingStarts) {
@@ -390,6 +451,31 @@ TEST_F(SettingsPages, SubmittingEveryPageUntouchedChangesNoBuiltInTemplate) {
         screen.Close();
         Settle();
     }
+}
+
+TEST_F(SettingsPages, SubmittingTheBootAndSeatPagesUntouchedChangesNoMultiPlayerTemplate) {
+    SignInAs(7).Flags.Enable(PlayerFlags::CanUseOpenSeatPrerequisites);
+    int tried = 0;
+    for (const LazyLoadGameTemplate& builtIn : BuiltInTemplate::All()) {
+        const GameTemplate& original = builtIn.Template();
+        if (original.TemplateCategory != TemplateCategoryType::BuiltInMP) {
+            continue;
+        }
+        ++tried;
+        SCOPED_TRACE(original.TemplateName);
+        CreateGame::Open(Stack(), CreateMode::MultiPlayer, &original, false, false);
+        Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
+        Settle();
+        CreateGame& screen = *Showing<CreateGame>();
+        const GameTemplate before = screen.BuildingSettings->Clone();
+        for (const engine::ButtonRef* change : {&screen.ChangeBootSurrenderBtn, &screen.ChangePrereqsBtn}) {
+            SubmitUntouched(*change);
+        }
+        EXPECT_EQ(GameTemplateSettingsEquality::FirstDifference(before, *screen.BuildingSettings), std::nullopt);
+        screen.Close();
+        Settle();
+    }
+    EXPECT_GT(tried, 0);
 }
 
 TEST_F(SettingsPages, ABadValueIsRefusedWithItsMessageAndKeepsWhatWasTyped) {
