@@ -182,7 +182,8 @@ std::string CustomScenarioViewer::OwnerText(const CustomScenarioTerritory& terri
 }
 
 void CustomScenarioViewer::OpenInInspector(const std::function<void(MapInspectorManager&)>& open) {
-    if (_inspector && _map->RootOpt()) {
+    // A phone held upright has no room beside the panel for the inspector; the panel's text says it all there.
+    if (_inspector && _map->RootOpt() && !Utility::IsPhonePortrait()) {
         open(*_inspector);
     }
 }
@@ -208,6 +209,12 @@ void CustomScenarioViewer::SelectTerritory(TerritoryIDType territoryID) {
 
 void CustomScenarioViewer::SelectBonus(const BonusDetails& bonus) {
     if (!_map->RootOpt() || !_map->VM().IsLoaded()) {
+        return;
+    }
+    if (Utility::IsPhonePortrait()) {
+        _map->VM().HighlightTerritories(std::vector(bonus.Territories.begin(), bonus.Territories.end()),
+                                        kHighlightSeconds);
+        SelectedObjectText->SetText("Bonus: " + RichTextUtility::Literal(bonus.Name) + ", " + BonusText(bonus.ID));
         return;
     }
     OpenInInspector([&](MapInspectorManager& inspector) {

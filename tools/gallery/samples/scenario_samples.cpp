@@ -1,6 +1,8 @@
+#include "client/map/view/map_render_root.hpp"
 #include "client/screens/scenarios/add_special_unit_dialog.hpp"
 #include "client/screens/scenarios/custom_scenario_editor.hpp"
 #include "client/screens/scenarios/custom_scenario_viewer.hpp"
+#include "client/screens/scenarios/scenario_map.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -81,7 +83,9 @@ const Sample kViewer("scenarios/viewer", [](Driver& ui) {
     CustomScenarioViewer::Init(map, FourSlots(*map), nullptr, client.Stack());
     ui.WaitUntil([&] { return client.Showing<CustomScenarioViewer>() != nullptr; });
     client.Settle();
-    client.Showing<CustomScenarioViewer>()->SelectTerritory((*Values(map->Bonuses).begin()).Territories.front());
+    CustomScenarioViewer& viewer = *client.Showing<CustomScenarioViewer>();
+    viewer.SelectTerritory((*Values(map->Bonuses).begin()).Territories.front());
+    ui.WaitUntil([&] { return !viewer.Map().RootOpt()->IsAnimating(); });
     client.Settle();
 });
 
