@@ -7,6 +7,7 @@
 #include "client/screens/create/teams/change_ai_type_scene.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/screens/create/templates/load_template_scene.hpp"
+#include "client/screens/create/templates/save_template_scene.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/cards/card_type.hpp"
@@ -278,6 +279,37 @@ const Sample kScenarioPage("create/scenario-page", [](Driver& ui) {
     ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
     client.Settle();
     client.Click(client.Showing<CreateGame>()->ChangeInitialDistributionBtn);
+});
+
+/// A template of the player's own: it can be renamed, deleted and shared.
+const Sample kOwnTemplate("create/own-template", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7);
+    test::InstallPackagedMaps();
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    settings.ID = TemplateIDType(4411);
+    settings.TemplateName = "Foggy duel";
+    settings.TemplateOwner = PlayerIDType(7);
+    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+    CreateGame& screen = *client.Showing<CreateGame>();
+    screen.SetDirty(true);
+    // Brought into sight, as it is far down on a phone.
+    ui.Hover(screen.LoadTemplateBtn);
+});
+
+const Sample kSaveTemplate("create/save-template", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7);
+    test::InstallPackagedMaps();
+    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, nullptr, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+    CreateGame& screen = *client.Showing<CreateGame>();
+    screen.SetDirty(true);
+    client.Click(screen.SaveTemplateBtn);
+    client.Fill(client.Showing<SaveTemplateScene>()->TemplateNameBox, "Foggy duel");
 });
 
 const Sample kCardsPage("create/cards-page", [](Driver& ui) {

@@ -11,6 +11,7 @@
 #include "client/screens/create/teams/change_ai_type_scene.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/screens/create/templates/load_template_scene.hpp"
+#include "client/screens/create/templates/save_template_scene.hpp"
 #include "client/screens/scenarios/custom_scenario_editor.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/text.hpp"
@@ -37,6 +38,7 @@
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/main_screen_vm.hpp"
 #include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -182,9 +184,16 @@ void CreateGame::Build() {
                                          SecondaryButton(ChangeAITypeBtn, "Change AI Type").Hidden(!level))
                                          .Gap(Theme::kGapSmall),
                                      Column().Gap(Theme::kGapSmall).As(MainScreenPlayers))),
-        Section("Template", CardPanel(Row(Line(TemplatesHeader, "Template: None").Grow(),
-                                          SecondaryButton(LoadTemplateBtn, "Load").WithIcon("folder_open"))
-                                          .Gap(Theme::kGapSmall)))
+        Section(
+            "Template",
+            CardPanel(
+                Line(TemplatesHeader, "Template: None"),
+                Wrap(SecondaryButton(LoadTemplateBtn, "Load").WithIcon("folder_open").Small(),
+                     SecondaryButton(SaveTemplateBtn, "Save").WithIcon("save").Small(),
+                     SecondaryButton(RenameTemplateBtn, "Rename").WithIcon("edit").Small(),
+                     SecondaryButton(DeleteTemplateBtn, "Delete").WithIcon("delete").Small()),
+                Row(Caption("Share it:"), Line(TemplateUrl, "").Grow()).Gap(Theme::kGapSmall).As(TemplateUrlContainer))
+                .Gap(Theme::kGapSmall))
             .As(TemplatesContainer)
             .Hidden(!SignIn::IsSignedIn() || level),
         Section("Settings",
@@ -219,6 +228,9 @@ void CreateGame::Build() {
     ChangePlayersBtn->Clicked.Add([this] { ManagePlayers::Open(*this); });
     TeamsBtn->Clicked.Add([this] { TeamsClicked(); });
     LoadTemplateBtn->Clicked.Add([this] { LoadTemplateClicked(); });
+    SaveTemplateBtn->Clicked.Add([this] { SaveTemplateClicked(); });
+    RenameTemplateBtn->Clicked.Add([this] { RenameTemplateClicked(); });
+    DeleteTemplateBtn->Clicked.Add([this] { DeleteTemplateClicked(); });
     ChangeMapBtn->Clicked.Add([this] { ChangeMapClicked(); });
     for (const auto& [button, category] :
          {std::pair{ChangeInitialDistributionBtn, CreateSettingInfoCategory::InitialDistribution},
@@ -464,6 +476,58 @@ void CreateGame::SetDirty(bool dirty) {
     const std::string& name = BuildingSettings->TemplateName;
     TemplatesHeader->SetText(name.empty() ? std::string("Template: None")
                                           : "Template: " + Literal(name) + (dirty ? "*" : ""));
+    SaveTemplateBtn->SetInteractable(dirty);
+    const bool owned = WeOwnTemplate();
+    RenameTemplateBtn->Owner().SetActive(owned);
+    DeleteTemplateBtn->Owner().SetActive(owned);
+    TemplateUrlContainer->SetActive(owned);
+    if (owned) {
+        const bool multiPlayer = Mode == CreateMode::MultiPlayer || Mode == CreateMode::Tournament;
+        TemplateUrl->SetText(Literal(fmt::format("{}{}?TemplateID={}", ConfigurationVM::Settings().HttpRoot,
+                                                 multiPlayer ? "MultiPlayer" : "SinglePlayer", BuildingSettings->ID)));
+    }
+}
+
+bool CreateGame::WeOwnTemplate() const {
+    const std::optional<PlayerIDType> me = SignIn::PlayerIDOrNull();
+    return BuildingSettings->TemplateOwner && me && *BuildingSettings->TemplateOwner == *me;
+}
+
+void CreateGame::SaveTemplateClicked() {
+    const auto saved = Bind([this] {
+        _myTemplatesOpt = nullptr;
+        SetDirty(false);
+    });
+    if (!WeOwnTemplate()) {
+        SaveTemplateScene::Open(Stack(), *_createVM, nullptr, saved);
+        return;
+    }
+    AlertVM::DoPrompt(Stack(), SaveTemplateScene::OverwriteText(*BuildingSettings), {"Overwrite", "Save New", "Cancel"},
+                      Bind([this, saved](int button) {
+                          if (button == 0) {
+                              SaveTemplateScene::Overwrite(*_createVM, saved);
+                          } else if (button == 1) {
+                              SaveTemplateScene::Open(Stack(), *_createVM, nullptr, saved);
+                          }
+                      }));
+}
+
+void CreateGame::RenameTemplateClicked() {
+    SaveTemplateScene::Open(Stack(), *_createVM, BuildingSettings, Bind([this] {
+                                _myTemplatesOpt = nullptr;
+                                SetDirty(TemplateCustomized);
+                            }));
+}
+
+void CreateGame::DeleteTemplateClicked() {
+    SaveTemplateScene::DeleteTemplate(Stack(), BuildingSettings->ID, Bind([this] {
+                                          BuildingSettings->ID = GameTemplate::NonAssignedTemplateID;
+                                          BuildingSettings->TemplateName.clear();
+                                          BuildingSettings->TemplateOwner = PlayerIDType(-1);
+                                          _createVM->ResetMyTemplates();
+                                          _myTemplatesOpt = nullptr;
+                                          SetDirty(true);
+                                      }));
 }
 
 void CreateGame::OpenSettingsPage(CreateSettingInfoCategory category) {

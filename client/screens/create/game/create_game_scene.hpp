@@ -57,6 +57,11 @@ public:
     engine::ObjectRef TemplatesContainer;
     engine::LabelRef TemplatesHeader;
     engine::ButtonRef LoadTemplateBtn;
+    engine::ButtonRef SaveTemplateBtn;
+    engine::ButtonRef RenameTemplateBtn;
+    engine::ButtonRef DeleteTemplateBtn;
+    engine::ObjectRef TemplateUrlContainer;
+    engine::LabelRef TemplateUrl;
     engine::ImageRef MapThumbnail;
     engine::LabelRef MapNameLabel;
     engine::ButtonRef ViewMapBtn;
@@ -107,6 +112,11 @@ private:
     /// Gives the create's view-model the hooks of this screen.
     void BindMainScreen();
     void LoadTemplateClicked();
+    void SaveTemplateClicked();
+    void RenameTemplateClicked();
+    void DeleteTemplateClicked();
+    /// Whether the settings are a template that the signed-in player saved.
+    bool WeOwnTemplate() const;
     void ChangeMapClicked();
     void OpenSettingsPage(CreateSettingInfoCategory category);
     void MapChosen(MapIDType mapID);

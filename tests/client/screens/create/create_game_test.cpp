@@ -12,6 +12,7 @@
 #include "client/screens/create/slots/level_data_dialog.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/screens/create/templates/load_template_scene.hpp"
+#include "client/screens/create/templates/save_template_scene.hpp"
 #include "client/screens/scenarios/add_special_unit_dialog.hpp"
 #include "client/screens/scenarios/custom_scenario_editor.hpp"
 #include "engine/canvas/label.hpp"
@@ -223,6 +224,56 @@ TEST_F(CustomGame, AScenarioDrawnInTheEditorIsTheOneTheGameStartsFrom) {
         owners.insert(territory.OwnerPlayerID);
     }
     EXPECT_EQ(owners.size(), 4u) << "each slot is a player of its own";
+}
+
+TEST_F(CustomGame, ATemplateIsSavedRenamedAndDeletedFromTheCreateScreen) {
+    SignInAs(7);
+    CreateGame& screen = OpenCustomGame();
+    EXPECT_FALSE(screen.SaveTemplateBtn->IsInteractable()) << "nothing to save while the settings are as loaded";
+    EXPECT_FALSE(screen.RenameTemplateBtn->Owner().IsActiveSelf()) << "the built-in template is nobody's";
+    screen.BuildingSettings->FogLevel = GameFogLevel::NoFog;
+    screen.SetDirty(true);
+
+    Click(screen.SaveTemplateBtn);
+    auto* save = Showing<SaveTemplateScene>();
+    ASSERT_NE(save, nullptr);
+    Click(save->SaveBtn);
+    EXPECT_EQ(AlertText(), "Please enter a template name");
+    Press(engine::KeyCode::Escape);
+    Fill(save->TemplateNameBox, "  Open skies ");
+    Click(save->SaveBtn);
+    const auto create = Server.Take(Message::CreateTemplateAsync);
+    EXPECT_EQ(std::get<1>(create.Arguments).TemplateName, "Open skies");
+    EXPECT_EQ(std::get<1>(create.Arguments).FogLevel, GameFogLevel::NoFog);
+    create.Answer(TemplateIDType(55));
+    Settle();
+    EXPECT_EQ(Showing<SaveTemplateScene>(), nullptr);
+    EXPECT_EQ(screen.BuildingSettings->ID, TemplateIDType(55));
+    EXPECT_FALSE(screen.TemplateCustomized);
+    EXPECT_TRUE(screen.RenameTemplateBtn->Owner().IsActiveSelf());
+    EXPECT_NE(screen.TemplateUrl->Text().find("SinglePlayer?TemplateID=55"), std::string::npos);
+
+    Click(screen.RenameTemplateBtn);
+    save = Showing<SaveTemplateScene>();
+    EXPECT_EQ(save->TemplateNameBox->Text(), "Open skies");
+    Fill(save->TemplateNameBox, "Clear skies");
+    Click(save->SaveBtn);
+    Server.Take(Message::GetTemplateAsync).Answer(std::optional(screen.BuildingSettings->Clone()));
+    Settle();
+    const auto update = Server.Take(Message::UpdateTemplateAsync);
+    EXPECT_EQ(std::get<1>(update.Arguments).TemplateName, "Clear skies");
+    update.Answer();
+    Settle();
+    EXPECT_EQ(screen.BuildingSettings->TemplateName, "Clear skies");
+    EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal("Clear skies"));
+
+    Click(screen.DeleteTemplateBtn);
+    Click("Yes, delete the template");
+    Server.Take(Message::DeleteTemplateAsync).Answer();
+    Settle();
+    EXPECT_EQ(screen.BuildingSettings->ID, GameTemplate::NonAssignedTemplateID);
+    EXPECT_TRUE(screen.TemplateCustomized);
+    EXPECT_FALSE(screen.DeleteTemplateBtn->Owner().IsActiveSelf());
 }
 
 TEST_F(CustomGame, TeamsThatCannotMakeAGameAreRefusedAndNothingStarts) {
