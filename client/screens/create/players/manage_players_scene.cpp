@@ -11,7 +11,10 @@
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/tab_strip.hpp"
+#include "engine/input/input_handler.hpp"
+#include "engine/layout/layout_element.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -267,6 +270,10 @@ bool ManagePlayersScene::CanAddBubbleToGame(const PlayerBubbleVM& adding) {
 }
 
 bool ManagePlayersScene::MoveIntoGame(const BubblePtr& bubble, std::optional<TeamIDType> teamOpt) {
+    if (_dragging == bubble) {
+        LoggingVM::Log("PlayerBubble", "Ignoring AddToGameClicked due while being dragged.");
+        return false;
+    }
     if (bubble->IsInGame || !CanAddBubbleToGame(bubble->VM)) {
         return false;
     }
@@ -371,27 +378,97 @@ Node ManagePlayersScene::BubbleNode(const BubblePtr& bubble) {
     }
     const Color fill = Color::FromRgb(static_cast<std::uint32_t>(vm.Color));
     const bool slotShown = bubble->IsInGame && vm.Slot.has_value();
-    return Row(Blank("PlayerColor").Size(kColorDot).Radius(kColorDot / 2).Background(fill), Line(name).Grow(),
-               SecondaryButton(slotShown ? SharedUtility::ToHumanLetters(vm.Slot->GetValue()) : std::string(),
-                               [this, bubble] { ShowSlotPicker(bubble); })
-                   .Small()
-                   .Named("SlotBtn")
-                   .Hidden(!slotShown),
-               IconButton("tune",
-                          [this, bubble] {
-                              _editSinglePlayerSlotDataOpt(*bubble->VM.Slot,
-                                                           bubble->VM.InviteString != PlayerInvite::AIPlayer);
-                          })
-                   .Named("LevelBtn")
-                   .Hidden(!slotShown || !_editSinglePlayerSlotDataOpt),
-               bubble->IsInGame ? IconButton("close", [this, bubble] { MoveOutOfGame(bubble); }).Named("RemoveBtn")
-                                : IconButton("add", [this, bubble] { MoveIntoGame(bubble); }).Named("AddToGameBtn"))
-        .Gap(Theme::kGapSmall)
-        .Padding(Theme::kGapSmall, 2)
-        .Background(Theme::kRaised)
-        .Border(Theme::kBorder)
-        .Radius(Theme::kGapSmall)
-        .Named("PlayerBubble");
+    const Node node =
+        Row(Blank("PlayerColor").Size(kColorDot).Radius(kColorDot / 2).Background(fill), Line(name).Grow(),
+            SecondaryButton(slotShown ? SharedUtility::ToHumanLetters(vm.Slot->GetValue()) : std::string(),
+                            [this, bubble] { ShowSlotPicker(bubble); })
+                .Small()
+                .Named("SlotBtn")
+                .Hidden(!slotShown),
+            IconButton("tune",
+                       [this, bubble] {
+                           _editSinglePlayerSlotDataOpt(*bubble->VM.Slot,
+                                                        bubble->VM.InviteString != PlayerInvite::AIPlayer);
+                       })
+                .Named("LevelBtn")
+                .Hidden(!slotShown || !_editSinglePlayerSlotDataOpt),
+            bubble->IsInGame ? IconButton("close", [this, bubble] { MoveOutOfGame(bubble); }).Named("RemoveBtn")
+                             : IconButton("add", [this, bubble] { MoveIntoGame(bubble); }).Named("AddToGameBtn"))
+            .Gap(Theme::kGapSmall)
+            .Padding(Theme::kGapSmall, 2)
+            .Background(Theme::kRaised)
+            .Border(Theme::kBorder)
+            .Radius(Theme::kGapSmall)
+            .Named("PlayerBubble")
+            .With<PointerEvents>();
+    AttachDrag(node.Get(), bubble);
+    return node;
+}
+
+void ManagePlayersScene::AttachDrag(Object& object, const BubblePtr& bubble) {
+    auto& events = *object.Get<PointerEvents>();
+    events.DragBegan.Add([this, bubble, handle = ObjectRef(object)](const PointerEvent& event) {
+        if (!handle || _dragging) {
+            return;
+        }
+        _dragging = bubble;
+        // Lifted out of its list, it follows the pointer over everything else until it is dropped.
+        const Vector2 size = handle->RectTransform().Size();
+        handle->SetParent(&GenericContainer());
+        handle->GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
+        handle->RectTransform().SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        handle->RectTransform().SetPivot({0.5f, 0.5f});
+        handle->RectTransform().SetSize(size);
+        handle->Transform().SetLocalPosition({GenericContainer().RectTransform().ScreenToLocal(event.Position), 0});
+    });
+    events.Dragged.Add([this, bubble, handle = ObjectRef(object)](const PointerEvent& event) {
+        if (handle && _dragging == bubble) {
+            handle->Transform().SetLocalPosition({GenericContainer().RectTransform().ScreenToLocal(event.Position), 0});
+        }
+    });
+    events.DragEnded.Add([this, bubble, handle = ObjectRef(object)](const PointerEvent& event) {
+        if (_dragging != bubble) {
+            return;
+        }
+        _dragging = nullptr;
+        if (handle) {
+            handle->Destroy();
+        }
+        DropBubble(bubble, event.Position);
+    });
+}
+
+void ManagePlayersScene::DropBubble(const BubblePtr& bubble, Vector2 screenPoint) {
+    // Over a team's box, even where it draws nothing, such as around the text of an empty team.
+    std::optional<std::size_t> team;
+    const auto& boxes = TeamsContainer->Children();
+    for (std::size_t i = 0; i < boxes.size() && !team; ++i) {
+        if (boxes[i]->IsActiveInHierarchy() && boxes[i]->RectTransform().ScreenRect().Contains(screenPoint)) {
+            team = i;
+        }
+    }
+    const bool overTabs = TabContentsContainer->RectTransform().ScreenRect().Contains(screenPoint);
+    if (team && *team < _teams.size()) {
+        TeamContainer& target = _teams[*team];
+        if (!bubble->IsInGame) {
+            if (!MoveIntoGame(bubble, target.TeamID)) {
+                MoveOutOfGame(bubble);
+            }
+            return;
+        }
+        // From one team to another, keeping its slot.
+        for (TeamContainer& each : _teams) {
+            std::erase(each.Bubbles, bubble);
+        }
+        target.Bubbles.push_back(bubble);
+        Render();
+        return;
+    }
+    if (bubble->IsInGame && !overTabs) {
+        Render();
+        return;
+    }
+    MoveOutOfGame(bubble);
 }
 
 void ManagePlayersScene::Render() {

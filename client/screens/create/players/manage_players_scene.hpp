@@ -96,6 +96,9 @@ private:
     void ShowSlotWarning();
     void Render();
     engine::Node BubbleNode(const BubblePtr& bubble);
+    /// A bubble is dragged between the tabs and the teams, and dropped into the team or the tab that it is over.
+    void AttachDrag(engine::Object& object, const BubblePtr& bubble);
+    void DropBubble(const BubblePtr& bubble, engine::Vector2 screenPoint);
     std::vector<BubblePtr>& PoolOf(const BubbleManager& bubble);
     void FillTabsOnce();
     /// The friends' bubbles in this order; a friend already in the game keeps his.
@@ -110,6 +113,8 @@ private:
     std::vector<BubblePtr> _singlePlayerPool, _friendsPool, _openSeatPool, _aiPool, _emailPool, _searchPool;
     bool _tabsFilled = false;
     bool _seenSlotWarning = false;
+    /// The bubble that follows the pointer, while one does.
+    BubblePtr _dragging;
 };
 
 /// Opens the players of a game being created, and writes them back on OK.

@@ -633,6 +633,53 @@ struct Players : CustomGame {
     }
 };
 
+TEST_F(Players, ABubbleDraggedOutOfTheTeamLeavesTheGameAndDraggedBackJoinsIt) {
+    GameTemplate teams = Default().Clone();
+    teams.NumberOfFixedTeams = 2;
+    teams.InvitedPlayers = {{.InviteString = PlayerInvite::LocalNonSignedInPlayer, .Team = TeamIDType(0)},
+                            {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(0)},
+                            {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(1)}};
+    CreateGame& screen = OpenCustomGame(&teams);
+    ManagePlayersScene& scene = OpenPlayers(screen);
+    const auto middleOf = [](const engine::ObjectRef& object) { return object->RectTransform().ScreenRect().Center(); };
+    const auto bubblesIn = [](const engine::ObjectRef& container) {
+        std::vector<engine::Object*> bubbles;
+        std::vector<engine::Object*> open{container.Get()};
+        while (!open.empty()) {
+            engine::Object* each = open.back();
+            open.pop_back();
+            if (each->Name() == "PlayerBubble") {
+                bubbles.insert(bubbles.begin(), each);
+                continue;
+            }
+            for (engine::Object* child : each->Children()) {
+                open.push_back(child);
+            }
+        }
+        return bubbles;
+    };
+    const auto dragged = [&](engine::Object& bubble, engine::Vector2 to) {
+        Ui.Drag(bubble.RectTransform().ScreenRect().Center(), to);
+        Settle();
+    };
+
+    ASSERT_EQ(bubblesIn(scene.TeamsContainer).size(), 3u);
+    dragged(*bubblesIn(scene.TeamsContainer).back(), middleOf(scene.SinglePlayerTabContents));
+    EXPECT_EQ(scene.TeamContainers()[1].Bubbles.size(), 0u) << "dropped on the tab, the AI left the game";
+    EXPECT_EQ(scene.PlayersInGameHeader->Text(), "2 Players in Game");
+
+    const std::vector<engine::Object*> waiting = bubblesIn(scene.SinglePlayerTabContents);
+    ASSERT_FALSE(waiting.empty());
+    engine::Object* secondTeam = scene.TeamsContainer->Children().back();
+    dragged(*waiting.front(), secondTeam->RectTransform().ScreenRect().Center());
+    ASSERT_EQ(scene.TeamContainers()[1].Bubbles.size(), 1u) << "dropped on the second team, it joined it";
+
+    dragged(*bubblesIn(scene.TeamsContainer).front(),
+            scene.TeamsContainer->Children().back()->RectTransform().ScreenRect().Center());
+    EXPECT_EQ(scene.TeamContainers()[0].Bubbles.size(), 1u);
+    EXPECT_EQ(scene.TeamContainers()[1].Bubbles.size(), 2u) << "from one team to the other";
+}
+
 TEST_F(Players, TheSceneShowsTheInvitesAndCancelKeepsThem) {
     CreateGame& screen = OpenCustomGame();
     const std::vector<PlayerInvite> before = screen.BuildingSettings->InvitedPlayers;
