@@ -229,6 +229,26 @@ const Sample kArmyPage("create/army-page", [](Driver& ui) {
     client.Click(client.Showing<CreateGame>()->ChangeArmyBtn);
 });
 
+/// Further down the army page: the bonuses, two of them worth more and one less than the map gives them.
+const Sample kBonusValues("create/bonus-values", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    const auto map = test::PackagedMap(settings.MapID);
+    auto bonus = Values(map->Bonuses).begin();
+    for (const int change : {3, -1, 5}) {
+        settings.OverriddenBonuses.emplace((*bonus).ID, (*bonus).Amount + change);
+        ++bonus;
+    }
+    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+    client.Click(client.Showing<CreateGame>()->ChangeArmyBtn);
+    // A new player has not unlocked them: shown, they cannot be changed.
+    client.Click("Show them");
+    ui.Hover("Bonus_" + std::to_string((*Values(map->Bonuses).begin()).ID.GetValue()));
+});
+
 const Sample kDistributionPage("create/distribution-page", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     test::InstallPackagedMaps();

@@ -6,6 +6,7 @@
 #include "client/screens/create/settings/card_settings_control.hpp"
 #include "client/screens/create/settings/custom_scenario_setting.hpp"
 #include "client/screens/create/settings/distribution_setting.hpp"
+#include "client/screens/create/settings/overridden_bonuses_setting.hpp"
 #include "client/screens/create/settings/prerequisites_setting.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -222,6 +223,15 @@ Object* CustomizeSettingsScene::CreateSettingControl(SettingVM& setting) {
     }
     if (auto* vm = dynamic_cast<CustomScenarioSettingVM*>(&setting)) {
         return &Make<CustomScenarioSetting>(container, stack, *vm, _launchScenarioEditor).Owner();
+    }
+    if (auto* vm = dynamic_cast<OverriddenBonusesSettingVM*>(&setting)) {
+        auto& control = Make<OverriddenBonusesSetting>(container, stack);
+        vm->InitVMI([&control] { return control.GetState(); },
+                    [&control](const OverriddenBonusesSettingVM::Bonuses& overrides, const MapDetails& map) {
+                        control.SetState(overrides, map);
+                    },
+                    [&control](StackRef on, bool showAlerts) { return control.ValidateBoxes(on, showAlerts); });
+        return &control.Owner();
     }
     if (auto* vm = dynamic_cast<BootSimplifierVM*>(&setting)) {
         return &Make<BootSimplifierSetting>(container, *vm).Owner();

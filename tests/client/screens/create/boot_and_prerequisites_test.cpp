@@ -1,21 +1,28 @@
 #include <gtest/gtest.h>
 
 #include "client/screens/create/settings/boot_simplifier_setting.hpp"
+#include "client/screens/create/settings/overridden_bonuses_setting.hpp"
 #include "client/screens/create/settings/prerequisites_setting.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/slider.hpp"
 #include "engine/controls/toggle.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/settings_pages/boot_simplifier_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/special_settings.hpp"
 #include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
 #include "tests/support/client/test_client.hpp"
+#include "tests/support/maps/packaged_maps.hpp"
 
 namespace quorvel {
 namespace {
 
 using Kind = OpenSeatPrerequisiteEnum;
+using engine::InputField;
 
 struct BootTime : testing::Test, test::TestClient {
     BootSimplifierVM VM{CreateSettingInfo::Get("BootSimplifier"), [] { return false; }};
@@ -173,6 +180,69 @@ TEST_F(Prerequisites, AnUntouchedRowKeepsItsRecordWhileAnEditedOneIsWrittenAfres
     Control.Ranked1v1WinPercentToggle->SetIsOn(false);
     EXPECT_EQ(Submitted({}), (std::vector{OpenSeatPrerequisite::MinMax(Kind::Level, 12, std::nullopt),
                                           OpenSeatPrerequisite::Max(Kind::BootPercentage, 20)}));
+}
+
+struct BonusValues : testing::Test, test::TestClient {
+    OverriddenBonusesSettingVM VM{CreateSettingInfo::Get("OverriddenBonuses")};
+    OverriddenBonusesSetting& Control = Ui.Show<OverriddenBonusesSetting>(StackRef(Stack()));
+    GameTemplate Settings = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
+    std::shared_ptr<const MapDetails> Map;
+
+    BonusValues() {
+        test::InstallPackagedMaps();
+        Map = test::PackagedMap(Settings.MapID);
+        MapDetailsCacheManager::GetMap(Map->ID, [](std::shared_ptr<const MapDetails>) {});
+        Ui.WaitUntil([this] { return MapDetailsCacheManager::TryGetSynchronous(Settings.MapID) != nullptr; });
+        VM.InitVMI([this] { return Control.GetState(); },
+                   [this](const auto& overrides, const MapDetails& map) { Control.SetState(overrides, map); },
+                   [this](StackRef stack, bool showAlerts) { return Control.ValidateBoxes(stack, showAlerts); });
+    }
+
+    InputField& BoxOf(const BonusDetails& bonus) {
+        for (InputField* box : Control.Owner().GetAllInChildren<InputField>()) {
+            if (box->Owner().Parent()->Name() == "Bonus_" + std::to_string(bonus.ID.GetValue()) ||
+                box->Owner().Parent()->Parent()->Name() == "Bonus_" + std::to_string(bonus.ID.GetValue())) {
+                return *box;
+            }
+        }
+        throw std::runtime_error("No box");
+    }
+
+    std::optional<std::string> Refusal() {
+        GameTemplate copy = Settings.Clone();
+        const bool passed = VM.ValidateAndSubmit(StackRef(Stack()), copy, true);
+        Settle();
+        std::optional<std::string> message = AlertText();
+        Press(engine::KeyCode::Escape);
+        EXPECT_EQ(passed, !message);
+        if (passed) {
+            Settings = std::move(copy);
+        }
+        return message;
+    }
+};
+
+TEST_F(BonusValues, OnlyValuesOtherThanTheMapsOwnAreKeptAndBadOnesAreRefused) {
+    const BonusDetails& first = *Values(Map->Bonuses).begin();
+    const BonusDetails& second = *std::next(Values(Map->Bonuses).begin());
+    Settings.OverriddenBonuses = {{second.ID, second.Amount + 4}, {first.ID, first.Amount + 2}};
+    VM.Populate(Settings);
+    EXPECT_EQ(BoxOf(second).Text(), std::to_string(second.Amount + 4));
+    const auto before = Settings.OverriddenBonuses;
+    EXPECT_EQ(Refusal(), std::nullopt);
+    EXPECT_TRUE(std::ranges::equal(Settings.OverriddenBonuses, before)) << "untouched, in their own order";
+
+    BoxOf(first).SetText(std::to_string(first.Amount));
+    EXPECT_EQ(Refusal(), std::nullopt);
+    EXPECT_FALSE(Settings.OverriddenBonuses.contains(first.ID)) << "the map's own value is no override";
+
+    BoxOf(first).SetText("1001");
+    EXPECT_EQ(Refusal(), "Overridden bonuses cannot be greater than 1000");
+    BoxOf(first).SetText("");
+    EXPECT_EQ(Refusal(), "Overridden bonus box cannot be blank");
+    BoxOf(first).SetText("-");
+    EXPECT_EQ(Refusal(), std::nullopt);
+    EXPECT_FALSE(Settings.OverriddenBonuses.contains(first.ID)) << "a lone minus sign is no override";
 }
 
 }  // namespace
