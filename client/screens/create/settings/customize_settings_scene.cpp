@@ -10,6 +10,8 @@
 #include "client/screens/create/settings/prerequisites_setting.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/text.hpp"
+#include "engine/canvas/canvas.hpp"
 #include "engine/input/selectable.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/enum_names.hpp"
@@ -21,6 +23,7 @@
 #include "shared/viewmodels/create/settings_pages/distribution_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/generic_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/special_settings.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 
 namespace quorvel {
 
@@ -89,8 +92,11 @@ void CustomizeSettingsScene::Build() {
         }
         _settings.push_back(setting);
         setting->InitSettingVMI(
-            [handle = ObjectRef(*control)](SettingVMVisibility visibility, bool applicable) {
+            [this, setting, handle = ObjectRef(*control)](SettingVMVisibility visibility, bool applicable) {
                 if (handle) {
+                    if (visibility == SettingVMVisibility::Locked) {
+                        ApplyLockOverlay(*handle, *setting);
+                    }
                     // A setting that does not apply, such as the distribution mode under a custom scenario, is
                     // out of sight.
                     handle->SetActive(visibility != SettingVMVisibility::Hidden && applicable);
@@ -245,13 +251,29 @@ Object* CustomizeSettingsScene::CreateSettingControl(SettingVM& setting) {
     return nullptr;
 }
 
+void CustomizeSettingsScene::ApplyLockOverlay(Object& control, const SettingVM& setting) {
+    if (control.Get<CanvasGroup>()) {
+        return;
+    }
+    // Dimmed and out of use, under a button that says where such settings are unlocked.
+    auto& dimmed = control.Add<CanvasGroup>();
+    dimmed.SetAlpha(0.8f);
+    dimmed.SetInteractable(false);
+    ButtonRef unlock;
+    const Node overlay = GhostButton(unlock, "Locked: " + setting.CreateInfo->Name).WithIcon("lock").Small();
+    Row(overlay, Spacer()).Named("NoAccessOverlay").AddTo(*MainContainer).SetSiblingIndex(control.SiblingIndex());
+    Utility::MakeLink(*unlock, Stack(), ConfigurationVM::Settings().HttpRoot + "Unlockables?RequireAuth=1");
+}
+
 void CustomizeSettingsScene::PopulateHiddenRow(const std::vector<SettingVM*>& hidden) {
     HiddenRow->SetActive(!hidden.empty());
     if (hidden.empty()) {
         return;
     }
-    HiddenText->SetText(fmt::format("{} setting{} not unlocked yet {} hidden.", hidden.size(),
-                                    hidden.size() == 1 ? "" : "s", hidden.size() == 1 ? "is" : "are"));
+    const bool one = hidden.size() == 1;
+    HiddenText->SetText(fmt::format("{} setting{} hidden since you haven't unlocked {} yet.", hidden.size(),
+                                    one ? " is" : "s are", one ? "it" : "them"));
+    ShowHiddenBtn->SetText(one ? "Show it" : "Show them");
     ShowHiddenBtn->Clicked.Add([this, hidden] {
         for (SettingVM* setting : hidden) {
             setting->SetVisibility(SettingVMVisibility::Locked);

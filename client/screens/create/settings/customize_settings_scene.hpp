@@ -41,6 +41,8 @@ private:
     /// Null for a kind of setting that has no control here.
     engine::Object* CreateSettingControl(SettingVM& setting);
     void PopulateHiddenRow(const std::vector<SettingVM*>& hidden);
+    /// Once for each setting shown although the player has not unlocked it.
+    void ApplyLockOverlay(engine::Object& control, const SettingVM& setting);
 
     CreateVM& _create;
     CreateSettingInfoCategory _category;

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/screens/create/game/create_game_rows.hpp"
@@ -37,6 +38,8 @@
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
+#include "shared/viewmodels/create/settings_pages/setting_vm.hpp"
+#include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
@@ -527,6 +530,30 @@ TEST_F(SettingsPages, SubmittingTheBootAndSeatPagesUntouchedChangesNoMultiPlayer
         Settle();
     }
     EXPECT_GT(tried, 0);
+}
+
+TEST_F(SettingsPages, SettingsNotUnlockedWaitBehindARowAndThenShowLockedAndDimmed) {
+    CreateGame& screen = OpenCustomGame();
+    Click(screen.ChangeArmyBtn);
+    auto& page = *Showing<CustomizeSettingsScene>();
+    ASSERT_TRUE(page.HiddenRow->IsActiveSelf());
+    EXPECT_THAT(page.HiddenText->Text(),
+                testing::EndsWith(" settings are hidden since you haven't unlocked them yet."));
+    EXPECT_EQ(page.ShowHiddenBtn->Text(), "Show them");
+    Click(page.ShowHiddenBtn);
+    EXPECT_FALSE(page.HiddenRow->IsActiveSelf());
+    int locked = 0;
+    for (const SettingVM* setting : page.Settings()) {
+        if (setting->Visibility == SettingVMVisibility::Locked) {
+            ++locked;
+            EXPECT_TRUE(Ui.Has("Locked: " + setting->CreateInfo->Name)) << setting->CreateInfo->Name;
+        }
+    }
+    EXPECT_GT(locked, 0);
+    const GameTemplate before = screen.BuildingSettings->Clone();
+    Click(page.SubmitBtn);
+    EXPECT_EQ(GameTemplateSettingsEquality::FirstDifference(before, *screen.BuildingSettings), std::nullopt)
+        << "settings shown locked are not written";
 }
 
 TEST_F(SettingsPages, ABadValueIsRefusedWithItsMessageAndKeepsWhatWasTyped) {
