@@ -1,4 +1,5 @@
 #include "app/wiring/wiring.hpp"
+#include "client/live/cards/other_cards_dialogs.hpp"
 #include "client/live/colors/local_colors_persistence.hpp"
 #include "client/live_dialogs/analysis/analyze_dialogs.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
@@ -21,6 +22,7 @@ void WireLiveDialogs() {
     Open::EndOfGame.Fill(EndGameDialog::Open);
     Open::PlayersPanel.Fill(PlayersSummary::Open);
     Open::Autopilot.Fill(AutopilotDialog::Toggle);
+    Open::OtherPlayersCards.Fill(ViewAnotherPlayersCardsDialog::Open);
     PlayerPopup::SaveLocalColor() = [](GameIDType game, PlayerIDType player, GameColor color) {
         LocalColorsPersistence::Save(game, player, color);
     };

@@ -1,7 +1,7 @@
 #include "client/live/live_screen.hpp"
 
 #include "client/live/cards/cards_dialog.hpp"
-#include "client/live/cards/received_cards_dialog.hpp"
+#include "client/live/cards/cards_panel.hpp"
 #include "client/live/colors/local_colors_persistence.hpp"
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
@@ -78,6 +78,7 @@ void Live::Build() {
                                          .Width(300)
                                          .PlaceVertically(Placement::Stretch))
                            .GrowHeight(),
+                       Row(Embed<CardsPanel>(CardsStrip), Spacer()),
                        Utility::IsPhonePortrait() ? Embed<StatusBar>(CurrentStatus)
                                                   : Row(Spacer(), Embed<StatusBar>(CurrentStatus).Width(560), Spacer()))
                     .Gap(Theme::kGap)
@@ -125,10 +126,12 @@ void Live::CreateGame() {
     });
     CurrentStatus->Init(*_vm);
     OrdersList->Init(*_vm);
+    CardsStrip->Init1(*this);
+    _vm->Companions.CreateCardsDialog = [this]() -> ILiveCards* { return &CardsStrip->Init2(); };
     _vm->StateChanged.Add(*this, [this] { StateChanged(); });
     _vm->BuildingTurn().OrdersChanged.Add(*this, [this] { StateChanged(); });
     _vm->CardsReceived.Add(*this, [this](const std::vector<std::shared_ptr<const GameOrderReceiveCard>>& received) {
-        ShowSoleDialog<ReceivedCardsDialog>(GenericContainer(), Stack(), received);
+        CardsStrip->LaunchReceiveCardDialog(received);
     });
     _vm->EndGameWindowDue.Add(*this, [this] { Open::EndOfGame(Stack(), *_vm); });
     _vm->Refreshed.Add(*this, [this](const RefreshChanges&) {
@@ -222,6 +225,7 @@ void Live::MapLoaded() {
 
 void Live::EndInitialLoad() {
     LoggingVM::Log("Live", "EndInitialLoad");
+    _vm->CheckInitCardsDialog();
     if (_options.InitialChatOpt) {
         _vm->GotNewChat(_options.InitialChatOpt, false);
     }
@@ -456,7 +460,8 @@ void Live::SetCycleIndicator(const std::optional<std::string>& label) {
 }
 
 bool Live::ClosePopups() {
-    return _entry && _entry->CloseAll();
+    const bool cards = CardsStrip && CardsStrip->CloseAll();
+    return (_entry && _entry->CloseAll()) || cards;
 }
 
 void Live::SetLocalColor(PlayerIDType playerID, GameColor color) {
@@ -487,7 +492,7 @@ void Live::IncomeBreakdownClicked() {
 
 void Live::OpenCardsDialog() {
     if (_vm && !_vm->IsDisposed() && _vm->IsLoaded() && !_options.Links->Settings->Cards.empty()) {
-        ShowSoleDialog<CardsDialog>(GenericContainer(), Stack(), *_vm);
+        CardsStrip->OpenCardsDialog();
     }
 }
 

@@ -16,6 +16,7 @@ namespace engine {
 class Popup;
 }
 
+class CardsPanel;
 class ClientModScripts;
 class ClockVM;
 class GameLinks;
@@ -56,6 +57,8 @@ public:
     engine::ButtonRef MenuBtn;
     engine::Handle<StatusBar> CurrentStatus;
     engine::Handle<OrdersListPanel> OrdersList;
+    /// The viewer's cards, along the foot of the map.
+    engine::Handle<CardsPanel> CardsStrip;
     /// The menu dropped down from the menu button, while it shows.
     engine::Handle<engine::Popup> MenuPopup;
 

@@ -1,12 +1,22 @@
 #include "client/live/cards/cards_dialog.hpp"
 
 #include "client/live/cards/card_render.hpp"
+#include "client/live/cards/card_stack_big.hpp"
+#include "client/live/cards/cards_panel.hpp"
+#include "client/live/cards/received_cards_dialog.hpp"
+#include "client/live/live_screen.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/links.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
-#include "shared/model/cards/card_type.hpp"
+#include "shared/foundation/web/links.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/player_cards.hpp"
 #include "shared/model/game/game_player.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
+#include "shared/viewmodels/live/cards/card_stack_vm.hpp"
+#include "shared/viewmodels/live/cards/cards_playing_state.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 
@@ -14,61 +24,194 @@ namespace quorvel {
 
 using namespace engine;
 
-namespace {
-
-constexpr float kFaceHeight = 98;
-
-const PlayerCards* HandOf(const LiveVM& vm) {
+int WholeCardsHeld(const LiveVM& vm) {
     const GamePlayer* us = vm.Links.Us();
     const GameStanding* standing = vm.Links.LatestStandingOpt();
     if (!us || !standing) {
-        return nullptr;
+        return 0;
     }
-    return SharedUtility::GetValueOrNull(standing->Cards, us->ID());
-}
-
-Node WholeCard(const CardInstance& card) {
-    const CardType& type = CardType::GetByID(card.CardID);
-    std::optional<std::string> text;
-    if (card.Armies) {
-        text = fmt::format("+{}", *card.Armies);
-    }
-    return Column(CardRender::CardFace(card.CardID, kFaceHeight, text), Caption(std::string(type.Name)).Centered())
-        .Gap(Theme::kGapSmall)
-        .Width(96);
-}
-
-}  // namespace
-
-int WholeCardsHeld(const LiveVM& vm) {
-    const PlayerCards* hand = HandOf(vm);
+    const PlayerCards* hand = SharedUtility::GetValueOrNull(standing->Cards, us->ID());
     return hand ? static_cast<int>(hand->WholeCards.size()) : 0;
 }
 
+// The cards dialog.
+
 void CardsDialog::Build() {
-    const PlayerCards* hand = HandOf(_vm);
-    const GameSettings& settings = *_vm.Links.Settings;
-    const Node whole = Wrap().Gap(Theme::kGap);
-    if (hand) {
-        for (const CardInstance& card : Values(hand->WholeCards)) {
-            WholeCard(card).AddTo(whole.Get());
+    DialogWindow("Cards", Caption(HintLabel, "Tap a card to play or discard it."),
+                 Wrap().Gap(Theme::kGap).Named("CardsContainer").As(CardsContainer), Actions(CancelButton("Close")))
+        .Width(560)
+        .Named("CardsDialog");
+    Refresh();
+}
+
+void CardsDialog::Refresh() {
+    if (!_cards.Presented) {
+        return;
+    }
+    // Always fresh views: those of the last refresh are emptied out, and go only once this frame is over.
+    std::vector<Node> views;
+    for (const auto& stack : _cards.WholeCardsShowing) {
+        CardStackBig& big = CreateView<CardStackBig>(nullptr);
+        big.InitWhole(_cards, stack, [this](CardStackBig& view) { return LaunchPlayCardsDialog(view); });
+        CardsPanel::StackOf(*stack).BigInCardsDialogOpt = big;
+        views.push_back(Node(big));
+    }
+    for (const auto& [cardID, pieces] : _cards.PartialCards) {
+        CardStackBig& big = CreateView<CardStackBig>(nullptr);
+        big.InitPartial(_cards, cardID, pieces, false,
+                        [this](CardStackBig& view) { return LaunchPlayCardsDialog(view); });
+        views.push_back(Node(big));
+    }
+    const bool empty = views.empty();
+    if (empty) {
+        views.push_back(EmptyState("style", "No cards yet",
+                                   "Cards are earned piece by piece, by capturing at least one territory a turn."));
+    }
+    CardRender::FillWith(*CardsContainer, views);
+    HintLabel->Owner().SetActive(!empty);
+    if (_playCardDialogOpt) {
+        _playCardDialogOpt->Close();
+    }
+}
+
+void CardsDialog::Close() {
+    CloseDialog();
+    ClosePlayCardDialogIfOpen();
+}
+
+void CardsDialog::ClosePlayCardDialogIfOpen() {
+    if (const Handle<PlayCardDialog> open = std::exchange(_playCardDialogOpt, {})) {
+        open->Close();
+    }
+}
+
+void CardsDialog::CloseIfNothingIsPlayable() {
+    const auto playable = [](const std::shared_ptr<CardStackVM>& stack) { return stack->IsPlayable(); };
+    if (std::ranges::none_of(_cards.WholeCardsWeHave, playable)) {
+        Close();
+    }
+}
+
+PlayCardDialog* CardsDialog::LaunchPlayCardsDialog(CardStackBig& cardStack) {
+    ClosePlayCardDialogIfOpen();
+    Live& live = _cards.Screen();
+    PlayCardDialog& dialog = MakeDialog<PlayCardDialog>(live.GenericContainer(), live.Stack(), _cards, cardStack);
+    _playCardDialogOpt = dialog;
+    dialog.StartDialog();
+    dialog.PlaceBeside(cardStack);
+    return &dialog;
+}
+
+// The play-card dialog.
+
+PlayCardDialog::PlayCardDialog(StackRef stack, CardsPanel& cards, CardStackBig& cardStack)
+    : Dialog(stack), _cards(cards), _stackBig(cardStack) {
+    IsModal = false;
+    SetPosition = false;
+}
+
+void PlayCardDialog::Build() {
+    CardStackBig& big = *_stackBig;
+    const CardType& type = CardType::GetByID(big.CardID);
+    DialogWindow(std::string(type.Name), Paragraph(PlayCardLabel, ""), Caption(ReasonLabel, ""),
+                 Row(LinkButton(WikiBtn, "How it works"), Spacer()),
+                 Actions(DangerButton(DiscardAllBtn, "Discard all"), SecondaryButton(DiscardCardBtn, "Discard"),
+                         PrimaryButton(PlayCardBtn, "Play")))
+        .Width(kWidth)
+        .Named("PlayCardDialog");
+    if (big.StackOpt) {
+        Refresh(true);
+        DiscardAllBtn->Owner().SetActive(big.StackOpt->Cards.size() > 9);
+        PlayCardBtn->Clicked.Add([this] { PlayCardClicked(); });
+        DiscardCardBtn->Clicked.Add([this] { DiscardCardClicked(); });
+        DiscardAllBtn->Clicked.Add([this] { DiscardAllClicked(); });
+    } else {
+        PlayCardBtn->SetInteractable(false);
+        DiscardCardBtn->SetInteractable(false);
+        DiscardAllBtn->Owner().SetActive(false);
+        ReasonLabel->SetText("Collect every piece to make a whole card that you can play.");
+    }
+    WikiBtn->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL(type.Name));
+    const CardsDialogVM& vm = *_cards.VM();
+    const std::string help = vm.HelpText(big.CardID);
+    std::string text = vm.Root.Links.Settings->Cards.at(big.CardID)->FriendlyDescription();
+    if (!help.empty()) {
+        text += "\n" + help;
+    }
+    PlayCardLabel->SetText(text);
+    PlaceBeside(big);
+}
+
+void PlayCardDialog::PlaceBeside(const CardStackBig& on) {
+    // Beside the big view, to the right where there is room and else to the left, or below it on a phone.
+    const Rect at = on.Owner().RectTransform().ScreenRect();
+    const Rect screen = _cards.Screen().Owner().RectTransform().ScreenRect();
+    const float pixels = screen.Width / std::max(1.f, _cards.Screen().Owner().RectTransform().Width());
+    const float room = (kWidth + 8) * pixels;
+    if (at.XMax() + room < screen.XMax()) {
+        PlaceAt({at.XMax() + 8 * pixels, at.Y + at.Height / 2}, {0.f, 0.5f});
+    } else if (at.X - room > screen.X) {
+        PlaceAt({at.X - 8 * pixels, at.Y + at.Height / 2}, {1.f, 0.5f});
+    } else {
+        PlaceAt({screen.X + screen.Width / 2, at.Y - 8 * pixels}, {0.5f, 1.f});
+    }
+}
+
+void PlayCardDialog::Refresh(bool launch) {
+    CardStackBig* big = _stackBig.Get();
+    if (!big || !big->StackOpt) {
+        return;
+    }
+    const CardsDialogVM& vm = *_cards.VM();
+    const bool canPlayNow = vm.CardsArePlayable();
+    const bool playable = canPlayNow && big->StackOpt->IsPlayable();
+    const std::string reason = canPlayNow ? std::string() : vm.CantPlayReason();
+    ReasonLabel->SetText(reason);
+    ReasonLabel->Owner().SetActive(!reason.empty());
+    if (reason.empty()) {
+        if (auto* tooltip = PlayCardBtn->Owner().Get<TooltipTrigger>()) {
+            tooltip->Text.clear();
+        }
+    } else {
+        Utility::SetTooltip(PlayCardBtn->Owner(), reason, -1);
+    }
+    const bool wasInteractable = PlayCardBtn->IsInteractable();
+    PlayCardBtn->SetInteractable(playable);
+    DiscardCardBtn->SetInteractable(playable);
+    DiscardAllBtn->SetInteractable(playable);
+    if (wasInteractable && !launch && !big->StackOpt->IsPlayable()) {
+        Close();
+        if (_cards.CardsDialogOpt) {
+            _cards.CardsDialogOpt->CloseIfNothingIsPlayable();
+        }
+        if (_cards.ReceiveCardDialogOpt) {
+            _cards.ReceiveCardDialogOpt->CloseIfNothingIsPlayable();
         }
     }
-    const Node progress = Column().Gap(Theme::kGapSmall);
-    for (const auto& [cardID, card] : settings.Cards) {
-        const int pieces = hand ? SharedUtility::ValueOrZero(hand->Pieces, cardID) : 0;
-        Row(CardRender::CardFace(cardID, 39), Line(std::string(CardType::GetByID(cardID).Name)).Share(),
-            Caption(fmt::format("{} of {} pieces", pieces, card->NumPieces)))
-            .AddTo(progress.Get());
+}
+
+void PlayCardDialog::PlayCardClicked() {
+    CardStackBig* big = _stackBig.Get();
+    CardsDialogVM* vm = _cards.VM();
+    if (big && big->StackOpt && vm && vm->CardsArePlayable()) {
+        vm->PlayingState->PlayCard(big->StackOpt);
     }
-    const bool holdsAny = hand && !hand->WholeCards.empty();
-    DialogWindow("Cards",
-                 holdsAny ? Node(whole)
-                          : EmptyState("style", "No whole cards yet",
-                                       "Cards are earned piece by piece, by capturing at least one territory a turn."),
-                 Section("Pieces", progress), Actions(CancelButton("Close")))
-        .Width(520)
-        .Named("CardsDialog");
+}
+
+void PlayCardDialog::DiscardCardClicked() {
+    CardStackBig* big = _stackBig.Get();
+    CardsDialogVM* vm = _cards.VM();
+    if (big && big->StackOpt && vm && vm->CardsArePlayable()) {
+        vm->PlayingState->Discard(big->StackOpt);
+    }
+}
+
+void PlayCardDialog::DiscardAllClicked() {
+    CardStackBig* big = _stackBig.Get();
+    CardsDialogVM* vm = _cards.VM();
+    if (big && big->StackOpt && vm && vm->CardsArePlayable()) {
+        vm->PlayingState->DiscardAll(big->StackOpt);
+    }
 }
 
 }  // namespace quorvel

@@ -1,41 +1,75 @@
 #include "client/live/cards/received_cards_dialog.hpp"
 
 #include "client/live/cards/card_render.hpp"
+#include "client/live/cards/card_stack_big.hpp"
+#include "client/live/cards/cards_dialog.hpp"
+#include "client/live/cards/cards_panel.hpp"
+#include "client/live/live_screen.hpp"
 #include "client/ui/screen_kit.hpp"
-#include "shared/foundation/collections/dictionaries.hpp"
-#include "shared/model/cards/card_type.hpp"
-#include "shared/model/orders/hand_orders.hpp"
+#include "shared/viewmodels/live/cards/card_stack_vm.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
 
 namespace quorvel {
 
 using namespace engine;
 
+ReceivedCardsDialog::ReceivedCardsDialog(StackRef stack, CardsPanel& cards, const ReceivedCards& received)
+    : Dialog(stack), _cards(cards), _vm(*cards.Screen().VM(), received) {}
+
 void ReceivedCardsDialog::Build() {
-    Dictionary<CardIDType, int> pieces;
-    std::vector<CardInstance> whole;
-    for (const auto& order : _received) {
-        for (const auto& [cardID, count] : order->CardIDs) {
-            SharedUtility::AddTo(pieces, cardID, count);
+    const auto launch = [this](CardStackBig& view) { return LaunchPlayCardDialog(view); };
+    std::vector<Node> views;
+    for (const std::vector<CardInstance>& group : CardsDialogVM::GroupCards(_vm.WholeCards)) {
+        if (const auto stack = _cards.TryFindWholeCardStack(group.front())) {
+            CardStackBig& big = CreateView<CardStackBig>(nullptr);
+            big.InitWhole(_cards, stack, launch);
+            CardsPanel::StackOf(*stack).BigInCardsReceivedDialogOpt = big;
+            views.push_back(Node(big));
         }
-        whole.insert(whole.end(), order->InstancesCreated.begin(), order->InstancesCreated.end());
     }
-    const Node cards = Wrap().Gap(Theme::kGap);
-    for (const CardInstance& card : whole) {
-        CardRender::CardFace(card.CardID, 98,
-                             card.Armies ? std::optional(fmt::format("+{}", *card.Armies)) : std::nullopt)
-            .AddTo(cards.Get());
+    for (const auto& [cardID, pieces] : _vm.Pieces) {
+        views.push_back(Node(CreateView<CardStackBig>(nullptr).InitPartial(_cards, cardID, pieces, false, launch)));
     }
-    const Node lines = Column().Gap(Theme::kGapSmall);
-    for (const auto& [cardID, count] : pieces) {
-        Row(CardRender::CardFace(cardID, 39),
-            Line(fmt::format("{} {} of the {}", count, count == 1 ? "piece" : "pieces", CardType::GetByID(cardID).Name))
-                .Share())
-            .AddTo(lines.Get());
-    }
-    DialogWindow(whole.empty() ? "You received card pieces" : "You received cards", cards.Hidden(whole.empty()), lines,
+    const float width = views.size() == 1 ? 300.f : views.size() == 2 ? 360.f : 460.f;
+    DialogWindow(_vm.WholeCards.empty() ? "You received card pieces" : "You received cards",
+                 Paragraph(TopText, _vm.TopText),
+                 Caption(DescriptionLabel, _vm.CardDescription).Hidden(_vm.CardDescription.empty()),
+                 CardRender::Filled(Wrap().Gap(Theme::kGap).As(CardsContainer), std::move(views)),
                  Actions(PrimaryButton("Done", [this] { Close(); })))
-        .Width(440)
+        .Width(width)
         .Named("ReceiveCardDialog");
+}
+
+void ReceivedCardsDialog::CloseIfNothingIsPlayable() {
+    for (const Object* child : CardsContainer->Children()) {
+        const CardStackBig* big = child->Get<CardStackBig>();
+        if (big && big->StackOpt && big->StackOpt->IsPlayable()) {
+            return;
+        }
+    }
+    Close();
+}
+
+void ReceivedCardsDialog::Close() {
+    _closing = true;
+    ClosePlayCardDialogIfOpen();
+    CloseDialog();
+}
+
+void ReceivedCardsDialog::ClosePlayCardDialogIfOpen() {
+    if (const Handle<PlayCardDialog> open = std::exchange(_playCardDialogOpt, {})) {
+        open->Close();
+    }
+}
+
+PlayCardDialog* ReceivedCardsDialog::LaunchPlayCardDialog(CardStackBig& cardStack) {
+    ClosePlayCardDialogIfOpen();
+    Live& live = _cards.Screen();
+    PlayCardDialog& dialog = MakeDialog<PlayCardDialog>(live.GenericContainer(), live.Stack(), _cards, cardStack);
+    _playCardDialogOpt = dialog;
+    dialog.StartDialog();
+    dialog.PlaceBeside(cardStack);
+    return &dialog;
 }
 
 }  // namespace quorvel

@@ -1,24 +1,38 @@
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "client/ui/dialogs/dialog.hpp"
+#include "shared/viewmodels/live/cards/receive_card_vm.hpp"
 
 namespace quorvel {
 
-class GameOrderReceiveCard;
+class CardStackBig;
+class CardsPanel;
+class PlayCardDialog;
 
-/// What the player's team got in the turn just watched: the whole cards, and the pieces of each kind.
+/// What the player's team got in the turn just watched: the whole cards, which can be played from here, and the
+/// pieces of each kind.
 class ReceivedCardsDialog final : public Dialog {
 public:
-    ReceivedCardsDialog(StackRef stack, std::vector<std::shared_ptr<const GameOrderReceiveCard>> received)
-        : Dialog(stack), _received(std::move(received)) {}
+    ReceivedCardsDialog(StackRef stack, CardsPanel& cards, const ReceivedCards& received);
+
+    engine::LabelRef TopText;
+    engine::LabelRef DescriptionLabel;
+    engine::ObjectRef CardsContainer;
+
+    const ReceiveCardVM& VM() const { return _vm; }
+    /// Once no card of it is left to play.
+    void CloseIfNothingIsPlayable();
+    void Close() override;
+    void ClosePlayCardDialogIfOpen();
+    PlayCardDialog* LaunchPlayCardDialog(CardStackBig& cardStack);
 
 private:
     void Build() override;
 
-    std::vector<std::shared_ptr<const GameOrderReceiveCard>> _received;
+    CardsPanel& _cards;
+    ReceiveCardVM _vm;
+    engine::Handle<PlayCardDialog> _playCardDialogOpt;
+    bool _closing = false;
 };
 
 }  // namespace quorvel

@@ -1,5 +1,7 @@
 #include "client/live/menu/live_menu.hpp"
 
+#include "client/live/cards/cards_panel.hpp"
+#include "client/live/cards/other_cards_dialogs.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/mods/client_mod_host.hpp"
 #include "client/live/mods/live_mod_dialog.hpp"
@@ -74,6 +76,9 @@ void Open(Live& live) {
          MenuItem("Other players' cards", [&vm, stack] { Open::OtherPlayersCards(stack, vm); })
              .WithIcon("style")
              .Hidden(!CanSeeOtherPlayersCards(links)),
+         MenuItem("Active cards", [&vm, stack] { ActiveCardsDialog::Open(stack, vm); })
+             .WithIcon("timelapse")
+             .Hidden(!live.CardsStrip || !live.CardsStrip->ViewActiveEnabled),
          MenuItem("Move order", [&vm, stack] { Open::MoveOrder(stack, vm); })
              .WithIcon("format_list_numbered")
              .Hidden(!PlaysInCycles(links)),

@@ -144,6 +144,10 @@ void BuildingTurnState::RefreshFadedOrders() {
 }
 
 bool BuildingTurnState::IgnoreTerritoryClick(TerritorySvgObjectVM& territory, ModifierKeys keys) {
+    // A card that waits for its target takes every click, whatever the phase would have made of it.
+    if (const ILiveCards* cards = Root.CardsDialog(); cards && cards->IgnoreTerritoryClicks()) {
+        return false;
+    }
     return CurrentPhase().IgnoreTerritoryClick(territory, keys);
 }
 

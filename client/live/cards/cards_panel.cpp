@@ -1,0 +1,291 @@
+#include "client/live/cards/cards_panel.hpp"
+
+#include "client/live/cards/card_play_panels.hpp"
+#include "client/live/cards/card_render.hpp"
+#include "client/live/cards/card_stack_big.hpp"
+#include "client/live/cards/cards_dialog.hpp"
+#include "client/live/cards/received_cards_dialog.hpp"
+#include "client/live/live_screen.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/text/phrases.hpp"
+#include "shared/model/cards/card_game.hpp"
+#include "shared/model/game/game_player.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/viewmodels/live/cards/card_stack_vm.hpp"
+#include "shared/viewmodels/live/cards/cards_playing_state.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+void CardStack::SetLabel(const std::string& label) const {
+    for (const Handle<CardStackBig>& big : {BigInCardsDialogOpt, BigInCardsReceivedDialogOpt}) {
+        if (big) {
+            big->SetLabel(label);
+        }
+    }
+}
+
+void CardStack::SetPlayable(const std::string& message, bool playButtonDisabled) const {
+    for (const Handle<CardStackBig>& big : {BigInCardsDialogOpt, BigInCardsReceivedDialogOpt}) {
+        if (big) {
+            big->SetPlayable(message, !playButtonDisabled);
+        }
+    }
+}
+
+std::string CardStack::ToString() const {
+    const auto vm = VM.lock();
+    return vm ? vm->ToString() : "VM is null";
+}
+
+CardsPanel::CardsPanel() = default;
+
+CardsPanel::~CardsPanel() = default;
+
+void CardsPanel::Build() {
+    Content(FloatingPanel(Row().Gap(Theme::kGapSmall).Named("CardsContainer").As(CardsContainer))
+                .Padding(Theme::kGapSmall, 3)
+                .Height(kHeight)
+                .Hug()
+                .Named("Cards"));
+    // Without cards, the strip takes no room.
+    Owner().SetActive(false);
+}
+
+CardsDialogVM& CardsPanel::Init1(Live& live) {
+    _live = &live;
+    LiveVM& root = *live.VM();
+    const LifetimeToken alive = Owner().Token();
+    CardsDialogViews views{
+        .StateChanged = [] {},
+        .SetPlayerDropDownEnabled = [](bool) {},
+        .PresentCards = alive.Bind([this](const CardStacks& stacks, const CardPieces& pieces, bool latest) {
+            PresentCards(stacks, pieces, latest);
+        }),
+        .CreateStack = [this](std::vector<CardInstance> cards) { return CreateStack(std::move(cards)); },
+        .RefreshPlayedButton = [] {},
+        .SetViewActiveEnabled = alive.Bind([this](bool enabled) { ViewActiveEnabled = enabled; }),
+        .CardsIsOpen = [] { return true; },
+        .LaunchSpyDialog =
+            [this, &root](std::function<void(PlayerIDType)> done, Action closed) {
+                _spy.reset();
+                _spy = std::make_unique<PlaySpyCard>(root, std::move(done), std::move(closed));
+                return &_spy->VM();
+            },
+        .LaunchAbandonDialog =
+            [this](std::function<void(TerritoryIDType)> done, Action closed) {
+                return Launch<PlayEmergencyBlockadeCard, PickAbandonSpotVM>(true, std::move(done), std::move(closed));
+            },
+        .LaunchAirliftDialog =
+            [this](std::function<void(TerritoryIDType, TerritoryIDType, Armies)> done, Action closed) {
+                return Launch<PlayAirliftCard, PickAirliftSpotsVM>(true, std::move(done), std::move(closed));
+            },
+        .LaunchDiplomacyDialog =
+            [this](std::function<void(PlayerIDType, PlayerIDType)> done, Action closed) {
+                return Launch<PlayDiplomacyCard, DiplomacyVM>(false, std::move(done), std::move(closed));
+            },
+        .LaunchGiftDialog =
+            [this](std::function<void(TerritoryIDType, PlayerIDType)> done, Action closed) {
+                return Launch<PlayGiftCard, GiftVM>(true, std::move(done), std::move(closed));
+            },
+        .LaunchBlockadeDialog =
+            [this](std::function<void(TerritoryIDType)> done, Action closed) {
+                return Launch<PlayBlockadeCard, PickBlockadeSpotVM>(true, std::move(done), std::move(closed));
+            },
+        .LaunchReconDialog =
+            [this](std::function<void(TerritoryIDType)> done, Action closed) {
+                return Launch<PlayReconCard, PickReconSpotVM>(true, std::move(done), std::move(closed));
+            },
+        .LaunchSanctionsDialog =
+            [this, &root](std::function<void(PlayerIDType)> done, Action closed) {
+                _sanctions.reset();
+                _sanctions = std::make_unique<PlaySanctionsCard>(root, std::move(done), std::move(closed));
+                return &_sanctions->VM();
+            },
+        .LaunchSurveillanceDialog =
+            [this](std::function<void(BonusIDType)> done, Action closed) {
+                return Launch<PlaySurvCard, PickSurveillanceVM>(true, std::move(done), std::move(closed));
+            },
+        .LaunchBombDialog =
+            [this](std::function<void(TerritoryIDType)> done, Action closed) {
+                return Launch<PlayBombCard, PickBombSpotVM>(true, std::move(done), std::move(closed));
+            },
+    };
+    _vm = std::make_unique<CardsDialogVM>(root, std::move(views));
+    return *_vm;
+}
+
+CardsDialogVM& CardsPanel::Init2() {
+    Assert::Fatal(_vm != nullptr, "Init1 first");
+    _vm->Init();
+    return *_vm;
+}
+
+template <class Panel, class Picker, class... Pick>
+Picker* CardsPanel::Launch(bool needsMap, std::function<void(Pick...)> done, Action closed) {
+    if (needsMap) {
+        CloseDialogsForMap();
+    }
+    Live& live = Screen();
+    Panel& panel =
+        MakeDialog<Panel>(live.GenericContainer(), live.Stack(), *live.VM(), std::move(done), std::move(closed));
+    panel.StartDialog();
+    return &panel.VM();
+}
+
+void CardsPanel::CloseDialogsForMap() {
+    if (CardsDialogOpt) {
+        CardsDialogOpt->Close();
+    }
+    if (ReceiveCardDialogOpt) {
+        ReceiveCardDialogOpt->Close();
+    }
+}
+
+std::shared_ptr<CardStackVM> CardsPanel::CreateStack(std::vector<CardInstance> cards) {
+    Assert::Fatal(!cards.empty(), "Assert failed");
+    auto owner = std::make_shared<CardStack>(cards.front().CardID);
+    CardStack* stack = owner.get();
+    // The view-model keeps its screen object as long as it lives, so the callbacks may point at it.
+    auto vm = std::make_shared<CardStackVM>(
+        Screen().Stack(), std::move(owner), std::move(cards),
+        [stack](const std::string& label) { stack->SetLabel(label); },
+        [stack](const std::string& message, bool disabled) { stack->SetPlayable(message, disabled); });
+    stack->VM = vm;
+    return vm;
+}
+
+void CardsPanel::PresentCards(const CardStacks& wholeCards, const CardPieces& partialCards, bool latest) {
+    std::vector<std::string> stacks;
+    for (const auto& stack : wholeCards) {
+        stacks.push_back(stack->ToString());
+    }
+    std::vector<std::string> pieces;
+    for (const auto& [cardID, count] : partialCards) {
+        pieces.push_back(fmt::format("[{}, {}]", cardID.GetValue(), count));
+    }
+    LoggingVM::Log("Cards", "PresentCards wholeCards={}, partialCards={}", SharedUtility::JoinStrings(stacks, ","),
+                   SharedUtility::JoinStrings(pieces, ","));
+    Presented = true;
+    WholeCardsShowing = wholeCards;
+    if (latest) {
+        WholeCardsWeHave = WholeCardsShowing;
+    }
+    PartialCards = partialCards;
+
+    std::vector<Node> entries;
+    for (const auto& stack : WholeCardsShowing) {
+        std::vector<Node> faces;
+        for (int index = 0; index < std::min<int>(3, static_cast<int>(stack->Cards.size())); ++index) {
+            const float shift = 1.7f * static_cast<float>(index);
+            faces.push_back(
+                CardRender::WholeCardFace(stack->Cards[index], kEntryHeight - 4).Pinned({0.f, 1.f}, {shift, -shift}));
+        }
+        const Node entry =
+            CardRender::Filled(Overlay().Named("CardStackSmall").Size(kEntryWidth + 4, kEntryHeight), faces);
+        entries.push_back(Row(entry).Named("CardStackSmallContainer").OnClick([this] { OpenCardsDialog(); }));
+        StackOf(*stack).SmallOpt = entry.Get();
+    }
+    const GameSettings& settings = *Screen().VM()->Links.Settings;
+    std::vector<CardIDType> kinds = SharedUtility::ToVector(Keys(PartialCards));
+    std::ranges::stable_sort(kinds, {}, &CardIDType::GetValue);
+    for (const CardIDType kind : kinds) {
+        entries.push_back(
+            Row(PartialCard(*settings.Cards.at(kind), PartialCards.at(kind), kEntryHeight - 4).Named("PartialCard"))
+                .Named("CardStackSmallContainer")
+                .OnClick([this] { OpenCardsDialog(); }));
+    }
+    CardRender::FillWith(*CardsContainer, entries);
+
+    if (CardsDialogOpt) {
+        CardsDialogOpt->Refresh();
+    }
+    Owner().SetActive(!WholeCardsShowing.empty() || !PartialCards.empty());
+}
+
+CardStack& CardsPanel::StackOf(const CardStackVM& vm) {
+    return *static_cast<CardStack*>(vm.VMImplementor.get());
+}
+
+void CardsPanel::OpenCardsDialog() {
+    if (CardsDialogOpt || !_vm) {
+        return;
+    }
+    Live& live = Screen();
+    CardsDialog& dialog = MakeDialog<CardsDialog>(live.GenericContainer(), live.Stack(), *this);
+    CardsDialogOpt = dialog;
+    dialog.StartDialog();
+}
+
+void CardsPanel::LaunchReceiveCardDialog(const ReceivedCards& receive) {
+    if (ReceiveCardDialogOpt) {
+        ReceiveCardDialogOpt->Close();
+    }
+    Live& live = Screen();
+    ReceivedCardsDialog& dialog =
+        MakeDialog<ReceivedCardsDialog>(live.GenericContainer(), live.Stack(), *this, receive);
+    ReceiveCardDialogOpt = dialog;
+    dialog.StartDialog();
+}
+
+std::shared_ptr<CardStackVM> CardsPanel::TryFindWholeCardStack(const CardInstance& card) const {
+    std::vector<std::shared_ptr<CardStackVM>> matches;
+    for (const auto& stack : WholeCardsWeHave) {
+        if (stack->Cards.front().CardID == card.CardID) {
+            matches.push_back(stack);
+        }
+    }
+    if (matches.size() <= 1) {
+        return matches.empty() ? nullptr : matches.front();
+    }
+    for (const auto& stack : matches) {
+        if (stack->Cards.front().Armies == card.Armies) {
+            return stack;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<CardStackVM> CardsPanel::FindWholeCardStack(const CardInstance& card) const {
+    auto found = TryFindWholeCardStack(card);
+    if (!found) {
+        std::vector<std::string> available;
+        for (const auto& stack : WholeCardsWeHave) {
+            available.push_back(std::to_string(stack->Cards.front().CardID.GetValue()));
+        }
+        std::vector<std::string> showing;
+        for (const auto& stack : WholeCardsShowing) {
+            showing.push_back(stack->ToString());
+        }
+        Assert::Fatal(false, "No matches for card {}, available={} showing={}", card.CardID.GetValue(),
+                      SharedUtility::JoinStrings(available, ","), SharedUtility::JoinStrings(showing, ","));
+    }
+    return found;
+}
+
+bool CardsPanel::CloseAll() {
+    bool any = false;
+    for (Dialog* dialog :
+         {static_cast<Dialog*>(CardsDialogOpt.Get()), static_cast<Dialog*>(ReceiveCardDialogOpt.Get())}) {
+        if (dialog && dialog->IsOpenOrOpening()) {
+            dialog->Close();
+            any = true;
+        }
+    }
+    return any;
+}
+
+void CardsPanel::OnDestroy() {
+    // The pickers of lists go with the screen; their panels of the map go with its objects.
+    _spy.reset();
+    _sanctions.reset();
+    View::OnDestroy();
+}
+
+}  // namespace quorvel

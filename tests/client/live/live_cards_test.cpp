@@ -1,0 +1,346 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/live/cards/card_play_panels.hpp"
+#include "client/live/cards/card_stack_big.hpp"
+#include "client/live/cards/cards_dialog.hpp"
+#include "client/live/cards/cards_panel.hpp"
+#include "client/live/cards/received_cards_dialog.hpp"
+#include "client/live/dialogs/attack_transfer_dialog.hpp"
+#include "client/live/dialogs/deployment_slider.hpp"
+#include "client/live/dialogs/order_entry.hpp"
+#include "client/live/live_screen.hpp"
+#include "client/live/map/live_map.hpp"
+#include "client/live/orders/orders_list_panel.hpp"
+#include "client/live/panels/status_bar.hpp"
+#include "client/ui/dialogs/prompts.hpp"
+#include "engine/canvas/canvas_passes.hpp"
+#include "engine/ui/ui.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
+#include "shared/model/cards/card_game.hpp"
+#include "shared/model/game/game_player.hpp"
+#include "shared/model/orders/all_orders.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/viewmodels/live/cards/card_stack_vm.hpp"
+#include "shared/viewmodels/live/cards/cards_playing_state.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/building_turn_state.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/singleplayer/spe_manager.hpp"
+#include "tests/support/app/test_app.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+/// A level on which every player starts with one whole card of each kind, and two pieces of a third bomb card.
+GameTemplate AllCardsLevel() {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template();
+    level.ID = TemplateIDType(900071);
+    level.MaxCardsHold = 20;
+    CardGames cards;
+    const auto add = [&cards](auto card) { cards[card.ID] = ClonePtr<CardGame>(std::move(card)); };
+    add(CardGameReinforcement(1, 0, 1, 1, ReinforcementCardMode::Fixed, 0, 5));
+    add(CardGameSpy(1, 0, 1, 1, 1, true));
+    add(CardGameAbandon(1, 0, 1, 1, 3));
+    add(CardGameOrderPriority(1, 0, 1, 1));
+    add(CardGameOrderDelay(1, 0, 1, 1));
+    add(CardGameAirlift(1, 0, 1, 1));
+    add(CardGameGift(1, 0, 1, 1));
+    add(CardGameDiplomacy(1, 0, 1, 1, 1));
+    add(CardGameSanctions(1, 0, 1, 1, 1, 0.5));
+    add(CardGameReconnaissance(1, 0, 1, 1, 1));
+    add(CardGameSurveillance(1, 0, 1, 1, 1));
+    add(CardGameBlockade(1, 0, 1, 1, 3));
+    add(CardGameBomb(4, 0, 1, 6));
+    level.Cards = std::move(cards);
+    return level;
+}
+
+struct LiveCards : testing::Test, test::TestApp {
+    const ScopedRandomSeed Seed{1};
+
+    Live* Screen() const { return Showing<Live>(); }
+    LiveVM& VM() const { return *Screen()->VM(); }
+    const GameStanding& Standing() const { return VM().Links.LatestStanding(); }
+    const MapDetails& Map() const { return *VM().Links.Map; }
+    PlayerIDType Us() const { return VM().Links.RequireUs().ID(); }
+
+    void OpenGame() {
+        SPEManager::StartLevelWithoutSaveCheck(Stack(), AllCardsLevel());
+        Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+        Settle();
+        // The level's opening balloon holds the game back until the player goes on.
+        if (VM().BalloonsActive()) {
+            Ui.WaitUntil([this] { return Ui.Has("Play"); }, TimeSpan::FromSeconds(10));
+            Click("Play");
+            Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
+            Settle();
+        }
+    }
+
+    /// A real click on the drawn map, once the camera shows the territory clear of the panels.
+    void ClickOn(TerritoryIDType id) {
+        Settle();
+        const Vector2 point = Screen()->Map().ScreenPointOf(id).value();
+        const Object* hit = HitTest(point);
+        if (!hit || hit->Name() != "MapArea") {
+            const PointVM middle = VM().MapRender.MiddlePointOf(id);
+            bool arrived = false;
+            VM().MapRender.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
+                                     [&arrived] { arrived = true; });
+            Ui.WaitUntil([&arrived] { return arrived; });
+        }
+        Ui.ClickAt(Screen()->Map().ScreenPointOf(id).value());
+        Settle();
+    }
+
+    std::vector<TerritoryIDType> Ours() const {
+        std::vector<TerritoryIDType> ours;
+        for (const auto& [id, territory] : Standing().Territories) {
+            if (territory.OwnerPlayerID == Us()) {
+                ours.push_back(id);
+            }
+        }
+        return ours;
+    }
+
+    /// A territory that is neither ours nor next to one of ours, if there is one, for a card that looks far away.
+    TerritoryIDType NeighbourOf(TerritoryIDType ours, bool neutral) const {
+        for (const TerritoryIDType next : Keys(Map().Territories.at(ours).ConnectedTo)) {
+            const TerritoryStanding& territory = Standing().Territories.at(next);
+            if (territory.OwnerPlayerID != Us() && (!neutral || territory.IsNeutral())) {
+                return next;
+            }
+        }
+        throw std::runtime_error("No neighbour");
+    }
+
+    const GamePlayer& Opponent() const {
+        for (const GamePlayer& player : Values(VM().Links.GameDetails().Players)) {
+            if (player.ID() != Us() && player.State == GamePlayerState::Playing) {
+                return player;
+            }
+        }
+        throw std::runtime_error("No opponent");
+    }
+
+    /// Opens the cards dialog by a tap on the strip, taps the stack of that card, and plays it from its dialog.
+    void PlayFromHand(std::string_view cardName) {
+        if (!Showing<CardsDialog>()) {
+            Click(*Screen()->CardsStrip->CardsContainer->Children().front());
+        }
+        CardsDialog* dialog = Showing<CardsDialog>();
+        ASSERT_NE(dialog, nullptr);
+        CardStackBig* big = nullptr;
+        for (CardStackBig* each : dialog->Owner().GetAllInChildren<CardStackBig>()) {
+            if (each->StackOpt && each->NameLabel->PlainText() == fmt::format("1 {}", cardName)) {
+                big = each;
+            }
+        }
+        ASSERT_NE(big, nullptr) << cardName;
+        Click(big->Btn);
+        PlayCardDialog* play = Showing<PlayCardDialog>();
+        ASSERT_NE(play, nullptr);
+        Click(play->PlayCardBtn);
+    }
+
+    template <class Kind>
+    int OrdersOf() const {
+        int count = 0;
+        for (const OrderRow& row : VM().BuildingTurn().Orders()) {
+            count += row->Order->Is<Kind>();
+        }
+        return count;
+    }
+
+    /// Each click deploys one more, until all are placed.
+    void DeployAllOn(TerritoryIDType territory) {
+        if (Showing<CardsDialog>()) {
+            Press(KeyCode::Escape);
+        }
+        ASSERT_EQ(Showing<CardsDialog>(), nullptr);
+        Click(Screen()->CurrentStatus->Phase_Deploy);
+        for (int clicks = 0; clicks < 100 && VM().BuildingTurn().Deploying.IncomeTracker.RemainingUndeployed() > 0;
+             ++clicks) {
+            ClickOn(territory);
+        }
+    }
+
+    void CommitAndWatch() {
+        Click(Screen()->CurrentStatus->CommitBtn);
+        if (Ui.Has("Yes, I don't need to attack this turn")) {
+            Click("Yes, I don't need to attack this turn");
+        }
+        Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); }, TimeSpan::FromSeconds(60));
+        Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(120));
+        Settle();
+        // What the turn brought is told in a dialog of its own.
+        while (Showing<ReceivedCardsDialog>()) {
+            Showing<ReceivedCardsDialog>()->Close();
+            Settle();
+        }
+    }
+
+    void ExpectTheMapShowsTheStanding() const {
+        for (const auto& [id, territory] : Standing().Territories) {
+            const auto& shown = VM().MapRender.Territory(id).ArmiesCurrentlyShowing();
+            if (!territory.NumArmies.Fogged()) {
+                ASSERT_TRUE(shown) << Map().Territories.at(id).Name;
+                EXPECT_EQ(shown->NumArmies(), territory.NumArmies.NumArmies()) << Map().Territories.at(id).Name;
+            }
+        }
+    }
+};
+
+TEST_F(LiveCards, EachOfTheThirteenCardsIsPlayedByClicks) {
+    OpenGame();
+    ASSERT_TRUE(Screen()->CardsStrip->Owner().IsActiveInHierarchy());
+    const std::vector<TerritoryIDType> ours = Ours();
+    ASSERT_GE(ours.size(), 2u);
+    // Each refresh replaces the game's record, so only the opponent's id and name are kept.
+    const PlayerIDType opponent = Opponent().ID();
+    const std::string opponentName = Opponent().DisplayName();
+
+    // Without a target, a card's order goes in at once.
+    PlayFromHand("Reinforcement Card");
+    PlayFromHand("Order Priority Card");
+    EXPECT_EQ(OrdersOf<GameOrderPlayCardReinforcement>(), 1);
+    EXPECT_EQ(OrdersOf<GameOrderPlayCardOrderPriority>(), 1);
+
+    // The cards that pick a player.
+    PlayFromHand("Spy Card");
+    ASSERT_NE(Showing<PromptFromList>(), nullptr);
+    Click(opponentName);
+    EXPECT_EQ(OrdersOf<GameOrderPlayCardSpy>(), 1);
+    PlayFromHand("Sanctions Card");
+    Click(opponentName);
+    EXPECT_EQ(OrdersOf<GameOrderPlayCardSanctions>(), 1);
+    PlayFromHand("Diplomacy Card");
+    PlayDiplomacyCard* diplomacy = Showing<PlayDiplomacyCard>();
+    ASSERT_NE(diplomacy, nullptr);
+    for (const auto& [player, toggle] : diplomacy->Right) {
+        if (player == opponent) {
+            Click(toggle);
+        }
+    }
+    Click(diplomacy->SubmitBtn);
+    EXPECT_EQ(OrdersOf<GameOrderPlayCardDiplomacy>(), 1);
+
+    DeployAllOn(ours[0]);
+
+    // The cards that pick on the map.
+    const TerritoryIDType neutral = NeighbourOf(ours[0], true);
+    PlayFromHand("Bomb Card");
+    PlayBombCard* bomb = Showing<PlayBombCard>();
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_EQ(Showing<CardsDialog>(), nullptr);
+    ClickOn(neutral);
+    EXPECT_EQ(bomb->SelectedTerritoryLabel->PlainText(), "Selected: " + Map().Territories.at(neutral).Name);
+    Click(bomb->SubmitBtn);
+    EXPECT_EQ(OrdersOf<GameOrderPlayCardBomb>(), 1);
+
+    PlayFromHand("Reconnaissance Card");
+    PlayReconCard* recon = Showing<PlayReconCard>();
+    ASSERT_NE(recon, nullptr);
+    Click(recon->SubmitBtn);
+    EXPECT_EQ(AlertText(), "You must pick a territory.");
+    Click("Okay");
+    ClickOn(neutral);
+    Click(recon->SubmitBtn);
+    EXPECT_EQ(OrdersOf<GameOrderPlayCardReconnaissance>(), 1);
+
+    PlayFromHand("Surveillance Card");
+    PlaySurvCard* surveillance = Showing<PlaySurvCard>();
+    ASSERT_NE(surveillance, nullptr);
+    Click(surveillance->PickFromListBtn);
+    PromptFromList* bonuses = Showing<PromptFromList>();
+    ASSERT_NE(bonuses, nullptr);
+    Click(bonuses->Content->Children().front()->Require<Button>());
+    EXPECT_EQ(OrdersOf<GameOrderPlayCardSurveillance>(), 1);
+
+    PlayFromHand("Airlift Card");
+    PlayAirliftCard* airlift = Showing<PlayAirliftCard>();
+    ASSERT_NE(airlift, nullptr);
+    ClickOn(ours[0]);
+    ClickOn(ours[1]);
+    EXPECT_TRUE(airlift->SliderContainer->IsActiveInHierarchy());
+    Fill(airlift->ArmiesBox, "2");
+    Click(airlift->SubmitBtn);
+    ASSERT_EQ(OrdersOf<GameOrderPlayCardAirlift>(), 1);
+    EXPECT_EQ(VM().BuildingTurn()
+                  .FindRow<GameOrderPlayCardAirlift>([](const auto&) { return true; })
+                  ->Order->As<GameOrderPlayCardAirlift>()
+                  .Armies()
+                  .NumArmies(),
+              2);
+    CommitAndWatch();
+    ExpectTheMapShowsTheStanding();
+
+    // The next turn: the four cards that are left, around an attack for the order delay card to hold back.
+    std::vector<TerritoryIDType> held = Ours();
+    const auto attacker = std::ranges::find_if(held, [this](TerritoryIDType id) {
+        return std::ranges::any_of(Keys(Map().Territories.at(id).ConnectedTo), [this](TerritoryIDType next) {
+            return Standing().Territories.at(next).IsNeutral();
+        });
+    });
+    ASSERT_NE(attacker, held.end());
+    const TerritoryIDType from = *attacker;
+    held.erase(attacker);
+    ASSERT_GE(held.size(), 3u);
+    PlayFromHand("Order Delay Card");
+    EXPECT_EQ(OrdersOf<GameOrderPlayCardOrderDelay>(), 1);
+    DeployAllOn(from);
+    Click(Screen()->CurrentStatus->Phase_Attack);
+    ClickOn(from);
+    ClickOn(NeighbourOf(from, true));
+    ASSERT_NE(Screen()->Entry().AttackDialog(), nullptr);
+    Click(Screen()->Entry().AttackDialog()->OkayBtn);
+    EXPECT_EQ(OrdersOf<GameOrderAttackTransfer>(), 1);
+
+    PlayFromHand("Gift Card");
+    PlayGiftCard* gift = Showing<PlayGiftCard>();
+    ASSERT_NE(gift, nullptr);
+    ClickOn(held[0]);
+    EXPECT_EQ(gift->SelectedTerritoryLabel->PlainText(), "Selected: " + Map().Territories.at(held[0]).Name);
+    Click(gift->SubmitBtn);
+    EXPECT_EQ(AlertText(), "Please check the player you wish to gift a territory to.");
+    Click("Okay");
+    Click(gift->Receivers.front().second);
+    Click(gift->SubmitBtn);
+    ASSERT_EQ(OrdersOf<GameOrderPlayCardGift>(), 1) << AlertText().value_or("");
+
+    PlayFromHand("Blockade Card");
+    PlayBlockadeCard* blockade = Showing<PlayBlockadeCard>();
+    ASSERT_NE(blockade, nullptr);
+    ClickOn(held[1]);
+    Click(blockade->SubmitBtn);
+    EXPECT_EQ(OrdersOf<GameOrderPlayCardBlockade>(), 1);
+
+    PlayFromHand("Emergency Blockade Card");
+    PlayEmergencyBlockadeCard* abandon = Showing<PlayEmergencyBlockadeCard>();
+    ASSERT_NE(abandon, nullptr);
+    ClickOn(held[0]);
+    Click(abandon->SubmitBtn);
+    EXPECT_EQ(AlertText(), "You cannot blockade a territory you're also gifting.  Remove the gift card first.");
+    Click("Okay");
+    ClickOn(held[2]);
+    Click(abandon->SubmitBtn);
+    EXPECT_EQ(OrdersOf<GameOrderPlayCardAbandon>(), 1);
+
+    CommitAndWatch();
+    ExpectTheMapShowsTheStanding();
+    // The gift went to the opponent, and both blockades left neutral territories with more armies.
+    EXPECT_EQ(Standing().Territories.at(held[0]).OwnerPlayerID, opponent);
+    EXPECT_TRUE(Standing().Territories.at(held[1]).IsNeutral());
+    EXPECT_TRUE(Standing().Territories.at(held[2]).IsNeutral());
+}
+
+}  // namespace
+}  // namespace quorvel
