@@ -58,11 +58,11 @@ void CardPlayPanel::Wire(std::function<void()> submit) {
     SubmitBtn->Clicked.Add(std::move(submit));
     OnClose.Add([this] { DialogClosing(); });
     MakeDraggable();
-    // Out of the way of the map: along the top on a phone, in the top left corner beside it otherwise.
+    // Out of the way of the map: over the status panel at the foot of a phone, in the top left corner otherwise.
     const Rect screen = Owner().Parent()->RectTransform().ScreenRect();
     const float pixels = screen.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
     if (Utility::IsPhonePortrait()) {
-        PlaceAt({screen.X + screen.Width / 2, screen.YMax() - 64 * pixels}, {0.5f, 1.f});
+        PlaceAt({screen.X + screen.Width / 2, screen.Y + 8 * pixels}, {0.5f, 0.f});
     } else {
         PlaceAt({screen.X + 16 * pixels, screen.YMax() - 72 * pixels}, {0.f, 1.f});
     }
@@ -128,8 +128,9 @@ PlayAirliftCard::PlayAirliftCard(StackRef stack, LiveVM& root,
 
 void PlayAirliftCard::Build() {
     const auto end = [](std::string caption, LabelRef& name, LabelRef& armies, ButtonRef& select) {
-        return Row(Column(Caption(std::move(caption)), Line(name, "(none)"), Caption(armies, "")).Grow(),
-                   SecondaryButton(select, "Select").Small());
+        return Row(Column(Caption(std::move(caption)), Row(Line(name, "(none)").Grow(), Caption(armies, ""))).Grow(),
+                   SecondaryButton(select, "Select").Small())
+            .Gap(Theme::kGap);
     };
     Frame("Play an Airlift Card",
           Column(Paragraph(InfoLine, std::string(Step1Text)).Named("InfoLine"),

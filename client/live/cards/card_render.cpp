@@ -99,8 +99,8 @@ Bitmap Generate(const Bitmap& picture, float percent) {
     const float middleY = static_cast<float>(picture.Height()) / 2;
     for (int y = 0; y < picture.Height(); ++y) {
         for (int x = 0; x < picture.Width(); ++x) {
-            // Rows run downwards, so up is towards row 0; the angle grows clockwise from straight up.
-            float angle = std::atan2(static_cast<float>(x) + 0.5f - middleX, middleY - static_cast<float>(y) - 0.5f);
+            // Rows are counted upwards from the bottom edge; the angle grows clockwise from straight up.
+            float angle = std::atan2(static_cast<float>(x) + 0.5f - middleX, static_cast<float>(y) + 0.5f - middleY);
             if (angle < 0) {
                 angle += 2 * std::numbers::pi_v<float>;
             }

@@ -18,7 +18,7 @@ using namespace engine;
 
 void CardStackBig::Build() {
     Content(Column(Overlay().Named("CardRenderContainer").Size(kWidth, kFaceHeight + 16).As(CardRenderContainer),
-                   Line(NameLabel, "").Centered().MaxLines(2), Caption(StatusLabel, "").Centered())
+                   Paragraph(NameLabel, "").Centered().MaxLines(2), Caption(StatusLabel, "").Centered())
                 .Gap(Theme::kGapSmall)
                 .Padding(Theme::kGapSmall)
                 .Width(kWidth + 2 * Theme::kGapSmall)

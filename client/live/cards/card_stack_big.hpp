@@ -21,7 +21,7 @@ class CardStackBig final : public engine::View {
 public:
     using LaunchPlayCardDialog = std::function<PlayCardDialog*(CardStackBig&)>;
 
-    static constexpr float kWidth = 120;
+    static constexpr float kWidth = 124;
     static constexpr float kFaceHeight = 96;
     static constexpr double kDoubleClickSeconds = 0.35;
 

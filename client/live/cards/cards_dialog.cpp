@@ -39,7 +39,7 @@ int WholeCardsHeld(const LiveVM& vm) {
 void CardsDialog::Build() {
     DialogWindow("Cards", Caption(HintLabel, "Tap a card to play or discard it."),
                  Wrap().Gap(Theme::kGap).Named("CardsContainer").As(CardsContainer), Actions(CancelButton("Close")))
-        .Width(560)
+        .Width(600)
         .Named("CardsDialog");
     Refresh();
 }

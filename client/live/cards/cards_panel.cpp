@@ -49,11 +49,10 @@ CardsPanel::CardsPanel() = default;
 CardsPanel::~CardsPanel() = default;
 
 void CardsPanel::Build() {
-    Content(FloatingPanel(Row().Gap(Theme::kGapSmall).Named("CardsContainer").As(CardsContainer))
-                .Padding(Theme::kGapSmall, 3)
-                .Height(kHeight)
-                .Hug()
-                .Named("Cards"));
+    // On a narrow screen the strip scrolls sideways rather than break onto a second line under the status panel.
+    const Node scroll = ScrollAcross().Named("CardsScroll");
+    CardsContainer = scroll.Get().Require<ScrollView>().Content();
+    Content(FloatingPanel(scroll).Padding(Theme::kGapSmall, 3).Height(kHeight).Hug().Named("Cards"));
     // Without cards, the strip takes no room.
     Owner().SetActive(false);
 }
@@ -189,7 +188,8 @@ void CardsPanel::PresentCards(const CardStacks& wholeCards, const CardPieces& pa
         }
         const Node entry =
             CardRender::Filled(Overlay().Named("CardStackSmall").Size(kEntryWidth + 4, kEntryHeight), faces);
-        entries.push_back(Row(entry).Named("CardStackSmallContainer").OnClick([this] { OpenCardsDialog(); }));
+        entries.push_back(
+            Row(entry).Padding(2, 0).Named("CardStackSmallContainer").OnClick([this] { OpenCardsDialog(); }));
         StackOf(*stack).SmallOpt = entry.Get();
     }
     const GameSettings& settings = *Screen().VM()->Links.Settings;

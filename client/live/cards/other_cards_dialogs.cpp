@@ -77,7 +77,9 @@ void ViewAnotherPlayersCardsDialog::Build() {
         const GamePlayer* colored = &first;
         if (team.size() == 1) {
             text = RichTextUtility::Literal(first.DisplayName());
-            showing = text + "'s cards";
+            showing = first.ID() == (root.Links.Us() ? root.Links.Us()->ID() : PlayerIDType()) && root.Links.Us()
+                          ? "Your cards"
+                          : text + "'s cards";
             name = fmt::format("Player_{}", first.ID().GetValue());
         } else {
             const std::string teamName = GamePlayer::TeamName(first.Team);

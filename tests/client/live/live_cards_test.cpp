@@ -33,33 +33,19 @@
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/model/card_builders.hpp"
 
 namespace quorvel {
 namespace {
 
 using namespace engine;
 
-/// A level on which every player starts with one whole card of each kind, and two pieces of a third bomb card.
+/// The first level, on which every player starts with one card of each kind.
 GameTemplate AllCardsLevel() {
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template();
     level.ID = TemplateIDType(900071);
     level.MaxCardsHold = 20;
-    CardGames cards;
-    const auto add = [&cards](auto card) { cards[card.ID] = ClonePtr<CardGame>(std::move(card)); };
-    add(CardGameReinforcement(1, 0, 1, 1, ReinforcementCardMode::Fixed, 0, 5));
-    add(CardGameSpy(1, 0, 1, 1, 1, true));
-    add(CardGameAbandon(1, 0, 1, 1, 3));
-    add(CardGameOrderPriority(1, 0, 1, 1));
-    add(CardGameOrderDelay(1, 0, 1, 1));
-    add(CardGameAirlift(1, 0, 1, 1));
-    add(CardGameGift(1, 0, 1, 1));
-    add(CardGameDiplomacy(1, 0, 1, 1, 1));
-    add(CardGameSanctions(1, 0, 1, 1, 1, 0.5));
-    add(CardGameReconnaissance(1, 0, 1, 1, 1));
-    add(CardGameSurveillance(1, 0, 1, 1, 1));
-    add(CardGameBlockade(1, 0, 1, 1, 3));
-    add(CardGameBomb(4, 0, 1, 6));
-    level.Cards = std::move(cards);
+    level.Cards = test::EveryCardInHand();
     return level;
 }
 

@@ -1,0 +1,24 @@
+#include "tests/support/model/card_builders.hpp"
+
+namespace quorvel::test {
+
+CardGames EveryCardInHand() {
+    CardGames cards;
+    const auto add = [&cards](auto card) { cards[card.ID] = ClonePtr<CardGame>(std::move(card)); };
+    add(CardGameReinforcement(1, 0, 1, 1, ReinforcementCardMode::Fixed, 0, 5));
+    add(CardGameSpy(1, 0, 1, 1, 1, true));
+    add(CardGameAbandon(1, 0, 1, 1, 3));
+    add(CardGameOrderPriority(1, 0, 1, 1));
+    add(CardGameOrderDelay(1, 0, 1, 1));
+    add(CardGameAirlift(1, 0, 1, 1));
+    add(CardGameGift(1, 0, 1, 1));
+    add(CardGameDiplomacy(1, 0, 1, 1, 1));
+    add(CardGameSanctions(1, 0, 1, 1, 1, 0.5));
+    add(CardGameReconnaissance(1, 0, 1, 1, 1));
+    add(CardGameSurveillance(1, 0, 1, 1, 1));
+    add(CardGameBlockade(1, 0, 1, 1, 3));
+    add(CardGameBomb(4, 0, 1, 6));
+    return cards;
+}
+
+}  // namespace quorvel::test

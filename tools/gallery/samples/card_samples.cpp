@@ -1,0 +1,237 @@
+#include "client/live/cards/card_play_panels.hpp"
+#include "client/live/cards/card_render.hpp"
+#include "client/live/cards/card_stack_big.hpp"
+#include "client/live/cards/cards_dialog.hpp"
+#include "client/live/cards/cards_panel.hpp"
+#include "client/live/cards/other_cards_dialogs.hpp"
+#include "client/live/live_screen.hpp"
+#include "client/live/map/live_map.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "engine/canvas/canvas_passes.hpp"
+#include "engine/ui/ui.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/model/cards/card_game.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/singleplayer/spe_manager.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/model/card_builders.hpp"
+#include "tools/gallery/sample.hpp"
+
+// The cards of a game in progress: a player who holds one of each kind, on the first level of the campaign.
+namespace quorvel::gallery {
+namespace {
+
+using test::Driver;
+using test::TestApp;
+
+Live& Screen(TestApp& game) {
+    return *game.Showing<Live>();
+}
+
+TestApp& OpenGameWithEveryCard(Driver& ui) {
+    ui.Keep<ScopedRandomSeed>(1);
+    auto& game = ui.Keep<TestApp>(ui);
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template();
+    level.ID = TemplateIDType(900071);
+    level.MaxCardsHold = 20;
+    level.Cards = test::EveryCardInHand();
+    SPEManager::StartLevelWithoutSaveCheck(game.Stack(), level);
+    ui.WaitUntil([&game] { return game.Showing<Live>() && game.Showing<Live>()->IsLoaded(); });
+    game.Settle();
+    if (Screen(game).VM()->BalloonsActive()) {
+        ui.WaitUntil([&ui] { return ui.Has("Play"); }, TimeSpan::FromSeconds(10));
+        game.Click("Play");
+        ui.WaitUntil([&game] { return !Screen(game).VM()->BalloonsActive(); });
+        game.Settle();
+    }
+    game.Advance(3000);
+    return game;
+}
+
+void OpenCards(TestApp& game) {
+    game.Click(*Screen(game).CardsStrip->CardsContainer->Children().front());
+}
+
+CardStackBig& BigViewOf(TestApp& game, std::string_view label) {
+    for (CardStackBig* big : game.Showing<CardsDialog>()->Owner().GetAllInChildren<CardStackBig>()) {
+        if (big->NameLabel->PlainText() == label) {
+            return *big;
+        }
+    }
+    throw std::runtime_error("No such card");
+}
+
+/// Opens the play panel of a card through the cards dialog, as a player would.
+void Play(TestApp& game, std::string_view cardName) {
+    OpenCards(game);
+    game.Click(BigViewOf(game, fmt::format("1 {}", cardName)).Btn);
+    game.Click(game.Showing<PlayCardDialog>()->PlayCardBtn);
+}
+
+/// One of the player's territories and a neighbour that is not the player's.
+std::pair<TerritoryIDType, TerritoryIDType> Front(Live& live) {
+    const GameLinks& links = live.VM()->Links;
+    const GameStanding& standing = links.LatestStanding();
+    for (const auto& [id, territory] : standing.Territories) {
+        if (territory.OwnerPlayerID == links.RequireUs().ID()) {
+            for (const TerritoryIDType next : Keys(links.Map->Territories.at(id).ConnectedTo)) {
+                if (standing.Territories.at(next).OwnerPlayerID != territory.OwnerPlayerID) {
+                    return {id, next};
+                }
+            }
+        }
+    }
+    throw std::runtime_error("The player has no border");
+}
+
+void ClickOn(TestApp& game, TerritoryIDType id) {
+    game.Settle();
+    const engine::Object* hit = engine::HitTest(Screen(game).Map().ScreenPointOf(id).value());
+    if (!hit || hit->Name() != "MapArea") {
+        const PointVM middle = Screen(game).VM()->MapRender.MiddlePointOf(id);
+        bool arrived = false;
+        Screen(game).VM()->MapRender.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
+                                               [&arrived] { arrived = true; });
+        game.Ui.WaitUntil([&arrived] { return arrived; });
+    }
+    game.Ui.ClickAt(Screen(game).Map().ScreenPointOf(id).value());
+    game.Settle();
+}
+
+const Sample kStrip("live/cards-strip", [](Driver& ui) { OpenGameWithEveryCard(ui); });
+
+const Sample kCardsDialog("live/cards-dialog", [](Driver& ui) {
+    TestApp& game = OpenGameWithEveryCard(ui);
+    Play(game, "Reinforcement Card");
+});
+
+const Sample kPlayCardDialog("live/play-card-dialog", [](Driver& ui) {
+    TestApp& game = OpenGameWithEveryCard(ui);
+    OpenCards(game);
+    game.Click(BigViewOf(game, "1 Blockade Card").Btn);
+});
+
+const Sample kPartialCardDialog("live/play-card-dialog-pieces", [](Driver& ui) {
+    TestApp& game = OpenGameWithEveryCard(ui);
+    OpenCards(game);
+    game.Click(BigViewOf(game, "2/4 of a Bomb Card").Btn);
+});
+
+const Sample kAirlift("live/card-airlift", [](Driver& ui) {
+    TestApp& game = OpenGameWithEveryCard(ui);
+    Play(game, "Airlift Card");
+    const GameLinks& links = Screen(game).VM()->Links;
+    std::vector<TerritoryIDType> ours;
+    for (const auto& [id, territory] : links.LatestStanding().Territories) {
+        if (territory.OwnerPlayerID == links.RequireUs().ID()) {
+            ours.push_back(id);
+        }
+    }
+    ClickOn(game, ours[0]);
+    ClickOn(game, ours[1]);
+});
+
+const Sample kBlockade("live/card-blockade", [](Driver& ui) {
+    TestApp& game = OpenGameWithEveryCard(ui);
+    Play(game, "Blockade Card");
+    ClickOn(game, Front(Screen(game)).first);
+});
+
+const Sample kEmergencyBlockade("live/card-emergency-blockade", [](Driver& ui) {
+    TestApp& game = OpenGameWithEveryCard(ui);
+    Play(game, "Emergency Blockade Card");
+});
+
+const Sample kBomb("live/card-bomb", [](Driver& ui) {
+    TestApp& game = OpenGameWithEveryCard(ui);
+    Play(game, "Bomb Card");
+    ClickOn(game, Front(Screen(game)).second);
+});
+
+const Sample kRecon("live/card-reconnaissance", [](Driver& ui) {
+    TestApp& game = OpenGameWithEveryCard(ui);
+    Play(game, "Reconnaissance Card");
+    ClickOn(game, Front(Screen(game)).second);
+});
+
+const Sample kGift("live/card-gift", [](Driver& ui) {
+    TestApp& game = OpenGameWithEveryCard(ui);
+    Play(game, "Gift Card");
+    ClickOn(game, Front(Screen(game)).first);
+});
+
+const Sample kDiplomacy("live/card-diplomacy", [](Driver& ui) {
+    TestApp& game = OpenGameWithEveryCard(ui);
+    Play(game, "Diplomacy Card");
+});
+
+const Sample kSurveillance("live/card-surveillance", [](Driver& ui) {
+    TestApp& game = OpenGameWithEveryCard(ui);
+    Play(game, "Surveillance Card");
+    game.Click(game.Showing<PlaySurvCard>()->PickFromListBtn);
+});
+
+const Sample kSpy("live/card-spy", [](Driver& ui) {
+    TestApp& game = OpenGameWithEveryCard(ui);
+    Play(game, "Spy Card");
+});
+
+const Sample kSanctions("live/card-sanctions", [](Driver& ui) {
+    TestApp& game = OpenGameWithEveryCard(ui);
+    Play(game, "Sanctions Card");
+});
+
+const Sample kActiveCards("live/active-cards", [](Driver& ui) {
+    TestApp& game = OpenGameWithEveryCard(ui);
+    Play(game, "Diplomacy Card");
+    game.Click(game.Showing<PlayDiplomacyCard>()->Right.back().second);
+    game.Click(game.Showing<PlayDiplomacyCard>()->SubmitBtn);
+    game.Press(engine::KeyCode::Escape);
+    const auto [from, to] = Front(Screen(game));
+    for (int army = 0; army < 5; ++army) {
+        ClickOn(game, from);
+    }
+    game.Click("Commit");
+    game.Click("Yes, I don't need to attack this turn");
+    ui.WaitUntil([&game] { return Screen(game).VM()->IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
+    game.Settle();
+    ActiveCardsDialog::Open(game.Stack(), *Screen(game).VM());
+    game.Settle();
+});
+
+const Sample kOtherPlayersCards("live/other-players-cards", [](Driver& ui) {
+    TestApp& game = OpenGameWithEveryCard(ui);
+    ViewAnotherPlayersCardsDialog::Open(game.Stack(), *Screen(game).VM());
+    game.Settle();
+    game.Click(fmt::format("Player_{}", Screen(game).VM()->Links.RequireUs().ID().GetValue()));
+});
+
+/// Every card as a share of its pieces.
+class PartialCardsScene final : public Screen {
+public:
+    explicit PartialCardsScene(StackRef stack) : Screen(stack, "Pieces of cards") {}
+
+private:
+    void Build() override {
+        const engine::Node row = engine::Wrap().Gap(engine::Theme::kGap);
+        int pieces = 0;
+        const CardGames cards = test::EveryCardInHand();
+        for (const ClonePtr<CardGame>& card : Values(cards)) {
+            std::unique_ptr<CardGame> fourPieces = card->Clone();
+            fourPieces->NumPieces = 4;
+            PartialCard(*fourPieces, pieces++ % 4 + 1, 98).AddTo(row.Get());
+        }
+        ScreenPage(engine::Section("One, two, three and four pieces of a card of four", row));
+    }
+};
+
+const Sample kPartialCards("live/partial-cards", [](Driver& ui) { ui.Keep<TestApp>(ui).Push<PartialCardsScene>(); });
+
+}  // namespace
+}  // namespace quorvel::gallery
