@@ -50,12 +50,15 @@ CardPlayPanel::CardPlayPanel(StackRef stack, LiveVM& root, Action closed)
 }
 
 Node CardPlayPanel::Frame(std::string title, Node body, std::string submit) {
-    return DialogWindow(std::move(title), body, Actions(CancelButton(), PrimaryButton(SubmitBtn, std::move(submit))))
+    return DialogWindow(
+               std::move(title), body,
+               Actions(GhostButton(CancelBtn, "Cancel").Cancels(), PrimaryButton(SubmitBtn, std::move(submit))))
         .Width(kPanelWidth);
 }
 
 void CardPlayPanel::Wire(std::function<void()> submit) {
     SubmitBtn->Clicked.Add(std::move(submit));
+    CancelBtn->Clicked.Add([this] { ClosePanel(); });
     OnClose.Add([this] { DialogClosing(); });
     MakeDraggable();
     // Out of the way of the map: over the status panel at the foot of a phone, in the top left corner otherwise.

@@ -11,6 +11,7 @@
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
+#include "client/live/orders/order_panel.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
 #include "client/ui/dialogs/prompts.hpp"
@@ -135,6 +136,16 @@ struct LiveCards : testing::Test, test::TestApp {
         PlayCardDialog* play = Showing<PlayCardDialog>();
         ASSERT_NE(play, nullptr);
         Click(play->PlayCardBtn);
+    }
+
+    /// The viewer's stack of that card.
+    std::shared_ptr<CardStackVM> StackOf(CardIDType kind) const {
+        for (const auto& stack : Screen()->CardsStrip->VM()->PlayingState->PlayingCards) {
+            if (stack->Cards.front().CardID == kind) {
+                return stack;
+            }
+        }
+        throw std::runtime_error("No such stack");
     }
 
     template <class Kind>
@@ -326,6 +337,84 @@ TEST_F(LiveCards, EachOfTheThirteenCardsIsPlayedByClicks) {
     EXPECT_EQ(Standing().Territories.at(held[0]).OwnerPlayerID, opponent);
     EXPECT_TRUE(Standing().Territories.at(held[1]).IsNeutral());
     EXPECT_TRUE(Standing().Territories.at(held[2]).IsNeutral());
+}
+
+TEST_F(LiveCards, ADeletedCardOrderGivesTheCardAndItsArmiesBack) {
+    OpenGame();
+    const int income = VM().BuildingTurn().Deploying.IncomeTracker.RemainingUndeployed();
+    PlayFromHand("Reinforcement Card");
+    EXPECT_EQ(VM().BuildingTurn().Deploying.IncomeTracker.RemainingUndeployed(), income + 5);
+    EXPECT_FALSE(StackOf(CardType::Reinforcement.CardID)->IsPlayable());
+    Press(KeyCode::Escape);
+
+    Click("Order Play a reinforcement card for 5 armies");
+    ASSERT_TRUE(Showing<OrderPanel>());
+    Click(Showing<OrderPanel>()->DeleteOrderBtn);
+    EXPECT_EQ(OrdersOf<GameOrderPlayCardReinforcement>(), 0);
+    EXPECT_TRUE(StackOf(CardType::Reinforcement.CardID)->IsPlayable());
+    EXPECT_EQ(VM().BuildingTurn().Deploying.IncomeTracker.RemainingUndeployed(), income);
+    // And it can be played again.
+    PlayFromHand("Reinforcement Card");
+    EXPECT_EQ(OrdersOf<GameOrderPlayCardReinforcement>(), 1);
+}
+
+TEST_F(LiveCards, InTheHistoryCardsAreShownButNotPlayedAndARefusedPlayLeavesTheCardInHand) {
+    OpenGame();
+    DeployAllOn(Ours().front());
+    CommitAndWatch();
+    Press(KeyCode::G);
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::History); });
+    Settle();
+    Click(*Screen()->CardsStrip->CardsContainer->Children().front());
+    ASSERT_NE(Showing<CardsDialog>(), nullptr);
+    Click(Showing<CardsDialog>()->Owner().GetAllInChildren<CardStackBig>().front()->Btn);
+    PlayCardDialog* play = Showing<PlayCardDialog>();
+    ASSERT_NE(play, nullptr);
+    EXPECT_FALSE(play->PlayCardBtn->IsInteractable());
+    EXPECT_EQ(play->ReasonLabel->PlainText(), "You must exit history before you can play cards");
+
+    // Should a play get through, the building state refuses its order while another list shows, and the card is
+    // not left marked as played with no order to delete.
+    const auto stack = StackOf(CardType::Reinforcement.CardID);
+    EXPECT_EQ(Screen()->CardsStrip->VM()->PlayingState->PlayCard(stack),
+              PlayCardExternalReturn::PlayedPendingAdditionalUI);
+    EXPECT_TRUE(stack->IsPlayable());
+    EXPECT_TRUE(stack->Played().empty());
+    EXPECT_EQ(stack->PlayableMessage, "");
+}
+
+TEST_F(LiveCards, LeavingTheGameWithCardPanelsAndListsOpenIsClean) {
+    OpenGame();
+    PlayFromHand("Airlift Card");
+    ASSERT_NE(Showing<PlayAirliftCard>(), nullptr);
+    PlayFromHand("Spy Card");
+    ASSERT_NE(Showing<PromptFromList>(), nullptr);
+    ASSERT_NE(Showing<PlayCardDialog>(), nullptr);
+    const CardsPlayingState& playing = *Screen()->CardsStrip->VM()->PlayingState;
+    EXPECT_NE(playing.AirliftDialog, nullptr);
+    EXPECT_NE(playing.SpyDialog, nullptr);
+
+    Screen()->CloseBtn->Clicked.Raise();
+    Settle();
+    Advance(3000);
+    EXPECT_EQ(Screen(), nullptr);
+}
+
+TEST_F(LiveCards, PlayingTheSameCardAgainReplacesItsOpenPanel) {
+    OpenGame();
+    PlayFromHand("Bomb Card");
+    PlayBombCard* first = Showing<PlayBombCard>();
+    ASSERT_NE(first, nullptr);
+    PlayFromHand("Bomb Card");
+    Settle();
+    PlayBombCard* second = Showing<PlayBombCard>();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Screen()->CardsStrip->VM()->PlayingState->BombDialog, &second->VM());
+    // Cancel tells the playing state that the panel is gone, once.
+    Click(second->CancelBtn);
+    EXPECT_EQ(Screen()->CardsStrip->VM()->PlayingState->BombDialog, nullptr);
+    EXPECT_FALSE(Screen()->CardsStrip->VM()->IgnoreTerritoryClicks());
 }
 
 }  // namespace
