@@ -79,8 +79,8 @@ void AirliftVisual::Animate(float elapsed) {
     }
 }
 
-CardLabelVisual::CardLabelVisual(const Subject& subject, std::string label)
-    : MapVisual("CardLabelVisual", subject),
+CardLabelVisual::CardLabelVisual(std::string_view name, const Subject& subject, std::string label)
+    : MapVisual(name, subject),
       _territoryID(TargetOf(*OrderRaw)),
       _text(Root, std::move(label), Above(_territoryID, kLabelHeight)) {
     AddChild(_text);
@@ -93,10 +93,22 @@ void CardLabelVisual::FireStanding() {
     MapVisual::FireStanding();
 }
 
-std::optional<RectangleVM> ScoutingVisual::GetJumpToActionSpot() const {
+RectangleVM ReconVisual::GetJumpToActionSpotStatic(const MapDetails& map, const GameOrderPlayCardReconnaissance& card) {
+    return GetJumpRectForTerrs(map, std::vector{card.TargetTerritory});
+}
+
+std::optional<RectangleVM> ReconVisual::GetJumpToActionSpot() const {
+    return GetJumpToActionSpotStatic(Root.MapData(), OrderRaw->As<GameOrderPlayCardReconnaissance>());
+}
+
+std::optional<RectangleVM> SurvVisual::GetJumpToActionSpot() const {
+    return GetJumpRectForBonus(Root.MapData(), OrderRaw->As<GameOrderPlayCardSurveillance>().TargetBonus);
+}
+
+std::optional<RectangleVM> CardWoreOffVisual::GetJumpToActionSpot() const {
     const GameOrder& play = CardPlayOf(*OrderRaw);
     if (const auto* reconnaissance = play.TryAs<GameOrderPlayCardReconnaissance>()) {
-        return SpotAt({reconnaissance->TargetTerritory});
+        return ReconVisual::GetJumpToActionSpotStatic(Root.MapData(), *reconnaissance);
     }
     if (const auto* surveillance = play.TryAs<GameOrderPlayCardSurveillance>()) {
         return GetJumpRectForBonus(Root.MapData(), surveillance->TargetBonus);

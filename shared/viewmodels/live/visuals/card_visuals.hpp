@@ -35,7 +35,7 @@ private:
 /// The name of a card above the territory that it is played on: a gift, a bomb or either blockade.
 class CardLabelVisual : public MapVisual {
 public:
-    CardLabelVisual(const Subject& subject, std::string label);
+    CardLabelVisual(std::string_view name, const Subject& subject, std::string label);
 
     std::optional<RectangleVM> GetJumpToActionSpot() const override { return SpotAt({_territoryID}); }
     void FireStanding() override;
@@ -47,9 +47,25 @@ private:
     StringInBox _text;
 };
 
+/// The emergency blockade.
+class AbandonVisual final : public CardLabelVisual {
+public:
+    explicit AbandonVisual(const Subject& subject) : CardLabelVisual("AbandonVisual", subject, "Emergency Blockade") {}
+};
+
+class BlockadeVisual final : public CardLabelVisual {
+public:
+    explicit BlockadeVisual(const Subject& subject) : CardLabelVisual("BlockadeVisual", subject, "Blockade") {}
+};
+
+class GiftVisual final : public CardLabelVisual {
+public:
+    explicit GiftVisual(const Subject& subject) : CardLabelVisual("GiftVisual", subject, "Gift") {}
+};
+
 class BombVisual final : public CardLabelVisual {
 public:
-    explicit BombVisual(const Subject& subject) : CardLabelVisual(subject, "Bomb") {}
+    explicit BombVisual(const Subject& subject) : CardLabelVisual("BombVisual", subject, "Bomb") {}
 
 private:
     void Play(int) override { PlayStill(AudioVM::Sound::WatchBomb, 2000); }
@@ -63,10 +79,28 @@ private:
     void Play(int) override { PlayStill(AudioVM::Sound::WatchDiplomacy, 3000); }
 };
 
-/// Takes the camera to what a reconnaissance or surveillance card reveals, or hides again as it wears off.
-class ScoutingVisual final : public MapVisual {
+/// Takes the camera to what a reconnaissance card reveals.
+class ReconVisual final : public MapVisual {
 public:
-    explicit ScoutingVisual(const Subject& subject) : MapVisual("ScoutingVisual", subject) {}
+    explicit ReconVisual(const Subject& subject) : MapVisual("ReconVisual", subject) {}
+
+    /// The territory that the card looks at.
+    static RectangleVM GetJumpToActionSpotStatic(const MapDetails& map, const GameOrderPlayCardReconnaissance& card);
+    std::optional<RectangleVM> GetJumpToActionSpot() const override;
+};
+
+/// Takes the camera to the bonus that a surveillance card reveals.
+class SurvVisual final : public MapVisual {
+public:
+    explicit SurvVisual(const Subject& subject) : MapVisual("SurvVisual", subject) {}
+
+    std::optional<RectangleVM> GetJumpToActionSpot() const override;
+};
+
+/// A card that wears off: the camera goes to what a sight card had shown, which the fog hides again.
+class CardWoreOffVisual final : public MapVisual {
+public:
+    explicit CardWoreOffVisual(const Subject& subject) : MapVisual("CardWoreOffVisual", subject) {}
 
     std::optional<RectangleVM> GetJumpToActionSpot() const override;
 };

@@ -51,14 +51,14 @@ std::unique_ptr<MapVisual> MapVisual::Create(LiveVM& live, OrderPtr order, bool 
         case Pick: return std::make_unique<PickVisual>(subject);
         case Purchase: return std::make_unique<PurchaseVisual>(subject);
         case PlayCardAirlift: return std::make_unique<AirliftVisual>(subject);
-        case PlayCardAbandon: return std::make_unique<CardLabelVisual>(subject, "Emergency Blockade");
-        case PlayCardBlockade: return std::make_unique<CardLabelVisual>(subject, "Blockade");
-        case PlayCardGift: return std::make_unique<CardLabelVisual>(subject, "Gift");
+        case PlayCardAbandon: return std::make_unique<AbandonVisual>(subject);
+        case PlayCardBlockade: return std::make_unique<BlockadeVisual>(subject);
+        case PlayCardGift: return std::make_unique<GiftVisual>(subject);
         case PlayCardBomb: return std::make_unique<BombVisual>(subject);
         case PlayCardDiplomacy: return std::make_unique<DiplomacyVisual>(subject);
-        case PlayCardReconnaissance:
-        case PlayCardSurveillance:
-        case ActiveCardWoreOff: return std::make_unique<ScoutingVisual>(subject);
+        case PlayCardReconnaissance: return std::make_unique<ReconVisual>(subject);
+        case PlayCardSurveillance: return std::make_unique<SurvVisual>(subject);
+        case ActiveCardWoreOff: return std::make_unique<CardWoreOffVisual>(subject);
         case StateTransition: return std::make_unique<StateTransitionVisual>(subject);
         case BossEvent: return std::make_unique<BossEventVisual>(subject);
         case Event: return std::make_unique<EventVisual>(subject);
