@@ -1,5 +1,9 @@
 #include "client/live/cards/card_play_panels.hpp"
 
+#include "client/live/live_screen.hpp"
+#include "client/live/map/live_map.hpp"
+#include "client/map/view/map_render_root.hpp"
+#include "client/map/view/snapshots.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
@@ -130,15 +134,16 @@ PlayAirliftCard::PlayAirliftCard(StackRef stack, LiveVM& root,
     : CardPlayPanel(stack, root, std::move(closed)), _done(std::move(done)) {}
 
 void PlayAirliftCard::Build() {
-    const auto end = [](std::string caption, LabelRef& name, LabelRef& armies, ButtonRef& select) {
-        return Row(Column(Caption(std::move(caption)), Row(Line(name, "(none)").Grow(), Caption(armies, ""))).Grow(),
+    const auto end = [](std::string caption, ImageRef& image, LabelRef& name, LabelRef& armies, ButtonRef& select) {
+        return Row(Picture(image).Size(36),
+                   Column(Caption(std::move(caption)), Row(Line(name, "(none)").Grow(), Caption(armies, ""))).Grow(),
                    SecondaryButton(select, "Select").Small())
             .Gap(Theme::kGap);
     };
     Frame("Play an Airlift Card",
           Column(Paragraph(InfoLine, std::string(Step1Text)).Named("InfoLine"),
-                 end("From", FromTerritoryName, FromTerritoryArmies, SelectSourceBtn),
-                 end("To", ToTerritoryName, ToTerritoryArmies, SelectDestinationBtn),
+                 end("From", FromTerritoryImage, FromTerritoryName, FromTerritoryArmies, SelectSourceBtn),
+                 end("To", ToTerritoryImage, ToTerritoryName, ToTerritoryArmies, SelectDestinationBtn),
                  Column(Row(SliderBar(Slider, 0, 1, 0).Share(), NumberField(ArmiesBox).Width(80)),
                         Column().Gap(Theme::kGapSmall).As(SpecialUnitsContainer))
                      .Gap(Theme::kGapSmall)
@@ -179,7 +184,7 @@ void PlayAirliftCard::SelectionChanged(std::optional<TerritoryIDType> territory)
     const bool pickingDestination = !pickingSource && !SelectDestinationBtn->IsInteractable();
     if (pickingSource) {
         _source = territory;
-        SetTerritory(FromTerritoryArmies, FromTerritoryName, *territory);
+        SetTerritory(FromTerritoryArmies, FromTerritoryImage, FromTerritoryName, *territory);
         SelectSourceBtn->SetInteractable(true);
         if (!_destination) {
             SelectDestinationBtn->SetInteractable(false);
@@ -192,7 +197,7 @@ void PlayAirliftCard::SelectionChanged(std::optional<TerritoryIDType> territory)
             return;
         }
         _destination = territory;
-        SetTerritory(ToTerritoryArmies, ToTerritoryName, *territory);
+        SetTerritory(ToTerritoryArmies, ToTerritoryImage, ToTerritoryName, *territory);
         SelectDestinationBtn->SetInteractable(true);
         if (!_source) {
             InfoLine->SetText(std::string(Step1Text));
@@ -203,8 +208,16 @@ void PlayAirliftCard::SelectionChanged(std::optional<TerritoryIDType> territory)
     }
 }
 
-void PlayAirliftCard::SetTerritory(const LabelRef& armies, const LabelRef& name, TerritoryIDType territory) {
+void PlayAirliftCard::SetTerritory(const LabelRef& armies, const ImageRef& image, const LabelRef& name,
+                                   TerritoryIDType territory) {
     name->SetText(RichTextUtility::Literal(_root.Links.Map->Territories.at(territory).Name));
+    // The territory as the map draws it, where the map can take its picture.
+    const Live* live = Owner().Parent() ? Owner().Parent()->Get<Live>() : nullptr;
+    if (MapRenderRoot* map = live ? live->Map().RenderRootOpt() : nullptr) {
+        const Snapshot& snapshot = map->Snapshots().GetFromTerritory(territory);
+        image->SetTexture(snapshot.Tex, snapshot.UVRect);
+        image->SetColor(kWhite);
+    }
     const TerritoryStanding& standing = _root.Standing().DisplayingStanding().Territories.at(territory);
     armies->SetText(RichTextUtility::Literal(
         standing.NumArmies.FormatArmies(true, false, _root.Links.PlayerNames(), standing.OwnerPlayerID, false)));

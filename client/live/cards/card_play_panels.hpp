@@ -99,6 +99,8 @@ public:
     engine::LabelRef InfoLine;
     engine::ButtonRef SelectSourceBtn;
     engine::ButtonRef SelectDestinationBtn;
+    engine::ImageRef FromTerritoryImage;
+    engine::ImageRef ToTerritoryImage;
     engine::LabelRef FromTerritoryName;
     engine::LabelRef FromTerritoryArmies;
     engine::LabelRef ToTerritoryName;
@@ -120,7 +122,8 @@ private:
     void SelectSourceClicked();
     void SelectDestinationClicked();
     void SelectionChanged(std::optional<TerritoryIDType> territory);
-    void SetTerritory(const engine::LabelRef& armies, const engine::LabelRef& name, TerritoryIDType territory);
+    void SetTerritory(const engine::LabelRef& armies, const engine::ImageRef& image, const engine::LabelRef& name,
+                      TerritoryIDType territory);
     void SetStep3();
     void ArmiesBoxChanged(const std::string& text);
     void SliderChanged(float value);

@@ -41,6 +41,10 @@ void CardsDialog::Build() {
                  Wrap().Gap(Theme::kGap).Named("CardsContainer").As(CardsContainer), Actions(CancelButton("Close")))
         .Width(600)
         .Named("CardsDialog");
+    // An open play-card dialog follows its big view as the list scrolls.
+    if (ScrollView* scroller = Owner().GetInChildren<ScrollView>()) {
+        scroller->ValueChanged.Add([this](Vector2) { ScrollerScrolled(); });
+    }
     Refresh();
 }
 
@@ -71,6 +75,12 @@ void CardsDialog::Refresh() {
     HintLabel->Owner().SetActive(!empty);
     if (_playCardDialogOpt) {
         _playCardDialogOpt->Close();
+    }
+}
+
+void CardsDialog::ScrollerScrolled() {
+    if (_playCardDialogOpt && _playCardDialogOpt->BigView()) {
+        _playCardDialogOpt->PlaceBeside(*_playCardDialogOpt->BigView());
     }
 }
 

@@ -20,6 +20,7 @@ public:
     void Refresh();
     void Close() override;
     void ClosePlayCardDialogIfOpen();
+    void ScrollerScrolled();
     /// Once no stack is left to play.
     void CloseIfNothingIsPlayable();
     PlayCardDialog* LaunchPlayCardsDialog(CardStackBig& cardStack);
