@@ -18,7 +18,7 @@ using namespace engine;
 
 void CardStackBig::Build() {
     Content(Column(Overlay().Named("CardRenderContainer").Size(kWidth, kFaceHeight + 16).As(CardRenderContainer),
-                   Paragraph(NameLabel, "").Centered().MaxLines(2), Caption(StatusLabel, "").Centered())
+                   Paragraph(NameLabel, "").FontSize(13).Centered().MaxLines(3), Caption(StatusLabel, "").Centered())
                 .Gap(Theme::kGapSmall)
                 .Padding(Theme::kGapSmall)
                 .Width(kWidth + 2 * Theme::kGapSmall)
