@@ -459,9 +459,8 @@ PlaySpyCard::PlaySpyCard(LiveVM& root, std::function<void(PlayerIDType)> done, A
 }
 
 PlaySpyCard::~PlaySpyCard() {
-    if (_list) {
-        _list->CloseDialog();
-    }
+    // Gone with the screen, it still tells the playing state, so that no picker is left behind.
+    Close();
 }
 
 void PlaySpyCard::SetPlayers(const std::vector<const GamePlayer*>& players, bool canSpyOnNeutral) {
@@ -503,9 +502,8 @@ PlaySanctionsCard::PlaySanctionsCard(LiveVM& root, std::function<void(PlayerIDTy
 }
 
 PlaySanctionsCard::~PlaySanctionsCard() {
-    if (_list) {
-        _list->CloseDialog();
-    }
+    // Gone with the screen, it still tells the playing state, so that no picker is left behind.
+    Close();
 }
 
 void PlaySanctionsCard::SetPlayers(const std::vector<const GamePlayer*>& players) {
