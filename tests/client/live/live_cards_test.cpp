@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/live/cards/card_play_panels.hpp"
+#include "client/live/cards/card_render.hpp"
 #include "client/live/cards/card_stack_big.hpp"
 #include "client/live/cards/cards_dialog.hpp"
 #include "client/live/cards/cards_panel.hpp"
@@ -16,6 +17,7 @@
 #include "client/live/panels/status_bar.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "engine/canvas/canvas_passes.hpp"
+#include "engine/graphics/bitmap.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
@@ -195,6 +197,23 @@ struct LiveCards : testing::Test, test::TestApp {
         }
     }
 };
+
+TEST(CardRenderMask, LeavesTheShareOfTheFaceClockwiseFromTwelve) {
+    // Rows count upwards, so the upper right quarter is where both x and y are high.
+    const Bitmap face({8, 8}, Color32{200, 100, 50, 255});
+    const auto shown = [](const Bitmap& masked, int x, int y) { return masked.At(x, y).A != 0; };
+    const Bitmap quarter = CardRenderMask::Generate(face, 0.25f);
+    EXPECT_TRUE(shown(quarter, 6, 6));
+    EXPECT_FALSE(shown(quarter, 6, 1));
+    EXPECT_FALSE(shown(quarter, 1, 1));
+    EXPECT_FALSE(shown(quarter, 1, 6));
+    const Bitmap threeQuarters = CardRenderMask::Generate(face, 0.75f);
+    EXPECT_TRUE(shown(threeQuarters, 6, 1));
+    EXPECT_TRUE(shown(threeQuarters, 1, 1));
+    EXPECT_FALSE(shown(threeQuarters, 1, 6));
+    EXPECT_EQ(CardRenderMask::Generate(face, 1), face);
+    EXPECT_FALSE(shown(CardRenderMask::Generate(face, 0), 6, 6));
+}
 
 TEST_F(LiveCards, EachOfTheThirteenCardsIsPlayedByClicks) {
     OpenGame();
