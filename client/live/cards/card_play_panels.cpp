@@ -404,9 +404,10 @@ PlaySurvCard::PlaySurvCard(StackRef stack, LiveVM& root, std::function<void(Bonu
 
 void PlaySurvCard::Build() {
     Frame("Play a Surveillance Card",
-          Column(Paragraph("Pick a bonus by its link on the map, or from the list.  Next turn you will see all of it."),
-                 Row(Line(SelectedBonusLabel, "Selected: (please choose a bonus)").Named("SelectedBonusLabel").Grow(),
-                     SecondaryButton(PickFromListBtn, "Pick from list").Small()))
+          Column(
+              Paragraph("Pick a bonus by its link on the map, or from the list.  Next turn you will see all of it."),
+              Row(Paragraph(SelectedBonusLabel, "Selected: (please choose a bonus)").Named("SelectedBonusLabel").Grow(),
+                  SecondaryButton(PickFromListBtn, "Pick from list").Small()))
               .Gap(Theme::kGap),
           "Play")
         .Named("PlaySurvCard");
