@@ -1,7 +1,10 @@
 #include "client/live/live_screen.hpp"
 
+#include "client/chat/panel/chat_panel.hpp"
+#include "client/chat/panel/chat_tab.hpp"
 #include "client/live/cards/cards_dialog.hpp"
 #include "client/live/cards/received_cards_dialog.hpp"
+#include "client/live/chat/live_chat.hpp"
 #include "client/live/colors/local_colors_persistence.hpp"
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
@@ -12,6 +15,7 @@
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
 #include "client/live_dialogs/balloons/map_balloon_targets.hpp"
+#include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/ui/dialogs/alert.hpp"
@@ -24,11 +28,15 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/mods/host/lua_script.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
@@ -71,6 +79,8 @@ Live::Live(StackRef stack, LiveOptions options)
 Live::~Live() = default;
 
 void Live::Build() {
+    // In a multi-player game the chat drawer's bar lies along the bottom, beneath the status panel.
+    const bool hasChat = !_options.Links->Settings->SinglePlayer;
     Content(
         Overlay(Blank("MapArea").Stretched().As(MapArea),
                 Column(TopBar(),
@@ -79,10 +89,12 @@ void Live::Build() {
                                          .PlaceVertically(Placement::Stretch))
                            .GrowHeight(),
                        Utility::IsPhonePortrait() ? Embed<StatusBar>(CurrentStatus)
-                                                  : Row(Spacer(), Embed<StatusBar>(CurrentStatus).Width(560), Spacer()))
+                                                  : Row(Spacer(), Embed<StatusBar>(CurrentStatus).Width(560), Spacer()),
+                       Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kGap).Hidden(!hasChat))
                     .Gap(Theme::kGap)
                     .Padding(Theme::kGap)
-                    .Stretched()));
+                    .Stretched(),
+                Embed<LiveChat>(ChatDrawer)));
     CreateGame();
 }
 
@@ -104,6 +116,9 @@ void Live::CreateGame() {
     OrdersToggleBtn->Owner().SetActive(Utility::IsPhonePortrait());
     OrdersList->Owner().SetActive(!Utility::IsPhonePortrait());
 
+    if (_options.LobbyChatOpt) {
+        ChatDrawer->TakeChat(*_options.LobbyChatOpt);
+    }
     _map = MakeLiveMap(*MapArea, *GetScene(), Stack());
     _entry = std::make_unique<OrderEntry>(*this);
     _vm = std::make_unique<LiveVM>(Stack(), _options.Links, _map->VM(),
@@ -125,6 +140,9 @@ void Live::CreateGame() {
     });
     CurrentStatus->Init(*_vm);
     OrdersList->Init(*_vm);
+    _vm->Companions.GetChatVM = [this]() -> ILiveChat* {
+        return ChatDrawer && ChatDrawer->ChatPanel ? &ChatDrawer->ChatPanel->VM() : nullptr;
+    };
     _vm->StateChanged.Add(*this, [this] { StateChanged(); });
     _vm->BuildingTurn().OrdersChanged.Add(*this, [this] { StateChanged(); });
     _vm->CardsReceived.Add(*this, [this](const std::vector<std::shared_ptr<const GameOrderReceiveCard>>& received) {
@@ -216,6 +234,8 @@ void Live::MapLoaded() {
     if (!_vm || _vm->IsDisposed()) {
         return;
     }
+    ChatDrawer->Init(Stack(), *this);
+    ChatDrawer->RefreshRightColumn(OrdersList->Owner().IsActiveSelf(), 300, 0, EaseType::EaseOutQuad, false);
     _vm->MapLoaded([this] { EndInitialLoad(); });
     App().SignInChanged.Add(*this, [this](bool signedOut) { SignInChanged(signedOut); });
 }
@@ -239,6 +259,7 @@ void Live::EndInitialLoad() {
     }
     InitializeHotkeys();
     CheckStartInitialZoom();
+    EnsureModScripts();
     FireModRefreshEvent();
     _loaded = true;
     StateChanged();
@@ -343,12 +364,16 @@ void Live::InitialZoom() {
     _vm->MapRender.AnimateTo(spot);
 }
 
-void Live::FireModRefreshEvent() {
-    if (!_vm || _vm->IsDisposed() || _options.Links->Mods.empty() || !InstalledClientModScripts()) {
-        return;
+void Live::EnsureModScripts() {
+    if (!_modScripts && _vm && !_vm->IsDisposed() && !_options.Links->Mods.empty() && InstalledClientModScripts()) {
+        _modScripts = InstalledClientModScripts()(*this);
     }
-    if (!_modScripts) {
-        _modScripts = InstalledClientModScripts()(*_vm);
+}
+
+void Live::FireModRefreshEvent() {
+    EnsureModScripts();
+    if (!_modScripts || !_vm || _vm->IsDisposed()) {
+        return;
     }
     if (_modRefreshEventPending) {
         LoggingVM::Log("Live", "Skipping FireModRefreshEvent since it's already pending");
@@ -427,6 +452,82 @@ void Live::InitializeHotkeys() {
     AddHotkey(KeyCode::Home, [&history] { history.FirstTurnClick(); });
     AddHotkey(KeyCode::End, [&history] { history.LastTurnClick(); });
     AddHotkey(KeyCode::B, [this] { OpenCardsDialog(); });
+    AddHotkey(
+        KeyCode::T, [this] { ChatDrawer->OpenAndSetFocus(); }, [this] { return ChatDrawer->IsShown(); });
+}
+
+void Live::InterceptNextTerritoryClick(TerritoryIntercept callback) {
+    LoggingVM::Log("Live", "InterceptNextTerritoryClick");
+    if (TerritoryIntercept replaced = std::exchange(_interceptNextTerritoryClickOpt, nullptr)) {
+        CallModCallback([&] { replaced(nullptr); });
+    }
+    _interceptNextTerritoryClickOpt = std::move(callback);
+}
+
+void Live::InterceptNextBonusLinkClick(BonusIntercept callback) {
+    LoggingVM::Log("Live", "InterceptNextBonusLinkClick");
+    if (BonusIntercept replaced = std::exchange(_interceptNextBonusLinkClickOpt, nullptr)) {
+        CallModCallback([&] { replaced(nullptr); });
+    }
+    _interceptNextBonusLinkClickOpt = std::move(callback);
+}
+
+bool Live::CallModCallback(const std::function<void()>& callback) {
+    try {
+        callback();
+        return true;
+    } catch (const mods::LuaScriptError&) {
+        throw;
+    } catch (const ScriptError&) {
+        throw;
+    } catch (const ServerException& error) {
+        if (error.ErrorType == ErrorTypes::ModFailed || error.ErrorType == ErrorTypes::ModContainerTimeout) {
+            throw;
+        }
+        LoggingVM::Log("Live", "Eating {} on CallModCallback", ToString(error.ErrorType));
+    } catch (const std::exception& error) {
+        LoggingVM::Log("Live", "Eating CallModCallback: {}", error.what());
+    }
+    return false;
+}
+
+bool Live::TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) {
+    LoggingVM::Log("Live", "TerritoryClickedCB");
+    if (TerritoryIntercept intercept = std::exchange(_interceptNextTerritoryClickOpt, nullptr)) {
+        bool used = false;
+        const TerritoryDetails& details = _options.Links->Map->Territories.at(territory.TerritoryID);
+        if (CallModCallback([&] { used = intercept(&details); }) && used) {
+            return true;
+        }
+    }
+    Chat* chat = ChatDrawer && ChatDrawer->IsShown() ? ChatDrawer->ChatPanel.Get() : nullptr;
+    if (!chat || !chat->IsAnyChatTabActive() || !ChatDrawer->IsOpen()) {
+        return false;
+    }
+    if (!keys.Ctrl && !keys.Shift) {
+        return chat->ActiveChatTab().TerritoryClicked(territory.TerritoryID);
+    }
+    chat->ActiveChatTab().LinkTerritory(territory.TerritoryID);
+    return true;
+}
+
+void Live::BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) {
+    LoggingVM::Log("Live", "BonusLinkClickedCB");
+    if (BonusIntercept intercept = std::exchange(_interceptNextBonusLinkClickOpt, nullptr)) {
+        bool used = false;
+        if (CallModCallback([&] { used = intercept(&bonus); }) && used) {
+            return;
+        }
+    }
+    Chat* chat = ChatDrawer && ChatDrawer->IsShown() ? ChatDrawer->ChatPanel.Get() : nullptr;
+    if (!chat || !chat->IsAnyChatTabActive() || !ChatDrawer->IsOpen()) {
+        return;
+    }
+    if (!keys.Ctrl && !keys.Shift) {
+        chat->ActiveChatTab().BonusClicked(bonus);
+    } else {
+        chat->ActiveChatTab().LinkBonus(bonus);
+    }
 }
 
 void Live::StateChanged() {
@@ -456,7 +557,31 @@ void Live::SetCycleIndicator(const std::optional<std::string>& label) {
 }
 
 bool Live::ClosePopups() {
-    return _entry && _entry->CloseAll();
+    if (!_vm || _vm->IsDisposed()) {
+        return false;
+    }
+    bool closed = false;
+    if (_vm->IsLoaded() && _vm->IsIn(LiveStateKind::History)) {
+        _vm->History().TurnOffHistory();
+        closed = true;
+    }
+    if (ChatDrawer && ChatDrawer->IsShown() && ChatDrawer->IsOpen()) {
+        ChatDrawer->CollapseButtonClicked();
+        closed = true;
+    }
+    closed = (_entry && _entry->CloseAll()) || closed;
+    if (_modScripts) {
+        closed = _modScripts->CloseDialogs() || closed;
+    }
+    // Every other window over the game, but not the balloons of a level, which the player reads as they play.
+    for (const Object* child : GenericContainer().Children()) {
+        Dialog* dialog = child->IsActiveSelf() ? child->Get<Dialog>() : nullptr;
+        if (dialog && !child->Get<SPBalloon>() && dialog->IsOpenOrOpening()) {
+            dialog->CloseDialog();
+            closed = true;
+        }
+    }
+    return closed;
 }
 
 void Live::SetLocalColor(PlayerIDType playerID, GameColor color) {
@@ -495,6 +620,7 @@ void Live::ToggleOrdersList() {
     _ordersShownOnPhone = !_ordersShownOnPhone;
     OrdersList->Owner().SetActive(_ordersShownOnPhone);
     OrdersToggleBtn->SetSelected(_ordersShownOnPhone);
+    // On a phone the orders list lies over the drawer, which keeps its width.
 }
 
 void Live::UserClickedRefresh() {
@@ -553,6 +679,8 @@ void Live::LateUpdate() {
     if (CurrentStatus->Owner().IsActiveInHierarchy()) {
         reserved.Bottom = CurrentStatus->Owner().RectTransform().ScreenRect().YMax() - area.Y;
     }
+    // The open chat drawer covers the bottom of the map, and the camera keeps clear of it as it slides.
+    reserved.Bottom = std::max(reserved.Bottom, ChatDrawer->CoveredPixels());
     if (OrdersList->Owner().IsActiveInHierarchy()) {
         reserved.Right = area.XMax() - OrdersList->Owner().RectTransform().ScreenRect().X;
     }

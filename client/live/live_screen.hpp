@@ -16,7 +16,9 @@ namespace engine {
 class Popup;
 }
 
+class Chat;
 class ClientModScripts;
+class LiveChat;
 class ClockVM;
 class GameLinks;
 class LiveMap;
@@ -25,7 +27,9 @@ class OrderEntry;
 class OrdersListPanel;
 class PlayersSummaryVM;
 class StatusBar;
+struct BonusDetails;
 struct GameMessage;
+struct TerritoryDetails;
 
 /// What the screen of an open game is given by the entry that opens it.
 struct LiveOptions {
@@ -36,6 +40,8 @@ struct LiveOptions {
     std::function<void()> ReloadOpt;
     /// Once, when the screen goes.
     std::function<void()> DisposedOpt;
+    /// The chat panel of the game's lobby, which moves into the screen's chat drawer.
+    engine::Handle<Chat> LobbyChatOpt;
 };
 
 /// The screen of one open game: the map beneath, the title bar, the orders list on the right and the status panel
@@ -56,6 +62,8 @@ public:
     engine::ButtonRef MenuBtn;
     engine::Handle<StatusBar> CurrentStatus;
     engine::Handle<OrdersListPanel> OrdersList;
+    /// The game's chat, along the bottom. Inactive in a single-player game.
+    engine::Handle<LiveChat> ChatDrawer;
     /// The menu dropped down from the menu button, while it shows.
     engine::Handle<engine::Popup> MenuPopup;
 
@@ -71,6 +79,14 @@ public:
     ClientModScripts* ModScripts() const { return _modScripts.get(); }
     /// Runs the refresh hook of every mod that has one, later if a wait is showing.
     void FireModRefreshEvent();
+    /// The next click on a territory or a bonus link goes to a mod first, which answers whether it used the click
+    /// up. A newer request replaces the pending one, which hears of it with null.
+    using TerritoryIntercept = std::function<bool(const TerritoryDetails* territoryOrNull)>;
+    using BonusIntercept = std::function<bool(const BonusDetails* bonusOrNull)>;
+    void InterceptNextTerritoryClick(TerritoryIntercept callback);
+    void InterceptNextBonusLinkClick(BonusIntercept callback);
+    /// Runs a mod's callback; its ordinary failures are logged and eaten, and the answer is then false.
+    static bool CallModCallback(const std::function<void()>& callback);
 
     /// Closes the dialogs and the slider. Tells whether anything was open.
     bool ClosePopups();
@@ -86,8 +102,8 @@ public:
     void ShowStatus(LiveStateKind state) override;
     void ShowOrHidePlayers(bool) override {}
     void SetCycleIndicator(const std::optional<std::string>& label) override;
-    bool TerritoryClicked(TerritorySvgObjectVM&, ModifierKeys) override { return false; }
-    void BonusLinkClicked(const BonusDetails&, ModifierKeys) override {}
+    bool TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) override;
+    void BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) override;
 
 private:
     void Build() override;
@@ -107,6 +123,7 @@ private:
     void UpdateClock();
     bool SinglePlayerRefresh();
     void ToggleOrdersList();
+    void EnsureModScripts();
     void SignInChanged(bool signedOut);
     /// Tells the map how much of the screen the panels cover, in pixels.
     void LateUpdate() override;
@@ -121,6 +138,8 @@ private:
     std::unique_ptr<ClockVM> _clock;
     std::unique_ptr<ClientModScripts> _modScripts;
     bool _modRefreshEventPending = false;
+    TerritoryIntercept _interceptNextTerritoryClickOpt;
+    BonusIntercept _interceptNextBonusLinkClickOpt;
     std::optional<double> _lastUserRefresh;
     bool _loaded = false;
     bool _startedInitialZoomTimer = false;
