@@ -39,8 +39,8 @@ void LiveChatHitDetection::Init(LiveChat& parent) {
 }
 
 bool LiveChatHitDetection::OnBeginDrag(const PointerEvent&) {
-    // A drawer that is closed, or on its way, is not resized.
-    _isResizing = _parent && _parent->CanResize() && Utility::IsMouseOver(Owner());
+    // Only a drag that began on the grip reaches it. A drawer that is closed is not resized.
+    _isResizing = _parent && _parent->CanResize();
     return _isResizing;
 }
 
@@ -259,7 +259,7 @@ void LiveChat::RefreshRightColumn(bool expanded, float columnWidth, float tweenD
         return;
     }
     const float target = expanded ? columnWidth + Theme::kGapSmall * 2 : Theme::kGapSmall;
-    const float current = -Owner().RectTransform().OffsetMax().x;
+    const float current = _right;
     if (std::abs(current - target) <= std::max(1e-6f * std::max(std::abs(current), std::abs(target)), 1e-5f)) {
         return;
     }
@@ -273,7 +273,15 @@ void LiveChat::RefreshRightColumn(bool expanded, float columnWidth, float tweenD
     }
 }
 
+void LiveChat::OnParentResized() {
+    SetRight(_right, true);
+    if (_expanded) {
+        ClampHeight();
+    }
+}
+
 void LiveChat::SetRight(float right, bool fromAnimation) {
+    _right = right;
     engine::RectTransform& rect = Owner().RectTransform();
     const float left = Theme::kGapSmall;
     const float parentWidth = Owner().Parent() ? Owner().Parent()->RectTransform().Width() : rect.Width();

@@ -81,6 +81,7 @@ public:
 private:
     void Build() override;
     void OnDestroy() override;
+    void OnParentResized() override;
     void ClampHeight();
     void SetRight(float right, bool fromAnimation);
     void RotateCarrot();
@@ -92,6 +93,8 @@ private:
     bool _initialised = false;
     float _height = 320;
     float _top = kCollapsedHeight;
+    /// What the right edge keeps clear of, from the parent's right edge.
+    float _right = 8;
     TweenRunnerZk _tweenRunner;
     TweenRunnerZk _carrotRotationTween;
     TweenRunnerZk _horizontalTween;
