@@ -82,6 +82,7 @@ void LiveChat::Build() {
                     .As(CollapseButtonContainer),
                 Overlay().GrowHeight().Named("ChatContainer").As(Container))
                 .Padding(0)
+                .Gap(0)
                 .Named("LiveChat"));
     Owner().GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
     engine::RectTransform& rect = Owner().RectTransform();

@@ -21,6 +21,11 @@ namespace quorvel {
 using namespace engine;
 using scriptui::ScriptValue;
 
+LiveModDialog::LiveModDialog(StackRef stack, Mod mod) : Dialog(stack), _mod(std::move(mod)) {
+    // Mods ask the player to pick territories on the map while their dialog is open.
+    IsModal = false;
+}
+
 LiveModDialog::~LiveModDialog() = default;
 
 void LiveModDialog::Build() {

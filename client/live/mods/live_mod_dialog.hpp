@@ -25,10 +25,7 @@ public:
 
     static constexpr float kMinWidth = 150;
 
-    LiveModDialog(StackRef stack, Mod mod) : Dialog(stack), _mod(std::move(mod)) {
-        // Mods ask the player to pick territories on the map while their dialog is open.
-        IsModal = false;
-    }
+    LiveModDialog(StackRef stack, Mod mod);
     ~LiveModDialog() override;
 
     engine::LabelRef HeaderText;
