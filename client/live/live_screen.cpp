@@ -5,6 +5,7 @@
 #include "client/live/cards/cards_dialog.hpp"
 #include "client/live/cards/received_cards_dialog.hpp"
 #include "client/live/chat/live_chat.hpp"
+#include "client/live/clock/clock_hover_dialog.hpp"
 #include "client/live/colors/local_colors_persistence.hpp"
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
@@ -26,6 +27,7 @@
 #include "client/ui/utility/keyboard.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -50,6 +52,7 @@
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/messaging/message_blocker.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/level_skipping.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
@@ -99,10 +102,11 @@ void Live::Build() {
 }
 
 Node Live::TopBar() {
-    return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").Share(),
-                             Badge({CycleLabel, ""}).As(CycleBadge), Caption(ClockLabel, "").Named("Clock"),
-                             SecondaryButton(OrdersToggleBtn, "Orders").Small(), IconButton(RefreshBtn, "refresh"),
-                             IconButton(MenuBtn, "more_vert")))
+    return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").MaxLines(2).Share(),
+                             Badge({CycleLabel, ""}).As(CycleBadge),
+                             Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
+                             Caption(ClockLabel, "").Named("Clock"), SecondaryButton(OrdersToggleBtn, "Orders").Small(),
+                             IconButton(RefreshBtn, "refresh"), IconButton(MenuBtn, "more_vert")))
         .Named("TopBar")
         .As(TopBarPanel);
 }
@@ -250,12 +254,19 @@ void Live::EndInitialLoad() {
     }
     if (_options.Links->SinglePlayerGameOpt) {
         PmqExtenz::StartInterval(*this, kSinglePlayerTickSeconds, [this] { return SinglePlayerRefresh(); });
-    } else {
+    }
+    if (!_options.Links->Settings->SinglePlayer) {
         PmqExtenz::StartInterval(*this, 1.0, [this] {
             UpdateClock();
             return true;
         });
         UpdateClock();
+        // With fewer than eight players the clock's details show while the pointer is on it; with more, on a click.
+        const bool hoverMode = _options.Links->GameDetails().PlayingPlayers().size() < 8 && !Utility::IsPhone();
+        ClockLabel->Owner().Add<ClockHover>(
+            Stack(), *_vm, [this]() -> ClockVM* { return _clock.get(); }, hoverMode);
+        UpdateFirstTurnTimer();
+        PmqExtenz::StartInterval(*this, 0.05, [this] { return UpdateFirstTurnTimer(); });
     }
     InitializeHotkeys();
     CheckStartInitialZoom();
@@ -305,6 +316,28 @@ void Live::UpdateClock() {
                            }
                        }));
     }
+}
+
+bool Live::UpdateFirstTurnTimer() {
+    if (!_vm || _vm->IsDisposed()) {
+        return false;
+    }
+    const GameLinks& links = *_options.Links;
+    const GamePlayer* us = links.Us();
+    const bool shown = !links.Settings->SinglePlayer && links.Settings->MoveOrder == MoveOrderEnum::NoLuckCycle &&
+                       links.GameDetails().NumberOfLogicalTurns() < 1 && !links.IsFinished() && us;
+    FirstTurnTimer->Owner().SetActive(shown);
+    if (!shown) {
+        return true;
+    }
+    if (!us->BegunFirstTurn) {
+        FirstTurnTimer->SetText("0.00");
+        return true;
+    }
+    Assert::Fatal(us->EndedFirstTurn || ServerTimeVM::Available(), "STVM FirstTurnTimer");
+    const DateTime end = us->HasCommittedOrders && us->EndedFirstTurn ? *us->EndedFirstTurn : ServerTimeVM::Now();
+    FirstTurnTimer->SetText(ClockVM::ClockStringWithMilliseconds((end - *us->BegunFirstTurn).TotalSeconds()));
+    return true;
 }
 
 void Live::CheckStartInitialZoom() {

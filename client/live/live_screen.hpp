@@ -57,6 +57,8 @@ public:
     engine::ObjectRef CycleBadge;
     engine::LabelRef CycleLabel;
     engine::LabelRef ClockLabel;
+    /// How long the player has taken over the first turn, in a game that plays its turns in a cycle.
+    engine::LabelRef FirstTurnTimer;
     engine::ButtonRef OrdersToggleBtn;
     engine::ButtonRef RefreshBtn;
     engine::ButtonRef MenuBtn;
@@ -121,6 +123,7 @@ private:
     void AddHotkey(engine::KeyCode key, Action action, std::function<bool()> prereqOpt = {}, bool repeating = false);
     void StateChanged();
     void UpdateClock();
+    bool UpdateFirstTurnTimer();
     bool SinglePlayerRefresh();
     void ToggleOrdersList();
     void EnsureModScripts();

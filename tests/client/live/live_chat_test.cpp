@@ -5,6 +5,7 @@
 
 #include "client/chat/panel/chat_panel.hpp"
 #include "client/chat/panel/chat_tab.hpp"
+#include "client/live/clock/clock_hover_dialog.hpp"
 #include "client/live/live_screen.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -136,6 +137,28 @@ TEST_F(AGameWithChat, IsResizedWithinTheScreenAndLeavesCleanlyWhileOpen) {
     Settle();
     Advance(1000);
     EXPECT_EQ(Showing<Live>(), nullptr);
+}
+
+TEST_F(AGameWithChat, SaysWhoCanBeBootedWhileThePointerIsOnTheClock) {
+    Live& live = Open();
+    ASSERT_TRUE(live.ClockLabel->Owner().IsActiveInHierarchy());
+    Ui.Hover(live.ClockLabel);
+    Settle();
+    ASSERT_NE(Showing<ClockHoverDialog>(), nullptr);
+    const GameSettings& settings = *live.VM()->Links.Settings;
+    EXPECT_TRUE(Ui.HasTextContaining(ClockHoverDialog::HeaderText(settings.BankingBootTimes.has_value(),
+                                                                  settings.AutoBootTime == settings.DirectBootTime)));
+    EXPECT_TRUE(Ui.HasTextContaining("Avg: "));
+    Ui.Hover(live.MapArea);
+    Settle();
+    EXPECT_EQ(Showing<ClockHoverDialog>(), nullptr);
+}
+
+TEST(ClockHoverDialogText, TellsWhetherTheBootIsCertain) {
+    EXPECT_EQ(ClockHoverDialog::HeaderText(false, true), "You will be booted when the timer runs out.");
+    EXPECT_EQ(ClockHoverDialog::HeaderText(true, false),
+              "When the Turn clock hits 0, you'll start eating into your banked time. If both clocks hit zero, you "
+              "could be booted.");
 }
 
 struct AGameWithChatOnAPhone : AGameWithChat {

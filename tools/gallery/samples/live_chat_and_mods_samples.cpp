@@ -2,6 +2,8 @@
 #include "client/live/chat/live_chat.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/mods/live_mods.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
@@ -102,6 +104,17 @@ const Sample kChatDrawerOpen("live/chat-drawer-open", [](Driver& ui) {
     AddConversation(Screen(game));
     game.Click("CollapseButton");
     game.Advance(500);
+});
+
+const Sample kClockHover("live/clock-hover", [](Driver& ui) {
+    TestApp& game = OpenGameWithChat(ui);
+    // On a phone there is nothing to hover, and a tap opens the same as a window.
+    if (Utility::IsPhone()) {
+        game.Click(Screen(game).ClockLabel);
+    } else {
+        ui.Hover(Screen(game).ClockLabel);
+    }
+    game.Settle();
 });
 
 /// A game with the development mod of the tests' assets, read from its folder.
