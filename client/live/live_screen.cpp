@@ -14,6 +14,7 @@
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/mods/client_mod_host.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
+#include "client/live/panels/history_choosers.hpp"
 #include "client/live/panels/status_bar.hpp"
 #include "client/live_dialogs/balloons/map_balloon_targets.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
@@ -487,6 +488,16 @@ void Live::InitializeHotkeys() {
     AddHotkey(KeyCode::B, [this] { OpenCardsDialog(); });
     AddHotkey(
         KeyCode::T, [this] { ChatDrawer->OpenAndSetFocus(); }, [this] { return ChatDrawer->IsShown(); });
+    AddHotkey(KeyCode::Y, [this, &vm] { Open::GameStatistics(Stack(), vm, false); });
+    // The keypad key and then the digit key of each number, as the perspective chooser counts its teams.
+    for (int digit = 0; digit <= 9; ++digit) {
+        for (const KeyCode key : {static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad0) + digit),
+                                  static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + digit)}) {
+            AddHotkey(
+                key, [this, &vm, digit] { HistoryChoosers::SwitchPerspectiveByHotkey(*CurrentStatus, vm, digit); },
+                in(LiveStateKind::History));
+        }
+    }
 }
 
 void Live::InterceptNextTerritoryClick(TerritoryIntercept callback) {

@@ -7,9 +7,12 @@
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/live/clock/clock_hover_dialog.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/live/panels/history_choosers.hpp"
+#include "client/live/panels/status_bar.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -18,11 +21,14 @@
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/history_state.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/singleplayer/spe_vm.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 #include "tools/sim/core/game_setup.hpp"
 #include "tools/sim/core/options.hpp"
+#include "tools/sim/core/simulator.hpp"
 
 namespace quorvel {
 namespace {
@@ -174,6 +180,61 @@ TEST_F(AGameWithChatOnAPhone, KeepsTheDrawerWithinTheScreen) {
     EXPECT_GE(shown.X, 0);
     EXPECT_LE(shown.XMax(), 390 * 1.f);
     EXPECT_GE(shown.Width, LiveChat::kMinWidth);
+}
+
+/// A game that the bots have played to its end on this device, opened in its history.
+struct AFinishedGame : testing::Test, test::TestApp {
+    const ScopedRandomSeed Seed{1};
+
+    Live& Open() {
+        sim::Options options;
+        options.Template = BuiltInTemplate::Default;
+        auto game = std::make_shared<ServerGameSP>(sim::StartGame(options));
+        const BotMaker bot = BotFactory::MakerOf(Bot::Prod2_0);
+        sim::PlayGame(*game, {bot, bot}, 300);
+        SPEVM::Installed().LaunchGame(Stack(), game);
+        Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); }, TimeSpan::FromSeconds(60));
+        Settle();
+        return *Showing<Live>();
+    }
+};
+
+TEST_F(AFinishedGame, IsSeenThroughTheFogOfEachTeamInTurn) {
+    Live& live = Open();
+    ASSERT_TRUE(live.VM()->Links.IsFinished());
+    // The window that says how it ended goes first.
+    if (Ui.Has("Close")) {
+        Click("Close");
+    }
+    Press(engine::KeyCode::G);
+    Ui.WaitUntil([&live] { return live.VM()->IsIn(LiveStateKind::History); });
+    Press(engine::KeyCode::RightArrow);
+    Press(engine::KeyCode::RightArrow);
+    Settle();
+    StatusBar& panel = *live.CurrentStatus;
+    ASSERT_TRUE(panel.ViewPerspectiveBtn->Owner().IsActiveInHierarchy());
+    EXPECT_EQ(panel.ViewPerspectiveBtn->Owner().GetInChildren<engine::Label>()->PlainText(), "Perspective: All");
+
+    // The viewer's own side comes first, and 1 sees through its fog.
+    const auto teams = HistoryChoosers::PerspectiveTeams(*live.VM());
+    ASSERT_GE(teams.size(), 2u);
+    EXPECT_TRUE(live.VM()->Links.IsUs(teams.front().front()->ID()));
+    Press(engine::KeyCode::Alpha1);
+    EXPECT_EQ(live.VM()->History().CurrentPerspective(), teams.front().front()->ID());
+    Press(engine::KeyCode::Keypad2);
+    EXPECT_EQ(live.VM()->History().CurrentPerspective(), teams[1].front()->ID());
+    EXPECT_THAT(panel.ViewPerspectiveBtn->Owner().GetInChildren<engine::Label>()->PlainText(),
+                testing::StartsWith("Perspective: "));
+    // A number beyond the teams changes nothing; 0 sees everything again.
+    Press(engine::KeyCode::Alpha9);
+    EXPECT_EQ(live.VM()->History().CurrentPerspective(), teams[1].front()->ID());
+    Press(engine::KeyCode::Keypad0);
+    EXPECT_EQ(live.VM()->History().CurrentPerspective(), std::nullopt);
+
+    Click(panel.ViewPerspectiveBtn);
+    EXPECT_TRUE(Ui.HasTextContaining("Please select the player you'd like to view:"));
+    Click("View All");
+    EXPECT_EQ(live.VM()->History().CurrentPerspective(), std::nullopt);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -14,6 +15,7 @@
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/history_state.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -23,6 +25,7 @@
 #include "tools/sim/core/game_setup.hpp"
 #include "tools/sim/core/mod_folders.hpp"
 #include "tools/sim/core/options.hpp"
+#include "tools/sim/core/simulator.hpp"
 
 // A game in progress with its chat drawer, and a game with a mod whose menu is open.
 namespace quorvel::gallery {
@@ -114,6 +117,27 @@ const Sample kClockHover("live/clock-hover", [](Driver& ui) {
     } else {
         ui.Hover(Screen(game).ClockLabel);
     }
+    game.Settle();
+});
+
+/// A game that the bots played to its end, a few turns into its history and seen through the second side's fog.
+const Sample kHistoryPerspective("live/history-perspective", [](Driver& ui) {
+    ui.Keep<ScopedRandomSeed>(1);
+    auto& game = ui.Keep<TestApp>(ui);
+    const auto local = StartGame();
+    const BotMaker bot = BotFactory::MakerOf(Bot::Prod2_0);
+    sim::PlayGame(*local, {bot, bot}, 300);
+    SPEVM::Installed().LaunchGame(game.Stack(), local);
+    Wait(ui, game);
+    if (ui.Has("Close")) {
+        game.Click("Close");
+    }
+    game.Press(engine::KeyCode::G);
+    ui.WaitUntil([&game] { return Screen(game).VM()->IsIn(LiveStateKind::History); });
+    for (int turn = 0; turn < 6; ++turn) {
+        game.Press(engine::KeyCode::RightArrow);
+    }
+    game.Press(engine::KeyCode::Alpha2);
     game.Settle();
 });
 
