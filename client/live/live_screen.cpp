@@ -19,6 +19,7 @@
 #include "client/live_dialogs/balloons/map_balloon_targets.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/info/info_dialogs.hpp"
+#include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
@@ -154,10 +155,7 @@ void Live::CreateGame() {
         ShowSoleDialog<ReceivedCardsDialog>(GenericContainer(), Stack(), received);
     });
     _vm->EndGameWindowDue.Add(*this, [this] { Open::EndOfGame(Stack(), *_vm); });
-    _vm->Refreshed.Add(*this, [this](const RefreshChanges&) {
-        StateChanged();
-        FireModRefreshEvent();
-    });
+    _vm->Refreshed.Add(*this, [this](const RefreshChanges& changes) { RefreshCB(changes); });
 
     RefreshBtn->Clicked.Add([this] { UserClickedRefresh(); });
     MenuBtn->Clicked.Add([this] { LiveMenu::Open(*this); });
@@ -396,6 +394,31 @@ void Live::InitialZoom() {
     LoggingVM::Log("Live", "Starting initial zoom of {} territories, rect={}", ours.size(), spot.ToString());
     _vm->MapRender.HighlightTerritories(ours, 2.0f);
     _vm->MapRender.AnimateTo(spot);
+}
+
+void Live::RefreshCB(const RefreshChanges& changes) {
+    StateChanged();
+    const bool anyChange = changes.TurnAdvanced || changes.GameSuddenlyEnded || changes.NoLongerPlaying ||
+                           changes.TeammatesOrdersOutOfDate || changes.CommitStatusChanged;
+    if (Sockets::IsConnected() && anyChange &&
+        (changes.Source == RefreshSource::UserClick || changes.Source == RefreshSource::AutomaticTimer)) {
+        // The socket should have told of it first.
+        LoggingVM::Log("Live",
+                       "Socket is connected, yet we saw an update from the refresh button.  refreshSource={}, "
+                       "turnAdvanced={}, gameSuddenlyEnded={}, noLongerPlaying={}, teammatesOrdersOutOfDate={}, "
+                       "commitStatusChanged={}",
+                       changes.Source == RefreshSource::UserClick ? "UserClick" : "AutomaticTimer",
+                       LoggingVM::Bool(changes.TurnAdvanced), LoggingVM::Bool(changes.GameSuddenlyEnded),
+                       LoggingVM::Bool(changes.NoLongerPlaying), LoggingVM::Bool(changes.TeammatesOrdersOutOfDate),
+                       LoggingVM::Bool(changes.CommitStatusChanged));
+    }
+    LoggingVM::Log("Live", "Firing Msg_LiveRefresh");
+    RefreshEvent.Raise();
+    FireModRefreshEvent();
+}
+
+void Live::AddRefreshListener(const Component& owner, ILiveRefresh& listener) {
+    RefreshEvent.Add(owner, [&listener] { listener.Msg_LiveRefresh(); });
 }
 
 void Live::EnsureModScripts() {

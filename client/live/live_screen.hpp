@@ -31,6 +31,13 @@ struct BonusDetails;
 struct GameMessage;
 struct TerritoryDetails;
 
+/// A dialog or panel that shows live data of the open game, and redraws after every refresh that the game applied.
+class ILiveRefresh {
+public:
+    virtual ~ILiveRefresh() = default;
+    virtual void Msg_LiveRefresh() = 0;
+};
+
 /// What the screen of an open game is given by the entry that opens it.
 struct LiveOptions {
     std::shared_ptr<GameLinks> Links;
@@ -75,6 +82,10 @@ public:
     OrderEntry& Entry() const { return *_entry; }
     /// Raised once the first state has been entered.
     engine::Event<> Loaded;
+    /// After every refresh that the game applied. Listeners go with their owners.
+    engine::Event<> RefreshEvent;
+    /// Has the listener hear every refresh for as long as its owner lives.
+    void AddRefreshListener(const engine::Component& owner, ILiveRefresh& listener);
     bool IsLoaded() const { return _loaded; }
 
     /// Null until the first refresh of a game with mods, and without a scripting host.
@@ -122,6 +133,7 @@ private:
     void InitialZoom();
     void AddHotkey(engine::KeyCode key, Action action, std::function<bool()> prereqOpt = {}, bool repeating = false);
     void StateChanged();
+    void RefreshCB(const RefreshChanges& changes);
     void UpdateClock();
     bool UpdateFirstTurnTimer();
     bool SinglePlayerRefresh();

@@ -14,6 +14,8 @@
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/mods/host/lua_conversion.hpp"
+#include "shared/mods/host/lua_script.hpp"
 #include "shared/server/local/local_host.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
@@ -227,6 +229,51 @@ TEST_F(AModdedGame, AScriptThatNeverEndsIsStoppedAndTheGameGoesOn) {
     EXPECT_NE(Showing<ModErrorDialog>(), nullptr);
     Click("Close");
     EXPECT_TRUE(live.VM()->IsIn(LiveStateKind::BuildingTurn));
+}
+
+TEST_F(AModdedGame, SendsSixCustomMessagesInAWindowOfFiveSecondsAndQueuesTheRest) {
+    Live& live = Open();
+    RunInMod(live,
+             "Answers = {} for i = 1, 7 do game.SendGameCustomMessage('Lighting...', { Light = true }, "
+             "function(answer) Answers[#Answers + 1] = answer.Fires end) end");
+    const auto answered = [&] {
+        return static_cast<int>(mods::ImportTable(Mods(live).GetScript(ModID)->Lua().GetGlobal("Answers")).size());
+    };
+    Advance(1000);
+    EXPECT_EQ(answered(), 6);
+    // The seventh waits in steps of 300 ms, with the wait dialog up, until a new window opens.
+    EXPECT_TRUE(WaitText().has_value());
+    Advance(4500);
+    EXPECT_EQ(answered(), 7);
+    EXPECT_FALSE(WaitText().has_value());
+}
+
+TEST_F(AModdedGame, GivesAModWhoseFilesChangedAFreshScriptAndClosesItsDialogs) {
+    Live& live = Open();
+    RunInMod(live,
+             "Kept = 1 for i = 1, 2 do game.CreateDialog(function(root) UI.CreateLabel(root).SetText('Open') end) "
+             "end");
+    Settle();
+    EXPECT_EQ(Mods(live).OpenDialogs(ModID).size(), 2u);
+    Mods(live).RefreshMod(ModID);
+    Settle();
+    EXPECT_TRUE(Mods(live).OpenDialogs(ModID).empty());
+    EXPECT_TRUE(mods::IsNil(Mods(live).GetScript(ModID)->Lua().GetGlobal("Kept")));
+}
+
+TEST_F(AModdedGame, TellsItsListenersOfEveryRefresh) {
+    Live& live = Open();
+    struct Listener final : ILiveRefresh {
+        int Heard = 0;
+        void Msg_LiveRefresh() override { ++Heard; }
+    } listener;
+    live.AddRefreshListener(live, listener);
+    const std::size_t before = Printed.size();
+    live.VM()->Refresh(RefreshSource::UserClick);
+    Advance(1000);
+    EXPECT_GE(listener.Heard, 1);
+    // The mod's refresh hook runs again after it.
+    EXPECT_GT(Printed.size(), before);
 }
 
 TEST_F(AModdedGame, LeavingWithAModDialogOpenIsClean) {
