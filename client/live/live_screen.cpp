@@ -10,6 +10,7 @@
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
+#include "client/live/map/live_inspector.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/mods/client_mod_host.hpp"
@@ -238,6 +239,10 @@ void Live::MapLoaded() {
         return;
     }
     ChatDrawer->Init(Stack(), *this);
+    if (_map->RenderRootOpt()) {
+        _inspector = std::make_unique<LiveInspector>(*this);
+        _vm->SelectedInfo.SelectionChanged.Add(*this, [this] { _inspector->SelectionChanged(); });
+    }
     ChatDrawer->RefreshRightColumn(OrdersList->Owner().IsActiveSelf(), 300, 0, EaseType::EaseOutQuad, false);
     _vm->MapLoaded([this] { EndInitialLoad(); });
     App().SignInChanged.Add(*this, [this](bool signedOut) { SignInChanged(signedOut); });

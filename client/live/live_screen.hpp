@@ -19,6 +19,7 @@ class Popup;
 class Chat;
 class ClientModScripts;
 class LiveChat;
+class LiveInspector;
 class ClockVM;
 class GameLinks;
 class LiveMap;
@@ -79,6 +80,8 @@ public:
     /// Null once the screen is going.
     LiveVM* VM() const { return _vm.get(); }
     LiveMap& Map() const { return *_map; }
+    /// Null where the map is not drawn.
+    LiveInspector* Inspector() const { return _inspector.get(); }
     OrderEntry& Entry() const { return *_entry; }
     /// Raised once the first state has been entered.
     engine::Event<> Loaded;
@@ -152,6 +155,7 @@ private:
     std::unique_ptr<PlayersSummaryVM> _players;
     std::unique_ptr<ClockVM> _clock;
     std::unique_ptr<ClientModScripts> _modScripts;
+    std::unique_ptr<LiveInspector> _inspector;
     bool _modRefreshEventPending = false;
     TerritoryIntercept _interceptNextTerritoryClickOpt;
     BonusIntercept _interceptNextBonusLinkClickOpt;

@@ -7,13 +7,16 @@
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/live/clock/clock_hover_dialog.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/live/map/live_inspector.hpp"
 #include "client/live/panels/history_choosers.hpp"
 #include "client/live/panels/status_bar.hpp"
+#include "client/map/view/inspector/map_inspector.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
@@ -235,6 +238,30 @@ TEST_F(AFinishedGame, IsSeenThroughTheFogOfEachTeamInTurn) {
     EXPECT_TRUE(Ui.HasTextContaining("Please select the player you'd like to view:"));
     Click("View All");
     EXPECT_EQ(live.VM()->History().CurrentPerspective(), std::nullopt);
+}
+
+TEST_F(AFinishedGame, DescribesWhatThePlayerSelectsInTheHistory) {
+    Live& live = Open();
+    if (Ui.Has("Close")) {
+        Click("Close");
+    }
+    Press(engine::KeyCode::G);
+    Ui.WaitUntil([&live] { return live.VM()->IsIn(LiveStateKind::History); });
+    LiveInspector& inspector = *live.Inspector();
+    ASSERT_TRUE(inspector.InspectMode());
+    const MapDetails& map = *live.VM()->Links.Map;
+    live.VM()->SelectTerritory(map.Territories.begin()->first);
+    Settle();
+    EXPECT_TRUE(inspector.Manager().IsOpen());
+    live.VM()->Deselect();
+    Settle();
+    EXPECT_FALSE(inspector.Manager().IsOpen());
+
+    // A bonus is worth its value each turn, in armies.
+    const BonusIDType bonus = map.Bonuses.begin()->first;
+    const int value = live.VM()->Links.GameDetails().BonusValue(bonus);
+    EXPECT_EQ(LiveInspector::BonusText(live.VM()->Links, bonus),
+              value == 1 ? std::string("1 army per turn") : fmt::format("{} armies per turn", value));
 }
 
 }  // namespace

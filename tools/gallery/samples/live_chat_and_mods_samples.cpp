@@ -1,7 +1,10 @@
 #include "client/chat/panel/chat_panel.hpp"
 #include "client/live/chat/live_chat.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/live/map/live_map.hpp"
 #include "client/live/mods/live_mods.hpp"
+#include "client/map/view/map_camera.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -120,8 +123,8 @@ const Sample kClockHover("live/clock-hover", [](Driver& ui) {
     game.Settle();
 });
 
-/// A game that the bots played to its end, a few turns into its history and seen through the second side's fog.
-const Sample kHistoryPerspective("live/history-perspective", [](Driver& ui) {
+/// A game that the bots played to its end, opened in its history.
+TestApp& OpenHistoryOfFinishedGame(Driver& ui) {
     ui.Keep<ScopedRandomSeed>(1);
     auto& game = ui.Keep<TestApp>(ui);
     const auto local = StartGame();
@@ -134,11 +137,36 @@ const Sample kHistoryPerspective("live/history-perspective", [](Driver& ui) {
     }
     game.Press(engine::KeyCode::G);
     ui.WaitUntil([&game] { return Screen(game).VM()->IsIn(LiveStateKind::History); });
+    game.Settle();
+    // The whole map, as the player would zoom out to look over the game.
+    Screen(game).Map().RenderRootOpt()->MapCamera().ZoomToFit();
+    game.Advance(500);
+    return game;
+}
+
+/// A few turns into the history, seen through the second side's fog.
+const Sample kHistoryPerspective("live/history-perspective", [](Driver& ui) {
+    TestApp& game = OpenHistoryOfFinishedGame(ui);
     for (int turn = 0; turn < 6; ++turn) {
         game.Press(engine::KeyCode::RightArrow);
     }
     game.Press(engine::KeyCode::Alpha2);
     game.Settle();
+});
+
+/// A territory described by the map's inspector while the player looks through the history.
+const Sample kHistoryInspector("live/history-inspector", [](Driver& ui) {
+    TestApp& game = OpenHistoryOfFinishedGame(ui);
+    game.Press(engine::KeyCode::End);
+    LiveVM& vm = *Screen(game).VM();
+    for (const auto& [id, territory] : vm.Links.LatestStanding().Territories) {
+        if (territory.OwnerPlayerID == vm.Links.RequireUs().ID() || !territory.IsNeutral()) {
+            vm.SelectTerritory(id);
+            break;
+        }
+    }
+    game.Settle();
+    game.Advance(500);
 });
 
 /// A game with the development mod of the tests' assets, read from its folder.
