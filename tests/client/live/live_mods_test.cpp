@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "client/live/live_screen.hpp"
+#include "client/live/map/live_map.hpp"
 #include "client/live/mods/client_mod_host.hpp"
 #include "client/live/mods/live_mod_dialog.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
 #include "client/ui/mods/lua_script_host.hpp"
+#include "engine/canvas/canvas_passes.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/layout/layout_element.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -21,6 +24,7 @@
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -274,6 +278,34 @@ TEST_F(AModdedGame, TellsItsListenersOfEveryRefresh) {
     EXPECT_GE(listener.Heard, 1);
     // The mod's refresh hook runs again after it.
     EXPECT_GT(Printed.size(), before);
+}
+
+TEST_F(AModdedGame, GetsTheNextClickOnTheMapWhenItAsksForIt) {
+    Live& live = Open();
+    RunInMod(live,
+             "game.CreateDialog(function(root) UI.InterceptNextTerritoryClick(function(t) "
+             "Picked = t.ID return true end) end)");
+    Settle();
+    // A territory in sight, clear of the panels.
+    TerritoryIDType target;
+    for (const auto& [id, territory] : live.VM()->Links.Map->Territories) {
+        const auto point = live.Map().ScreenPointOf(id);
+        const engine::Object* hit = point ? engine::HitTest(*point) : nullptr;
+        if (hit && hit->Name() == "MapArea") {
+            target = id;
+            break;
+        }
+    }
+    ASSERT_NE(target, TerritoryIDType());
+    Ui.ClickAt(*live.Map().ScreenPointOf(target));
+    Settle();
+    const auto picked = Mods(live).GetScript(ModID)->Lua().GetGlobal("Picked");
+    EXPECT_EQ(mods::ImportFromLua_Int32(picked), target.GetValue());
+    // Once only: the next click is the game's.
+    EXPECT_FALSE(live.VM()->SelectedInfo.AnythingSelected());
+    Ui.ClickAt(*live.Map().ScreenPointOf(target));
+    Settle();
+    EXPECT_TRUE(live.VM()->SelectedInfo.AnythingSelected() || live.VM()->BuildingTurn().Orders().size() > 0);
 }
 
 TEST_F(AModdedGame, LeavingWithAModDialogOpenIsClean) {
