@@ -78,14 +78,15 @@ void ShowModError(StackRef stack, const std::exception& error, GameIDType gameID
 
 /// Calls a function that a script handed over, later, when its answer has come. Failures of the script end in the
 /// mod error dialog.
+/// The arguments are made only once the script is known to be there still: a mod whose files changed has a new one.
 void CallBack(const std::weak_ptr<LuaScriptHost>& weak, StackRef stack, GameIDType gameID, const LuaFunction& function,
-              const std::vector<LuaValue>& args) {
+              const std::function<std::vector<LuaValue>(mods::LuaScript&)>& makeArgs) {
     const std::shared_ptr<LuaScriptHost> script = weak.lock();
     if (!script) {
         return;
     }
     try {
-        script->Lua().Call(function, args, [&](const mods::LuaScriptError& error) {
+        script->Lua().Call(function, makeArgs(script->Lua()), [&](const mods::LuaScriptError& error) {
             ShowModError(stack, error, gameID, std::nullopt);
         });
     } catch (const std::exception& error) {
@@ -303,26 +304,30 @@ LuaValue LiveMods::GameMetatable(StackRef stack, const std::shared_ptr<LuaScript
                 }
                 const auto standing =
                     std::make_shared<const GameStanding>(vm.PastTurns().GetStanding(turnsPassed, ordersApplied));
-                CallBack(weak, stack, gameID, function, {mods::ModProxyRO(standing, *owner)});
+                CallBack(weak, stack, gameID, function,
+                         [&](mods::LuaScript& lua) { return std::vector<LuaValue>{mods::ModProxyRO(standing, lua)}; });
             }));
         }));
-    functions.emplace("GetTurn", mods::MakeHostFunction<2>([=](const LuaValue& turn, const LuaValue& callback) {
-                          LiveVM& vm = RequireLive(live);
-                          const int turnNumber = TurnNumberArg(turn, 0, vm.Links.GameDetails().NumberOfTurns - 1);
-                          const LuaFunction function = RequireFunction(callback, "callback");
-                          vm.PastTurns().LoadAllTurns(true, {}, vm.Bind([=, &vm] {
-                              CallBack(weak, stack, gameID, function,
-                                       {mods::ModProxyRO(vm.PastTurns().GetTurn(turnNumber), *owner)});
-                          }));
-                      }));
+    functions.emplace(
+        "GetTurn", mods::MakeHostFunction<2>([=](const LuaValue& turn, const LuaValue& callback) {
+            LiveVM& vm = RequireLive(live);
+            const int turnNumber = TurnNumberArg(turn, 0, vm.Links.GameDetails().NumberOfTurns - 1);
+            const LuaFunction function = RequireFunction(callback, "callback");
+            vm.PastTurns().LoadAllTurns(true, {}, vm.Bind([=, &vm] {
+                CallBack(weak, stack, gameID, function, [&](mods::LuaScript& lua) {
+                    return std::vector<LuaValue>{mods::ModProxyRO(vm.PastTurns().GetTurn(turnNumber), lua)};
+                });
+            }));
+        }));
     functions.emplace(
         "GetDistributionStanding", mods::MakeHostFunction<1>([=](const LuaValue& callback) {
             LiveVM& vm = RequireLive(live);
             const LuaFunction function = RequireFunction(callback, "callback");
             vm.PastTurns().GetDistributionStanding(vm.Bind([=](const std::optional<GameStanding>& standing) {
-                CallBack(weak, stack, gameID, function,
-                         {standing ? mods::ModProxyRO(std::make_shared<const GameStanding>(*standing), *owner)
-                                   : LuaValue()});
+                CallBack(weak, stack, gameID, function, [&](mods::LuaScript& lua) {
+                    return std::vector<LuaValue>{
+                        standing ? mods::ModProxyRO(std::make_shared<const GameStanding>(*standing), lua) : LuaValue()};
+                });
             }));
         }));
     functions.emplace(
@@ -436,7 +441,8 @@ void LiveMods::SendGameCustomMessage(StackRef stack, Live& root, const Mod& mod,
             } else {
                 reply.ThrowIfError();
                 const ModTable answer = DeserializeModTable(reply.Value.value_or("<Root/>"));
-                CallBack(script, stack, gameID, callback, {mods::ToLua(answer)});
+                CallBack(script, stack, gameID, callback,
+                         [&](mods::LuaScript&) { return std::vector<LuaValue>{mods::ToLua(answer)}; });
             }
             if (LiveVM* vm = live ? live->VM() : nullptr; vm && !vm->IsDisposed()) {
                 vm->Refresh(RefreshSource::VMEvent, false, true);

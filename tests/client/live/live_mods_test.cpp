@@ -212,6 +212,10 @@ TEST_F(AModdedGame, ChecksWhatScriptsHandBackAndKeepsTheirTables) {
                       "Mod.Settings.Seen = 7 assert(Mod.Settings.Seen == 7) "
                       "local a = Mod.PublicGameData a.X = 1 assert(Mod.PublicGameData.X == nil)"),
               "");
+    // A standing that is in range arrives through the callback, once the history is loaded.
+    RunInMod(live, fmt::format("game.GetStanding({}, 0, function(s) Got = s.Territories ~= nil end)", turns));
+    Advance(1000);
+    EXPECT_TRUE(mods::ImportFromLua_Boolean(Mods(live).GetScript(ModID)->Lua().GetGlobal("Got")));
     // The orders of the turn being built, without the picks, and an invalid list that leaves them as they were.
     EXPECT_EQ(ErrorOf(live, "assert(#game.Orders == 0)"), "");
     EXPECT_THAT(ErrorOf(live, "game.Orders = { 5 }"), testing::Not(testing::IsEmpty()));
