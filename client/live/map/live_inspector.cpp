@@ -9,6 +9,8 @@
 #include "client/live/map/live_map.hpp"
 #include "client/map/view/inspector/map_inspector.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "engine/layout/layout_element.hpp"
+#include "engine/scene/object.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -42,7 +44,11 @@ std::string_view StructureName(StructureType type) {
 LiveInspector::LiveInspector(Live& live) : _live(live) {
     MapRenderRoot* map = live.Map().RenderRootOpt();
     Assert::Fatal(map != nullptr, "The map is not drawn");
-    _manager = std::make_unique<MapInspectorManager>(*map, live.GenericContainer());
+    // A layer of its own over the whole screen, out of the screen's layout, as the inspector expects of its parent.
+    engine::Object& layer = engine::Object::CreateUi("InspectorLayer", &live.GenericContainer());
+    layer.GetOrAdd<engine::LayoutElement>().SetIgnoreLayout(true);
+    layer.RectTransform().Stretch();
+    _manager = std::make_unique<MapInspectorManager>(*map, layer);
 }
 
 LiveInspector::~LiveInspector() = default;

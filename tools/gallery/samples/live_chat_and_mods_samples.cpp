@@ -158,13 +158,22 @@ const Sample kHistoryPerspective("live/history-perspective", [](Driver& ui) {
 const Sample kHistoryInspector("live/history-inspector", [](Driver& ui) {
     TestApp& game = OpenHistoryOfFinishedGame(ui);
     game.Press(engine::KeyCode::End);
+    // The territory nearest the middle of the screen, so that its description has room beside it.
     LiveVM& vm = *Screen(game).VM();
-    for (const auto& [id, territory] : vm.Links.LatestStanding().Territories) {
-        if (territory.OwnerPlayerID == vm.Links.RequireUs().ID() || !territory.IsNeutral()) {
-            vm.SelectTerritory(id);
-            break;
+    const engine::Rect area = Screen(game).MapArea->RectTransform().ScreenRect();
+    const engine::Vector2 middle{area.X + area.Width / 2, area.Y + area.Height / 2};
+    std::optional<TerritoryIDType> nearest;
+    float best = 1e9f;
+    for (const TerritoryIDType id : Keys(vm.Links.Map->Territories)) {
+        if (const auto point = Screen(game).Map().ScreenPointOf(id)) {
+            const float distance = glm::length(*point - middle);
+            if (distance < best) {
+                best = distance;
+                nearest = id;
+            }
         }
     }
+    vm.SelectTerritory(nearest.value());
     game.Settle();
     game.Advance(500);
 });
