@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/live/chat/live_chat.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/mods/client_mod_host.hpp"
@@ -310,6 +311,17 @@ TEST_F(AModdedGame, GetsTheNextClickOnTheMapWhenItAsksForIt) {
     Ui.ClickAt(*live.Map().ScreenPointOf(target));
     Settle();
     EXPECT_TRUE(live.VM()->SelectedInfo.AnythingSelected() || live.VM()->BuildingTurn().Orders().size() > 0);
+}
+
+TEST_F(AModdedGame, HasNoChatDrawerForItIsPlayedAlone) {
+    Live& live = Open();
+    const float reserved = live.GetScene()->ReservedSpace.Bottom;
+    EXPECT_FALSE(live.ChatDrawer->IsShown());
+    Press(engine::KeyCode::T);
+    Advance(500);
+    EXPECT_FALSE(live.ChatDrawer->IsOpen());
+    EXPECT_EQ(live.GetScene()->ReservedSpace.Bottom, reserved);
+    EXPECT_EQ(live.ChatDrawer->CoveredPixels(), 0);
 }
 
 TEST_F(AModdedGame, LeavingWithAModDialogOpenIsClean) {
