@@ -129,6 +129,12 @@ TEST_F(AGameWithChat, CountsWhatIsUnreadOnTheClosedDrawer) {
 TEST_F(AGameWithChat, IsResizedWithinTheScreenAndLeavesCleanlyWhileOpen) {
     Live& live = Open();
     LiveChat& drawer = *live.ChatDrawer;
+    // Closed, the grip is out of sight and a drag does nothing.
+    const float closedHeight = drawer.Height();
+    const engine::Rect bar = drawer.CollapseButton->Owner().RectTransform().ScreenRect();
+    Ui.Drag({bar.X + bar.Width / 2, bar.Y + 4}, {bar.X + bar.Width / 2, bar.Y + 204});
+    Settle();
+    EXPECT_EQ(drawer.Height(), closedHeight);
     Click("CollapseButton");
     Advance(500);
     drawer.SetSize(5000);
