@@ -1,4 +1,5 @@
 #include "app/wiring/wiring.hpp"
+#include "client/live/mods/live_mods.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
 #include "client/ui/mods/mod_ui.hpp"
 #include "shared/mods/context/mod_context.hpp"
@@ -8,6 +9,8 @@ namespace quorvel::Wiring {
 
 void WireMods() {
     LocalHost::Current().CreateModContext = mods::CreateModContext;
+    // The mods of an open game run their client hooks in scripts of their own.
+    LiveMods::Install();
     // The interface that a mod builds on this device reports its failures in the mod error dialog.
     ModUIHooksInstalled().ShowModError = [](StackRef stack, const std::optional<std::string>& modName,
                                             const std::exception& error, std::optional<GameIDType> gameID,

@@ -1,18 +1,26 @@
 #include "client/live/live_screen.hpp"
 
+#include "client/chat/panel/chat_panel.hpp"
+#include "client/chat/panel/chat_tab.hpp"
 #include "client/live/cards/cards_dialog.hpp"
 #include "client/live/cards/cards_panel.hpp"
+#include "client/live/chat/live_chat.hpp"
+#include "client/live/clock/clock_hover_dialog.hpp"
 #include "client/live/colors/local_colors_persistence.hpp"
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
+#include "client/live/map/live_inspector.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/mods/client_mod_host.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
+#include "client/live/panels/history_choosers.hpp"
 #include "client/live/panels/status_bar.hpp"
 #include "client/live_dialogs/balloons/map_balloon_targets.hpp"
+#include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/info/info_dialogs.hpp"
+#include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
@@ -22,13 +30,18 @@
 #include "client/ui/utility/keyboard.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/mods/host/lua_script.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
@@ -42,6 +55,7 @@
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/messaging/message_blocker.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/level_skipping.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
@@ -71,6 +85,8 @@ Live::Live(StackRef stack, LiveOptions options)
 Live::~Live() = default;
 
 void Live::Build() {
+    // In a multi-player game the chat drawer's bar lies along the bottom, beneath the status panel.
+    const bool hasChat = !_options.Links->Settings->SinglePlayer;
     Content(
         Overlay(Blank("MapArea").Stretched().As(MapArea),
                 Column(TopBar(),
@@ -80,18 +96,21 @@ void Live::Build() {
                            .GrowHeight(),
                        Row(Embed<CardsPanel>(CardsStrip), Spacer()),
                        Utility::IsPhonePortrait() ? Embed<StatusBar>(CurrentStatus)
-                                                  : Row(Spacer(), Embed<StatusBar>(CurrentStatus).Width(560), Spacer()))
+                                                  : Row(Spacer(), Embed<StatusBar>(CurrentStatus).Width(560), Spacer()),
+                       Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kGap).Hidden(!hasChat))
                     .Gap(Theme::kGap)
                     .Padding(Theme::kGap)
-                    .Stretched()));
+                    .Stretched(),
+                Embed<LiveChat>(ChatDrawer)));
     CreateGame();
 }
 
 Node Live::TopBar() {
-    return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").Share(),
-                             Badge({CycleLabel, ""}).As(CycleBadge), Caption(ClockLabel, "").Named("Clock"),
-                             SecondaryButton(OrdersToggleBtn, "Orders").Small(), IconButton(RefreshBtn, "refresh"),
-                             IconButton(MenuBtn, "more_vert")))
+    return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").MaxLines(2).Share(),
+                             Badge({CycleLabel, ""}).As(CycleBadge),
+                             Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
+                             Caption(ClockLabel, "").Named("Clock"), SecondaryButton(OrdersToggleBtn, "Orders").Small(),
+                             IconButton(RefreshBtn, "refresh"), IconButton(MenuBtn, "more_vert")))
         .Named("TopBar")
         .As(TopBarPanel);
 }
@@ -105,6 +124,9 @@ void Live::CreateGame() {
     OrdersToggleBtn->Owner().SetActive(Utility::IsPhonePortrait());
     OrdersList->Owner().SetActive(!Utility::IsPhonePortrait());
 
+    if (_options.LobbyChatOpt) {
+        ChatDrawer->TakeChat(*_options.LobbyChatOpt);
+    }
     _map = MakeLiveMap(*MapArea, *GetScene(), Stack());
     _entry = std::make_unique<OrderEntry>(*this);
     _vm = std::make_unique<LiveVM>(Stack(), _options.Links, _map->VM(),
@@ -128,16 +150,16 @@ void Live::CreateGame() {
     OrdersList->Init(*_vm);
     CardsStrip->Init1(*this);
     _vm->Companions.CreateCardsDialog = [this]() -> ILiveCards* { return &CardsStrip->Init2(); };
+    _vm->Companions.GetChatVM = [this]() -> ILiveChat* {
+        return ChatDrawer && ChatDrawer->ChatPanel ? &ChatDrawer->ChatPanel->VM() : nullptr;
+    };
     _vm->StateChanged.Add(*this, [this] { StateChanged(); });
     _vm->BuildingTurn().OrdersChanged.Add(*this, [this] { StateChanged(); });
     _vm->CardsReceived.Add(*this, [this](const std::vector<std::shared_ptr<const GameOrderReceiveCard>>& received) {
         CardsStrip->LaunchReceiveCardDialog(received);
     });
     _vm->EndGameWindowDue.Add(*this, [this] { Open::EndOfGame(Stack(), *_vm); });
-    _vm->Refreshed.Add(*this, [this](const RefreshChanges&) {
-        StateChanged();
-        FireModRefreshEvent();
-    });
+    _vm->Refreshed.Add(*this, [this](const RefreshChanges& changes) { RefreshCB(changes); });
 
     RefreshBtn->Clicked.Add([this] { UserClickedRefresh(); });
     MenuBtn->Clicked.Add([this] { LiveMenu::Open(*this); });
@@ -219,6 +241,12 @@ void Live::MapLoaded() {
     if (!_vm || _vm->IsDisposed()) {
         return;
     }
+    ChatDrawer->Init(Stack(), *this);
+    if (_map->RenderRootOpt()) {
+        _inspector = std::make_unique<LiveInspector>(*this);
+        _vm->SelectedInfo.SelectionChanged.Add(*this, [this] { _inspector->SelectionChanged(); });
+    }
+    ChatDrawer->RefreshRightColumn(OrdersList->Owner().IsActiveSelf(), 300, 0, EaseType::EaseOutQuad, false);
     _vm->MapLoaded([this] { EndInitialLoad(); });
     App().SignInChanged.Add(*this, [this](bool signedOut) { SignInChanged(signedOut); });
 }
@@ -234,15 +262,23 @@ void Live::EndInitialLoad() {
     }
     if (_options.Links->SinglePlayerGameOpt) {
         PmqExtenz::StartInterval(*this, kSinglePlayerTickSeconds, [this] { return SinglePlayerRefresh(); });
-    } else {
+    }
+    if (!_options.Links->Settings->SinglePlayer) {
         PmqExtenz::StartInterval(*this, 1.0, [this] {
             UpdateClock();
             return true;
         });
         UpdateClock();
+        // With fewer than eight players the clock's details show while the pointer is on it; with more, on a click.
+        const bool hoverMode = _options.Links->GameDetails().PlayingPlayers().size() < 8 && !Utility::IsPhone();
+        ClockLabel->Owner().Add<ClockHover>(
+            Stack(), *_vm, [this]() -> ClockVM* { return _clock.get(); }, hoverMode);
+        UpdateFirstTurnTimer();
+        PmqExtenz::StartInterval(*this, 0.05, [this] { return UpdateFirstTurnTimer(); });
     }
     InitializeHotkeys();
     CheckStartInitialZoom();
+    EnsureModScripts();
     FireModRefreshEvent();
     _loaded = true;
     StateChanged();
@@ -288,6 +324,28 @@ void Live::UpdateClock() {
                            }
                        }));
     }
+}
+
+bool Live::UpdateFirstTurnTimer() {
+    if (!_vm || _vm->IsDisposed()) {
+        return false;
+    }
+    const GameLinks& links = *_options.Links;
+    const GamePlayer* us = links.Us();
+    const bool shown = !links.Settings->SinglePlayer && links.Settings->MoveOrder == MoveOrderEnum::NoLuckCycle &&
+                       links.GameDetails().NumberOfLogicalTurns() < 1 && !links.IsFinished() && us;
+    FirstTurnTimer->Owner().SetActive(shown);
+    if (!shown) {
+        return true;
+    }
+    if (!us->BegunFirstTurn) {
+        FirstTurnTimer->SetText("0.00");
+        return true;
+    }
+    Assert::Fatal(us->EndedFirstTurn || ServerTimeVM::Available(), "STVM FirstTurnTimer");
+    const DateTime end = us->HasCommittedOrders && us->EndedFirstTurn ? *us->EndedFirstTurn : ServerTimeVM::Now();
+    FirstTurnTimer->SetText(ClockVM::ClockStringWithMilliseconds((end - *us->BegunFirstTurn).TotalSeconds()));
+    return true;
 }
 
 void Live::CheckStartInitialZoom() {
@@ -347,12 +405,41 @@ void Live::InitialZoom() {
     _vm->MapRender.AnimateTo(spot);
 }
 
-void Live::FireModRefreshEvent() {
-    if (!_vm || _vm->IsDisposed() || _options.Links->Mods.empty() || !InstalledClientModScripts()) {
-        return;
+void Live::RefreshCB(const RefreshChanges& changes) {
+    StateChanged();
+    const bool anyChange = changes.TurnAdvanced || changes.GameSuddenlyEnded || changes.NoLongerPlaying ||
+                           changes.TeammatesOrdersOutOfDate || changes.CommitStatusChanged;
+    if (Sockets::IsConnected() && anyChange &&
+        (changes.Source == RefreshSource::UserClick || changes.Source == RefreshSource::AutomaticTimer)) {
+        // The socket should have told of it first.
+        LoggingVM::Log("Live",
+                       "Socket is connected, yet we saw an update from the refresh button.  refreshSource={}, "
+                       "turnAdvanced={}, gameSuddenlyEnded={}, noLongerPlaying={}, teammatesOrdersOutOfDate={}, "
+                       "commitStatusChanged={}",
+                       changes.Source == RefreshSource::UserClick ? "UserClick" : "AutomaticTimer",
+                       LoggingVM::Bool(changes.TurnAdvanced), LoggingVM::Bool(changes.GameSuddenlyEnded),
+                       LoggingVM::Bool(changes.NoLongerPlaying), LoggingVM::Bool(changes.TeammatesOrdersOutOfDate),
+                       LoggingVM::Bool(changes.CommitStatusChanged));
     }
-    if (!_modScripts) {
-        _modScripts = InstalledClientModScripts()(*_vm);
+    LoggingVM::Log("Live", "Firing Msg_LiveRefresh");
+    RefreshEvent.Raise();
+    FireModRefreshEvent();
+}
+
+void Live::AddRefreshListener(const Component& owner, ILiveRefresh& listener) {
+    RefreshEvent.Add(owner, [&listener] { listener.Msg_LiveRefresh(); });
+}
+
+void Live::EnsureModScripts() {
+    if (!_modScripts && _vm && !_vm->IsDisposed() && !_options.Links->Mods.empty() && InstalledClientModScripts()) {
+        _modScripts = InstalledClientModScripts()(*this);
+    }
+}
+
+void Live::FireModRefreshEvent() {
+    EnsureModScripts();
+    if (!_modScripts || !_vm || _vm->IsDisposed()) {
+        return;
     }
     if (_modRefreshEventPending) {
         LoggingVM::Log("Live", "Skipping FireModRefreshEvent since it's already pending");
@@ -431,6 +518,92 @@ void Live::InitializeHotkeys() {
     AddHotkey(KeyCode::Home, [&history] { history.FirstTurnClick(); });
     AddHotkey(KeyCode::End, [&history] { history.LastTurnClick(); });
     AddHotkey(KeyCode::B, [this] { OpenCardsDialog(); });
+    AddHotkey(
+        KeyCode::T, [this] { ChatDrawer->OpenAndSetFocus(); }, [this] { return ChatDrawer->IsShown(); });
+    AddHotkey(KeyCode::Y, [this, &vm] { Open::GameStatistics(Stack(), vm, false); });
+    // The keypad key and then the digit key of each number, as the perspective chooser counts its teams.
+    for (int digit = 0; digit <= 9; ++digit) {
+        for (const KeyCode key : {static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad0) + digit),
+                                  static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + digit)}) {
+            AddHotkey(
+                key, [this, &vm, digit] { HistoryChoosers::SwitchPerspectiveByHotkey(*CurrentStatus, vm, digit); },
+                in(LiveStateKind::History));
+        }
+    }
+}
+
+void Live::InterceptNextTerritoryClick(TerritoryIntercept callback) {
+    LoggingVM::Log("Live", "InterceptNextTerritoryClick");
+    if (TerritoryIntercept replaced = std::exchange(_interceptNextTerritoryClickOpt, nullptr)) {
+        CallModCallback([&] { replaced(nullptr); });
+    }
+    _interceptNextTerritoryClickOpt = std::move(callback);
+}
+
+void Live::InterceptNextBonusLinkClick(BonusIntercept callback) {
+    LoggingVM::Log("Live", "InterceptNextBonusLinkClick");
+    if (BonusIntercept replaced = std::exchange(_interceptNextBonusLinkClickOpt, nullptr)) {
+        CallModCallback([&] { replaced(nullptr); });
+    }
+    _interceptNextBonusLinkClickOpt = std::move(callback);
+}
+
+bool Live::CallModCallback(const std::function<void()>& callback) {
+    try {
+        callback();
+        return true;
+    } catch (const mods::LuaScriptError&) {
+        throw;
+    } catch (const ScriptError&) {
+        throw;
+    } catch (const ServerException& error) {
+        if (error.ErrorType == ErrorTypes::ModFailed || error.ErrorType == ErrorTypes::ModContainerTimeout) {
+            throw;
+        }
+        LoggingVM::Log("Live", "Eating {} on CallModCallback", ToString(error.ErrorType));
+    } catch (const std::exception& error) {
+        LoggingVM::Log("Live", "Eating CallModCallback: {}", error.what());
+    }
+    return false;
+}
+
+bool Live::TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) {
+    LoggingVM::Log("Live", "TerritoryClickedCB");
+    if (TerritoryIntercept intercept = std::exchange(_interceptNextTerritoryClickOpt, nullptr)) {
+        bool used = false;
+        const TerritoryDetails& details = _options.Links->Map->Territories.at(territory.TerritoryID);
+        if (CallModCallback([&] { used = intercept(&details); }) && used) {
+            return true;
+        }
+    }
+    Chat* chat = ChatDrawer && ChatDrawer->IsShown() ? ChatDrawer->ChatPanel.Get() : nullptr;
+    if (!chat || !chat->IsAnyChatTabActive() || !ChatDrawer->IsOpen()) {
+        return false;
+    }
+    if (!keys.Ctrl && !keys.Shift) {
+        return chat->ActiveChatTab().TerritoryClicked(territory.TerritoryID);
+    }
+    chat->ActiveChatTab().LinkTerritory(territory.TerritoryID);
+    return true;
+}
+
+void Live::BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) {
+    LoggingVM::Log("Live", "BonusLinkClickedCB");
+    if (BonusIntercept intercept = std::exchange(_interceptNextBonusLinkClickOpt, nullptr)) {
+        bool used = false;
+        if (CallModCallback([&] { used = intercept(&bonus); }) && used) {
+            return;
+        }
+    }
+    Chat* chat = ChatDrawer && ChatDrawer->IsShown() ? ChatDrawer->ChatPanel.Get() : nullptr;
+    if (!chat || !chat->IsAnyChatTabActive() || !ChatDrawer->IsOpen()) {
+        return;
+    }
+    if (!keys.Ctrl && !keys.Shift) {
+        chat->ActiveChatTab().BonusClicked(bonus);
+    } else {
+        chat->ActiveChatTab().LinkBonus(bonus);
+    }
 }
 
 void Live::StateChanged() {
@@ -460,8 +633,32 @@ void Live::SetCycleIndicator(const std::optional<std::string>& label) {
 }
 
 bool Live::ClosePopups() {
-    const bool cards = CardsStrip && CardsStrip->CloseAll();
-    return (_entry && _entry->CloseAll()) || cards;
+    if (!_vm || _vm->IsDisposed()) {
+        return false;
+    }
+    bool closed = false;
+    if (_vm->IsLoaded() && _vm->IsIn(LiveStateKind::History)) {
+        _vm->History().TurnOffHistory();
+        closed = true;
+    }
+    if (ChatDrawer && ChatDrawer->IsShown() && ChatDrawer->IsOpen()) {
+        ChatDrawer->CollapseButtonClicked();
+        closed = true;
+    }
+    closed = (CardsStrip && CardsStrip->CloseAll()) || closed;
+    closed = (_entry && _entry->CloseAll()) || closed;
+    if (_modScripts) {
+        closed = _modScripts->CloseDialogs() || closed;
+    }
+    // Every other window over the game, but not the balloons of a level, which the player reads as they play.
+    for (const Object* child : GenericContainer().Children()) {
+        Dialog* dialog = child->IsActiveSelf() ? child->Get<Dialog>() : nullptr;
+        if (dialog && !child->Get<SPBalloon>() && dialog->IsOpenOrOpening()) {
+            dialog->CloseDialog();
+            closed = true;
+        }
+    }
+    return closed;
 }
 
 void Live::SetLocalColor(PlayerIDType playerID, GameColor color) {
@@ -500,6 +697,7 @@ void Live::ToggleOrdersList() {
     _ordersShownOnPhone = !_ordersShownOnPhone;
     OrdersList->Owner().SetActive(_ordersShownOnPhone);
     OrdersToggleBtn->SetSelected(_ordersShownOnPhone);
+    // On a phone the orders list lies over the drawer, which keeps its width.
 }
 
 void Live::UserClickedRefresh() {
@@ -558,6 +756,8 @@ void Live::LateUpdate() {
     if (CurrentStatus->Owner().IsActiveInHierarchy()) {
         reserved.Bottom = CurrentStatus->Owner().RectTransform().ScreenRect().YMax() - area.Y;
     }
+    // The open chat drawer covers the bottom of the map, and the camera keeps clear of it as it slides.
+    reserved.Bottom = std::max(reserved.Bottom, ChatDrawer->CoveredPixels());
     if (OrdersList->Owner().IsActiveInHierarchy()) {
         reserved.Right = area.XMax() - OrdersList->Owner().RectTransform().ScreenRect().X;
     }

@@ -17,7 +17,10 @@ class Popup;
 }
 
 class CardsPanel;
+class Chat;
 class ClientModScripts;
+class LiveChat;
+class LiveInspector;
 class ClockVM;
 class GameLinks;
 class LiveMap;
@@ -26,7 +29,16 @@ class OrderEntry;
 class OrdersListPanel;
 class PlayersSummaryVM;
 class StatusBar;
+struct BonusDetails;
 struct GameMessage;
+struct TerritoryDetails;
+
+/// A dialog or panel that shows live data of the open game, and redraws after every refresh that the game applied.
+class ILiveRefresh {
+public:
+    virtual ~ILiveRefresh() = default;
+    virtual void Msg_LiveRefresh() = 0;
+};
 
 /// What the screen of an open game is given by the entry that opens it.
 struct LiveOptions {
@@ -37,6 +49,8 @@ struct LiveOptions {
     std::function<void()> ReloadOpt;
     /// Once, when the screen goes.
     std::function<void()> DisposedOpt;
+    /// The chat panel of the game's lobby, which moves into the screen's chat drawer.
+    engine::Handle<Chat> LobbyChatOpt;
 };
 
 /// The screen of one open game: the map beneath, the title bar, the orders list on the right and the status panel
@@ -52,6 +66,8 @@ public:
     engine::ObjectRef CycleBadge;
     engine::LabelRef CycleLabel;
     engine::LabelRef ClockLabel;
+    /// How long the player has taken over the first turn, in a game that plays its turns in a cycle.
+    engine::LabelRef FirstTurnTimer;
     engine::ButtonRef OrdersToggleBtn;
     engine::ButtonRef RefreshBtn;
     engine::ButtonRef MenuBtn;
@@ -59,21 +75,37 @@ public:
     engine::Handle<OrdersListPanel> OrdersList;
     /// The viewer's cards, along the foot of the map.
     engine::Handle<CardsPanel> CardsStrip;
+    /// The game's chat, along the bottom. Inactive in a single-player game.
+    engine::Handle<LiveChat> ChatDrawer;
     /// The menu dropped down from the menu button, while it shows.
     engine::Handle<engine::Popup> MenuPopup;
 
     /// Null once the screen is going.
     LiveVM* VM() const { return _vm.get(); }
     LiveMap& Map() const { return *_map; }
+    /// Null where the map is not drawn.
+    LiveInspector* Inspector() const { return _inspector.get(); }
     OrderEntry& Entry() const { return *_entry; }
     /// Raised once the first state has been entered.
     engine::Event<> Loaded;
+    /// After every refresh that the game applied. Listeners go with their owners.
+    engine::Event<> RefreshEvent;
+    /// Has the listener hear every refresh for as long as its owner lives.
+    void AddRefreshListener(const engine::Component& owner, ILiveRefresh& listener);
     bool IsLoaded() const { return _loaded; }
 
     /// Null until the first refresh of a game with mods, and without a scripting host.
     ClientModScripts* ModScripts() const { return _modScripts.get(); }
     /// Runs the refresh hook of every mod that has one, later if a wait is showing.
     void FireModRefreshEvent();
+    /// The next click on a territory or a bonus link goes to a mod first, which answers whether it used the click
+    /// up. A newer request replaces the pending one, which hears of it with null.
+    using TerritoryIntercept = std::function<bool(const TerritoryDetails* territoryOrNull)>;
+    using BonusIntercept = std::function<bool(const BonusDetails* bonusOrNull)>;
+    void InterceptNextTerritoryClick(TerritoryIntercept callback);
+    void InterceptNextBonusLinkClick(BonusIntercept callback);
+    /// Runs a mod's callback; its ordinary failures are logged and eaten, and the answer is then false.
+    static bool CallModCallback(const std::function<void()>& callback);
 
     /// Closes the dialogs and the slider. Tells whether anything was open.
     bool ClosePopups();
@@ -89,8 +121,8 @@ public:
     void ShowStatus(LiveStateKind state) override;
     void ShowOrHidePlayers(bool) override {}
     void SetCycleIndicator(const std::optional<std::string>& label) override;
-    bool TerritoryClicked(TerritorySvgObjectVM&, ModifierKeys) override { return false; }
-    void BonusLinkClicked(const BonusDetails&, ModifierKeys) override {}
+    bool TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) override;
+    void BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) override;
 
 private:
     void Build() override;
@@ -107,9 +139,12 @@ private:
     void InitialZoom();
     void AddHotkey(engine::KeyCode key, Action action, std::function<bool()> prereqOpt = {}, bool repeating = false);
     void StateChanged();
+    void RefreshCB(const RefreshChanges& changes);
     void UpdateClock();
+    bool UpdateFirstTurnTimer();
     bool SinglePlayerRefresh();
     void ToggleOrdersList();
+    void EnsureModScripts();
     void SignInChanged(bool signedOut);
     /// Tells the map how much of the screen the panels cover, in pixels.
     void LateUpdate() override;
@@ -123,7 +158,10 @@ private:
     std::unique_ptr<PlayersSummaryVM> _players;
     std::unique_ptr<ClockVM> _clock;
     std::unique_ptr<ClientModScripts> _modScripts;
+    std::unique_ptr<LiveInspector> _inspector;
     bool _modRefreshEventPending = false;
+    TerritoryIntercept _interceptNextTerritoryClickOpt;
+    BonusIntercept _interceptNextBonusLinkClickOpt;
     std::optional<double> _lastUserRefresh;
     bool _loaded = false;
     bool _startedInitialZoomTimer = false;

@@ -4,7 +4,6 @@
 #include "client/live/cards/other_cards_dialogs.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/mods/client_mod_host.hpp"
-#include "client/live/mods/live_mod_dialog.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -44,10 +43,8 @@ void Open(Live& live) {
     if (ClientModScripts* scripts = live.ModScripts()) {
         for (const Mod& mod : Values(links.Mods)) {
             if (mod.HandlesHook(ModHook::Client_PresentMenuUI)) {
-                MenuItem(RichTextUtility::Literal(mod.Name),
-                         [&live, scripts, mod, stack] {
-                             ShowDialog<LiveModDialog>(live.GenericContainer(), stack, *scripts, mod);
-                         })
+                MenuItem(RichTextUtility::Literal("Mod: " + mod.Name),
+                         [scripts, modID = mod.ID] { scripts->MenuClicked(modID); })
                     .WithIcon("extension")
                     .AddTo(modEntries.Get());
             }

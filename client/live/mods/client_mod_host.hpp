@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "shared/foundation/core/ids.hpp"
 #include "shared/model/mods/mod_hook.hpp"
 
 namespace quorvel {
@@ -11,7 +12,7 @@ namespace engine {
 class Object;
 }
 
-class LiveVM;
+class Live;
 class Mod;
 
 /// What an open game asks of the scripting host on the client: one script per mod of the game, for as long as the
@@ -25,11 +26,17 @@ public:
 
     /// Runs the hook of the mod if its code has one. `container` is where a hook that presents a UI builds it.
     virtual void RunHook(const Mod& mod, ModHook hook, engine::Object* containerOpt) = 0;
+    /// The mod's entry in the game's menu: the dialog that the entry opened last closes, and the mod's menu opens.
+    virtual void MenuClicked(ModIDType) {}
+    /// The mod's files have changed: it gets a fresh script, and its open dialogs close.
+    virtual void RefreshMod(ModIDType) {}
+    /// Closes every open mod dialog. Tells whether there was one.
+    virtual bool CloseDialogs() { return false; }
 };
 
 /// Makes the scripts of one open game. Filled at start-up by the scripting host; empty, a game's mods play their
 /// part in the turns on the device or the server, and show nothing on the screen.
-using ClientModScriptsMaker = std::function<std::unique_ptr<ClientModScripts>(LiveVM& vm)>;
+using ClientModScriptsMaker = std::function<std::unique_ptr<ClientModScripts>(Live& live)>;
 ClientModScriptsMaker& InstalledClientModScripts();
 
 }  // namespace quorvel

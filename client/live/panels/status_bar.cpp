@@ -1,7 +1,9 @@
 #include "client/live/panels/status_bar.hpp"
 
+#include "client/live/panels/history_choosers.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/time/time_text.hpp"
 #include "shared/model/game/game_turn.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
@@ -68,6 +70,9 @@ Node StatusBar::WatchingRow() {
 Node StatusBar::HistoryRow() {
     return Column(Row(Subheading(HistoryLabel, "History").Share(), SecondaryButton(HistoryPlayBtn, "Play"),
                       IconButton(ExitHistoryBtn, "close")),
+                  Row(Caption(TurnDateLabel, "").Share(), SecondaryButton(ViewPicksBtn, "View picks").Small(),
+                      SecondaryButton(ViewPerspectiveBtn, "Perspective: All").Small())
+                      .Gap(Theme::kGapSmall),
                   SliderBar(HistorySlider, 0, 1, 1),
                   Row(IconButton(FirstTurnBtn, "first_page"), IconButton(PrevTurnBtn, "keyboard_double_arrow_left"),
                       IconButton(PrevOrderBtn, "chevron_left"), Spacer(), IconButton(NextOrderBtn, "chevron_right"),
@@ -138,6 +143,10 @@ void StatusBar::Wire() {
             history.SetByTurnCounter(static_cast<int>(value) + history.LowestTurnNumber());
         }
     });
+
+    ViewPicksBtn->Clicked.Add([this, &vm] { HistoryChoosers::ViewPicksClicked(*this, vm); });
+    ViewPerspectiveBtn->Clicked.Add([this, &vm] { HistoryChoosers::ViewPerspectiveClicked(*this, vm); });
+    ShowChoosers(false, false);
 
     RedoBtn->Clicked.Add([&vm] { vm.Static().RedoClicked(); });
     TakeoverBtn->Clicked.Add([&vm] { vm.Static().TakeOverFromAIClicked(); });
@@ -257,6 +266,16 @@ void StatusBar::EnablePreviousOrderButton(bool enabled) {
 
 void StatusBar::ClearState() {
     HistoryLabel->SetText("History");
+    TurnDateLabel->SetText("");
+    ShowChoosers(false, false);
+}
+
+void StatusBar::ShowChoosers(bool picks, bool perspective) {
+    ViewPicksBtn->Owner().SetActive(picks);
+    ViewPerspectiveBtn->Owner().SetActive(perspective);
+    if (perspective && _vm) {
+        HistoryChoosers::RefreshPerspectiveLabel(*this, *_vm);
+    }
 }
 
 void StatusBar::SetPlayButtonLabel(const std::string& label) {
@@ -265,22 +284,34 @@ void StatusBar::SetPlayButtonLabel(const std::string& label) {
 
 void StatusBar::UpdateDistributionState() {
     HistoryLabel->SetText("History: Territory Distribution");
+    TurnDateLabel->SetText("");
+    ViewPicksBtn->SetText("View picks");
+    ShowChoosers(true, false);
+    if (const GamePlayer* us = _vm ? _vm->Links.Us() : nullptr) {
+        _vm->History().ShowPlayersPicks(us->ID());
+    }
     UpdateHistoryButtons();
 }
 
 void StatusBar::UpdateGameStartState() {
     HistoryLabel->SetText("History: Game Start");
+    TurnDateLabel->SetText(_vm ? ToString(_vm->Links.GameDetails().Started.ToLocalTime()) : std::string());
+    ShowChoosers(false, _vm && _vm->Links.IsFinished());
     UpdateHistoryButtons();
 }
 
 void StatusBar::UpdateTurn(const GameTurn& turn) {
     const int turns = _vm ? _vm->Links.GameDetails().NumberOfTurns : turn.TurnNumber + 1;
     HistoryLabel->SetText(fmt::format("Turn {} of {}", turn.TurnNumber + 1, turns));
+    TurnDateLabel->SetText(ToString(turn.TurnTime.ToLocalTime()));
+    ShowChoosers(false, _vm && _vm->Links.IsFinished());
     UpdateHistoryButtons();
 }
 
 void StatusBar::UpdateFinalState() {
     HistoryLabel->SetText("History: Current");
+    TurnDateLabel->SetText("");
+    ShowChoosers(false, false);
     UpdateHistoryButtons();
 }
 

@@ -60,6 +60,11 @@ public:
     engine::ButtonRef NextOrderBtn;
     engine::ButtonRef NextTurnBtn;
     engine::ButtonRef LastTurnBtn;
+    engine::LabelRef TurnDateLabel;
+    /// Whose territory picks the map shows, while it shows the distribution.
+    engine::ButtonRef ViewPicksBtn;
+    /// Through whose fog a finished game is seen.
+    engine::ButtonRef ViewPerspectiveBtn;
 
     // Nothing to do.
     engine::ObjectRef StaticPanel;
@@ -121,6 +126,7 @@ private:
     void Wire();
     void RefreshTurnNumber();
     void UpdateHistoryButtons();
+    void ShowChoosers(bool picks, bool perspective);
 
     LiveVM* _vm = nullptr;
     std::optional<int> _cardsHeld;

@@ -1,9 +1,16 @@
 #include "client/screens/settings_view/settings_icons.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "client/platform/openers/openers.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/time/time_text.hpp"
+#include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -19,6 +26,30 @@ using enum SettingsPanelCategory;
 
 constexpr Color kPrizeColor = Color::FromRgb(0xffeb04);
 
+std::string CardNames(const GameSettingsBase& s) {
+    std::vector<std::string> names;
+    for (const CardIDType card : Keys(s.Cards)) {
+        names.emplace_back(CardType::GetByID(card).Name);
+    }
+    return fmt::format("{}", fmt::join(names, ", "));
+}
+
+std::string CommerceText(int modifier) {
+    return "Commerce game (" +
+           (modifier != 0 ? fmt::format("army multiplier of {}", modifier) : std::string("No army multiplier")) + ")";
+}
+
+std::string LuckText(const GameSettingsBase& s) {
+    std::vector<std::string> parts;
+    if (s.LuckModifier != 0) {
+        parts.push_back(fmt::format("Luck modifier: {}%", SettingsIcons::LuckPercent(s.LuckModifier)));
+    }
+    if (s.RoundingMode != RoundingModeEnum::StraightRound) {
+        parts.push_back("Rounding mode: " + ZkUtility::ToFriendlyStringRoundingMode(s.RoundingMode));
+    }
+    return fmt::format("{}", fmt::join(parts, ", "));
+}
+
 }  // namespace
 
 namespace {
@@ -31,80 +62,83 @@ std::vector<SettingIcon> IconsFor(const GameSettingsBase& s, std::optional<bool>
         icons.push_back({std::move(id), std::move(tooltip), std::nullopt, category});
     };
     if (tournamentID) {
-        icons.push_back({"Tournament", "Part of a tournament", tournamentID, Tournament});
+        icons.push_back({"Tournament", "Tournament game", tournamentID, Tournament});
     }
     if (pureSkill.value_or(false)) {
-        add("AllSkill", Basic, "Pure skill: no randomness anywhere");
+        add("AllSkill", Basic, "Pure skill");
     }
     if (s.UsesCustomScenario()) {
-        add("CustomScenario", InitialDistribution, "Custom scenario");
+        add("CustomScenario", InitialDistribution, "Custom Scenario");
     } else {
         add(s.AutomaticTerritoryDistribution ? "AutoDist" : "ManualDistribution", InitialDistribution,
-            s.AutomaticTerritoryDistribution ? "Automatic distribution" : "Manual distribution");
+            s.AutomaticTerritoryDistribution ? "Automatic Distribution" : "Manual Distribution");
     }
     if (s.Commanders) {
         add("Commander", Army, "Commanders");
     }
     if (!s.Cards.empty()) {
-        add("Cards", Cards, fmt::format("{} card type{}", s.Cards.size(), s.Cards.size() == 1 ? "" : "s"));
+        add("Cards", Cards, CardNames(s));
     }
     if (teamsText) {
         add("Teams", Basic, teamsText->empty() ? std::nullopt : teamsText);
     }
     if (s.CommerceArmyCostMultiplier) {
-        add("Commerce", Army, "Commerce");
+        add("Commerce", Army, CommerceText(*s.CommerceArmyCostMultiplier));
     }
     if (s.InitialBank > TimeSpan::Zero) {
-        add("BankingBoot", BootSurrender, "Banking boot times");
+        add("BankingBoot", BootSurrender,
+            "Start with " + SharedUtility::BootTimeFriendlyString(s.InitialBank, false, true, false) + " banked");
     }
     if (s.NumberOfWastelands > 0 && !s.UsesCustomScenario()) {
-        add("Wastelands", InitialDistribution,
-            fmt::format("{} wasteland{} of {}", s.NumberOfWastelands, s.NumberOfWastelands == 1 ? "" : "s",
-                        s.WastelandSize));
+        add("Wastelands", InitialDistribution, "Wastelands");
     }
     if (s.OneArmyStandsGuard) {
         add("OneArmyStandGuard", Army, "One army must stand guard");
     }
     if (s.LuckModifier != 0 || s.RoundingMode != RoundingModeEnum::StraightRound) {
-        add("LuckModifier", Army,
-            fmt::format("Luck modifier: {}%", static_cast<int>(std::lround(s.LuckModifier * 100))));
+        add("LuckModifier", Army, LuckText(s));
     }
     if (!isSinglePlayer && !s.RankedGame) {
-        add("PracticeGame", Basic, "Practice game");
+        add("PracticeGame", Basic, "Practice Game (no points/achievements)");
     }
     if (s.MinimumArmyBonus != 5) {
-        add("MinArmies", Army, fmt::format("Base income: {}", s.MinimumArmyBonus));
+        add("MinArmies", Army, fmt::format("Minimum armies per turn is {} (normally 5)", s.MinimumArmyBonus));
     }
     if (s.FogLevel != GameFogLevel::Foggy) {
-        add("Fog", Army, ZkUtility::ToFriendlyStringGameFogLevel(s.FogLevel));
+        add("Fog", Army, "Fog level: " + ZkUtility::ToFriendlyStringGameFogLevel(s.FogLevel));
     }
     if (s.BonusArmyPer > 0) {
-        add("BonusArmiesPer", Army, fmt::format("An extra army for every {} territories", s.BonusArmyPer));
+        add("BonusArmiesPer", Army,
+            fmt::format("Extra army for every {} {}", s.BonusArmyPer,
+                        s.BonusArmyPer == 1 ? "territory" : "territories"));
     }
     if (!s.OverriddenBonuses.empty()) {
-        add("OverriddenBonuses", Army, "Bonus values have been changed");
+        add("OverriddenBonuses", Army, "Overridden bonuses");
     }
     if (s.AllowAttackOnly || s.AllowTransferOnly) {
-        add("AttackTransferOnly", Army, "Attack-only or transfer-only orders are allowed");
+        add("AttackTransferOnly", Army,
+            s.AllowAttackOnly && s.AllowTransferOnly ? "Can attack-only and transfer-only"
+            : s.AllowAttackOnly                      ? "Can attack-only"
+                                                     : "Can transfer-only");
     }
     if (!s.Mods.empty()) {
-        add("Mods", Mods, "This game uses mods");
+        add("Mods", Mods, "Has mods");
     }
     if (s.LocalDeployments) {
-        add("LocalDeployment", Army, "Local deployments: armies from a bonus are deployed inside it");
+        add("LocalDeployment", Army, "Local Deployments");
     }
     if (s.NoSplit) {
-        add("NoSplit", Army, "No-split mode: attacks and transfers use every army");
+        add("NoSplit", Army, "No-split mode");
     }
     if (s.ArmyCap) {
-        add("ArmyCap", Army, "A cap limits how many armies a player can have");
+        add("ArmyCap", Army, "Army cap");
     }
     if (s.OffenseKillRate != GameSettingsBase::DefaultOffensiveKillRatio ||
         s.DefenseKillRate != GameSettingsBase::DefaultDefensiveKillRatio) {
         add("KillRate", Army, "Non-default kill rates");
     }
     if (s.MultiAttack) {
-        add("MultiAttack", Army, "Multi-attack: armies can attack again after a win");
+        add("MultiAttack", Army, "Multi-attack");
     }
     return icons;
 }
@@ -160,7 +194,23 @@ std::vector<SettingIcon> IconsOf(const GameInfo& game, bool isSinglePlayer) {
                            facts.OverriddenBonusesArePureSkill && facts.FixedCardDistribution &&
                            info.LuckModifier == 0 && !facts.HasMods;
     const auto tournament = game.TournamentOpt ? std::optional(game.TournamentOpt->TournamentID) : std::nullopt;
-    return IconsFor(s, pureSkill, std::nullopt, isSinglePlayer, tournament);
+    return IconsFor(s, pureSkill, TeamsText(game), isSinglePlayer, tournament);
+}
+
+int LuckPercent(double luck) {
+    // A luck of 0.29 is 28.999999999999996 once multiplied: a little slack keeps it 29, while 0.155 stays 15.
+    constexpr double kSlack = 1e-9;
+    const double percent = luck * 100;
+    return static_cast<int>(std::trunc(percent + (percent < 0 ? -kSlack : kSlack)));
+}
+
+std::optional<std::string> TeamsText(const GameInfo& game) {
+    if (game.AtStartDivideIntoTeamsOfIfOpenGame >= 1) {
+        return fmt::format("Team Game (random teams of {})", game.AtStartDivideIntoTeamsOfIfOpenGame);
+    }
+    const bool anyTeam = std::ranges::any_of(game.Players, [](const auto& player) { return player.Team != NoTeam; }) ||
+                         std::ranges::any_of(game.OpenSeats, [](TeamIDType team) { return team != NoTeam; });
+    return anyTeam ? std::optional<std::string>("Team Game") : std::nullopt;
 }
 
 std::string GlyphOf(const std::string& id) {

@@ -35,6 +35,11 @@ std::vector<SettingIcon> IconsOf(const GameSettingsBase& settings, const MapDeta
 /// The same for a game as a list carries it; nothing when it carries no settings.
 std::vector<SettingIcon> IconsOf(const GameInfo& game, bool isSinglePlayer);
 
+/// The luck modifier as the icon's tooltip shows it: a whole percentage, cut toward zero.
+int LuckPercent(double luck);
+/// "Team Game", with the size of random teams where the game deals them; nothing for a game without teams.
+std::optional<std::string> TeamsText(const GameInfo& game);
+
 /// The Material icon that draws it.
 std::string GlyphOf(const std::string& id);
 

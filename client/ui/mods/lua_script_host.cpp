@@ -19,6 +19,11 @@ scriptui::ScriptFunction Hold(const mods::LuaFunction& function) {
     return {std::make_shared<const HeldFunction>(HeldFunction{function})};
 }
 
+/// What a `ScriptObject` of this host holds.
+struct HeldValue {
+    mods::LuaValue Value;
+};
+
 mods::LuaFunction Unhold(const scriptui::ScriptFunction& function) {
     Assert::Fatal(function.Ref != nullptr, "The function is null");
     return static_cast<const HeldFunction*>(function.Ref.get())->Function;
@@ -60,6 +65,10 @@ std::shared_ptr<LuaScriptHost> LuaScriptHost::ForMod(const ModUISource& mod) {
     });
 }
 
+scriptui::ScriptObject LuaScriptHost::Wrap(mods::LuaValue value) {
+    return {std::make_shared<const HeldValue>(HeldValue{std::move(value)})};
+}
+
 mods::LuaValue LuaScriptHost::ToLua(const ScriptValue& value) {
     return std::visit(
         [](const auto& held) -> mods::LuaValue {
@@ -72,6 +81,8 @@ mods::LuaValue LuaScriptHost::ToLua(const ScriptValue& value) {
                 return std::shared_ptr<const mods::HostMap>(std::move(map));
             } else if constexpr (std::is_same_v<T, scriptui::ScriptFunction>) {
                 return Unhold(held);
+            } else if constexpr (std::is_same_v<T, scriptui::ScriptObject>) {
+                return held.Ref ? static_cast<const HeldValue*>(held.Ref.get())->Value : mods::LuaValue();
             } else if constexpr (std::is_same_v<T, scriptui::NativeFunctionPtr>) {
                 return std::make_shared<const mods::HostFunction>(
                     mods::HostFunction{[native = held](std::span<const mods::LuaValue> args) {
@@ -111,8 +122,10 @@ ScriptValue LuaScriptHost::FromLua(const mods::LuaValue& value) {
                     scriptui::NativeFunction{[function = held](std::span<const ScriptValue> args) {
                         return AllFromLua(function->Call(AllToLua(args)));
                     }});
+            } else if constexpr (std::is_same_v<T, mods::LuaHandle>) {
+                // The game's proxies pass through untouched, to be handed back to the script.
+                return Wrap(held);
             } else {
-                // Userdata and the game's proxies have no form on this side.
                 return {};
             }
         },
@@ -138,11 +151,21 @@ ScriptValue LuaScriptHost::GetGlobal(const std::string& name) {
 
 ScriptValue LuaScriptHost::Call(const scriptui::ScriptFunction& function, const std::vector<ScriptValue>& args,
                                 const std::function<void(const std::exception&)>& error) {
-    return FromLua(_lua.Call(Unhold(function), AllToLua(args), [&](const mods::LuaScriptError& failure) {
-        if (error) {
-            error(failure);
+    try {
+        return FromLua(_lua.Call(Unhold(function), AllToLua(args), [&](const mods::LuaScriptError& failure) {
+            if (error) {
+                error(failure);
+            }
+        }));
+    } catch (const mods::ScriptTimeoutError& timeout) {
+        // A handler of the mod's own that runs too long, such as a click, is the mod's failure: it goes where the
+        // mod's errors go, and the game goes on.
+        if (!error) {
+            throw;
         }
-    }));
+        error(timeout);
+        return {};
+    }
 }
 
 bool LuaScriptHost::IsInterpreterError(const std::exception& error) const {

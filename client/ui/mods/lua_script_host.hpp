@@ -29,6 +29,8 @@ public:
     /// The interpreter itself, for the hooks that publish the game's proxies.
     mods::LuaScript& Lua() { return _lua; }
 
+    /// A value of the interpreter, such as a proxy, carried through the interface untouched.
+    static scriptui::ScriptObject Wrap(mods::LuaValue value);
     static mods::LuaValue ToLua(const scriptui::ScriptValue& value);
     static scriptui::ScriptValue FromLua(const mods::LuaValue& value);
 

@@ -40,7 +40,8 @@ std::string KindName(const ScriptValue& value) {
         Overloaded{[](std::monostate) { return "nil"; }, [](bool) { return "Boolean"; },
                    [](double) { return "Double"; }, [](const std::string&) { return "String"; },
                    [](const TablePtr&) { return "Dictionary`2"; }, [](const ScriptFunction&) { return "LuaFunction"; },
-                   [](const NativeFunctionPtr&) { return "HostFunction"; }},
+                   [](const NativeFunctionPtr&) { return "HostFunction"; },
+                   [](const ScriptObject&) { return "LuaTable"; }},
         value);
 }
 

@@ -24,12 +24,19 @@ struct ScriptFunction {
     bool operator==(const ScriptFunction&) const = default;
 };
 
+/// A value of the host's own, such as the game table of a live game, that the interface hands to the script as it is.
+struct ScriptObject {
+    std::shared_ptr<const void> Ref;
+
+    bool operator==(const ScriptObject&) const = default;
+};
+
 using NativeFunctionPtr = std::shared_ptr<const NativeFunction>;
 using TablePtr = std::shared_ptr<const ScriptTable>;
 
 /// A Lua value in host form. Numbers from Lua are doubles; a table is copied whenever it crosses.
 using ScriptValue =
-    std::variant<std::monostate, bool, double, std::string, TablePtr, ScriptFunction, NativeFunctionPtr>;
+    std::variant<std::monostate, bool, double, std::string, TablePtr, ScriptFunction, NativeFunctionPtr, ScriptObject>;
 
 struct ScriptTable {
     std::vector<std::pair<ScriptValue, ScriptValue>> Entries;
@@ -62,7 +69,7 @@ public:
                                       const std::function<std::vector<ScriptValue>()>& getArgs) = 0;
     virtual void RegisterGlobalObject(std::string_view name, const ScriptValue& value) = 0;
     virtual ScriptValue GetGlobal(const std::string& name) = 0;
-    /// Interpreter failures go to `error`, and the call then gives nil.
+    /// Interpreter failures, and a run that uses up its instructions, go to `error`; the call then gives nil.
     virtual ScriptValue Call(const ScriptFunction& function, const std::vector<ScriptValue>& args,
                              const std::function<void(const std::exception&)>& error) = 0;
     /// Whether an exception is a failure of the script (it did not compile, raised an error, or was refused by the

@@ -444,6 +444,10 @@ LuaValue ModProxyRO(std::shared_ptr<const GameZk> real, LuaScript& script) {
     return GameKeys().RO(std::move(real), script);
 }
 
+LuaValue ModProxyRO(std::shared_ptr<const GamePlayer> real, LuaScript& script) {
+    return PlayerKeys().RO(std::move(real), script);
+}
+
 LuaValue ModProxyRO(std::shared_ptr<const ClanPlayerInfo> real, LuaScript& script) {
     return ClanKeys().RO(std::move(real), script);
 }

@@ -5,6 +5,7 @@
 #include "shared/mods/host/lua_script.hpp"
 
 namespace quorvel {
+struct GamePlayer;
 class GameZk;
 class PlayerIncome;
 class ServerGame;
@@ -18,6 +19,7 @@ struct PendingStateTransition;
 namespace quorvel::mods {
 
 LuaValue ModProxyRO(std::shared_ptr<const GameZk> real, LuaScript& script);
+LuaValue ModProxyRO(std::shared_ptr<const GamePlayer> real, LuaScript& script);
 LuaValue ModProxyRO(std::shared_ptr<const ClanPlayerInfo> real, LuaScript& script);
 LuaValue ModProxyRO(const GameColor& real, LuaScript& script);
 LuaValue ModProxyRO(const PlayerIncome& real, LuaScript& script);

@@ -763,6 +763,14 @@ LuaValue ModProxyRW(std::shared_ptr<CustomScenario> real, LuaScript& script) {
     return ScenarioKeys().RW(std::move(real), script);
 }
 
+LuaValue ModProxyRO(std::shared_ptr<const TerritoryDetails> real, LuaScript& script) {
+    return TerritoryDetailsKeys().RO(std::move(real), script);
+}
+
+LuaValue ModProxyRO(std::shared_ptr<const BonusDetails> real, LuaScript& script) {
+    return BonusKeys().RO(std::move(real), script);
+}
+
 LuaValue ModProxyRO(std::shared_ptr<const MapDetails> real, LuaScript& script) {
     return MapKeys().RO(std::move(real), script);
 }

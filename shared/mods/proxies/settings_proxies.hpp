@@ -12,7 +12,9 @@ namespace quorvel {
 class CardGame;
 class GameSettings;
 struct CustomScenario;
+struct BonusDetails;
 struct MapDetails;
+struct TerritoryDetails;
 struct PlayerInfo2;
 }  // namespace quorvel
 
@@ -27,6 +29,8 @@ LuaValue ModProxyRW(std::shared_ptr<CardGame> real, LuaScript& script);
 LuaValue ModProxyRO(std::shared_ptr<const CustomScenario> real, LuaScript& script);
 LuaValue ModProxyRW(std::shared_ptr<CustomScenario> real, LuaScript& script);
 LuaValue ModProxyRO(std::shared_ptr<const MapDetails> real, LuaScript& script);
+LuaValue ModProxyRO(std::shared_ptr<const TerritoryDetails> real, LuaScript& script);
+LuaValue ModProxyRO(std::shared_ptr<const BonusDetails> real, LuaScript& script);
 LuaValue ModProxyRO(std::shared_ptr<const PlayerInfo2> real, LuaScript& script);
 
 struct ConstructorFunction {

@@ -52,6 +52,41 @@ TEST(SettingsIcons, ListsOnlyWhatIsUnusualInTheirOrder) {
                 testing::Not(testing::Contains("PracticeGame")));
 }
 
+TEST(SettingsIcons, SayWhatIsUnusualInTheGamesOwnWords) {
+    // Luck is cut toward zero, with room for the error of the multiplication: 0.29 is not 28%.
+    for (const auto& [luck, percent] :
+         std::vector<std::pair<double, int>>{{0.29, 29}, {0.57, 57}, {0.58, 58}, {0.155, 15}, {0.16, 16}, {1.0, 100}}) {
+        EXPECT_EQ(SettingsIcons::LuckPercent(luck), percent) << luck;
+    }
+    GameSettings settings;
+    settings.LuckModifier = 0.29;
+    settings.RoundingMode = RoundingModeEnum::WeightedRandom;
+    settings.BonusArmyPer = 1;
+    settings.CommerceArmyCostMultiplier = 0;
+    settings.AllowAttackOnly = true;
+    const auto tooltipOf = [&](const std::string& id) {
+        for (const SettingIcon& icon : SettingsIcons::IconsOf(settings, nullptr, std::nullopt, true)) {
+            if (icon.ID == id) {
+                return icon.TooltipOpt.value_or("");
+            }
+        }
+        return std::string("(none)");
+    };
+    EXPECT_THAT(tooltipOf("LuckModifier"), testing::StartsWith("Luck modifier: 29%, Rounding mode: "));
+    EXPECT_EQ(tooltipOf("BonusArmiesPer"), "Extra army for every 1 territory");
+    EXPECT_EQ(tooltipOf("Commerce"), "Commerce game (No army multiplier)");
+    EXPECT_EQ(tooltipOf("AttackTransferOnly"), "Can attack-only");
+    settings.LuckModifier = 0;
+    EXPECT_THAT(tooltipOf("LuckModifier"), testing::StartsWith("Rounding mode: "));
+
+    GameInfo game;
+    EXPECT_EQ(SettingsIcons::TeamsText(game), std::nullopt);
+    game.OpenSeats = {TeamIDType(1)};
+    EXPECT_EQ(SettingsIcons::TeamsText(game), "Team Game");
+    game.AtStartDivideIntoTeamsOfIfOpenGame = 2;
+    EXPECT_EQ(SettingsIcons::TeamsText(game), "Team Game (random teams of 2)");
+}
+
 TEST(SettingsIcons, ReadTheSameFromTheSummaryThatAListCarries) {
     GameSettings settings;
     settings.Commanders = true;

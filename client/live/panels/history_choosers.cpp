@@ -1,0 +1,145 @@
+#include "client/live/panels/history_choosers.hpp"
+
+#include <algorithm>
+
+#include "client/live/panels/status_bar.hpp"
+#include "client/ui/dialogs/prompts.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "engine/controls/button.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/model/game/game_enums.hpp"
+#include "shared/model/game/game_player.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/history_state.hpp"
+
+namespace quorvel::HistoryChoosers {
+
+using namespace engine;
+
+namespace {
+
+constexpr std::string_view kLog = "HistoryImplementation";
+
+bool CanChoose(const LiveVM& root, const ButtonRef& button, std::string_view what) {
+    if (!root.IsIn(LiveStateKind::History)) {
+        LoggingVM::Log(kLog, "Ignoring {} since we're not in history state", what);
+        return false;
+    }
+    if (!button || !button->Owner().IsActiveSelf()) {
+        LoggingVM::Log(kLog, "Ignoring {} since {} is not visible", what,
+                       what == "ViewPicks" ? "ViewPicksButton" : "ViewPerspectiveButton");
+        return false;
+    }
+    return true;
+}
+
+Node ClearButton(std::string text, Action onClick) {
+    return PromptFromList::CreateButton(std::move(text), std::nullopt, std::move(onClick))
+        .Height(PromptFromList::kOptionHeight);
+}
+
+}  // namespace
+
+std::vector<std::vector<const GamePlayer*>> PerspectiveTeams(const LiveVM& root) {
+    Assert::Fatal(!root.IsDisposed(), "Root is disposed");
+    std::vector<std::vector<const GamePlayer*>> teams;
+    for (std::vector<const GamePlayer*> team : root.Links.GameDetails().GetTeams()) {
+        std::erase_if(team, [](const GamePlayer* player) { return ZkUtility::RemovedAtLobby(player->State); });
+        if (!team.empty()) {
+            teams.push_back(std::move(team));
+        }
+    }
+    if (const GamePlayer* us = root.Links.Us()) {
+        const auto ours = std::ranges::find_if(teams, [us](const auto& team) {
+            return std::ranges::any_of(team, [us](const GamePlayer* player) { return player->ID() == us->ID(); });
+        });
+        if (ours != teams.end()) {
+            std::rotate(teams.begin(), ours, ours + 1);
+        }
+    }
+    return teams;
+}
+
+void ViewPicksClicked(StatusBar& panel, LiveVM& root) {
+    if (root.IsDisposed()) {
+        return;
+    }
+    std::vector<Node> options;
+    for (const GamePlayer* player : root.History().PlayersWhosePicksWeCanAccess()) {
+        options.push_back(PromptFromList::CreatePlayerButton(
+            *player, [&panel, &root, id = player->ID()] { ViewPicks(panel, root, id); }));
+    }
+    options.push_back(ClearButton("Clear all", [&panel, &root] { ViewPicks(panel, root, std::nullopt); }));
+    PromptFromList::Create(GenericContainerOf(root.Stack), root.Stack, true)
+        .Init("Please select the player you'd like to view the territory picks of:", std::move(options));
+}
+
+void ViewPicks(StatusBar& panel, LiveVM& root, std::optional<PlayerIDType> playerOpt) {
+    if (!CanChoose(root, panel.ViewPicksBtn, "ViewPicks")) {
+        return;
+    }
+    if (!playerOpt) {
+        root.History().DisplayNoPicks();
+        panel.ViewPicksBtn->SetText("View picks");
+        return;
+    }
+    root.History().ShowPlayersPicks(*playerOpt);
+    panel.ViewPicksBtn->SetText(RichTextUtility::Literal("Showing " + root.Links.PlayerName(*playerOpt) + "'s picks"));
+}
+
+void ViewPerspectiveClicked(StatusBar& panel, LiveVM& root) {
+    if (root.IsDisposed()) {
+        return;
+    }
+    std::vector<Node> options{
+        ClearButton("View All", [&panel, &root] { SwitchPerspective(panel, root, std::nullopt); })};
+    for (const auto& team : PerspectiveTeams(root)) {
+        const PlayerIDType first = team.front()->ID();
+        const Action choose = [&panel, &root, first] { SwitchPerspective(panel, root, first); };
+        options.push_back(team.size() == 1 ? PromptFromList::CreatePlayerButton(*team.front(), choose)
+                                           : PromptFromList::CreateButton(GamePlayer::TeamName(team.front()->Team),
+                                                                          std::nullopt, choose));
+    }
+    PromptFromList::Create(GenericContainerOf(root.Stack), root.Stack, true)
+        .Init("Please select the player you'd like to view:", std::move(options));
+}
+
+void SwitchPerspective(StatusBar& panel, LiveVM& root, std::optional<PlayerIDType> playerOpt) {
+    if (!CanChoose(root, panel.ViewPerspectiveBtn, "SwitchPerspective")) {
+        return;
+    }
+    root.History().SwitchPerspective(playerOpt);
+    RefreshPerspectiveLabel(panel, root);
+}
+
+void SwitchPerspectiveByHotkey(StatusBar& panel, LiveVM& root, int digit) {
+    if (root.IsDisposed() || !panel.ViewPerspectiveBtn->Owner().IsActiveSelf()) {
+        return;
+    }
+    if (digit == 0) {
+        root.History().SwitchPerspective(std::nullopt);
+    } else {
+        const auto teams = PerspectiveTeams(root);
+        if (digit > static_cast<int>(teams.size())) {
+            return;
+        }
+        root.History().SwitchPerspective(teams[static_cast<std::size_t>(digit - 1)].front()->ID());
+    }
+    RefreshPerspectiveLabel(panel, root);
+}
+
+void RefreshPerspectiveLabel(StatusBar& panel, const LiveVM& root) {
+    const std::optional<PlayerIDType> perspective = root.History().CurrentPerspective();
+    std::string text = "Perspective: All";
+    if (perspective) {
+        const GamePlayer* player = SharedUtility::GetValueOrNull(root.Links.GameDetails().Players, *perspective);
+        text = player && player->Team != NoTeam ? "Perspective: " + GamePlayer::TeamName(player->Team)
+                                                : "Perspective: " + root.Links.PlayerName(*perspective);
+    }
+    panel.ViewPerspectiveBtn->SetText(RichTextUtility::Literal(text));
+}
+
+}  // namespace quorvel::HistoryChoosers

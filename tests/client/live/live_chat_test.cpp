@@ -1,0 +1,274 @@
+#include "client/live/chat/live_chat.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/chat/panel/chat_panel.hpp"
+#include "client/chat/panel/chat_tab.hpp"
+#include "client/live/clock/clock_hover_dialog.hpp"
+#include "client/live/live_screen.hpp"
+#include "client/live/map/live_inspector.hpp"
+#include "client/live/panels/history_choosers.hpp"
+#include "client/live/panels/status_bar.hpp"
+#include "client/map/view/inspector/map_inspector.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "shared/ai/bot_factory.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/server/local/server_game_sp.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/singleplayer/spe_vm.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/protocol/fake_server.hpp"
+#include "tools/sim/core/game_setup.hpp"
+#include "tools/sim/core/options.hpp"
+#include "tools/sim/core/simulator.hpp"
+
+namespace quorvel {
+namespace {
+
+/// A game whose turns this device plays, shown as one played with others, so that it has the chat drawer; what the
+/// chat sends goes to the fake server.
+struct AGameWithChat : testing::Test, test::TestApp {
+    const ScopedRandomSeed Seed{1};
+    /// Made after the application, so that the chat's requests come here.
+    test::FakeServer Server;
+
+    explicit AGameWithChat(const engine::ScreenInfo& screen = test::kDesktopScreen) : TestApp(screen) {}
+
+    Live& Open() {
+        sim::Options options;
+        options.Template = BuiltInTemplate::Default;
+        auto game = std::make_shared<ServerGameSP>(sim::StartGame(options));
+        bool loaded = false;
+        auto links = GameLinks::Create(game->Game.ID, game, [&loaded](auto) { loaded = true; });
+        Ui.WaitUntil([&loaded] { return loaded; });
+        GamePlayer* human = links->Us();
+        auto settings = std::make_shared<GameSettings>(*links->Settings);
+        settings->SinglePlayer = false;
+        links->Settings = settings;
+        // The player plays the seat of the game's human, as a player of a game with others is signed in.
+        SignIn::DoSignIn(Player::Create(human->ID(), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "pw"));
+        Push<Live>(LiveOptions{.Links = links});
+        Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); }, TimeSpan::FromSeconds(30));
+        Settle();
+        return *Showing<Live>();
+    }
+
+    static GameMessage Said(std::int64_t id, PlayerIDType from, std::string text) {
+        return {.FromPlayerID = from, .ID = id, .Message = std::move(text)};
+    }
+};
+
+TEST_F(AGameWithChat, OpensItsDrawerAndSendsWhatIsTyped) {
+    Live& live = Open();
+    LiveChat& drawer = *live.ChatDrawer;
+    ASSERT_TRUE(drawer.IsShown());
+    EXPECT_FALSE(drawer.IsOpen());
+    const float closedTop = drawer.Owner().RectTransform().ScreenRect().YMax();
+
+    Click("CollapseButton");
+    Advance(500);
+    EXPECT_TRUE(drawer.IsFullyOpen());
+    EXPECT_GT(drawer.Owner().RectTransform().ScreenRect().YMax(), closedTop + 100);
+    // The camera keeps clear of the open drawer.
+    EXPECT_GE(live.GetScene()->ReservedSpace.Bottom, drawer.Height() - 1);
+
+    ChatTab& tab = drawer.ChatPanel->ActiveChatTab();
+    Fill(tab.SendChatText, "Good luck, all");
+    Ui.Click(tab.SendChatButton);
+    Settle();
+    const auto sent = Server.Take(Message::SendChatAsync);
+    EXPECT_EQ(std::get<2>(sent.Arguments), "Good luck, all");
+    const PlayerIDType us = live.VM()->Links.RequireUs().ID();
+    sent.Answer(std::vector<GameMessage>{Said(1, us, "Good luck, all")});
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Good luck, all"));
+
+    // Escape closes the drawer first.
+    Press(engine::KeyCode::Escape);
+    EXPECT_FALSE(drawer.IsOpen());
+    Advance(500);
+    EXPECT_FALSE(drawer.ChatPanel->Owner().IsActiveSelf());
+    EXPECT_LT(live.GetScene()->ReservedSpace.Bottom, drawer.Height());
+}
+
+TEST_F(AGameWithChat, CountsWhatIsUnreadOnTheClosedDrawer) {
+    Live& live = Open();
+    LiveChat& drawer = *live.ChatDrawer;
+    const PlayerIDType other = [&] {
+        for (const auto& [id, player] : live.VM()->Links.GameDetails().Players) {
+            if (!live.VM()->Links.IsUs(id)) {
+                return id;
+            }
+        }
+        return PlayerIDType();
+    }();
+    live.VM()->GotNewChat(std::vector<GameMessage>{Said(1, other, "hi"), Said(2, other, "there"), Said(3, other, "?")},
+                          false);
+    Settle();
+    EXPECT_TRUE(drawer.ChatHighlightNumberContainer->IsActiveSelf());
+    EXPECT_EQ(drawer.ChatHighlightNumberLabel->PlainText(), "3");
+
+    // The T key opens the drawer, where the messages are read.
+    Press(engine::KeyCode::T);
+    Advance(500);
+    EXPECT_TRUE(drawer.IsOpen());
+    EXPECT_FALSE(drawer.ChatHighlightNumberContainer->IsActiveSelf());
+}
+
+TEST_F(AGameWithChat, IsResizedWithinTheScreenAndLeavesCleanlyWhileOpen) {
+    Live& live = Open();
+    LiveChat& drawer = *live.ChatDrawer;
+    // Closed, the grip is out of sight and a drag does nothing.
+    const float closedHeight = drawer.Height();
+    const engine::Rect bar = drawer.CollapseButton->Owner().RectTransform().ScreenRect();
+    Ui.Drag({bar.X + bar.Width / 2, bar.Y + 4}, {bar.X + bar.Width / 2, bar.Y + 204});
+    Settle();
+    EXPECT_EQ(drawer.Height(), closedHeight);
+    Click("CollapseButton");
+    Advance(500);
+    drawer.SetSize(5000);
+    EXPECT_EQ(drawer.Height(), drawer.MaxHeight());
+    drawer.SetSize(10);
+    EXPECT_EQ(drawer.Height(), drawer.MinHeight);
+    // A drag from the top edge makes it taller.
+    const engine::Rect handle = drawer.ResizeHandle->RectTransform().ScreenRect();
+    const engine::Vector2 grip{handle.X + handle.Width / 2, handle.Y + handle.Height / 2};
+    Ui.Drag(grip, grip + engine::Vector2(0, 200));
+    Settle();
+    EXPECT_GT(drawer.Height(), drawer.MinHeight + 150);
+
+    live.CloseGame(false);
+    Settle();
+    Advance(1000);
+    EXPECT_EQ(Showing<Live>(), nullptr);
+}
+
+TEST_F(AGameWithChat, SaysWhoCanBeBootedWhileThePointerIsOnTheClock) {
+    Live& live = Open();
+    ASSERT_TRUE(live.ClockLabel->Owner().IsActiveInHierarchy());
+    Ui.Hover(live.ClockLabel);
+    Settle();
+    ASSERT_NE(Showing<ClockHoverDialog>(), nullptr);
+    const GameSettings& settings = *live.VM()->Links.Settings;
+    EXPECT_TRUE(Ui.HasTextContaining(ClockHoverDialog::HeaderText(settings.BankingBootTimes.has_value(),
+                                                                  settings.AutoBootTime == settings.DirectBootTime)));
+    EXPECT_TRUE(Ui.HasTextContaining("Avg: "));
+    Ui.Hover(live.MapArea);
+    Settle();
+    EXPECT_EQ(Showing<ClockHoverDialog>(), nullptr);
+}
+
+TEST(ClockHoverDialogText, TellsWhetherTheBootIsCertain) {
+    EXPECT_EQ(ClockHoverDialog::HeaderText(false, true), "You will be booted when the timer runs out.");
+    EXPECT_EQ(ClockHoverDialog::HeaderText(true, false),
+              "When the Turn clock hits 0, you'll start eating into your banked time. If both clocks hit zero, you "
+              "could be booted.");
+}
+
+struct AGameWithChatOnAPhone : AGameWithChat {
+    AGameWithChatOnAPhone() : AGameWithChat(test::kPhoneScreen) {}
+};
+
+TEST_F(AGameWithChatOnAPhone, KeepsTheDrawerWithinTheScreen) {
+    Live& live = Open();
+    LiveChat& drawer = *live.ChatDrawer;
+    Click("CollapseButton");
+    Advance(500);
+    const engine::Rect shown = drawer.Owner().RectTransform().ScreenRect();
+    EXPECT_GE(shown.X, 0);
+    EXPECT_LE(shown.XMax(), 390 * 1.f);
+    EXPECT_GE(shown.Width, LiveChat::kMinWidth);
+}
+
+/// A game that the bots have played to its end on this device, opened in its history.
+struct AFinishedGame : testing::Test, test::TestApp {
+    const ScopedRandomSeed Seed{1};
+
+    Live& Open() {
+        sim::Options options;
+        options.Template = BuiltInTemplate::Default;
+        auto game = std::make_shared<ServerGameSP>(sim::StartGame(options));
+        const BotMaker bot = BotFactory::MakerOf(Bot::Prod2_0);
+        sim::PlayGame(*game, {bot, bot}, 300);
+        SPEVM::Installed().LaunchGame(Stack(), game);
+        Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); }, TimeSpan::FromSeconds(60));
+        Settle();
+        return *Showing<Live>();
+    }
+};
+
+TEST_F(AFinishedGame, IsSeenThroughTheFogOfEachTeamInTurn) {
+    Live& live = Open();
+    ASSERT_TRUE(live.VM()->Links.IsFinished());
+    // The window that says how it ended goes first.
+    if (Ui.Has("Close")) {
+        Click("Close");
+    }
+    Press(engine::KeyCode::G);
+    Ui.WaitUntil([&live] { return live.VM()->IsIn(LiveStateKind::History); });
+    Press(engine::KeyCode::RightArrow);
+    Press(engine::KeyCode::RightArrow);
+    Settle();
+    StatusBar& panel = *live.CurrentStatus;
+    ASSERT_TRUE(panel.ViewPerspectiveBtn->Owner().IsActiveInHierarchy());
+    EXPECT_EQ(panel.ViewPerspectiveBtn->Owner().GetInChildren<engine::Label>()->PlainText(), "Perspective: All");
+
+    // The viewer's own side comes first, and 1 sees through its fog.
+    const auto teams = HistoryChoosers::PerspectiveTeams(*live.VM());
+    ASSERT_GE(teams.size(), 2u);
+    EXPECT_TRUE(live.VM()->Links.IsUs(teams.front().front()->ID()));
+    Press(engine::KeyCode::Alpha1);
+    EXPECT_EQ(live.VM()->History().CurrentPerspective(), teams.front().front()->ID());
+    Press(engine::KeyCode::Keypad2);
+    EXPECT_EQ(live.VM()->History().CurrentPerspective(), teams[1].front()->ID());
+    EXPECT_THAT(panel.ViewPerspectiveBtn->Owner().GetInChildren<engine::Label>()->PlainText(),
+                testing::StartsWith("Perspective: "));
+    // A number beyond the teams changes nothing; 0 sees everything again.
+    Press(engine::KeyCode::Alpha9);
+    EXPECT_EQ(live.VM()->History().CurrentPerspective(), teams[1].front()->ID());
+    Press(engine::KeyCode::Keypad0);
+    EXPECT_EQ(live.VM()->History().CurrentPerspective(), std::nullopt);
+
+    Click(panel.ViewPerspectiveBtn);
+    EXPECT_TRUE(Ui.HasTextContaining("Please select the player you'd like to view:"));
+    Click("View All");
+    EXPECT_EQ(live.VM()->History().CurrentPerspective(), std::nullopt);
+}
+
+TEST_F(AFinishedGame, DescribesWhatThePlayerSelectsInTheHistory) {
+    Live& live = Open();
+    if (Ui.Has("Close")) {
+        Click("Close");
+    }
+    Press(engine::KeyCode::G);
+    Ui.WaitUntil([&live] { return live.VM()->IsIn(LiveStateKind::History); });
+    LiveInspector& inspector = *live.Inspector();
+    ASSERT_TRUE(inspector.InspectMode());
+    const MapDetails& map = *live.VM()->Links.Map;
+    live.VM()->SelectTerritory(map.Territories.begin()->first);
+    Settle();
+    EXPECT_TRUE(inspector.Manager().IsOpen());
+    live.VM()->Deselect();
+    Settle();
+    EXPECT_FALSE(inspector.Manager().IsOpen());
+
+    // A bonus is worth its value each turn, in armies.
+    const BonusIDType bonus = map.Bonuses.begin()->first;
+    const int value = live.VM()->Links.GameDetails().BonusValue(bonus);
+    EXPECT_EQ(LiveInspector::BonusText(live.VM()->Links, bonus),
+              value == 1 ? std::string("1 army per turn") : fmt::format("{} armies per turn", value));
+}
+
+}  // namespace
+}  // namespace quorvel
