@@ -3,6 +3,7 @@
 #include "client/live/cards/cards_dialog.hpp"
 #include "client/live/cards/cards_panel.hpp"
 #include "client/live/colors/local_colors_persistence.hpp"
+#include "client/live/commerce/commerce_bar.hpp"
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
@@ -39,7 +40,9 @@
 #include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/live/states/viewing_teammate_orders_state.hpp"
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
+#include "shared/viewmodels/live/visuals/teammates_faded_orders.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/messaging/message_blocker.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -125,9 +128,11 @@ void Live::CreateGame() {
         }
     });
     CurrentStatus->Init(*_vm);
+    CurrentStatus->Commerce->Init(*this, [this](bool shown) { CurrentStatus->MainContainer->SetActive(shown); });
     OrdersList->Init(*_vm);
     CardsStrip->Init1(*this);
     _vm->Companions.CreateCardsDialog = [this]() -> ILiveCards* { return &CardsStrip->Init2(); };
+    ListenForTurnBuilding();
     _vm->StateChanged.Add(*this, [this] { StateChanged(); });
     _vm->BuildingTurn().OrdersChanged.Add(*this, [this] { StateChanged(); });
     _vm->CardsReceived.Add(*this, [this](const std::vector<std::shared_ptr<const GameOrderReceiveCard>>& received) {
@@ -162,6 +167,38 @@ void Live::CreateGame() {
                                            return links ? links->PlayerName(id) : std::string();
                                        },
                                    .OnDone = [this] { MapLoaded(); }});
+}
+
+void Live::ListenForTurnBuilding() {
+    _teammatesFadedOrders = std::make_unique<TeammatesFadedOrders>(*_vm);
+    const auto refreshGold = [this] {
+        CurrentStatus->Commerce->RefreshGoldLabel();
+        CurrentStatus->RefreshCommitButton();
+    };
+    _vm->BuildingTurn().OrdersChanged.Add(*this, refreshGold);
+    _vm->Refreshed.Add(*this, [refreshGold](const RefreshChanges&) { refreshGold(); });
+    _vm->LatestInfoChanged.Add(*this, [this, refreshGold] {
+        refreshGold();
+        _teammatesFadedOrders->Refresh();
+    });
+    _vm->StateChanged.Add(*this, [this, refreshGold] {
+        refreshGold();
+        _teammatesFadedOrders->StateChanged();
+    });
+    _vm->ColorChanged.Add(*this, [this](PlayerIDType player) { _teammatesFadedOrders->ColorChanged(player); });
+}
+
+void Live::GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>& orders) {
+    if (_vm && !_vm->IsDisposed() && _vm->IsLoaded()) {
+        _teammatesFadedOrders->GotTeammatesOrdersFromSocket(orders);
+    }
+}
+
+void Live::ViewTeammateOrders(PlayerIDType teammate) {
+    if (!_vm || _vm->IsDisposed() || !_vm->IsLoaded() || !_vm->ViewingTeammateOrders().View(teammate)) {
+        return;
+    }
+    CurrentStatus->ShowTeammateOrders(_options.Links->PlayerName(teammate));
 }
 
 void Live::InstallLevelBalloons() {
@@ -244,6 +281,7 @@ void Live::EndInitialLoad() {
     InitializeHotkeys();
     CheckStartInitialZoom();
     FireModRefreshEvent();
+    _teammatesFadedOrders->Refresh();
     _loaded = true;
     StateChanged();
     Loaded.Raise();
@@ -570,6 +608,8 @@ void Live::LateUpdate() {
 }
 
 void Live::OnDestroy() {
+    // Their pictures are on the game's map.
+    _teammatesFadedOrders.reset();
     if (_vm) {
         BalloonHosts::Detach(*_vm);
         _vm->Dispose();

@@ -26,7 +26,9 @@ class OrderEntry;
 class OrdersListPanel;
 class PlayersSummaryVM;
 class StatusBar;
+class TeammatesFadedOrders;
 struct GameMessage;
+struct TeammateOrders;
 
 /// What the screen of an open game is given by the entry that opens it.
 struct LiveOptions {
@@ -70,6 +72,13 @@ public:
     engine::Event<> Loaded;
     bool IsLoaded() const { return _loaded; }
 
+    /// What the teammates plan, faded on the map.
+    TeammatesFadedOrders& FadedOrders() const { return *_teammatesFadedOrders; }
+    /// From a push of the game.
+    void GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>& orders);
+    /// Shows the orders that a teammate is building, if there are any to see.
+    void ViewTeammateOrders(PlayerIDType teammate);
+
     /// Null until the first refresh of a game with mods, and without a scripting host.
     ClientModScripts* ModScripts() const { return _modScripts.get(); }
     /// Runs the refresh hook of every mod that has one, later if a wait is showing.
@@ -96,6 +105,7 @@ private:
     void Build() override;
     engine::Node TopBar();
     void CreateGame();
+    void ListenForTurnBuilding();
     /// Before the map loads: the balloons of a level that explains itself, which point at this screen's controls.
     void InstallLevelBalloons();
     engine::Object* BalloonTarget(BalloonPointAt pointAt) const;
@@ -123,6 +133,7 @@ private:
     std::unique_ptr<PlayersSummaryVM> _players;
     std::unique_ptr<ClockVM> _clock;
     std::unique_ptr<ClientModScripts> _modScripts;
+    std::unique_ptr<TeammatesFadedOrders> _teammatesFadedOrders;
     bool _modRefreshEventPending = false;
     std::optional<double> _lastUserRefresh;
     bool _loaded = false;

@@ -13,6 +13,7 @@
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/live/visuals/teammates_faded_orders.hpp"
 
 namespace quorvel::LiveMenu {
 
@@ -26,6 +27,14 @@ bool CanSeeOtherPlayersCards(const GameLinks& links) {
 
 bool PlaysInCycles(const GameLinks& links) {
     return links.Settings->MoveOrder == MoveOrderEnum::NoLuckCycle;
+}
+
+bool HasTeammates(const GameLinks& links) {
+    const GamePlayer* us = links.Us();
+    return us && us->Team != NoTeam && !links.IsFinished() &&
+           std::ranges::any_of(Values(links.GameDetails().Players), [us](const GamePlayer& player) {
+               return player.ID() != us->ID() && player.Team == us->Team;
+           });
 }
 
 }  // namespace
@@ -82,6 +91,10 @@ void Open(Live& live) {
          MenuItem("Move order", [&vm, stack] { Open::MoveOrder(stack, vm); })
              .WithIcon("format_list_numbered")
              .Hidden(!PlaysInCycles(links)),
+         MenuItem(live.FadedOrders().IsEnabled() ? "Hide Teammates Orders" : "Show Teammates Orders",
+                  [&live] { live.FadedOrders().SetIsEnabled(!live.FadedOrders().IsEnabled()); })
+             .WithIcon("group")
+             .Hidden(!HasTeammates(links)),
          MenuItem("Vote to end", [&vm, stack] { Open::VoteToEnd(stack, vm); })
              .WithIcon("how_to_vote")
              .Hidden(!vm.VoteToEndButtonEnabled()),

@@ -25,6 +25,13 @@ public:
 
     /// Runs the hook of the mod if its code has one. `container` is where a hook that presents a UI builds it.
     virtual void RunHook(const Mod& mod, ModHook hook, engine::Object* containerOpt) = 0;
+    /// For a hook that adds to one of the screen's dialogs: the script is also handed `closeDialog`, a function without
+    /// arguments. False when the script failed, which the host has reported.
+    virtual bool RunHookInDialog(const Mod& mod, ModHook hook, engine::Object& container,
+                                 std::function<void()> /*closeDialog*/) {
+        RunHook(mod, hook, &container);
+        return true;
+    }
 };
 
 /// Makes the scripts of one open game. Filled at start-up by the scripting host; empty, a game's mods play their

@@ -1,14 +1,18 @@
 #include "client/live/panels/status_bar.hpp"
 
+#include "client/live/commerce/commerce_bar.hpp"
+#include "client/live/dialogs/turn_dialogs.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/game/game_turn.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/phases/commerce.hpp"
 #include "shared/viewmodels/live/states/begin_first_turn_state.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
 #include "shared/viewmodels/live/states/static_state.hpp"
+#include "shared/viewmodels/live/states/viewing_teammate_orders_state.hpp"
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
 
 namespace quorvel {
@@ -16,11 +20,6 @@ namespace quorvel {
 using namespace engine;
 
 namespace {
-
-constexpr std::string_view kNotFullyDeployed =
-    "You have not deployed all of your armies yet.  Deploy the rest on your territories before you commit.";
-constexpr std::string_view kOverDeployed =
-    "You have deployed more armies than you're earning.  Please reduce your deployed armies.";
 
 void Show(ObjectRef& panel, bool shown) {
     if (panel) {
@@ -32,7 +31,7 @@ void Show(ObjectRef& panel, bool shown) {
 
 void StatusBar::Build() {
     Content(FloatingPanel(Caption(_loadingLabel, "Loading..."), BeginRow(), BuildingRows(), WatchingRow(), HistoryRow(),
-                          StaticRows())
+                          StaticRows(), TeammateOrdersRow())
                 .Named("CurrentStatusContainer"));
     ShowState(LiveStateKind::Loading);
 }
@@ -42,18 +41,21 @@ Node StatusBar::BeginRow() {
 }
 
 Node StatusBar::BuildingRows() {
-    return Column(Row(Subheading(TurnNumberLabel, "Turn 1"), Spacer(),
-                      PrimaryButton(CommitBtn, "Commit").WithIcon("check")),
-                  Row(Wrap(Chip(Phase_Inspect, "Inspect"), Chip(Phase_Deploy, "Deploy"),
-                           Chip(Phase_Attack, "Attack/Transfer"))
-                          .Share(),
-                      SecondaryButton(CardsBtn, "Cards").WithIcon("style").Small().Hidden()),
-                  Row(Caption(DeployLabel, "").Share(), Caption(MustUseCardsLabel, ""),
-                      IconButton(IncomeBreakdownBtn, "info"))
-                      .As(DeployRow),
-                  Caption(DistributionLabel, "").Hidden(),
-                  Notice("Your income is limited by the army cap.", Tone::Warning).Hidden().As(ArmyCapContainer),
-                  Caption(HeaderLabel, "").Hidden())
+    return Column(Column(Row(Subheading(TurnNumberLabel, "Turn 1"), Spacer(),
+                             PrimaryButton(CommitBtn, "Commit").WithIcon("check")),
+                         Row(Wrap(Chip(Phase_Inspect, "Inspect"), Chip(Phase_Deploy, "Deploy"),
+                                  Chip(Phase_Attack, "Attack/Transfer"))
+                                 .Share(),
+                             SecondaryButton(CardsBtn, "Cards").WithIcon("style").Small().Hidden()),
+                         Row(Caption(DeployLabel, "").Share(), Caption(MustUseCardsLabel, ""),
+                             IconButton(IncomeBreakdownBtn, "info"))
+                             .As(DeployRow),
+                         Caption(DistributionLabel, "").Hidden(),
+                         Notice("Your income is limited by the army cap.", Tone::Warning).Hidden().As(ArmyCapContainer),
+                         Caption(HeaderLabel, "").Hidden())
+                      .Gap(Theme::kGapSmall)
+                      .As(MainContainer),
+                  Embed<CommerceBar>(Commerce))
         .Gap(Theme::kGapSmall)
         .As(BuildingPanel);
 }
@@ -80,6 +82,12 @@ Node StatusBar::StaticRows() {
     return Column(Paragraph(StaticLabel, ""),
                   Row(Spacer(), SecondaryButton(RedoBtn, "Redo"), SecondaryButton(TakeoverBtn, "Take over")))
         .As(StaticPanel);
+}
+
+Node StatusBar::TeammateOrdersRow() {
+    return Row(Glyph("group"), Paragraph(TeammateOrdersLabel, "").Share(),
+               PrimaryButton(ResumeBtn, "Resume").WithIcon("undo"))
+        .As(TeammateOrdersPanel);
 }
 
 void StatusBar::Init(LiveVM& vm) {
@@ -139,6 +147,7 @@ void StatusBar::Wire() {
         }
     });
 
+    ResumeBtn->Clicked.Add([&vm] { vm.ViewingTeammateOrders().ResumeClicked(); });
     RedoBtn->Clicked.Add([&vm] { vm.Static().RedoClicked(); });
     TakeoverBtn->Clicked.Add([&vm] { vm.Static().TakeOverFromAIClicked(); });
 }
@@ -150,7 +159,8 @@ void StatusBar::ShowState(LiveStateKind state) {
     Show(BuildingPanel, state == LiveStateKind::BuildingTurn);
     Show(WatchingPanel, state == LiveStateKind::WatchingLatestTurn);
     Show(HistoryPanel, state == LiveStateKind::History);
-    Show(StaticPanel, state == LiveStateKind::Static || state == LiveStateKind::ViewingTeammateOrders);
+    Show(StaticPanel, state == LiveStateKind::Static);
+    Show(TeammateOrdersPanel, state == LiveStateKind::ViewingTeammateOrders);
     if (state == LiveStateKind::BuildingTurn) {
         RefreshTurnNumber();
     }
@@ -165,6 +175,25 @@ void StatusBar::SetCardsHeld(std::optional<int> held) {
     if (held) {
         CardsBtn->SetText(*held > 0 ? fmt::format("Cards ({})", *held) : "Cards");
     }
+}
+
+void StatusBar::RefreshCommitButton() {
+    if (!_vm || _vm->IsDisposed() || !_vm->IsIn(LiveStateKind::BuildingTurn)) {
+        return;
+    }
+    const std::optional<int> gold = Commerce->GoldDisplay();
+    const bool canCommit =
+        gold && _phase != TakingTurnPhase::Distributing ? *gold >= 0 : _vm->BuildingTurn().CanCommit();
+    // Only the look: a click still says why the orders cannot go.
+    CommitBtn->Owner().GetOrAdd<CanvasGroup>().SetAlpha(canCommit ? 1.f : 0.7f);
+}
+
+void StatusBar::ShowTeammateOrders(const std::string& teammateName) {
+    TeammateOrdersLabel->SetText(RichTextUtility::Literal("Viewing the orders of " + teammateName));
+}
+
+bool StatusBar::BuildingCityClick(TerritorySvgObjectVM& territory) {
+    return Commerce->BuildingCityClick(territory);
 }
 
 void StatusBar::PresentBeginDialog(const std::string& instructionLabel) {
@@ -199,6 +228,7 @@ void StatusBar::SetPhase(TakingTurnPhase phase) {
     DeployRow->SetActive(!distributing);
     DistributionLabel->Owner().SetActive(distributing);
     CardsBtn->Owner().SetActive(_cardsHeld.has_value() && !distributing);
+    RefreshCommitButton();
 }
 
 void StatusBar::SetHeaderText(const std::string& text, bool distributing) {
@@ -229,9 +259,15 @@ void StatusBar::SetConfirmationText(const std::string& text) {
 }
 
 void StatusBar::NotFullyDeployed(bool overDeployed) {
-    if (_vm) {
-        AlertVM::DoPopup(_vm->Stack, std::string(overDeployed ? kOverDeployed : kNotFullyDeployed));
+    if (!_vm) {
+        return;
     }
+    _vm->BuildingTurn().SetPhase(_vm->BuildingTurn().Deploying, /*userInitiated=*/true);
+    // It points at the phase that the player was sent back to, and a second refusal replaces it.
+    if (_notFullyDeployedDialog) {
+        _notFullyDeployedDialog->CloseDialog();
+    }
+    _notFullyDeployedDialog = NotFullyDeployedDialog::Open(_vm->Stack, Phase_Deploy->Owner(), overDeployed);
 }
 
 void StatusBar::AttemptedToPickTooManyTerritories() {

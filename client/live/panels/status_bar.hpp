@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "engine/scene/handle.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/viewmodels/live/live_views.hpp"
 
 namespace quorvel {
 
+class CommerceBar;
 class LiveVM;
+class NotFullyDeployedDialog;
 
 /// The panel along the bottom of the game: it shows what the current state lets the player do. Building a turn, it
 /// holds the turn number, a button for each phase, the deployment still to do and the commit button; watching a turn,
@@ -39,6 +42,9 @@ public:
     engine::LabelRef DistributionLabel;
     engine::LabelRef MustUseCardsLabel;
     engine::ObjectRef ArmyCapContainer;
+    /// The rows that the city-placing bar stands in for.
+    engine::ObjectRef MainContainer;
+    engine::Handle<CommerceBar> Commerce;
 
     // Watching the latest turn.
     engine::ObjectRef WatchingPanel;
@@ -67,6 +73,11 @@ public:
     engine::ButtonRef RedoBtn;
     engine::ButtonRef TakeoverBtn;
 
+    // A teammate's orders.
+    engine::ObjectRef TeammateOrdersPanel;
+    engine::LabelRef TeammateOrdersLabel;
+    engine::ButtonRef ResumeBtn;
+
     /// Wires the buttons to the game. Before it the panel shows "Loading...".
     void Init(LiveVM& vm);
     /// Shows the panel of a state.
@@ -74,6 +85,10 @@ public:
     LiveStateKind ShownState() const { return _shown; }
     /// The cards button says how many whole cards the player holds, in a game with cards.
     void SetCardsHeld(std::optional<int> held);
+    /// Dims the commit button while the orders cannot be committed, or cost more gold than there is.
+    void RefreshCommitButton();
+    /// Names the teammate whose orders are on show.
+    void ShowTeammateOrders(const std::string& teammateName);
 
     // IBeginFirstTurnView.
     void PresentBeginDialog(const std::string& instructionLabel) override;
@@ -90,7 +105,7 @@ public:
     void SetConfirmationText(const std::string& text) override;
     void NotFullyDeployed(bool overDeployed) override;
     void AttemptedToPickTooManyTerritories() override;
-    bool BuildingCityClick(TerritorySvgObjectVM&) override { return false; }
+    bool BuildingCityClick(TerritorySvgObjectVM& territory) override;
     bool TerritoryClickedDuringDistribution(TerritoryIDType) override { return false; }
 
     // IWatchingLatestTurnView.
@@ -118,11 +133,13 @@ private:
     engine::Node WatchingRow();
     engine::Node HistoryRow();
     engine::Node StaticRows();
+    engine::Node TeammateOrdersRow();
     void Wire();
     void RefreshTurnNumber();
     void UpdateHistoryButtons();
 
     LiveVM* _vm = nullptr;
+    engine::Handle<NotFullyDeployedDialog> _notFullyDeployedDialog;
     std::optional<int> _cardsHeld;
     /// The skip button has shown every order of the watched turn, and now leaves it.
     bool _showingAllOrders = false;

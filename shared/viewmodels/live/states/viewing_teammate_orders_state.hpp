@@ -16,6 +16,10 @@ public:
     explicit ViewingTeammateOrdersState(LiveVM& root) : LiveState(root, LiveStateKind::ViewingTeammateOrders) {}
 
     const OrderRows& Orders() const { return _orders; }
+    std::optional<PlayerIDType> Viewing() const { return _playerID; }
+
+    /// Changes to this state and shows the teammate's orders, or tells the player why there are none to see.
+    bool View(PlayerIDType teammate);
 
     void ShowOrders(PlayerIDType playerID, const TeammateOrders& plans);
     void ChangedWhileViewing(const Dictionary<PlayerIDType, TeammateOrders>& newTeammateOrders);
