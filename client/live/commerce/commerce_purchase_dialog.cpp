@@ -19,9 +19,9 @@ namespace {
 constexpr float kWidth = 440;
 constexpr float kCitySize = 40;
 
-/// The part of the atlas that holds the picture, from its top left corner.
+/// The part of the atlas that holds the picture. Both count V upwards.
 Rect RegionOf(const ArmyNumberTextureCoords& picture) {
-    return {picture.UVTopLeft.x, 1 - picture.UVTopLeft.y, picture.UVTopRight.x - picture.UVTopLeft.x,
+    return {picture.UVBottomLeft.x, picture.UVBottomLeft.y, picture.UVTopRight.x - picture.UVTopLeft.x,
             picture.UVTopLeft.y - picture.UVBottomLeft.y};
 }
 
