@@ -3,6 +3,8 @@
 
 #include "client/live/commerce/commerce_bar.hpp"
 #include "client/live/commerce/commerce_purchase_dialog.hpp"
+#include "client/live/dialogs/deployment_slider.hpp"
+#include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/mods/client_mod_host.hpp"
@@ -10,9 +12,11 @@
 #include "client/live/panels/status_bar.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/placement_orders.hpp"
@@ -23,6 +27,7 @@
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/session/order_keepers.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/viewing_teammate_orders_state.hpp"
 #include "shared/viewmodels/live/visuals/map_visual.hpp"
@@ -337,6 +342,55 @@ TEST_F(TurnBuilding, ATeammatesOrdersShowFadedOnTheMapAndCanBeViewed) {
     Click("Hide Teammates Orders");
     Settle();
     ExpectTheMapShowsTheStanding();
+}
+
+TEST_F(TurnBuilding, APercentageAttackReservesNoArmiesOfItsTerritory) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    const TerritoryIDType ours = OneOf(Us());
+    const TerritoryIDType next = Keys(Map().Territories.at(ours).ConnectedTo).front();
+    BuildingTurnState& building = VM().BuildingTurn();
+    const Armies before = building.ArmiesAvailableForUseOn(ours, /*forAirlift=*/true);
+    ASSERT_GT(before.NumArmies(), 0);
+
+    // Half of whatever stands there when the attack goes: none of it is spoken for now, though "50" is in the order.
+    building.InsertOrder(std::make_shared<GameOrderAttackTransfer>(Us(), ours, next, AttackTransferEnum::Attack,
+                                                                   /*byPercent=*/true, Armies(50)));
+    EXPECT_EQ(building.ArmiesAvailableForUseOn(ours, true).NumArmies(), before.NumArmies());
+    building.DeleteOrder(building.Orders().front());
+    building.InsertOrder(std::make_shared<GameOrderAttackTransfer>(Us(), ours, next, AttackTransferEnum::Attack,
+                                                                   /*byPercent=*/false, Armies(1)));
+    EXPECT_EQ(building.ArmiesAvailableForUseOn(ours, true).NumArmies(), before.NumArmies() - 1);
+}
+
+TEST_F(TurnBuilding, AChangeInANewTurnIsSavedThoughTheLastTurnsSaveWasStillWaiting) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    const GameIDType game = VM().Links.GameID;
+    const TerritoryIDType ours = OneOf(Us());
+    Click("Deploy");
+    ClickOn(ours);
+    const double changed = TimeZk::Monotonic().TotalSeconds();
+    Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
+    Click("Done");
+    // Committed and watched before the turn's save is due, which then finds the turn gone.
+    Click(Screen()->CurrentStatus->CommitBtn);
+    Click("Yes, I don't need to attack this turn");
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
+    Press(KeyCode::A);
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); });
+    ASSERT_EQ(VM().Links.GameDetails().NumberOfTurns, 1);
+
+    ClickOn(OneOf(Us()));
+    ASSERT_LT(TimeZk::Monotonic().TotalSeconds() - changed, 5.0) << "The first turn's save is no longer waiting";
+    ASSERT_EQ(VM().BuildingTurn().Orders().size(), 1u);
+    Advance(6000);
+    ASSERT_TRUE(BuildingTurnPersister::HasOrdersInLocalStorage(game));
+    const Bytes saved = VM().Persister().SaveState();
+    // The stored turn is the new one.
+    EXPECT_EQ(BinaryIO::Reader(saved).Read<int>(), 1);
 }
 
 }  // namespace
