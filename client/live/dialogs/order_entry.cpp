@@ -60,8 +60,12 @@ void OrderEntry::CloseDeploymentSlider() {
 void OrderEntry::LaunchAttackDialog(TerritorySvgObjectVM& from, TerritorySvgObjectVM& to,
                                     AttackTransferDialogVMTeamAttack treatTeammatesAsEnemies) {
     CloseAttackDialogIfOpen();
-    _attackDialog = ShowDialog<AttackTransferDialog>(_live.GenericContainer(), _live.Stack(), *_live.VM(), from, to,
-                                                     treatTeammatesAsEnemies);
+    AttackTransferDialog& dialog =
+        MakeDialog<AttackTransferDialog>(_live.GenericContainer(), _live.Stack(), *_live.VM(),
+                                         _live.Map().RenderRootOpt(), from, to, treatTeammatesAsEnemies);
+    dialog.PositionAtPointer();
+    dialog.StartDialog();
+    _attackDialog = dialog;
 }
 
 void OrderEntry::CloseAttackDialogIfOpen() {

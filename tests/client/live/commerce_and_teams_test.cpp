@@ -3,6 +3,7 @@
 
 #include "client/live/commerce/commerce_bar.hpp"
 #include "client/live/commerce/commerce_purchase_dialog.hpp"
+#include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
@@ -10,6 +11,7 @@
 #include "client/live/mods/client_mod_host.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
+#include "client/platform/logging/logging.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -391,6 +393,32 @@ TEST_F(TurnBuilding, AChangeInANewTurnIsSavedThoughTheLastTurnsSaveWasStillWaiti
     const Bytes saved = VM().Persister().SaveState();
     // The stored turn is the new one.
     EXPECT_EQ(BinaryIO::Reader(saved).Read<int>(), 1);
+}
+
+TEST_F(TurnBuilding, ASecondQuickClickWhereTheAttackDialogOpenedEntersTheOrder) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    const TerritoryIDType ours = OneOf(Us());
+    const TerritoryIDType next = Keys(Map().Territories.at(ours).ConnectedTo).front();
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(next);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsOpening());
+    EXPECT_TRUE(Ui.HasTextContaining(Map().Territories.at(ours).Name));
+    EXPECT_TRUE(Ui.HasTextContaining(Map().Territories.at(next).Name));
+
+    Ui.ClickAt(Screen()->Map().ScreenPointOf(next).value());
+    Settle();
+    EXPECT_THAT(Logging::GetBuffer(), testing::HasSubstr("Detected early double click"));
+    EXPECT_EQ(Screen()->Entry().AttackDialog(), nullptr);
+    ASSERT_EQ(VM().BuildingTurn().Orders().size(), 1u);
+    const auto& move = VM().BuildingTurn().Orders().front()->Order->As<GameOrderAttackTransfer>();
+    EXPECT_EQ(move.AttackTransfer, AttackTransferEnum::AttackTransfer);
+    EXPECT_EQ(move.NumArmies.NumArmies(),
+              VM().BuildingTurn().ArmiesAvailableForUseOn(ours, false).NumArmies() + move.NumArmies.NumArmies());
 }
 
 }  // namespace
