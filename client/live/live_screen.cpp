@@ -424,7 +424,6 @@ void Live::InitializeHotkeys() {
     const auto notIn = [&vm](LiveStateKind state) { return [&vm, state] { return !vm.IsIn(state); }; };
     HistoryState& history = vm.History();
     WatchingLatestTurnState& watching = vm.WatchingLatestTurn();
-    BuildingTurnState& building = vm.BuildingTurn();
 
     Screen::AddHotkey(Hotkey{.Key = KeyCode::Escape,
                              .Callback =
@@ -451,17 +450,17 @@ void Live::InitializeHotkeys() {
         AddHotkey(
             key, [&watching] { watching.NextOrderClick(); }, in(LiveStateKind::WatchingLatestTurn));
     }
-    AddHotkey(KeyCode::A, [&vm, &watching, &building] {
+    AddHotkey(KeyCode::A, [this, &vm, &watching] {
         if (vm.IsIn(LiveStateKind::WatchingLatestTurn)) {
             watching.SkipToEndClick();
         } else if (vm.IsIn(LiveStateKind::BuildingTurn)) {
-            building.AdvanceByHotkey();
+            CurrentStatus->AdvanceByHotkey();
         }
     });
     AddHotkey(
-        KeyCode::Q, [&building] { building.PreviousPhaseByHotkey(); }, in(LiveStateKind::BuildingTurn));
+        KeyCode::Q, [this] { CurrentStatus->PreviousPhaseByHotkey(); }, in(LiveStateKind::BuildingTurn));
     AddHotkey(
-        KeyCode::Z, [&building] { building.CommitByHotkey(); }, in(LiveStateKind::BuildingTurn));
+        KeyCode::Z, [this] { CurrentStatus->CommitByHotkey(); }, in(LiveStateKind::BuildingTurn));
     AddHotkey(
         KeyCode::W, [&watching] { watching.WatchTurnClick(); }, in(LiveStateKind::WatchingLatestTurn));
     AddHotkey(

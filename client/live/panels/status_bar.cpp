@@ -2,9 +2,14 @@
 
 #include "client/live/commerce/commerce_bar.hpp"
 #include "client/live/dialogs/turn_dialogs.hpp"
+#include "client/ui/animation/text_animator.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/widgets/effects.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/game_turn.hpp"
+#include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/phases/commerce.hpp"
@@ -43,8 +48,8 @@ Node StatusBar::BeginRow() {
 Node StatusBar::BuildingRows() {
     return Column(Column(Row(Subheading(TurnNumberLabel, "Turn 1"), Spacer(),
                              PrimaryButton(CommitBtn, "Commit").WithIcon("check")),
-                         Row(Wrap(Chip(Phase_Inspect, "Inspect"), Chip(Phase_Deploy, "Deploy"),
-                                  Chip(Phase_Attack, "Attack/Transfer"))
+                         Row(Wrap(Chip(Phase_Inspect, "Inspect"), Chip(Phase_Picking, "Pick").Hidden(),
+                                  Chip(Phase_Deploy, "Deploy"), Chip(Phase_Attack, "Attack/Transfer"))
                                  .Share(),
                              SecondaryButton(CardsBtn, "Cards").WithIcon("style").Small().Hidden()),
                          Row(Caption(DeployLabel, "").Share(), Caption(MustUseCardsLabel, ""),
@@ -105,7 +110,20 @@ void StatusBar::Wire() {
     BeginBtn->Clicked.Add([&vm] { vm.BeginFirstTurn().BeginClicked(); });
 
     BuildingTurnState& building = vm.BuildingTurn();
-    Phase_Inspect->Clicked.Add([&building] { building.SetPhase(building.Inspecting, true); });
+    Phase_Inspect->Clicked.Add([this, &building] {
+        if (_phase == TakingTurnPhase::Distributing) {
+            SetPickingPhase(PickingPhase::Inspecting);
+        } else {
+            building.SetPhase(building.Inspecting, true);
+        }
+    });
+    Phase_Picking->Clicked.Add([this] { SetPickingPhase(PickingPhase::Picking); });
+    building.OrderInserted.Add(*this, [this](const GameOrder& order) {
+        if (order.Is<GameOrderAttackTransfer>()) {
+            _lastAttackInserted = TimeZk::Monotonic().TotalSeconds();
+        }
+    });
+    PmqExtenz::StartInterval(*this, 1.0, [this] { return RefreshCommitHint(); });
     Phase_Deploy->Clicked.Add([&building] { building.SetPhase(building.Deploying, true); });
     Phase_Attack->Clicked.Add([&building] { building.SetPhase(building.AttackTransfer, true); });
     CommitBtn->Clicked.Add([this, &building] {
@@ -186,6 +204,7 @@ void StatusBar::RefreshCommitButton() {
         gold && _phase != TakingTurnPhase::Distributing ? *gold >= 0 : _vm->BuildingTurn().CanCommit();
     // Only the look: a click still says why the orders cannot go.
     CommitBtn->Owner().GetOrAdd<CanvasGroup>().SetAlpha(canCommit ? 1.f : 0.7f);
+    RefreshHighlights();
 }
 
 void StatusBar::ShowTeammateOrders(const std::string& teammateName) {
@@ -214,14 +233,22 @@ void StatusBar::RefreshTurnNumber() {
 }
 
 void StatusBar::SetPhase(TakingTurnPhase phase) {
+    if (phase == TakingTurnPhase::Distributing && _phase != phase) {
+        _pickingPhase = PickingPhase::Picking;
+    }
     _phase = phase;
+    _lastPhaseSwitch = TimeZk::Monotonic().TotalSeconds();
     RefreshTurnNumber();
     Phase_Inspect->SetSelected(phase == TakingTurnPhase::Inspecting);
     Phase_Deploy->SetSelected(phase == TakingTurnPhase::Deploying);
     Phase_Attack->SetSelected(phase == TakingTurnPhase::AttackTransfer);
     const bool distributing = phase == TakingTurnPhase::Distributing;
-    for (ButtonRef* button : {&Phase_Inspect, &Phase_Deploy, &Phase_Attack}) {
+    for (ButtonRef* button : {&Phase_Deploy, &Phase_Attack}) {
         (*button)->Owner().SetActive(!distributing);
+    }
+    Phase_Picking->Owner().SetActive(distributing);
+    if (distributing) {
+        SetPickingPhase(_pickingPhase);
     }
     CommitBtn->SetText(distributing ? "Commit picks" : "Commit");
     // Picking territories has nothing to deploy and no cards to play yet.
@@ -229,6 +256,98 @@ void StatusBar::SetPhase(TakingTurnPhase phase) {
     DistributionLabel->Owner().SetActive(distributing);
     CardsBtn->Owner().SetActive(_cardsHeld.has_value() && !distributing);
     RefreshCommitButton();
+}
+
+void StatusBar::SetPickingPhase(PickingPhase phase) {
+    _pickingPhase = phase;
+    Phase_Inspect->SetSelected(phase == PickingPhase::Inspecting);
+    Phase_Picking->SetSelected(phase == PickingPhase::Picking);
+}
+
+bool StatusBar::TerritoryClickedDuringDistribution(TerritoryIDType) {
+    // Looking at the map picks nothing.
+    return _pickingPhase != PickingPhase::Picking;
+}
+
+void StatusBar::AdvanceByHotkey() {
+    if (!_vm) {
+        return;
+    }
+    if (_phase != TakingTurnPhase::Distributing) {
+        return _vm->BuildingTurn().AdvanceByHotkey();
+    }
+    SetPickingPhase(_pickingPhase == PickingPhase::Inspecting ? PickingPhase::Picking : PickingPhase::Confirmation);
+}
+
+void StatusBar::PreviousPhaseByHotkey() {
+    if (!_vm) {
+        return;
+    }
+    if (_phase != TakingTurnPhase::Distributing) {
+        return _vm->BuildingTurn().PreviousPhaseByHotkey();
+    }
+    SetPickingPhase(_pickingPhase == PickingPhase::Confirmation ? PickingPhase::Picking : PickingPhase::Inspecting);
+}
+
+void StatusBar::CommitByHotkey() {
+    if (_vm && (_phase != TakingTurnPhase::Distributing || _pickingPhase == PickingPhase::Confirmation)) {
+        _vm->BuildingTurn().CommitByHotkey();
+    }
+}
+
+void StatusBar::Highlight(const ButtonRef& button, bool on) {
+    PulsateScale& pulse = button->Owner().GetOrAdd<PulsateScale>();
+    pulse.ScaleAmount = 0.06f;
+    if (pulse.IsEnabled() != on) {
+        pulse.SetEnabled(on);
+        button->Transform().SetLocalScale({1, 1, 1});
+    }
+}
+
+bool StatusBar::IsHighlighted(const ButtonRef& button) const {
+    const PulsateScale* pulse = button->Owner().Get<PulsateScale>();
+    return pulse && pulse->IsEnabled();
+}
+
+void StatusBar::RefreshHighlights() {
+    if (!_vm || _vm->IsDisposed() || !_vm->IsIn(LiveStateKind::BuildingTurn)) {
+        return;
+    }
+    const BuildingTurnState& building = _vm->BuildingTurn();
+    const bool fullyDeployed = building.Deploying.IncomeTracker.FullyDeployed();
+    if (_phase == TakingTurnPhase::Distributing) {
+        if (!_vm->Links.IsDistributing()) {
+            // The picks are in; the next turn's phase is still to be shown.
+            return;
+        }
+        // Every pick that can be made has been made.
+        const int picks = static_cast<int>(building.Orders().size());
+        Highlight(CommitBtn, picks >= _vm->Links.GameDetails().MaximumPicks(_vm->Links.LatestStanding()));
+        Highlight(Phase_Deploy, false);
+    } else {
+        const bool confirming = _phase == TakingTurnPhase::Confirmation;
+        Highlight(Phase_Deploy, confirming && !fullyDeployed);
+        Highlight(CommitBtn, confirming && fullyDeployed);
+    }
+}
+
+bool StatusBar::RefreshCommitHint() {
+    if (!_vm || _vm->IsDisposed()) {
+        return false;
+    }
+    // Once the armies are placed and no attack has been added for a while, the turn may well be done.
+    if (_vm->IsIn(LiveStateKind::BuildingTurn) && _phase == TakingTurnPhase::AttackTransfer &&
+        !IsHighlighted(CommitBtn)) {
+        const BuildingTurnState& building = _vm->BuildingTurn();
+        const double now = TimeZk::Monotonic().TotalSeconds();
+        const bool anyAttack = std::ranges::any_of(
+            building.Orders(), [](const OrderRow& row) { return row->Order->Is<GameOrderAttackTransfer>(); });
+        if (building.Deploying.IncomeTracker.FullyDeployed() && anyAttack && now - _lastPhaseSwitch > 10 &&
+            now - _lastAttackInserted > 10) {
+            Highlight(CommitBtn, true);
+        }
+    }
+    return true;
 }
 
 void StatusBar::SetHeaderText(const std::string& text, bool distributing) {
@@ -271,9 +390,8 @@ void StatusBar::NotFullyDeployed(bool overDeployed) {
 }
 
 void StatusBar::AttemptedToPickTooManyTerritories() {
-    if (_vm) {
-        AlertVM::DoPopup(_vm->Stack,
-                         "You have picked as many territories as you may.  Remove a pick to choose another.");
+    if (const Label* caption = CommitBtn->Owner().GetInChildren<Label>()) {
+        TextAnimatorExtenz::BounceText(*const_cast<Label*>(caption), 0.2f, std::nullopt, 1.1f);
     }
 }
 

@@ -33,6 +33,8 @@ public:
     engine::ButtonRef Phase_Inspect;
     engine::ButtonRef Phase_Deploy;
     engine::ButtonRef Phase_Attack;
+    /// While territories are picked: the map is looked at, or clicks pick.
+    engine::ButtonRef Phase_Picking;
     engine::ButtonRef CommitBtn;
     engine::ButtonRef CardsBtn;
     engine::ButtonRef IncomeBreakdownBtn;
@@ -87,6 +89,14 @@ public:
     void SetCardsHeld(std::optional<int> held);
     /// Dims the commit button while the orders cannot be committed, or cost more gold than there is.
     void RefreshCommitButton();
+    /// The hints that pulse: commit once everything is in, deploy while armies are left.
+    void RefreshHighlights();
+    bool IsHighlighted(const engine::ButtonRef& button) const;
+
+    // The A, Q and Z keys. While territories are picked they move between looking, picking and confirming.
+    void AdvanceByHotkey();
+    void PreviousPhaseByHotkey();
+    void CommitByHotkey();
     /// Names the teammate whose orders are on show.
     void ShowTeammateOrders(const std::string& teammateName);
 
@@ -106,7 +116,7 @@ public:
     void NotFullyDeployed(bool overDeployed) override;
     void AttemptedToPickTooManyTerritories() override;
     bool BuildingCityClick(TerritorySvgObjectVM& territory) override;
-    bool TerritoryClickedDuringDistribution(TerritoryIDType) override { return false; }
+    bool TerritoryClickedDuringDistribution(TerritoryIDType) override;
 
     // IWatchingLatestTurnView.
     void SetPlayButtonText(bool playing, bool isStartOfTurn) override;
@@ -146,7 +156,17 @@ private:
     /// Set while the panel moves the history's slider itself.
     bool _updatingSlider = false;
     engine::LabelRef _loadingLabel;
+    enum class PickingPhase { Inspecting, Picking, Confirmation };
+    void SetPickingPhase(PickingPhase phase);
+    void Highlight(const engine::ButtonRef& button, bool on);
+    /// The commit hint of the attack phase, checked each second.
+    bool RefreshCommitHint();
+
     LiveStateKind _shown = LiveStateKind::Loading;
+    PickingPhase _pickingPhase = PickingPhase::Picking;
+    /// Since start-up, in seconds.
+    double _lastPhaseSwitch = 0;
+    double _lastAttackInserted = 0;
     TakingTurnPhase _phase = TakingTurnPhase::Deploying;
 };
 

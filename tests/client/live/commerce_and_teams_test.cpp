@@ -421,5 +421,42 @@ TEST_F(TurnBuilding, ASecondQuickClickWhereTheAttackDialogOpenedEntersTheOrder) 
               VM().BuildingTurn().ArmiesAvailableForUseOn(ours, false).NumArmies() + move.NumArmies.NumArmies());
 }
 
+TEST_F(TurnBuilding, PicksAreMadeOnlyWhilePickingAndStopAtTheMostThatCount) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Wst).Template();
+    level.ID = TemplateIDType(900055);
+    Open(level);
+    ASSERT_TRUE(VM().Links.IsDistributing());
+    std::vector<TerritoryIDType> pickable;
+    for (const TerritorySvgObjectVM* territory : Values(VM().MapRender.Territories())) {
+        if (territory->CurrentlyFilledForPlayerID == TerritoryStanding::AvailableForDistribution) {
+            pickable.push_back(territory->TerritoryID);
+        }
+    }
+    const int most = VM().Links.GameDetails().MaximumPicks(Standing());
+    ASSERT_GT(std::ssize(pickable), most);
+    StatusBar& bar = *Screen()->CurrentStatus;
+
+    Click(bar.Phase_Inspect);
+    ClickOn(pickable[0]);
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 0u);
+    Click(bar.Phase_Picking);
+    for (int pick = 0; pick < most; ++pick) {
+        EXPECT_FALSE(bar.IsHighlighted(bar.CommitBtn));
+        ClickOn(pickable[pick]);
+    }
+    EXPECT_EQ(std::ssize(VM().BuildingTurn().Orders()), most);
+    EXPECT_TRUE(bar.IsHighlighted(bar.CommitBtn));
+    ClickOn(pickable[most]);
+    EXPECT_EQ(std::ssize(VM().BuildingTurn().Orders()), most);
+
+    // Z commits only from the confirmation that A leads to.
+    Press(KeyCode::Z);
+    Settle();
+    EXPECT_TRUE(VM().Links.IsDistributing());
+    Press(KeyCode::A);
+    Press(KeyCode::Z);
+    Ui.WaitUntil([this] { return !VM().Links.IsDistributing(); }, TimeSpan::FromSeconds(60));
+}
+
 }  // namespace
 }  // namespace quorvel
