@@ -3,7 +3,11 @@
 #include "client/live/orders/order_panel.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/keyboard.hpp"
+#include "client/ui/utility/placement.hpp"
 #include "engine/canvas/graphic.hpp"
+#include "engine/controls/scroll_view.hpp"
+#include "engine/layout/layout_pass.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 
@@ -14,6 +18,7 @@ using namespace engine;
 namespace {
 
 constexpr float kMostHeight = 420;
+constexpr double kDoubleClickSeconds = 0.5;
 
 }  // namespace
 
@@ -83,7 +88,7 @@ void OrdersListPanel::Rebuild() {
             continue;
         }
         Shown& shown = _rows.emplace_back(Shown{.Row = row});
-        Row(Swatch(shown.Swatch), Caption(shown.Text, "").Share())
+        Row(Swatch(shown.Swatch), Caption(shown.Text, "").Share(), Glyph(shown.Icon, "", Theme::kIconSize))
             .Padding(Theme::kGapSmall, 4)
             .Clickable(shown.Button)
             .Named("Order " + row->TextDescription())
@@ -128,8 +133,26 @@ void OrdersListPanel::Paint(Shown& shown) {
     shown.Text->SetText(RichTextUtility::Literal(shown.Row->TextDescription()));
     shown.Button->Owner().SetName("Order " + shown.Row->TextDescription());
     shown.Button->SetSelected(shown.Row->Selected());
+    // The kind of order at a glance: a deployment, a move, or a card.
+    switch (shown.Row->Icon()) {
+        case OrdersListItemIcon::Deploy: shown.Icon->SetName("add_circle_outline"); break;
+        case OrdersListItemIcon::AttackTransfer: shown.Icon->SetName("arrow_forward"); break;
+        case OrdersListItemIcon::Card: shown.Icon->SetName("style"); break;
+        case OrdersListItemIcon::None: shown.Icon->SetName(""); break;
+    }
+    shown.Icon->SetColor(Theme::kMutedText);
     const std::optional<GameColor> color = shown.Row->Color();
     shown.Swatch->SetColor(color ? Color::FromRgb(static_cast<std::uint32_t>(color->IntColor())) : Theme::kMutedText);
+}
+
+void OrdersListPanel::ScrollToEnsureItemInView(const OrderRow& row, bool onlyScrollIfOffScreen) {
+    ScrollView* scroller = RowsScroll->GetInChildren<ScrollView>();
+    for (const Shown& each : _rows) {
+        if (each.Row == row && each.Button && scroller) {
+            ForceLayoutPass();
+            Utility::ScrollItemIntoCenter(_scrollToItemTween, each.Button->Owner(), *scroller, onlyScrollIfOffScreen);
+        }
+    }
 }
 
 void OrdersListPanel::OpenOrderManipPanel(const OrderRow& row) {
@@ -142,6 +165,15 @@ void OrdersListPanel::OpenOrderManipPanel(const OrderRow& row) {
     }
     if (!_vm || !shown || !shown->Button) {
         return;
+    }
+    if (!_vm->IsIn(LiveStateKind::BuildingTurn)) {
+        const double now = TimeZk::Monotonic().TotalSeconds();
+        const bool second = _doubleClickRow.lock() == row && now - _doubleClickStart <= kDoubleClickSeconds;
+        _doubleClickRow = second ? std::weak_ptr<OrdersListItemVM>() : std::weak_ptr(row);
+        _doubleClickStart = now;
+        if (!second) {
+            return;
+        }
     }
     // Beside the row, on the map's side of the list, or below it where there is no room beside it.
     OrderPanel& panel = MakeDialog<OrderPanel>(GenericContainerOf(_vm->Stack), _vm->Stack, *_vm, row);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "client/ui/animation/tween.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
@@ -35,7 +36,7 @@ public:
     void ItemInsertedAt(int index, const OrderRow& row) override;
     void ItemRemovedAt(int index) override;
     void ItemsSwapped(int lowerIndex, int higherIndex) override;
-    void ScrollToEnsureItemInView(const OrderRow&, bool) override {}
+    void ScrollToEnsureItemInView(const OrderRow& row, bool onlyScrollIfOffScreen) override;
     void OpenOrderManipPanel(const OrderRow& row) override;
     void CloseOrderManipPanelIfOpen() override;
 
@@ -45,6 +46,7 @@ private:
         engine::ButtonRef Button;
         engine::LabelRef Text;
         engine::PanelRef Swatch;
+        engine::IconRef Icon;
     };
 
     void Build() override;
@@ -58,6 +60,10 @@ private:
     OrderRows _list;
     std::vector<Shown> _rows;
     bool _showOrders = true;
+    TweenRunnerZk _scrollToItemTween;
+    /// Outside turn building a row's panel takes a second click on it, soon after the first.
+    std::weak_ptr<OrdersListItemVM> _doubleClickRow;
+    double _doubleClickStart = 0;
 };
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #include "client/live/commerce/commerce_bar.hpp"
 #include "client/live/dialogs/turn_dialogs.hpp"
 #include "client/ui/animation/text_animator.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/widgets/effects.hpp"
@@ -361,6 +362,13 @@ void StatusBar::SetCardText(const std::string& text, bool mustUse) {
 
 void StatusBar::SetDistributionText(const std::string& text) {
     DistributionLabel->SetText(RichTextUtility::Literal(text));
+    if (_vm) {
+        const int armies = _vm->Links.Settings->InitialPlayerArmiesPerTerritory;
+        Utility::SetTooltip(DistributionLabel->Owner(),
+                            fmt::format("Rank the territories in the order you'd most like to receive them. You may "
+                                        "pick from any green territory.  Each territory you get will start with {} {}.",
+                                        armies, armies == 1 ? "army" : "armies"));
+    }
 }
 
 void StatusBar::SetDeployText(const std::string& instruction, const std::string& progress, const PlayerIncomeTracker&) {
