@@ -6,10 +6,14 @@
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/links.hpp"
 #include "client/ui/widgets/effects.hpp"
+#include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_turn.hpp"
+#include "shared/model/income/player_income_tracker.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
@@ -20,6 +24,8 @@
 #include "shared/viewmodels/live/states/static_state.hpp"
 #include "shared/viewmodels/live/states/viewing_teammate_orders_state.hpp"
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
+#include "shared/viewmodels/live/visuals/map_visual.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
 
 namespace quorvel {
 
@@ -57,7 +63,10 @@ Node StatusBar::BuildingRows() {
                              IconButton(IncomeBreakdownBtn, "info"))
                              .As(DeployRow),
                          Caption(DistributionLabel, "").Hidden(),
-                         Notice("Your income is limited by the army cap.", Tone::Warning).Hidden().As(ArmyCapContainer),
+                         Row(Notice("Your income is limited by the army cap.", Tone::Warning).Share(),
+                             IconButton(ArmyCapHelpBtn, "help_outline"))
+                             .Hidden()
+                             .As(ArmyCapContainer),
                          Caption(HeaderLabel, "").Hidden())
                       .Gap(Theme::kGapSmall)
                       .As(MainContainer),
@@ -159,6 +168,10 @@ void StatusBar::Wire() {
     LastTurnBtn->Clicked.Add([&history] { history.LastTurnClick(); });
     HistoryPlayBtn->Clicked.Add([&history] { history.PlayPauseClick(); });
     ExitHistoryBtn->Clicked.Add([&vm] { vm.ChangeToInitialState(); });
+    DeployLabel->Owner().GetOrAdd<RichTextLink>().LinkClicked = [this](std::size_t index) {
+        DeployBonusLinkClicked(index);
+    };
+    ArmyCapHelpBtn->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL("Army cap"));
     HistorySlider->SetWholeNumbers(true);
     HistorySlider->ValueChanged.Add([this, &history](float value) {
         if (!_updatingSlider) {
@@ -371,8 +384,38 @@ void StatusBar::SetDistributionText(const std::string& text) {
     }
 }
 
-void StatusBar::SetDeployText(const std::string& instruction, const std::string& progress, const PlayerIncomeTracker&) {
-    DeployLabel->SetText(RichTextUtility::Literal(progress.empty() ? instruction : progress));
+void StatusBar::SetDeployText(const std::string& instruction, const std::string& progress,
+                              const PlayerIncomeTracker& tracker) {
+    if (!_vm || !_vm->Links.Settings->LocalDeployments) {
+        DeployLabel->SetText(RichTextUtility::Literal(SharedUtility::Ellipse(progress, 5000)));
+        Utility::SetTooltip(DeployLabel->Owner(), RichTextUtility::Literal(instruction));
+        return;
+    }
+    // A line for each budget that is not used up: the free armies, then each bonus's, which links to the bonus.
+    std::vector<std::string> lines;
+    _deployBonuses.clear();
+    if (const auto [deployed, total] = tracker.FreeProgress(); deployed < total) {
+        lines.push_back(fmt::format("{} / {} anywhere", deployed, total));
+    }
+    for (const PlayerIncomeProgress& budget : tracker.RestrictedBonusProgress()) {
+        if (budget.Deployed < budget.TotalToDeploy) {
+            const std::string& name = _vm->Links.Map->Bonuses.at(budget.Restriction).Name;
+            lines.push_back(fmt::format(
+                "{} / {} in {}{}{}", budget.Deployed, budget.TotalToDeploy, ZkUtility::RichTextLinkPrefix("blue"),
+                RichTextUtility::Literal(SharedUtility::Ellipse(name, 20)), ZkUtility::RichTextLinkPostfix));
+            _deployBonuses.push_back(budget.Restriction);
+        }
+    }
+    DeployLabel->SetText(lines.empty() ? std::string("Fully deployed") : SharedUtility::JoinStrings(lines, "\n"));
+}
+
+void StatusBar::DeployBonusLinkClicked(std::size_t index) {
+    if (!_vm || index >= _deployBonuses.size()) {
+        return;
+    }
+    const BonusDetails& bonus = _vm->Links.Map->Bonuses.at(_deployBonuses[index]);
+    _vm->SelectBonus(bonus);
+    _vm->MapRender.AnimateTo(MapVisual::GetJumpRectForBonus(*_vm->Links.Map, bonus.ID));
 }
 
 void StatusBar::SetArmyCapNotification(bool inEffect) {

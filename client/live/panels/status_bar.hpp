@@ -44,6 +44,7 @@ public:
     engine::LabelRef DistributionLabel;
     engine::LabelRef MustUseCardsLabel;
     engine::ObjectRef ArmyCapContainer;
+    engine::ButtonRef ArmyCapHelpBtn;
     /// The rows that the city-placing bar stands in for.
     engine::ObjectRef MainContainer;
     engine::Handle<CommerceBar> Commerce;
@@ -158,12 +159,15 @@ private:
     engine::LabelRef _loadingLabel;
     enum class PickingPhase { Inspecting, Picking, Confirmation };
     void SetPickingPhase(PickingPhase phase);
+    void DeployBonusLinkClicked(std::size_t index);
     void Highlight(const engine::ButtonRef& button, bool on);
     /// The commit hint of the attack phase, checked each second.
     bool RefreshCommitHint();
 
     LiveStateKind _shown = LiveStateKind::Loading;
     PickingPhase _pickingPhase = PickingPhase::Picking;
+    /// The bonuses that the deploy text links to, in order.
+    std::vector<BonusIDType> _deployBonuses;
     /// Since start-up, in seconds.
     double _lastPhaseSwitch = 0;
     double _lastAttackInserted = 0;
