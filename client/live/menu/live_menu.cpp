@@ -74,9 +74,10 @@ void Open(Live& live) {
              .WithIcon("history")
              .Disabled(!vm.CanActivateHistory()),
          MenuItem("Clear orders",
-                  [&vm] {
+                  [&vm, &live] {
                       if (vm.IsIn(LiveStateKind::BuildingTurn)) {
-                          vm.BuildingTurn().StartOver();
+                          // Starting over draws the standing afresh, without the teammates' deployments.
+                          vm.BuildingTurn().StartOver([&live] { live.FadedOrders().Refresh(); });
                       }
                   })
              .WithIcon("clear_all")

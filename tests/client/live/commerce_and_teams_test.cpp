@@ -300,7 +300,9 @@ TEST_F(TurnBuilding, ATeammatesOrdersShowFadedOnTheMapAndCanBeViewed) {
     const auto lastMove = std::ranges::find_if(
         changed.rbegin(), changed.rend(), [](const OrderPtr& order) { return MapVisual::UsesFadedVisual(*order); });
     changed.erase(std::next(lastMove).base());
+    // Of two deployments on one territory, the later one counts.
     changed.insert(changed.begin(), std::make_shared<GameOrderDeploy>(mate, 4, reinforced));
+    changed.insert(changed.begin(), std::make_shared<GameOrderDeploy>(mate, 9, reinforced));
     VM().Links.SinglePlayerGameOpt->SaveNewInProgressOrders(mate, changed);
     VM().Refresh();
     Ui.WaitUntil([&] { return std::ssize(faded.CurrentlyDisplayingVisuals().at(mate).List) == moves - 1; });

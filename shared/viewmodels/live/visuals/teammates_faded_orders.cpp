@@ -186,6 +186,8 @@ void TeammatesFadedOrders::RefreshDeployments(const TeammateOrders& orders) {
     }
 
     Dictionary<TerritoryIDType, int> armyChanges;
+    // What the map showed before this refresh: the displayed standing may be one of those changed below.
+    Dictionary<TerritoryIDType, int> shownBefore;
     std::vector<TerritoryIDType> cityTerritories;
     for (const OrderPtr& order : *orders.Orders) {
         if (const auto* deploy = order->TryAs<GameOrderDeploy>()) {
@@ -193,7 +195,8 @@ void TeammatesFadedOrders::RefreshDeployments(const TeammateOrders& orders) {
             const Armies armies = latest.Territories.at(deploy->DeployOn).NumArmies.Add(Armies(deploy->NumArmies));
             if (show) {
                 const Armies& shown = _root.Standing().DisplayingStanding().Territories.at(deploy->DeployOn).NumArmies;
-                armyChanges.insert_or_assign(deploy->DeployOn, armies.NumArmies() - shown.NumArmies());
+                const int before = shownBefore.try_emplace(deploy->DeployOn, shown.NumArmies()).first->second;
+                armyChanges.insert_or_assign(deploy->DeployOn, armies.NumArmies() - before);
             }
             for (GameStanding* standing : standings) {
                 standing->Territories.at(deploy->DeployOn).NumArmies = armies;
