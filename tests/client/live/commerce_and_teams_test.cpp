@@ -19,6 +19,7 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/income/player_income_tracker.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/placement_orders.hpp"
@@ -346,6 +347,37 @@ TEST_F(TurnBuilding, ATeammatesOrdersShowFadedOnTheMapAndCanBeViewed) {
     Click("Hide Teammates Orders");
     Settle();
     ExpectTheMapShowsTheStanding();
+}
+
+TEST_F(TurnBuilding, WithoutACityPriceGoldBuysOnlyArmies) {
+    GameTemplate level = CommerceLevel();
+    level.CommerceCityBaseCost.reset();
+    Open(level);
+    Click(Commerce().GoldContainer);
+    EXPECT_TRUE(Ui.HasTextContaining("Armies are automatically purchased as you deploy."));
+    EXPECT_FALSE(Ui.Has("Build cities"));
+    Commerce().StartBuildingCities();
+    EXPECT_FALSE(Commerce().IsBuildingCities());
+}
+
+TEST_F(TurnBuilding, LocalDeploymentsListWhatIsLeftOfEachBudgetUntilAllArePlaced) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    level.LocalDeployments = true;
+    Open(level);
+    const PlayerIncomeTracker& tracker = VM().BuildingTurn().Deploying.IncomeTracker;
+    const auto [free, total] = tracker.FreeProgress();
+    ASSERT_GT(total, 0);
+    EXPECT_TRUE(Ui.HasTextContaining(fmt::format("{} / {} anywhere", free, total)));
+
+    // The level's income is free to go anywhere, and goes on one territory.
+    const TerritoryIDType ours = OneOf(Us());
+    ClickOn(ours);
+    Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
+    Click("Done");
+    ASSERT_TRUE(tracker.FullyDeployed());
+    EXPECT_TRUE(Ui.HasTextContaining("Fully deployed"));
+    EXPECT_FALSE(Ui.HasTextContaining("anywhere"));
 }
 
 TEST_F(TurnBuilding, APercentageAttackReservesNoArmiesOfItsTerritory) {
