@@ -19,19 +19,33 @@ namespace {
 
 constexpr float kMostHeight = 420;
 constexpr double kDoubleClickSeconds = 0.5;
+constexpr float kExpandedWidth = 300;
+constexpr float kCollapsedWidth = 150;
 
 }  // namespace
 
 void OrdersListPanel::Build() {
-    Content(FloatingPanel(Row(Subheading("Orders").Share(), Caption(CountLabel, "")),
+    Content(FloatingPanel(Row(Subheading("Orders").Share(), Caption(CountLabel, ""),
+                              IconButton(OrdersListCollapseButton, "chevron_right").Named("OrdersListCollapseButton")),
                           Caption("No orders yet").Named("NoOrders").As(EmptyLabel),
                           Scroll(Column().Gap(2).As(RowsContainer)).MaxHeight(kMostHeight).As(RowsScroll),
                           Row(Spacer(), IconButton(MoveUpBtn, "arrow_upward"),
                               IconButton(MoveDownBtn, "arrow_downward"), IconButton(DeleteBtn, "delete"))
                               .As(EditButtons))
                 .Named("OrdersList")
-                .Width(300));
+                .Width(kExpandedWidth));
+    OrdersListCollapseButton->Clicked.Add([this] { OrdersListCollapseClicked(); });
     ShowEditButtons(false);
+}
+
+void OrdersListPanel::OrdersListCollapseClicked() {
+    _expanded = !_expanded;
+    // Collapsed, only its header stays beside the map, which takes the room.
+    OrdersListCollapseButton->SetIcon(_expanded ? "chevron_right" : "chevron_left");
+    Owner().GetOrAdd<LayoutElement>().SetFixed(kHorizontal, _expanded ? kExpandedWidth : kCollapsedWidth);
+    RowsScroll->SetActive(_expanded);
+    EditButtons->SetActive(_expanded && _editButtonsShown);
+    RefreshCount();
 }
 
 void OrdersListPanel::Init(LiveVM& vm) {
@@ -43,7 +57,8 @@ void OrdersListPanel::Init(LiveVM& vm) {
 }
 
 void OrdersListPanel::ShowEditButtons(bool shown) {
-    EditButtons->SetActive(shown);
+    _editButtonsShown = shown;
+    EditButtons->SetActive(shown && _expanded);
     RefreshEditButtons();
 }
 
@@ -120,7 +135,7 @@ void OrdersListPanel::RefreshCount() {
     constexpr float kRowHeight = 36;
     RowsScroll->Require<LayoutElement>().SetMax(
         kVertical, std::min(kMostHeight, kRowHeight * static_cast<float>(shown) + Theme::kGapSmall));
-    EmptyLabel->SetActive(shown == 0);
+    EmptyLabel->SetActive(shown == 0 && _expanded);
     CountLabel->SetText(shown == 0 ? std::string() : std::to_string(shown));
 }
 

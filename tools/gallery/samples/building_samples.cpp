@@ -3,6 +3,7 @@
 #include "client/live/dialogs/turn_dialogs.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
+#include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
@@ -157,6 +158,14 @@ const Sample kNotFullyDeployed("live/not-fully-deployed", [](Driver& ui) {
     TestApp& game = Open(ui, level);
     game.Click(Screen(game).CurrentStatus->CommitBtn);
     game.Settle();
+});
+
+const Sample kOrdersCollapsed("live/orders-list-collapsed", [](Driver& ui) {
+    TestApp& game = Open(ui, Commerce());
+    if (Screen(game).OrdersToggleBtn->Owner().IsActiveInHierarchy()) {
+        game.Click(Screen(game).OrdersToggleBtn);
+    }
+    game.Click(Screen(game).OrdersList->OrdersListCollapseButton);
 });
 
 }  // namespace
