@@ -184,6 +184,8 @@ void Live::ListenForTurnBuilding() {
     _vm->StateChanged.Add(*this, [this, refreshGold] {
         refreshGold();
         _teammatesFadedOrders->StateChanged();
+        // Beginning the first turn brings the first standing, on which the teammates' orders can be drawn.
+        _teammatesFadedOrders->Refresh();
     });
     _vm->ColorChanged.Add(*this, [this](PlayerIDType player) { _teammatesFadedOrders->ColorChanged(player); });
 }

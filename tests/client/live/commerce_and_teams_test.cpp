@@ -315,6 +315,18 @@ TEST_F(TurnBuilding, ATeammatesOrdersShowFadedOnTheMapAndCanBeViewed) {
         EXPECT_EQ(after[i].get(), before[i]);
     }
 
+    // Orders pushed by the server replace them in the same way.
+    OrderList pushed = changed;
+    pushed.erase(pushed.begin());
+    const int revision = VM().Links.GameDetails().Players.at(mate).OrdersRevision + 1;
+    Screen()->GotTeammatesOrdersFromSocket({{mate, TeammateOrders{.OrderRevision = revision, .Orders = pushed}}});
+    Settle();
+    EXPECT_EQ(VM().Links.GameDetails().Players.at(mate).OrdersRevision, revision);
+    EXPECT_EQ(VM().Links.Latest->TeammatesOrders->at(mate).Orders->size(), pushed.size());
+    EXPECT_EQ(shownOn(reinforced), latestOn(reinforced) + 4);
+    EXPECT_EQ(faded.CurrentlyDisplayingVisuals().at(mate).List.size(), after.size());
+    changed = pushed;
+
     // The menu hides them and shows them again.
     Click(Screen()->MenuBtn);
     Click("Hide Teammates Orders");
