@@ -26,6 +26,7 @@
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
 #include "shared/viewmodels/live/visuals/map_visual.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
 
@@ -62,7 +63,7 @@ Node StatusBar::BuildingRows() {
                          Row(Caption(DeployLabel, "").Share(), Caption(MustUseCardsLabel, ""),
                              IconButton(IncomeBreakdownBtn, "info"))
                              .As(DeployRow),
-                         Caption(DistributionLabel, "").Hidden(),
+                         Caption(DistributionLabel, "").Hidden(), Caption(PhaseHintLabel, "").Hidden(),
                          Row(Notice("Your income is limited by the army cap.", Tone::Warning).Share(),
                              IconButton(ArmyCapHelpBtn, "help_outline"))
                              .Hidden()
@@ -134,6 +135,12 @@ void StatusBar::Wire() {
         }
     });
     PmqExtenz::StartInterval(*this, 1.0, [this] { return RefreshCommitHint(); });
+    PmqExtenz::ControlKeyUpOrDown(*this, [this](bool down) {
+        if (_phase == TakingTurnPhase::AttackTransfer && down != _simulatingDeployPhase) {
+            _simulatingDeployPhase = down;
+            SetHintAsIfPhase(down ? TakingTurnPhase::Deploying : TakingTurnPhase::AttackTransfer);
+        }
+    });
     Phase_Deploy->Clicked.Add([&building] { building.SetPhase(building.Deploying, true); });
     Phase_Attack->Clicked.Add([&building] { building.SetPhase(building.AttackTransfer, true); });
     CommitBtn->Clicked.Add([this, &building] {
@@ -269,7 +276,37 @@ void StatusBar::SetPhase(TakingTurnPhase phase) {
     DeployRow->SetActive(!distributing);
     DistributionLabel->Owner().SetActive(distributing);
     CardsBtn->Owner().SetActive(_cardsHeld.has_value() && !distributing);
+    _simulatingDeployPhase = false;
+    SetHintAsIfPhase(phase);
     RefreshCommitButton();
+}
+
+void StatusBar::SetHintAsIfPhase(TakingTurnPhase phase) {
+    if (!_vm) {
+        return;
+    }
+    // Confirming while armies are left to place is still about deploying them.
+    if (phase == TakingTurnPhase::Confirmation && !_vm->BuildingTurn().Deploying.IncomeTracker.FullyDeployed()) {
+        phase = TakingTurnPhase::Deploying;
+    }
+    const Player* player = SignIn::CurrentPlayerOpt();
+    const bool experienced = player && player->Level >= 6;
+    std::string hint;
+    switch (phase) {
+        case TakingTurnPhase::Inspecting:
+            hint = "Click any territory to see what stands there. No orders are made while you inspect.";
+            break;
+        case TakingTurnPhase::Deploying: hint = _deployInstruction; break;
+        case TakingTurnPhase::AttackTransfer:
+            if (!experienced) {
+                hint = "Click one of your territories, then a neighbour, to attack it or to transfer armies to it.";
+            }
+            break;
+        default: break;
+    }
+    const bool shown = !hint.empty() && !Commerce->IsBuildingCities();
+    PhaseHintLabel->SetText(RichTextUtility::Literal(hint));
+    PhaseHintLabel->Owner().SetActive(shown);
 }
 
 void StatusBar::SetPickingPhase(PickingPhase phase) {
@@ -386,6 +423,10 @@ void StatusBar::SetDistributionText(const std::string& text) {
 
 void StatusBar::SetDeployText(const std::string& instruction, const std::string& progress,
                               const PlayerIncomeTracker& tracker) {
+    _deployInstruction = instruction;
+    if (_phase == TakingTurnPhase::Deploying) {
+        SetHintAsIfPhase(_phase);
+    }
     if (!_vm || !_vm->Links.Settings->LocalDeployments) {
         DeployLabel->SetText(RichTextUtility::Literal(SharedUtility::Ellipse(progress, 5000)));
         Utility::SetTooltip(DeployLabel->Owner(), RichTextUtility::Literal(instruction));

@@ -42,6 +42,8 @@ public:
     engine::ObjectRef DeployRow;
     engine::LabelRef DeployLabel;
     engine::LabelRef DistributionLabel;
+    /// What the current phase is for and how to go about it, while that helps.
+    engine::LabelRef PhaseHintLabel;
     engine::LabelRef MustUseCardsLabel;
     engine::ObjectRef ArmyCapContainer;
     engine::ButtonRef ArmyCapHelpBtn;
@@ -160,6 +162,8 @@ private:
     enum class PickingPhase { Inspecting, Picking, Confirmation };
     void SetPickingPhase(PickingPhase phase);
     void DeployBonusLinkClicked(std::size_t index);
+    /// The hint of a phase. Holding Ctrl while attacking shows that of deploying, which Ctrl-clicks do.
+    void SetHintAsIfPhase(TakingTurnPhase phase);
     void Highlight(const engine::ButtonRef& button, bool on);
     /// The commit hint of the attack phase, checked each second.
     bool RefreshCommitHint();
@@ -168,6 +172,8 @@ private:
     PickingPhase _pickingPhase = PickingPhase::Picking;
     /// The bonuses that the deploy text links to, in order.
     std::vector<BonusIDType> _deployBonuses;
+    std::string _deployInstruction;
+    bool _simulatingDeployPhase = false;
     /// Since start-up, in seconds.
     double _lastPhaseSwitch = 0;
     double _lastAttackInserted = 0;
