@@ -14,6 +14,7 @@
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
 #include "shared/viewmodels/live/visuals/teammates_faded_orders.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel::LiveMenu {
 
@@ -27,6 +28,12 @@ bool CanSeeOtherPlayersCards(const GameLinks& links) {
 
 bool PlaysInCycles(const GameLinks& links) {
     return links.Settings->MoveOrder == MoveOrderEnum::NoLuckCycle;
+}
+
+/// A right that comes with membership.
+bool CanUseStatistics() {
+    const Player* player = SignIn::CurrentPlayerOpt();
+    return SignIn::IsSignedIn() && player && player->Flags.IsEnabled(PlayerFlags::CanUseStatisticsPanel);
 }
 
 bool HasTeammates(const GameLinks& links) {
@@ -66,7 +73,9 @@ void Open(Live& live) {
         live.MenuBtn->Owner(),
         {modEntries,
          MenuItem("Analyze attack", [&vm, stack] { Open::AttackAnalysis(stack, vm, 10); }).WithIcon("calculate"),
-         MenuItem("Statistics", [&vm, stack] { Open::GameStatistics(stack, vm, false); }).WithIcon("bar_chart"),
+         MenuItem("Statistics", [&vm, stack] { Open::GameStatistics(stack, vm, false); })
+             .WithIcon("bar_chart")
+             .Hidden(!CanUseStatistics()),
          MenuItem("Players", [&vm, stack] { Open::PlayersPanel(stack, vm); }).WithIcon("group"),
          MenuItem("Autopilot", [&vm, stack] { Open::Autopilot(stack, vm); }).WithIcon("smart_toy"),
          MenuItem("Game settings", [&vm, stack] { Open::ViewGameSettings(stack, vm); }).WithIcon("tune"),
