@@ -177,21 +177,30 @@ void Live::ListenForTurnBuilding() {
     };
     _vm->BuildingTurn().OrdersChanged.Add(*this, refreshGold);
     _vm->Refreshed.Add(*this, [refreshGold](const RefreshChanges&) { refreshGold(); });
+    // The teammates' pictures go before the game is disposed, which may still change its state.
     _vm->LatestInfoChanged.Add(*this, [this, refreshGold] {
         refreshGold();
-        _teammatesFadedOrders->Refresh();
+        if (_teammatesFadedOrders) {
+            _teammatesFadedOrders->Refresh();
+        }
     });
     _vm->StateChanged.Add(*this, [this, refreshGold] {
         refreshGold();
-        _teammatesFadedOrders->StateChanged();
-        // Beginning the first turn brings the first standing, on which the teammates' orders can be drawn.
-        _teammatesFadedOrders->Refresh();
+        if (_teammatesFadedOrders) {
+            _teammatesFadedOrders->StateChanged();
+            // Beginning the first turn brings the first standing, on which the teammates' orders can be drawn.
+            _teammatesFadedOrders->Refresh();
+        }
     });
-    _vm->ColorChanged.Add(*this, [this](PlayerIDType player) { _teammatesFadedOrders->ColorChanged(player); });
+    _vm->ColorChanged.Add(*this, [this](PlayerIDType player) {
+        if (_teammatesFadedOrders) {
+            _teammatesFadedOrders->ColorChanged(player);
+        }
+    });
 }
 
 void Live::GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>& orders) {
-    if (_vm && !_vm->IsDisposed() && _vm->IsLoaded()) {
+    if (_vm && !_vm->IsDisposed() && _vm->IsLoaded() && _teammatesFadedOrders) {
         _teammatesFadedOrders->GotTeammatesOrdersFromSocket(orders);
     }
 }
@@ -283,7 +292,9 @@ void Live::EndInitialLoad() {
     InitializeHotkeys();
     CheckStartInitialZoom();
     FireModRefreshEvent();
-    _teammatesFadedOrders->Refresh();
+    if (_teammatesFadedOrders) {
+        _teammatesFadedOrders->Refresh();
+    }
     _loaded = true;
     StateChanged();
     Loaded.Raise();
