@@ -16,6 +16,7 @@
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -481,6 +482,21 @@ TEST_F(TurnBuilding, PicksAreMadeOnlyWhilePickingAndStopAtTheMostThatCount) {
     const int most = VM().Links.GameDetails().MaximumPicks(Standing());
     ASSERT_GT(std::ssize(pickable), most);
     StatusBar& bar = *Screen()->CurrentStatus;
+
+    // Every sixth click on a territory that cannot be picked says which can.
+    TerritoryIDType taken = pickable[0];
+    for (const auto& [id, territory] : Standing().Territories) {
+        if (!SharedUtility::Contains(pickable, id) && !territory.NumArmies.Fogged()) {
+            taken = id;
+        }
+    }
+    ASSERT_NE(taken, pickable[0]);
+    for (int click = 1; click <= 6; ++click) {
+        ClickOn(taken);
+        EXPECT_EQ(AlertText().has_value(), click == 6) << click;
+    }
+    Press(KeyCode::Escape);
+    Settle();
 
     Click(bar.Phase_Inspect);
     ClickOn(pickable[0]);
