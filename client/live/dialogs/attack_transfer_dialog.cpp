@@ -1,5 +1,6 @@
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 
+#include "client/map/view/army_number_atlas.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
 #include "client/platform/openers/openers.hpp"
@@ -30,6 +31,8 @@ namespace {
 
 constexpr float kWidth = 440;
 constexpr float kTerritoryImageSize = 64;
+/// Between the two territories, leaving them the room for their names.
+constexpr float kArrowWidth = 80;
 /// A release this close to where the dialog was opened, while it opens, is the second click of a double click.
 constexpr float kDoubleClickDistance = 30;
 
@@ -47,9 +50,12 @@ AttackTransferDialog::AttackTransferDialog(StackRef stack, LiveVM& vm, MapRender
 }
 
 Node AttackTransferDialog::TerritoryTile(ImageRef& image, LabelRef& name, LabelRef& armies) {
+    // Both pictures on one line, whatever the length of the texts below them.
     return Column(Picture(image).Size(kTerritoryImageSize, kTerritoryImageSize), Paragraph(name, "").Bold().Centered(),
                   Caption(armies, "").Centered())
         .Gap(Theme::kGapSmall)
+        .Align(Alignment::UpperCenter)
+        .PlaceVertically(Placement::Start)
         .Share();
 }
 
@@ -58,7 +64,8 @@ void AttackTransferDialog::Build() {
         "Attack or transfer", CloseBtn,
         Row(TerritoryTile(FromTerritoryImage, FromTerritoryName, FromTerritoryArmies),
             Column(Glyph(Arrow, "arrow_forward", Theme::kLargeIconSize), Caption(AttackOrTransferText, "").Centered())
-                .Gap(Theme::kGapSmall),
+                .Gap(Theme::kGapSmall)
+                .Width(kArrowWidth),
             TerritoryTile(ToTerritoryImage, ToTerritoryName, ToTerritoryArmies)),
         Caption(InfoLine, ""),
         // The numbers under the slider's ends stand out a little beyond it.
@@ -268,12 +275,31 @@ void AttackTransferDialog::SetAvailableArmies(int maximum, const SpecialUnitList
     for (const SpecialUnitPtr& unit : units) {
         std::string text = unit->ReadableString(true, names, true);
         UnitBox& box = _units.emplace_back(UnitBox{.Unit = unit, .Text = text});
-        CheckBox(box.Box, RichTextUtility::Literal(text)).AddTo(*SpecialUnitsContainer);
+        ImageRef picture;
+        Row(Picture(picture), CheckBox(box.Box, RichTextUtility::Literal(text)).Share())
+            .Named("SpecialUnitInATD")
+            .AddTo(*SpecialUnitsContainer);
+        ShowUnitPicture(*picture, *unit);
         box.Box->SetIsOnSilently(tickedUnits.contains(unit->ID));
         box.Box->ValueChanged.Add([this](bool) { UnitsChanged(); });
     }
     SpecialUnitsContainer->SetActive(!_units.empty());
     RefreshSliderTicks();
+}
+
+void AttackTransferDialog::ShowUnitPicture(Image& image, const SpecialUnit& unit) {
+    // As the map draws the unit, 28 high and as wide as that makes it.
+    constexpr float kHeight = 28;
+    const ArmyNumberTextureCoords& picture = ArmyNumberTextureCoords::GetForSpecialUnit(unit);
+    const float width = picture.DimensionsKnown ? picture.WidthAtHeight(kHeight) : 20;
+    image.Owner().GetOrAdd<LayoutElement>().SetFixed(kHorizontal, width);
+    image.Owner().GetOrAdd<LayoutElement>().SetFixed(kVertical, kHeight);
+    image.SetFit(ImageFit::Contain);
+    if (picture.UV3 == 0) {
+        image.SetTexture(ArmyNumberTextureCoords::Texture(),
+                         {picture.UVBottomLeft.x, picture.UVBottomLeft.y, picture.UVTopRight.x - picture.UVTopLeft.x,
+                          picture.UVTopLeft.y - picture.UVBottomLeft.y});
+    }
 }
 
 void AttackTransferDialog::UnitsChanged() {

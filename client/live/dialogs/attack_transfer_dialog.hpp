@@ -86,6 +86,7 @@ private:
     void Wire();
     void ShowSettingsControls();
     void UnitsChanged();
+    void ShowUnitPicture(engine::Image& image, const SpecialUnit& unit);
     void RefreshSliderTicks();
     void OnMouseUpCB();
     /// Runs a write to the dialog's own controls without echoing it to the view-model.

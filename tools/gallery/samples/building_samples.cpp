@@ -168,5 +168,21 @@ const Sample kOrdersCollapsed("live/orders-list-collapsed", [](Driver& ui) {
     game.Click(Screen(game).OrdersList->OrdersListCollapseButton);
 });
 
+const Sample kAttackWithCommander("live/attack-with-commander", [](Driver& ui) {
+    TestApp& game = Open(ui, Teams());
+    Live& live = Screen(game);
+    const GameLinks& links = live.VM()->Links;
+    for (const auto& [id, territory] : links.LatestStanding().Territories) {
+        if (territory.OwnerPlayerID == links.RequireUs().ID() && !territory.NumArmies.SpecialUnits().empty()) {
+            game.Click("Attack/Transfer");
+            ClickOn(game, id);
+            ClickOn(game, Keys(links.Map->Territories.at(id).ConnectedTo).front());
+            game.Advance(1000);
+            return;
+        }
+    }
+    throw std::runtime_error("The player has no commander");
+});
+
 }  // namespace
 }  // namespace quorvel::gallery
