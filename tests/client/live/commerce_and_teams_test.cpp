@@ -9,6 +9,7 @@
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/mods/client_mod_host.hpp"
+#include "client/live/orders/order_panel.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -31,6 +32,7 @@
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
 #include "shared/viewmodels/live/session/order_keepers.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/viewing_teammate_orders_state.hpp"
@@ -518,6 +520,30 @@ TEST_F(TurnBuilding, PicksAreMadeOnlyWhilePickingAndStopAtTheMostThatCount) {
     Press(KeyCode::A);
     Press(KeyCode::Z);
     Ui.WaitUntil([this] { return !VM().Links.IsDistributing(); }, TimeSpan::FromSeconds(60));
+}
+
+TEST_F(TurnBuilding, APlayedOrdersPanelOpensOnASecondClickOnItsRow) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    const TerritoryIDType ours = OneOf(Us());
+    ClickOn(ours);
+    Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
+    Click("Done");
+    CommitAndWatch();
+
+    Press(KeyCode::G);
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::History); });
+    Click(Screen()->CurrentStatus->NextTurnBtn);
+    Ui.WaitUntil([this] { return Ui.HasTextContaining("Turn 1 of 1"); });
+    Settle();
+    const std::string row = "Order " + VM().OrdersList().ItemsList().front()->TextDescription();
+    Click(row);
+    EXPECT_FALSE(Showing<OrderPanel>());
+    Click(row);
+    ASSERT_TRUE(Showing<OrderPanel>());
+    // Played orders are looked at, not moved.
+    EXPECT_FALSE(Showing<OrderPanel>()->ButtonsContainer->IsActiveInHierarchy());
 }
 
 }  // namespace
