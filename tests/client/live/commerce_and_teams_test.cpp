@@ -6,6 +6,7 @@
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
+#include "client/live/dialogs/turn_dialogs.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/mods/client_mod_host.hpp"
@@ -544,6 +545,26 @@ TEST_F(TurnBuilding, APlayedOrdersPanelOpensOnASecondClickOnItsRow) {
     ASSERT_TRUE(Showing<OrderPanel>());
     // Played orders are looked at, not moved.
     EXPECT_FALSE(Showing<OrderPanel>()->ButtonsContainer->IsActiveInHierarchy());
+}
+
+TEST_F(TurnBuilding, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    Click("Attack/Transfer");
+    for (int commit = 0; commit < 2; ++commit) {
+        Click(Screen()->CurrentStatus->CommitBtn);
+        Settle();
+        EXPECT_TRUE(VM().BuildingTurn().Deploying.IsCurrent());
+    }
+    int open = 0;
+    for (const Object* child : Screen()->GenericContainer().Children()) {
+        const NotFullyDeployedDialog* dialog = child->Get<NotFullyDeployedDialog>();
+        open += dialog && dialog->IsOpenOrOpening();
+    }
+    EXPECT_EQ(open, 1);
+    EXPECT_TRUE(Ui.HasTextContaining("You have not deployed all of your armies yet."));
+    EXPECT_EQ(VM().Links.GameDetails().NumberOfTurns, 0);
 }
 
 }  // namespace
