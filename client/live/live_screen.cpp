@@ -205,13 +205,6 @@ void Live::GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateO
     }
 }
 
-void Live::ViewTeammateOrders(PlayerIDType teammate) {
-    if (!_vm || _vm->IsDisposed() || !_vm->IsLoaded() || !_vm->ViewingTeammateOrders().View(teammate)) {
-        return;
-    }
-    CurrentStatus->ShowTeammateOrders(_options.Links->PlayerName(teammate));
-}
-
 void Live::InstallLevelBalloons() {
     const GameSettings& settings = *_options.Links->Settings;
     MapRenderRoot* const root = _map->RenderRootOpt();

@@ -76,8 +76,6 @@ public:
     TeammatesFadedOrders& FadedOrders() const { return *_teammatesFadedOrders; }
     /// From a push of the game.
     void GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>& orders);
-    /// Shows the orders that a teammate is building, if there are any to see.
-    void ViewTeammateOrders(PlayerIDType teammate);
 
     /// Null until the first refresh of a game with mods, and without a scripting host.
     ClientModScripts* ModScripts() const { return _modScripts.get(); }

@@ -187,6 +187,8 @@ void StatusBar::Wire() {
     });
 
     ResumeBtn->Clicked.Add([&vm] { vm.ViewingTeammateOrders().ResumeClicked(); });
+    vm.ViewingTeammateOrders().OrdersShown.Add(
+        *this, [this, &vm](PlayerIDType teammate) { ShowTeammateOrders(vm.Links.PlayerName(teammate)); });
     RedoBtn->Clicked.Add([&vm] { vm.Static().RedoClicked(); });
     TakeoverBtn->Clicked.Add([&vm] { vm.Static().TakeOverFromAIClicked(); });
 }

@@ -342,8 +342,10 @@ TEST_F(TurnBuilding, ATeammatesOrdersShowFadedOnTheMapAndCanBeViewed) {
     Settle();
     EXPECT_EQ(shownOn(reinforced), latestOn(reinforced) + 4);
 
-    // Viewing them lists them, and Resume returns to the player's own turn.
-    Screen()->ViewTeammateOrders(mate);
+    // Viewing them lists them, as the teammate's popup does for a signed-in player; Resume returns to the turn.
+    const TeammateOrders plans = VM().Links.Latest->TeammatesOrders->at(mate);
+    VM().ChangeState(VM().ViewingTeammateOrders());
+    VM().ViewingTeammateOrders().ShowOrders(mate, plans);
     Settle();
     ASSERT_TRUE(VM().IsIn(LiveStateKind::ViewingTeammateOrders));
     EXPECT_EQ(Screen()->OrdersList->RowCount(), changed.size());

@@ -9,11 +9,13 @@
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/model/orders/teammate_orders.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/viewing_teammate_orders_state.hpp"
 #include "shared/viewmodels/live/visuals/teammates_faded_orders.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
@@ -131,7 +133,11 @@ const Sample kTeammates("live/teammates-faded-orders", [](Driver& ui) {
 const Sample kViewing("live/viewing-teammate-orders", [](Driver& ui) {
     TestApp& game = Open(ui, Teams());
     ui.WaitUntil([&game] { return !Screen(game).FadedOrders().CurrentlyDisplayingVisuals().empty(); });
-    Screen(game).ViewTeammateOrders(Teammate(Screen(game)));
+    LiveVM& vm = *Screen(game).VM();
+    const PlayerIDType mate = Teammate(Screen(game));
+    const TeammateOrders plans = vm.Links.Latest->TeammatesOrders->at(mate);
+    vm.ChangeState(vm.ViewingTeammateOrders());
+    vm.ViewingTeammateOrders().ShowOrders(mate, plans);
     ShowTheTeam(game);
 });
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/event.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_item_vm.hpp"
 #include "shared/viewmodels/live/states/live_state.hpp"
 
@@ -17,9 +18,8 @@ public:
 
     const OrderRows& Orders() const { return _orders; }
     std::optional<PlayerIDType> Viewing() const { return _playerID; }
-
-    /// Changes to this state and shows the teammate's orders, or tells the player why there are none to see.
-    bool View(PlayerIDType teammate);
+    /// Raised each time a teammate's orders are put on show.
+    Event<PlayerIDType> OrdersShown;
 
     void ShowOrders(PlayerIDType playerID, const TeammateOrders& plans);
     void ChangedWhileViewing(const Dictionary<PlayerIDType, TeammateOrders>& newTeammateOrders);
