@@ -7,6 +7,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/links.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/effects.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -306,7 +307,8 @@ void StatusBar::SetHintAsIfPhase(TakingTurnPhase phase) {
             break;
         default: break;
     }
-    const bool shown = !hint.empty() && !Commerce->IsBuildingCities();
+    // A phone keeps the map's room for the map.
+    const bool shown = !hint.empty() && !Commerce->IsBuildingCities() && !Utility::IsPhonePortrait();
     PhaseHintLabel->SetText(RichTextUtility::Literal(hint));
     PhaseHintLabel->Owner().SetActive(shown);
 }
