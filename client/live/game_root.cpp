@@ -181,6 +181,14 @@ void GameRoot::RunAutopilotAndCommit() {
     }
 }
 
+bool GameRoot::GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>& orders) {
+    if (!LiveOpt) {
+        return false;
+    }
+    LiveOpt->GotTeammatesOrdersFromSocket(orders);
+    return true;
+}
+
 void GameRoot::RefreshFromSocket(bool chat, bool nonChat) {
     Refresh(RefreshSource::SocketUpdate, chat, nonChat);
 }

@@ -57,7 +57,7 @@ public:
     std::optional<ErrorHandlerVM::OpenGame> Describe() const override;
     bool SuppressesBannerAds() const override { return true; }
     void RefreshFromSocket(bool chat, bool nonChat) override;
-    bool GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>&) override { return false; }
+    bool GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>& orders) override;
     void RunAutopilotAndCommit() override;
     void JumpToTutorialStep(int) override {}
 

@@ -7,6 +7,7 @@
 #include "client/live/chat/live_chat.hpp"
 #include "client/live/clock/clock_hover_dialog.hpp"
 #include "client/live/colors/local_colors_persistence.hpp"
+#include "client/live/commerce/commerce_bar.hpp"
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
@@ -52,7 +53,9 @@
 #include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/live/states/viewing_teammate_orders_state.hpp"
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
+#include "shared/viewmodels/live/visuals/teammates_faded_orders.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/messaging/message_blocker.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
@@ -147,12 +150,14 @@ void Live::CreateGame() {
         }
     });
     CurrentStatus->Init(*_vm);
+    CurrentStatus->Commerce->Init(*this, [this](bool shown) { CurrentStatus->MainContainer->SetActive(shown); });
     OrdersList->Init(*_vm);
     CardsStrip->Init1(*this);
     _vm->Companions.CreateCardsDialog = [this]() -> ILiveCards* { return &CardsStrip->Init2(); };
     _vm->Companions.GetChatVM = [this]() -> ILiveChat* {
         return ChatDrawer && ChatDrawer->ChatPanel ? &ChatDrawer->ChatPanel->VM() : nullptr;
     };
+    ListenForTurnBuilding();
     _vm->StateChanged.Add(*this, [this] { StateChanged(); });
     _vm->BuildingTurn().OrdersChanged.Add(*this, [this] { StateChanged(); });
     _vm->CardsReceived.Add(*this, [this](const std::vector<std::shared_ptr<const GameOrderReceiveCard>>& received) {
@@ -184,6 +189,42 @@ void Live::CreateGame() {
                                            return links ? links->PlayerName(id) : std::string();
                                        },
                                    .OnDone = [this] { MapLoaded(); }});
+}
+
+void Live::ListenForTurnBuilding() {
+    _teammatesFadedOrders = std::make_unique<TeammatesFadedOrders>(*_vm);
+    const auto refreshGold = [this] {
+        CurrentStatus->Commerce->RefreshGoldLabel();
+        CurrentStatus->RefreshCommitButton();
+    };
+    _vm->BuildingTurn().OrdersChanged.Add(*this, refreshGold);
+    _vm->Refreshed.Add(*this, [refreshGold](const RefreshChanges&) { refreshGold(); });
+    // The teammates' pictures go before the game is disposed, which may still change its state.
+    _vm->LatestInfoChanged.Add(*this, [this, refreshGold] {
+        refreshGold();
+        if (_teammatesFadedOrders) {
+            _teammatesFadedOrders->Refresh();
+        }
+    });
+    _vm->StateChanged.Add(*this, [this, refreshGold] {
+        refreshGold();
+        if (_teammatesFadedOrders) {
+            _teammatesFadedOrders->StateChanged();
+            // Beginning the first turn brings the first standing, on which the teammates' orders can be drawn.
+            _teammatesFadedOrders->Refresh();
+        }
+    });
+    _vm->ColorChanged.Add(*this, [this](PlayerIDType player) {
+        if (_teammatesFadedOrders) {
+            _teammatesFadedOrders->ColorChanged(player);
+        }
+    });
+}
+
+void Live::GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>& orders) {
+    if (_vm && !_vm->IsDisposed() && _vm->IsLoaded() && _teammatesFadedOrders) {
+        _teammatesFadedOrders->GotTeammatesOrdersFromSocket(orders);
+    }
 }
 
 void Live::InstallLevelBalloons() {
@@ -280,6 +321,9 @@ void Live::EndInitialLoad() {
     CheckStartInitialZoom();
     EnsureModScripts();
     FireModRefreshEvent();
+    if (_teammatesFadedOrders) {
+        _teammatesFadedOrders->Refresh();
+    }
     _loaded = true;
     StateChanged();
     Loaded.Raise();
@@ -473,7 +517,6 @@ void Live::InitializeHotkeys() {
     const auto notIn = [&vm](LiveStateKind state) { return [&vm, state] { return !vm.IsIn(state); }; };
     HistoryState& history = vm.History();
     WatchingLatestTurnState& watching = vm.WatchingLatestTurn();
-    BuildingTurnState& building = vm.BuildingTurn();
 
     Screen::AddHotkey(Hotkey{.Key = KeyCode::Escape,
                              .Callback =
@@ -500,17 +543,17 @@ void Live::InitializeHotkeys() {
         AddHotkey(
             key, [&watching] { watching.NextOrderClick(); }, in(LiveStateKind::WatchingLatestTurn));
     }
-    AddHotkey(KeyCode::A, [&vm, &watching, &building] {
+    AddHotkey(KeyCode::A, [this, &vm, &watching] {
         if (vm.IsIn(LiveStateKind::WatchingLatestTurn)) {
             watching.SkipToEndClick();
         } else if (vm.IsIn(LiveStateKind::BuildingTurn)) {
-            building.AdvanceByHotkey();
+            CurrentStatus->AdvanceByHotkey();
         }
     });
     AddHotkey(
-        KeyCode::Q, [&building] { building.PreviousPhaseByHotkey(); }, in(LiveStateKind::BuildingTurn));
+        KeyCode::Q, [this] { CurrentStatus->PreviousPhaseByHotkey(); }, in(LiveStateKind::BuildingTurn));
     AddHotkey(
-        KeyCode::Z, [&building] { building.CommitByHotkey(); }, in(LiveStateKind::BuildingTurn));
+        KeyCode::Z, [this] { CurrentStatus->CommitByHotkey(); }, in(LiveStateKind::BuildingTurn));
     AddHotkey(
         KeyCode::W, [&watching] { watching.WatchTurnClick(); }, in(LiveStateKind::WatchingLatestTurn));
     AddHotkey(
@@ -770,6 +813,8 @@ void Live::LateUpdate() {
 }
 
 void Live::OnDestroy() {
+    // Their pictures are on the game's map.
+    _teammatesFadedOrders.reset();
     if (_vm) {
         BalloonHosts::Detach(*_vm);
         _vm->Dispose();

@@ -29,6 +29,8 @@ class OrderEntry;
 class OrdersListPanel;
 class PlayersSummaryVM;
 class StatusBar;
+class TeammatesFadedOrders;
+struct TeammateOrders;
 struct BonusDetails;
 struct GameMessage;
 struct TerritoryDetails;
@@ -94,6 +96,11 @@ public:
     void AddRefreshListener(const engine::Component& owner, ILiveRefresh& listener);
     bool IsLoaded() const { return _loaded; }
 
+    /// What the teammates plan, faded on the map.
+    TeammatesFadedOrders& FadedOrders() const { return *_teammatesFadedOrders; }
+    /// From a push of the game.
+    void GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>& orders);
+
     /// Null until the first refresh of a game with mods, and without a scripting host.
     ClientModScripts* ModScripts() const { return _modScripts.get(); }
     /// Runs the refresh hook of every mod that has one, later if a wait is showing.
@@ -128,6 +135,7 @@ private:
     void Build() override;
     engine::Node TopBar();
     void CreateGame();
+    void ListenForTurnBuilding();
     /// Before the map loads: the balloons of a level that explains itself, which point at this screen's controls.
     void InstallLevelBalloons();
     engine::Object* BalloonTarget(BalloonPointAt pointAt) const;
@@ -159,6 +167,7 @@ private:
     std::unique_ptr<ClockVM> _clock;
     std::unique_ptr<ClientModScripts> _modScripts;
     std::unique_ptr<LiveInspector> _inspector;
+    std::unique_ptr<TeammatesFadedOrders> _teammatesFadedOrders;
     bool _modRefreshEventPending = false;
     TerritoryIntercept _interceptNextTerritoryClickOpt;
     BonusIntercept _interceptNextBonusLinkClickOpt;

@@ -1,12 +1,27 @@
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 
+#include "client/map/view/army_number_atlas.hpp"
+#include "client/map/view/map_render_root.hpp"
+#include "client/map/view/snapshots.hpp"
+#include "client/platform/openers/openers.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/screen_kit.hpp"
-#include "engine/controls/dropdown.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/links.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/layout/layout_pass.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_player.hpp"
+#include "shared/model/game/game_texts.hpp"
 #include "shared/model/units/special_unit.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/probability_graph_vm.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 
 namespace quorvel {
 
@@ -14,32 +29,85 @@ using namespace engine;
 
 namespace {
 
-// In the order of the box.
-constexpr std::array kModes{AttackTransferEnum::AttackTransfer, AttackTransferEnum::Attack,
-                            AttackTransferEnum::Transfer};
+constexpr float kWidth = 440;
+constexpr float kTerritoryImageSize = 64;
+/// Between the two territories, leaving them the room for their names.
+constexpr float kArrowWidth = 80;
+/// A release this close to where the dialog was opened, while it opens, is the second click of a double click.
+constexpr float kDoubleClickDistance = 30;
+
+double Now() {
+    return TimeZk::Monotonic().TotalSeconds();
+}
 
 }  // namespace
 
-AttackTransferDialog::AttackTransferDialog(StackRef stack, LiveVM& vm, TerritorySvgObjectVM& from,
-                                           TerritorySvgObjectVM& to, AttackTransferDialogVMTeamAttack teamAttack)
-    : Dialog(stack), _vm(vm), _from(from), _to(to), _teamAttack(teamAttack), _dialogVM(vm, *this) {}
+AttackTransferDialog::AttackTransferDialog(StackRef stack, LiveVM& vm, MapRenderRoot* mapOpt,
+                                           TerritorySvgObjectVM& from, TerritorySvgObjectVM& to,
+                                           AttackTransferDialogVMTeamAttack teamAttack)
+    : Dialog(stack), _vm(vm), _mapOpt(mapOpt), _from(from), _to(to), _teamAttack(teamAttack), _dialogVM(vm, *this) {
+    SetPosition = false;
+}
+
+Node AttackTransferDialog::TerritoryTile(ImageRef& image, LabelRef& name, LabelRef& armies) {
+    // Both pictures on one line, whatever the length of the texts below them.
+    return Column(Picture(image).Size(kTerritoryImageSize, kTerritoryImageSize), Paragraph(name, "").Bold().Centered(),
+                  Caption(armies, "").Centered())
+        .Gap(Theme::kGapSmall)
+        .Align(Alignment::UpperCenter)
+        .PlaceVertically(Placement::Start)
+        .Share();
+}
 
 void AttackTransferDialog::Build() {
-    DialogWindow(
-        "Attack or transfer", Paragraph(CaptionLabel, "").Bold(), Caption(InfoLabel, ""),
-        Row(SliderBar(Slider, 0, 1, 0).Share(), NumberField(ArmiesBox).Width(80)),
-        Row(CheckBox(PercentCheckbox, "By percentage"), Spacer(), Caption(KillsLabel, "")),
-        Column().Gap(Theme::kGapSmall).As(UnitsContainer),
-        FormRow("Transfer mode", DropdownBox(TransferModeBox, {"Attack or Transfer", "Attack Only", "Transfer Only"})),
-        CheckBox(AttackTeammatesBox, "Attack teammates"), Actions(CancelButton(), PrimaryButton(OkayBtn, "OK")))
-        .Width(420)
+    DialogFrame(
+        "Attack or transfer", CloseBtn,
+        Row(TerritoryTile(FromTerritoryImage, FromTerritoryName, FromTerritoryArmies),
+            Column(Glyph(Arrow, "arrow_forward", Theme::kLargeIconSize), Caption(AttackOrTransferText, "").Centered())
+                .Gap(Theme::kGapSmall)
+                .Width(kArrowWidth),
+            TerritoryTile(ToTerritoryImage, ToTerritoryName, ToTerritoryArmies)),
+        Caption(InfoLine, ""),
+        // The numbers under the slider's ends stand out a little beyond it.
+        Row(SliderBar(Slider, 0, 1, 0).Share(), NumberField(ArmiesBox).Width(80))
+            .Padding(Theme::kGapSmall, 0)
+            .As(SliderContainer),
+        Row(Notice("No-split mode: every army that is free goes, or none.", Tone::Neutral).Share(),
+            IconButton(NoSplitHelpBtn, "help_outline"))
+            .As(NoSplitContainer),
+        Row(CheckBox(AttackByPercentage, "By percentage"), Spacer(), Caption(ArmiesKilledLabel, "")),
+        Column().Gap(Theme::kGapSmall).As(SpecialUnitsContainer),
+        Row(SecondaryButton(AttackTransferModeBtn, "Transfer mode: Attack or Transfer").Small())
+            .As(AttackTransferModeContainer),
+        CheckBox(AttackTeammates, "Attack teammates"),
+        Actions(SecondaryButton(AnalyzeBtn, "Analyze").WithIcon("calculate"), GhostButton(CancelBtn, "Cancel"),
+                PrimaryButton(OkayBtn, "OK")))
+        .Width(kWidth)
         .Named("AttackTransferDialog");
     Slider->SetWholeNumbers(true);
-    const auto& players = _vm.Links.GameDetails().Players;
-    AttackTeammatesBox->Owner().SetActive(
-        std::ranges::any_of(Values(players), [](const GamePlayer& player) { return player.Team != quorvel::NoTeam; }));
+    ShowSettingsControls();
     Wire();
+    _timeOpened = Now();
     _dialogVM.OnOpen(_from, _to, _teamAttack);
+    if (Slider->Max() <= 0) {
+        Quietly([this] { ArmiesBox->SetTextSilently("0"); });
+    }
+    if (const SceneStack* stack = TryStackOf(Stack())) {
+        _cursorLocationWhenOpened = stack->Controller().MousePositionInCanvas();
+    }
+}
+
+void AttackTransferDialog::ShowSettingsControls() {
+    const GameSettings& settings = *_vm.Links.Settings;
+    const GamePlayer* us = _vm.Links.Us();
+    AttackTeammates->Owner().SetActive(us && us->Team != NoTeam);
+    AttackByPercentage->Owner().SetActive(settings.AllowPercentageAttacks && !settings.NoSplit);
+    AttackTransferModeContainer->SetActive(settings.AllowAttackOnly || settings.AllowTransferOnly);
+    SliderContainer->SetActive(!settings.NoSplit);
+    NoSplitContainer->SetActive(settings.NoSplit);
+    NoSplitHelpBtn->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL("No-split mode"));
+    AnalyzeBtn->Owner().SetActive(ProbabilityGraphVM::HasLuck(settings));
+    PmqExtenz::DisableLetters(*ArmiesBox);
 }
 
 void AttackTransferDialog::Wire() {
@@ -50,19 +118,116 @@ void AttackTransferDialog::Wire() {
     });
     ArmiesBox->ValueChanged.Add([this](const std::string& text) {
         if (!_updatingValues) {
+            _armiesBoxTypedInto = true;
             _dialogVM.ArmiesTextBoxChanged(text);
         }
     });
-    PercentCheckbox->ValueChanged.Add([this](bool on) {
+    AttackByPercentage->ValueChanged.Add([this](bool on) {
         if (!_updatingValues) {
             _dialogVM.ByPercentageClicked(on);
+            RefreshSliderTicks();
         }
     });
-    OkayBtn->Clicked.Add([this] {
-        if (_dialogVM.OkayClicked()) {
-            CloseDialog();
-        }
+    AttackTransferModeBtn->Clicked.Add([this] { TransferModeClicked(); });
+    AnalyzeBtn->Clicked.Add([this] {
+        const Armies& defenders = _dialogVM.ToTS().NumArmies;
+        Open::AttackAnalysis(Stack(), _vm, defenders.Fogged() ? 10 : defenders.DefensePower());
     });
+    OkayBtn->Clicked.Add([this] { OkayClicked(); });
+    CancelBtn->Clicked.Add([this] { CancelClicked(); });
+    PmqExtenz::OnKey(
+        *this, Stack(), KeyCode::C, [this] { ToggleCommanderIfPresent(); }, false);
+    PmqExtenz::OnMouseUp(*this, [this] { OnMouseUpCB(); });
+}
+
+bool AttackTransferDialog::IsOpening() const {
+    return Dialog::IsOpening() || Now() - _timeOpened < kOpeningSeconds;
+}
+
+void AttackTransferDialog::PositionAtPointer() {
+    const Vector2 pointer = Input().MousePosition();
+    const Rect parent = Owner().Parent()->RectTransform().ScreenRect();
+    const float scale = parent.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
+    const float width = kWidth * scale;
+    const float height = MeasureOf(Owner(), kVertical).Preferred * scale;
+    const float buffer = 25 * scale;
+    // The preferred side keeps the dialog unless it would stick out there while the other side has room.
+    const auto flip = [buffer](float preferred, float opposite) {
+        return preferred <= -buffer && (opposite > -buffer || opposite - 2 * buffer > preferred);
+    };
+    const bool flipX = flip(pointer.x - parent.X - width, parent.XMax() - pointer.x - width);
+    const bool flipY = flip(parent.YMax() - pointer.y - height, pointer.y - parent.Y - height);
+    // By default the OK button, at the bottom right, is under the pointer and the dialog is above it to the left.
+    PlaceAt(pointer, {flipX ? 0.f : 1.f, flipY ? 1.f : 0.f});
+}
+
+void AttackTransferDialog::OkayClicked() {
+    if (_okayClicked || !IsOpenOrOpening()) {
+        return;
+    }
+    // A refused order leaves the dialog open, to be changed and confirmed again.
+    if (_dialogVM.OkayClicked()) {
+        _okayClicked = true;
+        CloseDialog();
+    }
+}
+
+void AttackTransferDialog::CancelClicked() {
+    if (IsOpening() && !ConfigurationVM::IsAutomatedTest()) {
+        LoggingVM::Log("AttackTransferDialog", "CancelClicked while opening, considering it an OK click");
+        return OkayClicked();
+    }
+    Close();
+}
+
+void AttackTransferDialog::OnMouseUpCB() {
+    if (!IsOpening() || !_cursorLocationWhenOpened) {
+        return;
+    }
+    const SceneStack* stack = TryStackOf(Stack());
+    if (!stack) {
+        return;
+    }
+    const Vector2 offset = stack->Controller().MousePositionInCanvas() - *_cursorLocationWhenOpened;
+    const float distanceSquared = offset.x * offset.x + offset.y * offset.y;
+    if (distanceSquared >= kDoubleClickDistance * kDoubleClickDistance) {
+        LoggingVM::Log("AttackTransferDialog", "Mouse up and opening, but mouseDist={} threshold={}", distanceSquared,
+                       kDoubleClickDistance);
+        return;
+    }
+    LoggingVM::Log("AttackTransferDialog", "Detected early double click mouseDistSqr={}", distanceSquared);
+    if (!_dialogVM.AssumingExistingOrder()) {
+        SetTransferMode(AttackTransferEnum::AttackTransfer);
+        if (!_armiesBoxTypedInto) {
+            Slider->SetValue(Slider->Max());
+        }
+    }
+    OkayClicked();
+}
+
+void AttackTransferDialog::TransferModeClicked() {
+    const GameSettings& settings = *_vm.Links.Settings;
+    Assert::Fatal(settings.AllowAttackOnly || settings.AllowTransferOnly,
+                  "Can't transfer or attack, yet button was clicked");
+    switch (_currentTransferMode) {
+        case AttackTransferEnum::Transfer:
+            SetTransferMode(settings.AllowAttackOnly ? AttackTransferEnum::Attack : AttackTransferEnum::AttackTransfer);
+            break;
+        case AttackTransferEnum::AttackTransfer:
+            SetTransferMode(settings.AllowTransferOnly ? AttackTransferEnum::Transfer : AttackTransferEnum::Attack);
+            break;
+        case AttackTransferEnum::Attack: SetTransferMode(AttackTransferEnum::AttackTransfer); break;
+        default: Assert::Fail("Assert failed");
+    }
+}
+
+void AttackTransferDialog::ToggleCommanderIfPresent() {
+    for (UnitBox& box : _units) {
+        if (box.Text.ends_with(" (commander)")) {
+            box.Box->SetIsOn(!box.Box->IsOn());
+            return;
+        }
+    }
 }
 
 void AttackTransferDialog::Quietly(const std::function<void()>& write) {
@@ -77,28 +242,64 @@ void AttackTransferDialog::Quietly(const std::function<void()>& write) {
 }
 
 void AttackTransferDialog::OnOpen(TerritorySvgObjectVM& from, TerritorySvgObjectVM& to) {
-    SetTitle(RichTextUtility::Literal(from.Details().Name + " → " + to.Details().Name));
+    const PlayerNameFn names = _vm.Links.PlayerNames();
+    const auto fill = [&](const TerritorySvgObjectVM& territory, const TerritoryStanding& standing, Image& image,
+                          Label& name, Label& armies) {
+        name.SetText(RichTextUtility::Literal(territory.Details().Name));
+        armies.SetText(
+            RichTextUtility::Literal(standing.NumArmies.FormatArmies(true, false, names, standing.OwnerPlayerID)));
+        image.SetFit(ImageFit::Contain);
+        if (_mapOpt) {
+            _mapOpt->Snapshots().GetFromTerritory(territory.TerritoryID).Apply(image);
+        }
+    };
+    if (_mapOpt) {
+        const std::array both{from.TerritoryID, to.TerritoryID};
+        _mapOpt->Snapshots().PreCache(both, {});
+    }
+    fill(from, _dialogVM.FromTS(), *FromTerritoryImage, *FromTerritoryName, *FromTerritoryArmies);
+    fill(to, _dialogVM.ToTS(), *ToTerritoryImage, *ToTerritoryName, *ToTerritoryArmies);
 }
 
-void AttackTransferDialog::SetTopAndInfoMessage(const std::string& caption, const std::string& info) {
-    CaptionLabel->SetText(RichTextUtility::Literal(caption));
-    InfoLabel->SetText(RichTextUtility::Literal(info));
-    InfoLabel->Owner().SetActive(!info.empty());
+void AttackTransferDialog::SetTopAndInfoMessage(const std::string&, const std::string& info) {
+    InfoLine->SetText(RichTextUtility::Literal(info));
+    InfoLine->Owner().SetActive(!info.empty());
 }
 
 void AttackTransferDialog::SetAvailableArmies(int maximum, const SpecialUnitList& units,
                                               const HashSet<Guid>& tickedUnits) {
     Quietly([&] { Slider->SetRange(0, static_cast<float>(std::max(0, maximum))); });
     _units.clear();
-    ReplaceChildren(*UnitsContainer, {});
+    ReplaceChildren(*SpecialUnitsContainer, {});
     const PlayerNameFn names = _vm.Links.PlayerNames();
     for (const SpecialUnitPtr& unit : units) {
-        UnitBox& box = _units.emplace_back(UnitBox{.Unit = unit});
-        CheckBox(box.Box, RichTextUtility::Literal(unit->ReadableString(true, names, true))).AddTo(*UnitsContainer);
+        std::string text = unit->ReadableString(true, names, true);
+        UnitBox& box = _units.emplace_back(UnitBox{.Unit = unit, .Text = text});
+        ImageRef picture;
+        Row(Picture(picture), CheckBox(box.Box, RichTextUtility::Literal(text)).Share())
+            .Named("SpecialUnitInATD")
+            .AddTo(*SpecialUnitsContainer);
+        ShowUnitPicture(*picture, *unit);
         box.Box->SetIsOnSilently(tickedUnits.contains(unit->ID));
         box.Box->ValueChanged.Add([this](bool) { UnitsChanged(); });
     }
-    UnitsContainer->SetActive(!_units.empty());
+    SpecialUnitsContainer->SetActive(!_units.empty());
+    RefreshSliderTicks();
+}
+
+void AttackTransferDialog::ShowUnitPicture(Image& image, const SpecialUnit& unit) {
+    // As the map draws the unit, 28 high and as wide as that makes it.
+    constexpr float kHeight = 28;
+    const ArmyNumberTextureCoords& picture = ArmyNumberTextureCoords::GetForSpecialUnit(unit);
+    const float width = picture.DimensionsKnown ? picture.WidthAtHeight(kHeight) : 20;
+    image.Owner().GetOrAdd<LayoutElement>().SetFixed(kHorizontal, width);
+    image.Owner().GetOrAdd<LayoutElement>().SetFixed(kVertical, kHeight);
+    image.SetFit(ImageFit::Contain);
+    if (picture.UV3 == 0) {
+        image.SetTexture(ArmyNumberTextureCoords::Texture(),
+                         {picture.UVBottomLeft.x, picture.UVBottomLeft.y, picture.UVTopRight.x - picture.UVTopLeft.x,
+                          picture.UVTopLeft.y - picture.UVBottomLeft.y});
+    }
 }
 
 void AttackTransferDialog::UnitsChanged() {
@@ -112,6 +313,14 @@ void AttackTransferDialog::UnitsChanged() {
         }
     }
     _dialogVM.SpecialsChanged(std::move(ticked));
+    RefreshSliderTicks();
+}
+
+void AttackTransferDialog::RefreshSliderTicks() {
+    // A percentage has no armies to count; otherwise the fewest that take a neutral territory are marked.
+    const bool percent = _dialogVM.InPercentageMode();
+    PmqExtenz::SetSliderTicks(*Slider, !percent, 10, 16, {}, std::nullopt,
+                              percent ? std::nullopt : _dialogVM.Highlight());
 }
 
 void AttackTransferDialog::SetSlider(int value) {
@@ -123,29 +332,32 @@ void AttackTransferDialog::SetArmiesBox(const std::string& text) {
 }
 
 void AttackTransferDialog::SetPercentCheckbox(bool ticked) {
-    Quietly([&] { PercentCheckbox->SetIsOnSilently(ticked); });
+    Quietly([&] { AttackByPercentage->SetIsOnSilently(ticked); });
+    RefreshSliderTicks();
 }
 
 void AttackTransferDialog::SetKilled(std::optional<int> killed) {
-    KillsLabel->SetText(killed ? fmt::format("Kills {}", *killed) : std::string());
+    ArmiesKilledLabel->SetText(killed ? fmt::format("Kills {}", *killed) : std::string());
 }
 
 AttackTransferEnum AttackTransferDialog::GetTransferMode() const {
-    const int index = TransferModeBox->Value();
-    return index >= 0 && index < static_cast<int>(kModes.size()) ? kModes[index] : AttackTransferEnum::AttackTransfer;
+    return _currentTransferMode;
 }
 
 void AttackTransferDialog::SetTransferMode(AttackTransferEnum mode) {
-    const auto found = std::ranges::find(kModes, mode);
-    Quietly([&] { TransferModeBox->SetValueSilently(static_cast<int>(found - kModes.begin()) % 3); });
+    _currentTransferMode = mode;
+    const std::string text = ZkUtility::ToFriendlyStringAttackTransfer(mode);
+    AttackTransferModeBtn->SetText("Transfer mode: " + text);
+    AttackOrTransferText->SetText(text);
+    Arrow->SetColor(mode == AttackTransferEnum::Transfer ? Styles::LightBlue : ColorOf(Tone::Danger));
 }
 
 bool AttackTransferDialog::GetAttackTeammatesBox() const {
-    return AttackTeammatesBox->IsOn();
+    return AttackTeammates->IsOn();
 }
 
 void AttackTransferDialog::SetAttackTeammatesBox(bool ticked) {
-    Quietly([&] { AttackTeammatesBox->SetIsOnSilently(ticked); });
+    Quietly([&] { AttackTeammates->SetIsOnSilently(ticked); });
 }
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "client/ui/dialogs/dialog.hpp"
@@ -8,25 +9,57 @@
 
 namespace quorvel {
 
+class MapRenderRoot;
+
 /// How many armies move from a territory to a neighbour, and whether they attack, transfer or both. It edits the
 /// order between the two if there is one; the view-model holds every rule.
+///
+/// It opens with its OK button under the pointer, so that a second click where the first one was, while it is
+/// still opening, enters the order with every army that is free.
 class AttackTransferDialog final : public Dialog, public IAttackTransferDialogView {
 public:
-    AttackTransferDialog(StackRef stack, LiveVM& vm, TerritorySvgObjectVM& from, TerritorySvgObjectVM& to,
-                         AttackTransferDialogVMTeamAttack teamAttack);
+    /// For so long after it opens, Cancel counts as OK and territories take no clicks.
+    static constexpr double kOpeningSeconds = 0.5;
 
-    engine::LabelRef CaptionLabel;
-    engine::LabelRef InfoLabel;
+    /// Without a drawn map the territories have no pictures.
+    AttackTransferDialog(StackRef stack, LiveVM& vm, MapRenderRoot* mapOpt, TerritorySvgObjectVM& from,
+                         TerritorySvgObjectVM& to, AttackTransferDialogVMTeamAttack teamAttack);
+
+    engine::ImageRef FromTerritoryImage;
+    engine::LabelRef FromTerritoryName;
+    engine::LabelRef FromTerritoryArmies;
+    engine::IconRef Arrow;
+    engine::LabelRef AttackOrTransferText;
+    engine::ImageRef ToTerritoryImage;
+    engine::LabelRef ToTerritoryName;
+    engine::LabelRef ToTerritoryArmies;
+    engine::LabelRef InfoLine;
+    engine::ObjectRef SliderContainer;
     engine::SliderRef Slider;
     engine::InputFieldRef ArmiesBox;
-    engine::ToggleRef PercentCheckbox;
-    engine::LabelRef KillsLabel;
-    engine::DropdownRef TransferModeBox;
-    engine::ToggleRef AttackTeammatesBox;
-    engine::ObjectRef UnitsContainer;
+    engine::LabelRef ArmiesKilledLabel;
+    engine::ObjectRef SpecialUnitsContainer;
+    engine::ToggleRef AttackByPercentage;
+    engine::ToggleRef AttackTeammates;
+    engine::ObjectRef AttackTransferModeContainer;
+    engine::ButtonRef AttackTransferModeBtn;
+    engine::ObjectRef NoSplitContainer;
+    engine::ButtonRef NoSplitHelpBtn;
+    engine::ButtonRef AnalyzeBtn;
+    engine::ButtonRef CancelBtn;
     engine::ButtonRef OkayBtn;
 
     AttackTransferDialogVM& VM() { return _dialogVM; }
+    /// Its opening animation runs, or it opened less than half a second ago.
+    bool IsOpening() const;
+    /// Puts the OK button under the pointer, or the corner that leaves the dialog in sight.
+    void PositionAtPointer();
+
+    void OkayClicked();
+    void CancelClicked();
+    void TransferModeClicked();
+    /// The C key: ticks or unticks the commander, if one can go.
+    void ToggleCommanderIfPresent();
 
     // IAttackTransferDialogView.
     void OnOpen(TerritorySvgObjectVM& from, TerritorySvgObjectVM& to) override;
@@ -45,21 +78,33 @@ private:
     struct UnitBox {
         SpecialUnitPtr Unit;
         engine::ToggleRef Box;
+        std::string Text;
     };
 
     void Build() override;
+    engine::Node TerritoryTile(engine::ImageRef& image, engine::LabelRef& name, engine::LabelRef& armies);
     void Wire();
+    void ShowSettingsControls();
     void UnitsChanged();
+    void ShowUnitPicture(engine::Image& image, const SpecialUnit& unit);
+    void RefreshSliderTicks();
+    void OnMouseUpCB();
     /// Runs a write to the dialog's own controls without echoing it to the view-model.
     void Quietly(const std::function<void()>& write);
 
     LiveVM& _vm;
+    MapRenderRoot* _mapOpt;
     TerritorySvgObjectVM& _from;
     TerritorySvgObjectVM& _to;
     AttackTransferDialogVMTeamAttack _teamAttack;
     AttackTransferDialogVM _dialogVM;
     std::vector<UnitBox> _units;
+    AttackTransferEnum _currentTransferMode = AttackTransferEnum::AttackTransfer;
+    double _timeOpened = 0;
+    std::optional<engine::Vector2> _cursorLocationWhenOpened;
     bool _updatingValues = false;
+    bool _armiesBoxTypedInto = false;
+    bool _okayClicked = false;
 };
 
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
+#include "engine/input/input_system.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
@@ -19,13 +20,21 @@ DeploymentSlider::DeploymentSlider(StackRef stack, LiveVM& vm, TerritoryIDType t
 void DeploymentSlider::Build() {
     const std::string name = _vm.Links.Map->Territories.at(TerritoryID).Name;
     DialogWindow("Deploy to " + RichTextUtility::Literal(name),
-                 Row(SliderBar(Slider, 0, std::max(0, _max), 0).Share(), NumberField(ArmiesBox).Width(72)),
-                 Actions(PrimaryButton(DoneBtn, "Done")))
+                 // Room below the slider for the numbers of its ticks.
+                 Row(SliderBar(Slider, 0, std::max(0, _max), 0).Share(), NumberField(ArmiesBox).Width(72))
+                     .Padding(Theme::kGapSmall, 0),
+                 Space(Theme::kGap), Actions(PrimaryButton(DoneBtn, "Done")))
         .Width(kWidth)
         .Named("DeploymentSlider");
     Slider->SetWholeNumbers(true);
     Write(_max, _initial);
-    Slider->ValueChanged.Add([this](float value) { Changed(static_cast<int>(value)); });
+    Slider->ValueChanged.Add([this](float value) {
+        // The advance hotkey and the arrow move a focused slider, which must not change the deployment.
+        if (!engine::Input().IsKeyHeld(KeyCode::A) && !engine::Input().IsKeyHeld(KeyCode::LeftArrow)) {
+            Changed(static_cast<int>(value));
+        }
+    });
+    PmqExtenz::DisableLetters(*ArmiesBox);
     ArmiesBox->ValueChanged.Add([this](const std::string& text) {
         if (const std::optional<int> value = SharedUtility::TryParseInt(text)) {
             Changed(*value);
@@ -45,6 +54,7 @@ void DeploymentSlider::Write(int max, int current) {
         Slider->SetRange(0, static_cast<float>(std::max(0, max)));
         Slider->SetValueSilently(static_cast<float>(current));
         ArmiesBox->SetTextSilently(std::to_string(current));
+        PmqExtenz::SetSliderTicks(*Slider, true, 6, 10);
     } catch (...) {
         _updatingValues = false;
         throw;

@@ -2,6 +2,7 @@
 
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
+#include "client/live/dialogs/turn_dialogs.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -59,8 +60,12 @@ void OrderEntry::CloseDeploymentSlider() {
 void OrderEntry::LaunchAttackDialog(TerritorySvgObjectVM& from, TerritorySvgObjectVM& to,
                                     AttackTransferDialogVMTeamAttack treatTeammatesAsEnemies) {
     CloseAttackDialogIfOpen();
-    _attackDialog = ShowDialog<AttackTransferDialog>(_live.GenericContainer(), _live.Stack(), *_live.VM(), from, to,
-                                                     treatTeammatesAsEnemies);
+    AttackTransferDialog& dialog =
+        MakeDialog<AttackTransferDialog>(_live.GenericContainer(), _live.Stack(), *_live.VM(),
+                                         _live.Map().RenderRootOpt(), from, to, treatTeammatesAsEnemies);
+    dialog.PositionAtPointer();
+    dialog.StartDialog();
+    _attackDialog = dialog;
 }
 
 void OrderEntry::CloseAttackDialogIfOpen() {
@@ -75,32 +80,21 @@ bool OrderEntry::AttackDialogIsOpening() const {
 
 void OrderEntry::LaunchAttackTeammateDialog(std::function<void(AttackTransferDialogVMTeamAttack)> launchDialog,
                                             const TerritoryDetails& to) {
-    AlertVM::DoPrompt(_live.Stack(),
-                      RichTextUtility::Literal(to.Name) +
-                          " is owned by your teammate.  Do you want to attack your teammate or transfer to them?",
-                      {"Attack", "Transfer", "Cancel"}, [launch = std::move(launchDialog)](int button) {
-                          if (button == 0) {
-                              launch(AttackTransferDialogVMTeamAttack::Yes);
-                          } else if (button == 1) {
-                              launch(AttackTransferDialogVMTeamAttack::No);
-                          }
-                      });
+    auto& dialog =
+        MakeDialog<AttackTeammatesDialog>(_live.GenericContainer(), _live.Stack(), to.Name, std::move(launchDialog));
+    if (const std::optional<Vector2> point = _live.Map().ScreenPointOf(to.ID)) {
+        PlaceBeside(dialog, *point);
+    }
+    dialog.StartDialog();
 }
 
 void OrderEntry::LaunchDiplomacyDialog(std::function<void()> continueWithAttack, const DiplomacyWarning& warning) {
     const int until = warning.Card.ExpiresAfterTurnForDisplay(*_live.VM()->Links.Settings);
-    AlertVM::DoPrompt(
-        _live.Stack(),
-        fmt::format("Due to the diplomacy card that was played by {}, you cannot attack {} until turn {}.  You can "
-                    "issue the attack anyway, but it won't happen unless someone else, that you can attack, captures "
-                    "this territory before your attack takes place.",
-                    RichTextUtility::Literal(warning.CardPlayedBy), RichTextUtility::Literal(warning.OtherPlayerName),
-                    until),
-        {"Attack", "Cancel"}, [cont = std::move(continueWithAttack)](int button) {
-            if (button == 0) {
-                cont();
-            }
-        });
+    auto& dialog =
+        MakeDialog<DiplomacyDialog>(_live.GenericContainer(), _live.Stack(),
+                                    DiplomacyDialog::HeaderFor(warning.CardPlayedBy, warning.OtherPlayerName, until),
+                                    std::move(continueWithAttack));
+    dialog.StartDialog();
 }
 
 bool OrderEntry::CloseAll() {

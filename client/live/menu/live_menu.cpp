@@ -12,6 +12,8 @@
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/live/visuals/teammates_faded_orders.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel::LiveMenu {
 
@@ -25,6 +27,20 @@ bool CanSeeOtherPlayersCards(const GameLinks& links) {
 
 bool PlaysInCycles(const GameLinks& links) {
     return links.Settings->MoveOrder == MoveOrderEnum::NoLuckCycle;
+}
+
+/// A right that comes with membership.
+bool CanUseStatistics() {
+    const Player* player = SignIn::CurrentPlayerOpt();
+    return SignIn::IsSignedIn() && player && player->Flags.IsEnabled(PlayerFlags::CanUseStatisticsPanel);
+}
+
+bool HasTeammates(const GameLinks& links) {
+    const GamePlayer* us = links.Us();
+    return us && us->Team != NoTeam && !links.IsFinished() &&
+           std::ranges::any_of(Values(links.GameDetails().Players), [us](const GamePlayer& player) {
+               return player.ID() != us->ID() && player.Team == us->Team;
+           });
 }
 
 }  // namespace
@@ -54,7 +70,9 @@ void Open(Live& live) {
         live.MenuBtn->Owner(),
         {modEntries,
          MenuItem("Analyze attack", [&vm, stack] { Open::AttackAnalysis(stack, vm, 10); }).WithIcon("calculate"),
-         MenuItem("Statistics", [&vm, stack] { Open::GameStatistics(stack, vm, false); }).WithIcon("bar_chart"),
+         MenuItem("Statistics", [&vm, stack] { Open::GameStatistics(stack, vm, false); })
+             .WithIcon("bar_chart")
+             .Hidden(!CanUseStatistics()),
          MenuItem("Players", [&vm, stack] { Open::PlayersPanel(stack, vm); }).WithIcon("group"),
          MenuItem("Autopilot", [&vm, stack] { Open::Autopilot(stack, vm); }).WithIcon("smart_toy"),
          MenuItem("Game settings", [&vm, stack] { Open::ViewGameSettings(stack, vm); }).WithIcon("tune"),
@@ -62,9 +80,10 @@ void Open(Live& live) {
              .WithIcon("history")
              .Disabled(!vm.CanActivateHistory()),
          MenuItem("Clear orders",
-                  [&vm] {
+                  [&vm, &live] {
                       if (vm.IsIn(LiveStateKind::BuildingTurn)) {
-                          vm.BuildingTurn().StartOver();
+                          // Starting over draws the standing afresh, without the teammates' deployments.
+                          vm.BuildingTurn().StartOver([&live] { live.FadedOrders().Refresh(); });
                       }
                   })
              .WithIcon("clear_all")
@@ -79,6 +98,10 @@ void Open(Live& live) {
          MenuItem("Move order", [&vm, stack] { Open::MoveOrder(stack, vm); })
              .WithIcon("format_list_numbered")
              .Hidden(!PlaysInCycles(links)),
+         MenuItem(live.FadedOrders().IsEnabled() ? "Hide Teammates Orders" : "Show Teammates Orders",
+                  [&live] { live.FadedOrders().SetIsEnabled(!live.FadedOrders().IsEnabled()); })
+             .WithIcon("group")
+             .Hidden(!HasTeammates(links)),
          MenuItem("Vote to end", [&vm, stack] { Open::VoteToEnd(stack, vm); })
              .WithIcon("how_to_vote")
              .Hidden(!vm.VoteToEndButtonEnabled()),

@@ -32,6 +32,13 @@ public:
     virtual void RefreshMod(ModIDType) {}
     /// Closes every open mod dialog. Tells whether there was one.
     virtual bool CloseDialogs() { return false; }
+    /// For a hook that adds to one of the screen's dialogs: the script is also handed `closeDialog`, a function without
+    /// arguments. False when the script failed, which the host has reported.
+    virtual bool RunHookInDialog(const Mod& mod, ModHook hook, engine::Object& container,
+                                 std::function<void()> /*closeDialog*/) {
+        RunHook(mod, hook, &container);
+        return true;
+    }
 };
 
 /// Makes the scripts of one open game. Filled at start-up by the scripting host; empty, a game's mods play their

@@ -3,7 +3,11 @@
 #include "client/live/orders/order_panel.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/keyboard.hpp"
+#include "client/ui/utility/placement.hpp"
 #include "engine/canvas/graphic.hpp"
+#include "engine/controls/scroll_view.hpp"
+#include "engine/layout/layout_pass.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 
@@ -14,19 +18,34 @@ using namespace engine;
 namespace {
 
 constexpr float kMostHeight = 420;
+constexpr double kDoubleClickSeconds = 0.5;
+constexpr float kExpandedWidth = 300;
+constexpr float kCollapsedWidth = 150;
 
 }  // namespace
 
 void OrdersListPanel::Build() {
-    Content(FloatingPanel(Row(Subheading("Orders").Share(), Caption(CountLabel, "")),
+    Content(FloatingPanel(Row(Subheading("Orders").Share(), Caption(CountLabel, ""),
+                              IconButton(OrdersListCollapseButton, "chevron_right").Named("OrdersListCollapseButton")),
                           Caption("No orders yet").Named("NoOrders").As(EmptyLabel),
                           Scroll(Column().Gap(2).As(RowsContainer)).MaxHeight(kMostHeight).As(RowsScroll),
                           Row(Spacer(), IconButton(MoveUpBtn, "arrow_upward"),
                               IconButton(MoveDownBtn, "arrow_downward"), IconButton(DeleteBtn, "delete"))
                               .As(EditButtons))
                 .Named("OrdersList")
-                .Width(300));
+                .Width(kExpandedWidth));
+    OrdersListCollapseButton->Clicked.Add([this] { OrdersListCollapseClicked(); });
     ShowEditButtons(false);
+}
+
+void OrdersListPanel::OrdersListCollapseClicked() {
+    _expanded = !_expanded;
+    // Collapsed, only its header stays beside the map, which takes the room.
+    OrdersListCollapseButton->SetIcon(_expanded ? "chevron_right" : "chevron_left");
+    Owner().GetOrAdd<LayoutElement>().SetFixed(kHorizontal, _expanded ? kExpandedWidth : kCollapsedWidth);
+    RowsScroll->SetActive(_expanded);
+    EditButtons->SetActive(_expanded && _editButtonsShown);
+    RefreshCount();
 }
 
 void OrdersListPanel::Init(LiveVM& vm) {
@@ -38,7 +57,8 @@ void OrdersListPanel::Init(LiveVM& vm) {
 }
 
 void OrdersListPanel::ShowEditButtons(bool shown) {
-    EditButtons->SetActive(shown);
+    _editButtonsShown = shown;
+    EditButtons->SetActive(shown && _expanded);
     RefreshEditButtons();
 }
 
@@ -83,7 +103,7 @@ void OrdersListPanel::Rebuild() {
             continue;
         }
         Shown& shown = _rows.emplace_back(Shown{.Row = row});
-        Row(Swatch(shown.Swatch), Caption(shown.Text, "").Share())
+        Row(Swatch(shown.Swatch), Caption(shown.Text, "").Share(), Glyph(shown.Icon, "", Theme::kIconSize))
             .Padding(Theme::kGapSmall, 4)
             .Clickable(shown.Button)
             .Named("Order " + row->TextDescription())
@@ -115,7 +135,7 @@ void OrdersListPanel::RefreshCount() {
     constexpr float kRowHeight = 36;
     RowsScroll->Require<LayoutElement>().SetMax(
         kVertical, std::min(kMostHeight, kRowHeight * static_cast<float>(shown) + Theme::kGapSmall));
-    EmptyLabel->SetActive(shown == 0);
+    EmptyLabel->SetActive(shown == 0 && _expanded);
     CountLabel->SetText(shown == 0 ? std::string() : std::to_string(shown));
 }
 
@@ -128,8 +148,26 @@ void OrdersListPanel::Paint(Shown& shown) {
     shown.Text->SetText(RichTextUtility::Literal(shown.Row->TextDescription()));
     shown.Button->Owner().SetName("Order " + shown.Row->TextDescription());
     shown.Button->SetSelected(shown.Row->Selected());
+    // The kind of order at a glance: a deployment, a move, or a card.
+    switch (shown.Row->Icon()) {
+        case OrdersListItemIcon::Deploy: shown.Icon->SetName("add_circle_outline"); break;
+        case OrdersListItemIcon::AttackTransfer: shown.Icon->SetName("arrow_forward"); break;
+        case OrdersListItemIcon::Card: shown.Icon->SetName("style"); break;
+        case OrdersListItemIcon::None: shown.Icon->SetName(""); break;
+    }
+    shown.Icon->SetColor(Theme::kMutedText);
     const std::optional<GameColor> color = shown.Row->Color();
     shown.Swatch->SetColor(color ? Color::FromRgb(static_cast<std::uint32_t>(color->IntColor())) : Theme::kMutedText);
+}
+
+void OrdersListPanel::ScrollToEnsureItemInView(const OrderRow& row, bool onlyScrollIfOffScreen) {
+    ScrollView* scroller = RowsScroll->GetInChildren<ScrollView>();
+    for (const Shown& each : _rows) {
+        if (each.Row == row && each.Button && scroller) {
+            ForceLayoutPass();
+            Utility::ScrollItemIntoCenter(_scrollToItemTween, each.Button->Owner(), *scroller, onlyScrollIfOffScreen);
+        }
+    }
 }
 
 void OrdersListPanel::OpenOrderManipPanel(const OrderRow& row) {
@@ -142,6 +180,15 @@ void OrdersListPanel::OpenOrderManipPanel(const OrderRow& row) {
     }
     if (!_vm || !shown || !shown->Button) {
         return;
+    }
+    if (!_vm->IsIn(LiveStateKind::BuildingTurn)) {
+        const double now = TimeZk::Monotonic().TotalSeconds();
+        const bool second = _doubleClickRow.lock() == row && now - _doubleClickStart <= kDoubleClickSeconds;
+        _doubleClickRow = second ? std::weak_ptr<OrdersListItemVM>() : std::weak_ptr(row);
+        _doubleClickStart = now;
+        if (!second) {
+            return;
+        }
     }
     // Beside the row, on the map's side of the list, or below it where there is no room beside it.
     OrderPanel& panel = MakeDialog<OrderPanel>(GenericContainerOf(_vm->Stack), _vm->Stack, *_vm, row);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "client/ui/animation/tween.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
@@ -16,6 +17,8 @@ class OrderPanel;
 class OrdersListPanel final : public engine::View, public IOrdersListView {
 public:
     engine::LabelRef CountLabel;
+    /// Folds the list away to its header, and opens it again.
+    engine::ButtonRef OrdersListCollapseButton;
     engine::ObjectRef RowsScroll;
     engine::ObjectRef RowsContainer;
     engine::ObjectRef EmptyLabel;
@@ -27,6 +30,8 @@ public:
     void Init(LiveVM& vm);
     /// Moving and deleting belong to the turn being built.
     void ShowEditButtons(bool shown);
+    void OrdersListCollapseClicked();
+    bool IsExpanded() const { return _expanded; }
     /// Those that are not concealed.
     std::size_t RowCount() const;
 
@@ -35,7 +40,7 @@ public:
     void ItemInsertedAt(int index, const OrderRow& row) override;
     void ItemRemovedAt(int index) override;
     void ItemsSwapped(int lowerIndex, int higherIndex) override;
-    void ScrollToEnsureItemInView(const OrderRow&, bool) override {}
+    void ScrollToEnsureItemInView(const OrderRow& row, bool onlyScrollIfOffScreen) override;
     void OpenOrderManipPanel(const OrderRow& row) override;
     void CloseOrderManipPanelIfOpen() override;
 
@@ -45,6 +50,7 @@ private:
         engine::ButtonRef Button;
         engine::LabelRef Text;
         engine::PanelRef Swatch;
+        engine::IconRef Icon;
     };
 
     void Build() override;
@@ -58,6 +64,12 @@ private:
     OrderRows _list;
     std::vector<Shown> _rows;
     bool _showOrders = true;
+    bool _expanded = true;
+    bool _editButtonsShown = false;
+    TweenRunnerZk _scrollToItemTween;
+    /// Outside turn building a row's panel takes a second click on it, soon after the first.
+    std::weak_ptr<OrdersListItemVM> _doubleClickRow;
+    double _doubleClickStart = 0;
 };
 
 }  // namespace quorvel

@@ -13,6 +13,8 @@ namespace quorvel {
 OrdersListVM::OrdersListVM(LiveVM& root) : View(root.Views.OrdersList), _root(root) {}
 
 void OrdersListVM::PresentList(const OrderRows& items, SelectionCallback selectionChange, bool showOrders) {
+    Assert::Fatal(std::ranges::none_of(items, [](const OrderRow& row) { return row == nullptr; }),
+                  "null item passed to PresentList");
     LoggingVM::Log("OrdersListVM", "Presenting {} orders showOrders={}", items.size(), LoggingVM::Bool(showOrders));
     _itemsList = &items;
     _selectionChange = std::move(selectionChange);

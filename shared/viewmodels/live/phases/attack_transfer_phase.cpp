@@ -2,6 +2,7 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/logging.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
@@ -33,6 +34,8 @@ bool AttackTransferPhase::IsDeployClick(ModifierKeys keys) const {
 
 bool AttackTransferPhase::IgnoreTerritoryClick(TerritorySvgObjectVM& territory, ModifierKeys keys) {
     if (Root.Views.OrderEntry.AttackDialogIsOpening()) {
+        LoggingVM::Log("AttackTransferPhaseImplementation", "Ignoring click on {} since ATD is opening",
+                       territory.TerritoryID);
         return true;
     }
     return !IsDeployClick(keys) && _displayingHelperArrowsFor && !ArrowTo(territory.TerritoryID);

@@ -53,7 +53,12 @@ void DistributingPhase::Pick(TerritoryIDType territoryID) {
 
 void DistributingPhase::ClickedNonPickable() {
     constexpr int kClicksBeforeHint = 6;
-    if (++_timesClickedNonPickable % kClicksBeforeHint == 0) {
+    if (!Root.Links.Us() || !Root.Links.LatestStandingOpt()) {
+        return;
+    }
+    // Every sixth click, counted across phases.
+    if (++_timesClickedNonPickable == kClicksBeforeHint) {
+        _timesClickedNonPickable = 0;
         AlertVM::DoPopup(Root.Stack, "Please select the green territories");
     }
 }

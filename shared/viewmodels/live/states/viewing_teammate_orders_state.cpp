@@ -31,6 +31,7 @@ void ViewingTeammateOrdersState::ShowOrders(PlayerIDType playerID, const Teammat
     OrdersListVM& list = Root.OrdersList();
     list.PresentList(_orders, [&list](bool) { list.FollowSelectionOnMap(); });
     list.FollowSelectionOnMap();
+    OrdersShown.Raise(playerID);
 }
 
 void ViewingTeammateOrdersState::ChangedWhileViewing(

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/event.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_item_vm.hpp"
 #include "shared/viewmodels/live/states/live_state.hpp"
 
@@ -16,6 +17,9 @@ public:
     explicit ViewingTeammateOrdersState(LiveVM& root) : LiveState(root, LiveStateKind::ViewingTeammateOrders) {}
 
     const OrderRows& Orders() const { return _orders; }
+    std::optional<PlayerIDType> Viewing() const { return _playerID; }
+    /// Raised each time a teammate's orders are put on show.
+    Event<PlayerIDType> OrdersShown;
 
     void ShowOrders(PlayerIDType playerID, const TeammateOrders& plans);
     void ChangedWhileViewing(const Dictionary<PlayerIDType, TeammateOrders>& newTeammateOrders);

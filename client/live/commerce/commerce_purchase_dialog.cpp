@@ -1,0 +1,120 @@
+#include "client/live/commerce/commerce_purchase_dialog.hpp"
+
+#include "client/live/live_screen.hpp"
+#include "client/live/mods/client_mod_host.hpp"
+#include "client/map/view/army_number_atlas.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr float kWidth = 440;
+constexpr float kCitySize = 40;
+
+/// The part of the atlas that holds the picture. Both count V upwards.
+Rect RegionOf(const ArmyNumberTextureCoords& picture) {
+    return {picture.UVBottomLeft.x, picture.UVBottomLeft.y, picture.UVTopRight.x - picture.UVTopLeft.x,
+            picture.UVTopLeft.y - picture.UVBottomLeft.y};
+}
+
+}  // namespace
+
+Handle<CommercePurchaseDialog> CommercePurchaseDialog::Open(Live& live, Action buildCitiesClicked) {
+    CommercePurchaseDialog& dialog =
+        MakeDialog<CommercePurchaseDialog>(live.GenericContainer(), live.Stack(), live, std::move(buildCitiesClicked));
+    const Handle<CommercePurchaseDialog> handle(dialog);
+    const bool modsSucceeded = dialog.AddModSections();
+    if (!modsSucceeded) {
+        // The mod's error is on the screen; the dialog goes, once the hook that failed has returned.
+        dialog.Owner().Destroy();
+        return {};
+    }
+    dialog.StartDialog();
+    if (dialog._closed) {
+        dialog.CloseDialog();
+    }
+    return handle;
+}
+
+CommercePurchaseDialog::CommercePurchaseDialog(StackRef stack, Live& live, Action buildCitiesClicked)
+    : Dialog(std::move(stack)), _live(live), _buildCitiesClicked(std::move(buildCitiesClicked)) {}
+
+void CommercePurchaseDialog::Build() {
+    const GameSettings& settings = *_live.VM()->Links.Settings;
+    DialogWindow("Buy with gold",
+                 Row(IconTile("monetization_on", Tone::Warning),
+                     Paragraph(ArmiesLabel, GameSettings::ComerceArmyMultiplierExplanation(
+                                                settings.CommerceArmyCostMultiplier.value_or(0)) +
+                                                "  Armies are automatically purchased as you deploy.")
+                         .Share()),
+                 CitiesSection(), Column().Gap(Theme::kGap).As(Content))
+        .Width(kWidth)
+        .Named("CommercePurchaseDialog");
+    Content->SetActive(false);
+}
+
+Node CommercePurchaseDialog::CitiesSection() {
+    const std::optional<int> baseCost = _live.VM()->Links.Settings->CommerceCityBaseCost;
+    const Node section =
+        CardPanel(
+            Row(Picture(CityImage).Size(kCitySize, kCitySize),
+                Paragraph(CityText, baseCost ? GameSettings::CommerceCityCostExplanation(*baseCost) : "").Share()),
+            Row(Spacer(), PrimaryButton(BuildCityBtn, "Build cities").WithIcon("location_city")))
+            .Named("CitiesContainer")
+            .As(CitiesContainer);
+    CitiesContainer->SetActive(baseCost.has_value());
+    CityImage->SetTexture(ArmyNumberTextureCoords::Texture(), RegionOf(ArmyNumberTextureCoords::City()));
+    CityImage->SetFit(ImageFit::Contain);
+    BuildCityBtn->Clicked.Add([this] {
+        if (_buildCitiesClicked) {
+            _buildCitiesClicked();
+        }
+    });
+    return section;
+}
+
+Object& CommercePurchaseDialog::AddSection(const std::string& header) {
+    Content->SetActive(true);
+    ObjectRef root;
+    CardPanel(Subheading(header).Centered(), Column().Gap(2).As(root)).Named("Section").AddTo(*Content);
+    root->SetName("ModRoot");
+    return *root;
+}
+
+bool CommercePurchaseDialog::AddModSections() {
+    ClientModScripts* scripts = _live.ModScripts();
+    if (!scripts) {
+        return true;
+    }
+    const Handle<CommercePurchaseDialog> self(*this);
+    for (const Mod& mod : Values(_live.VM()->Links.Mods)) {
+        if (!mod.HandlesHook(ModHook::Client_PresentCommercePurchaseUI)) {
+            continue;
+        }
+        Object& root = AddSection("Mod: " + RichTextUtility::Literal(mod.Name));
+        const auto close = [self] {
+            if (self) {
+                self->Close();
+            }
+        };
+        if (!scripts->RunHookInDialog(mod, ModHook::Client_PresentCommercePurchaseUI, root, close) || !self) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CommercePurchaseDialog::Close() {
+    _closed = true;
+    CloseDialog();
+}
+
+}  // namespace quorvel

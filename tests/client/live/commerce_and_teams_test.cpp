@@ -1,0 +1,573 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/live/commerce/commerce_bar.hpp"
+#include "client/live/commerce/commerce_purchase_dialog.hpp"
+#include "client/live/dialogs/attack_transfer_dialog.hpp"
+#include "client/live/dialogs/deployment_slider.hpp"
+#include "client/live/dialogs/order_entry.hpp"
+#include "client/live/dialogs/turn_dialogs.hpp"
+#include "client/live/live_screen.hpp"
+#include "client/live/map/live_map.hpp"
+#include "client/live/mods/client_mod_host.hpp"
+#include "client/live/orders/order_panel.hpp"
+#include "client/live/orders/orders_list_panel.hpp"
+#include "client/live/panels/status_bar.hpp"
+#include "client/platform/logging/logging.hpp"
+#include "engine/canvas/canvas_passes.hpp"
+#include "engine/ui/ui.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/model/income/player_income_tracker.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/orders/attack_transfer.hpp"
+#include "shared/model/orders/placement_orders.hpp"
+#include "shared/model/orders/teammate_orders.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/server/local/server_game_sp.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
+#include "shared/viewmodels/live/session/order_keepers.hpp"
+#include "shared/viewmodels/live/states/building_turn_state.hpp"
+#include "shared/viewmodels/live/states/viewing_teammate_orders_state.hpp"
+#include "shared/viewmodels/live/visuals/map_visual.hpp"
+#include "shared/viewmodels/live/visuals/teammates_faded_orders.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/singleplayer/spe_manager.hpp"
+#include "tests/support/app/test_app.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+/// A game of this device, played by clicks on its drawn map.
+struct TurnBuilding : testing::Test, test::TestApp {
+    const ScopedRandomSeed Seed{1};
+
+    Live* Screen() const { return Showing<Live>(); }
+    LiveVM& VM() const { return *Screen()->VM(); }
+    const GameStanding& Standing() const { return VM().Links.LatestStanding(); }
+    const MapDetails& Map() const { return *VM().Links.Map; }
+    PlayerIDType Us() const { return VM().Links.RequireUs().ID(); }
+    int Gold() const { return Standing().NumResources(Us(), ResourceType::Gold); }
+    CommerceBar& Commerce() const { return *Screen()->CurrentStatus->Commerce; }
+
+    void Open(GameTemplate level) {
+        SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
+        Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+        Settle();
+        if (VM().BalloonsActive() || Ui.Has("Play")) {
+            Ui.WaitUntil([this] { return Ui.Has("Play"); }, TimeSpan::FromSeconds(10));
+            Click("Play");
+            Settle();
+        }
+        // The first turn flies to the player's territories.
+        Advance(3000);
+    }
+
+    /// In the middle of the territory, once the camera shows it clear of the panels.
+    void ClickOn(TerritoryIDType id) {
+        Settle();
+        const Object* hit = HitTest(Screen()->Map().ScreenPointOf(id).value());
+        if (!hit || hit->Name() != "MapArea") {
+            const PointVM middle = VM().MapRender.MiddlePointOf(id);
+            bool arrived = false;
+            VM().MapRender.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
+                                     [&arrived] { arrived = true; });
+            Ui.WaitUntil([&arrived] { return arrived; });
+        }
+        Ui.ClickAt(Screen()->Map().ScreenPointOf(id).value());
+        Settle();
+    }
+
+    TerritoryIDType OneOf(PlayerIDType owner) const {
+        for (const auto& [id, territory] : Standing().Territories) {
+            if (territory.OwnerPlayerID == owner) {
+                return id;
+            }
+        }
+        throw std::runtime_error("The player owns nothing");
+    }
+
+    void CommitAndWatch() {
+        Click(Screen()->CurrentStatus->CommitBtn);
+        if (Ui.Has("Yes, I don't need to attack this turn")) {
+            Click("Yes, I don't need to attack this turn");
+        }
+        Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
+        Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
+        Settle();
+    }
+
+    /// What the player can see of every territory is on the map as the engine has it: armies and cities, with the
+    /// deployments that teammates plan when they are shown.
+    void ExpectTheMapShowsTheStanding(bool withTeammatesDeployments = false) const {
+        Dictionary<TerritoryIDType, int> planned;
+        if (const auto& teammates = VM().Links.Latest->TeammatesOrders; teammates && withTeammatesDeployments) {
+            for (const TeammateOrders& plans : Values(*teammates)) {
+                for (const OrderPtr& order : plans.Orders.value_or(OrderList())) {
+                    if (const auto* deploy = order->TryAs<GameOrderDeploy>()) {
+                        planned.insert_or_assign(deploy->DeployOn, deploy->NumArmies);
+                    }
+                }
+            }
+        }
+        for (const auto& [id, territory] : Standing().Territories) {
+            const TerritorySvgObjectVM& drawn = VM().MapRender.Territory(id);
+            if (territory.NumArmies.Fogged()) {
+                continue;
+            }
+            const std::string& name = Map().Territories.at(id).Name;
+            ASSERT_TRUE(drawn.ArmiesCurrentlyShowing()) << name;
+            const int* deployed = SharedUtility::GetValueOrNull(planned, id);
+            EXPECT_EQ(drawn.ArmiesCurrentlyShowing()->NumArmies(),
+                      territory.NumArmies.NumArmies() + (deployed ? *deployed : 0))
+                << name;
+            const int shownCities = drawn.StructuresOpt() && drawn.StructuresOpt()->contains(StructureType::City)
+                                        ? drawn.StructuresOpt()->at(StructureType::City)
+                                        : 0;
+            EXPECT_EQ(shownCities, territory.NumStructures(StructureType::City)) << name;
+        }
+    }
+};
+
+GameTemplate CommerceLevel() {
+    // The first level's small map, where gold buys armies at one each and cities from three.
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template();
+    level.ID = TemplateIDType(900750);
+    level.CommerceArmyCostMultiplier = 0;
+    level.CommerceCityBaseCost = 3;
+    return level;
+}
+
+TEST_F(TurnBuilding, ACommerceGameBuysCitiesAndArmiesWithItsGold) {
+    Open(CommerceLevel());
+    const int gold = Gold();
+    ASSERT_GE(gold, 3);
+    EXPECT_TRUE(Ui.Has(fmt::format("{} gold", gold)));
+
+    Click(Commerce().GoldContainer);
+    ASSERT_NE(Commerce().PurchaseDialog(), nullptr);
+    EXPECT_TRUE(
+        Ui.HasTextContaining("Armies always cost 1 gold each  Armies are automatically purchased as you deploy."));
+    EXPECT_TRUE(Ui.HasTextContaining("cost 3 gold plus 1 additional for each city already on that territory"));
+    Click("Build cities");
+    ASSERT_TRUE(Commerce().IsBuildingCities());
+
+    // Every click in this mode buys a city, each on the same territory a gold dearer, or bounces off the gold.
+    const TerritoryIDType ours = OneOf(Us());
+    const std::string name = Map().Territories.at(ours).Name;
+    ClickOn(ours);
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 1u);
+    EXPECT_TRUE(Ui.HasTextContaining("Build 1 city on " + name));
+    EXPECT_TRUE(Ui.Has(fmt::format("{} gold", gold - 3)));
+    const int secondCity = gold - 3 >= 4 ? 4 : 0;
+    ClickOn(ours);
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 1u);
+    EXPECT_TRUE(Ui.HasTextContaining(secondCity ? "Build 2 cities on " + name : "Build 1 city on " + name));
+    const int left = gold - 3 - secondCity;
+    EXPECT_EQ(Commerce().GoldDisplay(), left);
+    // A territory of another player buys nothing.
+    const PlayerIDType neutral = TerritoryStanding::NeutralPlayerID;
+    ClickOn(OneOf(neutral));
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 1u);
+    EXPECT_TRUE(VM().BuildingTurn().Orders().front()->Order->Is<GameOrderPurchase>());
+
+    // The gold that is left buys the turn's armies.
+    Click(Commerce().DoneBuildingCitiesBtn);
+    EXPECT_FALSE(Commerce().IsBuildingCities());
+    Click("Deploy");
+    for (int army = 0; army < left; ++army) {
+        ClickOn(ours);
+    }
+    if (Ui.Has("Done")) {
+        Click("Done");
+    }
+    EXPECT_TRUE(Ui.HasTextContaining(fmt::format("{0} / {0} armies deployed", left)));
+    EXPECT_TRUE(Ui.Has("0 gold"));
+
+    const int cities = secondCity ? 2 : 1;
+    CommitAndWatch();
+    EXPECT_EQ(Standing().Territories.at(ours).NumStructures(StructureType::City), cities);
+    ExpectTheMapShowsTheStanding();
+    EXPECT_TRUE(Ui.Has(fmt::format("{} gold", SharedUtility::ToCommaString(Gold()))));
+}
+
+/// Mods that add to the purchase dialog: one closes it from its hook, one fails, one adds a line.
+struct PurchaseScripts final : ClientModScripts {
+    void RunHook(const Mod&, ModHook, Object*) override {}
+    bool RunHookInDialog(const Mod& mod, ModHook, Object& container, std::function<void()> closeDialog) override {
+        if (mod.Name == "Closes") {
+            closeDialog();
+        }
+        Caption("Sold by " + mod.Name).AddTo(container);
+        return mod.Name != "Fails";
+    }
+};
+
+struct ModdedPurchases : TurnBuilding {
+    ModdedPurchases() {
+        InstalledClientModScripts() = [](LiveVM&) { return std::make_unique<PurchaseScripts>(); };
+    }
+    ~ModdedPurchases() override { InstalledClientModScripts() = {}; }
+
+    void AddMod(std::string name) {
+        Mod mod;
+        mod.ID = ModIDType(static_cast<int>(VM().Links.Mods.size()) + 1);
+        mod.Name = std::move(name);
+        ModCodeFiles code;
+        code.emplace("Client_PresentCommercePurchaseUI.lua", std::string());
+        mod.SetCodeFiles(std::move(code));
+        VM().Links.Mods.emplace(mod.ID, mod);
+        Screen()->FireModRefreshEvent();
+    }
+};
+
+TEST_F(ModdedPurchases, AModAddsASectionAndMayCloseTheDialogOrFailWithoutHarm) {
+    Open(CommerceLevel());
+    AddMod("Sells");
+    Click(Commerce().GoldContainer);
+    EXPECT_TRUE(Ui.Has("Mod: Sells"));
+    EXPECT_TRUE(Ui.HasTextContaining("Sold by Sells"));
+    Press(KeyCode::Escape);
+    Settle();
+
+    // Closed from its hook, while it was still being built: it opens and closes again.
+    AddMod("Closes");
+    Click(Commerce().GoldContainer);
+    Settle();
+    EXPECT_EQ(Commerce().PurchaseDialog(), nullptr);
+
+    // A failing hook takes the dialog away; the game goes on.
+    AddMod("Fails");
+    Click(Commerce().GoldContainer);
+    Settle();
+    EXPECT_EQ(Commerce().PurchaseDialog(), nullptr);
+    EXPECT_FALSE(Ui.HasTextContaining("Sold by"));
+    Click(Commerce().GoldContainer);
+    Settle();
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn));
+}
+
+/// The campaign's commerce level, in which a bot fights on the player's side.
+GameTemplate TeamLevel() {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Comm).Template();
+    level.ID = TemplateIDType(900751);
+    return level;
+}
+
+TEST_F(TurnBuilding, ATeammatesOrdersShowFadedOnTheMapAndCanBeViewed) {
+    Open(TeamLevel());
+    std::optional<PlayerIDType> found;
+    for (const GamePlayer& player : Values(VM().Links.GameDetails().Players)) {
+        if (player.ID() != Us() && player.Team == VM().Links.RequireUs().Team) {
+            found = player.ID();
+        }
+    }
+    ASSERT_TRUE(found);
+    const PlayerIDType mate = *found;
+    const TeammatesFadedOrders& faded = Screen()->FadedOrders();
+    const auto shownOn = [this](TerritoryIDType id) {
+        return VM().MapRender.Territory(id).ArmiesCurrentlyShowing()->NumArmies();
+    };
+    const auto latestOn = [this](TerritoryIDType id) { return Standing().Territories.at(id).NumArmies.NumArmies(); };
+
+    // The teammate's bot has entered its orders for the turn; they lie faded beneath the player's own.
+    Ui.WaitUntil([&] { return faded.CurrentlyDisplayingVisuals().contains(mate); });
+    const OrderList planned = VM().Links.Latest->TeammatesOrders->at(mate).Orders.value();
+    const auto moves =
+        std::ranges::count_if(planned, [](const OrderPtr& order) { return MapVisual::UsesFadedVisual(*order); });
+    ASSERT_GE(moves, 2);
+    std::vector<const MapVisual*> before;
+    for (const auto& visual : faded.CurrentlyDisplayingVisuals().at(mate).List) {
+        EXPECT_TRUE(visual->IsInScene() && visual->IsFaded());
+        before.push_back(visual.get());
+    }
+    EXPECT_EQ(std::ssize(before), moves);
+
+    // Its plans change: the last attack is dropped and a deployment added, which shows in the territory's number.
+    const TerritoryIDType reinforced = OneOf(mate);
+    OrderList changed;
+    for (const OrderPtr& order : planned) {
+        if (const auto* deploy = order->TryAs<GameOrderDeploy>(); !deploy || deploy->DeployOn != reinforced) {
+            changed.push_back(order->Clone());
+        }
+    }
+    const auto lastMove = std::ranges::find_if(
+        changed.rbegin(), changed.rend(), [](const OrderPtr& order) { return MapVisual::UsesFadedVisual(*order); });
+    changed.erase(std::next(lastMove).base());
+    // Of two deployments on one territory, the later one counts.
+    changed.insert(changed.begin(), std::make_shared<GameOrderDeploy>(mate, 4, reinforced));
+    changed.insert(changed.begin(), std::make_shared<GameOrderDeploy>(mate, 9, reinforced));
+    VM().Links.SinglePlayerGameOpt->SaveNewInProgressOrders(mate, changed);
+    VM().Refresh();
+    Ui.WaitUntil([&] { return std::ssize(faded.CurrentlyDisplayingVisuals().at(mate).List) == moves - 1; });
+    Settle();
+    EXPECT_EQ(shownOn(reinforced), latestOn(reinforced) + 4);
+    // The pictures of the orders that stayed are the ones that were drawn already.
+    const auto& after = faded.CurrentlyDisplayingVisuals().at(mate).List;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].get(), before[i]);
+    }
+
+    // Orders pushed by the server replace them in the same way.
+    OrderList pushed = changed;
+    pushed.erase(pushed.begin());
+    const int revision = VM().Links.GameDetails().Players.at(mate).OrdersRevision + 1;
+    Screen()->GotTeammatesOrdersFromSocket({{mate, TeammateOrders{.OrderRevision = revision, .Orders = pushed}}});
+    Settle();
+    EXPECT_EQ(VM().Links.GameDetails().Players.at(mate).OrdersRevision, revision);
+    EXPECT_EQ(VM().Links.Latest->TeammatesOrders->at(mate).Orders->size(), pushed.size());
+    EXPECT_EQ(shownOn(reinforced), latestOn(reinforced) + 4);
+    EXPECT_EQ(faded.CurrentlyDisplayingVisuals().at(mate).List.size(), after.size());
+    changed = pushed;
+
+    // The menu hides them and shows them again.
+    Click(Screen()->MenuBtn);
+    Click("Hide Teammates Orders");
+    Settle();
+    EXPECT_TRUE(faded.CurrentlyDisplayingVisuals().empty());
+    EXPECT_EQ(shownOn(reinforced), latestOn(reinforced));
+    Click(Screen()->MenuBtn);
+    Click("Show Teammates Orders");
+    Settle();
+    EXPECT_EQ(shownOn(reinforced), latestOn(reinforced) + 4);
+
+    // Viewing them lists them, as the teammate's popup does for a signed-in player; Resume returns to the turn.
+    const TeammateOrders plans = VM().Links.Latest->TeammatesOrders->at(mate);
+    VM().ChangeState(VM().ViewingTeammateOrders());
+    VM().ViewingTeammateOrders().ShowOrders(mate, plans);
+    Settle();
+    ASSERT_TRUE(VM().IsIn(LiveStateKind::ViewingTeammateOrders));
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), changed.size());
+    EXPECT_TRUE(Ui.HasTextContaining("Viewing the orders of"));
+    Click("Resume");
+    Settle();
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn));
+    EXPECT_EQ(shownOn(reinforced), latestOn(reinforced) + 4);
+
+    // After the turn is played the map shows what the engine made of it, and what the teammate plans next.
+    CommitAndWatch();
+    ExpectTheMapShowsTheStanding(/*withTeammatesDeployments=*/true);
+    // The cards that the turn brought are shown first.
+    Press(KeyCode::Escape);
+    Settle();
+    Click(Screen()->MenuBtn);
+    Click("Hide Teammates Orders");
+    Settle();
+    ExpectTheMapShowsTheStanding();
+}
+
+TEST_F(TurnBuilding, WithoutACityPriceGoldBuysOnlyArmies) {
+    GameTemplate level = CommerceLevel();
+    level.CommerceCityBaseCost.reset();
+    Open(level);
+    Click(Commerce().GoldContainer);
+    EXPECT_TRUE(Ui.HasTextContaining("Armies are automatically purchased as you deploy."));
+    EXPECT_FALSE(Ui.Has("Build cities"));
+    Commerce().StartBuildingCities();
+    EXPECT_FALSE(Commerce().IsBuildingCities());
+}
+
+TEST_F(TurnBuilding, LocalDeploymentsListWhatIsLeftOfEachBudgetUntilAllArePlaced) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    level.LocalDeployments = true;
+    Open(level);
+    const PlayerIncomeTracker& tracker = VM().BuildingTurn().Deploying.IncomeTracker;
+    const auto [free, total] = tracker.FreeProgress();
+    ASSERT_GT(total, 0);
+    EXPECT_TRUE(Ui.HasTextContaining(fmt::format("{} / {} anywhere", free, total)));
+
+    // The level's income is free to go anywhere, and goes on one territory.
+    const TerritoryIDType ours = OneOf(Us());
+    ClickOn(ours);
+    Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
+    Click("Done");
+    ASSERT_TRUE(tracker.FullyDeployed());
+    EXPECT_TRUE(Ui.HasTextContaining("Fully deployed"));
+    EXPECT_FALSE(Ui.HasTextContaining("anywhere"));
+}
+
+TEST_F(TurnBuilding, APercentageAttackReservesNoArmiesOfItsTerritory) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    const TerritoryIDType ours = OneOf(Us());
+    const TerritoryIDType next = Keys(Map().Territories.at(ours).ConnectedTo).front();
+    BuildingTurnState& building = VM().BuildingTurn();
+    const Armies before = building.ArmiesAvailableForUseOn(ours, /*forAirlift=*/true);
+    ASSERT_GT(before.NumArmies(), 0);
+
+    // Half of whatever stands there when the attack goes: none of it is spoken for now, though "50" is in the order.
+    building.InsertOrder(std::make_shared<GameOrderAttackTransfer>(Us(), ours, next, AttackTransferEnum::Attack,
+                                                                   /*byPercent=*/true, Armies(50)));
+    EXPECT_EQ(building.ArmiesAvailableForUseOn(ours, true).NumArmies(), before.NumArmies());
+    building.DeleteOrder(building.Orders().front());
+    building.InsertOrder(std::make_shared<GameOrderAttackTransfer>(Us(), ours, next, AttackTransferEnum::Attack,
+                                                                   /*byPercent=*/false, Armies(1)));
+    EXPECT_EQ(building.ArmiesAvailableForUseOn(ours, true).NumArmies(), before.NumArmies() - 1);
+}
+
+TEST_F(TurnBuilding, AChangeInANewTurnIsSavedThoughTheLastTurnsSaveWasStillWaiting) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    const GameIDType game = VM().Links.GameID;
+    const TerritoryIDType ours = OneOf(Us());
+    Click("Deploy");
+    ClickOn(ours);
+    const double changed = TimeZk::Monotonic().TotalSeconds();
+    Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
+    Click("Done");
+    // Committed and watched before the turn's save is due, which then finds the turn gone.
+    Click(Screen()->CurrentStatus->CommitBtn);
+    Click("Yes, I don't need to attack this turn");
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
+    Press(KeyCode::A);
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); });
+    ASSERT_EQ(VM().Links.GameDetails().NumberOfTurns, 1);
+
+    ClickOn(OneOf(Us()));
+    ASSERT_LT(TimeZk::Monotonic().TotalSeconds() - changed, 5.0) << "The first turn's save is no longer waiting";
+    ASSERT_EQ(VM().BuildingTurn().Orders().size(), 1u);
+    Advance(6000);
+    ASSERT_TRUE(BuildingTurnPersister::HasOrdersInLocalStorage(game));
+    const Bytes saved = VM().Persister().SaveState();
+    // The stored turn is the new one.
+    EXPECT_EQ(BinaryIO::Reader(saved).Read<int>(), 1);
+}
+
+TEST_F(TurnBuilding, ASecondQuickClickWhereTheAttackDialogOpenedEntersTheOrder) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    const TerritoryIDType ours = OneOf(Us());
+    const TerritoryIDType next = Keys(Map().Territories.at(ours).ConnectedTo).front();
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(next);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsOpening());
+    EXPECT_TRUE(Ui.HasTextContaining(Map().Territories.at(ours).Name));
+    EXPECT_TRUE(Ui.HasTextContaining(Map().Territories.at(next).Name));
+
+    Ui.ClickAt(Screen()->Map().ScreenPointOf(next).value());
+    Settle();
+    EXPECT_THAT(Logging::GetBuffer(), testing::HasSubstr("Detected early double click"));
+    EXPECT_EQ(Screen()->Entry().AttackDialog(), nullptr);
+    ASSERT_EQ(VM().BuildingTurn().Orders().size(), 1u);
+    const auto& move = VM().BuildingTurn().Orders().front()->Order->As<GameOrderAttackTransfer>();
+    EXPECT_EQ(move.AttackTransfer, AttackTransferEnum::AttackTransfer);
+    EXPECT_EQ(move.NumArmies.NumArmies(),
+              VM().BuildingTurn().ArmiesAvailableForUseOn(ours, false).NumArmies() + move.NumArmies.NumArmies());
+}
+
+TEST_F(TurnBuilding, PicksAreMadeOnlyWhilePickingAndStopAtTheMostThatCount) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Wst).Template();
+    level.ID = TemplateIDType(900055);
+    Open(level);
+    ASSERT_TRUE(VM().Links.IsDistributing());
+    std::vector<TerritoryIDType> pickable;
+    for (const TerritorySvgObjectVM* territory : Values(VM().MapRender.Territories())) {
+        if (territory->CurrentlyFilledForPlayerID == TerritoryStanding::AvailableForDistribution) {
+            pickable.push_back(territory->TerritoryID);
+        }
+    }
+    const int most = VM().Links.GameDetails().MaximumPicks(Standing());
+    ASSERT_GT(std::ssize(pickable), most);
+    StatusBar& bar = *Screen()->CurrentStatus;
+
+    // Every sixth click on a territory that cannot be picked says which can.
+    TerritoryIDType taken = pickable[0];
+    for (const auto& [id, territory] : Standing().Territories) {
+        if (!SharedUtility::Contains(pickable, id) && !territory.NumArmies.Fogged()) {
+            taken = id;
+        }
+    }
+    ASSERT_NE(taken, pickable[0]);
+    for (int click = 1; click <= 6; ++click) {
+        ClickOn(taken);
+        EXPECT_EQ(AlertText().has_value(), click == 6) << click;
+    }
+    Press(KeyCode::Escape);
+    Settle();
+
+    Click(bar.Phase_Inspect);
+    ClickOn(pickable[0]);
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 0u);
+    Click(bar.Phase_Picking);
+    for (int pick = 0; pick < most; ++pick) {
+        EXPECT_FALSE(bar.IsHighlighted(bar.CommitBtn));
+        ClickOn(pickable[pick]);
+    }
+    EXPECT_EQ(std::ssize(VM().BuildingTurn().Orders()), most);
+    EXPECT_TRUE(bar.IsHighlighted(bar.CommitBtn));
+    ClickOn(pickable[most]);
+    EXPECT_EQ(std::ssize(VM().BuildingTurn().Orders()), most);
+
+    // Z commits only from the confirmation that A leads to.
+    Press(KeyCode::Z);
+    Settle();
+    EXPECT_TRUE(VM().Links.IsDistributing());
+    Press(KeyCode::A);
+    Press(KeyCode::Z);
+    Ui.WaitUntil([this] { return !VM().Links.IsDistributing(); }, TimeSpan::FromSeconds(60));
+}
+
+TEST_F(TurnBuilding, APlayedOrdersPanelOpensOnASecondClickOnItsRow) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    const TerritoryIDType ours = OneOf(Us());
+    ClickOn(ours);
+    Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
+    Click("Done");
+    CommitAndWatch();
+
+    Press(KeyCode::G);
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::History); });
+    Click(Screen()->CurrentStatus->NextTurnBtn);
+    Ui.WaitUntil([this] { return Ui.HasTextContaining("Turn 1 of 1"); });
+    Settle();
+    const std::string row = "Order " + VM().OrdersList().ItemsList().front()->TextDescription();
+    Click(row);
+    EXPECT_FALSE(Showing<OrderPanel>());
+    Click(row);
+    ASSERT_TRUE(Showing<OrderPanel>());
+    // Played orders are looked at, not moved.
+    EXPECT_FALSE(Showing<OrderPanel>()->ButtonsContainer->IsActiveInHierarchy());
+}
+
+TEST_F(TurnBuilding, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    Click("Attack/Transfer");
+    for (int commit = 0; commit < 2; ++commit) {
+        Click(Screen()->CurrentStatus->CommitBtn);
+        Settle();
+        EXPECT_TRUE(VM().BuildingTurn().Deploying.IsCurrent());
+    }
+    int open = 0;
+    for (const Object* child : Screen()->GenericContainer().Children()) {
+        const NotFullyDeployedDialog* dialog = child->Get<NotFullyDeployedDialog>();
+        open += dialog && dialog->IsOpenOrOpening();
+    }
+    EXPECT_EQ(open, 1);
+    EXPECT_TRUE(Ui.HasTextContaining("You have not deployed all of your armies yet."));
+    EXPECT_EQ(VM().Links.GameDetails().NumberOfTurns, 0);
+}
+
+}  // namespace
+}  // namespace quorvel
