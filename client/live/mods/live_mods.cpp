@@ -466,7 +466,7 @@ void LiveMods::RunHook(const Mod& mod, ModHook hook, engine::Object* containerOp
     const ModGame* modGameOpt = modGame == vm.Links.Settings->Mods.end() ? nullptr : &modGame->second;
     try {
         if (containerOpt) {
-            ModUI modUI(_root.Stack(), script, SourceOf(mod), _root.GenericContainer(), vm.Links.GameID);
+            ModUI& modUI = ContainerUI(mod, *containerOpt);
             RegisterMod(mod, script->Lua(), modGameOpt, &vm.Links);
             modUI.Invoke(name, *containerOpt, {LuaScriptHost::Wrap(GameMetatable(_root.Stack(), script, _root, mod))});
             return;
@@ -485,6 +485,40 @@ void LiveMods::RunHook(const Mod& mod, ModHook hook, engine::Object* containerOp
             throw;
         }
         ShowModError(_root.Stack(), error, vm.Links.GameID, mod.ID);
+    }
+}
+
+ModUI& LiveMods::ContainerUI(const Mod& mod, engine::Object& container) {
+    std::erase_if(_containerUIs, [](const auto& entry) { return !entry.first; });
+    auto modUI = std::make_unique<ModUI>(_root.Stack(), GetScript(mod.ID), SourceOf(mod), _root.GenericContainer(),
+                                         _root.VM()->Links.GameID);
+    return *_containerUIs.emplace_back(engine::Handle<engine::Object>(container), std::move(modUI)).second;
+}
+
+bool LiveMods::RunHookInDialog(const Mod& mod, ModHook hook, engine::Object& container,
+                               std::function<void()> closeDialog) {
+    LiveVM& vm = *_root.VM();
+    const std::shared_ptr<LuaScriptHost>& script = GetScript(mod.ID);
+    const auto modGame = vm.Links.Settings->Mods.find(mod.ID);
+    const ModGame* modGameOpt = modGame == vm.Links.Settings->Mods.end() ? nullptr : &modGame->second;
+    try {
+        ModUI& modUI = ContainerUI(mod, container);
+        RegisterMod(mod, script->Lua(), modGameOpt, &vm.Links);
+        // The dialog may already be gone when the script calls this, later, from one of its own buttons.
+        auto close = scriptui::MakeNative<0>([closeDialog = std::move(closeDialog)] {
+            if (closeDialog) {
+                closeDialog();
+            }
+        });
+        modUI.Invoke(std::string(ToString(hook)), container,
+                     {LuaScriptHost::Wrap(GameMetatable(_root.Stack(), script, _root, mod)), std::move(close)});
+        return true;
+    } catch (const std::exception& error) {
+        if (!IsModsFault(*script, error)) {
+            throw;
+        }
+        ShowModError(_root.Stack(), error, vm.Links.GameID, mod.ID);
+        return false;
     }
 }
 

@@ -38,6 +38,8 @@ public:
     static void Install();
 
     void RunHook(const Mod& mod, ModHook hook, engine::Object* containerOpt) override;
+    bool RunHookInDialog(const Mod& mod, ModHook hook, engine::Object& container,
+                         std::function<void()> closeDialog) override;
     void MenuClicked(ModIDType modID) override;
     void RefreshMod(ModIDType modID) override;
     bool CloseDialogs() override;
@@ -73,6 +75,9 @@ private:
     Dictionary<ModIDType, std::vector<engine::Handle<LiveModDialog>>> _dialogs;
     /// The dialog that each mod's menu entry opened last.
     Dictionary<ModIDType, engine::Handle<LiveModDialog>> _menuDialogs;
+    /// What a hook built into one of the screen's own containers answers to, for as long as that container lives.
+    std::vector<std::pair<engine::Handle<engine::Object>, std::unique_ptr<ModUI>>> _containerUIs;
+    ModUI& ContainerUI(const Mod& mod, engine::Object& container);
 };
 
 }  // namespace quorvel

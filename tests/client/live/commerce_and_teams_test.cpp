@@ -216,7 +216,7 @@ struct PurchaseScripts final : ClientModScripts {
 
 struct ModdedPurchases : TurnBuilding {
     ModdedPurchases() {
-        InstalledClientModScripts() = [](LiveVM&) { return std::make_unique<PurchaseScripts>(); };
+        InstalledClientModScripts() = [](Live&) { return std::make_unique<PurchaseScripts>(); };
     }
     ~ModdedPurchases() override { InstalledClientModScripts() = {}; }
 

@@ -338,5 +338,18 @@ TEST_F(AModdedGame, LeavingWithAModDialogOpenIsClean) {
     EXPECT_EQ(Showing<LiveModDialog>(), nullptr);
 }
 
+TEST_F(AModdedGame, AddsToADialogOfTheScreenAndMayCloseIt) {
+    Live& live = Open();
+    bool closed = false;
+    const Mod& mod = live.VM()->Links.Mods.at(ModID);
+    engine::Object& section = engine::Blank("Mod section").Stretched().AddTo(live.GenericContainer());
+    EXPECT_TRUE(
+        Mods(live).RunHookInDialog(mod, ModHook::Client_PresentCommercePurchaseUI, section, [&] { closed = true; }));
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Signal fires cost no gold"));
+    Click("Leave the market");
+    EXPECT_TRUE(closed);
+}
+
 }  // namespace
 }  // namespace quorvel
