@@ -401,11 +401,35 @@ constexpr std::string_view kBoss2Script[] = {
     "A28>27:9 A41>173:1 A100>173:15 A124>93:5",
 };
 
+// Sinister water, won on turn 19.
+constexpr std::string_view kMAIScript[] = {
+    "D51:5 A51>38:6",
+    "D38:5",
+    "D38:5 A38>35:10",
+    "D35:5 A35>34:10",
+    "D35:3 D34:2 A34>36:10 A35>38:3",
+    "D36:5 A36>8:14",
+    "D8:5",
+    "R D8:10 A8>32:29",
+    "D32:5 A32>28:30",
+    "D8:3 D32:2 A28>27:100 A8>33:3 A32>33:2",
+    "D32:5 A33>8:1 A27>26:9 A27>23:8 A32>30:5",
+    "D26:2 D30:2 D27:1 A23>24:8 A27>55:2 A30>8:7",
+    "R D26:2 D55:2 D30:2 D28:2 D8:2",
+    "D26:5 A8>30:6 A24>25:7 A26>25:18 A30>57:2 A55>56:2",
+    "D8:2 D24:3 A8>33:2 A25>22:24 A30>36:6 A56>9:2 A57>58:2",
+    "D24:3 D22:2 A22>19:100 A58>7:2",
+    "D24:2 D19:2 D22:1 A24>23:100",
+    "D55:4 D19:1 A19>22:4 A19>29:17 A55>27:4",
+    "D29:5 A29>16:21 A27>26:3",
+};
+
 INSTANTIATE_TEST_SUITE_P(, ScriptedLevels,
                          testing::Values(ScriptedLevel{BuiltInTemplate::Cmdr, 1, kCmdrScript},
                                          ScriptedLevel{BuiltInTemplate::Airc, 1, kAircScript},
                                          ScriptedLevel{BuiltInTemplate::Bonus, 1, kBonusScript},
-                                         ScriptedLevel{BuiltInTemplate::Boss2, 6, kBoss2Script}),
+                                         ScriptedLevel{BuiltInTemplate::Boss2, 6, kBoss2Script},
+                                         ScriptedLevel{BuiltInTemplate::MAI, 4, kMAIScript}),
                          [](const auto& info) { return std::to_string(info.param.Level.GetValue()); });
 
 }  // namespace
