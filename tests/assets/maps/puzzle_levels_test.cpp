@@ -424,12 +424,52 @@ constexpr std::string_view kMAIScript[] = {
     "D29:5 A29>16:21 A27>26:3",
 };
 
+// Better to give, won on turn 35.
+constexpr std::string_view kGiftScript[] = {
+    "D376:5 A376>32:4c",
+    "D32:3 D376:2 A32>33:3 A32>34:3 A376>23:3",
+    "D34:1 D33:3 D23:1 A32>33:0c A34>35:3 A33>36:5 A23>24:3",
+    "D24:1 D35:1 D195:6 D36:1 A33>32:0c A24>25:3 A35>26:3 A195>92:3 A195>93:3 A36>39:8",
+    "D92:8 D93:2 D195:3 A32>33:0c A25>26:1 A26>24:1 A195>88:3 A92>90:9 A93>90:3",
+    "R D33:14 A33>37:14c A90>96:10",
+    "D92:2 D93:3 D88:4 A92>91:3 A93>94:3 A88>86:3 A88>87:3 A37>38:0c A96>100:6 A37>39:6 A25>24:1",
+    "D38:10 A38>41:10c A39>53:6 A94>100:2 A100>98:5",
+    "D41:10 A41>54:20c A53>56:5 A98>95:5 A100>96:2",
+    "D96:1 D37:1 D38:3 A54>56:20c A98>97:2 A37>33:1 A56>58:5 A38>40:3",
+    "R D56:10 A40>41:3 A56>58:30c",
+    "D58:5 A58>61:35c",
+    "D61:1 D94:4 A61>58:31c A41>38:3 A94>195:4",
+    "D100:5 A58>136:25 A38>37:2 A100>96:5 A58>54:6",
+    "D58:5 A136>58:24 A54>58:2 A37>39:1",
+    "D58:4 D37:4 A58>54:23c A39>52:1 A136>60:1 A54>53:1",
+    "D54:5 A37>33:4 A54>53:28c",
+    "D58:5 A53>39:17c A53>52:11 A58>59:5",
+    "D39:5 A39>36:14c A59>61:5",
+    "D36:8 A36>17:20c A61>76:5",
+    "D17:5 A17>12:25c",
+    "R D12:10 A12>9:35c",
+    "D9:5 A9>13:40c",
+    "D13:5 A13>95:45c",
+    "D95:5 A95>96:50c",
+    "D95:5 A96>90:44",
+    "D96:5 A90>91:26 A95>96:5 A96>90:6c",
+    "D90:5 A90>91:18c A96>100:5",
+    "D91:5 A91>85:15c",
+    "D85:5 A85>72:14c",
+    "D72:5 A72>71:14c",
+    "D71:5 A71>64:19c",
+    "R D64:10 A64>63:25c",
+    "D63:5 A63>65:12c A63>49:18",
+    "D65:5 A65>63:17c A49>44:12",
+};
+
 INSTANTIATE_TEST_SUITE_P(, ScriptedLevels,
                          testing::Values(ScriptedLevel{BuiltInTemplate::Cmdr, 1, kCmdrScript},
                                          ScriptedLevel{BuiltInTemplate::Airc, 1, kAircScript},
                                          ScriptedLevel{BuiltInTemplate::Bonus, 1, kBonusScript},
                                          ScriptedLevel{BuiltInTemplate::Boss2, 6, kBoss2Script},
-                                         ScriptedLevel{BuiltInTemplate::MAI, 4, kMAIScript}),
+                                         ScriptedLevel{BuiltInTemplate::MAI, 4, kMAIScript},
+                                         ScriptedLevel{BuiltInTemplate::Gift, 5, kGiftScript}),
                          [](const auto& info) { return std::to_string(info.param.Level.GetValue()); });
 
 }  // namespace
