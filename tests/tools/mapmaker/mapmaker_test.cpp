@@ -87,6 +87,20 @@ TEST(MapMaker, SaysWhereARecipeIsWrong) {
     }
 }
 
+TEST(MapMaker, MovesNumbersApartWithinTheirTerritories) {
+    // Two strips so narrow that their numbers cannot sit side by side: one of them moves up and the other down.
+    const Draft draft = Make(R"(map 7 3: Strips
+about: A test.
+canvas 300 400
+bonus Strips: West in box 60 60 100 340, East in box 100 60 140 340
+)");
+    const Point west = draft.Territories.at(0).Center;
+    const Point east = draft.Territories.at(1).Center;
+    EXPECT_TRUE(std::abs(west.x - east.x) >= 74 || std::abs(west.y - east.y) >= 34) << west.y << " " << east.y;
+    EXPECT_TRUE(draft.Territories.at(0).Area.Contains(west));
+    EXPECT_TRUE(draft.Territories.at(1).Area.Contains(east));
+}
+
 TEST(Divide, CoversTheAreaWithPiecesOfSimilarSize) {
     const Shape area = Shape::Disc({0, 0}, 110) - Shape::Disc({70, 0}, 60);
     for (const BorderStyle style : {BorderStyle::Wild, BorderStyle::Paved, BorderStyle::Ruled}) {

@@ -21,6 +21,8 @@ constexpr unsigned kEnclosingColor = 0x4b5563;
 constexpr double kShoreClearance = 20;
 constexpr double kBoxClearance = 36;
 constexpr double kNumberClearance = 30;
+/// How far a box's middle stays from an army count of three digits along x, or else along y.
+constexpr Point kNumberBoxClearance{56, 32};
 
 void Enclose(Draft& draft, const Statement& statement) {
     const auto [name, amount] = SplitOnce(statement.Head, "=").value_or(std::pair(statement.Head, ""));
@@ -117,6 +119,13 @@ private:
         return distance(*std::ranges::min_element(_draft.Territories, {}, distance));
     }
 
+    bool CoversNumber(Point spot) const {
+        return std::ranges::any_of(_draft.Territories, [&](const Territory& territory) {
+            const Point apart = glm::abs(territory.Center - spot);
+            return apart.x < kNumberBoxClearance.x && apart.y < kNumberBoxClearance.y;
+        });
+    }
+
     bool IsVacant(Point spot) const {
         const auto crowds = [&](const Path& route) {
             const Point along = route[1] - route[0];
@@ -124,7 +133,7 @@ private:
             return glm::distance(spot, route[0] + share * along) < kShoreClearance;
         };
         return Bounds{{}, _draft.Size}.Padded(-kShoreClearance).Contains(spot) &&
-               DistanceToNumber(spot) >= kNumberClearance &&
+               DistanceToNumber(spot) >= kNumberClearance && !CoversNumber(spot) &&
                std::ranges::none_of(_boxes, [&](Point box) { return glm::distance(box, spot) < kBoxClearance; }) &&
                std::ranges::none_of(_draft.Routes, crowds);
     }

@@ -34,6 +34,7 @@ Draft MakeMap(const Recipe& recipe, const Canvas& canvas) {
     MirrorLand(draft, recipe);
     ConnectTerritories(draft, recipe, canvas);
     NumberTerritories(draft, recipe, canvas);
+    SpreadNumbers(draft);
     FinishBonuses(draft, recipe);
     AddDistributions(draft, recipe);
     return draft;

@@ -22,6 +22,8 @@ void MirrorLand(Draft& draft, const Recipe& recipe);
 void ConnectTerritories(Draft& draft, const Recipe& recipe, const Canvas& canvas);
 /// Gives out the ids: pinned ones, those along boss routes, then the rest.
 void NumberTerritories(Draft& draft, const Recipe& recipe, const Canvas& canvas);
+/// Moves apart the numbers that would be drawn over each other, within their territories.
+void SpreadNumbers(Draft& draft);
 /// Adds the enclosing bonuses, and gives every bonus its id, worth, colour and box.
 void FinishBonuses(Draft& draft, const Recipe& recipe);
 void AddDistributions(Draft& draft, const Recipe& recipe);
