@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "client/ui/mods/lua_script_host.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
@@ -29,6 +30,13 @@ std::string ModUISource::FilenameForHook(const std::string& hook) {
         name = hook.substr(0, hook.rfind('_'));
     }
     return name + ".lua";
+}
+
+void ModUIHooks::RegisterModOfSource(IScriptHost& script, const ModUISource& mod, std::optional<GameIDType>) {
+    // Only an interpreter can answer reads as they happen; any other host is a stand-in without the global.
+    if (auto* lua = dynamic_cast<LuaScriptHost*>(&script)) {
+        RegisterModGlobal(*lua, mod.Stored);
+    }
 }
 
 ModUIHooks& ModUIHooksInstalled() {

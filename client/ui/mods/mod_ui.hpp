@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "client/ui/mods/mod_global.hpp"
 #include "client/ui/mods/script_ui.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
@@ -17,6 +18,8 @@ struct ModUISource {
     std::optional<int> ID;
     /// The Lua source of each of its files, by file name.
     Dictionary<std::string, std::string> CodeFiles;
+    /// Its settings and stored data in the game that is open, which the script reads through `Mod`.
+    ModGlobalData Stored;
 
     /// The file that holds a hook: its name, cut at the last "_" when it has two, and ".lua".
     static std::string FilenameForHook(const std::string& hook);
@@ -28,9 +31,12 @@ struct ModUIHooks {
     std::function<void(StackRef, const std::optional<std::string>& modName, const std::exception& error,
                        std::optional<GameIDType> gameID, std::optional<int> modID)>
         ShowModError;
-    /// Publishes the global `Mod` in the script.
+    /// Publishes the global `Mod` in the script: in a Lua interpreter, the reading proxy of `RegisterModGlobal`.
     std::function<void(scriptui::IScriptHost& script, const ModUISource& mod, std::optional<GameIDType> gameID)>
-        RegisterMod;
+        RegisterMod = RegisterModOfSource;
+
+    static void RegisterModOfSource(scriptui::IScriptHost& script, const ModUISource& mod,
+                                    std::optional<GameIDType> gameID);
 };
 ModUIHooks& ModUIHooksInstalled();
 

@@ -7,6 +7,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/slider.hpp"
+#include "shared/model/mods/mod_table.hpp"
 #include "tests/support/client/test_client.hpp"
 
 namespace quorvel {
@@ -141,6 +142,49 @@ TEST_F(LuaScriptHostTest, ValuesKeepTheirKindBothWays) {
     EXPECT_EQ(failure(*Script, "function ("), true);
     LuaScriptHost slow({.InstructionLimit = 10'000});
     EXPECT_EQ(failure(slow, "while true do end"), false);
+}
+
+TEST_F(LuaScriptHostTest, TheModGlobalReadsTheStoredDataAndRefusesWrites) {
+    const auto stored = [](std::string key, ModValue value) {
+        ModTable table;
+        table.Entries.insert_or_assign(ModValue(std::move(key)), std::move(value));
+        return SerializeModTable("Test", table);
+    };
+    ModUISource source = Source;
+    source.Stored = {.SettingsSerializedOpt = stored("Rounds", 3),
+                     .PublicGameDataSerializedOpt = stored("Leader", std::string("Mira"))};
+    const auto script = LuaScriptHost::ForMod(source);
+    ModUI mod{Stack(), script, source, Root};
+    script->LoadScript(R"(
+        Mod.Settings.Rounds = Mod.Settings.Rounds + 1
+        Rounds = Mod.Settings.Rounds
+        Mod.PublicGameData.Leader = 'Oskar'
+        Leader = Mod.PublicGameData.Leader
+        Players = next(Mod.PlayerGameData) == nil
+    )",
+                       "read.lua");
+    // The settings are one table that keeps what the script changed; the stored data is read afresh.
+    EXPECT_EQ(script->GetGlobal("Rounds"), ScriptValue(4.0));
+    EXPECT_EQ(script->GetGlobal("Leader"), ScriptValue("Mira"));
+    EXPECT_EQ(script->GetGlobal("Players"), ScriptValue(true));
+
+    const auto failure = [&](const char* code) {
+        try {
+            script->LoadScript(code, fmt::format("fail{}.lua", std::hash<std::string_view>()(code)));
+        } catch (const std::exception& error) {
+            EXPECT_TRUE(script->IsInterpreterError(error));
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_THAT(failure("local x = Mod.PrivateGameData"), HasSubstr("PrivateGameData does not exist on Mod"));
+    EXPECT_THAT(failure("Mod.Settings = {}"), HasSubstr("The object \"Mod\" is not writable on clients"));
+
+    // Without a game the mod still finds empty tables.
+    const auto bare = LuaScriptHost::ForMod(Source);
+    ModUI bareMod{Stack(), bare, Source, Root};
+    bare->LoadScript("Empty = next(Mod.Settings) == nil and next(Mod.PublicGameData) == nil", "bare.lua");
+    EXPECT_EQ(bare->GetGlobal("Empty"), ScriptValue(true));
 }
 
 }  // namespace

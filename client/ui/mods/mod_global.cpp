@@ -1,0 +1,46 @@
+#include "client/ui/mods/mod_global.hpp"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "client/ui/mods/lua_script_host.hpp"
+#include "shared/model/mods/mod_table.hpp"
+#include "shared/model/mods/script_error.hpp"
+#include "shared/mods/context/mod_data.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kSettingsGlobal = "__modsettings";
+
+mods::LuaValue StoredTable(const std::optional<std::string>& serialized) {
+    return mods::ToLua(serialized ? DeserializeModTable(*serialized) : ModTable());
+}
+
+}  // namespace
+
+void RegisterModGlobal(LuaScriptHost& script, ModGlobalData data) {
+    mods::LuaScript& lua = script.Lua();
+    auto getter = [&lua, data = std::move(data), made = false](const std::string& key) mutable -> mods::LuaValue {
+        if (key == "Settings") {
+            if (!std::exchange(made, true)) {
+                lua.RegisterGlobalObject(kSettingsGlobal, StoredTable(data.SettingsSerializedOpt));
+            }
+            return mods::LuaGlobalPlaceholder{kSettingsGlobal};
+        }
+        if (key == "PublicGameData") {
+            return StoredTable(data.PublicGameDataSerializedOpt);
+        }
+        if (key == "PlayerGameData") {
+            return StoredTable(data.PlayerGameDataSerializedOpt);
+        }
+        throw ScriptError(fmt::format("{} does not exist on Mod", key));
+    };
+    auto setter = [](const std::optional<std::string>&, const mods::LuaValue&) {
+        throw ScriptError("The object \"Mod\" is not writable on clients");
+    };
+    lua.RegisterGlobalObject("Mod", lua.LuaMetatable(std::nullopt, std::nullopt, std::move(getter), std::move(setter)));
+}
+
+}  // namespace quorvel
