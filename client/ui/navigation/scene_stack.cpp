@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "client/platform/logging/logging.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "engine/input/input_system.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
@@ -21,10 +23,14 @@ void Log(fmt::format_string<Args...> format, Args&&... args) {
     LoggingVM::Log("SceneStack", fmt::format(format, std::forward<Args>(args)...));
 }
 
-std::string Listed(const std::vector<SceneInfoPtr>& infos) {
+std::string Listed(const std::vector<SceneInfoPtr>& infos, std::string_view separator = ",") {
     std::vector<std::string> texts;
     std::ranges::transform(infos, std::back_inserter(texts), &SceneInfo::ToString);
-    return fmt::format("{}", fmt::join(texts, ", "));
+    return fmt::format("{}", fmt::join(texts, separator));
+}
+
+void Remove(std::vector<SceneInfoPtr>& stack, const SceneInfo& info) {
+    std::erase_if(stack, [&](const SceneInfoPtr& entry) { return entry.get() == &info; });
 }
 
 }  // namespace
@@ -38,7 +44,7 @@ SceneStack::SceneStack(SceneController& controller) : _controller(controller) {
 
 std::string SceneStack::DebugString() const {
     const auto shown = EntryOf(_controller.ActiveScene());
-    return fmt::format("{} SceneControllerShowing={}", Listed(_stack),
+    return fmt::format("{} SceneControllerShowing={}", Listed(_stack, ", "),
                        shown == _stack.end() ? -1 : shown - _stack.begin());
 }
 
@@ -59,9 +65,30 @@ void SceneStack::Start() {
         return;
     }
     _started = true;
-    Assert::Fatal(!_stack.empty() || ConfigurationVM::IsAutomatedTest(), "ShowInitialScene found empty stack");
-    Log("Start() starting top scene. CurrentStack={}", DebugString());
-    ShowTopScene(SceneAnimation::None);
+    if (!_stack.empty() || !ConfigurationVM::IsAutomatedTest()) {
+        ShowInitialScene();
+    }
+}
+
+void SceneStack::ShowInitialScene() {
+    Assert::Fatal(!_stack.empty(), "ShowInitialScene found empty stack");
+    const SceneInfoPtr top = _stack.back();
+    Log("Start() starting top scene {} CurrentStack={}", top->ToString(), DebugString());
+    GetScene(top, [this, top](const ScenePtr& scene) {
+        if (scene) {
+            const ScenePtr& shown = _controller.ActiveScene();
+            Assert::Fatal(!shown || shown->IsEmpty(), "Scene already active");
+            Show(scene, SceneAnimation::None);
+            return;
+        }
+        Remove(_stack, *top);
+        if (!_stack.empty()) {
+            Log("Initial scene failed to load. Removing it and re-calling ShowInitialScene {}", DebugString());
+            ShowInitialScene();
+        } else {
+            Log("Initial scene failed to load. Removing it and showing no scenes {}", DebugString());
+        }
+    });
 }
 
 void SceneStack::Update() {
@@ -87,9 +114,13 @@ bool SceneStack::CanAddScene(const SceneInfo& info) const {
 void SceneStack::Push(SceneInfoPtr info) {
     Assert::Fatal(!info->Stack || info->Stack.Get() == this, "Wrong stack");
     info->Stack = *this;
-    if (IsPushingPrevented() || !CanAddScene(*info)) {
-        Log("Eating push of {}. PreventPushingAnySceneOnTop={}", info->ToString(),
-            LoggingVM::Bool(IsPushingPrevented()));
+    const bool prevented = IsPushingPrevented();
+    if (prevented) {
+        Log("Eating push due to PreventPushingAnySceneOnTop");
+    } else if (!CanAddScene(*info)) {
+        Log("CanAddScene returned false for {}. Ignoring push", info->ToString());
+    }
+    if (prevented || !CanAddScene(*info)) {
         if (std::ranges::find(_stack, info) == _stack.end()) {
             Retire(*info);
         }
@@ -167,8 +198,13 @@ bool SceneStack::Pop(const ScenePtr& sceneToPop) {
 void SceneStack::PopMany(const std::function<bool(const SceneInfo&)>& matches) {
     Infos destroying = _stack;
     std::erase_if(destroying, [&](const SceneInfoPtr& entry) { return !matches(*entry); });
-    Log("PopMany popping {}. CurrentStack={}", Listed(destroying), DebugString());
+    Log("PopMany popping {}. CurrentStack={}", Listed(destroying, ", "), DebugString());
     if (DestroyScenes(destroying)) {
+        if (_stack.empty()) {
+            Log("PopMany.DestroyScenes returned true, and stack is empty");
+            return;
+        }
+        Log("PopMany.DestroyScenes returned true, so presenting newTop={}", _stack.back()->ToString());
         ShowTopScene(SceneAnimation::FromLeft);
     }
     Log("PopMany done. CurrentStack={}", DebugString());
@@ -182,7 +218,10 @@ void SceneStack::PopToRoot() {
     }
     GetScene(_stack.front(), [this](const ScenePtr& root) {
         Assert::Fatal(root != nullptr, "PopToRoot failed to load root scene");
-        Log("PopToRoot CurrentStack={}", DebugString());
+        if (_stack.size() > 1) {
+            Log("PopToRoot destroying {} newTop={} CurrentStack={}",
+                Listed(Infos(_stack.begin() + 1, _stack.end() - 1)), _stack.front()->ToString(), DebugString());
+        }
         DestroyScenes(Infos(_stack.begin() + 1, _stack.end()));
         Show(root, SceneAnimation::FromLeft);
     });
@@ -221,7 +260,11 @@ void SceneStack::HardwareBackButtonPressed() {
         Log("Suppressed back button by request of current scene");
     } else if (!Pop()) {
         Log("Pop returned false");
-        Shell().BackedOut.Raise();
+        try {
+            Shell().BackedOut.Raise();
+        } catch (const std::exception& error) {
+            Log("Eating error moving task to back: {}", error.what());
+        }
     }
 }
 
@@ -283,27 +326,44 @@ void SceneStack::Retire(SceneInfo& info) {
 
 /// Returns whether the screen that is showing was among them.
 bool SceneStack::DestroyScenes(const Infos& destroying) {
-    const bool includesShown = std::ranges::any_of(destroying, [this](const auto& info) { return IsShown(*info); });
+    const auto showing = std::ranges::find_if(destroying, [this](const auto& info) { return IsShown(*info); });
+    Infos actuallyDestroy;
+    std::ranges::copy_if(destroying, std::back_inserter(actuallyDestroy),
+                         [&](const SceneInfoPtr& info) { return info->Loaded() && !IsShown(*info); });
+    const std::string text =
+        fmt::format("DestroyScenes destroying={} actuallyDestroy={} showingOpt={}", Listed(destroying),
+                    Listed(actuallyDestroy), showing == destroying.end() ? "" : (*showing)->ToString());
     std::erase_if(_stack, [&](const auto& entry) { return std::ranges::find(destroying, entry) != destroying.end(); });
     for (const SceneInfoPtr& info : destroying) {
         Retire(*info);
     }
-    Log("DestroyScenes destroying={} DebugString={}", Listed(destroying), DebugString());
-    return includesShown;
+    Log("{} DebugString={}", text, DebugString());
+    return showing != destroying.end();
 }
 
-void SceneStack::CompactStack() {
-    Infos superseded;
-    for (auto entry = _stack.begin(); entry != _stack.end(); ++entry) {
-        const std::string id = (*entry)->SingletonID();
-        if (!id.empty() && std::ranges::find(entry + 1, _stack.end(), id, &SceneInfo::SingletonID) != _stack.end()) {
-            superseded.push_back(*entry);
+/// Of the entries that share a singleton ID the topmost stays. Returns whether the screen that is showing went.
+bool SceneStack::CompactStack() {
+    Dictionary<std::string, Infos> groups;
+    for (const SceneInfoPtr& entry : _stack) {
+        if (std::string id = entry->SingletonID(); !id.empty()) {
+            groups[std::move(id)].push_back(entry);
         }
     }
-    if (!superseded.empty()) {
-        Log("CompactStack found {} singletons to destroy", superseded.size());
-        DestroyScenes(superseded);
+    Infos keeping, destroying;
+    for (const auto& [id, members] : groups) {
+        if (members.size() >= 2) {
+            keeping.push_back(members.back());
+            destroying.insert(destroying.end(), members.begin(), members.end() - 1);
+        }
     }
+    if (destroying.empty()) {
+        return false;
+    }
+    const std::string found = fmt::format("CompactStack found {} singletons to destroy, keeping={} Destroying={}",
+                                          destroying.size(), Listed(keeping), Listed(destroying));
+    const bool showingWent = DestroyScenes(destroying);
+    Log("{} ret={} NewStack={}", found, LoggingVM::Bool(showingWent), DebugString());
+    return showingWent;
 }
 
 /// Returns false when there turned out to be nothing to show.
@@ -317,8 +377,21 @@ bool SceneStack::ExecutePendingPush() {
         Log("Ignoring pending push since active scene is already the top of the stack. {}", _stack.back()->ToString());
         return false;
     }
-    Log("Loading scene for pending push sceneInfo={} Debug={}", _stack.back()->ToString(), DebugString());
-    ShowTopScene(SceneAnimation::FromRight);
+    const SceneInfoPtr top = _stack.back();
+    Log("Loading scene for pending push sceneInfo={} Debug={}", top->ToString(), DebugString());
+    GetScene(top, [this, top](const ScenePtr& scene) {
+        if (!scene) {
+            Log("Pushed scene failed to load, removing it from the stack and loading next");
+            Remove(_stack, *top);
+            CompactStack();
+            ShowTopScene(SceneAnimation::FromRight);
+        } else if (IsTop(*top)) {
+            // Otherwise another push came while this one loaded, and shows its own screen.
+            Log("Executing pending push sceneInfo={} Debug={}", top->ToString(), DebugString());
+            CompactStack();
+            Show(scene, SceneAnimation::FromRight);
+        }
+    });
     return true;
 }
 
@@ -357,9 +430,16 @@ void SceneStack::FinishSwap(const PendingSwap& swap) {
         Push(swap.SwapFor);
         return;
     }
-    Retire(*std::exchange(_stack[entry - _stack.begin()], swap.SwapFor));
-    CompactStack();
-    Log("Swap called.  us={} swapFor={} CurrentStack={}", swap.Us->ToString(), swap.SwapFor->ToString(), DebugString());
+    const auto index = entry - _stack.begin();
+    const bool topSwap = IsTop(**entry);
+    const SceneInfoPtr removing = std::exchange(_stack[index], swap.SwapFor);
+    Retire(*removing);
+    if (CompactStack()) {
+        Assert::Fatal(topSwap, "Not topSwap but destroying top of stack");
+    }
+    Log("Swap called.  topSwap={} inStackIndex={} removing={} us={} swapFor={} CurrentStack={}",
+        LoggingVM::Bool(topSwap), index, removing->ToString(), swap.Us->ToString(), swap.SwapFor->ToString(),
+        DebugString());
     if (IsTop(*swap.SwapFor)) {
         Show(swap.SwapFor->SceneOpt(), SceneAnimation::FromRight);
     }
@@ -372,14 +452,19 @@ void SceneStack::PopTop() {
     popping->_destroying = true;
     // However the pop is abandoned, even by the entry beneath leaving the stack while it loads, the screen lives on.
     const std::shared_ptr<void> underWay(nullptr, [popping](void*) { popping->_destroying = false; });
-    GetScene(newTop, [this, popping, underWay](const ScenePtr&) {
+    GetScene(newTop, [this, popping, newTop, underWay](const ScenePtr& scene) {
         if (!IsTop(*popping)) {
-            Log("Ignoring pop request since the stack changed before we finished the pop. popping={} Debug={}",
-                popping->ToString(), DebugString());
+            Log("Ignoring pop request since the stack changed before we finished the pop. newTop={} popping={} "
+                "Debug={}",
+                newTop->ToString(), popping->ToString(), DebugString());
             return;
         }
-        Log("Popping {} CurrentStack={}", popping->ToString(), DebugString());
         DestroyScenes({popping});
+        Log("Popping {} CurrentStack={}", popping->ToString(), DebugString());
+        if (!scene) {
+            Log("Popped to scene failed to load, removing it.");
+            Remove(_stack, *newTop);
+        }
         ShowTopScene(SceneAnimation::FromLeft);
     });
 }
@@ -387,7 +472,8 @@ void SceneStack::PopTop() {
 bool SceneStack::PopBelowTop(const ScenePtr& scene) {
     const auto entry = EntryOf(scene);
     if (entry == _stack.end()) {
-        Log("Pop called on non-existant scene. sceneToPop={} Debug={}", scene->ToString(), DebugString());
+        Logging::LogWarning("SceneStack", fmt::format("Pop called on non-existant scene. sceneToPop={} Debug={}",
+                                                      scene->ToString(), DebugString()));
         return false;
     }
     Log("Pop non-top sceneToPop={} index={} Debug={}", scene->ToString(), entry - _stack.begin(), DebugString());
@@ -398,8 +484,10 @@ bool SceneStack::PopBelowTop(const ScenePtr& scene) {
 void SceneStack::CheckBackKeys() {
     using engine::KeyCode;
     const auto& input = engine::Input();
-    if (input.KeyWentDown(KeyCode::Escape) ||
-        (input.IsKeyHeld(KeyCode::Alt) && input.KeyWentDown(KeyCode::LeftArrow))) {
+    if (input.KeyWentDown(KeyCode::Escape)) {
+        Log("Android back button detected");
+        HardwareBackButtonPressed();
+    } else if (input.IsKeyHeld(KeyCode::Alt) && input.KeyWentDown(KeyCode::LeftArrow)) {
         HardwareBackButtonPressed();
     }
 }

@@ -79,9 +79,10 @@ private:
     void Show(const ScenePtr& scene, SceneAnimation anim);
     void ShowBlank(std::string name, SceneAnimation anim);
     void ShowTopScene(SceneAnimation anim);
+    void ShowInitialScene();
     void Retire(SceneInfo& info);
     bool DestroyScenes(const Infos& destroying);
-    void CompactStack();
+    bool CompactStack();
 
     bool ExecutePendingPush();
     void CheckExecuteSwap();

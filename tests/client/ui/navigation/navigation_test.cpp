@@ -12,6 +12,7 @@ namespace {
 
 using namespace engine;
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 class NamedScene final : public Screen {
 public:
@@ -153,8 +154,10 @@ TEST_F(NavigationTest, AStackHoldsOneGame) {
     Push<NamedScene>("Between");
     PushGame(1);
     EXPECT_THAT(Names(), ElementsAre("Home", "Game 1", "Between"));
+    EXPECT_THAT(Log, HasSubstr("CanAddScene returned false for GameInfo Loaded=False"));
     PushGame(2);
     EXPECT_THAT(Names(), ElementsAre("Home", "Between", "Game 2"));
+    EXPECT_THAT(Log, HasSubstr("CompactStack found 1 singletons to destroy, keeping=GameInfo"));
     PushGame(3);
     EXPECT_THAT(Names(), ElementsAre("Home", "Between", "Game 3"));
 }
@@ -162,6 +165,7 @@ TEST_F(NavigationTest, AStackHoldsOneGame) {
 TEST_F(NavigationTest, AScreenThatFailsToLoadLeavesTheStack) {
     PushGame(1, GameInfo::Never);
     EXPECT_THAT(Names(), ElementsAre("Home"));
+    EXPECT_THAT(Log, HasSubstr("Pushed scene failed to load, removing it from the stack and loading next"));
     PushGame(2, GameInfo::Throws);
     EXPECT_ANY_THROW(Settle());
     EXPECT_THAT(Names(), ElementsAre("Home"));
