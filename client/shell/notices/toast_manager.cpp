@@ -232,7 +232,8 @@ float ToastDialog::InitPosition(float yOffset) {
     StartDialog();
     RectTransform().SetAnchors({0.5f, 1}, {0.5f, 1});
     RectTransform().SetPivot({0.5f, 1});
-    RectTransform().SetAnchoredPosition({0, -yOffset});
+    // The offsets count from beneath the title bar, so that no toast hides a screen's title or its back button.
+    RectTransform().SetAnchoredPosition({0, -(Theme::kBarHeight + yOffset)});
     ForceLayoutPass();
     return RectTransform().Size().y;
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "client/ui/utility/colors.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/layout/linear_layout_group.hpp"
 #include "engine/ui/ui.hpp"
@@ -15,9 +16,14 @@ InputField& ColorPicker::InputField() {
     if (!_input) {
         // The picker is as large as its field.
         if (!Owner().Get<LayoutGroup>()) {
-            Owner().Add<HorizontalLayoutGroup>();
+            auto& row = Owner().Add<HorizontalLayoutGroup>();
+            row.SetSpacing(Theme::kGap);
+            row.SetChildAlignment(Alignment::MiddleLeft);
         }
+        // The swatch shows what the digits make as they are typed.
+        Node(Swatch(_swatch)).Size(30).AddTo(Owner());
         Node(TextField(_input)).Size(100, 30).AddTo(Owner());
+        _input->ValueChanged.Add(Bind([this](const std::string&) { _swatch->SetColor(Color::FromBytes(Color())); }));
         _input->SetText("#000000");
     }
     return *_input;

@@ -6,7 +6,7 @@
 
 namespace quorvel {
 
-/// A colour typed as "#RRGGBB".
+/// A colour typed as "#RRGGBB", beside a swatch of it.
 class ColorPicker final : public engine::Component {
 public:
     engine::InputField& InputField();
@@ -19,6 +19,7 @@ private:
     void Start() override { InputField(); }
 
     engine::InputFieldRef _input;
+    engine::PanelRef _swatch;
 };
 
 }  // namespace quorvel

@@ -48,6 +48,8 @@ void Pager::Refresh() {
         return;
     }
     paging->MainContainer->DestroyChildren();
+    paging->PrevSlot->DestroyChildren();
+    paging->NextSlot->DestroyChildren();
     if (_suppressFooterIfOnePage && _offset == 0 && _pageSize >= _totalItems) {
         paging->Label->SetText("");
         return;
@@ -57,7 +59,7 @@ void Pager::Refresh() {
     if (_offset > 0) {
         SuccessButton("<< Prev", [this, to = std::max(0, _offset - _pageSize)] { GoTo(to); })
             .Small()
-            .AddTo(*paging->MainContainer);
+            .AddTo(paging->StepParent(*paging->PrevSlot));
     }
     _numPages = static_cast<int>(std::ceil(static_cast<float>(_totalItems) / static_cast<float>(_pageSize)));
     _currentPage = _offset / _pageSize;
@@ -86,7 +88,9 @@ void Pager::Refresh() {
         }
     }
     if (_offset + _pageSize < _totalItems) {
-        SuccessButton("Next >>", [this, to = _offset + _pageSize] { GoTo(to); }).Small().AddTo(*paging->MainContainer);
+        SuccessButton("Next >>", [this, to = _offset + _pageSize] { GoTo(to); })
+            .Small()
+            .AddTo(paging->StepParent(*paging->NextSlot));
     }
 }
 
@@ -152,11 +156,21 @@ void Paging::TryScrollToTop(const Object& object) {
     }
 }
 
+Object& Paging::StepParent(Object& slot) const {
+    return slot.IsActiveSelf() ? slot : *MainContainer;
+}
+
 void Paging::Build() {
-    Content(
-        Column(Caption(Label).Centered(), Wrap().Gap(Theme::kGapSmall).Align(Alignment::MiddleCenter).As(MainContainer))
-            .Gap(Theme::kGapSmall)
-            .Padding(0, Theme::kGapSmall));
+    // A phone has no room for the steps beside the page links, so they flank the range instead.
+    const bool phone = Utility::IsPhone();
+    const auto slot = [phone](const char* name, ObjectRef& member) {
+        return Row().Named(name).MinWidth(kPhoneStepWidth).Align(Alignment::MiddleCenter).As(member).Hidden(!phone);
+    };
+    Content(Column(Row(slot("PrevSlot", PrevSlot), Caption(Label).Centered().Grow(), slot("NextSlot", NextSlot))
+                       .Gap(Theme::kGapSmall),
+                   Wrap().Gap(Theme::kGapSmall).Align(Alignment::MiddleCenter).As(MainContainer))
+                .Gap(Theme::kGapSmall)
+                .Padding(0, Theme::kGapSmall));
 }
 
 }  // namespace quorvel

@@ -58,6 +58,8 @@ class Paging final : public engine::View {
 public:
     engine::LabelRef Label;
     engine::ObjectRef MainContainer;
+    /// Where the steps to the pages before and after go on a phone, beside the range.
+    engine::ObjectRef PrevSlot, NextSlot;
 
     ServerPager& Init(StackRef stack, std::string itemName, int currentOffset, int totalItems, int pageSize,
                       std::function<void(int offset)> renderWithOffset, bool suppressFooterIfOnePage = false,
@@ -84,7 +86,13 @@ public:
     static void TryScrollToTop(const engine::Object& object);
 
 private:
+    friend class Pager;
+
+    static constexpr float kPhoneStepWidth = 80;
+
     void Build() override;
+    /// The slot of a step, or the row of links where the slot is not used.
+    engine::Object& StepParent(engine::Object& slot) const;
 
     std::unique_ptr<Pager> _pager;
 };

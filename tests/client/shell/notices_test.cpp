@@ -9,6 +9,7 @@
 #include "client/shell/notices/toast_manager.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/ui/theme.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
@@ -55,8 +56,9 @@ TEST_F(Notices, ToastsStackFromTheTopAndGoBackToItOnceAllHaveClosed) {
     ToastManager::ShowToasts({Award(1), Award(2)});
     ASSERT_EQ(Toasts().size(), 2u);
     const float first = Toasts()[0]->RectTransform().Size().y;
-    EXPECT_FLOAT_EQ(Toasts()[0]->RectTransform().AnchoredPosition().y, -ToastManager::InitialOffset);
-    EXPECT_FLOAT_EQ(Toasts()[1]->RectTransform().AnchoredPosition().y, -(ToastManager::InitialOffset + first + 5));
+    const float top = -engine::Theme::kBarHeight - ToastManager::InitialOffset;
+    EXPECT_FLOAT_EQ(Toasts()[0]->RectTransform().AnchoredPosition().y, top);
+    EXPECT_FLOAT_EQ(Toasts()[1]->RectTransform().AnchoredPosition().y, top - first - 5);
     EXPECT_THAT(Acknowledged(), ElementsAre(1, 2));
     EXPECT_THAT(Sounds, ElementsAre(AudioVM::Sound::PlayPointGain));
 

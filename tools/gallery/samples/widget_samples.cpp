@@ -293,7 +293,7 @@ private:
     void Build() override {
         ObjectRef picker;
         ScreenPage(CardPanel(
-            FormRow("Territory colour", Row(Blank("Picker").As(picker)).Hug(), "Six hexadecimal digits, as #RRGGBB")));
+            FormRow("Territory colour", Row(Blank("Picker").As(picker)).Hug(), "In hexadecimal, as #RRGGBB")));
         picker->Add<ColorPicker>().SetColor({0x2e, 0x8b, 0x57, 255});
     }
 };

@@ -7,6 +7,7 @@
 #include "client/ui/tables/lazy_section.hpp"
 #include "client/ui/tables/paging.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/scroll_view.hpp"
@@ -226,6 +227,7 @@ TEST_F(PagingTest, AColourPickerReadsSixDigitsAfterItsHashes) {
     EXPECT_EQ(picker.InputField().Text(), "#000000");
     picker.InputField().SetText("##12ab9F");
     EXPECT_EQ(picker.Color(), (Color32{0x12, 0xab, 0x9f, 255}));
+    EXPECT_EQ(picker.Owner().RequireInChildren<Panel>().GetColor().ToBytes(), picker.Color());
     picker.InputField().SetText("#12ab9");
     EXPECT_EQ(picker.Color(), (Color32{0, 0, 0, 255}));
     picker.InputField().SetText("#12ab9x");
