@@ -189,6 +189,17 @@ TEST_F(TheGame, ShowsTheErrorOfAHandlerAndLivesOn) {
     EXPECT_EQ(Showing<DebugMenu>()->Text->Text(), "Nothing to clean");
 }
 
+TEST_F(TheGame, OffersTheScreenOrientationsThatOnlyAPhoneCanTake) {
+    Press(KeyCode::E, kCtrlShift);
+    Click("Orientation: LandscapeLeft");
+    EXPECT_EQ(AlertText(), "Change Screen Orientation (mobile device only)");
+    Click("Portrait");
+    EXPECT_EQ(AlertText(), std::nullopt);
+    EXPECT_EQ(Showing<DebugMenu>()->OrientationBtn->Text(), "Orientation: LandscapeLeft");
+    EXPECT_THAT(Logging::GetBuffer(),
+                HasSubstr("Asked for Portrait; this window cannot turn, so it stays LandscapeLeft"));
+}
+
 TEST_F(TheGame, ListsStoredValuesButNeverTheSignIn) {
     LocalStorageVM::SharedBucket()->SetValue(SignInPersistence::Key, "s3cret");
     LocalStorageVM::SharedBucket()->SetValue("SignInColour", "blue");

@@ -6,8 +6,10 @@
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/application/debug_switches.hpp"
 #include "engine/graphics/graphics.hpp"
+#include "engine/loop/frame_loop.hpp"
 #include "engine/services/clipboard.hpp"
 #include "engine/services/device.hpp"
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/core/run_state.hpp"
@@ -56,6 +58,20 @@ bool IsMobile() {
 
 bool CanRotate() {
     return IsMobile();
+}
+
+std::string OrientationName(ScreenOrientation orientation) {
+    return EnumName(orientation);
+}
+
+ScreenOrientation CurrentOrientation() {
+    const engine::Vector2Int size = engine::FrameLoop::Current().Window().Screen().Size;
+    return size.y > size.x ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
+}
+
+void SetOrientation(ScreenOrientation orientation) {
+    LoggingVM::Log("ScreenOrientation", "Asked for {}; this window cannot turn, so it stays {}",
+                   OrientationName(orientation), OrientationName(CurrentOrientation()));
 }
 
 bool Supports32BitVertices() {

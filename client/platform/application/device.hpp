@@ -10,6 +10,17 @@ inline constexpr int MessageTimeoutInSeconds = 65;
 
 bool IsMobile();
 bool CanRotate();
+
+/// How the screen is held, or that it follows the device.
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+inline constexpr ScreenOrientation kScreenOrientations[] = {
+    ScreenOrientation::Portrait, ScreenOrientation::PortraitUpsideDown, ScreenOrientation::LandscapeLeft,
+    ScreenOrientation::LandscapeRight, ScreenOrientation::AutoRotation};
+std::string OrientationName(ScreenOrientation orientation);
+/// What the shape of the window shows: the platform layer turns no screen, so it is never upside down.
+ScreenOrientation CurrentOrientation();
+/// Turning the screen is the device's to do. A window keeps its shape, so here the choice is only logged.
+void SetOrientation(ScreenOrientation orientation);
 /// Whether one mesh may have more than 65,535 vertices.
 bool Supports32BitVertices();
 

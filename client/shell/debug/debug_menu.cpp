@@ -4,6 +4,7 @@
 
 #include "client/platform/adverts/ads_manager.hpp"
 #include "client/platform/application/debug_switches.hpp"
+#include "client/platform/application/device.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/network/network_switches.hpp"
 #include "client/platform/notifications/push_notifications.hpp"
@@ -113,7 +114,30 @@ Node DebugMenu::Tools() {
                 Tool("List storage",
                      [this] { Text->SetText(fmt::format("{}", fmt::join(DebugStorage::ListStorage(), "\n"))); }),
                 Tool("Log storage", [this] { DebugStorage::LogStorage(Stack()); }),
-                Tool("Clean storage", [this] { CleanStorage(); }), Tool("Clear storage", DebugStorage::ClearStorage));
+                Tool("Clean storage", [this] { CleanStorage(); }), Tool("Clear storage", DebugStorage::ClearStorage),
+                Tool("Clear notifications", PushNotifications::ClearAllNotifications),
+                SecondaryButton(OrientationBtn, OrientationLabel()).Small().OnClick([this] { ChooseOrientation(); }));
+}
+
+std::string DebugMenu::OrientationLabel() {
+    return "Orientation: " + Utility::OrientationName(Utility::CurrentOrientation());
+}
+
+void DebugMenu::ChooseOrientation() {
+    std::vector<std::string> buttons;
+    std::ranges::transform(Utility::kScreenOrientations, std::back_inserter(buttons), Utility::OrientationName);
+    buttons.push_back("Cancel");
+    AlertVM::DoPrompt(Stack(), "Change Screen Orientation (mobile device only)", std::move(buttons),
+                      Bind([this](int chosen) {
+                          if (chosen >= 0 && chosen < static_cast<int>(std::size(Utility::kScreenOrientations))) {
+                              Utility::SetOrientation(Utility::kScreenOrientations[chosen]);
+                              Refresh();
+                          }
+                      }));
+}
+
+void DebugMenu::Refresh() {
+    OrientationBtn->SetText(OrientationLabel());
 }
 
 void DebugMenu::WireSwitches() {

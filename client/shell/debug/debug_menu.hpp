@@ -29,10 +29,16 @@ public:
     engine::DropdownRef AntiAliasingBox;
     engine::SliderRef TimeScale;
     engine::LabelRef TimeScaleLabel;
+    engine::ButtonRef OrientationBtn;
+
+    /// Labels the buttons that show a state.
+    void Refresh();
 
 private:
     void Build() override;
     engine::Node Tools();
+    static std::string OrientationLabel();
+    void ChooseOrientation();
     void WireSwitches();
     void Append(const std::string& text);
 

@@ -17,29 +17,30 @@ using namespace engine;
 
 namespace {
 
+/// The log line of the first rule that refuses the event.
 std::optional<std::string_view> ReasonToIgnore(const Object& object, bool skipModalRequirement) {
     if (object.IsDestroyed()) {
-        return "object is destroyed";
+        return "Ignoring event since object is destroyed";
     }
     const auto* tab = object.GetInParents<IndependentOfStack>() ? nullptr : object.GetInParents<SceneController>();
     if (tab && !skipModalRequirement && tab->ModalContainer().IsActiveSelf() &&
         !object.IsInsideOf(tab->ModalContainer())) {
-        return "modal is up and this isn't in modal";
+        return "Ignoring event since modal is up and this isn't in modal";
     }
     if (tab && WaitDialogVM::IsActive(tab->Stack()) && !WaitDialogVM::ActiveWaitDialogIsInvisible(tab->Stack())) {
-        return "wait dialog is up and visible";
+        return "Ignoring event since wait dialog is up and visible";
     }
     if (object.GetInParents<AnimateUI>()) {
-        return "it's part of an AnimateUI";
+        return "Ignoring event since it's part of an AnimateUI";
     }
     if (object.GetInParents<AnimatingOutIndicator>()) {
-        return "it's part of an AnimatingOutIndicator";
+        return "Ignoring event since it's part of an AnimatingOutIndicator";
     }
     if (const auto* dialog = object.GetInParents<Dialog>(); dialog && dialog->IsClosing()) {
-        return "it's part of a Dialog that's closing";
+        return "Ignoring event since it's part of a Dialog that's closing";
     }
     if (tab && tab->Stack().PendingAction()) {
-        return "SceneStack has a pending action";
+        return "Ignoring event since SceneStack has a pending action";
     }
     return std::nullopt;
 }
@@ -50,6 +51,9 @@ bool Admit(Selectable& control) {
     ErrorHandlerVM::SetMarker1(isButton ? "OnClick " + name
                                         : ShortTypeName(typeid(control)) + " OnValueChanged " + name);
     if (!ShouldRespondToEvent(control.Owner(), control.WorksBehindModal)) {
+        if (isButton) {
+            LoggingVM::Log("SafeOnClick", "Ignoring since ShouldRespondToEvent returned false");
+        }
         return false;
     }
     if (isButton && !control.IsSilent) {
@@ -67,7 +71,7 @@ void Init() {
 bool ShouldRespondToEvent(const Object& object, bool skipModalRequirement) {
     const auto reason = ReasonToIgnore(object, skipModalRequirement);
     if (reason) {
-        LoggingVM::Log("EventUtility", "Ignoring event since {}", *reason);
+        LoggingVM::Log("EventUtility", *reason);
     }
     return !reason;
 }
