@@ -4,6 +4,7 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
+#include "shared/foundation/time/time_text.hpp"
 
 namespace quorvel {
 namespace {
@@ -18,6 +19,7 @@ constexpr int kCheckIntervalMS = 500;
 Interstitial::Interstitial(IAdProvider& provider, AdTypeEnum type, const std::string& unit)
     : _id(RandomUtility::GenerateToken(14, 19, true)),
       _type(type),
+      _createdAt(TimeZk::Now()),
       _ad(provider.CreateFullScreen(type, unit,
                                     OnMainThread(_lifetime, std::bind_front(&Interstitial::OnEvent, this)))) {
     Logging::Log(kArea, "{} created, type={}", _id, EnumName(type));
@@ -52,7 +54,8 @@ void Interstitial::ShowWhenLoaded() {
         if (_sinceRequested.Elapsed() <= kPatience) {
             const double minutes = _sinceLoadBegan.Elapsed().TotalMinutes();
             if (_sinceLoadBegan.Elapsed() > kReloadAfter) {
-                Logging::Log(kArea, "Interstitial hasn't loaded in {:.1f}m, retrying.", minutes);
+                Logging::Log(kArea, "Interstitial hasn't loaded in {:.1f}m, retrying.  CreatedAt={}", minutes,
+                             ToString(_createdAt));
                 LoadAd();
             } else {
                 Logging::Log(kArea, "Interstitial still loading, requested {:.1f}m ago", minutes);

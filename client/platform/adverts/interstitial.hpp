@@ -28,6 +28,7 @@ private:
 
     std::string _id;
     AdTypeEnum _type;
+    DateTime _createdAt;
     Action _success;
     Action _failure;
     bool _rewardEarned = false;
