@@ -5,22 +5,36 @@
 #include "engine/layout/layout_pass.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/transform.hpp"
+#include "shared/foundation/core/logging.hpp"
 
 namespace quorvel {
 
 using namespace engine;
 
+namespace {
+
+constexpr auto kFitterArea = "AdvancedContentSizeFitter";
+
+}  // namespace
+
 void AdvancedContentSizeFitter::Fit(Axis axis) {
+    LoggingVM::Log(kFitterArea, "{} HandleSelfFittingAlongAxis axis={}", Owner().Name(), static_cast<int>(axis));
     if (_modes[axis] == FitMode::Unconstrained || !FitTo) {
         return;
     }
     const SizeRequest request = MeasureOf(*FitTo, axis);
-    const float wanted = (_modes[axis] == FitMode::MinSize ? request.Min : request.Preferred) + Add;
+    const bool minimum = _modes[axis] == FitMode::MinSize;
+    const float measured = minimum ? request.Min : request.Preferred;
     const Object* parent = Owner().Parent();
     if (!parent) {
+        LoggingVM::Log(kFitterArea, "Skipping due to no parent");
         return;
     }
-    RectTransform().SetSize(axis, std::min(wanted, parent->RectTransform().Size()[axis]));
+    const float maxSize = parent->RectTransform().Size()[axis];
+    const float size = std::min(measured + Add, maxSize);
+    RectTransform().SetSize(axis, size);
+    LoggingVM::Log(kFitterArea, "Setting size to {} targetSize={} for axis {} fitting {} maxSize={} Add={}", size,
+                   measured, static_cast<int>(axis), minimum ? "MinSize" : "PreferredSize", maxSize, Add);
 }
 
 void AdvancedContentSizeFitter::LateUpdate() {
@@ -28,6 +42,7 @@ void AdvancedContentSizeFitter::LateUpdate() {
     if (const Object* other = FitTo.Get()) {
         const Vector2 size = other->RectTransform().Size();
         if (size != _fitToSize) {
+            LoggingVM::Log(kFitterArea, "SizeChangedTrigger fired on {}", other->Name());
             _fitToSize = size;
             InvalidateLayout();
         }
