@@ -64,9 +64,12 @@ std::string OrientationName(ScreenOrientation orientation) {
     return EnumName(orientation);
 }
 
+ScreenOrientation OrientationOf(engine::Vector2Int screenSize) {
+    return screenSize.y > screenSize.x ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
+}
+
 ScreenOrientation CurrentOrientation() {
-    const engine::Vector2Int size = engine::FrameLoop::Current().Window().Screen().Size;
-    return size.y > size.x ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
+    return OrientationOf(engine::FrameLoop::Current().Window().Screen().Size);
 }
 
 void SetOrientation(ScreenOrientation orientation) {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/math/vector.hpp"
+
 namespace quorvel::Utility {
 
 /// How long a request may wait for its reply.
@@ -17,6 +19,8 @@ inline constexpr ScreenOrientation kScreenOrientations[] = {
     ScreenOrientation::Portrait, ScreenOrientation::PortraitUpsideDown, ScreenOrientation::LandscapeLeft,
     ScreenOrientation::LandscapeRight, ScreenOrientation::AutoRotation};
 std::string OrientationName(ScreenOrientation orientation);
+/// The orientation that a screen of that shape is held in.
+ScreenOrientation OrientationOf(engine::Vector2Int screenSize);
 /// What the shape of the window shows: the platform layer turns no screen, so it is never upside down.
 ScreenOrientation CurrentOrientation();
 /// Turning the screen is the device's to do. A window keeps its shape, so here the choice is only logged.

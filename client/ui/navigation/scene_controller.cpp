@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/platform/application/device.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/dialogs/go_to_dialog.hpp"
@@ -216,8 +217,14 @@ void SceneController::CheckScreenSize() {
     if (screen.Size == Vector2Int(0) || (screen.Size == _screenSize && screen.Scale == _screenScale)) {
         return;
     }
-    LoggingVM::Log(kArea, "Detected screen size change from {}x{} to {}x{}", _screenSize.x, _screenSize.y,
-                   screen.Size.x, screen.Size.y);
+    const std::string orientation = Utility::OrientationName(Utility::OrientationOf(screen.Size));
+    LoggingVM::Log(kArea,
+                   "Detected screen size change from {}x{} to {}x{} orientation={} lastOrientation={} "
+                   "safe=left {} right {} top {} bottom {}",
+                   _screenSize.x, _screenSize.y, screen.Size.x, screen.Size.y, orientation,
+                   _lastOrientation.value_or(""), screen.Unsafe.Left, screen.Unsafe.Right, screen.Unsafe.Top,
+                   screen.Unsafe.Bottom);
+    _lastOrientation = orientation;
     _screenSize = screen.Size;
     _screenScale = screen.Scale;
     UIScale::Refresh();

@@ -87,6 +87,7 @@ private:
     engine::ObjectRef _waitLayer;
     engine::ObjectRef _overlays;
     engine::Vector2Int _screenSize{0, 0};
+    std::optional<std::string> _lastOrientation;
     float _screenScale = 0;
     std::optional<bool> _isOverUI;
     bool _hasBackground = true;
