@@ -7,12 +7,14 @@
 
 namespace quorvel {
 
-/// What the notices need of widgets that are made elsewhere. Until they are filled the notices do without: no
-/// tooltip, and a dark tile in place of a picture that must be downloaded.
+/// What the notices need of widgets, here the shared hover hint and picture download. Tests may put their own.
 struct NoticeHooks {
-    std::function<void(engine::Object& target, const std::string& tooltip)> SetTooltip;
+    std::function<void(engine::Object& target, const std::string& tooltip)> SetTooltip = ShowTooltip;
     /// Downloads the picture, keeps it for the run, and shows it keeping its shape.
-    std::function<void(engine::Image& target, const std::string& url)> SetSpriteFromUrl;
+    std::function<void(engine::Image& target, const std::string& url)> SetSpriteFromUrl = ShowPictureOf;
+
+    static void ShowTooltip(engine::Object& target, const std::string& tooltip);
+    static void ShowPictureOf(engine::Image& target, const std::string& url);
 
     static NoticeHooks& Installed();
 };

@@ -7,6 +7,7 @@
 #include "client/shell/notices/rules_dialog.hpp"
 #include "client/shell/notices/surrender_tutorial.hpp"
 #include "client/shell/notices/toast_manager.hpp"
+#include "client/ui/utility/image_utility.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/ui/theme.hpp"
@@ -111,6 +112,18 @@ TEST_F(Notices, ALevelUpListsWhatItUnlocked) {
               "You may use this map when creating multi-player or single-player games");
     EXPECT_EQ(LevelUpDialog::SpriteFor(LevelUnlockableImage::AbandonCard), "EmergencyBlockade");
     EXPECT_FALSE(Ui.Has("Wiki"));
+}
+
+TEST_F(Notices, ALevelUpFetchesTheThumbnailsOfMapsThatAreNotBuiltIn) {
+    std::vector<std::string> fetched;
+    const auto kept =
+        std::exchange(ImageUtility::Fetcher(), [&](const std::string& url, std::size_t, std::function<void(Bytes)>,
+                                                   HttpVM::Failure) { fetched.push_back(url); });
+    Show<LevelUpDialog>(Toast{
+        .Data = ToastDataLevelUp{.MapsUnlocked = {{.MapID = MapIDType(987654), .Name = "Isles"}}, .NewLevel = 22}});
+    ImageUtility::Fetcher() = kept;
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_THAT(fetched[0], HasSubstr("987654"));
 }
 
 TEST_F(Notices, AnnouncementsBecomeRichTextWithTheirLinks) {
