@@ -1,7 +1,5 @@
 #include "client/ui/mods/mod_global.hpp"
 
-#include <utility>
-
 #include <fmt/format.h>
 
 #include "client/ui/mods/lua_script_host.hpp"
@@ -22,9 +20,10 @@ mods::LuaValue StoredTable(const std::optional<std::string>& serialized) {
 
 void RegisterModGlobal(LuaScriptHost& script, ModGlobalData data) {
     mods::LuaScript& lua = script.Lua();
-    auto getter = [&lua, data = std::move(data), made = false](const std::string& key) mutable -> mods::LuaValue {
+    auto getter = [&lua, data = std::move(data)](const std::string& key) -> mods::LuaValue {
         if (key == "Settings") {
-            if (!std::exchange(made, true)) {
+            // Another interface of the same script may have made them already, and the script changed them since.
+            if (mods::IsNil(lua.GetGlobal(kSettingsGlobal))) {
                 lua.RegisterGlobalObject(kSettingsGlobal, StoredTable(data.SettingsSerializedOpt));
             }
             return mods::LuaGlobalPlaceholder{kSettingsGlobal};

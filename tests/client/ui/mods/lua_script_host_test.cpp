@@ -167,6 +167,10 @@ TEST_F(LuaScriptHostTest, TheModGlobalReadsTheStoredDataAndRefusesWrites) {
     EXPECT_EQ(script->GetGlobal("Rounds"), ScriptValue(4.0));
     EXPECT_EQ(script->GetGlobal("Leader"), ScriptValue("Mira"));
     EXPECT_EQ(script->GetGlobal("Players"), ScriptValue(true));
+    // A second interface on the same script keeps what the first one's hooks changed.
+    ModUI again{Stack(), script, source, Root};
+    script->LoadScript("Again = Mod.Settings.Rounds", "again.lua");
+    EXPECT_EQ(script->GetGlobal("Again"), ScriptValue(4.0));
 
     const auto failure = [&](const char* code) {
         try {
