@@ -6,6 +6,7 @@
 #include "client/live/map/live_map.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/ui/mods/lua_script_host.hpp"
+#include "client/ui/mods/mod_global.hpp"
 #include "client/ui/mods/mod_ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -227,47 +228,23 @@ const std::shared_ptr<LuaScriptHost>& LiveMods::GetScript(ModIDType modID) const
 
 void LiveMods::RegisterMod(const Mod& mod, mods::LuaScript& script, const ModGame* modGameOpt,
                            const GameLinks* linksOpt) {
-    const std::optional<std::string> settings =
-        modGameOpt ? std::optional(modGameOpt->SettingsSerialized) : std::nullopt;
-    std::optional<std::string> publicData;
-    std::optional<std::string> playerData;
+    ModGlobalData data;
+    if (modGameOpt) {
+        data.SettingsSerializedOpt = modGameOpt->SettingsSerialized;
+    }
     if (linksOpt) {
         const auto& stored = linksOpt->GameDetails().PublicModDataSerialized;
         if (const auto found = stored.find(mod.ID); found != stored.end()) {
-            publicData = found->second;
+            data.PublicGameDataSerializedOpt = found->second;
         }
         if (linksOpt->PlayerModDataOpt) {
             if (const auto found = linksOpt->PlayerModDataOpt->find(mod.ID);
                 found != linksOpt->PlayerModDataOpt->end()) {
-                playerData = found->second;
+                data.PlayerGameDataSerializedOpt = found->second;
             }
         }
     }
-    const auto tableOf = [](const std::optional<std::string>& text) {
-        return mods::ToLua(text ? DeserializeModTable(*text) : ModTable());
-    };
-    mods::LuaScript* owner = &script;
-    auto getter = [owner, settings, publicData, playerData, tableOf](const std::string& key) -> LuaValue {
-        if (key == "Settings") {
-            // One table for every read, which the script may change for its later hooks.
-            if (mods::IsNil(owner->GetGlobal("__modsettings"))) {
-                owner->RegisterGlobalObject("__modsettings", tableOf(settings));
-            }
-            return mods::LuaGlobalPlaceholder{"__modsettings"};
-        }
-        if (key == "PublicGameData") {
-            return tableOf(publicData);
-        }
-        if (key == "PlayerGameData") {
-            return tableOf(playerData);
-        }
-        Throw(key + " does not exist on Mod");
-    };
-    auto setter = [](const std::optional<std::string>&, const LuaValue&) {
-        Throw("The object \"Mod\" is not writable on clients");
-    };
-    script.RegisterGlobalObject("Mod",
-                                script.LuaMetatable(std::nullopt, std::nullopt, std::move(getter), std::move(setter)));
+    RegisterModGlobal(script, std::move(data));
 }
 
 LuaValue LiveMods::GameMetatable(StackRef stack, const std::shared_ptr<LuaScriptHost>& script, Live& root,

@@ -19,7 +19,10 @@ mods::LuaValue StoredTable(const std::optional<std::string>& serialized) {
 }  // namespace
 
 void RegisterModGlobal(LuaScriptHost& script, ModGlobalData data) {
-    mods::LuaScript& lua = script.Lua();
+    RegisterModGlobal(script.Lua(), std::move(data));
+}
+
+void RegisterModGlobal(mods::LuaScript& lua, ModGlobalData data) {
     auto getter = [&lua, data = std::move(data)](const std::string& key) -> mods::LuaValue {
         if (key == "Settings") {
             // Another interface of the same script may have made them already, and the script changed them since.

@@ -6,6 +6,9 @@
 namespace quorvel {
 
 class LuaScriptHost;
+namespace mods {
+class LuaScript;
+}
 
 /// What the global `Mod` of a mod's interface reads, as the game stores it.
 struct ModGlobalData {
@@ -19,6 +22,7 @@ struct ModGlobalData {
 /// Publishes the global `Mod`, which reads the mod's settings and stored data and refuses every write. The settings
 /// are one table for the life of the script, kept in its global "__modsettings", so that what a hook changes in them
 /// the next one sees; the stored data is read afresh each time.
+void RegisterModGlobal(mods::LuaScript& lua, ModGlobalData data);
 void RegisterModGlobal(LuaScriptHost& script, ModGlobalData data);
 
 }  // namespace quorvel
