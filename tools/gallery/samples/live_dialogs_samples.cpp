@@ -10,6 +10,7 @@
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/viewmodels/live/end_game_window_vm.hpp"
 #include "shared/viewmodels/tutorial/balloon_manager.hpp"
 #include "shared/viewmodels/tutorial/balloon_step_creator.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -147,14 +148,51 @@ const Sample kAnalyzeLuck("live/analyze-attack", [](Driver& ui) {
 const Sample kAnalyzeNoLuck("live/analyze-no-luck",
                             [](Driver& ui) { ui.Keep<TestClient>(ui).Show<AnalyzeNoLuckDialog>(0.6, 0.7, 6); });
 
+/// A window at the end of a game, shown without its game: the choices are made by hand.
+std::shared_ptr<EndGameWindowVM> EndOfGame(std::string header, std::string sub, int turns) {
+    auto vm = std::make_shared<EndGameWindowVM>();
+    vm->HeaderText = std::move(header);
+    vm->SubText = std::move(sub);
+    vm->NumTurns = turns;
+    vm->StatsOpt = EndGameWindowVM::HistoryStats{
+        .HighestIncome = 38, .ArmiesProduced = 412, .ArmiesLost = 187, .ArmiesKilled = 2296};
+    return vm;
+}
+
 const Sample kEndGame("live/end-of-game", [](Driver& ui) {
-    ui.Keep<TestClient>(ui).Show<EndGameDialog>(
-        EndGameSummary{.HeaderText = "Victory!",
-                       .SubText = "Congratulations! You won in 16 turns because your opponent surrendered.",
-                       .NumTurns = 16,
-                       .Stats = {.HighestIncome = 38, .ArmiesProduced = 412, .ArmiesLost = 187, .ArmiesKilled = 296},
-                       .Armies = SampleStatistics().Graphs.at(0),
-                       .Won = true});
+    auto vm = EndOfGame("Victory!", "Congratulations! You won in 16 turns because your opponent surrendered.", 16);
+    EndGameChoices choices{.Outcome = EndGameChoices::Picture::CheckMark,
+                           .History = true,
+                           .ExportToYouTube = true,
+                           .Rematch = true,
+                           .PointsText = "You earned 1,240 points from winning this game!",
+                           .AchievementsHeader = EndGameTexts::AchievementsHeader(2),
+                           .Achievements = {{"Achievement_1", "500 points for Win a game", ""},
+                                            {"Achievement_2", "250 points for Win in under 20 turns", ""}},
+                           .RateMapText = EndGameTexts::RateMap(4),
+                           .ShowGraph = true};
+    ui.Keep<TestClient>(ui).Show<EndGameDialog>(std::move(vm), std::move(choices), SampleStatistics().Graphs.at(0));
+});
+
+const Sample kEndLevelWon("live/end-of-level-won", [](Driver& ui) {
+    auto vm = EndOfGame("Victory!",
+                        "Congratulations! You won in 9 turns. This earned you a gold star!" +
+                            EndGameWindowVM::LevelWonText(false, RecordSPEReturnType::None),
+                        9);
+    EndGameChoices choices{.Outcome = EndGameChoices::Picture::GoldStar,
+                           .WinSaveText = EndGameWindowVM::WinSaveText(SaveToProfileResult::Success, false),
+                           .History = true,
+                           .NextLevel = true,
+                           .TryAgain = false,
+                           .ShowGraph = true};
+    ui.Keep<TestClient>(ui).Show<EndGameDialog>(std::move(vm), std::move(choices), SampleStatistics().Graphs.at(0));
+});
+
+const Sample kEndLevelLost("live/end-of-level-lost", [](Driver& ui) {
+    auto vm = EndOfGame("Defeat", "You'll get them next time.", 12);
+    EndGameChoices choices{
+        .Outcome = EndGameChoices::Picture::Defeat, .History = true, .TryAgain = true, .ShowGraph = true};
+    ui.Keep<TestClient>(ui).Show<EndGameDialog>(std::move(vm), std::move(choices), SampleStatistics().Graphs.at(0));
 });
 
 const Sample kIncome("live/income-breakdown", [](Driver& ui) {
