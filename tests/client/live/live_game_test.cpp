@@ -8,10 +8,12 @@
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
+#include "client/live/menu/live_menu.hpp"
 #include "client/live/orders/order_panel.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
+#include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
@@ -20,13 +22,16 @@
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
+#include "shared/viewmodels/live/states/history_state.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
@@ -209,6 +214,16 @@ struct PlayedThrough : LiveGame {
         Ui.WaitUntil([this] { return VM().Links.IsFinished() || VM().IsIn(LiveStateKind::BuildingTurn); },
                      TimeSpan::FromSeconds(60));
         Settle();
+        if (!VM().Links.IsFinished()) {
+            ExpectTheMapShowsTheStanding();
+        }
+    }
+
+    /// The window at the end of the game, once it has opened.
+    EndGameDialog& EndOfGame() {
+        Ui.WaitUntil([this] { return Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
+        Settle();
+        return *Ui.Find("EndGameDialog").Get<EndGameDialog>();
     }
 
     bool Ours(TerritoryIDType id) const {
@@ -255,6 +270,254 @@ struct PlayedThrough : LiveGame {
                 }
             }
             CommitAndWaitForTheNextTurn();
+        }
+    }
+};
+
+/// Plays to win: the armies behind the front march to it, the income goes where the front is strongest against
+/// its weakest neighbour, and every territory at the front attacks its weakest neighbour when it can take it.
+struct PlayedToWin : PlayedThrough {
+    int Armies(TerritoryIDType id) const { return Standing().Territories.at(id).NumArmies.NumArmies(); }
+
+    std::vector<TerritoryIDType> Neighbours(TerritoryIDType id) const {
+        const auto keys = Keys(Map().Territories.at(id).ConnectedTo);
+        return {keys.begin(), keys.end()};
+    }
+
+    /// How many steps each of the player's territories is from one that is not the player's.
+    std::map<TerritoryIDType, int> DistancesToTheFront() const {
+        std::map<TerritoryIDType, int> distance;
+        std::vector<TerritoryIDType> layer;
+        for (const auto& [id, territory] : Standing().Territories) {
+            if (Ours(id) && std::ranges::any_of(Neighbours(id), [this](TerritoryIDType next) { return !Ours(next); })) {
+                distance[id] = 0;
+                layer.push_back(id);
+            }
+        }
+        while (!layer.empty()) {
+            std::vector<TerritoryIDType> next;
+            for (const TerritoryIDType id : layer) {
+                for (const TerritoryIDType neighbour : Neighbours(id)) {
+                    if (Ours(neighbour) && !distance.contains(neighbour)) {
+                        distance[neighbour] = distance[id] + 1;
+                        next.push_back(neighbour);
+                    }
+                }
+            }
+            layer = std::move(next);
+        }
+        return distance;
+    }
+
+    std::optional<TerritoryIDType> WeakestNeighbour(TerritoryIDType from) const {
+        std::optional<TerritoryIDType> weakest;
+        for (const TerritoryIDType next : Neighbours(from)) {
+            if (!Ours(next) && (!weakest || Armies(next) < Armies(*weakest))) {
+                weakest = next;
+            }
+        }
+        return weakest;
+    }
+
+    void Order(TerritoryIDType from, TerritoryIDType to) {
+        ClickOn(from);
+        ClickOn(to);
+        if (Screen()->Entry().AttackDialog()) {
+            ClickOkay();
+        }
+    }
+
+    /// How many steps each territory is from the nearest of an opponent's.
+    std::map<TerritoryIDType, int> DistancesToTheEnemy() const {
+        std::map<TerritoryIDType, int> distance;
+        std::vector<TerritoryIDType> layer;
+        for (const auto& [id, territory] : Standing().Territories) {
+            if (!Ours(id) && !territory.IsNeutral()) {
+                distance[id] = 0;
+                layer.push_back(id);
+            }
+        }
+        while (!layer.empty()) {
+            std::vector<TerritoryIDType> next;
+            for (const TerritoryIDType id : layer) {
+                for (const TerritoryIDType neighbour : Neighbours(id)) {
+                    if (!distance.contains(neighbour)) {
+                        distance[neighbour] = distance[id] + 1;
+                        next.push_back(neighbour);
+                    }
+                }
+            }
+            layer = std::move(next);
+        }
+        return distance;
+    }
+
+    /// The next territory to take: one that completes a bonus, else the next on the way to the enemy.
+    std::pair<TerritoryIDType, TerritoryIDType> BestTarget() const {
+        const std::map<TerritoryIDType, int> toTheEnemy = DistancesToTheEnemy();
+        std::optional<std::tuple<int, int, int>> best;
+        std::pair<TerritoryIDType, TerritoryIDType> move;
+        for (const auto& [id, territory] : Standing().Territories) {
+            if (Ours(id)) {
+                continue;
+            }
+            std::optional<TerritoryIDType> from;
+            for (const TerritoryIDType next : Neighbours(id)) {
+                if (Ours(next) && (!from || Armies(next) > Armies(*from))) {
+                    from = next;
+                }
+            }
+            if (!from) {
+                continue;
+            }
+            bool completes = false;
+            for (const BonusIDType bonusID : Map().Territories.at(id).PartOfBonuses) {
+                const auto& members = Map().Bonuses.at(bonusID).Territories;
+                const auto owned = std::ranges::count_if(members, [this](TerritoryIDType t) { return Ours(t); });
+                completes |= owned + 1 == static_cast<std::ptrdiff_t>(members.size());
+            }
+            const auto away = toTheEnemy.find(id);
+            const std::tuple<int, int, int> key{completes ? 0 : 1, away == toTheEnemy.end() ? 99 : away->second,
+                                                Armies(id)};
+            if (!best || key < *best) {
+                best = key;
+                move = {*from, id};
+            }
+        }
+        return move;
+    }
+
+    int DeployedOn(TerritoryIDType id) const {
+        int deployed = 0;
+        for (const OrderRow& row : VM().BuildingTurn().Orders()) {
+            if (const auto* deploy = row->Order->TryAs<GameOrderDeploy>(); deploy && deploy->DeployOn == id) {
+                deployed += deploy->NumArmies;
+            }
+        }
+        return deployed;
+    }
+
+    /// The first level has no slider: each click deploys one more.
+    void DeployOn(TerritoryIDType id, int armies) {
+        for (int clicks = 0; DeployedOn(id) < armies && clicks < 4 * armies; ++clicks) {
+            ClickOn(id);
+        }
+    }
+
+    /// With all the territory's armies, which the dialog offers.
+    void AttackWith(TerritoryIDType from, TerritoryIDType to) {
+        ClickOn(from);
+        ClickOn(to);
+        if (Screen()->Entry().AttackDialog()) {
+            ClickOkay();
+        }
+    }
+
+    /// The largest share of a bonus that the player would hold with this territory, 2 when it would complete one.
+    float BonusShareWith(TerritoryIDType id) const {
+        float best = 0;
+        for (const BonusIDType bonusID : Map().Territories.at(id).PartOfBonuses) {
+            const auto& members = Map().Bonuses.at(bonusID).Territories;
+            const auto owned = std::ranges::count_if(members, [this](TerritoryIDType t) { return Ours(t); }) + 1;
+            best = std::max(best, owned == static_cast<std::ptrdiff_t>(members.size())
+                                      ? 2.f
+                                      : static_cast<float>(owned) / static_cast<float>(members.size()));
+        }
+        return best;
+    }
+
+    /// Takes as many territories as the income allows, each from the strongest territory beside it that has not
+    /// attacked yet: first those that complete a bonus, then those of the bonuses nearest completion.
+    void PlayTurnToWin() {
+        struct Target {
+            TerritoryIDType ID;
+            std::pair<float, int> Key;
+        };
+        std::vector<Target> targets;
+        for (const auto& [id, territory] : Standing().Territories) {
+            if (!Ours(id) && std::ranges::any_of(Neighbours(id), [this](TerritoryIDType t) { return Ours(t); })) {
+                targets.push_back({id, {-BonusShareWith(id), Armies(id)}});
+            }
+        }
+        std::ranges::stable_sort(targets, {}, &Target::Key);
+
+        int income = Income();
+        std::map<TerritoryIDType, int> deploys;
+        std::vector<std::pair<TerritoryIDType, TerritoryIDType>> attacks;
+        std::set<TerritoryIDType> attacked;
+        // A bonus that is held is guarded first, where the enemy stands beside it; the guards stay home.
+        const GameZk& game = VM().Links.GameDetails();
+        for (const BonusDetails& bonus : Values(Map().Bonuses)) {
+            if (!std::ranges::all_of(bonus.Territories, [this](TerritoryIDType t) { return Ours(t); })) {
+                continue;
+            }
+            for (const TerritoryIDType id : bonus.Territories) {
+                int threat = 0;
+                for (const TerritoryIDType next : Neighbours(id)) {
+                    const TerritoryStanding& there = Standing().Territories.at(next);
+                    if (!Ours(next) && !there.IsNeutral()) {
+                        threat = std::max(
+                            threat, Armies(next) + game.Players.at(there.OwnerPlayerID).Income(0, Standing()).Total());
+                    }
+                }
+                const int guard = std::min(income, std::max(0, threat - Armies(id) - deploys[id]));
+                if (threat > 0) {
+                    deploys[id] += guard;
+                    income -= guard;
+                    attacked.insert(id);
+                }
+            }
+        }
+        for (const Target& target : targets) {
+            std::optional<TerritoryIDType> from;
+            for (const TerritoryIDType next : Neighbours(target.ID)) {
+                if (Ours(next) && !attacked.contains(next) &&
+                    (!from || Armies(next) + deploys[next] > Armies(*from) + deploys[*from])) {
+                    from = next;
+                }
+            }
+            if (!from) {
+                continue;
+            }
+            const TerritoryStanding& defender = Standing().Territories.at(target.ID);
+            // The enemy may put all of its income there first.
+            const int defenders =
+                Armies(target.ID) +
+                (defender.IsNeutral()
+                     ? 0
+                     : VM().Links.GameDetails().Players.at(defender.OwnerPlayerID).Income(0, Standing()).Total());
+            const int have = Armies(*from) + deploys[*from];
+            const int extra = std::max(0, 2 * defenders + 1 - have);
+            if (extra > income) {
+                continue;
+            }
+            income -= extra;
+            deploys[*from] += extra;
+            attacked.insert(*from);
+            attacks.emplace_back(*from, target.ID);
+        }
+        if (!attacks.empty() && income > 0) {
+            deploys[attacks.front().first] += income;
+        } else if (!deploys.empty() && income > 0) {
+            deploys.begin()->second += income;
+        } else if (income > 0) {
+            deploys[DistancesToTheFront().begin()->first] += income;
+        }
+
+        Click("Deploy");
+        for (const auto& [id, armies] : deploys) {
+            DeployOn(id, armies);
+        }
+        Click("Attack/Transfer");
+        for (const auto& [from, to] : attacks) {
+            AttackWith(from, to);
+        }
+        CommitAndWaitForTheNextTurn();
+    }
+
+    void PlayToWin(int mostTurns) {
+        for (int turn = 0; turn < mostTurns && !VM().Links.IsFinished(); ++turn) {
+            PlayTurnToWin();
         }
     }
 };
@@ -322,6 +585,66 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     PlayOnToTheEnd(20);
     ASSERT_TRUE(VM().Links.IsFinished());
     Ui.WaitUntil([this] { return Ui.HasTextContaining("Victory!"); }, TimeSpan::FromSeconds(20));
+
+    // The tutorial's window leads on to the first level, and offers neither another try nor a note on the win.
+    EndGameDialog& end = EndOfGame();
+    EXPECT_FALSE(Ui.HasTextContaining("This win has been saved"));
+    EXPECT_FALSE(end.TryAgainBtn->Owner().IsActiveInHierarchy());
+    ASSERT_TRUE(end.NextLevelBtn->Owner().IsActiveInHierarchy());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Click(end.NextLevelBtn);
+    Ui.WaitUntil(
+        [this] {
+            return Screen() && Screen()->IsLoaded() && VM().Links.Settings->TemplateIDUsed == BuiltInTemplate::First;
+        },
+        TimeSpan::FromSeconds(30));
+    EXPECT_FALSE(VM().Links.IsFinished());
+}
+
+TEST_F(PlayedToWin, TheFirstLevelPlayedToItsEndShowsHowItWent) {
+    OpenLevel();
+    PlayToWin(40);
+    ASSERT_TRUE(VM().Links.IsFinished());
+    EndGameDialog& end = EndOfGame();
+    const bool won = VM().Links.RequireUs().State == GamePlayerState::Won;
+    EXPECT_TRUE(Ui.HasTextContaining(won ? "Victory!" : "Defeat"));
+    EXPECT_EQ(Ui.HasTextContaining("This win has been saved to your device."), won);
+    EXPECT_EQ(Ui.HasTextContaining("You'll get them next time."), !won);
+    // The figures come from the history, which the game has kept.
+    ASSERT_TRUE(end.VM().StatsOpt);
+    EXPECT_GT(end.VM().StatsOpt->ArmiesProduced, 0);
+    EXPECT_EQ(end.VM().NumTurns, VM().Links.GameDetails().NumberOfTurns);
+    // A level of the path that is won is done with; one that is lost is tried again.
+    EXPECT_EQ(end.NextLevelBtn->Owner().IsActiveInHierarchy(), won);
+    EXPECT_EQ(end.TryAgainBtn->Owner().IsActiveInHierarchy(), !won);
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+TEST_F(PlayedThrough, ALevelGivenUpIsTriedAgain) {
+    OpenLevel();
+    DeployAllOn(OursBesideNeutral().first);
+    CommitAndWaitForTheNextTurn();
+    const GameIDType first = VM().Links.GameID;
+
+    Click(Screen()->MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Click("Yes, I surrender");
+    EndGameDialog& end = EndOfGame();
+    EXPECT_TRUE(Ui.HasTextContaining("Defeat"));
+    EXPECT_TRUE(Ui.HasTextContaining("You'll get them next time."));
+    EXPECT_EQ(end.Choices().Outcome, EndGameChoices::Picture::Defeat);
+    EXPECT_FALSE(end.NextLevelBtn->Owner().IsActiveInHierarchy());
+    ASSERT_TRUE(end.TryAgainBtn->Owner().IsActiveInHierarchy());
+
+    Click(end.TryAgainBtn);
+    if (Ui.Has("No, start a new game")) {
+        Click("No, start a new game");
+    }
+    Ui.WaitUntil([this, first] { return Screen() && Screen()->IsLoaded() && VM().Links.GameID != first; },
+                 TimeSpan::FromSeconds(30));
+    EXPECT_EQ(VM().Links.Settings->TemplateIDUsed, BuiltInTemplate::First);
+    EXPECT_FALSE(VM().Links.IsFinished());
+    EXPECT_EQ(VM().Links.GameDetails().NumberOfTurns, 0);
 }
 
 TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
