@@ -28,6 +28,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/history/perspective_cache.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
@@ -114,6 +115,29 @@ struct LiveGame : testing::Test, test::TestApp {
         Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
         Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
         Settle();
+        ExpectTheMapShowsTheStanding();
+    }
+
+    /// The map shows what the history holds for where the replay stands, as the player seen through saw it.
+    void ExpectTheMapShowsTheHistory(std::optional<PlayerIDType> seenBy) {
+        Settle();
+        HistoryState& history = VM().History();
+        const int turn = ZkUtility::ToTurnNumber(history.Turn());
+        std::optional<PerspectiveCache> perspective;
+        if (seenBy) {
+            perspective.emplace(*seenBy, VM().PastTurns(), VM().Links);
+        }
+        ITurnSource& source = perspective ? static_cast<ITurnSource&>(*perspective) : VM().PastTurns();
+        const GameStanding expected = source.GetStanding(turn, history.OrdersApplied());
+        for (const auto& [id, territory] : expected.Territories) {
+            const TerritorySvgObjectVM& drawn = VM().MapRender.Territory(id);
+            EXPECT_EQ(drawn.CurrentlyFilledForPlayerID, territory.OwnerPlayerID) << Map().Territories.at(id).Name;
+            if (!territory.NumArmies.Fogged()) {
+                ASSERT_TRUE(drawn.ArmiesCurrentlyShowing()) << Map().Territories.at(id).Name;
+                EXPECT_EQ(drawn.ArmiesCurrentlyShowing()->NumArmies(), territory.NumArmies.NumArmies())
+                    << Map().Territories.at(id).Name;
+            }
+        }
     }
 
     /// One of the player's territories beside a neutral one, and that neighbour.
@@ -898,6 +922,61 @@ TEST_F(LiveGame, TheHistoryStepsBothWaysAndReturnsToTheTurnBeingBuilt) {
     Settle();
     EXPECT_EQ(ownedByUs(), ownedNow);
     ExpectTheMapShowsTheStanding();
+}
+
+TEST_F(LiveGame, AFinishedGamesHistoryIsSteppedBothWaysAsTheOtherSideSawIt) {
+    OpenLevel();
+    for (int turn = 0; turn < 2; ++turn) {
+        DeployAllOn(OursBesideNeutral().first);
+        CommitAndWatch();
+    }
+    Click(Screen()->MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Click("Yes, I surrender");
+    Ui.WaitUntil([this] { return Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
+    Click(Ui.Find("EndGameDialog").Get<EndGameDialog>()->CloseBtn);
+    Settle();
+    EXPECT_FALSE(Ui.Has("EndGameDialog"));
+
+    // The window comes back from the game's status panel, for as long as the player likes.
+    ASSERT_TRUE(Screen()->CurrentStatus->GameSummaryBtn->Owner().IsActiveInHierarchy());
+    Click(Screen()->CurrentStatus->GameSummaryBtn);
+    Ui.WaitUntil([this] { return Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
+    EXPECT_TRUE(Ui.HasTextContaining("You'll get them next time."));
+    Click(Ui.Find("EndGameDialog").Get<EndGameDialog>()->CloseBtn);
+    Settle();
+
+    Press(KeyCode::G);
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::History); });
+    Settle();
+    ExpectTheMapShowsTheHistory(std::nullopt);
+    PlayerIDType ai;
+    for (const auto& [id, player] : VM().Links.GameDetails().Players) {
+        if (!VM().Links.IsUs(id)) {
+            ai = id;
+        }
+    }
+    ASSERT_TRUE(Screen()->CurrentStatus->ViewPerspectiveBtn->Owner().IsActiveInHierarchy());
+    Click(Screen()->CurrentStatus->ViewPerspectiveBtn);
+    Click(VM().Links.GameDetails().Players.at(ai).DisplayName());
+    EXPECT_EQ(VM().History().CurrentPerspective(), ai);
+    EXPECT_TRUE(Ui.HasTextContaining("Perspective: " + VM().Links.GameDetails().Players.at(ai).DisplayName()));
+    ExpectTheMapShowsTheHistory(ai);
+
+    const std::vector<ButtonRef> steps{Screen()->CurrentStatus->NextTurnBtn,  Screen()->CurrentStatus->NextOrderBtn,
+                                       Screen()->CurrentStatus->NextOrderBtn, Screen()->CurrentStatus->PrevOrderBtn,
+                                       Screen()->CurrentStatus->NextTurnBtn,  Screen()->CurrentStatus->PrevTurnBtn};
+    for (const ButtonRef& step : steps) {
+        Click(step);
+        ExpectTheMapShowsTheHistory(ai);
+    }
+    EXPECT_GT(VM().History().Turn().GetValue(), 0);
+
+    // Back to the view of all, at the same moment.
+    Click(Screen()->CurrentStatus->ViewPerspectiveBtn);
+    Click("View All");
+    EXPECT_EQ(VM().History().CurrentPerspective(), std::nullopt);
+    ExpectTheMapShowsTheHistory(std::nullopt);
 }
 
 TEST_F(LiveGame, ALocalColourShowsOnTheMapAndAgainWhenTheGameIsOpenedAgain) {
