@@ -979,6 +979,40 @@ TEST_F(LiveGame, AFinishedGamesHistoryIsSteppedBothWaysAsTheOtherSideSawIt) {
     ExpectTheMapShowsTheHistory(std::nullopt);
 }
 
+TEST_F(LiveGame, AReplayPausedInTheMiddleOfAnOrderStaysWhereItWas) {
+    OpenLevel();
+    for (int turn = 0; turn < 2; ++turn) {
+        const auto [ours, neutral] = OursBesideNeutral();
+        DeployAllOn(ours);
+        Click("Attack/Transfer");
+        ClickOn(ours);
+        ClickOn(neutral);
+        if (Screen()->Entry().AttackDialog()) {
+            Click("OK");
+        }
+        CommitAndWatch();
+    }
+    Press(KeyCode::G);
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::History); });
+    Settle();
+    HistoryState& history = VM().History();
+    // Paused at moments within a deployment, a battle and the wait after a capture, nothing plays on by itself.
+    for (const int milliseconds : {300, 1100, 2300, 3100}) {
+        Click(Screen()->CurrentStatus->FirstTurnBtn);
+        Click(Screen()->CurrentStatus->HistoryPlayBtn);
+        ASSERT_TRUE(history.IsPlaying());
+        Advance(milliseconds);
+        Click(Screen()->CurrentStatus->HistoryPlayBtn);
+        ASSERT_FALSE(history.IsPlaying());
+        const TurnCounter turn = history.Turn();
+        const int applied = history.OrdersApplied();
+        Advance(5000);
+        EXPECT_EQ(history.Turn(), turn) << milliseconds;
+        EXPECT_EQ(history.OrdersApplied(), applied) << milliseconds;
+        ExpectTheMapShowsTheHistory(std::nullopt);
+    }
+}
+
 TEST_F(LiveGame, ALocalColourShowsOnTheMapAndAgainWhenTheGameIsOpenedAgain) {
     OpenLevel();
     const PlayerIDType us = VM().Links.RequireUs().ID();
