@@ -9,6 +9,8 @@
 #include "shared/viewmodels/live/history/history_manager.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/standing_manager.hpp"
+#include "shared/viewmodels/live/visuals/map_visual.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
 
 namespace quorvel {
 
@@ -45,6 +47,23 @@ StatisticsInput StatisticsInput::From(LiveVM& root) {
                                                        static_cast<Statistics::GraphMetric>(metric), players,
                                                        std::nullopt, links.Settings->CommerceGame()));
     }
+    input.SearchTotals = StatisticsSearch::TotalsText(game, *links.Map, links.Settings->CommerceGame());
+    input.Search = [links = root.SharedLinks()](std::string_view text) {
+        return StatisticsSearch::Find(links->GameDetails(), *links->Map, text, links->Settings->CommerceGame());
+    };
+    input.Locate = root.Bind([&root](const StatisticsSearchItem& item) {
+        if (item.Bonus) {
+            const BonusDetails& bonus = root.Links.Map->Bonuses.at(*item.Bonus);
+            root.SelectBonus(bonus);
+            root.MapRender.AnimateTo(
+                RectangleVM::Encapsulate({{MapVisual::GetJumpRectForBonus(*root.Links.Map, bonus.ID)}}, 50));
+        } else if (item.Territory) {
+            root.SelectTerritory(*item.Territory);
+            const TerritoryIDType territory = *item.Territory;
+            root.MapRender.AnimateTo(RectangleVM::Encapsulate(
+                {{MapVisual::GetJumpRectForTerrs(*root.Links.Map, std::span(&territory, 1))}}, 50));
+        }
+    });
     return input;
 }
 
@@ -87,12 +106,45 @@ void StatisticsDialog::Build() {
     DialogWindow("Statistics", TabPages(Tabs, {{"Players", PlayersTable()},
                                                {"Graphs", Column(FormRow("Show", DropdownBox(Metric, metrics)),
                                                                  LineChartWithLegend(Chart, first, kChartHeight))
-                                                              .Gap(Theme::kGapLarge)}}))
+                                                              .Gap(Theme::kGapLarge)},
+                                               {"Search", SearchPage()}}))
         .Width(Theme::kWideDialogWidth);
     Metric->ValueChanged.Add([this](int metric) { Chart->SetGraph(_input.Graphs.at(metric)); });
     if (_goToGraphs) {
         Tabs->SetValue(1);
     }
+    SearchBox->ValueChanged.Add([this](const std::string& text) { RefreshSearch(text); });
+    RefreshSearch("");
+}
+
+Node StatisticsDialog::SearchPage() {
+    return Column(Caption(_input.SearchTotals), SearchField(SearchBox, "Search bonuses and territories"),
+                  List().As(SearchResults), Caption(SearchCount, ""))
+        .Gap(Theme::kGapLarge);
+}
+
+void StatisticsDialog::RefreshSearch(std::string_view text) {
+    // A page of rows at most: the rest are found by typing more.
+    constexpr std::size_t kMostRows = 50;
+    SearchResults->DestroyChildren();
+    const std::vector<StatisticsSearchItem> found =
+        _input.Search ? _input.Search(text) : std::vector<StatisticsSearchItem>();
+    for (std::size_t i = 0; i < found.size() && i < kMostRows; ++i) {
+        Row(IconButton("search",
+                       [this, item = found[i]] {
+                           if (_input.Locate) {
+                               _input.Locate(item);
+                               Close();
+                           }
+                       }),
+            Line(found[i].Text).Plain().Grow())
+            .Padding(12, 4)
+            .Named("SearchRow")
+            .AddTo(*SearchResults);
+    }
+    SearchCount->SetText(found.size() > kMostRows ? fmt::format("Showing {} of {} matches", kMostRows, found.size())
+                         : found.empty()          ? "Nothing on this map has that name."
+                                         : fmt::format("{} {}", found.size(), found.size() == 1 ? "match" : "matches"));
 }
 
 }  // namespace quorvel

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "client/live_dialogs/charts/line_chart.hpp"
 #include "client/live_dialogs/statistics/statistics.hpp"
+#include "client/live_dialogs/statistics/statistics_search.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 
 namespace quorvel {
@@ -15,6 +18,10 @@ struct StatisticsInput {
     std::vector<StatisticsPlayerData> Rows;
     /// One for each metric, in the order of their numbers.
     std::vector<Statistics::Graph> Graphs;
+    /// What the search tab says of the map, and how it finds and shows its bonuses and territories.
+    std::string SearchTotals;
+    std::function<std::vector<StatisticsSearchItem>(std::string_view text)> Search;
+    std::function<void(const StatisticsSearchItem&)> Locate;
 
     /// From the standing that the game displays and its whole history, which must be loaded.
     static StatisticsInput From(LiveVM& root);
@@ -31,10 +38,15 @@ public:
     engine::TabStripRef Tabs;
     engine::DropdownRef Metric;
     engine::Handle<LineChart> Chart;
+    engine::InputFieldRef SearchBox;
+    engine::ObjectRef SearchResults;
+    engine::LabelRef SearchCount;
 
 private:
     void Build() override;
     engine::Node PlayersTable() const;
+    engine::Node SearchPage();
+    void RefreshSearch(std::string_view text);
 
     StatisticsInput _input;
     bool _goToGraphs;

@@ -1,8 +1,13 @@
 #include <gmock/gmock.h>
 
 #include "client/live_dialogs/end_game/end_game_choices.hpp"
+#include "client/live_dialogs/statistics/statistics_search.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/model/game/game_zk.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/protocol/games/end_game_records.hpp"
 #include "shared/viewmodels/live/end_game_window_vm.hpp"
+#include "tests/support/model/builders.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -126,6 +131,31 @@ TEST(EndGameTexts, AchievementsAndTheMapsRating) {
     EXPECT_EQ(EndGameTexts::RateMap(0), "Rate this map");
     EXPECT_EQ(EndGameTexts::RateMap(1), "You rated this map 1 star");
     EXPECT_EQ(EndGameTexts::RateMap(4), "You rated this map 4 stars");
+}
+
+TEST(StatisticsSearch, TheMapsTotalsAndWhatANameFinds) {
+    GameZk game =
+        GameBuilder(MapBuilder::Line(6).Bonus(1, 3, {1, 2}).Bonus(2, 1, {3}).Bonus(3, -2, {4}).Bonus(4, 0, {5}))
+            .Player(1)
+            .Player(2);
+    const MapDetails& map = game.LinkedMap();
+    EXPECT_EQ(StatisticsSearch::TotalsText(game, map, false),
+              "This map has 6 territories and 2 bonuses worth a total of 4 armies per turn. 1 negative bonus  also "
+              "exists with a total income of -2");
+    EXPECT_THAT(StatisticsSearch::TotalsText(game, map, true), HasSubstr("worth a total of 4 gold per turn."));
+
+    // Every bonus that is worth something, then every territory; the bonus worth nothing has no row.
+    const auto all = StatisticsSearch::Find(game, map, "   ", false);
+    ASSERT_EQ(all.size(), 3u + 6u);
+    EXPECT_EQ(all[1].Text, "Bonus: " + map.Bonuses.at(BonusIDType(2)).Name + " worth 1 army per turn");
+    EXPECT_EQ(all[2].Bonus, BonusIDType(3));
+    EXPECT_EQ(all[3].Territory, TerritoryIDType(1));
+
+    const std::string name = map.Territories.at(TerritoryIDType(6)).Name;
+    const auto found = StatisticsSearch::Find(game, map, ToUpper(name), false);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.back().Text, "Territory: " + name);
+    EXPECT_TRUE(StatisticsSearch::Find(game, map, "no such place", false).empty());
 }
 
 }  // namespace

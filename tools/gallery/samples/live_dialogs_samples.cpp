@@ -126,6 +126,15 @@ StatisticsInput SampleStatistics() {
                               .Color = GameColor{seat.Color}});
     }
     input.Rows.push_back({.PlayerID = PlayerIDType(0), .Name = "Neutral", .NumTerritories = 9, .NumArmies = 18});
+    input.SearchTotals = "This map has 42 territories and 6 bonuses worth a total of 24 armies per turn.";
+    input.Search = [](std::string_view) {
+        std::vector<StatisticsSearchItem> items{{.Text = "Bonus: Northern Reach worth 5 armies per turn"},
+                                                {.Text = "Bonus: The Isles worth 2 armies per turn"}};
+        for (const std::string_view name : {"Ashford", "Brightwater", "Coldharbour", "Dunmore", "Eastmarch"}) {
+            items.push_back({.Text = "Territory: " + std::string(name)});
+        }
+        return items;
+    };
     return input;
 }
 
@@ -135,6 +144,11 @@ const Sample kStatisticsPlayers("live/statistics-players", [](Driver& ui) {
 
 const Sample kStatisticsGraphs("live/statistics-graphs", [](Driver& ui) {
     ui.Keep<TestClient>(ui).Show<StatisticsDialog>(SampleStatistics(), true);
+});
+
+const Sample kStatisticsSearch("live/statistics-search", [](Driver& ui) {
+    ui.Keep<TestClient>(ui).Show<StatisticsDialog>(SampleStatistics(), false).Tabs->SetValue(2);
+    ui.Settle();
 });
 
 const Sample kAnalyzeLuck("live/analyze-attack", [](Driver& ui) {
