@@ -1,12 +1,17 @@
 #include <gmock/gmock.h>
 
 #include "client/live_dialogs/end_game/end_game_choices.hpp"
+#include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/live_dialogs/statistics/statistics_search.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/dropdown.hpp"
+#include "engine/controls/toggle.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/games/end_game_records.hpp"
 #include "shared/viewmodels/live/end_game_window_vm.hpp"
+#include "tests/support/client/test_client.hpp"
 #include "tests/support/model/builders.hpp"
 
 namespace quorvel::test {
@@ -156,6 +161,54 @@ TEST(StatisticsSearch, TheMapsTotalsAndWhatANameFinds) {
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found.back().Text, "Territory: " + name);
     EXPECT_TRUE(StatisticsSearch::Find(game, map, "no such place", false).empty());
+}
+
+TEST(StatisticsGraphs, DrawTheCheckedPlayersAndSayWhenThereAreNone) {
+    TestClient client;
+    StatisticsInput input;
+    input.Metrics = {Statistics::GraphMetric::ArmiesControlled, Statistics::GraphMetric::TerritoriesControlled};
+    input.Players = {{1, "Ann", GameColor{3}}, {2, "Bob", GameColor{9}}};
+    std::vector<std::pair<Statistics::GraphMetric, std::vector<int>>> drawn;
+    input.RenderGraph = [&drawn](Statistics::GraphMetric metric, const std::vector<int>& ids, bool byTeams) {
+        EXPECT_FALSE(byTeams);
+        drawn.emplace_back(metric, ids);
+        return Statistics::Graph{.Metric = metric};
+    };
+    auto& dialog = client.Show<StatisticsDialog>(std::move(input), true);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn.back().second, (std::vector<int>{1, 2}));
+    // Nobody has a team, so there is nothing to group by.
+    EXPECT_FALSE(dialog.GroupTeamsBox->Owner().IsActiveInHierarchy());
+
+    client.Click("Bob");
+    EXPECT_EQ(drawn.back().second, std::vector<int>{1});
+    // Unchecking all and checking all again draws once each, not once a box.
+    drawn.clear();
+    client.Click(dialog.UncheckAllBtn);
+    EXPECT_TRUE(client.Ui.Has("PresentGraphMessage"));
+    EXPECT_TRUE(client.Ui.HasTextContaining("Check at least one player"));
+    client.Click(dialog.CheckAllBtn);
+    EXPECT_EQ(drawn.size(), 1u);
+    EXPECT_FALSE(client.Ui.Has("PresentGraphMessage"));
+
+    dialog.Metric->SetValue(1);
+    EXPECT_EQ(drawn.back().first, Statistics::GraphMetric::TerritoriesControlled);
+}
+
+TEST(StatisticsGraphs, AGameWithoutAHistoryToDrawSaysWhy) {
+    TestClient client;
+    StatisticsInput input;
+    input.Metrics = {Statistics::GraphMetric::ArmiesControlled};
+    input.Players = {{1, "Ann", std::nullopt}};
+    input.Teams = {{0, "Team A", std::nullopt}};
+    input.GraphMessage = "Graphs cannot be used until after territory distribution.";
+    input.RenderGraph = [](Statistics::GraphMetric, const std::vector<int>&, bool) -> Statistics::Graph {
+        ADD_FAILURE() << "Nothing is to be drawn";
+        return {};
+    };
+    auto& dialog = client.Show<StatisticsDialog>(std::move(input), true);
+    EXPECT_TRUE(client.Ui.HasTextContaining("Graphs cannot be used until after territory distribution."));
+    EXPECT_TRUE(dialog.GroupTeamsBox->Owner().IsActiveInHierarchy());
 }
 
 }  // namespace
