@@ -20,12 +20,16 @@
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "engine/ui/ui.hpp"
+#include "shared/ai/bot.hpp"
+#include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/history/perspective_cache.hpp"
@@ -298,119 +302,9 @@ struct PlayedThrough : LiveGame {
     }
 };
 
-/// Plays to win: the armies behind the front march to it, the income goes where the front is strongest against
-/// its weakest neighbour, and every territory at the front attacks its weakest neighbour when it can take it.
+/// Plays to win, by clicks on the map: each turn it enters the orders that the strongest production bot would give
+/// in the player's seat.
 struct PlayedToWin : PlayedThrough {
-    int Armies(TerritoryIDType id) const { return Standing().Territories.at(id).NumArmies.NumArmies(); }
-
-    std::vector<TerritoryIDType> Neighbours(TerritoryIDType id) const {
-        const auto keys = Keys(Map().Territories.at(id).ConnectedTo);
-        return {keys.begin(), keys.end()};
-    }
-
-    /// How many steps each of the player's territories is from one that is not the player's.
-    std::map<TerritoryIDType, int> DistancesToTheFront() const {
-        std::map<TerritoryIDType, int> distance;
-        std::vector<TerritoryIDType> layer;
-        for (const auto& [id, territory] : Standing().Territories) {
-            if (Ours(id) && std::ranges::any_of(Neighbours(id), [this](TerritoryIDType next) { return !Ours(next); })) {
-                distance[id] = 0;
-                layer.push_back(id);
-            }
-        }
-        while (!layer.empty()) {
-            std::vector<TerritoryIDType> next;
-            for (const TerritoryIDType id : layer) {
-                for (const TerritoryIDType neighbour : Neighbours(id)) {
-                    if (Ours(neighbour) && !distance.contains(neighbour)) {
-                        distance[neighbour] = distance[id] + 1;
-                        next.push_back(neighbour);
-                    }
-                }
-            }
-            layer = std::move(next);
-        }
-        return distance;
-    }
-
-    std::optional<TerritoryIDType> WeakestNeighbour(TerritoryIDType from) const {
-        std::optional<TerritoryIDType> weakest;
-        for (const TerritoryIDType next : Neighbours(from)) {
-            if (!Ours(next) && (!weakest || Armies(next) < Armies(*weakest))) {
-                weakest = next;
-            }
-        }
-        return weakest;
-    }
-
-    void Order(TerritoryIDType from, TerritoryIDType to) {
-        ClickOn(from);
-        ClickOn(to);
-        if (Screen()->Entry().AttackDialog()) {
-            ClickOkay();
-        }
-    }
-
-    /// How many steps each territory is from the nearest of an opponent's.
-    std::map<TerritoryIDType, int> DistancesToTheEnemy() const {
-        std::map<TerritoryIDType, int> distance;
-        std::vector<TerritoryIDType> layer;
-        for (const auto& [id, territory] : Standing().Territories) {
-            if (!Ours(id) && !territory.IsNeutral()) {
-                distance[id] = 0;
-                layer.push_back(id);
-            }
-        }
-        while (!layer.empty()) {
-            std::vector<TerritoryIDType> next;
-            for (const TerritoryIDType id : layer) {
-                for (const TerritoryIDType neighbour : Neighbours(id)) {
-                    if (!distance.contains(neighbour)) {
-                        distance[neighbour] = distance[id] + 1;
-                        next.push_back(neighbour);
-                    }
-                }
-            }
-            layer = std::move(next);
-        }
-        return distance;
-    }
-
-    /// The next territory to take: one that completes a bonus, else the next on the way to the enemy.
-    std::pair<TerritoryIDType, TerritoryIDType> BestTarget() const {
-        const std::map<TerritoryIDType, int> toTheEnemy = DistancesToTheEnemy();
-        std::optional<std::tuple<int, int, int>> best;
-        std::pair<TerritoryIDType, TerritoryIDType> move;
-        for (const auto& [id, territory] : Standing().Territories) {
-            if (Ours(id)) {
-                continue;
-            }
-            std::optional<TerritoryIDType> from;
-            for (const TerritoryIDType next : Neighbours(id)) {
-                if (Ours(next) && (!from || Armies(next) > Armies(*from))) {
-                    from = next;
-                }
-            }
-            if (!from) {
-                continue;
-            }
-            bool completes = false;
-            for (const BonusIDType bonusID : Map().Territories.at(id).PartOfBonuses) {
-                const auto& members = Map().Bonuses.at(bonusID).Territories;
-                const auto owned = std::ranges::count_if(members, [this](TerritoryIDType t) { return Ours(t); });
-                completes |= owned + 1 == static_cast<std::ptrdiff_t>(members.size());
-            }
-            const auto away = toTheEnemy.find(id);
-            const std::tuple<int, int, int> key{completes ? 0 : 1, away == toTheEnemy.end() ? 99 : away->second,
-                                                Armies(id)};
-            if (!best || key < *best) {
-                best = key;
-                move = {*from, id};
-            }
-        }
-        return move;
-    }
-
     int DeployedOn(TerritoryIDType id) const {
         int deployed = 0;
         for (const OrderRow& row : VM().BuildingTurn().Orders()) {
@@ -428,120 +322,40 @@ struct PlayedToWin : PlayedThrough {
         }
     }
 
-    /// With all the territory's armies, which the dialog offers.
-    void AttackWith(TerritoryIDType from, TerritoryIDType to) {
-        ClickOn(from);
-        ClickOn(to);
-        if (Screen()->Entry().AttackDialog()) {
-            ClickOkay();
-        }
-    }
-
-    /// The largest share of a bonus that the player would hold with this territory, 2 when it would complete one.
-    float BonusShareWith(TerritoryIDType id) const {
-        float best = 0;
-        for (const BonusIDType bonusID : Map().Territories.at(id).PartOfBonuses) {
-            const auto& members = Map().Bonuses.at(bonusID).Territories;
-            const auto owned = std::ranges::count_if(members, [this](TerritoryIDType t) { return Ours(t); }) + 1;
-            best = std::max(best, owned == static_cast<std::ptrdiff_t>(members.size())
-                                      ? 2.f
-                                      : static_cast<float>(owned) / static_cast<float>(members.size()));
-        }
-        return best;
-    }
-
-    /// Takes as many territories as the income allows, each from the strongest territory beside it that has not
-    /// attacked yet: first those that complete a bonus, then those of the bonuses nearest completion.
-    void PlayTurnToWin() {
-        struct Target {
-            TerritoryIDType ID;
-            std::pair<float, int> Key;
-        };
-        std::vector<Target> targets;
-        for (const auto& [id, territory] : Standing().Territories) {
-            if (!Ours(id) && std::ranges::any_of(Neighbours(id), [this](TerritoryIDType t) { return Ours(t); })) {
-                targets.push_back({id, {-BonusShareWith(id), Armies(id)}});
-            }
-        }
-        std::ranges::stable_sort(targets, {}, &Target::Key);
-
-        int income = Income();
-        std::map<TerritoryIDType, int> deploys;
-        std::vector<std::pair<TerritoryIDType, TerritoryIDType>> attacks;
-        std::set<TerritoryIDType> attacked;
-        // A bonus that is held is guarded first, where the enemy stands beside it; the guards stay home.
-        const GameZk& game = VM().Links.GameDetails();
-        for (const BonusDetails& bonus : Values(Map().Bonuses)) {
-            if (!std::ranges::all_of(bonus.Territories, [this](TerritoryIDType t) { return Ours(t); })) {
-                continue;
-            }
-            for (const TerritoryIDType id : bonus.Territories) {
-                int threat = 0;
-                for (const TerritoryIDType next : Neighbours(id)) {
-                    const TerritoryStanding& there = Standing().Territories.at(next);
-                    if (!Ours(next) && !there.IsNeutral()) {
-                        threat = std::max(
-                            threat, Armies(next) + game.Players.at(there.OwnerPlayerID).Income(0, Standing()).Total());
-                    }
-                }
-                const int guard = std::min(income, std::max(0, threat - Armies(id) - deploys[id]));
-                if (threat > 0) {
-                    deploys[id] += guard;
-                    income -= guard;
-                    attacked.insert(id);
-                }
-            }
-        }
-        for (const Target& target : targets) {
-            std::optional<TerritoryIDType> from;
-            for (const TerritoryIDType next : Neighbours(target.ID)) {
-                if (Ours(next) && !attacked.contains(next) &&
-                    (!from || Armies(next) + deploys[next] > Armies(*from) + deploys[*from])) {
-                    from = next;
-                }
-            }
-            if (!from) {
-                continue;
-            }
-            const TerritoryStanding& defender = Standing().Territories.at(target.ID);
-            // The enemy may put all of its income there first.
-            const int defenders =
-                Armies(target.ID) +
-                (defender.IsNeutral()
-                     ? 0
-                     : VM().Links.GameDetails().Players.at(defender.OwnerPlayerID).Income(0, Standing()).Total());
-            const int have = Armies(*from) + deploys[*from];
-            const int extra = std::max(0, 2 * defenders + 1 - have);
-            if (extra > income) {
-                continue;
-            }
-            income -= extra;
-            deploys[*from] += extra;
-            attacked.insert(*from);
-            attacks.emplace_back(*from, target.ID);
-        }
-        if (!attacks.empty() && income > 0) {
-            deploys[attacks.front().first] += income;
-        } else if (!deploys.empty() && income > 0) {
-            deploys.begin()->second += income;
-        } else if (income > 0) {
-            deploys[DistancesToTheFront().begin()->first] += income;
-        }
-
+    void PlayTurnAsABot() {
+        const LocalGamePtr& game = VM().Links.SinglePlayerGameOpt;
+        const PlayerIDType us = VM().Links.RequireUs().ID();
+        const LatestGameInfo latest = game->GetLatestGameInfo(us);
+        const BotView view = BotFactory::CreateView(us, game->Game, latest, game->DistributionStanding.get());
+        const OrderList orders = BotFactory::Construct(Bot::Prod2_0)->GetOrders(view);
         Click("Deploy");
-        for (const auto& [id, armies] : deploys) {
-            DeployOn(id, armies);
+        std::map<TerritoryIDType, int> deploys;
+        for (const OrderPtr& order : orders) {
+            if (const auto* deploy = order->TryAs<GameOrderDeploy>()) {
+                DeployOn(deploy->DeployOn, deploys[deploy->DeployOn] += deploy->NumArmies);
+            }
         }
         Click("Attack/Transfer");
-        for (const auto& [from, to] : attacks) {
-            AttackWith(from, to);
+        for (const OrderPtr& order : orders) {
+            if (const auto* move = order->TryAs<GameOrderAttackTransfer>()) {
+                ClickOn(move->From);
+                ClickOn(move->To);
+                // Without a number to type, the dialog sends every army there is.
+                if (Screen()->Entry().AttackDialog()) {
+                    ClickOkay();
+                }
+                // A later order from a territory that an earlier one emptied is refused, as it would be for anyone.
+                if (AlertText()) {
+                    Press(KeyCode::Escape);
+                }
+            }
         }
         CommitAndWaitForTheNextTurn();
     }
 
     void PlayToWin(int mostTurns) {
         for (int turn = 0; turn < mostTurns && !VM().Links.IsFinished(); ++turn) {
-            PlayTurnToWin();
+            PlayTurnAsABot();
         }
     }
 };
@@ -625,23 +439,33 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     EXPECT_FALSE(VM().Links.IsFinished());
 }
 
-TEST_F(PlayedToWin, TheFirstLevelPlayedToItsEndShowsHowItWent) {
+TEST_F(PlayedToWin, TheFirstLevelToItsVictoryAndOnToTheNextLevel) {
     OpenLevel();
     PlayToWin(40);
-    ASSERT_TRUE(VM().Links.IsFinished());
+    ASSERT_EQ(VM().Links.RequireUs().State, GamePlayerState::Won);
     EndGameDialog& end = EndOfGame();
-    const bool won = VM().Links.RequireUs().State == GamePlayerState::Won;
-    EXPECT_TRUE(Ui.HasTextContaining(won ? "Victory!" : "Defeat"));
-    EXPECT_EQ(Ui.HasTextContaining("This win has been saved to your device."), won);
-    EXPECT_EQ(Ui.HasTextContaining("You'll get them next time."), !won);
+    const int turns = VM().Links.GameDetails().NumberOfTurns;
+    EXPECT_TRUE(Ui.HasTextContaining("Victory!"));
+    EXPECT_TRUE(Ui.HasTextContaining(fmt::format("Congratulations! You won in {} turns", turns)));
+    EXPECT_TRUE(Ui.HasTextContaining("This win has been saved to your device."));
+    EXPECT_EQ(end.Choices().Outcome == EndGameChoices::Picture::GoldStar,
+              turns <= LevelProgression::GoldStar(BuiltInTemplate::First));
     // The figures come from the history, which the game has kept.
     ASSERT_TRUE(end.VM().StatsOpt);
     EXPECT_GT(end.VM().StatsOpt->ArmiesProduced, 0);
-    EXPECT_EQ(end.VM().NumTurns, VM().Links.GameDetails().NumberOfTurns);
-    // A level of the path that is won is done with; one that is lost is tried again.
-    EXPECT_EQ(end.NextLevelBtn->Owner().IsActiveInHierarchy(), won);
-    EXPECT_EQ(end.TryAgainBtn->Owner().IsActiveInHierarchy(), !won);
+    EXPECT_GT(end.VM().StatsOpt->ArmiesKilled, 0);
+    EXPECT_EQ(end.VM().NumTurns, turns);
+    // A level of the path that is won is done with.
+    EXPECT_FALSE(end.TryAgainBtn->Owner().IsActiveInHierarchy());
+    ASSERT_TRUE(end.NextLevelBtn->Owner().IsActiveInHierarchy());
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+
+    const TemplateIDType next = LevelProgression::NextLevel(BuiltInTemplate::First).value();
+    Click(end.NextLevelBtn);
+    Ui.WaitUntil(
+        [this, next] { return Screen() && Screen()->IsLoaded() && VM().Links.Settings->TemplateIDUsed == next; },
+        TimeSpan::FromSeconds(30));
+    EXPECT_FALSE(VM().Links.IsFinished());
 }
 
 TEST_F(PlayedThrough, ALevelGivenUpIsTriedAgain) {
