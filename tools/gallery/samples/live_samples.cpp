@@ -222,7 +222,7 @@ const Sample kHistory("live/history", [](Driver& ui) {
 });
 
 /// A level given up after a turn, and the window that says so.
-TestApp& GiveUpLevel(Driver& ui) {
+const Sample kLevelLostInGame("live/end-of-level-in-game", [](Driver& ui) {
     TestApp& game = OpenLevel(ui);
     const auto [from, to] = Front(Screen(game));
     for (int army = 0; army < 5; ++army) {
@@ -236,18 +236,6 @@ TestApp& GiveUpLevel(Driver& ui) {
     game.Click("Yes, I surrender");
     ui.WaitUntil([&ui] { return ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
     game.Settle();
-    return game;
-}
-
-const Sample kLevelLostInGame("live/end-of-level-in-game", [](Driver& ui) { GiveUpLevel(ui); });
-
-const Sample kHistoryPerspective("live/history-perspective", [](Driver& ui) {
-    TestApp& game = GiveUpLevel(ui);
-    game.Click("Close");
-    game.Press(engine::KeyCode::G);
-    game.Settle();
-    game.Click(Screen(game).CurrentStatus->NextTurnBtn);
-    game.Click(Screen(game).CurrentStatus->PerspectiveBtn);
 });
 
 }  // namespace
