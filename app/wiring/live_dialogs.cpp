@@ -20,6 +20,7 @@ void WireLiveDialogs() {
     Open::VoteToEnd.Fill(VoteToEndDialog::Open);
     Open::MoveOrder.Fill(ShowCycleDialog::Open);
     Open::EndOfGame.Fill(EndGameDialog::Open);
+    Open::GameSummary.Fill(EndGameDialog::OpenSummary);
     Open::PlayersPanel.Fill(PlayersSummary::Open);
     Open::Autopilot.Fill(AutopilotDialog::Toggle);
     Open::OtherPlayersCards.Fill(ViewAnotherPlayersCardsDialog::Open);

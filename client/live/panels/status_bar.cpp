@@ -3,6 +3,7 @@
 #include "client/live/commerce/commerce_bar.hpp"
 #include "client/live/dialogs/turn_dialogs.hpp"
 #include "client/live/panels/history_choosers.hpp"
+#include "client/platform/openers/openers.hpp"
 #include "client/ui/animation/text_animator.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -15,6 +16,7 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/foundation/web/links.hpp"
+#include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_turn.hpp"
 #include "shared/model/income/player_income_tracker.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
@@ -102,7 +104,8 @@ Node StatusBar::HistoryRow() {
 
 Node StatusBar::StaticRows() {
     return Column(Paragraph(StaticLabel, ""),
-                  Row(Spacer(), SecondaryButton(RedoBtn, "Redo"), SecondaryButton(TakeoverBtn, "Take over")))
+                  Row(Spacer(), SecondaryButton(GameSummaryBtn, "Game summary").Hidden(),
+                      SecondaryButton(RedoBtn, "Redo"), SecondaryButton(TakeoverBtn, "Take over")))
         .As(StaticPanel);
 }
 
@@ -199,6 +202,7 @@ void StatusBar::Wire() {
     ResumeBtn->Clicked.Add([&vm] { vm.ViewingTeammateOrders().ResumeClicked(); });
     vm.ViewingTeammateOrders().OrdersShown.Add(
         *this, [this, &vm](PlayerIDType teammate) { ShowTeammateOrders(vm.Links.PlayerName(teammate)); });
+    GameSummaryBtn->Clicked.Add([&vm] { Open::GameSummary(vm.Stack, vm); });
     RedoBtn->Clicked.Add([&vm] { vm.Static().RedoClicked(); });
     TakeoverBtn->Clicked.Add([&vm] { vm.Static().TakeOverFromAIClicked(); });
 }
@@ -587,6 +591,10 @@ void StatusBar::ShowStatic(const StaticStatus& status) {
     StaticLabel->SetText(RichTextUtility::Literal(status.Label));
     RedoBtn->Owner().SetActive(status.RedoButtonIsVisible);
     TakeoverBtn->Owner().SetActive(status.TakeoverButtonIsVisible);
+    // The window at the end of the game, again, for a player who is out of it.
+    const GamePlayer* us = _vm ? _vm->Links.Us() : nullptr;
+    GameSummaryBtn->Owner().SetActive(us && us->State != GamePlayerState::Playing &&
+                                      !ZkUtility::RemovedAtLobby(us->State));
 }
 
 }  // namespace quorvel

@@ -82,6 +82,7 @@ public:
     engine::LabelRef StaticLabel;
     engine::ButtonRef RedoBtn;
     engine::ButtonRef TakeoverBtn;
+    engine::ButtonRef GameSummaryBtn;
 
     // A teammate's orders.
     engine::ObjectRef TeammateOrdersPanel;

@@ -40,6 +40,7 @@ inline constexpr Opener<LiveVM&> PlayersPanel{"The players"};
 /// Opens the autopilot's panel, or closes it when it is open.
 inline constexpr Opener<LiveVM&> Autopilot{"The autopilot"};
 inline constexpr Opener<LiveVM&> EndOfGame{"The end of the game"};
+inline constexpr Opener<LiveVM&> GameSummary{"The game's summary"};
 
 // Creating games.
 inline constexpr Opener<bool /*singlePlayer*/, std::optional<MapIDType>> CreateGame{"Creating a game"};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/foundation/core/event.hpp"
+#include "shared/protocol/games/end_game_records.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
@@ -73,6 +74,10 @@ public:
     Event<> GameEnded;
     /// The game is over for the player, who has not seen the window that says so.
     Event<> EndGameWindowDue;
+
+    /// What the server said of the game's end, kept for the next summary.
+    std::optional<EndGameWindowData> CachedEndGameWindowData;
+    std::optional<EndGameWindowDataSPE> CachedEndGameWindowDataSPE;
 
     /// Fetches the latest turn and enters the first state. `contOpt` runs if that succeeds.
     void MapLoaded(Action contOpt = {});

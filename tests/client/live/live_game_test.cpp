@@ -8,25 +8,35 @@
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
+#include "client/live/menu/live_menu.hpp"
 #include "client/live/orders/order_panel.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/status_bar.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
+#include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "engine/ui/ui.hpp"
+#include "shared/ai/bot.hpp"
+#include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/model/orders/attack_transfer.hpp"
+#include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/server/local/server_game_sp.hpp"
+#include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/history/perspective_cache.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
+#include "shared/viewmodels/live/states/history_state.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
@@ -109,6 +119,29 @@ struct LiveGame : testing::Test, test::TestApp {
         Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
         Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
         Settle();
+        ExpectTheMapShowsTheStanding();
+    }
+
+    /// The map shows what the history holds for where the replay stands, as the player seen through saw it.
+    void ExpectTheMapShowsTheHistory(std::optional<PlayerIDType> seenBy) {
+        Settle();
+        HistoryState& history = VM().History();
+        const int turn = ZkUtility::ToTurnNumber(history.Turn());
+        std::optional<PerspectiveCache> perspective;
+        if (seenBy) {
+            perspective.emplace(*seenBy, VM().PastTurns(), VM().Links);
+        }
+        ITurnSource& source = perspective ? static_cast<ITurnSource&>(*perspective) : VM().PastTurns();
+        const GameStanding expected = source.GetStanding(turn, history.OrdersApplied());
+        for (const auto& [id, territory] : expected.Territories) {
+            const TerritorySvgObjectVM& drawn = VM().MapRender.Territory(id);
+            EXPECT_EQ(drawn.CurrentlyFilledForPlayerID, territory.OwnerPlayerID) << Map().Territories.at(id).Name;
+            if (!territory.NumArmies.Fogged()) {
+                ASSERT_TRUE(drawn.ArmiesCurrentlyShowing()) << Map().Territories.at(id).Name;
+                EXPECT_EQ(drawn.ArmiesCurrentlyShowing()->NumArmies(), territory.NumArmies.NumArmies())
+                    << Map().Territories.at(id).Name;
+            }
+        }
     }
 
     /// One of the player's territories beside a neutral one, and that neighbour.
@@ -209,6 +242,16 @@ struct PlayedThrough : LiveGame {
         Ui.WaitUntil([this] { return VM().Links.IsFinished() || VM().IsIn(LiveStateKind::BuildingTurn); },
                      TimeSpan::FromSeconds(60));
         Settle();
+        if (!VM().Links.IsFinished()) {
+            ExpectTheMapShowsTheStanding();
+        }
+    }
+
+    /// The window at the end of the game, once it has opened.
+    EndGameDialog& EndOfGame() {
+        Ui.WaitUntil([this] { return Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
+        Settle();
+        return *Ui.Find("EndGameDialog").Get<EndGameDialog>();
     }
 
     bool Ours(TerritoryIDType id) const {
@@ -255,6 +298,64 @@ struct PlayedThrough : LiveGame {
                 }
             }
             CommitAndWaitForTheNextTurn();
+        }
+    }
+};
+
+/// Plays to win, by clicks on the map: each turn it enters the orders that the strongest production bot would give
+/// in the player's seat.
+struct PlayedToWin : PlayedThrough {
+    int DeployedOn(TerritoryIDType id) const {
+        int deployed = 0;
+        for (const OrderRow& row : VM().BuildingTurn().Orders()) {
+            if (const auto* deploy = row->Order->TryAs<GameOrderDeploy>(); deploy && deploy->DeployOn == id) {
+                deployed += deploy->NumArmies;
+            }
+        }
+        return deployed;
+    }
+
+    /// The first level has no slider: each click deploys one more.
+    void DeployOn(TerritoryIDType id, int armies) {
+        for (int clicks = 0; DeployedOn(id) < armies && clicks < 4 * armies; ++clicks) {
+            ClickOn(id);
+        }
+    }
+
+    void PlayTurnAsABot() {
+        const LocalGamePtr& game = VM().Links.SinglePlayerGameOpt;
+        const PlayerIDType us = VM().Links.RequireUs().ID();
+        const LatestGameInfo latest = game->GetLatestGameInfo(us);
+        const BotView view = BotFactory::CreateView(us, game->Game, latest, game->DistributionStanding.get());
+        const OrderList orders = BotFactory::Construct(Bot::Prod2_0)->GetOrders(view);
+        Click("Deploy");
+        std::map<TerritoryIDType, int> deploys;
+        for (const OrderPtr& order : orders) {
+            if (const auto* deploy = order->TryAs<GameOrderDeploy>()) {
+                DeployOn(deploy->DeployOn, deploys[deploy->DeployOn] += deploy->NumArmies);
+            }
+        }
+        Click("Attack/Transfer");
+        for (const OrderPtr& order : orders) {
+            if (const auto* move = order->TryAs<GameOrderAttackTransfer>()) {
+                ClickOn(move->From);
+                ClickOn(move->To);
+                // Without a number to type, the dialog sends every army there is.
+                if (Screen()->Entry().AttackDialog()) {
+                    ClickOkay();
+                }
+                // A later order from a territory that an earlier one emptied is refused, as it would be for anyone.
+                if (AlertText()) {
+                    Press(KeyCode::Escape);
+                }
+            }
+        }
+        CommitAndWaitForTheNextTurn();
+    }
+
+    void PlayToWin(int mostTurns) {
+        for (int turn = 0; turn < mostTurns && !VM().Links.IsFinished(); ++turn) {
+            PlayTurnAsABot();
         }
     }
 };
@@ -322,6 +423,76 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     PlayOnToTheEnd(20);
     ASSERT_TRUE(VM().Links.IsFinished());
     Ui.WaitUntil([this] { return Ui.HasTextContaining("Victory!"); }, TimeSpan::FromSeconds(20));
+
+    // The tutorial's window leads on to the first level, and offers neither another try nor a note on the win.
+    EndGameDialog& end = EndOfGame();
+    EXPECT_FALSE(Ui.HasTextContaining("This win has been saved"));
+    EXPECT_FALSE(end.TryAgainBtn->Owner().IsActiveInHierarchy());
+    ASSERT_TRUE(end.NextLevelBtn->Owner().IsActiveInHierarchy());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Click(end.NextLevelBtn);
+    Ui.WaitUntil(
+        [this] {
+            return Screen() && Screen()->IsLoaded() && VM().Links.Settings->TemplateIDUsed == BuiltInTemplate::First;
+        },
+        TimeSpan::FromSeconds(30));
+    EXPECT_FALSE(VM().Links.IsFinished());
+}
+
+TEST_F(PlayedToWin, TheFirstLevelToItsVictoryAndOnToTheNextLevel) {
+    OpenLevel();
+    PlayToWin(40);
+    ASSERT_EQ(VM().Links.RequireUs().State, GamePlayerState::Won);
+    EndGameDialog& end = EndOfGame();
+    const int turns = VM().Links.GameDetails().NumberOfTurns;
+    EXPECT_TRUE(Ui.HasTextContaining("Victory!"));
+    EXPECT_TRUE(Ui.HasTextContaining(fmt::format("Congratulations! You won in {} turns", turns)));
+    EXPECT_TRUE(Ui.HasTextContaining("This win has been saved to your device."));
+    EXPECT_EQ(end.Choices().Outcome == EndGameChoices::Picture::GoldStar,
+              turns <= LevelProgression::GoldStar(BuiltInTemplate::First));
+    // The figures come from the history, which the game has kept.
+    ASSERT_TRUE(end.VM().StatsOpt);
+    EXPECT_GT(end.VM().StatsOpt->ArmiesProduced, 0);
+    EXPECT_GT(end.VM().StatsOpt->ArmiesKilled, 0);
+    EXPECT_EQ(end.VM().NumTurns, turns);
+    // A level of the path that is won is done with.
+    EXPECT_FALSE(end.TryAgainBtn->Owner().IsActiveInHierarchy());
+    ASSERT_TRUE(end.NextLevelBtn->Owner().IsActiveInHierarchy());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+
+    const TemplateIDType next = LevelProgression::NextLevel(BuiltInTemplate::First).value();
+    Click(end.NextLevelBtn);
+    Ui.WaitUntil(
+        [this, next] { return Screen() && Screen()->IsLoaded() && VM().Links.Settings->TemplateIDUsed == next; },
+        TimeSpan::FromSeconds(30));
+    EXPECT_FALSE(VM().Links.IsFinished());
+}
+
+TEST_F(PlayedThrough, ALevelGivenUpIsTriedAgain) {
+    OpenLevel();
+    DeployAllOn(OursBesideNeutral().first);
+    CommitAndWaitForTheNextTurn();
+    const GameIDType first = VM().Links.GameID;
+
+    Click(Screen()->MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Click("Yes, I surrender");
+    EndGameDialog& end = EndOfGame();
+    EXPECT_TRUE(Ui.HasTextContaining("Defeat"));
+    EXPECT_TRUE(Ui.HasTextContaining("You'll get them next time."));
+    EXPECT_EQ(end.Choices().Outcome, EndGameChoices::Picture::Defeat);
+    EXPECT_FALSE(end.NextLevelBtn->Owner().IsActiveInHierarchy());
+    ASSERT_TRUE(end.TryAgainBtn->Owner().IsActiveInHierarchy());
+
+    Click(end.TryAgainBtn);
+    if (Ui.Has("No, start a new game")) {
+        Click("No, start a new game");
+    }
+    Ui.WaitUntil([this, first] { return Screen() && Screen()->IsLoaded() && VM().Links.GameID != first; },
+                 TimeSpan::FromSeconds(30));
+    EXPECT_EQ(VM().Links.Settings->TemplateIDUsed, BuiltInTemplate::First);
+    EXPECT_FALSE(VM().Links.IsFinished());
+    EXPECT_EQ(VM().Links.GameDetails().NumberOfTurns, 0);
 }
 
 TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
@@ -575,6 +746,95 @@ TEST_F(LiveGame, TheHistoryStepsBothWaysAndReturnsToTheTurnBeingBuilt) {
     Settle();
     EXPECT_EQ(ownedByUs(), ownedNow);
     ExpectTheMapShowsTheStanding();
+}
+
+TEST_F(LiveGame, AFinishedGamesHistoryIsSteppedBothWaysAsTheOtherSideSawIt) {
+    OpenLevel();
+    for (int turn = 0; turn < 2; ++turn) {
+        DeployAllOn(OursBesideNeutral().first);
+        CommitAndWatch();
+    }
+    Click(Screen()->MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Click("Yes, I surrender");
+    Ui.WaitUntil([this] { return Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
+    Click(Ui.Find("EndGameDialog").Get<EndGameDialog>()->CloseBtn);
+    Settle();
+    EXPECT_FALSE(Ui.Has("EndGameDialog"));
+
+    // The window comes back from the game's status panel, for as long as the player likes.
+    ASSERT_TRUE(Screen()->CurrentStatus->GameSummaryBtn->Owner().IsActiveInHierarchy());
+    Click(Screen()->CurrentStatus->GameSummaryBtn);
+    Ui.WaitUntil([this] { return Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
+    EXPECT_TRUE(Ui.HasTextContaining("You'll get them next time."));
+    Click(Ui.Find("EndGameDialog").Get<EndGameDialog>()->CloseBtn);
+    Settle();
+
+    Press(KeyCode::G);
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::History); });
+    Settle();
+    ExpectTheMapShowsTheHistory(std::nullopt);
+    PlayerIDType ai;
+    for (const auto& [id, player] : VM().Links.GameDetails().Players) {
+        if (!VM().Links.IsUs(id)) {
+            ai = id;
+        }
+    }
+    ASSERT_TRUE(Screen()->CurrentStatus->ViewPerspectiveBtn->Owner().IsActiveInHierarchy());
+    Click(Screen()->CurrentStatus->ViewPerspectiveBtn);
+    Click(VM().Links.GameDetails().Players.at(ai).DisplayName());
+    EXPECT_EQ(VM().History().CurrentPerspective(), ai);
+    EXPECT_TRUE(Ui.HasTextContaining("Perspective: " + VM().Links.GameDetails().Players.at(ai).DisplayName()));
+    ExpectTheMapShowsTheHistory(ai);
+
+    const std::vector<ButtonRef> steps{Screen()->CurrentStatus->NextTurnBtn,  Screen()->CurrentStatus->NextOrderBtn,
+                                       Screen()->CurrentStatus->NextOrderBtn, Screen()->CurrentStatus->PrevOrderBtn,
+                                       Screen()->CurrentStatus->NextTurnBtn,  Screen()->CurrentStatus->PrevTurnBtn};
+    for (const ButtonRef& step : steps) {
+        Click(step);
+        ExpectTheMapShowsTheHistory(ai);
+    }
+    EXPECT_GT(VM().History().Turn().GetValue(), 0);
+
+    // Back to the view of all, at the same moment.
+    Click(Screen()->CurrentStatus->ViewPerspectiveBtn);
+    Click("View All");
+    EXPECT_EQ(VM().History().CurrentPerspective(), std::nullopt);
+    ExpectTheMapShowsTheHistory(std::nullopt);
+}
+
+TEST_F(LiveGame, AReplayPausedInTheMiddleOfAnOrderStaysWhereItWas) {
+    OpenLevel();
+    for (int turn = 0; turn < 2; ++turn) {
+        const auto [ours, neutral] = OursBesideNeutral();
+        DeployAllOn(ours);
+        Click("Attack/Transfer");
+        ClickOn(ours);
+        ClickOn(neutral);
+        if (Screen()->Entry().AttackDialog()) {
+            Click("OK");
+        }
+        CommitAndWatch();
+    }
+    Press(KeyCode::G);
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::History); });
+    Settle();
+    HistoryState& history = VM().History();
+    // Paused at moments within a deployment, a battle and the wait after a capture, nothing plays on by itself.
+    for (const int milliseconds : {300, 1100, 2300, 3100}) {
+        Click(Screen()->CurrentStatus->FirstTurnBtn);
+        Click(Screen()->CurrentStatus->HistoryPlayBtn);
+        ASSERT_TRUE(history.IsPlaying());
+        Advance(milliseconds);
+        Click(Screen()->CurrentStatus->HistoryPlayBtn);
+        ASSERT_FALSE(history.IsPlaying());
+        const TurnCounter turn = history.Turn();
+        const int applied = history.OrdersApplied();
+        Advance(5000);
+        EXPECT_EQ(history.Turn(), turn) << milliseconds;
+        EXPECT_EQ(history.OrdersApplied(), applied) << milliseconds;
+        ExpectTheMapShowsTheHistory(std::nullopt);
+    }
 }
 
 TEST_F(LiveGame, ALocalColourShowsOnTheMapAndAgainWhenTheGameIsOpenedAgain) {

@@ -228,22 +228,22 @@ TEST(EndGameTexts, HowTheGameEnded) {
     GamePlayer& them = game.Players.at(PlayerIDType(2));
     us.State = GamePlayerState::Won;
     them.State = GamePlayerState::Booted;
-    EXPECT_EQ(EndGameWindowVM::HeaderText(us), "Victory!");
-    EXPECT_EQ(EndGameWindowVM::SubText(game, us, false),
+    EXPECT_EQ(EndGameWindowVM::HeaderTextFor(us), "Victory!");
+    EXPECT_EQ(EndGameWindowVM::WonText(game, us.ID()),
               "Congratulations! You won in 7 turns because your opponent was booted for running out of time.");
     game.NumberOfTurns = 1;
     them.State = GamePlayerState::Eliminated;
     EXPECT_EQ(EndGameWindowVM::WonText(game, us.ID()), "Congratulations! You won in 1 turn.");
     game.NumberOfTurns = -1;
-    EXPECT_EQ(EndGameWindowVM::NumTurns(game), 0);
+    EXPECT_EQ(EndGameWindowVM::NumTurnsOf(game), 0);
 
     them.State = GamePlayerState::Won;
     us.State = GamePlayerState::SurrenderAccepted;
-    EXPECT_EQ(EndGameWindowVM::HeaderText(us), "Defeat");
-    EXPECT_EQ(EndGameWindowVM::SubText(game, us, false), "You surrendered.");
-    EXPECT_EQ(EndGameWindowVM::SubText(game, us, true), "You'll get them next time.");
+    EXPECT_EQ(EndGameWindowVM::HeaderTextFor(us), "Defeat");
+    EXPECT_EQ(EndGameWindowVM::LossText(us, false), "You surrendered.");
+    EXPECT_EQ(EndGameWindowVM::LossText(us, true), "You'll get them next time.");
     us.State = GamePlayerState::EndedByVote;
-    EXPECT_EQ(EndGameWindowVM::HeaderText(us), "Ended by vote");
+    EXPECT_EQ(EndGameWindowVM::HeaderTextFor(us), "Ended by vote");
 }
 
 TEST_F(StatisticsGraph, EndOfGameFiguresOfTheViewer) {

@@ -148,6 +148,10 @@ GeneratedMap GridOfTerritories(int count, bool ringFirst) {
     }
     const int width = static_cast<int>((static_cast<float>(columns) + 1) * kGeneratedCell);
     const int height = static_cast<int>((static_cast<float>(rows) + 1) * kGeneratedCell);
+    // The file form takes the map's size from its layers.
+    for (SVGAsset& asset : assets) {
+        asset.svgSize = {static_cast<float>(width), static_cast<float>(height)};
+    }
     auto vision =
         std::make_shared<const VantorCustomVision>(MapVisionType::UCustom, std::move(assets), width, height, 1);
     return {std::move(details), std::move(vision)};

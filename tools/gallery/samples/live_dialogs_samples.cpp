@@ -10,6 +10,7 @@
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/viewmodels/live/end_game_window_vm.hpp"
 #include "shared/viewmodels/tutorial/balloon_manager.hpp"
 #include "shared/viewmodels/tutorial/balloon_step_creator.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -69,8 +70,8 @@ const Sample kBonus("live/balloon-bonus", [](Driver& ui) { ui.Keep<TutorialBallo
 const Sample kCommit("live/balloon-commit", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 9); });
 const Sample kFinish("live/balloon-finish", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 23); });
 
-/// Four players fifteen turns into a game, the last of them out after the eleventh.
-StatisticsInput SampleStatistics() {
+/// The armies of four players over fifteen turns, and the other measures: one chart each.
+std::vector<Statistics::Graph> SampleGraphs() {
     struct Seat {
         std::string Name;
         int Color;
@@ -82,7 +83,7 @@ StatisticsInput SampleStatistics() {
                                   {"Brannoc", 9, 18, 2.6f, 99},
                                   {"Cassia", 14, 18, 3.4f, 99},
                                   {"Dunmere", 6, 18, 0.9f, 11}};
-    StatisticsInput input;
+    std::vector<Statistics::Graph> graphs;
     for (int metric = 0; metric < Statistics::kNumMetrics; ++metric) {
         Statistics::Graph graph{
             .XMin = 1, .XMax = 16, .MaxXTicks = 16, .Metric = static_cast<Statistics::GraphMetric>(metric)};
@@ -111,8 +112,38 @@ StatisticsInput SampleStatistics() {
         graph.YMin = std::floor(low);
         graph.YMax = std::ceil(high);
         graph.YTicks = std::min(std::max(static_cast<int>(graph.YMax - graph.YMin) + 1, 2), 6);
-        input.Graphs.push_back(std::move(graph));
+        graphs.push_back(std::move(graph));
     }
+    return graphs;
+}
+
+/// Four players fifteen turns into a game, the last of them out after the eleventh.
+StatisticsInput SampleStatistics() {
+    struct Seat {
+        std::string Name;
+        int Color;
+        float Start;
+        float Growth;
+        int Out;
+    };
+    const std::vector<Seat> seats{{"Aurelia", 3, 18, 4.2f, 99},
+                                  {"Brannoc", 9, 18, 2.6f, 99},
+                                  {"Cassia", 14, 18, 3.4f, 99},
+                                  {"Dunmere", 6, 18, 0.9f, 11}};
+    StatisticsInput input;
+    for (int metric = 0; metric < Statistics::kNumMetrics; ++metric) {
+        input.Metrics.push_back(static_cast<Statistics::GraphMetric>(metric));
+    }
+    // Players are numbered from 1 in the order of their lines.
+    input.RenderGraph = [graphs = SampleGraphs()](Statistics::GraphMetric metric, const std::vector<int>& ids, bool) {
+        Statistics::Graph graph = graphs.at(static_cast<std::size_t>(metric));
+        std::vector<Statistics::Series> lines;
+        for (const int id : ids) {
+            lines.push_back(graph.Lines.at(static_cast<std::size_t>(id - 1)));
+        }
+        graph.Lines = std::move(lines);
+        return graph;
+    };
     int index = 0;
     for (const Seat& seat : seats) {
         const bool out = seat.Out < 16;
@@ -123,8 +154,18 @@ StatisticsInput SampleStatistics() {
                               .Income = out ? 0 : static_cast<int>(5 + seat.Growth * 7.5f),
                               .State = out ? GamePlayerState::Eliminated : GamePlayerState::Playing,
                               .Color = GameColor{seat.Color}});
+        input.Players.push_back({index, seat.Name, GameColor{seat.Color}});
     }
     input.Rows.push_back({.PlayerID = PlayerIDType(0), .Name = "Neutral", .NumTerritories = 9, .NumArmies = 18});
+    input.SearchTotals = "This map has 42 territories and 6 bonuses worth a total of 24 armies per turn.";
+    input.Search = [](std::string_view) {
+        std::vector<StatisticsSearchItem> items{{.Text = "Bonus: Northern Reach worth 5 armies per turn"},
+                                                {.Text = "Bonus: The Isles worth 2 armies per turn"}};
+        for (const std::string_view name : {"Ashford", "Brightwater", "Coldharbour", "Dunmore", "Eastmarch"}) {
+            items.push_back({.Text = "Territory: " + std::string(name)});
+        }
+        return items;
+    };
     return input;
 }
 
@@ -134,6 +175,11 @@ const Sample kStatisticsPlayers("live/statistics-players", [](Driver& ui) {
 
 const Sample kStatisticsGraphs("live/statistics-graphs", [](Driver& ui) {
     ui.Keep<TestClient>(ui).Show<StatisticsDialog>(SampleStatistics(), true);
+});
+
+const Sample kStatisticsSearch("live/statistics-search", [](Driver& ui) {
+    ui.Keep<TestClient>(ui).Show<StatisticsDialog>(SampleStatistics(), false).Tabs->SetValue(2);
+    ui.Settle();
 });
 
 const Sample kAnalyzeLuck("live/analyze-attack", [](Driver& ui) {
@@ -147,14 +193,51 @@ const Sample kAnalyzeLuck("live/analyze-attack", [](Driver& ui) {
 const Sample kAnalyzeNoLuck("live/analyze-no-luck",
                             [](Driver& ui) { ui.Keep<TestClient>(ui).Show<AnalyzeNoLuckDialog>(0.6, 0.7, 6); });
 
+/// A window at the end of a game, shown without its game: the choices are made by hand.
+std::shared_ptr<EndGameWindowVM> EndOfGame(std::string header, std::string sub, int turns) {
+    auto vm = std::make_shared<EndGameWindowVM>();
+    vm->HeaderText = std::move(header);
+    vm->SubText = std::move(sub);
+    vm->NumTurns = turns;
+    vm->StatsOpt = EndGameWindowVM::HistoryStats{
+        .HighestIncome = 38, .ArmiesProduced = 412, .ArmiesLost = 187, .ArmiesKilled = 2296};
+    return vm;
+}
+
 const Sample kEndGame("live/end-of-game", [](Driver& ui) {
-    ui.Keep<TestClient>(ui).Show<EndGameDialog>(
-        EndGameSummary{.HeaderText = "Victory!",
-                       .SubText = "Congratulations! You won in 16 turns because your opponent surrendered.",
-                       .NumTurns = 16,
-                       .Stats = {.HighestIncome = 38, .ArmiesProduced = 412, .ArmiesLost = 187, .ArmiesKilled = 296},
-                       .Armies = SampleStatistics().Graphs.at(0),
-                       .Won = true});
+    auto vm = EndOfGame("Victory!", "Congratulations! You won in 16 turns because your opponent surrendered.", 16);
+    EndGameChoices choices{.Outcome = EndGameChoices::Picture::CheckMark,
+                           .History = true,
+                           .ExportToYouTube = true,
+                           .Rematch = true,
+                           .PointsText = "You earned 1,240 points from winning this game!",
+                           .AchievementsHeader = EndGameTexts::AchievementsHeader(2),
+                           .Achievements = {{"Achievement_1", "500 points for Win a game", ""},
+                                            {"Achievement_2", "250 points for Win in under 20 turns", ""}},
+                           .RateMapText = EndGameTexts::RateMap(4),
+                           .ShowGraph = true};
+    ui.Keep<TestClient>(ui).Show<EndGameDialog>(std::move(vm), std::move(choices), SampleGraphs().at(0));
+});
+
+const Sample kEndLevelWon("live/end-of-level-won", [](Driver& ui) {
+    auto vm = EndOfGame("Victory!",
+                        "Congratulations! You won in 9 turns. This earned you a gold star!" +
+                            EndGameWindowVM::LevelWonText(false, RecordSPEReturnType::None),
+                        9);
+    EndGameChoices choices{.Outcome = EndGameChoices::Picture::GoldStar,
+                           .WinSaveText = EndGameWindowVM::WinSaveText(SaveToProfileResult::Success, false),
+                           .History = true,
+                           .NextLevel = true,
+                           .TryAgain = false,
+                           .ShowGraph = true};
+    ui.Keep<TestClient>(ui).Show<EndGameDialog>(std::move(vm), std::move(choices), SampleGraphs().at(0));
+});
+
+const Sample kEndLevelLost("live/end-of-level-lost", [](Driver& ui) {
+    auto vm = EndOfGame("Defeat", "You'll get them next time.", 12);
+    EndGameChoices choices{
+        .Outcome = EndGameChoices::Picture::Defeat, .History = true, .TryAgain = true, .ShowGraph = true};
+    ui.Keep<TestClient>(ui).Show<EndGameDialog>(std::move(vm), std::move(choices), SampleGraphs().at(0));
 });
 
 const Sample kIncome("live/income-breakdown", [](Driver& ui) {

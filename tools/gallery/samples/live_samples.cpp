@@ -4,6 +4,7 @@
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
+#include "client/live/menu/live_menu.hpp"
 #include "client/live/panels/status_bar.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/canvas_passes.hpp"
@@ -217,6 +218,23 @@ const Sample kHistory("live/history", [](Driver& ui) {
     game.Press(engine::KeyCode::G);
     game.Settle();
     game.Click(Screen(game).CurrentStatus->NextTurnBtn);
+    game.Settle();
+});
+
+/// A level given up after a turn, and the window that says so.
+const Sample kLevelLostInGame("live/end-of-level-in-game", [](Driver& ui) {
+    TestApp& game = OpenLevel(ui);
+    const auto [from, to] = Front(Screen(game));
+    for (int army = 0; army < 5; ++army) {
+        ClickOn(game, from);
+    }
+    game.Click("Commit");
+    game.Click("Yes, I don't need to attack this turn");
+    ui.WaitUntil([&game] { return Screen(game).VM()->IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
+    game.Click(Screen(game).MenuBtn);
+    game.Click(std::string(LiveMenu::kSurrenderItem));
+    game.Click("Yes, I surrender");
+    ui.WaitUntil([&ui] { return ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
     game.Settle();
 });
 

@@ -48,6 +48,9 @@ public:
     /// Downloads the history unless it is all here. `failureOpt` runs however that fails, before an error is thrown on.
     void LoadAllTurns(bool useWaitDialog, Action failureOpt, Action onDone);
 
+    /// Whether the standing after so many turns is kept, rather than to be rebuilt.
+    bool HasStanding(int turnsPassed) const { return _standings.Find(turnsPassed) != nullptr; }
+
     // These throw for what is not here.
     GameTurnPtr GetTurn(int turnNumber) override;
     GameStanding GetStanding(int turnsPassed, int ordersApplied = 0) override;
