@@ -135,7 +135,7 @@ std::string TurnForFriendlyStringWithSeconds(TimeSpan turnFor, bool capitalize, 
     if (turnFor.Hours() >= 1) {
         return turnFor.Hours() >= kManyHours ? FormatWithNoun(turnFor.Hours(), "hour") : HoursAndMinutes(turnFor, true);
     }
-    const std::string minutes = FormatWithNoun(turnFor.Minutes(), "minute");
+    std::string minutes = FormatWithNoun(turnFor.Minutes(), "minute");
     if (turnFor.Minutes() > 15) {
         return minutes;
     }
