@@ -42,7 +42,7 @@ fs::path BaseDirectory(const char* variable, std::string_view underHome) {
 }
 
 fs::path PrivateDirectory(const char* variable, std::string_view underHome, std::string_view application) {
-    const fs::path directory = BaseDirectory(variable, underHome) / application;
+    fs::path directory = BaseDirectory(variable, underHome) / application;
     if (fs::create_directories(directory)) {
         fs::permissions(directory, fs::perms::owner_all);
     }
