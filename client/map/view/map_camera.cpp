@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/map/vision/format/svg_asset.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/world/camera.hpp"
+#include "shared/foundation/core/logging.hpp"
 
 namespace quorvel {
 
@@ -21,6 +23,12 @@ constexpr float kClosestViewHeight = 1.6f;
 constexpr float kZoomPerNotch = 0.85f;
 /// Screens narrower than this, for their height, are held upright.
 constexpr float kPortrait = 0.8f;
+/// Map units to a point of the interface beyond which nothing on the map can be read.
+constexpr float kZoomCutoff = 2;
+/// Pixels along the free area's edges within which a point does not count as shown.
+constexpr float kOnScreenMargin = 30;
+/// Within this share of the farthest zoom the player counts as fully zoomed out.
+constexpr float kFullyOut = 0.995f;
 
 }  // namespace
 
@@ -63,9 +71,23 @@ float MapCamera::CameraZ() const {
     return _camera->Transform().Position().z;
 }
 
+MapCamera::FreeArea MapCamera::Free() const {
+    const Rect pixels = _camera->PixelRect();
+    return {.Width = std::max(pixels.Width - _reserved.Horizontal(), pixels.Width * 0.25f),
+            .Height = std::max(pixels.Height - _reserved.Vertical(), pixels.Height * 0.25f),
+            .Shift = Vector2((_reserved.Left - _reserved.Right) / 2, (_reserved.Bottom - _reserved.Top) / 2)};
+}
+
+float MapCamera::WorldPerPixel(float distance) const {
+    return HalfHeightAt(distance) * 2 / std::max(_camera->PixelRect().Height, 1.f);
+}
+
 float MapCamera::FarthestDistance() const {
-    const float perUnit = HalfHeightAt(1) * 2;
-    const float height = std::max(_bounds.Height, _bounds.Width / Aspect()) * kFitMargin;
+    // Fully zoomed out, the whole map fits what the panels leave free, not the whole screen.
+    const FreeArea free = Free();
+    const float perUnit = HalfHeightAt(1) * 2 * free.Height / std::max(_camera->PixelRect().Height, 1.f);
+    const float height =
+        std::max(_bounds.Height, _bounds.Width / (free.Width / std::max(free.Height, 1.f))) * kFitMargin;
     return std::max(height / perUnit, NearestDistance());
 }
 
@@ -75,33 +97,46 @@ float MapCamera::NearestDistance() const {
 
 Vector3 MapCamera::FitPosition(const Rect& spot) const {
     // The spot fits the part of the screen that the panels leave free, and stands in its middle.
-    const Rect pixels = _camera->PixelRect();
-    const float freeWidth = std::max(pixels.Width - _reserved.Horizontal(), pixels.Width * 0.25f);
-    const float freeHeight = std::max(pixels.Height - _reserved.Vertical(), pixels.Height * 0.25f);
-    const float freeAspect = freeWidth / std::max(freeHeight, 1.f);
-    const float perUnit = HalfHeightAt(1) * 2 * freeHeight / std::max(pixels.Height, 1.f);
-    const float height = std::max(spot.Height, spot.Width / freeAspect) * kFitMargin;
+    const FreeArea free = Free();
+    const float perUnit = HalfHeightAt(1) * 2 * free.Height / std::max(_camera->PixelRect().Height, 1.f);
+    const float height = std::max(spot.Height, spot.Width / (free.Width / std::max(free.Height, 1.f))) * kFitMargin;
     const float distance = std::clamp(height / perUnit, NearestDistance(), FarthestDistance());
-    const float worldPerPixel = HalfHeightAt(distance) * 2 / std::max(pixels.Height, 1.f);
-    const Vector2 shift((_reserved.Left - _reserved.Right) / 2, (_reserved.Bottom - _reserved.Top) / 2);
-    return {spot.X + spot.Width / 2 - shift.x * worldPerPixel, spot.Y + spot.Height / 2 - shift.y * worldPerPixel,
-            -distance};
+    const Vector2 shift = free.Shift * WorldPerPixel(distance);
+    return {spot.X + spot.Width / 2 - shift.x, spot.Y + spot.Height / 2 - shift.y, -distance};
 }
 
 void MapCamera::SetReservedSpace(const Insets& reserved) {
+    if (reserved == _reserved) {
+        return;
+    }
+    const bool fullyOut = Distance() >= FarthestDistance() * kFullyOut;
+    const float farthestBefore = FarthestDistance();
     _reserved = reserved;
+    if (_bounds.Width <= 0 && _bounds.Height <= 0) {
+        return;
+    }
+    LoggingVM::Log("CameraManager", "Reserved space {},{},{},{}: farthest zoom from {} to {}", reserved.Left,
+                   reserved.Top, reserved.Right, reserved.Bottom, farthestBefore, FarthestDistance());
+    if (fullyOut || Distance() > FarthestDistance()) {
+        _flight.reset();
+        return ZoomToFit();
+    }
+    Place(Current());
 }
 
 void MapCamera::Place(Vector3 position) {
     const float distance = std::clamp(-position.z, NearestDistance(), FarthestDistance());
-    // The centre stays over the map, and the more of the map shows the closer it stays to the middle.
-    const float halfHeight = HalfHeightAt(distance);
-    const Vector2 half(halfHeight * Aspect(), halfHeight);
+    // The middle of the free area stays over the map, and the more of the map shows the closer it stays to the map's
+    // middle; the camera's own centre sits off it by the panels' offset.
+    const FreeArea free = Free();
+    const float worldPerPixel = WorldPerPixel(distance);
+    const Vector2 shift = free.Shift * worldPerPixel;
+    const Vector2 half = Vector2(free.Width, free.Height) * (worldPerPixel / 2);
     const Vector2 low(_bounds.XMin(), _bounds.YMin());
     const Vector2 high(_bounds.XMax(), _bounds.YMax());
     const Vector2 middle = (low + high) / 2.f;
     const Vector2 slack = glm::max((high - low) / 2.f - half * 0.5f, Vector2(0));
-    const Vector2 centre = glm::clamp(Vector2(position), middle - slack, middle + slack);
+    const Vector2 centre = glm::clamp(Vector2(position) + shift, middle - slack, middle + slack) - shift;
     // The camera stands back along its view from the point that it looks at, tilted or not.
     const Vector3 placed = Vector3(centre, 0) - Forward() * distance;
     if (placed != _camera->Transform().Position()) {
@@ -111,20 +146,21 @@ void MapCamera::Place(Vector3 position) {
 
 void MapCamera::ZoomToFit() {
     _flight.reset();
-    if (Aspect() >= kPortrait) {
+    const FreeArea free = Free();
+    if (free.Width / std::max(free.Height, 1.f) >= kPortrait) {
         return Place(FitPosition(_bounds));
     }
-    // On a phone held upright the whole of a wide map would be too small to read: it fills the height instead, and
-    // the player pans across.
-    const float distance = _bounds.Height * kFitMargin / (HalfHeightAt(1) * 2);
-    Place({_bounds.X + _bounds.Width / 2, _bounds.Y + _bounds.Height / 2, -distance});
+    // On a phone held upright the whole of a wide map would be too small to read: it fills the free height instead,
+    // and the player pans across.
+    const float perUnit = HalfHeightAt(1) * 2 * free.Height / std::max(_camera->PixelRect().Height, 1.f);
+    const float distance = _bounds.Height * kFitMargin / perUnit;
+    const Vector2 shift = free.Shift * WorldPerPixel(distance);
+    Place({_bounds.X + _bounds.Width / 2 - shift.x, _bounds.Y + _bounds.Height / 2 - shift.y, -distance});
 }
 
 void MapCamera::Pan(Vector2 screenDelta) {
     _flight.reset();
-    const Rect pixels = _camera->PixelRect();
-    const float worldPerPixel = HalfHeightAt(Distance()) * 2 / std::max(pixels.Height, 1.f);
-    Place(Current() - Vector3(screenDelta * worldPerPixel, 0));
+    Place(Current() - Vector3(screenDelta * WorldPerPixel(Distance()), 0));
 }
 
 void MapCamera::Zoom(float notches, Vector2 aboutScreenPoint) {
@@ -177,6 +213,23 @@ bool MapCamera::Tick(double now) {
 std::optional<Vector2> MapCamera::ScreenToMap(Vector2 screen) const {
     const auto hit = Plane{.Normal = {0, 0, -1}, .Point = {0, 0, 0}}.Raycast(_camera->ScreenPointToRay(screen));
     return hit ? std::optional(Vector2(*hit)) : std::nullopt;
+}
+
+bool MapCamera::IsOnScreen(Vector3 world) const {
+    if (Distance() >= FarthestDistance() * kFullyOut) {
+        return true;
+    }
+    const Rect pixels = _camera->PixelRect();
+    const Vector2 p = MapToScreen(world) - Vector2(pixels.X, pixels.Y);
+    return p.x >= _reserved.Left + kOnScreenMargin && p.y >= _reserved.Bottom + kOnScreenMargin &&
+           p.x <= pixels.Width - _reserved.Right - kOnScreenMargin &&
+           p.y <= pixels.Height - _reserved.Top - kOnScreenMargin;
+}
+
+bool MapCamera::ZoomedTooFarOutToSeeAnything(float uiScale) const {
+    const float pixelsPerWorldUnit = 1 / WorldPerPixel(Distance());
+    const float scale = kSvgUnitsPerWorldUnit / pixelsPerWorldUnit * uiScale;
+    return scale > kZoomCutoff;
 }
 
 Vector2 MapCamera::MapToScreen(Vector3 world) const {

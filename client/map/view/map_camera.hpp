@@ -24,8 +24,10 @@ public:
     void SetMapBounds(const engine::Rect& bounds);
     const engine::Rect& MapBounds() const { return _bounds; }
 
-    /// The pixels along each side that panels cover. Spots are fitted to the rest of the screen.
+    /// The pixels along each side that panels cover. Spots are fitted to the rest of the screen, and fully zoomed out
+    /// the whole map fits beside the panels. A player who was fully zoomed out stays so; one zoomed in keeps the view.
     void SetReservedSpace(const engine::Insets& reserved);
+    const engine::Insets& ReservedSpace() const { return _reserved; }
     /// Shows the whole map, or on an upright phone its whole height.
     void ZoomToFit();
     /// Moves the map with the pointer.
@@ -41,8 +43,16 @@ public:
     /// Where a ray through the screen point meets the map's plane.
     std::optional<engine::Vector2> ScreenToMap(engine::Vector2 screen) const;
     engine::Vector2 MapToScreen(engine::Vector3 world) const;
+    /// Whether a point of the map shows in the part of the screen that panels leave free, clear of its edges. Fully
+    /// zoomed out, every point counts as shown.
+    bool IsOnScreen(engine::Vector3 world) const;
+    /// Whether the map is drawn so small that nothing on it can be read: more than two map units to a point of the
+    /// interface, at `uiScale` pixels to a point.
+    bool ZoomedTooFarOutToSeeAnything(float uiScale) const;
     /// The camera's distance from the point of the map that it looks at.
     float Distance() const;
+    /// The distance at which the whole map just fits what the panels leave free.
+    float FarthestDistance() const;
     float CameraZ() const;
 
 private:
@@ -58,8 +68,15 @@ private:
     engine::Vector3 Current() const;
     float HalfHeightAt(float distance) const;
     float Aspect() const;
-    float FarthestDistance() const;
     float NearestDistance() const;
+    /// The pixels that panels leave free, and the offset of their middle from the screen's.
+    struct FreeArea {
+        float Width = 0;
+        float Height = 0;
+        engine::Vector2 Shift;
+    };
+    FreeArea Free() const;
+    float WorldPerPixel(float distance) const;
     engine::Vector3 FitPosition(const engine::Rect& spot) const;
     void Place(engine::Vector3 position);
 

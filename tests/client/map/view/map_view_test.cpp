@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "client/map/view/army_numbers.hpp"
+#include "client/map/view/map_camera.hpp"
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/ui/utility/colors.hpp"
@@ -123,6 +124,46 @@ TEST_F(MapView, ASpotIsShownInThePartOfTheScreenThatPanelsLeave) {
     const Vector2 middle = stage.ScreenPointOf(Centre(8));
     EXPECT_NEAR(middle.x, 600 + 680 / 2, 2);
     EXPECT_NEAR(middle.y, 400, 2);
+}
+
+TEST_F(MapView, FullyZoomedOutTheMapSitsBesideAPanel) {
+    MapCamera& camera = stage.Map.MapCamera();
+    const float wholeScreen = camera.FarthestDistance();
+    camera.SetReservedSpace({.Left = 320});
+    EXPECT_GT(camera.FarthestDistance(), wholeScreen) << "a smaller free area needs a farther camera";
+    EXPECT_NEAR(camera.Distance(), camera.FarthestDistance(), 1e-3f) << "a player fully zoomed out stays so";
+
+    camera.Zoom(-40, {800, 400});
+    const engine::Rect bounds = camera.MapBounds();
+    for (const Vector2 corner : {Vector2(bounds.XMin(), bounds.YMin()), Vector2(bounds.XMax(), bounds.YMax())}) {
+        const Vector2 screen = camera.MapToScreen({corner, 0});
+        EXPECT_GE(screen.x, 320) << "no part of the map lies under the panel";
+        EXPECT_LE(screen.x, 1280);
+        EXPECT_GE(screen.y, 0);
+        EXPECT_LE(screen.y, 800);
+    }
+
+    camera.Zoom(8, {800, 400});
+    const float zoomedIn = camera.Distance();
+    const Vector2 spot = stage.ScreenPointOf(Centre(5));
+    camera.SetReservedSpace({.Left = 320, .Bottom = 100});
+    EXPECT_NEAR(camera.Distance(), zoomedIn, 1e-3f) << "a player zoomed in keeps the view";
+    EXPECT_LT(glm::distance(stage.ScreenPointOf(Centre(5)), spot), 1.f);
+}
+
+TEST_F(MapView, OnlyTheFreeAreaCountsAsOnScreen) {
+    MapCamera& camera = stage.Map.MapCamera();
+    camera.SetReservedSpace({.Left = 320});
+    EXPECT_TRUE(camera.IsOnScreen({-1000, 1000, 0})) << "fully zoomed out, everything is shown";
+    EXPECT_TRUE(camera.ZoomedTooFarOutToSeeAnything(40)) << "though at a huge interface scale nothing reads";
+
+    camera.AnimateTo(stage.Map.GetBoundsWorld(std::array{TerritoryIDType(8)}), {}, true);
+    EXPECT_FALSE(camera.ZoomedTooFarOutToSeeAnything(1));
+    const auto onScreen = [&](Vector2 pixel) { return camera.IsOnScreen({*camera.ScreenToMap(pixel), 0}); };
+    EXPECT_TRUE(onScreen({800, 400}));
+    EXPECT_FALSE(onScreen({200, 400})) << "under the panel";
+    EXPECT_FALSE(onScreen({340, 400})) << "too near the panel's edge";
+    EXPECT_FALSE(onScreen({800, 790})) << "too near the top";
 }
 
 TEST_F(MapView, TwoFingersPinchToZoom) {
