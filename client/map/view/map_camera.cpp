@@ -177,6 +177,11 @@ void MapCamera::Zoom(float notches, Vector2 aboutScreenPoint) {
     Place(position);
 }
 
+void MapCamera::ZoomAboutFreeMiddle(float notches) {
+    const Rect pixels = _camera->PixelRect();
+    Zoom(notches, Vector2(pixels.X + pixels.Width / 2, pixels.Y + pixels.Height / 2) + Free().Shift);
+}
+
 void MapCamera::AnimateTo(const Rect& spot, std::function<void()> arrivedOpt, bool instant) {
     const Vector3 target = FitPosition(spot);
     if (instant) {

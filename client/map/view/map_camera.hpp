@@ -34,6 +34,8 @@ public:
     void Pan(engine::Vector2 screenDelta);
     /// Positive notches come closer, keeping the point under the pointer where it is.
     void Zoom(float notches, engine::Vector2 aboutScreenPoint);
+    /// Zooms about the middle of what the panels leave free, as the plus and minus buttons do.
+    void ZoomAboutFreeMiddle(float notches);
     /// Brings the rectangle into view, over a short flight unless `instant`. `arrivedOpt` runs at the end.
     void AnimateTo(const engine::Rect& spot, std::function<void()> arrivedOpt = {}, bool instant = false);
     bool IsAnimating() const { return _flight.has_value(); }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "client/map/view/army_numbers.hpp"
+#include "client/map/view/magnifying_buttons.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/map/vision/built_in_vision.hpp"
@@ -164,6 +165,22 @@ TEST_F(MapView, OnlyTheFreeAreaCountsAsOnScreen) {
     EXPECT_FALSE(onScreen({200, 400})) << "under the panel";
     EXPECT_FALSE(onScreen({340, 400})) << "too near the panel's edge";
     EXPECT_FALSE(onScreen({800, 790})) << "too near the top";
+}
+
+TEST_F(MapView, ThePlusAndMinusButtonsZoomAboutTheFreeMiddle) {
+    MapCamera& camera = stage.Map.MapCamera();
+    camera.SetReservedSpace({.Left = 320});
+    ASSERT_NE(MagnifyingButtons::CreateOpt(ui.Root(), stage.Map), nullptr) << "a desktop has the buttons";
+    ui.Step();
+    const float out = camera.Distance();
+    const Vector2 middle(320 + 960 / 2, 400);
+    const auto before = camera.ScreenToMap(middle);
+
+    ui.Click("PlusButton");
+    EXPECT_LT(camera.Distance(), out * 0.6f);
+    EXPECT_LT(glm::distance(*camera.ScreenToMap(middle), *before), 0.01f) << "the middle beside the panel stays";
+    ui.Click("MinusButton");
+    EXPECT_NEAR(camera.Distance(), out, out * 0.01f);
 }
 
 TEST_F(MapView, TwoFingersPinchToZoom) {

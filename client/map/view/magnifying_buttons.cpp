@@ -1,0 +1,37 @@
+#include "client/map/view/magnifying_buttons.hpp"
+
+#include "client/map/view/map_render_root.hpp"
+#include "client/platform/application/device.hpp"
+#include "engine/scene/object.hpp"
+#include "engine/ui/ui.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+MagnifyingButtons::MagnifyingButtons(MapRenderRoot& map) : _map(map) {}
+
+MagnifyingButtons* MagnifyingButtons::CreateOpt(Object& container, MapRenderRoot& map) {
+    if (Utility::IsMobile()) {
+        container.SetActive(false);
+        return nullptr;
+    }
+    return &CreateView<MagnifyingButtons>(&container, map);
+}
+
+void MagnifyingButtons::Build() {
+    Content(FloatingPanel(Column(SecondaryButton(PlusButton, "+").Named("PlusButton").Width(Theme::kControlHeight),
+                                 SecondaryButton(MinusButton, "-").Named("MinusButton").Width(Theme::kControlHeight))
+                              .Gap(Theme::kGapSmall))
+                .Hug()
+                .Pinned({1, 0}, {-Theme::kGapLarge, Theme::kGapLarge}));
+    const auto zoom = [map = _map](float notches) {
+        if (map) {
+            map->MapCamera().ZoomAboutFreeMiddle(notches);
+        }
+    };
+    PlusButton->Clicked.Add([zoom] { zoom(kNotchesPerClick); });
+    MinusButton->Clicked.Add([zoom] { zoom(-kNotchesPerClick); });
+}
+
+}  // namespace quorvel
