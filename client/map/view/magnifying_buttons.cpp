@@ -16,14 +16,16 @@ MagnifyingButtons* MagnifyingButtons::CreateOpt(Object& container, MapRenderRoot
         container.SetActive(false);
         return nullptr;
     }
-    return &CreateView<MagnifyingButtons>(&container, map);
+    // Over the whole container, so that the buttons keep to its corner.
+    auto& buttons = CreateView<MagnifyingButtons>(&container, map);
+    Node(buttons.Owner()).Stretched();
+    return &buttons;
 }
 
 void MagnifyingButtons::Build() {
-    Content(FloatingPanel(Column(SecondaryButton(PlusButton, "+").Named("PlusButton").Width(Theme::kControlHeight),
-                                 SecondaryButton(MinusButton, "-").Named("MinusButton").Width(Theme::kControlHeight))
+    Content(FloatingPanel(Column(IconButton(PlusButton, "add").Named("PlusButton"),
+                                 IconButton(MinusButton, "remove").Named("MinusButton"))
                               .Gap(Theme::kGapSmall))
-                .Hug()
                 .Pinned({1, 0}, {-Theme::kGapLarge, Theme::kGapLarge}));
     const auto zoom = [map = _map](float notches) {
         if (map) {

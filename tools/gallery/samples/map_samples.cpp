@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 
 #include "client/map/view/inspector/map_inspector.hpp"
+#include "client/map/view/magnifying_buttons.hpp"
+#include "engine/ui/ui.hpp"
 #include "tests/support/map_view/map_stage.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tools/gallery/sample.hpp"
@@ -25,6 +27,25 @@ const Sample kGreaterEurope("map/greater-europe", [](test::Driver& ui) { ShowMap
 const Sample kCastle("map/castle", [](test::Driver& ui) { ShowMap(ui, 11704); });
 const Sample kCastle3d("map/castle-3d", [](test::Driver& ui) { ShowMap(ui, 11704, MapVisionType::ThreeD); });
 const Sample kWhorl("map/whorl", [](test::Driver& ui) { ShowMap(ui, 41941); });
+
+// Fully zoomed out beside a docked panel, with the zoom buttons of a desktop.
+const Sample kBesidePanel("map/beside-panel", [](test::Driver& ui) {
+    auto& stage =
+        ui.Keep<test::MapStage>(ui, test::PackagedMap(MapIDType(10895)), test::PackagedVision(MapIDType(10895)));
+    stage.PaintSample();
+    const bool phone = ui.Offscreen().Screen().Size.x < ui.Offscreen().Screen().Size.y;
+    const float scale = ui.Offscreen().Screen().Scale;
+    const float panel = phone ? 240 : 320;
+    engine::CardPanel(engine::Section("Players", engine::Paragraph("The panel docks here; the map keeps beside it.")))
+        .Width(panel - 2 * engine::Theme::kGapSmall)
+        .Pinned(phone ? engine::Vector2(0, 0) : engine::Vector2(0, 1),
+                phone ? engine::Vector2(engine::Theme::kGapSmall, engine::Theme::kGapSmall)
+                      : engine::Vector2(engine::Theme::kGapSmall, -engine::Theme::kGapSmall))
+        .AddTo(ui.Root());
+    stage.Map.MapCamera().SetReservedSpace(phone ? engine::Insets{.Bottom = panel * scale}
+                                                 : engine::Insets{.Left = panel * scale});
+    MagnifyingButtons::CreateOpt(ui.Root(), stage.Map);
+});
 
 }  // namespace
 }  // namespace quorvel::gallery

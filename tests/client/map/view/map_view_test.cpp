@@ -181,6 +181,11 @@ TEST_F(MapView, ThePlusAndMinusButtonsZoomAboutTheFreeMiddle) {
     EXPECT_LT(glm::distance(*camera.ScreenToMap(middle), *before), 0.01f) << "the middle beside the panel stays";
     ui.Click("MinusButton");
     EXPECT_NEAR(camera.Distance(), out, out * 0.01f);
+
+    int clicks = 0;
+    Territory(2).RegisterMouseClickListener([&](VMEventArgs&) { ++clicks; });
+    ui.ClickAt(stage.ScreenPointOf(Offset(Centre(2), 0, -18)));
+    EXPECT_EQ(clicks, 1) << "the buttons leave the rest of the map to take clicks";
 }
 
 TEST_F(MapView, TwoFingersPinchToZoom) {
