@@ -118,7 +118,6 @@ void MapCamera::SetReservedSpace(const Insets& reserved) {
     LoggingVM::Log("CameraManager", "Reserved space {},{},{},{}: farthest zoom from {} to {}", reserved.Left,
                    reserved.Top, reserved.Right, reserved.Bottom, farthestBefore, FarthestDistance());
     if (fullyOut || Distance() > FarthestDistance()) {
-        _flight.reset();
         return ZoomToFit();
     }
     Place(Current());
@@ -145,7 +144,7 @@ void MapCamera::Place(Vector3 position) {
 }
 
 void MapCamera::ZoomToFit() {
-    _flight.reset();
+    StopFlight();
     const FreeArea free = Free();
     if (free.Width / std::max(free.Height, 1.f) >= kPortrait) {
         return Place(FitPosition(_bounds));
@@ -159,12 +158,12 @@ void MapCamera::ZoomToFit() {
 }
 
 void MapCamera::Pan(Vector2 screenDelta) {
-    _flight.reset();
+    StopFlight();
     Place(Current() - Vector3(screenDelta * WorldPerPixel(Distance()), 0));
 }
 
 void MapCamera::Zoom(float notches, Vector2 aboutScreenPoint) {
-    _flight.reset();
+    StopFlight();
     const auto before = ScreenToMap(aboutScreenPoint);
     const float distance =
         std::clamp(Distance() * std::pow(kZoomPerNotch, notches), NearestDistance(), FarthestDistance());
@@ -184,15 +183,41 @@ void MapCamera::ZoomAboutFreeMiddle(float notches) {
 
 void MapCamera::AnimateTo(const Rect& spot, std::function<void()> arrivedOpt, bool instant) {
     const Vector3 target = FitPosition(spot);
+    // A flight cut short by another still arrives, for whoever waits on it; it is told after the new one has begun, in
+    // case it flies on.
+    auto interrupted = _flight ? std::move(_flight->Arrived) : std::function<void()>();
     if (instant) {
         _flight.reset();
         Place(target);
-        if (arrivedOpt) {
-            arrivedOpt();
-        }
+    } else {
+        _flight = Flight{Current(), target, -1, std::move(arrivedOpt)};
+    }
+    if (interrupted) {
+        interrupted();
+    }
+    if (instant && arrivedOpt) {
+        arrivedOpt();
+    }
+}
+
+void MapCamera::StopFlight() {
+    if (!_flight) {
         return;
     }
-    _flight = Flight{Current(), target, -1, std::move(arrivedOpt)};
+    const auto arrived = std::move(_flight->Arrived);
+    _flight.reset();
+    if (arrived) {
+        arrived();
+    }
+}
+
+bool MapCamera::ShowsReadably(const Rect& spot, float uiScale) const {
+    const bool low = IsOnScreen({spot.XMin(), spot.YMin(), 0});
+    const bool high = IsOnScreen({spot.XMax(), spot.YMax(), 0});
+    const bool visible = low && high && !ZoomedTooFarOutToSeeAnything(uiScale);
+    LoggingVM::Log("CameraManager", "alreadyVisible={} rect=({}, {}, {}, {}) isOnScreenMin={} isOnScreenMax={}",
+                   visible, spot.X, spot.Y, spot.Width, spot.Height, low, high);
+    return visible;
 }
 
 bool MapCamera::Tick(double now) {
@@ -207,7 +232,7 @@ bool MapCamera::Tick(double now) {
     Place(glm::mix(_flight->From, _flight->To, eased));
     if (t >= 1) {
         const auto arrived = std::move(_flight->Arrived);
-        _flight.reset();
+        StopFlight();
         if (arrived) {
             arrived();
         }

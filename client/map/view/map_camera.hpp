@@ -36,9 +36,15 @@ public:
     void Zoom(float notches, engine::Vector2 aboutScreenPoint);
     /// Zooms about the middle of what the panels leave free, as the plus and minus buttons do.
     void ZoomAboutFreeMiddle(float notches);
-    /// Brings the rectangle into view, over a short flight unless `instant`. `arrivedOpt` runs at the end.
+    /// Brings the rectangle into view, over a short flight unless `instant`. `arrivedOpt` runs at the end, or when the
+    /// flight is stopped or replaced.
     void AnimateTo(const engine::Rect& spot, std::function<void()> arrivedOpt = {}, bool instant = false);
     bool IsAnimating() const { return _flight.has_value(); }
+    /// Ends a flight where it is; whoever waits on its arrival is told. The player's hand does this, by dragging,
+    /// zooming or pinching.
+    void StopFlight();
+    /// Whether the whole rectangle shows in the free part of the screen, at a zoom at which the map can be read.
+    bool ShowsReadably(const engine::Rect& spot, float uiScale) const;
     /// Advances a flight. Returns whether the camera moved.
     bool Tick(double now);
 

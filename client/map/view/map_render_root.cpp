@@ -11,6 +11,7 @@
 #include "client/map/view/territory_glow.hpp"
 #include "client/map/vision/format/vantor_custom_vision.hpp"
 #include "client/ui/utility/shapes.hpp"
+#include "engine/platform/window.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
 #include "engine/world/camera.hpp"
@@ -191,9 +192,16 @@ void MapRenderRoot::DehighlightTerritories() {
 }
 
 void MapRenderRoot::AnimateTo(const RectangleVM& spot, std::function<void()> arrivedOpt) {
-    _camera->AnimateTo(Rect::FromMinMax({spot.Left / kSvgUnitsPerWorldUnit, -spot.Bottom / kSvgUnitsPerWorldUnit},
-                                        {spot.Right / kSvgUnitsPerWorldUnit, -spot.Top / kSvgUnitsPerWorldUnit}),
-                       std::move(arrivedOpt));
+    const Rect world = Rect::FromMinMax({spot.Left / kSvgUnitsPerWorldUnit, -spot.Bottom / kSvgUnitsPerWorldUnit},
+                                        {spot.Right / kSvgUnitsPerWorldUnit, -spot.Top / kSvgUnitsPerWorldUnit});
+    // What already shows where it can be read stays put: the view does not lurch at every order played back.
+    if (!_camera->IsAnimating() && _camera->ShowsReadably(world, std::max(Owner().Stage().Screen().Scale, 1.f))) {
+        if (arrivedOpt) {
+            arrivedOpt();
+        }
+        return;
+    }
+    _camera->AnimateTo(world, std::move(arrivedOpt));
 }
 
 void MapRenderRoot::Flash(SvgObjectVM& object) {

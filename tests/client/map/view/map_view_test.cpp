@@ -188,6 +188,33 @@ TEST_F(MapView, ThePlusAndMinusButtonsZoomAboutTheFreeMiddle) {
     EXPECT_EQ(clicks, 1) << "the buttons leave the rest of the map to take clicks";
 }
 
+TEST_F(MapView, AFlightGoesOnlyWhereItIsNeededAndTheHandStopsIt) {
+    MapCamera& camera = stage.Map.MapCamera();
+    camera.AnimateTo(stage.Map.GetBoundsWorld(std::array{TerritoryIDType(5)}), {}, true);
+    const engine::Vector3 shown = stage.Camera.Transform().Position();
+    const auto around = [&](int id) {
+        const PointVM middle = Centre(id);
+        return RectangleVM{middle.X - 20, middle.Y - 20, middle.X + 20, middle.Y + 20};
+    };
+    int arrived = 0;
+    stage.VM().AnimateTo(around(5), [&] { ++arrived; });
+    EXPECT_EQ(arrived, 1) << "what already shows, readably, is not flown to";
+    EXPECT_FALSE(camera.IsAnimating());
+    EXPECT_EQ(stage.Camera.Transform().Position(), shown);
+
+    stage.VM().AnimateTo(around(12), [&] { ++arrived; });
+    ASSERT_TRUE(camera.IsAnimating()) << "a spot off the screen is flown to";
+    ui.Step();
+    ui.Drag({300, 300}, {360, 320});
+    EXPECT_FALSE(camera.IsAnimating()) << "the player's hand wins";
+    EXPECT_EQ(arrived, 2) << "and whoever waits on the flight goes on";
+    camera.AnimateTo(stage.Map.GetBoundsWorld(std::array{TerritoryIDType(3)}), [&] { ++arrived; });
+    camera.AnimateTo(stage.Map.GetBoundsWorld(std::array{TerritoryIDType(4)}), [&] { ++arrived; });
+    EXPECT_EQ(arrived, 3) << "a flight replaced by another still arrives";
+    ui.Settle();
+    EXPECT_EQ(arrived, 4);
+}
+
 TEST_F(MapView, TwoFingersPinchToZoom) {
     stage.Map.MapCamera().Zoom(-10, {640, 400});
     const float before = stage.Map.MapCamera().Distance();
