@@ -211,7 +211,7 @@ void CreateGame::Build() {
                          .As(PrereqsContainer)
                          .Hidden(!multiPlayer),
                      SummaryRow("style", "Cards", CardsLabel, ChangeCardsBtn),
-                     ListRow(IconTile("extension"), Titled("Mods", {ModsLabel, ""})).As(ModsContainer).Hidden(level))),
+                     SummaryRow("extension", "Mods", ModsLabel, ChangeModsBtn).As(ModsContainer).Hidden(level))),
         Footer(PrimaryButton(CreateGameBtn, level ? "Save and Play" : "Start Game").Default()));
 
     HeaderLabel->SetText(_editTemplateMode ? "Edit Template" : level ? "Edit Level" : "Choose the rules, then start");
@@ -237,7 +237,8 @@ void CreateGame::Build() {
           {ChangeArmyBtn, CreateSettingInfoCategory::Army},
           {ChangeBootSurrenderBtn, CreateSettingInfoCategory::BootSurrender},
           {ChangePrereqsBtn, CreateSettingInfoCategory::OpenSeats},
-          {ChangeCardsBtn, CreateSettingInfoCategory::Card}}) {
+          {ChangeCardsBtn, CreateSettingInfoCategory::Card},
+          {ChangeModsBtn, CreateSettingInfoCategory::Mods}}) {
         button->Clicked.Add([this, category] { OpenSettingsPage(category); });
     }
     ViewMapBtn->Clicked.Add([this] { Open::MapPreview(Stack(), BuildingSettings->MapID); });

@@ -72,6 +72,7 @@ public:
     engine::ButtonRef ChangeBootSurrenderBtn;
     engine::ButtonRef ChangePrereqsBtn;
     engine::ButtonRef ChangeCardsBtn;
+    engine::ButtonRef ChangeModsBtn;
     engine::LabelRef ArmyLabel;
     engine::ObjectRef BootSurrenderContainer;
     engine::LabelRef BootSurrenderLabel;
