@@ -399,6 +399,44 @@ TEST_F(TheMultiPlayerTab, ShowsTheFilterOnceThereAreMoreThanFourGamesAndKeepsItF
     EXPECT_FALSE(tab.InAnyGames);
 }
 
+TEST_F(TheMultiPlayerTab, WritesARowFromItsModelWithTheTurnFirstAndEachTeamsBoxesApart) {
+    MultiPlayerTab& tab = Open();
+    MyGamesReturn reply;
+    GameInfo game;
+    game.GameID = GameIDType(7);
+    game.Name = "Duel </noparse><b>";
+    game.State = GameState::Playing;
+    game.TeamChatWaiting = true;
+    const auto player = [](int id, int team, GamePlayerState state, bool ai = false) {
+        GameInfoPlayer each;
+        each.PlayerID = PlayerIDType(id);
+        each.Name = fmt::format("P{}", id);
+        each.Team = TeamIDType(team);
+        each.State = state;
+        each.IsAI = ai;
+        return each;
+    };
+    game.Players = {player(1000, 0, GamePlayerState::Playing), player(2, 0, GamePlayerState::Booted),
+                    player(3, 1, GamePlayerState::Playing, true)};
+    reply.Games.push_back(game);
+    Server.Take(Message::GetMyGamesAsync).Answer(reply);
+    Ui.Step();
+
+    MyGamesGame& row = *tab.MyGamesGames->GetInChildren<MyGamesGame>();
+    EXPECT_EQ(row.GameNameLabel->Text(), RichTextUtility::Literal(game.Name));
+    EXPECT_EQ(row.InfoLabel->Text(), RichTextUtility::Literal(row.VM.GetInfoLine()));
+    EXPECT_THAT(row.YourTurnLabel->Text(),
+                testing::StartsWith("<color=red>" + RichTextUtility::Literal("Your turn for 0 minutes.")));
+    EXPECT_THAT(
+        row.YourTurnLabel->Text(),
+        testing::EndsWith("<color=#99FFA1>" + RichTextUtility::Literal("Unread team chat messages.") + "</color>"));
+    ASSERT_EQ(row.VM.Boxes.size(), 3u);
+    EXPECT_TRUE(row.VM.Boxes[1].DrawX);
+    EXPECT_TRUE(row.VM.Boxes[2].DrawA);
+    // Three boxes and the space after the first team.
+    EXPECT_EQ(row.BoxesContainer->Children().size(), 4u);
+}
+
 TEST_F(TheMultiPlayerTab, SaysSoWhenTheServerCannotBeReached) {
     MultiPlayerTab& tab = Open();
     Server.Take(Message::GetMyGamesAsync).Fail(ErrorTypes::CouldNotConnect);
