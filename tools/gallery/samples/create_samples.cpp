@@ -10,6 +10,7 @@
 #include "client/screens/create/templates/load_template_scene.hpp"
 #include "client/screens/create/templates/save_template_scene.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/controls/scroll_view.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/map/distribution_mode.hpp"
@@ -21,6 +22,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
@@ -204,6 +206,23 @@ const Sample kMultiPlayerGame("create/multi-player-game", [](Driver& ui) {
     ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
     client.Settle();
     client.Click(client.Showing<CreateGame>()->FreeToggle);
+});
+
+/// A multi-player game whose players join by a code, scrolled down to its players.
+const Sample kInviteByCode("create/invite-by-code", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7).CachedAvailableCoins = 1200;
+    test::InstallPackagedMaps();
+    CreateGame::Open(client.Stack(), CreateMode::MultiPlayer, nullptr, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+    CreateGame& screen = *client.Showing<CreateGame>();
+    client.Click(screen.PlayersModeCode);
+    client.Server.Take(Message::CreateGameInviteCodeAsync)
+        .Answer(std::optional(GameInviteCode{.Code = "QX7-91", .MaxPlayers = 40}));
+    client.Settle();
+    screen.Owner().RequireInChildren<engine::ScrollView>().ScrollIntoView(*screen.PlayersModeCodeContainer);
+    client.Settle();
 });
 
 const Sample kLevelSlot("create/level-slot", [](Driver& ui) {

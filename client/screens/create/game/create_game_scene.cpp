@@ -19,6 +19,7 @@
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/map/distribution_mode.hpp"
@@ -31,6 +32,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
@@ -178,12 +180,37 @@ void CreateGame::Build() {
                                       .Gap(Theme::kGap)),
                           Paragraph(CoinStatusLabel, "")))
             .As(CoinsSection),
-        Section("Players", CardPanel(Row(Subheading(PlayersHeaderText, "").Grow(),
-                                         SecondaryButton(ChangePlayersBtn, "Change Players").WithIcon("group"),
-                                         SecondaryButton(TeamsBtn, "Teams"),
-                                         SecondaryButton(ChangeAITypeBtn, "Change AI Type").Hidden(!level))
-                                         .Gap(Theme::kGapSmall),
-                                     Column().Gap(Theme::kGapSmall).As(MainScreenPlayers))),
+        Section("Players",
+                CardPanel(Row(Subheading(PlayersHeaderText, "").Grow()),
+                          RadioGroup(RadioButton(PlayersModeInvite, "Invite directly", "Name each player or AI"),
+                                     RadioButton(PlayersModeCode, "Invite by code",
+                                                 "Anyone with the code can join, until the game is full"),
+                                     RadioButton(PlayersModeMegaGame, "Mega game",
+                                                 "A game of many players, who join from the open games"))
+                              .As(InviteModeSwitchContainer)
+                              .Hidden(!multiPlayer),
+                          Column(Wrap(SecondaryButton(ChangePlayersBtn, "Change Players").WithIcon("group"),
+                                      SecondaryButton(TeamsBtn, "Teams"),
+                                      SecondaryButton(ChangeAITypeBtn, "Change AI Type").Hidden(!level))
+                                     .Gap(Theme::kGapSmall),
+                                 Column().Gap(Theme::kGapSmall).As(MainScreenPlayers))
+                              .Gap(Theme::kGapSmall)
+                              .As(PlayersModeInviteContainer),
+                          Column(Row(Caption("Code:"), Line({PlayersCodeBox, ""}).Bold()).Gap(Theme::kGapSmall),
+                                 Caption({PlayersCodeMaxPlayersLabel, ""}),
+                                 Row(SecondaryButton(PlayersCodeTeamBtn, "No teams (ffa)").Small(), Spacer()))
+                              .Gap(Theme::kGapSmall)
+                              .As(PlayersModeCodeContainer)
+                              .Hidden(),
+                          Column(FormRow("Players", Row(SliderBar(MegaGamePlayersSlider, 0, 400, 40).Grow(),
+                                                        NumberField(MegaGamePlayersBox).Width(96))
+                                                        .Gap(Theme::kGap)),
+                                 Wrap(SecondaryButton(MegaGameTeamBtn, "No teams (ffa)").Small(),
+                                      GhostButton(MegaGamesWikiBtn, "Mega Games").WithIcon("menu_book").Small())
+                                     .Gap(Theme::kGapSmall))
+                              .Gap(Theme::kGapSmall)
+                              .As(PlayersModeMegaContainer)
+                              .Hidden())),
         Section(
             "Template",
             CardPanel(
@@ -227,6 +254,26 @@ void CreateGame::Build() {
     CreateGameBtn->Clicked.Add([this] { CreateGameClicked(); });
     ChangePlayersBtn->Clicked.Add([this] { ManagePlayers::Open(*this); });
     TeamsBtn->Clicked.Add([this] { TeamsClicked(); });
+    for (const auto& [toggle, mode] : {std::pair{PlayersModeInvite, PlayersMode::Invite},
+                                       {PlayersModeCode, PlayersMode::Code},
+                                       {PlayersModeMegaGame, PlayersMode::Mega}}) {
+        toggle->ValueChanged.Add([this, mode](bool on) {
+            if (on) {
+                SetPlayersMode(mode);
+            }
+        });
+    }
+    PlayersModeInvite->SetIsOnSilently(true);
+    const Player* player = SignIn::CurrentPlayerOpt();
+    PlayersModeMegaGame->Owner().SetActive(player && player->CachedAvailableCoins > 299);
+    MegaGamePlayersBox->SetText("40");
+    Utility::LinkSliderAndTextBox(*MegaGamePlayersSlider, *MegaGamePlayersBox);
+    MegaGamePlayersBox->ValueChanged.Add([this](const std::string&) { RefreshCoins(true); });
+    Utility::MakeLink(*MegaGamesWikiBtn, Stack(), ZkUtility::WikiURL("Mega Games", ""));
+    for (const ButtonRef& teams : {PlayersCodeTeamBtn, MegaGameTeamBtn}) {
+        teams->Clicked.Add(
+            [this] { TeamsClicked("Fixed teams can only be used with the \"invite directly\" option"); });
+    }
     LoadTemplateBtn->Clicked.Add([this] { LoadTemplateClicked(); });
     SaveTemplateBtn->Clicked.Add([this] { SaveTemplateClicked(); });
     RenameTemplateBtn->Clicked.Add([this] { RenameTemplateClicked(); });
@@ -287,10 +334,45 @@ void CreateGame::RefreshMods() {
                               }));
 }
 
+void CreateGame::SetPlayersMode(PlayersMode mode) {
+    if (mode == PlayersMode::Code && !_gameCodeOpt) {
+        Message::CreateGameInviteCodeAsync(
+            SignIn::AuthOpt(), WaitDialogVM::During(Stack(), "Creating code...", "CreateGameInviteCode",
+                                                    Bind([this](Reply<std::optional<GameInviteCode>> reply) {
+                                                        reply.ThrowIfError();
+                                                        _gameCodeOpt = reply.Value;
+                                                        RefreshPlayers();
+                                                    })));
+    } else {
+        RefreshPlayers();
+    }
+    RefreshCoins(true);
+}
+
 void CreateGame::RefreshPlayers() {
     const GameTemplate& settings = *BuildingSettings;
+    const bool codeMode = PlayersModeCode->IsOn();
+    const bool megaMode = PlayersModeMegaGame->IsOn();
+    PlayersModeInviteContainer->SetActive(!codeMode && !megaMode);
+    PlayersModeCodeContainer->SetActive(codeMode);
+    PlayersModeMegaContainer->SetActive(megaMode);
+    _createVM->GameInviteCodeOpt =
+        _gameCodeOpt && codeMode ? std::optional(_gameCodeOpt->Code) : std::optional<std::string>();
     const auto count = static_cast<int>(settings.InvitedPlayers.size());
-    PlayersHeaderText->SetText(fmt::format("{} Player{}", count, count == 1 ? "" : "s"));
+    PlayersHeaderText->SetText(codeMode ? std::string("Invite by Code")
+                                        : fmt::format("{} Player{}", count, count == 1 ? "" : "s"));
+    const std::string randomTeams = settings.AtStartDivideIntoTeamsOf != 0
+                                        ? fmt::format("Random teams of {}", settings.AtStartDivideIntoTeamsOf)
+                                        : std::string("No teams (ffa)");
+    PlayersCodeTeamBtn->SetText(randomTeams);
+    MegaGameTeamBtn->SetText(randomTeams);
+    if (_gameCodeOpt) {
+        PlayersCodeBox->SetText(RichTextUtility::Literal(_gameCodeOpt->Code));
+        PlayersCodeMaxPlayersLabel->SetText("");
+        _createVM->GetMap(Bind([this, maxPlayers = _gameCodeOpt->MaxPlayers](std::shared_ptr<const MapDetails> map) {
+            PlayersCodeMaxPlayersLabel->SetText(MainScreenVM::CodeMaxPlayersText(*BuildingSettings, *map, maxPlayers));
+        }));
+    }
     TeamsBtn->SetText(settings.AtStartDivideIntoTeamsOf > 0
                           ? fmt::format("Random teams of {}", settings.AtStartDivideIntoTeamsOf)
                       : settings.NumberOfFixedTeams > 0 ? fmt::format("{} fixed teams", settings.NumberOfFixedTeams)
@@ -396,6 +478,10 @@ void CreateGame::NewTemplateLoaded() {
         throw;
     }
     _updatingCoins = false;
+    // A template names its players, which a mega game does not.
+    if (PlayersModeMegaGame->IsOn()) {
+        PlayersModeInvite->SetIsOn(true);
+    }
 }
 
 void CreateGame::RefreshCoins(bool markDirtyIfNotUpdating) {
@@ -650,9 +736,10 @@ void CreateGame::GetMyTemplates(std::function<void(const std::vector<GameTemplat
                              })));
 }
 
-void CreateGame::TeamsClicked() {
+void CreateGame::TeamsClicked(std::optional<std::string> randomOnlyReason) {
     ShowSoleDialog<ConfigureTeamsDialog>(
-        GenericContainer(), StackRef(Stack()), *BuildingSettings, Mode != CreateMode::SinglePlayerLevel, std::nullopt,
+        GenericContainer(), StackRef(Stack()), *BuildingSettings, Mode != CreateMode::SinglePlayerLevel,
+        std::move(randomOnlyReason),
         Bind([this,
               before = std::pair(BuildingSettings->NumberOfFixedTeams, BuildingSettings->AtStartDivideIntoTeamsOf)] {
             const GameTemplate& settings = *BuildingSettings;
@@ -700,6 +787,9 @@ void CreateGame::CreateGameClicked() {
         return;
     }
     _createVM->TemplateCustomized = TemplateCustomized;
+    _createVM->MegaGamePlayers = PlayersModeMegaGame->IsOn()
+                                     ? std::optional(SharedUtility::ParseOrZero(MegaGamePlayersBox->Text()))
+                                     : std::nullopt;
     _mainVM->CreateGameClicked();
 }
 
