@@ -39,8 +39,10 @@ ModUISource SourceOf(const Mod& mod, const std::optional<ModGame>& initialSettin
     for (const auto& [name, file] : mod.CodeFiles()) {
         source.CodeFiles.insert_or_assign(name, file.Code);
     }
-    // The interface starts from the settings that the template already holds.
-    static_cast<void>(initialSettingsOpt);
+    // The interface starts from the settings that the template already holds, which it reads as `Mod.Settings`.
+    if (initialSettingsOpt) {
+        source.Stored.SettingsSerializedOpt = initialSettingsOpt->SettingsSerialized;
+    }
     return source;
 }
 

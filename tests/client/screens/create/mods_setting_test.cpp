@@ -37,15 +37,16 @@ ModInfo Info(ModIDType id, std::string name, std::vector<std::string> tags) {
     return info;
 }
 
-/// A mod whose page holds one label, and whose save writes its size, or alerts when told to.
+/// A mod whose page holds one label, and whose save grows the size in its settings by one, or alerts when told to.
 Mod SizedMod(bool alerts) {
     Mod mod = Mod::Create(kSized, PlayerIDType(1), "Sized", std::string("published"));
-    mod.SetCodeFiles({{"Client_PresentConfigureUI.lua",
-                       {.Code = "function Client_PresentConfigureUI(rootParent)\n"
-                                "    UI.CreateLabel(rootParent).SetText('Size of the stack')\nend"}},
-                      {"Client_SaveConfigureUI.lua",
-                       {.Code = alerts ? "function Client_SaveConfigureUI(alert) alert('Too big') end"
-                                       : "function Client_SaveConfigureUI(alert) __modsettings = { Size = 5 } end"}}});
+    mod.SetCodeFiles(
+        {{"Client_PresentConfigureUI.lua",
+          {.Code = "function Client_PresentConfigureUI(rootParent)\n"
+                   "    UI.CreateLabel(rootParent).SetText('Size of the stack')\nend"}},
+         {"Client_SaveConfigureUI.lua",
+          {.Code = alerts ? "function Client_SaveConfigureUI(alert) alert('Too big') end"
+                          : "function Client_SaveConfigureUI(alert) Mod.Settings.Size = Mod.Settings.Size + 1 end"}}});
     return mod;
 }
 
@@ -57,7 +58,9 @@ struct ModsPage : testing::Test, test::TestClient {
     /// The create screen of a template that uses the sized mod and one that the filter will hide, then its mods page.
     ModsSetting& Open(bool alerts = false) {
         GameTemplate settings = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
-        settings.Mods[kSized] = ModGame{.ModID = kSized, .SettingsSerialized = "<Root/>"};
+        ModTable sized;
+        sized.Entries[std::string("Size")] = 4;
+        settings.Mods[kSized] = ModGame{.ModID = kSized, .SettingsSerialized = SerializeModTable("Sized", sized)};
         settings.Mods[kHidden] = ModGame{.ModID = kHidden, .SettingsSerialized = "<Root><kept/></Root>"};
         CreateGame::Open(Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
         Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
@@ -101,8 +104,11 @@ TEST_F(ModsPage, ShowsTheModsSwitchedOnThatTheTemplateUsesAndWritesWhatTheirInte
     Settle();
     const auto& mods = Screen->BuildingSettings->Mods;
     ASSERT_EQ(mods.size(), 2u);
-    EXPECT_EQ(DeserializeModTable(mods.at(kSized).SettingsSerialized).Entries.size(), 1u);
-    EXPECT_NE(mods.at(kSized).SettingsSerialized, "<Root/>");
+    // The interface read the template's settings through `Mod.Settings`, and what it left there is stored.
+    const ModTable saved = DeserializeModTable(mods.at(kSized).SettingsSerialized);
+    ASSERT_EQ(saved.Entries.size(), 1u);
+    const ModValue size = saved.Entries.at(std::string("Size"));
+    EXPECT_EQ(std::holds_alternative<double>(size) ? std::get<double>(size) : std::get<std::int32_t>(size), 5);
     EXPECT_EQ(mods.at(kHidden).SettingsSerialized, "<Root/>") << "a mod without an interface has no settings";
 }
 
