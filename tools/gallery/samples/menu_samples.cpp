@@ -13,6 +13,7 @@
 #include "engine/controls/scroll_view.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/date_time.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -217,6 +218,7 @@ struct SampleGame {
         Settings.CoinEntryFee = 25;
         Settings.CoinPrize = 200;
         Settings.PersonalMessage = "No alliances, please. Good luck!";
+        Settings.Created = DateTime::Utc({2026, 11, 14, 19, 30});
         Map = test::PackagedMap(Settings.MapID);
     }
 
