@@ -1,6 +1,7 @@
 #include "client/screens/create/settings/mods_setting.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "client/platform/logging/logging.hpp"
 #include "client/ui/animation/panel_animations.hpp"
@@ -186,19 +187,21 @@ ModRow::Submitted ModRow::ValidateAndSubmit(bool showAlerts) {
     if (!_script) {
         return {.Game = game};
     }
-    bool alerted = false;
+    // The script may keep the callback and call it long after this submit.
+    const auto alerted = std::make_shared<bool>(false);
     try {
-        const auto alert = scriptui::MakeNative<1>([&, stack = _stack](const scriptui::ScriptValue& text) {
-            if (showAlerts) {
-                AlertVM::DoPopup(stack, scriptui::Import::String(text));
-            }
-            alerted = true;
-        });
+        const auto alert =
+            scriptui::MakeNative<1>([alerted, showAlerts, stack = _stack](const scriptui::ScriptValue& text) {
+                if (showAlerts) {
+                    AlertVM::DoPopup(stack, scriptui::Import::String(text));
+                }
+                *alerted = true;
+            });
         if (!_lua->CallFunctionIfExists("Client_SaveConfigureUI",
                                         [&] { return std::vector<scriptui::ScriptValue>{alert}; })) {
             return {.Game = game};
         }
-        if (alerted) {
+        if (*alerted) {
             return {.Valid = false};
         }
         const mods::LuaValue table = _lua->Lua().GetGlobal("__modsettings");
