@@ -13,6 +13,7 @@
 #include "client/screens/create/templates/load_template_scene.hpp"
 #include "client/screens/create/templates/save_template_scene.hpp"
 #include "client/screens/scenarios/custom_scenario_editor.hpp"
+#include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -105,9 +106,43 @@ void AddAIsIfNeeded(CreateMode mode, GameTemplate& settings) {
     settings.FixSlots();
 }
 
-Node SummaryRow(std::string icon, std::string title, LabelRef& label, ButtonRef& change) {
-    return ListRow(IconTile(std::move(icon)), Titled(std::move(title), {label, ""}),
+Node SummaryRow(std::string icon, std::string title, LabelRef& label, ButtonRef& change, ObjectRef& icons) {
+    return ListRow(IconTile(std::move(icon)),
+                   Column(Titled(std::move(title), {label, ""}), Wrap().Gap(Theme::kGapTiny).As(icons))
+                       .Gap(Theme::kGapTiny)
+                       .Grow(),
                    SecondaryButton(change, "Change").Small());
+}
+
+/// "Team Game", with the size of random teams; nothing when nobody plays on a team.
+std::optional<std::string> TeamsText(const GameTemplate& settings) {
+    const bool anyTeam = std::ranges::any_of(
+        settings.InvitedPlayers, [](const PlayerInvite& invite) { return invite.Team != PlayerInvite::NoTeam; });
+    if (settings.AtStartDivideIntoTeamsOf == 0 && !anyTeam) {
+        return std::nullopt;
+    }
+    return settings.AtStartDivideIntoTeamsOf >= 1
+               ? fmt::format("Team Game (random teams of {})", settings.AtStartDivideIntoTeamsOf)
+               : std::string("Team Game");
+}
+
+/// The part of the create screen that a setting's icon sums up: what its row changes.
+std::optional<CreateSettingInfoCategory> CreateCategoryOf(const SettingIcon& icon) {
+    using enum CreateSettingInfoCategory;
+    if (icon.ID == "Teams") {
+        return Players;
+    }
+    if (icon.ID == "PracticeGame") {
+        return BootSurrender;
+    }
+    switch (icon.Category) {
+        case SettingsPanelCategory::InitialDistribution: return InitialDistribution;
+        case SettingsPanelCategory::Army: return Army;
+        case SettingsPanelCategory::Cards: return Card;
+        case SettingsPanelCategory::BootSurrender: return BootSurrender;
+        case SettingsPanelCategory::Mods: return Mods;
+        default: return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -181,7 +216,7 @@ void CreateGame::Build() {
                           Paragraph(CoinStatusLabel, "")))
             .As(CoinsSection),
         Section("Players",
-                CardPanel(Row(Subheading(PlayersHeaderText, "").Grow()),
+                CardPanel(Row(Subheading(PlayersHeaderText, "").Grow(), Wrap().Gap(Theme::kGapTiny).As(PlayerIcons)),
                           RadioGroup(RadioButton(PlayersModeInvite, "Invite directly", "Name each player or AI"),
                                      RadioButton(PlayersModeCode, "Invite by code",
                                                  "Anyone with the code can join, until the game is full"),
@@ -223,22 +258,23 @@ void CreateGame::Build() {
                 .Gap(Theme::kGapSmall))
             .As(TemplatesContainer)
             .Hidden(!SignIn::IsSignedIn() || level),
-        Section("Settings",
-                List(ListRow(Picture(MapThumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
-                             Titled("Map", {MapNameLabel, ""}),
-                             Wrap(IconButton(ViewMapBtn, "zoom_in"), SecondaryButton(ChangeMapBtn, "Change").Small())
-                                 .Gap(Theme::kGapSmall)),
-                     SummaryRow("call_split", "Initial distribution", InitialDistributionLabel,
-                                ChangeInitialDistributionBtn),
-                     SummaryRow("security", "Army settings", ArmyLabel, ChangeArmyBtn),
-                     SummaryRow("timer", "Boot & surrender", BootSurrenderLabel, ChangeBootSurrenderBtn)
-                         .As(BootSurrenderContainer)
-                         .Hidden(!multiPlayer),
-                     SummaryRow("lock", "Open seat prerequisites", PrereqsLabel, ChangePrereqsBtn)
-                         .As(PrereqsContainer)
-                         .Hidden(!multiPlayer),
-                     SummaryRow("style", "Cards", CardsLabel, ChangeCardsBtn),
-                     SummaryRow("extension", "Mods", ModsLabel, ChangeModsBtn).As(ModsContainer).Hidden(level))),
+        Section(
+            "Settings",
+            List(ListRow(Picture(MapThumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
+                         Titled("Map", {MapNameLabel, ""}),
+                         Wrap(IconButton(ViewMapBtn, "zoom_in"), SecondaryButton(ChangeMapBtn, "Change").Small())
+                             .Gap(Theme::kGapSmall)),
+                 SummaryRow("call_split", "Initial distribution", InitialDistributionLabel,
+                            ChangeInitialDistributionBtn, InitialDistributionIcons),
+                 SummaryRow("security", "Army settings", ArmyLabel, ChangeArmyBtn, ArmyIcons),
+                 SummaryRow("timer", "Boot & surrender", BootSurrenderLabel, ChangeBootSurrenderBtn, BootSurrenderIcons)
+                     .As(BootSurrenderContainer)
+                     .Hidden(!multiPlayer),
+                 SummaryRow("lock", "Open seat prerequisites", PrereqsLabel, ChangePrereqsBtn, PrereqIcons)
+                     .As(PrereqsContainer)
+                     .Hidden(!multiPlayer),
+                 SummaryRow("style", "Cards", CardsLabel, ChangeCardsBtn, CardIcons),
+                 SummaryRow("extension", "Mods", ModsLabel, ChangeModsBtn, ModIcons).As(ModsContainer).Hidden(level))),
         Footer(PrimaryButton(CreateGameBtn, level ? "Save and Play" : "Start Game").Default()));
 
     HeaderLabel->SetText(_editTemplateMode ? "Edit Template" : level ? "Edit Level" : "Choose the rules, then start");
@@ -311,6 +347,31 @@ void CreateGame::RefreshAll() {
     PrereqsLabel->SetText(Literal(CreateGameRows::Prerequisites(settings)));
     CardsLabel->SetText(Literal(CreateGameRows::Cards(settings)));
     RefreshMods();
+    RefreshHeaderRowIcons();
+}
+
+void CreateGame::RefreshHeaderRowIcons() {
+    const bool isSinglePlayer = Mode != CreateMode::MultiPlayer;
+    const std::vector<SettingIcon> icons =
+        SettingsIcons::IconsOf(*BuildingSettings, _map.get(), TeamsText(*BuildingSettings), isSinglePlayer);
+    for (const auto& [row, category] :
+         {std::pair{InitialDistributionIcons, CreateSettingInfoCategory::InitialDistribution},
+          {ArmyIcons, CreateSettingInfoCategory::Army},
+          {CardIcons, CreateSettingInfoCategory::Card},
+          {PrereqIcons, CreateSettingInfoCategory::OpenSeats},
+          {BootSurrenderIcons, CreateSettingInfoCategory::BootSurrender},
+          {PlayerIcons, CreateSettingInfoCategory::Players},
+          {ModIcons, CreateSettingInfoCategory::Mods}}) {
+        std::vector<SettingIcon> mine;
+        for (const SettingIcon& icon : icons) {
+            if (CreateCategoryOf(icon) == category) {
+                mine.push_back(icon);
+            }
+        }
+        ReplaceChildren(*row);
+        SettingsIcons::AddIcons(Stack(), *row, mine, isSinglePlayer);
+        row->SetActive(!mine.empty());
+    }
 }
 
 void CreateGame::RefreshMods() {

@@ -84,6 +84,9 @@ public:
     engine::ButtonRef ChangePrereqsBtn;
     engine::ButtonRef ChangeCardsBtn;
     engine::ButtonRef ChangeModsBtn;
+    /// Under each row, the icons of its unusual settings.
+    engine::ObjectRef InitialDistributionIcons, ArmyIcons, BootSurrenderIcons, PrereqIcons, CardIcons, ModIcons,
+        PlayerIcons;
     engine::LabelRef ArmyLabel;
     engine::ObjectRef BootSurrenderContainer;
     engine::LabelRef BootSurrenderLabel;
@@ -115,6 +118,7 @@ private:
     void FreeToggleChanged();
     void NewTemplateLoaded();
     void RefreshMods();
+    void RefreshHeaderRowIcons();
     void RefreshMap();
     void TeamsClicked(std::optional<std::string> randomOnlyReason = std::nullopt);
     void SetPlayersMode(PlayersMode mode);

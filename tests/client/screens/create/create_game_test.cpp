@@ -148,6 +148,25 @@ TEST_F(CustomGame, TheModsRowNamesEachModOnceTheServerHasNamedIt) {
     EXPECT_TRUE(Server.Pending().empty()) << "names are asked for once";
 }
 
+TEST_F(CustomGame, EachRowShowsTheIconsOfItsOwnUnusualSettings) {
+    GameTemplate chosen = Default().Clone();
+    chosen.FogLevel = GameFogLevel::NoFog;
+    chosen.Commanders = true;
+    chosen.Mods.clear();
+    CreateGame& screen = OpenCustomGame(&chosen);
+    const auto names = [](const engine::ObjectRef& row) {
+        std::vector<std::string> all;
+        for (const engine::Object* child : row->Children()) {
+            all.push_back(child->Name());
+        }
+        return all;
+    };
+    EXPECT_EQ(names(screen.ArmyIcons).size(), 2u) << "commanders and fog";
+    EXPECT_EQ(names(screen.CardIcons).size(), 1u);
+    EXPECT_FALSE(screen.ModIcons->IsActiveSelf());
+    EXPECT_FALSE(screen.PlayerIcons->IsActiveSelf()) << "nobody on a team";
+}
+
 TEST_F(CustomGame, AGameStartsWithExactlyTheSettingsChosen) {
     GameTemplate chosen = Default().Clone();
     chosen.FogLevel = GameFogLevel::NoFog;
