@@ -14,11 +14,14 @@
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/singleplayer/level_results.hpp"
+#include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -140,6 +143,36 @@ TEST_F(TheCampaign, LeftInTheMiddleALevelResumesAfterARestartOrStartsAfresh) {
     WaitForTheLevel();
     EXPECT_NE(VM().Links.GameDetails().ID, left);
     EXPECT_EQ(AlertText(), std::nullopt);
+}
+
+TEST_F(TheCampaign, EveryBuiltInStationOpensItsLevelOnScreen) {
+    ASSERT_NE(Showing<MainMenuScene>(), nullptr);
+    SinglePlayerTab& path = *Showing<MainMenuScene>()->SinglePlayerContents;
+    // Every level won, so that every station is open.
+    SPEManager::PathSPEData(Stack(), [&](SPEData& data) {
+        for (const auto& station : path.Stations()) {
+            data.GetOrCreateLevelResults(station->LevelID()).Record(RecordSPEType::Win, 40);
+        }
+        LocalResultsVM::Save(data);
+    });
+    path.Refresh();
+    Settle();
+    std::vector<TemplateIDType> levels;
+    for (const auto& station : path.Stations()) {
+        levels.push_back(station->LevelID());
+    }
+    ASSERT_EQ(levels.size(), 36u);
+    for (const TemplateIDType level : levels) {
+        SCOPED_TRACE(fmt::format("level {}", level.GetValue()));
+        Click(Station(level));
+        WaitForTheLevel();
+        EXPECT_EQ(VM().Links.Settings->TemplateIDUsed, level);
+        EXPECT_FALSE(Standing().Territories.empty());
+        EXPECT_TRUE(Screen().Map().ScreenPointOf(Keys(Standing().Territories).front()).has_value())
+            << "the map is drawn";
+        EXPECT_EQ(AlertText(), std::nullopt);
+        Quit();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/main_menu/main_menu_openers.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -20,7 +21,9 @@
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/games/list_captions.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/protocol/tournaments/tournament_coin_structure.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/toasts/toast_vm.hpp"
 
@@ -55,50 +58,28 @@ MyGamesFilters SentFilters() {
     return filters;
 }
 
-const GameInfoPlayer* Me(const GameInfo& game) {
-    const auto me = SignIn::PlayerIDOrNull();
-    for (const GameInfoPlayer& player : game.Players) {
-        if (me && player.PlayerID == *me) {
-            return &player;
-        }
-    }
-    return nullptr;
-}
-
-std::string InfoLine(const GameInfo& game) {
-    switch (game.State) {
-        case GameState::WaitingForPlayers:
-            return fmt::format("Waiting for players · {} open seat{}", game.OpenSeats.size(),
-                               game.OpenSeats.size() == 1 ? "" : "s");
-        case GameState::DistributingTerritories: return "Picking territories";
-        case GameState::Finished: return "Finished";
-        case GameState::Playing: break;
-    }
-    return fmt::format("Turn {}", game.NumberOfTurns + 1);
-}
-
-std::string TurnNotification(const GameInfo& game) {
-    const GameInfoPlayer* me = Me(game);
-    if (!me || me->State != GamePlayerState::Playing) {
-        return {};
-    }
-    if (game.State == GameState::WaitingForPlayers) {
-        return me->State == GamePlayerState::Invited ? "You are invited" : "";
-    }
-    return game.State != GameState::Finished && !me->HasCommittedOrders ? "Your turn" : "";
-}
-
-Node PlayerBox(const GameInfoPlayer& player) {
-    const Color fill = player.Color ? Utility::ColorFromGameColor(*player.Color) : Theme::kMutedText;
-    const bool out = player.State != GamePlayerState::Playing && player.State != GamePlayerState::Invited &&
-                     player.State != GamePlayerState::Won;
+/// A player's square: grey around the player's colour, with the mark that the box carries.
+Node PlayerBox(const MyGamesGameVMBox& box) {
+    const Color fill = Color::FromRgb(box.BackgroundColor);
     Node inner = Column().Size(17).Background(fill).Radius(Theme::kRadiusSmall).Align(Alignment::MiddleCenter);
-    if (out) {
-        Append(inner, {Glyph("close", 15).Tint(kBlack)});
-    } else if (player.IsAI) {
+    if (box.DrawX) {
+        Append(inner, {Glyph("close", 15).Tint(Theme::TextOn(fill))});
+    } else if (box.DrawO) {
+        Append(inner, {Line("O").FontSize(13).Tint(Theme::TextOn(fill)).Centered()});
+    } else if (box.DrawA) {
         Append(inner, {Line("A").FontSize(13).Bold().Tint(Theme::TextOn(fill)).Centered()});
+    } else if (box.DrawDot) {
+        Append(inner, {Glyph("circle", 9).Tint(Color::FromRgb(box.DotColor))});
     }
-    return Column(inner).Size(19).Background(Color::FromRgb(0x7a7a7a)).Radius(Theme::kRadiusSmall).Padding(1);
+    Node outer = Column(inner)
+                     .Size(19)
+                     .Background(Color::FromRgb(MyGamesGameVM::BoxStrokeColor))
+                     .Radius(Theme::kRadiusSmall)
+                     .Padding(1);
+    if (box.IsBlacklisted) {
+        outer = Overlay(outer, Glyph("block", 17).Tint(Theme::kDanger));
+    }
+    return outer;
 }
 
 }  // namespace
@@ -117,58 +98,77 @@ std::string MyGamesGame::CoinsText(int entryFee, int prize) {
     return fmt::format("Entry fee: {}  Prize: {} coins.", fee, SharedUtility::ToCommaString(prize));
 }
 
-void MyGamesGame::Build() {
-    const std::string notice = TurnNotification(_game);
+std::string MyGamesGame::NoticeLine(const MyGamesGameVM& vm, bool myGamesPage) {
     std::vector<std::string> notices;
-    if (!notice.empty()) {
-        notices.push_back(notice + ".");
+    const auto add = [&](const std::string& color, const std::string& text) {
+        notices.push_back(fmt::format("<color={}>{}</color>", color, RichTextUtility::Literal(text)));
+    };
+    if (const auto turn = vm.GetTurnNotificationText(myGamesPage)) {
+        add("red", *turn + ".");
     }
-    if (_game.PublicChatWaiting) {
-        notices.push_back("Unread public chat messages.");
+    if (vm.Game.PublicChatWaiting) {
+        add("#D5F800FF", "Unread public chat messages.");
     }
-    if (_game.TeamChatWaiting) {
-        notices.push_back("Unread team chat messages.");
+    if (vm.Game.TeamChatWaiting) {
+        add("#99FFA1", "Unread team chat messages.");
     }
-    if (_game.PrivateMessagesWaiting) {
-        notices.push_back("Unread private messages.");
+    if (vm.Game.PrivateMessagesWaiting) {
+        add("#99FFA1", "Unread private messages.");
     }
+    return fmt::format("{}", fmt::join(notices, " "));
+}
+
+void MyGamesGame::Build() {
+    VM.Init(ConfigurationVM::Settings(), _mode, _game, SignIn::CurrentPlayerOpt(), nullptr);
+    const std::string notice = NoticeLine(VM, _myGamesPage);
     TimeSpan boot = _game.DirectBoot;
     if (_mode == MyGamesGameVMMode::MultiPlayerGame) {
         boot = boot + _game.TimeBanked;
+    } else if (_game.SettingsOpt) {
+        boot = boot + _game.SettingsOpt->InitialBank;
     }
     const std::string bootText = _game.DirectBoot == TimeSpan::Zero ? "" : SharedUtility::BootTimeFriendlyString(boot);
+    std::string coins;
+    if (VM.IsCoins()) {
+        coins = CoinsText(_game.CoinEntryFee, _game.CoinPrize);
+        if (coins.empty() && _game.TournamentOpt && _game.TournamentOpt->CoinStructureOpt) {
+            const TournamentCoinStructure& terms = *_game.TournamentOpt->CoinStructureOpt;
+            coins = "Tournament: " + TournamentCoinStructure::ToText(_game.TournamentOpt->State, terms.CreationCost,
+                                                                     terms.EntryFee, terms.Prizes, false, false, false);
+        }
+    }
+    const std::optional<std::string> inPlaceOfBoxes = VM.TextInPlaceOfBoxes();
 
-    Content(
-        ListRow(Picture(MapThumbnail).Size(96, 60).Radius(Theme::kRadius),
-                Column(Line({GameNameLabel, RichTextUtility::Literal(Utility::Censor(_game.Name))}),
-                       Caption({InfoLabel, InfoLine(_game)}),
-                       Caption({YourTurnLabel, RichTextUtility::Literal(fmt::format("{}", fmt::join(notices, " ")))})
-                           .Tint(Theme::kDanger)
-                           .Hidden(notices.empty()),
-                       Wrap().Gap(3).As(BoxesContainer), Wrap().Gap(4).As(SettingsIconsContainer),
-                       Caption({CoinsLabel, CoinsText(_game.CoinEntryFee, _game.CoinPrize)})
-                           .Tint(Theme::kWarning)
-                           .Hidden(CoinsText(_game.CoinEntryFee, _game.CoinPrize).empty()))
-                    .Gap(Theme::kGapTiny)
-                    .Grow(),
-                Caption({BootTimeLabel, bootText}).Tint(_game.RealTimeGame ? Theme::kDanger : Theme::kSuccess))
-            .OnClick([this] { Open::MultiPlayerGame(_stack, _game.GameID, "MyGamesGame Click", false); }));
-    PopulateBoxes();
+    Content(ListRow(Picture(MapThumbnail).Size(96, 60).Radius(Theme::kRadius),
+                    Column(Line({GameNameLabel, RichTextUtility::Literal(Utility::Censor(_game.Name))}),
+                           Caption({InfoLabel, RichTextUtility::Literal(VM.GetInfoLine())}),
+                           Caption({YourTurnLabel, notice}).Hidden(notice.empty()),
+                           Wrap().Gap(3).As(BoxesContainer).Hidden(inPlaceOfBoxes.has_value()),
+                           Caption({TextInPlaceOfBoxesLabel, RichTextUtility::Literal(inPlaceOfBoxes.value_or(""))})
+                               .Hidden(!inPlaceOfBoxes),
+                           Wrap().Gap(4).As(SettingsIconsContainer),
+                           Caption({CoinsLabel, coins}).Tint(Theme::kWarning).Hidden(coins.empty()))
+                        .Gap(Theme::kGapTiny)
+                        .Grow(),
+                    Caption({BootTimeLabel, bootText}).Tint(_game.RealTimeGame ? Theme::kDanger : Theme::kSuccess))
+                .OnClick([this] { Open::MultiPlayerGame(_stack, _game.GameID, "MyGamesGame Click", false); }));
+    if (!inPlaceOfBoxes) {
+        PopulateBoxes();
+    }
     SettingsIcons::AddIcons(_stack, *SettingsIconsContainer, SettingsIcons::IconsOf(_game, false), false);
     ShowFogMapImage(*MapThumbnail, _game.MapID, _game.MapRev);
 }
 
 void MyGamesGame::PopulateBoxes() {
-    std::optional<TeamIDType> team;
-    for (const GameInfoPlayer& player : _game.Players) {
-        if (team && player.Team != *team) {
+    for (const MyGamesGameVMBox& box : VM.Boxes) {
+        Object& square = PlayerBox(box).AddTo(*BoxesContainer);
+        if (!box.ToolTip.empty()) {
+            Utility::SetTooltip(square, box.ToolTip);
+        }
+        // Each team's boxes stand apart.
+        if (box.HasTeamSpaceAfter) {
             Space(8).AddTo(*BoxesContainer);
         }
-        team = player.Team;
-        PlayerBox(player).AddTo(*BoxesContainer);
-    }
-    for (std::size_t seat = 0; seat < _game.OpenSeats.size(); ++seat) {
-        Column(Line("O").FontSize(13).Centered()).Size(19).Background(Color::FromRgb(0x7a7a7a)).AddTo(*BoxesContainer);
     }
 }
 

@@ -8,13 +8,12 @@
 #include "engine/ui/view.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/games/game_info.hpp"
+#include "shared/viewmodels/mygames/my_games_vm.hpp"
 
 namespace quorvel {
 
 class SceneStack;
 struct MyGamesReturn;
-
-enum class MyGamesGameVMMode { MultiPlayerGame = 0, OpenGame = 1, SPESavedGame = 2, RecentGame = 3 };
 
 /// One game in a list of games: its map, name, state, players and clock. A click opens it.
 class MyGamesGame final : public engine::View {
@@ -22,11 +21,16 @@ public:
     MyGamesGame(SceneStack& stack, GameInfo game, MyGamesGameVMMode mode, bool myGamesPage);
 
     engine::ImageRef MapThumbnail;
-    engine::LabelRef GameNameLabel, InfoLabel, YourTurnLabel, BootTimeLabel, CoinsLabel;
+    engine::LabelRef GameNameLabel, InfoLabel, YourTurnLabel, TextInPlaceOfBoxesLabel, BootTimeLabel, CoinsLabel;
     engine::ObjectRef BoxesContainer, SettingsIconsContainer;
+
+    /// The row's model, filled when the row is built.
+    MyGamesGameVM VM;
 
     /// "Entry fee: Free!  Prize: 500 coins.", or nothing for a game without coins.
     static std::string CoinsText(int entryFee, int prize);
+    /// The notices under the name, each in its colour: the turn, then unread chat and messages.
+    static std::string NoticeLine(const MyGamesGameVM& vm, bool myGamesPage);
 
 private:
     void Build() override;

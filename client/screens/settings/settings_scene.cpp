@@ -21,6 +21,7 @@
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
@@ -33,6 +34,7 @@ using namespace engine;
 constexpr auto kArea = "SettingsScene";
 
 struct ProcessState {
+    bool CoinWheelInAutomatedTests = false;
     std::optional<float> MaxUIScale;
     int DebugMenuClicks = 0;
 };
@@ -104,6 +106,14 @@ SettingsScene::SettingsScene(StackRef stack) : Screen(stack, "Settings") {}
 
 std::optional<float>& SettingsScene::MaxUIScale() {
     return State().MaxUIScale;
+}
+
+bool SettingsScene::CoinWheelEligible() {
+    return SignIn::IsSignedIn() && (AdsManager::RewardedInterstitialsSupported() || State().CoinWheelInAutomatedTests);
+}
+
+bool& SettingsScene::CoinWheelEnabledInAutomatedTests() {
+    return State().CoinWheelInAutomatedTests;
 }
 
 void SettingsScene::Build() {
@@ -200,7 +210,15 @@ Node SettingsScene::AccountSection() {
                 .Hidden(IsKelvApp() || !(AdsManager::BannersSupported() || AdsManager::NormalInterstitialsSupported())),
             SwitchSetting(ReceiveCardDialogToggle, "Show the cards I receive",
                           "When checked, a small window will pop up every time you receive cards informing you of "
-                          "what cards you got.")),
+                          "what cards you got."),
+            ListRow(Titled("Coin wheel", "Spin it for free coins"), Caption({CoinWheelLabel, ""}),
+                    PrimaryButton(CoinWheelBtn, "Spin").WithIcon("casino").Small())
+                .As(CoinWheelContainer)
+                .Hidden(),
+            SwitchSetting(NotifyOfCoinWheelToggle, "Remind me of the coin wheel",
+                          "Opens the wheel by itself when a spin is waiting")
+                .As(NotifyOfCoinWheelContainer)
+                .Hidden()),
         Row(Spacer(), DangerButton(DeleteAccountBtn, "Delete account").Small()));
     nameBtn->Clicked.Add(*this, [this] { Open::ChangeName(Stack(), Bind([this] { Refresh(); })); });
     primaryBtn->Clicked.Add(*this, [this] { Open::ChangeColor(Stack(), false, Bind([this] { Refresh(); })); });
@@ -261,6 +279,52 @@ void SettingsScene::WireAccount() {
     SignInUtility::RefreshPlayer({}, Bind([this] { Refresh(); }));
     ReceiveCardDialogToggle->ValueChanged.Add(*this, [this](bool on) { ReceiveCardDialogChanged(on); });
     AdvertisementsToggle->ValueChanged.Add(*this, [this](bool on) { AdvertisementsChanged(on); });
+    NotifyOfCoinWheelToggle->ValueChanged.Add(*this, [this](bool on) { NotifyOfCoinWheelChanged(on); });
+    // Asked for, so it opens even when no advert is ready.
+    CoinWheelBtn->Clicked.Add(*this, [this] { Open::CoinWheel(Stack()); });
+}
+
+void SettingsScene::NotifyOfCoinWheelChanged(bool notify) {
+    if (_settingValues) {
+        return;
+    }
+    const bool neverPopUp = !notify;
+    Message::ChangeNeverPopsUpCoinWheelAsync(
+        SignIn::AuthOpt(), neverPopUp,
+        WaitDialogVM::During(Stack(), "Changing...", "ChangeNeverPopsUpCoinWheel",
+                             Bind([this, neverPopUp](const Reply<void>& reply) {
+                                 if (reply.Error) {
+                                     Refresh();
+                                     reply.ThrowIfError();
+                                 }
+                                 if (Player* player = SignIn::CurrentPlayerOpt()) {
+                                     player->Flags.Set(PlayerFlags::NeverPopsUpCoinWheel, neverPopUp);
+                                 }
+                             })));
+}
+
+void SettingsScene::UpdateCoinWheel() {
+    const Player* player = SignIn::CurrentPlayerOpt();
+    const bool shown = player && CoinWheelEligible() && ServerTimeVM::Available();
+    CoinWheelContainer->SetActive(shown);
+    NotifyOfCoinWheelContainer->SetActive(shown && !IsKelvApp());
+    if (!shown) {
+        return;
+    }
+    CoinWheelBtn->Owner().SetActive(player->CanSpinWheel);
+    CoinWheelLabel->Owner().SetActive(!player->CanSpinWheel);
+    if (!player->CanSpinWheel) {
+        const TimeSpan left = player->NextPossibleWheelSpin - ServerTimeVM::Now();
+        CoinWheelLabel->SetText(left <= TimeSpan::Zero
+                                    ? fmt::format("After your next {} win", IsKelvApp() ? "arena" : "multi-player")
+                                    : "In " + SharedUtility::TurnForFriendlyStringWithSeconds(left));
+    }
+    const bool notify = !player->Flags.IsEnabled(PlayerFlags::NeverPopsUpCoinWheel);
+    if (NotifyOfCoinWheelToggle->IsOn() != notify) {
+        const bool settingValues = std::exchange(_settingValues, true);
+        NotifyOfCoinWheelToggle->SetIsOn(notify);
+        _settingValues = settingValues;
+    }
 }
 
 void SettingsScene::ReceiveCardDialogChanged(bool enabled) {
@@ -323,6 +387,7 @@ void SettingsScene::Refresh() {
         EmailLabel->SetText("E-mail: " + RichTextUtility::Literal(SignIn::Email()));
         ReceiveCardDialogToggle->SetIsOn(player->EnableReceiveCardDialog);
         AdvertisementsToggle->SetIsOn(player->ShowAdsMC);
+        UpdateCoinWheel();
         VacationLabel->SetText(player->IsOnVacation()
                                    ? "On Vacation Until " + ToShortDateString(player->OnVacationUntil)
                                    : fmt::format("Vacation: Off ({} left)",
@@ -349,6 +414,9 @@ void SettingsScene::SetColor(const std::string& name, const std::optional<GameCo
 void SettingsScene::Update() {
     if (_desiredUIScale) {
         SetUIScale(*std::exchange(_desiredUIScale, std::nullopt));
+    }
+    if (CoinWheelContainer && CoinWheelEligible()) {
+        UpdateCoinWheel();
     }
 }
 

@@ -31,6 +31,10 @@ public:
     engine::PanelRef PrimaryColorRect, AlternateColorRect;
     engine::ObjectRef ChangeNameContainer, ChangeEmailContainer, ChangePasswordContainer;
     engine::ToggleRef ReceiveCardDialogToggle, AdvertisementsToggle;
+    engine::ObjectRef CoinWheelContainer, NotifyOfCoinWheelContainer;
+    engine::LabelRef CoinWheelLabel;
+    engine::ButtonRef CoinWheelBtn;
+    engine::ToggleRef NotifyOfCoinWheelToggle;
     engine::ButtonRef DeleteAccountBtn;
 
     /// Rewrites the account's rows from the signed-in player.
@@ -40,6 +44,13 @@ public:
 
     /// Where the slider stops, which the debug menu can set for the run.
     static std::optional<float>& MaxUIScale();
+
+    /// Whether the coin wheel can be offered: to a signed-in player on a device that shows rewarded adverts, or in
+    /// an automated run that asked for it.
+    static bool CoinWheelEligible();
+    static bool& CoinWheelEnabledInAutomatedTests();
+    /// Shows the coin-wheel rows: the spin button when the player may spin, else when the next spin comes.
+    void UpdateCoinWheel();
 
 private:
     void Build() override;
@@ -63,6 +74,7 @@ private:
     void RefreshThreeDButton();
     void ReceiveCardDialogChanged(bool enabled);
     void AdvertisementsChanged(bool show);
+    void NotifyOfCoinWheelChanged(bool notify);
     void SetColor(const std::string& name, const std::optional<GameColor>& color, engine::Label& label,
                   engine::Panel& rect);
 

@@ -73,6 +73,17 @@ GameSettings AsGameSettings(const GameStartSettings& start) {
 
 }  // namespace
 
+std::string MainScreenVM::CodeMaxPlayersText(const GameTemplate& settings, const MapDetails& map, int codeMaxPlayers) {
+    const GameSettings rules = AsGameSettings(GameStartSettings::CreateFromTemplate(settings, false));
+    const int biggestTeam = BiggestTeamSize(settings.InvitedPlayers, settings.AtStartDivideIntoTeamsOf);
+    const int maxTeamSize = GameZk::MaxTeamSize(rules, map);
+    if (biggestTeam > maxTeamSize) {
+        return fmt::format("Teams cannot have more than {} player{} with these settings", maxTeamSize,
+                           maxTeamSize == 1 ? "" : "s");
+    }
+    return fmt::format("Max players: {}", std::min(codeMaxPlayers, GameZk::MaxPlayers(rules, map, biggestTeam)));
+}
+
 void MainScreenVM::Init(CreateVM& createVM, Callbacks callbacks) {
     _create = &createVM;
     _callbacks = std::move(callbacks);

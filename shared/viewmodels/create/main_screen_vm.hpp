@@ -17,6 +17,7 @@ namespace quorvel {
 class CreateVM;
 struct CreateGameReturn;
 struct MapDetails;
+class GameTemplate;
 
 /// The main screen of creating a game: its name, personal message, players and map, and the create button, which
 /// runs a chain of checks and prompts that ends in a request to the server or a game on the device.
@@ -50,6 +51,9 @@ public:
     void Refresh(Action contOpt);
     std::optional<std::string> PersonalMessageHeaderOpt() const;
     static std::string DefaultGameName(CreateMode mode);
+    /// Under an invite code: the most players that the code and these settings on this map admit, or why the teams
+    /// are too big for them.
+    static std::string CodeMaxPlayersText(const GameTemplate& settings, const MapDetails& map, int codeMaxPlayers);
 
     void CreateGameClicked();
     void CreateGame2();

@@ -13,6 +13,7 @@
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
@@ -20,6 +21,8 @@
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/singleplayer/levels/non_built_in_level_data.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
@@ -396,6 +399,44 @@ TEST_F(TheMultiPlayerTab, ShowsTheFilterOnceThereAreMoreThanFourGamesAndKeepsItF
     EXPECT_FALSE(tab.InAnyGames);
 }
 
+TEST_F(TheMultiPlayerTab, WritesARowFromItsModelWithTheTurnFirstAndEachTeamsBoxesApart) {
+    MultiPlayerTab& tab = Open();
+    MyGamesReturn reply;
+    GameInfo game;
+    game.GameID = GameIDType(7);
+    game.Name = "Duel </noparse><b>";
+    game.State = GameState::Playing;
+    game.TeamChatWaiting = true;
+    const auto player = [](int id, int team, GamePlayerState state, bool ai = false) {
+        GameInfoPlayer each;
+        each.PlayerID = PlayerIDType(id);
+        each.Name = fmt::format("P{}", id);
+        each.Team = TeamIDType(team);
+        each.State = state;
+        each.IsAI = ai;
+        return each;
+    };
+    game.Players = {player(1000, 0, GamePlayerState::Playing), player(2, 0, GamePlayerState::Booted),
+                    player(3, 1, GamePlayerState::Playing, true)};
+    reply.Games.push_back(game);
+    Server.Take(Message::GetMyGamesAsync).Answer(reply);
+    Ui.Step();
+
+    MyGamesGame& row = *tab.MyGamesGames->GetInChildren<MyGamesGame>();
+    EXPECT_EQ(row.GameNameLabel->Text(), RichTextUtility::Literal(game.Name));
+    EXPECT_EQ(row.InfoLabel->Text(), RichTextUtility::Literal(row.VM.GetInfoLine()));
+    EXPECT_THAT(row.YourTurnLabel->Text(),
+                testing::StartsWith("<color=red>" + RichTextUtility::Literal("Your turn for 0 minutes.")));
+    EXPECT_THAT(
+        row.YourTurnLabel->Text(),
+        testing::EndsWith("<color=#99FFA1>" + RichTextUtility::Literal("Unread team chat messages.") + "</color>"));
+    ASSERT_EQ(row.VM.Boxes.size(), 3u);
+    EXPECT_TRUE(row.VM.Boxes[1].DrawX);
+    EXPECT_TRUE(row.VM.Boxes[2].DrawA);
+    // Three boxes and the space after the first team.
+    EXPECT_EQ(row.BoxesContainer->Children().size(), 4u);
+}
+
 TEST_F(TheMultiPlayerTab, SaysSoWhenTheServerCannotBeReached) {
     MultiPlayerTab& tab = Open();
     Server.Take(Message::GetMyGamesAsync).Fail(ErrorTypes::CouldNotConnect);
@@ -435,6 +476,48 @@ TEST_F(SignedInSettings, FillsTheAccountRowsWithoutSendingAndPutsAFailedChangeBa
     });
     EXPECT_TRUE(settings.ReceiveCardDialogToggle->IsOn());
     EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::ChangeReceiveCardDialog)));
+}
+
+struct CoinWheelRows : SignedInSettings {
+    CoinWheelRows() { SettingsScene::CoinWheelEnabledInAutomatedTests() = true; }
+    ~CoinWheelRows() override { SettingsScene::CoinWheelEnabledInAutomatedTests() = false; }
+};
+
+TEST_F(CoinWheelRows, SayWhenTheNextSpinComesAndSendTheReminderOnlyWhenThePlayerSwitchesIt) {
+    Player& player = SignIn::CurrentPlayer();
+    player.Flags.Set(PlayerFlags::NeverPopsUpCoinWheel, true);
+    SettingsScene& settings = Push<SettingsScene>();
+    Server.AnswerAll();
+    Settle();
+    EXPECT_FALSE(settings.CoinWheelContainer->IsActiveSelf()) << "no server time yet";
+
+    ServerTimeVM::GotServerTime(TimeZk::Now(), Stopwatch());
+    player.CanSpinWheel = false;
+    player.NextPossibleWheelSpin = ServerTimeVM::Now() + TimeSpan::FromHours(2);
+    Settle();
+    ASSERT_TRUE(settings.CoinWheelContainer->IsActiveSelf());
+    EXPECT_TRUE(settings.NotifyOfCoinWheelContainer->IsActiveSelf());
+    EXPECT_FALSE(settings.CoinWheelBtn->Owner().IsActiveSelf());
+    EXPECT_THAT(settings.CoinWheelLabel->Text(), testing::StartsWith("In 1 hour"));
+    EXPECT_FALSE(settings.NotifyOfCoinWheelToggle->IsOn());
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::ChangeNeverPopsUpCoinWheel)));
+
+    player.NextPossibleWheelSpin = ServerTimeVM::Now() - TimeSpan::FromMinutes(1);
+    Settle();
+    EXPECT_EQ(settings.CoinWheelLabel->Text(), "After your next multi-player win");
+    player.CanSpinWheel = true;
+    Settle();
+    EXPECT_TRUE(settings.CoinWheelBtn->Owner().IsActiveSelf());
+    EXPECT_FALSE(settings.CoinWheelLabel->Owner().IsActiveSelf());
+
+    Click(settings.NotifyOfCoinWheelToggle);
+    EXPECT_EQ(WaitText(), "Changing...");
+    auto call = Server.Take(Message::ChangeNeverPopsUpCoinWheelAsync);
+    EXPECT_FALSE(std::get<1>(call.Arguments)) << "reminded means the flag goes off";
+    call.Answer();
+    Settle();
+    EXPECT_FALSE(player.Flags.IsEnabled(PlayerFlags::NeverPopsUpCoinWheel));
+    EXPECT_TRUE(settings.NotifyOfCoinWheelToggle->IsOn());
 }
 
 }  // namespace

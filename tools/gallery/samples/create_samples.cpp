@@ -2,6 +2,7 @@
 #include "client/screens/create/maps/map_browser_scene.hpp"
 #include "client/screens/create/players/manage_players_scene.hpp"
 #include "client/screens/create/players/slot_picker_dialog.hpp"
+#include "client/screens/create/settings/customize_settings_scene.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
 #include "client/screens/create/slots/level_data_dialog.hpp"
 #include "client/screens/create/teams/change_ai_type_scene.hpp"
@@ -9,9 +10,11 @@
 #include "client/screens/create/templates/load_template_scene.hpp"
 #include "client/screens/create/templates/save_template_scene.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/controls/scroll_view.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/map/distribution_mode.hpp"
+#include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
@@ -19,7 +22,9 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
@@ -203,6 +208,23 @@ const Sample kMultiPlayerGame("create/multi-player-game", [](Driver& ui) {
     client.Click(client.Showing<CreateGame>()->FreeToggle);
 });
 
+/// A multi-player game whose players join by a code, scrolled down to its players.
+const Sample kInviteByCode("create/invite-by-code", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7).CachedAvailableCoins = 1200;
+    test::InstallPackagedMaps();
+    CreateGame::Open(client.Stack(), CreateMode::MultiPlayer, nullptr, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+    CreateGame& screen = *client.Showing<CreateGame>();
+    client.Click(screen.PlayersModeCode);
+    client.Server.Take(Message::CreateGameInviteCodeAsync)
+        .Answer(std::optional(GameInviteCode{.Code = "QX7-91", .MaxPlayers = 40}));
+    client.Settle();
+    screen.Owner().RequireInChildren<engine::ScrollView>().ScrollIntoView(*screen.PlayersModeCodeContainer);
+    client.Settle();
+});
+
 const Sample kLevelSlot("create/level-slot", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     GameTemplate& settings = KeptDefaultTemplate(ui);
@@ -339,6 +361,55 @@ const Sample kCardsPage("create/cards-page", [](Driver& ui) {
     ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
     client.Settle();
     client.Click(client.Showing<CreateGame>()->ChangeCardsBtn);
+});
+
+/// The mods page of a custom game: a development mod of the player's and the public ones by category, one of them on
+/// with the settings that it builds itself.
+const Sample kModsPage("create/mods-page", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    settings.Mods[ModIDType(12)] = ModGame{.ModID = ModIDType(12)};
+    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+    const auto info = [](int id, std::string name, ModApprovedStatus approved, ModCategory category,
+                         std::string description) {
+        ModInfo mod;
+        mod.ID = ModIDType(id);
+        mod.Name = std::move(name);
+        mod.Approved = approved;
+        mod.Category = category;
+        mod.DescriptionOpt = std::move(description);
+        if (approved == ModApprovedStatus::ApprovedPublic) {
+            mod.GithubLink = "published";
+        }
+        return mod;
+    };
+    const std::vector<ModInfo> mods{
+        info(12, "Stack Limit", ModApprovedStatus::ApprovedPublic, ModCategory::Promoted,
+             "No territory can hold more armies than the limit."),
+        info(14, "Commanders Everywhere", ModApprovedStatus::ApprovedPublic, ModCategory::Promoted,
+             "Every player starts with a commander."),
+        info(20, "Neutral Moves", ModApprovedStatus::ApprovedPublic, ModCategory::Standard,
+             "Neutral armies spread to the empty land beside them."),
+        info(31, "My Test Mod", ModApprovedStatus::NotYetRequested, ModCategory::Experimental, "")};
+    client.Server.Take(Message::GetModInfosAsync).Answer(std::optional(std::vector{mods[0]}));
+    client.Settle();
+    client.Click(client.Showing<CreateGame>()->ChangeModsBtn);
+    client.Settle();
+    client.Server.Take(Message::GetModInfosAsync).Answer(std::optional(mods));
+    client.Settle();
+    Mod limit = Mod::Create(ModIDType(12), PlayerIDType(1), "Stack Limit", std::string("published"));
+    limit.SetCodeFiles({{"Client_PresentConfigureUI.lua",
+                         {.Code = "function Client_PresentConfigureUI(rootParent)\n"
+                                  "    local row = UI.CreateHorizontalLayoutGroup(rootParent)\n"
+                                  "    UI.CreateLabel(row).SetText('Most armies on one territory')\n"
+                                  "    UI.CreateNumberInputField(row).SetSliderMinValue(1).SetSliderMaxValue(100)"
+                                  ".SetValue(30)\nend"}}});
+    client.Server.Take(Message::GetModsByIDAsync).Answer(std::optional(std::vector{limit}));
+    ui.WaitUntil([&] { return client.Showing<CustomizeSettingsScene>() != nullptr; });
+    client.Settle();
 });
 
 const Sample kMapBrowser("create/map-browser", [](Driver& ui) {

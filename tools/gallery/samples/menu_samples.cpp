@@ -10,14 +10,19 @@
 #include "client/screens/settings_view/full_settings.hpp"
 #include "client/screens/settings_view/settings_panel.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/controls/scroll_view.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/date_time.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/server/local/local_host.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -75,6 +80,7 @@ private:
 /// A signed-in player's games, as the server lists them.
 const Sample kMyGames("main-menu/my-games", [](Driver& ui) {
     auto& client = ui.Keep<test::TestClient>(ui);
+    test::InstallPackagedMaps();
     client.SignInAs(1000, "Ada");
     client.Push<MyGamesScene>().Tab->Init({});
     MyGamesReturn reply;
@@ -124,6 +130,23 @@ const Sample kSettings("settings/settings", [](Driver& ui) {
     auto& game = ui.Keep<TestApp>(ui);
     Open::Settings(game.Stack());
     game.Settle();
+});
+
+/// A signed-in player's settings, the coin wheel's next spin some hours away.
+const Sample kSignedInSettings("settings/signed-in", [](Driver& ui) {
+    auto& client = ui.Keep<test::TestClient>(ui);
+    Player& player = client.SignInAs(1000, "Ada");
+    player.DefaultColor = GameColor::FromIndex(3);
+    player.CanSpinWheel = false;
+    SettingsScene::CoinWheelEnabledInAutomatedTests() = true;
+    ServerTimeVM::GotServerTime(TimeZk::Now(), Stopwatch());
+    player.NextPossibleWheelSpin = ServerTimeVM::Now() + TimeSpan::FromHours(5) + TimeSpan::FromMinutes(12);
+    SettingsScene& settings = client.Push<SettingsScene>();
+    client.Server.AnswerAll();
+    client.Settle();
+    // Down to the account's rows.
+    settings.Owner().RequireInChildren<engine::ScrollView>().ScrollIntoView(*settings.NotifyOfCoinWheelContainer);
+    client.Settle();
 });
 
 const Sample kRating("rating/stars", [](Driver& ui) {
@@ -195,6 +218,7 @@ struct SampleGame {
         Settings.CoinEntryFee = 25;
         Settings.CoinPrize = 200;
         Settings.PersonalMessage = "No alliances, please. Good luck!";
+        Settings.Created = DateTime::Utc({2026, 11, 14, 19, 30});
         Map = test::PackagedMap(Settings.MapID);
     }
 

@@ -13,12 +13,14 @@
 #include "client/screens/create/templates/load_template_scene.hpp"
 #include "client/screens/create/templates/save_template_scene.hpp"
 #include "client/screens/scenarios/custom_scenario_editor.hpp"
+#include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/map/distribution_mode.hpp"
@@ -31,6 +33,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
@@ -103,9 +106,43 @@ void AddAIsIfNeeded(CreateMode mode, GameTemplate& settings) {
     settings.FixSlots();
 }
 
-Node SummaryRow(std::string icon, std::string title, LabelRef& label, ButtonRef& change) {
-    return ListRow(IconTile(std::move(icon)), Titled(std::move(title), {label, ""}),
+Node SummaryRow(std::string icon, std::string title, LabelRef& label, ButtonRef& change, ObjectRef& icons) {
+    return ListRow(IconTile(std::move(icon)),
+                   Column(Titled(std::move(title), {label, ""}), Wrap().Gap(Theme::kGapTiny).As(icons))
+                       .Gap(Theme::kGapTiny)
+                       .Grow(),
                    SecondaryButton(change, "Change").Small());
+}
+
+/// "Team Game", with the size of random teams; nothing when nobody plays on a team.
+std::optional<std::string> TeamsText(const GameTemplate& settings) {
+    const bool anyTeam = std::ranges::any_of(
+        settings.InvitedPlayers, [](const PlayerInvite& invite) { return invite.Team != PlayerInvite::NoTeam; });
+    if (settings.AtStartDivideIntoTeamsOf == 0 && !anyTeam) {
+        return std::nullopt;
+    }
+    return settings.AtStartDivideIntoTeamsOf >= 1
+               ? fmt::format("Team Game (random teams of {})", settings.AtStartDivideIntoTeamsOf)
+               : std::string("Team Game");
+}
+
+/// The part of the create screen that a setting's icon sums up: what its row changes.
+std::optional<CreateSettingInfoCategory> CreateCategoryOf(const SettingIcon& icon) {
+    using enum CreateSettingInfoCategory;
+    if (icon.ID == "Teams") {
+        return Players;
+    }
+    if (icon.ID == "PracticeGame") {
+        return BootSurrender;
+    }
+    switch (icon.Category) {
+        case SettingsPanelCategory::InitialDistribution: return InitialDistribution;
+        case SettingsPanelCategory::Army: return Army;
+        case SettingsPanelCategory::Cards: return Card;
+        case SettingsPanelCategory::BootSurrender: return BootSurrender;
+        case SettingsPanelCategory::Mods: return Mods;
+        default: return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -178,12 +215,37 @@ void CreateGame::Build() {
                                       .Gap(Theme::kGap)),
                           Paragraph(CoinStatusLabel, "")))
             .As(CoinsSection),
-        Section("Players", CardPanel(Row(Subheading(PlayersHeaderText, "").Grow(),
-                                         SecondaryButton(ChangePlayersBtn, "Change Players").WithIcon("group"),
-                                         SecondaryButton(TeamsBtn, "Teams"),
-                                         SecondaryButton(ChangeAITypeBtn, "Change AI Type").Hidden(!level))
-                                         .Gap(Theme::kGapSmall),
-                                     Column().Gap(Theme::kGapSmall).As(MainScreenPlayers))),
+        Section("Players",
+                CardPanel(Row(Subheading(PlayersHeaderText, "").Grow(), Wrap().Gap(Theme::kGapTiny).As(PlayerIcons)),
+                          RadioGroup(RadioButton(PlayersModeInvite, "Invite directly", "Name each player or AI"),
+                                     RadioButton(PlayersModeCode, "Invite by code",
+                                                 "Anyone with the code can join, until the game is full"),
+                                     RadioButton(PlayersModeMegaGame, "Mega game",
+                                                 "A game of many players, who join from the open games"))
+                              .As(InviteModeSwitchContainer)
+                              .Hidden(!multiPlayer),
+                          Column(Wrap(SecondaryButton(ChangePlayersBtn, "Change Players").WithIcon("group"),
+                                      SecondaryButton(TeamsBtn, "Teams"),
+                                      SecondaryButton(ChangeAITypeBtn, "Change AI Type").Hidden(!level))
+                                     .Gap(Theme::kGapSmall),
+                                 Column().Gap(Theme::kGapSmall).As(MainScreenPlayers))
+                              .Gap(Theme::kGapSmall)
+                              .As(PlayersModeInviteContainer),
+                          Column(Row(Caption("Code:"), Line({PlayersCodeBox, ""}).Bold()).Gap(Theme::kGapSmall),
+                                 Caption({PlayersCodeMaxPlayersLabel, ""}),
+                                 Row(SecondaryButton(PlayersCodeTeamBtn, "No teams (ffa)").Small(), Spacer()))
+                              .Gap(Theme::kGapSmall)
+                              .As(PlayersModeCodeContainer)
+                              .Hidden(),
+                          Column(FormRow("Players", Row(SliderBar(MegaGamePlayersSlider, 0, 400, 40).Grow(),
+                                                        NumberField(MegaGamePlayersBox).Width(96))
+                                                        .Gap(Theme::kGap)),
+                                 Wrap(SecondaryButton(MegaGameTeamBtn, "No teams (ffa)").Small(),
+                                      GhostButton(MegaGamesWikiBtn, "Mega Games").WithIcon("menu_book").Small())
+                                     .Gap(Theme::kGapSmall))
+                              .Gap(Theme::kGapSmall)
+                              .As(PlayersModeMegaContainer)
+                              .Hidden())),
         Section(
             "Template",
             CardPanel(
@@ -196,22 +258,23 @@ void CreateGame::Build() {
                 .Gap(Theme::kGapSmall))
             .As(TemplatesContainer)
             .Hidden(!SignIn::IsSignedIn() || level),
-        Section("Settings",
-                List(ListRow(Picture(MapThumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
-                             Titled("Map", {MapNameLabel, ""}),
-                             Wrap(IconButton(ViewMapBtn, "zoom_in"), SecondaryButton(ChangeMapBtn, "Change").Small())
-                                 .Gap(Theme::kGapSmall)),
-                     SummaryRow("call_split", "Initial distribution", InitialDistributionLabel,
-                                ChangeInitialDistributionBtn),
-                     SummaryRow("security", "Army settings", ArmyLabel, ChangeArmyBtn),
-                     SummaryRow("timer", "Boot & surrender", BootSurrenderLabel, ChangeBootSurrenderBtn)
-                         .As(BootSurrenderContainer)
-                         .Hidden(!multiPlayer),
-                     SummaryRow("lock", "Open seat prerequisites", PrereqsLabel, ChangePrereqsBtn)
-                         .As(PrereqsContainer)
-                         .Hidden(!multiPlayer),
-                     SummaryRow("style", "Cards", CardsLabel, ChangeCardsBtn),
-                     ListRow(IconTile("extension"), Titled("Mods", {ModsLabel, ""})).As(ModsContainer).Hidden(level))),
+        Section(
+            "Settings",
+            List(ListRow(Picture(MapThumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
+                         Titled("Map", {MapNameLabel, ""}),
+                         Wrap(IconButton(ViewMapBtn, "zoom_in"), SecondaryButton(ChangeMapBtn, "Change").Small())
+                             .Gap(Theme::kGapSmall)),
+                 SummaryRow("call_split", "Initial distribution", InitialDistributionLabel,
+                            ChangeInitialDistributionBtn, InitialDistributionIcons),
+                 SummaryRow("security", "Army settings", ArmyLabel, ChangeArmyBtn, ArmyIcons),
+                 SummaryRow("timer", "Boot & surrender", BootSurrenderLabel, ChangeBootSurrenderBtn, BootSurrenderIcons)
+                     .As(BootSurrenderContainer)
+                     .Hidden(!multiPlayer),
+                 SummaryRow("lock", "Open seat prerequisites", PrereqsLabel, ChangePrereqsBtn, PrereqIcons)
+                     .As(PrereqsContainer)
+                     .Hidden(!multiPlayer),
+                 SummaryRow("style", "Cards", CardsLabel, ChangeCardsBtn, CardIcons),
+                 SummaryRow("extension", "Mods", ModsLabel, ChangeModsBtn, ModIcons).As(ModsContainer).Hidden(level))),
         Footer(PrimaryButton(CreateGameBtn, level ? "Save and Play" : "Start Game").Default()));
 
     HeaderLabel->SetText(_editTemplateMode ? "Edit Template" : level ? "Edit Level" : "Choose the rules, then start");
@@ -227,6 +290,26 @@ void CreateGame::Build() {
     CreateGameBtn->Clicked.Add([this] { CreateGameClicked(); });
     ChangePlayersBtn->Clicked.Add([this] { ManagePlayers::Open(*this); });
     TeamsBtn->Clicked.Add([this] { TeamsClicked(); });
+    for (const auto& [toggle, mode] : {std::pair{PlayersModeInvite, PlayersMode::Invite},
+                                       {PlayersModeCode, PlayersMode::Code},
+                                       {PlayersModeMegaGame, PlayersMode::Mega}}) {
+        toggle->ValueChanged.Add([this, mode](bool on) {
+            if (on) {
+                SetPlayersMode(mode);
+            }
+        });
+    }
+    PlayersModeInvite->SetIsOnSilently(true);
+    const Player* player = SignIn::CurrentPlayerOpt();
+    PlayersModeMegaGame->Owner().SetActive(player && player->CachedAvailableCoins > 299);
+    MegaGamePlayersBox->SetText("40");
+    Utility::LinkSliderAndTextBox(*MegaGamePlayersSlider, *MegaGamePlayersBox);
+    MegaGamePlayersBox->ValueChanged.Add([this](const std::string&) { RefreshCoins(true); });
+    Utility::MakeLink(*MegaGamesWikiBtn, Stack(), ZkUtility::WikiURL("Mega Games", ""));
+    for (const ButtonRef& teams : {PlayersCodeTeamBtn, MegaGameTeamBtn}) {
+        teams->Clicked.Add(
+            [this] { TeamsClicked("Fixed teams can only be used with the \"invite directly\" option"); });
+    }
     LoadTemplateBtn->Clicked.Add([this] { LoadTemplateClicked(); });
     SaveTemplateBtn->Clicked.Add([this] { SaveTemplateClicked(); });
     RenameTemplateBtn->Clicked.Add([this] { RenameTemplateClicked(); });
@@ -237,7 +320,8 @@ void CreateGame::Build() {
           {ChangeArmyBtn, CreateSettingInfoCategory::Army},
           {ChangeBootSurrenderBtn, CreateSettingInfoCategory::BootSurrender},
           {ChangePrereqsBtn, CreateSettingInfoCategory::OpenSeats},
-          {ChangeCardsBtn, CreateSettingInfoCategory::Card}}) {
+          {ChangeCardsBtn, CreateSettingInfoCategory::Card},
+          {ChangeModsBtn, CreateSettingInfoCategory::Mods}}) {
         button->Clicked.Add([this, category] { OpenSettingsPage(category); });
     }
     ViewMapBtn->Clicked.Add([this] { Open::MapPreview(Stack(), BuildingSettings->MapID); });
@@ -263,6 +347,31 @@ void CreateGame::RefreshAll() {
     PrereqsLabel->SetText(Literal(CreateGameRows::Prerequisites(settings)));
     CardsLabel->SetText(Literal(CreateGameRows::Cards(settings)));
     RefreshMods();
+    RefreshHeaderRowIcons();
+}
+
+void CreateGame::RefreshHeaderRowIcons() {
+    const bool isSinglePlayer = Mode != CreateMode::MultiPlayer;
+    const std::vector<SettingIcon> icons =
+        SettingsIcons::IconsOf(*BuildingSettings, _map.get(), TeamsText(*BuildingSettings), isSinglePlayer);
+    for (const auto& [row, category] :
+         {std::pair{InitialDistributionIcons, CreateSettingInfoCategory::InitialDistribution},
+          {ArmyIcons, CreateSettingInfoCategory::Army},
+          {CardIcons, CreateSettingInfoCategory::Card},
+          {PrereqIcons, CreateSettingInfoCategory::OpenSeats},
+          {BootSurrenderIcons, CreateSettingInfoCategory::BootSurrender},
+          {PlayerIcons, CreateSettingInfoCategory::Players},
+          {ModIcons, CreateSettingInfoCategory::Mods}}) {
+        std::vector<SettingIcon> mine;
+        for (const SettingIcon& icon : icons) {
+            if (CreateCategoryOf(icon) == category) {
+                mine.push_back(icon);
+            }
+        }
+        ReplaceChildren(*row);
+        SettingsIcons::AddIcons(Stack(), *row, mine, isSinglePlayer);
+        row->SetActive(!mine.empty());
+    }
 }
 
 void CreateGame::RefreshMods() {
@@ -286,10 +395,45 @@ void CreateGame::RefreshMods() {
                               }));
 }
 
+void CreateGame::SetPlayersMode(PlayersMode mode) {
+    if (mode == PlayersMode::Code && !_gameCodeOpt) {
+        Message::CreateGameInviteCodeAsync(
+            SignIn::AuthOpt(), WaitDialogVM::During(Stack(), "Creating code...", "CreateGameInviteCode",
+                                                    Bind([this](Reply<std::optional<GameInviteCode>> reply) {
+                                                        reply.ThrowIfError();
+                                                        _gameCodeOpt = reply.Value;
+                                                        RefreshPlayers();
+                                                    })));
+    } else {
+        RefreshPlayers();
+    }
+    RefreshCoins(true);
+}
+
 void CreateGame::RefreshPlayers() {
     const GameTemplate& settings = *BuildingSettings;
+    const bool codeMode = PlayersModeCode->IsOn();
+    const bool megaMode = PlayersModeMegaGame->IsOn();
+    PlayersModeInviteContainer->SetActive(!codeMode && !megaMode);
+    PlayersModeCodeContainer->SetActive(codeMode);
+    PlayersModeMegaContainer->SetActive(megaMode);
+    _createVM->GameInviteCodeOpt =
+        _gameCodeOpt && codeMode ? std::optional(_gameCodeOpt->Code) : std::optional<std::string>();
     const auto count = static_cast<int>(settings.InvitedPlayers.size());
-    PlayersHeaderText->SetText(fmt::format("{} Player{}", count, count == 1 ? "" : "s"));
+    PlayersHeaderText->SetText(codeMode ? std::string("Invite by Code")
+                                        : fmt::format("{} Player{}", count, count == 1 ? "" : "s"));
+    const std::string randomTeams = settings.AtStartDivideIntoTeamsOf != 0
+                                        ? fmt::format("Random teams of {}", settings.AtStartDivideIntoTeamsOf)
+                                        : std::string("No teams (ffa)");
+    PlayersCodeTeamBtn->SetText(randomTeams);
+    MegaGameTeamBtn->SetText(randomTeams);
+    if (_gameCodeOpt) {
+        PlayersCodeBox->SetText(RichTextUtility::Literal(_gameCodeOpt->Code));
+        PlayersCodeMaxPlayersLabel->SetText("");
+        _createVM->GetMap(Bind([this, maxPlayers = _gameCodeOpt->MaxPlayers](std::shared_ptr<const MapDetails> map) {
+            PlayersCodeMaxPlayersLabel->SetText(MainScreenVM::CodeMaxPlayersText(*BuildingSettings, *map, maxPlayers));
+        }));
+    }
     TeamsBtn->SetText(settings.AtStartDivideIntoTeamsOf > 0
                           ? fmt::format("Random teams of {}", settings.AtStartDivideIntoTeamsOf)
                       : settings.NumberOfFixedTeams > 0 ? fmt::format("{} fixed teams", settings.NumberOfFixedTeams)
@@ -395,6 +539,10 @@ void CreateGame::NewTemplateLoaded() {
         throw;
     }
     _updatingCoins = false;
+    // A template names its players, which a mega game does not.
+    if (PlayersModeMegaGame->IsOn()) {
+        PlayersModeInvite->SetIsOn(true);
+    }
 }
 
 void CreateGame::RefreshCoins(bool markDirtyIfNotUpdating) {
@@ -649,9 +797,10 @@ void CreateGame::GetMyTemplates(std::function<void(const std::vector<GameTemplat
                              })));
 }
 
-void CreateGame::TeamsClicked() {
+void CreateGame::TeamsClicked(std::optional<std::string> randomOnlyReason) {
     ShowSoleDialog<ConfigureTeamsDialog>(
-        GenericContainer(), StackRef(Stack()), *BuildingSettings, Mode != CreateMode::SinglePlayerLevel, std::nullopt,
+        GenericContainer(), StackRef(Stack()), *BuildingSettings, Mode != CreateMode::SinglePlayerLevel,
+        std::move(randomOnlyReason),
         Bind([this,
               before = std::pair(BuildingSettings->NumberOfFixedTeams, BuildingSettings->AtStartDivideIntoTeamsOf)] {
             const GameTemplate& settings = *BuildingSettings;
@@ -699,6 +848,9 @@ void CreateGame::CreateGameClicked() {
         return;
     }
     _createVM->TemplateCustomized = TemplateCustomized;
+    _createVM->MegaGamePlayers = PlayersModeMegaGame->IsOn()
+                                     ? std::optional(SharedUtility::ParseOrZero(MegaGamePlayersBox->Text()))
+                                     : std::nullopt;
     _mainVM->CreateGameClicked();
 }
 

@@ -8,6 +8,7 @@
 #include "client/ui/navigation/screen.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/protocol/games/lobby_records.hpp"
 
 namespace quorvel {
 
@@ -54,6 +55,16 @@ public:
     engine::ButtonRef TeamsBtn;
     engine::ButtonRef ChangePlayersBtn;
     engine::ButtonRef ChangeAITypeBtn;
+    /// How the players of a multi-player game are chosen: invited directly, by a code, or as a mega game.
+    enum class PlayersMode { Invite, Code, Mega };
+    engine::ObjectRef InviteModeSwitchContainer;
+    engine::ToggleRef PlayersModeInvite, PlayersModeCode, PlayersModeMegaGame;
+    engine::ObjectRef PlayersModeInviteContainer, PlayersModeCodeContainer, PlayersModeMegaContainer;
+    engine::LabelRef PlayersCodeBox, PlayersCodeMaxPlayersLabel;
+    engine::ButtonRef PlayersCodeTeamBtn;
+    engine::InputFieldRef MegaGamePlayersBox;
+    engine::SliderRef MegaGamePlayersSlider;
+    engine::ButtonRef MegaGameTeamBtn, MegaGamesWikiBtn;
     engine::ObjectRef TemplatesContainer;
     engine::LabelRef TemplatesHeader;
     engine::ButtonRef LoadTemplateBtn;
@@ -72,6 +83,10 @@ public:
     engine::ButtonRef ChangeBootSurrenderBtn;
     engine::ButtonRef ChangePrereqsBtn;
     engine::ButtonRef ChangeCardsBtn;
+    engine::ButtonRef ChangeModsBtn;
+    /// Under each row, the icons of its unusual settings.
+    engine::ObjectRef InitialDistributionIcons, ArmyIcons, BootSurrenderIcons, PrereqIcons, CardIcons, ModIcons,
+        PlayerIcons;
     engine::LabelRef ArmyLabel;
     engine::ObjectRef BootSurrenderContainer;
     engine::LabelRef BootSurrenderLabel;
@@ -103,8 +118,10 @@ private:
     void FreeToggleChanged();
     void NewTemplateLoaded();
     void RefreshMods();
+    void RefreshHeaderRowIcons();
     void RefreshMap();
-    void TeamsClicked();
+    void TeamsClicked(std::optional<std::string> randomOnlyReason = std::nullopt);
+    void SetPlayersMode(PlayersMode mode);
     /// Puts the invited players on the fixed teams, or on none.
     void AssignFixedTeams();
     void GameNameChanged(const std::string& text);
@@ -137,6 +154,8 @@ private:
     bool _askingPlayerNames = false;
     /// Asked of the server the first time they are listed.
     std::shared_ptr<const std::vector<GameTemplateInfo>> _myTemplatesOpt;
+    /// The invite code asked of the server for this screen.
+    std::optional<GameInviteCode> _gameCodeOpt;
     /// Names of the mods already asked of the server.
     Dictionary<ModIDType, std::string> _modNameCache;
 };

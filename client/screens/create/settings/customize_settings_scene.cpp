@@ -6,6 +6,7 @@
 #include "client/screens/create/settings/card_settings_control.hpp"
 #include "client/screens/create/settings/custom_scenario_setting.hpp"
 #include "client/screens/create/settings/distribution_setting.hpp"
+#include "client/screens/create/settings/mods_setting.hpp"
 #include "client/screens/create/settings/overridden_bonuses_setting.hpp"
 #include "client/screens/create/settings/prerequisites_setting.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
@@ -247,6 +248,11 @@ Object* CustomizeSettingsScene::CreateSettingControl(SettingVM& setting) {
     }
     if (auto* vm = dynamic_cast<CardSettingsVM*>(&setting)) {
         return &Make<CardSettings>(container, stack, *vm).Owner();
+    }
+    if (auto* vm = dynamic_cast<ModsSettingVM*>(&setting)) {
+        return &Make<ModsSetting>(container, stack, *vm, _create.Mode == CreateMode::CustomSinglePlayerGame,
+                                  GenericContainerOf(stack))
+                    .Owner();
     }
     return nullptr;
 }

@@ -33,11 +33,13 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
+#include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/setting_vm.hpp"
 #include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
@@ -144,6 +146,25 @@ TEST_F(CustomGame, TheModsRowNamesEachModOnceTheServerHasNamedIt) {
     EXPECT_EQ(screen.ModsLabel->Text(), RichTextUtility::Literal("Mod: Stack Limit <b>"));
     screen.RefreshAll();
     EXPECT_TRUE(Server.Pending().empty()) << "names are asked for once";
+}
+
+TEST_F(CustomGame, EachRowShowsTheIconsOfItsOwnUnusualSettings) {
+    GameTemplate chosen = Default().Clone();
+    chosen.FogLevel = GameFogLevel::NoFog;
+    chosen.Commanders = true;
+    chosen.Mods.clear();
+    CreateGame& screen = OpenCustomGame(&chosen);
+    const auto names = [](const engine::ObjectRef& row) {
+        std::vector<std::string> all;
+        for (const engine::Object* child : row->Children()) {
+            all.push_back(child->Name());
+        }
+        return all;
+    };
+    EXPECT_EQ(names(screen.ArmyIcons).size(), 2u) << "commanders and fog";
+    EXPECT_EQ(names(screen.CardIcons).size(), 1u);
+    EXPECT_FALSE(screen.ModIcons->IsActiveSelf());
+    EXPECT_FALSE(screen.PlayerIcons->IsActiveSelf()) << "nobody on a team";
 }
 
 TEST_F(CustomGame, AGameStartsWithExactlyTheSettingsChosen) {
@@ -417,6 +438,38 @@ struct Coins : CustomGame {
         return *Showing<CreateGame>();
     }
 };
+
+TEST_F(Coins, AMultiPlayerGameInvitesByACodeOnceAskedAndOffersAMegaGameOnlyToThoseWhoCanPay) {
+    CreateGame& poor = OpenMultiPlayer(299);
+    EXPECT_TRUE(poor.InviteModeSwitchContainer->IsActiveSelf());
+    EXPECT_FALSE(poor.PlayersModeMegaGame->Owner().IsActiveSelf());
+    poor.Close();
+    Settle();
+
+    CreateGame& screen = OpenMultiPlayer(300);
+    EXPECT_TRUE(screen.PlayersModeMegaGame->Owner().IsActiveSelf());
+    Click(screen.PlayersModeCode);
+    EXPECT_EQ(WaitText(), "Creating code...");
+    Server.Take(Message::CreateGameInviteCodeAsync)
+        .Answer(std::optional(GameInviteCode{.Code = "QX7-91", .MaxPlayers = 3}));
+    Settle();
+    EXPECT_EQ(screen.PlayersHeaderText->Text(), "Invite by Code");
+    EXPECT_EQ(screen.PlayersCodeBox->Text(), RichTextUtility::Literal("QX7-91"));
+    EXPECT_EQ(screen.PlayersCodeMaxPlayersLabel->Text(), "Max players: 3");
+    EXPECT_FALSE(screen.PlayersModeInviteContainer->IsActiveSelf());
+    EXPECT_EQ(screen.Create().GameInviteCodeOpt, "QX7-91");
+
+    Click(screen.PlayersModeInvite);
+    EXPECT_EQ(screen.Create().GameInviteCodeOpt, std::nullopt);
+    EXPECT_TRUE(screen.PlayersModeInviteContainer->IsActiveSelf());
+    Click(screen.PlayersModeCode);
+    EXPECT_TRUE(Server.Pending().empty()) << "the screen keeps its code";
+    EXPECT_EQ(screen.Create().GameInviteCodeOpt, "QX7-91");
+
+    Click(screen.PlayersModeMegaGame);
+    EXPECT_TRUE(screen.PlayersModeMegaContainer->IsActiveSelf());
+    EXPECT_EQ(screen.MegaGamePlayersBox->Text(), "40");
+}
 
 TEST_F(Coins, OnlyAPlayerWithMoreThanTwoCoinsSetsThem) {
     EXPECT_FALSE(OpenMultiPlayer(2).CoinsSection->IsActiveSelf());
