@@ -47,6 +47,7 @@
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
+#include "shared/viewmodels/live/players/private_chat_dialog_vm.hpp"
 #include "shared/viewmodels/live/players/surrender_prompt.hpp"
 #include "shared/viewmodels/live/session/clock_vm.hpp"
 #include "shared/viewmodels/live/session/order_keepers.hpp"
@@ -142,7 +143,9 @@ void Live::CreateGame() {
                                              .History = *CurrentStatus,
                                              .Static = *CurrentStatus},
                                    _options.IsKelvArena);
-    _players = std::make_unique<PlayersSummaryVM>(*_vm);
+    _players = std::make_unique<PlayersSummaryVM>(
+        *_vm, [this](PlayersSummaryPlayerVM& row) { return ChatDrawer->MakePrivateChat(row); },
+        [this](PlayersSummaryPlayerVM& row) { ChatDrawer->OpenPrivateChat(row.PlayerID); });
     _vm->Companions.PlayersSummary = _players.get();
     _vm->SurrenderPromptDue.Add(*this, [this] {
         if (!_vm->IsDisposed()) {
@@ -564,6 +567,7 @@ void Live::InitializeHotkeys() {
     AddHotkey(
         KeyCode::T, [this] { ChatDrawer->OpenAndSetFocus(); }, [this] { return ChatDrawer->IsShown(); });
     AddHotkey(KeyCode::Y, [this, &vm] { Open::GameStatistics(Stack(), vm, false); });
+    AddHotkey(KeyCode::U, [this] { LiveMenu::ToggleAutopilotByHotkey(*this); });
     // The keypad key and then the digit key of each number, as the perspective chooser counts its teams.
     for (int digit = 0; digit <= 9; ++digit) {
         for (const KeyCode key : {static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad0) + digit),
@@ -572,6 +576,12 @@ void Live::InitializeHotkeys() {
                 key, [this, &vm, digit] { HistoryChoosers::SwitchPerspectiveByHotkey(*CurrentStatus, vm, digit); },
                 in(LiveStateKind::History));
         }
+    }
+}
+
+void Live::ShowOrHidePlayers(bool show) {
+    if (_players) {
+        _players->Hidden.SetValue(!show);
     }
 }
 

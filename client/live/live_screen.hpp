@@ -126,7 +126,7 @@ public:
     // ILiveView.
     void CloseGame(bool closingDueToLoadFailure) override;
     void ShowStatus(LiveStateKind state) override;
-    void ShowOrHidePlayers(bool) override {}
+    void ShowOrHidePlayers(bool show) override;
     void SetCycleIndicator(const std::optional<std::string>& label) override;
     bool TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) override;
     void BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) override;
