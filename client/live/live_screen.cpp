@@ -23,6 +23,7 @@
 #include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/openers.hpp"
+#include "client/screens/settings_view/full_settings.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
@@ -577,6 +578,34 @@ void Live::InitializeHotkeys() {
                 in(LiveStateKind::History));
         }
     }
+}
+
+void Live::OpenViewGameSettingsDialog() {
+    if (!_vm || _vm->IsDisposed()) {
+        return;
+    }
+    const GameLinks& links = *_options.Links;
+    if (links.Settings->TemplateIDUsed == BuiltInTemplate::SurrenderTutorial) {
+        return;
+    }
+    EnsureModScripts();
+    // A refresh replaces the game's records, and the dialog shows the ones it opened with for as long as it stands.
+    struct Shown {
+        std::shared_ptr<const GameSettings> Settings;
+        std::shared_ptr<const MapDetails> Map;
+        std::shared_ptr<GameZk> Game;
+        Dictionary<ModIDType, Mod> Mods;
+    };
+    auto shown = std::make_shared<const Shown>(
+        Shown{.Settings = links.Settings, .Map = links.Map, .Game = links.SharedGameDetails(), .Mods = links.Mods});
+    ShowSoleDialog<FullSettingsDialog>(
+        GenericContainer(), Stack(),
+        SettingsPanelData::CreateGame(*shown->Settings, *shown->Map, shown->Game.get(), &shown->Mods),
+        [shown, alive = Owner().Token(), this](const Mod& mod, Object& container) {
+            if (alive.Alive() && _modScripts) {
+                _modScripts->RunHook(mod, ModHook::Client_PresentSettingsUI, &container);
+            }
+        });
 }
 
 void Live::ShowOrHidePlayers(bool show) {

@@ -99,7 +99,7 @@ void Open(Live& live) {
          MenuItem("Autopilot", [&vm, stack] { AutopilotClicked(vm, stack); })
              .WithIcon("smart_toy")
              .Hidden(!ShowAutopilotButton(live)),
-         MenuItem("Game settings", [&vm, stack] { Open::ViewGameSettings(stack, vm); }).WithIcon("tune"),
+         MenuItem("Game settings", [&live] { live.OpenViewGameSettingsDialog(); }).WithIcon("tune"),
          MenuItem("History", [&vm] { vm.History().FirstTurnClick(); })
              .WithIcon("history")
              .Disabled(!vm.CanActivateHistory()),
