@@ -23,6 +23,7 @@
 #include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/openers.hpp"
+#include "client/screens/settings_view/full_settings.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
@@ -47,6 +48,7 @@
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
+#include "shared/viewmodels/live/players/private_chat_dialog_vm.hpp"
 #include "shared/viewmodels/live/players/surrender_prompt.hpp"
 #include "shared/viewmodels/live/session/clock_vm.hpp"
 #include "shared/viewmodels/live/session/order_keepers.hpp"
@@ -142,7 +144,9 @@ void Live::CreateGame() {
                                              .History = *CurrentStatus,
                                              .Static = *CurrentStatus},
                                    _options.IsKelvArena);
-    _players = std::make_unique<PlayersSummaryVM>(*_vm);
+    _players = std::make_unique<PlayersSummaryVM>(
+        *_vm, [this](PlayersSummaryPlayerVM& row) { return ChatDrawer->MakePrivateChat(row); },
+        [this](PlayersSummaryPlayerVM& row) { ChatDrawer->OpenPrivateChat(row.PlayerID); });
     _vm->Companions.PlayersSummary = _players.get();
     _vm->SurrenderPromptDue.Add(*this, [this] {
         if (!_vm->IsDisposed()) {
@@ -564,6 +568,7 @@ void Live::InitializeHotkeys() {
     AddHotkey(
         KeyCode::T, [this] { ChatDrawer->OpenAndSetFocus(); }, [this] { return ChatDrawer->IsShown(); });
     AddHotkey(KeyCode::Y, [this, &vm] { Open::GameStatistics(Stack(), vm, false); });
+    AddHotkey(KeyCode::U, [this] { LiveMenu::ToggleAutopilotByHotkey(*this); });
     // The keypad key and then the digit key of each number, as the perspective chooser counts its teams.
     for (int digit = 0; digit <= 9; ++digit) {
         for (const KeyCode key : {static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad0) + digit),
@@ -572,6 +577,40 @@ void Live::InitializeHotkeys() {
                 key, [this, &vm, digit] { HistoryChoosers::SwitchPerspectiveByHotkey(*CurrentStatus, vm, digit); },
                 in(LiveStateKind::History));
         }
+    }
+}
+
+void Live::OpenViewGameSettingsDialog() {
+    if (!_vm || _vm->IsDisposed()) {
+        return;
+    }
+    const GameLinks& links = *_options.Links;
+    if (links.Settings->TemplateIDUsed == BuiltInTemplate::SurrenderTutorial) {
+        return;
+    }
+    EnsureModScripts();
+    // A refresh replaces the game's records, and the dialog shows the ones it opened with for as long as it stands.
+    struct Shown {
+        std::shared_ptr<const GameSettings> Settings;
+        std::shared_ptr<const MapDetails> Map;
+        std::shared_ptr<GameZk> Game;
+        Dictionary<ModIDType, Mod> Mods;
+    };
+    auto shown = std::make_shared<const Shown>(
+        Shown{.Settings = links.Settings, .Map = links.Map, .Game = links.SharedGameDetails(), .Mods = links.Mods});
+    ShowSoleDialog<FullSettingsDialog>(
+        GenericContainer(), Stack(),
+        SettingsPanelData::CreateGame(*shown->Settings, *shown->Map, shown->Game.get(), &shown->Mods),
+        [shown, alive = Owner().Token(), this](const Mod& mod, Object& container) {
+            if (alive.Alive() && _modScripts) {
+                _modScripts->RunHook(mod, ModHook::Client_PresentSettingsUI, &container);
+            }
+        });
+}
+
+void Live::ShowOrHidePlayers(bool show) {
+    if (_players) {
+        _players->Hidden.SetValue(!show);
     }
 }
 

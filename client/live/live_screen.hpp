@@ -118,6 +118,8 @@ public:
     bool ClosePopups();
     void UserClickedRefresh();
     void OpenCardsDialog();
+    /// Every setting of the game, with what each of its mods shows of its own.
+    void OpenViewGameSettingsDialog();
     /// Where the player's income comes from, with the reinforcement cards played this turn.
     void IncomeBreakdownClicked();
     /// Shows a player in another colour, on this device only, in this game from now on.
@@ -126,7 +128,7 @@ public:
     // ILiveView.
     void CloseGame(bool closingDueToLoadFailure) override;
     void ShowStatus(LiveStateKind state) override;
-    void ShowOrHidePlayers(bool) override {}
+    void ShowOrHidePlayers(bool show) override;
     void SetCycleIndicator(const std::optional<std::string>& label) override;
     bool TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) override;
     void BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) override;

@@ -102,15 +102,21 @@ void PrivateChat::SetUnreadNumber(int unread) {
     UnreadNumber->SetText(std::to_string(unread));
 }
 
+void PrivateChat::ShowMessage(const GameMessage& msg, bool atBottom) {
+    _highestID = std::max(_highestID, msg.ID);
+    _lowestID = std::min(_lowestID.value_or(msg.ID), msg.ID);
+    Contents->SetNoMessagesLabelVisibility(false);
+    Contents->AddChatMessage(msg, atBottom);
+    if (atBottom) {
+        Contents->ScrollToBottom();
+    }
+}
+
 void PrivateChat::GotNewMessage(const GameMessage& msg) {
     if (msg.ID <= _highestID) {
         return;
     }
-    _highestID = msg.ID;
-    _lowestID = std::min(_lowestID.value_or(msg.ID), msg.ID);
-    Contents->SetNoMessagesLabelVisibility(false);
-    Contents->AddChatMessage(msg, true);
-    Contents->ScrollToBottom();
+    ShowMessage(msg, true);
     if (!_chat.PrivateChatIsOpen(_player) && !_chat.Links().IsUs(msg.FromPlayerID)) {
         _chat.SetPrivateMessageNumber(_player, _unread + 1);
     }
@@ -192,8 +198,7 @@ Chat& Chat::Init(ChatOwner owner) {
             .GetRefreshButton = [this] { return _owner.RefreshButton; },
             .LaunchChatDialog = [this](bool teams,
                                        std::vector<GameMessage> messages) { LaunchChatDialog(teams, messages); },
-            .PrivateMessage = [this](PlayerIDType other,
-                                     const GameMessage& msg) { GetOrCreatePrivateChatTab(other).GotNewMessage(msg); },
+            .PrivateMessage = [this](PlayerIDType other, const GameMessage& msg) { PrivateMessageArrived(other, msg); },
             .PrivateChatViews =
                 [this] {
                     Dictionary<PlayerIDType, std::int64_t> views;
@@ -206,6 +211,21 @@ Chat& Chat::Init(ChatOwner owner) {
     RefreshTabsVisibility();
     RefreshTabNumbers();
     return *this;
+}
+
+void Chat::PrivateMessageArrived(PlayerIDType other, const GameMessage& msg) {
+    if (_owner.PrivateMessageOpt) {
+        _owner.PrivateMessageOpt(other, msg);
+    } else {
+        GetOrCreatePrivateChatTab(other).GotNewMessage(msg);
+    }
+}
+
+void Chat::PrivateChatSeen(PlayerIDType player) {
+    SetPrivateMessageNumber(player, 0);
+    if (_owner.PrivateChatSeenOpt) {
+        _owner.PrivateChatSeenOpt(player);
+    }
 }
 
 ChatTab& Chat::CreateTab(std::string name, Tab& tab, std::string placeholder, Color color) {
@@ -258,7 +278,7 @@ void Chat::Opening() {
     }
     for (const auto& [player, chat] : _privateChat) {
         if (chat->TabButton->IsActiveTab()) {
-            SetPrivateMessageNumber(player, 0);
+            PrivateChatSeen(player);
             return;
         }
     }
@@ -334,7 +354,7 @@ PrivateChat& Chat::GetOrCreatePrivateChatTab(PlayerIDType player) {
     _tabs->AddTab(_owner.Stack, tab);
     const Handle<ChatTab> contentsRef = contents;
     tab.OverrideClick = [this, player, contentsRef] {
-        SetPrivateMessageNumber(player, 0);
+        PrivateChatSeen(player);
         TimerVM::Delay("ChatFocus", 1, Bind([contentsRef] {
                            if (contentsRef) {
                                contentsRef->SetTextBoxFocus(0);
@@ -373,6 +393,10 @@ int Chat::PrivateChatPending() const {
 bool Chat::PrivateChatIsOpen(PlayerIDType player) const {
     const auto found = _privateChat.find(player);
     return found != _privateChat.end() && found->second->TabButton->IsActiveTab();
+}
+
+void Chat::ActivatePrivateChat(PlayerIDType player) {
+    Activate(*GetOrCreatePrivateChatTab(player).TabButton);
 }
 
 bool Chat::PublicChatIsOpen() const {

@@ -37,6 +37,11 @@ struct ChatOwner {
     std::function<void()> RefreshNumber;
     /// Where history dialogs and the player picker open. The stack's screen when null.
     engine::Object* DialogContainerOpt = nullptr;
+    /// Where a screen that keeps the private conversations elsewhere takes each private message; it then shows it
+    /// through `PrivateChat::ShowMessage` and counts the unread itself. Null: the panel does both.
+    std::function<void(PlayerIDType otherParty, const GameMessage& msg)> PrivateMessageOpt;
+    /// The player has just opened the private conversation with that player.
+    std::function<void(PlayerIDType otherParty)> PrivateChatSeenOpt;
 };
 
 /// A private conversation: its tab and badge, and what it holds.
@@ -57,6 +62,8 @@ public:
     /// Downloads the messages of the conversation from before the oldest one shown.
     void RetrieveHistoryClicked();
     void GotNewMessage(const GameMessage& msg);
+    /// Adds the message below or above those shown, without counting it unread.
+    void ShowMessage(const GameMessage& msg, bool atBottom);
 
 private:
     Chat& _chat;
@@ -101,6 +108,8 @@ public:
     PrivateChat& GetOrCreatePrivateChatTab(PlayerIDType player);
     void SetPrivateMessageNumber(PlayerIDType player, int numUnread);
     bool PrivateChatIsOpen(PlayerIDType player) const;
+    /// Makes the conversation with the player the one shown.
+    void ActivatePrivateChat(PlayerIDType player);
     bool PublicChatIsOpen() const;
     bool TeamChatIsOpen() const;
     void ChangePlayersColor(PlayerIDType player);
@@ -116,6 +125,9 @@ private:
     void Build() override;
     ChatTab& CreateTab(std::string name, Tab& tab, std::string placeholder, engine::Color color);
     void PublicOrTeamClicked(bool isPublic);
+    void PrivateMessageArrived(PlayerIDType other, const GameMessage& msg);
+    /// Its conversation has just been opened: nothing of it is unread.
+    void PrivateChatSeen(PlayerIDType player);
     void Activate(Tab& tab);
     engine::Object& DialogContainer() const;
 

@@ -232,6 +232,7 @@ void CardsPanel::LaunchReceiveCardDialog(const ReceivedCards& receive) {
         MakeDialog<ReceivedCardsDialog>(live.GenericContainer(), live.Stack(), *this, receive);
     ReceiveCardDialogOpt = dialog;
     dialog.StartDialog();
+    dialog.PlaceBesideCards();
 }
 
 std::shared_ptr<CardStackVM> CardsPanel::TryFindWholeCardStack(const CardInstance& card) const {

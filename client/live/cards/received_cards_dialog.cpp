@@ -5,7 +5,10 @@
 #include "client/live/cards/cards_dialog.hpp"
 #include "client/live/cards/cards_panel.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/platform/logging/logging.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/placement.hpp"
 #include "shared/viewmodels/live/cards/card_stack_vm.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 
@@ -37,7 +40,35 @@ void ReceivedCardsDialog::Build() {
                  CardRender::Filled(Wrap().Gap(Theme::kGap).As(CardsContainer), std::move(views)),
                  Actions(PrimaryButton("Done", [this] { Close(); })))
         .Width(width)
-        .Named("ReceiveCardDialog");
+        .Named("ReceiveCardDialog")
+        .As(DialogHitbox);
+}
+
+void ReceivedCardsDialog::PlaceBesideCards() {
+    const Rect at = _cards.Owner().RectTransform().ScreenRect();
+    const Rect screen = _cards.Screen().Owner().RectTransform().ScreenRect();
+    const float pixels = screen.Width / std::max(1.f, _cards.Screen().Owner().RectTransform().Width());
+    const float room = (screen.XMax() - at.XMax()) / pixels;
+    const float width = DialogHitbox->RectTransform().Width();
+    Logging::Log("ReceiveCardDialog", "RightSpace={} width={}", room, width);
+    if (room < width + Theme::kGap) {
+        PlaceAt({at.X + at.Width / 2, at.YMax() + Theme::kGap * pixels}, {0.5f, 0.f});
+    } else {
+        PlaceAt({at.XMax() + Theme::kGap * pixels, at.Y}, {0.f, 0.f});
+    }
+    PmqExtenz::OnMouseUp(*this, [this] { MouseUp(); });
+}
+
+void ReceivedCardsDialog::MouseUp() {
+    if (_closing) {
+        return;
+    }
+    if ((_playCardDialogOpt && Utility::IsMouseOver(_playCardDialogOpt->Owner())) ||
+        Utility::IsMouseOver(*DialogHitbox)) {
+        return;
+    }
+    Logging::Log("ReceiveCardDialog", "MouseUp closing dialog");
+    Close();
 }
 
 void ReceivedCardsDialog::CloseIfNothingIsPlayable() {

@@ -18,6 +18,8 @@ public:
     engine::LabelRef TopText;
     engine::LabelRef DescriptionLabel;
     engine::ObjectRef CardsContainer;
+    /// The window itself: a release of the pointer outside it closes the dialog.
+    engine::ObjectRef DialogHitbox;
 
     const ReceiveCardVM& VM() const { return _vm; }
     /// Once no card of it is left to play.
@@ -25,6 +27,9 @@ public:
     void Close() override;
     void ClosePlayCardDialogIfOpen();
     PlayCardDialog* LaunchPlayCardDialog(CardStackBig& cardStack);
+    /// Once it has started: beside the cards strip where there is room to its right, else above it.
+    void PlaceBesideCards();
+    void MouseUp();
 
 private:
     void Build() override;

@@ -20,6 +20,8 @@
 #include "shared/foundation/core/logging.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/players/players_summary_vm.hpp"
+#include "shared/viewmodels/live/players/private_chat_dialog_vm.hpp"
 
 namespace quorvel {
 
@@ -29,6 +31,22 @@ namespace {
 
 /// The height of the grip along the open drawer's top edge.
 constexpr float kGripHeight = 8;
+
+/// Players removed in the lobby have no row.
+PlayersSummaryPlayerVM* FindRowOpt(const LiveVM& vm, PlayerIDType player) {
+    PlayersSummaryVM* panel = PlayersSummaryVM::Of(vm);
+    if (!panel) {
+        return nullptr;
+    }
+    for (const auto& team : panel->Teams) {
+        for (const auto& row : team->Players) {
+            if (row->PlayerID == player) {
+                return row.get();
+            }
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -115,6 +133,7 @@ void LiveChat::Init(StackRef stack, Live& live) {
                     .RefreshButton = &live.VM()->RefreshButton(),
                     .RefreshNumber = [this] { RefreshNumber(); },
                     .DialogContainerOpt = &live.GenericContainer()};
+    ConnectPlayersPanel(live, owner);
     if (ChatPanel) {
         ChatPanel->Init(std::move(owner));
     } else {
@@ -125,6 +144,80 @@ void LiveChat::Init(StackRef stack, Live& live) {
     ChatPanel->Owner().SetActive(false);
     HitDetection = ResizeHandle->Add<LiveChatHitDetection>();
     HitDetection->Init(*this);
+}
+
+void LiveChat::ConnectPlayersPanel(Live& live, ChatOwner& owner) {
+    LiveVM& vm = *live.VM();
+    if (!PlayersSummaryVM::Of(vm)) {
+        return;
+    }
+    owner.PrivateMessageOpt = [this, &vm](PlayerIDType other, const GameMessage& msg) {
+        if (PlayersSummaryPlayerVM* row = FindRowOpt(vm, other)) {
+            row->GotNewMessage(msg);
+        } else if (ChatPanel) {
+            ChatPanel->GetOrCreatePrivateChatTab(other).GotNewMessage(msg);
+        }
+    };
+    owner.PrivateChatSeenOpt = [&vm](PlayerIDType other) {
+        PlayersSummaryPlayerVM* row = FindRowOpt(vm, other);
+        if (!row) {
+            return;
+        }
+        const int unread = row->FlashingPMNotification.CurrentValue();
+        row->FlashingPMNotification.SetValue(0);
+        if (unread > 0 && row->PrivateChatDialog) {
+            row->PrivateChatDialog->Register();
+        }
+    };
+    for (const auto& team : PlayersSummaryVM::Of(vm)->Teams) {
+        for (const auto& row : team->Players) {
+            const PlayerIDType player = row->PlayerID;
+            row->PrivateChatIsUp = [this, player, alive = Owner().Token()] {
+                return alive.Alive() && IsOpen() && ChatPanel && ChatPanel->PrivateChatIsOpen(player);
+            };
+            row->FlashingPMNotification.Subscribe(Bind([this, player](int unread) {
+                if (ChatPanel) {
+                    ChatPanel->SetPrivateMessageNumber(player, unread);
+                }
+            }));
+        }
+    }
+}
+
+std::unique_ptr<PrivateChatDialogVM> LiveChat::MakePrivateChat(PlayersSummaryPlayerVM& row) {
+    const PlayerIDType player = row.PlayerID;
+    const auto tab = [this, player]() -> PrivateChat* {
+        return ChatPanel ? &ChatPanel->GetOrCreatePrivateChatTab(player) : nullptr;
+    };
+    return std::make_unique<PrivateChatDialogVM>(
+        row.Root, player,
+        PrivateChatDialogVM::Callbacks{
+            .AddChat = Bind([tab](const GameMessage& msg, bool atBottom) {
+                if (PrivateChat* chat = tab()) {
+                    chat->ShowMessage(msg, atBottom);
+                }
+            }),
+            .DisableHistoryButton = Bind([tab] {
+                if (PrivateChat* chat = tab()) {
+                    chat->Contents->SetRetrieveButtonEnabled(false);
+                }
+            }),
+            .LaunchChatDialog = Bind([this](PlayerIDType other, std::vector<GameMessage> messages) {
+                if (ChatPanel) {
+                    ChatPanel->LaunchChatDialog(false, std::move(messages), other);
+                }
+            })});
+}
+
+void LiveChat::OpenPrivateChat(PlayerIDType player) {
+    if (!IsShown() || !ChatPanel) {
+        return;
+    }
+    if (!_expanded) {
+        CollapseButtonClicked();
+    }
+    ChatPanel->ActivatePrivateChat(player);
+    ChatPanel->SetPrivateMessageNumber(player, 0);
 }
 
 bool LiveChat::IsShown() const {

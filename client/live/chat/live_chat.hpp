@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include "client/ui/animation/tween.hpp"
 #include "engine/input/input_handler.hpp"
 #include "engine/ui/view.hpp"
+#include "shared/foundation/core/ids.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 
 namespace quorvel {
@@ -10,6 +13,9 @@ namespace quorvel {
 class Chat;
 class Live;
 class LiveChat;
+class PlayersSummaryPlayerVM;
+class PrivateChatDialogVM;
+struct ChatOwner;
 
 /// The top edge of the open chat drawer, which the player drags to make the drawer taller or shorter.
 class LiveChatHitDetection final : public engine::InputHandler {
@@ -64,6 +70,10 @@ public:
     void OpenAndSetFocus();
     void Close();
     void RefreshNumber();
+    /// The private conversation with the player of a row of the players panel, drawn in its tab of the panel.
+    std::unique_ptr<PrivateChatDialogVM> MakePrivateChat(PlayersSummaryPlayerVM& row);
+    /// Opens the drawer on the private conversation with the player.
+    void OpenPrivateChat(PlayerIDType player);
     bool IsShown() const;
     bool IsOpen() const { return _expanded; }
     bool IsFullyOpen() const { return _expanded && !_tweenRunner.IsRunning(); }
@@ -82,6 +92,8 @@ private:
     void Build() override;
     void OnDestroy() override;
     void OnParentResized() override;
+    /// The players panel counts the unread private messages and decides which are new; the tabs show them.
+    void ConnectPlayersPanel(Live& live, ChatOwner& owner);
     void ClampHeight();
     void SetRight(float right, bool fromAnimation);
     void RotateCarrot();

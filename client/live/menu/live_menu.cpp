@@ -43,7 +43,29 @@ bool HasTeammates(const GameLinks& links) {
            });
 }
 
+/// A running tutorial flashes its hint instead.
+void AutopilotClicked(LiveVM& vm, StackRef stack) {
+    if (!vm.TutorialIsActive(true)) {
+        Open::Autopilot(stack, vm);
+    }
+}
+
 }  // namespace
+
+bool ShowAutopilotButton(const Live& live) {
+    const LiveVM* vm = live.VM();
+    if (!vm || vm->IsDisposed()) {
+        return false;
+    }
+    const GamePlayer* us = vm->Links.Us();
+    return us && us->State == GamePlayerState::Playing;
+}
+
+void ToggleAutopilotByHotkey(Live& live) {
+    if (ShowAutopilotButton(live)) {
+        AutopilotClicked(*live.VM(), live.Stack());
+    }
+}
 
 void Open(Live& live) {
     LiveVM* found = live.VM();
@@ -74,8 +96,10 @@ void Open(Live& live) {
              .WithIcon("bar_chart")
              .Hidden(!CanUseStatistics()),
          MenuItem("Players", [&vm, stack] { Open::PlayersPanel(stack, vm); }).WithIcon("group"),
-         MenuItem("Autopilot", [&vm, stack] { Open::Autopilot(stack, vm); }).WithIcon("smart_toy"),
-         MenuItem("Game settings", [&vm, stack] { Open::ViewGameSettings(stack, vm); }).WithIcon("tune"),
+         MenuItem("Autopilot", [&vm, stack] { AutopilotClicked(vm, stack); })
+             .WithIcon("smart_toy")
+             .Hidden(!ShowAutopilotButton(live)),
+         MenuItem("Game settings", [&live] { live.OpenViewGameSettingsDialog(); }).WithIcon("tune"),
          MenuItem("History", [&vm] { vm.History().FirstTurnClick(); })
              .WithIcon("history")
              .Disabled(!vm.CanActivateHistory()),

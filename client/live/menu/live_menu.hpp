@@ -14,6 +14,10 @@ namespace LiveMenu {
 inline constexpr std::string_view kSurrenderItem = "SurrenderItem";
 
 void Open(Live& live);
+/// While we play in the game: the autopilot plays for players who are still in it.
+bool ShowAutopilotButton(const Live& live);
+/// The U key: as the menu's autopilot entry, when it shows.
+void ToggleAutopilotByHotkey(Live& live);
 
 }  // namespace LiveMenu
 

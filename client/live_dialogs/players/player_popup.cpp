@@ -131,7 +131,8 @@ void PlayerPopup::Build() {
             .Gap(Theme::kGapSmall)
             .As(SurrenderDetailsContainer)
             .Hidden(),
-        Wrap(action(NudgeBtn, "Nudge", "notifications_active", "NudgeBtn"),
+        Wrap(action(PrivateMessageBtn, "Message", "chat", "PrivateMessageBtn").Hidden(),
+             action(NudgeBtn, "Nudge", "notifications_active", "NudgeBtn"),
              action(BootBtn, "Boot", "person_remove", "BootBtn"),
              action(SpeedBtn, "Speed", "speed", "SpeedBtn").Hidden(),
              action(ViewTeammateOrdersBtn, "Teammate's orders", "visibility", "ViewTeammateOrdersBtn").Hidden(),
@@ -165,18 +166,20 @@ void PlayerPopup::Build() {
 
     _vm = std::make_unique<PlayerPopupVM>(
         _playerID, _root,
-        PlayerPopupVM::Callbacks{.SetReportEnabled = [this](bool enabled) { ReportBtn->Owner().SetActive(enabled); },
-                                 .SetTeammatesButton =
-                                     [this](bool visible, bool enabled) {
-                                         ViewTeammateOrdersBtn->Owner().SetActive(visible);
-                                         ViewTeammateOrdersBtn->SetInteractable(enabled);
-                                     },
-                                 .SetGameSpeed =
-                                     [this](const std::string& speed) {
-                                         SpeedBtn->Owner().SetActive(true);
-                                         SpeedBtn->SetText(speed);
-                                         SpeedBtn->SetInteractable(NudgeBootVMPlayerOpt() != nullptr);
-                                     }});
+        PlayerPopupVM::Callbacks{
+            .SetPMEnabled = [this](bool enabled) { PrivateMessageBtn->Owner().SetActive(enabled); },
+            .SetReportEnabled = [this](bool enabled) { ReportBtn->Owner().SetActive(enabled); },
+            .SetTeammatesButton =
+                [this](bool visible, bool enabled) {
+                    ViewTeammateOrdersBtn->Owner().SetActive(visible);
+                    ViewTeammateOrdersBtn->SetInteractable(enabled);
+                },
+            .SetGameSpeed =
+                [this](const std::string& speed) {
+                    SpeedBtn->Owner().SetActive(true);
+                    SpeedBtn->SetText(speed);
+                    SpeedBtn->SetInteractable(NudgeBootVMPlayerOpt() != nullptr);
+                }});
     _miniVM = std::make_unique<MiniProfileVM>(_playerID, nameWithAI, gp.DisplayName(), level, gp.IsAI(),
                                               Bind([this] { Msg_LiveRefresh(); }), false);
 
@@ -191,6 +194,12 @@ void PlayerPopup::Build() {
 }
 
 void PlayerPopup::WireButtons() {
+    PrivateMessageBtn->Clicked.Add(*this, [this] {
+        if (_psp && !_root.IsDisposed()) {
+            _psp->VM().PrivateMessageClicked();
+            CloseDialog();
+        }
+    });
     NudgeBtn->Clicked.Add(*this, [this] { OpenNudgeDialog(); });
     BootBtn->Clicked.Add(*this, [this] { OpenBootDialog(); });
     SpeedBtn->Clicked.Add(*this, [this] { OpenMoveSpeedDialog(); });

@@ -33,7 +33,7 @@ public:
     engine::ObjectRef PlayerNameContainer;
     engine::LabelRef TaglineLabel;
     engine::ButtonRef ViewFullProfileBtn, ReportBtn, NudgeBtn, BootBtn, SpeedBtn, ViewTeammateOrdersBtn, ChangeColorBtn,
-        IncomeBreakdownBtn, SurrenderBtn, SurrenderDetailsBtn;
+        IncomeBreakdownBtn, SurrenderBtn, SurrenderDetailsBtn, PrivateMessageBtn;
     engine::ObjectRef SurrenderDetailsContainer;
     engine::LabelRef SurrenderDetailsLabel;
     engine::ImageRef FlagImage;

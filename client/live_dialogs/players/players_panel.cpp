@@ -9,6 +9,7 @@
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/text.hpp"
+#include "engine/canvas/canvas.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/standing/game_standing.hpp"
@@ -59,7 +60,11 @@ void PlayersSummaryPlayer::Build() {
                    Caption(StatusLabel, "").Plain())
                 .Gap(2)
                 .Grow(),
-            Column(Badge("Surrender pending", Tone::Warning).As(PendingSurrenderLabel).Hidden(),
+            Column(Badge({FlashingPMNumber, ""}, Tone::Danger)
+                       .Named("FlashingPMNotification")
+                       .As(FlashingPMNotification)
+                       .Hidden(),
+                   Badge("Surrender pending", Tone::Warning).As(PendingSurrenderLabel).Hidden(),
                    Badge("Voted to end", Tone::Accent).As(VotedToEndTheGameLabel).Hidden())
                 .Gap(2)
                 .Hug(Placement::End))
@@ -95,7 +100,13 @@ void PlayersSummaryPlayer::Subscribe() {
     follow(_vm.BlacklistIcon, [this](bool visible) { BlacklistIcon->SetActive(visible); });
     follow(_vm.Vacation, [this](const std::optional<std::string>& tooltip) { SetVacation(tooltip); });
     follow(_vm.DiplomacyIcon, [this](const std::optional<std::string>& tooltip) { SetDiplomacyImage(tooltip); });
+    follow(_vm.FlashingPMNotification, [this](int unread) { SetFlashingPMNotification(unread); });
     _root.Refreshed.Add(*this, [this] { SetPlayerName(_vm.PlayerName.CurrentValue()); });
+}
+
+void PlayersSummaryPlayer::SetFlashingPMNotification(int unread) {
+    FlashingPMNotification->SetActive(unread > 0);
+    FlashingPMNumber->SetText(unread == 1 ? "1 new message" : std::to_string(unread) + " new messages");
 }
 
 void PlayersSummaryPlayer::SetPlayerName(const std::string& name) {
@@ -190,6 +201,9 @@ void PlayersSummary::Build() {
     }
     SetWaitText(_vm.WaitText.CurrentValue());
     _vm.WaitText.Subscribe(Bind([this](const std::string& text) { SetWaitText(text); }));
+    const auto hide = [this](bool hidden) { Owner().GetOrAdd<CanvasGroup>().SetAlpha(hidden ? 0.f : 1.f); };
+    hide(_vm.Hidden.CurrentValue());
+    _vm.Hidden.Subscribe(Bind(hide));
     PmqExtenz::StartInterval(*this, kWaitTextSeconds, [this] {
         if (!_root.IsDisposed()) {
             _vm.RefreshWaitText();

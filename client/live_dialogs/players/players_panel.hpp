@@ -26,6 +26,9 @@ public:
     engine::LabelRef StatusLabel;
     engine::ObjectRef PendingSurrenderLabel;
     engine::ObjectRef VotedToEndTheGameLabel;
+    /// The count of unread private messages from the player, while there are some.
+    engine::ObjectRef FlashingPMNotification;
+    engine::LabelRef FlashingPMNumber;
     engine::ButtonRef RowBtn;
 
     PlayersSummaryPlayerVM& VM() const { return _vm; }
@@ -40,6 +43,7 @@ private:
     void SetInfoLabel();
     void SetVacation(const std::optional<std::string>& tooltip);
     void SetDiplomacyImage(const std::optional<std::string>& tooltip);
+    void SetFlashingPMNotification(int unread);
     void Clicked();
 
     StackRef _stack;

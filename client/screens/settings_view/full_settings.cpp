@@ -62,8 +62,12 @@ std::vector<SettingIcon> IconsOf(const SettingsPanelData& data) {
 
 // The view.
 
-FullSettingsContents::FullSettingsContents(StackRef stack, Object& genericContainer, SettingsPanelData data)
-    : _stack(StackOf(stack)), _genericContainer(genericContainer), _data(data) {}
+FullSettingsContents::FullSettingsContents(StackRef stack, Object& genericContainer, SettingsPanelData data,
+                                           ModSettingsPresenter presentModSettingsOpt)
+    : _stack(StackOf(stack)),
+      _genericContainer(genericContainer),
+      _data(data),
+      _presentModSettingsOpt(std::move(presentModSettingsOpt)) {}
 
 void FullSettingsContents::Spacer() {
     Space(10).AddTo(*_mainContainer);
@@ -315,6 +319,14 @@ void FullSettingsContents::AddMods() {
         Row(Line(mod ? RichTextUtility::Literal(mod->Name) : std::string("(deleted)")))
             .Align(Alignment::MiddleCenter)
             .AddTo(*_mainContainer);
+        if (mod && _presentModSettingsOpt && mod->HandlesHook(ModHook::Client_PresentSettingsUI)) {
+            Object& own = Column()
+                              .Gap(Theme::kGapSmall)
+                              .Hug(Placement::Center)
+                              .Named("ModSettings_" + std::to_string(id.GetValue()))
+                              .AddTo(*_mainContainer);
+            _presentModSettingsOpt(*mod, own);
+        }
     }
 }
 
@@ -356,11 +368,13 @@ void FullSettingsContents::OpenTemplateDialog(const GameTemplate* templateOpt, b
 
 // The dialog around it.
 
-FullSettingsDialog::FullSettingsDialog(StackRef stack, SettingsPanelData data) : Dialog(stack), _data(data) {}
+FullSettingsDialog::FullSettingsDialog(StackRef stack, SettingsPanelData data,
+                                       ModSettingsPresenter presentModSettingsOpt)
+    : Dialog(stack), _data(data), _presentModSettingsOpt(std::move(presentModSettingsOpt)) {}
 
 void FullSettingsDialog::Build() {
     DialogWindow("Settings", Column().Gap(Theme::kGapSmall).As(MainContainer)).Width(Theme::kWideDialogWidth);
-    _content = std::make_unique<FullSettingsContents>(Stack(), Owner(), _data);
+    _content = std::make_unique<FullSettingsContents>(Stack(), Owner(), _data, _presentModSettingsOpt);
     _content->Init(*MainContainer, Theme::kWideDialogWidth);
 }
 

@@ -12,12 +12,17 @@ namespace quorvel {
 
 class GameTemplate;
 class CreateGameWithTemplateDialog;
+class Mod;
+
+/// Fills a mod's block with what the mod itself shows of its settings. It may keep alive what the data points at.
+using ModSettingsPresenter = std::function<void(const Mod& mod, engine::Object& container)>;
 
 /// Every setting of a game or tournament that applies, read-only, by section, with the ones the player asked to be
 /// warned of repeated at the top, the game's link, the scenario of each player and a block for each mod.
 class FullSettingsContents {
 public:
-    FullSettingsContents(StackRef stack, engine::Object& genericContainer, SettingsPanelData data);
+    FullSettingsContents(StackRef stack, engine::Object& genericContainer, SettingsPanelData data,
+                         ModSettingsPresenter presentModSettingsOpt = {});
 
     void Init(engine::Object& mainContainer, float width);
     /// Lines the captions up in one column a little under half of the width.
@@ -48,6 +53,7 @@ private:
     SceneStack& _stack;
     engine::ObjectRef _genericContainer;
     SettingsPanelData _data;
+    ModSettingsPresenter _presentModSettingsOpt;
     engine::ObjectRef _mainContainer;
     engine::ObjectRef _highlightedPanel;
     std::vector<engine::Handle<engine::LayoutElement>> _leftColumnLayouts;
@@ -58,7 +64,7 @@ private:
 /// The full settings in a dialog of their own.
 class FullSettingsDialog final : public Dialog {
 public:
-    FullSettingsDialog(StackRef stack, SettingsPanelData data);
+    FullSettingsDialog(StackRef stack, SettingsPanelData data, ModSettingsPresenter presentModSettingsOpt = {});
 
     engine::ObjectRef MainContainer;
 
@@ -67,6 +73,7 @@ private:
     void OnResized() override;
 
     SettingsPanelData _data;
+    ModSettingsPresenter _presentModSettingsOpt;
     std::unique_ptr<FullSettingsContents> _content;
 };
 

@@ -23,8 +23,10 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/cards/card_game.hpp"
+#include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/orders/all_orders.hpp"
+#include "shared/model/orders/hand_orders.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -417,6 +419,27 @@ TEST_F(LiveCards, LeavingTheGameWithCardPanelsAndListsOpenIsClean) {
     Settle();
     Advance(3000);
     EXPECT_EQ(Screen(), nullptr);
+}
+
+TEST_F(LiveCards, ReceivedCardsShowBesideTheStripAndAReleaseOutsideClosesThem) {
+    OpenGame();
+    const auto received = std::make_shared<const GameOrderReceiveCard>(
+        Us(), Dictionary<CardIDType, int>{{CardType::Spy.CardID, 1}}, std::vector<CardInstance>{});
+    Screen()->CardsStrip->LaunchReceiveCardDialog({received});
+    Settle();
+    ReceivedCardsDialog* dialog = Showing<ReceivedCardsDialog>();
+    ASSERT_NE(dialog, nullptr);
+    const Rect strip = Screen()->CardsStrip->Owner().RectTransform().ScreenRect();
+    const Rect window = dialog->DialogHitbox->RectTransform().ScreenRect();
+    EXPECT_TRUE(window.X >= strip.XMax() - 1 || window.Y >= strip.YMax() - 1) << "Beside or above the cards strip";
+
+    // A click inside leaves it; one elsewhere on the screen closes it.
+    Click(dialog->TopText->Owner());
+    Settle();
+    ASSERT_EQ(Showing<ReceivedCardsDialog>(), dialog);
+    Ui.ClickAt(Screen()->GameNameLabel->Owner().RectTransform().ScreenRect().Center());
+    Advance(1000);
+    EXPECT_EQ(Showing<ReceivedCardsDialog>(), nullptr);
 }
 
 TEST_F(LiveCards, PlayingTheSameCardAgainReplacesItsOpenPanel) {

@@ -10,7 +10,12 @@
 #include "client/live/map/live_inspector.hpp"
 #include "client/live/panels/history_choosers.hpp"
 #include "client/live/panels/status_bar.hpp"
+#include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
+#include "client/live_dialogs/players/player_popup.hpp"
+#include "client/live_dialogs/players/players_panel.hpp"
 #include "client/map/view/inspector/map_inspector.hpp"
+#include "client/platform/openers/openers.hpp"
+#include "engine/canvas/canvas.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -24,6 +29,8 @@
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/players/players_summary_vm.hpp"
+#include "shared/viewmodels/live/players/private_chat_dialog_vm.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
@@ -55,6 +62,7 @@ struct AGameWithChat : testing::Test, test::TestApp {
         GamePlayer* human = links->Us();
         auto settings = std::make_shared<GameSettings>(*links->Settings);
         settings->SinglePlayer = false;
+        settings->PrivateMessaging = true;
         links->Settings = settings;
         // The player plays the seat of the game's human, as a player of a game with others is signed in.
         SignIn::DoSignIn(Player::Create(human->ID(), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "pw"));
@@ -124,6 +132,85 @@ TEST_F(AGameWithChat, CountsWhatIsUnreadOnTheClosedDrawer) {
     Advance(500);
     EXPECT_TRUE(drawer.IsOpen());
     EXPECT_FALSE(drawer.ChatHighlightNumberContainer->IsActiveSelf());
+}
+
+TEST_F(AGameWithChat, APrivateMessageFlashesOnThePlayersRowUntilItsConversationIsOpened) {
+    Live& live = Open();
+    LiveVM& vm = *live.VM();
+    LiveChat& drawer = *live.ChatDrawer;
+    PlayerIDType other;
+    for (const auto& [id, player] : vm.Links.GameDetails().Players) {
+        if (!vm.Links.IsUs(id)) {
+            other = id;
+        }
+    }
+    const PlayerIDType us = vm.Links.RequireUs().ID();
+    const auto pm = [&](std::int64_t id, PlayerIDType from, PlayerIDType to) {
+        GameMessage msg = Said(id, from, "psst " + std::to_string(id));
+        msg.ToPlayerID = to;
+        return msg;
+    };
+    PlayersSummaryPlayerVM& row = PlayersSummaryVM::Of(vm)->FindPlayer(other);
+
+    // Ours to them and theirs to us both land in the one conversation, and a repeat counts once.
+    vm.GotNewChat(std::vector<GameMessage>{pm(10, other, us), pm(10, other, us), pm(11, us, other)}, false);
+    Settle();
+    ASSERT_NE(row.PrivateChatDialog, nullptr);
+    EXPECT_EQ(row.PrivateChatDialog->HighestKnown, 11);
+    EXPECT_EQ(row.FlashingPMNotification.CurrentValue(), 2);
+    EXPECT_EQ(drawer.ChatPanel->GetOrCreatePrivateChatTab(other).Unread(), row.FlashingPMNotification.CurrentValue());
+    EXPECT_TRUE(drawer.ChatHighlightNumberContainer->IsActiveSelf());
+
+    // The row of the players panel shows it, and its popup opens the conversation: one can write to people only.
+    GamePlayer& person = vm.Links.GameDetails().Players.at(other);
+    person.Player = GamePlayerPlayer{.PlayerID = other, .DisplayName = "Brannoc"};
+    person.PlayerID = other;
+    person.AIPlayerID.reset();
+    Open::PlayersPanel(live.Stack(), vm);
+    Settle();
+    ASSERT_NE(Showing<PlayersSummary>(), nullptr);
+    EXPECT_TRUE(Ui.Has("FlashingPMNotification"));
+    Click("Player " + other.ToString());
+    ASSERT_NE(Showing<PlayerPopup>(), nullptr);
+    Click("PrivateMessageBtn");
+    Advance(500);
+    EXPECT_TRUE(drawer.IsOpen());
+    EXPECT_TRUE(drawer.ChatPanel->PrivateChatIsOpen(other));
+    EXPECT_TRUE(row.PrivateChatIsUp());
+    EXPECT_EQ(row.FlashingPMNotification.CurrentValue(), 0);
+    EXPECT_EQ(drawer.ChatPanel->GetOrCreatePrivateChatTab(other).Unread(), 0);
+    // The server hears that the conversation has been read.
+    const auto seen = Server.Take(Message::RegisterChatViewAsync);
+    EXPECT_THAT(std::get<4>(seen.Arguments), testing::Optional(testing::ElementsAre(testing::Pair(other, 11))));
+
+    // What comes while it is open is read as it arrives.
+    vm.GotNewChat(std::vector<GameMessage>{pm(12, other, us)}, false);
+    Settle();
+    EXPECT_EQ(row.FlashingPMNotification.CurrentValue(), 0);
+    EXPECT_EQ(row.PrivateChatDialog->HighestKnown, 12);
+}
+
+TEST_F(AGameWithChat, HidesThePlayersWhileTheScreenSaysSoAndTheUKeyTogglesTheAutopilot) {
+    Live& live = Open();
+    Open::PlayersPanel(live.Stack(), *live.VM());
+    Settle();
+    PlayersSummary* panel = Showing<PlayersSummary>();
+    ASSERT_NE(panel, nullptr);
+    const auto alpha = [panel] {
+        const engine::CanvasGroup* group = panel->Owner().Get<engine::CanvasGroup>();
+        return group ? group->Alpha() : 1.f;
+    };
+    EXPECT_EQ(alpha(), 1.f);
+    live.ShowOrHidePlayers(false);
+    EXPECT_EQ(alpha(), 0.f);
+    live.ShowOrHidePlayers(true);
+    EXPECT_EQ(alpha(), 1.f);
+    panel->CloseDialog();
+    Settle();
+
+    Press(engine::KeyCode::U);
+    Settle();
+    EXPECT_NE(Showing<AutopilotDialog>(), nullptr);
 }
 
 TEST_F(AGameWithChat, IsResizedWithinTheScreenAndLeavesCleanlyWhileOpen) {

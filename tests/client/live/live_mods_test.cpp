@@ -9,6 +9,7 @@
 #include "client/live/mods/client_mod_host.hpp"
 #include "client/live/mods/live_mod_dialog.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
+#include "client/screens/settings_view/full_settings.hpp"
 #include "client/ui/mods/lua_script_host.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/controls/button.hpp"
@@ -336,6 +337,23 @@ TEST_F(AModdedGame, LeavingWithAModDialogOpenIsClean) {
     Advance(1000);
     EXPECT_EQ(Showing<Live>(), nullptr);
     EXPECT_EQ(Showing<LiveModDialog>(), nullptr);
+}
+
+TEST_F(AModdedGame, ShowsWhatTheModSaysOfItsSettingsInTheGamesSettings) {
+    Live& live = Open();
+    Click(live.MenuBtn);
+    Click("Game settings");
+    Settle();
+    ASSERT_NE(Showing<FullSettingsDialog>(), nullptr);
+    EXPECT_TRUE(Ui.Has("ModSettings_" + std::to_string(ModID.GetValue())));
+    EXPECT_TRUE(Ui.HasTextContaining("Fires are lit by hand"));
+    // A refresh replaces the game's records; the dialog keeps showing those it opened with, and goes cleanly.
+    live.VM()->Refresh(RefreshSource::UserClick);
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Fires are lit by hand"));
+    Showing<FullSettingsDialog>()->CloseDialog();
+    Settle();
+    EXPECT_EQ(Showing<FullSettingsDialog>(), nullptr);
 }
 
 TEST_F(AModdedGame, AddsToADialogOfTheScreenAndMayCloseIt) {

@@ -127,6 +127,8 @@ public:
     bool Initialized = false;
     std::vector<std::unique_ptr<PlayersSummaryTeamVM>> Teams;
     ChangeableProperty<std::string> WaitText;
+    /// While a finished game opens at its start, the panel shows nothing, so as not to give away how it ended.
+    ChangeableProperty<bool> Hidden;
     /// The open game's nudges and boots, made when its first load ends.
     NudgeBootVM* NudgeBoot() const { return _nudgeBoot.get(); }
 
