@@ -32,7 +32,6 @@ inline constexpr Opener<std::string /*details*/> ServerModError{"The report of a
 // The dialogs of an open game, over its screen.
 inline constexpr Opener<LiveVM&, int /*defenders*/> AttackAnalysis{"Attack analysis"};
 inline constexpr Opener<LiveVM&, bool /*goToGraphs*/> GameStatistics{"The statistics"};
-inline constexpr Opener<LiveVM&> ViewGameSettings{"The game's settings"};
 inline constexpr Opener<LiveVM&> VoteToEnd{"Voting to end the game"};
 inline constexpr Opener<LiveVM&> OtherPlayersCards{"Other players' cards"};
 inline constexpr Opener<LiveVM&> MoveOrder{"The move order"};
