@@ -2,7 +2,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/panels/status_bar.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
@@ -17,11 +19,14 @@
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
+#include "tests/support/app/level_player.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -34,11 +39,13 @@ using namespace engine;
 struct TheCampaign : testing::Test, test::TestApp {
     /// The bots' choices and the dice, the same in every run.
     const ScopedRandomSeed Seed{1};
+    /// Clicks and the turn's commits, as a player gives them.
+    test::LevelPlayer Player{*this};
 
-    Live& Screen() const { return *Showing<Live>(); }
-    LiveVM& VM() const { return *Screen().VM(); }
-    const GameStanding& Standing() const { return VM().Links.LatestStanding(); }
-    const MapDetails& Map() const { return *VM().Links.Map; }
+    Live& Screen() const { return Player.Screen(); }
+    LiveVM& VM() const { return Player.VM(); }
+    const GameStanding& Standing() const { return Player.Standing(); }
+    const MapDetails& Map() const { return Player.Map(); }
 
     LevelOnPath& Station(TemplateIDType level) {
         for (const auto& station : Showing<MainMenuScene>()->SinglePlayerContents->Stations()) {
@@ -56,6 +63,16 @@ struct TheCampaign : testing::Test, test::TestApp {
             Click("No, start a new game");
         }
         WaitForTheLevel();
+        PlayPastTheIntro();
+    }
+
+    void WaitForTheLevel() {
+        Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); }, TimeSpan::FromSeconds(20));
+        Settle();
+    }
+
+    /// A level that explains itself opens with a balloon, which holds the game back until the player goes on.
+    void PlayPastTheIntro() {
         if (VM().BalloonsActive()) {
             Ui.WaitUntil([this] { return Ui.Has("Play"); });
             Click("Play");
@@ -64,51 +81,38 @@ struct TheCampaign : testing::Test, test::TestApp {
         }
     }
 
-    void WaitForTheLevel() {
-        Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); }, TimeSpan::FromSeconds(20));
-        Settle();
-    }
+    bool Ours(TerritoryIDType id) const { return Player.Ours(id); }
+    int Income() const { return Player.Income(); }
 
-    /// Where the territory shows, once the camera has brought it out from under the panels.
-    void ClickOn(TerritoryIDType id) {
-        Settle();
-        const Vector2 point = Screen().Map().ScreenPointOf(id).value();
-        const Object* hit = HitTest(point);
-        if (!hit || hit->Name() != "MapArea") {
-            const PointVM middle = VM().MapRender.MiddlePointOf(id);
-            bool arrived = false;
-            VM().MapRender.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
-                                     [&arrived] { arrived = true; });
-            Ui.WaitUntil([&arrived] { return arrived; });
+    /// One of the player's territories that borders someone else's, and that neighbour.
+    std::pair<TerritoryIDType, TerritoryIDType> OursAtTheFront() const {
+        for (const TerritoryIDType id : Keys(Standing().Territories)) {
+            if (!Ours(id)) {
+                continue;
+            }
+            for (const TerritoryIDType next : Keys(Map().Territories.at(id).ConnectedTo)) {
+                if (!Ours(next)) {
+                    return {id, next};
+                }
+            }
         }
-        Ui.ClickAt(Screen().Map().ScreenPointOf(id).value());
-        Settle();
+        throw std::runtime_error("No territory of ours borders another");
     }
-
-    bool Ours(TerritoryIDType id) const {
-        return Standing().Territories.at(id).OwnerPlayerID == VM().Links.RequireUs().ID();
-    }
-    int Income() const { return VM().Links.RequireUs().Income(0, Standing()).Total(); }
 
     /// Every army onto one of the player's territories, and the turn committed and played out.
     void DeployAndCommit() {
-        TerritoryIDType ours{};
-        for (const TerritoryIDType id : Keys(Standing().Territories)) {
-            if (Ours(id)) {
-                ours = id;
-                break;
-            }
-        }
         Click("Deploy");
-        const std::string allPlaced = fmt::format("{0} / {0} armies deployed", Income());
-        for (int clicks = 0; !Ui.HasTextContaining(allPlaced) && clicks < 4 * Income(); ++clicks) {
-            ClickOn(ours);
+        Player.DeployOn(OursAtTheFront().first, Income());
+        Player.CommitAndWaitForTheNextTurn();
+    }
+
+    /// The orders entered for the turn, as the orders list words them.
+    std::vector<std::string> OrdersEntered() const {
+        std::vector<std::string> entered;
+        for (const OrderRow& row : VM().BuildingTurn().Orders()) {
+            entered.push_back(row->TextDescription());
         }
-        Click(Screen().CurrentStatus->CommitBtn);
-        Click("Yes, I don't need to attack this turn");
-        Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
-        Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
-        Settle();
+        return entered;
     }
 
     void Quit() {
@@ -118,10 +122,41 @@ struct TheCampaign : testing::Test, test::TestApp {
     }
 };
 
-TEST_F(TheCampaign, LeftInTheMiddleALevelResumesAfterARestartOrStartsAfresh) {
+TEST_F(TheCampaign, TheFirstLevelWonAndTheNextLeftInTheMiddleResumesAfterARestartOrStartsAfresh) {
     ASSERT_NE(Showing<MainMenuScene>(), nullptr);
     OpenFromThePath(BuiltInTemplate::First);
+    Player.PlayToWin(40);
+    ASSERT_EQ(VM().Links.RequireUs().State, GamePlayerState::Won);
+    Ui.WaitUntil([this] { return Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Victory!"));
+    EndGameDialog& end = *Ui.Find("EndGameDialog").Get<EndGameDialog>();
+    ASSERT_TRUE(end.NextLevelBtn->Owner().IsActiveInHierarchy());
+
+    const TemplateIDType next = LevelProgression::NextLevel(BuiltInTemplate::First).value();
+    Click(end.NextLevelBtn);
+    Ui.WaitUntil(
+        [this, next] {
+            return Showing<Live>() && Showing<Live>()->IsLoaded() && VM().Links.Settings->TemplateIDUsed == next;
+        },
+        TimeSpan::FromSeconds(30));
+    Settle();
+    PlayPastTheIntro();
+    ASSERT_FALSE(VM().Links.IsFinished());
+
+    // A turn played, and the next one left with its orders entered but not committed.
     DeployAndCommit();
+    const auto [from, to] = OursAtTheFront();
+    Click("Deploy");
+    Player.DeployOn(from, Income());
+    Click("Attack/Transfer");
+    Player.ClickOn(from);
+    Player.ClickOn(to);
+    if (Screen().Entry().AttackDialog()) {
+        Player.ClickOkay();
+    }
+    const std::vector<std::string> entered = OrdersEntered();
+    ASSERT_EQ(entered.size(), 2u) << "a deployment and an attack";
     const GameIDType left = VM().Links.GameDetails().ID;
     const int turns = VM().Links.GameDetails().NumberOfTurns;
     Quit();
@@ -129,15 +164,17 @@ TEST_F(TheCampaign, LeftInTheMiddleALevelResumesAfterARestartOrStartsAfresh) {
     Restart();
     Ui.WaitUntil([this] { return Showing<MainMenuScene>() != nullptr; });
     Settle();
-    Click(Station(BuiltInTemplate::First));
+    Click(Station(next));
     Ui.WaitUntil([this] { return Ui.Has("Do you want to resume your previous game?"); });
     Click("Yes");
     WaitForTheLevel();
     EXPECT_EQ(VM().Links.GameDetails().ID, left) << "the game left is the one resumed";
     EXPECT_EQ(VM().Links.GameDetails().NumberOfTurns, turns) << "with the turn that was played";
+    EXPECT_EQ(OrdersEntered(), entered) << "and the orders entered for the next";
+    EXPECT_EQ(AlertText(), std::nullopt);
     Quit();
 
-    Click(Station(BuiltInTemplate::First));
+    Click(Station(next));
     Ui.WaitUntil([this] { return Ui.Has("No, start a new game"); });
     Click("No, start a new game");
     WaitForTheLevel();

@@ -20,16 +20,11 @@
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "engine/ui/ui.hpp"
-#include "shared/ai/bot.hpp"
-#include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
-#include "shared/model/orders/attack_transfer.hpp"
-#include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/history/perspective_cache.hpp"
@@ -40,6 +35,7 @@
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
+#include "tests/support/app/level_player.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -55,33 +51,12 @@ struct LiveGame : testing::Test, test::TestApp {
     LiveVM& VM() const { return *Screen()->VM(); }
     const GameStanding& Standing() const { return VM().Links.LatestStanding(); }
     const MapDetails& Map() const { return *VM().Links.Map; }
-    /// A real click on the drawn map, in the middle of the territory.
-    void ClickOn(TerritoryIDType id) {
-        Settle();
-        // As a player would pan to it, the camera goes to a territory that is out of sight or under a panel.
-        const Vector2 point = Screen()->Map().ScreenPointOf(id).value();
-        const Object* hit = HitTest(point);
-        if (!hit || hit->Name() != "MapArea") {
-            const PointVM middle = VM().MapRender.MiddlePointOf(id);
-            bool arrived = false;
-            VM().MapRender.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
-                                     [&arrived] { arrived = true; });
-            Ui.WaitUntil([&arrived] { return arrived; });
-        }
-        Ui.ClickAt(Screen()->Map().ScreenPointOf(id).value());
-        Settle();
-    }
+    /// Clicks and the turn's commits, as a player gives them.
+    test::LevelPlayer Player{*this};
 
-    /// Every territory that the player can see shows the armies that the engine says are there.
-    void ExpectTheMapShowsTheStanding() const {
-        for (const auto& [id, territory] : Standing().Territories) {
-            const auto& shown = VM().MapRender.Territory(id).ArmiesCurrentlyShowing();
-            if (!territory.NumArmies.Fogged()) {
-                ASSERT_TRUE(shown) << Map().Territories.at(id).Name;
-                EXPECT_EQ(shown->NumArmies(), territory.NumArmies.NumArmies()) << Map().Territories.at(id).Name;
-            }
-        }
-    }
+    /// A real click on the drawn map, in the middle of the territory.
+    void ClickOn(TerritoryIDType id) { Player.ClickOn(id); }
+    void ExpectTheMapShowsTheStanding() const { Player.ExpectTheMapShowsTheStanding(); }
 
     /// Of some points around a territory's middle, clear of its number, how many are drawn in about this colour.
     int PointsDrawnIn(TerritoryIDType id, int rgb) {
@@ -99,7 +74,7 @@ struct LiveGame : testing::Test, test::TestApp {
         return matching;
     }
 
-    int Income() const { return VM().Links.RequireUs().Income(0, Standing()).Total(); }
+    int Income() const { return Player.Income(); }
 
     /// The first level has no slider: each click deploys one more.
     void DeployAllOn(TerritoryIDType territory) {
@@ -226,26 +201,8 @@ struct PlayedThrough : LiveGame {
         Settle();
     }
 
-    void ClickOkay() {
-        AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
-        ASSERT_NE(dialog, nullptr);
-        Click(dialog->OkayBtn);
-        Settle();
-    }
-
-    void CommitAndWaitForTheNextTurn() {
-        Click(Screen()->CurrentStatus->CommitBtn);
-        if (Ui.Has("Yes, I don't need to attack this turn")) {
-            Click("Yes, I don't need to attack this turn");
-        }
-        Ui.WaitUntil([this] { return VM().Links.IsFinished() || VM().IsIn(LiveStateKind::WatchingLatestTurn); });
-        Ui.WaitUntil([this] { return VM().Links.IsFinished() || VM().IsIn(LiveStateKind::BuildingTurn); },
-                     TimeSpan::FromSeconds(60));
-        Settle();
-        if (!VM().Links.IsFinished()) {
-            ExpectTheMapShowsTheStanding();
-        }
-    }
+    void ClickOkay() { Player.ClickOkay(); }
+    void CommitAndWaitForTheNextTurn() { Player.CommitAndWaitForTheNextTurn(); }
 
     /// The window at the end of the game, once it has opened.
     EndGameDialog& EndOfGame() {
@@ -254,9 +211,7 @@ struct PlayedThrough : LiveGame {
         return *Ui.Find("EndGameDialog").Get<EndGameDialog>();
     }
 
-    bool Ours(TerritoryIDType id) const {
-        return Standing().Territories.at(id).OwnerPlayerID == VM().Links.RequireUs().ID();
-    }
+    bool Ours(TerritoryIDType id) const { return Player.Ours(id); }
 
     /// Plays on, turn after turn, deploying on the strongest territory at the front and attacking from everywhere
     /// that it can the weakest of its neighbours that is not the player's.
@@ -305,59 +260,7 @@ struct PlayedThrough : LiveGame {
 /// Plays to win, by clicks on the map: each turn it enters the orders that the strongest production bot would give
 /// in the player's seat.
 struct PlayedToWin : PlayedThrough {
-    int DeployedOn(TerritoryIDType id) const {
-        int deployed = 0;
-        for (const OrderRow& row : VM().BuildingTurn().Orders()) {
-            if (const auto* deploy = row->Order->TryAs<GameOrderDeploy>(); deploy && deploy->DeployOn == id) {
-                deployed += deploy->NumArmies;
-            }
-        }
-        return deployed;
-    }
-
-    /// The first level has no slider: each click deploys one more.
-    void DeployOn(TerritoryIDType id, int armies) {
-        for (int clicks = 0; DeployedOn(id) < armies && clicks < 4 * armies; ++clicks) {
-            ClickOn(id);
-        }
-    }
-
-    void PlayTurnAsABot() {
-        const LocalGamePtr& game = VM().Links.SinglePlayerGameOpt;
-        const PlayerIDType us = VM().Links.RequireUs().ID();
-        const LatestGameInfo latest = game->GetLatestGameInfo(us);
-        const BotView view = BotFactory::CreateView(us, game->Game, latest, game->DistributionStanding.get());
-        const OrderList orders = BotFactory::Construct(Bot::Prod2_0)->GetOrders(view);
-        Click("Deploy");
-        std::map<TerritoryIDType, int> deploys;
-        for (const OrderPtr& order : orders) {
-            if (const auto* deploy = order->TryAs<GameOrderDeploy>()) {
-                DeployOn(deploy->DeployOn, deploys[deploy->DeployOn] += deploy->NumArmies);
-            }
-        }
-        Click("Attack/Transfer");
-        for (const OrderPtr& order : orders) {
-            if (const auto* move = order->TryAs<GameOrderAttackTransfer>()) {
-                ClickOn(move->From);
-                ClickOn(move->To);
-                // Without a number to type, the dialog sends every army there is.
-                if (Screen()->Entry().AttackDialog()) {
-                    ClickOkay();
-                }
-                // A later order from a territory that an earlier one emptied is refused, as it would be for anyone.
-                if (AlertText()) {
-                    Press(KeyCode::Escape);
-                }
-            }
-        }
-        CommitAndWaitForTheNextTurn();
-    }
-
-    void PlayToWin(int mostTurns) {
-        for (int turn = 0; turn < mostTurns && !VM().Links.IsFinished(); ++turn) {
-            PlayTurnAsABot();
-        }
-    }
+    void PlayToWin(int mostTurns) { Player.PlayToWin(mostTurns); }
 };
 
 TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {

@@ -1,0 +1,167 @@
+#include "tests/support/app/level_player.hpp"
+
+#include <map>
+#include <stdexcept>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "client/live/dialogs/attack_transfer_dialog.hpp"
+#include "client/live/dialogs/deployment_slider.hpp"
+#include "client/live/dialogs/order_entry.hpp"
+#include "client/live/live_screen.hpp"
+#include "client/live/map/live_map.hpp"
+#include "client/live/panels/status_bar.hpp"
+#include "engine/canvas/canvas_passes.hpp"
+#include "engine/ui/ui.hpp"
+#include "shared/ai/bot.hpp"
+#include "shared/ai/bot_factory.hpp"
+#include "shared/model/orders/attack_transfer.hpp"
+#include "shared/model/orders/placement_orders.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/server/local/server_game_sp.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/building_turn_state.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/singleplayer/local_game.hpp"
+
+namespace quorvel::test {
+
+using namespace engine;
+
+Live& LevelPlayer::Screen() const {
+    Live* live = App.Showing<Live>();
+    if (!live) {
+        throw std::runtime_error("No game is showing");
+    }
+    return *live;
+}
+
+LiveVM& LevelPlayer::VM() const {
+    return *Screen().VM();
+}
+
+const GameStanding& LevelPlayer::Standing() const {
+    return VM().Links.LatestStanding();
+}
+
+const MapDetails& LevelPlayer::Map() const {
+    return *VM().Links.Map;
+}
+
+void LevelPlayer::ClickOn(TerritoryIDType id) {
+    App.Settle();
+    // As a player would pan to it, the camera goes to a territory that is out of sight or under a panel.
+    const Vector2 point = Screen().Map().ScreenPointOf(id).value();
+    const Object* hit = HitTest(point);
+    if (!hit || hit->Name() != "MapArea") {
+        const PointVM middle = VM().MapRender.MiddlePointOf(id);
+        bool arrived = false;
+        VM().MapRender.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
+                                 [&arrived] { arrived = true; });
+        App.Ui.WaitUntil([&arrived] { return arrived; });
+    }
+    App.Ui.ClickAt(Screen().Map().ScreenPointOf(id).value());
+    App.Settle();
+}
+
+void LevelPlayer::ClickOkay() {
+    AttackTransferDialog* dialog = Screen().Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    App.Click(dialog->OkayBtn);
+}
+
+bool LevelPlayer::Ours(TerritoryIDType id) const {
+    return Standing().Territories.at(id).OwnerPlayerID == VM().Links.RequireUs().ID();
+}
+
+int LevelPlayer::Income() const {
+    return VM().Links.RequireUs().Income(0, Standing()).Total();
+}
+
+int LevelPlayer::DeployedOn(TerritoryIDType id) const {
+    int deployed = 0;
+    for (const OrderRow& row : VM().BuildingTurn().Orders()) {
+        if (const auto* deploy = row->Order->TryAs<GameOrderDeploy>(); deploy && deploy->DeployOn == id) {
+            deployed += deploy->NumArmies;
+        }
+    }
+    return deployed;
+}
+
+void LevelPlayer::DeployOn(TerritoryIDType id, int armies) {
+    // Where there is no slider, each click deploys one more; a click that lands on what the previous one opened
+    // deploys nothing, so click until all are placed.
+    for (int clicks = 0; DeployedOn(id) < armies && clicks < 4 * armies; ++clicks) {
+        ClickOn(id);
+        if (DeploymentSlider* slider = Screen().Entry().Slider()) {
+            App.Fill(slider->ArmiesBox, fmt::format("{}", armies));
+            App.Click(slider->DoneBtn);
+        }
+    }
+}
+
+void LevelPlayer::ExpectTheMapShowsTheStanding() const {
+    for (const auto& [id, territory] : Standing().Territories) {
+        const auto& shown = VM().MapRender.Territory(id).ArmiesCurrentlyShowing();
+        if (!territory.NumArmies.Fogged()) {
+            ASSERT_TRUE(shown) << Map().Territories.at(id).Name;
+            EXPECT_EQ(shown->NumArmies(), territory.NumArmies.NumArmies()) << Map().Territories.at(id).Name;
+        }
+    }
+}
+
+void LevelPlayer::CommitAndWaitForTheNextTurn() {
+    App.Click(Screen().CurrentStatus->CommitBtn);
+    if (App.Ui.Has("Yes, I don't need to attack this turn")) {
+        App.Click("Yes, I don't need to attack this turn");
+    }
+    App.Ui.WaitUntil([this] { return VM().Links.IsFinished() || VM().IsIn(LiveStateKind::WatchingLatestTurn); });
+    App.Ui.WaitUntil([this] { return VM().Links.IsFinished() || VM().IsIn(LiveStateKind::BuildingTurn); },
+                     TimeSpan::FromSeconds(60));
+    App.Settle();
+    if (!VM().Links.IsFinished()) {
+        ExpectTheMapShowsTheStanding();
+    }
+}
+
+void LevelPlayer::PlayTurnAsABot() {
+    const LocalGamePtr& game = VM().Links.SinglePlayerGameOpt;
+    const PlayerIDType us = VM().Links.RequireUs().ID();
+    const LatestGameInfo latest = game->GetLatestGameInfo(us);
+    const BotView view = BotFactory::CreateView(us, game->Game, latest, game->DistributionStanding.get());
+    const OrderList orders = BotFactory::Construct(Bot::Prod2_0)->GetOrders(view);
+    App.Click("Deploy");
+    std::map<TerritoryIDType, int> deploys;
+    for (const OrderPtr& order : orders) {
+        if (const auto* deploy = order->TryAs<GameOrderDeploy>()) {
+            DeployOn(deploy->DeployOn, deploys[deploy->DeployOn] += deploy->NumArmies);
+        }
+    }
+    App.Click("Attack/Transfer");
+    for (const OrderPtr& order : orders) {
+        if (const auto* move = order->TryAs<GameOrderAttackTransfer>()) {
+            ClickOn(move->From);
+            ClickOn(move->To);
+            // Without a number to type, the dialog sends every army there is.
+            if (Screen().Entry().AttackDialog()) {
+                ClickOkay();
+            }
+            // A later order from a territory that an earlier one emptied is refused, as it would be for anyone.
+            if (App.AlertText()) {
+                App.Press(KeyCode::Escape);
+            }
+        }
+    }
+    CommitAndWaitForTheNextTurn();
+}
+
+void LevelPlayer::PlayToWin(int mostTurns) {
+    for (int turn = 0; turn < mostTurns && !VM().Links.IsFinished(); ++turn) {
+        PlayTurnAsABot();
+    }
+}
+
+}  // namespace quorvel::test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "shared/model/game/game_zk.hpp"
+#include "tests/support/client/client_driver.hpp"
+
+namespace quorvel {
+class GameStanding;
+class Live;
+class LiveVM;
+class MapDetails;
+}  // namespace quorvel
+
+namespace quorvel::test {
+
+/// Plays the game open on the live screen as a player would, by clicks on the drawn map and the panels.
+class LevelPlayer {
+public:
+    explicit LevelPlayer(ClientDriver& app) : App(app) {}
+
+    ClientDriver& App;
+
+    Live& Screen() const;
+    LiveVM& VM() const;
+    const GameStanding& Standing() const;
+    const MapDetails& Map() const;
+
+    /// A real click in the middle of the territory, once the camera has brought it out from under the panels.
+    void ClickOn(TerritoryIDType id);
+    /// Okay on the attack or transfer dialog that is open.
+    void ClickOkay();
+
+    bool Ours(TerritoryIDType id) const;
+    int Income() const;
+    int DeployedOn(TerritoryIDType id) const;
+    /// Deploys on the territory until this many of the turn's armies are there, by clicks or with the slider.
+    void DeployOn(TerritoryIDType id, int armies);
+
+    /// Every territory that the player can see shows the armies that the engine says are there.
+    void ExpectTheMapShowsTheStanding() const;
+    /// Commits the turn and waits until the next one can be entered, or the game is over.
+    void CommitAndWaitForTheNextTurn();
+
+    /// Enters the orders that the strongest production bot would give in the player's seat, and commits them.
+    void PlayTurnAsABot();
+    /// Plays turns as a bot would until the game is over or this many have been played.
+    void PlayToWin(int mostTurns);
+};
+
+}  // namespace quorvel::test
