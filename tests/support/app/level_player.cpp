@@ -16,6 +16,7 @@
 #include "engine/ui/ui.hpp"
 #include "shared/ai/bot.hpp"
 #include "shared/ai/bot_factory.hpp"
+#include "shared/foundation/core/assert.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/standing/game_standing.hpp"
@@ -119,8 +120,13 @@ void LevelPlayer::CommitAndWaitForTheNextTurn() {
         App.Click("Yes, I don't need to attack this turn");
     }
     App.Ui.WaitUntil([this] { return VM().Links.IsFinished() || VM().IsIn(LiveStateKind::WatchingLatestTurn); });
-    App.Ui.WaitUntil([this] { return VM().Links.IsFinished() || VM().IsIn(LiveStateKind::BuildingTurn); },
-                     TimeSpan::FromSeconds(60));
+    // The turn's replay plays out on the driver's clock, a quarter of a second a frame.
+    for (int frames = 0; !VM().Links.IsFinished() && !VM().IsIn(LiveStateKind::BuildingTurn); ++frames) {
+        if (frames == 240) {
+            Assert::Fail("The turn's replay never ended");
+        }
+        App.Skip(TimeSpan::FromSeconds(0.25));
+    }
     App.Settle();
     if (!VM().Links.IsFinished()) {
         ExpectTheMapShowsTheStanding();
