@@ -21,6 +21,7 @@
 #include "client/live_dialogs/balloons/map_balloon_targets.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/info/info_dialogs.hpp"
+#include "client/map/view/magnifying_buttons.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
@@ -287,9 +288,13 @@ void Live::MapLoaded() {
         return;
     }
     ChatDrawer->Init(Stack(), *this);
-    if (_map->RenderRootOpt()) {
+    if (MapRenderRoot* root = _map->RenderRootOpt()) {
         _inspector = std::make_unique<LiveInspector>(*this);
         _vm->SelectedInfo.SelectionChanged.Add(*this, [this] { _inspector->SelectionChanged(); });
+        // On a phone the status panel fills the foot of the screen, and fingers pinch.
+        if (!Utility::IsPhonePortrait()) {
+            MagnifyingButtons::CreateOpt(engine::Blank("ZoomButtons").Stretched().AddTo(*MapArea), *root);
+        }
     }
     ChatDrawer->RefreshRightColumn(OrdersList->Owner().IsActiveSelf(), 300, 0, EaseType::EaseOutQuad, false);
     _vm->MapLoaded([this] { EndInitialLoad(); });

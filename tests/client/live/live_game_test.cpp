@@ -404,6 +404,14 @@ TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
     EXPECT_TRUE(Ui.HasTextContaining("Turn 1"));
     EXPECT_TRUE(Ui.Has("Commit"));
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+
+    // A mouse without a wheel zooms with the buttons in the corner.
+    MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
+    const float distance = camera.Distance();
+    Click("PlusButton");
+    EXPECT_LT(camera.Distance(), distance);
+    Click("MinusButton");
+    EXPECT_NEAR(camera.Distance(), distance, distance * 0.01f);
 }
 
 TEST_F(LiveGame, TheSliderSetsTheArmiesDeployedAndNoneDeletesTheOrder) {
