@@ -113,22 +113,9 @@ void CustomScenarioViewer::MapLoaded() {
 }
 
 void CustomScenarioViewer::LateUpdate() {
-    if (!_map || !Panel || !MapArea) {
-        return;
+    if (_map && Panel && MapArea) {
+        _map->KeepBeside(*MapArea, *Panel);
     }
-    const Rect area = MapArea->RectTransform().ScreenRect();
-    const Rect panel = Panel->RectTransform().ScreenRect();
-    // Until the panel has its place, the room that it leaves is not known.
-    if (area.IsEmpty() || panel.IsEmpty()) {
-        return;
-    }
-    Insets reserved;
-    if (Utility::IsPhonePortrait()) {
-        reserved.Bottom = panel.YMax() - area.Y;
-    } else {
-        reserved.Left = panel.XMax() - area.X;
-    }
-    _map->Reserve(reserved);
 }
 
 void CustomScenarioViewer::OnDestroy() {

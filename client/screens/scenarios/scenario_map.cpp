@@ -8,6 +8,8 @@
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
+#include "engine/scene/object.hpp"
 #include "engine/world/camera.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/model/game/game_color.hpp"
@@ -80,6 +82,22 @@ void ScenarioMap::Paint(const CustomScenarioTerritory& entry) const {
     SpecialUnitList units(entry.SpecialUnits.begin(), entry.SpecialUnits.end());
     territory.Show(entry.Slot ? std::optional(SlotLetters(*entry.Slot) + ":") : std::nullopt,
                    Armies(entry.InitialArmies, std::move(units)));
+}
+
+void ScenarioMap::KeepBeside(const engine::Object& mapArea, const engine::Object& panelObject) {
+    const Rect area = mapArea.RectTransform().ScreenRect();
+    const Rect panel = panelObject.RectTransform().ScreenRect();
+    // Until the panel has its place, the room that it leaves is not known.
+    if (area.IsEmpty() || panel.IsEmpty()) {
+        return;
+    }
+    Insets reserved;
+    if (Utility::IsPhonePortrait()) {
+        reserved.Bottom = panel.YMax() - area.Y;
+    } else {
+        reserved.Left = panel.XMax() - area.X;
+    }
+    Reserve(reserved);
 }
 
 void ScenarioMap::Reserve(Insets reserved) {

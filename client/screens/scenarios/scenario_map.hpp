@@ -48,6 +48,8 @@ public:
     void Paint(const CustomScenarioTerritory& territory) const;
     /// Keeps the map clear of the panel along this edge, the left on a wide screen and the bottom on a phone.
     void Reserve(engine::Insets reserved);
+    /// Keeps the map clear of the panel beside it (below it on a phone), once both have their place.
+    void KeepBeside(const engine::Object& mapArea, const engine::Object& panel);
 
     /// "C" for slot 2.
     static std::string SlotLetters(SlotType slot);

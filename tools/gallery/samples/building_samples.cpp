@@ -21,6 +21,7 @@
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tools/gallery/sample.hpp"
+#include "tools/gallery/samples/live_game.hpp"
 
 // Building a turn: commerce, a teammate's orders and the dialogs that question or refuse an order.
 namespace quorvel::gallery {
@@ -28,10 +29,6 @@ namespace {
 
 using test::Driver;
 using test::TestApp;
-
-Live& Screen(TestApp& game) {
-    return *game.Showing<Live>();
-}
 
 TestApp& Open(Driver& ui, GameTemplate level) {
     ui.Keep<ScopedRandomSeed>(1);
@@ -69,20 +66,6 @@ TerritoryIDType OneOf(Live& live, PlayerIDType owner) {
         }
     }
     throw std::runtime_error("The player owns nothing");
-}
-
-void ClickOn(TestApp& game, TerritoryIDType id) {
-    game.Settle();
-    const engine::Object* hit = engine::HitTest(Screen(game).Map().ScreenPointOf(id).value());
-    if (!hit || hit->Name() != "MapArea") {
-        const PointVM middle = Screen(game).VM()->MapRender.MiddlePointOf(id);
-        bool arrived = false;
-        Screen(game).VM()->MapRender.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
-                                               [&arrived] { arrived = true; });
-        game.Ui.WaitUntil([&arrived] { return arrived; });
-    }
-    game.Ui.ClickAt(Screen(game).Map().ScreenPointOf(id).value());
-    game.Settle();
 }
 
 PlayerIDType Teammate(Live& live) {

@@ -22,6 +22,7 @@
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/model/card_builders.hpp"
 #include "tools/gallery/sample.hpp"
+#include "tools/gallery/samples/live_game.hpp"
 
 // The cards of a game in progress: a player who holds one of each kind, on the first level of the campaign.
 namespace quorvel::gallery {
@@ -29,10 +30,6 @@ namespace {
 
 using test::Driver;
 using test::TestApp;
-
-Live& Screen(TestApp& game) {
-    return *game.Showing<Live>();
-}
 
 TestApp& OpenGameWithEveryCard(Driver& ui) {
     ui.Keep<ScopedRandomSeed>(1);
@@ -74,36 +71,6 @@ void Play(TestApp& game, std::string_view cardName) {
     game.Click(game.Showing<PlayCardDialog>()->PlayCardBtn);
 }
 
-/// One of the player's territories and a neighbour that is not the player's.
-std::pair<TerritoryIDType, TerritoryIDType> Front(Live& live) {
-    const GameLinks& links = live.VM()->Links;
-    const GameStanding& standing = links.LatestStanding();
-    for (const auto& [id, territory] : standing.Territories) {
-        if (territory.OwnerPlayerID == links.RequireUs().ID()) {
-            for (const TerritoryIDType next : Keys(links.Map->Territories.at(id).ConnectedTo)) {
-                if (standing.Territories.at(next).OwnerPlayerID != territory.OwnerPlayerID) {
-                    return {id, next};
-                }
-            }
-        }
-    }
-    throw std::runtime_error("The player has no border");
-}
-
-void ClickOn(TestApp& game, TerritoryIDType id) {
-    game.Settle();
-    const engine::Object* hit = engine::HitTest(Screen(game).Map().ScreenPointOf(id).value());
-    if (!hit || hit->Name() != "MapArea") {
-        const PointVM middle = Screen(game).VM()->MapRender.MiddlePointOf(id);
-        bool arrived = false;
-        Screen(game).VM()->MapRender.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
-                                               [&arrived] { arrived = true; });
-        game.Ui.WaitUntil([&arrived] { return arrived; });
-    }
-    game.Ui.ClickAt(Screen(game).Map().ScreenPointOf(id).value());
-    game.Settle();
-}
-
 const Sample kStrip("live/cards-strip", [](Driver& ui) { OpenGameWithEveryCard(ui); });
 
 const Sample kCardsDialog("live/cards-dialog", [](Driver& ui) {
@@ -137,54 +104,41 @@ const Sample kAirlift("live/card-airlift", [](Driver& ui) {
     ClickOn(game, ours[1]);
 });
 
-const Sample kBlockade("live/card-blockade", [](Driver& ui) {
-    TestApp& game = OpenGameWithEveryCard(ui);
-    Play(game, "Blockade Card");
-    ClickOn(game, Front(Screen(game)).first);
-});
-
-const Sample kEmergencyBlockade("live/card-emergency-blockade", [](Driver& ui) {
-    TestApp& game = OpenGameWithEveryCard(ui);
-    Play(game, "Emergency Blockade Card");
-});
-
-const Sample kBomb("live/card-bomb", [](Driver& ui) {
-    TestApp& game = OpenGameWithEveryCard(ui);
-    Play(game, "Bomb Card");
-    ClickOn(game, Front(Screen(game)).second);
-});
-
-const Sample kRecon("live/card-reconnaissance", [](Driver& ui) {
-    TestApp& game = OpenGameWithEveryCard(ui);
-    Play(game, "Reconnaissance Card");
-    ClickOn(game, Front(Screen(game)).second);
-});
-
-const Sample kGift("live/card-gift", [](Driver& ui) {
-    TestApp& game = OpenGameWithEveryCard(ui);
-    Play(game, "Gift Card");
-    ClickOn(game, Front(Screen(game)).first);
-});
-
-const Sample kDiplomacy("live/card-diplomacy", [](Driver& ui) {
-    TestApp& game = OpenGameWithEveryCard(ui);
-    Play(game, "Diplomacy Card");
-});
+/// The play panels that need no more than the card and, for some, a territory picked on the map.
+enum class Pick { Nothing, Ours, Theirs };
+struct CardPanel {
+    const char* Name;
+    const char* Card;
+    Pick Territory;
+};
+constexpr CardPanel kCardPanels[] = {
+    {"live/card-blockade", "Blockade Card", Pick::Ours},
+    {"live/card-emergency-blockade", "Emergency Blockade Card", Pick::Nothing},
+    {"live/card-bomb", "Bomb Card", Pick::Theirs},
+    {"live/card-reconnaissance", "Reconnaissance Card", Pick::Theirs},
+    {"live/card-gift", "Gift Card", Pick::Ours},
+    {"live/card-diplomacy", "Diplomacy Card", Pick::Nothing},
+    {"live/card-spy", "Spy Card", Pick::Nothing},
+    {"live/card-sanctions", "Sanctions Card", Pick::Nothing},
+};
+const bool kCardPanelsRegistered = [] {
+    for (const CardPanel& panel : kCardPanels) {
+        Sample(panel.Name, [panel](Driver& ui) {
+            TestApp& game = OpenGameWithEveryCard(ui);
+            Play(game, panel.Card);
+            if (panel.Territory != Pick::Nothing) {
+                const auto [ours, theirs] = Front(Screen(game));
+                ClickOn(game, panel.Territory == Pick::Ours ? ours : theirs);
+            }
+        });
+    }
+    return true;
+}();
 
 const Sample kSurveillance("live/card-surveillance", [](Driver& ui) {
     TestApp& game = OpenGameWithEveryCard(ui);
     Play(game, "Surveillance Card");
     game.Click(game.Showing<PlaySurvCard>()->PickFromListBtn);
-});
-
-const Sample kSpy("live/card-spy", [](Driver& ui) {
-    TestApp& game = OpenGameWithEveryCard(ui);
-    Play(game, "Spy Card");
-});
-
-const Sample kSanctions("live/card-sanctions", [](Driver& ui) {
-    TestApp& game = OpenGameWithEveryCard(ui);
-    Play(game, "Sanctions Card");
 });
 
 const Sample kActiveCards("live/active-cards", [](Driver& ui) {

@@ -79,6 +79,13 @@ private:
     }
 };
 
+/// Opens the create screen as the menu does, and waits until it shows.
+void OpenCreateGame(Driver& ui, TestClient& client, CreateMode mode, GameTemplate* settings) {
+    CreateGame::Open(client.Stack(), mode, settings, false, false);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+}
+
 const Sample kSettingControls("create/setting-controls",
                               [](Driver& ui) { ui.Keep<TestClient>(ui).Push<SettingControlsScene>(); });
 
@@ -99,9 +106,7 @@ const Sample kAIType("create/ai-type", [](Driver& ui) {
 const Sample kCustomGame("create/custom-game", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     test::InstallPackagedMaps();
-    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, nullptr, false, false);
-    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
-    client.Settle();
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, nullptr);
 });
 
 /// The players of a custom game on three fixed teams, the tab offering the AIs left.
@@ -115,9 +120,7 @@ const Sample kManagePlayers("create/manage-players", [](Driver& ui) {
                                {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(2)},
                                {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(0)},
                                {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(1)}};
-    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
-    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
-    client.Settle();
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, &settings);
     client.Click(client.Showing<CreateGame>()->ChangePlayersBtn);
     ui.WaitUntil([&] { return client.Showing<ManagePlayersScene>() != nullptr; });
     client.Settle();
@@ -133,9 +136,7 @@ const Sample kCustomGameTeams("create/custom-game-teams", [](Driver& ui) {
                                {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(1)},
                                {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(0)},
                                {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(1)}};
-    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
-    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
-    client.Settle();
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, &settings);
 });
 
 /// A multi-player game of you and two friends, with a third friend waiting in the friends tab.
@@ -202,9 +203,7 @@ const Sample kMultiPlayerGame("create/multi-player-game", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     client.SignInAs(7).CachedAvailableCoins = 1200;
     test::InstallPackagedMaps();
-    CreateGame::Open(client.Stack(), CreateMode::MultiPlayer, nullptr, false, false);
-    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
-    client.Settle();
+    OpenCreateGame(ui, client, CreateMode::MultiPlayer, nullptr);
     client.Click(client.Showing<CreateGame>()->FreeToggle);
 });
 
@@ -213,9 +212,7 @@ const Sample kInviteByCode("create/invite-by-code", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     client.SignInAs(7).CachedAvailableCoins = 1200;
     test::InstallPackagedMaps();
-    CreateGame::Open(client.Stack(), CreateMode::MultiPlayer, nullptr, false, false);
-    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
-    client.Settle();
+    OpenCreateGame(ui, client, CreateMode::MultiPlayer, nullptr);
     CreateGame& screen = *client.Showing<CreateGame>();
     client.Click(screen.PlayersModeCode);
     client.Server.Take(Message::CreateGameInviteCodeAsync)
@@ -245,9 +242,7 @@ const Sample kLevelSlotCards("create/level-slot-cards", [](Driver& ui) {
 const Sample kArmyPage("create/army-page", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     test::InstallPackagedMaps();
-    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, nullptr, false, false);
-    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
-    client.Settle();
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, nullptr);
     client.Click(client.Showing<CreateGame>()->ChangeArmyBtn);
 });
 
@@ -262,9 +257,7 @@ const Sample kBonusValues("create/bonus-values", [](Driver& ui) {
         settings.OverriddenBonuses.emplace((*bonus).ID, (*bonus).Amount + change);
         ++bonus;
     }
-    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
-    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
-    client.Settle();
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, &settings);
     client.Click(client.Showing<CreateGame>()->ChangeArmyBtn);
     // A new player has not unlocked them: shown, they cannot be changed.
     client.Click("Show them");
@@ -274,9 +267,7 @@ const Sample kBonusValues("create/bonus-values", [](Driver& ui) {
 const Sample kDistributionPage("create/distribution-page", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     test::InstallPackagedMaps();
-    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, nullptr, false, false);
-    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
-    client.Settle();
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, nullptr);
     client.Click(client.Showing<CreateGame>()->ChangeInitialDistributionBtn);
 });
 
@@ -284,9 +275,7 @@ const Sample kBootPage("create/boot-page", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     client.SignInAs(7);
     test::InstallPackagedMaps();
-    CreateGame::Open(client.Stack(), CreateMode::MultiPlayer, nullptr, false, false);
-    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
-    client.Settle();
+    OpenCreateGame(ui, client, CreateMode::MultiPlayer, nullptr);
     client.Click(client.Showing<CreateGame>()->ChangeBootSurrenderBtn);
 });
 
@@ -297,9 +286,7 @@ const Sample kPrerequisitesPage("create/prerequisites-page", [](Driver& ui) {
     GameTemplate& settings = KeptDefaultTemplate(ui);
     settings.OpenSeatPrerequisites = {OpenSeatPrerequisite::MinMax(OpenSeatPrerequisiteEnum::Level, 25, std::nullopt),
                                       OpenSeatPrerequisite::Max(OpenSeatPrerequisiteEnum::BootPercentage, 10)};
-    CreateGame::Open(client.Stack(), CreateMode::MultiPlayer, &settings, false, false);
-    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
-    client.Settle();
+    OpenCreateGame(ui, client, CreateMode::MultiPlayer, &settings);
     client.Click(client.Showing<CreateGame>()->ChangePrereqsBtn);
 });
 
@@ -317,9 +304,7 @@ const Sample kScenarioPage("create/scenario-page", [](Driver& ui) {
     }
     settings.CustomScenario = scenario;
     settings.DistributionModeID = DistributionMode::CustomScenario;
-    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
-    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
-    client.Settle();
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, &settings);
     client.Click(client.Showing<CreateGame>()->ChangeInitialDistributionBtn);
 });
 
@@ -332,9 +317,7 @@ const Sample kOwnTemplate("create/own-template", [](Driver& ui) {
     settings.ID = TemplateIDType(4411);
     settings.TemplateName = "Foggy duel";
     settings.TemplateOwner = PlayerIDType(7);
-    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
-    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
-    client.Settle();
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, &settings);
     CreateGame& screen = *client.Showing<CreateGame>();
     screen.SetDirty(true);
     // Brought into sight, as it is far down on a phone.
@@ -345,9 +328,7 @@ const Sample kSaveTemplate("create/save-template", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     client.SignInAs(7);
     test::InstallPackagedMaps();
-    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, nullptr, false, false);
-    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
-    client.Settle();
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, nullptr);
     CreateGame& screen = *client.Showing<CreateGame>();
     screen.SetDirty(true);
     client.Click(screen.SaveTemplateBtn);
@@ -357,9 +338,7 @@ const Sample kSaveTemplate("create/save-template", [](Driver& ui) {
 const Sample kCardsPage("create/cards-page", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     test::InstallPackagedMaps();
-    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, nullptr, false, false);
-    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
-    client.Settle();
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, nullptr);
     client.Click(client.Showing<CreateGame>()->ChangeCardsBtn);
 });
 
@@ -370,9 +349,7 @@ const Sample kModsPage("create/mods-page", [](Driver& ui) {
     test::InstallPackagedMaps();
     GameTemplate& settings = KeptDefaultTemplate(ui);
     settings.Mods[ModIDType(12)] = ModGame{.ModID = ModIDType(12)};
-    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
-    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
-    client.Settle();
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, &settings);
     const auto info = [](int id, std::string name, ModApprovedStatus approved, ModCategory category,
                          std::string description) {
         ModInfo mod;

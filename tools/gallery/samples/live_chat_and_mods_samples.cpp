@@ -25,6 +25,7 @@
 #include "tests/support/paths.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 #include "tools/gallery/sample.hpp"
+#include "tools/gallery/samples/live_game.hpp"
 #include "tools/sim/core/game_setup.hpp"
 #include "tools/sim/core/mod_folders.hpp"
 #include "tools/sim/core/options.hpp"
@@ -36,10 +37,6 @@ namespace {
 
 using test::Driver;
 using test::TestApp;
-
-Live& Screen(TestApp& game) {
-    return *game.Showing<Live>();
-}
 
 std::shared_ptr<ServerGameSP> StartGame(std::vector<std::string> mods = {}) {
     sim::Options options;

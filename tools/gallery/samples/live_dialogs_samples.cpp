@@ -70,19 +70,27 @@ const Sample kBonus("live/balloon-bonus", [](Driver& ui) { ui.Keep<TutorialBallo
 const Sample kCommit("live/balloon-commit", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 9); });
 const Sample kFinish("live/balloon-finish", [](Driver& ui) { ui.Keep<TutorialBalloon>(ui, 23); });
 
+/// Four players of a sample game: how many armies they start with, how fast they grow, and the turn that the last
+/// of them is out after.
+struct Seat {
+    std::string Name;
+    int Color;
+    float Start;
+    float Growth;
+    int Out;
+};
+
+const std::vector<Seat>& SampleSeats() {
+    static const std::vector<Seat> seats{{"Aurelia", 3, 18, 4.2f, 99},
+                                         {"Brannoc", 9, 18, 2.6f, 99},
+                                         {"Cassia", 14, 18, 3.4f, 99},
+                                         {"Dunmere", 6, 18, 0.9f, 11}};
+    return seats;
+}
+
 /// The armies of four players over fifteen turns, and the other measures: one chart each.
 std::vector<Statistics::Graph> SampleGraphs() {
-    struct Seat {
-        std::string Name;
-        int Color;
-        float Start;
-        float Growth;
-        int Out;
-    };
-    const std::vector<Seat> seats{{"Aurelia", 3, 18, 4.2f, 99},
-                                  {"Brannoc", 9, 18, 2.6f, 99},
-                                  {"Cassia", 14, 18, 3.4f, 99},
-                                  {"Dunmere", 6, 18, 0.9f, 11}};
+    const std::vector<Seat>& seats = SampleSeats();
     std::vector<Statistics::Graph> graphs;
     for (int metric = 0; metric < Statistics::kNumMetrics; ++metric) {
         Statistics::Graph graph{
@@ -119,17 +127,7 @@ std::vector<Statistics::Graph> SampleGraphs() {
 
 /// Four players fifteen turns into a game, the last of them out after the eleventh.
 StatisticsInput SampleStatistics() {
-    struct Seat {
-        std::string Name;
-        int Color;
-        float Start;
-        float Growth;
-        int Out;
-    };
-    const std::vector<Seat> seats{{"Aurelia", 3, 18, 4.2f, 99},
-                                  {"Brannoc", 9, 18, 2.6f, 99},
-                                  {"Cassia", 14, 18, 3.4f, 99},
-                                  {"Dunmere", 6, 18, 0.9f, 11}};
+    const std::vector<Seat>& seats = SampleSeats();
     StatisticsInput input;
     for (int metric = 0; metric < Statistics::kNumMetrics; ++metric) {
         input.Metrics.push_back(static_cast<Statistics::GraphMetric>(metric));

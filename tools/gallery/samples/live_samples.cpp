@@ -22,6 +22,7 @@
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tools/gallery/sample.hpp"
+#include "tools/gallery/samples/live_game.hpp"
 
 // The screen of a game in progress: the first level of the campaign, played on this device.
 namespace quorvel::gallery {
@@ -29,10 +30,6 @@ namespace {
 
 using test::Driver;
 using test::TestApp;
-
-Live& Screen(TestApp& game) {
-    return *game.Showing<Live>();
-}
 
 TestApp& OpenLevel(Driver& ui, TemplateIDType level = BuiltInTemplate::First) {
     // The bots and the dice play the same game in every picture.
@@ -58,38 +55,6 @@ TestApp& OpenLevel(Driver& ui, TemplateIDType level = BuiltInTemplate::First) {
     // The first turn flies to the player's territories.
     game.Advance(3000);
     return game;
-}
-
-/// One of the player's territories beside one that is not.
-std::pair<TerritoryIDType, TerritoryIDType> Front(Live& live) {
-    const GameLinks& links = live.VM()->Links;
-    const GameStanding& standing = links.LatestStanding();
-    for (const auto& [id, territory] : standing.Territories) {
-        if (territory.OwnerPlayerID == links.RequireUs().ID()) {
-            for (const TerritoryIDType next : Keys(links.Map->Territories.at(id).ConnectedTo)) {
-                if (standing.Territories.at(next).OwnerPlayerID != territory.OwnerPlayerID) {
-                    return {id, next};
-                }
-            }
-        }
-    }
-    throw std::runtime_error("The player has no border");
-}
-
-/// A click in the middle of a territory on the drawn map.
-void ClickOn(TestApp& game, TerritoryIDType id) {
-    game.Settle();
-    // As a player would pan to it, the camera goes to a territory that is out of sight or under a panel.
-    const engine::Object* hit = engine::HitTest(Screen(game).Map().ScreenPointOf(id).value());
-    if (!hit || hit->Name() != "MapArea") {
-        const PointVM middle = Screen(game).VM()->MapRender.MiddlePointOf(id);
-        bool arrived = false;
-        Screen(game).VM()->MapRender.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
-                                               [&arrived] { arrived = true; });
-        game.Ui.WaitUntil([&arrived] { return arrived; });
-    }
-    game.Ui.ClickAt(Screen(game).Map().ScreenPointOf(id).value());
-    game.Settle();
 }
 
 const Sample kBuilding("live/building-turn", [](Driver& ui) { OpenLevel(ui); });

@@ -1,0 +1,52 @@
+#include "tools/gallery/samples/live_game.hpp"
+
+#include <stdexcept>
+
+#include "client/live/live_screen.hpp"
+#include "client/live/map/live_map.hpp"
+#include "engine/canvas/canvas_passes.hpp"
+#include "engine/ui/ui.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
+#include "tests/support/app/test_app.hpp"
+
+namespace quorvel::gallery {
+
+Live& Screen(test::TestApp& game) {
+    return *game.Showing<Live>();
+}
+
+std::pair<TerritoryIDType, TerritoryIDType> Front(Live& live) {
+    const GameLinks& links = live.VM()->Links;
+    const GameStanding& standing = links.LatestStanding();
+    for (const auto& [id, territory] : standing.Territories) {
+        if (territory.OwnerPlayerID == links.RequireUs().ID()) {
+            for (const TerritoryIDType next : Keys(links.Map->Territories.at(id).ConnectedTo)) {
+                if (standing.Territories.at(next).OwnerPlayerID != territory.OwnerPlayerID) {
+                    return {id, next};
+                }
+            }
+        }
+    }
+    throw std::runtime_error("The player has no border");
+}
+
+void ClickOn(test::TestApp& game, TerritoryIDType id) {
+    game.Settle();
+    // As a player would pan to it, the camera goes to a territory that is out of sight or under a panel.
+    const engine::Object* hit = engine::HitTest(Screen(game).Map().ScreenPointOf(id).value());
+    if (!hit || hit->Name() != "MapArea") {
+        const PointVM middle = Screen(game).VM()->MapRender.MiddlePointOf(id);
+        bool arrived = false;
+        Screen(game).VM()->MapRender.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
+                                               [&arrived] { arrived = true; });
+        game.Ui.WaitUntil([&arrived] { return arrived; });
+    }
+    game.Ui.ClickAt(Screen(game).Map().ScreenPointOf(id).value());
+    game.Settle();
+}
+
+}  // namespace quorvel::gallery
