@@ -272,6 +272,23 @@ TEST_F(TheGame, OffersTheScreenOrientationsThatOnlyAPhoneCanTake) {
                 HasSubstr("Asked for Portrait; this window cannot turn, so it stays LandscapeLeft"));
 }
 
+TEST_F(TheGame, SwitchesStackTracesInTheLogForTheRestOfTheRunOnly) {
+    Press(KeyCode::E, kCtrlShift);
+    Click("Stack traces: False");
+    EXPECT_EQ(Showing<DebugMenu>()->StackTracesBtn->Text(), "Stack traces: True");
+    Logging::Log("Test", "traced");
+    EXPECT_THAT(Logging::GetBufferLines().back(), HasSubstr("Test: traced\n  at "));
+
+    Click("Close");
+    Press(KeyCode::E, kCtrlShift);
+    EXPECT_EQ(Showing<DebugMenu>()->StackTracesBtn->Text(), "Stack traces: True");
+    Restart();
+    Press(KeyCode::E, kCtrlShift);
+    EXPECT_EQ(Showing<DebugMenu>()->StackTracesBtn->Text(), "Stack traces: False");
+    Logging::Log("Test", "plain");
+    EXPECT_THAT(Logging::GetBufferLines().back(), testing::EndsWith("Test: plain"));
+}
+
 TEST_F(TheGame, ListsStoredValuesButNeverTheSignIn) {
     LocalStorageVM::SharedBucket()->SetValue(SignInPersistence::Key, "s3cret");
     LocalStorageVM::SharedBucket()->SetValue("SignInColour", "blue");
