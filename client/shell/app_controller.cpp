@@ -67,7 +67,8 @@ void OnAwakeOrStartUp() {
 /// On a phone, somebody who has never played goes straight to the tutorial.
 void StartTutorialForNewcomer(SceneStack& stack) {
     const Player* player = SignIn::CurrentPlayerOpt();
-    const bool startTutorial = Utility::IsMobile() && !player && !LocalResultsVM::UnauthPlayerHasAnythingSaved();
+    const bool startTutorial = (Utility::IsMobile() || SceneStack::StartUpTutorialNonMobile) && !player &&
+                               !LocalResultsVM::UnauthPlayerHasAnythingSaved();
     Logging::Log("Main", "startTut={} IsSignedIn={} Name={}", Bool(startTutorial), Bool(player != nullptr),
                  player ? player->Name.value_or("null") : "(notSignedIn)");
     if (startTutorial) {

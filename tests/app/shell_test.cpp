@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/platform/account/sign_in_persistence.hpp"
+#include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
@@ -228,6 +229,13 @@ TEST_F(TheGame, ClosesEveryTabButTheLast) {
     DisplayOptions::SetStackTabsEnabled(true);
     Press(KeyCode::W, kCtrl);
     EXPECT_EQ(SceneName(), "Third");
+
+    // Signing in as somebody else keeps only the tab that did it.
+    OpenTabs({"Fifth", "Sixth"});
+    SignInUtility::Installed().CloseOtherTabs.Raise(SceneControllers::All().end()[-2]->Stack());
+    Settle();
+    ASSERT_EQ(SceneControllers::All().size(), 1u);
+    EXPECT_EQ(SceneName(), "Fifth");
 }
 
 TEST_F(TheGame, RunsTheIdleModeInOneTabAtATime) {
