@@ -1,15 +1,35 @@
 #include "app/wiring/wiring.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/map/vision/format/vision_file.hpp"
+#include "client/platform/services/clean_memory.hpp"
 #include "client/shell/display_options.hpp"
+#include "engine/scene/object.hpp"
+#include "engine/scene/stage.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/caches/vision_cache.hpp"
 
 namespace quorvel::Wiring {
+namespace {
+
+/// Every map on show keeps its cached data. A destroyed view has already left the tree.
+void CollectMapsOnShow(HashSet<MapIDType>& maps) {
+    for (const engine::Object* root : engine::Stage::Current().Roots()) {
+        for (const MapRenderRoot* view : root->GetAllInChildren<MapRenderRoot>()) {
+            if (view->VM().IsLoaded()) {
+                maps.insert(view->VM().MapData().ID);
+            }
+        }
+    }
+}
+
+}  // namespace
 
 void WireMaps() {
     VisionCacheManager::Init({.VantorVisionType = DisplayOptions::VisionTypeFor,
                               .ReadVision = GetVantorCustomVision,
                               .MakeBuiltInVision = MakeBuiltInVision});
+    CleanMemory::Installed().CollectMapsInUse.Add(CollectMapsOnShow);
 }
 
 }  // namespace quorvel::Wiring

@@ -14,6 +14,7 @@
 #include "client/platform/scheduling/routines.hpp"
 #include "client/platform/scheduling/timer.hpp"
 #include "client/platform/services/analytics.hpp"
+#include "client/platform/services/clean_memory.hpp"
 #include "client/platform/storage/read_backcompat_storage.hpp"
 #include "client/shell/dialogs/update_dialog.hpp"
 #include "client/shell/links/scene_openers.hpp"
@@ -21,7 +22,9 @@
 #include "client/shell/vantor_admin.hpp"
 #include "client/shell/vm_shared.hpp"
 #include "client/ui/dialogs/alert.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "engine/canvas/canvas.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/loop/frame_loop.hpp"
@@ -64,7 +67,8 @@ void OnAwakeOrStartUp() {
 /// On a phone, somebody who has never played goes straight to the tutorial.
 void StartTutorialForNewcomer(SceneStack& stack) {
     const Player* player = SignIn::CurrentPlayerOpt();
-    const bool startTutorial = Utility::IsMobile() && !player && !LocalResultsVM::UnauthPlayerHasAnythingSaved();
+    const bool startTutorial = (Utility::IsMobile() || SceneStack::StartUpTutorialNonMobile) && !player &&
+                               !LocalResultsVM::UnauthPlayerHasAnythingSaved();
     Logging::Log("Main", "startTut={} IsSignedIn={} Name={}", Bool(startTutorial), Bool(player != nullptr),
                  player ? player->Name.value_or("null") : "(notSignedIn)");
     if (startTutorial) {
@@ -85,6 +89,15 @@ void RunAutopilotIfAsked() {
         !ControllerOf(games.front()->Stack).ActiveAlertOpt) {
         games.front()->RunAutopilotAndCommit();
     }
+}
+
+/// What a screen that failed to load leaves behind is swept away; the interfaces' roots and whatever a tab still uses
+/// stay.
+void InstallCleanRoot(const Lifetime& lifetime) {
+    CleanMemory::Installed().IsOwned = [](const engine::Object& object) {
+        return object.Get<engine::Canvas>() != nullptr || SceneControllers::Own(object);
+    };
+    Shell().SceneFailedToLoad.Add(lifetime, [] { CleanMemory::CleanRoot(); });
 }
 
 void ThrowEatenErrorIfWanted() {
@@ -184,6 +197,7 @@ void AppController::CheckStart() {
     Logging::Log(kArea, "Starting ver={}", Version::Current);
 
     SceneControllers::Init();
+    InstallCleanRoot(_lifetime);
     _frame = AppFrame::Create();
     InitServices();
     engine::Graphics::SetAntiAliasing(kAntiAliasingSamples);

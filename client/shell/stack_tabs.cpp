@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/ranges.h>
+
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/keyboard.hpp"
 #include "client/ui/utility/placement.hpp"
@@ -112,9 +114,19 @@ void StackTabs::DestroyTab(SceneController& controller) {
 }
 
 void StackTabs::CloseAllExcept(SceneController& kept) {
-    for (SceneController* controller : SceneControllers::All()) {
-        if (controller != &kept) {
-            DestroyTab(*controller);
+    const std::vector<StackTab*> tabs = Tabs();
+    std::vector<int> positions;
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        if (&tabs[i]->Controller == &kept) {
+            positions.push_back(static_cast<int>(i));
+        }
+    }
+    if (positions.size() != 1) {
+        throw std::runtime_error(fmt::format("{} indexes found for sc", fmt::join(positions, ",")));
+    }
+    for (const StackTab* tab : tabs) {
+        if (&tab->Controller != &kept) {
+            DestroyTab(tab->Controller);
         }
     }
 }

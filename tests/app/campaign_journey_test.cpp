@@ -1,5 +1,6 @@
 
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/live/dialogs/order_entry.hpp"
@@ -7,6 +8,7 @@
 #include "client/live/map/live_map.hpp"
 #include "client/live/panels/status_bar.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/platform/services/clean_memory.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/canvas_passes.hpp"
@@ -20,6 +22,7 @@
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
+#include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
@@ -180,6 +183,17 @@ TEST_F(TheCampaign, TheFirstLevelWonAndTheNextLeftInTheMiddleResumesAfterARestar
     WaitForTheLevel();
     EXPECT_NE(VM().Links.GameDetails().ID, left);
     EXPECT_EQ(AlertText(), std::nullopt);
+}
+
+TEST_F(TheCampaign, KeepsTheMapOnShowWhenCachedMapsAreDropped) {
+    OpenFromThePath(BuiltInTemplate::First);
+    const MapIDType map = Map().ID;
+    CleanMemory::CleanMaps();
+    EXPECT_THAT(MapDetailsCacheManager::MapsInMemory(), testing::Contains(map));
+
+    Quit();
+    CleanMemory::CleanMaps();
+    EXPECT_THAT(MapDetailsCacheManager::MapsInMemory(), testing::Not(testing::Contains(map)));
 }
 
 TEST_F(TheCampaign, EveryBuiltInStationOpensItsLevelOnScreen) {

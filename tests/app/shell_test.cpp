@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/platform/account/sign_in_persistence.hpp"
+#include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
@@ -13,6 +14,7 @@
 #include "client/shell/stack_tabs.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/loop/frame_loop.hpp"
+#include "engine/scene/stage.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
@@ -37,6 +39,44 @@ public:
 private:
     void Build() override { ScreenPage(); }
 };
+
+/// A screen with a world of its own, as the screens that show a map have.
+class MapStageScene final : public Screen {
+public:
+    MapStageScene(StackRef stack, std::string name) : Screen(stack, std::move(name)) {}
+
+private:
+    void Build() override {
+        ScreenPage();
+        GetScene()->SetWorldRoot(Object::Create(GetScene()->Name() + " stage"));
+    }
+};
+
+/// Gets as far as a panel at the top of the tree and a world under the tab's, and then fails: by throwing, or by
+/// returning without a word.
+class BrokenSceneInfo final : public SceneInfo {
+public:
+    BrokenSceneInfo(StackRef stack, bool throws) : SceneInfo(std::move(stack)), _throws(throws) {}
+
+private:
+    void LoadScene(Continuation) override {
+        Object::Create("Half-built panel");
+        const Scene halfBuilt(Stack, "Half-built", nullptr, &Object::Create("Half-built stage"));
+        if (_throws) {
+            throw std::runtime_error("The map would not load");
+        }
+    }
+
+    bool _throws;
+};
+
+std::vector<std::string> NamesOf(const std::vector<Object*>& objects) {
+    std::vector<std::string> names;
+    for (const Object* object : objects) {
+        names.push_back(object->Name());
+    }
+    return names;
+}
 
 struct TheGame : testing::Test, test::TestApp {
     void OpenTabs(std::initializer_list<const char*> names) {
@@ -63,6 +103,39 @@ TEST_F(TheGame, StartsInOrderAndStaysQuietWithNoServerAndNothingStored) {
     EXPECT_EQ(AlertText(), std::nullopt);
     EXPECT_EQ(Showing<Dialog>(), nullptr);
     EXPECT_EQ(Ui.Step(30), 0);
+}
+
+TEST_F(TheGame, SweepsAwayWhatAScreenThatFailedToLoadLeftButKeepsTheWorldsThatTabsStillUse) {
+    using testing::ElementsAre;
+    using testing::IsSupersetOf;
+    const auto worlds = [this] { return NamesOf(Controller().WorldRoot().Children()); };
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "throws" : "returns without a scene");
+        Push<MapStageScene>("Beneath");
+        Push<MapStageScene>("Leaving");
+        // The popped screen's world slides away for a while after its entry has left the stack.
+        ASSERT_TRUE(Stack().Pop(nullptr));
+        Stack().Push(std::make_shared<BrokenSceneInfo>(Stack(), throws));
+        AllowCrashes();
+        Ui.Step(2);
+
+        EXPECT_THAT(NamesOf(Stage::Current().Roots()), ElementsAre("Driver", "Application", "WorldRoot_SC_0"));
+        EXPECT_THAT(worlds(),
+                    ElementsAre("Beneath stage", "WorldCamera_Beneath", "Leaving stage", "WorldCamera_Leaving"));
+        EXPECT_THAT(Logging::GetBuffer(), HasSubstr("CleanRoot: Deleting root object Half-built panel"));
+        EXPECT_THAT(Logging::GetBuffer(), HasSubstr("CleanRoot: Deleting object WorldCamera_Half-built in "
+                                                    "WorldRoot_SC_0"));
+        if (throws) {
+            Click("Close");
+            // The frame loop rests a while after an error.
+            Skip(TimeSpan::FromSeconds(11));
+        }
+        Settle();
+        EXPECT_EQ(SceneName(), "Beneath");
+        EXPECT_THAT(worlds(), ElementsAre("Beneath stage", "WorldCamera_Beneath"));
+        Press(KeyCode::Escape);
+        EXPECT_THAT(worlds(), testing::IsEmpty());
+    }
 }
 
 TEST_F(TheGame, ShowsErrorsEatenAtStartUpOnlyToThoseWhoAskAndOnlyLater) {
@@ -156,6 +229,13 @@ TEST_F(TheGame, ClosesEveryTabButTheLast) {
     DisplayOptions::SetStackTabsEnabled(true);
     Press(KeyCode::W, kCtrl);
     EXPECT_EQ(SceneName(), "Third");
+
+    // Signing in as somebody else keeps only the tab that did it.
+    OpenTabs({"Fifth", "Sixth"});
+    SignInUtility::Installed().CloseOtherTabs.Raise(SceneControllers::All().end()[-2]->Stack());
+    Settle();
+    ASSERT_EQ(SceneControllers::All().size(), 1u);
+    EXPECT_EQ(SceneName(), "Fifth");
 }
 
 TEST_F(TheGame, RunsTheIdleModeInOneTabAtATime) {
@@ -198,6 +278,23 @@ TEST_F(TheGame, OffersTheScreenOrientationsThatOnlyAPhoneCanTake) {
     EXPECT_EQ(Showing<DebugMenu>()->OrientationBtn->Text(), "Orientation: LandscapeLeft");
     EXPECT_THAT(Logging::GetBuffer(),
                 HasSubstr("Asked for Portrait; this window cannot turn, so it stays LandscapeLeft"));
+}
+
+TEST_F(TheGame, SwitchesStackTracesInTheLogForTheRestOfTheRunOnly) {
+    Press(KeyCode::E, kCtrlShift);
+    Click("Stack traces: False");
+    EXPECT_EQ(Showing<DebugMenu>()->StackTracesBtn->Text(), "Stack traces: True");
+    Logging::Log("Test", "traced");
+    EXPECT_THAT(Logging::GetBufferLines().back(), HasSubstr("Test: traced\n  at "));
+
+    Click("Close");
+    Press(KeyCode::E, kCtrlShift);
+    EXPECT_EQ(Showing<DebugMenu>()->StackTracesBtn->Text(), "Stack traces: True");
+    Restart();
+    Press(KeyCode::E, kCtrlShift);
+    EXPECT_EQ(Showing<DebugMenu>()->StackTracesBtn->Text(), "Stack traces: False");
+    Logging::Log("Test", "plain");
+    EXPECT_THAT(Logging::GetBufferLines().back(), testing::EndsWith("Test: plain"));
 }
 
 TEST_F(TheGame, ListsStoredValuesButNeverTheSignIn) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "client/platform/logging/error_handler.hpp"
+#include "engine/platform/stack_trace.hpp"
 #include "shared/ai/ai_log.hpp"
 #include "shared/foundation/core/concurrent_circular_buffer.hpp"
 #include "shared/foundation/core/enum_names.hpp"
@@ -62,6 +63,7 @@ struct State {
     std::mutex Mutex;
     LogFile File;
     bool Terminal = false;
+    std::atomic<bool> StackTraces = false;
     std::function<void(std::string_view)> HandlerOpt;
 };
 
@@ -117,7 +119,8 @@ void Init(const Outputs& outputs) {
 }
 
 void Log(std::string_view area, std::string_view message) {
-    OnEngineLogMessage(GetFullMessage(area, message), {}, Level::Plain);
+    const std::string trace = StackTracesEnabled() ? engine::CurrentStackTrace(1) : std::string();
+    OnEngineLogMessage(GetFullMessage(area, message), trace, Level::Plain);
 }
 
 void LogWarning(std::string_view area, std::string_view message) {
@@ -147,6 +150,14 @@ void OnEngineLogMessage(std::string_view condition, std::string_view stackTrace,
     if (handler) {
         handler(condition);
     }
+}
+
+void SetStackTracesEnabled(bool enabled) {
+    RunState<State>().StackTraces = enabled;
+}
+
+bool StackTracesEnabled() {
+    return RunState<State>().StackTraces;
 }
 
 void SetLogHandler(std::function<void(std::string_view line)> handler) {

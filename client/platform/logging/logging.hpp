@@ -39,6 +39,10 @@ void LogError(std::string_view area, std::string_view message);
 /// Takes a message as it stands, without the time and area.
 void OnEngineLogMessage(std::string_view condition, std::string_view stackTrace, Level level);
 
+/// Whether plain lines carry the calls that led to them, as warnings and errors may. Off at the start of each run.
+void SetStackTracesEnabled(bool enabled);
+bool StackTracesEnabled();
+
 /// The debug menu's listener. It is called on whichever thread logs; an empty one ends the listening.
 void SetLogHandler(std::function<void(std::string_view line)> handler);
 

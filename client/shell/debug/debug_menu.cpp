@@ -110,6 +110,10 @@ Node DebugMenu::Tools() {
                 Tool("Show FPS", [this] { DebugTests::ShowFPSClicked(Stack()); }),
                 Tool("Log tree", [this] { DebugTests::LogTree(Stack()); }),
                 Tool("Cause error", [] { throw std::runtime_error("Called for by user"); }),
+                SecondaryButton(StackTracesBtn, StackTracesLabel()).Small().OnClick([this] {
+                    Logging::SetStackTracesEnabled(!Logging::StackTracesEnabled());
+                    Refresh();
+                }),
                 Tool("Reset UI scale", ResetUIScale),
                 Tool("List storage",
                      [this] { Text->SetText(fmt::format("{}", fmt::join(DebugStorage::ListStorage(), "\n"))); }),
@@ -117,6 +121,10 @@ Node DebugMenu::Tools() {
                 Tool("Clean storage", [this] { CleanStorage(); }), Tool("Clear storage", DebugStorage::ClearStorage),
                 Tool("Clear notifications", PushNotifications::ClearAllNotifications),
                 SecondaryButton(OrientationBtn, OrientationLabel()).Small().OnClick([this] { ChooseOrientation(); }));
+}
+
+std::string DebugMenu::StackTracesLabel() {
+    return fmt::format("Stack traces: {}", LoggingVM::Bool(Logging::StackTracesEnabled()));
 }
 
 std::string DebugMenu::OrientationLabel() {
@@ -137,6 +145,7 @@ void DebugMenu::ChooseOrientation() {
 }
 
 void DebugMenu::Refresh() {
+    StackTracesBtn->SetText(StackTracesLabel());
     OrientationBtn->SetText(OrientationLabel());
 }
 

@@ -29,7 +29,7 @@ public:
     engine::DropdownRef AntiAliasingBox;
     engine::SliderRef TimeScale;
     engine::LabelRef TimeScaleLabel;
-    engine::ButtonRef OrientationBtn;
+    engine::ButtonRef StackTracesBtn, OrientationBtn;
 
     /// Labels the buttons that show a state.
     void Refresh();
@@ -37,6 +37,7 @@ public:
 private:
     void Build() override;
     engine::Node Tools();
+    static std::string StackTracesLabel();
     static std::string OrientationLabel();
     void ChooseOrientation();
     void WireSwitches();

@@ -131,6 +131,19 @@ void SceneController::LoadScene(ScenePtr loading, SceneAnimation anim, bool pres
     LoggingVM::Log(kArea, "LoadScene done");
 }
 
+bool SceneController::Owns(const Object& object) const {
+    const auto holds = [&](const ScenePtr& scene) {
+        if (!scene) {
+            return false;
+        }
+        const auto world = scene->WorldObjects();
+        return scene->CanvasRoot.Get() == &object ||
+               std::ranges::any_of(world, [&](const ObjectRef& each) { return each.Get() == &object; });
+    };
+    return holds(_loadedScene) || std::ranges::any_of(_leaving, holds) ||
+           std::ranges::any_of(_stack->Entries(), [&](const SceneInfoPtr& entry) { return holds(entry->SceneOpt()); });
+}
+
 void SceneController::PositionCanvasScene(Object& canvasRoot) const {
     canvasRoot.RectTransform().Stretch(DockablePanels().DockSizes());
 }
@@ -282,12 +295,20 @@ void SceneController::SlideWorlds(const Scene& loading, const ScenePtr& unloadin
     if (!unloading) {
         return;
     }
-    const auto putAway = [destroy, objects = unloading->WorldObjects()] { DestroyOrDeactivate(destroy, objects); };
-    if (const ObjectRef& world = unloading->WorldRoot(); world && slides) {
-        AnimateUI::StartAnimation(*world, SlideOut(anim, kWorldSlideWidth), putAway);
-    } else {
-        putAway();
+    const ObjectRef& world = unloading->WorldRoot();
+    if (!world || !slides) {
+        DestroyOrDeactivate(destroy, unloading->WorldObjects());
+        return;
     }
+    std::erase_if(_leaving, [](const ScenePtr& scene) { return !scene->WorldRoot(); });
+    _leaving.push_back(unloading);
+    const auto putAway = [controller = Handle<SceneController>(*this), destroy, unloading] {
+        DestroyOrDeactivate(destroy, unloading->WorldObjects());
+        if (controller) {
+            std::erase(controller->_leaving, unloading);
+        }
+    };
+    AnimateUI::StartAnimation(*world, SlideOut(anim, kWorldSlideWidth), putAway);
 }
 
 void SceneController::SlideCanvases(const Scene& loading, const ScenePtr& unloading, SceneAnimation anim,
@@ -384,6 +405,10 @@ SceneController* SceneControllers::LastOpt() {
 
 SceneController& SceneControllers::Last() {
     return ControllerOf({});
+}
+
+bool SceneControllers::Own(const Object& object) {
+    return std::ranges::any_of(All(), [&](const SceneController* controller) { return controller->Owns(object); });
 }
 
 void SceneControllers::AlwaysUpdate() {

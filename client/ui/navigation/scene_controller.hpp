@@ -47,6 +47,9 @@ public:
     engine::Event<> SceneControllerDestroyed;
 
     const ScenePtr& ActiveScene() const { return _loadedScene; }
+    /// Whether the object is the interface, the world or the world's camera of a scene that the tab still uses: one on
+    /// its stack, the one showing, or one that is still sliding away.
+    bool Owns(const engine::Object& object) const;
     bool IsActiveScene(const ScenePtr& scene) const { return scene && scene == _loadedScene; }
     /// For the stack. The scene that was showing is hidden if `preserveExisting`, and otherwise destroyed.
     void LoadScene(ScenePtr loading, SceneAnimation anim, bool preserveExisting);
@@ -79,6 +82,8 @@ private:
 
     std::unique_ptr<SceneStack> _stack;
     ScenePtr _loadedScene;
+    /// Scenes whose world slides out after they have left the stack. Their objects go when the slide ends.
+    std::vector<ScenePtr> _leaving;
     engine::ObjectRef _worldRoot;
     engine::ObjectRef _background;
     engine::ObjectRef _sceneContainer;
@@ -116,6 +121,9 @@ SceneController& Last();
 
 /// Every frame, lets each stack act.
 void AlwaysUpdate();
+
+/// Whether any tab still uses the object as a scene's interface, world or camera.
+bool Own(const engine::Object& object);
 
 }  // namespace SceneControllers
 

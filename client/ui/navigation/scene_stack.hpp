@@ -17,6 +17,9 @@ class SceneStack final : public SceneStackVM {
 public:
     explicit SceneStack(SceneController& controller);
 
+    /// Whether a newcomer goes straight to the tutorial on a computer too, as on a phone.
+    static constexpr bool StartUpTutorialNonMobile = false;
+
     SceneController& Controller() const { return _controller; }
     /// Bottom first.
     const std::vector<SceneInfoPtr>& Entries() const { return _stack; }

@@ -19,6 +19,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 struct Errors : OnlineFixture {
     Lifetime Dialogs;
@@ -61,6 +62,36 @@ TEST_F(Errors, TheLogKeepsItsNewestLinesAndCutsLongOnes) {
         Logging::Log("Test", "line {}", i);
     }
     EXPECT_THAT(Logging::GetBufferLines().front(), testing::EndsWith("line 1"));
+}
+
+/// A frame of its own, so that the trace can be seen to name it.
+[[gnu::noinline]] void LogFromAFunctionOfOurOwn() {
+    Logging::Log("Test", "traced");
+    asm volatile("");
+}
+
+TEST_F(Errors, PlainLinesCarryTheirCallsOnlyWhileAskedTo) {
+    LogFromAFunctionOfOurOwn();
+    EXPECT_THAT(Logging::GetBufferLines().back(), testing::EndsWith("Test: traced"));
+
+    Logging::SetStackTracesEnabled(true);
+    LogFromAFunctionOfOurOwn();
+    const std::string traced = Logging::GetBufferLines().back();
+    EXPECT_THAT(traced, testing::ContainsRegex("Test: traced\n  at quorvel::test::.*LogFromAFunctionOfOurOwn\\(\\)"));
+    EXPECT_THAT(traced, Not(HasSubstr("CurrentStackTrace")));
+    // The debug menu's filter sees only the line.
+    std::vector<std::string> heard;
+    Logging::SetLogHandler([&](std::string_view line) { heard.emplace_back(line); });
+    Logging::LogWarning("Test", "warned");
+    LogFromAFunctionOfOurOwn();
+    Logging::SetLogHandler({});
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_THAT(heard[1], testing::EndsWith("Test: traced"));
+    EXPECT_THAT(Logging::GetBufferLines().end()[-2], testing::EndsWith("WARNING: warned (Warning)"));
+
+    Logging::SetStackTracesEnabled(false);
+    LogFromAFunctionOfOurOwn();
+    EXPECT_THAT(Logging::GetBufferLines().back(), testing::EndsWith("Test: traced"));
 }
 
 TEST_F(Errors, KnownErrorsAreExplainedAndNotReported) {
