@@ -190,7 +190,7 @@ void MapCamera::AnimateTo(const Rect& spot, std::function<void()> arrivedOpt, bo
         _flight.reset();
         Place(target);
     } else {
-        _flight = Flight{Current(), target, -1, std::move(arrivedOpt)};
+        _flight = Flight{Current(), target, -1, std::move(arrivedOpt), kFlightSeconds};
     }
     if (interrupted) {
         interrupted();
@@ -198,6 +198,50 @@ void MapCamera::AnimateTo(const Rect& spot, std::function<void()> arrivedOpt, bo
     if (instant && arrivedOpt) {
         arrivedOpt();
     }
+}
+
+void MapCamera::AnimateTo(const RectangleVM& svgSpot, const FlightOptions& options, std::function<void()> contOpt) {
+    // The flight under way stops where it is, and whoever waits on it is told.
+    StopFlight();
+    if (HandIsDown) {
+        if (contOpt) {
+            contOpt();
+        }
+        return;
+    }
+    const Rect world = Rect::FromMinMax({svgSpot.Left / kSvgUnitsPerWorldUnit, -svgSpot.Bottom / kSvgUnitsPerWorldUnit},
+                                        {svgSpot.Right / kSvgUnitsPerWorldUnit, -svgSpot.Top / kSvgUnitsPerWorldUnit});
+    if (!options.AnimateEvenIfAlreadyOnScreen && ShowsReadably(world, UiScale)) {
+        if (contOpt) {
+            contOpt();
+        }
+        return;
+    }
+    const float farthest = FarthestDistance();
+    const float minZoom = std::clamp(options.MinZoom.value_or(kDefaultMinZoom), NearestDistance(), farthest);
+    const float distance = std::clamp(-FitPosition(world).z, minZoom, farthest);
+    const Rect pixels = _camera->PixelRect();
+    const Vector2 screenPos =
+        options.ScreenPos.value_or(Vector2(pixels.X + pixels.Width / 2, pixels.Y + pixels.Height / 2) + Free().Shift);
+    const Vector2 lookAt = LookAtSoTargetIsAt(world.Center(), screenPos, distance);
+    LoggingVM::Log("CameraManager", "AnimateTo rect={} desiredZ={} origPos=({}, {}, {}) targetPosition=({}, {})",
+                   svgSpot.ToString(), -distance, Current().x, Current().y, Current().z, lookAt.x, lookAt.y);
+    _flight = Flight{Current(), {lookAt, -distance}, -1, std::move(contOpt), options.Seconds, true};
+}
+
+Vector2 MapCamera::LookAtSoTargetIsAt(Vector2 target, Vector2 screenPos, float distance) const {
+    // The middle of the camera's pixels shows the point looked at; a pixel off it shows a world step per pixel off.
+    const Rect pixels = _camera->PixelRect();
+    const Vector2 middle(pixels.X + pixels.Width / 2, pixels.Y + pixels.Height / 2);
+    return target - (screenPos - middle) * WorldPerPixel(distance);
+}
+
+Vector2 MapCamera::CameraPositionSoTargetIsAtScreenPosition(Vector2 target, Vector2 screenPos) const {
+    return LookAtSoTargetIsAt(target, screenPos, Distance());
+}
+
+Vector2 MapCamera::SvgToCanvasWorld(PointVM svg) const {
+    return MapToScreen({svg.X / kSvgUnitsPerWorldUnit, -svg.Y / kSvgUnitsPerWorldUnit, 0});
 }
 
 void MapCamera::StopFlight() {
@@ -227,8 +271,9 @@ bool MapCamera::Tick(double now) {
     if (_flight->Start < 0) {
         _flight->Start = now;
     }
-    const float t = std::clamp(static_cast<float>((now - _flight->Start) / kFlightSeconds), 0.f, 1.f);
-    const float eased = 1 - (1 - t) * (1 - t) * (1 - t);
+    const float t =
+        std::clamp(static_cast<float>((now - _flight->Start) / std::max(_flight->Seconds, 0.001f)), 0.f, 1.f);
+    const float eased = _flight->QuadraticEase ? 1 - (1 - t) * (1 - t) : 1 - (1 - t) * (1 - t) * (1 - t);
     Place(glm::mix(_flight->From, _flight->To, eased));
     if (t >= 1) {
         const auto arrived = std::move(_flight->Arrived);
