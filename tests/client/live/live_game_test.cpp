@@ -292,9 +292,10 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     Next("your armies successfully conquered Ukraine!");
     Balloon("Click it to highlight the bonus.");
     // The bonus link's "3", where it is drawn beside Europe.
-    const std::optional<Rect> bonus = BalloonHosts::Find(&VM())->TargetOnScreen(BalloonPointAt::EuropeBonusLink);
+    const std::optional<BalloonPointAtInfo> bonus =
+        BalloonHosts::Find(&VM())->TargetOnScreen(BalloonPointAt::EuropeBonusLink);
     ASSERT_TRUE(bonus);
-    Ui.ClickAt(bonus->Center());
+    Ui.ClickAt(bonus->ScreenPosition.Center());
     Next("You control all of Europe except");
     Balloon("Deploy your new armies to Ukraine");
     for (int army = 0; army < 5; ++army) {
