@@ -40,6 +40,8 @@ void OrderEntry::OpenDeploymentSlider(TerritoryIDType territoryID, int max, int 
     PlaceDeploymentSlider(slider, Input().MousePosition());
     if (!reuse) {
         slider.StartDialog();
+        // Its height is known once it shows.
+        PlaceDeploymentSlider(slider, Input().MousePosition());
     }
 }
 

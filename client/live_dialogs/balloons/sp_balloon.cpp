@@ -282,7 +282,7 @@ std::optional<BalloonPlacement> SPBalloon::UpdatePosition() {
     BalloonPlacement placement = PlaceBalloon(
         Rect(target.X / scale, target.Y / scale, target.Width / scale, target.Height / scale), RectTransform().Size(),
         screen.Size() / scale, _step.PointAt, Utility::IsPhone(), screen.Height > screen.Width);
-    placement.Tip *= scale;
+    placement.Tip = placement.Tip * scale + screen.Min();
     UpArrow->SetActive(placement.Side == BalloonSide::Below);
     DownArrow->SetActive(placement.Side == BalloonSide::Above);
     RightArrow->SetActive(placement.Side == BalloonSide::LeftOf);
@@ -291,7 +291,7 @@ std::optional<BalloonPlacement> SPBalloon::UpdatePosition() {
                         : placement.Side == BalloonSide::Above  ? Vector2(0, kTipOut)
                         : placement.Side == BalloonSide::LeftOf ? Vector2(-kTipOut, 0)
                                                                 : Vector2(kTipOut, 0);
-    PlaceAt(placement.Tip + screen.Min() + gap, placement.Pivot);
+    PlaceAt(placement.Tip + gap * scale, placement.Pivot);
     return placement;
 }
 
