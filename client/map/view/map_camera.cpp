@@ -40,6 +40,28 @@ engine::Camera& MapCamera::Camera() const {
 
 void MapCamera::SetMapBounds(const Rect& bounds) {
     _bounds = bounds;
+    UpdateFarPlane();
+    const Rect pixels = _camera->PixelRect();
+    LoggingVM::Log("CameraManager", "Done loading map. screenSize={},{} svgSize=({}, {}) camZoomMax={}", pixels.Width,
+                   pixels.Height, bounds.Width * kSvgUnitsPerWorldUnit, bounds.Height * kSvgUnitsPerWorldUnit,
+                   FarthestDistance());
+}
+
+void MapCamera::UpdateFarPlane() {
+    // Somewhat beyond the farthest zoom, for the map's plane lies at that distance on the camera's axis and farther
+    // towards the screen's corners.
+    constexpr float kMostFar = 2000;
+    const float needed = std::min(FarthestDistance() * 1.25f, kMostFar);
+    const float far = _camera->Settings().FarClipPlane;
+    if (far >= needed) {
+        return;
+    }
+    if (!_initialFarClipPlane) {
+        _initialFarClipPlane = far;
+    }
+    LoggingVM::Log("CameraManager", "Increasing camera far plane from {} to {} initial={}", far, needed,
+                   *_initialFarClipPlane);
+    _camera->Set(&CameraSettings::FarClipPlane, needed);
 }
 
 float MapCamera::Aspect() const {
@@ -115,6 +137,7 @@ void MapCamera::SetReservedSpace(const Insets& reserved) {
     if (_bounds.Width <= 0 && _bounds.Height <= 0) {
         return;
     }
+    UpdateFarPlane();
     LoggingVM::Log("CameraManager", "Reserved space {},{},{},{}: farthest zoom from {} to {}", reserved.Left,
                    reserved.Top, reserved.Right, reserved.Bottom, farthestBefore, FarthestDistance());
     if (fullyOut || Distance() > FarthestDistance()) {

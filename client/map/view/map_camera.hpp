@@ -118,11 +118,15 @@ private:
     engine::Vector3 FitPosition(const engine::Rect& spot) const;
     engine::Vector2 LookAtSoTargetIsAt(engine::Vector2 target, engine::Vector2 screenPos, float distance) const;
     void Place(engine::Vector3 position);
+    /// Moves the camera's far plane beyond the farthest zoom, so that a big map is never cut off.
+    void UpdateFarPlane();
 
     engine::Handle<engine::Camera> _camera;
     engine::Rect _bounds;
     engine::Insets _reserved;
     std::optional<Flight> _flight;
+    /// The far plane as it was before this class first moved it.
+    std::optional<float> _initialFarClipPlane;
 };
 
 }  // namespace quorvel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/ranges.h>
+
 #include "client/map/view/army_numbers.hpp"
 #include "client/map/view/locator_indicator.hpp"
 #include "client/map/view/map_picking.hpp"
@@ -20,6 +22,8 @@
 #include "engine/world/mesh_renderer.hpp"
 #include "shared/foundation/bytes/colors.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/map/overlays.hpp"
 
 namespace quorvel {
@@ -194,6 +198,8 @@ void MapRenderRoot::HighlightObjects(const std::vector<const SVGObject*>& record
         ids.push_back(record->ID);
     }
     const auto [offset, size] = _objects->FindPositionOffsetAndSize(objects);
+    LoggingVM::Log("MapRenderRoot", "Created highlight of {} offset=({}, {})", fmt::format("{}", fmt::join(ids, "; ")),
+                   offset.x, offset.y);
     _lifted = Object::Create("Lifted", _rootContainer.Get());
     _lifted->Transform().SetLocalPosition({offset, _objects->MapAverageZ() - 0.05f});
     _highlightGlow =
@@ -242,6 +248,20 @@ void MapRenderRoot::BeginLocatorIndicator(PointVM svgPoint) {
             _vision->VisionType(),
             {svgPoint.X / kSvgUnitsPerWorldUnit, -svgPoint.Y / kSvgUnitsPerWorldUnit, _objects->MapAverageZ() - 0.06f},
             0.5f, 1, 0.0001f, 0.1f, false);
+}
+
+void MapRenderRoot::BeginLocatorIndicatorOnBonus(const BonusDetails& bonus) {
+    // The true box around the middles, wherever on the drawing they lie.
+    std::optional<Rect> box;
+    for (const TerritoryIDType id : bonus.Territories) {
+        const PointVM middle = _vm->MapData().Territories.at(id).MiddlePoint();
+        const Vector2 point(middle.X, middle.Y);
+        box = box ? Rect::FromMinMax(glm::min(box->Min(), point), glm::max(box->Max(), point))
+                  : Rect::FromMinMax(point, point);
+    }
+    if (box) {
+        BeginLocatorIndicator({box->Center().x, box->Center().y});
+    }
 }
 
 void MapRenderRoot::BeginDraftIndicator(PointVM svgPoint, float multiplier) {
@@ -374,6 +394,10 @@ void MapRenderRoot::BonusEdited(const BonusDetails& bonus) {
 }
 
 void MapRenderRoot::Click(Vector2 screen, ModifierKeys keys) {
+    if (WaitDialogVM::IsActive(_vm->Stack) && !WaitDialogVM::ActiveWaitDialogIsInvisible(_vm->Stack)) {
+        LoggingVM::Log("ObjectSelector", "Ignoring click while wait dialog is active");
+        return;
+    }
     // An overlay over the map takes the click first, frontmost first.
     if (const auto world = _camera->ScreenToMap(screen)) {
         const PointVM point{world->x * kSvgUnitsPerWorldUnit, -world->y * kSvgUnitsPerWorldUnit};

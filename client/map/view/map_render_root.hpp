@@ -115,6 +115,8 @@ public:
 
     /// A ring that shrinks onto the point of the drawing, to show where something is.
     void BeginLocatorIndicator(PointVM svgPoint);
+    /// The ring on the middle of the box around the middles of the bonus's territories; none for a bonus without any.
+    void BeginLocatorIndicatorOnBonus(const BonusDetails& bonus);
     /// A ring that grows from the point and fades, for longer and larger with the multiplier.
     void BeginDraftIndicator(PointVM svgPoint, float multiplier = 1);
 

@@ -28,6 +28,7 @@
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/history/perspective_cache.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
@@ -477,6 +478,13 @@ TEST_F(LiveGame, TheSliderOpensAtThePointerAndKeepsClearOfTheTerritorysNumber) {
         const PointVM at = Map().Territories.at(ours).MiddlePoint();
         return std::max(30.f, std::abs(camera.SvgToCanvasWorld({at.X + 30, at.Y}).x - middle().x));
     };
+
+    // While the game waits on something, a click on the map does nothing.
+    WaitDialogVM::Start(Stack(), "Busy", {.MessageForLog = "test"});
+    Ui.ClickAt(middle());
+    EXPECT_EQ(Screen()->Entry().Slider(), nullptr);
+    EXPECT_TRUE(VM().BuildingTurn().Orders().empty());
+    WaitDialogVM::Stop(Stack(), "test");
 
     // A click on the number itself: the slider stands above the pointer and is pushed clear of the number.
     ClickOn(ours);

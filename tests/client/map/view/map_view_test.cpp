@@ -250,6 +250,16 @@ TEST_F(MapView, AnEditedBonusOutlinesItsTerritoriesInItsColour) {
     EXPECT_TRUE(Near(stage.PixelAt(edge), kRed));
 }
 
+TEST_F(MapView, TheFarPlaneLiesBeyondTheFarthestZoom) {
+    MapCamera& camera = stage.Map.MapCamera();
+    stage.Camera.Set(&engine::CameraSettings::FarClipPlane, 1.f);
+    camera.SetMapBounds(camera.MapBounds());
+    EXPECT_GT(stage.Camera.Settings().FarClipPlane, camera.FarthestDistance());
+    camera.ZoomToFit();
+    ui.Step();
+    EXPECT_TRUE(Near(stage.PixelAt(Offset(Centre(4), 0, -18)), 0xffffff)) << "the whole map is drawn";
+}
+
 /// A map large enough to fly about: twenty rows of twenty.
 struct MapFlights : testing::Test {
     GeneratedMap map = GridOfTerritories(400);
