@@ -1,7 +1,10 @@
 #include "app/wiring/wiring.hpp"
 #include "client/live/mods/live_mods.hpp"
+#include "client/map/view/army_number_atlas.hpp"
+#include "client/screens/mods/mod_cache.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
 #include "client/ui/mods/mod_ui.hpp"
+#include "shared/model/mods/mod.hpp"
 #include "shared/mods/context/mod_context.hpp"
 #include "shared/server/local/local_host.hpp"
 
@@ -11,6 +14,9 @@ void WireMods() {
     LocalHost::Current().CreateModContext = mods::CreateModContext;
     // The mods of an open game run their client hooks in scripts of their own.
     LiveMods::Install();
+    // A new version of a mod in development brings its units' pictures afresh.
+    ModCache::ModUpdated().Add(
+        [](const std::shared_ptr<const Mod>& mod) { ArmyNumberTextureCoords::ResetCustomSpecialUnitsCache(mod->ID); });
     // The interface that a mod builds on this device reports its failures in the mod error dialog.
     ModUIHooksInstalled().ShowModError = [](StackRef stack, const std::optional<std::string>& modName,
                                             const std::exception& error, std::optional<GameIDType> gameID,

@@ -295,11 +295,8 @@ void AttackTransferDialog::ShowUnitPicture(Image& image, const SpecialUnit& unit
     image.Owner().GetOrAdd<LayoutElement>().SetFixed(kHorizontal, width);
     image.Owner().GetOrAdd<LayoutElement>().SetFixed(kVertical, kHeight);
     image.SetFit(ImageFit::Contain);
-    if (picture.UV3 == 0) {
-        image.SetTexture(ArmyNumberTextureCoords::Texture(),
-                         {picture.UVBottomLeft.x, picture.UVBottomLeft.y, picture.UVTopRight.x - picture.UVTopLeft.x,
-                          picture.UVTopLeft.y - picture.UVBottomLeft.y});
-    }
+    // A mod's picture comes from the pages that the map's numbers draw it from.
+    ArmyNumbersExtenz::AssignToRawImage(picture, image);
 }
 
 void AttackTransferDialog::UnitsChanged() {

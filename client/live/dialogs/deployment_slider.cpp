@@ -36,9 +36,20 @@ void DeploymentSlider::Build() {
     });
     PmqExtenz::DisableLetters(*ArmiesBox);
     ArmiesBox->ValueChanged.Add([this](const std::string& text) {
-        if (const std::optional<int> value = SharedUtility::TryParseInt(text)) {
-            Changed(*value);
+        // What is no whole number of none or more changes nothing; the phase limits the rest.
+        const std::optional<int> value = SharedUtility::TryParseInt(text);
+        if (_updatingValues || !value || *value < 0) {
+            return;
         }
+        Changed(*value);
+        _updatingValues = true;
+        try {
+            Slider->SetValueSilently(static_cast<float>(std::min(*value, std::max(0, _max))));
+        } catch (...) {
+            _updatingValues = false;
+            throw;
+        }
+        _updatingValues = false;
     });
     DoneBtn->Clicked.Add([this] { Close(); });
 }

@@ -5,7 +5,9 @@
 #include "client/live/dialogs/turn_dialogs.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/input/input_system.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
@@ -26,28 +28,48 @@ OrderEntry::~OrderEntry() = default;
 
 void OrderEntry::OpenDeploymentSlider(TerritoryIDType territoryID, int max, int initial) {
     max = std::max(max, initial);
-    if (_slider && _slider->TerritoryID == territoryID && _slider->IsOpenOrOpening()) {
+    const bool reuse = _slider && _slider->TerritoryID == territoryID && _slider->IsOpenOrOpening();
+    if (reuse) {
         _slider->UpdateDeploymentSlider(max, initial);
-        return;
+    } else {
+        CloseDeploymentSlider();
+        _slider = MakeDialog<DeploymentSlider>(_live.GenericContainer(), _live.Stack(), *_live.VM(), territoryID, max,
+                                               initial);
     }
-    CloseDeploymentSlider();
-    DeploymentSlider& slider =
-        MakeDialog<DeploymentSlider>(_live.GenericContainer(), _live.Stack(), *_live.VM(), territoryID, max, initial);
-    _slider = slider;
-    // Beside the territory, to the right or else to the left; on a narrow screen above it.
-    if (const std::optional<Vector2> point = _live.Map().ScreenPointOf(territoryID)) {
-        const Rect screen = _live.Owner().RectTransform().ScreenRect();
-        const float pixels = screen.Width / std::max(1.f, _live.Owner().RectTransform().Width());
-        const float room = (DeploymentSlider::kWidth + kGap) * pixels;
-        if (point->x + room < screen.XMax()) {
-            slider.PlaceAt({point->x + kGap * pixels, point->y}, {0.f, 0.5f});
-        } else if (point->x - room > screen.X) {
-            slider.PlaceAt({point->x - kGap * pixels, point->y}, {1.f, 0.5f});
-        } else {
-            slider.PlaceAt({point->x, point->y + kGap * pixels}, {0.5f, 0.f});
-        }
+    DeploymentSlider& slider = *_slider;
+    PlaceDeploymentSlider(slider, Input().MousePosition());
+    if (!reuse) {
+        slider.StartDialog();
+        // Its height is known once it shows.
+        PlaceDeploymentSlider(slider, Input().MousePosition());
     }
-    slider.StartDialog();
+}
+
+void OrderEntry::PlaceDeploymentSlider(DeploymentSlider& slider, Vector2 pointer) {
+    // At the pointer, a little above it and to its right, or to its left near the right edge; never over the
+    // territory's middle, where its number stands.
+    Object& parent = *slider.Owner().Parent();
+    const Rect screen = parent.RectTransform().ScreenRect();
+    const float s = screen.Width / std::max(1.f, parent.RectTransform().Width());
+    ForceLayoutPass();
+    const float w = DeploymentSlider::kWidth;
+    const float h = MeasureOf(slider.Owner(), kVertical).Preferred;
+    const float y = pointer.y + (h / 2 + 10) * s;
+    float middleX = pointer.x;
+    float gap = kGap * s;
+    if (MapRenderRoot* root = _live.Map().RenderRootOpt()) {
+        const TerritoryDetails& territory = _live.VM()->Links.Map->Territories.at(slider.TerritoryID);
+        const MapCamera& camera = root->MapCamera();
+        middleX = camera.SvgToCanvasWorld(territory.MiddlePoint()).x;
+        // The map's own gap, as long as it shows at this zoom, and never less than the interface's.
+        const PointVM beside{territory.MiddlePoint().X + kGap, territory.MiddlePoint().Y};
+        gap = std::max(gap, std::abs(camera.SvgToCanvasWorld(beside).x - middleX));
+    }
+    if (screen.XMax() - pointer.x - s * w >= 25 * s) {
+        slider.PlaceAt({std::max(pointer.x + 10 * s, middleX + gap), y}, {0.f, 0.5f});
+    } else {
+        slider.PlaceAt({std::min(pointer.x - 10 * s, middleX - gap), y}, {1.f, 0.5f});
+    }
 }
 
 void OrderEntry::CloseDeploymentSlider() {

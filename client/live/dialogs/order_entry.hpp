@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/math/vector.hpp"
 #include "engine/scene/handle.hpp"
 #include "shared/viewmodels/live/live_views.hpp"
 
@@ -33,6 +34,7 @@ public:
     bool CloseAll();
 
 private:
+    void PlaceDeploymentSlider(DeploymentSlider& slider, engine::Vector2 pointer);
     Live& _live;
     engine::Handle<DeploymentSlider> _slider;
     engine::Handle<AttackTransferDialog> _attackDialog;

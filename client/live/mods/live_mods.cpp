@@ -1,9 +1,11 @@
 #include "client/live/mods/live_mods.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
+#include "client/map/view/army_number_atlas.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/ui/mods/lua_script_host.hpp"
 #include "client/ui/mods/mod_global.hpp"
@@ -14,6 +16,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/mods/mod_files.hpp"
 #include "shared/model/mods/mod_game.hpp"
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/mods/script_error.hpp"
@@ -189,7 +192,46 @@ std::vector<TerritoryIDType> TerritoriesArg(const LuaValue& value, const MapDeta
 
 }  // namespace
 
+namespace {
+
+/// The open games' mods, where their units' pictures are read.
+std::vector<LiveMods*>& OpenGames() {
+    static std::vector<LiveMods*> games;
+    return games;
+}
+
+std::optional<Bytes> ReadUnitPicture(const ModImage& image) {
+    for (const LiveMods* game : OpenGames()) {
+        const LiveVM* vm = game->Root().VM();
+        if (!vm || vm->IsDisposed()) {
+            continue;
+        }
+        const auto mod = vm->Links.Mods.find(image.ModID);
+        if (mod == vm->Links.Mods.end()) {
+            continue;
+        }
+        const std::string name = "SpecialUnitImages/" + image.Filename;
+        const ModOtherFiles& files = mod->second.OtherFiles();
+        if (const auto file = files.find(name); file != files.end()) {
+            return file->second.Contents;
+        }
+        std::vector<std::string> firstTen;
+        for (const auto& [filename, file] : files) {
+            if (firstTen.size() == 10) {
+                break;
+            }
+            firstTen.push_back(filename);
+        }
+        throw std::runtime_error(
+            fmt::format("Mod does not contain file {}.  First ten files=\n{}", name, fmt::join(firstTen, "\n")));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 LiveMods::LiveMods(Live& root) : _root(root) {
+    OpenGames().push_back(this);
     for (const Mod& mod : Values(root.VM()->Links.Mods)) {
         _scripts.emplace(mod.ID, CreateScript(mod));
         _dialogs.emplace(mod.ID, std::vector<engine::Handle<LiveModDialog>>());
@@ -197,6 +239,7 @@ LiveMods::LiveMods(Live& root) : _root(root) {
 }
 
 LiveMods::~LiveMods() {
+    std::erase(OpenGames(), this);
     // The dialogs go with the screen, perhaps after this: they no longer tell it.
     for (auto& [modID, dialogs] : _dialogs) {
         for (const auto& dialog : dialogs) {
@@ -208,6 +251,7 @@ LiveMods::~LiveMods() {
 }
 
 void LiveMods::Install() {
+    ArmyNumberTextureCoords::SetModImageReader(ReadUnitPicture);
     InstalledClientModScripts() = [](Live& live) -> std::unique_ptr<ClientModScripts> {
         return std::make_unique<LiveMods>(live);
     };

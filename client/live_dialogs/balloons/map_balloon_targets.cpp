@@ -7,10 +7,14 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/map/vision/format/vantor_custom_vision.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/effects.hpp"
 #include "engine/layout/layout_element.hpp"
 #include "engine/ui/ui.hpp"
+#include "engine/world/camera.hpp"
+#include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/core/logging.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -77,12 +81,6 @@ bool IsMapTarget(BalloonPointAt pointAt) {
     }
 }
 
-Rect ToScreen(MapRenderRoot& map, const Rect& world) {
-    const Vector2 a = map.MapCamera().MapToScreen({world.Min(), 0});
-    const Vector2 b = map.MapCamera().MapToScreen({world.Max(), 0});
-    return Rect::FromMinMax(glm::min(a, b), glm::max(a, b));
-}
-
 }  // namespace
 
 std::string TargetTerritoryName(BalloonPointAt pointAt, TemplateIDType templateID) {
@@ -124,35 +122,36 @@ std::vector<TerritoryIDType> TerritoriesToHighlight(BalloonPointAt pointAt, cons
     return territories;
 }
 
+BalloonPointAtInfo WorldPositionToCanvas(MapRenderRoot& map, const Rect& world, std::optional<RectangleVM> svgOpt) {
+    const Vector2 a = map.MapCamera().MapToScreen({world.Min(), 0});
+    const Vector2 b = map.MapCamera().MapToScreen({world.Max(), 0});
+    const Rect screen = Rect::FromMinMax(glm::min(a, b), glm::max(a, b));
+    return {.WorldPosition = screen, .ScreenPosition = screen, .SvgPositionOpt = svgOpt};
+}
+
 BalloonHost MapBalloonHost(BalloonScreenParts parts) {
-    // Where each target lies in the world is looked up once; the screen rectangle follows the camera.
-    auto cache = std::make_shared<std::unordered_map<std::string, Rect>>();
+    // Where each target lies on the map is looked up once; where it shows follows the camera.
+    auto cache = std::make_shared<Dictionary<std::string, std::pair<Rect, RectangleVM>>>();
     BalloonHost host;
-    host.FlyTo = [parts, cache](BalloonPointAt pointAt) {
-        if (!IsMapTarget(pointAt)) {
-            return;
+    host.FlyTo = [parts](const RectangleVM& spot) {
+        // On a phone the target lands clear of the status panel at the foot of the screen.
+        std::optional<Vector2> screenPos;
+        const Rect screen = parts.Map->MapCamera().Camera().PixelRect();
+        if (Utility::IsPhonePortrait()) {
+            screenPos = Vector2(screen.X + 0.5f * screen.Width, screen.Y + 0.4f * screen.Height);
+        } else if (Utility::IsPhoneLandscape()) {
+            screenPos = Vector2(screen.X + 0.75f * screen.Width, screen.Y + 0.6f * screen.Height);
         }
-        const bool bonus = pointAt == BalloonPointAt::EuropeBonusLink;
-        const std::string name = bonus ? std::string(kEurope) : TargetTerritoryName(pointAt, parts.TemplateID);
-        if (const auto found = cache->find((bonus ? "BonusLink_" : "Territory_") + name); found != cache->end()) {
-            // Room around the target, so that the balloon fits beside it.
-            const Rect spot = found->second;
-            parts.Map->MapCamera().AnimateTo(Rect::FromCenter(spot.Center(), spot.Size() * 3.0f));
-        }
+        parts.Map->MapCamera().AnimateTo(
+            spot, {.AnimateEvenIfAlreadyOnScreen = true, .MinZoom = 8, .ScreenPos = screenPos, .Seconds = 0.3f});
     };
     host.Container = parts.Container;
     host.CloseGame = parts.CloseGame;
-    host.TargetOnScreen = [parts, cache](BalloonPointAt pointAt) -> std::optional<Rect> {
+    host.ControlOf = parts.ControlOf;
+    host.TargetOnScreen = [parts, cache](BalloonPointAt pointAt) -> std::optional<BalloonPointAtInfo> {
         if (!IsMapTarget(pointAt)) {
-            Object* control = parts.ControlOf ? parts.ControlOf(pointAt) : nullptr;
-            if (!control) {
-                return std::nullopt;
-            }
-            Rect rect = control->RectTransform().ScreenRect();
-            if (pointAt == BalloonPointAt::ArmiesSlider) {
-                rect = rect.Moved({-31, 0});
-            }
-            return rect;
+            return BalloonPointAtInfo::ElementPositionToCanvas(parts.ControlOf ? parts.ControlOf(pointAt) : nullptr,
+                                                               pointAt == BalloonPointAt::ArmiesSlider ? -31 : 0);
         }
         MapRenderRoot& map = *parts.Map;
         const bool bonus = pointAt == BalloonPointAt::EuropeBonusLink;
@@ -160,20 +159,20 @@ BalloonHost MapBalloonHost(BalloonScreenParts parts) {
         const std::string key = (bonus ? "BonusLink_" : "Territory_") + name;
         auto found = cache->find(key);
         if (found == cache->end()) {
-            Rect world;
+            std::pair<Rect, RectangleVM> bounds;
             if (bonus) {
-                const auto& sprite =
-                    static_cast<const VantorCustomVisionSprite&>(BonusLinkNamed(map.VM(), name).DrawSprite);
-                SvgObjectMeshObject* const object = &map.Objects()->ObjectFromKey(sprite.SvgObject().ID);
-                const auto [centre, size] = map.Objects()->FindPositionOffsetAndSize(std::span(&object, 1));
-                world = Rect::FromCenter(centre, size);
+                const BonusLinkSvgObjectVM& link = BonusLinkNamed(map.VM(), name);
+                bounds = {map.GetBonusLinkBoundsWorld(link), map.GetBonusLinkBoundsSVG(link)};
             } else {
                 const TerritoryIDType id = TerritoryNamed(map.VM().MapData(), name);
-                world = map.GetBoundsWorld(std::span(&id, 1));
+                const Rect svg = map.GetBoundsSVG(std::span(&id, 1));
+                bounds = {map.GetBoundsWorld(std::span(&id, 1)), {svg.XMin(), svg.YMin(), svg.XMax(), svg.YMax()}};
             }
-            found = cache->emplace(key, world).first;
+            LoggingVM::Log("BalloonPointAtInfo", "location of {} is ({}, {}, {}, {}), {}", name, bounds.first.X,
+                           bounds.first.Y, bounds.first.Width, bounds.first.Height, bounds.second.ToString());
+            found = cache->emplace(key, bounds).first;
         }
-        return ToScreen(map, found->second);
+        return WorldPositionToCanvas(map, found->second.first, found->second.second);
     };
     auto ring = std::make_shared<ObjectRef>();
     host.Highlight = [parts, ring](BalloonPointAt pointAt, bool on) {
@@ -201,9 +200,7 @@ BalloonHost MapBalloonHost(BalloonScreenParts parts) {
         if (!on) {
             vm.DehighlightTerritories();
         } else if (pointAt == BalloonPointAt::EuropeBonusLink) {
-            vm.HighlightTerritories(
-                std::vector<TerritoryIDType>(vm.MapData().Bonuses.at(BonusLinkNamed(vm, kEurope).BonusID).Territories),
-                0.2f);
+            parts.Map->HighlightBonusLink(BonusLinkNamed(vm, kEurope).BonusID);
         } else {
             vm.HighlightTerritories(TerritoriesToHighlight(pointAt, vm.MapData(),
                                                            parts.Displaying ? parts.Displaying() : nullptr, parts.Us),

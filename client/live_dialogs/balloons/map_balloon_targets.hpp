@@ -28,6 +28,10 @@ struct BalloonScreenParts {
     std::function<void()> CloseGame;
 };
 
+/// Where a rectangle of the map (world units) shows on the canvas; the drawing's bounds go with it.
+BalloonPointAtInfo WorldPositionToCanvas(MapRenderRoot& map, const engine::Rect& world,
+                                         std::optional<RectangleVM> svgOpt);
+
 /// Finds territories and the bonus link by their names on the tutorials' maps, and follows them as the camera moves.
 BalloonHost MapBalloonHost(BalloonScreenParts parts);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/layout/fitters.hpp"
 #include "engine/layout/linear_layout_group.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -241,6 +242,9 @@ void SPBalloon::Start() {
 
 void SPBalloon::Update() {
     Breadcrumb::Set("SPBalloon.Update");
+    if (_flashing) {
+        StepFlash();
+    }
     if (_step.PointAt == BalloonPointAt::InformationOnly || !UpdatePosition()) {
         return;
     }
@@ -252,8 +256,8 @@ void SPBalloon::Update() {
             _host->Highlight(_step.PointAt, true);
             _highlighted = true;
         }
-        if (_host->FlyTo) {
-            _host->FlyTo(_step.PointAt);
+        if (_host->FlyTo && _target && _target->SvgPositionOpt) {
+            _host->FlyTo(*_target->SvgPositionOpt);
         }
     }
 }
@@ -263,20 +267,22 @@ std::optional<BalloonPlacement> SPBalloon::UpdatePosition() {
         return std::nullopt;
     }
     const bool free = _step.PointAt == BalloonPointAt::InformationOnly;
-    const std::optional<Rect> target =
-        free || !_host || !_host->TargetOnScreen ? std::nullopt : _host->TargetOnScreen(_step.PointAt);
-    if (!target) {
+    _target = free || !_host || !_host->TargetOnScreen ? std::nullopt : _host->TargetOnScreen(_step.PointAt);
+    if (!_target) {
         UpArrow->SetActive(false);
         DownArrow->SetActive(false);
         LeftArrow->SetActive(false);
         RightArrow->SetActive(false);
         return std::nullopt;
     }
+    // The room on each side is weighed in the interface's units, whatever the window's pixels to a unit.
     const Rect screen = Owner().Parent()->RectTransform().ScreenRect();
-    const Vector2 size = RectTransform().ScreenRect().Size();
-    const bool portrait = screen.Height > screen.Width;
-    const BalloonPlacement placement =
-        PlaceBalloon(target->Moved(-screen.Min()), size, screen.Size(), _step.PointAt, portrait, portrait);
+    const float scale = screen.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
+    const Rect target = _target->ScreenPosition.Moved(-screen.Min());
+    BalloonPlacement placement = PlaceBalloon(
+        Rect(target.X / scale, target.Y / scale, target.Width / scale, target.Height / scale), RectTransform().Size(),
+        screen.Size() / scale, _step.PointAt, Utility::IsPhone(), screen.Height > screen.Width);
+    placement.Tip = placement.Tip * scale + screen.Min();
     UpArrow->SetActive(placement.Side == BalloonSide::Below);
     DownArrow->SetActive(placement.Side == BalloonSide::Above);
     RightArrow->SetActive(placement.Side == BalloonSide::LeftOf);
@@ -285,7 +291,7 @@ std::optional<BalloonPlacement> SPBalloon::UpdatePosition() {
                         : placement.Side == BalloonSide::Above  ? Vector2(0, kTipOut)
                         : placement.Side == BalloonSide::LeftOf ? Vector2(-kTipOut, 0)
                                                                 : Vector2(kTipOut, 0);
-    PlaceAt(placement.Tip + screen.Min() + gap, placement.Pivot);
+    PlaceAt(placement.Tip + gap * scale, placement.Pivot);
     return placement;
 }
 
@@ -300,8 +306,35 @@ void SPBalloon::CloseBalloon(Action cont) {
 }
 
 void SPBalloon::Flash() {
+    // White rises to 0.4 over a tenth of a second and falls back over the next; a new flash starts again.
+    _flashing.emplace();
     FlashImage->SetActive(true);
-    TimerVM::Delay("SPBalloon_Flash", 200, _lifetime.Bind([this] { FlashImage->SetActive(false); }));
+    FlashImage->Require<Panel>().SetColor(Color(1, 1, 1, 0));
+}
+
+void SPBalloon::StepFlash() {
+    constexpr double kFlashSeconds = 0.2;
+    const double t = _flashing->Elapsed().TotalSeconds() / kFlashSeconds;
+    if (t >= 1) {
+        _flashing.reset();
+        FlashImage->SetActive(false);
+        return;
+    }
+    FlashImage->Require<Panel>().SetColor(Color(1, 1, 1, static_cast<float>(0.4 * (1 - std::abs(2 * t - 1)))));
+}
+
+Object* SPBalloon::GetPointAtObject(BalloonPointAt pointAt) const {
+    return _host && _host->ControlOf ? _host->ControlOf(pointAt) : nullptr;
+}
+
+std::optional<BalloonPointAtInfo> BalloonPointAtInfo::ElementPositionToCanvas(const Object* object, float xOffset) {
+    if (!object) {
+        return std::nullopt;
+    }
+    const RectTransform& rect = object->RectTransform();
+    const Rect local = rect.LocalRect();
+    const Rect screen = rect.FlatToScreen().Bounds(local.Moved({xOffset, 0}));
+    return BalloonPointAtInfo{.WorldPosition = screen, .ScreenPosition = screen};
 }
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 #include "client/live_dialogs/balloons/balloon_placement.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "shared/foundation/core/lifetime.hpp"
+#include "shared/foundation/geometry/shapes.hpp"
 #include "shared/foundation/time/clock.hpp"
 
 namespace quorvel {
@@ -15,16 +16,31 @@ class BalloonManager;
 class BalloonStep;
 class LiveVM;
 
+/// Where a balloon points.
+struct BalloonPointAtInfo {
+    /// The target on the interface's canvas.
+    engine::Rect WorldPosition;
+    /// The target in the window's pixels, y up. The canvas's world is the window's pixels, so the two agree.
+    engine::Rect ScreenPosition;
+    /// The target's bounds in the drawing's units, for a target on the map.
+    std::optional<RectangleVM> SvgPositionOpt;
+
+    /// Where a control stands, its rectangle moved by `xOffset` of its own units; none for a missing control.
+    static std::optional<BalloonPointAtInfo> ElementPositionToCanvas(const engine::Object* object, float xOffset);
+};
+
 /// What the live screen tells the balloons of its game.
 struct BalloonHost {
     /// Where the balloons go: over the map and the panels.
     engine::Object* Container = nullptr;
     /// The target on the screen, or none while it is not there (no attack dialog open, no alert shown).
-    std::function<std::optional<engine::Rect>(BalloonPointAt)> TargetOnScreen;
+    std::function<std::optional<BalloonPointAtInfo>(BalloonPointAt)> TargetOnScreen;
+    /// The control that a control target stands for, or null while it is not there.
+    std::function<engine::Object*(BalloonPointAt)> ControlOf;
     /// Lights the target up, or puts it back.
     std::function<void(BalloonPointAt, bool)> Highlight;
-    /// Brings a target on the map into view.
-    std::function<void(BalloonPointAt)> FlyTo;
+    /// Brings a rectangle of the map into view.
+    std::function<void(const RectangleVM&)> FlyTo;
     /// Leaves the game: skipping the tutorial of an Idle arena, and finishing the surrender tutorial.
     std::function<void()> CloseGame;
 };
@@ -69,6 +85,8 @@ public:
     /// Stops the highlight and closes; the continuation runs once it has closed.
     void CloseBalloon(Action cont = {});
     void Flash();
+    /// The control that a control target stands for, or null while it is not there.
+    engine::Object* GetPointAtObject(BalloonPointAt pointAt) const;
     /// Where it stands now, or none while it has no target on screen.
     std::optional<BalloonPlacement> UpdatePosition();
     BalloonManager& Manager() const { return _manager; }
@@ -79,6 +97,7 @@ private:
     void Update() override;
     void InitButtons();
     void Sleep();
+    void StepFlash();
     void SkipTutorialClicked();
     void SkipTutorial();
     bool InSurrenderTutorial() const;
@@ -91,6 +110,8 @@ private:
     /// Whether it has found its target once, which lights the target up and brings it into view.
     bool _found = false;
     Stopwatch _sleeping;
+    std::optional<Stopwatch> _flashing;
+    std::optional<BalloonPointAtInfo> _target;
     Lifetime _lifetime;
 };
 

@@ -203,6 +203,7 @@ Graph RenderGraph(const GameZk& game, ITurnSource& turns, int startAtTurn, int e
     Graph graph;
     graph.Metric = metric;
     graph.Commerce = commerce;
+    LoggingVM::Log("Statistics", "Adding series. NumSeries={}", graph.Lines.size());
     if (players) {
         for (const PlayerIDType id : *players) {
             const GamePlayer& player = game.Players.at(id);
@@ -238,7 +239,6 @@ Graph RenderGraph(const GameZk& game, ITurnSource& turns, int startAtTurn, int e
             graph.Lines.push_back(std::move(line));
         }
     }
-    LoggingVM::Log("Statistics", "Done adding serieses. NumSeries={}", graph.Lines.size());
 
     graph.LabelOffset = startAtTurn <= 0 ? startAtTurn : startAtTurn + 1;
     switch (metric) {

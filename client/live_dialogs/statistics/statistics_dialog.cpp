@@ -1,5 +1,6 @@
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
 
+#include "client/map/view/map_render_root.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -94,6 +95,10 @@ StatisticsInput StatisticsInput::From(LiveVM& root, bool historyLoaded) {
             root.SelectBonus(bonus);
             root.MapRender.AnimateTo(
                 RectangleVM::Encapsulate({{MapVisual::GetJumpRectForBonus(*root.Links.Map, bonus.ID)}}, 50));
+            // A ring shows where the bonus lies once the map is there.
+            if (auto* map = dynamic_cast<MapRenderRoot*>(&root.MapRender.View); map && map->Objects()) {
+                map->BeginLocatorIndicatorOnBonus(bonus);
+            }
         } else if (item.Territory) {
             root.SelectTerritory(*item.Territory);
             const TerritoryIDType territory = *item.Territory;

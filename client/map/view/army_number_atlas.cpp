@@ -9,6 +9,9 @@
 #include <fmt/format.h>
 
 #include "client/map/view/dynamic_textures.hpp"
+#include "engine/canvas/graphic.hpp"
+#include "engine/layout/layout_element.hpp"
+#include "engine/scene/object.hpp"
 #include "engine/services/files.hpp"
 #include "engine/text/icons.hpp"
 #include "engine/text/rich_text.hpp"
@@ -332,7 +335,8 @@ const Coords& ForModImage(const std::optional<ModImage>& image) {
         const auto& read = RunState<ModPictures>().Read;
         const auto bytes = read ? read(*image) : std::nullopt;
         if (!bytes) {
-            throw std::runtime_error("the mod has no such picture");
+            // No open game has the mod yet: blank for now, and asked again later.
+            return All().Blank;
         }
         int page = 0;
         Vector2 topLeft(0);
@@ -410,6 +414,12 @@ void Coords::SetModImageReader(std::function<std::optional<Bytes>(const ModImage
     RunState<ModPictures>().Read = std::move(reader);
 }
 
+void Coords::ResetCustomSpecialUnitsCache(ModIDType modID) {
+    const std::string prefix = fmt::format("{}/", modID);
+    std::erase_if(RunState<ModPictures>().ByKey,
+                  [&prefix](const auto& entry) { return entry.first.starts_with(prefix); });
+}
+
 const Coords& Coords::City() {
     return All().City;
 }
@@ -425,5 +435,26 @@ std::shared_ptr<const engine::Texture> Coords::Texture() {
         DrawAtlas(), TextureOptions{.Filter = TextureFilter::Mipmapped, .HoldsData = true});
     return texture;
 }
+
+namespace ArmyNumbersExtenz {
+
+void AssignToRawImage(const Coords& record, Image& image) {
+    image.SetTexture(record.UV3 != 0 ? DynamicTextureManager::GetTexture(record.UV3) : Coords::Texture(),
+                     {record.UVTopLeft.x, record.UVBottomLeft.y, record.UVTopRight.x - record.UVTopLeft.x,
+                      record.UVTopLeft.y - record.UVBottomLeft.y});
+}
+
+Object& MakeRawImage(const Coords& record, std::optional<float> size) {
+    Object& object = Object::CreateUi("img");
+    AssignToRawImage(record, object.Add<Image>());
+    if (size) {
+        auto& layout = object.Add<LayoutElement>();
+        layout.SetPreferred(kHorizontal, *size);
+        layout.SetPreferred(kVertical, record.HeightAtWidth(*size));
+    }
+    return object;
+}
+
+}  // namespace ArmyNumbersExtenz
 
 }  // namespace quorvel

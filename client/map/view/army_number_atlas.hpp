@@ -46,9 +46,12 @@ struct ArmyNumberTextureCoords {
     /// A character that the atlas lacks is shown as a blank.
     static const ArmyNumberTextureCoords& GetForChar(char32_t character);
     static const ArmyNumberTextureCoords& Blank();
-    /// Reads a picture of a mod, for its units; the game sets it for the run. It gives nothing for a picture that
-    /// the mod lacks.
+    /// Reads a picture of a mod, for its units; the game sets it for the run. It gives nothing while no open game
+    /// has the mod, which leaves the unit blank until it is asked again, and throws for a picture that the mod
+    /// lacks, which is reported once.
     static void SetModImageReader(std::function<std::optional<Bytes>(const ModImage&)> reader);
+    /// Forgets the pictures of the mod, so that a new version of it is read afresh. What is packed stays packed.
+    static void ResetCustomSpecialUnitsCache(ModIDType modID);
     /// Built-in units have their pictures in the atlas, and a mod's unit the picture that it names, packed on first
     /// use. A unit whose picture cannot be had is reported once and drawn blank.
     static const ArmyNumberTextureCoords& GetForSpecialUnit(const SpecialUnit& unit);
@@ -59,5 +62,21 @@ struct ArmyNumberTextureCoords {
     /// The atlas itself, drawn on first use.
     static std::shared_ptr<const engine::Texture> Texture();
 };
+
+namespace engine {
+class Image;
+class Object;
+}  // namespace engine
+
+/// Pictures of the atlas, and of mods' units, in the interface's images.
+namespace ArmyNumbersExtenz {
+
+/// Shows the record's picture in the image: from the atlas, or from the page of mods' pictures that holds it.
+void AssignToRawImage(const ArmyNumberTextureCoords& record, engine::Image& image);
+/// A new object "img" showing the record, unparented; with a size, it asks the layout for that width and the
+/// height that keeps the picture's shape.
+engine::Object& MakeRawImage(const ArmyNumberTextureCoords& record, std::optional<float> size = std::nullopt);
+
+}  // namespace ArmyNumbersExtenz
 
 }  // namespace quorvel

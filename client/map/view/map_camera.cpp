@@ -40,6 +40,28 @@ engine::Camera& MapCamera::Camera() const {
 
 void MapCamera::SetMapBounds(const Rect& bounds) {
     _bounds = bounds;
+    UpdateFarPlane();
+    const Rect pixels = _camera->PixelRect();
+    LoggingVM::Log("CameraManager", "Done loading map. screenSize={},{} svgSize=({}, {}) camZoomMax={}", pixels.Width,
+                   pixels.Height, bounds.Width * kSvgUnitsPerWorldUnit, bounds.Height * kSvgUnitsPerWorldUnit,
+                   FarthestDistance());
+}
+
+void MapCamera::UpdateFarPlane() {
+    // Somewhat beyond the farthest zoom, for the map's plane lies at that distance on the camera's axis and farther
+    // towards the screen's corners.
+    constexpr float kMostFar = 2000;
+    const float needed = std::min(FarthestDistance() * 1.25f, kMostFar);
+    const float far = _camera->Settings().FarClipPlane;
+    if (far >= needed) {
+        return;
+    }
+    if (!_initialFarClipPlane) {
+        _initialFarClipPlane = far;
+    }
+    LoggingVM::Log("CameraManager", "Increasing camera far plane from {} to {} initial={}", far, needed,
+                   *_initialFarClipPlane);
+    _camera->Set(&CameraSettings::FarClipPlane, needed);
 }
 
 float MapCamera::Aspect() const {
@@ -115,6 +137,7 @@ void MapCamera::SetReservedSpace(const Insets& reserved) {
     if (_bounds.Width <= 0 && _bounds.Height <= 0) {
         return;
     }
+    UpdateFarPlane();
     LoggingVM::Log("CameraManager", "Reserved space {},{},{},{}: farthest zoom from {} to {}", reserved.Left,
                    reserved.Top, reserved.Right, reserved.Bottom, farthestBefore, FarthestDistance());
     if (fullyOut || Distance() > FarthestDistance()) {
@@ -190,7 +213,7 @@ void MapCamera::AnimateTo(const Rect& spot, std::function<void()> arrivedOpt, bo
         _flight.reset();
         Place(target);
     } else {
-        _flight = Flight{Current(), target, -1, std::move(arrivedOpt)};
+        _flight = Flight{Current(), target, -1, std::move(arrivedOpt), kFlightSeconds};
     }
     if (interrupted) {
         interrupted();
@@ -198,6 +221,50 @@ void MapCamera::AnimateTo(const Rect& spot, std::function<void()> arrivedOpt, bo
     if (instant && arrivedOpt) {
         arrivedOpt();
     }
+}
+
+void MapCamera::AnimateTo(const RectangleVM& svgSpot, const FlightOptions& options, std::function<void()> contOpt) {
+    // The flight under way stops where it is, and whoever waits on it is told.
+    StopFlight();
+    if (HandIsDown) {
+        if (contOpt) {
+            contOpt();
+        }
+        return;
+    }
+    const Rect world = Rect::FromMinMax({svgSpot.Left / kSvgUnitsPerWorldUnit, -svgSpot.Bottom / kSvgUnitsPerWorldUnit},
+                                        {svgSpot.Right / kSvgUnitsPerWorldUnit, -svgSpot.Top / kSvgUnitsPerWorldUnit});
+    if (!options.AnimateEvenIfAlreadyOnScreen && ShowsReadably(world, UiScale)) {
+        if (contOpt) {
+            contOpt();
+        }
+        return;
+    }
+    const float farthest = FarthestDistance();
+    const float minZoom = std::clamp(options.MinZoom.value_or(kDefaultMinZoom), NearestDistance(), farthest);
+    const float distance = std::clamp(-FitPosition(world).z, minZoom, farthest);
+    const Rect pixels = _camera->PixelRect();
+    const Vector2 screenPos =
+        options.ScreenPos.value_or(Vector2(pixels.X + pixels.Width / 2, pixels.Y + pixels.Height / 2) + Free().Shift);
+    const Vector2 lookAt = LookAtSoTargetIsAt(world.Center(), screenPos, distance);
+    LoggingVM::Log("CameraManager", "AnimateTo rect={} desiredZ={} origPos=({}, {}, {}) targetPosition=({}, {})",
+                   svgSpot.ToString(), -distance, Current().x, Current().y, Current().z, lookAt.x, lookAt.y);
+    _flight = Flight{Current(), {lookAt, -distance}, -1, std::move(contOpt), options.Seconds, true};
+}
+
+Vector2 MapCamera::LookAtSoTargetIsAt(Vector2 target, Vector2 screenPos, float distance) const {
+    // The middle of the camera's pixels shows the point looked at; a pixel off it shows a world step per pixel off.
+    const Rect pixels = _camera->PixelRect();
+    const Vector2 middle(pixels.X + pixels.Width / 2, pixels.Y + pixels.Height / 2);
+    return target - (screenPos - middle) * WorldPerPixel(distance);
+}
+
+Vector2 MapCamera::CameraPositionSoTargetIsAtScreenPosition(Vector2 target, Vector2 screenPos) const {
+    return LookAtSoTargetIsAt(target, screenPos, Distance());
+}
+
+Vector2 MapCamera::SvgToCanvasWorld(PointVM svg) const {
+    return MapToScreen({svg.X / kSvgUnitsPerWorldUnit, -svg.Y / kSvgUnitsPerWorldUnit, 0});
 }
 
 void MapCamera::StopFlight() {
@@ -227,8 +294,9 @@ bool MapCamera::Tick(double now) {
     if (_flight->Start < 0) {
         _flight->Start = now;
     }
-    const float t = std::clamp(static_cast<float>((now - _flight->Start) / kFlightSeconds), 0.f, 1.f);
-    const float eased = 1 - (1 - t) * (1 - t) * (1 - t);
+    const float t =
+        std::clamp(static_cast<float>((now - _flight->Start) / std::max(_flight->Seconds, 0.001f)), 0.f, 1.f);
+    const float eased = _flight->QuadraticEase ? 1 - (1 - t) * (1 - t) : 1 - (1 - t) * (1 - t) * (1 - t);
     Place(glm::mix(_flight->From, _flight->To, eased));
     if (t >= 1) {
         const auto arrived = std::move(_flight->Arrived);

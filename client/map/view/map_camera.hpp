@@ -6,6 +6,7 @@
 #include "engine/math/rect.hpp"
 #include "engine/math/vector.hpp"
 #include "engine/scene/handle.hpp"
+#include "shared/foundation/geometry/shapes.hpp"
 
 namespace quorvel {
 
@@ -39,6 +40,27 @@ public:
     /// Brings the rectangle into view, over a short flight unless `instant`. `arrivedOpt` runs at the end, or when the
     /// flight is stopped or replaced.
     void AnimateTo(const engine::Rect& spot, std::function<void()> arrivedOpt = {}, bool instant = false);
+    /// How a flight to a spot of the drawing goes.
+    struct FlightOptions {
+        /// Flies even when the spot already shows readably.
+        bool AnimateEvenIfAlreadyOnScreen = false;
+        /// The closest that the flight comes, as the camera's distance in world units; by default the distance at
+        /// which the map still reads as a map rather than as a few shapes.
+        std::optional<float> MinZoom;
+        /// The screen point, in pixels, on which the spot's middle lands; by default the middle of the free area.
+        std::optional<engine::Vector2> ScreenPos;
+        float Seconds = 0.3f;
+    };
+    /// The closest a flight comes unless told otherwise.
+    static constexpr float kDefaultMinZoom = 2 * 6.382979f;
+    /// Flies to a rectangle of the drawing (SVG units, y down), so that it fills the view, or lands its middle on a
+    /// screen point. The spot that already shows readably stays put, and so does everything while the player's
+    /// hand is on the map; `contOpt` then runs at once, and otherwise when the flight ends, is stopped or replaced.
+    void AnimateTo(const RectangleVM& svgSpot, const FlightOptions& options, std::function<void()> contOpt = {});
+    /// Whether the player is dragging or pinching the map, which no flight fights.
+    bool HandIsDown = false;
+    /// Pixels to a point of the interface, for what counts as readable.
+    float UiScale = 1;
     bool IsAnimating() const { return _flight.has_value(); }
     /// Ends a flight where it is; whoever waits on its arrival is told. The player's hand does this, by dragging,
     /// zooming or pinching.
@@ -51,6 +73,12 @@ public:
     /// Where a ray through the screen point meets the map's plane.
     std::optional<engine::Vector2> ScreenToMap(engine::Vector2 screen) const;
     engine::Vector2 MapToScreen(engine::Vector3 world) const;
+    /// A point of the drawing (SVG units) on the interface's canvas, whose world is the window's pixels: where a
+    /// panel goes to stand over a territory.
+    engine::Vector2 SvgToCanvasWorld(PointVM svg) const;
+    /// The point that the camera looks at, at its present distance, for which the world point shows at the screen
+    /// point.
+    engine::Vector2 CameraPositionSoTargetIsAtScreenPosition(engine::Vector2 target, engine::Vector2 screenPos) const;
     /// Whether a point of the map shows in the part of the screen that panels leave free, clear of its edges. Fully
     /// zoomed out, every point counts as shown.
     bool IsOnScreen(engine::Vector3 world) const;
@@ -69,6 +97,8 @@ private:
         engine::Vector3 To;
         double Start = -1;
         std::function<void()> Arrived;
+        float Seconds = 0.45f;
+        bool QuadraticEase = false;
     };
 
     engine::Vector3 Forward() const;
@@ -86,12 +116,17 @@ private:
     FreeArea Free() const;
     float WorldPerPixel(float distance) const;
     engine::Vector3 FitPosition(const engine::Rect& spot) const;
+    engine::Vector2 LookAtSoTargetIsAt(engine::Vector2 target, engine::Vector2 screenPos, float distance) const;
     void Place(engine::Vector3 position);
+    /// Moves the camera's far plane beyond the farthest zoom, so that a big map is never cut off.
+    void UpdateFarPlane();
 
     engine::Handle<engine::Camera> _camera;
     engine::Rect _bounds;
     engine::Insets _reserved;
     std::optional<Flight> _flight;
+    /// The far plane as it was before this class first moved it.
+    std::optional<float> _initialFarClipPlane;
 };
 
 }  // namespace quorvel

@@ -52,6 +52,9 @@ void MapInput::OnClick(const PointerEvent& event) {
 
 bool MapInput::OnBeginDrag(const PointerEvent& event) {
     _fingers[event.PointerID] = event.Position;
+    if (_map) {
+        _map->MapCamera().HandIsDown = true;
+    }
     return true;
 }
 
@@ -81,6 +84,9 @@ void MapInput::OnDrag(const PointerEvent& event) {
 
 void MapInput::OnEndDrag(const PointerEvent& event) {
     _fingers.erase(event.PointerID);
+    if (_map) {
+        _map->MapCamera().HandIsDown = !_fingers.empty();
+    }
 }
 
 bool MapInput::OnWheel(const PointerEvent& event) {

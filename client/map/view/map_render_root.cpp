@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/ranges.h>
+
 #include "client/map/view/army_numbers.hpp"
 #include "client/map/view/locator_indicator.hpp"
 #include "client/map/view/map_picking.hpp"
@@ -11,12 +13,17 @@
 #include "client/map/view/territory_glow.hpp"
 #include "client/map/vision/format/vantor_custom_vision.hpp"
 #include "client/ui/utility/shapes.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/math/geometry.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
 #include "engine/world/camera.hpp"
 #include "engine/world/mesh_renderer.hpp"
+#include "shared/foundation/bytes/colors.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/map/overlays.hpp"
 
 namespace quorvel {
@@ -62,15 +69,7 @@ void MapRenderRoot::LoadComplete() {
     for (SvgObjectVM* object : _vm->ServerObjectsList()) {
         _byRecord[&static_cast<const VantorCustomVisionSprite&>(object->DrawSprite).SvgObject()] = object;
     }
-    for (const auto& link : _vm->BonusLinks()) {
-        _byRecord[&static_cast<const VantorCustomVisionSprite&>(link->DrawSprite).SvgObject()] = link.get();
-        if (link->IsEmpty()) {
-            SvgObjectMeshObject* object =
-                &_objects->ObjectFromKey(static_cast<const VantorCustomVisionSprite&>(link->DrawSprite).SvgObject().ID);
-            _objects->HideOrShowObjects(std::span(&object, 1), true);
-        }
-        _dirty.insert(link.get());
-    }
+    IndexBonusLinks();
     for (const auto& invisible : _vm->InvisibleBonusLinks()) {
         SvgObjectMeshObject* object = &_objects->ObjectFromKey(
             static_cast<const VantorCustomVisionSprite&>(invisible->DrawSprite).SvgObject().ID);
@@ -86,6 +85,16 @@ void MapRenderRoot::LoadComplete() {
         *_vm, *_objects, *_rootContainer, ArmyNumberManager::CharWidth(_camera->CameraZ(), _vm->DisableZoomModifier),
         _bonusLinkCharWidthModifier);
     _overlays = Object::Create("Overlays", _rootContainer.Get());
+}
+
+void MapRenderRoot::IndexBonusLinks() {
+    for (const auto& link : _vm->BonusLinks()) {
+        _byRecord[&static_cast<const VantorCustomVisionSprite&>(link->DrawSprite).SvgObject()] = link.get();
+        SvgObjectMeshObject* object =
+            &_objects->ObjectFromKey(static_cast<const VantorCustomVisionSprite&>(link->DrawSprite).SvgObject().ID);
+        _objects->HideOrShowObjects(std::span(&object, 1), link->IsEmpty());
+        _dirty.insert(link.get());
+    }
 }
 
 Snapshots& MapRenderRoot::Snapshots() {
@@ -152,23 +161,45 @@ void MapRenderRoot::HighlightTerritories(const std::vector<TerritoryIDType>& ter
     if (!_objects || territories.empty() || _vision->VisionType() == MapVisionType::ThreeD) {
         return;
     }
-    std::vector<SvgObjectMeshObject*> objects;
     std::vector<const SVGObject*> records;
-    std::vector<std::string> ids;
     for (const TerritoryIDType id : territories) {
         const auto found = _vm->Territories().find(id);
-        if (found == _vm->Territories().end()) {
-            continue;
+        if (found != _vm->Territories().end()) {
+            records.push_back(&static_cast<const VantorCustomVisionSprite&>(found->second->DrawSprite).SvgObject());
         }
-        const SVGObject& record = static_cast<const VantorCustomVisionSprite&>(found->second->DrawSprite).SvgObject();
-        objects.push_back(&_objects->ObjectFromKey(record.ID));
-        records.push_back(&record);
-        ids.push_back(record.ID);
     }
-    if (objects.empty()) {
+    HighlightObjects(records, true, seconds);
+}
+
+void MapRenderRoot::HighlightBonusLink(BonusIDType bonusID) {
+    const BonusLinkSvgObjectVM* found = nullptr;
+    for (const auto& link : _vm->BonusLinks()) {
+        if (link->BonusID == bonusID) {
+            Assert::Fatal(!found, "Several bonus links stand for bonus {}", bonusID);
+            found = link.get();
+        }
+    }
+    Assert::Fatal(found, "No bonus link stands for bonus {}", bonusID);
+    DehighlightTerritories();
+    if (!_objects || _vision->VisionType() == MapVisionType::ThreeD) {
         return;
     }
+    HighlightObjects({&static_cast<const VantorCustomVisionSprite&>(found->DrawSprite).SvgObject()}, false, 0.2f);
+}
+
+void MapRenderRoot::HighlightObjects(const std::vector<const SVGObject*>& records, bool hasArmyNumbers, float seconds) {
+    if (records.empty()) {
+        return;
+    }
+    std::vector<SvgObjectMeshObject*> objects;
+    std::vector<std::string> ids;
+    for (const SVGObject* record : records) {
+        objects.push_back(&_objects->ObjectFromKey(record->ID));
+        ids.push_back(record->ID);
+    }
     const auto [offset, size] = _objects->FindPositionOffsetAndSize(objects);
+    LoggingVM::Log("MapRenderRoot", "Created highlight of {} offset=({}, {})", fmt::format("{}", fmt::join(ids, "; ")),
+                   offset.x, offset.y);
     _lifted = Object::Create("Lifted", _rootContainer.Get());
     _lifted->Transform().SetLocalPosition({offset, _objects->MapAverageZ() - 0.05f});
     _highlightGlow =
@@ -176,7 +207,9 @@ void MapRenderRoot::HighlightTerritories(const std::vector<TerritoryIDType>& ter
     _highlightStart = Owner().Stage().Time();
     _highlightPulsing = true;
     _objects->SelectObjects(objects, *_lifted, offset);
-    _armyNumbers->Separate(ids, *_lifted);
+    if (hasArmyNumbers) {
+        _armyNumbers->Separate(ids, *_lifted);
+    }
     _lift = Fade{*_lifted, -1, std::max(seconds, kLiftSeconds)};
 }
 
@@ -192,16 +225,9 @@ void MapRenderRoot::DehighlightTerritories() {
 }
 
 void MapRenderRoot::AnimateTo(const RectangleVM& spot, std::function<void()> arrivedOpt) {
-    const Rect world = Rect::FromMinMax({spot.Left / kSvgUnitsPerWorldUnit, -spot.Bottom / kSvgUnitsPerWorldUnit},
-                                        {spot.Right / kSvgUnitsPerWorldUnit, -spot.Top / kSvgUnitsPerWorldUnit});
     // What already shows where it can be read stays put: the view does not lurch at every order played back.
-    if (!_camera->IsAnimating() && _camera->ShowsReadably(world, std::max(Owner().Stage().Screen().Scale, 1.f))) {
-        if (arrivedOpt) {
-            arrivedOpt();
-        }
-        return;
-    }
-    _camera->AnimateTo(world, std::move(arrivedOpt));
+    _camera->UiScale = std::max(Owner().Stage().Screen().Scale, 1.f);
+    _camera->AnimateTo(spot, quorvel::MapCamera::FlightOptions{}, std::move(arrivedOpt));
 }
 
 void MapRenderRoot::Flash(SvgObjectVM& object) {
@@ -222,6 +248,20 @@ void MapRenderRoot::BeginLocatorIndicator(PointVM svgPoint) {
             _vision->VisionType(),
             {svgPoint.X / kSvgUnitsPerWorldUnit, -svgPoint.Y / kSvgUnitsPerWorldUnit, _objects->MapAverageZ() - 0.06f},
             0.5f, 1, 0.0001f, 0.1f, false);
+}
+
+void MapRenderRoot::BeginLocatorIndicatorOnBonus(const BonusDetails& bonus) {
+    // The true box around the middles, wherever on the drawing they lie.
+    std::optional<Rect> box;
+    for (const TerritoryIDType id : bonus.Territories) {
+        const PointVM middle = _vm->MapData().Territories.at(id).MiddlePoint();
+        const Vector2 point(middle.X, middle.Y);
+        box = box ? Rect::FromMinMax(glm::min(box->Min(), point), glm::max(box->Max(), point))
+                  : Rect::FromMinMax(point, point);
+    }
+    if (box) {
+        BeginLocatorIndicator({box->Center().x, box->Center().y});
+    }
 }
 
 void MapRenderRoot::BeginDraftIndicator(PointVM svgPoint, float multiplier) {
@@ -275,7 +315,89 @@ Rect MapRenderRoot::GetBoundsWorld(std::span<const TerritoryIDType> territories)
     return Rect::FromCenter(centre, size);
 }
 
+Rect MapRenderRoot::GetBoundsSVG(std::span<const TerritoryIDType> territories) const {
+    std::optional<Rect> bounds;
+    for (const TerritoryIDType id : territories) {
+        const SVGObject& record =
+            static_cast<const VantorCustomVisionSprite&>(_vm->Territory(id).DrawSprite).SvgObject();
+        const PointVM middle = _vm->MapData().Territories.at(id).MiddlePoint();
+        const Vector2 half = record.size * (kSvgUnitsPerWorldUnit / 2);
+        const Rect one = Rect::FromMinMax(Vector2(middle.X, middle.Y) - half, Vector2(middle.X, middle.Y) + half);
+        bounds =
+            bounds ? Rect::FromMinMax(glm::min(bounds->Min(), one.Min()), glm::max(bounds->Max(), one.Max())) : one;
+    }
+    Assert::Fatal(bounds.has_value(), "No territories to bound");
+    return *bounds;
+}
+
+Rect MapRenderRoot::GetBonusLinkBoundsWorld(const BonusLinkSvgObjectVM& link) const {
+    Assert::Fatal(_objects != nullptr, "The map has not loaded");
+    SvgObjectMeshObject* object =
+        &_objects->ObjectFromKey(static_cast<const VantorCustomVisionSprite&>(link.DrawSprite).SvgObject().ID);
+    const auto [centre, size] = _objects->FindPositionOffsetAndSize(std::span(&object, 1));
+    return Rect::FromCenter(centre, size);
+}
+
+RectangleVM MapRenderRoot::GetBonusLinkBoundsSVG(const BonusLinkSvgObjectVM& link) const {
+    const Rect world = GetBonusLinkBoundsWorld(link);
+    return {world.XMin() * kSvgUnitsPerWorldUnit, world.YMax() * -kSvgUnitsPerWorldUnit,
+            world.XMax() * kSvgUnitsPerWorldUnit, world.YMin() * -kSvgUnitsPerWorldUnit};
+}
+
+float MapRenderRoot::WorldUnits(float svgUnits) {
+    return svgUnits / kSvgUnitsPerWorldUnit;
+}
+
+Vector2 MapRenderRoot::SvgSize() const {
+    return {static_cast<float>(_vm->MapVision().GetWidth()), static_cast<float>(_vm->MapVision().GetHeight())};
+}
+
+std::optional<Vector3> MapRenderRoot::ScreenToWorldPos(Vector2 screen) const {
+    const float z = _vision && _vision->VisionType() == MapVisionType::ThreeD ? -0.12f : 0.f;
+    return Plane{.Normal = {0, 0, -1}, .Point = {0, 0, z}}.Raycast(_camera->Camera().ScreenPointToRay(screen));
+}
+
+std::optional<PointVM> MapRenderRoot::SvgPositionOfMouse() const {
+    const auto world = ScreenToWorldPos(Input().MousePosition());
+    if (!world) {
+        return std::nullopt;
+    }
+    return PointVM{world->x * kSvgUnitsPerWorldUnit, world->y * -kSvgUnitsPerWorldUnit};
+}
+
+void MapRenderRoot::RefreshTerritories(std::span<const TerritoryIDType> territories) {
+    for (const TerritoryIDType id : territories) {
+        _dirty.insert(&_vm->Territory(id));
+    }
+}
+
+void MapRenderRoot::BonusEdited(const BonusDetails& bonus) {
+    const int color = SharedUtility::IntColorFromByteArray(std::span<const std::uint8_t, 4>(bonus.Color.data(), 4));
+    for (const TerritoryIDType id : bonus.Territories) {
+        TerritorySvgObjectVM& territory = _vm->Territory(id);
+        territory.SetStrokeColor(color);
+        _dirty.insert(&territory);
+    }
+    // The links are made anew: nothing may keep the old ones.
+    for (const auto& link : _vm->BonusLinks()) {
+        _dirty.erase(link.get());
+        _byRecord.erase(&static_cast<const VantorCustomVisionSprite&>(link->DrawSprite).SvgObject());
+        if (_hovered == link.get()) {
+            _hovered = nullptr;
+        }
+    }
+    _vm->ReloadBonusLinks();
+    if (_objects) {
+        IndexBonusLinks();
+        _armyNumbers->ReloadAll(_charWidth);
+    }
+}
+
 void MapRenderRoot::Click(Vector2 screen, ModifierKeys keys) {
+    if (WaitDialogVM::IsActive(_vm->Stack) && !WaitDialogVM::ActiveWaitDialogIsInvisible(_vm->Stack)) {
+        LoggingVM::Log("ObjectSelector", "Ignoring click while wait dialog is active");
+        return;
+    }
     // An overlay over the map takes the click first, frontmost first.
     if (const auto world = _camera->ScreenToMap(screen)) {
         const PointVM point{world->x * kSvgUnitsPerWorldUnit, -world->y * kSvgUnitsPerWorldUnit};

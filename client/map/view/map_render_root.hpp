@@ -60,6 +60,29 @@ public:
     TerritorySvgObjectVM* TerritoryAtScreenPoint(engine::Vector2 screen) const;
     /// The world rectangle around these territories.
     engine::Rect GetBoundsWorld(std::span<const TerritoryIDType> territories) const;
+    /// The same in the drawing's units, y down: (x, y, width, height) from the top left, around the territories'
+    /// middle points.
+    engine::Rect GetBoundsSVG(std::span<const TerritoryIDType> territories) const;
+    /// The world rectangle of the bonus link's shape.
+    engine::Rect GetBonusLinkBoundsWorld(const BonusLinkSvgObjectVM& link) const;
+    RectangleVM GetBonusLinkBoundsSVG(const BonusLinkSvgObjectVM& link) const;
+    /// A length of the drawing in world units.
+    static float WorldUnits(float svgUnits);
+    /// The drawing's width and height.
+    engine::Vector2 SvgSize() const;
+    /// Where a ray through the screen point meets the map's plane, in world units; none when it misses.
+    std::optional<engine::Vector3> ScreenToWorldPos(engine::Vector2 screen) const;
+    /// The point of the drawing under the mouse, or none off the map's plane.
+    std::optional<PointVM> SvgPositionOfMouse() const;
+
+    /// Redraws these territories in the coming frame.
+    void RefreshTerritories(std::span<const TerritoryIDType> territories);
+    /// After a bonus of the map being drawn has changed: its colour outlines its territories, and the bonus links
+    /// and their numbers are built again.
+    void BonusEdited(const BonusDetails& bonus);
+    /// Lifts the bonus's link off the map and makes it glow, as territories are highlighted. Throws unless exactly
+    /// one link stands for the bonus.
+    void HighlightBonusLink(BonusIDType bonusID);
 
     /// A click that no territory, bonus link or overlay claimed, such as one on the sea.
     std::function<void(ModifierKeys)> UnhandledClickOpt;
@@ -92,6 +115,8 @@ public:
 
     /// A ring that shrinks onto the point of the drawing, to show where something is.
     void BeginLocatorIndicator(PointVM svgPoint);
+    /// The ring on the middle of the box around the middles of the bonus's territories; none for a bonus without any.
+    void BeginLocatorIndicatorOnBonus(const BonusDetails& bonus);
     /// A ring that grows from the point and fades, for longer and larger with the multiplier.
     void BeginDraftIndicator(PointVM svgPoint, float multiplier = 1);
 
@@ -109,6 +134,9 @@ private:
     void Update() override;
     void LateUpdate() override;
     void UpdateSpriteOrder();
+    /// Finds each bonus link from its record and hides those with nothing to say.
+    void IndexBonusLinks();
+    void HighlightObjects(const std::vector<const SVGObject*>& records, bool hasArmyNumbers, float seconds);
     /// Every overlay that has a view, in the order of the tree.
     void ForEachOverlay(const std::function<void(OverlayView&, SpriteVM&)>& visit);
     void RefreshSelectionGlow();

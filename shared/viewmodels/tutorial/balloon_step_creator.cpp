@@ -73,8 +73,8 @@ std::vector<BalloonStep> TutorialSteps(BalloonManager& manager, const TutorialGa
             return numberOfTurns() == turns && isBuilding();
         };
     };
-    auto captured = [isNeutral = game.IsNeutral](std::string name) {
-        Assert::Fatal(!isNeutral(name), "{} not captured", name);
+    auto captured = [isNeutral = game.IsNeutral](const std::string& name, const char* failure) {
+        Assert::Fatal(!isNeutral(name), failure);
     };
 
     Breadcrumb::Set("MakeTutorialSteps.1");
@@ -120,7 +120,7 @@ std::vector<BalloonStep> TutorialSteps(BalloonManager& manager, const TutorialGa
 
     steps.push_back(Next(Tut2Intro, UkraineTerritory, "Congratulations, your armies successfully conquered Ukraine!"));
     steps.back().DoNotTriggerUntil = waitForTurn(1);
-    steps.back().OnLaunch = [captured] { captured("Ukraine"); };
+    steps.back().OnLaunch = [captured] { captured("Ukraine", "Ukraine not captured"); };
     steps.push_back(Wait(Tut2BonusIntro, EuropeBonusLink,
                          "This \"3\" next to Europe indicates that it is a bonus that is worth three extra armies per "
                          "turn.  " +
@@ -172,15 +172,16 @@ std::vector<BalloonStep> TutorialSteps(BalloonManager& manager, const TutorialGa
                          "armies per turn!"));
     steps.back().DoNotTriggerUntil = waitForTurn(2);
     steps.back().OnLaunch = [captured] {
-        captured("Southern Europe");
-        captured("Northern Europe");
+        captured("Southern Europe", "Southern Europe not captured");
+        captured("Northern Europe", "Northern Europe not captured");
     };
-    const std::string basics =
-        "You have got the basics down now.  If you want more practice, you can keep playing and capture Africa.  ";
     steps.push_back({Tut3Finish, BalloonType::SkipToLevel1OrPractice, InformationOnly,
-                     basics + (game.IsKelvArena ? "Otherwise, you can return to Quorvel Idle"
-                                                : "Otherwise, you can skip straight to Level 1, where there will be "
-                                                  "opponents to fight against."),
+                     game.IsKelvArena
+                         ? "You have got the basics down now.  If you want more practice, you can keep playing and "
+                           "capture Africa.  Otherwise, you can return to Quorvel Idle"
+                         : "You have got the basics down now.  If you want more practice, you can keep playing and "
+                           "capture Africa.  Otherwise, you can skip straight to Level 1, where there will be "
+                           "opponents to fight against.",
                      kNothing});
     steps.back().DoNotTriggerUntil = game.IsBuildingTurn;
     Breadcrumb::Set("MakeTutorialSteps.end");

@@ -15,6 +15,8 @@
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/map/view/svg_object_manager.hpp"
+#include "client/map/vision/format/vantor_custom_vision.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "engine/canvas/canvas_passes.hpp"
@@ -26,6 +28,7 @@
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/history/perspective_cache.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
@@ -292,9 +295,26 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     Next("your armies successfully conquered Ukraine!");
     Balloon("Click it to highlight the bonus.");
     // The bonus link's "3", where it is drawn beside Europe.
-    const std::optional<Rect> bonus = BalloonHosts::Find(&VM())->TargetOnScreen(BalloonPointAt::EuropeBonusLink);
+    const std::optional<BalloonPointAtInfo> bonus =
+        BalloonHosts::Find(&VM())->TargetOnScreen(BalloonPointAt::EuropeBonusLink);
     ASSERT_TRUE(bonus);
-    Ui.ClickAt(bonus->Center());
+    ASSERT_TRUE(bonus->SvgPositionOpt);
+    // The balloon's arrow touches the link from its left or from below, never from its right, and the link is
+    // lifted off the map while the camera has brought it into view.
+    const std::optional<BalloonPlacement> pointing = Ui.Find("SPBalloon").Get<SPBalloon>()->UpdatePosition();
+    ASSERT_TRUE(pointing);
+    EXPECT_NE(pointing->Side, BalloonSide::RightOf);
+    const Rect link = bonus->ScreenPosition;
+    EXPECT_TRUE(Rect::FromMinMax(link.Min() - Vector2(1), link.Max() + Vector2(1)).Contains(pointing->Tip));
+    for (const auto& europe : VM().MapRender.BonusLinks()) {
+        if (europe->Bonus().Name == "Europe") {
+            const std::string& key = static_cast<const VantorCustomVisionSprite&>(europe->DrawSprite).SvgObject().ID;
+            EXPECT_TRUE(Screen()->Map().RenderRootOpt()->Objects()->ObjectFromKey(key).IsHidden)
+                << "the link's lifted copy shows in its place";
+        }
+    }
+    EXPECT_TRUE(Screen()->MapArea->RectTransform().ScreenRect().Contains(link.Center()));
+    Ui.ClickAt(bonus->ScreenPosition.Center());
     Next("You control all of Europe except");
     Balloon("Deploy your new armies to Ukraine");
     for (int army = 0; army < 5; ++army) {
@@ -441,6 +461,64 @@ TEST_F(LiveGame, TheSliderSetsTheArmiesDeployedAndNoneDeletesTheOrder) {
     Fill(Screen()->Entry().Slider()->ArmiesBox, "0");
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 0u);
     EXPECT_TRUE(Ui.HasTextContaining(fmt::format("0 / {}", Income())));
+}
+
+TEST_F(LiveGame, TheSliderOpensAtThePointerAndKeepsClearOfTheTerritorysNumber) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900052);
+    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    TerritoryIDType ours = OursBesideNeutral().first;
+    MapCamera& camera = Screen()->Map().RenderRootOpt()->MapCamera();
+    const auto middle = [&] { return camera.SvgToCanvasWorld(Map().Territories.at(ours).MiddlePoint()); };
+    const auto sliderRect = [this] { return Screen()->Entry().Slider()->Owner().RectTransform().ScreenRect(); };
+    // Thirty units of the drawing, or of the interface where the map shows smaller.
+    const auto gap = [&] {
+        const PointVM at = Map().Territories.at(ours).MiddlePoint();
+        return std::max(30.f, std::abs(camera.SvgToCanvasWorld({at.X + 30, at.Y}).x - middle().x));
+    };
+
+    // While the game waits on something, a click on the map does nothing.
+    WaitDialogVM::Start(Stack(), "Busy", {.MessageForLog = "test"});
+    Ui.ClickAt(middle());
+    EXPECT_EQ(Screen()->Entry().Slider(), nullptr);
+    EXPECT_TRUE(VM().BuildingTurn().Orders().empty());
+    WaitDialogVM::Stop(Stack(), "test");
+
+    // A click on the number itself: the slider stands above the pointer and is pushed clear of the number.
+    ClickOn(ours);
+    ASSERT_NE(Screen()->Entry().Slider(), nullptr);
+    const Rect first = sliderRect();
+    EXPECT_NEAR(first.XMin(), middle().x + gap(), 1.5f);
+    EXPECT_NEAR(first.YMin(), middle().y + 10, 1.5f) << "its foot is just above the pointer";
+
+    // A second click a little lower on the same territory moves the same slider with the pointer.
+    DeploymentSlider* const slider = Screen()->Entry().Slider();
+    Ui.ClickAt(middle() + Vector2(4, -6));
+    Settle();
+    ASSERT_EQ(Screen()->Entry().Slider(), slider);
+    EXPECT_NEAR(sliderRect().YMin(), first.YMin() - 6, 1.5f);
+    EXPECT_NEAR(sliderRect().XMin(), first.XMin(), 1.5f) << "still clear of the number";
+
+    // Far to the right, with no room for it there, it opens to the left of the pointer.
+    Click("Done");
+    for (const auto& [id, territory] : Standing().Territories) {
+        if (Player.Ours(id) && Map().Territories.at(id).MiddlePointX > Map().Territories.at(ours).MiddlePointX) {
+            ours = id;
+        }
+    }
+    const Rect area = Screen()->MapArea->RectTransform().ScreenRect();
+    camera.Zoom(20, middle());
+    for (int step = 0; step < 10 && middle().x < area.XMax() - 60; ++step) {
+        camera.Pan(Vector2(area.XMax() - 40, middle().y) - middle());
+    }
+    Settle();
+    ASSERT_GT(middle().x, area.XMax() - 60);
+    Ui.ClickAt(middle() + Vector2(-2, 0));
+    Settle();
+    ASSERT_NE(Screen()->Entry().Slider(), nullptr);
+    EXPECT_NEAR(sliderRect().XMax(), middle().x - gap(), 1.5f);
 }
 
 TEST_F(LiveGame, TerritoriesArePickedByClicksAndThePicksCommitted) {

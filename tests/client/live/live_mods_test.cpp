@@ -4,21 +4,30 @@
 #include <gtest/gtest.h>
 
 #include "client/live/chat/live_chat.hpp"
+#include "client/live/dialogs/attack_transfer_dialog.hpp"
+#include "client/live/dialogs/deployment_slider.hpp"
+#include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/mods/client_mod_host.hpp"
 #include "client/live/mods/live_mod_dialog.hpp"
+#include "client/map/view/army_number_atlas.hpp"
+#include "client/map/view/dynamic_textures.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
 #include "client/ui/mods/lua_script_host.hpp"
 #include "engine/canvas/canvas_passes.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
 #include "engine/layout/layout_element.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/model/units/custom_special_unit.hpp"
 #include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/server/local/local_host.hpp"
@@ -29,6 +38,7 @@
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
+#include "tests/support/app/level_player.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tools/sim/core/game_setup.hpp"
 #include "tools/sim/core/mod_folders.hpp"
@@ -115,11 +125,15 @@ struct AModdedGame : testing::Test, test::TestApp {
         LocalHost::Current().ModLogHandlerOpt = nullptr;
     }
 
-    Live& Open() {
+    /// `prepare` changes the game on this device before it opens.
+    Live& Open(const std::function<void(ServerGameSP&)>& prepare = {}) {
         sim::Options options;
         options.Template = BuiltInTemplate::Default;
         options.Mods = {Folder};
         auto game = std::make_shared<ServerGameSP>(sim::StartGame(options));
+        if (prepare) {
+            prepare(*game);
+        }
         // The mod is in the cache already, as a mod in development is: nothing is downloaded.
         SPEVM::Installed().LaunchGame(Stack(), game);
         Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); }, TimeSpan::FromSeconds(30));
@@ -312,6 +326,60 @@ TEST_F(AModdedGame, GetsTheNextClickOnTheMapWhenItAsksForIt) {
     Ui.ClickAt(*live.Map().ScreenPointOf(target));
     Settle();
     EXPECT_TRUE(live.VM()->SelectedInfo.AnythingSelected() || live.VM()->BuildingTurn().Orders().size() > 0);
+}
+
+TEST_F(AModdedGame, AUnitOfTheModShowsTheModsPictureInTheAttackDialog) {
+    // One of the player's territories holds a beacon, a unit of the mod whose picture the mod carries.
+    TerritoryIDType from;
+    TerritoryIDType to;
+    Live& live = Open([&](ServerGameSP& game) {
+        const auto human =
+            std::ranges::find_if(game.Game.Players, [](const auto& seat) { return !seat.second.IsAI(); });
+        ASSERT_NE(human, game.Game.Players.end());
+        for (const TerritoryIDType id : Keys(game.LatestTurnStanding->Territories)) {
+            TerritoryStanding& territory = game.LatestTurnStanding->Territories.at(id);
+            if (territory.OwnerPlayerID != human->first) {
+                continue;
+            }
+            from = id;
+            to = game.Map().Territories.at(id).ConnectedTo.begin()->first;
+            auto beacon = CustomSpecialUnit::Create(human->first);
+            CustomUnitProperties properties;
+            properties.Name = "Beacon";
+            properties.ModID = ModID;
+            properties.ImageFilename = "beacon.png";
+            beacon->SetProperties(properties);
+            territory.AddSpecialUnit(beacon);
+            break;
+        }
+    });
+    ASSERT_NE(from, TerritoryIDType());
+    const SpecialUnit& beacon =
+        *live.VM()->Links.LatestStanding().Territories.at(from).NumArmies.SpecialUnits().front();
+    const ArmyNumberTextureCoords& picture = ArmyNumberTextureCoords::GetForSpecialUnit(beacon);
+    ASSERT_NE(picture.UV3, 0) << "packed from the mod's file";
+
+    // Deployed in full, a click on the territory and one on its neighbour open the attack dialog with the beacon.
+    test::LevelPlayer player{*this};
+    player.ClickOn(from);
+    Fill(live.Entry().Slider()->ArmiesBox, "99");
+    Click("Done");
+    player.ClickOn(from);
+    player.ClickOn(to);
+    ASSERT_NE(live.Entry().AttackDialog(), nullptr);
+    Settle();
+    const engine::Object& row = Ui.Find("SpecialUnitInATD");
+    const auto* image = row.GetInChildren<engine::Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Sprite().Source, DynamicTextureManager::GetTexture(picture.UV3));
+    // The flame's orange in the picture's middle, drawn in the dialog.
+    const engine::Rect shown = image->Owner().RectTransform().ScreenRect();
+    ASSERT_GT(shown.Width, 10);
+    const engine::Color32 middle =
+        Ui.Screenshot().At(static_cast<int>(shown.Center().x), static_cast<int>(shown.Y + shown.Height * 0.45f));
+    EXPECT_GT(middle.R, 200);
+    EXPECT_GT(middle.G, 100);
+    EXPECT_LT(middle.B, 90);
 }
 
 TEST_F(AModdedGame, HasNoChatDrawerForItIsPlayedAlone) {

@@ -12,6 +12,8 @@
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/time_text.hpp"
 #include "shared/viewmodels/map/overlays.hpp"
 
 namespace quorvel {
@@ -247,6 +249,7 @@ void MapInspectorManager::SelectTerritory(TerritoryIDType territoryID, std::stri
 
 void MapInspectorManager::SelectBonus(const BonusDetails& bonus, MapInspectorTexts texts) {
     Deselect();
+    const Stopwatch launching;
     const MapDetails& map = _map.VM().MapData();
     Snapshots& snapshots = _map.Snapshots();
     const std::size_t pictured = std::min(bonus.Territories.size(), TerrLimitPerBonus);
@@ -271,6 +274,7 @@ void MapInspectorManager::SelectBonus(const BonusDetails& bonus, MapInspectorTex
     }
     model.Sections = {std::move(members)};
     PlaceAndShow(std::move(model), _map.GetBoundsWorld(bonus.Territories));
+    LoggingVM::Log("MapInspector", "Launching bonus dialog took {}", ToString(launching.Elapsed()));
 }
 
 }  // namespace quorvel

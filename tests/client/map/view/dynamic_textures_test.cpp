@@ -1,5 +1,6 @@
 #include "client/map/view/dynamic_textures.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "client/map/view/army_number_atlas.hpp"
@@ -64,25 +65,46 @@ TEST_F(DynamicTextures, AFullPageMakesAnotherThatEveryMaterialSees) {
 }
 
 TEST_F(DynamicTextures, AModsUnitShowsItsPictureOrABlank) {
-    int reads = 0;
+    std::vector<std::string> reads;
+    bool gameOpen = false;
     ArmyNumberTextureCoords::SetModImageReader([&](const ModImage& image) -> std::optional<Bytes> {
-        ++reads;
-        return image.Filename == "knight.png" ? std::optional(Png(40, 60)) : std::nullopt;
+        reads.push_back(fmt::format("{}/{}", image.ModID, image.Filename));
+        if (!gameOpen) {
+            return std::nullopt;
+        }
+        if (image.Filename != "knight.png") {
+            throw std::runtime_error("Mod does not contain file SpecialUnitImages/" + image.Filename);
+        }
+        return Png(40, 60);
     });
-    const auto unit = [](std::string file) {
+    const auto unit = [](int mod, std::string file) {
         auto made = CustomSpecialUnit::Create(PlayerIDType(1));
         CustomUnitProperties properties;
-        properties.ModID = ModIDType(4);
+        properties.ModID = ModIDType(mod);
         properties.ImageFilename = std::move(file);
         made->SetProperties(properties);
         return made;
     };
-    const ArmyNumberTextureCoords& knight = ArmyNumberTextureCoords::GetForSpecialUnit(*unit("knight.png"));
+    // Before any open game has the mod the unit is blank, and asked again later.
+    EXPECT_TRUE(ArmyNumberTextureCoords::GetForSpecialUnit(*unit(5, "knight.png")).IsSpace);
+    gameOpen = true;
+    const ArmyNumberTextureCoords& knight = ArmyNumberTextureCoords::GetForSpecialUnit(*unit(5, "knight.png"));
     EXPECT_EQ(knight.UV3, 1);
     EXPECT_FLOAT_EQ(knight.HeightAtWidth(1), 1.5f);
-    EXPECT_TRUE(ArmyNumberTextureCoords::GetForSpecialUnit(*unit("lost.png")).IsSpace);
-    EXPECT_TRUE(ArmyNumberTextureCoords::GetForSpecialUnit(*unit("lost.png")).IsSpace);
-    EXPECT_EQ(reads, 2) << "each picture is read once, found or not";
+    EXPECT_EQ(&ArmyNumberTextureCoords::GetForSpecialUnit(*unit(5, "knight.png")), &knight) << "packed once";
+    // A picture that the mod lacks is reported once and stays blank.
+    EXPECT_TRUE(ArmyNumberTextureCoords::GetForSpecialUnit(*unit(5, "lost.png")).IsSpace);
+    EXPECT_TRUE(ArmyNumberTextureCoords::GetForSpecialUnit(*unit(5, "lost.png")).IsSpace);
+    ArmyNumberTextureCoords::GetForSpecialUnit(*unit(51, "knight.png"));
+    EXPECT_EQ(reads, (std::vector<std::string>{"5/knight.png", "5/knight.png", "5/lost.png", "51/knight.png"}));
+
+    // A new version of mod 5 is read afresh; mod 51 keeps its pictures.
+    ArmyNumberTextureCoords::ResetCustomSpecialUnitsCache(ModIDType(5));
+    reads.clear();
+    ArmyNumberTextureCoords::GetForSpecialUnit(*unit(5, "knight.png"));
+    ArmyNumberTextureCoords::GetForSpecialUnit(*unit(5, "lost.png"));
+    ArmyNumberTextureCoords::GetForSpecialUnit(*unit(51, "knight.png"));
+    EXPECT_EQ(reads, (std::vector<std::string>{"5/knight.png", "5/lost.png"}));
 }
 
 }  // namespace

@@ -215,6 +215,124 @@ TEST_F(MapView, AFlightGoesOnlyWhereItIsNeededAndTheHandStopsIt) {
     EXPECT_EQ(arrived, 4);
 }
 
+TEST_F(MapView, BoundsAndTheMouseAreGivenInTheDrawingsUnits) {
+    const std::array five{TerritoryIDType(5)};
+    const engine::Rect svg = stage.Map.GetBoundsSVG(five);
+    EXPECT_NEAR(svg.Center().x, Centre(5).X, 0.5f);
+    EXPECT_NEAR(svg.Center().y, Centre(5).Y, 0.5f);
+    // An octagon, a little smaller than its cell.
+    EXPECT_NEAR(svg.Width, kGeneratedCell - 3, 3);
+    EXPECT_NEAR(svg.Height, kGeneratedCell - 3, 3);
+    // The world's y runs up, the drawing's down.
+    const engine::Rect world = stage.Map.GetBoundsWorld(five);
+    EXPECT_NEAR(world.XMin() * 100, svg.XMin(), 1);
+    EXPECT_NEAR(-world.YMax() * 100, svg.YMin(), 1);
+    EXPECT_FLOAT_EQ(MapRenderRoot::WorldUnits(30), 0.3f);
+
+    const PointVM aside = Offset(Centre(5), 12, -7);
+    ui.Pointer(engine::PointerPhase::Move, stage.ScreenPointOf(aside));
+    const std::optional<PointVM> mouse = stage.Map.SvgPositionOfMouse();
+    ASSERT_TRUE(mouse);
+    EXPECT_NEAR(mouse->X, aside.X, 0.5f);
+    EXPECT_NEAR(mouse->Y, aside.Y, 0.5f);
+    EXPECT_LT(glm::distance(stage.Map.MapCamera().SvgToCanvasWorld(aside), stage.ScreenPointOf(aside)), 0.5f);
+}
+
+TEST_F(MapView, AnEditedBonusOutlinesItsTerritoriesInItsColour) {
+    BonusDetails bonus = map.Details->Bonuses.at(BonusIDType(1));
+    bonus.Color = {0xff, 0xdd, 0x33, 0x22};
+    // Where the border runs, inside the territory's edge.
+    const PointVM edge = Offset(Centre(3), 0, -26);
+    EXPECT_FALSE(Near(stage.PixelAt(edge), kRed));
+    stage.Map.BonusEdited(bonus);
+    ui.Step();
+    EXPECT_EQ(Territory(3).StrokeColor(), kRed);
+    EXPECT_TRUE(Near(stage.PixelAt(edge), kRed));
+}
+
+TEST_F(MapView, TheFarPlaneLiesBeyondTheFarthestZoom) {
+    MapCamera& camera = stage.Map.MapCamera();
+    stage.Camera.Set(&engine::CameraSettings::FarClipPlane, 1.f);
+    camera.SetMapBounds(camera.MapBounds());
+    EXPECT_GT(stage.Camera.Settings().FarClipPlane, camera.FarthestDistance());
+    camera.ZoomToFit();
+    ui.Step();
+    EXPECT_TRUE(Near(stage.PixelAt(Offset(Centre(4), 0, -18)), 0xffffff)) << "the whole map is drawn";
+}
+
+/// A map large enough to fly about: twenty rows of twenty.
+struct MapFlights : testing::Test {
+    GeneratedMap map = GridOfTerritories(400);
+    Driver ui;
+    MapStage stage{ui, map.Details, map.Vision};
+    MapCamera& camera = stage.Map.MapCamera();
+
+    RectangleVM Around(int id) {
+        const PointVM middle = stage.VM().Territory(TerritoryIDType(id)).Details().MiddlePoint();
+        return {middle.X - 20, middle.Y - 20, middle.X + 20, middle.Y + 20};
+    }
+    /// The territory nearest the map's middle, or a point that far from it, which the camera may show anywhere on the
+    /// screen.
+    int Middle(float dx = 0, float dy = 0) {
+        const RectangleVM bounds = stage.VM().Bounds();
+        int nearest = 1;
+        float best = std::numeric_limits<float>::max();
+        for (const auto& [id, territory] : map.Details->Territories) {
+            const float distance = glm::distance(Vector2(territory.MiddlePoint().X, territory.MiddlePoint().Y),
+                                                 Vector2(bounds.MiddleX() + dx, bounds.MiddleY() + dy));
+            if (distance < best) {
+                best = distance;
+                nearest = id.GetValue();
+            }
+        }
+        return nearest;
+    }
+    Vector2 ShownAt(int id) {
+        return stage.ScreenPointOf(stage.VM().Territory(TerritoryIDType(id)).Details().MiddlePoint());
+    }
+};
+
+TEST_F(MapFlights, LandTheirSpotWhereAskedAndComeNoCloserThanTheirLeast) {
+    int arrived = 0;
+    camera.AnimateTo(Around(Middle()),
+                     {.AnimateEvenIfAlreadyOnScreen = true, .MinZoom = 8, .ScreenPos = Vector2(900, 300)},
+                     [&] { ++arrived; });
+    ASSERT_TRUE(camera.IsAnimating());
+    ui.Settle();
+    EXPECT_EQ(arrived, 1);
+    EXPECT_NEAR(camera.Distance(), 8, 0.01f) << "a small spot is not flown to closer than asked";
+    EXPECT_LT(glm::distance(ShownAt(Middle()), Vector2(900, 300)), 2.f);
+
+    // Without a least distance of its own, a flight stops where the map still reads as a map.
+    const int middle = Middle(0, 240);
+    stage.VM().AnimateTo(Around(middle), [&] { ++arrived; });
+    ui.Settle();
+    EXPECT_EQ(arrived, 2);
+    EXPECT_NEAR(camera.Distance(), MapCamera::kDefaultMinZoom, 0.01f);
+    EXPECT_LT(glm::distance(ShownAt(middle), Vector2(640, 400)), 2.f) << "in the middle by default";
+
+    // Already in view, it goes there only when told to go anyway.
+    camera.AnimateTo(Around(middle), {}, [&] { ++arrived; });
+    EXPECT_FALSE(camera.IsAnimating());
+    EXPECT_EQ(arrived, 3);
+    camera.AnimateTo(Around(middle), {.AnimateEvenIfAlreadyOnScreen = true, .ScreenPos = Vector2(300, 500)});
+    EXPECT_TRUE(camera.IsAnimating());
+    ui.Settle();
+    EXPECT_LT(glm::distance(ShownAt(middle), Vector2(300, 500)), 2.f);
+}
+
+TEST_F(MapFlights, DoNotStartWhileThePlayersHandIsOnTheMap) {
+    ui.Pointer(engine::PointerPhase::Down, {600, 400});
+    ui.Pointer(engine::PointerPhase::Move, {640, 420});
+    int arrived = 0;
+    camera.AnimateTo(Around(390), {.AnimateEvenIfAlreadyOnScreen = true}, [&] { ++arrived; });
+    EXPECT_FALSE(camera.IsAnimating());
+    EXPECT_EQ(arrived, 1) << "whoever waits goes on at once";
+    ui.Pointer(engine::PointerPhase::Up, {640, 420});
+    camera.AnimateTo(Around(390), {.AnimateEvenIfAlreadyOnScreen = true}, [&] { ++arrived; });
+    EXPECT_TRUE(camera.IsAnimating());
+}
+
 TEST_F(MapView, TwoFingersPinchToZoom) {
     stage.Map.MapCamera().Zoom(-10, {640, 400});
     const float before = stage.Map.MapCamera().Distance();
