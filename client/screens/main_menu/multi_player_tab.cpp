@@ -141,7 +141,8 @@ void MyGamesGame::Build() {
     const std::optional<std::string> inPlaceOfBoxes = VM.TextInPlaceOfBoxes();
 
     Content(ListRow(Picture(MapThumbnail).Size(96, 60).Radius(Theme::kRadius),
-                    Column(Line({GameNameLabel, RichTextUtility::Literal(Utility::Censor(_game.Name))}),
+                    Column(Paragraph({GameNameLabel, RichTextUtility::Literal(Utility::Censor(_game.Name))})
+                               .Tint(Theme::kStrongText),
                            Caption({InfoLabel, RichTextUtility::Literal(VM.GetInfoLine())}),
                            Caption({YourTurnLabel, notice}).Hidden(notice.empty()),
                            Wrap().Gap(3).As(BoxesContainer).Hidden(inPlaceOfBoxes.has_value()),

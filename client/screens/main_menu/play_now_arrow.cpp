@@ -12,7 +12,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kArrowSize = 48;
+constexpr float kArrowSize = 56;
 constexpr int kPeriodMs = 4000;
 
 }  // namespace

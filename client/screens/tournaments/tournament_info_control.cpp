@@ -84,7 +84,8 @@ void TournamentInfoControl::Build() {
         t.DirectBoot == TimeSpan::Zero ? "" : SharedUtility::BootTimeFriendlyString(t.DirectBoot, true, true, false);
 
     Content(ListRow(Picture(MapThumbnail).Size(96, 60).Radius(Theme::kRadius),
-                    Column(Line({TournamentNameLabel, NameText(t)}), Caption({InfoLabel, MakeInfoLine(t, _isOpen)}),
+                    Column(Paragraph({TournamentNameLabel, NameText(t)}).Tint(Theme::kStrongText),
+                           Caption({InfoLabel, MakeInfoLine(t, _isOpen)}),
                            Caption({CoinsLabel, coins}).Tint(Theme::kWarning).Hidden(!t.IsCoin()),
                            Wrap().Gap(4).As(SettingsIconsContainer),
                            Caption({StartsLabel, starts ? StartsLabelText(t) : ""}).Hidden(!starts),

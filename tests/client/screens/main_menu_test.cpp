@@ -547,7 +547,7 @@ TEST_F(ThePlayNowArrow, KeepsItsTipOnTheTargetAndBobsDiagonallyByAFifthOfItsSize
     // A quarter of the way through, the pulse is at its height and the bob at its widest.
     Advance(1000);
     const float height = arrow.RectTransform().ScreenRect().Height;
-    EXPECT_NEAR(height, 48, 1);
+    EXPECT_NEAR(height, 56, 1);
     EXPECT_NEAR(tipFromTarget().x, 0.2f * height, 1);
     EXPECT_NEAR(tipFromTarget().y, -0.2f * height, 1);
 
