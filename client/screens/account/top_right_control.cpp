@@ -71,6 +71,54 @@ private:
     Handle<Popup> _popup;
 };
 
+/// The connection line of the account menu: shown while the game wants its live connection, and kept up to date
+/// while the menu is open.
+class SocketState final : public Component {
+public:
+    SocketState(Object& row, Icon& image, Label& label) : _row(row), _image(image), _label(label) {}
+
+    enum class State { Hidden, Connected, Connecting, Disconnected };
+
+    static State Now() {
+        if (!Sockets::WantsToBeConnected()) {
+            return State::Hidden;
+        }
+        if (Sockets::IsConnected()) {
+            return State::Connected;
+        }
+        return Sockets::IsConnecting() ? State::Connecting : State::Disconnected;
+    }
+
+    void Start() override { Show(); }
+
+private:
+    void Update() override {
+        if (Now() != _shown) {
+            Show();
+        }
+    }
+
+    void Show() {
+        _shown = Now();
+        if (!_row || !_image || !_label) {
+            return;
+        }
+        _row->SetActive(_shown != State::Hidden);
+        const Color color = _shown == State::Connected    ? Theme::kSuccess
+                            : _shown == State::Connecting ? kCoinsColor
+                                                          : Theme::kDanger;
+        Node(*_image).Tint(color);
+        _label->SetText(_shown == State::Connected    ? "Connected"
+                        : _shown == State::Connecting ? "Connecting..."
+                                                      : "Disconnected");
+    }
+
+    ObjectRef _row;
+    Handle<Icon> _image;
+    LabelRef _label;
+    State _shown = State::Hidden;
+};
+
 }  // namespace
 
 Event<>& BlinkingStateEvent() {
@@ -245,11 +293,15 @@ void TopRightControl::ShowMenu() {
     if (full) {
         add(item("Sign out", "logout", [&stack] { SignInUtility::SignOut(stack); }));
     }
-    if (Sockets::WantsToBeConnected()) {
-        const bool connected = Sockets::IsConnected();
-        add(Row(Glyph("circle", 12).Tint(connected ? Theme::kSuccess : Theme::kDanger),
-                Caption(connected ? "Connected" : "Disconnected"))
-                .Padding(Insets::Symmetric(Theme::kGap, Theme::kGapSmall)));
+    {
+        Handle<Icon> socketImage;
+        LabelRef socketLabel;
+        const Node socketRow = Row(Glyph(socketImage, "circle", 12), Caption({socketLabel, ""}))
+                                   .Padding(Insets::Symmetric(Theme::kGap, Theme::kGapSmall))
+                                   .Named("SocketContainer");
+        add(socketRow);
+        // On the menu, which stays active while the row hides.
+        menu.Get().Add<SocketState>(socketRow.Get(), *socketImage, *socketLabel);
     }
     Popup& popup = engine::ShowMenu(TopRightBtn->Owner(), {menu});
     menu.Get().Add<CloseWhenPointerMovesAway>(popup);

@@ -9,6 +9,7 @@
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/main_menu/main_menu_openers.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
+#include "client/screens/tournaments/tournament_info_control.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
@@ -140,7 +141,8 @@ void MyGamesGame::Build() {
     const std::optional<std::string> inPlaceOfBoxes = VM.TextInPlaceOfBoxes();
 
     Content(ListRow(Picture(MapThumbnail).Size(96, 60).Radius(Theme::kRadius),
-                    Column(Line({GameNameLabel, RichTextUtility::Literal(Utility::Censor(_game.Name))}),
+                    Column(Paragraph({GameNameLabel, RichTextUtility::Literal(Utility::Censor(_game.Name))})
+                               .Tint(Theme::kStrongText),
                            Caption({InfoLabel, RichTextUtility::Literal(VM.GetInfoLine())}),
                            Caption({YourTurnLabel, notice}).Hidden(notice.empty()),
                            Wrap().Gap(3).As(BoxesContainer).Hidden(inPlaceOfBoxes.has_value()),
@@ -181,13 +183,15 @@ void MultiPlayerTab::Build() {
                     SecondaryButton(PastGamesBtn, "Past games").WithIcon("history"),
                     Row(SecondaryButton(QuickmatchBtn, "Quick-match").WithIcon("bolt"),
                         Badge("Play now!", Tone::Warning).As(QuickmatchBtnHighlight))
-                        .Gap(Theme::kGapSmall),
+                        .Gap(Theme::kGapSmall)
+                        .As(QuickmatchBtnContainer),
                     Row(SecondaryButton(TournamentsBtn, "Tournaments").WithIcon("emoji_events"),
                         Badge({TournamentsHighlightNumber, "0"}, Tone::Danger).As(TournamentsHighlight))
                         .Gap(Theme::kGapSmall)),
                Row(Heading("My games").Grow(), SecondaryButton(FilterBtn, "Filter").Small().WithIcon("filter_list"),
                    IconButton(RefreshBtn, "refresh")),
                List().As(MyGamesGames), Row().As(PagingContainer),
+               Section("Open tournament", List().As(OpenTournamentContainer)).As(OpenTournamentRow),
                Section("Suggested game", List().As(OpenGameContainer)).As(OpenGameRow))
             .Gap(Theme::kGapLarge)
             .Padding(Theme::kGapLarge)));
@@ -196,6 +200,7 @@ void MultiPlayerTab::Build() {
 void MultiPlayerTab::Init(std::function<void()> cont) {
     QuickmatchBtnHighlight->SetActive(false);
     TournamentsHighlight->SetActive(false);
+    OpenTournamentRow->SetActive(false);
     OpenGameRow->SetActive(false);
     App().SignInChanged.Add(*this, [this](bool) {
         Logging::Log(kArea, "SignInChanged");
@@ -333,7 +338,7 @@ void MultiPlayerTab::EndRefresh(const std::optional<ServerException>& error, con
                                             ZkUtility::ToFriendlyStringFilterType(player->DefaultFilters.Filter), 30));
     }
 
-    ShowPage(isReturningFromRightScene ? _offset : 0);
+    ShowPages(isReturningFromRightScene && _pager && _paging ? _pager->Offset() : 0);
     InAnyGames = !_games.empty();
     if (!InAnyGames) {
         EmptyState("sports_esports", "You are not in any games.",
@@ -351,6 +356,12 @@ void MultiPlayerTab::EndRefresh(const std::optional<ServerException>& error, con
     TournamentsHighlight->SetActive(tournaments && invites > 0);
     TournamentsHighlightNumber->SetText(fmt::format("{}", invites));
 
+    OpenTournamentRow->SetActive(games && games->OpenTournamentOpt);
+    OpenTournamentContainer->DestroyChildren();
+    if (games && games->OpenTournamentOpt) {
+        Node(CreateView<TournamentInfoControl>(nullptr, _stack, *games->OpenTournamentOpt, true))
+            .AddTo(*OpenTournamentContainer);
+    }
     OpenGameRow->SetActive(games && games->OpenGameOpt);
     OpenGameContainer->DestroyChildren();
     if (games && games->OpenGameOpt) {
@@ -360,26 +371,27 @@ void MultiPlayerTab::EndRefresh(const std::optional<ServerException>& error, con
     cont();
 }
 
-void MultiPlayerTab::ShowPage(int offset) {
-    const int count = static_cast<int>(_games.size());
-    _offset = offset >= count ? 0 : offset;
-    MyGamesGames->DestroyChildren();
+void MultiPlayerTab::ShowPages(int startingOffset) {
     PagingContainer->DestroyChildren();
-    for (int i = _offset; i < std::min(count, _offset + kGamesPerPage); ++i) {
-        Node(CreateView<MyGamesGame>(nullptr, _stack, _games[i], MyGamesGameVMMode::MultiPlayerGame, true))
-            .AddTo(*MyGamesGames);
-    }
-    PagingContainer->SetActive(count > kGamesPerPage);
-    if (count <= kGamesPerPage) {
+    _pager = nullptr;
+    _paging = {};
+    PagingContainer->SetActive(static_cast<int>(_games.size()) > kGamesPerPage);
+    if (_games.empty()) {
         return;
     }
-    const int last = std::min(count, _offset + kGamesPerPage);
-    ButtonRef previous, next;
-    Append(*PagingContainer, {SecondaryButton(previous, "Previous").Small().Disabled(_offset == 0), Spacer(),
-                              Caption(fmt::format("Games {} to {} of {}", _offset + 1, last, count)), Spacer(),
-                              SecondaryButton(next, "Next").Small().Disabled(last >= count)});
-    previous->Clicked.Add(*this, [this] { ShowPage(std::max(0, _offset - kGamesPerPage)); });
-    next->Clicked.Add(*this, [this] { ShowPage(_offset + kGamesPerPage); });
+    Paging& paging = CreateView<Paging>(PagingContainer.Get());
+    _paging = paging;
+    _pager = &paging.Init<GameInfo>(
+        _stack, "Games", _games, kGamesPerPage, [this](std::span<const GameInfo> page) { RenderPage(page); }, true,
+        true, std::nullopt, startingOffset);
+}
+
+void MultiPlayerTab::RenderPage(std::span<const GameInfo> page) {
+    MyGamesGames->DestroyChildren();
+    for (const GameInfo& game : page) {
+        Node(CreateView<MyGamesGame>(nullptr, _stack, game, MyGamesGameVMMode::MultiPlayerGame, true))
+            .AddTo(*MyGamesGames);
+    }
 }
 
 void MultiPlayerTab::FilterClicked() {

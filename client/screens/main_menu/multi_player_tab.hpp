@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/screens/main_menu/sliding_tabs.hpp"
+#include "client/ui/tables/paging.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/games/game_info.hpp"
@@ -51,9 +52,10 @@ public:
     explicit MultiPlayerTab(SceneStack& stack) : _stack(stack) {}
 
     engine::ButtonRef OpenGamesBtn, PastGamesBtn, CreateMPGameBtn, RefreshBtn, FilterBtn, QuickmatchBtn, TournamentsBtn;
-    engine::ObjectRef MyGamesGames, PagingContainer, QuickmatchBtnHighlight, TournamentsHighlight;
+    engine::ObjectRef MyGamesGames, PagingContainer, QuickmatchBtnContainer, QuickmatchBtnHighlight,
+        TournamentsHighlight;
     engine::LabelRef TournamentsHighlightNumber;
-    engine::ObjectRef OpenGameRow, OpenGameContainer;
+    engine::ObjectRef OpenTournamentRow, OpenTournamentContainer, OpenGameRow, OpenGameContainer;
 
     /// Loads the list; `cont` runs once the first load has been shown.
     void Init(std::function<void()> cont);
@@ -68,7 +70,8 @@ private:
     void WireButtons();
     void EndRefresh(const std::optional<ServerException>& error, const MyGamesReturn* games,
                     bool isReturningFromRightScene, const std::function<void()>& contOpt);
-    void ShowPage(int offset);
+    void ShowPages(int startingOffset);
+    void RenderPage(std::span<const GameInfo> page);
     void RefreshPastGamesButton();
     void FilterClicked();
     void RefreshClicked();
@@ -77,7 +80,9 @@ private:
 
     SceneStack& _stack;
     std::vector<GameInfo> _games;
-    int _offset = 0;
+    engine::Handle<Paging> _paging;
+    /// Lives as long as `_paging`.
+    Paging::ClientPager<GameInfo>* _pager = nullptr;
     bool _dirty = false;
 };
 

@@ -271,6 +271,7 @@ Node FullSettingsContents::MakeSettingControl(StackRef stack, const SettingsPane
 }
 
 void FullSettingsContents::AddLink() {
+    Assert::Fatal(_data.GameDetailsOpt || _data.TournamentOpt, "No game or tournament");
     const std::string root = ConfigurationVM::Settings().HttpRoot;
     const std::string link = _data.GameDetailsOpt
                                  ? fmt::format("{}MultiPlayer?GameID={}", root, _data.GameDetailsOpt->ID)

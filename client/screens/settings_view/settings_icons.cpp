@@ -17,6 +17,7 @@
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/settings/pure_skill.hpp"
 #include "shared/protocol/games/game_info.hpp"
+#include "shared/protocol/tournaments/tournament_info.hpp"
 
 namespace quorvel::SettingsIcons {
 namespace {
@@ -152,13 +153,13 @@ std::vector<SettingIcon> IconsOf(const GameSettingsBase& settings, const MapDeta
                     std::move(teamsText), isSinglePlayer, tournamentID);
 }
 
-std::vector<SettingIcon> IconsOf(const GameInfo& game, bool isSinglePlayer) {
-    if (!game.SettingsOpt) {
-        return {};
-    }
-    const GameInfoSettings& info = *game.SettingsOpt;
+namespace {
+
+/// The summary of a list stands in for the settings that it sums up.
+std::vector<SettingIcon> IconsOfSummary(const GameInfoSettings& info, GameFogLevel fog,
+                                        std::optional<std::string> teamsText, bool isSinglePlayer,
+                                        std::optional<int> tournamentID) {
     const GameInfoSettings::CachedFacts facts = info.ProcessCachedString();
-    // The summary stands in for the settings that it sums up.
     GameSettings s;
     s.ArmyCap = info.ArmyCap;
     s.AutomaticTerritoryDistribution = info.AutoDistribution;
@@ -180,7 +181,7 @@ std::vector<SettingIcon> IconsOf(const GameInfo& game, bool isSinglePlayer) {
     s.OneArmyStandsGuard = info.OneArmyStandsGuard;
     s.RankedGame = info.RankedGame;
     s.RoundingMode = info.RoundingMode;
-    s.FogLevel = game.FogLevel;
+    s.FogLevel = fog;
     for (const CardIDType card : facts.CardTypes) {
         s.Cards.emplace(card, nullptr);
     }
@@ -193,8 +194,23 @@ std::vector<SettingIcon> IconsOf(const GameInfo& game, bool isSinglePlayer) {
     const bool pureSkill = info.DistributionIsPureSkill && facts.MapIsPureSkill &&
                            facts.OverriddenBonusesArePureSkill && facts.FixedCardDistribution &&
                            info.LuckModifier == 0 && !facts.HasMods;
+    return IconsFor(s, pureSkill, std::move(teamsText), isSinglePlayer, tournamentID);
+}
+
+}  // namespace
+
+std::vector<SettingIcon> IconsOf(const GameInfo& game, bool isSinglePlayer) {
+    if (!game.SettingsOpt) {
+        return {};
+    }
     const auto tournament = game.TournamentOpt ? std::optional(game.TournamentOpt->TournamentID) : std::nullopt;
-    return IconsFor(s, pureSkill, TeamsText(game), isSinglePlayer, tournament);
+    return IconsOfSummary(*game.SettingsOpt, game.FogLevel, TeamsText(game), isSinglePlayer, tournament);
+}
+
+std::vector<SettingIcon> IconsOf(const TournamentInfo& tournament) {
+    const auto teams =
+        tournament.TeamSize >= 2 ? std::optional(fmt::format("Teams of {}", tournament.TeamSize)) : std::nullopt;
+    return IconsOfSummary(tournament.Settings, tournament.FogLevel, teams, false, std::nullopt);
 }
 
 int LuckPercent(double luck) {

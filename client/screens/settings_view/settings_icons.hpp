@@ -13,6 +13,7 @@ namespace quorvel {
 class GameSettings;
 class GameSettingsBase;
 struct GameInfo;
+struct TournamentInfo;
 struct MapDetails;
 
 /// One picture of the row that sums up a game's unusual settings.
@@ -34,6 +35,8 @@ std::vector<SettingIcon> IconsOf(const GameSettingsBase& settings, const MapDeta
 
 /// The same for a game as a list carries it; nothing when it carries no settings.
 std::vector<SettingIcon> IconsOf(const GameInfo& game, bool isSinglePlayer);
+/// The same for a tournament of a list, whose teams read "Teams of 2" and up.
+std::vector<SettingIcon> IconsOf(const TournamentInfo& tournament);
 
 /// The luck modifier as the icon's tooltip shows it: a whole percentage, cut toward zero.
 int LuckPercent(double luck);

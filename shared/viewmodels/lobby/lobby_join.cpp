@@ -15,6 +15,7 @@
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/lobby/lobby_vm.hpp"
+#include "shared/viewmodels/lobby/special_colors.hpp"
 #include "shared/viewmodels/notices/rules_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
@@ -129,8 +130,17 @@ void LobbyVM::PromptForInitialColor(bool acceptingOpenSeat, TeamIDType teamID) {
 
 void LobbyVM::PromptForColor(const std::string& message, std::optional<GameColor> excludeOpt,
                              std::function<void(GameColor)> cont) {
+    std::vector<GameColor> offered = Links->GameDetails().ColorsAvailable();
+    // The special colours the player has unlocked, unless someone in the game has taken one.
+    for (const GameColor& color : SpecialColors::UnlockedBy(SignIn::CurrentPlayerOpt())) {
+        if (std::ranges::none_of(Links->GameDetails().Players, [&](const auto& each) {
+                return each.second.Color && each.second.Color->Index == color.Index;
+            })) {
+            offered.push_back(color);
+        }
+    }
     std::vector<GameColor> colors;
-    for (const GameColor& color : Links->GameDetails().ColorsAvailable()) {
+    for (const GameColor& color : offered) {
         const bool excluded = excludeOpt && color.Index == excludeOpt->Index;
         const bool listed = std::ranges::any_of(colors, [&](const GameColor& c) { return c.Index == color.Index; });
         if (!excluded && !listed) {

@@ -1,19 +1,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/application/device.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
+#include "client/screens/main_menu/play_now_arrow.hpp"
 #include "client/screens/main_menu/sliding_tabs.hpp"
 #include "client/screens/settings/settings_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
+#include "client/screens/tournaments/tournament_info_control.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
@@ -273,6 +279,21 @@ TEST_F(TheMainMenu, ClosesTheAccountMenuWhenThePointerGoesWellAway) {
     EXPECT_EQ(SceneName(), "Settings");
 }
 
+TEST_F(TheMainMenu, ShowsTheLiveConnectionInTheAccountMenuOnlyWhileOneIsWanted) {
+    Click("AccountBtn");
+    EXPECT_FALSE(Ui.Has("SocketContainer"));
+    {
+        const SocketSubscription game("Game.5");
+        Ui.Step(2);
+        ASSERT_TRUE(Ui.Has("SocketContainer"));
+        EXPECT_TRUE(Ui.Has(Sockets::IsConnected()    ? "Connected"
+                           : Sockets::IsConnecting() ? "Connecting..."
+                                                     : "Disconnected"));
+    }
+    Ui.Step(2);
+    EXPECT_FALSE(Ui.Has("SocketContainer"));
+}
+
 TEST(GoldStarInfo, SaysHowFastThePlayerWonAndHowFastEarnsTheStar) {
     EXPECT_EQ(GoldStarInfo::Text(1, 1, true), "You won in 1 turn.\nYou have earned a gold star for winning in 1 turn");
     EXPECT_EQ(GoldStarInfo::Text(12, 9, false), "You won in 12 turns.\nWin in 9 turns to earn a gold star!");
@@ -380,8 +401,165 @@ TEST_F(TheMultiPlayerTab, ShowsFifteenGamesToAPageAndAFooterOnlyForMore) {
     Answer(16);
     EXPECT_EQ(Rows(tab), 15);
     EXPECT_TRUE(tab.PagingContainer->IsActiveSelf());
-    Click("Next");
+    Click("Next >>");
     EXPECT_EQ(Rows(tab), 1);
+}
+
+TEST_F(TheMultiPlayerTab, KeepsItsPageOnlyWhenThePlayerComesBackToIt) {
+    MultiPlayerTab& tab = Open();
+    Answer(20);
+    Click("Next >>");
+    ASSERT_EQ(Rows(tab), 5);
+
+    // Back from a screen above while the tab shows: the same page.
+    tab.Refresh(true, true);
+    Answer(20);
+    EXPECT_EQ(Rows(tab), 5);
+    EXPECT_TRUE(Ui.Has("Games 16 - 20 of 20"));
+
+    // Asked while another tab shows: only marked, then shown again from the first page.
+    tab.Refresh(false, true);
+    EXPECT_TRUE(Server.Pending().empty());
+    tab.TabActivated();
+    Answer(20);
+    EXPECT_EQ(Rows(tab), 15);
+    tab.TabActivated();
+    EXPECT_TRUE(Server.Pending().empty());
+}
+
+TEST_F(TheMultiPlayerTab, ShowsTheOpenTournamentTheServerProposesAndOpensIt) {
+    MultiPlayerTab& tab = Open();
+    MyGamesReturn reply;
+    TournamentInfo tournament;
+    tournament.TournamentID = 44;
+    tournament.Name = "Spring </color><b>cup";
+    tournament.CreatedByInfoOpt.emplace();
+    tournament.CreatedByInfoOpt->Name = "Bo";
+    tournament.Type = TournamentType::SingleElimination;
+    tournament.TeamSize = 1;
+    tournament.TeamsPerGame = 2;
+    tournament.NumRounds = 3;
+    tournament.NumPlayersAccepted = 7;
+    tournament.PlayerState = TournamentPlayerState::Invited;
+    tournament.ChatWaiting = true;
+    tournament.DirectBoot = TimeSpan::FromDays(3);
+    tournament.Settings.CachedSettingsString = GameInfoSettings::BuildCachedString(GameSettings(), nullptr);
+    reply.OpenTournamentOpt = tournament;
+    Server.Take(Message::GetMyGamesAsync).Answer(reply);
+    Ui.Step();
+
+    ASSERT_TRUE(tab.OpenTournamentRow->IsActiveSelf());
+    TournamentInfoControl& row = *tab.OpenTournamentContainer->GetInChildren<TournamentInfoControl>();
+    EXPECT_EQ(row.TournamentNameLabel->Text(), RichTextUtility::Literal(tournament.Name) + "<color=#898989> by " +
+                                                   RichTextUtility::Literal("Bo") + "</color>");
+    EXPECT_EQ(row.InfoLabel->Text(), "8-player single elimination tournament. (1 space left)");
+    EXPECT_EQ(row.YourTurnLabel->Text(),
+              "<color=red>Waiting for you to join or decline.</color> \n"
+              "<color=#F5DEB3>Unread public chat messages.</color> ");
+    EXPECT_EQ(row.BootTimeLabel->Text(), "3 days");
+    EXPECT_FALSE(row.StartsLabel->Owner().IsActiveSelf());
+
+    int opened = 0;
+    Open::Tournament.Fill([&](StackRef, int id) { opened = id; });
+    Click(*row.InfoLabel);
+    EXPECT_EQ(opened, 44);
+
+    // The next load without one hides the row.
+    tab.RefreshMyGames(false, {}, false);
+    Answer(1);
+    EXPECT_FALSE(tab.OpenTournamentRow->IsActiveSelf());
+    EXPECT_EQ(tab.OpenTournamentContainer->GetInChildren<TournamentInfoControl>(), nullptr);
+}
+
+TEST(TournamentInfoControl, DescribesATournamentInOneLine) {
+    TournamentInfo t;
+    t.TeamSize = 2;
+    t.TeamsPerGame = 2;
+    t.NumRounds = 3;
+    t.NumPlayersAccepted = 10;
+    struct Case {
+        TournamentType Type;
+        TournamentState State;
+        std::optional<TournamentPlayerState> Player;
+        bool IsOpen;
+        std::string Line;
+    };
+    const Case cases[] = {
+        {TournamentType::RoundRobin, TournamentState::Cancelled, TournamentPlayerState::Playing, true,
+         "Round robin tournament"},
+        {TournamentType::DoubleElimination, TournamentState::WaitingForPlayers, std::nullopt, true,
+         "16-player double elimination tournament. (6 spaces left)"},
+        {TournamentType::SingleElimination, TournamentState::Cancelled, std::nullopt, false,
+         "16-player single elimination tournament. (cancelled)"},
+        {TournamentType::SingleElimination, TournamentState::Playing, TournamentPlayerState::Playing, true,
+         "16-player single elimination tournament. You have joined this tournament."},
+        {TournamentType::SingleElimination, TournamentState::Playing, TournamentPlayerState::Playing, false,
+         "16-player single elimination tournament."},
+    };
+    for (const Case& each : cases) {
+        t.Type = each.Type;
+        t.State = each.State;
+        t.PlayerState = each.Player;
+        EXPECT_EQ(TournamentInfoControl::MakeInfoLine(t, each.IsOpen), each.Line);
+    }
+}
+
+TEST_F(TheMultiPlayerTab, CountsDownToARealTimeTournamentsStartByTheServersClock) {
+    TournamentInfo t;
+    t.RealTime = true;
+    t.RTStartDate = TimeZk::UtcNow();
+    ASSERT_FALSE(ServerTimeVM::Available());
+    EXPECT_EQ(TournamentInfoControl::StartsLabelText(t), "");
+    ServerTimeVM::GotServerTime(TimeZk::Now(), Stopwatch());
+    t.RTStartDate = ServerTimeVM::Now() + TimeSpan::FromMinutes(5);
+    EXPECT_EQ(TournamentInfoControl::StartsLabelText(t), "Starts in 5 minutes");
+    t.RTStartDate = ServerTimeVM::Now() - TimeSpan::FromSeconds(1);
+    EXPECT_EQ(TournamentInfoControl::StartsLabelText(t), "Starting very soon");
+}
+
+/// A target somewhere on the screen, and room for an arrow to point at it.
+struct ArrowHost final : View {
+    ObjectRef Target;
+    void Build() override {
+        Content(Column(Space(200), Row(Space(300), Blank().Size(40).As(Target))).Padding(Theme::kGap));
+    }
+};
+
+struct ThePlayNowArrow : testing::Test, test::TestClient {};
+
+TEST_F(ThePlayNowArrow, KeepsItsTipOnTheTargetAndBobsDiagonallyByAFifthOfItsSize) {
+    EXPECT_FLOAT_EQ(MultiPlayerPlayNowArrow::Bob(0), 0);
+    EXPECT_FLOAT_EQ(MultiPlayerPlayNowArrow::Bob(0.5f), 0.2f);
+    EXPECT_NEAR(MultiPlayerPlayNowArrow::Bob(1), 0, 1e-6);
+
+    ArrowHost& host = Ui.Show<ArrowHost>();
+    Ui.Step();
+    auto& arrow = CreateView<MultiPlayerPlayNowArrow>(&host.Owner()).Init(*host.Target);
+    const auto tipFromTarget = [&] {
+        return Vector2(arrow.MagicSpot->Transform().Position() - host.Target->Transform().Position());
+    };
+    // To the start of a period, where the arrow rests on the target.
+    Advance(4000 - Utility::TickCount() % 4000);
+
+    EXPECT_NEAR(tipFromTarget().x, 0, 1);
+    EXPECT_NEAR(tipFromTarget().y, 0, 1);
+
+    // A quarter of the way through, the pulse is at its height and the bob at its widest.
+    Advance(1000);
+    const float height = arrow.RectTransform().ScreenRect().Height;
+    EXPECT_NEAR(height, 56, 1);
+    EXPECT_NEAR(tipFromTarget().x, 0.2f * height, 1);
+    EXPECT_NEAR(tipFromTarget().y, -0.2f * height, 1);
+
+    // It follows a target that moves, and stays put once the target is gone.
+    host.Target->Transform().SetPosition(host.Target->Transform().Position() + Vector3(-120, 60, 0));
+    Advance(1000);
+    EXPECT_NEAR(tipFromTarget().x, 0, 1);
+    EXPECT_NEAR(tipFromTarget().y, 0, 1);
+    const Vector3 left = arrow.Transform().Position();
+    host.Target->Destroy();
+    Advance(1000);
+    EXPECT_EQ(arrow.Transform().Position(), left);
 }
 
 TEST_F(TheMultiPlayerTab, ShowsTheFilterOnceThereAreMoreThanFourGamesAndKeepsItForTheRun) {

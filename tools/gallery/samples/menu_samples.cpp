@@ -2,6 +2,7 @@
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
+#include "client/screens/main_menu/play_now_arrow.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
 #include "client/screens/mods/mod_log_dialog.hpp"
 #include "client/screens/mods/mod_reports_dialogs.hpp"
@@ -11,11 +12,13 @@
 #include "client/screens/settings_view/settings_panel.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/scroll_view.hpp"
+#include "engine/layout/layout_element.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/players/player.hpp"
@@ -119,6 +122,103 @@ const Sample kMyGames("main-menu/my-games", [](Driver& ui) {
     third.OpenSeats = {TeamIDType(-1), TeamIDType(-1)};
     reply.Games = {first, second, third};
     client.Server.Take(Message::GetMyGamesAsync).Answer(reply);
+    client.Settle();
+});
+
+/// A player in many games, with tournaments open to them: the games come a page at a time under the tournament and
+/// the game that the server suggests.
+const Sample kMyGamesPaged("main-menu/my-games-paged", [](Driver& ui) {
+    auto& client = ui.Keep<test::TestClient>(ui);
+    test::InstallPackagedMaps();
+    Player& ada = client.SignInAs(1000, "Ada");
+    ada.Flags.Enable(PlayerFlags::CanJoinTournaments);
+    ada.Level = 24;
+    client.Push<MyGamesScene>().Tab->Init({});
+    const MapIDType map = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template().MapID;
+    const std::string settings = GameInfoSettings::BuildCachedString(GameSettings(), nullptr);
+    MyGamesReturn reply;
+    for (int id = 1; id <= 18; ++id) {
+        GameInfo info;
+        info.GameID = GameIDType(id);
+        info.Name = fmt::format("Ladder game {}", id);
+        info.State = GameState::Playing;
+        info.NumberOfTurns = id + 2;
+        info.MapID = map;
+        info.DirectBoot = TimeSpan::FromDays(2);
+        info.Players = {GameInfoPlayer{.Color = GameColor::FromIndex(1),
+                                       .HasCommittedOrders = id % 3 == 0,
+                                       .Name = "Ada",
+                                       .PlayerID = PlayerIDType(1000),
+                                       .State = GamePlayerState::Playing},
+                        GameInfoPlayer{.Color = GameColor::FromIndex(2 + id % 5),
+                                       .Name = "Rival",
+                                       .PlayerID = PlayerIDType(2000 + id),
+                                       .State = GamePlayerState::Playing}};
+        reply.Games.push_back(info);
+    }
+    reply.TournamentInvitesWaiting = 2;
+    TournamentInfo tournament;
+    tournament.TournamentID = 12;
+    tournament.Name = "Spring Cup";
+    tournament.CreatedByInfoOpt.emplace();
+    tournament.CreatedByInfoOpt->Name = "Bram";
+    tournament.TeamSize = 1;
+    tournament.TeamsPerGame = 2;
+    tournament.NumRounds = 4;
+    tournament.NumPlayersAccepted = 11;
+    tournament.MapID = map;
+    tournament.DirectBoot = TimeSpan::FromDays(3);
+    tournament.Settings.CachedSettingsString = settings;
+    tournament.PlayerState = TournamentPlayerState::Invited;
+    tournament.ChatWaiting = true;
+    reply.OpenTournamentOpt = tournament;
+    GameInfo open;
+    open.GameID = GameIDType(99);
+    open.Name = "Casual 1v1, all welcome";
+    open.State = GameState::WaitingForPlayers;
+    open.MapID = map;
+    open.DirectBoot = TimeSpan::FromDays(3);
+    open.Players = {GameInfoPlayer{.Color = GameColor::FromIndex(6),
+                                   .Name = "Cleo",
+                                   .PlayerID = PlayerIDType(3),
+                                   .State = GamePlayerState::Playing}};
+    open.OpenSeats = {TeamIDType(-1)};
+    reply.OpenGameOpt = open;
+    client.Server.Take(Message::GetMyGamesAsync).Answer(reply);
+    client.Settle();
+    // Down to the page footer and the suggestions under it.
+    if (engine::ScrollView* scroll = client.Showing<MultiPlayerTab>()->Owner().GetInChildren<engine::ScrollView>()) {
+        scroll->ScrollToBottom();
+    }
+    client.Settle();
+});
+
+/// A screen that points the player at its button.
+class ArrowScene final : public Screen {
+public:
+    explicit ArrowScene(StackRef stack) : Screen(stack, "Coin wheel") {}
+
+    engine::ButtonRef SpinBtn;
+
+private:
+    void Build() override {
+        using namespace engine;
+        Page("Coin wheel", {},
+             Paragraph("Your free spin is ready. Spin the wheel to win coins, then play a multi-player game to "
+                       "earn the next one."),
+             Row(PrimaryButton(SpinBtn, "Play now").WithIcon("sports_esports"), Spacer()));
+    }
+};
+
+const Sample kPlayNowArrow("main-menu/play-now-arrow", [](Driver& ui) {
+    auto& client = ui.Keep<test::TestClient>(ui);
+    ArrowScene& scene = client.Push<ArrowScene>();
+    // The arrow points at the button's lower right corner, clear of its caption.
+    engine::Object& corner = engine::Object::CreateUi("ArrowTarget", &scene.SpinBtn->Owner());
+    corner.Add<engine::LayoutElement>().SetIgnoreLayout(true);
+    corner.RectTransform().Pin({0.92f, 0.15f});
+    corner.RectTransform().SetSize({0, 0});
+    CreateView<MultiPlayerPlayNowArrow>(&scene.Owner()).Init(corner);
     client.Settle();
 });
 

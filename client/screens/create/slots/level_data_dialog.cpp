@@ -1,5 +1,7 @@
 #include "client/screens/create/slots/level_data_dialog.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <ranges>
 
 #include <fmt/format.h>
@@ -13,6 +15,8 @@
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/viewmodels/lobby/special_colors.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
 
@@ -88,10 +92,11 @@ void LevelDataDialog::ChangeColorClicked() {
     if (_changeColorDlg) {
         _changeColorDlg->Close();
     }
-    // The reserve colours are each unlocked by a flag of their own, which no list here names yet, so the choice is
-    // of the base colours.
+    // The base colours, then the special ones the player has unlocked.
+    std::vector<GameColor> colors(GameColor::BaseColors().begin(), GameColor::BaseColors().end());
+    std::ranges::copy(SpecialColors::UnlockedBy(SignIn::CurrentPlayerOpt()), std::back_inserter(colors));
     std::vector<Node> options;
-    for (const GameColor& color : GameColor::BaseColors()) {
+    for (const GameColor& color : colors) {
         options.push_back(PromptFromList::CreateButton(color.Name(), color, Bind([this, color] {
                                                            _colorOpt = color;
                                                            Refresh();

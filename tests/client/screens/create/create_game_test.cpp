@@ -21,6 +21,7 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/distribution_mode.hpp"
@@ -585,6 +586,73 @@ TEST_F(SettingsPages, SubmittingTheBootAndSeatPagesUntouchedChangesNoMultiPlayer
     EXPECT_GT(tried, 0);
 }
 
+/// Every page of the screen, the mods' last, opened and submitted as they opened, by a player with every unlock.
+struct EveryPage : SettingsPages {
+    EveryPage() {
+        Player& player = SignInAs(7);
+        for (int flag = 0; flag < 128; ++flag) {
+            if (EnumName(static_cast<PlayerFlags>(flag)).starts_with("CanUse")) {
+                player.Flags.Enable(static_cast<PlayerFlags>(flag));
+            }
+        }
+    }
+
+    void SubmitEveryPage(CreateMode mode, const GameTemplate& original) {
+        SCOPED_TRACE(original.TemplateName);
+        CreateGame::Open(Stack(), mode, &original, false, false);
+        Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
+        Settle();
+        CreateGame& screen = *Showing<CreateGame>();
+        const GameTemplate before = screen.BuildingSettings->Clone();
+        std::vector<const engine::ButtonRef*> pages = {&screen.ChangeInitialDistributionBtn, &screen.ChangeArmyBtn,
+                                                       &screen.ChangeCardsBtn};
+        if (mode == CreateMode::MultiPlayer) {
+            pages.insert(pages.end(), {&screen.ChangeBootSurrenderBtn, &screen.ChangePrereqsBtn});
+        }
+        for (const engine::ButtonRef* change : pages) {
+            ASSERT_TRUE((*change)->Owner().IsActiveInHierarchy());
+            SubmitUntouched(*change);
+        }
+        ASSERT_TRUE(screen.ChangeModsBtn->Owner().IsActiveInHierarchy());
+        Click(screen.ChangeModsBtn);
+        Server.Take(Message::GetModInfosAsync).Answer(std::optional(std::vector<ModInfo>{}));
+        Settle();
+        auto* mods = Showing<CustomizeSettingsScene>();
+        ASSERT_NE(mods, nullptr);
+        Click(mods->SubmitBtn);
+        Settle();
+        ASSERT_EQ(AlertText(), std::nullopt);
+        EXPECT_EQ(GameTemplateSettingsEquality::FirstDifference(before, *screen.BuildingSettings), std::nullopt);
+        EXPECT_EQ(screen.BuildingSettings->Mods.size(), before.Mods.size());
+        screen.Close();
+        Settle();
+    }
+};
+
+// The templates that the load screen offers; a level only ever starts from its station.
+TEST_F(EveryPage, SubmittedUntouchedChangesNoBuiltInTemplateInAMultiPlayerGame) {
+    int tried = 0;
+    for (const LazyLoadGameTemplate& builtIn : BuiltInTemplate::All()) {
+        const GameTemplate& original = builtIn.Template();
+        if (original.TemplateCategory == TemplateCategoryType::BuiltInSPE ||
+            original.TemplateCategory == TemplateCategoryType::BuiltInMP) {
+            ++tried;
+            SubmitEveryPage(CreateMode::MultiPlayer, original);
+        }
+    }
+    EXPECT_GT(tried, 0);
+}
+
+TEST_F(EveryPage, SubmittedUntouchedChangesNoBuiltInTemplateInACustomGame) {
+    for (const LazyLoadGameTemplate& builtIn : BuiltInTemplate::All()) {
+        const GameTemplate& original = builtIn.Template();
+        if (original.TemplateCategory == TemplateCategoryType::BuiltInSPE ||
+            original.TemplateCategory == TemplateCategoryType::BuiltInMP) {
+            SubmitEveryPage(CreateMode::CustomSinglePlayerGame, original);
+        }
+    }
+}
+
 TEST_F(SettingsPages, SettingsNotUnlockedWaitBehindARowAndThenShowLockedAndDimmed) {
     CreateGame& screen = OpenCustomGame();
     Click(screen.ChangeArmyBtn);
@@ -609,22 +677,6 @@ TEST_F(SettingsPages, SettingsNotUnlockedWaitBehindARowAndThenShowLockedAndDimme
         << "settings shown locked are not written";
 }
 
-TEST_F(SettingsPages, ABadValueIsRefusedWithItsMessageAndKeepsWhatWasTyped) {
-    CreateGame& screen = OpenCustomGame();
-    const GameTemplate before = screen.BuildingSettings->Clone();
-    Click(screen.ChangeArmyBtn);
-    auto& page = *Showing<CustomizeSettingsScene>();
-    const auto sliders = page.Owner().GetAllInChildren<SliderSetting>();
-    ASSERT_FALSE(sliders.empty());
-    Fill(sliders.front()->Box, "-4000");
-    Click(page.SubmitBtn);
-    EXPECT_NE(AlertText(), std::nullopt);
-    Press(engine::KeyCode::Escape);
-    ASSERT_EQ(Showing<CustomizeSettingsScene>(), &page) << "the page stays open";
-    EXPECT_EQ(sliders.front()->Box->Text(), "-4000");
-    EXPECT_EQ(GameTemplateSettingsEquality::FirstDifference(before, *screen.BuildingSettings), std::nullopt);
-}
-
 /// The cards that a player who has unlocked none may change.
 CardSettings& OnlyCardShown(const CustomizeSettingsScene& page) {
     for (CardSettings* card : page.Owner().GetAllInChildren<CardSettings>()) {
@@ -633,6 +685,48 @@ CardSettings& OnlyCardShown(const CustomizeSettingsScene& page) {
         }
     }
     throw std::runtime_error("No card is shown");
+}
+
+TEST_F(SettingsPages, ABadValueIsRefusedWithItsMessageAndKeepsWhatWasTyped) {
+    CreateGame& screen = OpenCustomGame();
+    const GameTemplate before = screen.BuildingSettings->Clone();
+    for (const engine::ButtonRef* change : {&screen.ChangeArmyBtn, &screen.ChangeInitialDistributionBtn}) {
+        Click(*change);
+        auto& page = *Showing<CustomizeSettingsScene>();
+        SCOPED_TRACE(SceneName());
+        std::vector<SliderSetting*> sliders = page.Owner().GetAllInChildren<SliderSetting>();
+        std::erase_if(sliders, [](const SliderSetting* each) { return !each->Owner().IsActiveInHierarchy(); });
+        ASSERT_FALSE(sliders.empty());
+        // A good value typed elsewhere on the page is kept as well.
+        if (sliders.size() > 1) {
+            Fill(sliders.back()->Box, "3");
+        }
+        Fill(sliders.front()->Box, "-4000");
+        Click(page.SubmitBtn);
+        EXPECT_NE(AlertText(), std::nullopt);
+        Press(engine::KeyCode::Escape);
+        ASSERT_EQ(Showing<CustomizeSettingsScene>(), &page) << "the page stays open";
+        EXPECT_EQ(sliders.front()->Box->Text(), "-4000");
+        if (sliders.size() > 1) {
+            EXPECT_EQ(sliders.back()->Box->Text(), "3");
+        }
+        Click(page.CancelBtn);
+    }
+
+    Click(screen.ChangeCardsBtn);
+    auto& cards = *Showing<CustomizeSettingsScene>();
+    CardSettings& card = OnlyCardShown(cards);
+    Click(card.CustomizeBtn);
+    card.ReinforcementFixed.Box->SetText("12");
+    card.NumPieces.Box->SetText("lots");
+    Click(cards.SubmitBtn);
+    EXPECT_EQ(AlertText(), "Number of pieces must be an integer");
+    Press(engine::KeyCode::Escape);
+    ASSERT_EQ(Showing<CustomizeSettingsScene>(), &cards);
+    EXPECT_EQ(card.NumPieces.Box->Text(), "lots");
+    EXPECT_EQ(card.ReinforcementFixed.Box->Text(), "12");
+    Click(cards.CancelBtn);
+    EXPECT_EQ(GameTemplateSettingsEquality::FirstDifference(before, *screen.BuildingSettings), std::nullopt);
 }
 
 TEST_F(SettingsPages, ALuckBetweenWholePercentagesSurvivesAnUntouchedArmyPage) {
@@ -692,6 +786,85 @@ TEST_F(SettingsPages, AChangeOnAPageReachesTheGameThatStarts) {
     Click(screen.CreateGameBtn);
     Ui.WaitUntil([this] { return !Launched.empty(); });
     EXPECT_EQ(Launched.front()->Settings().FogLevel, GameFogLevel::NoFog);
+}
+
+TEST_F(SettingsPages, TheFogCardsTeamsAndScenarioChosenOnTheScreenAreThoseOfTheGameThatStarts) {
+    CreateGame& screen = OpenCustomGame();
+
+    Click(screen.ChangeArmyBtn);
+    auto& army = *Showing<CustomizeSettingsScene>();
+    Click(army.Owner().GetAllInChildren<RadioButtonSetting>().front()->Buttons[0]);
+    Click(army.SubmitBtn);
+    ASSERT_EQ(Showing<CustomizeSettingsScene>(), nullptr) << AlertText().value_or("");
+
+    Click(screen.ChangeCardsBtn);
+    auto& cards = *Showing<CustomizeSettingsScene>();
+    CardSettings& card = OnlyCardShown(cards);
+    Click(card.CustomizeBtn);
+    card.NumPieces.Box->SetText("6");
+    card.ReinforcementFixed.Box->SetText("9");
+    Click(cards.SubmitBtn);
+    ASSERT_EQ(Showing<CustomizeSettingsScene>(), nullptr) << AlertText().value_or("");
+
+    Click(screen.ChangeInitialDistributionBtn);
+    auto& distribution = *Showing<CustomizeSettingsScene>();
+    auto& control = *distribution.Owner().GetAllInChildren<CustomScenarioSetting>().front();
+    Click(control.CustomScenarioToggle);
+    Click(control.LaunchCustomScenarioBtn);
+    Ui.WaitUntil([this] { return Showing<CustomScenarioEditor>() != nullptr; });
+    Settle();
+    CustomScenarioEditor& editor = *Showing<CustomScenarioEditor>();
+    std::vector<TerritoryIDType> drawn;
+    for (TerritoryIDType id : Keys(editor.Scenario.Territories)) {
+        if (drawn.size() < 4) {
+            drawn.push_back(id);
+        }
+    }
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        editor.SelectTerritory(drawn[i]);
+        Press(static_cast<engine::KeyCode>(static_cast<int>(engine::KeyCode::A) + static_cast<int>(i)));
+        Fill(editor.ArmiesBox, std::to_string(20 + i));
+    }
+    Click(editor.SaveBtn);
+    ASSERT_EQ(Showing<CustomScenarioEditor>(), nullptr) << AlertText().value_or("");
+    Click(distribution.SubmitBtn);
+    ASSERT_EQ(Showing<CustomizeSettingsScene>(), nullptr) << AlertText().value_or("");
+
+    Click(screen.TeamsBtn);
+    auto& teams = *Showing<ConfigureTeamsDialog>();
+    Click(teams.FixedTeamsToggle);
+    Fill(teams.FixedBox, "2");
+    Click(teams.OkayBtn);
+    const GameTemplate chosen = screen.BuildingSettings->Clone();
+
+    Click(screen.CreateGameBtn);
+    Ui.WaitUntil([this] { return !Launched.empty(); });
+    const ServerGameSP& game = *Launched.front();
+    const GameSettings& started = game.Settings();
+    EXPECT_EQ(started.FogLevel, GameFogLevel::NoFog);
+    const auto& reinforcement = started.GetCard<CardGameReinforcement>();
+    EXPECT_EQ(reinforcement.NumPieces, 6);
+    EXPECT_EQ(reinforcement.FixedArmies, 9);
+    ASSERT_NE(started.CustomScenario.get(), nullptr);
+    EXPECT_EQ(started.DistributionModeID, DistributionMode::CustomScenario);
+    // Nothing else moved on the way from the screen to the game.
+    GameTemplate asStarted = chosen.Clone();
+    asStarted.InitFrom(started);
+    // But its name and boot times, which a game on the device is given as it starts.
+    EXPECT_TRUE(TemplatesAreIdentical(chosen, asStarted, {.NameAndPersonalMessage = true, .BootTimeSettings = true}));
+
+    std::map<int, int> perTeam;
+    for (const auto& [id, player] : game.Game.Players) {
+        ++perTeam[player.Team.GetValue()];
+    }
+    EXPECT_EQ(perTeam, (std::map<int, int>{{0, 2}, {1, 2}}));
+    HashSet<PlayerIDType> owners;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const TerritoryStanding& territory = game.LatestTurnStanding->Territories.at(drawn[i]);
+        EXPECT_EQ(territory.NumArmies.NumArmies(), 20 + static_cast<int>(i));
+        owners.insert(territory.OwnerPlayerID);
+    }
+    EXPECT_EQ(owners.size(), 4u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/controls/input_field.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/protocol/players/player.hpp"
 #include "tests/support/client/test_client.hpp"
 
 namespace quorvel {
@@ -47,6 +48,18 @@ TEST_F(LevelData, AnAINameIsSavedTrimmedAndABlankOneNotAtAll) {
         Click(dialog.SubmitBtn);
         EXPECT_EQ(Data().SetNames.contains(Slot) ? std::optional(Data().SetNames.at(Slot)) : std::nullopt, saved);
     }
+}
+
+TEST_F(LevelData, AnAIMayPlayAsTheBaseColoursOrASpecialOneThePlayerUnlocked) {
+    SignInAs(7).Flags.Enable(PlayerFlags::CanUseColorGreenPrison);
+    auto& dialog = Open(false);
+    Click(dialog.ChangeColorBtn);
+    const std::string special = GameColor::FromIndex(50).Name();
+    EXPECT_TRUE(Ui.Has(GameColor::FromIndex(0).Name()));
+    EXPECT_FALSE(Ui.Has(GameColor::FromIndex(25).Name())) << "not unlocked";
+    Click(special);
+    Click(dialog.SubmitBtn);
+    EXPECT_EQ(Data().SetColors.at(Slot), 50);
 }
 
 TEST_F(LevelData, CardChangesReadAsLinesAndMoreThanAThousandPiecesAreRefused) {

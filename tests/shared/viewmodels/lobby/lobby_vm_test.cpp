@@ -12,6 +12,7 @@
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/lobby/lobby_players.hpp"
+#include "shared/viewmodels/lobby/special_colors.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/model/builders.hpp"
@@ -212,6 +213,35 @@ TEST_F(Lobby, PicksAnotherColourWhenTheServerSaysItIsTaken) {
     EXPECT_EQ(std::get<2>(second.Arguments), ColorChoices[0].front());
     second.Answer(AcceptOpenSeatReturn{});
     AnswerRefresh(Game);
+}
+
+TEST_F(Lobby, OffersTheSpecialColoursThePlayerUnlockedThatNoOneInTheGameHolds) {
+    Player& me = SignInAs(9);
+    me.DefaultColor = GameColor::FromIndex(6);
+    me.Flags.Enable(PlayerFlags::CanUseColorSmokyBlack);
+    me.Flags.Enable(PlayerFlags::CanUseColorSendrak);
+    Seat(8).Color = GameColor::FromIndex(55);
+    AddOpenSeat(-1);
+    Open();
+    VM.UserClickedJoinBtn();
+    Server.Take(Message::AcceptOpenSeatAsync).Fail(ErrorTypes::ColorInUse);
+    AnswerRefresh(Game);
+    ASSERT_EQ(ColorChoices.size(), 1u);
+    const std::vector<GameColor>& offered = ColorChoices[0];
+    EXPECT_THAT(offered, testing::Contains(GameColor::FromIndex(49)));
+    EXPECT_THAT(offered, testing::Not(testing::Contains(GameColor::FromIndex(55)))) << "another player holds it";
+    EXPECT_THAT(offered, testing::Not(testing::Contains(GameColor::FromIndex(25)))) << "not unlocked";
+    EXPECT_EQ(std::ranges::count(offered, GameColor::FromIndex(49)), 1);
+}
+
+TEST(SpecialColors, EachIsUnlockedByItsOwnFlagAndOrdinaryColoursByNone) {
+    EXPECT_EQ(SpecialColors::UnlockingFlag(GameColor::FromIndex(25)), PlayerFlags::CanUseColorTyrianPurple);
+    EXPECT_EQ(SpecialColors::UnlockingFlag(GameColor::FromIndex(36)), PlayerFlags::CanUseColorPinkLace);
+    EXPECT_EQ(SpecialColors::UnlockingFlag(GameColor::FromIndex(59)), PlayerFlags::CanUseColorArcherGreen);
+    for (const int ordinary : {0, 23, 24, 26, 48, 60, 409}) {
+        EXPECT_EQ(SpecialColors::UnlockingFlag(GameColor::FromIndex(ordinary)), std::nullopt) << ordinary;
+    }
+    EXPECT_THAT(SpecialColors::UnlockedBy(nullptr), IsEmpty());
 }
 
 TEST_F(Lobby, ChecksTheCoinsOfAGameWithAnEntryFee) {
