@@ -472,10 +472,6 @@ std::size_t LuaScript::MemoryLimit() const {
     return _options.MemoryLimit;
 }
 
-std::size_t LuaScript::MemoryUsed() const {
-    return _interpreter->Memory.Used;
-}
-
 void LuaScript::OpenSandbox() {
     lua_State* state = _state;
     luaL_requiref(state, "_G", luaopen_base, 1);
