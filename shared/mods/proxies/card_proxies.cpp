@@ -95,11 +95,7 @@ const ProxyKeys<PlayerCards>& PlayerCardsKeys() {
                 auto whole = ImportFromLua_Dictionary<CardInstanceIDType, CardInstance>(
                     value, [](const LuaValue& key) { return CardInstanceIDType(FromLua<Guid>(key)); },
                     [&](const LuaValue& card) {
-                        const auto instance = ProxyObject<CardInstance>(context.Script, card);
-                        if (!instance) {
-                            Throw("CardInstance cannot be nil");
-                        }
-                        return *instance;
+                        return *RequiredProxyObject<CardInstance>(context.Script, card, "CardInstance");
                     });
                 P::ValidateModSet_WholeCards(GameOf(context), whole);
                 cards.WholeCards = std::move(whole);

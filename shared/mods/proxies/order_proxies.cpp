@@ -6,6 +6,7 @@
 
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/model/orders/all_orders.hpp"
+#include "shared/model/units/special_unit.hpp"
 #include "shared/mods/proxies/card_proxies.hpp"
 #include "shared/mods/proxies/proxy_keys.hpp"
 #include "shared/mods/proxies/state_proxies.hpp"
@@ -410,11 +411,7 @@ const OrderKeys<GameOrderEvent>& EventKeys() {
                            return;
                        }
                        order.SetIncomeMods(ImportFromLua_List<IncomeMod>(value, [&](const LuaValue& element) {
-                           const auto mod = ProxyObject<IncomeMod>(context.Script, element);
-                           if (!mod) {
-                               Throw("IncomeMod cannot be nil");
-                           }
-                           return *mod;
+                           return *RequiredProxyObject<IncomeMod>(context.Script, element, "IncomeMod");
                        }));
                    })
             .Write("AddResourceOpt",
@@ -522,11 +519,7 @@ const ProxyKeys<TerritoryModification>& TerritoryModificationKeys() {
                        SpecialUnitList units;
                        if (!IsNil(value)) {
                            units = ImportFromLua_List<SpecialUnitPtr>(value, [&](const LuaValue& element) {
-                               auto unit = SpecialUnitFromLua(context.Script, element);
-                               if (!unit) {
-                                   Throw("SpecialUnit cannot be nil");
-                               }
-                               return unit;
+                               return RequiredProxyObject<SpecialUnit>(context.Script, element, "SpecialUnit");
                            });
                        }
                        T::ValidateModSet_AddSpecialUnits(units);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -152,6 +153,16 @@ std::shared_ptr<T> ProxyObject(LuaScript& script, const LuaValue& value) {
         throw std::invalid_argument(fmt::format("Expected a proxy of another kind, found {}", entry->Type.name()));
     }
     return std::static_pointer_cast<T>(entry->Object);
+}
+
+/// The same, for an object that must be there: nil is refused as "`name` cannot be nil".
+template <class T>
+std::shared_ptr<T> RequiredProxyObject(LuaScript& script, const LuaValue& value, std::string_view name) {
+    std::shared_ptr<T> object = ProxyObject<T>(script, value);
+    if (!object) {
+        Throw(fmt::format("{} cannot be nil", name));
+    }
+    return object;
 }
 
 /// The keys of one proxy kind. Objects are recorded as `Registered`, the base through which they are taken back.

@@ -168,11 +168,7 @@ const ProxyKeys<GameStanding>& StandingKeys() {
                 }
                 auto cards = ImportFromLua_Dictionary<PlayerIDType, PlayerCards>(
                     value, IntegerKey<PlayerIDType>, [&](const LuaValue& element) {
-                        const auto held = ProxyObject<PlayerCards>(context.Script, element);
-                        if (!held) {
-                            Throw("PlayerCards cannot be nil");
-                        }
-                        return *held;
+                        return *RequiredProxyObject<PlayerCards>(context.Script, element, "PlayerCards");
                     });
                 S::ValidateModSet_Cards(GameOf(context), cards);
                 standing.Cards = std::move(cards);
@@ -192,11 +188,7 @@ LuaValue ModProxyRO(const Armies& real, LuaScript& script) {
 }
 
 Armies ArmiesFromLua(LuaScript& script, const LuaValue& value) {
-    const auto armies = ProxyObject<Armies>(script, value);
-    if (!armies) {
-        Throw("Armies cannot be nil");
-    }
-    return *armies;
+    return *RequiredProxyObject<Armies>(script, value, "Armies");
 }
 
 LuaValue ModProxyRO(std::shared_ptr<const TerritoryStanding> real, LuaScript& script) {
