@@ -10,14 +10,6 @@
 namespace quorvel::mods {
 namespace {
 
-const GameZk& GameOf(ProxyContext& context) {
-    ServerGame* game = context.Script.Token().Game;
-    if (!game) {
-        throw std::logic_error("This check needs the game that the mod runs for");
-    }
-    return game->Game;
-}
-
 bool IsReinforcement(const CardInstance& card) {
     return card.Armies.has_value();
 }

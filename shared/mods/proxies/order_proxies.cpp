@@ -21,14 +21,6 @@ using OrderKeys = ProxyKeys<Order, GameOrder>;
 template <class Result>
 using ResultKeys = ProxyKeys<Result, GameOrderResult>;
 
-const GameZk& GameOf(ProxyContext& context) {
-    ServerGame* game = context.Script.Token().Game;
-    if (!game) {
-        throw std::logic_error("This check needs the game that the mod runs for");
-    }
-    return game->Game;
-}
-
 // The keys of every order, in the places that the kinds give them.
 
 template <class Order>

@@ -17,6 +17,10 @@
 #include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_script.hpp"
 
+namespace quorvel {
+class GameZk;
+}
+
 // Every proxy kind is a table of keys over this one mechanism. A row reads a member, and a writable row converts,
 // checks and stores a value; the meta keys, the key lists and the errors come from here alone.
 namespace quorvel::mods {
@@ -34,6 +38,9 @@ struct ProxyContext {
         return std::static_pointer_cast<T>(Self);
     }
 };
+
+/// The game that the mod runs for, which the checks of some writes need. Throws outside a game.
+const GameZk& GameOf(ProxyContext& context);
 
 // Scalars to Lua, by type.
 inline LuaValue ToLua(bool value) {

@@ -12,14 +12,6 @@
 namespace quorvel::mods {
 namespace {
 
-const GameZk& GameOf(ProxyContext& context) {
-    ServerGame* game = context.Script.Token().Game;
-    if (!game) {
-        throw std::logic_error("This check needs the game that the mod runs for");
-    }
-    return game->Game;
-}
-
 const ProxyKeys<TestProxy2>& TestProxy2Keys() {
     static const auto keys =
         ProxyKeys<TestProxy2>("TestProxy2").Field("StringField", &TestProxy2::StringField).ListWritable("StringField");
