@@ -6,6 +6,12 @@
 #include "shared/ai/bot.hpp"
 #include "shared/model/templates/bot.hpp"
 
+// The bots that can hold an AI seat, each in a folder of its own and behind `ISendrakAI`:
+//   first_production_bot/  `Prod1`        Prod1_0: simple and easily beaten, for the first levels
+//   production/            `Prod`         Prod2_0 and Prod2_0Random: the usual opponent, a fixed sequence of stages
+//   search_bot/            `Veduridevev`  tasks over its own picture of the map, put in order by a scheduler
+//   flow_bot/              `Malvik`       rates moves by income per army and matches attackers to targets by flow
+// What they share (searches over the map, picking, the order book) is in common/.
 namespace quorvel {
 
 struct LatestGameInfo;

@@ -61,7 +61,6 @@ public:
     void LinkTerritory(TerritoryIDType territory);
     void LinkBonus(const BonusDetails& bonus);
     void AddLink(const std::string& linkID, std::string label);
-    bool IsWaitingForLink() const { return _waitingForLink; }
 
 private:
     void Build() override;

@@ -31,9 +31,6 @@ constexpr int SaturatingSubtract(int first, int second) {
 constexpr int SaturatingMultiply(int first, int second) {
     return SaturateToInt(std::int64_t{first} * second);
 }
-constexpr int WrappingAdd(int first, int second) {
-    return static_cast<int>(static_cast<unsigned>(first) + static_cast<unsigned>(second));
-}
 constexpr int WrappingMultiply(int first, int second) {
     return static_cast<int>(static_cast<unsigned>(first) * static_cast<unsigned>(second));
 }

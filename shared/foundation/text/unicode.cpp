@@ -194,10 +194,6 @@ std::string Trim(std::string_view text) {
     return TrimEnd(WithoutLeadingSpace(text));
 }
 
-std::string TrimStart(std::string_view text) {
-    return std::string(WithoutLeadingSpace(text));
-}
-
 std::string TrimEnd(std::string_view text) {
     return std::string(WithoutTrailingSpace(text));
 }

@@ -40,7 +40,6 @@ bool EqualsIgnoreCase(std::string_view first, std::string_view second);
 bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle);
 
 std::string Trim(std::string_view text);
-std::string TrimStart(std::string_view text);
 std::string TrimEnd(std::string_view text);
 
 namespace SharedUtility {

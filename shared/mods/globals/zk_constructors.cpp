@@ -9,6 +9,7 @@
 #include "shared/model/settings/custom_scenario.hpp"
 #include "shared/model/units/bosses.hpp"
 #include "shared/model/units/custom_special_unit.hpp"
+#include "shared/model/units/special_unit.hpp"
 #include "shared/mods/globals/globals.hpp"
 #include "shared/mods/proxies/card_proxies.hpp"
 #include "shared/mods/proxies/order_proxies.hpp"
@@ -152,11 +153,7 @@ const Dictionary<std::string, Constructors>& AllConstructors() {
         table["Armies"] = {{{"Create", 2, [](LuaScript& script, Args args) {
                                  const int count = Int(args, 0);
                                  SpecialUnitList units = ListArg<SpecialUnitPtr>(args, 1, [&](const LuaValue& unit) {
-                                     auto found = SpecialUnitFromLua(script, unit);
-                                     if (!found) {
-                                         Throw("SpecialUnit cannot be nil");
-                                     }
-                                     return found;
+                                     return RequiredProxyObject<SpecialUnit>(script, unit, "SpecialUnit");
                                  });
                                  return ModProxyRO(Armies(count, std::move(units)), script);
                              }}}};
@@ -183,10 +180,7 @@ const Dictionary<std::string, Constructors>& AllConstructors() {
                                     script);
               }},
              {"CreateCopy", 1, [](LuaScript& script, Args args) {
-                  const auto unit = ProxyObject<SpecialUnit>(script, Arg(args, 0));
-                  if (!unit) {
-                      Throw("CustomSpecialUnit cannot be nil");
-                  }
+                  const auto unit = RequiredProxyObject<SpecialUnit>(script, Arg(args, 0), "CustomSpecialUnit");
                   if (unit->Kind() != SpecialUnitKind::CustomSpecialUnit) {
                       throw std::invalid_argument("CreateCopy takes a custom special unit");
                   }
@@ -245,11 +239,7 @@ const Dictionary<std::string, Constructors>& AllConstructors() {
                   }
                   std::vector<quorvel::CardInstance> cards =
                       ImportFromLua_List<quorvel::CardInstance>(Arg(args, 1), [&](const LuaValue& card) {
-                          const auto instance = ProxyObject<quorvel::CardInstance>(script, card);
-                          if (!instance) {
-                              Throw("CardInstance cannot be nil");
-                          }
-                          return *instance;
+                          return *RequiredProxyObject<quorvel::CardInstance>(script, card, "CardInstance");
                       });
                   auto pieces = IntegerTable<CardIDType>(args, 2).value_or(Dictionary<CardIDType, int>());
                   return Order(script, GameOrderReceiveCard::CreateForMod(SettingsOf(script), player, std::move(cards),
@@ -320,11 +310,7 @@ const Dictionary<std::string, Constructors>& AllConstructors() {
                       visibleTo = ImportFromLua_HashSet<PlayerIDType>(Arg(args, 2), FromLua<PlayerIDType>);
                   }
                   auto mods = ListArg<TerritoryModification>(args, 3, [&](const LuaValue& element) {
-                      const auto mod = ProxyObject<TerritoryModification>(script, element);
-                      if (!mod) {
-                          Throw("TerritoryModification cannot be nil");
-                      }
-                      return *mod;
+                      return *RequiredProxyObject<TerritoryModification>(script, element, "TerritoryModification");
                   });
                   std::optional<GameOrderEvent::PlayerResources> resources;
                   if (!IsNil(Arg(args, 4))) {
@@ -335,11 +321,7 @@ const Dictionary<std::string, Constructors>& AllConstructors() {
                           });
                   }
                   auto incomeMods = ListArg<IncomeMod>(args, 5, [&](const LuaValue& element) {
-                      const auto mod = ProxyObject<IncomeMod>(script, element);
-                      if (!mod) {
-                          Throw("IncomeMod cannot be nil");
-                      }
-                      return *mod;
+                      return *RequiredProxyObject<IncomeMod>(script, element, "IncomeMod");
                   });
                   return ModProxyRW(std::make_shared<GameOrderEvent>(player, std::move(message), std::move(visibleTo),
                                                                      std::move(mods), std::move(resources), incomeMods),
@@ -347,8 +329,9 @@ const Dictionary<std::string, Constructors>& AllConstructors() {
               }}}};
         Dictionary<std::string, ConstructorList> cards;
         AddCardSettingsConstructors(cards);
-        for (auto& [key, functions] : cards) {
-            table[key] = {std::move(functions)};
+        // A dictionary hands out its entries as constants: the lists are moved out through `value()`.
+        for (auto entry = cards.begin(); entry != cards.end(); ++entry) {
+            table[entry->first] = {std::move(entry.value())};
         }
         table["CustomScenario"] = {{{"Create", 1, [](LuaScript& script, Args args) {
                                          const auto map = ProxyObject<MapDetails>(script, Arg(args, 0));

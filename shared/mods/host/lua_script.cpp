@@ -17,6 +17,7 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/mods/mod_table.hpp"
@@ -373,19 +374,7 @@ int Contains(lua_State* state) {
 /// The code points of a UTF-8 text, as `string.byte` gives its bytes: string.unicode(s [, i [, j]]), i and j
 /// counting characters.
 int Unicode(lua_State* state) {
-    const std::string_view text = CheckText(state, 1);
-    std::vector<lua_Integer> points;
-    for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        lua_Integer point = extra == 0 ? lead : lead & (0x3F >> extra);
-        std::size_t next = at + 1;
-        for (int more = 0; more < extra && next < text.size(); ++more, ++next) {
-            point = (point << 6) | (static_cast<unsigned char>(text[next]) & 0x3F);
-        }
-        points.push_back(point);
-        at = next;
-    }
+    const std::u32string points = ToCodePoints(CheckText(state, 1));
     const auto size = static_cast<lua_Integer>(points.size());
     lua_Integer first = luaL_optinteger(state, 2, 1);
     lua_Integer last = luaL_optinteger(state, 3, first);
@@ -396,7 +385,7 @@ int Unicode(lua_State* state) {
     }
     luaL_checkstack(state, static_cast<int>(last - first + 1), "string slice too long");
     for (lua_Integer index = first; index <= last; ++index) {
-        lua_pushinteger(state, points[static_cast<std::size_t>(index - 1)]);
+        lua_pushinteger(state, static_cast<lua_Integer>(points[static_cast<std::size_t>(index - 1)]));
     }
     return static_cast<int>(last - first + 1);
 }
@@ -470,10 +459,6 @@ void LuaScript::Dispose() {
 
 std::size_t LuaScript::MemoryLimit() const {
     return _options.MemoryLimit;
-}
-
-std::size_t LuaScript::MemoryUsed() const {
-    return _interpreter->Memory.Used;
 }
 
 void LuaScript::OpenSandbox() {

@@ -96,15 +96,11 @@ public:
     void FreezeChildrenOfProxies();
     bool IsChildrenReadOnly(int proxyID) const;
 
-    std::size_t ProxyCount() const { return _proxyObjects.size(); }
-
     ModToken& Token() { return *_token; }
-    const std::shared_ptr<ModToken>& SharedToken() const { return _token; }
     /// The imported values of a run's host calls are charged to its instructions.
     void Charge(std::int64_t instructions);
     std::int64_t InstructionLimit() const { return _options.InstructionLimit; }
     std::size_t MemoryLimit() const;
-    std::size_t MemoryUsed() const;
     lua_State* State() const { return _state; }
 
     /// A host value as an integer: numbers are truncated, anything else fails.

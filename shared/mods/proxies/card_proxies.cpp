@@ -10,14 +10,6 @@
 namespace quorvel::mods {
 namespace {
 
-const GameZk& GameOf(ProxyContext& context) {
-    ServerGame* game = context.Script.Token().Game;
-    if (!game) {
-        throw std::logic_error("This check needs the game that the mod runs for");
-    }
-    return game->Game;
-}
-
 bool IsReinforcement(const CardInstance& card) {
     return card.Armies.has_value();
 }
@@ -95,11 +87,7 @@ const ProxyKeys<PlayerCards>& PlayerCardsKeys() {
                 auto whole = ImportFromLua_Dictionary<CardInstanceIDType, CardInstance>(
                     value, [](const LuaValue& key) { return CardInstanceIDType(FromLua<Guid>(key)); },
                     [&](const LuaValue& card) {
-                        const auto instance = ProxyObject<CardInstance>(context.Script, card);
-                        if (!instance) {
-                            Throw("CardInstance cannot be nil");
-                        }
-                        return *instance;
+                        return *RequiredProxyObject<CardInstance>(context.Script, card, "CardInstance");
                     });
                 P::ValidateModSet_WholeCards(GameOf(context), whole);
                 cards.WholeCards = std::move(whole);

@@ -6,6 +6,7 @@
 
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/model/orders/all_orders.hpp"
+#include "shared/model/units/special_unit.hpp"
 #include "shared/mods/proxies/card_proxies.hpp"
 #include "shared/mods/proxies/proxy_keys.hpp"
 #include "shared/mods/proxies/state_proxies.hpp"
@@ -19,14 +20,6 @@ template <class Order>
 using OrderKeys = ProxyKeys<Order, GameOrder>;
 template <class Result>
 using ResultKeys = ProxyKeys<Result, GameOrderResult>;
-
-const GameZk& GameOf(ProxyContext& context) {
-    ServerGame* game = context.Script.Token().Game;
-    if (!game) {
-        throw std::logic_error("This check needs the game that the mod runs for");
-    }
-    return game->Game;
-}
 
 // The keys of every order, in the places that the kinds give them.
 
@@ -410,11 +403,7 @@ const OrderKeys<GameOrderEvent>& EventKeys() {
                            return;
                        }
                        order.SetIncomeMods(ImportFromLua_List<IncomeMod>(value, [&](const LuaValue& element) {
-                           const auto mod = ProxyObject<IncomeMod>(context.Script, element);
-                           if (!mod) {
-                               Throw("IncomeMod cannot be nil");
-                           }
-                           return *mod;
+                           return *RequiredProxyObject<IncomeMod>(context.Script, element, "IncomeMod");
                        }));
                    })
             .Write("AddResourceOpt",
@@ -522,11 +511,7 @@ const ProxyKeys<TerritoryModification>& TerritoryModificationKeys() {
                        SpecialUnitList units;
                        if (!IsNil(value)) {
                            units = ImportFromLua_List<SpecialUnitPtr>(value, [&](const LuaValue& element) {
-                               auto unit = SpecialUnitFromLua(context.Script, element);
-                               if (!unit) {
-                                   Throw("SpecialUnit cannot be nil");
-                               }
-                               return unit;
+                               return RequiredProxyObject<SpecialUnit>(context.Script, element, "SpecialUnit");
                            });
                        }
                        T::ValidateModSet_AddSpecialUnits(units);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -15,6 +16,10 @@
 #include "shared/model/mods/script_error.hpp"
 #include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_script.hpp"
+
+namespace quorvel {
+class GameZk;
+}
 
 // Every proxy kind is a table of keys over this one mechanism. A row reads a member, and a writable row converts,
 // checks and stores a value; the meta keys, the key lists and the errors come from here alone.
@@ -33,6 +38,9 @@ struct ProxyContext {
         return std::static_pointer_cast<T>(Self);
     }
 };
+
+/// The game that the mod runs for, which the checks of some writes need. Throws outside a game.
+const GameZk& GameOf(ProxyContext& context);
 
 // Scalars to Lua, by type.
 inline LuaValue ToLua(bool value) {
@@ -152,6 +160,16 @@ std::shared_ptr<T> ProxyObject(LuaScript& script, const LuaValue& value) {
         throw std::invalid_argument(fmt::format("Expected a proxy of another kind, found {}", entry->Type.name()));
     }
     return std::static_pointer_cast<T>(entry->Object);
+}
+
+/// The same, for an object that must be there: nil is refused as "`name` cannot be nil".
+template <class T>
+std::shared_ptr<T> RequiredProxyObject(LuaScript& script, const LuaValue& value, std::string_view name) {
+    std::shared_ptr<T> object = ProxyObject<T>(script, value);
+    if (!object) {
+        Throw(fmt::format("{} cannot be nil", name));
+    }
+    return object;
 }
 
 /// The keys of one proxy kind. Objects are recorded as `Registered`, the base through which they are taken back.

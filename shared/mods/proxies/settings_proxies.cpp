@@ -8,6 +8,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/model/units/special_unit.hpp"
 #include "shared/mods/proxies/game_proxies.hpp"
 #include "shared/mods/proxies/proxy_keys.hpp"
 #include "shared/mods/proxies/unit_proxies.hpp"
@@ -227,11 +228,7 @@ const ProxyKeys<CustomScenarioTerritory>& ScenarioTerritoryKeys() {
                 std::vector<std::shared_ptr<const SpecialUnit>> units;
                 if (!IsNil(value)) {
                     units = ImportFromLua_List<std::shared_ptr<const SpecialUnit>>(value, [&](const LuaValue& unit) {
-                        auto found = SpecialUnitFromLua(context.Script, unit);
-                        if (!found) {
-                            Throw("SpecialUnit cannot be nil");
-                        }
-                        return found;
+                        return RequiredProxyObject<SpecialUnit>(context.Script, unit, "SpecialUnit");
                     });
                 }
                 territory.SpecialUnits = std::move(units);
@@ -632,11 +629,7 @@ const ProxyKeys<GS>& SettingsKeys() {
             if (!IsNil(value)) {
                 for (auto& [id, card] : ImportFromLua_Dictionary<CardIDType, std::shared_ptr<CardGame>>(
                          value, IntegerKey<CardIDType>, [&](const LuaValue& element) {
-                             auto found = ProxyObject<CardGame>(context.Script, element);
-                             if (!found) {
-                                 Throw("CardGame cannot be nil");
-                             }
-                             return found;
+                             return RequiredProxyObject<CardGame>(context.Script, element, "CardGame");
                          })) {
                     // Card rules read each entry as the kind of its key.
                     if (card->ID != id) {

@@ -12,14 +12,6 @@
 namespace quorvel::mods {
 namespace {
 
-const GameZk& GameOf(ProxyContext& context) {
-    ServerGame* game = context.Script.Token().Game;
-    if (!game) {
-        throw std::logic_error("This check needs the game that the mod runs for");
-    }
-    return game->Game;
-}
-
 const ProxyKeys<TestProxy2>& TestProxy2Keys() {
     static const auto keys =
         ProxyKeys<TestProxy2>("TestProxy2").Field("StringField", &TestProxy2::StringField).ListWritable("StringField");
@@ -168,11 +160,7 @@ const ProxyKeys<GameStanding>& StandingKeys() {
                 }
                 auto cards = ImportFromLua_Dictionary<PlayerIDType, PlayerCards>(
                     value, IntegerKey<PlayerIDType>, [&](const LuaValue& element) {
-                        const auto held = ProxyObject<PlayerCards>(context.Script, element);
-                        if (!held) {
-                            Throw("PlayerCards cannot be nil");
-                        }
-                        return *held;
+                        return *RequiredProxyObject<PlayerCards>(context.Script, element, "PlayerCards");
                     });
                 S::ValidateModSet_Cards(GameOf(context), cards);
                 standing.Cards = std::move(cards);
@@ -192,11 +180,7 @@ LuaValue ModProxyRO(const Armies& real, LuaScript& script) {
 }
 
 Armies ArmiesFromLua(LuaScript& script, const LuaValue& value) {
-    const auto armies = ProxyObject<Armies>(script, value);
-    if (!armies) {
-        Throw("Armies cannot be nil");
-    }
-    return *armies;
+    return *RequiredProxyObject<Armies>(script, value, "Armies");
 }
 
 LuaValue ModProxyRO(std::shared_ptr<const TerritoryStanding> real, LuaScript& script) {

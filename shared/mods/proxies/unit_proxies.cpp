@@ -88,14 +88,6 @@ const UnitKeys<CustomSpecialUnit>& CustomUnitKeys() {
     return keys;
 }
 
-const GameZk& GameOf(ProxyContext& context) {
-    ServerGame* game = context.Script.Token().Game;
-    if (!game) {
-        throw std::logic_error("This check needs the game that the mod runs for");
-    }
-    return game->Game;
-}
-
 const ProxyKeys<CustomSpecialUnitBuilder>& BuilderKeys() {
     using B = CustomSpecialUnitBuilder;
     using P = CustomUnitProperties;

@@ -53,7 +53,7 @@ public:
     }
 
     OrderPtr operator()(const GameOrderPurchase& purchase) const {
-        const OrderPtr copy = purchase.Clone();
+        OrderPtr copy = purchase.Clone();
         if (IsOurs(purchase)) {
             return copy;
         }
@@ -64,7 +64,7 @@ public:
     }
 
     OrderPtr operator()(const GameOrderBossEvent& event) const {
-        const OrderPtr copy = event.Clone();
+        OrderPtr copy = event.Clone();
         copy->As<GameOrderBossEvent>().ModifyTerritories = FogModifyTerritories(event.ModifyTerritories);
         return copy;
     }
@@ -95,7 +95,7 @@ public:
             return nullptr;
         }
 
-        const OrderPtr copy = whole.Clone();
+        OrderPtr copy = whole.Clone();
         auto& move = copy->As<GameOrderAttackTransfer>();
         GameOrderAttackTransferResult& result = *move.Result();
         if (!isOurs && hides(TerritoryStanding::CanSeeNumArmiesAttacking)) {

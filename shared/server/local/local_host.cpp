@@ -12,7 +12,7 @@ LocalHost& LocalHost::Current() {
 
 Dictionary<ModIDType, std::shared_ptr<const Mod>> LocalHost::ModsOf(const GameSettingsBase& settings) const {
     return SharedUtility::ToDictionary(Keys(settings.Mods), std::identity(), [this](ModIDType modID) {
-        const std::shared_ptr<const Mod> mod = SharedUtility::ValueOrZero(ModCache, modID);
+        std::shared_ptr<const Mod> mod = SharedUtility::ValueOrZero(ModCache, modID);
         Assert::Fatal(mod, "Mod {} has not been loaded", modID);
         return mod;
     });

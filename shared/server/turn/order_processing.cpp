@@ -34,7 +34,7 @@ std::string SkippedMessage(const GameOrder& order) {
 /// The script keeps its hold on a move's result, so the turn records a copy.
 std::shared_ptr<GameOrderResult> TakeBackFromMods(const GameOrderAttackTransfer& move, const GameOrderResult& shown,
                                                   const GameStanding& standing) {
-    const std::shared_ptr<GameOrderResult> copy = shown.Clone();
+    std::shared_ptr<GameOrderResult> copy = shown.Clone();
     if (shown.As<GameOrderAttackTransferResult>().ModChanged) {
         ServerOrder::ValidateAttackTransferResultModifiedByMod(move, standing,
                                                                copy->As<GameOrderAttackTransferResult>());

@@ -122,7 +122,7 @@ VisionPtr TryReadFromDevice(const Lookup& lookup) {
     try {
         auto stored = LocalStorageVM::SharedBucket()->Get<Bytes>(CacheKey(lookup.Map->ID, lookup.Type));
         Assert::Fatal(stored, "The stored vision is gone");
-        const VisionPtr vision = Deserialize(*stored, lookup.Type);
+        VisionPtr vision = Deserialize(*stored, lookup.Type);
         Remember(lookup, std::move(*stored));
         return vision;
     } catch (const std::exception&) {
@@ -286,7 +286,7 @@ VisionPtr Deserialize(ByteSpan compressed, MapVisionType type) {
 }
 
 VisionPtr DeserializeReader(ByteSpan uncompressed, MapVisionType type) {
-    const VisionPtr vision = BlameData([&] { return RunState<State>().Client.ReadVision(uncompressed, type); });
+    VisionPtr vision = BlameData([&] { return RunState<State>().Client.ReadVision(uncompressed, type); });
     if (SharedUtility::Contains(vision->GetSprites(), nullptr)) {
         throw DownloadedFileCorruptException("Vision sprite is null");
     }

@@ -9,6 +9,7 @@
 #include "shared/mods/context/mod_context.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/server/local/local_host.hpp"
+#include "tests/shared/mods/lua_mod.hpp"
 #include "tests/support/model/builders.hpp"
 #include "tests/support/server/local_game.hpp"
 
@@ -18,41 +19,6 @@ namespace {
 using namespace quorvel::test;
 using testing::ElementsAre;
 using testing::HasSubstr;
-
-constexpr ModIDType kModID{52};
-
-/// Installs one mod of real Lua files and the real host while it lives.
-struct LuaMod {
-    explicit LuaMod(ModCodeFiles files) {
-        Mod mod = Mod::Create(kModID, Pid(1), "Hook test mod", std::nullopt);
-        mod.SetCodeFiles(std::move(files));
-        LocalHost& host = LocalHost::Current();
-        host.ModCache[kModID] = std::make_shared<Mod>(std::move(mod));
-        host.CreateModContext = CreateModContext;
-        host.ModLogHandlerOpt = [this](ModIDType, const std::string& line) { Printed.push_back(line); };
-    }
-    LuaMod(const char* file, const char* code) : LuaMod(ModCodeFiles{{file, {code, ""}}}) {}
-    ~LuaMod() {
-        LocalHost& host = LocalHost::Current();
-        host.ModCache.erase(kModID);
-        host.CreateModContext = nullptr;
-        host.ModLogHandlerOpt = nullptr;
-    }
-
-    std::vector<std::string> Printed;
-};
-
-/// Player 1 holds territory 1 with 20 armies, and player 2 the other three with 5 each.
-ServerGameSP Hosted() {
-    GameBuilder builder(MapBuilder::Line(4));
-    builder.Player(1).Player(2);
-    builder.Settings([](GameSettings& settings) {
-        settings.MinimumArmyBonus = 0;
-        settings.Mods[kModID] = {kModID};
-    });
-    const GameZk game = builder;
-    return HostGame(game, StandingBuilder(game).Own(1, {1}, 20).Own(2, {2, 3, 4}, 5));
-}
 
 std::string Owners(const ServerGame& game) {
     std::string shown;

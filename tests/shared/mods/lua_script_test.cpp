@@ -57,6 +57,17 @@ TEST(LuaSandbox, OffersOnlyTheListedGlobals) {
               "true\ttrue\tfalse");
 }
 
+TEST(LuaSandbox, UnicodeGivesCodePointsCountedByCharacter) {
+    Sandbox sandbox;
+    const std::string text = "'a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80'";
+    EXPECT_EQ(sandbox.Print("string.unicode(" + text + ", 1, -1)"), "97\t233\t8364\t128512");
+    EXPECT_EQ(sandbox.Print("string.unicode(" + text + ")"), "97");
+    EXPECT_EQ(sandbox.Print("string.unicode(" + text + ", -2)"), "8364");
+    EXPECT_EQ(sandbox.Print("select('#', string.unicode(" + text + ", 3, 2))"), "0");
+    // A byte that is not UTF-8 is one replacement character, and takes nothing that follows it.
+    EXPECT_EQ(sandbox.Print("string.unicode('\xE2x', 1, -1)"), "65533\t120");
+}
+
 TEST(LuaSandbox, RefusesBytecodeAndFinalisers) {
     Sandbox sandbox;
     EXPECT_THAT(ErrorOf(sandbox, "\x1bLua"), HasSubstr("binary"));

@@ -11,6 +11,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/server/local/local_host.hpp"
+#include "tests/shared/mods/lua_mod.hpp"
 #include "tests/support/model/builders.hpp"
 #include "tests/support/server/local_game.hpp"
 
@@ -20,42 +21,9 @@ namespace {
 using testing::HasSubstr;
 using namespace quorvel::test;
 
-constexpr ModIDType kModID{41};
-
-/// Installs a mod of real Lua files, and the real host, while it lives.
-struct RealMod {
-    explicit RealMod(ModCodeFiles files) {
-        Mod mod = Mod::Create(kModID, Pid(1), "Lua test mod", std::nullopt);
-        mod.SetCodeFiles(std::move(files));
-        LocalHost& host = LocalHost::Current();
-        host.ModCache[kModID] = std::make_shared<Mod>(std::move(mod));
-        host.CreateModContext = CreateModContext;
-        host.ModLogHandlerOpt = [this](ModIDType, const std::string& line) { Printed.push_back(line); };
-    }
-    ~RealMod() {
-        LocalHost& host = LocalHost::Current();
-        host.ModCache.erase(kModID);
-        host.CreateModContext = nullptr;
-        host.ModLogHandlerOpt = nullptr;
-    }
-
-    std::vector<std::string> Printed;
-};
-
-ServerGameSP Hosted() {
-    GameBuilder builder(MapBuilder::Line(4));
-    builder.Player(1).Player(2);
-    builder.Settings([](GameSettings& settings) {
-        settings.MinimumArmyBonus = 0;
-        settings.Mods[kModID] = {kModID};
-    });
-    const GameZk game = builder;
-    return HostGame(game, StandingBuilder(game).Own(1, {1}, 20).Own(2, {2, 3, 4}, 5));
-}
-
 TEST(ModContext, AnswersACustomMessageAndKeepsItsData) {
-    RealMod mod({{"Server_GameCustomMessage.lua",
-                  {R"(
+    LuaMod mod({{"Server_GameCustomMessage.lua",
+                 {R"(
 function Server_GameCustomMessage(game, playerID, payload, setReturn)
     local data = Mod.PublicGameData
     data.count = (data.count or 0) + payload.add
@@ -67,7 +35,7 @@ function Server_GameCustomMessage(game, playerID, payload, setReturn)
     print('count', data.count)
     setReturn({total = data.count, echo = payload.text})
 end)",
-                   ""}}});
+                  ""}}});
     ServerGameSP game = Hosted();
     const std::string payload =
         SerializeModTable("CustomMessage", {{{std::string("add"), 2.0}, {std::string("text"), std::string("hi")}}});
@@ -82,10 +50,10 @@ end)",
 }
 
 TEST(ModContext, ReportsAScriptErrorAsTheModsFailureAndLeavesTheGame) {
-    RealMod mod({{"Server_GameCustomMessage.lua",
-                  {"function Server_GameCustomMessage(game, playerID, payload, setReturn)\n"
-                   "  Mod.PublicGameData = {x = 1}\n  Mod.PlayerGameData = {[99] = {}}\nend",
-                   ""}}});
+    LuaMod mod({{"Server_GameCustomMessage.lua",
+                 {"function Server_GameCustomMessage(game, playerID, payload, setReturn)\n"
+                  "  Mod.PublicGameData = {x = 1}\n  Mod.PlayerGameData = {[99] = {}}\nend",
+                  ""}}});
     ServerGameSP game = Hosted();
     try {
         game.GameCustomMessage(Pid(1), kModID, "<m/>");
@@ -99,18 +67,18 @@ TEST(ModContext, ReportsAScriptErrorAsTheModsFailureAndLeavesTheGame) {
 }
 
 TEST(ModContext, EndsAnEndlessHookAsATimeOutThatIsNotReported) {
-    RealMod mod({{"Server_GameCustomMessage.lua",
-                  {"function Server_GameCustomMessage() Mod.PublicGameData = {x = 1} while true do end end", ""}}});
+    LuaMod mod({{"Server_GameCustomMessage.lua",
+                 {"function Server_GameCustomMessage() Mod.PublicGameData = {x = 1} while true do end end", ""}}});
     ServerGameSP game = Hosted();
     EXPECT_THROW(game.GameCustomMessage(Pid(1), kModID, "<m/>"), ScriptTimeoutError);
     EXPECT_FALSE(game.Game.PublicModDataSerialized.contains(kModID));
 }
 
 TEST(ModContext, SkipsAnOrder) {
-    RealMod mod({{"Server_AdvanceTurn.lua",
-                  {"function Server_AdvanceTurn_Order(game, order, result, skip)\n"
-                   "  if not skippedOne then skippedOne = true skip(1) end\nend",
-                   ""}}});
+    LuaMod mod({{"Server_AdvanceTurn.lua",
+                 {"function Server_AdvanceTurn_Order(game, order, result, skip)\n"
+                  "  if not skippedOne then skippedOne = true skip(1) end\nend",
+                  ""}}});
     ServerGameSP game = Hosted();
     PlayTurn(game, {Move(1, 1, 2, 20)});
     EXPECT_EQ(game.LatestTurnStanding->Territories.at(Tid(2)).OwnerPlayerID, Pid(2));

@@ -228,7 +228,7 @@ std::string Monkey::Click(MouseButton button) {
         return ClickAnywhere();
     }
     const Vector2 point = PointIn(*target);
-    const std::string description = Named(*target) + " at " + At(point);
+    std::string description = Named(*target) + " at " + At(point);
     _ui.ClickAt(point, button);
     return description;
 }
@@ -242,7 +242,7 @@ std::string Monkey::ClickAnywhere() {
 std::string Monkey::DoubleClick() {
     Object* target = AnyReachable();
     const Vector2 point = target ? PointIn(*target) : AnyPoint();
-    const std::string description = (target ? Named(*target) + " at " : "") + At(point);
+    std::string description = (target ? Named(*target) + " at " : "") + At(point);
     _ui.ClickAt(point);
     _ui.ClickAt(point);
     return description;
@@ -251,7 +251,7 @@ std::string Monkey::DoubleClick() {
 std::string Monkey::LongPress() {
     Object* target = AnyReachable();
     const Vector2 point = target ? PointIn(*target) : AnyPoint();
-    const std::string description = (target ? Named(*target) + " at " : "") + At(point);
+    std::string description = (target ? Named(*target) + " at " : "") + At(point);
     _ui.Pointer(PointerPhase::Down, point);
     _ui.Advance(TimeSpan::FromSeconds(1.1));
     _ui.Pointer(PointerPhase::Up, point);
@@ -265,7 +265,7 @@ std::string Monkey::Drag() {
     const Vector2 to = _rng.Next(2) == 0 ? AnyPoint()
                                          : from + Vector2(static_cast<float>(_rng.Next(241) - 120),
                                                           static_cast<float>(_rng.Next(241) - 120));
-    const std::string description = (target ? Named(*target) + " " : "") + At(from) + " to " + At(to);
+    std::string description = (target ? Named(*target) + " " : "") + At(from) + " to " + At(to);
     _ui.Drag(from, to);
     return description;
 }
@@ -315,7 +315,7 @@ std::string Monkey::Back() {
         case 0: {
             Object* arrow = BackButton ? BackButton() : nullptr;
             if (arrow && Lands(*arrow, VisibleScreenRect(*arrow).Center())) {
-                const std::string description = "arrow " + Named(*arrow);
+                std::string description = "arrow " + Named(*arrow);
                 _ui.ClickAt(VisibleScreenRect(*arrow).Center());
                 return description;
             }

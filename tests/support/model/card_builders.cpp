@@ -4,7 +4,11 @@ namespace quorvel::test {
 
 CardGames EveryCardInHand() {
     CardGames cards;
-    const auto add = [&cards](auto card) { cards[card.ID] = ClonePtr<CardGame>(std::move(card)); };
+    const auto add = [&cards](auto card) {
+        // The id is read first: the right-hand side of an assignment is evaluated before its left.
+        const CardIDType id = card.ID;
+        cards[id] = ClonePtr<CardGame>(std::move(card));
+    };
     add(CardGameReinforcement(1, 0, 1, 1, ReinforcementCardMode::Fixed, 0, 5));
     add(CardGameSpy(1, 0, 1, 1, 1, true));
     add(CardGameAbandon(1, 0, 1, 1, 3));

@@ -34,14 +34,7 @@ TestApp& Open(Driver& ui, GameTemplate level) {
     ui.Keep<ScopedRandomSeed>(1);
     auto& game = ui.Keep<TestApp>(ui);
     SPEManager::StartLevelWithoutSaveCheck(game.Stack(), level);
-    ui.WaitUntil([&game] { return game.Showing<Live>() && game.Showing<Live>()->IsLoaded(); });
-    game.Settle();
-    if (ui.Has("Play")) {
-        game.Click("Play");
-        game.Settle();
-    }
-    // The first turn flies to the player's territories.
-    game.Advance(3000);
+    WaitUntilPlayable(game);
     return game;
 }
 

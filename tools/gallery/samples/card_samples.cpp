@@ -39,15 +39,7 @@ TestApp& OpenGameWithEveryCard(Driver& ui) {
     level.MaxCardsHold = 20;
     level.Cards = test::EveryCardInHand();
     SPEManager::StartLevelWithoutSaveCheck(game.Stack(), level);
-    ui.WaitUntil([&game] { return game.Showing<Live>() && game.Showing<Live>()->IsLoaded(); });
-    game.Settle();
-    if (Screen(game).VM()->BalloonsActive()) {
-        ui.WaitUntil([&ui] { return ui.Has("Play"); }, TimeSpan::FromSeconds(10));
-        game.Click("Play");
-        ui.WaitUntil([&game] { return !Screen(game).VM()->BalloonsActive(); });
-        game.Settle();
-    }
-    game.Advance(3000);
+    WaitUntilPlayable(game);
     return game;
 }
 
@@ -147,13 +139,7 @@ const Sample kActiveCards("live/active-cards", [](Driver& ui) {
     game.Click(game.Showing<PlayDiplomacyCard>()->Right.back().second);
     game.Click(game.Showing<PlayDiplomacyCard>()->SubmitBtn);
     game.Press(engine::KeyCode::Escape);
-    const auto [from, to] = Front(Screen(game));
-    for (int army = 0; army < 5; ++army) {
-        ClickOn(game, from);
-    }
-    game.Click("Commit");
-    game.Click("Yes, I don't need to attack this turn");
-    ui.WaitUntil([&game] { return Screen(game).VM()->IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
+    PlayADeploymentTurn(game);
     game.Settle();
     ActiveCardsDialog::Open(game.Stack(), *Screen(game).VM());
     game.Settle();

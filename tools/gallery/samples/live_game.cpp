@@ -34,6 +34,20 @@ std::pair<TerritoryIDType, TerritoryIDType> Front(Live& live) {
     throw std::runtime_error("The player has no border");
 }
 
+void WaitUntilPlayable(test::TestApp& game) {
+    game.Ui.WaitUntil([&game] { return game.Showing<Live>() && Screen(game).IsLoaded(); });
+    game.Settle();
+    // The balloon holds the game back until the player goes on.
+    if (Screen(game).VM()->BalloonsActive()) {
+        game.Ui.WaitUntil([&game] { return game.Ui.Has("Play"); }, TimeSpan::FromSeconds(10));
+        game.Click("Play");
+        game.Ui.WaitUntil([&game] { return !Screen(game).VM()->BalloonsActive(); });
+        game.Settle();
+    }
+    // The first turn flies to the player's territories.
+    game.Advance(3000);
+}
+
 void ClickOn(test::TestApp& game, TerritoryIDType id) {
     game.Settle();
     // As a player would pan to it, the camera goes to a territory that is out of sight or under a panel.
@@ -47,6 +61,17 @@ void ClickOn(test::TestApp& game, TerritoryIDType id) {
     }
     game.Ui.ClickAt(Screen(game).Map().ScreenPointOf(id).value());
     game.Settle();
+}
+
+void PlayADeploymentTurn(test::TestApp& game) {
+    const TerritoryIDType front = Front(Screen(game)).first;
+    for (int army = 0; army < 5; ++army) {
+        ClickOn(game, front);
+    }
+    game.Click("Commit");
+    game.Click("Yes, I don't need to attack this turn");
+    game.Ui.WaitUntil([&game] { return Screen(game).VM()->IsIn(LiveStateKind::BuildingTurn); },
+                      TimeSpan::FromSeconds(60));
 }
 
 }  // namespace quorvel::gallery

@@ -43,17 +43,7 @@ TestApp& OpenLevel(Driver& ui, TemplateIDType level = BuiltInTemplate::First) {
         copy.ID = TemplateIDType(900000 + level.GetValue());
         SPEManager::StartLevelWithoutSaveCheck(game.Stack(), copy);
     }
-    ui.WaitUntil([&game] { return game.Showing<Live>() && game.Showing<Live>()->IsLoaded(); });
-    game.Settle();
-    // A level that explains itself opens with a balloon, which holds the game back until the player goes on.
-    if (Screen(game).VM()->BalloonsActive()) {
-        ui.WaitUntil([&ui] { return ui.Has("Play"); }, TimeSpan::FromSeconds(10));
-        game.Click("Play");
-        ui.WaitUntil([&game] { return !Screen(game).VM()->BalloonsActive(); });
-        game.Settle();
-    }
-    // The first turn flies to the player's territories.
-    game.Advance(3000);
+    WaitUntilPlayable(game);
     return game;
 }
 
@@ -173,13 +163,7 @@ const Sample kPicking("live/picking-territories", [](Driver& ui) {
 
 const Sample kHistory("live/history", [](Driver& ui) {
     TestApp& game = OpenLevel(ui);
-    const auto [from, to] = Front(Screen(game));
-    for (int army = 0; army < 5; ++army) {
-        ClickOn(game, from);
-    }
-    game.Click("Commit");
-    game.Click("Yes, I don't need to attack this turn");
-    ui.WaitUntil([&game] { return Screen(game).VM()->IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
+    PlayADeploymentTurn(game);
     game.Press(engine::KeyCode::G);
     game.Settle();
     game.Click(Screen(game).CurrentStatus->NextTurnBtn);
@@ -189,13 +173,7 @@ const Sample kHistory("live/history", [](Driver& ui) {
 /// A level given up after a turn, and the window that says so.
 const Sample kLevelLostInGame("live/end-of-level-in-game", [](Driver& ui) {
     TestApp& game = OpenLevel(ui);
-    const auto [from, to] = Front(Screen(game));
-    for (int army = 0; army < 5; ++army) {
-        ClickOn(game, from);
-    }
-    game.Click("Commit");
-    game.Click("Yes, I don't need to attack this turn");
-    ui.WaitUntil([&game] { return Screen(game).VM()->IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
+    PlayADeploymentTurn(game);
     game.Click(Screen(game).MenuBtn);
     game.Click(std::string(LiveMenu::kSurrenderItem));
     game.Click("Yes, I surrender");

@@ -10,6 +10,7 @@
 #include "tests/support/app/online_game.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tools/gallery/sample.hpp"
+#include "tools/gallery/samples/live_game.hpp"
 
 // The players of a game in progress, what can be done about each, and the autopilot.
 namespace quorvel::gallery {
@@ -66,15 +67,7 @@ TestApp& OpenAutopilot(Driver& ui) {
     GameTemplate copy = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
     copy.ID = TemplateIDType(900000 + BuiltInTemplate::Fog.GetValue());
     SPEManager::StartLevelWithoutSaveCheck(game.Stack(), copy);
-    ui.WaitUntil([&game] { return game.Showing<Live>() && game.Showing<Live>()->IsLoaded(); });
-    game.Settle();
-    // The level opens with a balloon, which holds the game back until the player goes on.
-    if (game.Showing<Live>()->VM()->BalloonsActive()) {
-        ui.WaitUntil([&ui] { return ui.Has("Play"); }, TimeSpan::FromSeconds(10));
-        game.Click("Play");
-        ui.WaitUntil([&game] { return !game.Showing<Live>()->VM()->BalloonsActive(); });
-    }
-    game.Advance(3000);
+    WaitUntilPlayable(game);
     game.Click(game.Showing<Live>()->MenuBtn);
     game.Click("Autopilot");
     return game;

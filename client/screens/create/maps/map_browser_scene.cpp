@@ -30,12 +30,6 @@ std::optional<std::vector<std::string>>& AllTags() {
     return tags;
 }
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 }  // namespace
 
 void MapBrowserScene::Open(StackRef stack, std::function<void(MapIDType)> mapSelected) {
@@ -85,13 +79,13 @@ bool MapBrowserScene::CheckTextChange() {
 }
 
 void MapBrowserScene::RebuildMapList(int startingOffset) {
-    const std::string search = Lower(Trim(SearchBox->Text()));
+    const std::string search = Trim(SearchBox->Text());
     const bool hidePoorlyRated = HidePoorlyRatedMapsToggle->IsOn();
     _shown.clear();
     for (const MapInfo& map : _allMaps) {
         if (MapBrowserHelper::MatchesFilter(_currentCategory, map) &&
             (!hidePoorlyRated || map.MyRating == 0 || map.MyRating > 2) &&
-            (search.empty() || Lower(map.Name).find(search) != std::string::npos)) {
+            (search.empty() || ContainsIgnoreCase(map.Name, search))) {
             _shown.push_back(map);
         }
     }

@@ -45,12 +45,6 @@ std::vector<GameTemplateInfo> BuiltIns(TemplateCategoryType category) {
     return infos;
 }
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 }  // namespace
 
 std::string CategoryFriendlyString(ChooseTemplateCategory category) {
@@ -140,9 +134,9 @@ void LoadTemplateScene::RefreshTemplates(std::function<void(bool)> cont) {
                              .AddTo(*TemplatesContainer);
                          PagingContainer->SetActive(false);
                      } else {
-                         const std::string filter = Lower(Trim(FilterBox->Text()));
+                         const std::string filter = Trim(FilterBox->Text());
                          for (GameTemplateInfo& info : all) {
-                             if (filter.empty() || Lower(info.Name).find(filter) != std::string::npos) {
+                             if (filter.empty() || ContainsIgnoreCase(info.Name, filter)) {
                                  _shown.push_back(std::move(info));
                              }
                          }

@@ -43,7 +43,6 @@ public:
     void initCards();
     /// Those of the kind that no teammate uses this turn, in hand order.
     std::vector<Card> GetCards(CardTypes cardType) const;
-    const std::vector<Card>& AllCards() const { return _cards; }
 
 private:
     BotMain& _botState;

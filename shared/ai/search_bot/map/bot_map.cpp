@@ -15,17 +15,6 @@
 namespace quorvel::Veduridevev {
 namespace {
 
-template <class Test>
-TerritoryRefs Where(const TerritoryRefs& territories, Test test) {
-    TerritoryRefs kept;
-    for (BotTerritory* territory : territories) {
-        if (test(*territory)) {
-            kept.push_back(territory);
-        }
-    }
-    return kept;
-}
-
 void AddUnique(TerritoryRefs& list, BotTerritory* territory) {
     if (std::ranges::find(list, territory) == list.end()) {
         list.push_back(territory);

@@ -250,4 +250,16 @@ std::vector<T> SelectionSort(const std::vector<T>& items, Key key) {
     return sorted;
 }
 
+/// The territories of a list that pass a test, in the list's order.
+template <class Test>
+TerritoryRefs Where(const TerritoryRefs& territories, Test test) {
+    TerritoryRefs kept;
+    for (BotTerritory* territory : territories) {
+        if (test(*territory)) {
+            kept.push_back(territory);
+        }
+    }
+    return kept;
+}
+
 }  // namespace quorvel::Veduridevev

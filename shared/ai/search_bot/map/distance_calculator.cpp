@@ -19,17 +19,6 @@ void Write(const BotMap& mapToUse, BotMap& mapToWriteIn, const TerritoryRefs& ta
     }
 }
 
-template <class Test>
-TerritoryRefs Where(const TerritoryRefs& territories, Test test) {
-    TerritoryRefs kept;
-    for (BotTerritory* territory : territories) {
-        if (test(*territory)) {
-            kept.push_back(territory);
-        }
-    }
-    return kept;
-}
-
 TerritoryRefs TerritoriesOf(const BonusRefs& bonuses) {
     TerritoryRefs territories;
     for (const BotBonus* bonus : bonuses) {
