@@ -50,10 +50,13 @@ const Sample kToasts("shell/toasts", [](Driver& ui) {
 });
 
 const Sample kLevelUp("shell/level-up", [](Driver& ui) {
-    auto& client = ui.Keep<TestClient>(ui);
+    // The whole game, whose built-in resources hold the pictures of the maps.
+    auto& client = ui.Keep<test::TestApp>(ui);
     const ToastDataLevelUp levelUp{
-        .MapsUnlocked = {{.CreatorName = "Mira", .Name = "Archipelago"},
-                         {.CreatorName = "Tomas", .Name = "Twin Rivers"}},
+        // Two of the built-in maps, so that their pictures come with the game.
+        .MapsUnlocked =
+            {{.CreatorName = "Mira", .MapID = MapIDType(36812), .Name = "Caldera", .VisionRevision = 64},
+             {.CreatorName = "Tomas", .MapID = MapIDType(23638), .Name = "Crescent Isle", .VisionRevision = 70}},
         .NewLevel = 14,
         .Unlocked = {{.Description = "Play the Airlift card to move armies between any two of your territories.",
                       .Image = LevelUnlockableImage::AirliftCard,
