@@ -1,6 +1,5 @@
 #include <map>
 #include <optional>
-#include <regex>
 #include <span>
 #include <sstream>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "shared/ai/bot_factory.hpp"
 #include "shared/ai/common/seat.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/text/regex.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/card_plays.hpp"
@@ -136,14 +136,14 @@ public:
             cards.erase(card);
             return id;
         };
-        static const std::regex kDeploy(R"(D(\d+):(\d+))");
-        static const std::regex kMove(R"(([ATX])(\d+)>(\d+):(\d+)(c?))");
+        static const Regex kDeploy(R"(^D(\d+):(\d+)$)");
+        static const Regex kMove(R"(^([ATX])(\d+)>(\d+):(\d+)(c?)$)");
         OrderList orders;
         const std::string turn(_turns[static_cast<std::size_t>(view.Game.NumberOfTurns)]);
         std::istringstream words(turn);
         for (std::string word; words >> word;) {
-            std::smatch match;
-            const auto number = [&match](std::size_t index) { return std::stoi(match[index].str()); };
+            std::optional<RegexMatch> match;
+            const auto number = [&match](int group) { return std::stoi(std::string(match->Group(group))); };
             if (word == "R" || word == "P") {
                 const bool reinforcement = word == "R";
                 if (const auto id = play(reinforcement ? CardType::Reinforcement : CardType::OrderPriority)) {
@@ -151,20 +151,20 @@ public:
                         reinforcement ? OrderPtr(std::make_shared<GameOrderPlayCardReinforcement>(*id, seat.PlayerID))
                                       : std::make_shared<GameOrderPlayCardOrderPriority>(*id, seat.PlayerID));
                 }
-            } else if (std::regex_match(word, match, kDeploy)) {
+            } else if ((match = kDeploy.Match(word))) {
                 orders.push_back(
                     std::make_shared<GameOrderDeploy>(seat.PlayerID, number(2), TerritoryIDType(number(1))));
-            } else if (std::regex_match(word, match, kMove)) {
+            } else if ((match = kMove.Match(word))) {
                 const TerritoryIDType from(number(2));
                 SpecialUnitList units;
-                if (match[5].matched && match[5].length() > 0) {
+                if (!match->Group(5).empty()) {
                     for (const SpecialUnitPtr& unit : seat.ArmiesOn(from).SpecialUnits()) {
                         if (unit->OwnerID == seat.PlayerID) {
                             units.push_back(unit);
                         }
                     }
                 }
-                const char kind = match[1].str().front();
+                const char kind = match->Group(1).front();
                 orders.push_back(
                     std::make_shared<GameOrderAttackTransfer>(seat.PlayerID, from, TerritoryIDType(number(3)),
                                                               kind == 'T'   ? AttackTransferEnum::Transfer
