@@ -158,7 +158,7 @@ std::string CurrentStackTrace(int skip) {
     }
     // The calls begin after this function's own frame, which tools that watch the program may have put others before.
     const auto own = std::ranges::find_if(
-        described, [](const std::string& frame) { return frame.starts_with("quorvel::engine::CurrentStackTrace("); });
+        described, [](const std::string& frame) { return frame.starts_with("quorvel::engine::CurrentStackTrace"); });
     const std::ptrdiff_t first = (own == described.end() ? 1 : own - described.begin() + 1) + skip;
     std::string trace;
     for (std::ptrdiff_t i = first; i < std::ssize(described); ++i) {
