@@ -75,6 +75,7 @@ public:
     void SetRadius(const Corners& radius) { ChangeLook(_radius, radius); }
     /// Drawn instead of the plain rectangle while there is no sprite, as when a picture is still on its way.
     void SetPlaceholder(std::optional<Color> color) { ChangeLook(_placeholder, color); }
+    bool HasPlaceholder() const { return _placeholder.has_value(); }
 
     std::optional<SizeRequest> Measure(Axis axis) const override;
     void Paint(DrawList& list) const override;

@@ -152,9 +152,17 @@ std::string Describe(void* address) {
 std::string CurrentStackTrace(int skip) {
     std::array<void*, kDeepest> frames{};
     const int count = backtrace(frames.data(), kDeepest);
+    std::vector<std::string> described;
+    for (int i = 0; i < count; ++i) {
+        described.push_back(Describe(frames[static_cast<std::size_t>(i)]));
+    }
+    // The calls begin after this function's own frame, which tools that watch the program may have put others before.
+    const auto own = std::ranges::find_if(
+        described, [](const std::string& frame) { return frame.starts_with("quorvel::engine::CurrentStackTrace"); });
+    const std::ptrdiff_t first = (own == described.end() ? 1 : own - described.begin() + 1) + skip;
     std::string trace;
-    for (int i = 1 + skip; i < count; ++i) {
-        trace += fmt::format("  at {}\n", Describe(frames[static_cast<std::size_t>(i)]));
+    for (std::ptrdiff_t i = first; i < std::ssize(described); ++i) {
+        trace += fmt::format("  at {}\n", described[static_cast<std::size_t>(i)]);
     }
     if (!trace.empty()) {
         trace.pop_back();

@@ -117,6 +117,10 @@ std::string Device::OperatingSystemFamily() {
     return QSysInfo::kernelType().toStdString();
 }
 
+std::string Device::EngineVersion() {
+    return std::string("Qt ") + qVersion();
+}
+
 std::string Device::Name() {
     return QSysInfo::machineHostName().toStdString();
 }

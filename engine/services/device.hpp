@@ -17,6 +17,8 @@ std::string Model();
 /// Such as "en-GB".
 std::string Language();
 int MemoryMegabytes();
+/// The libraries beneath the engine and their versions, such as "Qt 6.4.2".
+std::string EngineVersion();
 /// What this program has allocated and not freed.
 std::size_t HeapBytesInUse();
 

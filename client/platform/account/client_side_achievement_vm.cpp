@@ -22,7 +22,7 @@ using Achievements = std::vector<AchievementEnum>;
 using AwardReply = Reply<std::optional<ClientSideAchievementReturn>>;
 
 constexpr std::string_view kArea = "ClientSideAchievementVM";
-constexpr const char* kRetryLaterKey = "ClientSideAchievementsVM_retry";
+constexpr const char* RetryLaterKey = "ClientSideAchievementsVM_retry";
 
 std::string Numbers(const auto& achievements) {
     std::vector<std::string> numbers;
@@ -47,7 +47,7 @@ public:
 
     HashSet<AchievementEnum> RetryLaters() const {
         HashSet<AchievementEnum> list;
-        for (const std::string& entry : Split(LocalStorageVM::GetStringOr(*_bucket, kRetryLaterKey, ""), ",")) {
+        for (const std::string& entry : Split(LocalStorageVM::GetStringOr(*_bucket, RetryLaterKey, ""), ",")) {
             if (const auto number = SharedUtility::TryParseInt(entry)) {
                 list.insert(static_cast<AchievementEnum>(*number));
             }
@@ -55,11 +55,11 @@ public:
         return list;
     }
 
-    void AddToRetryLater(const Achievements& achievements) const {
+    void AddAchievementsToRetryLater(const Achievements& achievements) const {
         ChangeRetryLaters([&](auto& list) { list.insert(achievements.begin(), achievements.end()); });
     }
 
-    void RemoveFromRetryLater(const Achievements& achievements) const {
+    void RemoveAchievementsFromRetryLater(const Achievements& achievements) const {
         ChangeRetryLaters([&](auto& list) {
             for (const AchievementEnum achievement : achievements) {
                 list.erase(achievement);
@@ -73,9 +73,9 @@ private:
         const std::size_t before = list.size();
         change(list);
         if (list.empty()) {
-            _bucket->DeleteValue(kRetryLaterKey);
+            _bucket->DeleteValue(RetryLaterKey);
         } else if (list.size() != before) {
-            _bucket->SetValue(kRetryLaterKey, Numbers(list));
+            _bucket->SetValue(RetryLaterKey, Numbers(list));
         }
     }
 
@@ -99,7 +99,7 @@ void Answered(const Sender& sender, const Achievements& sent, AwardReply reply) 
     if (reply.Error) {
         Logging::Log(kArea, "Got error: {}", ToString(reply.Error->ErrorType));
         if (IsWorthRetrying(*reply.Error)) {
-            sender.AddToRetryLater(sent);
+            sender.AddAchievementsToRetryLater(sent);
             return;
         }
     }
@@ -125,7 +125,7 @@ void RetryAnswered(const Sender& sender, const Achievements& sent, AwardReply re
         }
     }
     // A refusal is final too, or it would be raised again every minute.
-    sender.RemoveFromRetryLater(sent);
+    sender.RemoveAchievementsFromRetryLater(sent);
     if (const ClientSideAchievementReturn& result = reply.Require(); sender.IsCurrent()) {
         ToastVM::NewToasts(result.Toasts);
     }

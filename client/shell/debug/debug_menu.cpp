@@ -20,6 +20,7 @@
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/loop/frame_loop.hpp"
+#include "engine/services/device.hpp"
 #include "engine/services/web_request.hpp"
 #include "shared/foundation/app/version.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -90,8 +91,8 @@ DebugMenu::Hooks& DebugMenu::Installed() {
 }
 
 void DebugMenu::Build() {
-    DialogWindow(fmt::format("Debug Menu {}", Version::Current), TextArea(Text, {}, 4),
-                 TextField(DebugBox, "Debug words, separated by commas"),
+    DialogWindow(fmt::format("Debug Menu {} {}", Version::Current, engine::Device::EngineVersion()),
+                 TextArea(Text, {}, 4), TextField(DebugBox, "Debug words, separated by commas"),
                  Wrap(Tool("Test 1", [this] { RunFirstTests(); }), Tool("Test 2", [this] { RunSecondTests(); }),
                       Tool("Test 3", RunThirdTests), Tool("Test 4", [this] { RunFourthTests(Stack()); })),
                  Divider(), Tools(), Divider(), SwitchRow(DevServerToggle, "Developer server"),

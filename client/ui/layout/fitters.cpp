@@ -22,6 +22,11 @@ void AdvancedContentSizeFitter::Fit(Axis axis) {
     if (_modes[axis] == FitMode::Unconstrained || !FitTo) {
         return;
     }
+    if (!_watched) {
+        LoggingVM::Log(kFitterArea, "Adding SizeChangedTrigger on {}", FitTo->Name());
+        _watched = FitTo;
+        _fitToSize = FitTo->RectTransform().Size();
+    }
     const SizeRequest request = MeasureOf(*FitTo, axis);
     const bool minimum = _modes[axis] == FitMode::MinSize;
     const float measured = minimum ? request.Min : request.Preferred;
@@ -39,13 +44,19 @@ void AdvancedContentSizeFitter::Fit(Axis axis) {
 
 void AdvancedContentSizeFitter::LateUpdate() {
     // What the other object asks for changes with it, and this one's layout must then follow.
-    if (const Object* other = FitTo.Get()) {
-        const Vector2 size = other->RectTransform().Size();
-        if (size != _fitToSize) {
-            LoggingVM::Log(kFitterArea, "SizeChangedTrigger fired on {}", other->Name());
-            _fitToSize = size;
-            InvalidateLayout();
-        }
+    const Object* other = _watched.Get();
+    if (other && other != FitTo.Get()) {
+        LoggingVM::Log(kFitterArea, "FitTo has been changed since we added the size changed trigger, destroying it");
+        _watched.Reset();
+        InvalidateLayout();
+    } else if (other && other->RectTransform().Size() != _fitToSize) {
+        LoggingVM::Log(kFitterArea, "SizeChangedTrigger fired on {}", other->Name());
+        _fitToSize = other->RectTransform().Size();
+        InvalidateLayout();
+    } else if (!other && FitTo &&
+               std::ranges::any_of(_modes, [](FitMode mode) { return mode != FitMode::Unconstrained; })) {
+        // A new object to follow: the next layout pass measures it and starts watching.
+        InvalidateLayout();
     }
 }
 

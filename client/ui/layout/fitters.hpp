@@ -26,6 +26,8 @@ private:
     void LateUpdate() override;
 
     std::array<engine::FitMode, 2> _modes{engine::FitMode::Unconstrained, engine::FitMode::Unconstrained};
+    /// The object whose size is watched: `FitTo` as the layout last found it.
+    engine::ObjectRef _watched;
     engine::Vector2 _fitToSize{-1, -1};
 };
 

@@ -79,7 +79,8 @@ Image& ImageUtility::SetSpriteFromUrl(Image& img, const std::string& url, bool c
             return img;
         }
     }
-    img.SetSprite(Transparent());
+    // An image with a placeholder shows it until the picture comes; one without shows nothing.
+    img.SetSprite(img.HasPlaceholder() ? Sprite() : Transparent());
     if (!IsWebAddress(url)) {
         Logging::Log(kArea, "Refusing an image that is not on the web");
         return img;

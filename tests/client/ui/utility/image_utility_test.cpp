@@ -62,6 +62,10 @@ TEST_F(ImageUtilityTest, OnlyWebAddressesAreFetchedAndBrokenPicturesAreIgnored) 
     EXPECT_TRUE(Requests.empty());
     ImageUtility::SetSpriteFromUrl(*Flag, "http://example.org/post.jpg", false, false);
     Requests.back().Done(Bytes{1, 2, 3});
+    // The picture's placeholder stays while there is nothing to show; an image without one shows nothing at all.
+    EXPECT_EQ(Shown(), Vector2Int(0, 0));
+    Flag->SetPlaceholder(std::nullopt);
+    ImageUtility::SetSpriteFromUrl(*Flag, "http://example.org/other.jpg", false, false);
     EXPECT_EQ(Shown(), Vector2Int(1, 1));
     Flag->Owner().Destroy();
     Ui.Show(Column(Picture(Flag)));

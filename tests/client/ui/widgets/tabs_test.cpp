@@ -4,6 +4,7 @@
 
 #include "client/ui/layout/fitters.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "tests/support/client/test_client.hpp"
 
@@ -115,6 +116,16 @@ TEST_F(TabsTest, FittersFollowAnotherObjectOrTheirParentTurned) {
     EXPECT_EQ(fitted->RectTransform().Width(), MeasureOf(*measured, kHorizontal).Preferred + 10);
     const Vector2 room = frame.RectTransform().Size();
     EXPECT_EQ(turned.RectTransform().Size(), Vector2(room.y, room.x));
+
+    // It follows the object as that changes, and then another object in its place.
+    measured->Require<Label>().SetText("Short");
+    Settle();
+    EXPECT_EQ(fitted->RectTransform().Width(), MeasureOf(*measured, kHorizontal).Preferred + 10);
+    ObjectRef other;
+    Column(Paragraph("Another line, which is longer than the short one").As(other)).Stretched().AddTo(frame);
+    fitter.FitTo = other;
+    Settle();
+    EXPECT_EQ(fitted->RectTransform().Width(), MeasureOf(*other, kHorizontal).Preferred + 10);
 }
 
 }  // namespace
