@@ -4,7 +4,11 @@
 #include <cmath>
 
 #include "client/map/view/map_render_root.hpp"
+#include "client/platform/application/device.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "engine/input/input_system.hpp"
+#include "engine/layout/layout_element.hpp"
+#include "engine/scene/object.hpp"
 
 namespace quorvel {
 
@@ -24,17 +28,48 @@ ModifierKeys KeysOf(const PointerEvent& event) {
 void MapInput::OnPointerEnter(const PointerEvent& event) {
     _inside = true;
     _hoveredAt = event.Position;
-    if (_map) {
-        _map->HoverAt(event.Position);
-    }
+    HoverAt(event.Position);
 }
 
 void MapInput::OnPointerExit(const PointerEvent&) {
     _inside = false;
     _hoveredAt.reset();
-    if (_map) {
-        _map->HoverAt(std::nullopt);
+    HoverAt(std::nullopt);
+}
+
+void MapInput::HoverAt(std::optional<Vector2> screen) {
+    if (!_map) {
+        return;
     }
+    _map->HoverAt(screen);
+    RefreshTooltip();
+}
+
+void MapInput::RefreshTooltip() {
+    // Fingers hover nothing; and a map being dragged or pinched shows no hint.
+    if (Utility::IsMobile()) {
+        return;
+    }
+    const SvgObjectVM* hovered = _fingers.empty() && _map ? _map->Hovered() : nullptr;
+    if (hovered == _tooltipFor) {
+        return;
+    }
+    _tooltipFor = hovered;
+    const std::optional<std::string> text = hovered ? hovered->TooltipText(_map->CommerceGame) : std::nullopt;
+    if (!text || text->empty()) {
+        if (_tooltip) {
+            _tooltip->HideTooltip();
+        }
+        return;
+    }
+    if (!_tooltip) {
+        Object& anchor = Object::CreateUi("MapTooltip", &Owner());
+        anchor.Add<LayoutElement>().SetIgnoreLayout(true);
+        _tooltip = anchor.Add<TooltipTrigger>();
+        _tooltip->Width = -1;
+    }
+    _tooltip->Text = *text;
+    _tooltip->ShowTooltip();
 }
 
 bool MapInput::OnPointerDown(const PointerEvent& event) {
@@ -55,6 +90,7 @@ bool MapInput::OnBeginDrag(const PointerEvent& event) {
     if (_map) {
         _map->MapCamera().HandIsDown = true;
     }
+    RefreshTooltip();
     return true;
 }
 
@@ -104,7 +140,7 @@ void MapInput::Update() {
     const Vector2 mouse = Input().MousePosition();
     if (_hoveredAt != mouse) {
         _hoveredAt = mouse;
-        _map->HoverAt(mouse);
+        HoverAt(mouse);
     }
 }
 

@@ -9,6 +9,8 @@
 namespace quorvel {
 
 class MapRenderRoot;
+class SvgObjectVM;
+class TooltipTrigger;
 
 /// Takes the pointer where the interface leaves the map showing: a click picks, a drag pans, the wheel zooms, and
 /// two fingers pinch to zoom, and the territory under the mouse is hovered. Stretch its object over the screen, beneath
@@ -28,12 +30,17 @@ public:
 
 private:
     void Update() override;
+    void HoverAt(std::optional<engine::Vector2> screen);
+    /// What the hovered territory or bonus link says of itself, beside the pointer, where there is a mouse.
+    void RefreshTooltip();
 
     engine::Handle<MapRenderRoot> _map;
     bool _inside = false;
     std::optional<engine::Vector2> _hoveredAt;
     /// Where each finger that drags the map is; two of them pinch.
     std::map<int, engine::Vector2> _fingers;
+    engine::Handle<TooltipTrigger> _tooltip;
+    const SvgObjectVM* _tooltipFor = nullptr;
 };
 
 }  // namespace quorvel

@@ -12,6 +12,7 @@
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/map/view/territory_glow.hpp"
 #include "client/map/vision/format/vantor_custom_vision.hpp"
+#include "client/platform/application/device.hpp"
 #include "client/ui/utility/shapes.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/math/geometry.hpp"
@@ -421,12 +422,37 @@ void MapRenderRoot::Click(Vector2 screen, ModifierKeys keys) {
             }
         }
     }
-    if (SvgObjectVM* object = ObjectAtScreenPoint(screen); object && object->InvokeClick(keys)) {
+    SvgObjectVM* object = ObjectAtScreenPoint(screen);
+    if (!object && Utility::IsMobile()) {
+        if (const auto world = _camera->ScreenToMap(screen)) {
+            object = NearestClickable(*world);
+        }
+    }
+    if (object && object->InvokeClick(keys)) {
         return;
     }
     if (UnhandledClickOpt) {
         UnhandledClickOpt(keys);
     }
+}
+
+SvgObjectVM* MapRenderRoot::NearestClickable(Vector2 world) const {
+    // A fingertip is broad: within 80 units of the drawing of a middle counts, the nearest first.
+    constexpr float kReach = 0.8f;
+    SvgObjectVM* nearest = nullptr;
+    float best = kReach * kReach;
+    for (const auto& [record, object] : _byRecord) {
+        if (!object->HasMouseClickListener()) {
+            continue;
+        }
+        const Vector2 middle(record->center.x, -record->center.y);
+        const float distance = glm::dot(world - middle, world - middle);
+        if (distance <= best && (!nearest || distance < best)) {
+            best = distance;
+            nearest = object;
+        }
+    }
+    return nearest;
 }
 
 void MapRenderRoot::MouseDown(Vector2 screen, ModifierKeys keys) {

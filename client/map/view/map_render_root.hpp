@@ -84,6 +84,9 @@ public:
     /// one link stands for the bonus.
     void HighlightBonusLink(BonusIDType bonusID);
 
+    /// Bonus links then speak of gold, rather than armies, in their hints.
+    bool CommerceGame = false;
+
     /// A click that no territory, bonus link or overlay claimed, such as one on the sea.
     std::function<void(ModifierKeys)> UnhandledClickOpt;
 
@@ -142,6 +145,8 @@ private:
     void RefreshSelectionGlow();
     void StepAnimations(double now);
     SvgObjectVM* FromRecord(const SVGObject* record) const;
+    /// For a finger that misses: the clickable object whose middle is nearest the world point, within reach.
+    SvgObjectVM* NearestClickable(engine::Vector2 world) const;
     template <class View>
     std::unique_ptr<ISpriteView> Track(std::unique_ptr<View> view);
 

@@ -19,7 +19,9 @@
 #include "client/map/vision/format/vantor_custom_vision.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/canvas_passes.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -432,6 +434,33 @@ TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
     EXPECT_LT(camera.Distance(), distance);
     Click("MinusButton");
     EXPECT_NEAR(camera.Distance(), distance, distance * 0.01f);
+}
+
+TEST_F(LiveGame, TheTerritoryUnderTheMouseIsNamedBesideIt) {
+    Live& live = OpenLevel();
+    TerritoryIDType shown;
+    for (const auto& [id, territory] : Map().Territories) {
+        const auto point = live.Map().ScreenPointOf(id);
+        const Object* hit = point ? HitTest(*point) : nullptr;
+        if (hit && hit->Name() == "MapArea") {
+            shown = id;
+            break;
+        }
+    }
+    ASSERT_NE(shown, TerritoryIDType());
+    const Vector2 point = *live.Map().ScreenPointOf(shown) + Vector2(0, 6);
+    Ui.Pointer(engine::PointerPhase::Move, point);
+    Advance(500);
+    Tooltip& tooltip = Tooltip::Shared();
+    ASSERT_TRUE(tooltip.IsVisible());
+    EXPECT_EQ(tooltip.Text->PlainText(), Map().Territories.at(shown).Name);
+    EXPECT_LT(glm::distance(tooltip.Owner().RectTransform().ScreenRect().Center(), point), 200.f)
+        << "beside the pointer";
+
+    // Off the map, under a panel, it goes.
+    Ui.Pointer(engine::PointerPhase::Move, live.OrdersList->Owner().RectTransform().ScreenRect().Center());
+    Advance(500);
+    EXPECT_FALSE(tooltip.IsVisible());
 }
 
 TEST_F(LiveGame, TheSliderSetsTheArmiesDeployedAndNoneDeletesTheOrder) {

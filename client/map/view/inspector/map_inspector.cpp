@@ -1,19 +1,23 @@
 #include "client/map/view/inspector/map_inspector.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
+#include "engine/services/browser.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/viewmodels/map/overlays.hpp"
 
 namespace quorvel {
@@ -34,6 +38,10 @@ constexpr std::size_t TerrLimitPerBonus = 50;
 constexpr float kMargin = 8;
 /// Narrower screens show the panel along their bottom.
 constexpr float kPhoneWidth = 600;
+
+std::string WikipediaSearch(std::string_view name) {
+    return "https://en.wikipedia.org/wiki/Special:Search/" + UrlEncode(name);
+}
 
 Sprite PictureOf(const Snapshot& snapshot) {
     return {.Source = snapshot.Tex, .Region = snapshot.UVRect};
@@ -59,6 +67,8 @@ struct MapInspectorModel {
     std::string ControlledBy;
     std::string Details;
     std::vector<Section> Sections;
+    /// What the encyclopedia says of it, where there is anything to say.
+    std::optional<std::string> WikipediaAddress;
     /// Of the screen point beside which the panel stands, in the canvas's units from its bottom left.
     Vector2 Anchor{0};
     bool OnTheLeft = false;
@@ -71,15 +81,21 @@ public:
     explicit MapInspectorOverlay(MapInspectorModel model) : _model(std::move(model)) {}
 
     ButtonRef CloseBtn;
+    ButtonRef WikipediaBtn;
 
 private:
     void Build() override {
         const Vector2 screen = Vector2(Owner().Stage().Screen().Size) / std::max(Owner().Stage().Screen().Scale, 1.f);
         Node panel = FloatingPanel(
             Node(engine::Row(Picture({}, _model.Main).Size(56), Titled(_model.Name, _model.ControlledBy).Grow(),
-                             IconButton(CloseBtn, "close"))),
+                             IconButton(WikipediaBtn, "open_in_new"), IconButton(CloseBtn, "close"))),
             Paragraph(_model.Details), Sections());
         CloseBtn->Clicked.Add([close = _model.Close] { close(); });
+        WikipediaBtn->Owner().SetActive(_model.WikipediaAddress.has_value());
+        if (_model.WikipediaAddress) {
+            Utility::SetTooltip(WikipediaBtn->Owner(), "Read about it on Wikipedia");
+            WikipediaBtn->Clicked.Add([address = *_model.WikipediaAddress] { Browser::Open(address); });
+        }
         if (screen.x < kPhoneWidth) {
             // On a phone the panel is a sheet along the bottom, which leaves the top of the map to look at.
             Content(panel.Width(screen.x - 2 * kMargin).MaxHeight(screen.y * 0.45f).Pinned({0.5f, 0}, {0, kMargin}));
@@ -222,6 +238,11 @@ void MapInspectorManager::SelectTerritory(TerritoryIDType territoryID, std::stri
                             .Name = RichTextUtility::Literal(territory.Name),
                             .ControlledBy = std::move(controlledBy),
                             .Details = texts.TerritoryArmyDetails ? texts.TerritoryArmyDetails(territoryID) : ""};
+    // Territories of made-up maps have nothing to look up.
+    if (map.FamilyForClient &&
+        std::ranges::find(map.FamilyForClient->Tags, "Real World") != map.FamilyForClient->Tags.end()) {
+        model.WikipediaAddress = WikipediaSearch(territory.Name);
+    }
     MapInspectorModel::Section connected{"Connected to", {}, "Nowhere"};
     for (const auto& [id, connection] : territory.ConnectedTo) {
         connected.Rows.push_back(
@@ -259,7 +280,8 @@ void MapInspectorManager::SelectBonus(const BonusDetails& bonus, MapInspectorTex
     MapInspectorModel model{.Main = PictureOf(snapshots.GetFromBonus(bonus)),
                             .Name = RichTextUtility::Literal(bonus.Name),
                             .ControlledBy = count == 1 ? "1 territory" : fmt::format("{} territories", count),
-                            .Details = texts.BonusDescription ? texts.BonusDescription(bonus.ID) : ""};
+                            .Details = texts.BonusDescription ? texts.BonusDescription(bonus.ID) : "",
+                            .WikipediaAddress = WikipediaSearch(bonus.Name)};
     MapInspectorModel::Section members{"Territories", {}, "None"};
     for (std::size_t i = 0; i < count; ++i) {
         const TerritoryIDType id = bonus.Territories[i];

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/services/browser.hpp"
 #include "shared/viewmodels/map/overlays.hpp"
 #include "tests/support/map_view/map_stage.hpp"
 #include "tests/support/maps/generated_maps.hpp"
@@ -66,6 +67,27 @@ TEST_F(Inspector, ClosesWithItsButton) {
     EXPECT_FALSE(inspector->IsOpen());
     EXPECT_TRUE(inspector->Arrows().empty());
     EXPECT_FALSE(ui.Has("Territory 2"));
+}
+
+TEST_F(Inspector, LooksUpTerritoriesOfRealMapsAndEveryBonusOnWikipedia) {
+    std::vector<std::string> opened;
+    engine::Browser::SetOpener([&](const std::string& address) { opened.push_back(address); });
+    Open(2);
+    EXPECT_FALSE(ui.Has("open_in_new")) << "a made-up map's territory has nothing to look up";
+
+    auto details = std::make_shared<MapDetails>(*map.Details);
+    details->FamilyForClient = MapFamily{.Tags = {"Real World"}};
+    details->Territories.at(TerritoryIDType(2)).Name = "Côte d'Ivoire";
+    map.Details = details;
+    inspector.reset();
+    Open(2);
+    ui.Click("open_in_new");
+    inspector->SelectBonus(map.Details->Bonuses.at(BonusIDType(1)), {});
+    ui.Settle();
+    ui.Click("open_in_new");
+    EXPECT_THAT(opened, testing::ElementsAre("https://en.wikipedia.org/wiki/Special:Search/C%C3%B4te%20d%27Ivoire",
+                                             "https://en.wikipedia.org/wiki/Special:Search/Bonus%201"));
+    engine::Browser::SetOpener({});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/map/vision/built_in_vision.hpp"
+#include "client/platform/application/app_state.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "engine/world/camera.hpp"
 #include "engine/world/world_passes.hpp"
@@ -248,6 +249,25 @@ TEST_F(MapView, AnEditedBonusOutlinesItsTerritoriesInItsColour) {
     ui.Step();
     EXPECT_EQ(Territory(3).StrokeColor(), kRed);
     EXPECT_TRUE(Near(stage.PixelAt(edge), kRed));
+}
+
+TEST_F(MapView, AFingerThatMissesTakesTheNearestTerritoryWithinReach) {
+    int clicks = 0;
+    Territory(2).RegisterMouseClickListener([&](VMEventArgs&) { ++clicks; });
+    stage.Map.MapCamera().AnimateTo(stage.Map.GetBoundsWorld(std::array{TerritoryIDType(2)}), {}, true);
+    // Between the fills of two territories, nearer the middle of the one that listens.
+    const PointVM between = Offset(Centre(2), kGeneratedCell / 2 - 1, 0);
+    ASSERT_EQ(stage.Map.ObjectAt(between), nullptr);
+    ui.ClickAt(stage.ScreenPointOf(between));
+    EXPECT_EQ(clicks, 0) << "a mouse is exact";
+
+    const TargetSystem system = App().Profile.System;
+    App().Profile.System = TargetSystem::Android;
+    ui.ClickAt(stage.ScreenPointOf(between));
+    EXPECT_EQ(clicks, 1) << "a finger reaches the nearest middle";
+    ui.ClickAt(stage.ScreenPointOf(Offset(Centre(2), 0, -90)));
+    EXPECT_EQ(clicks, 1) << "but no farther than 80 units";
+    App().Profile.System = system;
 }
 
 TEST_F(MapView, TheFarPlaneLiesBeyondTheFarthestZoom) {
