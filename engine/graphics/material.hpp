@@ -22,10 +22,11 @@ class Texture;
 ///     vec3 vLight                 what to multiply by for the directional light; 1 where there is none
 ///     vec4 _Color                 the material's colour, white unless set
 ///     vec4 Sample(sampler2D, vec2)  a texture's colour with alpha not multiplied in
+///     vec4 Sample(sampler2DArray, vec3)  the same for a layer of a layered texture, the layer in the third number
 ///
-/// and its own uniforms of type float, vec4 and sampler2D, which are the material's properties. Unset ones are zero,
-/// or a white texture. Pixels with no alpha are never drawn, even by an opaque material. A shader must outlive its
-/// materials: define it as a constant.
+/// and its own uniforms of type float, vec4, sampler2D and sampler2DArray, which are the material's properties. Unset
+/// ones are zero, or a white texture. Pixels with no alpha are never drawn, even by an opaque material. A shader must
+/// outlive its materials: define it as a constant.
 struct Shader {
     std::string_view Name;
     std::string_view Source;

@@ -15,8 +15,24 @@ Texture::Texture(Vector2Int size) : _size(size), _options{.Filter = TextureFilte
     Assert::Fatal(size.x > 0 && size.y > 0, "A texture cannot be empty");
 }
 
+std::shared_ptr<Texture> Texture::Layered(std::span<const Bitmap> layers, TextureOptions options) {
+    Assert::Fatal(!layers.empty() && !layers.front().Pixels().empty(), "A texture cannot be empty");
+    const Vector2Int size = layers.front().Size();
+    Bitmap stacked({size.x, size.y * static_cast<int>(layers.size())});
+    for (std::size_t layer = 0; layer < layers.size(); ++layer) {
+        Assert::Fatal(layers[layer].Size() == size, "Layer {} is {} by {}, not {} by {} as the first", layer,
+                      layers[layer].Width(), layers[layer].Height(), size.x, size.y);
+        stacked.Paste(layers[layer], {0, size.y * static_cast<int>(layer)});
+    }
+    auto texture = std::make_shared<Texture>(std::move(stacked), options);
+    texture->_layers = static_cast<int>(layers.size());
+    texture->_size = size;
+    return texture;
+}
+
 void Texture::SetPixels(Bitmap pixels) {
     Assert::Fatal(!pixels.Pixels().empty(), "A texture cannot be empty");
+    Assert::Fatal(!IsLayered(), "The layers of a texture are set when it is made");
     _pixels = std::move(pixels);
     _size = _pixels.Size();
     _changedRows = {0, _size.y};
@@ -25,6 +41,7 @@ void Texture::SetPixels(Bitmap pixels) {
 
 void Texture::Write(const Bitmap& pixels, Vector2Int position) {
     Assert::Fatal(!IsRenderTarget(), "A render target cannot be written to");
+    Assert::Fatal(!IsLayered(), "The layers of a texture are set when it is made");
     _pixels.Paste(pixels, position);
 
     const Rows written{std::clamp(position.y, 0, _size.y), std::clamp(position.y + pixels.Height(), 0, _size.y)};

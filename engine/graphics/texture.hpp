@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
+#include <span>
 
 #include "engine/graphics/bitmap.hpp"
 #include "engine/graphics/resource.hpp"
@@ -25,11 +27,21 @@ public:
     /// A render target: its pixels exist only on the graphics device.
     explicit Texture(Vector2Int size);
 
+    /// Pictures of one size, which a world shader reads as one `sampler2DArray` and picks among per pixel with a
+    /// single lookup. A software renderer works out every branch of a shader for every pixel, so choosing between
+    /// separate textures there costs a lookup in each of them.
+    static std::shared_ptr<Texture> Layered(std::span<const Bitmap> layers, TextureOptions options = {});
+
+    /// The size of one layer.
     Vector2Int Size() const { return _size; }
     int Width() const { return _size.x; }
     int Height() const { return _size.y; }
     const TextureOptions& Options() const { return _options; }
-    bool IsRenderTarget() const { return _pixels.Size() != _size; }
+    bool IsRenderTarget() const { return _pixels.Pixels().empty(); }
+    /// Whether it was made by `Layered`, even of one layer.
+    bool IsLayered() const { return _layers > 0; }
+    int LayerCount() const { return std::max(_layers, 1); }
+    /// The layers one above the other, the first at the top.
     const Bitmap& Pixels() const { return _pixels; }
 
     /// Replaces the picture, whatever its size.
@@ -50,6 +62,7 @@ private:
     Vector2Int _size;
     Bitmap _pixels;
     TextureOptions _options;
+    int _layers = 0;
     mutable Rows _changedRows;
 };
 

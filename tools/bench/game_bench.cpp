@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "client/live/live_screen.hpp"
+#include "engine/platform/main_thread.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/ai/bot.hpp"
@@ -149,11 +150,33 @@ struct Game : Display, test::TestApp {
         Settle();
     }
 
-    /// With nothing to attack, the player says so.
-    void Commit() {
-        Ui.Click("Commit");
+    /// What had been drawn when the player let go of the button that commits.
+    struct Release {
+        Clock::time_point At;
+        int Presented = 0;
+        Clock::duration Presenting{};
+    };
+
+    /// Clicks Commit and returns when the click that sends the orders was let go: a button acts on its release, and
+    /// the frame of its pressed look was drawn while the player held it. With nothing to attack, the player says so.
+    Release Commit() {
+        Release release = PressAndRelease("Commit");
         if (Ui.Has("Yes, I don't need to attack this turn")) {
-            Ui.Click("Yes, I don't need to attack this turn");
+            Settle();
+            LetTheWindowRest();
+            release = PressAndRelease("Yes, I don't need to attack this turn");
+        }
+        return release;
+    }
+
+    /// A player looks at the screen for a while before clicking, long after the window has drawn the final picture
+    /// of a draft, which it does on real time.
+    void LetTheWindowRest() {
+        if (Window) {
+            for (const Clock::time_point end = Clock::now() + std::chrono::milliseconds(300); Clock::now() < end;) {
+                MainThread::Wait(std::chrono::milliseconds(5));
+                Ui.Step();
+            }
         }
     }
 
@@ -164,6 +187,15 @@ struct Game : Display, test::TestApp {
     void WaitForPlayback() {
         Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn) || Turns() > TurnsBefore; },
                      TimeSpan::FromSeconds(60));
+    }
+
+    Release PressAndRelease(const std::string& button) {
+        const engine::Vector2 point = Ui.CenterOf(button);
+        Ui.Pointer(engine::PointerPhase::Move, point);
+        Ui.Pointer(engine::PointerPhase::Down, point);
+        Release release{Clock::now(), Window ? Window->Presented : 0, Window ? Window->Presenting : Clock::duration()};
+        Ui.Pointer(engine::PointerPhase::Up, point);
+        return release;
     }
 
     /// Picks first on a level that has them, until the player has a turn of orders to commit.
@@ -201,9 +233,10 @@ void OpenAndCloseAGame200Times(benchmark::State& state) {
     }
 }
 
-/// From the click on Commit to the first frame of the turn's playback: the turn resolved with the bots' orders, the
-/// game saved and the new turn shown (`turn_ms`), and that frame's picture drawn whole by whatever OpenGL the machine
-/// has, which is Mesa's software renderer under `LIBGL_ALWAYS_SOFTWARE=1` (`draw_ms`).
+/// From the click on Commit (its release, which is when a button acts) to the first frame of the turn's playback: the
+/// turn resolved with the bots' orders, the game saved and the new turn shown (`turn_ms`), and that frame's picture
+/// drawn whole by whatever OpenGL the machine has, which is Mesa's software renderer under `LIBGL_ALWAYS_SOFTWARE=1`
+/// (`draw_ms`).
 void CommitToPlayback(benchmark::State& state) {
     const ScopedRandomSeed seed{1};
     const TemplateIDType level{static_cast<int>(state.range(0))};
@@ -215,8 +248,7 @@ void CommitToPlayback(benchmark::State& state) {
         // The drawing context is made by the first picture, which the player's window has long had.
         game.Ui.Screenshot();
         game.TurnsBefore = game.Turns();
-        const Clock::time_point start = Clock::now();
-        game.Commit();
+        const Clock::time_point start = game.Commit().At;
         game.WaitForPlayback();
         game.Ui.Step();
         const Clock::time_point shown = Clock::now();
@@ -228,7 +260,8 @@ void CommitToPlayback(benchmark::State& state) {
 }
 
 /// The same in a real window, where each frame is drawn as a player sees it: while the world moves, a software
-/// renderer draws it without multisampling. `draw_ms` is the time that the window took over all the frames meanwhile.
+/// renderer draws it without multisampling. `draw_ms` is the time that the window took over all the frames meanwhile,
+/// `frames` how many it drew, the first frame of the playback included.
 void CommitToPlaybackInAWindow(benchmark::State& state) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         state.SkipWithError("needs a display: run it under xvfb-run");
@@ -241,19 +274,17 @@ void CommitToPlaybackInAWindow(benchmark::State& state) {
     game.Open(level);
     for (auto _ : state) {
         game.ReachOrders();
-        const int drawnBefore = game.Window->Presented;
-        const Clock::duration drawingBefore = game.Window->Presenting;
+        game.LetTheWindowRest();
         game.TurnsBefore = game.Turns();
-        const Clock::time_point start = Clock::now();
-        game.Commit();
+        const Game::Release release = game.Commit();
         game.WaitForPlayback();
         game.Ui.Step();
-        const double elapsed = Milliseconds(Clock::now() - start);
-        const double drawing = Milliseconds(game.Window->Presenting - drawingBefore);
+        const double elapsed = Milliseconds(Clock::now() - release.At);
+        const double drawing = Milliseconds(game.Window->Presenting - release.Presenting);
         state.counters["wall_ms"] = elapsed;
         state.counters["draw_ms"] = drawing;
         state.counters["turn_ms"] = elapsed - drawing;
-        state.counters["frames"] = game.Window->Presented - drawnBefore;
+        state.counters["frames"] = game.Window->Presented - release.Presented;
     }
 }
 

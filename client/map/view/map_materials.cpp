@@ -1,7 +1,9 @@
 #include "client/map/view/map_materials.hpp"
 
+#include <algorithm>
 #include <array>
 #include <span>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -18,38 +20,36 @@ using namespace engine;
 
 namespace {
 
-/// The texture numbers, in the order of the samplers `_Pattern0` and on. Fog comes first.
+/// The texture numbers, in the order of the layers of `_Patterns`. Fog comes first.
 constexpr std::array kPatterns{1, 2, 3, 4, 5, 17, 18, 20, 34, 36, 37, 38, 39};
 
 /// A pattern's tile is this many world units across, whatever the zoom, so that patterns read like cloth.
 constexpr float kTileSize = 0.16f;
 
-// The fill's pattern is chosen by number; the fog's tile brings its own colour, and the others darken the fill.
+// The fill's pattern is chosen by number, as the layer of `_Patterns` in the order of `kPatterns`; the fog's tile
+// brings its own colour, and the others darken the fill. The one lookup comes before any branch: a software renderer
+// pays for every branch at every pixel.
 constexpr Shader kLayerShader{"MapLayer", R"(
-    uniform sampler2D _Pattern0, _Pattern1, _Pattern2, _Pattern3, _Pattern4, _Pattern5, _Pattern6, _Pattern7,
-        _Pattern8, _Pattern9, _Pattern10, _Pattern11, _Pattern12;
+    uniform sampler2DArray _Patterns;
     uniform float _TileSize, _Lit;
-    float Mark(sampler2D pattern, vec2 uv) { return Sample(pattern, uv).a; }
+    float LayerOf(float t) {
+        if (t < 5.5) return t - 1.0;
+        if (abs(t - 17.0) < 0.5) return 5.0;
+        if (abs(t - 18.0) < 0.5) return 6.0;
+        if (abs(t - 20.0) < 0.5) return 7.0;
+        if (t > 33.5 && t < 34.5) return 8.0;
+        if (t > 35.5 && t < 39.5) return t - 27.0;
+        return -1.0;
+    }
     vec4 Shade() {
         vec4 fill = vColor * _Color;
         fill.rgb *= mix(vec3(1.0), vLight, _Lit);
         float t = floor(vUV1.x + 0.5);
+        float layer = LayerOf(t);
+        vec4 texel = Sample(_Patterns, vec3(vec2(vWorld.x, -vWorld.y) / _TileSize, max(layer, 0.0)));
         if (t < 0.5) return fill;
-        vec2 uv = vec2(vWorld.x, -vWorld.y) / _TileSize;
-        if (t < 1.5) return vec4(Sample(_Pattern0, uv).rgb, fill.a);
-        float mark = 0.0;
-        if (t < 2.5) mark = Mark(_Pattern1, uv);
-        else if (t < 3.5) mark = Mark(_Pattern2, uv);
-        else if (t < 4.5) mark = Mark(_Pattern3, uv);
-        else if (t < 5.5) mark = Mark(_Pattern4, uv);
-        else if (abs(t - 17.0) < 0.5) mark = Mark(_Pattern5, uv);
-        else if (abs(t - 18.0) < 0.5) mark = Mark(_Pattern6, uv);
-        else if (abs(t - 20.0) < 0.5) mark = Mark(_Pattern7, uv);
-        else if (abs(t - 34.0) < 0.5) mark = Mark(_Pattern8, uv);
-        else if (abs(t - 36.0) < 0.5) mark = Mark(_Pattern9, uv);
-        else if (abs(t - 37.0) < 0.5) mark = Mark(_Pattern10, uv);
-        else if (abs(t - 38.0) < 0.5) mark = Mark(_Pattern11, uv);
-        else if (abs(t - 39.0) < 0.5) mark = Mark(_Pattern12, uv);
+        if (t < 1.5) return vec4(texel.rgb, fill.a);
+        float mark = layer < 0.0 ? 0.0 : texel.a;
         return vec4(mix(fill.rgb, fill.rgb * 0.35, clamp(mark * 1.6, 0.0, 1.0)), fill.a);
     }
 )"};
@@ -94,13 +94,32 @@ std::shared_ptr<Material> Make(const Shader& shader, MaterialOptions options, in
     return material;
 }
 
+/// The tiles of `kPatterns` as the layers of one texture. A missing one is left clear.
+std::shared_ptr<const Texture> Patterns() {
+    static const auto patterns = [] {
+        std::vector<Bitmap> layers;
+        for (const int pattern : kPatterns) {
+            const std::string name = pattern == 1 ? "MapFog" : fmt::format("RoundedRectangle_Tex{}", pattern);
+            const auto tile = Assets::GetTexture(name);
+            layers.push_back(tile ? tile->Pixels() : Bitmap());
+        }
+        // The tiles are drawn at one size, which a missing one takes too.
+        const auto drawn = std::ranges::find_if(layers, [](const Bitmap& layer) { return layer.Width() > 0; });
+        const Vector2Int size = drawn == layers.end() ? Vector2Int(1) : drawn->Size();
+        for (Bitmap& layer : layers) {
+            if (layer.Size() != size) {
+                layer = layer.Width() > 0 ? layer.Scaled(size) : Bitmap(size);
+            }
+        }
+        return Texture::Layered(layers, {.Wrap = TextureWrap::Repeat});
+    }();
+    return patterns;
+}
+
 std::shared_ptr<Material> MakeLayer(MaterialOptions options, int queue) {
     auto material = Make(kLayerShader, options, queue);
     material->SetFloat("_TileSize", kTileSize);
-    for (std::size_t i = 0; i < kPatterns.size(); ++i) {
-        const std::string name = kPatterns[i] == 1 ? "MapFog" : fmt::format("RoundedRectangle_Tex{}", kPatterns[i]);
-        material->SetTexture(fmt::format("_Pattern{}", i), Assets::GetTexture(name));
-    }
+    material->SetTexture("_Patterns", Patterns());
     return material;
 }
 

@@ -28,7 +28,8 @@ const KindFunctions& FunctionsOf(Kind kind) {
 void AttachShader(GLuint program, GLenum stage, std::string_view name, std::string_view source) {
     const bool isES = GetString(GL_VERSION).starts_with("OpenGL ES");
     const std::string text =
-        (isES ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n") + std::string(source);
+        (isES ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DArray;\n" : "#version 330 core\n") +
+        std::string(source);
     const char* lines = text.c_str();
     const GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 1, &lines, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ private:
     /// By shader and whether it is drawn opaque.
     std::map<std::pair<const Shader*, bool>, Program> _programs;
     Texture _white;
+    std::shared_ptr<Texture> _whiteLayers;
 };
 
 }  // namespace quorvel::engine::gl

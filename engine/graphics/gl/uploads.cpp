@@ -34,48 +34,65 @@ public:
     explicit TextureCopy(ObjectPool& pool) : Name(pool.Create(Kind::Texture)) {}
 
     void Bind(const Texture& texture) {
-        glBindTexture(GL_TEXTURE_2D, Name);
+        const GLenum target = TargetOf(texture);
+        glBindTexture(target, Name);
         Texture::Rows rows = texture.TakeChangedRows();
-        if (_size != texture.Size()) {
-            Allocate(texture);
-            rows = {0, _size.y};
+        if (_size != texture.Size() || _layers != texture.LayerCount()) {
+            Allocate(texture, target);
+            rows = {0, texture.Pixels().Height()};
         }
         if (rows.First < rows.End && !texture.IsRenderTarget()) {
-            Upload(texture, rows);
+            Upload(texture, target, rows);
         }
     }
 
     Object Name;
 
 private:
-    void Allocate(const Texture& texture) {
+    void Allocate(const Texture& texture, GLenum target) {
         _size = texture.Size();
+        _layers = texture.LayerCount();
         const TextureOptions& options = texture.Options();
         const GLint magnify = options.Filter == TextureFilter::Point ? GL_NEAREST : GL_LINEAR;
         const GLint wrap = options.Wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnify);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magnify);
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
                         options.Filter == TextureFilter::Mipmapped ? GL_LINEAR_MIPMAP_LINEAR : magnify);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
 
+        if (texture.IsLayered()) {
+            glTexImage3D(target, 0, GL_RGBA8, _size.x, _size.y, _layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            return;
+        }
         // A render target is transparent until something is drawn into it.
         const Bitmap blank(texture.IsRenderTarget() ? _size : Vector2Int(0));
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _size.x, _size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, blank.Pixels().data());
+        glTexImage2D(target, 0, GL_RGBA8, _size.x, _size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, blank.Pixels().data());
     }
 
-    void Upload(const Texture& texture, Texture::Rows rows) const {
+    void Upload(const Texture& texture, GLenum target, Texture::Rows rows) const {
         const std::size_t width = _size.x;
+        // The layers are uploaded whole: they are set once, when the texture is made.
+        if (texture.IsLayered()) {
+            rows = {0, texture.Pixels().Height()};
+        }
         const int height = rows.End - rows.First;
         const auto pixels = texture.Pixels().Pixels().subspan(rows.First * width, height * width);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.First, _size.x, height, GL_RGBA, GL_UNSIGNED_BYTE,
-                        texture.Options().HoldsData ? pixels.data() : Premultiplied(pixels).data());
+        const std::vector<Color32> premultiplied =
+            texture.Options().HoldsData ? std::vector<Color32>() : Premultiplied(pixels);
+        const void* data = texture.Options().HoldsData ? pixels.data() : premultiplied.data();
+        if (texture.IsLayered()) {
+            glTexSubImage3D(target, 0, 0, 0, 0, _size.x, _size.y, _layers, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        } else {
+            glTexSubImage2D(target, 0, 0, rows.First, _size.x, height, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        }
         if (texture.Options().Filter == TextureFilter::Mipmapped) {
-            glGenerateMipmap(GL_TEXTURE_2D);
+            glGenerateMipmap(target);
         }
     }
 
     Vector2Int _size{0, 0};
+    int _layers = 0;
 };
 
 class MeshCopy final : public DeviceCopy {
@@ -161,6 +178,10 @@ private:
 };
 
 }  // namespace
+
+GLenum TargetOf(const Texture& texture) {
+    return texture.IsLayered() ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+}
 
 GLuint BindTexture(ObjectPool& pool, const Texture& texture) {
     auto& copy = CopyOf<TextureCopy>(pool, texture);

@@ -9,6 +9,9 @@ class Texture;
 
 namespace quorvel::engine::gl {
 
+/// `GL_TEXTURE_2D_ARRAY` for a layered texture, else `GL_TEXTURE_2D`.
+GLenum TargetOf(const Texture& texture);
+
 /// Binds the texture to the active unit, uploading what changed. On the device alpha is multiplied into the colours,
 /// so that filtering does not bleed the colour of transparent pixels.
 GLuint BindTexture(ObjectPool& pool, const Texture& texture);

@@ -3,6 +3,7 @@
 #include "engine/graphics/gl/painters.hpp"
 #include "engine/graphics/gl/uploads.hpp"
 #include "engine/graphics/material.hpp"
+#include "shared/foundation/core/assert.hpp"
 
 namespace quorvel::engine::gl {
 namespace {
@@ -44,6 +45,10 @@ constexpr std::string_view kFragmentPrelude = R"(
         vec4 texel = texture(source, uv);
         return vec4(texel.rgb / max(texel.a, 0.001), texel.a);
     }
+    vec4 Sample(sampler2DArray source, vec3 uvAndLayer) {
+        vec4 texel = texture(source, uvAndLayer);
+        return vec4(texel.rgb / max(texel.a, 0.001), texel.a);
+    }
     #line 1
 )";
 
@@ -74,7 +79,9 @@ void ClearTo(const Color& color) {
 }
 
 WorldPainter::WorldPainter(ObjectPool& pool)
-    : _pool(pool), _white(Bitmap({1, 1}, kWhite.ToBytes()), {.Filter = TextureFilter::Point}) {}
+    : _pool(pool),
+      _white(Bitmap({1, 1}, kWhite.ToBytes()), {.Filter = TextureFilter::Point}),
+      _whiteLayers(Texture::Layered(std::span(&_white.Pixels(), 1), {.Filter = TextureFilter::Point})) {}
 
 void WorldPainter::Paint(const WorldPass& pass, Vector2Int size, const Color& backdrop) {
     const Vector2Int corner = glm::round(pass.Viewport.Min() * Vector2(size));
@@ -126,7 +133,7 @@ const WorldPainter::Program& WorldPainter::ProgramFor(const Material& material) 
         GLint length = 0;
         GLenum type = 0;
         glGetActiveUniform(program.Name, i, name.size(), nullptr, &length, &type, name.data());
-        if (type == GL_FLOAT || type == GL_FLOAT_VEC4 || type == GL_SAMPLER_2D) {
+        if (type == GL_FLOAT || type == GL_FLOAT_VEC4 || type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_ARRAY) {
             program.Properties.push_back({name.data(), glGetUniformLocation(program.Name, name.data()), type});
         }
     }
@@ -158,8 +165,11 @@ void WorldPainter::SetProperties(const Program& program, const Material& materia
             glUniform4fv(property.Location, 1, &value.x);
         } else {
             const auto texture = material.GetTexture(property.Name);
+            const bool wantsLayers = property.Type == GL_SAMPLER_2D_ARRAY;
+            Assert::Fatal(!texture || texture->IsLayered() == wantsLayers, "{} of shader {} takes a {} texture",
+                          property.Name, material.Program().Name, wantsLayers ? "layered" : "plain");
             glActiveTexture(GL_TEXTURE0 + unit);
-            BindTexture(_pool, texture ? *texture : _white);
+            BindTexture(_pool, texture ? *texture : wantsLayers ? *_whiteLayers : _white);
             glUniform1i(property.Location, unit++);
         }
     }

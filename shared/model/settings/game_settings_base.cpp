@@ -29,9 +29,9 @@ int ArmiesPerPriceStep(const GameSettingsBase& settings) {
 
 GameSettingsBase::GameSettingsBase() = default;
 GameSettingsBase::GameSettingsBase(const GameSettingsBase&) = default;
-GameSettingsBase::GameSettingsBase(GameSettingsBase&&) = default;
+GameSettingsBase::GameSettingsBase(GameSettingsBase&&) noexcept = default;
 GameSettingsBase& GameSettingsBase::operator=(const GameSettingsBase&) = default;
-GameSettingsBase& GameSettingsBase::operator=(GameSettingsBase&&) = default;
+GameSettingsBase& GameSettingsBase::operator=(GameSettingsBase&&) noexcept = default;
 
 void GameSettingsBase::SetCard(const CardGame& card) {
     Cards.insert_or_assign(card.ID, ClonePtr<CardGame>(card.Clone()));

@@ -171,12 +171,13 @@ public:
 protected:
     enum Token : std::uint8_t { kGameToken = 1, kStartToken, kTemplateToken, kTournamentToken };
 
-    // Defined out of line, so that every user of a settings record does not compile its copy.
+    // Defined out of line, so that every user of a settings record does not compile its copy. The moves are noexcept,
+    // as those of every member are, or else a vector of records would copy them whenever it grows.
     GameSettingsBase();
     GameSettingsBase(const GameSettingsBase&);
-    GameSettingsBase(GameSettingsBase&&);
+    GameSettingsBase(GameSettingsBase&&) noexcept;
     GameSettingsBase& operator=(const GameSettingsBase&);
-    GameSettingsBase& operator=(GameSettingsBase&&);
+    GameSettingsBase& operator=(GameSettingsBase&&) noexcept;
 };
 
 }  // namespace quorvel

@@ -145,6 +145,31 @@ TEST_F(WorldTest, ShadersGetTheirPropertiesAndChannels) {
     EXPECT_ANY_THROW(Middle());
 }
 
+TEST_F(WorldTest, ALayeredTextureIsReadLayerByLayerInOneLookup) {
+    static constexpr Shader kShader{"Layers", R"(
+        uniform sampler2DArray _Layers;
+        vec4 Shade() { return Sample(_Layers, vec3(vUV0, vUV2.x)); }
+    )"};
+    MeshRenderer& square = AddSquare({0, 0, 0}, kWhite, {}, kShader);
+    EXPECT_EQ(Middle(), kWhite) << "an unset one reads white";
+
+    const std::vector<Bitmap> layers{Bitmap({2, 2}, kRed.ToBytes()), Bitmap({2, 2}, kGreen.ToBytes()),
+                                     Bitmap({2, 2}, Color(1, 1, 0).ToBytes())};
+    const auto texture = Texture::Layered(layers);
+    EXPECT_EQ(texture->Size(), Vector2Int(2, 2));
+    EXPECT_EQ(texture->LayerCount(), 3);
+    square.OwnMaterial().SetTexture("_Layers", texture);
+    for (const auto& [layer, color] : {std::pair(0.f, kRed), {1.f, kGreen}, {2.f, Color(1, 1, 0)}}) {
+        square.Mesh()->SetUVs(2, std::vector<Vector2>(4, {layer, 0}));
+        EXPECT_EQ(Middle(), color) << "layer " << layer;
+    }
+
+    square.OwnMaterial().SetTexture("_Layers", std::make_shared<Texture>(Bitmap({1, 1}, kBlue.ToBytes())));
+    EXPECT_ANY_THROW(Middle()) << "a plain texture where layers are read";
+    EXPECT_ANY_THROW(Texture::Layered(std::vector{Bitmap({2, 2}), Bitmap({2, 3})}));
+    EXPECT_ANY_THROW(texture->SetPixels(Bitmap({2, 2})));
+}
+
 TEST_F(WorldTest, SubMeshesTakeTheirOwnMaterialsAndBadOnesAreSkipped) {
     MeshRenderer& square = AddSquare({0, 0, 0}, kWhite);
     square.Mesh()->SetTriangles({0, 1, 2});

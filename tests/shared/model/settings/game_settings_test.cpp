@@ -1,6 +1,7 @@
 #include "shared/model/settings/game_settings.hpp"
 
 #include <limits>
+#include <type_traits>
 
 #include <gmock/gmock.h>
 
@@ -19,6 +20,12 @@ using testing::ElementsAre;
 using PrerequisiteID = OpenSeatPrerequisiteEnum;
 
 constexpr int kMost = std::numeric_limits<int>::max();
+
+// A vector of records copies them as it grows unless they move without throwing.
+static_assert(std::is_nothrow_move_constructible_v<GameSettings>);
+static_assert(std::is_nothrow_move_constructible_v<GameStartSettings>);
+static_assert(std::is_nothrow_move_constructible_v<TournamentSettings>);
+static_assert(std::is_nothrow_move_constructible_v<GameTemplate>);
 
 TEST(Commerce, ThePriceRisesInSteps) {
     const struct {
