@@ -72,19 +72,22 @@ MiniProfile& MiniProfile::OpenAtPointer(Object& container, StackRef stack, Playe
     return card;
 }
 
+Node MiniProfile::Portrait(ImageRef& image) {
+    return Overlay(
+               Glyph("person", 40).Tint(Theme::kMutedText).Hug(Placement::Center).PlaceVertically(Placement::Center),
+               Picture(image).Radius(Theme::kRadius))
+        .Size(64)
+        .Background(Theme::kRaised);
+}
+
 void MiniProfile::Build() {
-    DialogWindow(
-        "Player",
-        Row(Overlay(
-                Glyph("person", 40).Tint(Theme::kMutedText).Hug(Placement::Center).PlaceVertically(Placement::Center),
-                Picture(Image).Radius(Theme::kRadius))
-                .Size(64)
-                .Background(Theme::kRaised),
-            Column(Row().Gap(Theme::kGapTiny).As(PlayerNameContainer), Caption(TaglineLabel).MaxLines(3))
-                .Gap(Theme::kGapSmall)
-                .Grow())
-            .Gap(Theme::kGap),
-        Actions(PrimaryButton(ViewFullProfileBtn, "View full profile").Hidden()))
+    DialogWindow("Player",
+                 Row(Portrait(Image),
+                     Column(Row().Gap(Theme::kGapTiny).As(PlayerNameContainer), Caption(TaglineLabel).MaxLines(3))
+                         .Gap(Theme::kGapSmall)
+                         .Grow())
+                     .Gap(Theme::kGap),
+                 Actions(PrimaryButton(ViewFullProfileBtn, "View full profile").Hidden()))
         .Width(360);
     Object& names = *PlayerNameContainer;
     if (_level > 0) {

@@ -68,6 +68,8 @@ public:
     static engine::Object& AddMemberIcon(engine::Object& row);
     static engine::Object& AddBlacklistIcon(engine::Object& row);
     static engine::Object& AddVacationIcon(engine::Object& row, const std::string& vacation);
+    /// The player's photo in its frame, with a figure that shows until the photo has loaded.
+    static engine::Node Portrait(engine::ImageRef& image);
     static engine::Object* TryCreateFlagImage(const std::optional<std::string>& code,
                                               const std::optional<std::string>& display, engine::Object& row);
 

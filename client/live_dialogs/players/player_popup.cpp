@@ -114,11 +114,7 @@ void PlayerPopup::Build() {
     };
     DialogWindow(
         "Player",
-        Row(Overlay(
-                Glyph("person", 40).Tint(Theme::kMutedText).Hug(Placement::Center).PlaceVertically(Placement::Center),
-                Picture(Image).Radius(Theme::kRadius))
-                .Size(64)
-                .Background(Theme::kRaised),
+        Row(MiniProfile::Portrait(Image),
             Column(Row().Gap(Theme::kGapTiny).As(PlayerNameContainer), Caption(TaglineLabel, "Loading...").MaxLines(3))
                 .Gap(Theme::kGapSmall)
                 .Grow())

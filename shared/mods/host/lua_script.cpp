@@ -17,7 +17,6 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/core/random.hpp"
-#include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/mods/mod_table.hpp"
@@ -26,6 +25,7 @@
 #include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_patterns.hpp"
 #include "shared/mods/host/lua_ref.hpp"
+#include "shared/mods/host/lua_strings.hpp"
 
 namespace quorvel::mods {
 
@@ -319,80 +319,11 @@ int CollectGarbage(lua_State* state) {
     return luaL_error(state, "collectgarbage option '%s' is not allowed", option.c_str());
 }
 
-int StringRep(lua_State* state) {
-    std::size_t length = 0;
-    std::size_t separatorLength = 0;
-    const char* text = luaL_checklstring(state, 1, &length);
-    const lua_Integer count = luaL_checkinteger(state, 2);
-    const char* separator = luaL_optlstring(state, 3, "", &separatorLength);
-    if (count <= 0 || length + separatorLength == 0) {
-        lua_pushliteral(state, "");
-        return 1;
-    }
-    const auto times = static_cast<double>(count);
-    const double total = static_cast<double>(length) * times + static_cast<double>(separatorLength) * (times - 1);
-    LuaScript& script = LuaScriptAccess::Of(state);
-    if (total > static_cast<double>(script.MemoryLimit())) {
-        return luaL_error(state, "resulting string too large");
-    }
-    script.Charge(count / 16);
-    luaL_Buffer buffer;
-    char* out = luaL_buffinitsize(state, &buffer, static_cast<std::size_t>(total));
-    for (lua_Integer index = 0; index < count; ++index) {
-        std::memcpy(out, text, length);
-        out += length;
-        if (index + 1 < count) {
-            std::memcpy(out, separator, separatorLength);
-            out += separatorLength;
-        }
-    }
-    luaL_pushresultsize(&buffer, static_cast<std::size_t>(total));
-    return 1;
-}
-
-std::string_view CheckText(lua_State* state, int index) {
-    std::size_t length = 0;
-    const char* text = luaL_checklstring(state, index, &length);
-    return {text, length};
-}
-
-int StartsWith(lua_State* state) {
-    lua_pushboolean(state, CheckText(state, 1).starts_with(CheckText(state, 2)));
-    return 1;
-}
-
-int EndsWith(lua_State* state) {
-    lua_pushboolean(state, CheckText(state, 1).ends_with(CheckText(state, 2)));
-    return 1;
-}
-
-int Contains(lua_State* state) {
-    lua_pushboolean(state, CheckText(state, 1).find(CheckText(state, 2)) != std::string_view::npos);
-    return 1;
-}
-
-/// The code points of a UTF-8 text, as `string.byte` gives its bytes: string.unicode(s [, i [, j]]), i and j
-/// counting characters.
-int Unicode(lua_State* state) {
-    const std::u32string points = ToCodePoints(CheckText(state, 1));
-    const auto size = static_cast<lua_Integer>(points.size());
-    lua_Integer first = luaL_optinteger(state, 2, 1);
-    lua_Integer last = luaL_optinteger(state, 3, first);
-    first = first < 0 ? std::max<lua_Integer>(size + first + 1, 1) : std::max<lua_Integer>(first, 1);
-    last = last < 0 ? size + last + 1 : std::min(last, size);
-    if (first > last) {
-        return 0;
-    }
-    luaL_checkstack(state, static_cast<int>(last - first + 1), "string slice too long");
-    for (lua_Integer index = first; index <= last; ++index) {
-        lua_pushinteger(state, static_cast<lua_Integer>(points[static_cast<std::size_t>(index - 1)]));
-    }
-    return static_cast<int>(last - first + 1);
-}
-
 int RequireFile(lua_State* state) {
     return Guarded(state, [&] {
-        LuaScriptAccess::Require(state, CheckText(state, 1));
+        std::size_t length = 0;
+        const char* name = luaL_checklstring(state, 1, &length);
+        LuaScriptAccess::Require(state, {name, length});
         return 0;
     });
 }
@@ -497,15 +428,7 @@ void LuaScript::OpenSandbox() {
     CopyMembers(
         state, string,
         {"len", "sub", "upper", "lower", "reverse", "byte", "char", "find", "match", "gmatch", "gsub", "format"});
-    for (const auto& [name, function] :
-         std::initializer_list<std::pair<const char*, lua_CFunction>>{{"rep", StringRep},
-                                                                      {"startsWith", StartsWith},
-                                                                      {"endsWith", EndsWith},
-                                                                      {"contains", Contains},
-                                                                      {"unicode", Unicode}}) {
-        lua_pushcfunction(state, function);
-        lua_setfield(state, -2, name);
-    }
+    InstallStringExtras(state, lua_gettop(state), _chargePatterns, _options.MemoryLimit);
     // Methods of strings, such as s:upper(), come from the same table.
     InstallPatternFunctions(state, lua_gettop(state), _chargePatterns);
     lua_pushliteral(state, "");

@@ -164,9 +164,8 @@ struct Walk {
     }
 };
 
-TEST(ProxyWalk, ReadsEveryKeyOfEveryKindAndWritesOnlyTheListedOnes) {
-    Walk walk;
-    ServerGameSP& game = walk.Game;
+/// Settings with a card of every kind, a custom scenario and the player who started the game, linked to the game.
+std::shared_ptr<GameSettings> LinkSettingsWithEverything(ServerGameSP& game) {
     auto settings = std::make_shared<GameSettings>(game.Settings());
     for (std::uint8_t token = 1; token <= 13; ++token) {
         settings->Cards.emplace(CardIDType(token),
@@ -180,7 +179,11 @@ TEST(ProxyWalk, ReadsEveryKeyOfEveryKindAndWritesOnlyTheListedOnes) {
     settings->StartedByInfo = starter;
     game.Game.LinkSettings(settings);
     game.Game.OpenSeats.push_back({});
+    return settings;
+}
 
+/// The latest standing with every special unit, whole and partial cards, an active card and an income mod.
+std::shared_ptr<GameStanding> StandingWithEverything(const ServerGameSP& game) {
     auto standing = std::make_shared<GameStanding>(*game.LatestTurnStanding);
     SpecialUnitList units;
     for (int kind = 1; kind <= 6; ++kind) {
@@ -193,12 +196,16 @@ TEST(ProxyWalk, ReadsEveryKeyOfEveryKindAndWritesOnlyTheListedOnes) {
     cards.Pieces[CardIDType(2)] = 1;
     standing->ActiveCards.push_back({.ExpiresAfterTurn = 2, .Card = std::make_shared<GameOrderPlayCardSpy>()});
     standing->AddIncomeMods(std::vector<IncomeMod>{{.PlayerID = Pid(1), .Mod = 3}});
+    return standing;
+}
 
+/// One order of every kind with its result, and last an event that carries every optional part.
+OrderList OrdersOfEveryKind(const GameStanding& standing) {
     OrderList orders;
     for (std::uint8_t token = 1; token <= 24; ++token) {
         OrderPtr order = GameOrder::CreateFromToken(token);
         order->ResultObj = GameOrderResult::CreateFromToken(token);
-        order->StandingUpdates.emplace().push_back(standing->Territories.at(Tid(1)));
+        order->StandingUpdates.emplace().push_back(standing.Territories.at(Tid(1)));
         if (auto* boss = order->TryAs<GameOrderBossEvent>()) {
             boss->ModifyTerritories.push_back({.TerritoryID = Tid(1)});
         }
@@ -209,6 +216,120 @@ TEST(ProxyWalk, ReadsEveryKeyOfEveryKindAndWritesOnlyTheListedOnes) {
                                                   std::nullopt, std::vector<IncomeMod>{{.PlayerID = Pid(1), .Mod = 1}});
     event->SetJumpToActionSpotOpt(RectangleVM{1, 2, 3, 4});
     orders.push_back(event);
+    return orders;
+}
+
+/// Every kind that mods can meet, and both forms of those that can be written.
+const std::vector<std::string> kEveryKind{"ServerGame RO",
+                                          "GameSettings RO",
+                                          "GameSettings RW",
+                                          "GameZk RO",
+                                          "GamePlayer RO",
+                                          "GameColor RO",
+                                          "GameOpenSeat RO",
+                                          "MapDetails RO",
+                                          "TerritoryDetails RO",
+                                          "BonusDetails RO",
+                                          "TerritoryConnection RO",
+                                          "DistributionMode RO",
+                                          "PlayerInfo2 RO",
+                                          "ClanPlayerInfo RO",
+                                          "CustomScenario RO",
+                                          "CustomScenario RW",
+                                          "CustomScenarioTerritory RO",
+                                          "CustomScenarioTerritory RW",
+                                          "GameStanding RO",
+                                          "GameStanding RW",
+                                          "TerritoryStanding RO",
+                                          "TerritoryStanding RW",
+                                          "Armies RO",
+                                          "PlayerCards RO",
+                                          "PlayerCards RW",
+                                          "ReinforcementCardInstance RO",
+                                          "ReinforcementCardInstance RW",
+                                          "NoParameterCardInstance RO",
+                                          "NoParameterCardInstance RW",
+                                          "ActiveCard RO",
+                                          "IncomeMod RO",
+                                          "Commander RO",
+                                          "Boss1 RO",
+                                          "Boss2 RO",
+                                          "Boss3 RO",
+                                          "Boss4 RO",
+                                          "CustomSpecialUnit RO",
+                                          "CustomSpecialUnitBuilder RW",
+                                          "PendingStateTransition RO",
+                                          "GameTurn RO",
+                                          "TestProxy2 RO",
+                                          "GameOrderAttackTransferResult RO",
+                                          "GameOrderAttackTransferResult RW",
+                                          "GameOrderEvent RO",
+                                          "GameOrderEvent RW",
+                                          "TerritoryModification RO",
+                                          "TerritoryModification RW",
+                                          "RectangleVM RO",
+                                          "CardGameReinforcement RO",
+                                          "CardGameReinforcement RW",
+                                          "CardGameSpy RW",
+                                          "CardGameAbandon RW",
+                                          "CardGameOrderPriority RW",
+                                          "CardGameOrderDelay RW",
+                                          "CardGameAirlift RW",
+                                          "CardGameGift RW",
+                                          "CardGameDiplomacy RW",
+                                          "CardGameSanctions RW",
+                                          "CardGameReconnaissance RW",
+                                          "CardGameSurveillance RW",
+                                          "CardGameBlockade RW",
+                                          "CardGameBomb RW"};
+
+/// The lengths of the key lists, meta keys included, as mods rely on them.
+constexpr std::pair<const char*, std::size_t> kKeyCounts[] = {{"GameSettings", 83},
+                                                              {"MapDetails", 15},
+                                                              {"GameOrderAttackTransfer", 17},
+                                                              {"GameOrderDeploy", 13},
+                                                              {"GameOrderPurchase", 11},
+                                                              {"GameOrderReceiveCard", 12},
+                                                              {"GameOrderCustom", 14},
+                                                              {"GameOrderPlayCardAirlift", 16},
+                                                              {"GameOrderPlayCardGift", 14},
+                                                              {"GameOrderPlayCardFogged", 11},
+                                                              {"GameOrderEvent", 16},
+                                                              {"GameOrderAttackTransferResult", 13},
+                                                              {"GameOrderDeployResult", 4},
+                                                              {"Armies", 11},
+                                                              {"GameStanding", 9},
+                                                              {"TerritoryStanding", 11},
+                                                              {"CustomSpecialUnitBuilder", 23},
+                                                              {"CustomSpecialUnit", 25},
+                                                              {"Boss2", 9},
+                                                              {"ServerGame", 22},
+                                                              {"GameTurn", 8},
+                                                              {"TerritoryModification", 12},
+                                                              {"IncomeMod", 8},
+                                                              {"RectangleVM", 8},
+                                                              {"CardGameReinforcement", 18},
+                                                              {"CardGameSpy", 17},
+                                                              {"CardGameGift", 15},
+                                                              {"CardGameSanctions", 18},
+                                                              {"CustomScenario", 6},
+                                                              {"CustomScenarioTerritory", 8},
+                                                              {"PlayerCards", 9},
+                                                              {"NoParameterCardInstance", 6},
+                                                              {"ReinforcementCardInstance", 7},
+                                                              {"GameZk", 22},
+                                                              {"GamePlayer", 41},
+                                                              {"GameColor", 16},
+                                                              {"PlayerInfo2", 9},
+                                                              {"MapFamily", 14}};
+
+TEST(ProxyWalk, ReadsEveryKeyOfEveryKindAndWritesOnlyTheListedOnes) {
+    Walk walk;
+    ServerGameSP& game = walk.Game;
+    const std::shared_ptr<GameSettings> settings = LinkSettingsWithEverything(game);
+    const std::shared_ptr<GameStanding> standing = StandingWithEverything(game);
+    const OrderList orders = OrdersOfEveryKind(*standing);
+    const auto event = std::static_pointer_cast<GameOrderEvent>(orders.back());
     game.ActiveTurnOrders->insert_or_assign(Pid(1), orders);
     game.PendingStateTransitions->push_back({.PlayerID = Pid(1)});
     game.LatestTurnStanding = ClonePtr<GameStanding>(standing);
@@ -233,112 +354,10 @@ TEST(ProxyWalk, ReadsEveryKeyOfEveryKindAndWritesOnlyTheListedOnes) {
     }
     walk.Run();
 
-    // Every kind that mods can meet, and both forms of those that can be written.
-    const std::vector<std::string> kinds{"ServerGame RO",
-                                         "GameSettings RO",
-                                         "GameSettings RW",
-                                         "GameZk RO",
-                                         "GamePlayer RO",
-                                         "GameColor RO",
-                                         "GameOpenSeat RO",
-                                         "MapDetails RO",
-                                         "TerritoryDetails RO",
-                                         "BonusDetails RO",
-                                         "TerritoryConnection RO",
-                                         "DistributionMode RO",
-                                         "PlayerInfo2 RO",
-                                         "ClanPlayerInfo RO",
-                                         "CustomScenario RO",
-                                         "CustomScenario RW",
-                                         "CustomScenarioTerritory RO",
-                                         "CustomScenarioTerritory RW",
-                                         "GameStanding RO",
-                                         "GameStanding RW",
-                                         "TerritoryStanding RO",
-                                         "TerritoryStanding RW",
-                                         "Armies RO",
-                                         "PlayerCards RO",
-                                         "PlayerCards RW",
-                                         "ReinforcementCardInstance RO",
-                                         "ReinforcementCardInstance RW",
-                                         "NoParameterCardInstance RO",
-                                         "NoParameterCardInstance RW",
-                                         "ActiveCard RO",
-                                         "IncomeMod RO",
-                                         "Commander RO",
-                                         "Boss1 RO",
-                                         "Boss2 RO",
-                                         "Boss3 RO",
-                                         "Boss4 RO",
-                                         "CustomSpecialUnit RO",
-                                         "CustomSpecialUnitBuilder RW",
-                                         "PendingStateTransition RO",
-                                         "GameTurn RO",
-                                         "TestProxy2 RO",
-                                         "GameOrderAttackTransferResult RO",
-                                         "GameOrderAttackTransferResult RW",
-                                         "GameOrderEvent RO",
-                                         "GameOrderEvent RW",
-                                         "TerritoryModification RO",
-                                         "TerritoryModification RW",
-                                         "RectangleVM RO",
-                                         "CardGameReinforcement RO",
-                                         "CardGameReinforcement RW",
-                                         "CardGameSpy RW",
-                                         "CardGameAbandon RW",
-                                         "CardGameOrderPriority RW",
-                                         "CardGameOrderDelay RW",
-                                         "CardGameAirlift RW",
-                                         "CardGameGift RW",
-                                         "CardGameDiplomacy RW",
-                                         "CardGameSanctions RW",
-                                         "CardGameReconnaissance RW",
-                                         "CardGameSurveillance RW",
-                                         "CardGameBlockade RW",
-                                         "CardGameBomb RW"};
-    for (const std::string& kind : kinds) {
+    for (const std::string& kind : kEveryKind) {
         EXPECT_TRUE(walk.Seen.contains(kind)) << kind;
     }
-    // The lengths of the key lists, meta keys included, as mods rely on them.
-    const std::pair<const char*, std::size_t> counts[] = {{"GameSettings", 83},
-                                                          {"MapDetails", 15},
-                                                          {"GameOrderAttackTransfer", 17},
-                                                          {"GameOrderDeploy", 13},
-                                                          {"GameOrderPurchase", 11},
-                                                          {"GameOrderReceiveCard", 12},
-                                                          {"GameOrderCustom", 14},
-                                                          {"GameOrderPlayCardAirlift", 16},
-                                                          {"GameOrderPlayCardGift", 14},
-                                                          {"GameOrderPlayCardFogged", 11},
-                                                          {"GameOrderEvent", 16},
-                                                          {"GameOrderAttackTransferResult", 13},
-                                                          {"GameOrderDeployResult", 4},
-                                                          {"Armies", 11},
-                                                          {"GameStanding", 9},
-                                                          {"TerritoryStanding", 11},
-                                                          {"CustomSpecialUnitBuilder", 23},
-                                                          {"CustomSpecialUnit", 25},
-                                                          {"Boss2", 9},
-                                                          {"ServerGame", 22},
-                                                          {"GameTurn", 8},
-                                                          {"TerritoryModification", 12},
-                                                          {"IncomeMod", 8},
-                                                          {"RectangleVM", 8},
-                                                          {"CardGameReinforcement", 18},
-                                                          {"CardGameSpy", 17},
-                                                          {"CardGameGift", 15},
-                                                          {"CardGameSanctions", 18},
-                                                          {"CustomScenario", 6},
-                                                          {"CustomScenarioTerritory", 8},
-                                                          {"PlayerCards", 9},
-                                                          {"NoParameterCardInstance", 6},
-                                                          {"ReinforcementCardInstance", 7},
-                                                          {"GameZk", 22},
-                                                          {"GamePlayer", 41},
-                                                          {"GameColor", 16},
-                                                          {"PlayerInfo2", 9},
-                                                          {"MapFamily", 14}};
-    for (const auto& [type, count] : counts) {
+    for (const auto& [type, count] : kKeyCounts) {
         EXPECT_EQ(walk.KeyCounts[type], count) << type;
     }
     for (std::uint8_t token = 1; token <= 24; ++token) {

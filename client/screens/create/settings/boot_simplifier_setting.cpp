@@ -18,7 +18,6 @@ using namespace engine;
 
 namespace {
 
-constexpr double kMinutesPerDay = 24 * 60;
 constexpr double kMinutesPerHour = 60;
 
 std::string OneDecimal(double value) {
