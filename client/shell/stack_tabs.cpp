@@ -19,6 +19,8 @@ namespace {
 
 constexpr float kTabHeight = 28;
 constexpr float kTabWidth = 184;
+/// The well of the tabs, opaque, since the map of a live game lies under the whole window.
+constexpr Color kStripColor = Lerp(Theme::kBackground, Theme::kSunken.WithAlpha(1), Theme::kSunken.A);
 
 }  // namespace
 
@@ -135,7 +137,7 @@ void StackTabs::Build() {
     Content(Row(Row().Gap(Theme::kGapTiny).As(TabsContainer), IconButton(AddTabBtn, "add").Small().Size(kTabHeight))
                 .Gap(Theme::kGapTiny)
                 .Padding(Theme::kGapTiny)
-                .Background(Theme::kSunken));
+                .Background(kStripColor));
     AddTabBtn->Clicked.Add([this] { AddTabClicked(); });
     for (SceneController* controller : SceneControllers::All()) {
         CreateTab(*controller);

@@ -6,6 +6,7 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_player.hpp"
 
 namespace quorvel {
@@ -39,6 +40,27 @@ Node OptionButton(Node contents, std::optional<Color> buttonColorOpt, bool horiz
     return node;
 }
 
+/// Beyond this a header no longer fits the title's two lines on a phone.
+constexpr int kLongestTitle = 56;
+
+struct Header {
+    std::string Title;
+    std::string Rest;
+};
+
+/// A long header keeps its first sentence as the title and moves the rest into the body, so that none of it is cut.
+Header SplitHeader(std::string header) {
+    if (Utf16Length(header) <= kLongestTitle) {
+        return {std::move(header), ""};
+    }
+    const std::size_t end = header.find_first_of(".?!:");
+    const std::size_t rest = end == std::string::npos ? end : header.find_first_not_of(' ', end + 1);
+    if (rest == std::string::npos || rest == end + 1) {
+        return {"", std::move(header)};
+    }
+    return {header.substr(0, end + 1), header.substr(rest)};
+}
+
 }  // namespace
 
 PromptFromList& PromptFromList::Create(Object& container, StackRef stack, bool singleton) {
@@ -56,13 +78,18 @@ PromptFromList& PromptFromList::Create(Object& container, StackRef stack, bool s
 
 void PromptFromList::Build() {
     // The header is the title, set by `Init`.
-    DialogWindow(" ", Column().Gap(Theme::kGapSmall).As(Content), Actions(GhostButton(CancelBtn, "Cancel")));
+    DialogWindow(" ", Subheader(Paragraph(Instruction)), Column().Gap(Theme::kGapSmall).As(Content),
+                 Actions(GhostButton(CancelBtn, "Cancel")));
     CancelBtn->Clicked.Add([this] { Close(); });
 }
 
 PromptFromList& PromptFromList::Init(std::string header, std::vector<Node> options, Action onCloseOpt) {
     _onCloseOpt = std::move(onCloseOpt);
-    SetTitle(std::move(header));
+    Header parts = SplitHeader(std::move(header));
+    SetTitle(std::move(parts.Title));
+    Instruction->SetText(parts.Rest);
+    // The band of the subheader, with its padding, holds the instruction alone.
+    Instruction->Owner().Parent()->Parent()->SetActive(!parts.Rest.empty());
     for (const Node& option : options) {
         option.AddTo(*Content);
         if (Button* button = option.Get().Get<Button>()) {

@@ -21,6 +21,8 @@ public:
 
     engine::ObjectRef Content;
     engine::ButtonRef CancelBtn;
+    /// What a long header says after its first sentence, above the options.
+    engine::LabelRef Instruction;
 
     /// A closed list under the container. A singleton list first closes the one that was opened before it.
     static PromptFromList& Create(engine::Object& container, StackRef stack, bool singleton = false);

@@ -10,6 +10,7 @@ namespace quorvel {
 namespace {
 
 using namespace engine;
+using testing::Contains;
 using testing::ElementsAre;
 
 struct PromptsTest : testing::Test, test::TestClient {
@@ -64,6 +65,31 @@ TEST_F(PromptsTest, APlayerOptionShowsASquareInTheirColour) {
     const Object& square = Ui.Find("ColorRect");
     EXPECT_EQ(square.RectTransform().Size(), Vector2(PromptFromList::kColorSquare));
     EXPECT_LT(square.RectTransform().ScreenRect().X, list.Content->Child(0).RectTransform().ScreenRect().Center().x);
+}
+
+TEST_F(PromptsTest, ALongHeaderKeepsItsFirstSentenceAsTheTitleAndShowsTheRestWhole) {
+    struct Case {
+        std::string Header, Title, Instruction;
+    };
+    const std::vector<Case> cases{
+        {"Pick a colour", "Pick a colour", ""},
+        {"Please choose the player you wish to spy on.  Next turn, you will be able to see their entire empire.",
+         "Please choose the player you wish to spy on.", "Next turn, you will be able to see their entire empire."},
+        {"One very long sentence without any stop that runs on and on past what a title holds", "",
+         "One very long sentence without any stop that runs on and on past what a title holds"},
+    };
+    for (const Case& each : cases) {
+        const Handle<PromptFromList> list = OpenList(false, each.Header);
+        const std::vector<std::string> texts = Ui.Texts();
+        for (const std::string& shown : {each.Title, each.Instruction}) {
+            if (!shown.empty()) {
+                EXPECT_THAT(texts, Contains(shown));
+            }
+        }
+        EXPECT_EQ(list->Instruction->Owner().IsActiveInHierarchy(), !each.Instruction.empty()) << each.Header;
+        list->Close();
+        Settle();
+    }
 }
 
 TEST_F(PromptsTest, AStringPromptKeepsToItsLimitAndEnterAndOkayBothSubmit) {

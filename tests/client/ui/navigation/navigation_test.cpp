@@ -276,6 +276,11 @@ TEST_F(NavigationTest, HotkeysRepeatAndYieldToTypingAndAlerts) {
     EXPECT_FALSE(fires());
     Click(scene.NumberBox);
     EXPECT_TRUE(fires());
+    for (const Modifiers chord : {Modifiers{.Control = true}, Modifiers{.Alt = true}}) {
+        fired = 0;
+        Press(KeyCode::D, chord);
+        EXPECT_EQ(fired, 0) << "Ctrl or Alt with a letter is not the letter's hotkey";
+    }
     AlertVM::DoPopup(Stack(), "Hello");
     EXPECT_FALSE(fires());
 }
