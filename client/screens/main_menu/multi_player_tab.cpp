@@ -15,6 +15,7 @@
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/text.hpp"
+#include "client/ui/widgets/effects.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -198,6 +199,8 @@ void MultiPlayerTab::Build() {
 }
 
 void MultiPlayerTab::Init(std::function<void()> cont) {
+    // It throbs for as long as it shows.
+    QuickmatchBtnHighlight->Add<PulsateScale>().ScaleAmount = 0.08f;
     QuickmatchBtnHighlight->SetActive(false);
     TournamentsHighlight->SetActive(false);
     OpenTournamentRow->SetActive(false);
