@@ -1,9 +1,12 @@
 #include "client/shell/debug/debug_tests.hpp"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "client/platform/application/debug_switches.hpp"
 #include "client/ui/dialogs/alert.hpp"
+#include "client/ui/utility/image_utility.hpp"
 #include "engine/canvas/label.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -12,6 +15,11 @@ namespace quorvel {
 namespace {
 
 struct DebugTestsTest : testing::Test, test::TestClient {
+    // The posts' pictures are never fetched: a lookup still running on the network's threads when the test ends could
+    // outlive the process's libraries.
+    DebugTestsTest() : _realFetch(std::exchange(ImageUtility::Fetcher(), [](auto&&...) {})) {}
+    ~DebugTestsTest() override { ImageUtility::Fetcher() = std::move(_realFetch); }
+
     /// Runs the image test on a thread with five pictures, and counts the places made for them.
     std::size_t ImagesFor(const std::string& word) {
         DebugWords::Set(word);
@@ -29,6 +37,9 @@ struct DebugTestsTest : testing::Test, test::TestClient {
         }
         return images;
     }
+
+private:
+    ImageUtility::Fetch _realFetch;
 };
 
 TEST_F(DebugTestsTest, TheImageTestMakesPlacesForTheImagesItTakes) {
