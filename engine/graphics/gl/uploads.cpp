@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <vector>
 
 #include "engine/graphics/mesh.hpp"
 #include "engine/graphics/texture.hpp"
@@ -25,6 +27,32 @@ std::vector<Color32> Premultiplied(std::span<const Color32> pixels) {
         pixel.R = (pixel.R * pixel.A + 127) / 255;
         pixel.G = (pixel.G * pixel.A + 127) / 255;
         pixel.B = (pixel.B * pixel.A + 127) / 255;
+    }
+    return result;
+}
+
+/// The next smaller level of each layer: every pixel the mean of the two by two below it, an odd last row or column
+/// counted with the one before it.
+std::vector<Color32> Halved(std::span<const Color32> pixels, Vector2Int size, int layers) {
+    const Vector2Int half = glm::max(size / 2, Vector2Int(1));
+    std::vector<Color32> result(static_cast<std::size_t>(half.x) * half.y * layers);
+    Color32* out = result.data();
+    for (int layer = 0; layer < layers; ++layer) {
+        const Color32* source = pixels.data() + static_cast<std::size_t>(layer) * size.x * size.y;
+        for (int y = 0; y < half.y; ++y) {
+            const Color32* top = source + static_cast<std::size_t>(std::min(2 * y, size.y - 1)) * size.x;
+            const Color32* bottom = source + static_cast<std::size_t>(std::min(2 * y + 1, size.y - 1)) * size.x;
+            for (int x = 0; x < half.x; ++x) {
+                const int left = std::min(2 * x, size.x - 1);
+                const int right = std::min(2 * x + 1, size.x - 1);
+                const auto mean = [&](std::uint8_t Color32::*channel) {
+                    return static_cast<std::uint8_t>((top[left].*channel + top[right].*channel + bottom[left].*channel +
+                                                      bottom[right].*channel + 2) /
+                                                     4);
+                };
+                *out++ = {mean(&Color32::R), mean(&Color32::G), mean(&Color32::B), mean(&Color32::A)};
+            }
+        }
     }
     return result;
 }
@@ -71,23 +99,39 @@ private:
     }
 
     void Upload(const Texture& texture, GLenum target, Texture::Rows rows) const {
-        const std::size_t width = _size.x;
-        // The layers are uploaded whole: they are set once, when the texture is made.
-        if (texture.IsLayered()) {
+        const bool mipmapped = texture.Options().Filter == TextureFilter::Mipmapped;
+        // Layers are set once, when the texture is made, and a mipmapped texture's smaller levels come from all of it.
+        if (texture.IsLayered() || mipmapped) {
             rows = {0, texture.Pixels().Height()};
         }
+        const std::size_t width = _size.x;
         const int height = rows.End - rows.First;
         const auto pixels = texture.Pixels().Pixels().subspan(rows.First * width, height * width);
-        const std::vector<Color32> premultiplied =
-            texture.Options().HoldsData ? std::vector<Color32>() : Premultiplied(pixels);
-        const void* data = texture.Options().HoldsData ? pixels.data() : premultiplied.data();
+        const std::vector<Color32> uploaded =
+            texture.Options().HoldsData ? std::vector<Color32>(pixels.begin(), pixels.end()) : Premultiplied(pixels);
         if (texture.IsLayered()) {
-            glTexSubImage3D(target, 0, 0, 0, 0, _size.x, _size.y, _layers, GL_RGBA, GL_UNSIGNED_BYTE, data);
+            glTexSubImage3D(target, 0, 0, 0, 0, _size.x, _size.y, _layers, GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
         } else {
-            glTexSubImage2D(target, 0, 0, rows.First, _size.x, height, GL_RGBA, GL_UNSIGNED_BYTE, data);
+            glTexSubImage2D(target, 0, 0, rows.First, _size.x, height, GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
         }
-        if (texture.Options().Filter == TextureFilter::Mipmapped) {
-            glGenerateMipmap(target);
+        if (mipmapped) {
+            UploadSmallerLevels(target, uploaded);
+        }
+    }
+
+    /// Made here rather than by `glGenerateMipmap`, which a software renderer does by drawing, and for which it first
+    /// compiles shaders: that took a good part of the first frame of the main menu.
+    void UploadSmallerLevels(GLenum target, std::vector<Color32> level) const {
+        Vector2Int size = _size;
+        for (int number = 1; size.x > 1 || size.y > 1; ++number) {
+            level = Halved(level, size, _layers);
+            size = glm::max(size / 2, Vector2Int(1));
+            if (target == GL_TEXTURE_2D_ARRAY) {
+                glTexImage3D(target, number, GL_RGBA8, size.x, size.y, _layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             level.data());
+            } else {
+                glTexImage2D(target, number, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+            }
         }
     }
 
