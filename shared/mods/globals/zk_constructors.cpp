@@ -131,202 +131,219 @@ Constructors UnitConstructors() {
               }}}};
 }
 
+/// The hand of cards and the cards in it.
+void AddCardInstanceConstructors(Dictionary<std::string, Constructors>& table) {
+    table["PlayerCards"] = {{{"Create", 1, [](LuaScript& script, Args args) {
+                                  auto cards = std::make_shared<PlayerCards>();
+                                  cards->ID = Id<PlayerIDType>(args, 0);
+                                  return ModProxyRW(cards, script);
+                              }}}};
+    table["ReinforcementCardInstance"] = {
+        {{"Create", 1, [](LuaScript& script, Args args) {
+              return ModProxyRW(
+                  std::make_shared<quorvel::CardInstance>(ReinforcementCardInstance::Create(Int(args, 0))), script);
+          }}}};
+    table["NoParameterCardInstance"] = {
+        {{"Create", 1, [](LuaScript& script, Args args) {
+              return ModProxyRW(
+                  std::make_shared<quorvel::CardInstance>(NoParameterCardInstance::Create(Id<CardIDType>(args, 0))),
+                  script);
+          }}}};
+}
+
+/// Armies and the special units that stand among them.
+void AddUnitConstructors(Dictionary<std::string, Constructors>& table) {
+    table["Armies"] = {{{"Create", 2, [](LuaScript& script, Args args) {
+                             const int count = Int(args, 0);
+                             SpecialUnitList units = ListArg<SpecialUnitPtr>(args, 1, [&](const LuaValue& unit) {
+                                 return RequiredProxyObject<SpecialUnit>(script, unit, "SpecialUnit");
+                             });
+                             return ModProxyRO(Armies(count, std::move(units)), script);
+                         }}}};
+    table["Commander"] = UnitConstructors<Commander>();
+    table["Boss1"] = UnitConstructors<Boss1>();
+    table["Boss2"] = UnitConstructors<Boss2>();
+    table["Boss3"] = {{{"CreateForScenario", 0,
+                        [](LuaScript& script, Args) {
+                            return ModProxyRO(std::shared_ptr<const SpecialUnit>(Boss3::CreateForScenario()), script);
+                        }},
+                       {"Create", 2, [](LuaScript& script, Args args) {
+                            return ModProxyRO(std::shared_ptr<const SpecialUnit>(std::apply(
+                                                  Boss3::Create, std::tuple{Id<PlayerIDType>(args, 0), Int(args, 1)})),
+                                              script);
+                        }}}};
+    table["Boss4"] = UnitConstructors<Boss4>();
+    table["CustomSpecialUnit"] = UnitConstructors<CustomSpecialUnit>();
+    table["CustomSpecialUnitBuilder"] = {
+        {{"Create", 1,
+          [](LuaScript& script, Args args) {
+              return ModProxyRW(std::make_shared<CustomSpecialUnitBuilder>(
+                                    CustomSpecialUnitBuilder::Create(Id<PlayerIDType>(args, 0))),
+                                script);
+          }},
+         {"CreateCopy", 1, [](LuaScript& script, Args args) {
+              const auto unit = RequiredProxyObject<SpecialUnit>(script, Arg(args, 0), "CustomSpecialUnit");
+              if (unit->Kind() != SpecialUnitKind::CustomSpecialUnit) {
+                  throw std::invalid_argument("CreateCopy takes a custom special unit");
+              }
+              return ModProxyRW(std::make_shared<CustomSpecialUnitBuilder>(
+                                    CustomSpecialUnitBuilder::CreateCopy(static_cast<const CustomSpecialUnit&>(*unit))),
+                                script);
+          }}}};
+}
+
+/// The small records that orders carry.
+void AddValueConstructors(Dictionary<std::string, Constructors>& table) {
+    table["TerritoryModification"] = {{{"Create", 1, [](LuaScript& script, Args args) {
+                                            auto mod = std::make_shared<TerritoryModification>();
+                                            mod->TerritoryID = Id<TerritoryIDType>(args, 0);
+                                            return ModProxyRW(mod, script);
+                                        }}}};
+    table["IncomeMod"] = {{{"Create", 4, [](LuaScript& script, Args args) {
+                                IncomeMod mod{.PlayerID = Id<PlayerIDType>(args, 0), .Mod = Int(args, 1)};
+                                mod.Message = Text(args, 2).value_or("");
+                                if (!IsNil(Arg(args, 3))) {
+                                    mod.BonusID = Id<BonusIDType>(args, 3);
+                                }
+                                return ModProxyRO(mod, script);
+                            }}}};
+    table["RectangleVM"] = {{{"Create", 4, [](LuaScript& script, Args args) {
+                                  const RectangleVM rectangle{
+                                      FromLua<float>(Arg(args, 0)), FromLua<float>(Arg(args, 1)),
+                                      FromLua<float>(Arg(args, 2)), FromLua<float>(Arg(args, 3))};
+                                  return ModProxyRO(rectangle, script);
+                              }}}};
+
+    // Orders.
+}
+
+/// Every order that a mod may add, card plays included.
+void AddOrderConstructors(Dictionary<std::string, Constructors>& table) {
+    table["GameOrderDeploy"] = {{{"Create", 4, [](LuaScript& script, Args args) {
+                                      const PlayerIDType player = Id<PlayerIDType>(args, 0);
+                                      const int armies = Int(args, 1);
+                                      const auto on = Id<TerritoryIDType>(args, 2);
+                                      // Nil is a free deploy.
+                                      const bool free = IsNil(Arg(args, 3)) || FromLua<bool>(Arg(args, 3));
+                                      return Order(script, std::make_shared<GameOrderDeploy>(player, armies, on, free));
+                                  }}}};
+    table["GameOrderAttackTransfer"] = {
+        {{"Create", 7, [](LuaScript& script, Args args) {
+              const PlayerIDType player = Id<PlayerIDType>(args, 0);
+              const auto from = Id<TerritoryIDType>(args, 1);
+              const auto to = Id<TerritoryIDType>(args, 2);
+              const auto kind = static_cast<AttackTransferEnum>(FromLua<std::uint8_t>(Arg(args, 3)));
+              const bool byPercent = FromLua<bool>(Arg(args, 4));
+              Armies armies = ArmiesArg(script, args, 5);
+              const bool teammates = FromLua<bool>(Arg(args, 6));
+              Assert::Fatal(from != to, "From and to are identical");
+              return Order(script, std::make_shared<GameOrderAttackTransfer>(player, from, to, kind, byPercent,
+                                                                             std::move(armies), teammates));
+          }}}};
+    table["GameOrderReceiveCard"] = {
+        {{"Create", 3, [](LuaScript& script, Args args) {
+              const PlayerIDType player = Id<PlayerIDType>(args, 0);
+              if (IsNil(Arg(args, 1))) {
+                  Throw("instancesCreated cannot be nil");
+              }
+              std::vector<quorvel::CardInstance> cards =
+                  ImportFromLua_List<quorvel::CardInstance>(Arg(args, 1), [&](const LuaValue& card) {
+                      return *RequiredProxyObject<quorvel::CardInstance>(script, card, "CardInstance");
+                  });
+              auto pieces = IntegerTable<CardIDType>(args, 2).value_or(Dictionary<CardIDType, int>());
+              return Order(script, GameOrderReceiveCard::CreateForMod(SettingsOf(script), player, std::move(cards),
+                                                                      std::move(pieces)));
+          }}}};
+    table["GameOrderDiscard"] = {{{"Create", 2, [](LuaScript& script, Args args) {
+                                       return Order(script, MadeInOrder<GameOrderDiscard>(std::tuple{
+                                                                Id<PlayerIDType>(args, 0), CardInstance(args, 1)}));
+                                   }}}};
+    table["GameOrderPlayCardReinforcement"] = {{{"Create", 2, CardPlay<GameOrderPlayCardReinforcement>()}}};
+    table["GameOrderPlayCardOrderPriority"] = {{{"Create", 2, CardPlay<GameOrderPlayCardOrderPriority>()}}};
+    table["GameOrderPlayCardOrderDelay"] = {{{"Create", 2, CardPlay<GameOrderPlayCardOrderDelay>()}}};
+    table["GameOrderPlayCardSpy"] = {{{"Create", 3, CardPlayOn<GameOrderPlayCardSpy, PlayerIDType>()}}};
+    table["GameOrderPlayCardSanctions"] = {{{"Create", 3, CardPlayOn<GameOrderPlayCardSanctions, PlayerIDType>()}}};
+    table["GameOrderPlayCardAbandon"] = {{{"Create", 3, CardPlayOn<GameOrderPlayCardAbandon, TerritoryIDType>()}}};
+    table["GameOrderPlayCardBlockade"] = {{{"Create", 3, CardPlayOn<GameOrderPlayCardBlockade, TerritoryIDType>()}}};
+    table["GameOrderPlayCardBomb"] = {{{"Create", 3, CardPlayOn<GameOrderPlayCardBomb, TerritoryIDType>()}}};
+    table["GameOrderPlayCardReconnaissance"] = {
+        {{"Create", 3, CardPlayOn<GameOrderPlayCardReconnaissance, TerritoryIDType>()}}};
+    table["GameOrderPlayCardSurveillance"] = {
+        {{"Create", 3, CardPlayOn<GameOrderPlayCardSurveillance, BonusIDType>()}}};
+    table["GameOrderPlayCardGift"] = {{{"Create", 4, [](LuaScript& script, Args args) {
+                                            return Order(script,
+                                                         MadeInOrder<GameOrderPlayCardGift>(std::tuple{
+                                                             CardInstance(args, 0), Id<PlayerIDType>(args, 1),
+                                                             Id<TerritoryIDType>(args, 2), Id<PlayerIDType>(args, 3)}));
+                                        }}}};
+    table["GameOrderPlayCardDiplomacy"] = {
+        {{"Create", 4, [](LuaScript& script, Args args) {
+              return Order(script, MadeInOrder<GameOrderPlayCardDiplomacy>(
+                                       std::tuple{CardInstance(args, 0), Id<PlayerIDType>(args, 1),
+                                                  Id<PlayerIDType>(args, 2), Id<PlayerIDType>(args, 3)}));
+          }}}};
+    table["GameOrderPlayCardAirlift"] = {{{"Create", 5, [](LuaScript& script, Args args) {
+                                               const auto card = CardInstance(args, 0);
+                                               const auto player = Id<PlayerIDType>(args, 1);
+                                               const auto from = Id<TerritoryIDType>(args, 2);
+                                               const auto to = Id<TerritoryIDType>(args, 3);
+                                               Armies armies = ArmiesArg(script, args, 4);
+                                               return Order(script, std::make_shared<GameOrderPlayCardAirlift>(
+                                                                        card, player, from, to, std::move(armies)));
+                                           }}}};
+    table["GameOrderBossEvent"] = {
+        {{"Create", 3, [](LuaScript& script, Args args) {
+              return Order(script, MadeInOrder<GameOrderBossEvent>(std::tuple{
+                                       Id<PlayerIDType>(args, 0), FromLua<Guid>(Arg(args, 1)), Int(args, 2)}));
+          }}}};
+    table["GameOrderCustom"] = {{{"Create", 5, [](LuaScript& script, Args args) {
+                                      const auto player = Id<PlayerIDType>(args, 0);
+                                      std::string message = RequiredText(args, 1, "message");
+                                      std::string payload = RequiredText(args, 2, "payload");
+                                      auto cost = IntegerTable<ResourceType>(args, 3);
+                                      std::optional<TurnPhase> phase;
+                                      if (!IsNil(Arg(args, 4))) {
+                                          phase = static_cast<TurnPhase>(FromLua<std::uint8_t>(Arg(args, 4)));
+                                      }
+                                      return Order(script, std::make_shared<GameOrderCustom>(player, std::move(message),
+                                                                                             std::move(payload),
+                                                                                             std::move(cost), phase));
+                                  }}}};
+    table["GameOrderEvent"] = {
+        {{"Create", 6, [](LuaScript& script, Args args) {
+              const auto player = Id<PlayerIDType>(args, 0);
+              std::string message = RequiredText(args, 1, "message");
+              std::optional<HashSet<PlayerIDType>> visibleTo;
+              if (!IsNil(Arg(args, 2))) {
+                  visibleTo = ImportFromLua_HashSet<PlayerIDType>(Arg(args, 2), FromLua<PlayerIDType>);
+              }
+              auto mods = ListArg<TerritoryModification>(args, 3, [&](const LuaValue& element) {
+                  return *RequiredProxyObject<TerritoryModification>(script, element, "TerritoryModification");
+              });
+              std::optional<GameOrderEvent::PlayerResources> resources;
+              if (!IsNil(Arg(args, 4))) {
+                  resources = ImportFromLua_Dictionary<PlayerIDType, ResourceAmounts>(
+                      Arg(args, 4), IntegerKey<PlayerIDType>, [](const LuaValue& inner) {
+                          return ImportFromLua_Dictionary<ResourceType, int>(inner, IntegerKey<ResourceType>,
+                                                                             FromLua<int>);
+                      });
+              }
+              auto incomeMods = ListArg<IncomeMod>(args, 5, [&](const LuaValue& element) {
+                  return *RequiredProxyObject<IncomeMod>(script, element, "IncomeMod");
+              });
+              return ModProxyRW(std::make_shared<GameOrderEvent>(player, std::move(message), std::move(visibleTo),
+                                                                 std::move(mods), std::move(resources), incomeMods),
+                                script);
+          }}}};
+}
+
 const Dictionary<std::string, Constructors>& AllConstructors() {
     static const auto all = [] {
         Dictionary<std::string, Constructors> table;
-        table["PlayerCards"] = {{{"Create", 1, [](LuaScript& script, Args args) {
-                                      auto cards = std::make_shared<PlayerCards>();
-                                      cards->ID = Id<PlayerIDType>(args, 0);
-                                      return ModProxyRW(cards, script);
-                                  }}}};
-        table["ReinforcementCardInstance"] = {
-            {{"Create", 1, [](LuaScript& script, Args args) {
-                  return ModProxyRW(
-                      std::make_shared<quorvel::CardInstance>(ReinforcementCardInstance::Create(Int(args, 0))), script);
-              }}}};
-        table["NoParameterCardInstance"] = {
-            {{"Create", 1, [](LuaScript& script, Args args) {
-                  return ModProxyRW(
-                      std::make_shared<quorvel::CardInstance>(NoParameterCardInstance::Create(Id<CardIDType>(args, 0))),
-                      script);
-              }}}};
-        table["Armies"] = {{{"Create", 2, [](LuaScript& script, Args args) {
-                                 const int count = Int(args, 0);
-                                 SpecialUnitList units = ListArg<SpecialUnitPtr>(args, 1, [&](const LuaValue& unit) {
-                                     return RequiredProxyObject<SpecialUnit>(script, unit, "SpecialUnit");
-                                 });
-                                 return ModProxyRO(Armies(count, std::move(units)), script);
-                             }}}};
-        table["Commander"] = UnitConstructors<Commander>();
-        table["Boss1"] = UnitConstructors<Boss1>();
-        table["Boss2"] = UnitConstructors<Boss2>();
-        table["Boss3"] = {
-            {{"CreateForScenario", 0,
-              [](LuaScript& script, Args) {
-                  return ModProxyRO(std::shared_ptr<const SpecialUnit>(Boss3::CreateForScenario()), script);
-              }},
-             {"Create", 2, [](LuaScript& script, Args args) {
-                  return ModProxyRO(std::shared_ptr<const SpecialUnit>(
-                                        std::apply(Boss3::Create, std::tuple{Id<PlayerIDType>(args, 0), Int(args, 1)})),
-                                    script);
-              }}}};
-        table["Boss4"] = UnitConstructors<Boss4>();
-        table["CustomSpecialUnit"] = UnitConstructors<CustomSpecialUnit>();
-        table["CustomSpecialUnitBuilder"] = {
-            {{"Create", 1,
-              [](LuaScript& script, Args args) {
-                  return ModProxyRW(std::make_shared<CustomSpecialUnitBuilder>(
-                                        CustomSpecialUnitBuilder::Create(Id<PlayerIDType>(args, 0))),
-                                    script);
-              }},
-             {"CreateCopy", 1, [](LuaScript& script, Args args) {
-                  const auto unit = RequiredProxyObject<SpecialUnit>(script, Arg(args, 0), "CustomSpecialUnit");
-                  if (unit->Kind() != SpecialUnitKind::CustomSpecialUnit) {
-                      throw std::invalid_argument("CreateCopy takes a custom special unit");
-                  }
-                  return ModProxyRW(std::make_shared<CustomSpecialUnitBuilder>(CustomSpecialUnitBuilder::CreateCopy(
-                                        static_cast<const CustomSpecialUnit&>(*unit))),
-                                    script);
-              }}}};
-        table["TerritoryModification"] = {{{"Create", 1, [](LuaScript& script, Args args) {
-                                                auto mod = std::make_shared<TerritoryModification>();
-                                                mod->TerritoryID = Id<TerritoryIDType>(args, 0);
-                                                return ModProxyRW(mod, script);
-                                            }}}};
-        table["IncomeMod"] = {{{"Create", 4, [](LuaScript& script, Args args) {
-                                    IncomeMod mod{.PlayerID = Id<PlayerIDType>(args, 0), .Mod = Int(args, 1)};
-                                    mod.Message = Text(args, 2).value_or("");
-                                    if (!IsNil(Arg(args, 3))) {
-                                        mod.BonusID = Id<BonusIDType>(args, 3);
-                                    }
-                                    return ModProxyRO(mod, script);
-                                }}}};
-        table["RectangleVM"] = {{{"Create", 4, [](LuaScript& script, Args args) {
-                                      const RectangleVM rectangle{
-                                          FromLua<float>(Arg(args, 0)), FromLua<float>(Arg(args, 1)),
-                                          FromLua<float>(Arg(args, 2)), FromLua<float>(Arg(args, 3))};
-                                      return ModProxyRO(rectangle, script);
-                                  }}}};
-
-        // Orders.
-        table["GameOrderDeploy"] = {{{"Create", 4, [](LuaScript& script, Args args) {
-                                          const PlayerIDType player = Id<PlayerIDType>(args, 0);
-                                          const int armies = Int(args, 1);
-                                          const auto on = Id<TerritoryIDType>(args, 2);
-                                          // Nil is a free deploy.
-                                          const bool free = IsNil(Arg(args, 3)) || FromLua<bool>(Arg(args, 3));
-                                          return Order(script,
-                                                       std::make_shared<GameOrderDeploy>(player, armies, on, free));
-                                      }}}};
-        table["GameOrderAttackTransfer"] = {
-            {{"Create", 7, [](LuaScript& script, Args args) {
-                  const PlayerIDType player = Id<PlayerIDType>(args, 0);
-                  const auto from = Id<TerritoryIDType>(args, 1);
-                  const auto to = Id<TerritoryIDType>(args, 2);
-                  const auto kind = static_cast<AttackTransferEnum>(FromLua<std::uint8_t>(Arg(args, 3)));
-                  const bool byPercent = FromLua<bool>(Arg(args, 4));
-                  Armies armies = ArmiesArg(script, args, 5);
-                  const bool teammates = FromLua<bool>(Arg(args, 6));
-                  Assert::Fatal(from != to, "From and to are identical");
-                  return Order(script, std::make_shared<GameOrderAttackTransfer>(player, from, to, kind, byPercent,
-                                                                                 std::move(armies), teammates));
-              }}}};
-        table["GameOrderReceiveCard"] = {
-            {{"Create", 3, [](LuaScript& script, Args args) {
-                  const PlayerIDType player = Id<PlayerIDType>(args, 0);
-                  if (IsNil(Arg(args, 1))) {
-                      Throw("instancesCreated cannot be nil");
-                  }
-                  std::vector<quorvel::CardInstance> cards =
-                      ImportFromLua_List<quorvel::CardInstance>(Arg(args, 1), [&](const LuaValue& card) {
-                          return *RequiredProxyObject<quorvel::CardInstance>(script, card, "CardInstance");
-                      });
-                  auto pieces = IntegerTable<CardIDType>(args, 2).value_or(Dictionary<CardIDType, int>());
-                  return Order(script, GameOrderReceiveCard::CreateForMod(SettingsOf(script), player, std::move(cards),
-                                                                          std::move(pieces)));
-              }}}};
-        table["GameOrderDiscard"] = {{{"Create", 2, [](LuaScript& script, Args args) {
-                                           return Order(script, MadeInOrder<GameOrderDiscard>(std::tuple{
-                                                                    Id<PlayerIDType>(args, 0), CardInstance(args, 1)}));
-                                       }}}};
-        table["GameOrderPlayCardReinforcement"] = {{{"Create", 2, CardPlay<GameOrderPlayCardReinforcement>()}}};
-        table["GameOrderPlayCardOrderPriority"] = {{{"Create", 2, CardPlay<GameOrderPlayCardOrderPriority>()}}};
-        table["GameOrderPlayCardOrderDelay"] = {{{"Create", 2, CardPlay<GameOrderPlayCardOrderDelay>()}}};
-        table["GameOrderPlayCardSpy"] = {{{"Create", 3, CardPlayOn<GameOrderPlayCardSpy, PlayerIDType>()}}};
-        table["GameOrderPlayCardSanctions"] = {{{"Create", 3, CardPlayOn<GameOrderPlayCardSanctions, PlayerIDType>()}}};
-        table["GameOrderPlayCardAbandon"] = {{{"Create", 3, CardPlayOn<GameOrderPlayCardAbandon, TerritoryIDType>()}}};
-        table["GameOrderPlayCardBlockade"] = {
-            {{"Create", 3, CardPlayOn<GameOrderPlayCardBlockade, TerritoryIDType>()}}};
-        table["GameOrderPlayCardBomb"] = {{{"Create", 3, CardPlayOn<GameOrderPlayCardBomb, TerritoryIDType>()}}};
-        table["GameOrderPlayCardReconnaissance"] = {
-            {{"Create", 3, CardPlayOn<GameOrderPlayCardReconnaissance, TerritoryIDType>()}}};
-        table["GameOrderPlayCardSurveillance"] = {
-            {{"Create", 3, CardPlayOn<GameOrderPlayCardSurveillance, BonusIDType>()}}};
-        table["GameOrderPlayCardGift"] = {
-            {{"Create", 4, [](LuaScript& script, Args args) {
-                  return Order(script, MadeInOrder<GameOrderPlayCardGift>(
-                                           std::tuple{CardInstance(args, 0), Id<PlayerIDType>(args, 1),
-                                                      Id<TerritoryIDType>(args, 2), Id<PlayerIDType>(args, 3)}));
-              }}}};
-        table["GameOrderPlayCardDiplomacy"] = {
-            {{"Create", 4, [](LuaScript& script, Args args) {
-                  return Order(script, MadeInOrder<GameOrderPlayCardDiplomacy>(
-                                           std::tuple{CardInstance(args, 0), Id<PlayerIDType>(args, 1),
-                                                      Id<PlayerIDType>(args, 2), Id<PlayerIDType>(args, 3)}));
-              }}}};
-        table["GameOrderPlayCardAirlift"] = {{{"Create", 5, [](LuaScript& script, Args args) {
-                                                   const auto card = CardInstance(args, 0);
-                                                   const auto player = Id<PlayerIDType>(args, 1);
-                                                   const auto from = Id<TerritoryIDType>(args, 2);
-                                                   const auto to = Id<TerritoryIDType>(args, 3);
-                                                   Armies armies = ArmiesArg(script, args, 4);
-                                                   return Order(script, std::make_shared<GameOrderPlayCardAirlift>(
-                                                                            card, player, from, to, std::move(armies)));
-                                               }}}};
-        table["GameOrderBossEvent"] = {
-            {{"Create", 3, [](LuaScript& script, Args args) {
-                  return Order(script, MadeInOrder<GameOrderBossEvent>(std::tuple{
-                                           Id<PlayerIDType>(args, 0), FromLua<Guid>(Arg(args, 1)), Int(args, 2)}));
-              }}}};
-        table["GameOrderCustom"] = {
-            {{"Create", 5, [](LuaScript& script, Args args) {
-                  const auto player = Id<PlayerIDType>(args, 0);
-                  std::string message = RequiredText(args, 1, "message");
-                  std::string payload = RequiredText(args, 2, "payload");
-                  auto cost = IntegerTable<ResourceType>(args, 3);
-                  std::optional<TurnPhase> phase;
-                  if (!IsNil(Arg(args, 4))) {
-                      phase = static_cast<TurnPhase>(FromLua<std::uint8_t>(Arg(args, 4)));
-                  }
-                  return Order(script, std::make_shared<GameOrderCustom>(player, std::move(message), std::move(payload),
-                                                                         std::move(cost), phase));
-              }}}};
-        table["GameOrderEvent"] = {
-            {{"Create", 6, [](LuaScript& script, Args args) {
-                  const auto player = Id<PlayerIDType>(args, 0);
-                  std::string message = RequiredText(args, 1, "message");
-                  std::optional<HashSet<PlayerIDType>> visibleTo;
-                  if (!IsNil(Arg(args, 2))) {
-                      visibleTo = ImportFromLua_HashSet<PlayerIDType>(Arg(args, 2), FromLua<PlayerIDType>);
-                  }
-                  auto mods = ListArg<TerritoryModification>(args, 3, [&](const LuaValue& element) {
-                      return *RequiredProxyObject<TerritoryModification>(script, element, "TerritoryModification");
-                  });
-                  std::optional<GameOrderEvent::PlayerResources> resources;
-                  if (!IsNil(Arg(args, 4))) {
-                      resources = ImportFromLua_Dictionary<PlayerIDType, ResourceAmounts>(
-                          Arg(args, 4), IntegerKey<PlayerIDType>, [](const LuaValue& inner) {
-                              return ImportFromLua_Dictionary<ResourceType, int>(inner, IntegerKey<ResourceType>,
-                                                                                 FromLua<int>);
-                          });
-                  }
-                  auto incomeMods = ListArg<IncomeMod>(args, 5, [&](const LuaValue& element) {
-                      return *RequiredProxyObject<IncomeMod>(script, element, "IncomeMod");
-                  });
-                  return ModProxyRW(std::make_shared<GameOrderEvent>(player, std::move(message), std::move(visibleTo),
-                                                                     std::move(mods), std::move(resources), incomeMods),
-                                    script);
-              }}}};
+        AddCardInstanceConstructors(table);
+        AddUnitConstructors(table);
+        AddValueConstructors(table);
+        AddOrderConstructors(table);
         Dictionary<std::string, ConstructorList> cards;
         AddCardSettingsConstructors(cards);
         // A dictionary hands out its entries as constants: the lists are moved out through `value()`.
