@@ -1,5 +1,7 @@
 #include "tools/gallery/sample.hpp"
 
+#include "shared/viewmodels/session/configuration_vm.hpp"
+
 namespace quorvel::gallery {
 namespace {
 
@@ -12,6 +14,10 @@ std::multimap<std::string, SetUp>& Registry() {
 
 Sample::Sample(std::string name, SetUp setUp) {
     Registry().emplace(std::move(name), std::move(setUp));
+}
+
+void NameAServer() {
+    ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
 }
 
 const std::multimap<std::string, SetUp>& Samples() {

@@ -18,6 +18,9 @@ struct Sample {
     Sample(std::string name, SetUp setUp);
 };
 
+/// Names a server as a player would have set one, for screens that show its address. Call it after the client exists.
+void NameAServer();
+
 /// By name. A name that was registered twice is in it twice.
 const std::multimap<std::string, SetUp>& Samples();
 

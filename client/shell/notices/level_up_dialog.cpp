@@ -19,6 +19,7 @@ namespace {
 
 constexpr float kThumbnailWidth = 96;
 constexpr float kThumbnailAspect = 4.f / 3;
+constexpr float kPlaceholderGlyph = 32;
 constexpr float kCardHeight = 56;
 constexpr float kCardAspect = 0.7f;
 constexpr float kNoFeaturesFontSize = 12;
@@ -91,9 +92,18 @@ void LevelUpDialog::Build() {
 Node LevelUpDialog::MapRow(const UnlockedMapInfo& map) {
     ImageRef thumbnail;
     ButtonRef open;
-    const Node row = ListRow(Picture(thumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
-                             Titled(Literal(map.Name), "Created by " + Literal(map.CreatorName)),
+    // The map sign lies under the picture and shows until a picture covers it, which offline may never happen.
+    const Node picture = Overlay(Column(Glyph("map", kPlaceholderGlyph).Tint(Theme::kMutedText))
+                                     .Align(Alignment::MiddleCenter)
+                                     .Background(Theme::kSunken)
+                                     .Radius(Theme::kRadiusSmall)
+                                     .Named("MapPlaceholder"),
+                                 Picture(thumbnail))
+                             .Width(kThumbnailWidth)
+                             .Aspect(kThumbnailAspect);
+    const Node row = ListRow(picture, Titled(Literal(map.Name), "Created by " + Literal(map.CreatorName)),
                              GhostButton(open, "View map").Small());
+    thumbnail->SetPlaceholder(std::nullopt);
     ShowThumbnail(thumbnail, map);
     Utility::MakeLink(*open, Stack(), fmt::format("{}/Map?ID={}", ZkUtility::WebSiteRoot(), map.FamilyID));
     return row;

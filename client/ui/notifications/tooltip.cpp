@@ -24,6 +24,8 @@ namespace {
 
 /// How far from the window's edge the pointer must be for the tooltip to keep to its usual side.
 constexpr float kEdgeRoom = 20;
+/// Between the tooltip and what it explains.
+constexpr float kAnchorGap = 6;
 constexpr float kLargestStartingScale = 1.9f;
 constexpr float kFadeOutSeconds = 0.2f;
 
@@ -210,13 +212,32 @@ void Tooltip::UpdatePosition() {
     const Rect area = parent->RectTransform().LocalRect();
     const Vector2 point = parent->RectTransform().ScreenToLocal(mouse);
     const float x = point.x - area.X < size.x + kEdgeRoom ? size.x / 2 : -size.x / 2;
-    const float y = area.YMax() - point.y > size.y + kEdgeRoom ? size.y / 2 : -size.y / 2;
+    // Above or below the control it explains rather than the pointer alone, so that it never hides the control.
+    const auto [top, bottom] = AnchorSpan(point.y, area);
+    const bool above = area.YMax() - top > size.y + kEdgeRoom;
+    const float y = above ? top - point.y + size.y / 2 : bottom - point.y - size.y / 2;
     RectTransform().SetAnchoredPosition(point - Vector2(area.X, area.Y) + Vector2(x, y));
     Utility::ClampToParent(Owner(), false);
     LoggingVM::Log("Tooltip", "UpdatePosition set us at {},{} x={} y={} mouse={},{} size={},{}",
                    RectTransform().AnchoredPosition().x, RectTransform().AnchoredPosition().y, x, y, mouse.x, mouse.y,
                    size.x, size.y);
     Focus();
+}
+
+std::pair<float, float> Tooltip::AnchorSpan(float pointerY, const Rect& area) const {
+    const TooltipTrigger* trigger = _trigger.Get();
+    if (!trigger) {
+        return {pointerY, pointerY};
+    }
+    const Rect screen = trigger->Owner().RectTransform().ScreenRect();
+    const engine::RectTransform& parent = Owner().Parent()->RectTransform();
+    const float low = parent.ScreenToLocal(screen.Min()).y;
+    const float high = parent.ScreenToLocal(screen.Max()).y;
+    // A control as big as a good part of the window, such as a map, is explained where the pointer is.
+    if (high - low > area.Height / 3 || pointerY < low || pointerY > high) {
+        return {pointerY, pointerY};
+    }
+    return {high + kAnchorGap, low - kAnchorGap};
 }
 
 void Tooltip::Focus() {

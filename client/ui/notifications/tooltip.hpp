@@ -78,6 +78,8 @@ private:
     void Update() override;
     void Appear();
     void FadeTo(float alpha, engine::Vector3 scale);
+    /// The heights, in the parent's space, above and below which the tooltip may stand.
+    std::pair<float, float> AnchorSpan(float pointerY, const engine::Rect& area) const;
 
     StackRef _stack;
     engine::Handle<TooltipTrigger> _trigger;

@@ -618,6 +618,24 @@ TEST_F(LiveGame, ASinglePlayerGameIsNeverRefreshedByTheKeyOrTheClock) {
     EXPECT_THAT(Logging::GetBuffer(), testing::Not(testing::HasSubstr("Firing refresh of")));
 }
 
+TEST_F(LiveGame, CtrlAInTheArmiesBoxSelectsItsTextAndKeepsTheOrderBeingEntered) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog->ArmiesBox);
+    Press(KeyCode::A, {.Control = true});
+    Settle();
+    ASSERT_EQ(Screen()->Entry().AttackDialog(), dialog) << "the dialog stays open";
+    EXPECT_EQ(dialog->ArmiesBox->Selection(), (TextRange{0, dialog->ArmiesBox->Text().size()}));
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 1u);
+    EXPECT_TRUE(Ui.Has("OK"));
+}
+
 TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();

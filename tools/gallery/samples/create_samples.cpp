@@ -312,6 +312,7 @@ const Sample kScenarioPage("create/scenario-page", [](Driver& ui) {
 const Sample kOwnTemplate("create/own-template", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     client.SignInAs(7);
+    NameAServer();
     test::InstallPackagedMaps();
     GameTemplate& settings = KeptDefaultTemplate(ui);
     settings.ID = TemplateIDType(4411);

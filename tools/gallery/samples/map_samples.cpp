@@ -28,6 +28,15 @@ const Sample kCastle("map/castle", [](test::Driver& ui) { ShowMap(ui, 11704); })
 const Sample kCastle3d("map/castle-3d", [](test::Driver& ui) { ShowMap(ui, 11704, MapVisionType::ThreeD); });
 const Sample kWhorl("map/whorl", [](test::Driver& ui) { ShowMap(ui, 41941); });
 
+// The glow that a game opens with round the player's territories, close enough to see it follow ragged coasts.
+const Sample kHighlight("map/highlight", [](test::Driver& ui) {
+    auto& stage =
+        ui.Keep<test::MapStage>(ui, test::PackagedMap(MapIDType(34519)), test::PackagedVision(MapIDType(34519)));
+    const test::SampleGame& game = stage.PaintSample();
+    stage.Map.HighlightTerritories(game.OwnedByFirst, 30);
+    stage.Map.MapCamera().AnimateTo(stage.Map.GetBoundsWorld(game.OwnedByFirst), {}, true);
+});
+
 // Fully zoomed out beside a docked panel, with the zoom buttons of a desktop.
 const Sample kBesidePanel("map/beside-panel", [](test::Driver& ui) {
     auto& stage =

@@ -63,7 +63,11 @@ TestClient& OnTeamScreen(Driver& ui) {
 
 const Sample kDialog("navigation/dialog", [](Driver& ui) { OnTeamScreen(ui).Click("Rename"); });
 
-const Sample kGoTo("navigation/go-to", [](Driver& ui) { OnTeamScreen(ui).Controller().LaunchGoToDialog(); });
+const Sample kGoTo("navigation/go-to", [](Driver& ui) {
+    TestClient& client = OnTeamScreen(ui);
+    NameAServer();
+    client.Controller().LaunchGoToDialog();
+});
 
 const Sample kPrompt("navigation/prompt", [](Driver& ui) {
     AlertVM::DoPrompt(OnTeamScreen(ui).Stack(), "You still have <b>5 armies</b> to deploy. Commit your orders anyway?",

@@ -53,10 +53,12 @@ const Sample kLevelUp("shell/level-up", [](Driver& ui) {
     // The whole game, whose built-in resources hold the pictures of the maps.
     auto& client = ui.Keep<test::TestApp>(ui);
     const ToastDataLevelUp levelUp{
-        // Two of the built-in maps, so that their pictures come with the game.
+        // Two of the built-in maps, so that their pictures come with the game, and one from elsewhere.
         .MapsUnlocked =
             {{.CreatorName = "Mira", .MapID = MapIDType(36812), .Name = "Caldera", .VisionRevision = 64},
-             {.CreatorName = "Tomas", .MapID = MapIDType(23638), .Name = "Crescent Isle", .VisionRevision = 70}},
+             {.CreatorName = "Tomas", .MapID = MapIDType(23638), .Name = "Crescent Isle", .VisionRevision = 70},
+             // Not built in, so offline it shows its placeholder.
+             {.CreatorName = "Ines", .MapID = MapIDType(91234), .Name = "Harbour Towns", .VisionRevision = 3}},
         .NewLevel = 14,
         .Unlocked = {{.Description = "Play the Airlift card to move armies between any two of your territories.",
                       .Image = LevelUnlockableImage::AirliftCard,

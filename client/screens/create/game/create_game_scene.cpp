@@ -196,7 +196,8 @@ void CreateGame::Build() {
     LabelRef gameNameLabel;
     LabelRef messageLabel;
     ScreenPage(
-        Subheader(Caption(HeaderLabel, "")),
+        // It scrolls with the page, so that nothing is cut off under a fixed line.
+        Caption(HeaderLabel, ""),
         Section({}, CardPanel(FormRow({gameNameLabel, level ? "Level Name" : "Game name"}, TextField(GameNameBox)),
                               FormRow({messageLabel, level ? "Level Description" : "Personal message"},
                                       TextArea(PersonalMessageBox, "Optional", 2))))

@@ -67,6 +67,8 @@ TEST_F(TooltipTest, TheHintKeepsToTheSideWithRoomAndInsideTheWindow) {
     const Rect left = Tooltip::Shared().RectTransform().ScreenRect();
     EXPECT_GT(left.Center().x, Ui.CenterOf("Fog").x);
     EXPECT_GT(left.Center().y, Ui.CenterOf("Fog").y);
+    EXPECT_GT(left.YMin(), Scene.FogBtn->Owner().RectTransform().ScreenRect().YMax())
+        << "it stands clear of the button";
 
     Ui.Hover("Luck");
     Advance(600);

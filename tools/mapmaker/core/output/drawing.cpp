@@ -113,13 +113,10 @@ private:
         }
     }
 
-    // Land that is not played on. Where the frame cuts it off, a line shows the frame.
+    // Land that is not played on. It ends where the drawing does, with no line drawn round it, so that the sea
+    // around the map stays open.
     void PaintBackdrop(const Shape& land) {
-        Fill((land - _land.Buffered(-1)).Buffered(-2).Buffered(2).WithoutSpecks(60), "#2f3a46", 1, 0.7);
-        const Shape frame = _canvas.Draw("everything");
-        if (frame.Outline().DistanceTo(land) < 1) {
-            Fill(frame.Buffered(3) - frame, "#465463", 1);
-        }
+        Fill((land - _land.Buffered(-1)).Buffered(-2).Buffered(2).WithoutSpecks(60), "#2f3a46", 0.4, 0.7);
     }
 
     // Bands of rock below the land, each lower, darker and (by `taper`) narrower than the last.
