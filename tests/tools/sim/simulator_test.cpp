@@ -57,6 +57,50 @@ TEST(Simulator, TheSeedAloneDecidesAGame) {
     EXPECT_EQ(Results("--template 0 --grid 16 --seed 5"), std::vector{two[1]});
 }
 
+// Players meet the level's own bot in the AI seats, so that is what plays them unless another is named.
+TEST(Simulator, TheAISeatsGetTheGamesOwnBotUnlessAnotherIsNamed) {
+    const std::pair<const char*, Bot> cases[] = {
+        {"--template 12", Bot::Prod1_0},
+        {"--template 50", Bot::Prod2_0Random},
+        {"--template 50 --opponent Veduridevev", Bot::Veduridevev},
+    };
+    for (const auto& [commandLine, expected] : cases) {
+        std::vector<Bot> made;
+        std::ostringstream out;
+        std::ostringstream errors;
+        const auto recordingMaker = [&](Bot bot) {
+            made.push_back(bot);
+            return BotMaker(MakeRandomBot);
+        };
+        ASSERT_EQ(sim::Run(Split(fmt::format("{} --bot Malvik --max-turns 2", commandLine), " "), out, errors,
+                           recordingMaker),
+                  0)
+            << errors.str();
+        ASSERT_GE(made.size(), 2u) << commandLine;
+        EXPECT_EQ(made.front(), Bot::Malvik);
+        EXPECT_THAT(std::span(made).subspan(1), testing::Each(expected)) << commandLine;
+    }
+}
+
+// A seed pins a whole game, the bot that plays at random included, so that a scripted win replays.
+TEST(Simulator, TheRandomProductionBotPlaysTheSameGameForTheSameSeed) {
+    const auto play = [](std::string_view commandLine) {
+        std::ostringstream out;
+        std::ostringstream errors;
+        EXPECT_EQ(sim::Run(Split(commandLine, " "), out, errors), 0) << errors.str();
+        std::vector<std::string> lines = Split(out.str(), "\n");
+        lines.pop_back();
+        for (std::string& line : lines) {
+            line.resize(line.find(R"(,"ms":)"));
+        }
+        return lines;
+    };
+    const auto first = play("--template 51 --bot Prod2_0Random --seed 3 --games 2 --max-turns 12");
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(play("--template 51 --bot Prod2_0Random --seed 3 --games 2 --max-turns 12"), first);
+    EXPECT_NE(first[0].substr(first[0].find("digest")), first[1].substr(first[1].find("digest")));
+}
+
 TEST(Simulator, EveryTemplateStartsOnAGridAndStopsAtTheTurnLimit) {
     for (const LazyLoadGameTemplate& each : BuiltInTemplate::All()) {
         const Outcome outcome = Simulate(fmt::format("--template {} --grid 400 --max-turns 0", each.ID));

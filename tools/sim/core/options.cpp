@@ -39,7 +39,7 @@ constexpr OptionRow kOptions[] = {
      [](Options& o, Text value) { o.Seed = NumberFrom(0, value); }},
     {"--games", "N", "how many games to play (1)", [](Options& o, Text value) { o.Games = NumberFrom(1, value); }},
     {"--bot", "NAME", "plays the human's seat (Prod2_0)", [](Options& o, Text value) { o.HumanBot = BotNamed(value); }},
-    {"--opponent", "NAME", "plays the AI seats, or DeployOnly for seats that only deploy (Prod2_0)",
+    {"--opponent", "NAME", "plays the AI seats, or DeployOnly for seats that only deploy (the game's own bot)",
      [](Options& o, Text value) {
          o.OpponentOnlyDeploys = value == "DeployOnly";
          if (!o.OpponentOnlyDeploys) {

@@ -16,7 +16,8 @@ struct Options {
     int Seed = 1;
     int Games = 1;
     Bot HumanBot = Bot::Prod2_0;
-    Bot Opponent = Bot::Prod2_0;
+    /// Absent: the AI seats are played by the bot that the game gives them.
+    std::optional<Bot> Opponent;
     /// The AI seats only deploy (`--opponent DeployOnly`): the yardstick that every bot must beat.
     bool OpponentOnlyDeploys = false;
     int MaxTurns = 1000;

@@ -46,7 +46,7 @@ void PlayStep(ServerGameSP& game, const Contestants& contestants) {
         }
     }
     if (game.Game.NumberOfTurns == turnsBefore) {
-        game.TakeAiTurns(contestants.Opponent);
+        game.TakeAiTurns(contestants.Opponent ? *contestants.Opponent : contestants.MakerOf(game.SinglePlayerBot()));
     }
     Assert::Fatal(game.Game.NumberOfTurns > turnsBefore, "The game is waiting, but for nobody");
 }
@@ -71,9 +71,12 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     try {
         const Options options = ParseOptions(arguments);
         LoadModFolders(options.Mods);
-        const Contestants contestants{makerOf(options.HumanBot), options.OpponentOnlyDeploys
-                                                                     ? BotMaker(MakeDeployOnlyBot)
-                                                                     : makerOf(options.Opponent)};
+        Contestants contestants{.Human = makerOf(options.HumanBot), .MakerOf = makerOf};
+        if (options.OpponentOnlyDeploys) {
+            contestants.Opponent = MakeDeployOnlyBot;
+        } else if (options.Opponent) {
+            contestants.Opponent = makerOf(*options.Opponent);
+        }
         for (int played = 0; played < options.Games; ++played) {
             out << PlayOneGame(options, std::int64_t{options.Seed} + played, contestants) << std::endl;
         }

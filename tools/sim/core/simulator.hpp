@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
+#include <optional>
 
 #include "shared/server/local/server_game_sp.hpp"
 
@@ -9,7 +11,10 @@ namespace quorvel::sim {
 /// Who plays the human's seat, from that seat's fogged view, and who plays the AIs'.
 struct Contestants {
     BotMaker Human;
-    BotMaker Opponent;
+    /// Absent: the AIs are played by the bot that the game itself gives them, as players meet it.
+    std::optional<BotMaker> Opponent;
+    /// Makes that bot of the game's own.
+    std::function<BotMaker(Bot)> MakerOf = BotFactory::MakerOf;
 };
 
 /// Plays the picks or one turn.
