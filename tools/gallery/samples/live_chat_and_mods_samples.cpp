@@ -13,6 +13,7 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/model/units/custom_special_unit.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/server/local/local_host.hpp"
 #include "shared/server/local/server_game_sp.hpp"
@@ -198,6 +199,38 @@ const Sample kModDialog("live/mod-dialog", [](Driver& ui) {
     game.Click("Light a fire");
     ui.WaitUntil([&ui] { return ui.HasTextContaining("Fires lit: 1"); });
     game.Settle();
+});
+
+/// The attack dialog with a beacon, a unit of the mod drawn from the mod's own picture.
+const Sample kAttackWithModUnit("live/attack-with-mod-unit", [](Driver& ui) {
+    ui.Keep<ScopedRandomSeed>(1);
+    auto& game = ui.Keep<TestApp>(ui);
+    const std::string folder = (test::SourceDir() / "tests/assets/mods/signal_fires").string();
+    sim::LoadModFolders(std::vector<std::string>{folder});
+    const auto local = StartGame({folder});
+    const auto human =
+        std::ranges::find_if(local->Game.Players, [](const auto& seat) { return !seat.second.IsAI(); })->first;
+    std::optional<TerritoryIDType> beside;
+    for (const TerritoryIDType id : Keys(local->LatestTurnStanding->Territories)) {
+        TerritoryStanding& territory = local->LatestTurnStanding->Territories.at(id);
+        if (territory.OwnerPlayerID == human) {
+            auto beacon = CustomSpecialUnit::Create(human);
+            CustomUnitProperties properties;
+            properties.Name = "Beacon";
+            properties.ModID = sim::ModIDOfFolder(0);
+            properties.ImageFilename = "beacon.png";
+            beacon->SetProperties(properties);
+            territory.AddSpecialUnit(beacon);
+            beside = id;
+            break;
+        }
+    }
+    SPEVM::Installed().LaunchGame(game.Stack(), local);
+    Wait(ui, game);
+    game.Click("Attack/Transfer");
+    ClickOn(game, beside.value());
+    ClickOn(game, Keys(local->Map().Territories.at(*beside).ConnectedTo).front());
+    game.Advance(1000);
 });
 
 }  // namespace
