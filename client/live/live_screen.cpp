@@ -16,8 +16,12 @@
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/mods/client_mod_host.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/current_status_container.hpp"
 #include "client/live/panels/history_choosers.hpp"
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/history_status.hpp"
+#include "client/live/panels/simple_status_panels.hpp"
+#include "client/live/panels/watching_status.hpp"
 #include "client/live_dialogs/balloons/map_balloon_targets.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/info/info_dialogs.hpp"
@@ -54,8 +58,12 @@
 #include "shared/viewmodels/live/session/clock_vm.hpp"
 #include "shared/viewmodels/live/session/order_keepers.hpp"
 #include "shared/viewmodels/live/standing_manager.hpp"
+#include "shared/viewmodels/live/states/begin_first_turn_state.hpp"
+#include "shared/viewmodels/live/states/building_turn_current_status_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
+#include "shared/viewmodels/live/states/current_status.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/live/states/static_state.hpp"
 #include "shared/viewmodels/live/states/viewing_teammate_orders_state.hpp"
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
 #include "shared/viewmodels/live/visuals/teammates_faded_orders.hpp"
@@ -93,21 +101,21 @@ Live::~Live() = default;
 void Live::Build() {
     // In a multi-player game the chat drawer's bar lies along the bottom, beneath the status panel.
     const bool hasChat = !_options.Links->Settings->SinglePlayer;
-    Content(
-        Overlay(Blank("MapArea").Stretched().As(MapArea),
-                Column(TopBar(),
-                       Row(Spacer(), Overlay(Embed<OrdersListPanel>(OrdersList).Pinned({1.f, 1.f}))
-                                         .Width(300)
-                                         .PlaceVertically(Placement::Stretch))
-                           .GrowHeight(),
-                       Row(Embed<CardsPanel>(CardsStrip), Spacer()),
-                       Utility::IsPhonePortrait() ? Embed<StatusBar>(CurrentStatus)
-                                                  : Row(Spacer(), Embed<StatusBar>(CurrentStatus).Width(560), Spacer()),
-                       Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kGap).Hidden(!hasChat))
-                    .Gap(Theme::kGap)
-                    .Padding(Theme::kGap)
-                    .Stretched(),
-                Embed<LiveChat>(ChatDrawer)));
+    Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
+                    Column(TopBar(),
+                           Row(Spacer(), Overlay(Embed<OrdersListPanel>(OrdersList).Pinned({1.f, 1.f}))
+                                             .Width(300)
+                                             .PlaceVertically(Placement::Stretch))
+                               .GrowHeight(),
+                           Row(Embed<CardsPanel>(CardsStrip), Spacer()),
+                           Utility::IsPhonePortrait()
+                               ? Embed<CurrentStatusContainer>(CurrentStatus)
+                               : Row(Spacer(), Embed<CurrentStatusContainer>(CurrentStatus).Width(560), Spacer()),
+                           Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kGap).Hidden(!hasChat))
+                        .Gap(Theme::kGap)
+                        .Padding(Theme::kGap)
+                        .Stretched(),
+                    Embed<LiveChat>(ChatDrawer)));
     CreateGame();
 }
 
@@ -135,15 +143,18 @@ void Live::CreateGame() {
     }
     _map = MakeLiveMap(*MapArea, *GetScene(), Stack());
     _entry = std::make_unique<OrderEntry>(*this);
+    BuildingTurnCurrentStatus = CurrentStatus->BuildingTurn;
+    WatchingLatestTurnCurrentStatus = CurrentStatus->WatchingLatestTurn;
+    HistoryCurrentStatus = CurrentStatus->History;
+    StaticCurrentStatus = CurrentStatus->Static;
+    ViewingTeammateOrdersCurrentStatus = CurrentStatus->ViewingTeammateOrders;
     _vm = std::make_unique<LiveVM>(Stack(), _options.Links, _map->VM(),
                                    LiveViews{.Screen = *this,
                                              .OrdersList = *OrdersList,
-                                             .BeginFirstTurn = *CurrentStatus,
-                                             .BuildingTurn = *CurrentStatus,
+                                             .BuildingTurn = *BuildingTurnCurrentStatus,
                                              .OrderEntry = *_entry,
-                                             .WatchingLatestTurn = *CurrentStatus,
-                                             .History = *CurrentStatus,
-                                             .Static = *CurrentStatus},
+                                             .CurrentStatus = CurrentStatus->VM(),
+                                             .CreateCurrentStatus = StatusPanels()},
                                    _options.IsKelvArena);
     _players = std::make_unique<PlayersSummaryVM>(
         *_vm, [this](PlayersSummaryPlayerVM& row) { return ChatDrawer->MakePrivateChat(row); },
@@ -154,8 +165,8 @@ void Live::CreateGame() {
             SurrenderPrompt::Go(*_vm);
         }
     });
-    CurrentStatus->Init(*_vm);
-    CurrentStatus->Commerce->Init(*this, [this](bool shown) { CurrentStatus->MainContainer->SetActive(shown); });
+    BuildingTurnCurrentStatus->Commerce->Init(
+        *this, [this](bool shown) { BuildingTurnCurrentStatus->MainContainer->SetActive(shown); });
     OrdersList->Init(*_vm);
     CardsStrip->Init1(*this);
     _vm->Companions.CreateCardsDialog = [this]() -> ILiveCards* { return &CardsStrip->Init2(); };
@@ -173,8 +184,8 @@ void Live::CreateGame() {
 
     RefreshBtn->Clicked.Add([this] { UserClickedRefresh(); });
     MenuBtn->Clicked.Add([this] { LiveMenu::Open(*this); });
-    CurrentStatus->CardsBtn->Clicked.Add([this] { OpenCardsDialog(); });
-    CurrentStatus->IncomeBreakdownBtn->Clicked.Add([this] { IncomeBreakdownClicked(); });
+    BuildingTurnCurrentStatus->CardsBtn->Clicked.Add([this] { OpenCardsDialog(); });
+    BuildingTurnCurrentStatus->IncomeBreakdownBtn->Clicked.Add([this] { IncomeBreakdownClicked(); });
     OrdersToggleBtn->Clicked.Add([this] { ToggleOrdersList(); });
     GetScene()->OverrideBackButtonOpt = [this] {
         if (ClosePopups()) {
@@ -196,11 +207,27 @@ void Live::CreateGame() {
                                    .OnDone = [this] { MapLoaded(); }});
 }
 
+CurrentStatusFactories Live::StatusPanels() {
+    // The panels are the status area's own; each state's model reaches its panel through these.
+    return {
+        .BeginFirstTurn =
+            [this](BeginFirstTurnState& state) { return CurrentStatus->BeginFirstTurn->Init(*this, state); },
+        .BuildingTurn = [this](BuildingTurnState& state) { return BuildingTurnCurrentStatus->Init(state.Root, state); },
+        .WatchingLatestTurn =
+            [this](WatchingLatestTurnState& state) { return WatchingLatestTurnCurrentStatus->Init(*this, state); },
+        .History = [this](HistoryState& state) { return HistoryCurrentStatus->Init(*this, state); },
+        .Static = [this](StaticState& state) { return StaticCurrentStatus->Init(*this, state); },
+        .ViewingTeammateOrders =
+            [this](ViewingTeammateOrdersState& state) {
+                return ViewingTeammateOrdersCurrentStatus->Init(*this, state);
+            }};
+}
+
 void Live::ListenForTurnBuilding() {
     _teammatesFadedOrders = std::make_unique<TeammatesFadedOrders>(*_vm);
     const auto refreshGold = [this] {
-        CurrentStatus->Commerce->RefreshGoldLabel();
-        CurrentStatus->RefreshCommitButton();
+        BuildingTurnCurrentStatus->Commerce->RefreshGoldLabel();
+        BuildingTurnCurrentStatus->RefreshCommitButton();
     };
     _vm->BuildingTurn().OrdersChanged.Add(*this, refreshGold);
     _vm->Refreshed.Add(*this, [refreshGold](const RefreshChanges&) { refreshGold(); });
@@ -255,10 +282,10 @@ void Live::InstallLevelBalloons() {
 Object* Live::BalloonTarget(BalloonPointAt pointAt) const {
     const auto active = [](Object* object) { return object && object->IsActiveInHierarchy() ? object : nullptr; };
     switch (pointAt) {
-        case BalloonPointAt::CommitButton: return active(&CurrentStatus->CommitBtn->Owner());
+        case BalloonPointAt::CommitButton: return active(&BuildingTurnCurrentStatus->CommitBtn->Owner());
         case BalloonPointAt::OrdersList: return active(&OrdersList->Owner());
         case BalloonPointAt::GameMenuBtn: return active(&MenuBtn->Owner());
-        case BalloonPointAt::DeploymentArmies: return active(CurrentStatus->DeployRow.Get());
+        case BalloonPointAt::DeploymentArmies: return active(BuildingTurnCurrentStatus->DeployRow.Get());
         case BalloonPointAt::AttackOkayButton:
             return _entry && _entry->AttackDialog() ? active(&_entry->AttackDialog()->OkayBtn->Owner()) : nullptr;
         case BalloonPointAt::ArmiesSlider:
@@ -556,13 +583,13 @@ void Live::InitializeHotkeys() {
         if (vm.IsIn(LiveStateKind::WatchingLatestTurn)) {
             watching.SkipToEndClick();
         } else if (vm.IsIn(LiveStateKind::BuildingTurn)) {
-            CurrentStatus->AdvanceByHotkey();
+            BuildingTurnCurrentStatus->AdvanceByHotkey();
         }
     });
     AddHotkey(
-        KeyCode::Q, [this] { CurrentStatus->PreviousPhaseByHotkey(); }, in(LiveStateKind::BuildingTurn));
+        KeyCode::Q, [this] { BuildingTurnCurrentStatus->PreviousPhaseByHotkey(); }, in(LiveStateKind::BuildingTurn));
     AddHotkey(
-        KeyCode::Z, [this] { CurrentStatus->CommitByHotkey(); }, in(LiveStateKind::BuildingTurn));
+        KeyCode::Z, [this] { BuildingTurnCurrentStatus->CommitByHotkey(); }, in(LiveStateKind::BuildingTurn));
     AddHotkey(
         KeyCode::W, [&watching] { watching.WatchTurnClick(); }, in(LiveStateKind::WatchingLatestTurn));
     AddHotkey(
@@ -579,7 +606,8 @@ void Live::InitializeHotkeys() {
         for (const KeyCode key : {static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad0) + digit),
                                   static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + digit)}) {
             AddHotkey(
-                key, [this, &vm, digit] { HistoryChoosers::SwitchPerspectiveByHotkey(*CurrentStatus, vm, digit); },
+                key,
+                [this, &vm, digit] { HistoryChoosers::SwitchPerspectiveByHotkey(*HistoryCurrentStatus, vm, digit); },
                 in(LiveStateKind::History));
         }
     }
@@ -698,8 +726,8 @@ void Live::StateChanged() {
         return;
     }
     OrdersList->ShowEditButtons(_vm->IsIn(LiveStateKind::BuildingTurn));
-    CurrentStatus->SetCardsHeld(_options.Links->Settings->Cards.empty() ? std::nullopt
-                                                                        : std::optional(WholeCardsHeld(*_vm)));
+    BuildingTurnCurrentStatus->SetCardsHeld(
+        _options.Links->Settings->Cards.empty() ? std::nullopt : std::optional(WholeCardsHeld(*_vm)));
     // A star on the tab while a multi-player turn waits for this player's orders.
     const GamePlayer* us = _options.Links->Us();
     const bool waitingForUs = !_options.Links->Settings->SinglePlayer && us && !us->HasCommittedOrders &&
@@ -707,9 +735,8 @@ void Live::StateChanged() {
     GetScene()->SetName((waitingForUs ? "* " : "") + GameName(*_options.Links));
 }
 
-void Live::ShowStatus(LiveStateKind state) {
-    CurrentStatus->ShowState(state);
-    OrdersList->ShowEditButtons(state == LiveStateKind::BuildingTurn);
+void Live::OpenHistoryDialog() {
+    // The history's panel is the status area's, which the state puts up as it is entered.
 }
 
 void Live::SetCycleIndicator(const std::optional<std::string>& label) {
@@ -740,7 +767,7 @@ bool Live::ClosePopups() {
     // Every other window over the game, but not the balloons of a level, which the player reads as they play.
     for (const Object* child : GenericContainer().Children()) {
         Dialog* dialog = child->IsActiveSelf() ? child->Get<Dialog>() : nullptr;
-        if (dialog && !child->Get<SPBalloon>() && dialog->IsOpenOrOpening()) {
+        if (dialog && !child->Get<SPBalloon>() && !child->Get<BeginFirstTurnDialog>() && dialog->IsOpenOrOpening()) {
             dialog->CloseDialog();
             closed = true;
         }

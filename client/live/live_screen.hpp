@@ -28,7 +28,12 @@ class LiveVM;
 class OrderEntry;
 class OrdersListPanel;
 class PlayersSummaryVM;
-class StatusBar;
+class BuildingTurnCurrentStatus;
+class CurrentStatusContainer;
+class HistoryCurrentStatus;
+class StaticCurrentStatus;
+class ViewingTeammateOrdersCurrentStatus;
+class WatchingLatestTurnCurrentStatus;
 class TeammatesFadedOrders;
 struct TeammateOrders;
 struct BonusDetails;
@@ -73,7 +78,13 @@ public:
     engine::ButtonRef OrdersToggleBtn;
     engine::ButtonRef RefreshBtn;
     engine::ButtonRef MenuBtn;
-    engine::Handle<StatusBar> CurrentStatus;
+    /// The status area at the foot of the map, and the panel of each state in it.
+    engine::Handle<CurrentStatusContainer> CurrentStatus;
+    engine::Handle<quorvel::BuildingTurnCurrentStatus> BuildingTurnCurrentStatus;
+    engine::Handle<quorvel::WatchingLatestTurnCurrentStatus> WatchingLatestTurnCurrentStatus;
+    engine::Handle<quorvel::HistoryCurrentStatus> HistoryCurrentStatus;
+    engine::Handle<quorvel::StaticCurrentStatus> StaticCurrentStatus;
+    engine::Handle<quorvel::ViewingTeammateOrdersCurrentStatus> ViewingTeammateOrdersCurrentStatus;
     engine::Handle<OrdersListPanel> OrdersList;
     /// The viewer's cards, along the foot of the map.
     engine::Handle<CardsPanel> CardsStrip;
@@ -127,7 +138,7 @@ public:
 
     // ILiveView.
     void CloseGame(bool closingDueToLoadFailure) override;
-    void ShowStatus(LiveStateKind state) override;
+    void OpenHistoryDialog() override;
     void ShowOrHidePlayers(bool show) override;
     void SetCycleIndicator(const std::optional<std::string>& label) override;
     bool TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) override;
@@ -137,6 +148,7 @@ private:
     void Build() override;
     engine::Node TopBar();
     void CreateGame();
+    CurrentStatusFactories StatusPanels();
     void ListenForTurnBuilding();
     /// Before the map loads: the balloons of a level that explains itself, which point at this screen's controls.
     void InstallLevelBalloons();

@@ -73,6 +73,13 @@ void LiveVM::Dispose() {
     _lifetime.Reset();
     History().Abort();
     WatchingLatestTurn().Abort();
+    // The panels' views go with the screen.
+    BeginFirstTurn().Dispose();
+    BuildingTurn().Dispose();
+    History().Dispose();
+    WatchingLatestTurn().Dispose();
+    Static().Dispose();
+    ViewingTeammateOrders().Dispose();
     MapRender.Dispose();
     Companions = {};
     _cardsDialog = nullptr;
@@ -199,7 +206,7 @@ void LiveVM::Reveal() {
     // Nothing shows until the game is back at its start, so as not to give away how it ended.
     LoggingVM::Log("LiveVM", "Defaulting to history");
     Views.Screen.ShowOrHidePlayers(false);
-    Views.History.OpenHistoryDialog();
+    Views.Screen.OpenHistoryDialog();
     History().FirstTurnClick([this](bool) {
         Views.Screen.ShowOrHidePlayers(true);
         MapRender.RevealMap();

@@ -9,7 +9,7 @@
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_inspector.hpp"
 #include "client/live/panels/history_choosers.hpp"
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/history_status.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/live_dialogs/players/players_panel.hpp"
@@ -307,9 +307,9 @@ TEST_F(AFinishedGame, IsSeenThroughTheFogOfEachTeamInTurn) {
     Press(engine::KeyCode::RightArrow);
     Press(engine::KeyCode::RightArrow);
     Settle();
-    StatusBar& panel = *live.CurrentStatus;
-    ASSERT_TRUE(panel.ViewPerspectiveBtn->Owner().IsActiveInHierarchy());
-    EXPECT_EQ(panel.ViewPerspectiveBtn->Owner().GetInChildren<engine::Label>()->PlainText(), "Perspective: All");
+    HistoryCurrentStatus& panel = *live.HistoryCurrentStatus;
+    ASSERT_TRUE(panel.ViewPerspectiveButton->Owner().IsActiveInHierarchy());
+    EXPECT_EQ(panel.ViewPerspectiveButton->Owner().GetInChildren<engine::Label>()->PlainText(), "Perspective: All");
 
     // The viewer's own side comes first, and 1 sees through its fog.
     const auto teams = HistoryChoosers::PerspectiveTeams(*live.VM());
@@ -319,7 +319,7 @@ TEST_F(AFinishedGame, IsSeenThroughTheFogOfEachTeamInTurn) {
     EXPECT_EQ(live.VM()->History().CurrentPerspective(), teams.front().front()->ID());
     Press(engine::KeyCode::Keypad2);
     EXPECT_EQ(live.VM()->History().CurrentPerspective(), teams[1].front()->ID());
-    EXPECT_THAT(panel.ViewPerspectiveBtn->Owner().GetInChildren<engine::Label>()->PlainText(),
+    EXPECT_THAT(panel.ViewPerspectiveButton->Owner().GetInChildren<engine::Label>()->PlainText(),
                 testing::StartsWith("Perspective: "));
     // A number beyond the teams changes nothing; 0 sees everything again.
     Press(engine::KeyCode::Alpha9);
@@ -327,7 +327,7 @@ TEST_F(AFinishedGame, IsSeenThroughTheFogOfEachTeamInTurn) {
     Press(engine::KeyCode::Keypad0);
     EXPECT_EQ(live.VM()->History().CurrentPerspective(), std::nullopt);
 
-    Click(panel.ViewPerspectiveBtn);
+    Click(panel.ViewPerspectiveButton);
     EXPECT_TRUE(Ui.HasTextContaining("Please select the player you'd like to view:"));
     Click("View All");
     EXPECT_EQ(live.VM()->History().CurrentPerspective(), std::nullopt);

@@ -11,7 +11,10 @@
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/orders/order_panel.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/current_status_container.hpp"
+#include "client/live/panels/history_status.hpp"
+#include "client/live/panels/simple_status_panels.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/map/view/map_render_root.hpp"
@@ -400,7 +403,7 @@ TEST_F(PlayedThrough, ALevelGivenUpIsTriedAgain) {
 
 TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
     Live& live = OpenLevel();
-    EXPECT_EQ(live.CurrentStatus->ShownState(), LiveStateKind::BuildingTurn);
+    EXPECT_EQ(live.CurrentStatus->Shown(), &live.BuildingTurnCurrentStatus->Owner());
     EXPECT_TRUE(Ui.HasTextContaining("Turn 1"));
     EXPECT_TRUE(Ui.Has("Commit"));
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
@@ -640,11 +643,11 @@ TEST_F(LiveGame, TheHistoryStepsBothWaysAndReturnsToTheTurnBeingBuilt) {
     EXPECT_TRUE(Ui.Has("History: Game Start"));
     const int ownedAtStart = ownedByUs();
 
-    Click(Screen()->CurrentStatus->NextTurnBtn);
+    Click(Screen()->HistoryCurrentStatus->NextTurnButton);
     Ui.WaitUntil([this] { return Ui.HasTextContaining("Turn 1 of 2"); });
-    Click(Screen()->CurrentStatus->NextTurnBtn);
+    Click(Screen()->HistoryCurrentStatus->NextTurnButton);
     Ui.WaitUntil([this] { return Ui.HasTextContaining("Turn 2 of 2"); });
-    Click(Screen()->CurrentStatus->PrevTurnBtn);
+    Click(Screen()->HistoryCurrentStatus->PrevTurnButton);
     Ui.WaitUntil([this] { return Ui.HasTextContaining("Turn 1 of 2"); });
     Press(KeyCode::LeftArrow);
     Ui.WaitUntil([this] { return Ui.Has("History: Game Start"); });
@@ -652,7 +655,7 @@ TEST_F(LiveGame, TheHistoryStepsBothWaysAndReturnsToTheTurnBeingBuilt) {
 
     Press(KeyCode::End);
     Ui.WaitUntil([this] { return Ui.Has("History: Current"); });
-    Click(Screen()->CurrentStatus->ExitHistoryBtn);
+    Click(Screen()->HistoryCurrentStatus->ExitHistoryBtn);
     Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); });
     Settle();
     EXPECT_EQ(ownedByUs(), ownedNow);
@@ -674,8 +677,8 @@ TEST_F(LiveGame, AFinishedGamesHistoryIsSteppedBothWaysAsTheOtherSideSawIt) {
     EXPECT_FALSE(Ui.Has("EndGameDialog"));
 
     // The window comes back from the game's status panel, for as long as the player likes.
-    ASSERT_TRUE(Screen()->CurrentStatus->GameSummaryBtn->Owner().IsActiveInHierarchy());
-    Click(Screen()->CurrentStatus->GameSummaryBtn);
+    ASSERT_TRUE(Screen()->StaticCurrentStatus->GameSummaryBtn->Owner().IsActiveInHierarchy());
+    Click(Screen()->StaticCurrentStatus->GameSummaryBtn);
     Ui.WaitUntil([this] { return Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
     EXPECT_TRUE(Ui.HasTextContaining("You'll get them next time."));
     Click(Ui.Find("EndGameDialog").Get<EndGameDialog>()->CloseBtn);
@@ -691,16 +694,17 @@ TEST_F(LiveGame, AFinishedGamesHistoryIsSteppedBothWaysAsTheOtherSideSawIt) {
             ai = id;
         }
     }
-    ASSERT_TRUE(Screen()->CurrentStatus->ViewPerspectiveBtn->Owner().IsActiveInHierarchy());
-    Click(Screen()->CurrentStatus->ViewPerspectiveBtn);
+    ASSERT_TRUE(Screen()->HistoryCurrentStatus->ViewPerspectiveButton->Owner().IsActiveInHierarchy());
+    Click(Screen()->HistoryCurrentStatus->ViewPerspectiveButton);
     Click(VM().Links.GameDetails().Players.at(ai).DisplayName());
     EXPECT_EQ(VM().History().CurrentPerspective(), ai);
     EXPECT_TRUE(Ui.HasTextContaining("Perspective: " + VM().Links.GameDetails().Players.at(ai).DisplayName()));
     ExpectTheMapShowsTheHistory(ai);
 
-    const std::vector<ButtonRef> steps{Screen()->CurrentStatus->NextTurnBtn,  Screen()->CurrentStatus->NextOrderBtn,
-                                       Screen()->CurrentStatus->NextOrderBtn, Screen()->CurrentStatus->PrevOrderBtn,
-                                       Screen()->CurrentStatus->NextTurnBtn,  Screen()->CurrentStatus->PrevTurnBtn};
+    const std::vector<ButtonRef> steps{
+        Screen()->HistoryCurrentStatus->NextTurnButton,  Screen()->HistoryCurrentStatus->NextOrderButton,
+        Screen()->HistoryCurrentStatus->NextOrderButton, Screen()->HistoryCurrentStatus->PrevOrderButton,
+        Screen()->HistoryCurrentStatus->NextTurnButton,  Screen()->HistoryCurrentStatus->PrevTurnButton};
     for (const ButtonRef& step : steps) {
         Click(step);
         ExpectTheMapShowsTheHistory(ai);
@@ -708,7 +712,7 @@ TEST_F(LiveGame, AFinishedGamesHistoryIsSteppedBothWaysAsTheOtherSideSawIt) {
     EXPECT_GT(VM().History().Turn().GetValue(), 0);
 
     // Back to the view of all, at the same moment.
-    Click(Screen()->CurrentStatus->ViewPerspectiveBtn);
+    Click(Screen()->HistoryCurrentStatus->ViewPerspectiveButton);
     Click("View All");
     EXPECT_EQ(VM().History().CurrentPerspective(), std::nullopt);
     ExpectTheMapShowsTheHistory(std::nullopt);
@@ -733,11 +737,11 @@ TEST_F(LiveGame, AReplayPausedInTheMiddleOfAnOrderStaysWhereItWas) {
     HistoryState& history = VM().History();
     // Paused at moments within a deployment, a battle and the wait after a capture, nothing plays on by itself.
     for (const int milliseconds : {300, 1100, 2300, 3100}) {
-        Click(Screen()->CurrentStatus->FirstTurnBtn);
-        Click(Screen()->CurrentStatus->HistoryPlayBtn);
+        Click(Screen()->HistoryCurrentStatus->FirstTurnButton);
+        Click(Screen()->HistoryCurrentStatus->PlayButton);
         ASSERT_TRUE(history.IsPlaying());
         Advance(milliseconds);
-        Click(Screen()->CurrentStatus->HistoryPlayBtn);
+        Click(Screen()->HistoryCurrentStatus->PlayButton);
         ASSERT_FALSE(history.IsPlaying());
         const TurnCounter turn = history.Turn();
         const int applied = history.OrdersApplied();

@@ -4,7 +4,7 @@
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/building_turn_status.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -80,12 +80,12 @@ PlayerIDType Teammate(Live& live) {
 
 const Sample kPurchase("live/commerce-purchase", [](Driver& ui) {
     TestApp& game = Open(ui, Commerce());
-    game.Click(Screen(game).CurrentStatus->Commerce->GoldContainer);
+    game.Click(Screen(game).BuildingTurnCurrentStatus->Commerce->GoldContainer);
 });
 
 const Sample kCities("live/city-building", [](Driver& ui) {
     TestApp& game = Open(ui, Commerce());
-    game.Click(Screen(game).CurrentStatus->Commerce->GoldContainer);
+    game.Click(Screen(game).BuildingTurnCurrentStatus->Commerce->GoldContainer);
     game.Click("Build cities");
     ClickOn(game, OneOf(Screen(game), Screen(game).VM()->Links.RequireUs().ID()));
 });
@@ -145,7 +145,7 @@ const Sample kNotFullyDeployed("live/not-fully-deployed", [](Driver& ui) {
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
     level.ID = TemplateIDType(900051);
     TestApp& game = Open(ui, level);
-    game.Click(Screen(game).CurrentStatus->CommitBtn);
+    game.Click(Screen(game).BuildingTurnCurrentStatus->CommitBtn);
     game.Settle();
 });
 

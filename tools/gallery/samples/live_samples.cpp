@@ -5,7 +5,8 @@
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/menu/live_menu.hpp"
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/history_status.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
@@ -141,7 +142,7 @@ const Sample kReceivedCards("live/received-cards", [](Driver& ui) {
 
 const Sample kIncome("live/income-breakdown-in-game", [](Driver& ui) {
     TestApp& game = OpenLevel(ui, BuiltInTemplate::Ebc);
-    game.Click(Screen(game).CurrentStatus->IncomeBreakdownBtn);
+    game.Click(Screen(game).BuildingTurnCurrentStatus->IncomeBreakdownBtn);
 });
 
 const Sample kOrderPanel("live/order-panel", [](Driver& ui) {
@@ -182,7 +183,7 @@ const Sample kHistory("live/history", [](Driver& ui) {
     ui.WaitUntil([&game] { return Screen(game).VM()->IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
     game.Press(engine::KeyCode::G);
     game.Settle();
-    game.Click(Screen(game).CurrentStatus->NextTurnBtn);
+    game.Click(Screen(game).HistoryCurrentStatus->NextTurnButton);
     game.Settle();
 });
 
