@@ -7,6 +7,7 @@
 #include "client/live/chat/live_chat.hpp"
 #include "client/live/clock/clock_hover_dialog.hpp"
 #include "client/live/colors/local_colors_persistence.hpp"
+#include "client/live/column/right_column_manager.hpp"
 #include "client/live/commerce/commerce_bar.hpp"
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
@@ -103,8 +104,8 @@ void Live::Build() {
     const bool hasChat = !_options.Links->Settings->SinglePlayer;
     Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
                     Column(TopBar(),
-                           Row(Spacer(), Overlay(Embed<OrdersListPanel>(OrdersList).Pinned({1.f, 1.f}))
-                                             .Width(300)
+                           Row(Spacer(), Embed<RightColumnManager>(RightColumn)
+                                             .Width(RightColumnManager::kColumnWidth)
                                              .PlaceVertically(Placement::Stretch))
                                .GrowHeight(),
                            Row(Embed<CardsPanel>(CardsStrip), Spacer()),
@@ -123,8 +124,8 @@ Node Live::TopBar() {
     return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").MaxLines(2).Share(),
                              Badge({CycleLabel, ""}).As(CycleBadge),
                              Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
-                             Caption(ClockLabel, "").Named("Clock"), SecondaryButton(OrdersToggleBtn, "Orders").Small(),
-                             IconButton(RefreshBtn, "refresh"), IconButton(MenuBtn, "more_vert")))
+                             Caption(ClockLabel, "").Named("Clock"), IconButton(RefreshBtn, "refresh"),
+                             IconButton(MenuBtn, "more_vert")))
         .Named("TopBar")
         .As(TopBarPanel);
 }
@@ -135,8 +136,7 @@ void Live::CreateGame() {
     CycleBadge->SetActive(false);
     ClockLabel->Owner().SetActive(false);
     RefreshBtn->Owner().SetActive(!links.Settings->SinglePlayer);
-    OrdersToggleBtn->Owner().SetActive(Utility::IsPhonePortrait());
-    OrdersList->Owner().SetActive(!Utility::IsPhonePortrait());
+    OrdersList = RightColumn->OrdersListContent;
 
     if (_options.LobbyChatOpt) {
         ChatDrawer->TakeChat(*_options.LobbyChatOpt);
@@ -186,7 +186,6 @@ void Live::CreateGame() {
     MenuBtn->Clicked.Add([this] { LiveMenu::Open(*this); });
     BuildingTurnCurrentStatus->CardsBtn->Clicked.Add([this] { OpenCardsDialog(); });
     BuildingTurnCurrentStatus->IncomeBreakdownBtn->Clicked.Add([this] { IncomeBreakdownClicked(); });
-    OrdersToggleBtn->Clicked.Add([this] { ToggleOrdersList(); });
     GetScene()->OverrideBackButtonOpt = [this] {
         if (ClosePopups()) {
             return false;
@@ -320,10 +319,11 @@ void Live::MapLoaded() {
         _vm->SelectedInfo.SelectionChanged.Add(*this, [this] { _inspector->SelectionChanged(); });
         // On a phone the status panel fills the foot of the screen, and fingers pinch.
         if (!Utility::IsPhonePortrait()) {
-            MagnifyingButtons::CreateOpt(engine::Blank("ZoomButtons").Stretched().AddTo(*MapArea), *root);
+            MagnifyingButtonsContainer = engine::Blank("ZoomButtons").Stretched().AddTo(*MapArea);
+            MagnifyingButtons::CreateOpt(*MagnifyingButtonsContainer, *root);
         }
     }
-    ChatDrawer->RefreshRightColumn(OrdersList->Owner().IsActiveSelf(), 300, 0, EaseType::EaseOutQuad, false);
+    RightColumn->Init(*this);
     _vm->MapLoaded([this] { EndInitialLoad(); });
     App().SignInChanged.Add(*this, [this](bool signedOut) { SignInChanged(signedOut); });
 }
@@ -807,11 +807,11 @@ void Live::OpenCardsDialog() {
     }
 }
 
-void Live::ToggleOrdersList() {
-    _ordersShownOnPhone = !_ordersShownOnPhone;
-    OrdersList->Owner().SetActive(_ordersShownOnPhone);
-    OrdersToggleBtn->SetSelected(_ordersShownOnPhone);
-    // On a phone the orders list lies over the drawer, which keeps its width.
+void Live::RefreshReservedSpace() {
+    if (const ScenePtr& scene = GetScene(); scene && RightColumn) {
+        scene->ReservedSpace.Right = RightColumn->ReservedRightSpace();
+        scene->RefreshReserve();
+    }
 }
 
 void Live::UserClickedRefresh() {
@@ -872,8 +872,14 @@ void Live::LateUpdate() {
     }
     // The open chat drawer covers the bottom of the map, and the camera keeps clear of it as it slides.
     reserved.Bottom = std::max(reserved.Bottom, ChatDrawer->CoveredPixels());
-    if (OrdersList->Owner().IsActiveInHierarchy()) {
-        reserved.Right = area.XMax() - OrdersList->Owner().RectTransform().ScreenRect().X;
+    reserved.Right = RightColumn->ReservedRightSpace();
+    // The zoom buttons stay above the panels along the bottom.
+    if (MagnifyingButtonsContainer) {
+        engine::RectTransform& zoom = MagnifyingButtonsContainer->RectTransform();
+        const float bottom = reserved.Bottom / UIScale::CanvasScale();
+        if (zoom.OffsetMin().y != bottom) {
+            zoom.SetOffsetMin({zoom.OffsetMin().x, bottom});
+        }
     }
     Scene& scene = *GetScene();
     if (reserved.Top != scene.ReservedSpace.Top || reserved.Bottom != scene.ReservedSpace.Bottom ||

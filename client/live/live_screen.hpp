@@ -28,6 +28,7 @@ class LiveVM;
 class OrderEntry;
 class OrdersListPanel;
 class PlayersSummaryVM;
+class RightColumnManager;
 class BuildingTurnCurrentStatus;
 class CurrentStatusContainer;
 class HistoryCurrentStatus;
@@ -75,7 +76,6 @@ public:
     engine::LabelRef ClockLabel;
     /// How long the player has taken over the first turn, in a game that plays its turns in a cycle.
     engine::LabelRef FirstTurnTimer;
-    engine::ButtonRef OrdersToggleBtn;
     engine::ButtonRef RefreshBtn;
     engine::ButtonRef MenuBtn;
     /// The status area at the foot of the map, and the panel of each state in it.
@@ -85,7 +85,11 @@ public:
     engine::Handle<quorvel::HistoryCurrentStatus> HistoryCurrentStatus;
     engine::Handle<quorvel::StaticCurrentStatus> StaticCurrentStatus;
     engine::Handle<quorvel::ViewingTeammateOrdersCurrentStatus> ViewingTeammateOrdersCurrentStatus;
+    /// The orders above the players, along the right edge.
+    engine::Handle<RightColumnManager> RightColumn;
     engine::Handle<OrdersListPanel> OrdersList;
+    /// The map's zoom buttons, which move aside for the right column.
+    engine::ObjectRef MagnifyingButtonsContainer;
     /// The viewer's cards, along the foot of the map.
     engine::Handle<CardsPanel> CardsStrip;
     /// The game's chat, along the bottom. Inactive in a single-player game.
@@ -133,6 +137,8 @@ public:
     void OpenViewGameSettingsDialog();
     /// Where the player's income comes from, with the reinforcement cards played this turn.
     void IncomeBreakdownClicked();
+    /// Tells the map's camera what the right column covers now.
+    void RefreshReservedSpace();
     /// Shows a player in another colour, on this device only, in this game from now on.
     void SetLocalColor(PlayerIDType playerID, GameColor color);
 
@@ -165,7 +171,6 @@ private:
     void UpdateClock();
     bool UpdateFirstTurnTimer();
     bool SinglePlayerRefresh();
-    void ToggleOrdersList();
     void EnsureModScripts();
     void SignInChanged(bool signedOut);
     /// Tells the map how much of the screen the panels cover, in pixels.
@@ -188,7 +193,6 @@ private:
     std::optional<double> _lastUserRefresh;
     bool _loaded = false;
     bool _startedInitialZoomTimer = false;
-    bool _ordersShownOnPhone = false;
 };
 
 }  // namespace quorvel

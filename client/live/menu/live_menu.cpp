@@ -95,7 +95,6 @@ void Open(Live& live) {
          MenuItem("Statistics", [&vm, stack] { Open::GameStatistics(stack, vm, false); })
              .WithIcon("bar_chart")
              .Hidden(!CanUseStatistics()),
-         MenuItem("Players", [&vm, stack] { Open::PlayersPanel(stack, vm); }).WithIcon("group"),
          MenuItem("Autopilot", [&vm, stack] { AutopilotClicked(vm, stack); })
              .WithIcon("smart_toy")
              .Hidden(!ShowAutopilotButton(live)),

@@ -6,6 +6,7 @@
 #include "client/chat/panel/chat_panel.hpp"
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/live/clock/clock_hover_dialog.hpp"
+#include "client/live/column/right_column_manager.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_inspector.hpp"
 #include "client/live/panels/history_choosers.hpp"
@@ -166,9 +167,8 @@ TEST_F(AGameWithChat, APrivateMessageFlashesOnThePlayersRowUntilItsConversationI
     person.Player = GamePlayerPlayer{.PlayerID = other, .DisplayName = "Brannoc"};
     person.PlayerID = other;
     person.AIPlayerID.reset();
-    Open::PlayersPanel(live.Stack(), vm);
-    Settle();
-    ASSERT_NE(Showing<PlayersSummary>(), nullptr);
+    // The players stand in the right column.
+    ASSERT_TRUE(live.RightColumn->PlayersListExpanded());
     EXPECT_TRUE(Ui.Has("FlashingPMNotification"));
     Click("Player " + other.ToString());
     ASSERT_NE(Showing<PlayerPopup>(), nullptr);

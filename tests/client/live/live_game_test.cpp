@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/live/column/right_column_manager.hpp"
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
@@ -20,6 +21,8 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
+#include "client/ui/navigation/scene.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "engine/ui/ui.hpp"
@@ -47,6 +50,8 @@ namespace {
 using namespace engine;
 
 struct LiveGame : testing::Test, test::TestApp {
+    explicit LiveGame(const ScreenInfo& screen = test::kDesktopScreen) : TestApp(screen) {}
+
     /// The bots' choices and the dice, the same in every run.
     const ScopedRandomSeed Seed{1};
 
@@ -415,6 +420,83 @@ TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
     EXPECT_LT(camera.Distance(), distance);
     Click("MinusButton");
     EXPECT_NEAR(camera.Distance(), distance, distance * 0.01f);
+}
+
+/// The right column's panels slide away by their tabs, and the camera and the zoom buttons follow.
+struct RightColumn : LiveGame {
+    explicit RightColumn(const ScreenInfo& screen = test::kDesktopScreen) : LiveGame(screen) {}
+
+    static std::string Caption(const ButtonRef& button) { return button->Owner().GetInChildren<Label>()->PlainText(); }
+    float Reserved() const { return Screen()->GetScene()->ReservedSpace.Right; }
+    /// Waits out the slide.
+    void Slide() {
+        Ui.Advance(TimeSpan::FromSeconds(0.6));
+        Settle();
+    }
+    /// How much of a panel is in sight, in units.
+    float InSight(const Object& panel) const {
+        const float screenRight = Screen()->Owner().RectTransform().ScreenRect().XMax();
+        return (screenRight - panel.RectTransform().ScreenRect().X) / UIScale::CanvasScale();
+    }
+};
+
+struct RightColumnOnAPhone : RightColumn {
+    RightColumnOnAPhone() : RightColumn(test::kPhoneScreen) {}
+};
+
+TEST_F(RightColumn, EachPanelSlidesAwayByItsTabAndTheOtherTakesTheWholeHeight) {
+    Live& live = OpenLevel();
+    RightColumnManager& column = *live.RightColumn;
+    const float width = column.ColumnWidth();
+    const float scale = UIScale::CanvasScale();
+    const auto zoomX = [&live] { return live.MagnifyingButtonsContainer->RectTransform().AnchoredPosition().x; };
+
+    // On a desktop both are open, and the camera keeps clear of the whole column.
+    EXPECT_TRUE(column.OrdersListExpanded() && column.PlayersListExpanded());
+    EXPECT_EQ(Caption(column.OrdersListCollapseButton), ">");
+    EXPECT_FLOAT_EQ(Reserved(), width * scale);
+    EXPECT_LT(zoomX(), -width);
+    EXPECT_TRUE(Ui.Has("* You"));
+
+    // The orders go; the players reach up over their half, and still keep the camera away.
+    Click(column.OrdersListCollapseButton);
+    Slide();
+    EXPECT_EQ(Caption(column.OrdersListCollapseButton), "<");
+    EXPECT_FLOAT_EQ(column.PlayersList->RectTransform().AnchorMax().y, 2.f);
+    EXPECT_NEAR(InSight(*column.OrdersList), column.PokeOutOffset, 1);
+    EXPECT_FLOAT_EQ(Reserved(), width * scale);
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+
+    // Both away: the map has the screen, and the zoom buttons move to its edge.
+    Click(column.PlayersListCollapseButton);
+    Slide();
+    EXPECT_FLOAT_EQ(Reserved(), 0.f);
+    EXPECT_FLOAT_EQ(zoomX(), -10.f);
+    EXPECT_NEAR(InSight(*column.PlayersList), column.PokeOutOffset, 1);
+
+    // The orders alone come back over the whole height.
+    Click(column.OrdersListCollapseButton);
+    Slide();
+    EXPECT_FLOAT_EQ(column.OrdersList->RectTransform().AnchorMin().y, -1.f);
+    EXPECT_FLOAT_EQ(column.PlayersList->RectTransform().AnchorMax().y, 1.f);
+    EXPECT_FLOAT_EQ(Reserved(), width * scale);
+    EXPECT_GT(InSight(*column.OrdersList), width - 1);
+}
+
+TEST_F(RightColumnOnAPhone, StartsAwayAndOpensOverTheMapByItsTab) {
+    Live& live = OpenLevel();
+    RightColumnManager& column = *live.RightColumn;
+    EXPECT_FALSE(column.OrdersListExpanded());
+    EXPECT_FALSE(column.PlayersListExpanded());
+    EXPECT_FLOAT_EQ(Reserved(), 0.f);
+    EXPECT_NEAR(InSight(*column.OrdersList), column.PokeOutOffset, 1);
+
+    Click(column.OrdersListCollapseButton);
+    Slide();
+    EXPECT_EQ(Caption(column.OrdersListCollapseButton), ">");
+    EXPECT_FLOAT_EQ(column.OrdersList->RectTransform().AnchorMin().y, -1.f);
+    EXPECT_GT(InSight(*column.OrdersList), column.ColumnWidth() - 1);
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
 TEST_F(LiveGame, TheSliderSetsTheArmiesDeployedAndNoneDeletesTheOrder) {

@@ -1,3 +1,4 @@
+#include "client/live/column/right_column_manager.hpp"
 #include "client/live/commerce/commerce_bar.hpp"
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/dialogs/turn_dialogs.hpp"
@@ -149,12 +150,23 @@ const Sample kNotFullyDeployed("live/not-fully-deployed", [](Driver& ui) {
     game.Settle();
 });
 
+// The orders away and the players taking the whole column, and on a phone the other way about.
 const Sample kOrdersCollapsed("live/orders-list-collapsed", [](Driver& ui) {
     TestApp& game = Open(ui, Commerce());
-    if (Screen(game).OrdersToggleBtn->Owner().IsActiveInHierarchy()) {
-        game.Click(Screen(game).OrdersToggleBtn);
+    game.Click(Screen(game).RightColumn->OrdersListCollapseButton);
+    game.Settle();
+});
+
+const Sample kColumnAway("live/right-column-away", [](Driver& ui) {
+    TestApp& game = Open(ui, Commerce());
+    RightColumnManager& column = *Screen(game).RightColumn;
+    if (column.OrdersListExpanded()) {
+        game.Click(column.OrdersListCollapseButton);
     }
-    game.Click(Screen(game).OrdersList->OrdersListCollapseButton);
+    if (column.PlayersListExpanded()) {
+        game.Click(column.PlayersListCollapseButton);
+    }
+    game.Settle();
 });
 
 const Sample kAttackWithCommander("live/attack-with-commander", [](Driver& ui) {

@@ -1,5 +1,6 @@
 #include "client/live/cards/card_render.hpp"
 #include "client/live/cards/received_cards_dialog.hpp"
+#include "client/live/column/right_column_manager.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
@@ -151,8 +152,9 @@ const Sample kOrderPanel("live/order-panel", [](Driver& ui) {
     for (int army = 0; army < 5; ++army) {
         ClickOn(game, from);
     }
-    if (Screen(game).OrdersToggleBtn->Owner().IsActiveInHierarchy()) {
-        game.Click(Screen(game).OrdersToggleBtn);
+    if (!Screen(game).RightColumn->OrdersListExpanded()) {
+        game.Click(Screen(game).RightColumn->OrdersListCollapseButton);
+        game.Settle();
     }
     game.Click("Order Deploy 5 to " + Screen(game).VM()->Links.Map->Territories.at(from).Name);
 });
