@@ -354,6 +354,7 @@ void Live::EndInitialLoad() {
         PmqExtenz::StartInterval(*this, 0.05, [this] { return UpdateFirstTurnTimer(); });
     }
     InitializeHotkeys();
+    AutopilotButtonShown = LiveMenu::ShowAutopilotButton(*this);
     CheckStartInitialZoom();
     EnsureModScripts();
     FireModRefreshEvent();
@@ -502,6 +503,7 @@ void Live::RefreshCB(const RefreshChanges& changes) {
                        LoggingVM::Bool(changes.CommitStatusChanged));
     }
     LoggingVM::Log("Live", "Firing Msg_LiveRefresh");
+    LiveMenu::RefreshAutopilot(*this);
     RefreshEvent.Raise();
     FireModRefreshEvent();
 }

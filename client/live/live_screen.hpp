@@ -96,6 +96,8 @@ public:
     engine::Handle<LiveChat> ChatDrawer;
     /// The menu dropped down from the menu button, while it shows.
     engine::Handle<engine::Popup> MenuPopup;
+    /// Whether the menu offered the autopilot at the last refresh.
+    bool AutopilotButtonShown = false;
 
     /// Null once the screen is going.
     LiveVM* VM() const { return _vm.get(); }

@@ -25,15 +25,15 @@ constexpr Color kTickColor{0.78039217f, 0.78039217f, 0.78039217f, 1};
 
 void HistoryCurrentStatus::Build() {
     Content(
-        Column(Row(Subheading(HistoryInfoLabel, "History").Share(), IconButton(ExitHistoryBtn, "close")),
+        Column(Row(Subheading(HistoryInfoLabel, "History").Share(),
+                   SecondaryButton(PlayButton, "Play").WithIcon("play_arrow").Small(),
+                   IconButton(ExitHistoryBtn, "close")),
                Row(Caption(TurnDateLabel, "").Share(), SecondaryButton(ViewPicksButton, "View picks").Small(),
                    SecondaryButton(ViewPerspectiveButton, "Perspective: All").Small())
                    .Gap(Theme::kGapSmall),
                SliderBar(HistorySlider, 0, 1, 1),
                Row(IconButton(FirstTurnButton, "first_page"), IconButton(PrevTurnButton, "keyboard_double_arrow_left"),
-                   IconButton(PrevOrderButton, "chevron_left"), Spacer(),
-                   PrimaryButton(PlayButton, "Play").WithIcon("play_arrow"), Spacer(),
-                   IconButton(NextOrderButton, "chevron_right"),
+                   IconButton(PrevOrderButton, "chevron_left"), Spacer(), IconButton(NextOrderButton, "chevron_right"),
                    IconButton(NextTurnButton, "keyboard_double_arrow_right"), IconButton(LastTurnButton, "last_page")))
             .Gap(Theme::kGapSmall)
             .Named("HistoryCurrentStatus"));

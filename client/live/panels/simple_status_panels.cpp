@@ -37,7 +37,8 @@ void IgnoreLayout(Object& object, bool ignore) {
 /// Flies the clock from the dialog back to the title bar, where it is put back in its place.
 class TimerFlight final : public Component {
 public:
-    void Fly(Vector3 from, Vector3 to, ObjectRef parent, int index) {
+    /// The flight runs on `host`, which stays active: the clock itself is hidden in games that do not show it.
+    void Fly(const Component& host, Vector3 from, Vector3 to, ObjectRef parent, int index) {
         Tween flight = Vector3TweenZk(kTimerFlightSeconds, EaseType::Linear, from, to,
                                       [this](Vector3 position) { Owner().Transform().SetPosition(position); });
         flight.OnFinish = [this, parent, index] {
@@ -48,7 +49,7 @@ public:
             }
             IgnoreLayout(timer, false);
         };
-        _runner.StartTween(std::move(flight), this);
+        _runner.StartTween(std::move(flight), &host);
     }
 
 private:
@@ -61,8 +62,7 @@ private:
 
 void BeginFirstTurnCurrentStatus::Build() {
     Content(Row(Glyph("hourglass_top"),
-                Paragraph(Label, "Your first turn has not begun.  The map shows once you press Begin.").Share(),
-                PrimaryButton(BeginBtn, "Begin").WithIcon("play_arrow"))
+                Paragraph(Label, "Your first turn has not begun.  The map shows once you press Begin.").Share())
                 .Named("BeginFirstTurnCurrentStatus"));
 }
 
@@ -70,7 +70,6 @@ std::unique_ptr<BeginFirstTurnCurrentStatusVM> BeginFirstTurnCurrentStatus::Init
                                                                                  BeginFirstTurnState& state) {
     _live = &live;
     _state = &state;
-    BeginBtn->Clicked.Add([this] { PresentBeginDialog(); });
     auto vm = std::make_unique<BeginFirstTurnCurrentStatusVM>(
         this, [this] { PresentBeginDialog(); }, [this] { CloseDialogIfOpen(); });
     _vm = vm.get();
@@ -155,7 +154,7 @@ void BeginFirstTurnDialog::GiveTimerBack() {
     IgnoreLayout(*timer, true);
     LoggingVM::Log("BeginFirstTurnDialog", "Animating timer from " + Text(from) + " to " + Text(to));
     timer->Transform().SetPosition(from);
-    timer->GetOrAdd<TimerFlight>().Fly(from, to, _origTimerParent, _origTimerIndex);
+    timer->GetOrAdd<TimerFlight>().Fly(_live, from, to, _origTimerParent, _origTimerIndex);
 }
 
 void BeginFirstTurnDialog::OnDestroy() {

@@ -51,7 +51,6 @@ private:
 class BeginFirstTurnCurrentStatus final : public engine::View {
 public:
     engine::LabelRef Label;
-    engine::ButtonRef BeginBtn;
     engine::Handle<BeginFirstTurnDialog> DialogOpt;
 
     std::unique_ptr<BeginFirstTurnCurrentStatusVM> Init(Live& live, BeginFirstTurnState& state);

@@ -210,7 +210,20 @@ TEST_F(AGameWithChat, HidesThePlayersWhileTheScreenSaysSoAndTheUKeyTogglesTheAut
 
     Press(engine::KeyCode::U);
     Settle();
-    EXPECT_NE(Showing<AutopilotDialog>(), nullptr);
+    const engine::Handle<AutopilotDialog> autopilot = Showing<AutopilotDialog>();
+    ASSERT_TRUE(autopilot);
+    EXPECT_TRUE(live.AutopilotButtonShown);
+
+    // Out of the game, the menu's entry goes at the next refresh, and the autopilot five seconds later.
+    live.VM()->Links.RequireUs().State = GamePlayerState::Eliminated;
+    live.VM()->Refreshed.Raise(RefreshChanges{});
+    EXPECT_FALSE(live.AutopilotButtonShown);
+    Advance(4000);
+    ASSERT_TRUE(autopilot);
+    EXPECT_TRUE(autopilot->IsOpenOrOpening());
+    Advance(1500);
+    Settle();
+    EXPECT_TRUE(!autopilot || !autopilot->IsOpenOrOpening());
 }
 
 TEST_F(AGameWithChat, IsResizedWithinTheScreenAndLeavesCleanlyWhileOpen) {

@@ -499,6 +499,27 @@ TEST_F(RightColumnOnAPhone, StartsAwayAndOpensOverTheMapByItsTab) {
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
+TEST(LiveMenuPointer, ClosesOnlyOnceEveryPointerIsMoreThanTheMarginAway) {
+    const Rect menu{100, 100, 200, 300};
+    struct Case {
+        std::vector<Vector2> Cursors;
+        bool Away;
+    };
+    const std::vector<Case> cases{
+        {{{150, 150}}, false},              // on the menu
+        {{{349, 200}}, false},              // within the margin to the right
+        {{{351, 200}}, true},               // beyond it
+        {{{200, 451}}, true},               // beyond the top
+        {{{200, 449}}, false},              // within the margin above
+        {{{351, 200}, {150, 150}}, false},  // one finger still on it
+        {{{351, 200}, {200, 460}}, true},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(LiveMenu::CursorsMovedAway(menu, each.Cursors), each.Away)
+            << each.Cursors.front().x << ", " << each.Cursors.front().y;
+    }
+}
+
 TEST_F(LiveGame, TheSliderSetsTheArmiesDeployedAndNoneDeletesTheOrder) {
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
     level.ID = TemplateIDType(900051);
