@@ -1,5 +1,7 @@
 #include "client/live/panels/building_turn_status.hpp"
 
+#include <array>
+
 #include "client/live/commerce/commerce_bar.hpp"
 #include "client/live/dialogs/turn_dialogs.hpp"
 #include "client/platform/openers/openers.hpp"
@@ -10,6 +12,8 @@
 #include "client/ui/utility/links.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/effects.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -18,6 +22,7 @@
 #include "shared/model/income/player_income_tracker.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/phases/commerce.hpp"
 #include "shared/viewmodels/live/states/building_turn_current_status_vm.hpp"
@@ -135,7 +140,17 @@ void BuildingTurnCurrentStatus::SetCardsHeld(std::optional<int> held) {
 }
 
 void BuildingTurnCurrentStatus::RefreshCommitButton() {
-    if (!_vm || _vm->IsDisposed() || !_vm->IsIn(LiveStateKind::BuildingTurn)) {
+    // Many changes in one frame come to one look, taken from the state as it is by then.
+    TimerVM::Delay("RefreshCommitButton", 0, Owner().Token().Bind([this] { RefreshCommitButtonNow(); }));
+}
+
+void BuildingTurnCurrentStatus::RefreshCommitButtonNow() {
+    Assert::Fatal(_vm != nullptr, "VM is null");
+    if (_vm->IsDisposed()) {
+        return;
+    }
+    Assert::Fatal(_vm->Links.Settings != nullptr, "VM.State.Root.Links.Settings is null");
+    if (!_vm->IsIn(LiveStateKind::BuildingTurn)) {
         return;
     }
     const std::optional<int> gold = Commerce->GoldDisplay();
@@ -216,6 +231,13 @@ void BuildingTurnCurrentStatus::SetHintAsIfPhase(TakingTurnPhase phase) {
 }
 
 void BuildingTurnCurrentStatus::SetPickingPhase(PickingPhase phase) {
+    static constexpr std::array<std::string_view, 3> kNames{"Inspecting", "Picking", "Confirmation"};
+    if (phase != _pickingPhase || !_pickingPhaseShown) {
+        LoggingVM::Log("PickingCurrentStatus", "Setting phase from {} to {}",
+                       _pickingPhaseShown ? kNames[static_cast<std::size_t>(_pickingPhase)] : "",
+                       kNames[static_cast<std::size_t>(phase)]);
+    }
+    _pickingPhaseShown = true;
     _pickingPhase = phase;
     Phase_Inspect->SetSelected(phase == PickingPhase::Inspecting);
     Phase_Picking->SetSelected(phase == PickingPhase::Picking);

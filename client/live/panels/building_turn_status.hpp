@@ -92,6 +92,8 @@ private:
     bool RefreshCommitHint();
 
     PickingPhase _pickingPhase = PickingPhase::Picking;
+    bool _pickingPhaseShown = false;
+    void RefreshCommitButtonNow();
     /// The bonuses that the deploy text links to, in order.
     std::vector<BonusIDType> _deployBonuses;
     std::string _deployInstruction;

@@ -16,6 +16,7 @@
 #include "client/live/panels/current_status_container.hpp"
 #include "client/live/panels/history_status.hpp"
 #include "client/live/panels/simple_status_panels.hpp"
+#include "client/live/panels/watching_status.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/map/view/map_render_root.hpp"
@@ -38,6 +39,7 @@
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
@@ -651,6 +653,42 @@ TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     VM().Deselect();
     Settle();
     EXPECT_GE(PointsDrawnIn(neutral, ourColor), 6);
+}
+
+TEST_F(LiveGame, AReplayIsPausedShownWholeAndSkippedFromItsPanel) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    Click("OK");
+    Click("Commit");
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
+    WatchingLatestTurnCurrentStatus& panel = *Screen()->WatchingLatestTurnCurrentStatus;
+    WatchingLatestTurnState& watching = VM().WatchingLatestTurn();
+    const auto caption = [](const ButtonRef& button) { return button->Owner().GetInChildren<Label>()->PlainText(); };
+    EXPECT_TRUE(Ui.HasTextContaining(fmt::format("Watch Turn {}", VM().Links.GameDetails().NumberOfTurns)));
+
+    // Paused in the middle it says Resume, and stays where it was.
+    Ui.WaitUntil([&] { return watching.OrdersApplied() > 0; });
+    Click(panel.PauseResumeBtn);
+    EXPECT_FALSE(watching.IsPlaying());
+    EXPECT_EQ(caption(panel.PauseResumeBtn), "Resume");
+    EXPECT_TRUE(panel.PrevOrderBtn->IsInteractable());
+    const int applied = watching.OrdersApplied();
+    Advance(2000);
+    EXPECT_EQ(watching.OrdersApplied(), applied);
+
+    // Showing all reveals the whole turn, and Skip becomes Done, which leaves for the next turn.
+    Click(panel.ShowAllBtn);
+    EXPECT_EQ(caption(panel.SkipBtn), "Done");
+    EXPECT_TRUE(std::ranges::none_of(watching.DisplayingOrders(), &OrdersListItemVM::Concealed));
+    Click(panel.SkipBtn);
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn));
+    Settle();
+    ExpectTheMapShowsTheStanding();
+    EXPECT_EQ(Screen()->CurrentStatus->Shown(), &Screen()->BuildingTurnCurrentStatus->Owner());
 }
 
 TEST_F(LiveGame, TheSelectedOrderIsMovedAndDeletedFromItsPanel) {
