@@ -181,6 +181,12 @@ void Live::CreateGame() {
     });
     _vm->EndGameWindowDue.Add(*this, [this] { Open::EndOfGame(Stack(), *_vm); });
     _vm->Refreshed.Add(*this, [this](const RefreshChanges& changes) { RefreshCB(changes); });
+    // The history's slider reaches to the newest turn.
+    _vm->TurnAdvanced.Add(*this, [this] {
+        if (HistoryCurrentStatus) {
+            HistoryCurrentStatus->UpdateMaxTurns();
+        }
+    });
 
     RefreshBtn->Clicked.Add([this] { UserClickedRefresh(); });
     MenuBtn->Clicked.Add([this] { LiveMenu::Open(*this); });

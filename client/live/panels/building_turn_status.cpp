@@ -80,18 +80,21 @@ std::unique_ptr<BuildingTurnCurrentStatusVM> BuildingTurnCurrentStatus::Init(Liv
     return std::make_unique<BuildingTurnCurrentStatusVM>(
         this, state,
         BuildingTurnCurrentStatusVM::Callbacks{
-            .SetPhase = [this](TakingTurnPhase phase) { SetPhase(phase); },
-            .SetCardText = [this](const std::string& text, bool mustUse) { SetCardText(text, mustUse); },
-            .SetHeaderText = [this](const std::string& text, bool distributing) { SetHeaderText(text, distributing); },
-            .SetDistributionText = [this](const std::string& text) { SetDistributionText(text); },
-            .SetArmyCapNotification = [this](bool inEffect) { SetArmyCapNotification(inEffect); },
-            .SetDeployText = [this](
-                                 const std::string& instruction, const std::string& progress,
-                                 const PlayerIncomeTracker& tracker) { SetDeployText(instruction, progress, tracker); },
-            .SetConfirmationText = [this](const std::string& text) { SetConfirmationText(text); },
+            .SetPhase = Bind([this](TakingTurnPhase phase) { SetPhase(phase); }),
+            .SetCardText = Bind([this](const std::string& text, bool mustUse) { SetCardText(text, mustUse); }),
+            .SetHeaderText =
+                Bind([this](const std::string& text, bool distributing) { SetHeaderText(text, distributing); }),
+            .SetDistributionText = Bind([this](const std::string& text) { SetDistributionText(text); }),
+            .SetArmyCapNotification = Bind([this](bool inEffect) { SetArmyCapNotification(inEffect); }),
+            .SetDeployText =
+                Bind([this](const std::string& instruction, const std::string& progress,
+                            const PlayerIncomeTracker& tracker) { SetDeployText(instruction, progress, tracker); }),
+            .SetConfirmationText = Bind([this](const std::string& text) { SetConfirmationText(text); }),
             .Dispose = [] {},
             .TerritoryClickedDuringDistribution =
-                [this](TerritoryIDType territory) { return TerritoryClickedDuringDistribution(territory); }});
+                [this, alive = Owner().Token()](TerritoryIDType territory) {
+                    return alive.Alive() && TerritoryClickedDuringDistribution(territory);
+                }});
 }
 
 void BuildingTurnCurrentStatus::Wire(BuildingTurnState& building) {

@@ -43,18 +43,17 @@ std::unique_ptr<HistoryCurrentStatusVM> HistoryCurrentStatus::Init(Live& live, H
     _live = &live;
     _state = &state;
     auto vm = std::make_unique<HistoryCurrentStatusVM>(
-        this, HistoryCurrentStatusVM::Callbacks{.ClearState = [this] { ClearState(); },
+        this, HistoryCurrentStatusVM::Callbacks{.ClearState = Bind([this] { ClearState(); }),
                                                 .AreOrdersHidden = [] { return false; },
-                                                .UpdateDistributionState = [this] { UpdateDistributionState(); },
-                                                .UpdateGameStartState = [this] { UpdateGameStart(); },
-                                                .UpdateFinalState = [this] { UpdateFinal(); },
-                                                .UpdateTurn = [this](const GameTurn& turn) { UpdateTurn(turn); },
-                                                .SetPlayButtonLabel =
-                                                    [this](const std::string& label) {
-                                                        PlayButton->SetText(RichTextUtility::Literal(label));
-                                                        PlayButton->SetIcon(label == "Stop" ? "stop" : "play_arrow");
-                                                    },
-                                                .LeaveState = [this] { UpdateFinal(); },
+                                                .UpdateDistributionState = Bind([this] { UpdateDistributionState(); }),
+                                                .UpdateGameStartState = Bind([this] { UpdateGameStart(); }),
+                                                .UpdateFinalState = Bind([this] { UpdateFinal(); }),
+                                                .UpdateTurn = Bind([this](const GameTurn& turn) { UpdateTurn(turn); }),
+                                                .SetPlayButtonLabel = Bind([this](const std::string& label) {
+                                                    PlayButton->SetText(RichTextUtility::Literal(label));
+                                                    PlayButton->SetIcon(label == "Stop" ? "stop" : "play_arrow");
+                                                }),
+                                                .LeaveState = Bind([this] { UpdateFinal(); }),
                                                 .Dispose = [] {}});
 
     LiveVM& root = state.Root;

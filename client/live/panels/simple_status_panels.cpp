@@ -70,8 +70,8 @@ std::unique_ptr<BeginFirstTurnCurrentStatusVM> BeginFirstTurnCurrentStatus::Init
                                                                                  BeginFirstTurnState& state) {
     _live = &live;
     _state = &state;
-    auto vm = std::make_unique<BeginFirstTurnCurrentStatusVM>(
-        this, [this] { PresentBeginDialog(); }, [this] { CloseDialogIfOpen(); });
+    auto vm = std::make_unique<BeginFirstTurnCurrentStatusVM>(this, Bind([this] { PresentBeginDialog(); }),
+                                                              Bind([this] { CloseDialogIfOpen(); }));
     _vm = vm.get();
     return vm;
 }
@@ -192,9 +192,9 @@ std::unique_ptr<StaticCurrentStatusVM> StaticCurrentStatus::Init(Live& live, Sta
     });
     GameSummaryBtn->Clicked.Add([this] { GameSummaryClicked(); });
     state.EnteredWith.Add(*this, [this](const GamePlayer* us) { EnterStateCB(us); });
-    return std::make_unique<StaticCurrentStatusVM>(
-        this, [this](const std::string& text) { SetLabel(text); }, [this](bool v) { SetRedoButtonVisible(v); },
-        [this](bool v) { SetTakeoverButtonVisible(v); }, [] {});
+    return std::make_unique<StaticCurrentStatusVM>(this, Bind([this](const std::string& text) { SetLabel(text); }),
+                                                   Bind([this](bool v) { SetRedoButtonVisible(v); }),
+                                                   Bind([this](bool v) { SetTakeoverButtonVisible(v); }), [] {});
 }
 
 void StaticCurrentStatus::SetLabel(const std::string& text) {

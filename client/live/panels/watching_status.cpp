@@ -29,8 +29,8 @@ std::unique_ptr<WatchingLatestTurnCurrentStatusVM> WatchingLatestTurnCurrentStat
     ShowAllBtn->Clicked.Add([this] { ShowAllClicked(); });
     SkipBtn->Clicked.Add([&state] { state.SkipToEndClick(); });
     return std::make_unique<WatchingLatestTurnCurrentStatusVM>(
-        this, state, [this](bool playing, bool isStartOfTurn) { SetPlayButtonText(playing, isStartOfTurn); },
-        [this](bool enabled) { EnablePrevOrderBtn(enabled); }, [] {});
+        this, state, Bind([this](bool playing, bool isStartOfTurn) { SetPlayButtonText(playing, isStartOfTurn); }),
+        Bind([this](bool enabled) { EnablePrevOrderBtn(enabled); }), [] {});
 }
 
 void WatchingLatestTurnCurrentStatus::ShowAllClicked() {

@@ -71,15 +71,15 @@ void LiveVM::Dispose() {
 
     _isDisposed = true;
     _lifetime.Reset();
-    History().Abort();
-    WatchingLatestTurn().Abort();
-    // The panels' views go with the screen.
+    // The panels go with the screen, so the replays that stop next tell them nothing.
     BeginFirstTurn().Dispose();
     BuildingTurn().Dispose();
     History().Dispose();
     WatchingLatestTurn().Dispose();
     Static().Dispose();
     ViewingTeammateOrders().Dispose();
+    History().Abort();
+    WatchingLatestTurn().Abort();
     MapRender.Dispose();
     Companions = {};
     _cardsDialog = nullptr;

@@ -194,6 +194,9 @@ void StaticState::RedoClicked() {
 
 void StaticState::RedoInternal() {
     const std::optional<OrderList> orders = CommittedOrders();
+    if (Root.Links.IsDistributing()) {
+        Assert::Fatal(orders.has_value(), "Redo distribution orders are null");
+    }
     Assert::Fatal(orders, "Redo orders is null, turnNumber={}", Root.Links.GameDetails().NumberOfTurns);
     Message::UnCommitAsync(
         SignIn::AuthOpt(), Root.Links.GameID,
