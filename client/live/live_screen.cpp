@@ -7,6 +7,7 @@
 #include "client/live/chat/live_chat.hpp"
 #include "client/live/clock/clock_hover_dialog.hpp"
 #include "client/live/colors/local_colors_persistence.hpp"
+#include "client/live/column/right_column_manager.hpp"
 #include "client/live/commerce/commerce_bar.hpp"
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
@@ -16,8 +17,12 @@
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/mods/client_mod_host.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/current_status_container.hpp"
 #include "client/live/panels/history_choosers.hpp"
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/history_status.hpp"
+#include "client/live/panels/simple_status_panels.hpp"
+#include "client/live/panels/watching_status.hpp"
 #include "client/live_dialogs/balloons/map_balloon_targets.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/info/info_dialogs.hpp"
@@ -54,8 +59,12 @@
 #include "shared/viewmodels/live/session/clock_vm.hpp"
 #include "shared/viewmodels/live/session/order_keepers.hpp"
 #include "shared/viewmodels/live/standing_manager.hpp"
+#include "shared/viewmodels/live/states/begin_first_turn_state.hpp"
+#include "shared/viewmodels/live/states/building_turn_current_status_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
+#include "shared/viewmodels/live/states/current_status.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/live/states/static_state.hpp"
 #include "shared/viewmodels/live/states/viewing_teammate_orders_state.hpp"
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
 #include "shared/viewmodels/live/visuals/teammates_faded_orders.hpp"
@@ -93,21 +102,21 @@ Live::~Live() = default;
 void Live::Build() {
     // In a multi-player game the chat drawer's bar lies along the bottom, beneath the status panel.
     const bool hasChat = !_options.Links->Settings->SinglePlayer;
-    Content(
-        Overlay(Blank("MapArea").Stretched().As(MapArea),
-                Column(TopBar(),
-                       Row(Spacer(), Overlay(Embed<OrdersListPanel>(OrdersList).Pinned({1.f, 1.f}))
-                                         .Width(300)
-                                         .PlaceVertically(Placement::Stretch))
-                           .GrowHeight(),
-                       Row(Embed<CardsPanel>(CardsStrip), Spacer()),
-                       Utility::IsPhonePortrait() ? Embed<StatusBar>(CurrentStatus)
-                                                  : Row(Spacer(), Embed<StatusBar>(CurrentStatus).Width(560), Spacer()),
-                       Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kGap).Hidden(!hasChat))
-                    .Gap(Theme::kGap)
-                    .Padding(Theme::kGap)
-                    .Stretched(),
-                Embed<LiveChat>(ChatDrawer)));
+    Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
+                    Column(TopBar(),
+                           Row(Spacer(), Embed<RightColumnManager>(RightColumn)
+                                             .Width(RightColumnManager::kColumnWidth)
+                                             .PlaceVertically(Placement::Stretch))
+                               .GrowHeight(),
+                           Row(Embed<CardsPanel>(CardsStrip), Spacer()),
+                           Utility::IsPhonePortrait()
+                               ? Embed<CurrentStatusContainer>(CurrentStatus)
+                               : Row(Spacer(), Embed<CurrentStatusContainer>(CurrentStatus).Width(560), Spacer()),
+                           Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kGap).Hidden(!hasChat))
+                        .Gap(Theme::kGap)
+                        .Padding(Theme::kGap)
+                        .Stretched(),
+                    Embed<LiveChat>(ChatDrawer)));
     CreateGame();
 }
 
@@ -115,8 +124,8 @@ Node Live::TopBar() {
     return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").MaxLines(2).Share(),
                              Badge({CycleLabel, ""}).As(CycleBadge),
                              Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
-                             Caption(ClockLabel, "").Named("Clock"), SecondaryButton(OrdersToggleBtn, "Orders").Small(),
-                             IconButton(RefreshBtn, "refresh"), IconButton(MenuBtn, "more_vert")))
+                             Caption(ClockLabel, "").Named("Clock"), IconButton(RefreshBtn, "refresh"),
+                             IconButton(MenuBtn, "more_vert")))
         .Named("TopBar")
         .As(TopBarPanel);
 }
@@ -127,23 +136,25 @@ void Live::CreateGame() {
     CycleBadge->SetActive(false);
     ClockLabel->Owner().SetActive(false);
     RefreshBtn->Owner().SetActive(!links.Settings->SinglePlayer);
-    OrdersToggleBtn->Owner().SetActive(Utility::IsPhonePortrait());
-    OrdersList->Owner().SetActive(!Utility::IsPhonePortrait());
+    OrdersList = RightColumn->OrdersListContent;
 
     if (_options.LobbyChatOpt) {
         ChatDrawer->TakeChat(*_options.LobbyChatOpt);
     }
     _map = MakeLiveMap(*MapArea, *GetScene(), Stack());
     _entry = std::make_unique<OrderEntry>(*this);
+    BuildingTurnCurrentStatus = CurrentStatus->BuildingTurn;
+    WatchingLatestTurnCurrentStatus = CurrentStatus->WatchingLatestTurn;
+    HistoryCurrentStatus = CurrentStatus->History;
+    StaticCurrentStatus = CurrentStatus->Static;
+    ViewingTeammateOrdersCurrentStatus = CurrentStatus->ViewingTeammateOrders;
     _vm = std::make_unique<LiveVM>(Stack(), _options.Links, _map->VM(),
                                    LiveViews{.Screen = *this,
                                              .OrdersList = *OrdersList,
-                                             .BeginFirstTurn = *CurrentStatus,
-                                             .BuildingTurn = *CurrentStatus,
+                                             .BuildingTurn = *BuildingTurnCurrentStatus,
                                              .OrderEntry = *_entry,
-                                             .WatchingLatestTurn = *CurrentStatus,
-                                             .History = *CurrentStatus,
-                                             .Static = *CurrentStatus},
+                                             .CurrentStatus = CurrentStatus->VM(),
+                                             .CreateCurrentStatus = StatusPanels()},
                                    _options.IsKelvArena);
     _players = std::make_unique<PlayersSummaryVM>(
         *_vm, [this](PlayersSummaryPlayerVM& row) { return ChatDrawer->MakePrivateChat(row); },
@@ -154,8 +165,8 @@ void Live::CreateGame() {
             SurrenderPrompt::Go(*_vm);
         }
     });
-    CurrentStatus->Init(*_vm);
-    CurrentStatus->Commerce->Init(*this, [this](bool shown) { CurrentStatus->MainContainer->SetActive(shown); });
+    BuildingTurnCurrentStatus->Commerce->Init(
+        *this, [this](bool shown) { BuildingTurnCurrentStatus->MainContainer->SetActive(shown); });
     OrdersList->Init(*_vm);
     CardsStrip->Init1(*this);
     _vm->Companions.CreateCardsDialog = [this]() -> ILiveCards* { return &CardsStrip->Init2(); };
@@ -170,12 +181,17 @@ void Live::CreateGame() {
     });
     _vm->EndGameWindowDue.Add(*this, [this] { Open::EndOfGame(Stack(), *_vm); });
     _vm->Refreshed.Add(*this, [this](const RefreshChanges& changes) { RefreshCB(changes); });
+    // The history's slider reaches to the newest turn.
+    _vm->TurnAdvanced.Add(*this, [this] {
+        if (HistoryCurrentStatus) {
+            HistoryCurrentStatus->UpdateMaxTurns();
+        }
+    });
 
     RefreshBtn->Clicked.Add([this] { UserClickedRefresh(); });
     MenuBtn->Clicked.Add([this] { LiveMenu::Open(*this); });
-    CurrentStatus->CardsBtn->Clicked.Add([this] { OpenCardsDialog(); });
-    CurrentStatus->IncomeBreakdownBtn->Clicked.Add([this] { IncomeBreakdownClicked(); });
-    OrdersToggleBtn->Clicked.Add([this] { ToggleOrdersList(); });
+    BuildingTurnCurrentStatus->CardsBtn->Clicked.Add([this] { OpenCardsDialog(); });
+    BuildingTurnCurrentStatus->IncomeBreakdownBtn->Clicked.Add([this] { IncomeBreakdownClicked(); });
     GetScene()->OverrideBackButtonOpt = [this] {
         if (ClosePopups()) {
             return false;
@@ -196,11 +212,27 @@ void Live::CreateGame() {
                                    .OnDone = [this] { MapLoaded(); }});
 }
 
+CurrentStatusFactories Live::StatusPanels() {
+    // The panels are the status area's own; each state's model reaches its panel through these.
+    return {
+        .BeginFirstTurn =
+            [this](BeginFirstTurnState& state) { return CurrentStatus->BeginFirstTurn->Init(*this, state); },
+        .BuildingTurn = [this](BuildingTurnState& state) { return BuildingTurnCurrentStatus->Init(state.Root, state); },
+        .WatchingLatestTurn =
+            [this](WatchingLatestTurnState& state) { return WatchingLatestTurnCurrentStatus->Init(*this, state); },
+        .History = [this](HistoryState& state) { return HistoryCurrentStatus->Init(*this, state); },
+        .Static = [this](StaticState& state) { return StaticCurrentStatus->Init(*this, state); },
+        .ViewingTeammateOrders =
+            [this](ViewingTeammateOrdersState& state) {
+                return ViewingTeammateOrdersCurrentStatus->Init(*this, state);
+            }};
+}
+
 void Live::ListenForTurnBuilding() {
     _teammatesFadedOrders = std::make_unique<TeammatesFadedOrders>(*_vm);
     const auto refreshGold = [this] {
-        CurrentStatus->Commerce->RefreshGoldLabel();
-        CurrentStatus->RefreshCommitButton();
+        BuildingTurnCurrentStatus->Commerce->RefreshGoldLabel();
+        BuildingTurnCurrentStatus->RefreshCommitButton();
     };
     _vm->BuildingTurn().OrdersChanged.Add(*this, refreshGold);
     _vm->Refreshed.Add(*this, [refreshGold](const RefreshChanges&) { refreshGold(); });
@@ -255,10 +287,10 @@ void Live::InstallLevelBalloons() {
 Object* Live::BalloonTarget(BalloonPointAt pointAt) const {
     const auto active = [](Object* object) { return object && object->IsActiveInHierarchy() ? object : nullptr; };
     switch (pointAt) {
-        case BalloonPointAt::CommitButton: return active(&CurrentStatus->CommitBtn->Owner());
+        case BalloonPointAt::CommitButton: return active(&BuildingTurnCurrentStatus->CommitBtn->Owner());
         case BalloonPointAt::OrdersList: return active(&OrdersList->Owner());
         case BalloonPointAt::GameMenuBtn: return active(&MenuBtn->Owner());
-        case BalloonPointAt::DeploymentArmies: return active(CurrentStatus->DeployRow.Get());
+        case BalloonPointAt::DeploymentArmies: return active(BuildingTurnCurrentStatus->DeployRow.Get());
         case BalloonPointAt::AttackOkayButton:
             return _entry && _entry->AttackDialog() ? active(&_entry->AttackDialog()->OkayBtn->Owner()) : nullptr;
         case BalloonPointAt::ArmiesSlider:
@@ -293,10 +325,11 @@ void Live::MapLoaded() {
         _vm->SelectedInfo.SelectionChanged.Add(*this, [this] { _inspector->SelectionChanged(); });
         // On a phone the status panel fills the foot of the screen, and fingers pinch.
         if (!Utility::IsPhonePortrait()) {
-            MagnifyingButtons::CreateOpt(engine::Blank("ZoomButtons").Stretched().AddTo(*MapArea), *root);
+            MagnifyingButtonsContainer = engine::Blank("ZoomButtons").Stretched().AddTo(*MapArea);
+            MagnifyingButtons::CreateOpt(*MagnifyingButtonsContainer, *root);
         }
     }
-    ChatDrawer->RefreshRightColumn(OrdersList->Owner().IsActiveSelf(), 300, 0, EaseType::EaseOutQuad, false);
+    RightColumn->Init(*this);
     _vm->MapLoaded([this] { EndInitialLoad(); });
     App().SignInChanged.Add(*this, [this](bool signedOut) { SignInChanged(signedOut); });
 }
@@ -327,6 +360,7 @@ void Live::EndInitialLoad() {
         PmqExtenz::StartInterval(*this, 0.05, [this] { return UpdateFirstTurnTimer(); });
     }
     InitializeHotkeys();
+    AutopilotButtonShown = LiveMenu::ShowAutopilotButton(*this);
     CheckStartInitialZoom();
     EnsureModScripts();
     FireModRefreshEvent();
@@ -475,6 +509,7 @@ void Live::RefreshCB(const RefreshChanges& changes) {
                        LoggingVM::Bool(changes.CommitStatusChanged));
     }
     LoggingVM::Log("Live", "Firing Msg_LiveRefresh");
+    LiveMenu::RefreshAutopilot(*this);
     RefreshEvent.Raise();
     FireModRefreshEvent();
 }
@@ -556,13 +591,13 @@ void Live::InitializeHotkeys() {
         if (vm.IsIn(LiveStateKind::WatchingLatestTurn)) {
             watching.SkipToEndClick();
         } else if (vm.IsIn(LiveStateKind::BuildingTurn)) {
-            CurrentStatus->AdvanceByHotkey();
+            BuildingTurnCurrentStatus->AdvanceByHotkey();
         }
     });
     AddHotkey(
-        KeyCode::Q, [this] { CurrentStatus->PreviousPhaseByHotkey(); }, in(LiveStateKind::BuildingTurn));
+        KeyCode::Q, [this] { BuildingTurnCurrentStatus->PreviousPhaseByHotkey(); }, in(LiveStateKind::BuildingTurn));
     AddHotkey(
-        KeyCode::Z, [this] { CurrentStatus->CommitByHotkey(); }, in(LiveStateKind::BuildingTurn));
+        KeyCode::Z, [this] { BuildingTurnCurrentStatus->CommitByHotkey(); }, in(LiveStateKind::BuildingTurn));
     AddHotkey(
         KeyCode::W, [&watching] { watching.WatchTurnClick(); }, in(LiveStateKind::WatchingLatestTurn));
     AddHotkey(
@@ -579,7 +614,8 @@ void Live::InitializeHotkeys() {
         for (const KeyCode key : {static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad0) + digit),
                                   static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + digit)}) {
             AddHotkey(
-                key, [this, &vm, digit] { HistoryChoosers::SwitchPerspectiveByHotkey(*CurrentStatus, vm, digit); },
+                key,
+                [this, &vm, digit] { HistoryChoosers::SwitchPerspectiveByHotkey(*HistoryCurrentStatus, vm, digit); },
                 in(LiveStateKind::History));
         }
     }
@@ -698,8 +734,8 @@ void Live::StateChanged() {
         return;
     }
     OrdersList->ShowEditButtons(_vm->IsIn(LiveStateKind::BuildingTurn));
-    CurrentStatus->SetCardsHeld(_options.Links->Settings->Cards.empty() ? std::nullopt
-                                                                        : std::optional(WholeCardsHeld(*_vm)));
+    BuildingTurnCurrentStatus->SetCardsHeld(
+        _options.Links->Settings->Cards.empty() ? std::nullopt : std::optional(WholeCardsHeld(*_vm)));
     // A star on the tab while a multi-player turn waits for this player's orders.
     const GamePlayer* us = _options.Links->Us();
     const bool waitingForUs = !_options.Links->Settings->SinglePlayer && us && !us->HasCommittedOrders &&
@@ -707,9 +743,8 @@ void Live::StateChanged() {
     GetScene()->SetName((waitingForUs ? "* " : "") + GameName(*_options.Links));
 }
 
-void Live::ShowStatus(LiveStateKind state) {
-    CurrentStatus->ShowState(state);
-    OrdersList->ShowEditButtons(state == LiveStateKind::BuildingTurn);
+void Live::OpenHistoryDialog() {
+    // The history's panel is the status area's, which the state puts up as it is entered.
 }
 
 void Live::SetCycleIndicator(const std::optional<std::string>& label) {
@@ -740,7 +775,7 @@ bool Live::ClosePopups() {
     // Every other window over the game, but not the balloons of a level, which the player reads as they play.
     for (const Object* child : GenericContainer().Children()) {
         Dialog* dialog = child->IsActiveSelf() ? child->Get<Dialog>() : nullptr;
-        if (dialog && !child->Get<SPBalloon>() && dialog->IsOpenOrOpening()) {
+        if (dialog && !child->Get<SPBalloon>() && !child->Get<BeginFirstTurnDialog>() && dialog->IsOpenOrOpening()) {
             dialog->CloseDialog();
             closed = true;
         }
@@ -780,11 +815,11 @@ void Live::OpenCardsDialog() {
     }
 }
 
-void Live::ToggleOrdersList() {
-    _ordersShownOnPhone = !_ordersShownOnPhone;
-    OrdersList->Owner().SetActive(_ordersShownOnPhone);
-    OrdersToggleBtn->SetSelected(_ordersShownOnPhone);
-    // On a phone the orders list lies over the drawer, which keeps its width.
+void Live::RefreshReservedSpace() {
+    if (const ScenePtr& scene = GetScene(); scene && RightColumn) {
+        scene->ReservedSpace.Right = RightColumn->ReservedRightSpace();
+        scene->RefreshReserve();
+    }
 }
 
 void Live::UserClickedRefresh() {
@@ -845,8 +880,14 @@ void Live::LateUpdate() {
     }
     // The open chat drawer covers the bottom of the map, and the camera keeps clear of it as it slides.
     reserved.Bottom = std::max(reserved.Bottom, ChatDrawer->CoveredPixels());
-    if (OrdersList->Owner().IsActiveInHierarchy()) {
-        reserved.Right = area.XMax() - OrdersList->Owner().RectTransform().ScreenRect().X;
+    reserved.Right = RightColumn->ReservedRightSpace();
+    // The zoom buttons stay above the panels along the bottom.
+    if (MagnifyingButtonsContainer) {
+        engine::RectTransform& zoom = MagnifyingButtonsContainer->RectTransform();
+        const float bottom = reserved.Bottom / UIScale::CanvasScale();
+        if (zoom.OffsetMin().y != bottom) {
+            zoom.SetOffsetMin({zoom.OffsetMin().x, bottom});
+        }
     }
     Scene& scene = *GetScene();
     if (reserved.Top != scene.ReservedSpace.Top || reserved.Bottom != scene.ReservedSpace.Bottom ||

@@ -28,7 +28,13 @@ class LiveVM;
 class OrderEntry;
 class OrdersListPanel;
 class PlayersSummaryVM;
-class StatusBar;
+class RightColumnManager;
+class BuildingTurnCurrentStatus;
+class CurrentStatusContainer;
+class HistoryCurrentStatus;
+class StaticCurrentStatus;
+class ViewingTeammateOrdersCurrentStatus;
+class WatchingLatestTurnCurrentStatus;
 class TeammatesFadedOrders;
 struct TeammateOrders;
 struct BonusDetails;
@@ -70,17 +76,28 @@ public:
     engine::LabelRef ClockLabel;
     /// How long the player has taken over the first turn, in a game that plays its turns in a cycle.
     engine::LabelRef FirstTurnTimer;
-    engine::ButtonRef OrdersToggleBtn;
     engine::ButtonRef RefreshBtn;
     engine::ButtonRef MenuBtn;
-    engine::Handle<StatusBar> CurrentStatus;
+    /// The status area at the foot of the map, and the panel of each state in it.
+    engine::Handle<CurrentStatusContainer> CurrentStatus;
+    engine::Handle<quorvel::BuildingTurnCurrentStatus> BuildingTurnCurrentStatus;
+    engine::Handle<quorvel::WatchingLatestTurnCurrentStatus> WatchingLatestTurnCurrentStatus;
+    engine::Handle<quorvel::HistoryCurrentStatus> HistoryCurrentStatus;
+    engine::Handle<quorvel::StaticCurrentStatus> StaticCurrentStatus;
+    engine::Handle<quorvel::ViewingTeammateOrdersCurrentStatus> ViewingTeammateOrdersCurrentStatus;
+    /// The orders above the players, along the right edge.
+    engine::Handle<RightColumnManager> RightColumn;
     engine::Handle<OrdersListPanel> OrdersList;
+    /// The map's zoom buttons, which move aside for the right column.
+    engine::ObjectRef MagnifyingButtonsContainer;
     /// The viewer's cards, along the foot of the map.
     engine::Handle<CardsPanel> CardsStrip;
     /// The game's chat, along the bottom. Inactive in a single-player game.
     engine::Handle<LiveChat> ChatDrawer;
     /// The menu dropped down from the menu button, while it shows.
     engine::Handle<engine::Popup> MenuPopup;
+    /// Whether the menu offered the autopilot at the last refresh.
+    bool AutopilotButtonShown = false;
 
     /// Null once the screen is going.
     LiveVM* VM() const { return _vm.get(); }
@@ -122,12 +139,14 @@ public:
     void OpenViewGameSettingsDialog();
     /// Where the player's income comes from, with the reinforcement cards played this turn.
     void IncomeBreakdownClicked();
+    /// Tells the map's camera what the right column covers now.
+    void RefreshReservedSpace();
     /// Shows a player in another colour, on this device only, in this game from now on.
     void SetLocalColor(PlayerIDType playerID, GameColor color);
 
     // ILiveView.
     void CloseGame(bool closingDueToLoadFailure) override;
-    void ShowStatus(LiveStateKind state) override;
+    void OpenHistoryDialog() override;
     void ShowOrHidePlayers(bool show) override;
     void SetCycleIndicator(const std::optional<std::string>& label) override;
     bool TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) override;
@@ -137,6 +156,7 @@ private:
     void Build() override;
     engine::Node TopBar();
     void CreateGame();
+    CurrentStatusFactories StatusPanels();
     void ListenForTurnBuilding();
     /// Before the map loads: the balloons of a level that explains itself, which point at this screen's controls.
     void InstallLevelBalloons();
@@ -153,7 +173,6 @@ private:
     void UpdateClock();
     bool UpdateFirstTurnTimer();
     bool SinglePlayerRefresh();
-    void ToggleOrdersList();
     void EnsureModScripts();
     void SignInChanged(bool signedOut);
     /// Tells the map how much of the screen the panels cover, in pixels.
@@ -176,7 +195,6 @@ private:
     std::optional<double> _lastUserRefresh;
     bool _loaded = false;
     bool _startedInitialZoomTimer = false;
-    bool _ordersShownOnPhone = false;
 };
 
 }  // namespace quorvel

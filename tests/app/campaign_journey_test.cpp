@@ -6,7 +6,7 @@
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/building_turn_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/platform/services/clean_memory.hpp"
 #include "client/screens/levels/single_player_tab.hpp"

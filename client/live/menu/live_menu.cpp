@@ -4,15 +4,23 @@
 #include "client/live/cards/other_cards_dialogs.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/mods/client_mod_host.hpp"
+#include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/ui/popup.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/logging.hpp"
 #include "shared/model/game/game_player.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
 #include "shared/viewmodels/live/visuals/teammates_faded_orders.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel::LiveMenu {
@@ -50,6 +58,33 @@ void AutopilotClicked(LiveVM& vm, StackRef stack) {
     }
 }
 
+/// Checked in every frame while the menu is open, but not while tests drive the pointer.
+void CloseWhenThePointerMovesAway(Live& live) {
+    if (!live.MenuPopup || ConfigurationVM::IsAutomatedTest()) {
+        return;
+    }
+    Popup& popup = *live.MenuPopup;
+    PmqExtenz::StartMouseMove(popup, [&popup, frames = 0]() mutable {
+        const Object* panel = popup.Owner().ChildCount() > 0 ? &popup.Owner().Child(0) : nullptr;
+        // The menu has its place only once it has been laid out.
+        if (!panel || ++frames < 3) {
+            return;
+        }
+        // In units of the interface, from the screen's corner.
+        const float scale = UIScale::CanvasScale();
+        const Rect pixels = panel->RectTransform().ScreenRect();
+        const Rect menu{pixels.X / scale, pixels.Y / scale, pixels.Width / scale, pixels.Height / scale};
+        std::vector<Vector2> cursors{Input().MousePosition() / scale};
+        for (const Touch& touch : Input().Touches()) {
+            cursors.push_back(touch.Position / scale);
+        }
+        if (CursorsMovedAway(menu, cursors)) {
+            LoggingVM::Log("Live", "Closing menu since cursor moved away");
+            popup.Close();
+        }
+    });
+}
+
 }  // namespace
 
 bool ShowAutopilotButton(const Live& live) {
@@ -59,6 +94,29 @@ bool ShowAutopilotButton(const Live& live) {
     }
     const GamePlayer* us = vm->Links.Us();
     return us && us->State == GamePlayerState::Playing;
+}
+
+void RefreshAutopilot(Live& live) {
+    const bool wasShown = live.AutopilotButtonShown;
+    live.AutopilotButtonShown = ShowAutopilotButton(live);
+    if (!wasShown || live.AutopilotButtonShown) {
+        return;
+    }
+    // A player who is out of the game has nothing for it to play, so it stops, after a moment to read the news.
+    TimerVM::Delay("AutopilotHiding-DontPauseTests", 5000, live.Owner().Token().Bind([&live] {
+        for (Object* child : live.GenericContainer().Children()) {
+            if (AutopilotDialog* autopilot = child->Get<AutopilotDialog>(); autopilot && autopilot->IsOpenOrOpening()) {
+                autopilot->OpenOrCloseAutopilot(false);
+            }
+        }
+    }));
+}
+
+bool CursorsMovedAway(const Rect& menu, const std::vector<Vector2>& cursors) {
+    return std::ranges::all_of(cursors, [&menu](Vector2 cursor) {
+        return cursor.x > menu.XMax() + kMouseAwayMargin || cursor.x < menu.X - kMouseAwayMargin ||
+               cursor.y > menu.YMax() + kMouseAwayMargin || cursor.y < menu.Y - kMouseAwayMargin;
+    });
 }
 
 void ToggleAutopilotByHotkey(Live& live) {
@@ -95,7 +153,6 @@ void Open(Live& live) {
          MenuItem("Statistics", [&vm, stack] { Open::GameStatistics(stack, vm, false); })
              .WithIcon("bar_chart")
              .Hidden(!CanUseStatistics()),
-         MenuItem("Players", [&vm, stack] { Open::PlayersPanel(stack, vm); }).WithIcon("group"),
          MenuItem("Autopilot", [&vm, stack] { AutopilotClicked(vm, stack); })
              .WithIcon("smart_toy")
              .Hidden(!ShowAutopilotButton(live)),
@@ -134,6 +191,7 @@ void Open(Live& live) {
              .Disabled(!vm.SurrenderButtonEnabled())
              .Named(std::string(kSurrenderItem))});
     vm.Trigger(BalloonTrigger::OpenMenu);
+    CloseWhenThePointerMovesAway(live);
 }
 
 }  // namespace quorvel::LiveMenu

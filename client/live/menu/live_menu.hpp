@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
+
+#include "engine/math/rect.hpp"
 
 namespace quorvel {
 
@@ -18,6 +21,12 @@ void Open(Live& live);
 bool ShowAutopilotButton(const Live& live);
 /// The U key: as the menu's autopilot entry, when it shows.
 void ToggleAutopilotByHotkey(Live& live);
+/// After every refresh. A player who stops playing loses the entry, and the autopilot a few seconds later.
+void RefreshAutopilot(Live& live);
+/// How far the pointer may stray beyond the open menu before it closes, in units.
+inline constexpr float kMouseAwayMargin = 50;
+/// Whether every pointer lies beyond that margin of the menu's rectangle, given in the same units.
+bool CursorsMovedAway(const engine::Rect& menu, const std::vector<engine::Vector2>& cursors);
 
 }  // namespace LiveMenu
 

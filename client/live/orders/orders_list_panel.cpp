@@ -17,35 +17,20 @@ using namespace engine;
 
 namespace {
 
-constexpr float kMostHeight = 420;
 constexpr double kDoubleClickSeconds = 0.5;
-constexpr float kExpandedWidth = 300;
-constexpr float kCollapsedWidth = 150;
 
 }  // namespace
 
 void OrdersListPanel::Build() {
-    Content(FloatingPanel(Row(Subheading("Orders").Share(), Caption(CountLabel, ""),
-                              IconButton(OrdersListCollapseButton, "chevron_right").Named("OrdersListCollapseButton")),
+    Content(FloatingPanel(Row(Subheading("Orders").Share(), Caption(CountLabel, "")),
                           Caption("No orders yet").Named("NoOrders").As(EmptyLabel),
-                          Scroll(Column().Gap(2).As(RowsContainer)).MaxHeight(kMostHeight).As(RowsScroll),
+                          Scroll(Column().Gap(2).As(RowsContainer)).GrowHeight().As(RowsScroll),
                           Row(Spacer(), IconButton(MoveUpBtn, "arrow_upward"),
                               IconButton(MoveDownBtn, "arrow_downward"), IconButton(DeleteBtn, "delete"))
                               .As(EditButtons))
                 .Named("OrdersList")
-                .Width(kExpandedWidth));
-    OrdersListCollapseButton->Clicked.Add([this] { OrdersListCollapseClicked(); });
+                .Stretched());
     ShowEditButtons(false);
-}
-
-void OrdersListPanel::OrdersListCollapseClicked() {
-    _expanded = !_expanded;
-    // Collapsed, only its header stays beside the map, which takes the room.
-    OrdersListCollapseButton->SetIcon(_expanded ? "chevron_right" : "chevron_left");
-    Owner().GetOrAdd<LayoutElement>().SetFixed(kHorizontal, _expanded ? kExpandedWidth : kCollapsedWidth);
-    RowsScroll->SetActive(_expanded);
-    EditButtons->SetActive(_expanded && _editButtonsShown);
-    RefreshCount();
 }
 
 void OrdersListPanel::Init(LiveVM& vm) {
@@ -58,7 +43,7 @@ void OrdersListPanel::Init(LiveVM& vm) {
 
 void OrdersListPanel::ShowEditButtons(bool shown) {
     _editButtonsShown = shown;
-    EditButtons->SetActive(shown && _expanded);
+    EditButtons->SetActive(shown);
     RefreshEditButtons();
 }
 
@@ -131,11 +116,7 @@ void OrdersListPanel::Rebuild() {
 
 void OrdersListPanel::RefreshCount() {
     const std::size_t shown = RowCount();
-    // The list is as tall as its rows, up to a limit beyond which it scrolls.
-    constexpr float kRowHeight = 36;
-    RowsScroll->Require<LayoutElement>().SetMax(
-        kVertical, std::min(kMostHeight, kRowHeight * static_cast<float>(shown) + Theme::kGapSmall));
-    EmptyLabel->SetActive(shown == 0 && _expanded);
+    EmptyLabel->SetActive(shown == 0);
     CountLabel->SetText(shown == 0 ? std::string() : std::to_string(shown));
 }
 

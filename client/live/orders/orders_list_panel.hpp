@@ -17,8 +17,6 @@ class OrderPanel;
 class OrdersListPanel final : public engine::View, public IOrdersListView {
 public:
     engine::LabelRef CountLabel;
-    /// Folds the list away to its header, and opens it again.
-    engine::ButtonRef OrdersListCollapseButton;
     engine::ObjectRef RowsScroll;
     engine::ObjectRef RowsContainer;
     engine::ObjectRef EmptyLabel;
@@ -30,8 +28,6 @@ public:
     void Init(LiveVM& vm);
     /// Moving and deleting belong to the turn being built.
     void ShowEditButtons(bool shown);
-    void OrdersListCollapseClicked();
-    bool IsExpanded() const { return _expanded; }
     /// Those that are not concealed.
     std::size_t RowCount() const;
 
@@ -64,7 +60,6 @@ private:
     OrderRows _list;
     std::vector<Shown> _rows;
     bool _showOrders = true;
-    bool _expanded = true;
     bool _editButtonsShown = false;
     TweenRunnerZk _scrollToItemTween;
     /// Outside turn building a row's panel takes a second click on it, soon after the first.

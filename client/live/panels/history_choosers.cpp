@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/history_status.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/button.hpp"
@@ -23,14 +23,15 @@ namespace {
 
 constexpr std::string_view kLog = "HistoryImplementation";
 
-bool CanChoose(const LiveVM& root, const ButtonRef& button, std::string_view what) {
+/// A choice that arrives once it no longer applies is dropped with a line that says why.
+bool CanChoose(const LiveVM& root, const ButtonRef& button, std::string_view notInHistory,
+               std::string_view notVisible) {
     if (!root.IsIn(LiveStateKind::History)) {
-        LoggingVM::Log(kLog, "Ignoring {} since we're not in history state", what);
+        LoggingVM::Log(kLog, notInHistory);
         return false;
     }
     if (!button || !button->Owner().IsActiveSelf()) {
-        LoggingVM::Log(kLog, "Ignoring {} since {} is not visible", what,
-                       what == "ViewPicks" ? "ViewPicksButton" : "ViewPerspectiveButton");
+        LoggingVM::Log(kLog, notVisible);
         return false;
     }
     return true;
@@ -63,7 +64,7 @@ std::vector<std::vector<const GamePlayer*>> PerspectiveTeams(const LiveVM& root)
     return teams;
 }
 
-void ViewPicksClicked(StatusBar& panel, LiveVM& root) {
+void ViewPicksClicked(HistoryCurrentStatus& panel, LiveVM& root) {
     if (root.IsDisposed()) {
         return;
     }
@@ -77,20 +78,22 @@ void ViewPicksClicked(StatusBar& panel, LiveVM& root) {
         .Init("Please select the player you'd like to view the territory picks of:", std::move(options));
 }
 
-void ViewPicks(StatusBar& panel, LiveVM& root, std::optional<PlayerIDType> playerOpt) {
-    if (!CanChoose(root, panel.ViewPicksBtn, "ViewPicks")) {
+void ViewPicks(HistoryCurrentStatus& panel, LiveVM& root, std::optional<PlayerIDType> playerOpt) {
+    if (!CanChoose(root, panel.ViewPicksButton, "Ignoring ViewPicks since we're not in history state",
+                   "Ignoring ViewPicks since ViewPicksButton is not visible")) {
         return;
     }
     if (!playerOpt) {
         root.History().DisplayNoPicks();
-        panel.ViewPicksBtn->SetText("View picks");
+        panel.ViewPicksButton->SetText("View picks");
         return;
     }
     root.History().ShowPlayersPicks(*playerOpt);
-    panel.ViewPicksBtn->SetText(RichTextUtility::Literal("Showing " + root.Links.PlayerName(*playerOpt) + "'s picks"));
+    panel.ViewPicksButton->SetText(
+        RichTextUtility::Literal("Showing " + root.Links.PlayerName(*playerOpt) + "'s picks"));
 }
 
-void ViewPerspectiveClicked(StatusBar& panel, LiveVM& root) {
+void ViewPerspectiveClicked(HistoryCurrentStatus& panel, LiveVM& root) {
     if (root.IsDisposed()) {
         return;
     }
@@ -107,16 +110,17 @@ void ViewPerspectiveClicked(StatusBar& panel, LiveVM& root) {
         .Init("Please select the player you'd like to view:", std::move(options));
 }
 
-void SwitchPerspective(StatusBar& panel, LiveVM& root, std::optional<PlayerIDType> playerOpt) {
-    if (!CanChoose(root, panel.ViewPerspectiveBtn, "SwitchPerspective")) {
+void SwitchPerspective(HistoryCurrentStatus& panel, LiveVM& root, std::optional<PlayerIDType> playerOpt) {
+    if (!CanChoose(root, panel.ViewPerspectiveButton, "Ignoring SwitchPerspective since we're not in history state",
+                   "Ignoring SwitchPerspective since ViewPerspectiveButton is not visible")) {
         return;
     }
     root.History().SwitchPerspective(playerOpt);
     RefreshPerspectiveLabel(panel, root);
 }
 
-void SwitchPerspectiveByHotkey(StatusBar& panel, LiveVM& root, int digit) {
-    if (root.IsDisposed() || !panel.ViewPerspectiveBtn->Owner().IsActiveSelf()) {
+void SwitchPerspectiveByHotkey(HistoryCurrentStatus& panel, LiveVM& root, int digit) {
+    if (root.IsDisposed() || !panel.ViewPerspectiveButton->Owner().IsActiveSelf()) {
         return;
     }
     if (digit == 0) {
@@ -131,7 +135,7 @@ void SwitchPerspectiveByHotkey(StatusBar& panel, LiveVM& root, int digit) {
     RefreshPerspectiveLabel(panel, root);
 }
 
-void RefreshPerspectiveLabel(StatusBar& panel, const LiveVM& root) {
+void RefreshPerspectiveLabel(HistoryCurrentStatus& panel, const LiveVM& root) {
     const std::optional<PlayerIDType> perspective = root.History().CurrentPerspective();
     std::string text = "Perspective: All";
     if (perspective) {
@@ -139,7 +143,7 @@ void RefreshPerspectiveLabel(StatusBar& panel, const LiveVM& root) {
         text = player && player->Team != NoTeam ? "Perspective: " + GamePlayer::TeamName(player->Team)
                                                 : "Perspective: " + root.Links.PlayerName(*perspective);
     }
-    panel.ViewPerspectiveBtn->SetText(RichTextUtility::Literal(text));
+    panel.ViewPerspectiveButton->SetText(RichTextUtility::Literal(text));
 }
 
 }  // namespace quorvel::HistoryChoosers

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,12 +14,23 @@
 
 namespace quorvel {
 
+class BeginFirstTurnCurrentStatusVM;
+class BeginFirstTurnState;
+class BuildingTurnCurrentStatusVM;
+class BuildingTurnState;
+class CurrentStatusVM;
+class HistoryCurrentStatusVM;
+class HistoryState;
 class IOrdersListView;
-class PlayerIncomeTracker;
+class StaticCurrentStatusVM;
+class StaticState;
+class ViewingTeammateOrdersCurrentStatusVM;
+class ViewingTeammateOrdersState;
+class WatchingLatestTurnCurrentStatusVM;
+class WatchingLatestTurnState;
 class TerritorySvgObjectVM;
 struct ActiveCard;
 struct BonusDetails;
-struct GameTurn;
 struct TerritoryDetails;
 
 /// What a refresh found.
@@ -38,8 +50,8 @@ public:
     virtual ~ILiveView() = default;
 
     virtual void CloseGame(bool closingDueToLoadFailure) = 0;
-    /// Swaps in the status panel of a state.
-    virtual void ShowStatus(LiveStateKind state) = 0;
+    /// Brings up the history's panel, before a position of the past is shown.
+    virtual void OpenHistoryDialog() {}
     virtual void ShowOrHidePlayers(bool show) = 0;
     virtual void SetCycleIndicator(const std::optional<std::string>& label) = 0;
 
@@ -52,35 +64,16 @@ public:
     virtual bool SuppressAnimations() const { return false; }
 };
 
-class IBeginFirstTurnView {
+/// What building a turn asks of the screen beyond its status panel.
+class IBuildingTurnScreen {
 public:
-    virtual ~IBeginFirstTurnView() = default;
+    virtual ~IBuildingTurnScreen() = default;
 
-    virtual void PresentBeginDialog(const std::string& instructionLabel) = 0;
-    virtual void CloseDialogIfOpen() = 0;
-};
-
-/// The status panel while a turn is being built.
-class IBuildingTurnView {
-public:
-    virtual ~IBuildingTurnView() = default;
-
-    virtual void SetPhase(TakingTurnPhase phase) = 0;
-    virtual void SetHeaderText(const std::string& text, bool distributing) = 0;
-    virtual void SetCardText(const std::string& text, bool mustUse) = 0;
-    virtual void SetDistributionText(const std::string& text) = 0;
-    virtual void SetDeployText(const std::string& instruction, const std::string& progress,
-                               const PlayerIncomeTracker& tracker) = 0;
-    virtual void SetArmyCapNotification(bool inEffect) = 0;
-    virtual void SetConfirmationText(const std::string& text) = 0;
-
-    /// A commit was refused. The deploying phase is current again.
+    /// A commit was refused. The deploying phase is to be made current again.
     virtual void NotFullyDeployed(bool overDeployed) = 0;
     virtual void AttemptedToPickTooManyTerritories() = 0;
-
-    // Asked before a phase handles a click. True means that the panel has used it.
+    /// Asked before a phase handles a click. True means that the screen has used it to place a city.
     virtual bool BuildingCityClick(TerritorySvgObjectVM& territory) = 0;
-    virtual bool TerritoryClickedDuringDistribution(TerritoryIDType territoryID) = 0;
 };
 
 /// A diplomacy card in force that forbids an attack.
@@ -113,56 +106,26 @@ public:
     virtual void LaunchDiplomacyDialog(std::function<void()> continueWithAttack, const DiplomacyWarning& warning) = 0;
 };
 
-class IWatchingLatestTurnView {
-public:
-    virtual ~IWatchingLatestTurnView() = default;
-
-    virtual void SetPlayButtonText(bool playing, bool isStartOfTurn) = 0;
-    virtual void EnablePreviousOrderButton(bool enabled) = 0;
-};
-
-class IHistoryView {
-public:
-    virtual ~IHistoryView() = default;
-
-    virtual void OpenHistoryDialog() = 0;
-    virtual void ClearState() = 0;
-    virtual void LeaveState() = 0;
-    virtual bool AreOrdersHidden() const = 0;
-    virtual void SetPlayButtonLabel(const std::string& label) = 0;
-
-    // The position that is shown now.
-    virtual void UpdateDistributionState() = 0;
-    virtual void UpdateGameStartState() = 0;
-    virtual void UpdateTurn(const GameTurn& turn) = 0;
-    virtual void UpdateFinalState() = 0;
-};
-
-/// Why the viewer cannot act, and what they may do about it.
-struct StaticStatus {
-    std::string Label;
-    bool RedoButtonIsVisible = false;
-    bool TakeoverButtonIsVisible = false;
-};
-
-class IStaticView {
-public:
-    virtual ~IStaticView() = default;
-
-    /// Called on every entry into the state.
-    virtual void ShowStatic(const StaticStatus& status) = 0;
+/// The screen's status panel of each state. Each state calls its factory once and keeps what it makes.
+struct CurrentStatusFactories {
+    std::function<std::unique_ptr<BeginFirstTurnCurrentStatusVM>(BeginFirstTurnState&)> BeginFirstTurn;
+    std::function<std::unique_ptr<BuildingTurnCurrentStatusVM>(BuildingTurnState&)> BuildingTurn;
+    std::function<std::unique_ptr<WatchingLatestTurnCurrentStatusVM>(WatchingLatestTurnState&)> WatchingLatestTurn;
+    std::function<std::unique_ptr<HistoryCurrentStatusVM>(HistoryState&)> History;
+    std::function<std::unique_ptr<StaticCurrentStatusVM>(StaticState&)> Static;
+    std::function<std::unique_ptr<ViewingTeammateOrdersCurrentStatusVM>(ViewingTeammateOrdersState&)>
+        ViewingTeammateOrders;
 };
 
 /// They must stay until the game is disposed, and are not called before its map has loaded.
 struct LiveViews {
     ILiveView& Screen;
     IOrdersListView& OrdersList;
-    IBeginFirstTurnView& BeginFirstTurn;
-    IBuildingTurnView& BuildingTurn;
+    IBuildingTurnScreen& BuildingTurn;
     IOrderEntryView& OrderEntry;
-    IWatchingLatestTurnView& WatchingLatestTurn;
-    IHistoryView& History;
-    IStaticView& Static;
+    /// Where the states put their panels up.
+    CurrentStatusVM& CurrentStatus;
+    CurrentStatusFactories CreateCurrentStatus;
 };
 
 }  // namespace quorvel

@@ -71,6 +71,13 @@ void LiveVM::Dispose() {
 
     _isDisposed = true;
     _lifetime.Reset();
+    // The panels go with the screen, so the replays that stop next tell them nothing.
+    BeginFirstTurn().Dispose();
+    BuildingTurn().Dispose();
+    History().Dispose();
+    WatchingLatestTurn().Dispose();
+    Static().Dispose();
+    ViewingTeammateOrders().Dispose();
     History().Abort();
     WatchingLatestTurn().Abort();
     MapRender.Dispose();
@@ -199,7 +206,7 @@ void LiveVM::Reveal() {
     // Nothing shows until the game is back at its start, so as not to give away how it ended.
     LoggingVM::Log("LiveVM", "Defaulting to history");
     Views.Screen.ShowOrHidePlayers(false);
-    Views.History.OpenHistoryDialog();
+    Views.Screen.OpenHistoryDialog();
     History().FirstTurnClick([this](bool) {
         Views.Screen.ShowOrHidePlayers(true);
         MapRender.RevealMap();

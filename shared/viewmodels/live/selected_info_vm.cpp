@@ -34,6 +34,10 @@ void SelectedInfoVM::ShowTeam(TeamIDType team, TerritoryIDs territories) {
 
 void SelectedInfoVM::Show(std::optional<Selection> selection) {
     _selection = std::move(selection);
+    FireSelectionChanged();
+}
+
+void SelectedInfoVM::FireSelectionChanged() {
     SelectionChanged.Raise();
     if (ILiveCards* cards = _root.CardsDialog()) {
         cards->SelectionChanged();

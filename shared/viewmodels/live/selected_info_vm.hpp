@@ -35,6 +35,8 @@ public:
     void ShowPlayer(PlayerIDType playerID, TerritoryIDs territories);
     void ShowTeam(TeamIDType team, TerritoryIDs territories);
     void Clear() { Show(std::nullopt); }
+    /// Tells the screen, then an open card's target picker, so that card targets follow the map.
+    void FireSelectionChanged();
 
 private:
     struct Selection {

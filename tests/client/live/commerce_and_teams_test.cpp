@@ -12,7 +12,8 @@
 #include "client/live/mods/client_mod_host.hpp"
 #include "client/live/orders/order_panel.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/history_status.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
@@ -59,7 +60,7 @@ struct TurnBuilding : testing::Test, test::TestApp {
     const MapDetails& Map() const { return *VM().Links.Map; }
     PlayerIDType Us() const { return VM().Links.RequireUs().ID(); }
     int Gold() const { return Standing().NumResources(Us(), ResourceType::Gold); }
-    CommerceBar& Commerce() const { return *Screen()->CurrentStatus->Commerce; }
+    CommerceBar& Commerce() const { return *Screen()->BuildingTurnCurrentStatus->Commerce; }
 
     void Open(GameTemplate level) {
         SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
@@ -99,7 +100,7 @@ struct TurnBuilding : testing::Test, test::TestApp {
     }
 
     void CommitAndWatch() {
-        Click(Screen()->CurrentStatus->CommitBtn);
+        Click(Screen()->BuildingTurnCurrentStatus->CommitBtn);
         if (Ui.Has("Yes, I don't need to attack this turn")) {
             Click("Yes, I don't need to attack this turn");
         }
@@ -430,7 +431,7 @@ TEST_F(TurnBuilding, AChangeInANewTurnIsSavedThoughTheLastTurnsSaveWasStillWaiti
     Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
     Click("Done");
     // Committed and watched before the turn's save is due, which then finds the turn gone.
-    Click(Screen()->CurrentStatus->CommitBtn);
+    Click(Screen()->BuildingTurnCurrentStatus->CommitBtn);
     Click("Yes, I don't need to attack this turn");
     Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
     Press(KeyCode::A);
@@ -486,7 +487,7 @@ TEST_F(TurnBuilding, PicksAreMadeOnlyWhilePickingAndStopAtTheMostThatCount) {
     }
     const int most = VM().Links.GameDetails().MaximumPicks(Standing());
     ASSERT_GT(std::ssize(pickable), most);
-    StatusBar& bar = *Screen()->CurrentStatus;
+    BuildingTurnCurrentStatus& bar = *Screen()->BuildingTurnCurrentStatus;
 
     // Every sixth click on a territory that cannot be picked says which can.
     TerritoryIDType taken = pickable[0];
@@ -537,7 +538,7 @@ TEST_F(TurnBuilding, APlayedOrdersPanelOpensOnASecondClickOnItsRow) {
 
     Press(KeyCode::G);
     Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::History); });
-    Click(Screen()->CurrentStatus->NextTurnBtn);
+    Click(Screen()->HistoryCurrentStatus->NextTurnButton);
     Ui.WaitUntil([this] { return Ui.HasTextContaining("Turn 1 of 1"); });
     Settle();
     const std::string row = "Order " + VM().OrdersList().ItemsList().front()->TextDescription();
@@ -555,7 +556,7 @@ TEST_F(TurnBuilding, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
     Open(level);
     Click("Attack/Transfer");
     for (int commit = 0; commit < 2; ++commit) {
-        Click(Screen()->CurrentStatus->CommitBtn);
+        Click(Screen()->BuildingTurnCurrentStatus->CommitBtn);
         Settle();
         EXPECT_TRUE(VM().BuildingTurn().Deploying.IsCurrent());
     }

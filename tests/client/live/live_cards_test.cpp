@@ -14,7 +14,7 @@
 #include "client/live/map/live_map.hpp"
 #include "client/live/orders/order_panel.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/building_turn_status.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/graphics/bitmap.hpp"
@@ -167,7 +167,7 @@ struct LiveCards : testing::Test, test::TestApp {
             Press(KeyCode::Escape);
         }
         ASSERT_EQ(Showing<CardsDialog>(), nullptr);
-        Click(Screen()->CurrentStatus->Phase_Deploy);
+        Click(Screen()->BuildingTurnCurrentStatus->Phase_Deploy);
         for (int clicks = 0; clicks < 100 && VM().BuildingTurn().Deploying.IncomeTracker.RemainingUndeployed() > 0;
              ++clicks) {
             ClickOn(territory);
@@ -175,7 +175,7 @@ struct LiveCards : testing::Test, test::TestApp {
     }
 
     void CommitAndWatch() {
-        Click(Screen()->CurrentStatus->CommitBtn);
+        Click(Screen()->BuildingTurnCurrentStatus->CommitBtn);
         if (Ui.Has("Yes, I don't need to attack this turn")) {
             Click("Yes, I don't need to attack this turn");
         }
@@ -315,7 +315,7 @@ TEST_F(LiveCards, EachOfTheThirteenCardsIsPlayedByClicks) {
     PlayFromHand("Order Delay Card");
     EXPECT_EQ(OrdersOf<GameOrderPlayCardOrderDelay>(), 1);
     DeployAllOn(from);
-    Click(Screen()->CurrentStatus->Phase_Attack);
+    Click(Screen()->BuildingTurnCurrentStatus->Phase_Attack);
     ClickOn(from);
     ClickOn(NeighbourOf(from, true));
     ASSERT_NE(Screen()->Entry().AttackDialog(), nullptr);

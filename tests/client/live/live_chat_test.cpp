@@ -6,10 +6,11 @@
 #include "client/chat/panel/chat_panel.hpp"
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/live/clock/clock_hover_dialog.hpp"
+#include "client/live/column/right_column_manager.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_inspector.hpp"
 #include "client/live/panels/history_choosers.hpp"
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/history_status.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/live_dialogs/players/players_panel.hpp"
@@ -166,9 +167,8 @@ TEST_F(AGameWithChat, APrivateMessageFlashesOnThePlayersRowUntilItsConversationI
     person.Player = GamePlayerPlayer{.PlayerID = other, .DisplayName = "Brannoc"};
     person.PlayerID = other;
     person.AIPlayerID.reset();
-    Open::PlayersPanel(live.Stack(), vm);
-    Settle();
-    ASSERT_NE(Showing<PlayersSummary>(), nullptr);
+    // The players stand in the right column.
+    ASSERT_TRUE(live.RightColumn->PlayersListExpanded());
     EXPECT_TRUE(Ui.Has("FlashingPMNotification"));
     Click("Player " + other.ToString());
     ASSERT_NE(Showing<PlayerPopup>(), nullptr);
@@ -210,7 +210,20 @@ TEST_F(AGameWithChat, HidesThePlayersWhileTheScreenSaysSoAndTheUKeyTogglesTheAut
 
     Press(engine::KeyCode::U);
     Settle();
-    EXPECT_NE(Showing<AutopilotDialog>(), nullptr);
+    const engine::Handle<AutopilotDialog> autopilot = Showing<AutopilotDialog>();
+    ASSERT_TRUE(autopilot);
+    EXPECT_TRUE(live.AutopilotButtonShown);
+
+    // Out of the game, the menu's entry goes at the next refresh, and the autopilot five seconds later.
+    live.VM()->Links.RequireUs().State = GamePlayerState::Eliminated;
+    live.VM()->Refreshed.Raise(RefreshChanges{});
+    EXPECT_FALSE(live.AutopilotButtonShown);
+    Advance(4000);
+    ASSERT_TRUE(autopilot);
+    EXPECT_TRUE(autopilot->IsOpenOrOpening());
+    Advance(1500);
+    Settle();
+    EXPECT_TRUE(!autopilot || !autopilot->IsOpenOrOpening());
 }
 
 TEST_F(AGameWithChat, IsResizedWithinTheScreenAndLeavesCleanlyWhileOpen) {
@@ -307,9 +320,9 @@ TEST_F(AFinishedGame, IsSeenThroughTheFogOfEachTeamInTurn) {
     Press(engine::KeyCode::RightArrow);
     Press(engine::KeyCode::RightArrow);
     Settle();
-    StatusBar& panel = *live.CurrentStatus;
-    ASSERT_TRUE(panel.ViewPerspectiveBtn->Owner().IsActiveInHierarchy());
-    EXPECT_EQ(panel.ViewPerspectiveBtn->Owner().GetInChildren<engine::Label>()->PlainText(), "Perspective: All");
+    HistoryCurrentStatus& panel = *live.HistoryCurrentStatus;
+    ASSERT_TRUE(panel.ViewPerspectiveButton->Owner().IsActiveInHierarchy());
+    EXPECT_EQ(panel.ViewPerspectiveButton->Owner().GetInChildren<engine::Label>()->PlainText(), "Perspective: All");
 
     // The viewer's own side comes first, and 1 sees through its fog.
     const auto teams = HistoryChoosers::PerspectiveTeams(*live.VM());
@@ -319,7 +332,7 @@ TEST_F(AFinishedGame, IsSeenThroughTheFogOfEachTeamInTurn) {
     EXPECT_EQ(live.VM()->History().CurrentPerspective(), teams.front().front()->ID());
     Press(engine::KeyCode::Keypad2);
     EXPECT_EQ(live.VM()->History().CurrentPerspective(), teams[1].front()->ID());
-    EXPECT_THAT(panel.ViewPerspectiveBtn->Owner().GetInChildren<engine::Label>()->PlainText(),
+    EXPECT_THAT(panel.ViewPerspectiveButton->Owner().GetInChildren<engine::Label>()->PlainText(),
                 testing::StartsWith("Perspective: "));
     // A number beyond the teams changes nothing; 0 sees everything again.
     Press(engine::KeyCode::Alpha9);
@@ -327,7 +340,7 @@ TEST_F(AFinishedGame, IsSeenThroughTheFogOfEachTeamInTurn) {
     Press(engine::KeyCode::Keypad0);
     EXPECT_EQ(live.VM()->History().CurrentPerspective(), std::nullopt);
 
-    Click(panel.ViewPerspectiveBtn);
+    Click(panel.ViewPerspectiveButton);
     EXPECT_TRUE(Ui.HasTextContaining("Please select the player you'd like to view:"));
     Click("View All");
     EXPECT_EQ(live.VM()->History().CurrentPerspective(), std::nullopt);

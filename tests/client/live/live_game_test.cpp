@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/live/column/right_column_manager.hpp"
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
@@ -11,7 +12,11 @@
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/orders/order_panel.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/current_status_container.hpp"
+#include "client/live/panels/history_status.hpp"
+#include "client/live/panels/simple_status_panels.hpp"
+#include "client/live/panels/watching_status.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/map/view/map_render_root.hpp"
@@ -19,7 +24,9 @@
 #include "client/map/vision/format/vantor_custom_vision.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
+#include "client/ui/navigation/scene.hpp"
 #include "client/ui/notifications/tooltip.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/graphics/bitmap.hpp"
@@ -37,6 +44,7 @@
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
@@ -49,6 +57,8 @@ namespace {
 using namespace engine;
 
 struct LiveGame : testing::Test, test::TestApp {
+    explicit LiveGame(const ScreenInfo& screen = test::kDesktopScreen) : TestApp(screen) {}
+
     /// The bots' choices and the dice, the same in every run.
     const ScopedRandomSeed Seed{1};
 
@@ -422,7 +432,7 @@ TEST_F(PlayedThrough, ALevelGivenUpIsTriedAgain) {
 
 TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
     Live& live = OpenLevel();
-    EXPECT_EQ(live.CurrentStatus->ShownState(), LiveStateKind::BuildingTurn);
+    EXPECT_EQ(live.CurrentStatus->Shown(), &live.BuildingTurnCurrentStatus->Owner());
     EXPECT_TRUE(Ui.HasTextContaining("Turn 1"));
     EXPECT_TRUE(Ui.Has("Commit"));
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
@@ -461,6 +471,104 @@ TEST_F(LiveGame, TheTerritoryUnderTheMouseIsNamedBesideIt) {
     Ui.Pointer(engine::PointerPhase::Move, live.OrdersList->Owner().RectTransform().ScreenRect().Center());
     Advance(500);
     EXPECT_FALSE(tooltip.IsVisible());
+}
+
+/// The right column's panels slide away by their tabs, and the camera and the zoom buttons follow.
+struct RightColumn : LiveGame {
+    explicit RightColumn(const ScreenInfo& screen = test::kDesktopScreen) : LiveGame(screen) {}
+
+    static std::string Caption(const ButtonRef& button) { return button->Owner().GetInChildren<Label>()->PlainText(); }
+    float Reserved() const { return Screen()->GetScene()->ReservedSpace.Right; }
+    /// Waits out the slide.
+    void Slide() {
+        Ui.Advance(TimeSpan::FromSeconds(0.6));
+        Settle();
+    }
+    /// How much of a panel is in sight, in units.
+    float InSight(const Object& panel) const {
+        const float screenRight = Screen()->Owner().RectTransform().ScreenRect().XMax();
+        return (screenRight - panel.RectTransform().ScreenRect().X) / UIScale::CanvasScale();
+    }
+};
+
+struct RightColumnOnAPhone : RightColumn {
+    RightColumnOnAPhone() : RightColumn(test::kPhoneScreen) {}
+};
+
+TEST_F(RightColumn, EachPanelSlidesAwayByItsTabAndTheOtherTakesTheWholeHeight) {
+    Live& live = OpenLevel();
+    RightColumnManager& column = *live.RightColumn;
+    const float width = column.ColumnWidth();
+    const float scale = UIScale::CanvasScale();
+    const auto zoomX = [&live] { return live.MagnifyingButtonsContainer->RectTransform().AnchoredPosition().x; };
+
+    // On a desktop both are open, and the camera keeps clear of the whole column.
+    EXPECT_TRUE(column.OrdersListExpanded() && column.PlayersListExpanded());
+    EXPECT_EQ(Caption(column.OrdersListCollapseButton), ">");
+    EXPECT_FLOAT_EQ(Reserved(), width * scale);
+    EXPECT_LT(zoomX(), -width);
+    EXPECT_TRUE(Ui.Has("* You"));
+
+    // The orders go; the players reach up over their half, and still keep the camera away.
+    Click(column.OrdersListCollapseButton);
+    Slide();
+    EXPECT_EQ(Caption(column.OrdersListCollapseButton), "<");
+    EXPECT_FLOAT_EQ(column.PlayersList->RectTransform().AnchorMax().y, 2.f);
+    EXPECT_NEAR(InSight(*column.OrdersList), column.PokeOutOffset, 1);
+    EXPECT_FLOAT_EQ(Reserved(), width * scale);
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+
+    // Both away: the map has the screen, and the zoom buttons move to its edge.
+    Click(column.PlayersListCollapseButton);
+    Slide();
+    EXPECT_FLOAT_EQ(Reserved(), 0.f);
+    EXPECT_FLOAT_EQ(zoomX(), -10.f);
+    EXPECT_NEAR(InSight(*column.PlayersList), column.PokeOutOffset, 1);
+
+    // The orders alone come back over the whole height.
+    Click(column.OrdersListCollapseButton);
+    Slide();
+    EXPECT_FLOAT_EQ(column.OrdersList->RectTransform().AnchorMin().y, -1.f);
+    EXPECT_FLOAT_EQ(column.PlayersList->RectTransform().AnchorMax().y, 1.f);
+    EXPECT_FLOAT_EQ(Reserved(), width * scale);
+    EXPECT_GT(InSight(*column.OrdersList), width - 1);
+}
+
+TEST_F(RightColumnOnAPhone, StartsAwayAndOpensOverTheMapByItsTab) {
+    Live& live = OpenLevel();
+    RightColumnManager& column = *live.RightColumn;
+    EXPECT_FALSE(column.OrdersListExpanded());
+    EXPECT_FALSE(column.PlayersListExpanded());
+    EXPECT_FLOAT_EQ(Reserved(), 0.f);
+    EXPECT_NEAR(InSight(*column.OrdersList), column.PokeOutOffset, 1);
+
+    Click(column.OrdersListCollapseButton);
+    Slide();
+    EXPECT_EQ(Caption(column.OrdersListCollapseButton), ">");
+    EXPECT_FLOAT_EQ(column.OrdersList->RectTransform().AnchorMin().y, -1.f);
+    EXPECT_GT(InSight(*column.OrdersList), column.ColumnWidth() - 1);
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+TEST(LiveMenuPointer, ClosesOnlyOnceEveryPointerIsMoreThanTheMarginAway) {
+    const Rect menu{100, 100, 200, 300};
+    struct Case {
+        std::vector<Vector2> Cursors;
+        bool Away;
+    };
+    const std::vector<Case> cases{
+        {{{150, 150}}, false},              // on the menu
+        {{{349, 200}}, false},              // within the margin to the right
+        {{{351, 200}}, true},               // beyond it
+        {{{200, 451}}, true},               // beyond the top
+        {{{200, 449}}, false},              // within the margin above
+        {{{351, 200}, {150, 150}}, false},  // one finger still on it
+        {{{351, 200}, {200, 460}}, true},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(LiveMenu::CursorsMovedAway(menu, each.Cursors), each.Away)
+            << each.Cursors.front().x << ", " << each.Cursors.front().y;
+    }
 }
 
 TEST_F(LiveGame, TheSliderSetsTheArmiesDeployedAndNoneDeletesTheOrder) {
@@ -672,6 +780,42 @@ TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     EXPECT_GE(PointsDrawnIn(neutral, ourColor), 6);
 }
 
+TEST_F(LiveGame, AReplayIsPausedShownWholeAndSkippedFromItsPanel) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    Click("OK");
+    Click("Commit");
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
+    WatchingLatestTurnCurrentStatus& panel = *Screen()->WatchingLatestTurnCurrentStatus;
+    WatchingLatestTurnState& watching = VM().WatchingLatestTurn();
+    const auto caption = [](const ButtonRef& button) { return button->Owner().GetInChildren<Label>()->PlainText(); };
+    EXPECT_TRUE(Ui.HasTextContaining(fmt::format("Watch Turn {}", VM().Links.GameDetails().NumberOfTurns)));
+
+    // Paused in the middle it says Resume, and stays where it was.
+    Ui.WaitUntil([&] { return watching.OrdersApplied() > 0; });
+    Click(panel.PauseResumeBtn);
+    EXPECT_FALSE(watching.IsPlaying());
+    EXPECT_EQ(caption(panel.PauseResumeBtn), "Resume");
+    EXPECT_TRUE(panel.PrevOrderBtn->IsInteractable());
+    const int applied = watching.OrdersApplied();
+    Advance(2000);
+    EXPECT_EQ(watching.OrdersApplied(), applied);
+
+    // Showing all reveals the whole turn, and Skip becomes Done, which leaves for the next turn.
+    Click(panel.ShowAllBtn);
+    EXPECT_EQ(caption(panel.SkipBtn), "Done");
+    EXPECT_TRUE(std::ranges::none_of(watching.DisplayingOrders(), &OrdersListItemVM::Concealed));
+    Click(panel.SkipBtn);
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn));
+    Settle();
+    ExpectTheMapShowsTheStanding();
+    EXPECT_EQ(Screen()->CurrentStatus->Shown(), &Screen()->BuildingTurnCurrentStatus->Owner());
+}
+
 TEST_F(LiveGame, TheSelectedOrderIsMovedAndDeletedFromItsPanel) {
     OpenLevel();
     const PlayerIDType us = VM().Links.RequireUs().ID();
@@ -765,11 +909,11 @@ TEST_F(LiveGame, TheHistoryStepsBothWaysAndReturnsToTheTurnBeingBuilt) {
     EXPECT_TRUE(Ui.Has("History: Game Start"));
     const int ownedAtStart = ownedByUs();
 
-    Click(Screen()->CurrentStatus->NextTurnBtn);
+    Click(Screen()->HistoryCurrentStatus->NextTurnButton);
     Ui.WaitUntil([this] { return Ui.HasTextContaining("Turn 1 of 2"); });
-    Click(Screen()->CurrentStatus->NextTurnBtn);
+    Click(Screen()->HistoryCurrentStatus->NextTurnButton);
     Ui.WaitUntil([this] { return Ui.HasTextContaining("Turn 2 of 2"); });
-    Click(Screen()->CurrentStatus->PrevTurnBtn);
+    Click(Screen()->HistoryCurrentStatus->PrevTurnButton);
     Ui.WaitUntil([this] { return Ui.HasTextContaining("Turn 1 of 2"); });
     Press(KeyCode::LeftArrow);
     Ui.WaitUntil([this] { return Ui.Has("History: Game Start"); });
@@ -777,7 +921,7 @@ TEST_F(LiveGame, TheHistoryStepsBothWaysAndReturnsToTheTurnBeingBuilt) {
 
     Press(KeyCode::End);
     Ui.WaitUntil([this] { return Ui.Has("History: Current"); });
-    Click(Screen()->CurrentStatus->ExitHistoryBtn);
+    Click(Screen()->HistoryCurrentStatus->ExitHistoryBtn);
     Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); });
     Settle();
     EXPECT_EQ(ownedByUs(), ownedNow);
@@ -799,8 +943,8 @@ TEST_F(LiveGame, AFinishedGamesHistoryIsSteppedBothWaysAsTheOtherSideSawIt) {
     EXPECT_FALSE(Ui.Has("EndGameDialog"));
 
     // The window comes back from the game's status panel, for as long as the player likes.
-    ASSERT_TRUE(Screen()->CurrentStatus->GameSummaryBtn->Owner().IsActiveInHierarchy());
-    Click(Screen()->CurrentStatus->GameSummaryBtn);
+    ASSERT_TRUE(Screen()->StaticCurrentStatus->GameSummaryBtn->Owner().IsActiveInHierarchy());
+    Click(Screen()->StaticCurrentStatus->GameSummaryBtn);
     Ui.WaitUntil([this] { return Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
     EXPECT_TRUE(Ui.HasTextContaining("You'll get them next time."));
     Click(Ui.Find("EndGameDialog").Get<EndGameDialog>()->CloseBtn);
@@ -816,16 +960,17 @@ TEST_F(LiveGame, AFinishedGamesHistoryIsSteppedBothWaysAsTheOtherSideSawIt) {
             ai = id;
         }
     }
-    ASSERT_TRUE(Screen()->CurrentStatus->ViewPerspectiveBtn->Owner().IsActiveInHierarchy());
-    Click(Screen()->CurrentStatus->ViewPerspectiveBtn);
+    ASSERT_TRUE(Screen()->HistoryCurrentStatus->ViewPerspectiveButton->Owner().IsActiveInHierarchy());
+    Click(Screen()->HistoryCurrentStatus->ViewPerspectiveButton);
     Click(VM().Links.GameDetails().Players.at(ai).DisplayName());
     EXPECT_EQ(VM().History().CurrentPerspective(), ai);
     EXPECT_TRUE(Ui.HasTextContaining("Perspective: " + VM().Links.GameDetails().Players.at(ai).DisplayName()));
     ExpectTheMapShowsTheHistory(ai);
 
-    const std::vector<ButtonRef> steps{Screen()->CurrentStatus->NextTurnBtn,  Screen()->CurrentStatus->NextOrderBtn,
-                                       Screen()->CurrentStatus->NextOrderBtn, Screen()->CurrentStatus->PrevOrderBtn,
-                                       Screen()->CurrentStatus->NextTurnBtn,  Screen()->CurrentStatus->PrevTurnBtn};
+    const std::vector<ButtonRef> steps{
+        Screen()->HistoryCurrentStatus->NextTurnButton,  Screen()->HistoryCurrentStatus->NextOrderButton,
+        Screen()->HistoryCurrentStatus->NextOrderButton, Screen()->HistoryCurrentStatus->PrevOrderButton,
+        Screen()->HistoryCurrentStatus->NextTurnButton,  Screen()->HistoryCurrentStatus->PrevTurnButton};
     for (const ButtonRef& step : steps) {
         Click(step);
         ExpectTheMapShowsTheHistory(ai);
@@ -833,7 +978,7 @@ TEST_F(LiveGame, AFinishedGamesHistoryIsSteppedBothWaysAsTheOtherSideSawIt) {
     EXPECT_GT(VM().History().Turn().GetValue(), 0);
 
     // Back to the view of all, at the same moment.
-    Click(Screen()->CurrentStatus->ViewPerspectiveBtn);
+    Click(Screen()->HistoryCurrentStatus->ViewPerspectiveButton);
     Click("View All");
     EXPECT_EQ(VM().History().CurrentPerspective(), std::nullopt);
     ExpectTheMapShowsTheHistory(std::nullopt);
@@ -858,11 +1003,11 @@ TEST_F(LiveGame, AReplayPausedInTheMiddleOfAnOrderStaysWhereItWas) {
     HistoryState& history = VM().History();
     // Paused at moments within a deployment, a battle and the wait after a capture, nothing plays on by itself.
     for (const int milliseconds : {300, 1100, 2300, 3100}) {
-        Click(Screen()->CurrentStatus->FirstTurnBtn);
-        Click(Screen()->CurrentStatus->HistoryPlayBtn);
+        Click(Screen()->HistoryCurrentStatus->FirstTurnButton);
+        Click(Screen()->HistoryCurrentStatus->PlayButton);
         ASSERT_TRUE(history.IsPlaying());
         Advance(milliseconds);
-        Click(Screen()->CurrentStatus->HistoryPlayBtn);
+        Click(Screen()->HistoryCurrentStatus->PlayButton);
         ASSERT_FALSE(history.IsPlaying());
         const TurnCounter turn = history.Turn();
         const int applied = history.OrdersApplied();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/live/colors/local_colors_persistence.hpp"
+#include "client/live/column/right_column_manager.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/live_dialogs/players/players_panel.hpp"
@@ -30,9 +31,8 @@ struct PlayersPanel : testing::Test, test::TestApp {
         Game.Open();
         // Cassia's surrender is put to the viewer first.
         Click("Not now");
-        Click(Game.Screen().MenuBtn);
-        Click("Players");
-        ASSERT_NE(Showing<PlayersSummary>(), nullptr);
+        // The players stand in the lower half of the right column.
+        ASSERT_TRUE(Game.Screen().RightColumn->PlayersListExpanded());
     }
 
     PlayerPopup& OpenPopupOf(int player) {

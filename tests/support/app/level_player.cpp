@@ -11,7 +11,7 @@
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/building_turn_status.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/ai/bot.hpp"
@@ -115,7 +115,7 @@ void LevelPlayer::ExpectTheMapShowsTheStanding() const {
 }
 
 void LevelPlayer::CommitAndWaitForTheNextTurn() {
-    App.Click(Screen().CurrentStatus->CommitBtn);
+    App.Click(Screen().BuildingTurnCurrentStatus->CommitBtn);
     if (App.Ui.Has("Yes, I don't need to attack this turn")) {
         App.Click("Yes, I don't need to attack this turn");
     }

@@ -1,10 +1,11 @@
+#include "client/live/column/right_column_manager.hpp"
 #include "client/live/commerce/commerce_bar.hpp"
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/dialogs/turn_dialogs.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/building_turn_status.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -73,12 +74,12 @@ PlayerIDType Teammate(Live& live) {
 
 const Sample kPurchase("live/commerce-purchase", [](Driver& ui) {
     TestApp& game = Open(ui, Commerce());
-    game.Click(Screen(game).CurrentStatus->Commerce->GoldContainer);
+    game.Click(Screen(game).BuildingTurnCurrentStatus->Commerce->GoldContainer);
 });
 
 const Sample kCities("live/city-building", [](Driver& ui) {
     TestApp& game = Open(ui, Commerce());
-    game.Click(Screen(game).CurrentStatus->Commerce->GoldContainer);
+    game.Click(Screen(game).BuildingTurnCurrentStatus->Commerce->GoldContainer);
     game.Click("Build cities");
     ClickOn(game, OneOf(Screen(game), Screen(game).VM()->Links.RequireUs().ID()));
 });
@@ -138,16 +139,27 @@ const Sample kNotFullyDeployed("live/not-fully-deployed", [](Driver& ui) {
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
     level.ID = TemplateIDType(900051);
     TestApp& game = Open(ui, level);
-    game.Click(Screen(game).CurrentStatus->CommitBtn);
+    game.Click(Screen(game).BuildingTurnCurrentStatus->CommitBtn);
     game.Settle();
 });
 
+// The orders away and the players taking the whole column, and on a phone the other way about.
 const Sample kOrdersCollapsed("live/orders-list-collapsed", [](Driver& ui) {
     TestApp& game = Open(ui, Commerce());
-    if (Screen(game).OrdersToggleBtn->Owner().IsActiveInHierarchy()) {
-        game.Click(Screen(game).OrdersToggleBtn);
+    game.Click(Screen(game).RightColumn->OrdersListCollapseButton);
+    game.Settle();
+});
+
+const Sample kColumnAway("live/right-column-away", [](Driver& ui) {
+    TestApp& game = Open(ui, Commerce());
+    RightColumnManager& column = *Screen(game).RightColumn;
+    if (column.OrdersListExpanded()) {
+        game.Click(column.OrdersListCollapseButton);
     }
-    game.Click(Screen(game).OrdersList->OrdersListCollapseButton);
+    if (column.PlayersListExpanded()) {
+        game.Click(column.PlayersListCollapseButton);
+    }
+    game.Settle();
 });
 
 const Sample kAttackWithCommander("live/attack-with-commander", [](Driver& ui) {

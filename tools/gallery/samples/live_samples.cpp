@@ -1,11 +1,13 @@
 #include "client/live/cards/card_render.hpp"
 #include "client/live/cards/received_cards_dialog.hpp"
+#include "client/live/column/right_column_manager.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/menu/live_menu.hpp"
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/history_status.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
@@ -131,7 +133,7 @@ const Sample kReceivedCards("live/received-cards", [](Driver& ui) {
 
 const Sample kIncome("live/income-breakdown-in-game", [](Driver& ui) {
     TestApp& game = OpenLevel(ui, BuiltInTemplate::Ebc);
-    game.Click(Screen(game).CurrentStatus->IncomeBreakdownBtn);
+    game.Click(Screen(game).BuildingTurnCurrentStatus->IncomeBreakdownBtn);
 });
 
 const Sample kOrderPanel("live/order-panel", [](Driver& ui) {
@@ -140,8 +142,9 @@ const Sample kOrderPanel("live/order-panel", [](Driver& ui) {
     for (int army = 0; army < 5; ++army) {
         ClickOn(game, from);
     }
-    if (Screen(game).OrdersToggleBtn->Owner().IsActiveInHierarchy()) {
-        game.Click(Screen(game).OrdersToggleBtn);
+    if (!Screen(game).RightColumn->OrdersListExpanded()) {
+        game.Click(Screen(game).RightColumn->OrdersListCollapseButton);
+        game.Settle();
     }
     game.Click("Order Deploy 5 to " + Screen(game).VM()->Links.Map->Territories.at(from).Name);
 });
@@ -166,7 +169,7 @@ const Sample kHistory("live/history", [](Driver& ui) {
     PlayADeploymentTurn(game);
     game.Press(engine::KeyCode::G);
     game.Settle();
-    game.Click(Screen(game).CurrentStatus->NextTurnBtn);
+    game.Click(Screen(game).HistoryCurrentStatus->NextTurnButton);
     game.Settle();
 });
 

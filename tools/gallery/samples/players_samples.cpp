@@ -1,3 +1,4 @@
+#include "client/live/column/right_column_manager.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
@@ -5,6 +6,7 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/online_game.hpp"
@@ -30,11 +32,15 @@ OnlineGame& OpenOnline(Driver& ui) {
     return game;
 }
 
+/// The players stand in the right column, which a phone keeps away until its tab is pressed.
 OnlineGame& OpenPanel(Driver& ui) {
     OnlineGame& game = OpenOnline(ui);
     game.App.Click("Not now");
-    game.App.Click(game.Screen().MenuBtn);
-    game.App.Click("Players");
+    RightColumnManager& column = *game.Screen().RightColumn;
+    if (!column.PlayersListExpanded()) {
+        game.App.Click(column.PlayersListCollapseButton);
+        game.App.Advance(600);
+    }
     return game;
 }
 
@@ -51,6 +57,28 @@ void ClickInPopup(Driver& ui, engine::ButtonRef PlayerPopup::*button) {
 }
 
 const Sample kSurrenderPrompt("live/surrender-prompt", [](Driver& ui) { OpenOnline(ui); });
+
+// Before the first turn has begun the map is fogged, and the dialog asks for Begin.
+const Sample kBeginFirstTurn("live/begin-first-turn", [](Driver& ui) {
+    auto& app = ui.Keep<TestApp>(ui);
+    auto& game = ui.Keep<OnlineGame>(app);
+    game.Server.On(Message::GetLatestGameInfoAuthenticatedAsync,
+                   [&game](auto&&...) { return LatestGameInfo{.TurnNumber = game.Game.NumberOfTurns}; });
+    game.Open();
+    app.Advance(1500);
+});
+
+// Ada has committed and waits for the others, who may still change theirs.
+const Sample kWaiting("live/static-waiting", [](Driver& ui) {
+    auto& app = ui.Keep<TestApp>(ui);
+    auto& game = ui.Keep<OnlineGame>(app);
+    game.Game.Players.at(PlayerIDType(7)).HasCommittedOrders = true;
+    game.Open();
+    app.Advance(1500);
+    if (app.Ui.Has("Not now")) {
+        app.Click("Not now");
+    }
+});
 const Sample kPanel("live/players-panel", [](Driver& ui) { OpenPanel(ui); });
 const Sample kPopup("live/player-popup", [](Driver& ui) { OpenPopup(ui); });
 const Sample kOwnPopup("live/player-popup-own", [](Driver& ui) { OpenPopup(ui, 7); });

@@ -5,6 +5,7 @@
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/building_turn_current_status_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 
@@ -18,7 +19,8 @@ bool BuildingTurnPhase::IsCurrent() const {
 }
 
 bool DistributingPhase::TerritoryClick(TerritorySvgObjectVM& territory, TerritorySvgObjectVM*, ModifierKeys) {
-    if (Root.Views.BuildingTurn.TerritoryClickedDuringDistribution(territory.TerritoryID) || Root.Links.IsFinished()) {
+    const BuildingTurnCurrentStatusVM* status = State.CurrentStatus();
+    if ((status && status->TerritoryClickedDuringDistribution(territory.TerritoryID)) || Root.Links.IsFinished()) {
         return false;
     }
     if (territory.CurrentlyFilledForPlayerID != TerritoryStanding::AvailableForDistribution) {
@@ -72,7 +74,11 @@ void DistributingPhase::OrdersMovedOrDeleted() {
 
 void ConfirmationPhase::EnterPhase() {
     const DeployingPhase& deploying = State.Deploying;
-    Root.Views.BuildingTurn.SetConfirmationText(
+    const BuildingTurnCurrentStatusVM* status = State.CurrentStatus();
+    if (!status) {
+        return;
+    }
+    status->SetConfirmationText(
         deploying.IncomeTracker.FullyDeployed()
             ? "Please review your orders and click Commit to finish."
             : fmt::format("You must deploy all {} of your armies first.", deploying.Income.Total()));

@@ -14,6 +14,7 @@
 #include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/standing_manager.hpp"
+#include "shared/viewmodels/live/states/building_turn_current_status_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
@@ -31,8 +32,9 @@ void DeployingPhase::EnterPhase() {
     RefreshIncome();
     const GameLinks& links = Root.Links;
     if (links.Settings->ArmyCap) {
-        Root.Views.BuildingTurn.SetArmyCapNotification(
-            links.RequireUs().Income(0, links.LatestStanding()).ArmyCapInEffect());
+        if (const BuildingTurnCurrentStatusVM* status = State.CurrentStatus()) {
+            status->SetArmyCapNotification(links.RequireUs().Income(0, links.LatestStanding()).ArmyCapInEffect());
+        }
     }
 }
 
@@ -84,8 +86,12 @@ int DeployingPhase::AdditionalArmiesCanAffordToDeploy() const {
 }
 
 void DeployingPhase::UpdateDeployText() {
+    const BuildingTurnCurrentStatusVM* status = State.CurrentStatus();
+    if (!status) {
+        return;
+    }
     const int total = Income.Total();
-    Root.Views.BuildingTurn.SetDeployText(
+    status->SetDeployText(
         fmt::format("Deploy your {} armies. Click on a territory you own to deploy there.", total),
         fmt::format("{} / {} armies deployed", SaturatingSubtract(total, IncomeTracker.RemainingUndeployed()), total),
         IncomeTracker);

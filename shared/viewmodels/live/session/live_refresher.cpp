@@ -59,16 +59,16 @@ void LiveRefresher::Refresh(RefreshSource source, bool getChat, bool getNonChat)
     if (!getChat && !getNonChat) {
         return LoggingVM::Log(kLog, "Skipping refresh since both Chat and NonChat are false");
     }
-    const std::string request =
-        fmt::format("source={} Chat={} NonChat={}", EnumName(source), Bool(getChat), Bool(getNonChat));
     if (IsBackground(source) && !MessageBlocker::Start("LiveVM.Refresh", true)) {
-        return LoggingVM::Log(kLog, "Skipping Refresh due to message blocker.  {}", request);
+        return LoggingVM::Log(kLog, "Skipping Refresh due to message blocker.  source={} Chat={} NonChat={}",
+                              EnumName(source), Bool(getChat), Bool(getNonChat));
     }
 
     const GameLinks& links = _root.Links;
     Action release = IsBackground(source) ? Action(MessageBlocker::Stop)
                                           : StartWait("Refreshing...", "EndRefresh", links.Settings->SinglePlayer);
-    LoggingVM::Log(kLog, "Firing refresh.  {}", request);
+    LoggingVM::Log(kLog, "Firing refresh.  source={} Chat={} NonChat={}", EnumName(source), Bool(getChat),
+                   Bool(getNonChat));
     _refreshPending = true;
 
     const ILiveChat* chat = links.Settings->SinglePlayer ? nullptr : _root.Chat();
@@ -208,12 +208,28 @@ bool LiveRefresher::IsForCurrentTurn(std::string_view handlerName, const LatestG
     Breadcrumb::Set(handlerName);
     LoggingVM::Log(kLog, handlerName);
     const int turns = _root.Links.GameDetails().NumberOfTurns;
-    if (latest.TurnNumber != turns) {
+    if (latest.TurnNumber == turns) {
+        return true;
+    }
+    // The new-turn handler says less: it has no turn of its own to show.
+    if (handlerName == "EndAdvanceTurn") {
+        LoggingVM::Log(kLog, "Ignoring EndAdvanceTurn due to turn number being wrong.");
+    } else if (handlerName == "EndRefreshLatestGameInfo") {
+        LoggingVM::Log(kLog,
+                       "Ignoring EndRefreshLatestGameInfo due to turn number being wrong.  ret.TurnNumber={} "
+                       "Links.GameDetails.NumberOfTurns={}",
+                       latest.TurnNumber, turns);
+    } else if (handlerName == "GameSuddenlyEnded") {
+        LoggingVM::Log(kLog,
+                       "Ignoring GameSuddenlyEnded due to turn number being wrong.  ret.TurnNumber={} "
+                       "Links.GameDetails.NumberOfTurns={}",
+                       latest.TurnNumber, turns);
+    } else {
         LoggingVM::Log(
             kLog, "Ignoring {} due to turn number being wrong.  ret.TurnNumber={} Links.GameDetails.NumberOfTurns={}",
             handlerName, latest.TurnNumber, turns);
     }
-    return latest.TurnNumber == turns;
+    return false;
 }
 
 void LiveRefresher::SetLatest(LatestGameInfo latest) {

@@ -9,19 +9,39 @@
 
 namespace quorvel {
 
+BeginFirstTurnState::BeginFirstTurnState(LiveVM& root) : LiveState(root, LiveStateKind::BeginFirstTurn) {
+    if (const auto& create = Root.Views.CreateCurrentStatus.BeginFirstTurn) {
+        _currentStatus = create(*this);
+    }
+}
+
+void BeginFirstTurnState::Dispose() {
+    if (_currentStatus) {
+        _currentStatus->Dispose();
+    }
+}
+
 void BeginFirstTurnState::EnterState() {
     Root.Standing().FireNewStanding(
         std::make_shared<GameStanding>(GameStanding::CreateFoggedStanding(*Root.Links.Map)));
-    ShowStatusPanel();
-    Root.Views.BeginFirstTurn.PresentBeginDialog(
+    ShowStatusPanel(_currentStatus.get());
+    if (!_currentStatus) {
+        return;
+    }
+    _currentStatus->InstructionLabel =
         Root.Links.Settings->AutomaticTerritoryDistribution
             ? "The players who enter orders for the first turn the fastest will move first in the move cycle."
             : "The players who pick their starting territories the fastest will receive their selections in case of a "
-              "conflict.");
+              "conflict.";
+    if (_currentStatus->PresentBeginDialog) {
+        _currentStatus->PresentBeginDialog();
+    }
 }
 
 void BeginFirstTurnState::LeaveState() {
-    Root.Views.BeginFirstTurn.CloseDialogIfOpen();
+    if (_currentStatus && _currentStatus->CloseDialogIfOpen) {
+        _currentStatus->CloseDialogIfOpen();
+    }
 }
 
 void BeginFirstTurnState::BeginClicked(Action contOpt) {

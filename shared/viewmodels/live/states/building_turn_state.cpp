@@ -6,8 +6,8 @@
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
-#include "shared/viewmodels/live/phases/building_status.hpp"
 #include "shared/viewmodels/live/standing_manager.hpp"
+#include "shared/viewmodels/live/states/building_turn_current_status_vm.hpp"
 #include "shared/viewmodels/live/states/static_state.hpp"
 
 namespace quorvel {
@@ -24,7 +24,19 @@ std::optional<BalloonTrigger> TriggerOf(TakingTurnPhase phase) {
 
 }  // namespace
 
-BuildingTurnState::BuildingTurnState(LiveVM& root) : LiveState(root, LiveStateKind::BuildingTurn) {}
+BuildingTurnState::BuildingTurnState(LiveVM& root) : LiveState(root, LiveStateKind::BuildingTurn) {
+    if (const auto& create = Root.Views.CreateCurrentStatus.BuildingTurn) {
+        _currentStatus = create(*this);
+    }
+}
+
+BuildingTurnState::~BuildingTurnState() = default;
+
+void BuildingTurnState::Dispose() {
+    if (_currentStatus) {
+        _currentStatus->Dispose();
+    }
+}
 
 void BuildingTurnState::EnterState() {
     Breadcrumb::Set("BuildingTurnState.EnterState");
@@ -37,8 +49,10 @@ void BuildingTurnState::EnterState() {
         Reset();
     }
 
-    Root.Views.BuildingTurn.SetPhase(CurrentPhase().Phase);
-    ShowStatusPanel();
+    if (_currentStatus) {
+        _currentStatus->DisplayPhase(CurrentPhase());
+    }
+    ShowStatusPanel(_currentStatus.get());
     Root.OrdersList().PresentList(_orders, [this](bool) { RefreshFadedOrders(); });
     Root.Standing().FireNewStanding(BuildingStanding);
     CurrentPhase().EnterPhase();
@@ -78,7 +92,9 @@ void BuildingTurnState::Reset() {
     DropRows(_orders);
     _ordersTurnNumber = Root.Links.GameDetails().NumberOfTurns;
     Deploying.Reset();
-    BuildingStatus::DetermineCardText(Root);
+    if (_currentStatus) {
+        _currentStatus->DetermineCardText();
+    }
     SetPhase(InitialPhase());
 }
 
@@ -110,7 +126,9 @@ void BuildingTurnState::SetPhase(BuildingTurnPhase& phase, bool userInitiated, b
     LeavePhase();
     _currentPhase = &phase;
     phase.EnterPhase();
-    BuildingStatus::DisplayPhase(Root, phase.Phase);
+    if (_currentStatus) {
+        _currentStatus->DisplayPhase(phase);
+    }
     if (IsCurrent()) {
         RefreshFadedOrders();
     }

@@ -12,11 +12,18 @@
 
 namespace quorvel {
 
+class BuildingTurnCurrentStatusVM;
+
 /// The player builds this turn's orders, or picks starting territories. The orders are kept in the sequence in which
 /// a turn's phases play them, and within a phase as the player arranges them.
 class BuildingTurnState final : public LiveState {
 public:
     explicit BuildingTurnState(LiveVM& root);
+    ~BuildingTurnState() override;
+
+    /// The panel that shows the phase and what is left to do. Null without a screen.
+    BuildingTurnCurrentStatusVM* CurrentStatus() const { return _currentStatus.get(); }
+    void Dispose();
 
     /// The latest standing with the deployments and cities of the orders so far. Null until the state is first used.
     std::shared_ptr<GameStanding> BuildingStanding;
@@ -148,6 +155,7 @@ private:
     void EndCommitOrders(const OrderList& orders, int turnNumber, const Reply<bool>& reply);
     void Committed(int ordersTurnNumber, bool vacationEnded);
 
+    std::unique_ptr<BuildingTurnCurrentStatusVM> _currentStatus;
     OrderRows _orders;
     int _ordersTurnNumber = 0;
     BuildingTurnPhase* _currentPhase = &Deploying;

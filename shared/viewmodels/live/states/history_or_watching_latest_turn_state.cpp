@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/model/orders/placement_orders.hpp"
@@ -189,11 +190,14 @@ void HistoryOrWatchingLatestTurnState::AbortBatch() {
 }
 
 void HistoryOrWatchingLatestTurnState::AdvanceOneOrder() {
-    Breadcrumb::Set("AdvanceOneOrder");
+    Breadcrumb::Set("AdvanceOneOrder start");
+    Assert::Fatal(_displayingStanding != nullptr, "_displayingStanding not populated");
+    Breadcrumb::Set("AdvanceOneOrder dist");
     if (!AdvanceToATurn()) {
         return;
     }
     const OrderRows rows = TakeNextStep();
+    Breadcrumb::Set("AdvanceOneOrder post loop");
     if (rows.empty()) {
         return;
     }
@@ -204,6 +208,7 @@ void HistoryOrWatchingLatestTurnState::AdvanceOneOrder() {
     if (_playing) {
         return AnimateBatch(rows);
     }
+    Assert::Fatal(rows.size() == 1, "Multiple items when not playing");
     rows.front()->Visual().FireStanding();
     if (const auto spot = SpotOf(rows)) {
         Root.MapRender.AnimateTo(*spot);
@@ -236,13 +241,18 @@ OrderRows HistoryOrWatchingLatestTurnState::TakeNextStep() {
 
 OrderRow HistoryOrWatchingLatestTurnState::GetNextOrderToDisplay() {
     while (true) {
+        Breadcrumb::Set("AdvanceOneOrder loop 1");
         if (_ordersApplied < Count(_displayingOrders)) {
             const OrderRow row = _displayingOrders[_ordersApplied++];
+            Breadcrumb::Set("AdvanceOneOrder loop 2");
             Apply(*row);
+            Breadcrumb::Set(fmt::format("AdvanceOneOrder loop 3 {}", _ordersApplied));
             if (!_playing || !SkipOrderAnimation(*row->Order)) {
                 return row;
             }
         } else if (!AdvancePastEndOfTurn() || !AdvanceToATurn()) {
+            LoggingVM::Log("HistoryOrWatchingLatestTurn",
+                           "GetNextOrderToDisplay rolled over the turn, ordersApplied={}", _ordersApplied);
             return nullptr;
         }
     }
@@ -252,8 +262,11 @@ void HistoryOrWatchingLatestTurnState::Apply(OrdersListItemVM& row) {
     row.SetConcealed(false);
     if (const auto* move = row.Order->TryAs<GameOrderAttackTransfer>(); move && !SkipOrderAnimation(*move)) {
         const PlayerIDType defender = _displayingStanding->Territories.at(move->To).OwnerPlayerID;
-        dynamic_cast<AttackTransferVisual&>(row.Visual()).SupplyDefenderID(defender);
+        auto* visual = dynamic_cast<AttackTransferVisual*>(&row.Visual());
+        Assert::Fatal(visual != nullptr, "item.Visual is not AttackTransferVisual");
+        visual->SupplyDefenderID(defender);
     }
+    Breadcrumb::Set("AdvanceOneOrder Updating standing");
     _displayingStanding->ApplyOrder(Root.Links.GameDetails(), *_displayingTurn, *row.Order);
 }
 

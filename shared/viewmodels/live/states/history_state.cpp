@@ -3,6 +3,8 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
@@ -34,16 +36,36 @@ bool HistoryState::HasPast() const {
     return NumberOfTurns() > LowestTurnNumber();
 }
 
+void HistoryState::Dispose() {
+    if (_currentStatus) {
+        _currentStatus->Dispose();
+    }
+}
+
 void HistoryState::EnterState() {
-    Root.Views.History.ClearState();
-    ShowStatusPanel();
+    Breadcrumb::Set("History.EnterState.start");
+    if (!_currentStatus && Root.Views.CreateCurrentStatus.History) {
+        _currentStatus = Root.Views.CreateCurrentStatus.History(*this);
+    }
+    Breadcrumb::Set("History.EnterState.1");
+    Assert::Fatal(!Root.Links.IsDisposed(), "Root.Links is disposed");
+    Assert::Fatal(Root.Links.Latest.has_value(), "Root.Links.Latest is null");
+    Assert::Fatal(Root.Links.LatestStandingOpt() != nullptr, "Root.Links.Latest.LatestStanding is null");
+    Breadcrumb::Set("History.EnterState.2");
+    if (_currentStatus) {
+        _currentStatus->ClearState();
+    }
+    ShowStatusPanel(_currentStatus.get());
+    Breadcrumb::Set("History.EnterState.3");
     ResetTo(ZkUtility::ToTurnCounter(NumberOfTurns()), Root.Links.LatestStanding());
 }
 
 void HistoryState::LeaveState() {
     HistoryOrWatchingLatestTurnState::LeaveState();
-    Root.Views.History.ClearState();
-    Root.Views.History.LeaveState();
+    if (_currentStatus) {
+        _currentStatus->ClearState();
+        _currentStatus->LeaveState();
+    }
 }
 
 ITurnSource& HistoryState::Source() {
@@ -54,11 +76,13 @@ ITurnSource& HistoryState::Source() {
 }
 
 void HistoryState::SetPlayingButton() {
-    Root.Views.History.SetPlayButtonLabel(IsPlaying() ? "Stop" : "Play");
+    if (_currentStatus) {
+        _currentStatus->SetPlayButtonLabel(IsPlaying() ? "Stop" : "Play");
+    }
 }
 
 bool HistoryState::HideOrders() const {
-    return Root.Views.History.AreOrdersHidden();
+    return _currentStatus && _currentStatus->AreOrdersHidden();
 }
 
 bool HistoryState::AdvancePastEndOfTurn() {
@@ -72,15 +96,16 @@ bool HistoryState::AdvancePastEndOfTurn() {
 
 void HistoryState::ShowPosition(TurnCounter position, bool forceRefreshOrdersList) {
     DisplayNewTurn(position, forceRefreshOrdersList);
-    IHistoryView& view = Root.Views.History;
-    if (IsDisplayingPicks()) {
-        view.UpdateDistributionState();
-    } else if (IsDisplayingInitialEmptyTurn()) {
-        view.UpdateGameStartState();
-    } else if (IsDisplayingFinalState()) {
-        view.UpdateFinalState();
-    } else {
-        view.UpdateTurn(*Root.PastTurns().GetTurn(TurnNumber()));
+    if (const HistoryCurrentStatusVM* view = _currentStatus.get()) {
+        if (IsDisplayingPicks()) {
+            view->UpdateDistributionState();
+        } else if (IsDisplayingInitialEmptyTurn()) {
+            view->UpdateGameStartState();
+        } else if (IsDisplayingFinalState()) {
+            view->UpdateFinalState();
+        } else {
+            view->UpdateTurn(*Root.PastTurns().GetTurn(TurnNumber()));
+        }
     }
     if (IsPlaying()) {
         ConcealFrom(0);
@@ -193,7 +218,7 @@ void HistoryState::JumpToSpot(TurnCounter position, int ordersApplied, bool forc
                               bool selectAllIfStartOfTurn) {
     LoggingVM::Log("HistoryState", "JumpToSpot turnNumber={} ordersApplied={}", position, ordersApplied);
     StopPlaying();
-    Root.Views.History.OpenHistoryDialog();
+    Root.Views.Screen.OpenHistoryDialog();
     ShowPosition(position, forceRefreshOrdersList);
 
     // Within a turn, the standing follows the selection.

@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "shared/viewmodels/live/history/perspective_cache.hpp"
+#include "shared/viewmodels/live/states/current_status.hpp"
 #include "shared/viewmodels/live/states/history_or_watching_latest_turn_state.hpp"
 
 namespace quorvel {
@@ -17,6 +19,12 @@ struct GamePlayer;
 class HistoryState final : public HistoryOrWatchingLatestTurnState {
 public:
     explicit HistoryState(LiveVM& root) : HistoryOrWatchingLatestTurnState(root, LiveStateKind::History) {}
+
+    /// Made on the first entry. Null before it, and without a screen.
+    HistoryCurrentStatusVM* CurrentStatus() const { return _currentStatus.get(); }
+    void Dispose();
+    /// History never leaves by itself at its last position.
+    static constexpr bool LeaveStateOnLastTurn = false;
 
     /// The first position: the picks, if there were any.
     int LowestTurnNumber() const;
@@ -71,6 +79,7 @@ private:
     std::map<PlayerIDType, std::vector<TerritoryIDType>> _cachedPicks;
     std::map<PlayerIDType, PerspectiveCache> _perspectives;
     PerspectiveCache* _currentPerspective = nullptr;
+    std::unique_ptr<HistoryCurrentStatusVM> _currentStatus;
 };
 
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/current_status.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 
 namespace quorvel {
@@ -18,8 +19,10 @@ std::string LiveState::ToString() const {
     return "LiveState " + EnumName(Kind);
 }
 
-void LiveState::ShowStatusPanel() const {
-    Root.Views.Screen.ShowStatus(Kind);
+void LiveState::ShowStatusPanel(CurrentStatus* status) const {
+    if (status && Root.Views.CurrentStatus.PopulateWith) {
+        Root.Views.CurrentStatus.PopulateWith(*status);
+    }
 }
 
 }  // namespace quorvel

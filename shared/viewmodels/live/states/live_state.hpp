@@ -8,6 +8,7 @@
 
 namespace quorvel {
 
+class CurrentStatus;
 class LiveVM;
 class TerritorySvgObjectVM;
 
@@ -49,7 +50,8 @@ public:
     virtual void GameRefreshed() {}
 
 protected:
-    void ShowStatusPanel() const;
+    /// Puts the state's panel up, once the state has one.
+    void ShowStatusPanel(CurrentStatus* status) const;
 };
 
 }  // namespace quorvel

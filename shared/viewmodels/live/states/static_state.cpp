@@ -45,32 +45,67 @@ std::string ExplainTakeOver(const ServerException& error) {
 
 }  // namespace
 
+StaticState::StaticState(LiveVM& root) : LiveState(root, LiveStateKind::Static) {
+    if (const auto& create = Root.Views.CreateCurrentStatus.Static) {
+        _currentStatus = create(*this);
+    }
+}
+
+void StaticState::Dispose() {
+    if (_currentStatus) {
+        _currentStatus->Dispose();
+    }
+}
+
 void StaticState::EnterState() {
-    Breadcrumb::Set("StaticState.EnterState");
+    Breadcrumb::Set("StaticState.EnterState.start 0.1");
+    Assert::Fatal(Root.IsLoaded(), "Root.Standing is null");
     const GameLinks& links = Root.Links;
     const GamePlayer* us = links.Us();
     const std::optional<std::string> outOfTheGame = us ? OutOfTheGameLabel(*us) : "Spectating";
 
+    Breadcrumb::Set("StaticState.EnterState.0.4");
+    DropRows(_orders);
     const GameStanding* latest = links.LatestStandingOpt();
     DisplayingStanding =
         std::make_shared<GameStanding>(latest ? *latest : GameStanding::CreateFoggedStanding(*links.Map));
-    if (!outOfTheGame) {
-        ListCommittedOrders();
+    Breadcrumb::Set("StaticState.EnterState.1");
+    if (_currentStatus) {
+        _currentStatus->SetRedoButtonVisible(false);
+        _currentStatus->SetTakeoverButtonVisible(us && us->State == GamePlayerState::Playing && us->HumanTurnedIntoAI &&
+                                                 us->TimesComeBackFromAI < links.Settings->TimesCanComeBackFromAI);
     }
+    EnteredWith.Raise(us);
+    Breadcrumb::Set("StaticState.EnterState.2");
+    if (outOfTheGame) {
+        if (_currentStatus) {
+            _currentStatus->SetLabel(*outOfTheGame);
+        }
+    } else {
+        ShowCommittedTurn(*us);
+    }
+    // The committed deployments and cities are in the standing by now.
     Root.Standing().FireNewStanding(DisplayingStanding);
-    OrdersListVM& list = Root.OrdersList();
-    list.PresentList(_orders, [&list](bool) { list.FollowSelectionOnMap(); });
-    list.FollowSelectionOnMap();
-
-    _status = {.Label = outOfTheGame ? *outOfTheGame : WaitingLabel(),
-               .RedoButtonIsVisible = !outOfTheGame && !AllPlayersCommitted(),
-               .TakeoverButtonIsVisible = us && us->State == GamePlayerState::Playing && us->HumanTurnedIntoAI &&
-                                          us->TimesComeBackFromAI < links.Settings->TimesCanComeBackFromAI};
+    Breadcrumb::Set("StaticState.EnterState.0.5");
     if (us && (links.IsFinished() || ZkUtility::Lost(us->State))) {
         Root.FireEndGame();
     }
-    Root.Views.Static.ShowStatic(_status);
-    ShowStatusPanel();
+    OrdersListVM& list = Root.OrdersList();
+    list.PresentList(_orders, [&list](bool) { list.FollowSelectionOnMap(); });
+    list.FollowSelectionOnMap();
+    ShowStatusPanel(_currentStatus.get());
+    Breadcrumb::Set("StaticState.EnterState.end");
+}
+
+void StaticState::ShowCommittedTurn(const GamePlayer&) {
+    Breadcrumb::Set("ShowCommittedTurn 1");
+    if (_currentStatus) {
+        _currentStatus->SetLabel(WaitingLabel());
+        _currentStatus->SetRedoButtonVisible(!AllPlayersCommitted());
+    }
+    Breadcrumb::Set("ShowCommittedTurn 2");
+    ListCommittedOrders();
+    Breadcrumb::Set("ShowCommittedTurn done");
 }
 
 void StaticState::LeaveState() {
@@ -110,11 +145,12 @@ std::string StaticState::WaitingLabel() const {
     if (AllPlayersCommitted()) {
         return std::string(GameAdvancingLabel);
     }
-    return fmt::format("Your {} have been sent.  Waiting on other players.{}",
-                       Root.Links.IsDistributing() ? "territory picks" : "orders",
-                       Root.Links.Settings->RealTimeGame
-                           ? ""
-                           : "  You will be sent a notification when it is time for you to play again.");
+    std::string label = Root.Links.IsDistributing() ? "Your territory picks have been sent.  Waiting on other players."
+                                                    : "Your orders have been sent.  Waiting on other players.";
+    if (!Root.Links.Settings->RealTimeGame) {
+        label += "  You will be sent a notification when it is time for you to play again.";
+    }
+    return label;
 }
 
 bool StaticState::AllPlayersCommitted() const {
@@ -158,6 +194,9 @@ void StaticState::RedoClicked() {
 
 void StaticState::RedoInternal() {
     const std::optional<OrderList> orders = CommittedOrders();
+    if (Root.Links.IsDistributing()) {
+        Assert::Fatal(orders.has_value(), "Redo distribution orders are null");
+    }
     Assert::Fatal(orders, "Redo orders is null, turnNumber={}", Root.Links.GameDetails().NumberOfTurns);
     Message::UnCommitAsync(
         SignIn::AuthOpt(), Root.Links.GameID,

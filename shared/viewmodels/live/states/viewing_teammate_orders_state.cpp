@@ -8,18 +8,36 @@
 
 namespace quorvel {
 
+void ViewingTeammateOrdersState::Dispose() {
+    if (_currentStatus) {
+        _currentStatus->Dispose();
+    }
+}
+
 void ViewingTeammateOrdersState::EnterState() {
-    ShowStatusPanel();
+    if (!_currentStatus && Root.Views.CreateCurrentStatus.ViewingTeammateOrders) {
+        _currentStatus = Root.Views.CreateCurrentStatus.ViewingTeammateOrders(*this);
+    }
+    ShowStatusPanel(_currentStatus.get());
     Root.OrdersList().PresentNothing();
 }
 
 void ViewingTeammateOrdersState::LeaveState() {
-    DropRows(_orders);
+    ClearOrders(true);
+}
+
+void ViewingTeammateOrdersState::ClearOrders(bool dispose) {
+    for (const OrderRow& row : _orders) {
+        row->HideVisual();
+    }
+    if (dispose) {
+        DropRows(_orders);
+    }
 }
 
 void ViewingTeammateOrdersState::ShowOrders(PlayerIDType playerID, const TeammateOrders& plans) {
     _playerID = playerID;
-    DropRows(_orders);
+    ClearOrders(true);
     auto standing = std::make_shared<GameStanding>(Root.Links.LatestStanding());
     for (const OrderPtr& order : OrdersOf(playerID, plans)) {
         _orders.push_back(std::make_shared<OrdersListItemVM>(order, Root, standing.get()));

@@ -1,5 +1,7 @@
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
 
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/model/orders/hand_orders.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
@@ -13,8 +15,19 @@
 
 namespace quorvel {
 
+void WatchingLatestTurnState::Dispose() {
+    if (_currentStatus) {
+        _currentStatus->Dispose();
+    }
+}
+
 void WatchingLatestTurnState::EnterState() {
-    ShowStatusPanel();
+    if (!_currentStatus && Root.Views.CreateCurrentStatus.WatchingLatestTurn) {
+        _currentStatus = Root.Views.CreateCurrentStatus.WatchingLatestTurn(*this);
+    }
+    Assert::Fatal(!Root.IsDisposed(), "Root is disposed");
+    Assert::Fatal(Root.IsLoaded(), "Root.Standing is null");
+    ShowStatusPanel(_currentStatus.get());
     const GameLinks& links = Root.Links;
     const GamePlayer* us = links.Us();
     const int turnsPlayed = NumberOfTurns();
@@ -48,11 +61,15 @@ ITurnSource& WatchingLatestTurnState::Source() {
 }
 
 void WatchingLatestTurnState::SetPlayingButton() {
-    Root.Views.WatchingLatestTurn.SetPlayButtonText(IsPlaying(), OrdersApplied() == 0);
+    if (_currentStatus) {
+        _currentStatus->SetPlayButtonText(IsPlaying(), OrdersApplied() == 0);
+    }
 }
 
 void WatchingLatestTurnState::ShownOrderChanged() {
-    Root.Views.WatchingLatestTurn.EnablePreviousOrderButton(OrdersApplied() > 0);
+    if (_currentStatus) {
+        _currentStatus->EnablePreviousOrderButton(OrdersApplied() > 0);
+    }
 }
 
 bool WatchingLatestTurnState::AdvancePastEndOfTurn() {
@@ -62,6 +79,7 @@ bool WatchingLatestTurnState::AdvancePastEndOfTurn() {
 
 void WatchingLatestTurnState::EndWatching() {
     AnnounceReceivedCards();
+    Breadcrumb::Set("EndWatching calling RecordTurnViewed");
     RecordLatestTurnWatched();
     Root.ChangeState(Root.BuildingTurn());
 }
@@ -79,6 +97,7 @@ void WatchingLatestTurnState::AnnounceReceivedCards() {
         }
     }
     if (!received.empty()) {
+        Breadcrumb::Set("EndWatching launching receive card dialog");
         Root.CardsReceived.Raise(received);
     }
 }
@@ -126,7 +145,16 @@ void WatchingLatestTurnState::SelectAllClick() {
 }
 
 void WatchingLatestTurnState::SkipToEndClick() {
-    Control([this] { EndWatching(); });
+    Breadcrumb::Set("SkipToEndClick start");
+    if (!IsCurrent()) {
+        return;
+    }
+    StopPlaying();
+    Breadcrumb::Set("SkipToEndClick calling EndWatching");
+    EndWatching();
+    Breadcrumb::Set("SkipToEndClick calling Balloon");
+    Root.Trigger(BalloonTrigger::WatchTurnClicked);
+    Breadcrumb::Set("SkipToEndClick done");
 }
 
 void WatchingLatestTurnState::Control(const Action& action) {

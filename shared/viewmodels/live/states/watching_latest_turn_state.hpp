@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "shared/viewmodels/live/history/perspective_cache.hpp"
+#include "shared/viewmodels/live/states/current_status.hpp"
 #include "shared/viewmodels/live/states/history_or_watching_latest_turn_state.hpp"
 
 namespace quorvel {
@@ -13,8 +15,13 @@ public:
     explicit WatchingLatestTurnState(LiveVM& root)
         : HistoryOrWatchingLatestTurnState(root, LiveStateKind::WatchingLatestTurn) {}
 
+    /// Made on the first entry. Null before it, and without a screen.
+    WatchingLatestTurnCurrentStatusVM* CurrentStatus() const { return _currentStatus.get(); }
+    void Dispose();
+
     /// Plays or pauses.
     void WatchTurnClick();
+    void WatchTurnHotkey() { WatchTurnClick(); }
     void NextOrderClick();
     void PrevOrderClick();
     /// Shows all orders at once.
@@ -40,6 +47,7 @@ private:
 
     /// A finished game comes without fog, but its players should see the last turn as they saw the others.
     std::optional<PerspectiveCache> _simulatedFog;
+    std::unique_ptr<WatchingLatestTurnCurrentStatusVM> _currentStatus;
 };
 
 }  // namespace quorvel

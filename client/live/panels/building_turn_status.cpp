@@ -1,8 +1,9 @@
-#include "client/live/panels/status_bar.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+
+#include <array>
 
 #include "client/live/commerce/commerce_bar.hpp"
 #include "client/live/dialogs/turn_dialogs.hpp"
-#include "client/live/panels/history_choosers.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/ui/animation/text_animator.hpp"
 #include "client/ui/notifications/tooltip.hpp"
@@ -11,24 +12,21 @@
 #include "client/ui/utility/links.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/effects.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
-#include "shared/foundation/time/time_text.hpp"
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_player.hpp"
-#include "shared/model/game/game_turn.hpp"
 #include "shared/model/income/player_income_tracker.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/phases/commerce.hpp"
-#include "shared/viewmodels/live/states/begin_first_turn_state.hpp"
+#include "shared/viewmodels/live/states/building_turn_current_status_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
-#include "shared/viewmodels/live/states/history_state.hpp"
-#include "shared/viewmodels/live/states/static_state.hpp"
-#include "shared/viewmodels/live/states/viewing_teammate_orders_state.hpp"
-#include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
 #include "shared/viewmodels/live/visuals/map_visual.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -47,89 +45,59 @@ void Show(ObjectRef& panel, bool shown) {
 
 }  // namespace
 
-void StatusBar::Build() {
-    Content(FloatingPanel(Caption(_loadingLabel, "Loading..."), BeginRow(), BuildingRows(), WatchingRow(), HistoryRow(),
-                          StaticRows(), TeammateOrdersRow())
-                .Named("CurrentStatusContainer"));
-    ShowState(LiveStateKind::Loading);
+void BuildingTurnCurrentStatus::Build() {
+    Content(Column(Column(Row(Subheading(TurnNumberLabel, "Turn 1"), Spacer(),
+                              PrimaryButton(CommitBtn, "Commit").WithIcon("check")),
+                          Row(Wrap(Chip(Phase_Inspect, "Inspect"), Chip(Phase_Picking, "Pick").Hidden(),
+                                   Chip(Phase_Deploy, "Deploy"), Chip(Phase_Attack, "Attack/Transfer"))
+                                  .Share(),
+                              SecondaryButton(CardsBtn, "Cards").WithIcon("style").Small().Hidden()),
+                          Row(Caption(DeployLabel, "").Share(), Caption(MustUseCardsLabel, ""),
+                              IconButton(IncomeBreakdownBtn, "info"))
+                              .As(DeployRow),
+                          Caption(DistributionLabel, "").Hidden(), Caption(PhaseHintLabel, "").Hidden(),
+                          Row(Notice("Your income is limited by the army cap.", Tone::Warning).Share(),
+                              IconButton(ArmyCapHelpBtn, "help_outline"))
+                              .Hidden()
+                              .As(ArmyCapContainer),
+                          Caption(HeaderLabel, "").Hidden())
+                       .Gap(Theme::kGapSmall)
+                       .As(MainContainer),
+                   Embed<CommerceBar>(Commerce))
+                .Gap(Theme::kGapSmall)
+                .Named("BuildingTurnCurrentStatus")
+                .As(BuildingPanel));
 }
 
-Node StatusBar::BeginRow() {
-    return Row(Paragraph(BeginLabel, "").Share(), PrimaryButton(BeginBtn, "Begin")).As(BeginPanel);
-}
-
-Node StatusBar::BuildingRows() {
-    return Column(Column(Row(Subheading(TurnNumberLabel, "Turn 1"), Spacer(),
-                             PrimaryButton(CommitBtn, "Commit").WithIcon("check")),
-                         Row(Wrap(Chip(Phase_Inspect, "Inspect"), Chip(Phase_Picking, "Pick").Hidden(),
-                                  Chip(Phase_Deploy, "Deploy"), Chip(Phase_Attack, "Attack/Transfer"))
-                                 .Share(),
-                             SecondaryButton(CardsBtn, "Cards").WithIcon("style").Small().Hidden()),
-                         Row(Caption(DeployLabel, "").Share(), Caption(MustUseCardsLabel, ""),
-                             IconButton(IncomeBreakdownBtn, "info"))
-                             .As(DeployRow),
-                         Caption(DistributionLabel, "").Hidden(), Caption(PhaseHintLabel, "").Hidden(),
-                         Row(Notice("Your income is limited by the army cap.", Tone::Warning).Share(),
-                             IconButton(ArmyCapHelpBtn, "help_outline"))
-                             .Hidden()
-                             .As(ArmyCapContainer),
-                         Caption(HeaderLabel, "").Hidden())
-                      .Gap(Theme::kGapSmall)
-                      .As(MainContainer),
-                  Embed<CommerceBar>(Commerce))
-        .Gap(Theme::kGapSmall)
-        .As(BuildingPanel);
-}
-
-Node StatusBar::WatchingRow() {
-    return Row(Subheading(WatchingLabel, "Watch Turn").Share(), IconButton(WatchPrevBtn, "skip_previous"),
-               PrimaryButton(WatchPlayBtn, "Watch").WithIcon("play_arrow"), IconButton(WatchNextBtn, "skip_next"),
-               SecondaryButton(WatchSkipBtn, "Skip"))
-        .As(WatchingPanel);
-}
-
-Node StatusBar::HistoryRow() {
-    return Column(Row(Subheading(HistoryLabel, "History").Share(), SecondaryButton(HistoryPlayBtn, "Play"),
-                      IconButton(ExitHistoryBtn, "close")),
-                  Row(Caption(TurnDateLabel, "").Share(), SecondaryButton(ViewPicksBtn, "View picks").Small(),
-                      SecondaryButton(ViewPerspectiveBtn, "Perspective: All").Small())
-                      .Gap(Theme::kGapSmall),
-                  SliderBar(HistorySlider, 0, 1, 1),
-                  Row(IconButton(FirstTurnBtn, "first_page"), IconButton(PrevTurnBtn, "keyboard_double_arrow_left"),
-                      IconButton(PrevOrderBtn, "chevron_left"), Spacer(), IconButton(NextOrderBtn, "chevron_right"),
-                      IconButton(NextTurnBtn, "keyboard_double_arrow_right"), IconButton(LastTurnBtn, "last_page")))
-        .Gap(Theme::kGapSmall)
-        .As(HistoryPanel);
-}
-
-Node StatusBar::StaticRows() {
-    return Column(Paragraph(StaticLabel, ""),
-                  Row(Spacer(), SecondaryButton(GameSummaryBtn, "Game summary").Hidden(),
-                      SecondaryButton(RedoBtn, "Redo"), SecondaryButton(TakeoverBtn, "Take over")))
-        .As(StaticPanel);
-}
-
-Node StatusBar::TeammateOrdersRow() {
-    return Row(Glyph("group"), Paragraph(TeammateOrdersLabel, "").Share(),
-               PrimaryButton(ResumeBtn, "Resume").WithIcon("undo"))
-        .As(TeammateOrdersPanel);
-}
-
-void StatusBar::Init(LiveVM& vm) {
+std::unique_ptr<BuildingTurnCurrentStatusVM> BuildingTurnCurrentStatus::Init(LiveVM& vm, BuildingTurnState& state) {
     _vm = &vm;
     // The first levels of the campaign keep it simple.
     const std::optional<TemplateIDType> level = vm.Links.Settings->TemplateIDUsed;
     IncomeBreakdownBtn->Owner().SetActive(
         !(vm.Links.Settings->SinglePlayer && level &&
           (*level == BuiltInTemplate::Tutorial || *level == BuiltInTemplate::First || *level == BuiltInTemplate::Fog)));
-    Wire();
+    Wire(state);
+    return std::make_unique<BuildingTurnCurrentStatusVM>(
+        this, state,
+        BuildingTurnCurrentStatusVM::Callbacks{
+            .SetPhase = Bind([this](TakingTurnPhase phase) { SetPhase(phase); }),
+            .SetCardText = Bind([this](const std::string& text, bool mustUse) { SetCardText(text, mustUse); }),
+            .SetHeaderText =
+                Bind([this](const std::string& text, bool distributing) { SetHeaderText(text, distributing); }),
+            .SetDistributionText = Bind([this](const std::string& text) { SetDistributionText(text); }),
+            .SetArmyCapNotification = Bind([this](bool inEffect) { SetArmyCapNotification(inEffect); }),
+            .SetDeployText =
+                Bind([this](const std::string& instruction, const std::string& progress,
+                            const PlayerIncomeTracker& tracker) { SetDeployText(instruction, progress, tracker); }),
+            .SetConfirmationText = Bind([this](const std::string& text) { SetConfirmationText(text); }),
+            .Dispose = [] {},
+            .TerritoryClickedDuringDistribution =
+                [this, alive = Owner().Token()](TerritoryIDType territory) {
+                    return alive.Alive() && TerritoryClickedDuringDistribution(territory);
+                }});
 }
 
-void StatusBar::Wire() {
-    LiveVM& vm = *_vm;
-    BeginBtn->Clicked.Add([&vm] { vm.BeginFirstTurn().BeginClicked(); });
-
-    BuildingTurnState& building = vm.BuildingTurn();
+void BuildingTurnCurrentStatus::Wire(BuildingTurnState& building) {
     Phase_Inspect->Clicked.Add([this, &building] {
         if (_phase == TakingTurnPhase::Distributing) {
             SetPickingPhase(PickingPhase::Inspecting);
@@ -160,71 +128,13 @@ void StatusBar::Wire() {
         }
     });
 
-    WatchingLatestTurnState& watching = vm.WatchingLatestTurn();
-    WatchPlayBtn->Clicked.Add([&watching] { watching.WatchTurnClick(); });
-    WatchPrevBtn->Clicked.Add([&watching] { watching.PrevOrderClick(); });
-    WatchNextBtn->Clicked.Add([&watching] { watching.NextOrderClick(); });
-    WatchSkipBtn->Clicked.Add([this, &watching] {
-        // The first press shows every order at once; the second leaves the turn.
-        if (_showingAllOrders) {
-            watching.SkipToEndClick();
-        } else {
-            watching.SelectAllClick();
-            _showingAllOrders = true;
-            WatchSkipBtn->SetText("Done");
-        }
-    });
-
-    HistoryState& history = vm.History();
-    FirstTurnBtn->Clicked.Add([&history] { history.FirstTurnClick(); });
-    PrevTurnBtn->Clicked.Add([&history] { history.PrevTurnClick(); });
-    PrevOrderBtn->Clicked.Add([&history] { history.PrevOrderClick(); });
-    NextOrderBtn->Clicked.Add([&history] { history.NextOrderClick(); });
-    NextTurnBtn->Clicked.Add([&history] { history.NextTurnClick(); });
-    LastTurnBtn->Clicked.Add([&history] { history.LastTurnClick(); });
-    HistoryPlayBtn->Clicked.Add([&history] { history.PlayPauseClick(); });
-    ExitHistoryBtn->Clicked.Add([&vm] { vm.ChangeToInitialState(); });
     DeployLabel->Owner().GetOrAdd<RichTextLink>().LinkClicked = [this](std::size_t index) {
         DeployBonusLinkClicked(index);
     };
     ArmyCapHelpBtn->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL("Army cap"));
-    HistorySlider->SetWholeNumbers(true);
-    HistorySlider->ValueChanged.Add([this, &history](float value) {
-        if (!_updatingSlider) {
-            history.SetByTurnCounter(static_cast<int>(value) + history.LowestTurnNumber());
-        }
-    });
-
-    ViewPicksBtn->Clicked.Add([this, &vm] { HistoryChoosers::ViewPicksClicked(*this, vm); });
-    ViewPerspectiveBtn->Clicked.Add([this, &vm] { HistoryChoosers::ViewPerspectiveClicked(*this, vm); });
-    ShowChoosers(false, false);
-
-    ResumeBtn->Clicked.Add([&vm] { vm.ViewingTeammateOrders().ResumeClicked(); });
-    vm.ViewingTeammateOrders().OrdersShown.Add(
-        *this, [this, &vm](PlayerIDType teammate) { ShowTeammateOrders(vm.Links.PlayerName(teammate)); });
-    GameSummaryBtn->Clicked.Add([&vm] { Open::GameSummary(vm.Stack, vm); });
-    RedoBtn->Clicked.Add([&vm] { vm.Static().RedoClicked(); });
-    TakeoverBtn->Clicked.Add([&vm] { vm.Static().TakeOverFromAIClicked(); });
 }
 
-void StatusBar::ShowState(LiveStateKind state) {
-    _shown = state;
-    _loadingLabel->Owner().SetActive(state == LiveStateKind::Loading);
-    Show(BeginPanel, state == LiveStateKind::BeginFirstTurn);
-    Show(BuildingPanel, state == LiveStateKind::BuildingTurn);
-    Show(WatchingPanel, state == LiveStateKind::WatchingLatestTurn);
-    Show(HistoryPanel, state == LiveStateKind::History);
-    Show(StaticPanel, state == LiveStateKind::Static);
-    Show(TeammateOrdersPanel, state == LiveStateKind::ViewingTeammateOrders);
-    if (state == LiveStateKind::BuildingTurn) {
-        RefreshTurnNumber();
-    }
-    if (state == LiveStateKind::History) {
-        UpdateHistoryButtons();
-    }
-}
-
-void StatusBar::SetCardsHeld(std::optional<int> held) {
+void BuildingTurnCurrentStatus::SetCardsHeld(std::optional<int> held) {
     _cardsHeld = held;
     CardsBtn->Owner().SetActive(held.has_value() && _phase != TakingTurnPhase::Distributing);
     if (held) {
@@ -232,8 +142,18 @@ void StatusBar::SetCardsHeld(std::optional<int> held) {
     }
 }
 
-void StatusBar::RefreshCommitButton() {
-    if (!_vm || _vm->IsDisposed() || !_vm->IsIn(LiveStateKind::BuildingTurn)) {
+void BuildingTurnCurrentStatus::RefreshCommitButton() {
+    // Many changes in one frame come to one look, taken from the state as it is by then.
+    TimerVM::Delay("RefreshCommitButton", 0, Owner().Token().Bind([this] { RefreshCommitButtonNow(); }));
+}
+
+void BuildingTurnCurrentStatus::RefreshCommitButtonNow() {
+    Assert::Fatal(_vm != nullptr, "VM is null");
+    if (_vm->IsDisposed()) {
+        return;
+    }
+    Assert::Fatal(_vm->Links.Settings != nullptr, "VM.State.Root.Links.Settings is null");
+    if (!_vm->IsIn(LiveStateKind::BuildingTurn)) {
         return;
     }
     const std::optional<int> gold = Commerce->GoldDisplay();
@@ -244,24 +164,11 @@ void StatusBar::RefreshCommitButton() {
     RefreshHighlights();
 }
 
-void StatusBar::ShowTeammateOrders(const std::string& teammateName) {
-    TeammateOrdersLabel->SetText(RichTextUtility::Literal("Viewing the orders of " + teammateName));
-}
-
-bool StatusBar::BuildingCityClick(TerritorySvgObjectVM& territory) {
+bool BuildingTurnCurrentStatus::BuildingCityClick(TerritorySvgObjectVM& territory) {
     return Commerce->BuildingCityClick(territory);
 }
 
-void StatusBar::PresentBeginDialog(const std::string& instructionLabel) {
-    BeginLabel->SetText(RichTextUtility::Literal(instructionLabel));
-    ShowState(LiveStateKind::BeginFirstTurn);
-}
-
-void StatusBar::CloseDialogIfOpen() {
-    Show(BeginPanel, false);
-}
-
-void StatusBar::RefreshTurnNumber() {
+void BuildingTurnCurrentStatus::RefreshTurnNumber() {
     if (!_vm) {
         return;
     }
@@ -269,7 +176,7 @@ void StatusBar::RefreshTurnNumber() {
     TurnNumberLabel->SetText(turns == -1 ? "Distributing" : fmt::format("Turn {}", turns + 1));
 }
 
-void StatusBar::SetPhase(TakingTurnPhase phase) {
+void BuildingTurnCurrentStatus::SetPhase(TakingTurnPhase phase) {
     if (phase == TakingTurnPhase::Distributing && _phase != phase) {
         _pickingPhase = PickingPhase::Picking;
     }
@@ -297,7 +204,7 @@ void StatusBar::SetPhase(TakingTurnPhase phase) {
     RefreshCommitButton();
 }
 
-void StatusBar::SetHintAsIfPhase(TakingTurnPhase phase) {
+void BuildingTurnCurrentStatus::SetHintAsIfPhase(TakingTurnPhase phase) {
     if (!_vm) {
         return;
     }
@@ -326,18 +233,25 @@ void StatusBar::SetHintAsIfPhase(TakingTurnPhase phase) {
     PhaseHintLabel->Owner().SetActive(shown);
 }
 
-void StatusBar::SetPickingPhase(PickingPhase phase) {
+void BuildingTurnCurrentStatus::SetPickingPhase(PickingPhase phase) {
+    static constexpr std::array<std::string_view, 3> kNames{"Inspecting", "Picking", "Confirmation"};
+    if (phase != _pickingPhase || !_pickingPhaseShown) {
+        LoggingVM::Log("PickingCurrentStatus", "Setting phase from {} to {}",
+                       _pickingPhaseShown ? kNames[static_cast<std::size_t>(_pickingPhase)] : "",
+                       kNames[static_cast<std::size_t>(phase)]);
+    }
+    _pickingPhaseShown = true;
     _pickingPhase = phase;
     Phase_Inspect->SetSelected(phase == PickingPhase::Inspecting);
     Phase_Picking->SetSelected(phase == PickingPhase::Picking);
 }
 
-bool StatusBar::TerritoryClickedDuringDistribution(TerritoryIDType) {
+bool BuildingTurnCurrentStatus::TerritoryClickedDuringDistribution(TerritoryIDType) {
     // Looking at the map picks nothing.
     return _pickingPhase != PickingPhase::Picking;
 }
 
-void StatusBar::AdvanceByHotkey() {
+void BuildingTurnCurrentStatus::AdvanceByHotkey() {
     if (!_vm) {
         return;
     }
@@ -347,7 +261,7 @@ void StatusBar::AdvanceByHotkey() {
     SetPickingPhase(_pickingPhase == PickingPhase::Inspecting ? PickingPhase::Picking : PickingPhase::Confirmation);
 }
 
-void StatusBar::PreviousPhaseByHotkey() {
+void BuildingTurnCurrentStatus::PreviousPhaseByHotkey() {
     if (!_vm) {
         return;
     }
@@ -357,13 +271,13 @@ void StatusBar::PreviousPhaseByHotkey() {
     SetPickingPhase(_pickingPhase == PickingPhase::Confirmation ? PickingPhase::Picking : PickingPhase::Inspecting);
 }
 
-void StatusBar::CommitByHotkey() {
+void BuildingTurnCurrentStatus::CommitByHotkey() {
     if (_vm && (_phase != TakingTurnPhase::Distributing || _pickingPhase == PickingPhase::Confirmation)) {
         _vm->BuildingTurn().CommitByHotkey();
     }
 }
 
-void StatusBar::Highlight(const ButtonRef& button, bool on) {
+void BuildingTurnCurrentStatus::Highlight(const ButtonRef& button, bool on) {
     PulsateScale& pulse = button->Owner().GetOrAdd<PulsateScale>();
     pulse.ScaleAmount = 0.06f;
     if (pulse.IsEnabled() != on) {
@@ -372,12 +286,12 @@ void StatusBar::Highlight(const ButtonRef& button, bool on) {
     }
 }
 
-bool StatusBar::IsHighlighted(const ButtonRef& button) const {
+bool BuildingTurnCurrentStatus::IsHighlighted(const ButtonRef& button) const {
     const PulsateScale* pulse = button->Owner().Get<PulsateScale>();
     return pulse && pulse->IsEnabled();
 }
 
-void StatusBar::RefreshHighlights() {
+void BuildingTurnCurrentStatus::RefreshHighlights() {
     if (!_vm || _vm->IsDisposed() || !_vm->IsIn(LiveStateKind::BuildingTurn)) {
         return;
     }
@@ -399,7 +313,7 @@ void StatusBar::RefreshHighlights() {
     }
 }
 
-bool StatusBar::RefreshCommitHint() {
+bool BuildingTurnCurrentStatus::RefreshCommitHint() {
     if (!_vm || _vm->IsDisposed()) {
         return false;
     }
@@ -418,16 +332,16 @@ bool StatusBar::RefreshCommitHint() {
     return true;
 }
 
-void StatusBar::SetHeaderText(const std::string& text, bool distributing) {
+void BuildingTurnCurrentStatus::SetHeaderText(const std::string& text, bool distributing) {
     HeaderLabel->SetText(RichTextUtility::Literal(text));
     HeaderLabel->Owner().SetActive(distributing && !text.empty());
 }
 
-void StatusBar::SetCardText(const std::string& text, bool mustUse) {
+void BuildingTurnCurrentStatus::SetCardText(const std::string& text, bool mustUse) {
     MustUseCardsLabel->SetText(mustUse ? RichTextUtility::Literal(text) : std::string());
 }
 
-void StatusBar::SetDistributionText(const std::string& text) {
+void BuildingTurnCurrentStatus::SetDistributionText(const std::string& text) {
     DistributionLabel->SetText(RichTextUtility::Literal(text));
     if (_vm) {
         const int armies = _vm->Links.Settings->InitialPlayerArmiesPerTerritory;
@@ -438,8 +352,8 @@ void StatusBar::SetDistributionText(const std::string& text) {
     }
 }
 
-void StatusBar::SetDeployText(const std::string& instruction, const std::string& progress,
-                              const PlayerIncomeTracker& tracker) {
+void BuildingTurnCurrentStatus::SetDeployText(const std::string& instruction, const std::string& progress,
+                                              const PlayerIncomeTracker& tracker) {
     _deployInstruction = instruction;
     if (_phase == TakingTurnPhase::Deploying) {
         SetHintAsIfPhase(_phase);
@@ -467,7 +381,7 @@ void StatusBar::SetDeployText(const std::string& instruction, const std::string&
     DeployLabel->SetText(lines.empty() ? std::string("Fully deployed") : SharedUtility::JoinStrings(lines, "\n"));
 }
 
-void StatusBar::DeployBonusLinkClicked(std::size_t index) {
+void BuildingTurnCurrentStatus::DeployBonusLinkClicked(std::size_t index) {
     if (!_vm || index >= _deployBonuses.size()) {
         return;
     }
@@ -476,17 +390,17 @@ void StatusBar::DeployBonusLinkClicked(std::size_t index) {
     _vm->MapRender.AnimateTo(MapVisual::GetJumpRectForBonus(*_vm->Links.Map, bonus.ID));
 }
 
-void StatusBar::SetArmyCapNotification(bool inEffect) {
+void BuildingTurnCurrentStatus::SetArmyCapNotification(bool inEffect) {
     Show(ArmyCapContainer, inEffect);
 }
 
-void StatusBar::SetConfirmationText(const std::string& text) {
+void BuildingTurnCurrentStatus::SetConfirmationText(const std::string& text) {
     if (!text.empty()) {
         DeployLabel->SetText(RichTextUtility::Literal(text));
     }
 }
 
-void StatusBar::NotFullyDeployed(bool overDeployed) {
+void BuildingTurnCurrentStatus::NotFullyDeployed(bool overDeployed) {
     if (!_vm) {
         return;
     }
@@ -498,103 +412,10 @@ void StatusBar::NotFullyDeployed(bool overDeployed) {
     _notFullyDeployedDialog = NotFullyDeployedDialog::Open(_vm->Stack, Phase_Deploy->Owner(), overDeployed);
 }
 
-void StatusBar::AttemptedToPickTooManyTerritories() {
+void BuildingTurnCurrentStatus::AttemptedToPickTooManyTerritories() {
     if (const Label* caption = CommitBtn->Owner().GetInChildren<Label>()) {
         TextAnimatorExtenz::BounceText(*const_cast<Label*>(caption), 0.2f, std::nullopt, 1.1f);
     }
-}
-
-void StatusBar::SetPlayButtonText(bool playing, bool isStartOfTurn) {
-    WatchPlayBtn->SetText(playing ? "Pause" : isStartOfTurn ? "Watch" : "Resume");
-    WatchPlayBtn->SetIcon(playing ? "pause" : "play_arrow");
-    if (isStartOfTurn && _vm) {
-        _showingAllOrders = false;
-        WatchSkipBtn->SetText("Skip");
-        WatchingLabel->SetText(fmt::format("Watch Turn {}", _vm->Links.GameDetails().NumberOfTurns));
-    }
-}
-
-void StatusBar::EnablePreviousOrderButton(bool enabled) {
-    WatchPrevBtn->SetInteractable(enabled);
-}
-
-void StatusBar::ClearState() {
-    HistoryLabel->SetText("History");
-    TurnDateLabel->SetText("");
-    ShowChoosers(false, false);
-}
-
-void StatusBar::ShowChoosers(bool picks, bool perspective) {
-    ViewPicksBtn->Owner().SetActive(picks);
-    ViewPerspectiveBtn->Owner().SetActive(perspective);
-    if (perspective && _vm) {
-        HistoryChoosers::RefreshPerspectiveLabel(*this, *_vm);
-    }
-}
-
-void StatusBar::SetPlayButtonLabel(const std::string& label) {
-    HistoryPlayBtn->SetText(RichTextUtility::Literal(label));
-}
-
-void StatusBar::UpdateDistributionState() {
-    HistoryLabel->SetText("History: Territory Distribution");
-    TurnDateLabel->SetText("");
-    ViewPicksBtn->SetText("View picks");
-    ShowChoosers(true, false);
-    if (const GamePlayer* us = _vm ? _vm->Links.Us() : nullptr) {
-        _vm->History().ShowPlayersPicks(us->ID());
-    }
-    UpdateHistoryButtons();
-}
-
-void StatusBar::UpdateGameStartState() {
-    HistoryLabel->SetText("History: Game Start");
-    TurnDateLabel->SetText(_vm ? ToString(_vm->Links.GameDetails().Started.ToLocalTime()) : std::string());
-    ShowChoosers(false, _vm && _vm->Links.IsFinished());
-    UpdateHistoryButtons();
-}
-
-void StatusBar::UpdateTurn(const GameTurn& turn) {
-    const int turns = _vm ? _vm->Links.GameDetails().NumberOfTurns : turn.TurnNumber + 1;
-    HistoryLabel->SetText(fmt::format("Turn {} of {}", turn.TurnNumber + 1, turns));
-    TurnDateLabel->SetText(ToString(turn.TurnTime.ToLocalTime()));
-    ShowChoosers(false, _vm && _vm->Links.IsFinished());
-    UpdateHistoryButtons();
-}
-
-void StatusBar::UpdateFinalState() {
-    HistoryLabel->SetText("History: Current");
-    TurnDateLabel->SetText("");
-    ShowChoosers(false, false);
-    UpdateHistoryButtons();
-}
-
-void StatusBar::UpdateHistoryButtons() {
-    if (!_vm) {
-        return;
-    }
-    const HistoryState& history = _vm->History();
-    const int last = std::max(0, history.NumVisibleTurns() - 1);
-    const bool current = !_vm->IsIn(LiveStateKind::History) || history.Turn() >= history.LatestTurn();
-    _updatingSlider = true;
-    HistorySlider->SetRange(0, static_cast<float>(last));
-    HistorySlider->SetValueSilently(current
-                                        ? static_cast<float>(last)
-                                        : static_cast<float>(history.Turn().GetValue() - history.LowestTurnNumber()));
-    _updatingSlider = false;
-    NextTurnBtn->SetInteractable(!current);
-    LastTurnBtn->SetInteractable(!current);
-    NextOrderBtn->SetInteractable(!current);
-}
-
-void StatusBar::ShowStatic(const StaticStatus& status) {
-    StaticLabel->SetText(RichTextUtility::Literal(status.Label));
-    RedoBtn->Owner().SetActive(status.RedoButtonIsVisible);
-    TakeoverBtn->Owner().SetActive(status.TakeoverButtonIsVisible);
-    // The window at the end of the game, again, for a player who is out of it.
-    const GamePlayer* us = _vm ? _vm->Links.Us() : nullptr;
-    GameSummaryBtn->Owner().SetActive(us && us->State != GamePlayerState::Playing &&
-                                      !ZkUtility::RemovedAtLobby(us->State));
 }
 
 }  // namespace quorvel

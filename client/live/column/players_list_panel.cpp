@@ -1,0 +1,66 @@
+#include "client/live/column/players_list_panel.hpp"
+
+#include "client/live_dialogs/players/players_panel.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "engine/canvas/canvas.hpp"
+#include "shared/model/game/game_player.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/players/players_summary_vm.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr float kWaitTextSeconds = 5;
+
+}  // namespace
+
+void PlayersListPanel::Build() {
+    Content(FloatingPanel(Row(Subheading("Players").Share(), Caption(CountLabel, "")),
+                          Scroll(Column().Gap(Theme::kGapSmall).As(TeamsContainer)).GrowHeight(),
+                          Notice({WaitText, ""}, Tone::Neutral).As(WaitTextContainer).Hidden())
+                .Named("PlayersList")
+                .Stretched());
+}
+
+void PlayersListPanel::Init(LiveVM& root) {
+    _root = &root;
+    PlayersSummaryVM* vm = PlayersSummaryVM::Of(root);
+    if (!vm) {
+        return;
+    }
+    int players = 0;
+    for (const auto& team : vm->Teams) {
+        const Node rows = List();
+        for (const auto& player : team->Players) {
+            CreateView<PlayersSummaryPlayer>(&rows.Get(), StackRef(root.Stack), root, *player);
+            ++players;
+        }
+        // A heading only for a real team of more than one.
+        const bool heading = team->Players.size() > 1 && team->TeamID != NoTeam;
+        (heading ? Section(GamePlayer::TeamName(team->TeamID), rows) : rows).AddTo(*TeamsContainer);
+    }
+    CountLabel->SetText(std::to_string(players));
+    SetWaitText(vm->WaitText.CurrentValue());
+    vm->WaitText.Subscribe(Bind([this](const std::string& text) { SetWaitText(text); }));
+    const auto hide = [this](bool hidden) { TeamsContainer->GetOrAdd<CanvasGroup>().SetAlpha(hidden ? 0.f : 1.f); };
+    hide(vm->Hidden.CurrentValue());
+    vm->Hidden.Subscribe(Bind(hide));
+    PmqExtenz::StartInterval(*this, kWaitTextSeconds, [this, vm] {
+        if (!_root || _root->IsDisposed()) {
+            return false;
+        }
+        vm->RefreshWaitText();
+        return true;
+    });
+}
+
+void PlayersListPanel::SetWaitText(const std::string& text) {
+    WaitTextContainer->SetActive(!text.empty());
+    WaitText->SetText(text);
+}
+
+}  // namespace quorvel

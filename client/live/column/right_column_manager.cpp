@@ -1,0 +1,299 @@
+#include "client/live/column/right_column_manager.hpp"
+
+#include "client/live/chat/live_chat.hpp"
+#include "client/live/column/players_list_panel.hpp"
+#include "client/live/live_screen.hpp"
+#include "client/live/orders/orders_list_panel.hpp"
+#include "client/ui/navigation/scene.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
+#include "engine/layout/layout_pass.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr std::string_view kLog = "RightColumnManager";
+constexpr float kTabWidth = 28;
+constexpr float kTabHeight = 44;
+/// Between the panels, and between the column and the edge of the screen.
+constexpr float kPanelGap = Theme::kGapSmall;
+
+void SetLeft(RectTransform& rect, float left) {
+    rect.SetOffsetMin({left, rect.OffsetMin().y});
+}
+
+void SetRight(RectTransform& rect, float right) {
+    rect.SetOffsetMax({-right, rect.OffsetMax().y});
+}
+
+float Left(const Object& panel) {
+    return panel.RectTransform().OffsetMin().x;
+}
+
+}  // namespace
+
+void RightColumnManager::Build() {
+    Content(Blank("RightColumn").Stretched());
+    Object& column = Owner().Child(0);
+    // The halves and the panels in them are placed by their anchors, not by a layout.
+    OrdersListHalf = Blank("OrdersListHalf").AddTo(column);
+    PlayersListHalf = Blank("PlayersListHalf").AddTo(column);
+    OrdersListHalf->RectTransform().SetAnchors({0, 0.5f}, {1, 1});
+    OrdersListHalf->RectTransform().SetOffsets({0, kPanelGap / 2}, {0, 0});
+    PlayersListHalf->RectTransform().SetAnchors({0, 0}, {1, 0.5f});
+    PlayersListHalf->RectTransform().SetOffsets({0, 0}, {0, -kPanelGap / 2});
+
+    OrdersList = Blank("OrdersList").AddTo(*OrdersListHalf);
+    PlayersList = Blank("PlayersList").AddTo(*PlayersListHalf);
+    for (Object* panel : {OrdersList.Get(), PlayersList.Get()}) {
+        panel->RectTransform().SetAnchors({0, 0}, {1, 1});
+        panel->RectTransform().SetOffsets({0, 0}, {0, 0});
+    }
+    Embed<quorvel::OrdersListPanel>(OrdersListContent).Stretched().AddTo(*OrdersList);
+    Embed<quorvel::PlayersListPanel>(PlayersListContent).Stretched().AddTo(*PlayersList);
+    Tab(OrdersListCollapseButton, "OrdersListCollapseButton").AddTo(*OrdersList);
+    Tab(PlayersListCollapseButton, "PlayersListCollapseButton").AddTo(*PlayersList);
+}
+
+Node RightColumnManager::Tab(ButtonRef& button, std::string name) {
+    // It hangs off the panel's left edge, so that it stays in sight while the panel is away.
+    return Row(Line(">").Bold().Centered())
+        .Align(Alignment::MiddleCenter)
+        .Background(Theme::kRaised)
+        .Border(Theme::kStrongBorder)
+        .Radius(Theme::kRadiusSmall)
+        .Clickable(button)
+        .Width(kTabWidth)
+        .Height(kTabHeight)
+        .Named(std::move(name))
+        .Pinned({0, 1}, {-kTabWidth - 2, -Theme::kGapSmall});
+}
+
+float RightColumnManager::ColumnWidth() const {
+    const float width = Owner().RectTransform().Width();
+    return width > 0 ? width : kColumnWidth;
+}
+
+void RightColumnManager::Init(Live& root) {
+    _root = &root;
+    // A phone keeps its small screen for the map until the player asks.
+    _ordersListExpanded = !Utility::IsPhone();
+    _playersListExpanded = !Utility::IsPhone();
+    OrdersListCollapseButton->Clicked.Add([this] { OrdersListCollapseClicked(); });
+    PlayersListCollapseButton->Clicked.Add([this] { PlayersListCollapseClicked(); });
+    if (LiveVM* vm = root.VM()) {
+        PlayersListContent->Init(*vm);
+    }
+    LoggingVM::Log(kLog, "Init.  Expanded={} ColunWidth={}", LoggingVM::Bool(_playersListExpanded), ColumnWidth());
+    RefreshCamera();
+    root.GetScene()->SceneActivatedEvent.Add(*this, [this](SceneAnimation) { SizeChanged("SceneActivated", 0); });
+    ControllerOf(root.Stack()).ScreenSizeChanged.Add(*this, [this] {
+        if (_root && Owner().IsActiveInHierarchy()) {
+            SizeChanged("ScreenSizeChanged", 0);
+        }
+    });
+    SizeChanged("Init", 0);
+}
+
+void RightColumnManager::OrdersListCollapseClicked() {
+    _ordersListExpanded = !_ordersListExpanded;
+    SetHorizontal(*OrdersList, _ordersListExpanded, true);
+    SetVertical(true);
+    RefreshCamera();
+}
+
+void RightColumnManager::PlayersListCollapseClicked() {
+    _playersListExpanded = !_playersListExpanded;
+    SetHorizontal(*PlayersList, _playersListExpanded, true);
+    SetVertical(true);
+    RefreshCamera();
+}
+
+void RightColumnManager::PlaceHorizontally(Object& panel, float offset) {
+    // Both edges move, so the width stays.
+    SetLeft(panel.RectTransform(), offset);
+    SetRight(panel.RectTransform(), -offset);
+    PlaceTab(panel);
+}
+
+void RightColumnManager::PlaceTab(Object& panel) {
+    // Beside an open neighbour the tab stays at the column's edge, clear of it; otherwise it goes with its panel.
+    const bool orders = &panel == OrdersList.Get();
+    const bool neighbourOpen = orders ? _playersListExpanded : _ordersListExpanded;
+    ButtonRef& tab = orders ? OrdersListCollapseButton : PlayersListCollapseButton;
+    if (!tab) {
+        return;
+    }
+    engine::RectTransform& rect = tab->Owner().RectTransform();
+    const float x = -kTabWidth - 2 - (neighbourOpen ? Left(panel) : 0);
+    // The players reaching up to the top put their tab under that of the orders.
+    const bool playersFull = !orders && _playersListExpanded && !_ordersListExpanded;
+    const float y = playersFull ? -2 * Theme::kGapSmall - kTabHeight : -Theme::kGapSmall;
+    rect.SetAnchoredPosition({x, y});
+}
+
+float RightColumnManager::EdgeGap() const {
+    // The column stands a little in from the screen's edge, which a panel that is away goes beyond.
+    if (!_root) {
+        return 0;
+    }
+    const float gap =
+        (_root->Owner().RectTransform().ScreenRect().XMax() - Owner().RectTransform().ScreenRect().XMax()) /
+        UIScale::CanvasScale();
+    return std::max(0.f, gap);
+}
+
+void RightColumnManager::SetHorizontal(Object& panel, bool open, bool animate) {
+    const float target = open ? 0 : ColumnWidth() - PokeOutOffset + EdgeGap();
+    const bool orders = &panel == OrdersList.Get();
+    TweenRunnerZk& runner = orders ? _ordersListHorizontalTweenRunner : _playersListHorizontalTweenRunner;
+    // What has slid away is put to sleep, all but its tab.
+    Object& content = orders ? OrdersListContent->Owner() : PlayersListContent->Owner();
+    const auto rest = [weak = ObjectRef(content), open] {
+        if (weak) {
+            weak->SetActive(open);
+        }
+    };
+    if (open) {
+        content.SetActive(true);
+    }
+    if (animate) {
+        Tween slide = FloatTweenZk(OpenCloseTweenDuration, EaseType, Left(panel), target,
+                                   [this, weak = ObjectRef(panel)](float offset) {
+                                       if (weak) {
+                                           PlaceHorizontally(*weak, offset);
+                                           RefreshCamera();
+                                       }
+                                   });
+        slide.OnFinish = rest;
+        runner.StartTween(std::move(slide), this);
+    } else {
+        runner.Stop(false, false);
+        PlaceHorizontally(panel, target);
+        rest();
+        RefreshCamera();
+    }
+    OrdersListCollapseButton->SetText(_ordersListExpanded ? ">" : "<");
+    PlayersListCollapseButton->SetText(_playersListExpanded ? ">" : "<");
+    const bool expanded = _ordersListExpanded || _playersListExpanded;
+    if (_root && _root->ChatDrawer) {
+        _root->ChatDrawer->RefreshRightColumn(expanded, ColumnWidth(), OpenCloseTweenDuration, EaseType, animate);
+    }
+    SetMagnfiyingPosition(expanded, animate);
+}
+
+void RightColumnManager::SetVertical(bool animate) {
+    const bool playersFull = _playersListExpanded && !_ordersListExpanded;
+    const bool ordersFull = _ordersListExpanded && !_playersListExpanded;
+    // Each fills its own half, or reaches over the other one by its anchors.
+    const float ordersBottom = ordersFull ? -1.f : 0.f;
+    const float playersTop = playersFull ? 2.f : 1.f;
+    const auto setOrdersBottom = [this](float anchor) {
+        if (OrdersList) {
+            OrdersList->RectTransform().SetAnchorMin({0, anchor});
+        }
+    };
+    const auto setPlayersTop = [this](float anchor) {
+        if (PlayersList) {
+            PlayersList->RectTransform().SetAnchorMax({1, anchor});
+        }
+    };
+    if (animate) {
+        _ordersListVerticalTweenRunner.StartTween(
+            FloatTweenZk(OpenCloseTweenDuration, EaseType, OrdersList->RectTransform().AnchorMin().y, ordersBottom,
+                         setOrdersBottom),
+            this);
+        _playersListVerticalTweenRunner.StartTween(
+            FloatTweenZk(OpenCloseTweenDuration, EaseType, PlayersList->RectTransform().AnchorMax().y, playersTop,
+                         setPlayersTop),
+            this);
+    } else {
+        _ordersListVerticalTweenRunner.Stop(false, false);
+        _playersListVerticalTweenRunner.Stop(false, false);
+        setOrdersBottom(ordersBottom);
+        setPlayersTop(playersTop);
+    }
+    PlaceTab(*OrdersList);
+    PlaceTab(*PlayersList);
+    // The tab of the panel that is away stays in sight over the one that is open.
+    if (_ordersListExpanded != _playersListExpanded) {
+        (_ordersListExpanded ? PlayersListHalf : OrdersListHalf)->SetAsLastSibling();
+    }
+}
+
+float RightColumnManager::SlideFraction(const Object& panel) const {
+    const float travel = panel.RectTransform().Width() - PokeOutOffset + EdgeGap();
+    return travel > 0 ? std::clamp(Left(panel) / travel, 0.f, 1.f) : 0.f;
+}
+
+void RightColumnManager::RefreshCamera() {
+    if (!_root || !OrdersList || !PlayersList) {
+        return;
+    }
+    const float fraction = std::min(SlideFraction(*OrdersList), SlideFraction(*PlayersList));
+    const float reserved = ColumnWidth() * (1 - fraction) * UIScale::CanvasScale();
+    if (reserved != _reservedRightSpace) {
+        _reservedRightSpace = reserved;
+        _root->RefreshReservedSpace();
+    }
+}
+
+void RightColumnManager::SetMagnfiyingPosition(bool expanded, bool animate) {
+    if (!_root || !_root->MagnifyingButtonsContainer) {
+        return;
+    }
+    const float target = (expanded ? 0 : ColumnWidth() - PokeOutOffset + EdgeGap()) - ColumnWidth() - EdgeGap() - 5;
+    Object& container = *_root->MagnifyingButtonsContainer;
+    const auto place = [weak = ObjectRef(container)](float x) {
+        if (weak) {
+            engine::RectTransform& rect = weak->RectTransform();
+            rect.SetAnchoredPosition({x, rect.AnchoredPosition().y});
+        }
+    };
+    _magnifyingAnimation.Stop(false, false);
+    if (animate) {
+        _magnifyingAnimation.StartTween(FloatTweenZk(OpenCloseTweenDuration, EaseType,
+                                                     container.RectTransform().AnchoredPosition().x, target, place),
+                                        this);
+    } else {
+        place(target);
+    }
+}
+
+void RightColumnManager::SizeChanged(const std::string& calledFrom, int retryCount) {
+    if (!_root || !OrdersList || !PlayersList) {
+        return;
+    }
+    const float rootWidth = _root->Owner().RectTransform().Width();
+    const Object* chatParent = _root->ChatDrawer ? _root->ChatDrawer->Owner().Parent() : nullptr;
+    const float chatParentWidth = chatParent ? chatParent->RectTransform().Width() : 0;
+    LoggingVM::Log(kLog,
+                   "SizeChanged gid={} calledFrom={} ColunWidth={} rootWidth={} screenWidth={} liveChatParentWidth={} "
+                   "retryCount={}",
+                   _root->VM() ? _root->VM()->Links.GameID.ToString() : std::string(), calledFrom, ColumnWidth(),
+                   rootWidth, rootWidth * UIScale::CanvasScale(), chatParentWidth, retryCount);
+    SetHorizontal(*PlayersList, _playersListExpanded, false);
+    SetHorizontal(*OrdersList, _ordersListExpanded, false);
+    SetVertical(false);
+    RefreshCamera();
+
+    if (rootWidth != 0 && chatParentWidth / rootWidth >= 0.8f) {
+        return;
+    }
+    if (retryCount >= 50) {
+        LoggingVM::Log(kLog, "Giving up on trying to layout");
+        return;
+    }
+    const int wait = retryCount <= 10 ? 100 : retryCount <= 20 ? 200 : 1000;
+    TimerVM::Delay("RightColumnManagerLayout", wait,
+                   Owner().Token().Bind([this, retryCount] { SizeChanged("width too small", retryCount + 1); }));
+}
+
+}  // namespace quorvel
