@@ -5,6 +5,7 @@
 #include "client/platform/application/device.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/widgets/slider_helpers.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/game/game_turn.hpp"
@@ -31,7 +32,8 @@ void HistoryCurrentStatus::Build() {
                Row(Caption(TurnDateLabel, "").Share(), SecondaryButton(ViewPicksButton, "View picks").Small(),
                    SecondaryButton(ViewPerspectiveButton, "Perspective: All").Small())
                    .Gap(Theme::kGapSmall),
-               SliderBar(HistorySlider, 0, 1, 1),
+               // The turn ticks hang below the slider, so the buttons stand clear of them.
+               Column(SliderBar(HistorySlider, 0, 1, 1)).Padding(Insets{.Bottom = SliderTickMarks::kHeight + 2}),
                Row(IconButton(FirstTurnButton, "first_page"), IconButton(PrevTurnButton, "keyboard_double_arrow_left"),
                    IconButton(PrevOrderButton, "chevron_left"), Spacer(), IconButton(NextOrderButton, "chevron_right"),
                    IconButton(NextTurnButton, "keyboard_double_arrow_right"), IconButton(LastTurnButton, "last_page")))

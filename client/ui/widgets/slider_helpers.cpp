@@ -111,7 +111,10 @@ void SliderTickMarks::CreateLabels() {
             label.FontSize(MaxFontSize).Tint(TextColor);
             label.Get().GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
             label.Get().RectTransform().Pin({0.5f, 0.5f}, {tick.X, -0.25f * h});
-            label.Get().RectTransform().SetSize({std::max(tick.LabelWidth, 1.f), 0.7f * h});
+            // A label needs only a few characters' room; a box as wide as the gap between sparse ticks would reach
+            // past the ends of the slider, and off the screen where the slider runs close to its edge.
+            const float width = std::clamp(tick.LabelWidth, 1.f, 4 * MaxFontSize);
+            label.Get().RectTransform().SetSize({width, 0.7f * h});
         }
         label.AddTo(Owner());
     }

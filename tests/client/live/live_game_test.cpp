@@ -645,13 +645,15 @@ TEST_F(LiveGame, TheSliderOpensAtThePointerAndKeepsClearOfTheTerritorysNumber) {
             ours = id;
         }
     }
-    const Rect area = Screen()->MapArea->RectTransform().ScreenRect();
+    // The map ends where the right column begins.
+    const float mapRight = Screen()->MapArea->RectTransform().ScreenRect().XMax() -
+                           Screen()->GetScene()->ReservedSpace.Right * UIScale::CanvasScale();
     camera.Zoom(20, middle());
-    for (int step = 0; step < 10 && middle().x < area.XMax() - 60; ++step) {
-        camera.Pan(Vector2(area.XMax() - 40, middle().y) - middle());
+    for (int step = 0; step < 10 && middle().x < mapRight - 60; ++step) {
+        camera.Pan(Vector2(mapRight - 40, middle().y) - middle());
     }
     Settle();
-    ASSERT_GT(middle().x, area.XMax() - 60);
+    ASSERT_GT(middle().x, mapRight - 60);
     Ui.ClickAt(middle() + Vector2(-2, 0));
     Settle();
     ASSERT_NE(Screen()->Entry().Slider(), nullptr);
