@@ -5,6 +5,7 @@
 #include "client/platform/application/device.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/widgets/slider_helpers.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/game/game_turn.hpp"
@@ -32,6 +33,8 @@ void HistoryCurrentStatus::Build() {
                    SecondaryButton(ViewPerspectiveButton, "Perspective: All").Small())
                    .Gap(Theme::kGapSmall),
                SliderBar(HistorySlider, 0, 1, 1),
+               // The lettered ticks hang under the slider.
+               Blank("SliderTickSpace").Height(SliderTickMarks::kHeight - Theme::kGapSmall),
                Row(IconButton(FirstTurnButton, "first_page"), IconButton(PrevTurnButton, "keyboard_double_arrow_left"),
                    IconButton(PrevOrderButton, "chevron_left"), Spacer(), IconButton(NextOrderButton, "chevron_right"),
                    IconButton(NextTurnButton, "keyboard_double_arrow_right"), IconButton(LastTurnButton, "last_page")))
