@@ -21,6 +21,8 @@ using namespace engine;
 namespace {
 
 constexpr Color kTickColor{0.78039217f, 0.78039217f, 0.78039217f, 1};
+/// Enough for a letter or a turn's number.
+constexpr float kTickLabelWidth = 36;
 
 }  // namespace
 
@@ -98,6 +100,9 @@ void HistoryCurrentStatus::UpdateMaxTurns() {
     _updatingSlider = false;
     PmqExtenz::SetSliderTicks(
         *HistorySlider, true, 10, 16, [this](int position) { return TickLabel(position); }, kTickColor);
+    if (SliderTickMarks* ticks = HistorySlider->Owner().GetInChildren<SliderTickMarks>()) {
+        ticks->MostLabelWidth = kTickLabelWidth;
+    }
     if (!_state->IsCurrent()) {
         SetSliderValue(static_cast<float>(MaxPosition()));
     }

@@ -63,9 +63,10 @@ std::vector<SliderTickMarks::Tick> SliderTickMarks::Ticks() const {
     const auto xOf = [&](int value) {
         return MaxValue == 0 ? -w / 2 : w * (static_cast<float>(value) / static_cast<float>(MaxValue)) - w / 2;
     };
-    const float labelWidth = minGap != 0 && MaxValue != 0 && minGap != INT_MAX
-                                 ? w / static_cast<float>(MaxValue / minGap) - SpaceBetweenLabels
-                                 : 1;
+    const float labelWidth =
+        std::min(MostLabelWidth, minGap != 0 && MaxValue != 0 && minGap != INT_MAX
+                                     ? w / static_cast<float>(MaxValue / minGap) - SpaceBetweenLabels
+                                     : 1.f);
     std::vector<Tick> ticks;
     bool highlighted = false;
     for (std::size_t i = 0; i < values.size(); ++i) {
