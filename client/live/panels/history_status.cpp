@@ -21,6 +21,8 @@ using namespace engine;
 namespace {
 
 constexpr Color kTickColor{0.78039217f, 0.78039217f, 0.78039217f, 1};
+/// Enough for a letter or a turn's number.
+constexpr float kTickLabelWidth = 36;
 
 }  // namespace
 
@@ -32,8 +34,9 @@ void HistoryCurrentStatus::Build() {
                Row(Caption(TurnDateLabel, "").Share(), SecondaryButton(ViewPicksButton, "View picks").Small(),
                    SecondaryButton(ViewPerspectiveButton, "Perspective: All").Small())
                    .Gap(Theme::kGapSmall),
-               // The turn ticks hang below the slider, so the buttons stand clear of them.
-               Column(SliderBar(HistorySlider, 0, 1, 1)).Padding(Insets{.Bottom = SliderTickMarks::kHeight + 2}),
+               SliderBar(HistorySlider, 0, 1, 1),
+               // The lettered ticks hang under the slider.
+               Blank("SliderTickSpace").Height(SliderTickMarks::kHeight - Theme::kGapSmall),
                Row(IconButton(FirstTurnButton, "first_page"), IconButton(PrevTurnButton, "keyboard_double_arrow_left"),
                    IconButton(PrevOrderButton, "chevron_left"), Spacer(), IconButton(NextOrderButton, "chevron_right"),
                    IconButton(NextTurnButton, "keyboard_double_arrow_right"), IconButton(LastTurnButton, "last_page")))
@@ -97,6 +100,9 @@ void HistoryCurrentStatus::UpdateMaxTurns() {
     _updatingSlider = false;
     PmqExtenz::SetSliderTicks(
         *HistorySlider, true, 10, 16, [this](int position) { return TickLabel(position); }, kTickColor);
+    if (SliderTickMarks* ticks = HistorySlider->Owner().GetInChildren<SliderTickMarks>()) {
+        ticks->MostLabelWidth = kTickLabelWidth;
+    }
     if (!_state->IsCurrent()) {
         SetSliderValue(static_cast<float>(MaxPosition()));
     }

@@ -63,9 +63,10 @@ std::vector<SliderTickMarks::Tick> SliderTickMarks::Ticks() const {
     const auto xOf = [&](int value) {
         return MaxValue == 0 ? -w / 2 : w * (static_cast<float>(value) / static_cast<float>(MaxValue)) - w / 2;
     };
-    const float labelWidth = minGap != 0 && MaxValue != 0 && minGap != INT_MAX
-                                 ? w / static_cast<float>(MaxValue / minGap) - SpaceBetweenLabels
-                                 : 1;
+    const float labelWidth =
+        std::min(MostLabelWidth, minGap != 0 && MaxValue != 0 && minGap != INT_MAX
+                                     ? w / static_cast<float>(MaxValue / minGap) - SpaceBetweenLabels
+                                     : 1.f);
     std::vector<Tick> ticks;
     bool highlighted = false;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -111,10 +112,7 @@ void SliderTickMarks::CreateLabels() {
             label.FontSize(MaxFontSize).Tint(TextColor);
             label.Get().GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
             label.Get().RectTransform().Pin({0.5f, 0.5f}, {tick.X, -0.25f * h});
-            // A label needs only a few characters' room; a box as wide as the gap between sparse ticks would reach
-            // past the ends of the slider, and off the screen where the slider runs close to its edge.
-            const float width = std::clamp(tick.LabelWidth, 1.f, 4 * MaxFontSize);
-            label.Get().RectTransform().SetSize({width, 0.7f * h});
+            label.Get().RectTransform().SetSize({std::max(tick.LabelWidth, 1.f), 0.7f * h});
         }
         label.AddTo(Owner());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ public:
     float TickThickness = 1;
     int MaxTicks = 10;
     float SpaceBetweenLabels = 2.4f;
+    /// Labels of a letter or two need no more, and wider ones would reach past the ends of a short slider.
+    float MostLabelWidth = std::numeric_limits<float>::max();
     float TickHeight = 4.78f;
     int MaxValue = 6;
     int AlwaysShowTicksIfMaxValueIsLessThan = 16;
