@@ -27,6 +27,7 @@
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/map/view/magnifying_buttons.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
@@ -321,6 +322,8 @@ void Live::MapLoaded() {
     }
     ChatDrawer->Init(Stack(), *this);
     if (MapRenderRoot* root = _map->RenderRootOpt()) {
+        // Bonus links are worth gold in a commerce game, and their hover text says so.
+        root->CommerceGame = _options.Links->Settings->CommerceGame();
         _inspector = std::make_unique<LiveInspector>(*this);
         _vm->SelectedInfo.SelectionChanged.Add(*this, [this] { _inspector->SelectionChanged(); });
         // On a phone the status panel fills the foot of the screen, and fingers pinch.

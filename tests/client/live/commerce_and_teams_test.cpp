@@ -14,6 +14,7 @@
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live/panels/history_status.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
@@ -152,6 +153,7 @@ GameTemplate CommerceLevel() {
 
 TEST_F(TurnBuilding, ACommerceGameBuysCitiesAndArmiesWithItsGold) {
     Open(CommerceLevel());
+    EXPECT_TRUE(Screen()->Map().RenderRootOpt()->CommerceGame) << "the bonus links' hover text speaks of gold";
     const int gold = Gold();
     ASSERT_GE(gold, 3);
     EXPECT_TRUE(Ui.Has(fmt::format("{} gold", gold)));
