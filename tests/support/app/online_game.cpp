@@ -97,7 +97,7 @@ Live& OnlineGame::Open() {
 }
 
 Live& OnlineGame::Screen() const {
-    return *App.Showing<Live>();
+    return App.Shown<Live>();
 }
 
 LiveVM& OnlineGame::VM() const {

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "client/ui/dialogs/dialog.hpp"
@@ -47,6 +49,14 @@ public:
         auto found = Controller().Owner().GetAllInChildren<T>();
         std::erase_if(found, [](const T* each) { return !each->Owner().IsActiveInHierarchy(); });
         return found.empty() ? nullptr : found.back();
+    }
+    /// The same, for one that must be showing: where there is none, the error names the class.
+    template <class T>
+    T& Shown() const {
+        if (T* found = Showing<T>()) {
+            return *found;
+        }
+        throw std::runtime_error("No " + engine::ShortTypeName(typeid(T)) + " is showing");
     }
 
     /// Runs frames until no screen is sliding or about to, and no dialog is opening or closing.

@@ -48,7 +48,7 @@ void OpenCards(TestApp& game) {
 }
 
 CardStackBig& BigViewOf(TestApp& game, std::string_view label) {
-    for (CardStackBig* big : game.Showing<CardsDialog>()->Owner().GetAllInChildren<CardStackBig>()) {
+    for (CardStackBig* big : game.Shown<CardsDialog>().Owner().GetAllInChildren<CardStackBig>()) {
         if (big->NameLabel->PlainText() == label) {
             return *big;
         }
@@ -60,7 +60,7 @@ CardStackBig& BigViewOf(TestApp& game, std::string_view label) {
 void Play(TestApp& game, std::string_view cardName) {
     OpenCards(game);
     game.Click(BigViewOf(game, fmt::format("1 {}", cardName)).Btn);
-    game.Click(game.Showing<PlayCardDialog>()->PlayCardBtn);
+    game.Click(game.Shown<PlayCardDialog>().PlayCardBtn);
 }
 
 const Sample kStrip("live/cards-strip", [](Driver& ui) { OpenGameWithEveryCard(ui); });
@@ -130,14 +130,14 @@ const bool kCardPanelsRegistered = [] {
 const Sample kSurveillance("live/card-surveillance", [](Driver& ui) {
     TestApp& game = OpenGameWithEveryCard(ui);
     Play(game, "Surveillance Card");
-    game.Click(game.Showing<PlaySurvCard>()->PickFromListBtn);
+    game.Click(game.Shown<PlaySurvCard>().PickFromListBtn);
 });
 
 const Sample kActiveCards("live/active-cards", [](Driver& ui) {
     TestApp& game = OpenGameWithEveryCard(ui);
     Play(game, "Diplomacy Card");
-    game.Click(game.Showing<PlayDiplomacyCard>()->Right.back().second);
-    game.Click(game.Showing<PlayDiplomacyCard>()->SubmitBtn);
+    game.Click(game.Shown<PlayDiplomacyCard>().Right.back().second);
+    game.Click(game.Shown<PlayDiplomacyCard>().SubmitBtn);
     game.Press(engine::KeyCode::Escape);
     PlayADeploymentTurn(game);
     game.Settle();

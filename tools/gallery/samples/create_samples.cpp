@@ -121,7 +121,7 @@ const Sample kManagePlayers("create/manage-players", [](Driver& ui) {
                                {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(0)},
                                {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(1)}};
     OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, &settings);
-    client.Click(client.Showing<CreateGame>()->ChangePlayersBtn);
+    client.Click(client.Shown<CreateGame>().ChangePlayersBtn);
     ui.WaitUntil([&] { return client.Showing<ManagePlayersScene>() != nullptr; });
     client.Settle();
 });
@@ -162,7 +162,7 @@ const Sample kManagePlayersMultiPlayer("create/manage-players-multi-player", [](
     }
     ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
     client.Settle();
-    client.Click(client.Showing<CreateGame>()->ChangePlayersBtn);
+    client.Click(client.Shown<CreateGame>().ChangePlayersBtn);
     GetFriendsReturn friends;
     for (const auto& [id, name, times] :
          {std::tuple{21, "Marisol Okafor", 14}, {34, "Teodor", 9}, {55, "Kestrel", 3}}) {
@@ -204,7 +204,7 @@ const Sample kMultiPlayerGame("create/multi-player-game", [](Driver& ui) {
     client.SignInAs(7).CachedAvailableCoins = 1200;
     test::InstallPackagedMaps();
     OpenCreateGame(ui, client, CreateMode::MultiPlayer, nullptr);
-    client.Click(client.Showing<CreateGame>()->FreeToggle);
+    client.Click(client.Shown<CreateGame>().FreeToggle);
 });
 
 /// A multi-player game whose players join by a code, scrolled down to its players.
@@ -213,7 +213,7 @@ const Sample kInviteByCode("create/invite-by-code", [](Driver& ui) {
     client.SignInAs(7).CachedAvailableCoins = 1200;
     test::InstallPackagedMaps();
     OpenCreateGame(ui, client, CreateMode::MultiPlayer, nullptr);
-    CreateGame& screen = *client.Showing<CreateGame>();
+    CreateGame& screen = client.Shown<CreateGame>();
     client.Click(screen.PlayersModeCode);
     client.Server.Take(Message::CreateGameInviteCodeAsync)
         .Answer(std::optional(GameInviteCode{.Code = "QX7-91", .MaxPlayers = 40}));
@@ -243,7 +243,7 @@ const Sample kArmyPage("create/army-page", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     test::InstallPackagedMaps();
     OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, nullptr);
-    client.Click(client.Showing<CreateGame>()->ChangeArmyBtn);
+    client.Click(client.Shown<CreateGame>().ChangeArmyBtn);
 });
 
 /// Further down the army page: the bonuses, two of them worth more and one less than the map gives them.
@@ -258,7 +258,7 @@ const Sample kBonusValues("create/bonus-values", [](Driver& ui) {
         ++bonus;
     }
     OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, &settings);
-    client.Click(client.Showing<CreateGame>()->ChangeArmyBtn);
+    client.Click(client.Shown<CreateGame>().ChangeArmyBtn);
     // A new player has not unlocked them: shown, they cannot be changed.
     client.Click("Show them");
     ui.Hover("Bonus_" + std::to_string((*Values(map->Bonuses).begin()).ID.GetValue()));
@@ -268,7 +268,7 @@ const Sample kDistributionPage("create/distribution-page", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     test::InstallPackagedMaps();
     OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, nullptr);
-    client.Click(client.Showing<CreateGame>()->ChangeInitialDistributionBtn);
+    client.Click(client.Shown<CreateGame>().ChangeInitialDistributionBtn);
 });
 
 const Sample kBootPage("create/boot-page", [](Driver& ui) {
@@ -276,7 +276,7 @@ const Sample kBootPage("create/boot-page", [](Driver& ui) {
     client.SignInAs(7);
     test::InstallPackagedMaps();
     OpenCreateGame(ui, client, CreateMode::MultiPlayer, nullptr);
-    client.Click(client.Showing<CreateGame>()->ChangeBootSurrenderBtn);
+    client.Click(client.Shown<CreateGame>().ChangeBootSurrenderBtn);
 });
 
 const Sample kPrerequisitesPage("create/prerequisites-page", [](Driver& ui) {
@@ -287,7 +287,7 @@ const Sample kPrerequisitesPage("create/prerequisites-page", [](Driver& ui) {
     settings.OpenSeatPrerequisites = {OpenSeatPrerequisite::MinMax(OpenSeatPrerequisiteEnum::Level, 25, std::nullopt),
                                       OpenSeatPrerequisite::Max(OpenSeatPrerequisiteEnum::BootPercentage, 10)};
     OpenCreateGame(ui, client, CreateMode::MultiPlayer, &settings);
-    client.Click(client.Showing<CreateGame>()->ChangePrereqsBtn);
+    client.Click(client.Shown<CreateGame>().ChangePrereqsBtn);
 });
 
 /// The distribution page of a game that starts from a custom scenario.
@@ -305,7 +305,7 @@ const Sample kScenarioPage("create/scenario-page", [](Driver& ui) {
     settings.CustomScenario = scenario;
     settings.DistributionModeID = DistributionMode::CustomScenario;
     OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, &settings);
-    client.Click(client.Showing<CreateGame>()->ChangeInitialDistributionBtn);
+    client.Click(client.Shown<CreateGame>().ChangeInitialDistributionBtn);
 });
 
 /// A template of the player's own: it can be renamed, deleted and shared.
@@ -319,7 +319,7 @@ const Sample kOwnTemplate("create/own-template", [](Driver& ui) {
     settings.TemplateName = "Foggy duel";
     settings.TemplateOwner = PlayerIDType(7);
     OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, &settings);
-    CreateGame& screen = *client.Showing<CreateGame>();
+    CreateGame& screen = client.Shown<CreateGame>();
     screen.SetDirty(true);
     // Brought into sight, as it is far down on a phone.
     ui.Hover(screen.LoadTemplateBtn);
@@ -330,17 +330,17 @@ const Sample kSaveTemplate("create/save-template", [](Driver& ui) {
     client.SignInAs(7);
     test::InstallPackagedMaps();
     OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, nullptr);
-    CreateGame& screen = *client.Showing<CreateGame>();
+    CreateGame& screen = client.Shown<CreateGame>();
     screen.SetDirty(true);
     client.Click(screen.SaveTemplateBtn);
-    client.Fill(client.Showing<SaveTemplateScene>()->TemplateNameBox, "Foggy duel");
+    client.Fill(client.Shown<SaveTemplateScene>().TemplateNameBox, "Foggy duel");
 });
 
 const Sample kCardsPage("create/cards-page", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     test::InstallPackagedMaps();
     OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, nullptr);
-    client.Click(client.Showing<CreateGame>()->ChangeCardsBtn);
+    client.Click(client.Shown<CreateGame>().ChangeCardsBtn);
 });
 
 /// The mods page of a custom game: a development mod of the player's and the public ones by category, one of them on
@@ -374,7 +374,7 @@ const Sample kModsPage("create/mods-page", [](Driver& ui) {
         info(31, "My Test Mod", ModApprovedStatus::NotYetRequested, ModCategory::Experimental, "")};
     client.Server.Take(Message::GetModInfosAsync).Answer(std::optional(std::vector{mods[0]}));
     client.Settle();
-    client.Click(client.Showing<CreateGame>()->ChangeModsBtn);
+    client.Click(client.Shown<CreateGame>().ChangeModsBtn);
     client.Settle();
     client.Server.Take(Message::GetModInfosAsync).Answer(std::optional(mods));
     client.Settle();

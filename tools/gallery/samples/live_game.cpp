@@ -16,7 +16,7 @@
 namespace quorvel::gallery {
 
 Live& Screen(test::TestApp& game) {
-    return *game.Showing<Live>();
+    return game.Shown<Live>();
 }
 
 std::pair<TerritoryIDType, TerritoryIDType> Front(Live& live) {

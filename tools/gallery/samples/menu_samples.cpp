@@ -50,7 +50,7 @@ void PlaySomeLevels(TestApp& game) {
         data.GetOrCreateLevelResults(Ebc).Skipped = true;
         LocalResultsVM::Save(data);
     });
-    game.Showing<SinglePlayerTab>()->Refresh();
+    game.Shown<SinglePlayerTab>().Refresh();
     game.Settle();
 }
 
@@ -60,7 +60,7 @@ const Sample kProgress("main-menu/level-path-progress", [](Driver& ui) { PlaySom
 
 const Sample kCommunityStations("main-menu/level-path-end", [](Driver& ui) {
     auto& game = ui.Keep<TestApp>(ui);
-    SinglePlayerTab& path = *game.Showing<SinglePlayerTab>();
+    SinglePlayerTab& path = game.Shown<SinglePlayerTab>();
     path.CheckAddNonBuiltInLevels();
     game.Settle();
     path.ScrollView->SetNormalizedPosition(engine::kVertical, 0.02f);

@@ -53,7 +53,7 @@ OnlineGame& OpenPopup(Driver& ui, int player = 9) {
 /// One of the popup's buttons.
 void ClickInPopup(Driver& ui, engine::ButtonRef PlayerPopup::*button) {
     OnlineGame& game = OpenPopup(ui);
-    game.App.Click(game.App.Showing<PlayerPopup>()->*button);
+    game.App.Click(game.App.Shown<PlayerPopup>().*button);
 }
 
 const Sample kSurrenderPrompt("live/surrender-prompt", [](Driver& ui) { OpenOnline(ui); });
@@ -96,7 +96,7 @@ TestApp& OpenAutopilot(Driver& ui) {
     copy.ID = TemplateIDType(900000 + BuiltInTemplate::Fog.GetValue());
     SPEManager::StartLevelWithoutSaveCheck(game.Stack(), copy);
     WaitUntilPlayable(game);
-    game.Click(game.Showing<Live>()->MenuBtn);
+    game.Click(game.Shown<Live>().MenuBtn);
     game.Click("Autopilot");
     return game;
 }
@@ -105,7 +105,7 @@ const Sample kAutopilot("live/autopilot", [](Driver& ui) { OpenAutopilot(ui); })
 
 const Sample kAutopilotSettings("live/autopilot-settings", [](Driver& ui) {
     TestApp& game = OpenAutopilot(ui);
-    game.Click(game.Showing<AutopilotDialog>()->GearBtn);
+    game.Click(game.Shown<AutopilotDialog>().GearBtn);
 });
 
 }  // namespace

@@ -53,7 +53,7 @@ CustomScenarioEditor& OpenEditor(Driver& ui, TestClient& client) {
         [](const BonusDetails& bonus) { return std::to_string(bonus.Amount); }, true, false, client.Stack());
     ui.WaitUntil([&] { return client.Showing<CustomScenarioEditor>() != nullptr; });
     client.Settle();
-    CustomScenarioEditor& editor = *client.Showing<CustomScenarioEditor>();
+    CustomScenarioEditor& editor = client.Shown<CustomScenarioEditor>();
     // The first territory of the first bonus, with its commander.
     editor.SelectTerritory((*Values(map->Bonuses).begin()).Territories.front());
     client.Settle();
@@ -71,7 +71,7 @@ const Sample kAddSpecialUnit("scenarios/add-special-unit", [](Driver& ui) {
         [](const BonusDetails& bonus) { return std::to_string(bonus.Amount); }, true, true, client.Stack());
     ui.WaitUntil([&] { return client.Showing<CustomScenarioEditor>() != nullptr; });
     client.Settle();
-    CustomScenarioEditor& editor = *client.Showing<CustomScenarioEditor>();
+    CustomScenarioEditor& editor = client.Shown<CustomScenarioEditor>();
     editor.SelectTerritory(*Keys(map->Territories).begin());
     client.Click(editor.AddSpecialUnitBtn);
 });
@@ -83,7 +83,7 @@ const Sample kViewer("scenarios/viewer", [](Driver& ui) {
     CustomScenarioViewer::Init(map, FourSlots(*map), nullptr, client.Stack());
     ui.WaitUntil([&] { return client.Showing<CustomScenarioViewer>() != nullptr; });
     client.Settle();
-    CustomScenarioViewer& viewer = *client.Showing<CustomScenarioViewer>();
+    CustomScenarioViewer& viewer = client.Shown<CustomScenarioViewer>();
     viewer.SelectTerritory((*Values(map->Bonuses).begin()).Territories.front());
     ui.WaitUntil([&] { return !viewer.Map().RootOpt()->IsAnimating(); });
     client.Settle();
