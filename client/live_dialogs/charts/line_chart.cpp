@@ -101,8 +101,12 @@ std::vector<float> LineChart::YValues() const {
             break;
         }
     }
+    // The ticks are counted, not stepped to: far from zero a float stops growing by a small step.
+    const double first = std::ceil(static_cast<double>(_graph.YMin) / step - 1e-4);
+    const double last = std::floor(static_cast<double>(_graph.YMax) / step + 1e-4);
     std::vector<float> values;
-    for (float y = std::ceil(_graph.YMin / step - 1e-4f) * step; y <= _graph.YMax + 1e-4f; y += step) {
+    for (double i = first; i <= last && values.size() <= static_cast<std::size_t>(intervals) + 1; ++i) {
+        const auto y = static_cast<float>(i * step);
         values.push_back(std::abs(y) < 1e-4f ? 0 : y);
     }
     return values;

@@ -2,6 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include "client/live_dialogs/charts/line_chart.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/scene/object.hpp"
+#include "engine/scene/stage.hpp"
 #include "shared/model/game/game_turn.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
@@ -130,6 +134,23 @@ TEST_F(StatisticsGraph, NothingRecordedGivesAnEmptyChart) {
     EXPECT_EQ(graph.YMin, 0);
     EXPECT_EQ(graph.YMax, 1);
     EXPECT_EQ(graph.YTicks, 2);
+}
+
+// Far from zero a float no longer grows by a small step, so the scale's numbers are counted out, not stepped to.
+TEST(LineChartScale, NumbersAFewHugeValuesCloseTogether) {
+    engine::Stage stage;
+    engine::Object& owner = engine::Object::CreateUi("chart");
+    owner.RectTransform().SetSize({400, 300});
+    auto& chart = owner.Add<LineChart>();
+    chart.SetGraph({.YMin = 3e7f, .YMax = 3e7f + 2, .YTicks = 5});
+    int labels = 0;
+    for (const engine::Object* child : owner.Children()) {
+        labels += child->Get<engine::Label>() != nullptr;
+    }
+    EXPECT_GE(labels, 3) << "the axis titles and at least one number";
+    EXPECT_LE(labels, 2 + 7 + 2 + 2) << "titles, a few numbers on each axis";
+    owner.Destroy();
+    stage.FreeDestroyed();
 }
 
 TEST(StatisticsNames, EveryMetricHasItsText) {
