@@ -64,6 +64,16 @@ std::optional<GameStanding> Bridge(std::optional<GameStanding> standing) {
     return standing;
 }
 
+/// A copy of a turn as the server would send it. A fogged turn's orders carry what the player saw change, which a
+/// plain clone leaves out, and without which the turn cannot be replayed over the player's fogged standing.
+GameTurn AsSent(const GameTurn& turn) {
+    GameTurn copy = turn.Clone();
+    for (std::size_t i = 0; i < copy.Orders.size(); ++i) {
+        copy.Orders[i]->StandingUpdates = turn.Orders[i]->StandingUpdates;
+    }
+    return copy;
+}
+
 /// What the reply to a commit says: a local game has no vacation for it to end.
 constexpr bool kVacationEnded = false;
 
@@ -163,7 +173,7 @@ void GetTurnsAuthenticated(const LocalGamePtr& gameOpt, const Auth& auth, GameID
     }
     AnswerLocally("GetTurnsAuthenticated", gameOpt, gameID, callback, [&](const ServerGameSP& game) {
         return SharedUtility::Select(game.GetTurns(turnNumbers, HumanOf(game)),
-                                     [](const GameTurnPtr& turn) { return std::optional(turn->Clone()); });
+                                     [](const GameTurnPtr& turn) { return std::optional(AsSent(*turn)); });
     });
 }
 

@@ -718,6 +718,43 @@ TEST_F(LiveGame, FogHidesTheArmiesOfWhatThePlayerCannotSee) {
     ExpectTheMapShowsTheStanding();
 }
 
+TEST_F(LiveGame, AFoggedTurnReplayedInTheHistoryEndsWhereThePlayerStands) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    // The bot's captures bring new land into sight in the middle of the turn.
+    Player.PlayTurnAsABot();
+    const GameStanding seen = Standing();
+    // Opened again, the game has to fetch its past instead of keeping the turn it has just watched.
+    const LocalGamePtr game = VM().Links.SinglePlayerGameOpt;
+    Screen()->CloseBtn->Clicked.Raise();
+    Settle();
+    ASSERT_EQ(Screen(), nullptr);
+    SPEManager::StartGame(Stack(), game);
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded() && VM().IsIn(LiveStateKind::BuildingTurn); });
+    Settle();
+
+    Press(KeyCode::Home);
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::History); });
+    Press(KeyCode::End);
+    Ui.WaitUntil([this] { return Ui.Has("History: Current"); });
+    Settle();
+    int inSight = 0;
+    for (const auto& [id, territory] : seen.Territories) {
+        const TerritorySvgObjectVM& drawn = VM().MapRender.Territory(id);
+        EXPECT_EQ(drawn.CurrentlyFilledForPlayerID, territory.OwnerPlayerID) << Map().Territories.at(id).Name;
+        if (!territory.NumArmies.Fogged()) {
+            ++inSight;
+            ASSERT_TRUE(drawn.ArmiesCurrentlyShowing()) << Map().Territories.at(id).Name;
+            EXPECT_EQ(drawn.ArmiesCurrentlyShowing()->NumArmies(), territory.NumArmies.NumArmies())
+                << Map().Territories.at(id).Name;
+        }
+    }
+    EXPECT_GT(inSight, 0);
+}
+
 TEST_F(LiveGame, ASinglePlayerGameIsNeverRefreshedByTheKeyOrTheClock) {
     OpenLevel();
     Press(KeyCode::R);
