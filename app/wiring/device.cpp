@@ -5,6 +5,7 @@
 #include "client/shell/vm_shared.hpp"
 #include "engine/services/files.hpp"
 #include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
+#include "shared/viewmodels/live/session/order_keepers.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 
 namespace quorvel::Wiring {
@@ -14,6 +15,8 @@ void WireDevice() {
     Audio::Init(engine::ResourceDirectory() / "Sounds");
     SPEVM::Init({
         .LaunchGame = std::cref(Open::SinglePlayerGame),
+        // A level left on its first turn is worth resuming only for the orders kept on the device.
+        .HasOrdersInLocalStorageOpt = BuildingTurnPersister::HasOrdersInLocalStorage,
         .SubscribeToDevModUpdatesOpt = VMShared::SubscribeToDevModUpdates,
     });
     // Local games are checked by the same rules as the settings that the create screens offer.

@@ -770,6 +770,17 @@ bool Live::ClosePopups() {
         ChatDrawer->CollapseButtonClicked();
         closed = true;
     }
+    // A phone opens the column's panels over the map, as windows that go first.
+    if (RightColumn && Utility::IsPhone()) {
+        if (RightColumn->OrdersListExpanded()) {
+            RightColumn->OrdersListCollapseClicked();
+            closed = true;
+        }
+        if (RightColumn->PlayersListExpanded()) {
+            RightColumn->PlayersListCollapseClicked();
+            closed = true;
+        }
+    }
     closed = (CardsStrip && CardsStrip->CloseAll()) || closed;
     closed = (_entry && _entry->CloseAll()) || closed;
     if (_modScripts) {

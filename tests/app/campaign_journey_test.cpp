@@ -185,6 +185,24 @@ TEST_F(TheCampaign, TheFirstLevelWonAndTheNextLeftInTheMiddleResumesAfterARestar
     EXPECT_EQ(AlertText(), std::nullopt);
 }
 
+TEST_F(TheCampaign, OrdersEnteredOnALevelsFirstTurnAreOfferedBackWhenItIsOpenedAgain) {
+    OpenFromThePath(BuiltInTemplate::First);
+    ASSERT_EQ(VM().Links.GameDetails().NumberOfTurns, 0);
+    Click("Deploy");
+    Player.DeployOn(OursAtTheFront().first, Income());
+    const std::vector<std::string> entered = OrdersEntered();
+    ASSERT_EQ(entered.size(), 1u);
+    const GameIDType left = VM().Links.GameDetails().ID;
+    Quit();
+
+    Click(Station(BuiltInTemplate::First));
+    Ui.WaitUntil([this] { return Ui.Has("Do you want to resume your previous game?"); });
+    Click("Yes");
+    WaitForTheLevel();
+    EXPECT_EQ(VM().Links.GameDetails().ID, left);
+    EXPECT_EQ(OrdersEntered(), entered);
+}
+
 TEST_F(TheCampaign, KeepsTheMapOnShowWhenCachedMapsAreDropped) {
     OpenFromThePath(BuiltInTemplate::First);
     const MapIDType map = Map().ID;

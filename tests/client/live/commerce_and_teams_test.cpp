@@ -450,6 +450,31 @@ TEST_F(TurnBuilding, AChangeInANewTurnIsSavedThoughTheLastTurnsSaveWasStillWaiti
     EXPECT_EQ(BinaryIO::Reader(saved).Read<int>(), 1);
 }
 
+TEST_F(TurnBuilding, StepsBackFromCommittingToTheAttackPhaseAsItWasShown) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    BuildingTurnCurrentStatus& status = *Screen()->BuildingTurnCurrentStatus;
+    const auto shown = [&status] {
+        return std::pair(status.DeployLabel->Text(),
+                         status.PhaseHintLabel->Owner().IsActiveSelf() ? status.PhaseHintLabel->Text() : "");
+    };
+    Click("Deploy");
+    ClickOn(OneOf(Us()));
+    Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
+    Click("Done");
+    Click("Attack/Transfer");
+    const auto attacking = shown();
+    ASSERT_THAT(attacking.first, testing::HasSubstr("armies deployed"));
+
+    Press(KeyCode::A);
+    ASSERT_TRUE(VM().BuildingTurn().Confirmation.IsCurrent());
+    ASSERT_THAT(status.DeployLabel->Text(), testing::HasSubstr("Please review your orders"));
+    Press(KeyCode::Q);
+    ASSERT_TRUE(VM().BuildingTurn().AttackTransfer.IsCurrent());
+    EXPECT_EQ(shown(), attacking);
+}
+
 TEST_F(TurnBuilding, ASecondQuickClickWhereTheAttackDialogOpenedEntersTheOrder) {
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
     level.ID = TemplateIDType(900051);

@@ -550,6 +550,22 @@ TEST_F(RightColumnOnAPhone, StartsAwayAndOpensOverTheMapByItsTab) {
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
+TEST_F(RightColumnOnAPhone, EscapeSendsAnOpenPanelAwayBeforeItLeavesTheGame) {
+    Live& live = OpenLevel();
+    RightColumnManager& column = *live.RightColumn;
+    for (const ButtonRef* tab : {&column.OrdersListCollapseButton, &column.PlayersListCollapseButton}) {
+        Click(*tab);
+        Slide();
+        ASSERT_TRUE(column.OrdersListExpanded() || column.PlayersListExpanded());
+        Press(KeyCode::Escape);
+        Slide();
+        ASSERT_EQ(Showing<Live>(), &live) << "the game is still open";
+        EXPECT_FALSE(column.OrdersListExpanded());
+        EXPECT_FALSE(column.PlayersListExpanded());
+        EXPECT_FLOAT_EQ(Reserved(), 0.f);
+    }
+}
+
 TEST(LiveMenuPointer, ClosesOnlyOnceEveryPointerIsMoreThanTheMarginAway) {
     const Rect menu{100, 100, 200, 300};
     struct Case {

@@ -84,4 +84,8 @@ void ConfirmationPhase::EnterPhase() {
             : fmt::format("You must deploy all {} of your armies first.", deploying.Income.Total()));
 }
 
+void ConfirmationPhase::LeavePhase() {
+    State.Deploying.UpdateDeployText();
+}
+
 }  // namespace quorvel

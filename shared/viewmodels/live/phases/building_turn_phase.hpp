@@ -53,6 +53,8 @@ public:
     explicit ConfirmationPhase(BuildingTurnState& state) : BuildingTurnPhase(state, TakingTurnPhase::Confirmation) {}
 
     void EnterPhase() override;
+    /// Gives the deployment line back its progress, which the confirmation text had replaced.
+    void LeavePhase() override;
     void SetTerritorySelection(TerritorySvgObjectVM&) override {}
 };
 
