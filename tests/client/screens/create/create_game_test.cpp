@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -87,6 +89,35 @@ struct CustomGame : testing::Test, test::TestClient {
 
     static const GameTemplate& Default() {
         return BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    }
+
+    /// Opens the editor of the distribution page's custom scenario, once the page has been switched to one.
+    CustomScenarioEditor& OpenScenarioEditor(CustomScenarioSetting& control) {
+        Click(control.LaunchCustomScenarioBtn);
+        Ui.WaitUntil([this] { return Showing<CustomScenarioEditor>() != nullptr; });
+        Settle();
+        return *Showing<CustomScenarioEditor>();
+    }
+
+    /// Gives the first four territories of the editor's map to slots A to D, by their keys, with `firstArmies`, one
+    /// more, and so on; `andThen` finishes each territory. Returns the territories in slot order.
+    std::vector<TerritoryIDType> DrawFourSlots(CustomScenarioEditor& editor, int firstArmies,
+                                               const std::function<void(std::size_t)>& andThen = {}) {
+        std::vector<TerritoryIDType> drawn;
+        for (TerritoryIDType id : Keys(editor.Scenario.Territories)) {
+            if (drawn.size() < 4) {
+                drawn.push_back(id);
+            }
+        }
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            editor.SelectTerritory(drawn[i]);
+            Press(static_cast<engine::KeyCode>(static_cast<int>(engine::KeyCode::A) + static_cast<int>(i)));
+            Fill(editor.ArmiesBox, std::to_string(firstArmies + static_cast<int>(i)));
+            if (andThen) {
+                andThen(i);
+            }
+        }
+        return drawn;
     }
 };
 
@@ -206,26 +237,16 @@ TEST_F(CustomGame, AScenarioDrawnInTheEditorIsTheOneTheGameStartsFrom) {
     for (auto* mode : page.Owner().GetAllInChildren<DistributionSetting>()) {
         EXPECT_FALSE(mode->Owner().IsActiveInHierarchy()) << "a scenario leaves no distribution mode to choose";
     }
-    Click(control.LaunchCustomScenarioBtn);
-    Ui.WaitUntil([this] { return Showing<CustomScenarioEditor>() != nullptr; });
-    Settle();
-    CustomScenarioEditor& editor = *Showing<CustomScenarioEditor>();
+    CustomScenarioEditor& editor = OpenScenarioEditor(control);
 
     // Four territories, one for each player, each with its armies and a commander.
-    std::vector<TerritoryIDType> drawn;
-    for (TerritoryIDType id : Keys(editor.Scenario.Territories)) {
-        if (drawn.size() < 4) {
-            drawn.push_back(id);
-        }
-    }
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-        editor.SelectTerritory(drawn[i]);
-        Press(static_cast<engine::KeyCode>(static_cast<int>(engine::KeyCode::A) + static_cast<int>(i)));
-        Fill(editor.ArmiesBox, std::to_string(10 + i));
-        ASSERT_EQ(editor.Scenario.Territories.at(drawn[i]).Slot, SlotType(static_cast<int>(i)))
-            << "selecting the box's text with Ctrl+A is no slot's key";
+    const std::vector<TerritoryIDType> drawn = DrawFourSlots(editor, 10, [&](std::size_t) {
         Click(editor.AddSpecialUnitBtn);
         Click(Showing<AddSpecialUnitDialog>()->AddSpecialUnitBtns[0]);
+    });
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        ASSERT_EQ(editor.Scenario.Territories.at(drawn[i]).Slot, SlotType(static_cast<int>(i)))
+            << "selecting the box's text with Ctrl+A is no slot's key";
     }
     Click(editor.SaveBtn);
     ASSERT_EQ(Showing<CustomScenarioEditor>(), nullptr) << AlertText().value_or("");
@@ -810,21 +831,8 @@ TEST_F(SettingsPages, TheFogCardsTeamsAndScenarioChosenOnTheScreenAreThoseOfTheG
     auto& distribution = *Showing<CustomizeSettingsScene>();
     auto& control = *distribution.Owner().GetAllInChildren<CustomScenarioSetting>().front();
     Click(control.CustomScenarioToggle);
-    Click(control.LaunchCustomScenarioBtn);
-    Ui.WaitUntil([this] { return Showing<CustomScenarioEditor>() != nullptr; });
-    Settle();
-    CustomScenarioEditor& editor = *Showing<CustomScenarioEditor>();
-    std::vector<TerritoryIDType> drawn;
-    for (TerritoryIDType id : Keys(editor.Scenario.Territories)) {
-        if (drawn.size() < 4) {
-            drawn.push_back(id);
-        }
-    }
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-        editor.SelectTerritory(drawn[i]);
-        Press(static_cast<engine::KeyCode>(static_cast<int>(engine::KeyCode::A) + static_cast<int>(i)));
-        Fill(editor.ArmiesBox, std::to_string(20 + i));
-    }
+    CustomScenarioEditor& editor = OpenScenarioEditor(control);
+    const std::vector<TerritoryIDType> drawn = DrawFourSlots(editor, 20);
     Click(editor.SaveBtn);
     ASSERT_EQ(Showing<CustomScenarioEditor>(), nullptr) << AlertText().value_or("");
     Click(distribution.SubmitBtn);
