@@ -180,6 +180,9 @@ void SocketIOManager::StateChanged(SocketIOConnectedState state) {
         ScheduleReconnect();
     }
     if (state == Connected && State() == Connected) {
+        // Otherwise a device that loses its network now and then would, after a few dozen outages, wait most of an
+        // hour before it tries again.
+        _retryWaitTime = kFirstRetryWaitMS;
         _lastHeartbeatReplyID = _heartbeatID;
         _listeners.OnConnect();
     } else {

@@ -67,7 +67,9 @@ private:
     std::shared_ptr<engine::WebCall> _handshake;  ///< While one is under way.
     bool _inited = false;
     bool _wantToBeConnected = false;
-    int _retryWaitTime = 500;
+    static constexpr int kFirstRetryWaitMS = 500;
+    /// Grows with each failed attempt in a row, and starts again once a connection is made.
+    int _retryWaitTime = kFirstRetryWaitMS;
     std::int16_t _heartbeatID = 0;
     std::int16_t _lastHeartbeatReplyID = 0;
     Lifetime _lifetime;

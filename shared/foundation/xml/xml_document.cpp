@@ -55,16 +55,12 @@ std::string_view XmlElement::Attribute(const char* name) const {
 }
 
 void XmlElement::SetAttribute(const char* name, std::string_view value) const {
-    SetVerbatimAttribute(name, XmlUtility::ToXmlSafeString(std::string(value)));
-}
-
-void XmlElement::SetVerbatimAttribute(const char* name, std::string_view value) const {
     pugi::xml_node node(_node);
     pugi::xml_attribute attribute = node.attribute(name);
     if (!attribute) {
         attribute = node.append_attribute(name);
     }
-    attribute.set_value(XmlUtility::DropIllegalXmlChars(std::string(value)).c_str());
+    attribute.set_value(XmlUtility::ToXmlSafeString(std::string(value)).c_str());
 }
 
 std::optional<XmlElement> XmlElement::FindChild(const char* name) const {

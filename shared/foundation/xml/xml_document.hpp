@@ -31,8 +31,6 @@ public:
     std::string_view Attribute(const char* name) const;
     /// Creates or replaces the attribute, with the value passed through `XmlUtility::ToXmlSafeString`.
     void SetAttribute(const char* name, std::string_view value) const;
-    /// The same, but keeping every character that XML can hold. For mods' code and data, which must not change.
-    void SetVerbatimAttribute(const char* name, std::string_view value) const;
 
     /// The first child element of that name.
     std::optional<XmlElement> FindChild(const char* name) const;

@@ -9,11 +9,9 @@
 #include "shared/foundation/text/unicode.hpp"
 
 namespace quorvel::XmlUtility {
-namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-std::string KeepLegalUpTo(char32_t highest, std::string text) {
+std::string ToXmlSafeString(std::string text) {
+    constexpr char32_t kReplacement = 0xFFFD;
     constexpr std::string_view kEncodedReplacement = "\uFFFD";
 
     if (std::ranges::all_of(text, [](char byte) { return byte >= ' ' && byte <= '~'; })) {
@@ -26,22 +24,11 @@ std::string KeepLegalUpTo(char32_t highest, std::string text) {
         const char32_t character = NextCodePoint(text, offset);
         const std::string_view bytes = std::string_view(text).substr(start, offset - start);
         // Malformed bytes also decode as the replacement character.
-        if (character == kReplacement ? bytes == kEncodedReplacement
-                                      : character <= highest && IsLegalXmlChar(character)) {
+        if (character == kReplacement ? bytes == kEncodedReplacement : IsLegalXmlChar(character)) {
             safe += bytes;
         }
     }
     return safe;
-}
-
-}  // namespace
-
-std::string ToXmlSafeString(std::string text) {
-    return KeepLegalUpTo(kReplacement, std::move(text));
-}
-
-std::string DropIllegalXmlChars(std::string text) {
-    return KeepLegalUpTo(0x10FFFF, std::move(text));
 }
 
 bool IsLegalXmlChar(char32_t character) {

@@ -7,10 +7,9 @@
 
 namespace quorvel::XmlUtility {
 
-/// Drops control characters other than tab and line breaks, malformed UTF-8, and everything above U+FFFD.
+/// Drops what XML cannot hold: control characters other than tab and line breaks, U+FFFE, U+FFFF, lone surrogates
+/// and malformed UTF-8. Everything else stays, emoji included, so that names and texts come back as they went in.
 std::string ToXmlSafeString(std::string text);
-/// Drops only what XML cannot hold, so emoji stay.
-std::string DropIllegalXmlChars(std::string text);
 
 bool IsLegalXmlChar(char32_t character);
 

@@ -44,9 +44,9 @@ Bytes PackCodeFiles(const ModCodeFiles& files) {
     const XmlDocument document("Mod");
     for (const auto& [name, file] : files) {
         const XmlElement element = document.Root().AddChild("File");
-        element.SetVerbatimAttribute("Name", name);
-        element.SetVerbatimAttribute("Code", file.Code);
-        element.SetVerbatimAttribute("ETag", file.Etag);
+        element.SetAttribute("Name", name);
+        element.SetAttribute("Code", file.Code);
+        element.SetAttribute("ETag", file.Etag);
     }
     return CompressionUtility::CompressString(document.Root().ToIndentedString());
 }

@@ -34,7 +34,7 @@ struct ValueWriter {
     int Depth;
 
     void operator()(std::monostate) const { Entry.SetAttribute(Name, "null"); }
-    void operator()(const std::string& text) const { Entry.SetVerbatimAttribute(Name, "s|" + text); }
+    void operator()(const std::string& text) const { Entry.SetAttribute(Name, "s|" + text); }
     void operator()(std::int32_t number) const { Entry.SetAttribute(Name, fmt::format("i|{}", number)); }
     void operator()(double number) const { Entry.SetAttribute(Name, "d|" + ExactText(number)); }
     void operator()(float number) const { Entry.SetAttribute(Name, "f|" + ExactText(number)); }

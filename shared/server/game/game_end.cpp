@@ -115,9 +115,11 @@ void ServerGame::OnPlayerRemoved(std::optional<PlayerIDType> playerThatInvoked) 
         }
     }
 
+    // The removed player may have been the last one whom the turn or the picks were waiting for.
     if (Game.State == GameState::Playing) {
         CheckForAdvanceTurn(playerThatInvoked);
     } else {
+        Assert::Fatal(Game.State == GameState::DistributingTerritories, "OnPlayerRemoved bad state");
         CheckTerritoryPicks(playerThatInvoked);
     }
 }

@@ -143,7 +143,7 @@ void DoTurnInProgress(SerializeHelper h, ServerGameSP& game) {
 
 void DoModData(SerializeHelper h, const char* name, Dictionary<ModIDType, std::string>& data) {
     if (HasElement(h, name, !data.empty())) {
-        h.DictionarySC(name, data, [](SerializeHelper entry, std::string& text) { DoModText(entry, "__v", text); });
+        h.DictionarySC(name, data, [](SerializeHelper entry, std::string& text) { entry.Attribute("__v", text); });
     }
 }
 
@@ -153,7 +153,7 @@ void DoPlayerModData(SerializeHelper h, Dictionary<PlayerIDType, std::string>& d
         for (const auto& [playerID, text] : data) {
             const XmlElement entry = h.Xml().AddChild("di");
             entry.SetAttribute("__k", playerID.ToString());
-            entry.SetVerbatimAttribute("__v", text);
+            entry.SetAttribute("__v", text);
         }
         return;
     }

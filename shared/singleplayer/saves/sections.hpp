@@ -38,15 +38,6 @@ inline bool HasElement(SerializeHelper h, const char* name, bool whenWriting) {
     return h.IsSerializing() ? whenWriting : h.Xml().FindChild(name).has_value();
 }
 
-/// A mod's own text, which must come back as it went in.
-inline void DoModText(SerializeHelper h, const char* name, std::string& text) {
-    if (h.IsSerializing()) {
-        h.Xml().SetVerbatimAttribute(name, text);
-    } else {
-        h.Attribute(name, text);
-    }
-}
-
 /// A text that is left out when it is empty.
 inline void DoTextUnlessEmpty(SerializeHelper h, const char* name, std::string& text) {
     if (h.IsDeserializing() || !text.empty()) {

@@ -102,7 +102,7 @@ void DoCustomScenario(SerializeHelper h, ClonePtr<CustomScenario>& scenario) {
 
 void DoModGame(SerializeHelper h, ModGame& mod) {
     h.Attribute("ModID", mod.ModID);
-    DoModText(h, "SettingsSerialized", mod.SettingsSerialized);
+    h.Attribute("SettingsSerialized", mod.SettingsSerialized);
 }
 
 }  // namespace

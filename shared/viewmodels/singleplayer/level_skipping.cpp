@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
@@ -96,8 +97,24 @@ void Tick() {
     }
     // Only the time between two ticks that both saw the level being played counts.
     auto& lastSeen = CurrentPlayersTimes().LastSeenPlaying;
-    const HashSet<TemplateIDType> playing = state.IsIdle() ? HashSet<TemplateIDType>() : state.GetActiveLevels();
-    RemoveWhere(lastSeen, [&](const auto& entry) { return !playing.contains(entry.first); });
+    if (state.IsIdle()) {
+        if (!lastSeen.empty()) {
+            lastSeen.clear();
+            LoggingVM::Log(kArea, "Tick: Player is idle");
+        }
+        return;
+    }
+    const HashSet<TemplateIDType> playing = state.GetActiveLevels();
+    std::vector<TemplateIDType> stopped;
+    for (const TemplateIDType levelID : Keys(lastSeen)) {
+        if (!playing.contains(levelID)) {
+            stopped.push_back(levelID);
+        }
+    }
+    if (!stopped.empty()) {
+        RemoveWhere(lastSeen, [&](const auto& entry) { return !playing.contains(entry.first); });
+        LoggingVM::Log(kArea, "Tick: Stopped playing levels {}", JoinToStrings(stopped, ","));
+    }
 
     const TimeSpan now = TimeZk::Monotonic();
     for (const TemplateIDType levelID : playing) {
@@ -115,7 +132,7 @@ void AddTime(TemplateIDType levelID, TimeSpan span) {
     Times& times = CurrentPlayersTimes();
     Total& total = times.Totals[levelID];
     total = {total.TimeSpent + span};
-    LoggingVM::Log(kArea, "Actively playing {} add={}s total={}m", levelID, span.TotalSeconds(),
+    LoggingVM::Log(kArea, "Tick: Actively playing {} add={}s total={}m", levelID, span.TotalSeconds(),
                    total.TimeSpent.TotalMinutes());
     Serialize(times);
 }

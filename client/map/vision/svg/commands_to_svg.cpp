@@ -117,7 +117,7 @@ public:
 
         const XmlElement element = parent.AddChild(_type);
         for (const auto& [name, value] : _attributes) {
-            element.SetVerbatimAttribute(name.c_str(), value);
+            element.SetAttribute(name.c_str(), value);
         }
     }
 

@@ -240,10 +240,13 @@ TEST_F(Transport, SubscribesGetsPushesAndOutlivesItsServer) {
     EXPECT_EQ(Logged("The server ended the session"), 1);
     ExpectPushToArrive("second");
 
-    // This time it is away for a while.
+    // This time it is away for a while. The waits between attempts grow, starting again from the shortest.
+    const int shortestWaits = Logged("Scheduling a reconnect attempt in 500");
+    ASSERT_GE(shortestWaits, 1);
     KillServer();
     RunUntil([] { return Logged("Scheduling a reconnect attempt in 1038") == 1; }, 20);
     EXPECT_EQ(Logged("Scheduling a reconnect attempt in 865"), 1);
+    EXPECT_EQ(Logged("Scheduling a reconnect attempt in 500"), shortestWaits + 1);
     StartServer();
     AwaitSubscribed("Game.7", 20);
     EXPECT_EQ(Saw("message 226 Game.7;"), 1);

@@ -17,8 +17,9 @@ using testing::StrEq;
 using testing::ThrowsMessage;
 
 TEST(XmlUtility, SafeTextLosesOnlyWhatXmlCannotHold) {
-    EXPECT_EQ(XmlUtility::ToXmlSafeString("a\tb\r\né\uFFFD"), "a\tb\r\né\uFFFD");
-    EXPECT_EQ(XmlUtility::ToXmlSafeString("a\0\b\v-\uFFFE-\xED\xA0\x80-\U0001F600-\xFF"s), "a----");
+    EXPECT_EQ(XmlUtility::ToXmlSafeString("a\tb\r\né\uFFFD\U0001F600\U0010FFFD"),
+              "a\tb\r\né\uFFFD\U0001F600\U0010FFFD");
+    EXPECT_EQ(XmlUtility::ToXmlSafeString("a\0\b\v-\uFFFE-\xED\xA0\x80-\xF0\x9F\x98-\xFF"s), "a----");
     EXPECT_TRUE(XmlUtility::IsLegalXmlChar(0x1F600));
 }
 

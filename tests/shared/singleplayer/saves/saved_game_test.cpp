@@ -28,10 +28,10 @@ using testing::Not;
 using testing::ThrowsMessage;
 
 constexpr std::string_view kHeader = R"(
-<h DateSaved="1700000000123" AutoDist="1" RecordedWin="0" ID="4711" State="3" Map="1" MapDev="0" Name="Duel" NumTurns="1" Fog="4">
+<h DateSaved="1700000000123" AutoDist="1" RecordedWin="0" ID="4711" State="3" Map="1" MapDev="0" Name="Duel 🏰" NumTurns="1" Fog="4">
   <Players>
     <r ID="7" Color="3" State="2" Committed="1" Team="-1" IsAI="0" Name="You"/>
-    <r ID="2" Color="409" State="2" Committed="0" Team="-1" IsAI="1" Name="AI 2"/>
+    <r ID="2" Color="409" State="2" Committed="0" Team="-1" IsAI="1" Name="AI 🐉"/>
   </Players>
 </h>)";
 
@@ -41,7 +41,7 @@ constexpr std::string_view kBody = R"(
   <ClientPlayers>
     <di __k="7" Email="ada@example.com" Surrendered="0" ScenarioID="0" Slot="0" HighestTurnWatched="1" SeenEndGameWindow="0"
         BegunFirstTurn="1500" IsAI="0" DisplayName="You" State="2" HasCommittedOrders="1" Team="-1" Color="3" ColorLockedIn="1"/>
-    <di __k="2" Surrendered="0" ScenarioID="4" HighestTurnWatched="0" SeenEndGameWindow="0" IsAI="1" DisplayName="AI 2" State="2"
+    <di __k="2" Surrendered="0" ScenarioID="4" HighestTurnWatched="0" SeenEndGameWindow="0" IsAI="1" DisplayName="AI 🐉" State="2"
         HasCommittedOrders="0" Team="-1" Color="409" ColorLockedIn="0"/>
   </ClientPlayers>
   <Settings Created="500" AtStartDivideIntoTeamsOf="0" TemplateIDUsed="50" ArmyCap="2.5" AutoTerrDist="1" InitialPlayerArmiesPerTerr="5"
@@ -50,7 +50,7 @@ constexpr std::string_view kBody = R"(
       MultiAttack="0" CardHoldingsAndReceivesFogged="1" CardPlayingsFogged="0" Fog="4" MoveOrder="1" DistributionID="-3"
       LuckModifier="0.16" OffenseKillRate="0.30000000000000004" DefenseKillRate="0.75" RoundingMode="1" AllowTransferOnly="0"
       AllowAttackOnly="1" AllowPercentageAttacks="0" LocalDeployments="0" NoSplit="0" Commanders="1" OneArmyStandsGuard="0" StartedBy="7"
-      PersonalMessage="" CommerceArmyMultiplier="4" MapID="1" Name="Duel">
+      PersonalMessage="" CommerceArmyMultiplier="4" MapID="1" Name="Duel 🏰">
     <OverriddenBonuses><di __k="1" __v="-2"/></OverriddenBonuses>
     <CustomScenario><Terrs><di __k="2" a="3" s="0"><su><r su="cmdr,,,"/></su></di></Terrs></CustomScenario>
     <Cards>
@@ -121,6 +121,8 @@ TEST_P(SavedGameText, IsReadAndWrittenAsWorkedOutByHand) {
     EXPECT_EQ(settings.OffenseKillRate, 0.1 + 0.2);
     EXPECT_EQ(settings.GetCard<CardGameSanctions>().Percentage, 0.5);
     EXPECT_EQ(settings.Mods.at(ModIDType(5)).SettingsSerialized, "s😀");
+    EXPECT_EQ(settings.Name, "Duel 🏰");
+    EXPECT_EQ(game.Game.Players.at(Pid(2)).DisplayName(), "AI 🐉");
     EXPECT_TRUE(settings.SinglePlayer);
     EXPECT_FALSE(settings.AutoBootEnabled());
     EXPECT_THAT(game.LatestTurnStanding->Territories, ElementsAre(testing::Key(Tid(2)), testing::Key(Tid(1))));
@@ -161,8 +163,8 @@ TEST_F(SavedGame, ForgivesWhatOlderSavesHold) {
 
 TEST_F(SavedGame, TheFirstFormatIsCompletedFromItsHeader) {
     std::string body = Edited(kBody, R"(Version="2")", R"(SeenEndGameWindow="")");
-    for (const char* later : {R"(ID="4711" State="3" NumberOfTurns="1")", R"(MapID="1" Name="Duel")",
-                              R"(IsAI="1" DisplayName="AI 2" State="2")", R"(Color="409")"}) {
+    for (const char* later : {R"(ID="4711" State="3" NumberOfTurns="1")", R"(MapID="1" Name="Duel 🏰")",
+                              R"(IsAI="1" DisplayName="AI 🐉" State="2")", R"(Color="409")"}) {
         body = Edited(body, later, "");
     }
     const ServerGameSP game = Listed(kHeader, body).LoadGame(TwoTerritories());
