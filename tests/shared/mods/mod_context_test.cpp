@@ -66,6 +66,33 @@ TEST(ModContext, ReportsAScriptErrorAsTheModsFailureAndLeavesTheGame) {
     EXPECT_FALSE(game.Game.PublicModDataSerialized.contains(kModID));
 }
 
+TEST(ModContext, RefusesKeysThatModDoesNotHaveAndDataThatCannotBeStored) {
+    // A script error is the mod's failure; a value that the data format cannot hold is the host's own error.
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"Mod.Settings = {}", "Key Settings does not exist for writing on Mod", true},
+        {"local x = Mod.Data", "Key Data does not exist on Mod", true},
+        {"Mod.PublicGameData = {f = print}", "Cannot serialize LuaFunction", false},
+    };
+    for (const auto& [code, message, reported] : cases) {
+        const std::string file =
+            std::string("function Server_GameCustomMessage(game, playerID, payload, setReturn) ") + code + " end";
+        LuaMod mod({{"Server_GameCustomMessage.lua", {file, ""}}});
+        ServerGameSP game = Hosted();
+        try {
+            game.GameCustomMessage(Pid(1), kModID, "<m/>");
+            ADD_FAILURE() << code;
+        } catch (const ServerException& error) {
+            EXPECT_TRUE(reported) << code;
+            EXPECT_EQ(error.ErrorType, ErrorTypes::ModFailed) << code;
+            EXPECT_THAT(error.what(), HasSubstr(message)) << code;
+        } catch (const std::exception& error) {
+            EXPECT_FALSE(reported) << code;
+            EXPECT_THAT(error.what(), HasSubstr(message)) << code;
+        }
+        EXPECT_FALSE(game.Game.PublicModDataSerialized.contains(kModID)) << code;
+    }
+}
+
 TEST(ModContext, EndsAnEndlessHookAsATimeOutThatIsNotReported) {
     LuaMod mod({{"Server_GameCustomMessage.lua",
                  {"function Server_GameCustomMessage() Mod.PublicGameData = {x = 1} while true do end end", ""}}});

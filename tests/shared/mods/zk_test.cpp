@@ -3,6 +3,7 @@
 
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/cards/card_game.hpp"
+#include "shared/model/mods/script_error.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "tests/support/model/builders.hpp"
 #include "tests/support/server/local_game.hpp"
@@ -90,6 +91,13 @@ TEST(Zk, BuildsObjectsWithTheirDefaultsAndChecks) {
         {"Zk.GameOrderCustom.Create(1, string.rep('m', 512), '').proxyType", "GameOrderCustom"},
         {"Zk.GameOrderReceiveCard.Create(1, {}, {[2] = 3}).CardIDs[2]", "3"},
         {"Zk.GameOrderEvent.Create(1, 'x').readonly, Zk.GameOrderDeploy.Create(1, 1, 1).readonly", "false\ttrue"},
+        {"Zk.Boss2.Create(1).Power, Zk.Boss3.Create(2, 3).Power, Zk.Boss4.Create(1).Power == "
+         "Zk.Boss4.Create(1).Health, "
+         "Zk.Boss4.Create(1).CombatOrder",
+         "20\t80\ttrue\t4004"},
+        {"Zk.Armies.Create(3).Subtract(Zk.Armies.Create(5)).NumArmies, "
+         "Zk.Armies.Create(3).Add(Zk.Armies.Create(2)).NumArmies",
+         "0\t5"},
     };
     for (const auto& [expression, printed] : builds) {
         EXPECT_EQ(zk.Print(expression), printed) << expression;
@@ -110,9 +118,21 @@ TEST(Zk, BuildsObjectsWithTheirDefaultsAndChecks) {
          "The sides of a rectangle must be finite numbers"},
         {"Zk.CardGameReinforcement.Create(1, 0, 1, 0, 7, 0, 1)", "7 is not a ReinforcementCardMode"},
         {"Zk.CardGameSpy.Create(1, 0, 1, 0, 1, true).NumPieces = 1", "The method or operation is not implemented."},
+        // A boss made in a stage that it does not have has no power to read.
+        {"local p = Zk.Boss3.Create(2, 4).Power", "Stage"},
+        {"Zk.Armies.Create(1).Add(nil)", "Armies cannot be nil"},
     };
     for (const auto& [code, message] : refusals) {
         EXPECT_THAT(zk.ErrorOf(code), HasSubstr(message)) << code;
+    }
+    // The pieces of a card are fixed by the host, so that refusal is not the mod's own error.
+    try {
+        zk.Script.LoadScript("Zk.CardGameSpy.Create(1, 0, 1, 0, 1, true).NumPieces = 1", "pieces.lua");
+        ADD_FAILURE();
+    } catch (const quorvel::ScriptError&) {
+        ADD_FAILURE();
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "The method or operation is not implemented.");
     }
 }
 

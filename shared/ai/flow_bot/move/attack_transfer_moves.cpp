@@ -86,7 +86,11 @@ private:
         if (edge.IsStay()) {
             return;
         }
-        MoveList& booked = _book.at(edge.Start->ID);
+        MoveList* found = GetValueOrNull(_book, edge.Start->ID);
+        if (!found) {
+            throw std::logic_error("Tried to add order for territory not in the set " + edge.Start->ToString());
+        }
+        MoveList& booked = *found;
         if (const auto same = std::ranges::find(booked, edge.End, &BotOrderAttackTransfer::ToTerritory);
             same != booked.end()) {
             same->Armies += armies;

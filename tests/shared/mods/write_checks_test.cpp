@@ -1,0 +1,121 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "shared/model/cards/card_game.hpp"
+#include "shared/model/orders/all_orders.hpp"
+#include "shared/mods/host/lua_script.hpp"
+#include "shared/mods/proxies/order_proxies.hpp"
+#include "shared/mods/proxies/state_proxies.hpp"
+#include "shared/mods/proxies/unit_proxies.hpp"
+#include "tests/support/model/builders.hpp"
+#include "tests/support/server/local_game.hpp"
+
+namespace quorvel::mods {
+namespace {
+
+using namespace quorvel::test;
+using testing::HasSubstr;
+
+// The checks that a read-write proxy makes before it stores what a mod wrote, each met from Lua as a mod meets it.
+struct WriteChecks {
+    ServerGameSP Game = [] {
+        const GameZk game = GameBuilder(MapBuilder::Line(3))
+                                .Player(1)
+                                .Player(2)
+                                .Card(CardGameReinforcement(4, 1, 1, 0, ReinforcementCardMode::Fixed, 0, 5))
+                                .Card(CardGameSpy(4, 1, 1, 0, 1, false));
+        return HostGame(game, StandingBuilder(game).Own(1, {1}, 5).Own(2, {2}, 5));
+    }();
+    std::shared_ptr<ModToken> Token = std::make_shared<ModToken>(ModToken{.Game = &Game});
+    std::vector<std::string> Printed;
+    LuaScript Script{{.LinePrinted = [this](const std::string& line) { Printed.push_back(line); }, .Token = Token}};
+    std::shared_ptr<GameStanding> Standing = std::make_shared<GameStanding>(*Game.LatestTurnStanding);
+    std::shared_ptr<GameOrderAttackTransferResult> Result = std::make_shared<GameOrderAttackTransferResult>();
+    int Runs = 0;
+
+    WriteChecks() {
+        Token->Map = &Game.Map();
+        Script.RegisterGlobalObject("s", ModProxyRW(Standing, Script));
+        Script.RegisterGlobalObject("r", ModProxyRW(Result, Script));
+    }
+
+    /// What the code raised, or what it printed when it raised nothing.
+    std::string Run(const std::string& code) {
+        Printed.clear();
+        try {
+            Script.LoadScript(code, "check" + std::to_string(++Runs) + ".lua");
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return Printed.empty() ? "" : Printed.front();
+    }
+};
+
+TEST(ModWriteChecks, RefuseWhatTheGameCannotHoldAndKeepWhatItCan) {
+    const std::pair<const char*, const char*> cases[] = {
+        // Territories.
+        {"s.Territories[1].NumArmies = Zk.Armies.Create(100000) print(s.Territories[1].NumArmies.NumArmies)", "100000"},
+        {"s.Territories[1].NumArmies = Zk.Armies.Create(100001)", "Armies cannot be greater than 100000"},
+        {"local c = Zk.Commander.Create(1) s.Territories[1].NumArmies = Zk.Armies.Create(1, {c, c, c}) "
+         "print(#s.Territories[1].NumArmies.SpecialUnits)",
+         "3"},
+        {"local c = Zk.Commander.Create(1) s.Territories[1].NumArmies = Zk.Armies.Create(1, {c, c, c, c})",
+         "Territories cannot have more than 3 special units"},
+        {"s.Territories[1].Structures = {[16] = 0} print(s.Territories[1].HasStructures)", "true"},
+        {"s.Territories[1].Structures = {[16] = -1}", "Structures cannot be negative"},
+        // Cards held.
+        {"s.Cards = {[2] = Zk.PlayerCards.Create(1)}", "Player IDs in PlayerCards do not line up"},
+        {"s.Cards = {[9] = Zk.PlayerCards.Create(9)}", "Player 9 is not in this game"},
+        {"local c = Zk.PlayerCards.Create(1) c.Pieces = {[1] = 3} s.Cards = {[1] = c} print(s.Cards[1].Pieces[1])",
+         "3"},
+        {"local c = Zk.PlayerCards.Create(1) c.Pieces = {[1] = 4}", "has too many pieces"},
+        {"local c = Zk.PlayerCards.Create(1) c.Pieces = {[7] = 1}", "cardID is invalid"},
+        {"local c = Zk.PlayerCards.Create(1) local i = Zk.NoParameterCardInstance.Create(1) c.WholeCards = {[i.ID] = "
+         "i}",
+         "Card must be ReinforcementCardInstance"},
+        {"local c = Zk.PlayerCards.Create(1) local i = Zk.ReinforcementCardInstance.Create(3) c.WholeCards = "
+         "{[NewGuid()] = i}",
+         "ID does not match"},
+        {"local c = Zk.PlayerCards.Create(1) local i = Zk.ReinforcementCardInstance.Create(1001) c.WholeCards = "
+         "{[i.ID] = i}",
+         "Reinforcement card cannot be greater than 1000"},
+        // A fight.
+        {"r.OffenseLuck = 0 print(r.OffenseLuck)", "0"},
+        {"r.OffenseLuck = -0.5", "Cannot be negative"},
+        {"r.DefenseLuck = nil print(r.DefenseLuck)", "nil"},
+        {"r.DamageToSpecialUnits = {[NewGuid()] = 0}",
+         "Damage cannot be zero or negative. To write no damage, just "
+         "omit the entry"},
+        {"r.DamageToSpecialUnits = {[NewGuid()] = 0.5}", "Damage cannot be zero or negative"},
+        {"r.IsSuccessful = true", "Key IsSuccessful is not writable on GameOrderAttackTransferResult"},
+        // What an event does to a territory.
+        {"local m = Zk.TerritoryModification.Create(1) m.SetOwnerOpt = 9",
+         "TerritoryModification SetOwner can only be assigned to a player or neutral"},
+        {"local m = Zk.TerritoryModification.Create(1) m.SetOwnerOpt = 0 print(m.SetOwnerOpt)", "0"},
+        {"local m = Zk.TerritoryModification.Create(1) m.SetArmiesTo = -1", "SetArmiesTo cannot be negative"},
+        {"local m = Zk.TerritoryModification.Create(1) m.SetStructuresOpt = {[16] = -1}",
+         "Cannot have negative structures"},
+        {"local c = Zk.Commander.Create(1) local m = Zk.TerritoryModification.Create(1) m.AddSpecialUnits = {c, c, c, "
+         "c} print(#m.AddSpecialUnits)",
+         "4"},
+        {"local c = Zk.Commander.Create(1) local m = Zk.TerritoryModification.Create(1) m.AddSpecialUnits = {c, c, c, "
+         "c, c}",
+         "Cannot add more than 4 special units"},
+        // A special unit that a mod designs.
+        {"local b = Zk.CustomSpecialUnitBuilder.Create(1) b.AttackPower = 0 print(b.AttackPower)", "0"},
+        {"local b = Zk.CustomSpecialUnitBuilder.Create(1) b.AttackPower = -1", "AttackPower must be >= 0"},
+        {"local b = Zk.CustomSpecialUnitBuilder.Create(1) b.DefensePowerPercentage = -0.5",
+         "DefensePowerPercentage must be >= 0"},
+        {"local b = Zk.CustomSpecialUnitBuilder.Create(1) b.DamageToKill = -1", "DamageToKill must be >= 0"},
+        {"local b = Zk.CustomSpecialUnitBuilder.Create(1) b.OwnerID = 0", "0 is not a valid PlayerID"},
+        {"local b = Zk.CustomSpecialUnitBuilder.Create(1) b.Other = 0",
+         "Key Other is not writable on CustomSpecialUnitBuilder"},
+    };
+    WriteChecks checks;
+    for (const auto& [code, expected] : cases) {
+        EXPECT_THAT(checks.Run(code), HasSubstr(expected)) << code;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::mods
