@@ -1,8 +1,10 @@
 #include "app/wiring/wiring.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/map/view/snapshots.hpp"
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/map/vision/format/vision_file.hpp"
 #include "client/platform/services/clean_memory.hpp"
+#include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/display_options.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
@@ -23,6 +25,17 @@ void CollectMapsOnShow(HashSet<MapIDType>& maps) {
     }
 }
 
+/// Pictures drawn with the old edges would stay in use until their territories change.
+void RedrawSnapshotsOfMapsOnShow() {
+    for (engine::Object* root : engine::Stage::Current().Roots()) {
+        for (MapRenderRoot* view : root->GetAllInChildren<MapRenderRoot>()) {
+            if (view->VM().IsLoaded()) {
+                view->Snapshots().ClearAllCache();
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void WireMaps() {
@@ -30,6 +43,7 @@ void WireMaps() {
                               .ReadVision = GetVantorCustomVision,
                               .MakeBuiltInVision = MakeBuiltInVision});
     CleanMemory::Installed().CollectMapsInUse.Add(CollectMapsOnShow);
+    DebugMenu::Installed().AntiAliasingChanged.Add(RedrawSnapshotsOfMapsOnShow);
 }
 
 }  // namespace quorvel::Wiring
