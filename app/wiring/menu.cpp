@@ -37,6 +37,7 @@ void WireMenu() {
     });
     app.EveryMinute.Add([](StackRef stack) { RatingAskDialog::CheckLaunch(stack, false); });
     SignInUtility::Installed().RatingAsk.Add([](bool ask) { RatingAskDialog::RatingAsk() = ask; });
+    SignInUtility::Installed().PlayerChanged.Add(ChatRoomIDStorage::SignInChanged);
 }
 
 }  // namespace quorvel::Wiring

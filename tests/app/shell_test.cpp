@@ -6,6 +6,7 @@
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
+#include "client/screens/community/chat/chat_room_numbers.hpp"
 #include "client/shell/app_controller.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/dialogs/error_dialogs.hpp"
@@ -16,8 +17,10 @@
 #include "engine/loop/frame_loop.hpp"
 #include "engine/scene/stage.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/protocol/community/chat_room.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -295,6 +298,21 @@ TEST_F(TheGame, SwitchesStackTracesInTheLogForTheRestOfTheRunOnly) {
     EXPECT_EQ(Showing<DebugMenu>()->StackTracesBtn->Text(), "Stack traces: False");
     Logging::Log("Test", "plain");
     EXPECT_THAT(Logging::GetBufferLines().back(), testing::EndsWith("Test: plain"));
+}
+
+TEST_F(TheGame, TellsTheServerTheLastClanMessageThatTheNewPlayerSawAfterEverySignInChange) {
+    ChatRoomIDStorage::RegisterSeenMessage(ChatRoomMessage{.ChatRoomID = 5, .ID = 42});
+    ChatRoomIDStorage::RegisterSeenMessage(ChatRoomMessage{.ChatRoomID = 6, .ID = 77});
+    const std::optional<std::int64_t>& sent = MessageExtrasVM::Up().HighestKnownClanChatRoomMessageID;
+    for (const auto& [clan, expected] : {std::pair(std::optional(ClanIDType(5)), std::optional<std::int64_t>(42)),
+                                         {ClanIDType(6), 77},
+                                         {std::nullopt, std::nullopt}}) {
+        Player player = Player::Create(PlayerIDType(7), std::nullopt, "Ada");
+        player.ClanID = clan;
+        SignIn::DoSignIn(player, EncodedAuth("ada@example.com", "s3cret"));
+        SignInUtility::PostAutoSignInOrSignInChanged();
+        EXPECT_EQ(sent, expected);
+    }
 }
 
 TEST_F(TheGame, ListsStoredValuesButNeverTheSignIn) {
