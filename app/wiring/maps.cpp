@@ -6,6 +6,7 @@
 #include "client/platform/services/clean_memory.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/display_options.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -44,6 +45,8 @@ void WireMaps() {
                               .MakeBuiltInVision = MakeBuiltInVision});
     CleanMemory::Installed().CollectMapsInUse.Add(CollectMapsOnShow);
     DebugMenu::Installed().AntiAliasingChanged.Add(RedrawSnapshotsOfMapsOnShow);
+    Shell().MapsAreFlat = [] { return DisplayOptions::Wants3dMaps() == Wants3dMapsMode::Off; };
+    Shell().UseSmall3dMaps = [] { DisplayOptions::SetWants3dMaps(Wants3dMapsMode::SmallMapsOnly); };
 }
 
 }  // namespace quorvel::Wiring

@@ -13,10 +13,13 @@
 #include "client/shell/display_options.hpp"
 #include "client/shell/links/scene_openers.hpp"
 #include "client/shell/stack_tabs.hpp"
+#include "client/ui/dialogs/dialog.hpp"
+#include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/loop/frame_loop.hpp"
 #include "engine/scene/stage.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/model/map/grid_map.hpp"
 #include "shared/protocol/community/chat_room.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
@@ -337,6 +340,27 @@ TEST_F(TheGame, RemembersTheChoiceOf3dMapsAndOverridesItOnce) {
     DisplayOptions::Override3dMapsForNextCall(false);
     EXPECT_EQ(DisplayOptions::VisionTypeFor(nullptr), MapVisionType::UCustom);
     EXPECT_EQ(DisplayOptions::VisionTypeFor(nullptr), MapVisionType::ThreeD);
+}
+
+TEST_F(TheGame, OffersAnExperiencedPlayerWithFlatMaps3dOnTheSmallOnes) {
+    Player player = Player::Create(PlayerIDType(7), std::nullopt, "Ada");
+    player.Level = 12;
+    SignIn::DoSignIn(player, EncodedAuth("ada@example.com", "s3cret"));
+    const MapDetails map = CreateGridMap({.Territories = 40});
+    const auto offered = [&] {
+        Object& corner = Object::CreateUi("Corner", &GenericContainerOf(Stack()));
+        Try3dDialog::CheckShow(Stack(), map, corner, GenericContainerOf(Stack()), [] {});
+        Advance(Try3dDialog::kDelayMilliseconds + 100);
+        Settle();
+        return Showing<Try3dDialog>() != nullptr;
+    };
+
+    DisplayOptions::SetWants3dMaps(Wants3dMapsMode::On);
+    EXPECT_FALSE(offered());
+    DisplayOptions::SetWants3dMaps(Wants3dMapsMode::Off);
+    ASSERT_TRUE(offered());
+    Click("Try 3D");
+    EXPECT_EQ(DisplayOptions::Wants3dMaps(), Wants3dMapsMode::SmallMapsOnly);
 }
 
 TEST(Options, AreReadOrRefused) {
