@@ -7,6 +7,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/screens/community/chat/chat_room_numbers.hpp"
+#include "client/screens/settings/settings_scene.hpp"
 #include "client/shell/app_controller.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/dialogs/error_dialogs.hpp"
@@ -316,6 +317,24 @@ TEST_F(TheGame, TellsTheServerTheLastClanMessageThatTheNewPlayerSawAfterEverySig
         SignInUtility::PostAutoSignInOrSignInChanged();
         EXPECT_EQ(sent, expected);
     }
+}
+
+TEST_F(TheGame, LetsTheDebugMenuRaiseTheLargestInterfaceScale) {
+    const auto largest = [this] {
+        Open::Settings(Stack());
+        Settle();
+        const float max = Showing<SettingsScene>()->UIScaleSlider->Max();
+        Press(KeyCode::Escape);
+        return max;
+    };
+    const float usual = largest();
+    for (const auto& [words, expected] : {std::pair("Log_x,MaxUIScale_3.5", 3.5f), {"MaxUIScale_big", 4.f}}) {
+        Press(KeyCode::E, kCtrlShift);
+        Fill(Showing<DebugMenu>()->DebugBox, words);
+        Click("Close");
+        EXPECT_FLOAT_EQ(largest(), expected) << words;
+    }
+    EXPECT_NE(usual, 4.f);
 }
 
 TEST_F(TheGame, ListsStoredValuesButNeverTheSignIn) {
