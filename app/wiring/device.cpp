@@ -4,6 +4,7 @@
 #include "client/platform/services/audio.hpp"
 #include "client/shell/vm_shared.hpp"
 #include "engine/services/files.hpp"
+#include "shared/viewmodels/adverts/ad_manager_vm.hpp"
 #include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
 #include "shared/viewmodels/live/session/order_keepers.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
@@ -15,6 +16,10 @@ void WireDevice() {
     Audio::Init(engine::ResourceDirectory() / "Sounds");
     SPEVM::Init({
         .LaunchGame = std::cref(Open::SinglePlayerGame),
+        .LaunchAdvertOpt =
+            [](std::function<void(bool)> shown) {
+                AdManagerVM::Launch(AdLaunchedFrom::SinglePlayerGameStart, AdTypeEnum::Interstitial, std::move(shown));
+            },
         // A level left on its first turn is worth resuming only for the orders kept on the device.
         .HasOrdersInLocalStorageOpt = BuildingTurnPersister::HasOrdersInLocalStorage,
         .SubscribeToDevModUpdatesOpt = VMShared::SubscribeToDevModUpdates,

@@ -1,9 +1,12 @@
 #include "app/wiring/wiring.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/map/view/snapshots.hpp"
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/map/vision/format/vision_file.hpp"
 #include "client/platform/services/clean_memory.hpp"
+#include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/display_options.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -23,6 +26,17 @@ void CollectMapsOnShow(HashSet<MapIDType>& maps) {
     }
 }
 
+/// Pictures drawn with the old edges would stay in use until their territories change.
+void RedrawSnapshotsOfMapsOnShow() {
+    for (engine::Object* root : engine::Stage::Current().Roots()) {
+        for (MapRenderRoot* view : root->GetAllInChildren<MapRenderRoot>()) {
+            if (view->VM().IsLoaded()) {
+                view->Snapshots().ClearAllCache();
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void WireMaps() {
@@ -30,6 +44,9 @@ void WireMaps() {
                               .ReadVision = GetVantorCustomVision,
                               .MakeBuiltInVision = MakeBuiltInVision});
     CleanMemory::Installed().CollectMapsInUse.Add(CollectMapsOnShow);
+    DebugMenu::Installed().AntiAliasingChanged.Add(RedrawSnapshotsOfMapsOnShow);
+    Shell().MapsAreFlat = [] { return DisplayOptions::Wants3dMaps() == Wants3dMapsMode::Off; };
+    Shell().UseSmall3dMaps = [] { DisplayOptions::SetWants3dMaps(Wants3dMapsMode::SmallMapsOnly); };
 }
 
 }  // namespace quorvel::Wiring

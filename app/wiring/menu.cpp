@@ -1,5 +1,6 @@
 #include "app/wiring/wiring.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/application/debug_switches.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "client/screens/account/top_right_control.hpp"
 #include "client/screens/community/chat/chat_room_numbers.hpp"
@@ -11,8 +12,10 @@
 #include "client/screens/settings/settings_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/shell/app_controller.hpp"
+#include "client/shell/debug/debug_menu.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
 
 namespace quorvel::Wiring {
 
@@ -37,6 +40,12 @@ void WireMenu() {
     });
     app.EveryMinute.Add([](StackRef stack) { RatingAskDialog::CheckLaunch(stack, false); });
     SignInUtility::Installed().RatingAsk.Add([](bool ask) { RatingAskDialog::RatingAsk() = ask; });
+    SignInUtility::Installed().PlayerChanged.Add(ChatRoomIDStorage::SignInChanged);
+    DebugMenu::Installed().WordsChanged.Add([](StackRef) {
+        if (const auto scale = DebugWords::After("MaxUIScale_")) {
+            SettingsScene::MaxUIScale() = SharedUtility::ParseFloatOr(*scale, 4);
+        }
+    });
 }
 
 }  // namespace quorvel::Wiring

@@ -8,11 +8,16 @@
 #include "client/live/map/live_map.hpp"
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/map/view/map_render_root.hpp"
+#include "client/map/view/snapshots.hpp"
 #include "client/platform/services/clean_memory.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/shell/debug/debug_menu.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/dropdown.hpp"
+#include "engine/graphics/graphics.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/game/game_player.hpp"
@@ -212,6 +217,22 @@ TEST_F(TheCampaign, KeepsTheMapOnShowWhenCachedMapsAreDropped) {
     Quit();
     CleanMemory::CleanMaps();
     EXPECT_THAT(MapDetailsCacheManager::MapsInMemory(), testing::Not(testing::Contains(map)));
+}
+
+TEST_F(TheCampaign, NewEdgesChosenInTheDebugMenuRedrawTheMapsPictures) {
+    OpenFromThePath(BuiltInTemplate::First);
+    Snapshots& pictures = Screen().Map().RenderRootOpt()->Snapshots();
+    pictures.GetFromTerritory(Keys(Standing().Territories).front());
+    ASSERT_GT(pictures.TextureCount(), 0);
+
+    const int samples = Graphics::AntiAliasing();
+    const int wanted = samples == 2 ? 4 : 2;
+    Press(KeyCode::E, {.Shift = true, .Control = true});
+    Click(Showing<DebugMenu>()->AntiAliasingBox);
+    Click(fmt::format("AA: {}x", wanted));
+    EXPECT_EQ(Graphics::AntiAliasing(), wanted);
+    EXPECT_EQ(pictures.TextureCount(), 0);
+    Graphics::SetAntiAliasing(samples);
 }
 
 TEST_F(TheCampaign, EveryBuiltInStationOpensItsLevelOnScreen) {

@@ -6,18 +6,25 @@
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
+#include "client/screens/community/chat/chat_room_numbers.hpp"
+#include "client/screens/settings/settings_scene.hpp"
 #include "client/shell/app_controller.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/dialogs/error_dialogs.hpp"
 #include "client/shell/display_options.hpp"
 #include "client/shell/links/scene_openers.hpp"
 #include "client/shell/stack_tabs.hpp"
+#include "client/ui/dialogs/dialog.hpp"
+#include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/loop/frame_loop.hpp"
 #include "engine/scene/stage.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/model/map/grid_map.hpp"
+#include "shared/protocol/community/chat_room.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -297,6 +304,39 @@ TEST_F(TheGame, SwitchesStackTracesInTheLogForTheRestOfTheRunOnly) {
     EXPECT_THAT(Logging::GetBufferLines().back(), testing::EndsWith("Test: plain"));
 }
 
+TEST_F(TheGame, TellsTheServerTheLastClanMessageThatTheNewPlayerSawAfterEverySignInChange) {
+    ChatRoomIDStorage::RegisterSeenMessage(ChatRoomMessage{.ChatRoomID = 5, .ID = 42});
+    ChatRoomIDStorage::RegisterSeenMessage(ChatRoomMessage{.ChatRoomID = 6, .ID = 77});
+    const std::optional<std::int64_t>& sent = MessageExtrasVM::Up().HighestKnownClanChatRoomMessageID;
+    for (const auto& [clan, expected] : {std::pair(std::optional(ClanIDType(5)), std::optional<std::int64_t>(42)),
+                                         {ClanIDType(6), 77},
+                                         {std::nullopt, std::nullopt}}) {
+        Player player = Player::Create(PlayerIDType(7), std::nullopt, "Ada");
+        player.ClanID = clan;
+        SignIn::DoSignIn(player, EncodedAuth("ada@example.com", "s3cret"));
+        SignInUtility::PostAutoSignInOrSignInChanged();
+        EXPECT_EQ(sent, expected);
+    }
+}
+
+TEST_F(TheGame, LetsTheDebugMenuRaiseTheLargestInterfaceScale) {
+    const auto largest = [this] {
+        Open::Settings(Stack());
+        Settle();
+        const float max = Showing<SettingsScene>()->UIScaleSlider->Max();
+        Press(KeyCode::Escape);
+        return max;
+    };
+    const float usual = largest();
+    for (const auto& [words, expected] : {std::pair("Log_x,MaxUIScale_3.5", 3.5f), {"MaxUIScale_big", 4.f}}) {
+        Press(KeyCode::E, kCtrlShift);
+        Fill(Showing<DebugMenu>()->DebugBox, words);
+        Click("Close");
+        EXPECT_FLOAT_EQ(largest(), expected) << words;
+    }
+    EXPECT_NE(usual, 4.f);
+}
+
 TEST_F(TheGame, ListsStoredValuesButNeverTheSignIn) {
     LocalStorageVM::SharedBucket()->SetValue(SignInPersistence::Key, "s3cret");
     LocalStorageVM::SharedBucket()->SetValue("SignInColour", "blue");
@@ -319,6 +359,27 @@ TEST_F(TheGame, RemembersTheChoiceOf3dMapsAndOverridesItOnce) {
     DisplayOptions::Override3dMapsForNextCall(false);
     EXPECT_EQ(DisplayOptions::VisionTypeFor(nullptr), MapVisionType::UCustom);
     EXPECT_EQ(DisplayOptions::VisionTypeFor(nullptr), MapVisionType::ThreeD);
+}
+
+TEST_F(TheGame, OffersAnExperiencedPlayerWithFlatMaps3dOnTheSmallOnes) {
+    Player player = Player::Create(PlayerIDType(7), std::nullopt, "Ada");
+    player.Level = 12;
+    SignIn::DoSignIn(player, EncodedAuth("ada@example.com", "s3cret"));
+    const MapDetails map = CreateGridMap({.Territories = 40});
+    const auto offered = [&] {
+        Object& corner = Object::CreateUi("Corner", &GenericContainerOf(Stack()));
+        Try3dDialog::CheckShow(Stack(), map, corner, GenericContainerOf(Stack()), [] {});
+        Advance(Try3dDialog::kDelayMilliseconds + 100);
+        Settle();
+        return Showing<Try3dDialog>() != nullptr;
+    };
+
+    DisplayOptions::SetWants3dMaps(Wants3dMapsMode::On);
+    EXPECT_FALSE(offered());
+    DisplayOptions::SetWants3dMaps(Wants3dMapsMode::Off);
+    ASSERT_TRUE(offered());
+    Click("Try 3D");
+    EXPECT_EQ(DisplayOptions::Wants3dMaps(), Wants3dMapsMode::SmallMapsOnly);
 }
 
 TEST(Options, AreReadOrRefused) {

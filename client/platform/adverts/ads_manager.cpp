@@ -16,6 +16,7 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/viewmodels/adverts/ad_manager_vm.hpp"
 #include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
@@ -172,6 +173,15 @@ Hooks& Installed() {
 void Init(std::shared_ptr<IAdProvider> providerOpt) {
     Ads().Provider = std::move(providerOpt);
     if (Ads().Provider) {
+        // Without a provider nothing is offered, so a level starts at once instead of waiting for an advert.
+        const auto kind = [](const char* id, AdTypeEnum type) {
+            return AdTypeVM{.ID = id, .Type = type, .Show = [type](auto, Action success, Action failure) {
+                                ShowInterstitialAd(type, std::move(success), std::move(failure));
+                            }};
+        };
+        AdManagerVM::Init(
+            {kind("AdsenseInterstitial", AdTypeEnum::Interstitial), kind("AdsenseRewarded", AdTypeEnum::Rewarded)},
+            IsReadyForAds);
         Logging::Log(kArea, "Calling PlatformInit");
         Ads().Provider->Initialize(Deployment().Adverts.TestDevice,
                                    [] { ThreadingVM::RunOnUIThread(ProviderInitialized); });

@@ -8,6 +8,7 @@
 #include "client/platform/openers/openers.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
+#include "client/ui/dialogs/mod_info_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "engine/services/browser.hpp"
@@ -317,9 +318,16 @@ void FullSettingsContents::AddMods() {
             const auto found = _data.Mods->find(id);
             mod = found == _data.Mods->end() ? nullptr : &found->second;
         }
-        Row(Line(mod ? RichTextUtility::Literal(mod->Name) : std::string("(deleted)")))
-            .Align(Alignment::MiddleCenter)
-            .AddTo(*_mainContainer);
+        const Node name = Line(mod ? RichTextUtility::Literal(mod->Name) : std::string("(deleted)"));
+        const Node row = mod ? Row(name, ActionButton("Mod Info",
+                                                      [stack = StackRef(_stack), info = ModInfo::Create(*mod),
+                                                       container = _genericContainer] {
+                                                          if (container) {
+                                                              ModInfoDialog::Init(stack, info, *container);
+                                                          }
+                                                      }))
+                             : Row(name);
+        row.Align(Alignment::MiddleCenter).AddTo(*_mainContainer);
         if (mod && _presentModSettingsOpt && mod->HandlesHook(ModHook::Client_PresentSettingsUI)) {
             Object& own = Column()
                               .Gap(Theme::kGapSmall)

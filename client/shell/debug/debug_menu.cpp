@@ -187,6 +187,7 @@ void DebugMenu::DebugChanged() {
         report = DebugTests::ReportSocketDisconnect;
         AlertVM::DoPopup(Stack(), "Next socket disconnect will be logged");
     }
+    Installed().WordsChanged.Raise(Stack());
     FilterLog();
 }
 

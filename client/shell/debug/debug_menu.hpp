@@ -10,6 +10,8 @@ class DebugMenu final : public Dialog {
 public:
     /// For the layers above, which look at `DebugWords` themselves.
     struct Hooks {
+        /// The words in the box have changed.
+        Event<StackRef> WordsChanged;
         Event<StackRef> FirstTestClicked;
         Event<> AntiAliasingChanged;
         // What the Idle mode's session screen does for demonstrations. Each returns false when the tab is not

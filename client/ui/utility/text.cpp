@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/ui/navigation/shell_hooks.hpp"
+#include "client/ui/widgets/slider_helpers.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/slider.hpp"
@@ -24,9 +25,9 @@ using namespace engine;
 
 namespace {
 
-/// Ties a slider to a field, without letting a change that one makes to the other come back to it.
-template <class Value>
-void LinkBothWays(Event<Value>& moved, const Component& slider, InputField& box, auto format, auto parseInto) {
+/// Ties a slider to a field, without letting a change that one makes to the other come back to it. `watchSlider`
+/// hands its argument every value that the slider takes.
+void LinkBothWays(const auto& watchSlider, const Component& slider, InputField& box, auto format, auto parseInto) {
     const auto relay = [busy = std::make_shared<bool>(false)](const auto& change) {
         if (std::exchange(*busy, true)) {
             return;
@@ -34,7 +35,11 @@ void LinkBothWays(Event<Value>& moved, const Component& slider, InputField& box,
         const std::unique_ptr<bool, void (*)(bool*)> release(busy.get(), [](bool* flag) { *flag = false; });
         change();
     };
-    moved.Add(box, [=, &box](Value value) { relay([&] { box.SetText(format(value)); }); });
+    watchSlider([=, field = InputFieldRef(box)](auto value) {
+        if (field) {
+            relay([&] { field->SetText(format(value)); });
+        }
+    });
     box.ValueChanged.Add(slider, [=](const std::string& text) { relay([&] { parseInto(text); }); });
 }
 
@@ -70,14 +75,25 @@ void MakeLink(Button& button, StackRef stack, std::string url) {
 }
 
 void LinkSliderAndTextBox(Slider& slider, InputField& box) {
-    LinkBothWays(
-        slider.ValueChanged, slider, box,
-        [&slider](float value) { return ZkUtility::FormatFloat(value, slider.IsWholeNumbers() ? 0 : 1); },
-        [&slider](const std::string& text) {
-            if (const auto number = SharedUtility::TryParseDouble(text); number && std::isfinite(*number)) {
-                slider.SetValue(static_cast<float>(std::clamp<double>(*number, slider.Min(), slider.Max())));
-            }
-        });
+    LinkBothWays([&](auto relay) { slider.ValueChanged.Add(box, std::move(relay)); }, slider, box,
+                 [&slider](float value) { return ZkUtility::FormatFloat(value, slider.IsWholeNumbers() ? 0 : 1); },
+                 [&slider](const std::string& text) {
+                     if (const auto number = SharedUtility::TryParseDouble(text); number && std::isfinite(*number)) {
+                         slider.SetValue(static_cast<float>(std::clamp<double>(*number, slider.Min(), slider.Max())));
+                     }
+                 });
+}
+
+void LinkSliderAndTextBoxLargeNumbers(SliderDouble& slider, InputField& box, bool suppressPartial) {
+    LinkBothWays([&](auto relay) { slider.OnValueChanged(std::move(relay)); }, slider.Control(), box,
+                 [suppressPartial](double value) {
+                     return LargeNumberFormatter::FormatNumber(value, suppressPartial, 2, 0, false);
+                 },
+                 [&slider](const std::string& text) {
+                     if (const auto number = LargeNumberFormatter::TryParse(text); number && std::isfinite(*number)) {
+                         slider.SetValue(*number);
+                     }
+                 });
 }
 
 void LaunchInsufficientCoinsMessage(StackRef stack, std::string message) {

@@ -6,6 +6,10 @@
 #include "engine/ui/refs.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 
+namespace quorvel {
+class SliderDouble;
+}
+
 namespace quorvel::Utility {
 
 /// Stars out inappropriate words, if the player has asked for that.
@@ -20,6 +24,8 @@ void MakeLink(engine::Button& button, StackRef stack, std::string url);
 
 /// Keeps the two in step. Text that is not a number leaves the slider where it is.
 void LinkSliderAndTextBox(engine::Slider& slider, engine::InputField& box);
+/// The same for amounts with unit suffixes ("1.5K", "35M"). The wrapper must last as long as its slider.
+void LinkSliderAndTextBoxLargeNumbers(SliderDouble& slider, engine::InputField& box, bool suppressPartial = false);
 
 void LaunchInsufficientCoinsMessage(StackRef stack, std::string message);
 

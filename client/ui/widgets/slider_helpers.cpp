@@ -130,6 +130,10 @@ double SliderDouble::MaxValue() const {
     return _slider->Max() * _scale;
 }
 
+Slider& SliderDouble::Control() const {
+    return *_slider;
+}
+
 void SliderDouble::SetValue(double value) {
     CheckAdjustScale(value);
     _slider->SetValue(static_cast<float>(value / _scale));

@@ -76,6 +76,7 @@ public:
     void OnValueChanged(std::function<void(double)> callback);
     void CheckAdjustScale(double value);
     double Scale() const { return _scale; }
+    engine::Slider& Control() const;
 
 private:
     void ChangeScale(double newScale);

@@ -5,7 +5,11 @@
 #include "client/screens/settings_view/full_settings.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/screens/settings_view/settings_panel.hpp"
+#include "client/ui/dialogs/mod_info_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/mods/mod_game.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
@@ -144,6 +148,26 @@ TEST_F(FullSettings, ShowsEverySectionAndOffersANewGameFromTheSettings) {
     EXPECT_TRUE(Ui.HasTextContaining("has since been deleted"));
     Click("Use this game's settings");
     EXPECT_EQ(opened, CreateMode::MultiPlayer);
+}
+
+TEST_F(FullSettings, NamesEachModAndOpensTheDetailsOfThoseThatStillExist) {
+    GameSettings settings;
+    static_cast<GameStartSettings&>(settings) = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Cmdr).Template(), false);
+    settings.SinglePlayer = false;
+    for (const int id : {31, 32}) {
+        settings.Mods[ModIDType(id)] = ModGame{.ModID = ModIDType(id)};
+    }
+    Dictionary<ModIDType, Mod> mods;
+    mods.emplace(ModIDType(31), Mod::Create(ModIDType(31), PlayerIDType(5), "<b>Fog of kings</b>", std::nullopt));
+    const auto map = test::PackagedMap(settings.MapID);
+    Show<FullSettingsDialog>(SettingsPanelData::CreateGame(settings, *map, nullptr, &mods));
+    EXPECT_TRUE(Ui.Has("(deleted)"));
+    EXPECT_TRUE(Ui.Has("<b>Fog of kings</b>"));
+
+    Click("Mod Info");
+    ASSERT_NE(Showing<ModInfoDialog>(), nullptr);
+    EXPECT_EQ(Showing<ModInfoDialog>()->ModName->Text(), RichTextUtility::Literal("<b>Fog of kings</b> (31)"));
 }
 
 }  // namespace

@@ -14,8 +14,11 @@
 #include "engine/controls/scroll_view.hpp"
 #include "engine/layout/layout_element.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/date_time.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/mods/mod_game.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
@@ -332,6 +335,20 @@ const Sample kFullSettings("settings-view/full", [](Driver& ui) {
     auto& game = ui.Keep<TestApp>(ui);
     const auto& sample = ui.Keep<SampleGame>();
     game.Show<FullSettingsDialog>(sample.Data());
+});
+
+const Sample kFullSettingsWithMods("settings-view/full-mods", [](Driver& ui) {
+    auto& game = ui.Keep<TestApp>(ui);
+    auto& sample = ui.Keep<SampleGame>();
+    auto& mods = ui.Keep<Dictionary<ModIDType, Mod>>();
+    for (const auto& [id, name] : {std::pair(41, "Commanders' guard"), {42, ""}}) {
+        sample.Settings.Mods[ModIDType(id)] = ModGame{.ModID = ModIDType(id)};
+        if (*name) {
+            mods.emplace(ModIDType(id), Mod::Create(ModIDType(id), PlayerIDType(5), name, std::nullopt));
+        }
+    }
+    game.Show<FullSettingsDialog>(SettingsPanelData::CreateGame(sample.Settings, *sample.Map, nullptr, &mods));
+    ui.Wheel("Basic", -200);
 });
 
 const Sample kSettingsPanel("settings-view/panel", [](Driver& ui) {

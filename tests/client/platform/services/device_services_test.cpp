@@ -16,6 +16,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
+#include "shared/viewmodels/adverts/ad_manager_vm.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/client/platform/online_fixture.hpp"
@@ -160,6 +161,28 @@ TEST_F(Adverts, EveryRequestEndsExactlyOnce) {
     Advance(500);
     EXPECT_THAT(Events, ElementsAre("failure", "failure"));
     EXPECT_EQ(Network->Units["R"].Shows, 3);
+}
+
+TEST_F(Adverts, ALevelShowsAnAdvertOnlyFromAProviderAndHearsHowItEnded) {
+    std::vector<bool> watched;
+    const auto launch = [&] {
+        AdManagerVM::Launch(AdLaunchedFrom::SinglePlayerGameStart, AdTypeEnum::Interstitial,
+                            [&](bool shown) { watched.push_back(shown); });
+    };
+    AdsManager::Init();
+    launch();
+    EXPECT_THAT(std::exchange(watched, {}), ElementsAre(false));
+
+    StartOnAPhone();
+    launch();
+    EXPECT_EQ(Network->Units["I"].Shows, 1);
+    EXPECT_THAT(watched, IsEmpty());
+    Network->Units["I"].Listener(AdEvent::Closed, "");
+    Advance();
+    launch();
+    Network->Units["I"].Listener(AdEvent::FailedToShow, "");
+    Advance();
+    EXPECT_THAT(watched, ElementsAre(true, false));
 }
 
 TEST_F(Adverts, TheBannerIsCentredRetriedAndRespectsAdFreeTime) {

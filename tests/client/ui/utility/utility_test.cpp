@@ -11,6 +11,7 @@
 #include "client/ui/utility/placement.hpp"
 #include "client/ui/utility/shapes.hpp"
 #include "client/ui/utility/text.hpp"
+#include "client/ui/widgets/slider_helpers.hpp"
 #include "engine/graphics/mesh.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
@@ -71,6 +72,29 @@ TEST_F(UtilityTest, ASliderAndItsBoxFollowEachOtherWithoutEchoes) {
     PmqExtenz::DisableLetters(*box);
     Fill(box, "a-é5Ж. ");
     EXPECT_EQ(box->Text(), "-5. ");
+}
+
+TEST_F(UtilityTest, ALargeNumberSliderAndItsFieldTakeUnitSuffixesAndOutliveEachOther) {
+    SliderRef control;
+    InputFieldRef box;
+    Ui.Show(Column(FractionSlider(control, 0, 1), TextField(box)));
+    SliderDouble slider(*control);
+    slider.SetMaxValue(1e12);
+    Utility::LinkSliderAndTextBoxLargeNumbers(slider, *box);
+    Fill(box, "35M");
+    EXPECT_NEAR(slider.Value() / 35e6, 1, 1e-6);
+    EXPECT_EQ(box->Text(), "35M");
+    Fill(box, "lots");
+    EXPECT_NEAR(slider.Value() / 35e6, 1, 1e-6);
+    slider.SetValue(1234.5);
+    EXPECT_EQ(box->Text(), "1.23K");
+    slider.SetValue(7.25);
+    EXPECT_EQ(box->Text(), "7.25");
+
+    box->Owner().Destroy();
+    Ui.Step();
+    slider.SetValue(99);
+    EXPECT_NEAR(slider.Value(), 99, 1e-3);
 }
 
 TEST_F(UtilityTest, ALongTapMustStayPutForASecond) {
