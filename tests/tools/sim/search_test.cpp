@@ -71,19 +71,28 @@ TEST(ScriptedOrders, TakesTheCommanderAlongOnlyWhenAskedAndFromWhereItStands) {
     EXPECT_EQ(sim::LineOfOrders(seat, orders), fmt::format("A14>{0}:0c A14>{0}:0 A11>14:0", away));
 }
 
+// With a look-ahead, the win may come from the look-ahead's own turns, which the script must carry too.
 TEST(Search, FindsAWinThatItsScriptPlaysAgainFromAFreshStart) {
-    std::ostringstream progress;
-    const sim::SearchOutcome found = sim::SearchForWin(
-        {.Template = BuiltInTemplate::First, .Seed = 3, .Beam = 4, .Variations = 1, .MaxTurns = 20}, progress);
-    ASSERT_TRUE(found.Won) << progress.str();
-    EXPECT_EQ(std::ssize(found.Script), found.Turns);
-    EXPECT_THAT(progress.str(), HasSubstr(fmt::format("turn {}: won", found.Turns)));
-    const sim::Replay replay = sim::ReplayScript(BuiltInTemplate::First, 3, found.Script);
-    EXPECT_TRUE(replay.Won);
-    EXPECT_EQ(replay.Turns, found.Turns);
-    // The script's last turn is the one that wins, and another seed's dice give another game.
-    const std::vector<std::string> allButLast(found.Script.begin(), found.Script.end() - 1);
-    EXPECT_FALSE(sim::ReplayScript(BuiltInTemplate::First, 3, allButLast).Won);
+    for (const int lookahead : {0, 3}) {
+        SCOPED_TRACE(lookahead);
+        std::ostringstream progress;
+        const sim::SearchOutcome found = sim::SearchForWin({.Template = BuiltInTemplate::First,
+                                                            .Seed = 3,
+                                                            .Beam = 4,
+                                                            .Variations = 1,
+                                                            .Lookahead = lookahead,
+                                                            .MaxTurns = 20},
+                                                           progress);
+        ASSERT_TRUE(found.Won) << progress.str();
+        EXPECT_EQ(std::ssize(found.Script), found.Turns);
+        EXPECT_THAT(progress.str(), HasSubstr(fmt::format("turn {}: won", found.Turns)));
+        const sim::Replay replay = sim::ReplayScript(BuiltInTemplate::First, 3, found.Script);
+        EXPECT_TRUE(replay.Won);
+        EXPECT_EQ(replay.Turns, found.Turns);
+        // The script's last turn is the one that wins.
+        const std::vector<std::string> allButLast(found.Script.begin(), found.Script.end() - 1);
+        EXPECT_FALSE(sim::ReplayScript(BuiltInTemplate::First, 3, allButLast).Won);
+    }
 }
 
 TEST(Search, GivesUpAtItsTurnLimitWithItsBestLine) {

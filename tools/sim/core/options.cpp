@@ -60,6 +60,8 @@ constexpr OptionRow kOptions[] = {
      [](Options& o, Text value) { o.SearchBeam = NumberFrom(1, value); }},
     {"--variations", "N", "the chances that each bot decides under, for each line of a search (4)",
      [](Options& o, Text value) { o.SearchVariations = NumberFrom(1, value); }},
+    {"--lookahead", "TURNS", "a search also scores each continuation by so many turns of one bot (0)",
+     [](Options& o, Text value) { o.SearchLookahead = NumberFrom(0, value); }},
     {"--mod", "FOLDER", "plays with the mod in development in that folder; repeat it for more",
      [](Options& o, Text value) { o.Mods.push_back(value); }},
 };

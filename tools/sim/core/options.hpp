@@ -35,6 +35,8 @@ struct Options {
     std::optional<int> SearchBeam;
     /// The chances under which each bot decides in a search, for each line kept.
     int SearchVariations = 4;
+    /// The turns that a search looks ahead to score each continuation.
+    int SearchLookahead = 0;
 };
 
 /// Throws a `UserConsumeableException` that says what is wrong.

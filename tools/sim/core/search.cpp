@@ -233,12 +233,17 @@ std::string Describe(const ServerGame& game, PlayerIDType human) {
             armies += territory.NumArmies.NumArmies();
         }
     }
-    int enemiesLeft = 0;
+    std::string enemies;
     for (const auto& [id, player] : game.Game.Players) {
-        enemiesLeft += IsEnemy(game.Game, human, id) && player.State == GamePlayerState::Playing;
+        if (IsEnemy(game.Game, human, id)) {
+            enemies +=
+                fmt::format("{}{}", enemies.empty() ? "" : " ",
+                            player.State == GamePlayerState::Playing ? std::to_string(player.Income(0, board).Total())
+                                                                     : std::string("out"));
+        }
     }
-    return fmt::format("{} territories, {} armies, income {}, {} enemies left", territories, armies,
-                       game.Game.Players.at(human).Income(0, board).Total(), enemiesLeft);
+    return fmt::format("{} territories, {} armies, income {}; enemies' incomes {}", territories, armies,
+                       game.Game.Players.at(human).Income(0, board).Total(), enemies);
 }
 
 }  // namespace
@@ -360,6 +365,27 @@ SearchOutcome SearchForWin(const SearchSettings& settings, std::ostream& progres
                 }
                 if (!seen.insert(Digest(continued->Game)).second) {
                     continue;
+                }
+                if (settings.Lookahead > 0 && continued->Score < kWon - 10000) {
+                    Line probe = *continued;
+                    for (int ahead = 0; ahead < settings.Lookahead && std::abs(probe.Score) < kWon - 10000; ++ahead) {
+                        const std::uint64_t chance =
+                            Mix(settings.Seed + 0x51ed * static_cast<std::uint64_t>(turn + ahead));
+                        std::optional<Line> step = Continue(
+                            probe, CandidateLine(probe.Game, human, settings.Bots.front(), chance, Plan::AsGiven),
+                            parent, human);
+                        ++outcome.TurnsPlayed;
+                        if (!step) {
+                            break;
+                        }
+                        probe = std::move(*step);
+                    }
+                    if (probe.Score >= kWon - 10000) {
+                        // The look-ahead itself won: its bot's orders carry the script to the end.
+                        continued = std::move(probe);
+                    } else {
+                        continued->Score = 0.5 * continued->Score + 0.5 * std::max(probe.Score, -1.0);
+                    }
                 }
                 if (continued->Score >= kWon - 10000) {
                     RandomUtility::RandomGenerator() = outside;

@@ -31,6 +31,9 @@ struct SearchSettings {
     int Beam = 24;
     /// The chances under which each bot decides, for each kept line.
     int Variations = 4;
+    /// Each continuation is also scored by so many further turns of the first bot alone, half and half with its own
+    /// score; a look-ahead that wins is a win found.
+    int Lookahead = 0;
     /// The search gives up after so many turns.
     int MaxTurns = 60;
     std::vector<Bot> Bots = {Bot::Prod2_0Random, Bot::Prod2_0, Bot::Veduridevev, Bot::Malvik, Bot::Prod1_0};

@@ -44,6 +44,7 @@ void SearchSeeds(const Options& options, std::ostream& out, std::ostream& errors
                                 .Seed = static_cast<std::uint64_t>(std::int64_t{options.Seed} + played),
                                 .Beam = *options.SearchBeam,
                                 .Variations = options.SearchVariations,
+                                .Lookahead = options.SearchLookahead,
                                 .MaxTurns = std::min(options.MaxTurns, 200)};
         errors << fmt::format("seed {}:", settings.Seed) << std::endl;
         const SearchOutcome found = SearchForWin(settings, errors);
