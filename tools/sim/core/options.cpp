@@ -98,7 +98,8 @@ std::string Usage() {
     }
     return usage +
            "Plays whole games between bots, and prints a line of JSON for each. With --search, prints for each seed\n"
-           "the script found, as C++ lines, and a line of JSON; the search's progress goes to standard error.\n";
+           "the best script found, won or not, as C++ lines, and a line of JSON; the search's progress goes to\n"
+           "standard error.\n";
 }
 
 }  // namespace quorvel::sim

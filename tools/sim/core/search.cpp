@@ -9,7 +9,9 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/cards/card_type.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
+#include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/units/special_unit.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
@@ -51,12 +53,16 @@ private:
 enum class Plan {
     /// The bot's orders as it gave them.
     AsGiven,
-    /// The biggest stack, fed by all free deployments, marches on the nearest enemy commander or boss.
+    /// The biggest stack, fed by all free deployments, marches on the nearest enemy commander, or boss when no enemy
+    /// has a commander.
     Hunt,
     /// The same, with our commander marching in it.
     HuntWithCommander,
     /// Nothing that carries our commander moves.
     CommanderStays,
+    /// Our biggest stack beside an enemy boss becomes a neutral wall by an Emergency Blockade, which wears the boss
+    /// down when it walks into it.
+    BlockBoss,
 };
 
 bool IsOurSide(const GameZk& game, PlayerIDType us, PlayerIDType other) {
@@ -98,10 +104,52 @@ std::vector<TerritoryIDType> PathTo(const MapDetails& map, TerritoryIDType from,
     return {};
 }
 
-bool IsEnemyLeader(const GameZk& game, PlayerIDType us, const TerritoryStanding& territory) {
+bool HoldsEnemyUnit(const GameZk& game, PlayerIDType us, const TerritoryStanding& territory, bool boss) {
     return HoldsUnitOf(territory, [&](const SpecialUnit& unit) {
-        return (unit.Kind() == SpecialUnitKind::Commander || unit.IsBoss()) && IsEnemy(game, us, unit.OwnerID);
+        return (boss ? unit.IsBoss() : unit.Kind() == SpecialUnitKind::Commander) && IsEnemy(game, us, unit.OwnerID);
     });
+}
+
+/// Moves the deployments on `from` to another territory of ours, and drops the moves out of it.
+void Empty(OrderList& orders, TerritoryIDType from, const Seat& seat) {
+    const auto other = std::ranges::find_if(seat.OurTerritories(), [&](TerritoryIDType id) { return id != from; });
+    for (OrderPtr& order : orders) {
+        const auto* deploy = order->TryAs<GameOrderDeploy>();
+        if (deploy && deploy->DeployOn == from && other != seat.OurTerritories().end()) {
+            order = std::make_shared<GameOrderDeploy>(seat.PlayerID, deploy->NumArmies, *other);
+        }
+    }
+    std::erase_if(orders, [&](const OrderPtr& order) {
+        const auto* deploy = order->TryAs<GameOrderDeploy>();
+        const auto* move = order->TryAs<GameOrderAttackTransfer>();
+        return (move && move->From == from) || (deploy && deploy->DeployOn == from);
+    });
+}
+
+OrderList BlockBoss(OrderList orders, const Seat& seat, const ServerGame& game) {
+    const std::vector<CardInstance> cards = seat.UnusedCards();
+    const auto card = std::ranges::find(cards, CardType::EmergencyBlockade.CardID, &CardInstance::CardID);
+    if (card == cards.end()) {
+        return orders;
+    }
+    const GameStanding& board = *game.LatestTurnStanding;
+    std::optional<TerritoryIDType> wall;
+    for (const TerritoryIDType id : seat.OurTerritories()) {
+        const bool besideBoss = std::ranges::any_of(seat.NeighborsOf(id), [&](TerritoryIDType next) {
+            return HoldsEnemyUnit(game.Game, seat.PlayerID, board.Territories.at(next), true);
+        });
+        if (besideBoss && !seat.HoldsOurCommander(id) &&
+            (!wall || seat.ArmiesOn(id).NumArmies() > seat.ArmiesOn(*wall).NumArmies())) {
+            wall = id;
+        }
+    }
+    if (!wall) {
+        return orders;
+    }
+    Empty(orders, *wall, seat);
+    orders.push_back(std::make_shared<GameOrderPlayCardAbandon>(card->ID, seat.PlayerID, *wall));
+    std::ranges::stable_sort(orders, {}, [](const OrderPtr& order) { return order->OccursInPhase(); });
+    return orders;
 }
 
 /// Rewrites the bot's orders by a plan. The plans see the whole board, since a script may know what it likes.
@@ -110,6 +158,9 @@ OrderList ApplyPlan(Plan plan, OrderList orders, const Seat& seat, const ServerG
         return orders;
     }
     const GameStanding& board = *game.LatestTurnStanding;
+    if (plan == Plan::BlockBoss) {
+        return BlockBoss(std::move(orders), seat, game);
+    }
     if (plan == Plan::CommanderStays) {
         std::erase_if(orders, [&](const OrderPtr& order) {
             const auto* move = order->TryAs<GameOrderAttackTransfer>();
@@ -132,8 +183,11 @@ OrderList ApplyPlan(Plan plan, OrderList orders, const Seat& seat, const ServerG
         return orders;
     }
     const TerritoryIDType stack = *std::ranges::max_element(ours, {}, armiesOn);
+    const bool anyCommander = std::ranges::any_of(Values(board.Territories), [&](const TerritoryStanding& territory) {
+        return HoldsEnemyUnit(game.Game, seat.PlayerID, territory, false);
+    });
     const std::vector<TerritoryIDType> path = PathTo(game.Map(), stack, [&](TerritoryIDType id) {
-        return IsEnemyLeader(game.Game, seat.PlayerID, board.Territories.at(id));
+        return HoldsEnemyUnit(game.Game, seat.PlayerID, board.Territories.at(id), !anyCommander);
     });
     if (path.empty()) {
         return orders;
@@ -242,8 +296,15 @@ std::string Describe(const ServerGame& game, PlayerIDType human) {
                                                                      : std::string("out"));
         }
     }
-    return fmt::format("{} territories, {} armies, income {}; enemies' incomes {}", territories, armies,
-                       game.Game.Players.at(human).Income(0, board).Total(), enemies);
+    std::string bosses;
+    for (const auto& [id, territory] : board.Territories) {
+        if (HoldsEnemyUnit(game.Game, human, territory, true)) {
+            bosses += fmt::format("; boss of power {} on {}",
+                                  territory.NumArmies.DefensePower() - territory.NumArmies.NumArmies(), id);
+        }
+    }
+    return fmt::format("{} territories, {} armies, income {}; enemies' incomes {}{}", territories, armies,
+                       game.Game.Players.at(human).Income(0, board).Total(), enemies, bosses);
 }
 
 }  // namespace
@@ -329,7 +390,7 @@ SearchOutcome SearchForWin(const SearchSettings& settings, std::ostream& progres
         beam.push_back({std::move(game), RandomUtility::RandomGenerator()});
     }
     const PlayerIDType human = HumanOf(beam.front().Game.Game);
-    constexpr Plan kPlans[] = {Plan::Hunt, Plan::HuntWithCommander, Plan::CommanderStays};
+    constexpr Plan kPlans[] = {Plan::Hunt, Plan::HuntWithCommander, Plan::CommanderStays, Plan::BlockBoss};
     // The chance of the seat is kept apart from that of the game, and put back after every search step.
     const Rng outside = RandomUtility::RandomGenerator();
     for (int turn = 0; turn < settings.MaxTurns && !beam.empty(); ++turn) {

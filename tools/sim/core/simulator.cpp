@@ -49,9 +49,8 @@ void SearchSeeds(const Options& options, std::ostream& out, std::ostream& errors
         errors << fmt::format("seed {}:", settings.Seed) << std::endl;
         const SearchOutcome found = SearchForWin(settings, errors);
         const Replay replay = found.Won ? ReplayScript(settings.Template, settings.Seed, found.Script) : Replay{};
-        if (found.Won) {
-            out << ScriptAsCode(found.Script);
-        }
+        // A line that did not win shows how far the search got.
+        out << ScriptAsCode(found.Script);
         out << fmt::format(
                    R"({{"template":{},"seed":{},"won":{},"turns":{},"replayed":{},"seconds":{:.1f},"turnsPlayed":{}}})",
                    settings.Template, settings.Seed, found.Won, found.Turns, replay.Won && replay.Turns == found.Turns,
