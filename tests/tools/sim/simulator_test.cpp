@@ -229,6 +229,8 @@ TEST(Simulator, RefusesWithOneLineAndStatusOne) {
         {"--template 7777", "No built-in template"},
         {"--template 0 --mod no/such/folder", "The mod folder no/such/folder does not exist"},
         {"--template 0 --grid 4 --players 9", "TooManyPlayers"},
+        {"--template 50 --search 0", "1 or more"},
+        {"--template 0 --grid 16 --search 4", "--search plays a template's own game"},
     };
     for (const auto& [commandLine, message] : cases) {
         const Outcome outcome = Simulate(commandLine);

@@ -56,6 +56,12 @@ constexpr OptionRow kOptions[] = {
      [](Options& o, Text value) { o.Save = value; }},
     {"--resume", "FILE", "plays a saved game on, in place of a template; repeat its --grid and --mod",
      [](Options& o, Text value) { o.Resume = value; }},
+    {"--search", "WIDTH", "searches each seed for a script that wins, keeping so many lines each turn",
+     [](Options& o, Text value) { o.SearchBeam = NumberFrom(1, value); }},
+    {"--variations", "N", "the chances that each bot decides under, for each line of a search (4)",
+     [](Options& o, Text value) { o.SearchVariations = NumberFrom(1, value); }},
+    {"--lookahead", "TURNS", "a search also scores each continuation by so many turns of one bot (0)",
+     [](Options& o, Text value) { o.SearchLookahead = NumberFrom(0, value); }},
     {"--mod", "FOLDER", "plays with the mod in development in that folder; repeat it for more",
      [](Options& o, Text value) { o.Mods.push_back(value); }},
 };
@@ -77,6 +83,11 @@ Options ParseOptions(std::span<const std::string> arguments) {
     if (!options.Template && !options.Resume) {
         throw UserConsumeableException("--template is required; try --help");
     }
+    if (options.SearchBeam && (!options.Template || options.Resume || options.Grid || !options.Mods.empty())) {
+        throw UserConsumeableException(
+            "--search plays a template's own game: give --template and no --resume, "
+            "--grid or --mod");
+    }
     return options;
 }
 
@@ -85,7 +96,10 @@ std::string Usage() {
     for (const OptionRow& row : kOptions) {
         usage += fmt::format("  {:<22}{}\n", fmt::format("{} {}", row.Name, row.Value), row.Help);
     }
-    return usage + "Plays whole games between bots, and prints a line of JSON for each.\n";
+    return usage +
+           "Plays whole games between bots, and prints a line of JSON for each. With --search, prints for each seed\n"
+           "the best script found, won or not, as C++ lines, and a line of JSON; the search's progress goes to\n"
+           "standard error.\n";
 }
 
 }  // namespace quorvel::sim

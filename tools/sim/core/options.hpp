@@ -31,6 +31,12 @@ struct Options {
     std::optional<std::string> Resume;
     /// The folders of mods in development that the games use.
     std::vector<std::string> Mods;
+    /// Searches for a winning script with a beam of this width, in place of playing bots' games.
+    std::optional<int> SearchBeam;
+    /// The chances under which each bot decides in a search, for each line kept.
+    int SearchVariations = 4;
+    /// The turns that a search looks ahead to score each continuation.
+    int SearchLookahead = 0;
 };
 
 /// Throws a `UserConsumeableException` that says what is wrong.

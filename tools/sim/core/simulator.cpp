@@ -13,6 +13,7 @@
 #include "tools/sim/core/mod_folders.hpp"
 #include "tools/sim/core/options.hpp"
 #include "tools/sim/core/save_file.hpp"
+#include "tools/sim/core/search.hpp"
 
 namespace quorvel::sim {
 namespace {
@@ -34,6 +35,31 @@ std::string PlayOneGame(const Options& options, std::uint64_t seed, const Contes
     return fmt::format(R"({{"template":{},"seed":{},"turns":{},"finished":{},"won":{},"digest":"{}","ms":{:.1f}}})",
                        templateID, seed, game.Game.NumberOfTurns, game.Game.State == GameState::Finished,
                        HumanHasWon(game.Game), Digest(game), stopwatch.Elapsed().TotalMilliseconds());
+}
+
+/// Searches each seed in turn until one is won, and checks a win by playing its script again from the start.
+void SearchSeeds(const Options& options, std::ostream& out, std::ostream& errors) {
+    for (int played = 0; played < options.Games; ++played) {
+        SearchSettings settings{.Template = options.Template.value(),
+                                .Seed = static_cast<std::uint64_t>(std::int64_t{options.Seed} + played),
+                                .Beam = *options.SearchBeam,
+                                .Variations = options.SearchVariations,
+                                .Lookahead = options.SearchLookahead,
+                                .MaxTurns = std::min(options.MaxTurns, 200)};
+        errors << fmt::format("seed {}:", settings.Seed) << std::endl;
+        const SearchOutcome found = SearchForWin(settings, errors);
+        const Replay replay = found.Won ? ReplayScript(settings.Template, settings.Seed, found.Script) : Replay{};
+        // A line that did not win shows how far the search got.
+        out << ScriptAsCode(found.Script);
+        out << fmt::format(
+                   R"({{"template":{},"seed":{},"won":{},"turns":{},"replayed":{},"seconds":{:.1f},"turnsPlayed":{}}})",
+                   settings.Template, settings.Seed, found.Won, found.Turns, replay.Won && replay.Turns == found.Turns,
+                   found.Seconds, found.TurnsPlayed)
+            << std::endl;
+        if (found.Won) {
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -71,6 +97,10 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     try {
         const Options options = ParseOptions(arguments);
         LoadModFolders(options.Mods);
+        if (options.SearchBeam) {
+            SearchSeeds(options, out, errors);
+            return EXIT_SUCCESS;
+        }
         Contestants contestants{.Human = makerOf(options.HumanBot), .MakerOf = makerOf};
         if (options.OpponentOnlyDeploys) {
             contestants.Opponent = MakeDeployOnlyBot;
