@@ -7,7 +7,6 @@
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
-#include "client/live_dialogs/players/players_panel.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/platform/openers/openers.hpp"
 
@@ -21,7 +20,6 @@ void WireLiveDialogs() {
     Open::MoveOrder.Fill(ShowCycleDialog::Open);
     Open::EndOfGame.Fill(EndGameDialog::Open);
     Open::GameSummary.Fill(EndGameDialog::OpenSummary);
-    Open::PlayersPanel.Fill(PlayersSummary::Open);
     Open::Autopilot.Fill(AutopilotDialog::Toggle);
     Open::OtherPlayersCards.Fill(ViewAnotherPlayersCardsDialog::Open);
     PlayerPopup::SaveLocalColor() = [](GameIDType game, PlayerIDType player, GameColor color) {

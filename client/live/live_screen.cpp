@@ -21,6 +21,8 @@
 #include "client/live/panels/current_status_container.hpp"
 #include "client/live/panels/history_choosers.hpp"
 #include "client/live/panels/history_status.hpp"
+#include "client/live/panels/phase_bar_parts.hpp"
+#include "client/live/panels/playing_status.hpp"
 #include "client/live/panels/simple_status_panels.hpp"
 #include "client/live/panels/watching_status.hpp"
 #include "client/live_dialogs/balloons/map_balloon_targets.hpp"
@@ -166,8 +168,8 @@ void Live::CreateGame() {
             SurrenderPrompt::Go(*_vm);
         }
     });
-    BuildingTurnCurrentStatus->Commerce->Init(
-        *this, [this](bool shown) { BuildingTurnCurrentStatus->MainContainer->SetActive(shown); });
+    BuildingTurnCurrentStatus->PlayingContainer->Commerce->Init(
+        *this, [this](bool shown) { BuildingTurnCurrentStatus->PlayingContainer->ShowMainRows(shown); });
     OrdersList->Init(*_vm);
     CardsStrip->Init1(*this);
     _vm->Companions.CreateCardsDialog = [this]() -> ILiveCards* { return &CardsStrip->Init2(); };
@@ -191,8 +193,8 @@ void Live::CreateGame() {
 
     RefreshBtn->Clicked.Add([this] { UserClickedRefresh(); });
     MenuBtn->Clicked.Add([this] { LiveMenu::Open(*this); });
-    BuildingTurnCurrentStatus->CardsBtn->Clicked.Add([this] { OpenCardsDialog(); });
-    BuildingTurnCurrentStatus->IncomeBreakdownBtn->Clicked.Add([this] { IncomeBreakdownClicked(); });
+    BuildingTurnCurrentStatus->PlayingContainer->CardsBtn->Clicked.Add([this] { OpenCardsDialog(); });
+    BuildingTurnCurrentStatus->PlayingContainer->IncomeBreakdownBtn->Clicked.Add([this] { IncomeBreakdownClicked(); });
     GetScene()->OverrideBackButtonOpt = [this] {
         if (ClosePopups()) {
             return false;
@@ -232,7 +234,7 @@ CurrentStatusFactories Live::StatusPanels() {
 void Live::ListenForTurnBuilding() {
     _teammatesFadedOrders = std::make_unique<TeammatesFadedOrders>(*_vm);
     const auto refreshGold = [this] {
-        BuildingTurnCurrentStatus->Commerce->RefreshGoldLabel();
+        BuildingTurnCurrentStatus->PlayingContainer->RefreshGoldLabel();
         BuildingTurnCurrentStatus->RefreshCommitButton();
     };
     _vm->BuildingTurn().OrdersChanged.Add(*this, refreshGold);
@@ -288,10 +290,11 @@ void Live::InstallLevelBalloons() {
 Object* Live::BalloonTarget(BalloonPointAt pointAt) const {
     const auto active = [](Object* object) { return object && object->IsActiveInHierarchy() ? object : nullptr; };
     switch (pointAt) {
-        case BalloonPointAt::CommitButton: return active(&BuildingTurnCurrentStatus->CommitBtn->Owner());
+        case BalloonPointAt::CommitButton: return active(&BuildingTurnCurrentStatus->CommitButton());
         case BalloonPointAt::OrdersList: return active(&OrdersList->Owner());
         case BalloonPointAt::GameMenuBtn: return active(&MenuBtn->Owner());
-        case BalloonPointAt::DeploymentArmies: return active(BuildingTurnCurrentStatus->DeployRow.Get());
+        case BalloonPointAt::DeploymentArmies:
+            return active(BuildingTurnCurrentStatus->PlayingContainer->DeployRow.Get());
         case BalloonPointAt::AttackOkayButton:
             return _entry && _entry->AttackDialog() ? active(&_entry->AttackDialog()->OkayBtn->Owner()) : nullptr;
         case BalloonPointAt::ArmiesSlider:
@@ -737,7 +740,7 @@ void Live::StateChanged() {
         return;
     }
     OrdersList->ShowEditButtons(_vm->IsIn(LiveStateKind::BuildingTurn));
-    BuildingTurnCurrentStatus->SetCardsHeld(
+    BuildingTurnCurrentStatus->PlayingContainer->SetCardsHeld(
         _options.Links->Settings->Cards.empty() ? std::nullopt : std::optional(WholeCardsHeld(*_vm)));
     // A star on the tab while a multi-player turn waits for this player's orders.
     const GamePlayer* us = _options.Links->Us();
@@ -789,7 +792,8 @@ bool Live::ClosePopups() {
     // Every other window over the game, but not the balloons of a level, which the player reads as they play.
     for (const Object* child : GenericContainer().Children()) {
         Dialog* dialog = child->IsActiveSelf() ? child->Get<Dialog>() : nullptr;
-        if (dialog && !child->Get<SPBalloon>() && !child->Get<BeginFirstTurnDialog>() && dialog->IsOpenOrOpening()) {
+        if (dialog && !child->Get<SPBalloon>() && !child->Get<BeginFirstTurnDialog>() && !child->Get<PhaseBalloon>() &&
+            dialog->IsOpenOrOpening()) {
             dialog->CloseDialog();
             closed = true;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/scene/handle.hpp"
@@ -11,63 +12,38 @@ namespace quorvel {
 
 class BuildingTurnCurrentStatusVM;
 class BuildingTurnState;
-class CommerceBar;
 class LiveVM;
 class NotFullyDeployedDialog;
+class PickingCurrentStatus;
 class PlayerIncomeTracker;
+class PlayingCurrentStatus;
 
-/// The panel at the foot of the game while a turn is built: the turn number, a button for each phase, the deployment
-/// still to do and the commit button. While starting territories are picked, it looks at the map, picks or confirms.
+/// The panel at the foot of the game while a turn is built. It holds two bars and shows one: the picking bar while
+/// starting territories are picked, the playing bar in every other phase. It keeps the commit button's look in step
+/// with whether the orders can go, routes the phase keys, and keeps both bars' balloons on their buttons.
 class BuildingTurnCurrentStatus final : public engine::View, public IBuildingTurnScreen {
 public:
-    // Building a turn.
-    engine::ObjectRef BuildingPanel;
-    engine::LabelRef TurnNumberLabel;
-    engine::ButtonRef Phase_Inspect;
-    engine::ButtonRef Phase_Deploy;
-    engine::ButtonRef Phase_Attack;
-    /// While territories are picked: the map is looked at, or clicks pick.
-    engine::ButtonRef Phase_Picking;
-    engine::ButtonRef CommitBtn;
-    engine::ButtonRef CardsBtn;
-    engine::ButtonRef IncomeBreakdownBtn;
-    engine::LabelRef HeaderLabel;
-    engine::ObjectRef DeployRow;
-    engine::LabelRef DeployLabel;
-    engine::LabelRef DistributionLabel;
-    /// What the current phase is for and how to go about it, while that helps.
-    engine::LabelRef PhaseHintLabel;
-    engine::LabelRef MustUseCardsLabel;
-    engine::ObjectRef ArmyCapContainer;
-    engine::ButtonRef ArmyCapHelpBtn;
-    /// The rows that the city-placing bar stands in for.
-    engine::ObjectRef MainContainer;
-    engine::Handle<CommerceBar> Commerce;
+    engine::Handle<PickingCurrentStatus> PickingContainer;
+    engine::Handle<PlayingCurrentStatus> PlayingContainer;
 
-    /// Wires the buttons to the game, once, as the game makes its building state.
+    /// Wires the bars to the game, once, as the game makes its building state.
     std::unique_ptr<BuildingTurnCurrentStatusVM> Init(LiveVM& vm, BuildingTurnState& state);
-    /// The cards button says how many whole cards the player holds, in a game with cards.
-    void SetCardsHeld(std::optional<int> held);
-    /// Dims the commit button while the orders cannot be committed, or cost more gold than there is.
+    /// Dims the commit button while the orders cannot be committed, or cost more gold than there is. Many changes
+    /// in one frame come to one look, taken from the state as it is by then.
     void RefreshCommitButton();
-    /// The hints that pulse: commit once everything is in, deploy while armies are left.
-    void RefreshHighlights();
-    bool IsHighlighted(const engine::ButtonRef& button) const;
+    bool PickingShown() const;
+    /// The commit button of the bar that is shown.
+    engine::Object& CommitButton() const;
 
     // The A, Q and Z keys. While territories are picked they move between looking, picking and confirming.
     void AdvanceByHotkey();
     void PreviousPhaseByHotkey();
     void CommitByHotkey();
 
-    // What the status shows.
     void SetPhase(TakingTurnPhase phase);
-    void SetHeaderText(const std::string& text, bool distributing);
-    void SetCardText(const std::string& text, bool mustUse);
-    void SetDistributionText(const std::string& text);
-    void SetDeployText(const std::string& instruction, const std::string& progress, const PlayerIncomeTracker& tracker);
-    void SetArmyCapNotification(bool inEffect);
-    void SetConfirmationText(const std::string& text);
-    bool TerritoryClickedDuringDistribution(TerritoryIDType);
+    /// Leaving the building state closes the balloons of both bars.
+    void LeaveState();
+    void NotifyOrdersChanged();
 
     // IBuildingTurnScreen.
     void NotFullyDeployed(bool overDeployed) override;
@@ -76,32 +52,11 @@ public:
 
 private:
     void Build() override;
-    void Wire(BuildingTurnState& building);
-    void RefreshTurnNumber();
+    void LateUpdate() override;
+    void RefreshCommitButtonNow();
 
     LiveVM* _vm = nullptr;
     engine::Handle<NotFullyDeployedDialog> _notFullyDeployedDialog;
-    std::optional<int> _cardsHeld;
-    enum class PickingPhase { Inspecting, Picking, Confirmation };
-    void SetPickingPhase(PickingPhase phase);
-    void DeployBonusLinkClicked(std::size_t index);
-    /// The hint of a phase. Holding Ctrl while attacking shows that of deploying, which Ctrl-clicks do.
-    void SetHintAsIfPhase(TakingTurnPhase phase);
-    void Highlight(const engine::ButtonRef& button, bool on);
-    /// The commit hint of the attack phase, checked each second.
-    bool RefreshCommitHint();
-
-    PickingPhase _pickingPhase = PickingPhase::Picking;
-    bool _pickingPhaseShown = false;
-    void RefreshCommitButtonNow();
-    /// The bonuses that the deploy text links to, in order.
-    std::vector<BonusIDType> _deployBonuses;
-    std::string _deployInstruction;
-    bool _simulatingDeployPhase = false;
-    /// Since start-up, in seconds.
-    double _lastPhaseSwitch = 0;
-    double _lastAttackInserted = 0;
-    TakingTurnPhase _phase = TakingTurnPhase::Deploying;
 };
 
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 #include "client/live/panels/history_status.hpp"
 #include "client/live/panels/simple_status_panels.hpp"
 #include "client/live/panels/watching_status.hpp"
+#include "client/ui/animation/panel_animations.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/viewmodels/live/states/current_status.hpp"
@@ -26,9 +27,8 @@ void CurrentStatusContainer::Build() {
                                  Embed<ViewingTeammateOrdersCurrentStatus>(ViewingTeammateOrders))
                               .As(_panels))
                 .Named("CurrentStatusContainer"));
-    for (Object* child : _panels->Children()) {
-        child->SetActive(child == LoadingPanel.Get());
-    }
+    _swapper = std::make_unique<AnimateSwapper>(*_panels);
+    _swapper->Populate(*LoadingPanel);
 }
 
 void CurrentStatusContainer::Populate(CurrentStatus& status) {
@@ -36,22 +36,24 @@ void CurrentStatusContainer::Populate(CurrentStatus& status) {
     for (Object* child : _panels->Children()) {
         const View* panel = child->Get<View>();
         if (panel && panel == status.VMImplementorRoot) {
-            if (_shown == child) {
+            if (_swapper->Current() == child) {
                 return;
             }
             LoggingVM::Log("CurrentStatusContainer", "Populating with {}", child->Name());
-            // At once: a click that follows a change of state lands on the panel that it sees.
-            for (Object* other : _panels->Children()) {
-                other->SetActive(other == child);
-            }
-            _shown = child;
+            // The old panel slides out as the new one comes in; clicks on the old one are ignored meanwhile.
+            _swapper->Populate(*child);
             return;
         }
     }
 }
 
+bool CurrentStatusContainer::IsSliding() const {
+    return _swapper && _swapper->IsSwapping();
+}
+
 Object* CurrentStatusContainer::Shown() const {
-    return _shown ? _shown.Get() : LoadingPanel.Get();
+    Object* current = _swapper ? _swapper->Current() : nullptr;
+    return current ? current : LoadingPanel.Get();
 }
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 
 namespace quorvel {
 
+class AnimateSwapper;
 class BeginFirstTurnCurrentStatus;
 class BuildingTurnCurrentStatus;
 class CurrentStatus;
@@ -35,13 +36,15 @@ public:
     void Populate(CurrentStatus& status);
     /// The panel on show, or the loading text.
     engine::Object* Shown() const;
+    /// Whether one panel is still sliding out as the next comes in.
+    bool IsSliding() const;
 
 private:
     void Build() override;
 
     std::unique_ptr<CurrentStatusVM> _vm;
     engine::ObjectRef _panels;
-    engine::ObjectRef _shown;
+    std::unique_ptr<AnimateSwapper> _swapper;
 };
 
 }  // namespace quorvel

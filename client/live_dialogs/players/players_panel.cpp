@@ -24,7 +24,6 @@ using namespace engine;
 namespace {
 
 constexpr Color kLevelColor = Color::FromRgb(0xEFE777);
-constexpr float kWaitTextSeconds = 5;
 
 /// An AI, or a human whom an AI plays, as of the standing on display.
 bool PlayedByAI(const LiveVM& root, const GamePlayer& player) {
@@ -170,51 +169,6 @@ void PlayersSummaryPlayer::Clicked() {
     }
     Audio::PlayButtonTick();
     PlayerPopup::Open(_stack, _root, *this);
-}
-
-// The panel.
-
-void PlayersSummary::Open(StackRef stack, LiveVM& root) {
-    PlayersSummaryVM* vm = PlayersSummaryVM::Of(root);
-    if (!vm || root.IsDisposed() || !root.IsLoaded()) {
-        return;
-    }
-    ShowSoleDialog<PlayersSummary>(GenericContainerOf(stack), stack, root, *vm);
-}
-
-PlayersSummary::PlayersSummary(StackRef stack, LiveVM& root, PlayersSummaryVM& vm)
-    : Dialog(stack), _root(root), _vm(vm) {}
-
-void PlayersSummary::Build() {
-    DialogWindow("Players", Column().Gap(Theme::kGap).As(TeamsContainer),
-                 Notice({WaitText, ""}, Tone::Neutral).As(WaitTextContainer).Hidden())
-        .Width(420)
-        .Named("PlayersPanel");
-    for (const auto& team : _vm.Teams) {
-        const Node rows = List();
-        for (const auto& player : team->Players) {
-            CreateView<PlayersSummaryPlayer>(&rows.Get(), StackRef(Stack()), _root, *player);
-        }
-        // A heading only for a real team of more than one.
-        const bool heading = team->Players.size() > 1 && team->TeamID != NoTeam;
-        (heading ? Section(GamePlayer::TeamName(team->TeamID), rows) : rows).AddTo(*TeamsContainer);
-    }
-    SetWaitText(_vm.WaitText.CurrentValue());
-    _vm.WaitText.Subscribe(Bind([this](const std::string& text) { SetWaitText(text); }));
-    const auto hide = [this](bool hidden) { Owner().GetOrAdd<CanvasGroup>().SetAlpha(hidden ? 0.f : 1.f); };
-    hide(_vm.Hidden.CurrentValue());
-    _vm.Hidden.Subscribe(Bind(hide));
-    PmqExtenz::StartInterval(*this, kWaitTextSeconds, [this] {
-        if (!_root.IsDisposed()) {
-            _vm.RefreshWaitText();
-        }
-        return !_root.IsDisposed();
-    });
-}
-
-void PlayersSummary::SetWaitText(const std::string& text) {
-    WaitTextContainer->SetActive(!text.empty());
-    WaitText->SetText(text);
 }
 
 }  // namespace quorvel

@@ -8,7 +8,6 @@ namespace quorvel {
 
 class LiveVM;
 class PlayersSummaryPlayerVM;
-class PlayersSummaryVM;
 
 /// One player's row: colour, level, clan, name and marks, the status and income, and whether a surrender or a vote
 /// to end waits. It follows its view-model while it is shown; a tap opens the player's popup.
@@ -49,28 +48,6 @@ private:
     StackRef _stack;
     LiveVM& _root;
     PlayersSummaryPlayerVM& _vm;
-};
-
-/// Every player of the open game, by team, with the text that says how long the game has waited for those marked
-/// with "*". The rows are those of the game's players panel, which lives as long as the game does.
-class PlayersSummary final : public Dialog {
-public:
-    /// Does nothing for a game that has no players panel, or is not loaded yet.
-    static void Open(StackRef stack, LiveVM& root);
-
-    PlayersSummary(StackRef stack, LiveVM& root, PlayersSummaryVM& vm);
-
-    engine::ObjectRef TeamsContainer;
-    engine::ObjectRef WaitTextContainer;
-    engine::LabelRef WaitText;
-
-    void SetWaitText(const std::string& text);
-
-private:
-    void Build() override;
-
-    LiveVM& _root;
-    PlayersSummaryVM& _vm;
 };
 
 }  // namespace quorvel

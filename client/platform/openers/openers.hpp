@@ -35,7 +35,6 @@ inline constexpr Opener<LiveVM&, bool /*goToGraphs*/> GameStatistics{"The statis
 inline constexpr Opener<LiveVM&> VoteToEnd{"Voting to end the game"};
 inline constexpr Opener<LiveVM&> OtherPlayersCards{"Other players' cards"};
 inline constexpr Opener<LiveVM&> MoveOrder{"The move order"};
-inline constexpr Opener<LiveVM&> PlayersPanel{"The players"};
 /// Opens the autopilot's panel, or closes it when it is open.
 inline constexpr Opener<LiveVM&> Autopilot{"The autopilot"};
 inline constexpr Opener<LiveVM&> EndOfGame{"The end of the game"};

@@ -89,6 +89,8 @@ Node SlidingPanel(Handle<PanelSlideAnimation>& member, Node content, bool expand
 }
 
 AnimateSwapper::AnimateSwapper(Object& parent) : _clip(parent.GetOrAdd<Mask>()) {
+    // It clips only while two children slide, so that what a child lets stick out shows the rest of the time.
+    _clip->SetEnabled(false);
     for (Object* child : parent.Children()) {
         child->SetActive(false);
     }
@@ -118,13 +120,17 @@ void AnimateSwapper::Populate(Object& child) {
         SetAnchoredX(incoming, incomingRest + (progress - 1) * width);
         SetAnchoredX(outgoing, outgoingRest + progress * width);
     };
-    const auto finish = [outgoing] {
+    const auto finish = [outgoing, clip = _clip] {
+        if (clip) {
+            clip->SetEnabled(false);
+        }
         if (outgoing) {
             outgoing->SetActive(false);
             outgoing->Require<AnimatingOutIndicator>().Remove();
             IgnoreLayout(*outgoing, false);
         }
     };
+    _clip->SetEnabled(true);
     _tween.StartTween(FloatTweenZk(kSwapSeconds, EaseType::EaseInQuad, 0, 1, step).Then(finish), _clip.Get());
 }
 

@@ -40,6 +40,7 @@ public:
 
     engine::Object* Current() const { return _current.Get(); }
     void Populate(engine::Object& child);
+    bool IsSwapping() const { return _tween.IsRunning(); }
 
 private:
     engine::Handle<engine::Component> _clip;

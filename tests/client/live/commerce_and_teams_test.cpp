@@ -14,8 +14,11 @@
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live/panels/history_status.hpp"
+#include "client/live/panels/picking_status.hpp"
+#include "client/live/panels/playing_status.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -61,7 +64,7 @@ struct TurnBuilding : testing::Test, test::TestApp {
     const MapDetails& Map() const { return *VM().Links.Map; }
     PlayerIDType Us() const { return VM().Links.RequireUs().ID(); }
     int Gold() const { return Standing().NumResources(Us(), ResourceType::Gold); }
-    CommerceBar& Commerce() const { return *Screen()->BuildingTurnCurrentStatus->Commerce; }
+    CommerceBar& Commerce() const { return *Screen()->BuildingTurnCurrentStatus->PlayingContainer->Commerce; }
 
     void Open(GameTemplate level) {
         SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
@@ -101,7 +104,7 @@ struct TurnBuilding : testing::Test, test::TestApp {
     }
 
     void CommitAndWatch() {
-        Click(Screen()->BuildingTurnCurrentStatus->CommitBtn);
+        Click(Screen()->BuildingTurnCurrentStatus->CommitButton());
         if (Ui.Has("Yes, I don't need to attack this turn")) {
             Click("Yes, I don't need to attack this turn");
         }
@@ -433,7 +436,7 @@ TEST_F(TurnBuilding, AChangeInANewTurnIsSavedThoughTheLastTurnsSaveWasStillWaiti
     Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
     Click("Done");
     // Committed and watched before the turn's save is due, which then finds the turn gone.
-    Click(Screen()->BuildingTurnCurrentStatus->CommitBtn);
+    Click(Screen()->BuildingTurnCurrentStatus->CommitButton());
     Click("Yes, I don't need to attack this turn");
     Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
     Press(KeyCode::A);
@@ -454,10 +457,10 @@ TEST_F(TurnBuilding, StepsBackFromCommittingToTheAttackPhaseAsItWasShown) {
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
     level.ID = TemplateIDType(900051);
     Open(level);
-    BuildingTurnCurrentStatus& status = *Screen()->BuildingTurnCurrentStatus;
+    PlayingCurrentStatus& status = *Screen()->BuildingTurnCurrentStatus->PlayingContainer;
     const auto shown = [&status] {
-        return std::pair(status.DeployLabel->Text(),
-                         status.PhaseHintLabel->Owner().IsActiveSelf() ? status.PhaseHintLabel->Text() : "");
+        return std::tuple(status.DeployLabel->Text(), status.DeploymentBalloon->IsOpenOrOpening(),
+                          status.AttackTransferBalloon->IsOpenOrOpening());
     };
     Click("Deploy");
     ClickOn(OneOf(Us()));
@@ -465,7 +468,9 @@ TEST_F(TurnBuilding, StepsBackFromCommittingToTheAttackPhaseAsItWasShown) {
     Click("Done");
     Click("Attack/Transfer");
     const auto attacking = shown();
-    ASSERT_THAT(attacking.first, testing::HasSubstr("armies deployed"));
+    ASSERT_THAT(std::get<0>(attacking), testing::HasSubstr("armies deployed"));
+    EXPECT_FALSE(std::get<1>(attacking));
+    EXPECT_TRUE(std::get<2>(attacking));
 
     Press(KeyCode::A);
     ASSERT_TRUE(VM().BuildingTurn().Confirmation.IsCurrent());
@@ -514,7 +519,7 @@ TEST_F(TurnBuilding, PicksAreMadeOnlyWhilePickingAndStopAtTheMostThatCount) {
     }
     const int most = VM().Links.GameDetails().MaximumPicks(Standing());
     ASSERT_GT(std::ssize(pickable), most);
-    BuildingTurnCurrentStatus& bar = *Screen()->BuildingTurnCurrentStatus;
+    PickingCurrentStatus& bar = *Screen()->BuildingTurnCurrentStatus->PickingContainer;
 
     // Every sixth click on a territory that cannot be picked says which can.
     TerritoryIDType taken = pickable[0];
@@ -536,13 +541,14 @@ TEST_F(TurnBuilding, PicksAreMadeOnlyWhilePickingAndStopAtTheMostThatCount) {
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 0u);
     Click(bar.Phase_Picking);
     for (int pick = 0; pick < most; ++pick) {
-        EXPECT_FALSE(bar.IsHighlighted(bar.CommitBtn));
+        EXPECT_FALSE(bar.HighlightConfirm->IsActiveSelf());
         ClickOn(pickable[pick]);
     }
     EXPECT_EQ(std::ssize(VM().BuildingTurn().Orders()), most);
-    EXPECT_TRUE(bar.IsHighlighted(bar.CommitBtn));
+    EXPECT_TRUE(bar.HighlightConfirm->IsActiveSelf());
     ClickOn(pickable[most]);
     EXPECT_EQ(std::ssize(VM().BuildingTurn().Orders()), most);
+    EXPECT_TRUE(bar.IsBouncing());
 
     // Z commits only from the confirmation that A leads to.
     Press(KeyCode::Z);
@@ -551,6 +557,116 @@ TEST_F(TurnBuilding, PicksAreMadeOnlyWhilePickingAndStopAtTheMostThatCount) {
     Press(KeyCode::A);
     Press(KeyCode::Z);
     Ui.WaitUntil([this] { return !VM().Links.IsDistributing(); }, TimeSpan::FromSeconds(60));
+}
+
+TEST_F(TurnBuilding, EachPhaseOfThePlayingBarHasItsBalloonAndItsGlowFades) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    PlayingCurrentStatus& bar = *Screen()->BuildingTurnCurrentStatus->PlayingContainer;
+    const auto open = [&bar] {
+        return std::tuple(bar.InspectBalloon->IsOpenOrOpening(), bar.DeploymentBalloon->IsOpenOrOpening(),
+                          bar.AttackTransferBalloon->IsOpenOrOpening());
+    };
+    const auto glow = [&bar](TakingTurnPhase phase) { return bar.Glows().Opacity(static_cast<int>(phase)); };
+    ASSERT_TRUE(VM().BuildingTurn().Deploying.IsCurrent());
+    EXPECT_EQ(open(), std::tuple(false, true, false));
+    EXPECT_EQ(glow(TakingTurnPhase::Deploying), 1.f);
+    EXPECT_EQ(glow(TakingTurnPhase::Inspecting), 0.f);
+    EXPECT_THAT(bar.DeploymentBalloon->Label->Text(), testing::HasSubstr("Click on a territory you own"));
+    EXPECT_THAT(bar.DeployLabel->Text(), testing::HasSubstr("armies deployed"));
+
+    // It points at its button from above, and lets clicks through to the map.
+    const Rect button = bar.Phase_Deploy->RectTransform().ScreenRect();
+    const Vector2 tip = bar.DeploymentBalloon->MagicSpot->RectTransform().ScreenRect().Center();
+    EXPECT_NEAR(tip.x, button.Center().x, 2);
+    EXPECT_GT(tip.y, button.YMax());
+    EXPECT_LT(tip.y, button.YMax() + 16);
+    const Object* under = HitTest(bar.DeploymentBalloon->RectTransform().ScreenRect().Center());
+    EXPECT_TRUE(under && !under->GetInParents<PhaseBalloon>());
+
+    // Halfway through a change both glows fade, each on its own.
+    Ui.ClickAt(bar.Phase_Inspect->RectTransform().ScreenRect().Center());
+    Ui.Step(2);
+    EXPECT_TRUE(bar.Glows().IsFading(static_cast<int>(TakingTurnPhase::Deploying)));
+    EXPECT_TRUE(bar.Glows().IsFading(static_cast<int>(TakingTurnPhase::Inspecting)));
+    EXPECT_GT(glow(TakingTurnPhase::Inspecting), 0.f);
+    EXPECT_LT(glow(TakingTurnPhase::Inspecting), 1.f);
+    Advance(300);
+    EXPECT_EQ(glow(TakingTurnPhase::Deploying), 0.f);
+    EXPECT_EQ(glow(TakingTurnPhase::Inspecting), 1.f);
+    EXPECT_EQ(open(), std::tuple(true, false, false));
+    // Choosing the chosen phase again starts no fade.
+    Click(bar.Phase_Inspect);
+    EXPECT_FALSE(bar.Glows().IsFading(static_cast<int>(TakingTurnPhase::Inspecting)));
+
+    Click(bar.Phase_Attack);
+    EXPECT_EQ(open(), std::tuple(false, false, true));
+    // Ctrl-clicks deploy here, so while Ctrl is held the balloon is the deploying one.
+    Ui.Send(RawKey{.Key = KeyCode::Control});
+    Ui.Step();
+    EXPECT_EQ(open(), std::tuple(false, true, false));
+    Ui.Send(RawKey{.Key = KeyCode::Control, .Down = false});
+    Ui.Step();
+    EXPECT_EQ(open(), std::tuple(false, false, true));
+    // Escape leaves the hints be: they are part of the bar, not windows over the game.
+    EXPECT_FALSE(Screen()->ClosePopups());
+    EXPECT_TRUE(bar.AttackTransferBalloon->IsOpenOrOpening());
+
+    // Watching the turn closes them all, and the next turn's phase brings its balloon back.
+    Click(bar.Phase_Deploy);
+    ClickOn(OneOf(Us()));
+    Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
+    Click("Done");
+    Click(Screen()->BuildingTurnCurrentStatus->CommitButton());
+    if (Ui.Has("Yes, I don't need to attack this turn")) {
+        Click("Yes, I don't need to attack this turn");
+    }
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
+    EXPECT_EQ(open(), std::tuple(false, false, false));
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
+    Settle();
+    EXPECT_EQ(open(), std::tuple(false, true, false));
+}
+
+TEST_F(TurnBuilding, ThePickingBarSaysHowToPickInItsBalloonAndBouncesItsCommitButton) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Wst).Template();
+    level.ID = TemplateIDType(900055);
+    Open(level);
+    ASSERT_TRUE(VM().Links.IsDistributing());
+    BuildingTurnCurrentStatus& panel = *Screen()->BuildingTurnCurrentStatus;
+    PickingCurrentStatus& bar = *panel.PickingContainer;
+    ASSERT_TRUE(panel.PickingShown());
+    EXPECT_FALSE(panel.PlayingContainer->Owner().IsActiveSelf());
+    EXPECT_TRUE(bar.PicksBalloon->IsOpenOrOpening());
+    EXPECT_FALSE(bar.InspectBalloon->IsOpenOrOpening());
+    EXPECT_EQ(bar.Glows().Opacity(static_cast<int>(PickingCurrentStatus::PickingPhase::Picking)), 1.f);
+    const int armies = VM().Links.Settings->InitialPlayerArmiesPerTerritory;
+    const TooltipTrigger* tooltip = bar.Phase_Picking->Owner().Get<TooltipTrigger>();
+    ASSERT_NE(tooltip, nullptr);
+    EXPECT_THAT(tooltip->Text,
+                testing::EndsWith(fmt::format("start with {} {}.", armies, armies == 1 ? "army" : "armies")));
+
+    Click(bar.Phase_Inspect);
+    EXPECT_TRUE(bar.InspectBalloon->IsOpenOrOpening());
+    EXPECT_FALSE(bar.PicksBalloon->IsOpenOrOpening());
+    // Confirming has no button and no glow: only A reaches it, and the picking glow goes.
+    Press(KeyCode::A);
+    Press(KeyCode::A);
+    Advance(300);
+    EXPECT_EQ(bar.CurrentPhase(), PickingCurrentStatus::PickingPhase::Confirmation);
+    EXPECT_EQ(bar.Glows().Opacity(static_cast<int>(PickingCurrentStatus::PickingPhase::Picking)), 0.f);
+    EXPECT_FALSE(bar.InspectBalloon->IsOpenOrOpening());
+    EXPECT_FALSE(bar.PicksBalloon->IsOpenOrOpening());
+    Press(KeyCode::Q);
+    EXPECT_EQ(bar.CurrentPhase(), PickingCurrentStatus::PickingPhase::Picking);
+
+    // Too many picks grow the commit button a tenth and shrink it back.
+    panel.AttemptedToPickTooManyTerritories();
+    Ui.Step(3);
+    EXPECT_GT(bar.CommitBtn->Transform().LocalScale().x, 1.f);
+    Advance(300);
+    EXPECT_EQ(bar.CommitBtn->Transform().LocalScale().x, 1.f);
 }
 
 TEST_F(TurnBuilding, APlayedOrdersPanelOpensOnASecondClickOnItsRow) {
@@ -583,7 +699,7 @@ TEST_F(TurnBuilding, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
     Open(level);
     Click("Attack/Transfer");
     for (int commit = 0; commit < 2; ++commit) {
-        Click(Screen()->BuildingTurnCurrentStatus->CommitBtn);
+        Click(Screen()->BuildingTurnCurrentStatus->CommitButton());
         Settle();
         EXPECT_TRUE(VM().BuildingTurn().Deploying.IsCurrent());
     }

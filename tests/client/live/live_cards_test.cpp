@@ -15,6 +15,8 @@
 #include "client/live/orders/order_panel.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/picking_status.hpp"
+#include "client/live/panels/playing_status.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/graphics/bitmap.hpp"
@@ -167,7 +169,7 @@ struct LiveCards : testing::Test, test::TestApp {
             Press(KeyCode::Escape);
         }
         ASSERT_EQ(Showing<CardsDialog>(), nullptr);
-        Click(Screen()->BuildingTurnCurrentStatus->Phase_Deploy);
+        Click(Screen()->BuildingTurnCurrentStatus->PlayingContainer->Phase_Deploy);
         for (int clicks = 0; clicks < 100 && VM().BuildingTurn().Deploying.IncomeTracker.RemainingUndeployed() > 0;
              ++clicks) {
             ClickOn(territory);
@@ -175,7 +177,7 @@ struct LiveCards : testing::Test, test::TestApp {
     }
 
     void CommitAndWatch() {
-        Click(Screen()->BuildingTurnCurrentStatus->CommitBtn);
+        Click(Screen()->BuildingTurnCurrentStatus->CommitButton());
         if (Ui.Has("Yes, I don't need to attack this turn")) {
             Click("Yes, I don't need to attack this turn");
         }
@@ -315,7 +317,7 @@ TEST_F(LiveCards, EachOfTheThirteenCardsIsPlayedByClicks) {
     PlayFromHand("Order Delay Card");
     EXPECT_EQ(OrdersOf<GameOrderPlayCardOrderDelay>(), 1);
     DeployAllOn(from);
-    Click(Screen()->BuildingTurnCurrentStatus->Phase_Attack);
+    Click(Screen()->BuildingTurnCurrentStatus->PlayingContainer->Phase_Attack);
     ClickOn(from);
     ClickOn(NeighbourOf(from, true));
     ASSERT_NE(Screen()->Entry().AttackDialog(), nullptr);

@@ -6,6 +6,7 @@
 #include "client/chat/panel/chat_panel.hpp"
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/live/clock/clock_hover_dialog.hpp"
+#include "client/live/column/players_list_panel.hpp"
 #include "client/live/column/right_column_manager.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_inspector.hpp"
@@ -13,7 +14,6 @@
 #include "client/live/panels/history_status.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
-#include "client/live_dialogs/players/players_panel.hpp"
 #include "client/map/view/inspector/map_inspector.hpp"
 #include "client/platform/openers/openers.hpp"
 #include "engine/canvas/canvas.hpp"
@@ -192,12 +192,11 @@ TEST_F(AGameWithChat, APrivateMessageFlashesOnThePlayersRowUntilItsConversationI
 
 TEST_F(AGameWithChat, HidesThePlayersWhileTheScreenSaysSoAndTheUKeyTogglesTheAutopilot) {
     Live& live = Open();
-    Open::PlayersPanel(live.Stack(), *live.VM());
-    Settle();
-    PlayersSummary* panel = Showing<PlayersSummary>();
-    ASSERT_NE(panel, nullptr);
-    const auto alpha = [panel] {
-        const engine::CanvasGroup* group = panel->Owner().Get<engine::CanvasGroup>();
+    // The players stand in the lower half of the right column.
+    ASSERT_TRUE(live.RightColumn->PlayersListExpanded());
+    PlayersListPanel& players = *live.RightColumn->PlayersListContent;
+    const auto alpha = [&players] {
+        const engine::CanvasGroup* group = players.TeamsContainer->Get<engine::CanvasGroup>();
         return group ? group->Alpha() : 1.f;
     };
     EXPECT_EQ(alpha(), 1.f);
@@ -205,8 +204,6 @@ TEST_F(AGameWithChat, HidesThePlayersWhileTheScreenSaysSoAndTheUKeyTogglesTheAut
     EXPECT_EQ(alpha(), 0.f);
     live.ShowOrHidePlayers(true);
     EXPECT_EQ(alpha(), 1.f);
-    panel->CloseDialog();
-    Settle();
 
     Press(engine::KeyCode::U);
     Settle();
@@ -252,6 +249,27 @@ TEST_F(AGameWithChat, IsResizedWithinTheScreenAndLeavesCleanlyWhileOpen) {
     Settle();
     Advance(1000);
     EXPECT_EQ(Showing<Live>(), nullptr);
+}
+
+TEST_F(AGameWithChat, LeavingWithAPlayersPopupOpenIsClean) {
+    Live& live = Open();
+    LiveVM& vm = *live.VM();
+    PlayerIDType other;
+    for (const auto& [id, player] : vm.Links.GameDetails().Players) {
+        if (!vm.Links.IsUs(id)) {
+            other = id;
+        }
+    }
+    ASSERT_TRUE(live.RightColumn->PlayersListExpanded());
+    Click("Player " + other.ToString());
+    const engine::Handle<PlayerPopup> popup = Showing<PlayerPopup>();
+    ASSERT_TRUE(popup);
+    // The rows and their popup go with the game; the players' model still ticks its waiting text meanwhile.
+    live.CloseGame(false);
+    Advance(6000);
+    Settle();
+    EXPECT_EQ(Showing<Live>(), nullptr);
+    EXPECT_FALSE(popup);
 }
 
 TEST_F(AGameWithChat, SaysWhoCanBeBootedWhileThePointerIsOnTheClock) {

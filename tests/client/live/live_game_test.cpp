@@ -63,6 +63,11 @@ struct LiveGame : testing::Test, test::TestApp {
     const ScopedRandomSeed Seed{1};
 
     Live* Screen() const { return Showing<Live>(); }
+    /// Once the status panels have slid into their places.
+    void PanelsAtRest() {
+        Ui.WaitUntil([this] { return !Screen()->CurrentStatus->IsSliding(); });
+        Settle();
+    }
     LiveVM& VM() const { return *Screen()->VM(); }
     const GameStanding& Standing() const { return VM().Links.LatestStanding(); }
     const MapDetails& Map() const { return *VM().Links.Map; }
@@ -364,6 +369,7 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     EXPECT_FALSE(Ui.HasTextContaining("This win has been saved"));
     EXPECT_FALSE(end.TryAgainBtn->Owner().IsActiveInHierarchy());
     ASSERT_TRUE(end.NextLevelBtn->Owner().IsActiveInHierarchy());
+    PanelsAtRest();
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
     Click(end.NextLevelBtn);
     Ui.WaitUntil(
@@ -393,6 +399,7 @@ TEST_F(PlayedToWin, TheFirstLevelToItsVictoryAndOnToTheNextLevel) {
     // A level of the path that is won is done with.
     EXPECT_FALSE(end.TryAgainBtn->Owner().IsActiveInHierarchy());
     ASSERT_TRUE(end.NextLevelBtn->Owner().IsActiveInHierarchy());
+    PanelsAtRest();
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 
     const TemplateIDType next = LevelProgression::NextLevel(BuiltInTemplate::First).value();
@@ -435,6 +442,7 @@ TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
     EXPECT_EQ(live.CurrentStatus->Shown(), &live.BuildingTurnCurrentStatus->Owner());
     EXPECT_TRUE(Ui.HasTextContaining("Turn 1"));
     EXPECT_TRUE(Ui.Has("Commit"));
+    PanelsAtRest();
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 
     // A mouse without a wheel zooms with the buttons in the corner.

@@ -115,7 +115,7 @@ void LevelPlayer::ExpectTheMapShowsTheStanding() const {
 }
 
 void LevelPlayer::CommitAndWaitForTheNextTurn() {
-    App.Click(Screen().BuildingTurnCurrentStatus->CommitBtn);
+    App.Click(Screen().BuildingTurnCurrentStatus->CommitButton());
     if (App.Ui.Has("Yes, I don't need to attack this turn")) {
         App.Click("Yes, I don't need to attack this turn");
     }

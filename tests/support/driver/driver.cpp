@@ -32,6 +32,16 @@ bool Reaches(const Object& object, Vector2 point) {
     return !hit || hit == &object || hit->IsInsideOf(object) || object.IsInsideOf(*hit);
 }
 
+/// Inside a clipping container that is switched on: a list that may still scroll, or panels that slide.
+bool InsideClip(const Object& object) {
+    for (const Object* above = object.Parent(); above; above = above->Parent()) {
+        if (const Mask* mask = above->Get<Mask>(); mask && mask->IsEnabled()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Matches(const Object& object, const std::string& nameOrText) {
     const auto* field = object.Get<InputField>();
     return object.Name() == nameOrText || TextOf(object) == nameOrText || (field && field->Placeholder() == nameOrText);
@@ -103,7 +113,8 @@ int Driver::Step(int frames) {
     int drawn = 0;
     for (int i = 0; i < frames; ++i) {
         PassTime(kFrameTime);
-        drawn += _loop->Step() ? 1 : 0;
+        _lastFrameDrew = _loop->Step();
+        drawn += _lastFrameDrew ? 1 : 0;
         if (_firstError) {
             std::rethrow_exception(std::exchange(_firstError, nullptr));
         }
@@ -191,6 +202,22 @@ void Driver::Resize(const ScreenInfo& screen) {
 }
 
 Vector2 Driver::Reach(const Target& target) {
+    // As a player would, it waits a moment for a control that is still sliding into view or moving.
+    std::optional<Rect> before;
+    for (int frame = 0; frame < kFramesPerSecond; ++frame) {
+        const Object* found = target.Find();
+        if (!found) {
+            break;
+        }
+        const Rect place = found->RectTransform().ScreenRect();
+        const Rect visible = VisibleScreenRect(*found);
+        const bool still = !_lastFrameDrew || !InsideClip(*found) || before == place;
+        if (!visible.IsEmpty() && Reaches(*found, visible.Center()) && still) {
+            break;
+        }
+        before = place;
+        Step();
+    }
     Object& object = Find(target);
     for (const Object* above = object.Parent(); above; above = above->Parent()) {
         const Rect visible = VisibleScreenRect(object);

@@ -142,6 +142,8 @@ private:
     std::vector<std::shared_ptr<void>> _kept;
     engine::ObjectRef _root;
     std::exception_ptr _firstError;
+    /// Whether the last frame drew anything: something may still be moving.
+    bool _lastFrameDrew = false;
 };
 
 }  // namespace quorvel::test

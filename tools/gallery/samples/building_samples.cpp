@@ -6,6 +6,8 @@
 #include "client/live/map/live_map.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/picking_status.hpp"
+#include "client/live/panels/playing_status.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -74,12 +76,12 @@ PlayerIDType Teammate(Live& live) {
 
 const Sample kPurchase("live/commerce-purchase", [](Driver& ui) {
     TestApp& game = Open(ui, Commerce());
-    game.Click(Screen(game).BuildingTurnCurrentStatus->Commerce->GoldContainer);
+    game.Click(Screen(game).BuildingTurnCurrentStatus->PlayingContainer->Commerce->GoldContainer);
 });
 
 const Sample kCities("live/city-building", [](Driver& ui) {
     TestApp& game = Open(ui, Commerce());
-    game.Click(Screen(game).BuildingTurnCurrentStatus->Commerce->GoldContainer);
+    game.Click(Screen(game).BuildingTurnCurrentStatus->PlayingContainer->Commerce->GoldContainer);
     game.Click("Build cities");
     ClickOn(game, OneOf(Screen(game), Screen(game).VM()->Links.RequireUs().ID()));
 });
@@ -139,7 +141,7 @@ const Sample kNotFullyDeployed("live/not-fully-deployed", [](Driver& ui) {
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
     level.ID = TemplateIDType(900051);
     TestApp& game = Open(ui, level);
-    game.Click(Screen(game).BuildingTurnCurrentStatus->CommitBtn);
+    game.Click(Screen(game).BuildingTurnCurrentStatus->CommitButton());
     game.Settle();
 });
 

@@ -8,6 +8,8 @@
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live/panels/history_status.hpp"
+#include "client/live/panels/picking_status.hpp"
+#include "client/live/panels/playing_status.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
@@ -133,7 +135,7 @@ const Sample kReceivedCards("live/received-cards", [](Driver& ui) {
 
 const Sample kIncome("live/income-breakdown-in-game", [](Driver& ui) {
     TestApp& game = OpenLevel(ui, BuiltInTemplate::Ebc);
-    game.Click(Screen(game).BuildingTurnCurrentStatus->IncomeBreakdownBtn);
+    game.Click(Screen(game).BuildingTurnCurrentStatus->PlayingContainer->IncomeBreakdownBtn);
 });
 
 const Sample kOrderPanel("live/order-panel", [](Driver& ui) {
