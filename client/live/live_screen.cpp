@@ -71,6 +71,7 @@
 #include "shared/viewmodels/live/states/viewing_teammate_orders_state.hpp"
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
 #include "shared/viewmodels/live/visuals/teammates_faded_orders.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/messaging/message_blocker.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
@@ -207,12 +208,19 @@ void Live::CreateGame() {
 
     InstallLevelBalloons();
 
-    _map->VM().LoadMap(links.Map, {.GetPlayerNameOpt =
-                                       [weak = std::weak_ptr(_options.Links)](PlayerIDType id) {
-                                           const auto links = weak.lock();
-                                           return links ? links->PlayerName(id) : std::string();
-                                       },
-                                   .OnDone = [this] { MapLoaded(); }});
+    _map->VM().LoadMap(links.Map,
+                       {.DetermineBonusLabel = [this](const BonusDetails& bonus) { return BonusLinkDisplay(bonus); },
+                        .GetPlayerNameOpt =
+                            [weak = std::weak_ptr(_options.Links)](PlayerIDType id) {
+                                const auto links = weak.lock();
+                                return links ? links->PlayerName(id) : std::string();
+                            },
+                        .OnDone = [this] { MapLoaded(); }});
+}
+
+BonusLinkLabel Live::BonusLinkDisplay(const BonusDetails& bonus) const {
+    const int value = _options.Links->GameDetails().BonusValue(bonus.ID);
+    return {.Label = value == 0 ? std::nullopt : std::optional(std::to_string(value))};
 }
 
 CurrentStatusFactories Live::StatusPanels() {

@@ -38,6 +38,7 @@ class WatchingLatestTurnCurrentStatus;
 class TeammatesFadedOrders;
 struct TeammateOrders;
 struct BonusDetails;
+struct BonusLinkLabel;
 struct GameMessage;
 struct TerritoryDetails;
 
@@ -130,6 +131,10 @@ public:
     void InterceptNextBonusLinkClick(BonusIntercept callback);
     /// Runs a mod's callback; its ordinary failures are logged and eaten, and the answer is then false.
     static bool CallModCallback(const std::function<void()>& callback);
+
+    /// What a bonus link says on the map: the bonus's worth in this game, which the settings may override, or nothing
+    /// for a bonus worth nothing.
+    BonusLinkLabel BonusLinkDisplay(const BonusDetails& bonus) const;
 
     /// Closes the dialogs and the slider. Tells whether anything was open.
     bool ClosePopups();

@@ -133,13 +133,16 @@ bool MapInput::OnWheel(const PointerEvent& event) {
 }
 
 void MapInput::Update() {
-    // Hovering follows the mouse only while it moves over the map, so a still pointer costs nothing.
     if (!_inside || !_map) {
         return;
     }
+    // The map moves under a still pointer too, in a flight, a zoom or a playback; what is hovered is then what the
+    // pointer now stands over, and its name goes with it.
     const Vector2 mouse = Input().MousePosition();
-    if (_hoveredAt != mouse) {
+    const std::optional<Vector2> onMap = _map->MapCamera().ScreenToMap(mouse);
+    if (_hoveredAt != mouse || _hoveredOnMap != onMap) {
         _hoveredAt = mouse;
+        _hoveredOnMap = onMap;
         HoverAt(mouse);
     }
 }

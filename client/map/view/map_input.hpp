@@ -37,6 +37,8 @@ private:
     engine::Handle<MapRenderRoot> _map;
     bool _inside = false;
     std::optional<engine::Vector2> _hoveredAt;
+    /// The point of the map under the pointer when it was last hovered.
+    std::optional<engine::Vector2> _hoveredOnMap;
     /// Where each finger that drags the map is; two of them pinch.
     std::map<int, engine::Vector2> _fingers;
     engine::Handle<TooltipTrigger> _tooltip;

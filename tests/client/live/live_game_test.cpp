@@ -19,6 +19,7 @@
 #include "client/live/panels/watching_status.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/map/view/army_numbers.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/map/vision/format/vantor_custom_vision.hpp"
@@ -328,6 +329,8 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
             const std::string& key = static_cast<const VantorCustomVisionSprite&>(europe->DrawSprite).SvgObject().ID;
             EXPECT_TRUE(Screen()->Map().RenderRootOpt()->Objects()->ObjectFromKey(key).IsHidden)
                 << "the link's lifted copy shows in its place";
+            EXPECT_EQ(europe->Label().Label, "3") << "the link says what the bonus is worth";
+            EXPECT_EQ(Screen()->Map().RenderRootOpt()->ArmyNumbers()->BonusLinkNumbers().Get(key).Latest().String, "3");
         }
     }
     EXPECT_TRUE(Screen()->MapArea->RectTransform().ScreenRect().Contains(link.Center()));
@@ -836,9 +839,11 @@ TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     EXPECT_TRUE(Ui.HasTextContaining("Turn 2"));
     EXPECT_EQ(Standing().Territories.at(neutral).OwnerPlayerID, VM().Links.RequireUs().ID());
     ExpectTheMapShowsTheStanding();
-    // The captured territory is drawn in the player's colour.
+    // The captured territory is drawn in the player's colour, seen with the pointer aside, where its name does not
+    // cover the territory.
     ClickOn(neutral);
     VM().Deselect();
+    Ui.Pointer(PointerPhase::Move, {1, 1});
     Settle();
     EXPECT_GE(PointsDrawnIn(neutral, ourColor), 6);
 }

@@ -376,6 +376,24 @@ TEST_F(MapView, HoveringFollowsThePointer) {
     EXPECT_THAT(seen, testing::ElementsAre("over 5", "out 5"));
 }
 
+TEST_F(MapView, HoveringFollowsTheMapAsItMovesUnderAStillPointer) {
+    std::vector<int> over;
+    for (const int id : {5, 6}) {
+        Territory(id).RegisterMouseOverListener([&over, id](VMEventArgs&) { over.push_back(id); });
+    }
+    const auto flyTo = [&](int id) {
+        stage.Map.MapCamera().AnimateTo(stage.Map.GetBoundsWorld(std::array{TerritoryIDType(id)}), {}, true);
+    };
+    flyTo(5);
+    const Vector2 pointer = stage.ScreenPointOf(Centre(5));
+    ui.Pointer(engine::PointerPhase::Move, pointer);
+    // The camera flies on to the neighbour, as a playback takes it, and the pointer stays where it was.
+    flyTo(6);
+    ASSERT_EQ(stage.Map.ObjectAtScreenPoint(pointer), &Territory(6));
+    ui.Step(2);
+    EXPECT_THAT(over, testing::ElementsAre(5, 6));
+}
+
 TEST_F(MapView, ArrowsAndBoxesDrawOverTheMap) {
     const ArrowPath path = ArrowPath::Between(Centre(2), Centre(3));
     BasicArrowVM arrow(stage.VM(), path, kRed, TerritoryIDType(2), TerritoryIDType(3));
