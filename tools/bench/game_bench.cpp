@@ -120,6 +120,7 @@ struct Game : Display, test::TestApp {
     void Open(TemplateIDType level) {
         SPEManager::StartLevelWithoutSaveCheck(Stack(), BuiltInTemplate::GetBuiltInTemplate(level).Template());
         Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); }, TimeSpan::FromSeconds(60));
+        VM().TurnAdvanced.Add([this] { ++TurnsAdvanced; });
         Settle();
         if (VM().BalloonsActive()) {
             Ui.WaitUntil([this] { return Ui.Has("Play"); }, TimeSpan::FromSeconds(10));
@@ -180,13 +181,13 @@ struct Game : Display, test::TestApp {
         }
     }
 
-    int Turns() const { return VM().Links.GameDetails().NumberOfTurns; }
+    /// How many new turns the screen has taken in. It enters the playback of each in the same step, before drawing.
+    int TurnsAdvanced = 0;
     int TurnsBefore = 0;
 
-    /// A turn in which nothing was seen to happen plays back in no time.
+    /// Returns after the frame in which the screen took in the new turn and began to play it back, that frame drawn.
     void WaitForPlayback() {
-        Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn) || Turns() > TurnsBefore; },
-                     TimeSpan::FromSeconds(60));
+        Ui.WaitUntil([this] { return TurnsAdvanced > TurnsBefore; }, TimeSpan::FromSeconds(60));
     }
 
     Release PressAndRelease(const std::string& button) {
@@ -247,10 +248,9 @@ void CommitToPlayback(benchmark::State& state) {
         game.ReachOrders();
         // The drawing context is made by the first picture, which the player's window has long had.
         game.Ui.Screenshot();
-        game.TurnsBefore = game.Turns();
+        game.TurnsBefore = game.TurnsAdvanced;
         const Clock::time_point start = game.Commit().At;
         game.WaitForPlayback();
-        game.Ui.Step();
         const Clock::time_point shown = Clock::now();
         game.Ui.Screenshot();
         state.counters["turn_ms"] = Milliseconds(shown - start);
@@ -275,10 +275,9 @@ void CommitToPlaybackInAWindow(benchmark::State& state) {
     for (auto _ : state) {
         game.ReachOrders();
         game.LetTheWindowRest();
-        game.TurnsBefore = game.Turns();
+        game.TurnsBefore = game.TurnsAdvanced;
         const Game::Release release = game.Commit();
         game.WaitForPlayback();
-        game.Ui.Step();
         const double elapsed = Milliseconds(Clock::now() - release.At);
         const double drawing = Milliseconds(game.Window->Presenting - release.Presenting);
         state.counters["wall_ms"] = elapsed;

@@ -1,14 +1,18 @@
 #include "shared/viewmodels/singleplayer/spe_message.hpp"
 
+#include <deque>
+
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
+#include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 
@@ -22,6 +26,66 @@ ServerGameSP& GetGame(const LocalGamePtr& gameOpt, GameIDType gameID) {
     Assert::Fatal(gameOpt->Game.ID == gameID, "GameLinks has the wrong single player game");
     return *gameOpt;
 }
+
+/// Delivers the replies of local games. Each waits until the work that asked for it has returned, as a server's
+/// would. One asked for while another is being delivered follows that one at once, in the same pass of the timers
+/// instead of a frame later: the reply to a commit asks for the new game, and that reply for the new turn, so the
+/// turn is on screen in the frame of the click.
+class LocalReplies {
+public:
+    void Post(std::string name, Action deliver) {
+        if (_delivering && _chained < kLongestChain) {
+            ++_chained;
+            _followUps.push_back({std::move(name), std::move(deliver)});
+        } else {
+            TimerVM::Delay(std::move(name), 0,
+                           [deliver = std::move(deliver)] { RunState<LocalReplies>().DeliverWithFollowUps(deliver); });
+        }
+    }
+
+private:
+    struct Pending {
+        std::string Name;
+        Action Deliver;
+    };
+
+    /// A chain that asked for replies without end would otherwise hold up the frame for good.
+    static constexpr int kLongestChain = 64;
+
+    void DeliverWithFollowUps(const Action& first) {
+        if (_delivering) {
+            // The timers ran inside a reply, as a test's steps may: this one simply comes now.
+            return first();
+        }
+        _delivering = true;
+        _chained = 0;
+        try {
+            first();
+            while (!_followUps.empty()) {
+                const Pending next = std::move(_followUps.front());
+                _followUps.pop_front();
+                ErrorHandlerVM::SetMarker1(next.Name);
+                next.Deliver();
+            }
+        } catch (...) {
+            PostponeFollowUps();
+            throw;
+        }
+        PostponeFollowUps();
+    }
+
+    /// After a reply that threw, those that it asked for still come, at the next pass.
+    void PostponeFollowUps() {
+        _delivering = false;
+        for (Pending& left : std::exchange(_followUps, {})) {
+            Post(std::move(left.Name), std::move(left.Deliver));
+        }
+    }
+
+    std::deque<Pending> _followUps;
+    int _chained = 0;
+    bool _delivering = false;
+};
 
 /// Does at once what the server would do, and replies later as it would.
 template <class Result, class Handler>
@@ -39,8 +103,8 @@ void AnswerLocally(std::string_view request, const LocalGamePtr& gameOpt, GameID
     } catch (const std::exception& fault) {
         reply.Error.emplace(ErrorTypes::ServerError, SharedUtility::FormatException(fault));
     }
-    TimerVM::Delay(
-        fmt::format("SPE Callback {}", request), 0,
+    RunState<LocalReplies>().Post(
+        fmt::format("SPE Callback {}", request),
         [callback = std::move(callback), reply = std::move(reply)]() mutable { callback(std::move(reply)); });
 }
 

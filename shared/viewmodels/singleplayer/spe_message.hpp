@@ -16,7 +16,8 @@ namespace quorvel {
 
 /// The requests of an open game, wherever it is hosted. Each is its namesake in `Message` with one more argument in
 /// front: the open game's local game, or null. A local game is changed at once, or not at all if it refuses; its reply
-/// comes on the next pass of the main loop, in the form that the server's would take.
+/// takes the form that the server's would, and never comes inside the call. It comes on the next pass of the timers,
+/// or, when asked for while another reply of a local game is delivered, right after that one, in the same pass.
 namespace SPEMessage {
 
 void GameRefresh(const LocalGamePtr& gameOpt, const Auth& auth, GameIDType gameID, bool getChat, bool getNonChat,

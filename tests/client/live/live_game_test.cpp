@@ -831,7 +831,8 @@ TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     EXPECT_LT(PointsDrawnIn(neutral, ourColor), 2);
 
     Click("Commit");
-    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
+    // The game on the device answers at once: the frame that takes the click already plays the new turn back.
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::WatchingLatestTurn));
     // The turn plays by itself, one order after another.
     EXPECT_TRUE(Ui.Has("Pause"));
     Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));

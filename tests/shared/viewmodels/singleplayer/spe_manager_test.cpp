@@ -1,11 +1,14 @@
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 
+#include <deque>
+
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/server/local/local_host.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/singleplayer/community_levels.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 #include "shared/viewmodels/singleplayer/saved_spe.hpp"
@@ -169,6 +172,88 @@ TEST_F(LocalGames, ACommunityLevelIsMadeByNameAndPublishedByBeatingIt) {
     EXPECT_THAT(std::get<2>(publish.Arguments), testing::Not(HasSubstr("ada@")));
     publish.Answer();
     EXPECT_THAT(Popups, ElementsAre(HasSubstr("Good luck!"), HasSubstr("now published")));
+}
+
+/// Timers as the main loop runs them: each pass fires those that were set before it began, in order.
+struct TimerPasses {
+    std::deque<Action> Set;
+
+    TimerPasses() {
+        TimerVM::Init([this](const std::string&, int, Action action) { Set.push_back(std::move(action)); });
+    }
+
+    void Pass() {
+        for (std::size_t due = Set.size(); due > 0; --due) {
+            const Action timer = std::move(Set.front());
+            Set.pop_front();
+            timer();
+        }
+    }
+};
+
+TEST_F(LocalGames, RepliesAskedForByAReplyComeInTheSamePassButNeverInsideTheCallThatAsked) {
+    const LocalGamePtr game = NewGame();
+    TimerPasses timers;
+    std::vector<std::string> seen;
+    bool asking = false;
+    const auto askForLatest = [&](std::string name) {
+        asking = true;
+        SPEMessage::GetLatestGameInfoAuthenticated(game, {}, game->Game.ID, [&, name](auto reply) {
+            seen.push_back(asking ? name + " inside the call" : name);
+            reply.ThrowIfError();
+        });
+        asking = false;
+    };
+    const auto refresh = [&](std::function<void()> then) {
+        asking = true;
+        SPEMessage::GameRefresh(game, {}, game->Game.ID, true, true, -1, -1, false, std::nullopt, [&, then](auto) {
+            seen.push_back(asking ? "refresh inside the call" : "refresh");
+            TimerVM::Delay("other", 0, [&] { seen.push_back("other timer"); });
+            then();
+            seen.push_back("refresh done");
+        });
+        asking = false;
+    };
+
+    refresh([&] { askForLatest("latest"); });
+    EXPECT_THAT(seen, IsEmpty());
+    timers.Pass();
+    // Other timers keep to the next pass.
+    EXPECT_THAT(seen, ElementsAre("refresh", "refresh done", "latest"));
+    timers.Pass();
+    EXPECT_THAT(seen, ElementsAre("refresh", "refresh done", "latest", "other timer"));
+
+    // A reply that throws has the replies that it asked for come at the next pass.
+    seen.clear();
+    refresh([&] {
+        askForLatest("after the fault");
+        throw std::runtime_error("fault");
+    });
+    EXPECT_THROW(timers.Pass(), std::runtime_error);
+    EXPECT_THAT(seen, ElementsAre("refresh"));
+    timers.Pass();
+    EXPECT_THAT(seen, ElementsAre("refresh", "other timer", "after the fault"));
+}
+
+TEST_F(LocalGames, RepliesThatAskForMoreWithoutEndGiveTheFrameBackNowAndThen) {
+    const LocalGamePtr game = NewGame();
+    TimerPasses timers;
+    int replies = 0;
+    std::function<void()> ask = [&] {
+        SPEMessage::GetLatestGameInfoAuthenticated(game, {}, game->Game.ID, [&](auto) {
+            ++replies;
+            ask();
+        });
+    };
+    ask();
+    timers.Pass();
+    const int inOnePass = replies;
+    EXPECT_GT(inOnePass, 10);
+    EXPECT_LT(inOnePass, 1000);
+    timers.Pass();
+    EXPECT_EQ(replies, 2 * inOnePass);
+    ask = [] {};
+    timers.Pass();
 }
 
 /// Drives a level as its screen does.
