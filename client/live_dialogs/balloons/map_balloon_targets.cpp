@@ -1,5 +1,6 @@
 #include "client/live_dialogs/balloons/map_balloon_targets.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -9,6 +10,7 @@
 #include "client/map/vision/format/vantor_custom_vision.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/effects.hpp"
+#include "client/ui/widgets/slider_helpers.hpp"
 #include "engine/layout/layout_element.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/world/camera.hpp"
@@ -81,6 +83,24 @@ bool IsMapTarget(BalloonPointAt pointAt) {
     }
 }
 
+/// The numbers under a slider hang below its rectangle; a balloon that points at the slider stands clear of them, so
+/// that the player still reads the number that the balloon asks for.
+void IncludeTickLabels(const Object& slider, BalloonPointAtInfo& info) {
+    const SliderTickMarks* ticks = slider.GetInChildren<SliderTickMarks>();
+    if (!ticks || !ticks->Owner().IsActiveInHierarchy()) {
+        return;
+    }
+    const RectTransform& rect = ticks->RectTransform();
+    const Rect labels = rect.FlatToScreen().Bounds(rect.LocalRect());
+    // Only downwards: the target keeps its own width and place along the slider.
+    const auto lengthen = [&labels](Rect& target) {
+        target = Rect::FromMinMax({target.XMin(), std::min(target.YMin(), labels.YMin())},
+                                  {target.XMax(), std::max(target.YMax(), labels.YMax())});
+    };
+    lengthen(info.ScreenPosition);
+    lengthen(info.WorldPosition);
+}
+
 }  // namespace
 
 std::string TargetTerritoryName(BalloonPointAt pointAt, TemplateIDType templateID) {
@@ -150,8 +170,13 @@ BalloonHost MapBalloonHost(BalloonScreenParts parts) {
     host.ControlOf = parts.ControlOf;
     host.TargetOnScreen = [parts, cache](BalloonPointAt pointAt) -> std::optional<BalloonPointAtInfo> {
         if (!IsMapTarget(pointAt)) {
-            return BalloonPointAtInfo::ElementPositionToCanvas(parts.ControlOf ? parts.ControlOf(pointAt) : nullptr,
-                                                               pointAt == BalloonPointAt::ArmiesSlider ? -31 : 0);
+            const Object* control = parts.ControlOf ? parts.ControlOf(pointAt) : nullptr;
+            std::optional<BalloonPointAtInfo> info =
+                BalloonPointAtInfo::ElementPositionToCanvas(control, pointAt == BalloonPointAt::ArmiesSlider ? -31 : 0);
+            if (info && pointAt == BalloonPointAt::ArmiesSlider) {
+                IncludeTickLabels(*control, *info);
+            }
+            return info;
         }
         MapRenderRoot& map = *parts.Map;
         const bool bonus = pointAt == BalloonPointAt::EuropeBonusLink;

@@ -28,6 +28,7 @@
 #include "client/ui/navigation/scene.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "client/ui/widgets/slider_helpers.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/graphics/bitmap.hpp"
@@ -345,6 +346,15 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     Balloon("Now click Northern Europe.");
     ClickOnShown(Named("Northern Europe"));
     Balloon("Set the number of armies to 3.");
+    {
+        // The balloon stands below the numbers under the slider, which the player reads to set it.
+        const SPBalloon* balloon = Ui.Find("SPBalloon").Get<SPBalloon>();
+        const Object& body = *balloon->MainLabel->Owner().Parent();
+        const SliderTickMarks* ticks =
+            Screen()->Entry().AttackDialog()->Slider->Owner().GetInChildren<SliderTickMarks>();
+        ASSERT_NE(ticks, nullptr);
+        EXPECT_FALSE(body.RectTransform().ScreenRect().Overlaps(ticks->RectTransform().ScreenRect()));
+    }
     Fill(Screen()->Entry().AttackDialog()->ArmiesBox, "3");
     Balloon("Click Okay to attack with three armies.");
     ClickOkay();
