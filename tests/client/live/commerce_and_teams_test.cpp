@@ -576,12 +576,15 @@ TEST_F(TurnBuilding, EachPhaseOfThePlayingBarHasItsBalloonAndItsGlowFades) {
     EXPECT_THAT(bar.DeploymentBalloon->Label->Text(), testing::HasSubstr("Click on a territory you own"));
     EXPECT_THAT(bar.DeployLabel->Text(), testing::HasSubstr("armies deployed"));
 
-    // It points at its button from above, and lets clicks through to the map.
+    // It points down at its button from over the bar, and lets clicks through to the map.
     const Rect button = bar.Phase_Deploy->RectTransform().ScreenRect();
+    const Rect panel = bar.RectTransform().ScreenRect();
+    const Rect balloon = bar.DeploymentBalloon->RectTransform().ScreenRect();
     const Vector2 tip = bar.DeploymentBalloon->MagicSpot->RectTransform().ScreenRect().Center();
     EXPECT_NEAR(tip.x, button.Center().x, 2);
     EXPECT_GT(tip.y, button.YMax());
-    EXPECT_LT(tip.y, button.YMax() + 16);
+    EXPECT_LT(tip.y, panel.YMax() + 40);
+    EXPECT_GT(balloon.Y, panel.YMax());
     const Object* under = HitTest(bar.DeploymentBalloon->RectTransform().ScreenRect().Center());
     EXPECT_TRUE(under && !under->GetInParents<PhaseBalloon>());
 
