@@ -688,9 +688,17 @@ TEST_F(TurnBuilding, APlayedOrdersPanelOpensOnASecondClickOnItsRow) {
     Ui.WaitUntil([this] { return Ui.HasTextContaining("Turn 1 of 1"); });
     Settle();
     const std::string row = "Order " + VM().OrdersList().ItemsList().front()->TextDescription();
+    // A pointer that wanders off, or a second click that comes late, starts over.
+    Click(row);
+    Ui.Pointer(PointerPhase::Move, Ui.Find(row).RectTransform().ScreenRect().Center() + Vector2(0, 200));
+    Advance(200);
+    EXPECT_THAT(Logging::GetBuffer(), testing::HasSubstr("Aborting double click"));
+    Click(row);
+    Advance(700);
     Click(row);
     EXPECT_FALSE(Showing<OrderPanel>());
     Click(row);
+    EXPECT_THAT(Logging::GetBuffer(), testing::HasSubstr("Double click detected"));
     ASSERT_TRUE(Showing<OrderPanel>());
     // Played orders are looked at, not moved.
     EXPECT_FALSE(Showing<OrderPanel>()->ButtonsContainer->IsActiveInHierarchy());
