@@ -3,6 +3,7 @@
 #include "client/live/live_screen.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/platform/network/sockets.hpp"
+#include "client/platform/openers/openers.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -11,6 +12,7 @@
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/session/refresh_button_vm.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 
 namespace quorvel {
@@ -216,6 +218,27 @@ std::optional<ErrorHandlerVM::OpenGame> GameRoot::Describe() const {
     game.SettingsOpt =
         ErrorHandlerVM::OpenGame::Settings{.MapID = Links->Map->ID, .TemplateID = Links->Settings->TemplateIDUsed};
     return game;
+}
+
+void GameRoot::InitNextGameButton(StackRef stack, GameIDType gameID, engine::Object& container, engine::Button& button,
+                                  engine::Object* spacerOpt) {
+    std::optional<std::vector<GameIDType>>& next = ConfigurationVM::Settings().NextGameIDsOpt;
+    if (next) {
+        std::erase(*next, gameID);
+    }
+    const bool shown = next && !next->empty();
+    container.SetActive(shown);
+    if (spacerOpt) {
+        spacerOpt->SetActive(shown);
+    }
+    if (shown) {
+        button.Clicked.Add([stack] {
+            const std::optional<std::vector<GameIDType>>& games = ConfigurationVM::Settings().NextGameIDsOpt;
+            if (games && !games->empty()) {
+                Open::MultiPlayerGame(stack, games->front(), "NextGameBtn", false);
+            }
+        });
+    }
 }
 
 }  // namespace quorvel

@@ -9,6 +9,11 @@
 
 namespace quorvel {
 
+namespace engine {
+class Button;
+class Object;
+}  // namespace engine
+
 class GameLinks;
 struct GameMessage;
 class Live;
@@ -26,6 +31,10 @@ public:
                                             bool autoJoinGame, bool isKelvArena);
     /// A level, whose game is made when the entry loads.
     static std::shared_ptr<GameRoot> Create(StackRef stack, TemplateIDType levelID, bool isKelvArena);
+    /// The button that goes on to the next of the games that the client was started to play, shown while there is
+    /// one. This game is struck off that list.
+    static void InitNextGameButton(StackRef stack, GameIDType gameID, engine::Object& container, engine::Button& button,
+                                   engine::Object* spacerOpt = nullptr);
 
     explicit GameRoot(StackRef stack);
     ~GameRoot() override;

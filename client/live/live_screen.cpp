@@ -12,6 +12,7 @@
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
+#include "client/live/game_root.hpp"
 #include "client/live/map/live_inspector.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/menu/live_menu.hpp"
@@ -128,8 +129,9 @@ Node Live::TopBar() {
     return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").MaxLines(2).Share(),
                              Badge({CycleLabel, ""}).As(CycleBadge),
                              Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
-                             Caption(ClockLabel, "").Named("Clock"), IconButton(RefreshBtn, "refresh"),
-                             IconButton(MenuBtn, "more_vert")))
+                             Caption(ClockLabel, "").Named("Clock"),
+                             SecondaryButton(NextGameBtn, "Next game").WithIcon("skip_next").Small().Hidden(),
+                             IconButton(RefreshBtn, "refresh"), IconButton(MenuBtn, "more_vert")))
         .Named("TopBar")
         .As(TopBarPanel);
 }
@@ -140,6 +142,7 @@ void Live::CreateGame() {
     CycleBadge->SetActive(false);
     ClockLabel->Owner().SetActive(false);
     RefreshBtn->Owner().SetActive(!links.Settings->SinglePlayer);
+    GameRoot::InitNextGameButton(Stack(), links.GameID, NextGameBtn->Owner(), *NextGameBtn);
     OrdersList = RightColumn->OrdersListContent;
 
     if (_options.LobbyChatOpt) {

@@ -78,6 +78,8 @@ public:
     /// How long the player has taken over the first turn, in a game that plays its turns in a cycle.
     engine::LabelRef FirstTurnTimer;
     engine::ButtonRef RefreshBtn;
+    /// On to the next game that the client was started to play, while there is one.
+    engine::ButtonRef NextGameBtn;
     engine::ButtonRef MenuBtn;
     /// The status area at the foot of the map, and the panel of each state in it.
     engine::Handle<CurrentStatusContainer> CurrentStatus;

@@ -181,7 +181,14 @@ void AttackTransferDialog::CancelClicked() {
 }
 
 void AttackTransferDialog::OnMouseUpCB() {
-    if (!IsOpening() || !_cursorLocationWhenOpened) {
+    LoggingVM::Log("AttackTransferDialog", "OnMouseUpCB");
+    if (!IsOpening()) {
+        if (const double openFor = Now() - _timeOpened; openFor < 3) {
+            LoggingVM::Log("AttackTransferDialog", "Mouse up but not opening. openFor={}", openFor);
+        }
+        return;
+    }
+    if (!_cursorLocationWhenOpened) {
         return;
     }
     const SceneStack* stack = TryStackOf(Stack());

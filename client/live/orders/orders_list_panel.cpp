@@ -2,11 +2,14 @@
 
 #include "client/live/orders/order_panel.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/keyboard.hpp"
 #include "client/ui/utility/placement.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/controls/scroll_view.hpp"
+#include "engine/input/input_system.hpp"
 #include "engine/layout/layout_pass.hpp"
+#include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
@@ -18,6 +21,7 @@ using namespace engine;
 namespace {
 
 constexpr double kDoubleClickSeconds = 0.5;
+constexpr float kDoubleClickReach = 30;
 
 }  // namespace
 
@@ -163,13 +167,11 @@ void OrdersListPanel::OpenOrderManipPanel(const OrderRow& row) {
         return;
     }
     if (!_vm->IsIn(LiveStateKind::BuildingTurn)) {
-        const double now = TimeZk::Monotonic().TotalSeconds();
-        const bool second = _doubleClickRow.lock() == row && now - _doubleClickStart <= kDoubleClickSeconds;
-        _doubleClickRow = second ? std::weak_ptr<OrdersListItemVM>() : std::weak_ptr(row);
-        _doubleClickStart = now;
-        if (!second) {
-            return;
+        if (_doubleClickRow.lock() != row) {
+            return BeginDoubleClick(row);
         }
+        LoggingVM::Log("OrdersListItem", "Double click detected ({})", row->TextDescription());
+        _doubleClickRow.reset();
     }
     // Beside the row, on the map's side of the list, or below it where there is no room beside it.
     OrderPanel& panel = MakeDialog<OrderPanel>(GenericContainerOf(_vm->Stack), _vm->Stack, *_vm, row);
@@ -181,6 +183,29 @@ void OrdersListPanel::OpenOrderManipPanel(const OrderRow& row) {
     }
     panel.StartDialog();
     _panel = panel;
+}
+
+void OrdersListPanel::BeginDoubleClick(const OrderRow& row) {
+    _doubleClickRow = row;
+    _doubleClickStart = TimeZk::Monotonic().TotalSeconds();
+    _doubleClickAt = engine::Input().MousePosition();
+    PmqExtenz::StartInterval(*this, 0.1, [this] { return DoubleClickInterval(); });
+}
+
+bool OrdersListPanel::DoubleClickInterval() {
+    const std::shared_ptr<OrdersListItemVM> row = _doubleClickRow.lock();
+    if (!row) {
+        return false;
+    }
+    // The second click is to come soon, and near the first: 30 of the interface's units.
+    const float perUnit = RectTransform().ScreenRect().Width / std::max(1.f, RectTransform().Width());
+    const float moved = glm::distance(engine::Input().MousePosition(), _doubleClickAt) / std::max(perUnit, 1e-3f);
+    if (moved <= kDoubleClickReach && TimeZk::Monotonic().TotalSeconds() - _doubleClickStart <= kDoubleClickSeconds) {
+        return true;
+    }
+    LoggingVM::Log("OrdersListItem", "Aborting double click ({})", row->TextDescription());
+    _doubleClickRow.reset();
+    return false;
 }
 
 void OrdersListPanel::CloseOrderManipPanelIfOpen() {

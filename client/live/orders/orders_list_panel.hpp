@@ -62,9 +62,12 @@ private:
     bool _showOrders = true;
     bool _editButtonsShown = false;
     TweenRunnerZk _scrollToItemTween;
-    /// Outside turn building a row's panel takes a second click on it, soon after the first.
+    /// Outside turn building a row's panel takes a second click on it, soon after the first and near it.
+    void BeginDoubleClick(const OrderRow& row);
+    bool DoubleClickInterval();
     std::weak_ptr<OrdersListItemVM> _doubleClickRow;
     double _doubleClickStart = 0;
+    engine::Vector2 _doubleClickAt;
 };
 
 }  // namespace quorvel

@@ -23,6 +23,8 @@ constexpr float kArrowSize = 16;
 constexpr float kTipOut = kArrowSize * 0.7071f;
 /// Between the tip and the control it points at.
 constexpr float kTipGap = 6;
+/// Above the top of the bar's own rows: past the padding of the panel around them.
+constexpr float kBarClearance = Theme::kGap + 2;
 constexpr float kFadeSeconds = 0.2f;
 constexpr Color kBalloonFill = Theme::kRaised;
 
@@ -67,7 +69,7 @@ void PhaseBalloon::SetText(const std::string& text) {
     }
 }
 
-void PhaseBalloon::PointAt(const Object& control) {
+void PhaseBalloon::PointAt(const Object& control, const Object& bar) {
     if (!IsOpenOrOpening()) {
         return;
     }
@@ -76,13 +78,17 @@ void PhaseBalloon::PointAt(const Object& control) {
     const Rect target = control.IsActiveInHierarchy() ? control.RectTransform().ScreenRect() : Rect();
     CanvasGroup& group = Owner().Require<CanvasGroup>();
     group.SetAlpha(target.IsEmpty() ? 0.f : 1.f);
-    if (target.IsEmpty() || (_placedAt && *_placedAt == target)) {
+    const Rect barRect = bar.RectTransform().ScreenRect();
+    if (target.IsEmpty() || (_placedAt && *_placedAt == target && _barAt == barRect)) {
         return;
     }
     _placedAt = target;
+    _barAt = barRect;
     const Rect screen = Owner().Parent()->RectTransform().ScreenRect();
     const float scale = screen.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
-    const Vector2 tip{target.X + target.Width / 2, target.YMax() + kTipGap * scale};
+    // Over the control, and over the whole bar, so that it hides none of the bar's other buttons.
+    const float barTop = barRect.YMax() + kBarClearance * scale;
+    const Vector2 tip{target.X + target.Width / 2, std::max(target.YMax() + kTipGap * scale, barTop)};
     // At an edge of the window the balloon stands clear of it and its arrow slides along, to stay over the control.
     const float half = RectTransform().Width() * scale / 2;
     const float margin = Theme::kGapSmall * scale;

@@ -25,9 +25,9 @@ public:
     engine::ObjectRef MagicSpot;
 
     void SetText(const std::string& text);
-    /// Puts the magic spot on the middle of the control's top edge, as near as the window allows; the arrow keeps
-    /// pointing at it. Nothing moves while the balloon is shut or the control has not moved.
-    void PointAt(const engine::Object& control);
+    /// Puts the magic spot over the middle of the control, just above its bar, as near as the window allows; the
+    /// arrow keeps pointing at it. Nothing moves while the balloon is shut or the control and bar have not moved.
+    void PointAt(const engine::Object& control, const engine::Object& bar);
 
 private:
     void Build() override;
@@ -35,6 +35,7 @@ private:
     std::string _name;
     std::string _text;
     std::optional<engine::Rect> _placedAt;
+    engine::Rect _barAt;
 };
 
 /// Makes a bar's balloon, shut, over the screen that the bar is on.

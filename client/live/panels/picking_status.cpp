@@ -125,10 +125,10 @@ void PickingCurrentStatus::CommitByHotkey() {
 
 void PickingCurrentStatus::PositionBalloons() {
     if (InspectBalloon) {
-        InspectBalloon->PointAt(Phase_Inspect->Owner());
+        InspectBalloon->PointAt(Phase_Inspect->Owner(), Owner());
     }
     if (PicksBalloon) {
-        PicksBalloon->PointAt(Phase_Picking->Owner());
+        PicksBalloon->PointAt(Phase_Picking->Owner(), Owner());
     }
 }
 

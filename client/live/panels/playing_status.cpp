@@ -171,13 +171,13 @@ void PlayingCurrentStatus::SetBalloonsAsIfPhase(TakingTurnPhase phase) {
 
 void PlayingCurrentStatus::PositionBalloons() {
     if (InspectBalloon) {
-        InspectBalloon->PointAt(Phase_Inspect->Owner());
+        InspectBalloon->PointAt(Phase_Inspect->Owner(), Owner());
     }
     if (DeploymentBalloon) {
-        DeploymentBalloon->PointAt(Phase_Deploy->Owner());
+        DeploymentBalloon->PointAt(Phase_Deploy->Owner(), Owner());
     }
     if (AttackTransferBalloon) {
-        AttackTransferBalloon->PointAt(Phase_Attack->Owner());
+        AttackTransferBalloon->PointAt(Phase_Attack->Owner(), Owner());
     }
 }
 

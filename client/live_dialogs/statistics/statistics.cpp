@@ -203,7 +203,6 @@ Graph RenderGraph(const GameZk& game, ITurnSource& turns, int startAtTurn, int e
     Graph graph;
     graph.Metric = metric;
     graph.Commerce = commerce;
-    LoggingVM::Log("Statistics", "Adding series. NumSeries={}", graph.Lines.size());
     if (players) {
         for (const PlayerIDType id : *players) {
             const GamePlayer& player = game.Players.at(id);
@@ -240,6 +239,7 @@ Graph RenderGraph(const GameZk& game, ITurnSource& turns, int startAtTurn, int e
         }
     }
 
+    LoggingVM::Log("Statistics", "Done adding serieses. NumSeries={}", graph.Lines.size());
     graph.LabelOffset = startAtTurn <= 0 ? startAtTurn : startAtTurn + 1;
     switch (metric) {
         case ArmiesControlled: graph.YTitle = "Armies"; break;

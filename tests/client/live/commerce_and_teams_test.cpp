@@ -576,12 +576,15 @@ TEST_F(TurnBuilding, EachPhaseOfThePlayingBarHasItsBalloonAndItsGlowFades) {
     EXPECT_THAT(bar.DeploymentBalloon->Label->Text(), testing::HasSubstr("Click on a territory you own"));
     EXPECT_THAT(bar.DeployLabel->Text(), testing::HasSubstr("armies deployed"));
 
-    // It points at its button from above, and lets clicks through to the map.
+    // It points down at its button from over the bar, and lets clicks through to the map.
     const Rect button = bar.Phase_Deploy->RectTransform().ScreenRect();
+    const Rect panel = bar.RectTransform().ScreenRect();
+    const Rect balloon = bar.DeploymentBalloon->RectTransform().ScreenRect();
     const Vector2 tip = bar.DeploymentBalloon->MagicSpot->RectTransform().ScreenRect().Center();
     EXPECT_NEAR(tip.x, button.Center().x, 2);
     EXPECT_GT(tip.y, button.YMax());
-    EXPECT_LT(tip.y, button.YMax() + 16);
+    EXPECT_LT(tip.y, panel.YMax() + 40);
+    EXPECT_GT(balloon.Y, panel.YMax());
     const Object* under = HitTest(bar.DeploymentBalloon->RectTransform().ScreenRect().Center());
     EXPECT_TRUE(under && !under->GetInParents<PhaseBalloon>());
 
@@ -685,9 +688,17 @@ TEST_F(TurnBuilding, APlayedOrdersPanelOpensOnASecondClickOnItsRow) {
     Ui.WaitUntil([this] { return Ui.HasTextContaining("Turn 1 of 1"); });
     Settle();
     const std::string row = "Order " + VM().OrdersList().ItemsList().front()->TextDescription();
+    // A pointer that wanders off, or a second click that comes late, starts over.
+    Click(row);
+    Ui.Pointer(PointerPhase::Move, Ui.Find(row).RectTransform().ScreenRect().Center() + Vector2(0, 200));
+    Advance(200);
+    EXPECT_THAT(Logging::GetBuffer(), testing::HasSubstr("Aborting double click"));
+    Click(row);
+    Advance(700);
     Click(row);
     EXPECT_FALSE(Showing<OrderPanel>());
     Click(row);
+    EXPECT_THAT(Logging::GetBuffer(), testing::HasSubstr("Double click detected"));
     ASSERT_TRUE(Showing<OrderPanel>());
     // Played orders are looked at, not moved.
     EXPECT_FALSE(Showing<OrderPanel>()->ButtonsContainer->IsActiveInHierarchy());

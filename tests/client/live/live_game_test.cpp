@@ -7,6 +7,7 @@
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
+#include "client/live/game_root.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/menu/live_menu.hpp"
@@ -49,6 +50,7 @@
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -465,6 +467,25 @@ TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
     EXPECT_LT(camera.Distance(), distance);
     Click("MinusButton");
     EXPECT_NEAR(camera.Distance(), distance, distance * 0.01f);
+}
+
+TEST_F(LiveGame, TheNextGameButtonGoesOnToTheNextGameTheClientWasStartedFor) {
+    std::optional<std::vector<GameIDType>>& next = ConfigurationVM::Settings().NextGameIDsOpt;
+    const auto restore = std::exchange(next, std::vector<GameIDType>{GameIDType(4242)});
+    Live& live = OpenLevel();
+    const GameIDType game = VM().Links.GameID;
+    ASSERT_TRUE(live.NextGameBtn->Owner().IsActiveInHierarchy());
+    Click(live.NextGameBtn);
+    EXPECT_THAT(Logging::GetBuffer(), testing::HasSubstr("Create 4242 debug=NextGameBtn"));
+
+    // The game on screen is struck off the list, and with nothing left the button goes.
+    next = std::vector<GameIDType>{game};
+    engine::ButtonRef button;
+    engine::Object& row = Ui.Show(engine::Row(engine::SecondaryButton(button, "Next game")));
+    GameRoot::InitNextGameButton(Stack(), game, row, *button);
+    EXPECT_FALSE(row.IsActiveSelf());
+    EXPECT_THAT(next, testing::Optional(testing::IsEmpty()));
+    next = restore;
 }
 
 TEST_F(LiveGame, TheTerritoryUnderTheMouseIsNamedBesideIt) {

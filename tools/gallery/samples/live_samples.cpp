@@ -166,6 +166,20 @@ const Sample kPicking("live/picking-territories", [](Driver& ui) {
     game.Settle();
 });
 
+// The attack phase, with its balloon over the phase button and the glow moved on to it.
+const Sample kAttackPhase("live/attack-phase", [](Driver& ui) {
+    TestApp& game = OpenLevel(ui, BuiltInTemplate::Fog);
+    game.Click(Screen(game).BuildingTurnCurrentStatus->PlayingContainer->Phase_Attack);
+    game.Advance(500);
+});
+
+// Looking at the map while the starting territories are picked.
+const Sample kPickingInspect("live/picking-inspect", [](Driver& ui) {
+    TestApp& game = OpenLevel(ui, BuiltInTemplate::Wst);
+    game.Click(Screen(game).BuildingTurnCurrentStatus->PickingContainer->Phase_Inspect);
+    game.Advance(500);
+});
+
 const Sample kHistory("live/history", [](Driver& ui) {
     TestApp& game = OpenLevel(ui);
     PlayADeploymentTurn(game);
