@@ -54,6 +54,7 @@ void FrameLoop::Run() {
 }
 
 bool FrameLoop::Step() noexcept {
+    MainThread::SetInFrame(true);
     _stage.BeginFrame(_stage.Time() + std::max(0.0, _sinceLastFrame.Elapsed().TotalSeconds()));
     _sinceLastFrame.Restart();
     _input.BeginFrame();
@@ -81,6 +82,9 @@ bool FrameLoop::Step() noexcept {
             _window.Present(_frame);
         }
     });
+    // What was to overlap the drawing still runs in a frame that drew nothing, or in a window that does not wait.
+    _stage.Guard(MainThread::RunWhileDrawing);
+    MainThread::SetInFrame(false);
     _drawnRevision = GraphicsRevision();
     _stage.FreeDestroyed();
     return drew;

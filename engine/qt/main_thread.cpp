@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <deque>
+#include <exception>
 #include <mutex>
 
 #include "engine/qt/application.hpp"
@@ -56,6 +57,11 @@ Queue& Posted() {
     return *queue;
 }
 
+struct DrawingWork {
+    std::deque<std::function<void()>> Queued;
+    bool InFrame = false;
+};
+
 /// What one run left undone must not run in the next.
 struct RunGuard {
     ~RunGuard() {
@@ -77,6 +83,38 @@ void RunPosted() {
             work();
         }
     }
+}
+
+void WhileDrawing(std::function<void()> work) {
+    if (!RunState<DrawingWork>().InFrame) {
+        return work();
+    }
+    RunState<DrawingWork>().Queued.push_back(std::move(work));
+}
+
+void SetInFrame(bool inFrame) {
+    RunState<DrawingWork>().InFrame = inFrame;
+}
+
+void RunWhileDrawing() {
+    auto& queued = RunState<DrawingWork>().Queued;
+    std::exception_ptr failed;
+    while (!queued.empty()) {
+        const std::function<void()> work = std::move(queued.front());
+        queued.pop_front();
+        try {
+            work();
+        } catch (...) {
+            failed = failed ? failed : std::current_exception();
+        }
+    }
+    if (failed) {
+        std::rethrow_exception(failed);
+    }
+}
+
+bool HasWorkWhileDrawing() {
+    return !RunState<DrawingWork>().Queued.empty();
 }
 
 bool HasPosted() {

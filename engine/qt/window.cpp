@@ -191,6 +191,7 @@ public:
             const bool isDraft = _renderer->Present(frame, _context->Framebuffer(), Screen().Size);
             _context->Swap();
             isDraft ? _refinement.start(kRefinementDelay) : _refinement.stop();
+            _renderer->ThrowWhatFailedWhileDrawing();
         }
     }
 

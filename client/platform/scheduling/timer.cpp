@@ -92,6 +92,7 @@ void Timer::Reset() {
 void Threading::Init() {
     // The pool is made last so that it ends first: a worker that is finishing may still hand work back.
     ThreadingVM::Init(RunOnUI, RunOnWorker);
+    ThreadingVM::InitWhileDrawing(engine::MainThread::WhileDrawing);
     RunState<TimerTable>();
     RunState<Workers>();
 }

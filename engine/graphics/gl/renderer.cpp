@@ -4,6 +4,7 @@
 
 #include "engine/graphics/gl/uploads.hpp"
 #include "engine/graphics/graphics.hpp"
+#include "engine/platform/main_thread.hpp"
 #include "shared/foundation/core/assert.hpp"
 
 namespace quorvel::engine::gl {
@@ -73,16 +74,41 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
             _worldShown = {};
             if (format.Samples > 0) {
                 DrawWorld(picture, _worldMultisampled);
+                RunWhileDrawing();
                 _worldResolved.Bind(*_pool, {.Size = size, .HasDepth = true});
                 Blit(_worldMultisampled.Framebuffer(), _worldResolved.Framebuffer(), size);
             } else {
                 DrawWorld(picture, _worldResolved);
+                RunWhileDrawing();
             }
             _worldShown = std::move(picture);
         }
         Blit(_worldResolved.Framebuffer(), framebuffer, size);
     }
     _interface.Paint(frame.Interface, size);
+    RunWhileDrawing();
+}
+
+/// A software renderer draws the world on threads of its own from the flush until a copy of it is asked for, so work
+/// that waits on the disk is done here rather than before the frame.
+void Renderer::RunWhileDrawing() {
+    if (!MainThread::HasWorkWhileDrawing()) {
+        return;
+    }
+    glFlush();
+    try {
+        MainThread::RunWhileDrawing();
+    } catch (...) {
+        if (!_failedWhileDrawing) {
+            _failedWhileDrawing = std::current_exception();
+        }
+    }
+}
+
+void Renderer::ThrowWhatFailedWhileDrawing() {
+    if (const std::exception_ptr failed = std::exchange(_failedWhileDrawing, nullptr)) {
+        std::rethrow_exception(failed);
+    }
 }
 
 Bitmap Renderer::Capture(const Frame& frame, Vector2Int size) {
@@ -90,7 +116,9 @@ Bitmap Renderer::Capture(const Frame& frame, Vector2Int size) {
     Surface surface;
     surface.Bind(*_pool, {size});
     Draw(frame, surface.Framebuffer(), WorldFormat(size));
-    return ReadBoundFramebuffer(size);
+    Bitmap picture = ReadBoundFramebuffer(size);
+    ThrowWhatFailedWhileDrawing();
+    return picture;
 }
 
 void Renderer::RenderToTexture(const WorldPass& pass, Texture& target) {

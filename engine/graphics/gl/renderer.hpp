@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -28,6 +29,8 @@ public:
     /// Multisampling halves the frame rate of a software renderer, so there a moving camera gets a draft without it.
     /// Returns whether this was one: drawing the same frame again gives the final picture.
     bool Present(const Frame& frame, GLuint framebuffer, Vector2Int size);
+    /// What the main thread's work that overlapped the drawing threw, once the frame is shown.
+    void ThrowWhatFailedWhileDrawing();
     Bitmap Capture(const Frame& frame, Vector2Int size);
     void RenderToTexture(const WorldPass& pass, Texture& target);
     Bitmap ReadPixels(const Texture& target);
@@ -44,6 +47,7 @@ private:
 
     void Begin();
     void Draw(const Frame& frame, GLuint framebuffer, const Surface::Format& format);
+    void RunWhileDrawing();
     bool HasCameraMoved(const Frame& frame) const;
     Surface::Format WorldFormat(Vector2Int size) const;
     void DrawWorld(const WorldPicture& picture, Surface& surface);
@@ -60,6 +64,7 @@ private:
     Surface _worldResolved;
     WorldPicture _worldShown;
     Renderer* _previous;
+    std::exception_ptr _failedWhileDrawing;
 };
 
 }  // namespace quorvel::engine::gl

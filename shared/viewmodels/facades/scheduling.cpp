@@ -9,6 +9,7 @@ struct Scheduler {
     TimerVM::Hook Delay;
     std::function<void(Action)> RunOnUI;
     std::function<void(Action)> RunOnWorker;
+    std::function<void(Action)> WhileDrawing;
 };
 
 }  // namespace
@@ -28,6 +29,17 @@ void TimerVM::Delay(std::string name, int milliseconds, Action action) {
 void ThreadingVM::Init(std::function<void(Action)> runOnUI, std::function<void(Action)> runOnWorker) {
     RunState<Scheduler>().RunOnUI = std::move(runOnUI);
     RunState<Scheduler>().RunOnWorker = std::move(runOnWorker);
+}
+
+void ThreadingVM::InitWhileDrawing(std::function<void(Action)> whileDrawing) {
+    RunState<Scheduler>().WhileDrawing = std::move(whileDrawing);
+}
+
+void ThreadingVM::RunWhileDrawing(Action action) {
+    if (const auto& whileDrawing = RunState<Scheduler>().WhileDrawing) {
+        return whileDrawing(std::move(action));
+    }
+    action();
 }
 
 void ThreadingVM::RunOnUIThread(Action action) {

@@ -24,6 +24,11 @@ namespace ThreadingVM {
 
 void Init(std::function<void(Action)> runOnUI, std::function<void(Action)> runOnWorker);
 
+void InitWhileDrawing(std::function<void(Action)> whileDrawing);
+/// Main thread only. Runs the action later in the current frame, while the graphics driver draws it and before it is
+/// shown, so that work that waits on the disk overlaps the drawing. Outside a frame, or without a frame loop, at once.
+void RunWhileDrawing(Action action);
+
 /// The one facade call that other threads may make.
 void RunOnUIThread(Action action);
 void RunOnWorkerThread(Action action);

@@ -11,6 +11,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/server/local/server_game_sp.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/stored_pair.hpp"
 
@@ -27,7 +28,16 @@ constexpr std::string_view kSetAside = "_pendingWrite_";
 
 struct State {
     bool TriedMigrate = false;
+    /// The files of the latest save, written while the frame that asked for it is drawn.
+    std::function<void()> PendingWrite;
 };
+
+/// Every look at the saves comes after the save before it.
+void FinishPendingWrite() {
+    if (const std::function<void()> write = std::exchange(RunState<State>().PendingWrite, nullptr)) {
+        write();
+    }
+}
 
 /// A readable save, and where it lies.
 struct StoredGame {
@@ -86,11 +96,17 @@ void SetAsidePendingWin(std::optional<TemplateIDType> levelID, GameIDType succes
     place.CopyTo(StoredPair(PlayerSpecificBucket(), fmt::format("{}{}{}", place.Name(), kSetAside, rnd)));
 }
 
+/// The game is read now; its files, which wait on the disk, are written while the frame is drawn, and before it is
+/// shown.
 void Write(const StoredPair& place, const ServerGameSP& game) {
-    const std::string header = SerializeSPEGame::SerializeHeader(game.CreateGameInfoSPE(), game.RecordedWin);
-    const std::string body = SerializeSPEGame::SerializeBody(game);
+    FinishPendingWrite();
+    std::string header = SerializeSPEGame::SerializeHeader(game.CreateGameInfoSPE(), game.RecordedWin);
+    std::string body = SerializeSPEGame::SerializeBody(game);
     LoggingVM::Log(kArea, "Saving {} bodyLength={} headerLength={}", place.Name(), body.size(), header.size());
-    place.Write(header, body);
+    RunState<State>().PendingWrite = [place, header = std::move(header), body = std::move(body)] {
+        place.Write(header, body);
+    };
+    ThreadingVM::RunWhileDrawing(FinishPendingWrite);
 }
 
 /// Each game is copied before it is deleted, so that a move that is cut short can be made again.
@@ -114,12 +130,14 @@ bool CanSaveGame(const ServerGameSP& game) {
 }
 
 void SaveGame(const ServerGameSP& game) {
+    FinishPendingWrite();
     CheckUnauthMigrate();
     SetAsidePendingWin(LevelOf(game), game.Game.ID);
     Write(PlaceOf(PlayerSpecificBucket(), LevelOf(game)), game);
 }
 
 void SaveRecordedWin(const Bucket& bucket, const ServerGameSP& game) {
+    FinishPendingWrite();
     for (const StoredGame& stored : GetAllGamesFromBucket(bucket)) {
         if (stored.Save.Header.GameID == game.Game.ID && stored.Save.TemplateID == LevelOf(game)) {
             stored.IsSetAside() ? stored.Place.Delete() : Write(stored.Place, game);
@@ -128,6 +146,7 @@ void SaveRecordedWin(const Bucket& bucket, const ServerGameSP& game) {
 }
 
 std::optional<SavedSPEGame> TryGetSaveByTemplateID(std::optional<TemplateIDType> levelID) {
+    FinishPendingWrite();
     CheckUnauthMigrate();
     return TryRead(PlaceOf(PlayerSpecificBucket(), levelID), levelID);
 }
@@ -138,6 +157,7 @@ std::optional<SavedSPEGame> TryGetSaveFromGame(const ServerGameSP& game) {
 }
 
 std::vector<SavedSPEGame> GetAllSavedGames() {
+    FinishPendingWrite();
     CheckUnauthMigrate();
     std::vector<SavedSPEGame> saves;
     for (StoredGame& stored : GetAllGamesFromBucket(PlayerSpecificBucket())) {

@@ -14,7 +14,8 @@ namespace quorvel::SavedSPE {
 
 /// The tutorial is too short to resume, and a map that is being tested may change under its game.
 bool CanSaveGame(const ServerGameSP& game);
-/// However it ends, even with the process, it leaves either the old save or the new one.
+/// However it ends, even with the process, it leaves either the old save or the new one. Its files are written later
+/// in the frame, while the frame is drawn and before it is shown; every other call here writes them first.
 void SaveGame(const ServerGameSP& game);
 /// Notes in the game's save, in the bucket of the player who won it, that the win needs no more recording.
 void SaveRecordedWin(const LocalStorageVM::Bucket& bucket, const ServerGameSP& game);

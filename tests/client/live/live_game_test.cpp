@@ -40,6 +40,7 @@
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
+#include "shared/singleplayer/saves/saved_spe_game.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/history/perspective_cache.hpp"
@@ -52,6 +53,7 @@
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
+#include "shared/viewmodels/storage/stored_pair.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/test_app.hpp"
 
@@ -862,8 +864,14 @@ TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     EXPECT_LT(PointsDrawnIn(neutral, ourColor), 2);
 
     Click("Commit");
-    // The game on the device answers at once: the frame that takes the click already plays the new turn back.
+    // The game on the device answers at once: the frame that takes the click already plays the new turn back, and
+    // its files hold that turn by the time the frame is done.
     EXPECT_TRUE(VM().IsIn(LiveStateKind::WatchingLatestTurn));
+    const StoredPair saved(LocalStorageVM::PlayerSpecificBucket(),
+                           fmt::format("SavedGame_{}", BuiltInTemplate::First.GetValue()));
+    EXPECT_EQ(SavedSPEGame::CreateFromSerializedStrings(saved.Header().value(), [] { return std::string(); }, {})
+                  .Header.NumberOfTurns,
+              1);
     // The turn plays by itself, one order after another.
     EXPECT_TRUE(Ui.Has("Pause"));
     Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));

@@ -8,6 +8,7 @@ namespace quorvel::engine {
 namespace {
 
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 class Faulty final : public UiComponent {
     void Update() override { throw std::runtime_error("update"); }
@@ -36,6 +37,46 @@ TEST(FrameLoop, EveryFailureIsReportedAndTheFrameGoesOn) {
     EXPECT_EQ(ui.Step(), 1);
     errors.erase(std::unique(errors.begin(), errors.end()), errors.end());
     EXPECT_THAT(errors, ElementsAre("click", "posted", "update", "arrange", "paint"));
+}
+
+TEST(FrameLoop, WorkThatOverlapsTheDrawingIsDoneByTheTimeTheFrameIsShownOrTheStepEnds) {
+    std::vector<std::string> done;
+    std::vector<std::string> errors;
+    test::Driver ui;
+    ui.Loop().Stage().OnError = [&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::runtime_error& failure) {
+            errors.emplace_back(failure.what());
+        }
+    };
+    ButtonRef button;
+    ui.Show(Column(PrimaryButton(button, "go")));
+    button->Clicked.Add([&] {
+        MainThread::WhileDrawing([&] {
+            done.emplace_back("first");
+            MainThread::WhileDrawing([&] { done.emplace_back("queued by the first"); });
+        });
+        MainThread::WhileDrawing([&] { done.emplace_back("second"); });
+    });
+    ui.Click(button);
+    EXPECT_THAT(done, ElementsAre("first", "second", "queued by the first"));
+    EXPECT_FALSE(MainThread::HasWorkWhileDrawing());
+
+    // What fails is reported like any other failure of the frame, and the rest is still done by its end.
+    done.clear();
+    button->Clicked.Clear();
+    button->Clicked.Add([&] {
+        MainThread::WhileDrawing([] { throw std::runtime_error("disk"); });
+        MainThread::WhileDrawing([&] { done.emplace_back("after the failure"); });
+    });
+    ui.Click(button);
+    EXPECT_THAT(errors, ElementsAre("disk"));
+    EXPECT_THAT(done, ElementsAre("after the failure"));
+
+    // Outside a frame there is no drawing to wait for.
+    MainThread::WhileDrawing([&] { done.emplace_back("outside a frame"); });
+    EXPECT_THAT(done, ElementsAre("after the failure", "outside a frame"));
 }
 
 TEST(FrameLoop, AnUntouchedWindowDrawsNothing) {

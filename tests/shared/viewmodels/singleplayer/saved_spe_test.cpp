@@ -1,6 +1,7 @@
 #include "shared/viewmodels/singleplayer/saved_spe.hpp"
 
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "tests/shared/viewmodels/singleplayer/level_fixture.hpp"
 
 namespace quorvel::test {
@@ -9,6 +10,7 @@ namespace {
 using namespace SavedSPE;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::UnorderedElementsAre;
 
 struct SavedGames : LevelFixture {
@@ -53,6 +55,35 @@ TEST_F(SavedGames, KeepsOneGameOfEachLevelAndOneCustomGame) {
     EXPECT_FALSE(TryGetSaveFromGame(*earlier));
     EXPECT_TRUE(TryGetSaveFromGame(*later));
     EXPECT_EQ(TryGetSaveByTemplateID(std::nullopt).value().Header.GameID, custom->Game.ID);
+}
+
+TEST_F(SavedGames, ASavesFilesAreWrittenWhileTheFrameIsDrawnOrByAnyEarlierLookAtTheSaves) {
+    std::vector<Action> whileDrawing;
+    ThreadingVM::InitWhileDrawing([&](Action action) { whileDrawing.push_back(std::move(action)); });
+    const auto drawFrame = [&] {
+        for (const Action& work : std::exchange(whileDrawing, {})) {
+            work();
+        }
+    };
+    const LocalGamePtr first = NewGame();
+    const LocalGamePtr second = NewGame();
+
+    SaveGame(*first);
+    EXPECT_THAT(KeysOf("SignedOut"), IsEmpty());
+    drawFrame();
+    EXPECT_THAT(KeysOf("SignedOut"), UnorderedElementsAre("SavedGame_50_b", "SavedGame_50_h"));
+
+    first->Game.NumberOfTurns = 3;
+    SaveGame(*first);
+    EXPECT_EQ(TryGetSaveFromGame(*first).value().Header.NumberOfTurns, 3);
+
+    // Of two saves before a frame, the later one is the one kept.
+    first->Game.NumberOfTurns = 4;
+    SaveGame(*first);
+    SaveGame(*second);
+    drawFrame();
+    Relaunch();
+    EXPECT_THAT(WholeSaves(), ElementsAre(second->Game.ID));
 }
 
 TEST_F(SavedGames, TwoSavesInARowCutShortAtAnyWriteLeaveAWholeGame) {
