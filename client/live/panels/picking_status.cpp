@@ -57,6 +57,10 @@ void PickingCurrentStatus::SetPhase(PickingPhase phase) {
 }
 
 void PickingCurrentStatus::RefreshBalloons() {
+    // The balloons may have gone first while the screen closes.
+    if (!InspectBalloon || !PicksBalloon) {
+        return;
+    }
     const bool building = _vm && !_vm->IsDisposed() && _vm->IsIn(LiveStateKind::BuildingTurn);
     InspectBalloon->StartOrClose(building && _currentPhase == PickingPhase::Inspecting);
     PicksBalloon->StartOrClose(building && _currentPhase == PickingPhase::Picking);
@@ -78,7 +82,9 @@ void PickingCurrentStatus::SetHeaderText(const std::string& text) {
 }
 
 void PickingCurrentStatus::SetDistributionText(const std::string& text) {
-    PicksBalloon->SetText(text);
+    if (PicksBalloon) {
+        PicksBalloon->SetText(text);
+    }
     if (_vm) {
         const int armies = _vm->Links.Settings->InitialPlayerArmiesPerTerritory;
         // The balloon lets the pointer through, so the button that it points at carries the whole story.

@@ -228,7 +228,9 @@ void PlayingCurrentStatus::SetCardsHeld(std::optional<int> held) {
 void PlayingCurrentStatus::SetDeployText(const std::string& instruction, const std::string& progress,
                                          const PlayerIncomeTracker& tracker) {
     _deployInstruction = instruction;
-    DeploymentBalloon->SetText(instruction);
+    if (DeploymentBalloon) {
+        DeploymentBalloon->SetText(instruction);
+    }
     if (!_vm || !_vm->Links.Settings->LocalDeployments) {
         DeployLabel->SetText(RichTextUtility::Literal(SharedUtility::Ellipse(progress, 5000)));
         Utility::SetTooltip(DeployLabel->Owner(), RichTextUtility::Literal(instruction));

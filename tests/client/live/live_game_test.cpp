@@ -995,6 +995,29 @@ TEST_F(LiveGame, LeavingInTheMiddleOfAPlaybackOrADialogIsClean) {
     EXPECT_EQ(Screen(), nullptr);
 }
 
+TEST_F(LiveGame, StatusPanelsSlideIntoPlaceAndTheOneGoingTakesNoClicks) {
+    Live& live = OpenLevel();
+    DeployAllOn(OursBesideNeutral().first);
+    CommitAndWatch();
+    PanelsAtRest();
+    Object& building = live.BuildingTurnCurrentStatus->Owner();
+    ASSERT_EQ(live.CurrentStatus->Shown(), &building);
+
+    Press(KeyCode::G);
+    Ui.Step(3);
+    ASSERT_TRUE(VM().IsIn(LiveStateKind::History));
+    EXPECT_TRUE(live.CurrentStatus->IsSliding());
+    EXPECT_EQ(live.CurrentStatus->Shown(), &live.HistoryCurrentStatus->Owner());
+    // The panel on its way out is still seen, but a click on it does nothing.
+    ASSERT_TRUE(building.IsActiveSelf());
+    Ui.ClickAt(live.BuildingTurnCurrentStatus->CommitButton().RectTransform().ScreenRect().Center());
+    EXPECT_THAT(Logging::GetBuffer(), testing::HasSubstr("Ignoring event since it's part of an AnimatingOutIndicator"));
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::History));
+    Advance(600);
+    EXPECT_FALSE(live.CurrentStatus->IsSliding());
+    EXPECT_FALSE(building.IsActiveSelf());
+}
+
 TEST_F(LiveGame, TheHistoryStepsBothWaysAndReturnsToTheTurnBeingBuilt) {
     OpenLevel();
     for (int turn = 0; turn < 2; ++turn) {
