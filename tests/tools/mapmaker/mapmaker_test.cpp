@@ -1,5 +1,7 @@
+#include <charconv>
 #include <string>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -70,6 +72,68 @@ TEST(MapMaker, DrawsEachTerritoryAndBonusAndKeepsBoxesOffNumbers) {
         for (const Territory& territory : draft.Territories) {
             EXPECT_GE(glm::distance(bonus.Box, territory.Center), 30);
         }
+    }
+}
+
+struct Painted {
+    double Opacity = 0;
+    double NearestEdge = 0;  ///< how near its nearest point comes to the edge of the drawing
+};
+
+/// The fills of one colour in a drawing, as the map maker writes them: "M" absolute, "l" relative, "z" closes.
+std::vector<Painted> FillsOf(const std::string& drawing, const std::string& color, Point size) {
+    std::vector<Painted> fills;
+    const std::string start = fmt::format(R"(<path fill="{}" fill-opacity=")", color);
+    for (size_t at = drawing.find(start); at != std::string::npos; at = drawing.find(start, at + 1)) {
+        Painted& fill = fills.emplace_back();
+        const char* next = drawing.data() + at + start.size();
+        next = std::from_chars(next, drawing.data() + drawing.size(), fill.Opacity).ptr;
+        next = drawing.data() + drawing.find(R"(d=")", at) + 3;
+        fill.NearestEdge = std::min(size.x, size.y);
+        Point pen{};
+        std::vector<double> pair;
+        for (bool relative = false; *next != '"';) {
+            if (*next == 'M' || *next == 'l' || *next == 'z' || *next == ' ') {
+                relative = *next == 'l' || (relative && *next == ' ');
+                ++next;
+                continue;
+            }
+            double number = 0;
+            next = std::from_chars(next, drawing.data() + drawing.size(), number).ptr;
+            pair.push_back(number);
+            if (pair.size() == 2) {
+                pen = relative ? pen + Point(pair[0], pair[1]) : Point(pair[0], pair[1]);
+                fill.NearestEdge = std::min({fill.NearestEdge, pen.x, pen.y, size.x - pen.x, size.y - pen.y});
+                pair.clear();
+            }
+        }
+    }
+    return fills;
+}
+
+TEST(MapMaker, FadesSceneryOutBeforeTheEdgeOfTheDrawing) {
+    // Water that runs off the drawing on every side, and land with its glow near the edge.
+    const Recipe recipe = Recipe::Parse(kFields +
+                                            "decor #3f7fb5: box -50 -50 600 400 - box 40 40 460 280\n"
+                                            "bonus Edge: Cape in box 300 6 420 40",
+                                        "test.recipe");
+    const Canvas canvas(recipe, {});
+    const std::string drawing = WriteDrawing(MakeMap(recipe, canvas), recipe, canvas);
+
+    for (const std::string color : {"#3f7fb5", "#5fb4e6"}) {
+        SCOPED_TRACE(color);
+        std::vector<Painted> fills = FillsOf(drawing, color, {500, 320});
+        ASSERT_FALSE(fills.empty());
+        std::ranges::sort(fills, {}, &Painted::NearestEdge);
+        EXPECT_GE(fills.front().NearestEdge, 2);
+        EXPECT_GE(fills.size(), 4u);
+        EXPECT_LE(fills.front().Opacity, fills.back().Opacity / 4);
+    }
+    // The glow has two layers of one colour; the water's rings darken steadily inwards.
+    const std::vector<Painted> water = FillsOf(drawing, "#3f7fb5", {500, 320});
+    for (size_t i = 1; i < water.size(); ++i) {
+        EXPECT_GT(water[i].Opacity, water[i - 1].Opacity);
+        EXPECT_GT(water[i].NearestEdge, water[i - 1].NearestEdge);
     }
 }
 

@@ -12,6 +12,8 @@ namespace {
 
 constexpr Point kBoxSize{28, 24};
 constexpr double kDashPitch = 9;
+/// Scenery keeps this far from the edge of the drawing, and fades in over a band inside it.
+constexpr double kSceneryMargin = 4;
 
 /// Path data to a tenth of a unit, each point relative to the one before.
 std::string PathData(const std::vector<Path>& paths, bool closed) {
@@ -81,6 +83,28 @@ private:
         }
     }
 
+    // Scenery that reaches the edge of the drawing would end there in a straight line, and the drawing's frame
+    // would show as a rectangle on the sea around the map. Instead it fades out in rings that follow the frame, with
+    // rounded corners, and is gone just before the edge. Bolder scenery takes more, finer steps.
+    void FillFading(const Shape& area, const std::string& color, double opacity, double tolerance) {
+        const Shape inside = area & Shape::Box({{}, _draft.Size});
+        const double width = std::clamp(0.1 * std::min(_draft.Size.x, _draft.Size.y), 60.0, 160.0);
+        const double rounding = width / 2;
+        const double core = kSceneryMargin + width + rounding;
+        const Shape middle = Shape::Box({Point(core), _draft.Size - core});
+        const int steps = std::clamp(static_cast<int>(std::ceil(opacity * 32)), 8, 32);
+        const auto ringAt = [&](int step) { return middle.Buffered(core - kSceneryMargin - width * step / steps); };
+        if (!inside.Intersects(Shape::Box({{}, _draft.Size}) - ringAt(steps))) {
+            Fill(inside, color, opacity, tolerance);
+            return;
+        }
+        for (int step = 0; step < steps; ++step) {
+            const double faded = std::round(1000 * opacity * (step + 1) / (steps + 1)) / 1000;
+            Fill(inside & (ringAt(step) - ringAt(step + 1)), color, faded, tolerance);
+        }
+        Fill(inside & ringAt(steps), color, opacity, tolerance);
+    }
+
     void PaintStars(double count) {
         Dice dice(_canvas.Seed());
         for (int i = 0; i < count; ++i) {
@@ -97,8 +121,8 @@ private:
         const Statement* shallows = _recipe.Find("shallows");
         const std::string color = shallows != nullptr ? shallows->Head : "#5fb4e6";
         if (color != "none") {
-            Fill(_land.Simplified(2).Buffered(34).Buffered(-16), color, 0.06, 0.7);
-            Fill(_land.Simplified(1).Buffered(10).Buffered(-3), color, 0.11, 0.6);
+            FillFading(_land.Simplified(2).Buffered(34).Buffered(-16), color, 0.06, 0.7);
+            FillFading(_land.Simplified(1).Buffered(10).Buffered(-3), color, 0.11, 0.6);
         }
     }
 
@@ -107,16 +131,15 @@ private:
         if (statement.Keyword == "backdrop") {
             PaintBackdrop(_canvas.Draw(statement.Body));
         } else if (statement.Keyword == "decor") {
-            Fill(_canvas.Draw(statement.Body), style.Words, style.NumberOr(0, 1), 0.3);
+            FillFading(_canvas.Draw(statement.Body), style.Words, style.NumberOr(0, 1), 0.3);
         } else {
             PaintCliffs(style.Number(0), style.NumberOr(1, 0));
         }
     }
 
-    // Land that is not played on. It ends where the drawing does, with no line drawn round it, so that the sea
-    // around the map stays open.
+    // Land that is not played on, with no line drawn round it, so that the sea around the map stays open.
     void PaintBackdrop(const Shape& land) {
-        Fill((land - _land.Buffered(-1)).Buffered(-2).Buffered(2).WithoutSpecks(60), "#2f3a46", 0.4, 0.7);
+        FillFading((land - _land.Buffered(-1)).Buffered(-2).Buffered(2).WithoutSpecks(60), "#2f3a46", 0.4, 0.7);
     }
 
     // Bands of rock below the land, each lower, darker and (by `taper`) narrower than the last.
