@@ -63,6 +63,11 @@ enum class Plan {
     /// Our biggest stack beside an enemy boss becomes a neutral wall by an Emergency Blockade, which wears the boss
     /// down when it walks into it.
     BlockBoss,
+    /// Whichever stack of ours borders an enemy commander and can kill it this turn, with every free deployment
+    /// added, attacks it with all it has.
+    Snipe,
+    /// As `Hunt`, while our next biggest stack marches on the nearest commander of another enemy.
+    TwoFronts,
 };
 
 bool IsOurSide(const GameZk& game, PlayerIDType us, PlayerIDType other) {
@@ -152,6 +157,50 @@ OrderList BlockBoss(OrderList orders, const Seat& seat, const ServerGame& game) 
     return orders;
 }
 
+OrderList Snipe(OrderList orders, const Seat& seat, const ServerGame& game) {
+    const GameStanding& board = *game.LatestTurnStanding;
+    int free = 0;
+    for (const OrderPtr& order : orders) {
+        if (const auto* deploy = order->TryAs<GameOrderDeploy>(); deploy && !seat.Settings.LocalDeployments) {
+            free += deploy->NumArmies;
+        }
+    }
+    // The stack that kills with the most to spare, luck aside.
+    std::optional<std::pair<TerritoryIDType, TerritoryIDType>> shot;
+    int bestSpare = -1;
+    for (const TerritoryIDType id : seat.OurTerritories()) {
+        for (const TerritoryIDType next : seat.NeighborsOf(id)) {
+            const TerritoryStanding& target = board.Territories.at(next);
+            if (!HoldsEnemyUnit(game.Game, seat.PlayerID, target, false)) {
+                continue;
+            }
+            const int kills = GameZk::Roll(seat.ArmiesOn(id).NumArmies() + free, game.Settings().OffenseKillRate, 0,
+                                           game.Settings().RoundingMode);
+            const int spare = kills - target.NumArmies.DefensePower();
+            if (spare >= 0 && spare > bestSpare) {
+                bestSpare = spare;
+                shot = {id, next};
+            }
+        }
+    }
+    if (!shot) {
+        return orders;
+    }
+    const auto [from, to] = *shot;
+    std::erase_if(orders, [&](const OrderPtr& order) {
+        const auto* deploy = order->TryAs<GameOrderDeploy>();
+        const auto* move = order->TryAs<GameOrderAttackTransfer>();
+        return (deploy && !seat.Settings.LocalDeployments) || (move && move->From == from);
+    });
+    if (free > 0) {
+        orders.push_back(std::make_shared<GameOrderDeploy>(seat.PlayerID, free, from));
+    }
+    orders.push_back(std::make_shared<GameOrderAttackTransfer>(seat.PlayerID, from, to, AttackTransferEnum::Attack,
+                                                               false, Armies(seat.ArmiesOn(from).NumArmies() + free)));
+    std::ranges::stable_sort(orders, {}, [](const OrderPtr& order) { return order->OccursInPhase(); });
+    return orders;
+}
+
 /// Rewrites the bot's orders by a plan. The plans see the whole board, since a script may know what it likes.
 OrderList ApplyPlan(Plan plan, OrderList orders, const Seat& seat, const ServerGame& game) {
     if (plan == Plan::AsGiven) {
@@ -160,6 +209,9 @@ OrderList ApplyPlan(Plan plan, OrderList orders, const Seat& seat, const ServerG
     const GameStanding& board = *game.LatestTurnStanding;
     if (plan == Plan::BlockBoss) {
         return BlockBoss(std::move(orders), seat, game);
+    }
+    if (plan == Plan::Snipe) {
+        return Snipe(std::move(orders), seat, game);
     }
     if (plan == Plan::CommanderStays) {
         std::erase_if(orders, [&](const OrderPtr& order) {
@@ -223,6 +275,24 @@ OrderList ApplyPlan(Plan plan, OrderList orders, const Seat& seat, const ServerG
     orders.push_back(std::make_shared<GameOrderAttackTransfer>(seat.PlayerID, stack, path.front(),
                                                                AttackTransferEnum::AttackTransfer, false,
                                                                Armies(armiesOn(stack), std::move(units))));
+    if (plan == Plan::TwoFronts && anyCommander && ours.size() > 1) {
+        const PlayerIDType firstQuarry = board.Territories.at(path.back()).OwnerPlayerID;
+        const TerritoryIDType second =
+            *std::ranges::max_element(ours, {}, [&](TerritoryIDType id) { return id == stack ? -1 : armiesOn(id); });
+        const std::vector<TerritoryIDType> secondPath = PathTo(game.Map(), second, [&](TerritoryIDType id) {
+            const TerritoryStanding& territory = board.Territories.at(id);
+            return territory.OwnerPlayerID != firstQuarry && HoldsEnemyUnit(game.Game, seat.PlayerID, territory, false);
+        });
+        if (!secondPath.empty() && armiesOn(second) > 0) {
+            std::erase_if(orders, [&](const OrderPtr& order) {
+                const auto* move = order->TryAs<GameOrderAttackTransfer>();
+                return move && move->From == second;
+            });
+            orders.push_back(std::make_shared<GameOrderAttackTransfer>(seat.PlayerID, second, secondPath.front(),
+                                                                       AttackTransferEnum::AttackTransfer, false,
+                                                                       Armies(armiesOn(second))));
+        }
+    }
     std::ranges::stable_sort(orders, {}, [](const OrderPtr& order) { return order->OccursInPhase(); });
     return orders;
 }
@@ -390,7 +460,8 @@ SearchOutcome SearchForWin(const SearchSettings& settings, std::ostream& progres
         beam.push_back({std::move(game), RandomUtility::RandomGenerator()});
     }
     const PlayerIDType human = HumanOf(beam.front().Game.Game);
-    constexpr Plan kPlans[] = {Plan::Hunt, Plan::HuntWithCommander, Plan::CommanderStays, Plan::BlockBoss};
+    constexpr Plan kPlans[] = {Plan::Hunt,  Plan::HuntWithCommander, Plan::CommanderStays, Plan::BlockBoss,
+                               Plan::Snipe, Plan::TwoFronts};
     // The chance of the seat is kept apart from that of the game, and put back after every search step.
     const Rng outside = RandomUtility::RandomGenerator();
     for (int turn = 0; turn < settings.MaxTurns && !beam.empty(); ++turn) {

@@ -17,10 +17,11 @@ class ServerGame;
 ///
 /// A beam search over copies of the game: each turn, every kept line is continued by the orders that bots in the
 /// player's seat give under chances of their own, and by a few plans of our own built on them (hunting the nearest
-/// enemy commander or boss with the biggest stack, keeping the commander at home), and the AIs answer each as they
-/// would in play. The continuations are scored by how near the side of the player stands to winning, and the best
-/// few are kept. The game's own chance is carried along with each copy, so a line found is a script that wins again
-/// when played from a fresh start with the same seed.
+/// enemy commander or boss with the biggest stack, or two commanders with the two biggest, striking a commander that
+/// a stack can kill at once, keeping the commander at home), and the AIs answer each as they would in play. The
+/// continuations are scored by how near the side of the player stands to winning, and the best few are kept. The
+/// game's own chance is carried along with each copy, so a line found is a script that wins again when played from a
+/// fresh start with the same seed.
 namespace quorvel::sim {
 
 struct SearchSettings {
