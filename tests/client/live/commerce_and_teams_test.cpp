@@ -632,6 +632,37 @@ TEST_F(TurnBuilding, EachPhaseOfThePlayingBarHasItsBalloonAndItsGlowFades) {
     EXPECT_EQ(open(), std::tuple(false, true, false));
 }
 
+TEST_F(TurnBuilding, TheAttackPhasesCommitHintStaysUntilThePhaseChanges) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    PlayingCurrentStatus& bar = *Screen()->BuildingTurnCurrentStatus->PlayingContainer;
+    const TerritoryIDType ours = OneOf(Us());
+    const TerritoryIDType next = Keys(Map().Territories.at(ours).ConnectedTo).front();
+    Click(bar.Phase_Deploy);
+    ClickOn(ours);
+    Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
+    Click("Done");
+    Click(bar.Phase_Attack);
+    ClickOn(ours);
+    ClickOn(next);
+    Ui.ClickAt(Screen()->Map().ScreenPointOf(next).value());
+    Settle();
+    ASSERT_TRUE(VM().BuildingTurn().Deploying.IncomeTracker.FullyDeployed());
+    ASSERT_TRUE(VM().BuildingTurn().AttackTransfer.IsCurrent());
+    EXPECT_FALSE(bar.IsHighlighted(bar.HighlightConfirm));
+
+    // Ten quiet seconds after the last attack, the commit button pulses.
+    Advance(11500);
+    EXPECT_TRUE(bar.IsHighlighted(bar.HighlightConfirm));
+    // A refresh of the game, which redoes the commit button's look, leaves it be.
+    VM().Refreshed.Raise(RefreshChanges{});
+    Advance(200);
+    EXPECT_TRUE(bar.IsHighlighted(bar.HighlightConfirm));
+    Click(bar.Phase_Deploy);
+    EXPECT_FALSE(bar.IsHighlighted(bar.HighlightConfirm));
+}
+
 TEST_F(TurnBuilding, ThePickingBarSaysHowToPickInItsBalloonAndBouncesItsCommitButton) {
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Wst).Template();
     level.ID = TemplateIDType(900055);

@@ -173,6 +173,15 @@ const Sample kAttackPhase("live/attack-phase", [](Driver& ui) {
     game.Advance(500);
 });
 
+// The tutorial in play: its balloon over the map beside the bar's own.
+const Sample kTutorialInPlay("live/tutorial-in-play", [](Driver& ui) {
+    ui.Keep<ScopedRandomSeed>(1);
+    auto& game = ui.Keep<TestApp>(ui);
+    SPEManager::StartLevel(game.Stack(), BuiltInTemplate::Tutorial);
+    game.Ui.WaitUntil([&game] { return game.Showing<Live>() && Screen(game).IsLoaded(); });
+    game.Advance(3000);
+});
+
 // Looking at the map while the starting territories are picked.
 const Sample kPickingInspect("live/picking-inspect", [](Driver& ui) {
     TestApp& game = OpenLevel(ui, BuiltInTemplate::Wst);
