@@ -51,8 +51,6 @@ using RichTextUtility::Literal;
 
 namespace {
 
-/// A custom game against the computer starts with this many opponents.
-constexpr int kAIOpponents = 3;
 constexpr float kThumbnailWidth = 120;
 constexpr float kThumbnailAspect = 1.6f;
 
@@ -86,24 +84,13 @@ std::string InviteeName(const PlayerInvite& invite) {
     return invite.Slot ? ZkUtility::SlotText(*invite.Slot) + ": " + text : text;
 }
 
-/// Against the computer a lone player gets opponents; a player on a team takes team A and they team B.
-void AddAIsIfNeeded(CreateMode mode, GameTemplate& settings) {
-    std::vector<PlayerInvite>& invites = settings.InvitedPlayers;
-    if (mode != CreateMode::CustomSinglePlayerGame || invites.size() > 1) {
-        return;
-    }
-    if (invites.empty()) {
+/// Against the computer a lone player gets opponents. A game made from nothing gets its player first.
+void AddAIsIfNeeded(CreateVM& create) {
+    std::vector<PlayerInvite>& invites = create.BuildingSettings->InvitedPlayers;
+    if (create.Mode == CreateMode::CustomSinglePlayerGame && invites.empty()) {
         invites.push_back({.InviteString = PlayerInvite::LocalNonSignedInPlayer});
     }
-    TeamIDType aiTeam = PlayerInvite::NoTeam;
-    if (invites.front().InviteString != PlayerInvite::AIPlayer && invites.front().Team != PlayerInvite::NoTeam) {
-        invites.front().Team = TeamIDType(0);
-        aiTeam = TeamIDType(1);
-    }
-    for (int i = 0; i < kAIOpponents; ++i) {
-        invites.push_back({.InviteString = PlayerInvite::AIPlayer, .Team = aiTeam});
-    }
-    settings.FixSlots();
+    create.AddSPEAIsIfNeeded();
 }
 
 Node SummaryRow(std::string icon, std::string title, LabelRef& label, ButtonRef& change, ObjectRef& icons) {
@@ -332,7 +319,7 @@ void CreateGame::Build() {
 
     InitCoins();
     NewTemplateLoaded();
-    AddAIsIfNeeded(Mode, *BuildingSettings);
+    AddAIsIfNeeded(*_createVM);
     RefreshMap();
     RefreshAll();
     SetDirty(TemplateCustomized);
@@ -772,7 +759,7 @@ void CreateGame::ApplyTemplate(const GameTemplate& chosen, std::function<void()>
                                              Bind([this, loaded, closeScreen](std::shared_ptr<const MapDetails> map) {
                                                  *BuildingSettings = loaded->Clone();
                                                  _map = std::move(map);
-                                                 AddAIsIfNeeded(Mode, *BuildingSettings);
+                                                 AddAIsIfNeeded(*_createVM);
                                                  RefreshMap();
                                                  RefreshAll();
                                                  SetDirty(false);
