@@ -631,7 +631,7 @@ bool CreateGame::WeOwnTemplate() const {
 
 void CreateGame::SaveTemplateClicked() {
     const auto saved = Bind([this] {
-        _myTemplatesOpt = nullptr;
+        _createVM->ResetMyTemplates();
         SetDirty(false);
     });
     if (!WeOwnTemplate()) {
@@ -650,7 +650,7 @@ void CreateGame::SaveTemplateClicked() {
 
 void CreateGame::RenameTemplateClicked() {
     SaveTemplateScene::Open(Stack(), *_createVM, BuildingSettings, Bind([this] {
-                                _myTemplatesOpt = nullptr;
+                                _createVM->ResetMyTemplates();
                                 SetDirty(TemplateCustomized);
                             }));
 }
@@ -661,7 +661,6 @@ void CreateGame::DeleteTemplateClicked() {
                                           BuildingSettings->TemplateName.clear();
                                           BuildingSettings->TemplateOwner = PlayerIDType(-1);
                                           _createVM->ResetMyTemplates();
-                                          _myTemplatesOpt = nullptr;
                                           SetDirty(true);
                                       }));
 }
@@ -771,18 +770,11 @@ void CreateGame::ApplyTemplate(const GameTemplate& chosen, std::function<void()>
 }
 
 void CreateGame::GetMyTemplates(std::function<void(const std::vector<GameTemplateInfo>&)> cont) {
-    if (_myTemplatesOpt || !SignIn::IsSignedIn()) {
-        return cont(_myTemplatesOpt ? *_myTemplatesOpt : std::vector<GameTemplateInfo>());
-    }
-    Message::GetTemplatesAsync(
-        SignIn::AuthOpt(), GetTemplatesType::Templates,
-        WaitDialogVM::During(Stack(), "Getting your templates...", "GetMyTemplates",
-                             Bind([this, cont](Reply<std::optional<std::vector<GameTemplateInfo>>> reply) {
-                                 reply.ThrowIfError();
-                                 _myTemplatesOpt = std::make_shared<const std::vector<GameTemplateInfo>>(
-                                     reply.Value.value_or(std::vector<GameTemplateInfo>()));
-                                 cont(*_myTemplatesOpt);
-                             })));
+    _createVM->LoadMyTemplates(true, Bind([this, cont] {
+                                   const std::vector<GameTemplateInfo> mine =
+                                       _createVM->MyTemplates.value_or(std::vector<GameTemplateInfo>());
+                                   cont(mine);
+                               }));
 }
 
 void CreateGame::TeamsClicked(std::optional<std::string> randomOnlyReason) {
