@@ -30,6 +30,7 @@
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/live/session/refresh_button_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/level_skipping.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
@@ -165,6 +166,8 @@ void Init() {
     InitErrorHandling();
     InitPushedMessages();
     Shell().ParseUrl = SendrakSceneController::ParseUrl;
+    // A game's refresh button slows down while the socket brings its news.
+    RefreshButtonVM::SetSocketConnected(Sockets::IsConnected);
     Shell().ButtonTick.Add(Audio::PlayButtonTick);
     Shell().SceneShown.Add([] { AdsManager::RefreshBannerAds(); });
     AdsManager::Installed().Tabs = TabContents;

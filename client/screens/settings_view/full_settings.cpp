@@ -23,6 +23,7 @@
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/protocol/tournaments/tournament.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
+#include "shared/viewmodels/notices/game_or_tournament_settings_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
@@ -49,10 +50,6 @@ Node Value(const std::string& text, bool highlighted) {
 
 Node ActionButton(const std::string& text, std::function<void()> action) {
     return SuccessButton(text, std::move(action)).Small();
-}
-
-bool CanViewDetails(const SettingsPanelData& data) {
-    return !data.SinglePlayer();
 }
 
 std::vector<SettingIcon> IconsOf(const SettingsPanelData& data) {
@@ -196,7 +193,7 @@ Node FullSettingsContents::MakeSettingControl(StackRef stack, const SettingsPane
             break;
         }
         case GameSettingInfoSpecial::Template:
-            if (CanViewDetails(data)) {
+            if (GameOrTournamentSettingsVM::CanViewTemplate(data)) {
                 Row(ActionButton(value(), templateClicked)).Grow().AddTo(row.Get());
             } else {
                 Value(value(), isHighlighted).AddTo(row.Get());
@@ -224,7 +221,7 @@ Node FullSettingsContents::MakeSettingControl(StackRef stack, const SettingsPane
             break;
         }
         case GameSettingInfoSpecial::CustomScenario:
-            if (CanViewDetails(data) && data.Settings.CustomScenario) {
+            if (GameOrTournamentSettingsVM::CanViewCustomScenario(data) && data.Settings.CustomScenario) {
                 Row(ActionButton("Custom Scenario",
                                  [stack, map = std::make_shared<const MapDetails>(data.Map),
                                   scenario = *data.Settings.CustomScenario] {

@@ -51,8 +51,6 @@ using RichTextUtility::Literal;
 
 namespace {
 
-/// A custom game against the computer starts with this many opponents.
-constexpr int kAIOpponents = 3;
 constexpr float kThumbnailWidth = 120;
 constexpr float kThumbnailAspect = 1.6f;
 
@@ -86,24 +84,13 @@ std::string InviteeName(const PlayerInvite& invite) {
     return invite.Slot ? ZkUtility::SlotText(*invite.Slot) + ": " + text : text;
 }
 
-/// Against the computer a lone player gets opponents; a player on a team takes team A and they team B.
-void AddAIsIfNeeded(CreateMode mode, GameTemplate& settings) {
-    std::vector<PlayerInvite>& invites = settings.InvitedPlayers;
-    if (mode != CreateMode::CustomSinglePlayerGame || invites.size() > 1) {
-        return;
-    }
-    if (invites.empty()) {
+/// Against the computer a lone player gets opponents. A game made from nothing gets its player first.
+void AddAIsIfNeeded(CreateVM& create) {
+    std::vector<PlayerInvite>& invites = create.BuildingSettings->InvitedPlayers;
+    if (create.Mode == CreateMode::CustomSinglePlayerGame && invites.empty()) {
         invites.push_back({.InviteString = PlayerInvite::LocalNonSignedInPlayer});
     }
-    TeamIDType aiTeam = PlayerInvite::NoTeam;
-    if (invites.front().InviteString != PlayerInvite::AIPlayer && invites.front().Team != PlayerInvite::NoTeam) {
-        invites.front().Team = TeamIDType(0);
-        aiTeam = TeamIDType(1);
-    }
-    for (int i = 0; i < kAIOpponents; ++i) {
-        invites.push_back({.InviteString = PlayerInvite::AIPlayer, .Team = aiTeam});
-    }
-    settings.FixSlots();
+    create.AddSPEAIsIfNeeded();
 }
 
 Node SummaryRow(std::string icon, std::string title, LabelRef& label, ButtonRef& change, ObjectRef& icons) {
@@ -332,7 +319,7 @@ void CreateGame::Build() {
 
     InitCoins();
     NewTemplateLoaded();
-    AddAIsIfNeeded(Mode, *BuildingSettings);
+    AddAIsIfNeeded(*_createVM);
     RefreshMap();
     RefreshAll();
     SetDirty(TemplateCustomized);
@@ -644,7 +631,7 @@ bool CreateGame::WeOwnTemplate() const {
 
 void CreateGame::SaveTemplateClicked() {
     const auto saved = Bind([this] {
-        _myTemplatesOpt = nullptr;
+        _createVM->ResetMyTemplates();
         SetDirty(false);
     });
     if (!WeOwnTemplate()) {
@@ -663,7 +650,7 @@ void CreateGame::SaveTemplateClicked() {
 
 void CreateGame::RenameTemplateClicked() {
     SaveTemplateScene::Open(Stack(), *_createVM, BuildingSettings, Bind([this] {
-                                _myTemplatesOpt = nullptr;
+                                _createVM->ResetMyTemplates();
                                 SetDirty(TemplateCustomized);
                             }));
 }
@@ -674,7 +661,6 @@ void CreateGame::DeleteTemplateClicked() {
                                           BuildingSettings->TemplateName.clear();
                                           BuildingSettings->TemplateOwner = PlayerIDType(-1);
                                           _createVM->ResetMyTemplates();
-                                          _myTemplatesOpt = nullptr;
                                           SetDirty(true);
                                       }));
 }
@@ -772,7 +758,7 @@ void CreateGame::ApplyTemplate(const GameTemplate& chosen, std::function<void()>
                                              Bind([this, loaded, closeScreen](std::shared_ptr<const MapDetails> map) {
                                                  *BuildingSettings = loaded->Clone();
                                                  _map = std::move(map);
-                                                 AddAIsIfNeeded(Mode, *BuildingSettings);
+                                                 AddAIsIfNeeded(*_createVM);
                                                  RefreshMap();
                                                  RefreshAll();
                                                  SetDirty(false);
@@ -784,18 +770,11 @@ void CreateGame::ApplyTemplate(const GameTemplate& chosen, std::function<void()>
 }
 
 void CreateGame::GetMyTemplates(std::function<void(const std::vector<GameTemplateInfo>&)> cont) {
-    if (_myTemplatesOpt || !SignIn::IsSignedIn()) {
-        return cont(_myTemplatesOpt ? *_myTemplatesOpt : std::vector<GameTemplateInfo>());
-    }
-    Message::GetTemplatesAsync(
-        SignIn::AuthOpt(), GetTemplatesType::Templates,
-        WaitDialogVM::During(Stack(), "Getting your templates...", "GetMyTemplates",
-                             Bind([this, cont](Reply<std::optional<std::vector<GameTemplateInfo>>> reply) {
-                                 reply.ThrowIfError();
-                                 _myTemplatesOpt = std::make_shared<const std::vector<GameTemplateInfo>>(
-                                     reply.Value.value_or(std::vector<GameTemplateInfo>()));
-                                 cont(*_myTemplatesOpt);
-                             })));
+    _createVM->LoadMyTemplates(true, Bind([this, cont] {
+                                   const std::vector<GameTemplateInfo> mine =
+                                       _createVM->MyTemplates.value_or(std::vector<GameTemplateInfo>());
+                                   cont(mine);
+                               }));
 }
 
 void CreateGame::TeamsClicked(std::optional<std::string> randomOnlyReason) {

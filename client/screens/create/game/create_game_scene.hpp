@@ -152,8 +152,6 @@ private:
     /// While a loaded template is copied into the coin boxes, which must not count as a change.
     bool _updatingCoins = false;
     bool _askingPlayerNames = false;
-    /// Asked of the server the first time they are listed.
-    std::shared_ptr<const std::vector<GameTemplateInfo>> _myTemplatesOpt;
     /// The invite code asked of the server for this screen.
     std::optional<GameInviteCode> _gameCodeOpt;
     /// Names of the mods already asked of the server.

@@ -387,6 +387,20 @@ TEST_F(LoadTemplates, WithoutTemplatesOfYourOwnTheBuiltInOnesAreShownAndTheFilte
     EXPECT_TRUE(Ui.Has("LoadTemplateTemplate"));
 }
 
+TEST_F(LoadTemplates, YourTemplatesAreAskedForOnceAndACustomGameGoesOnWithoutThemOffline) {
+    CreateGame& screen = OpenCustomGame();
+    Click(screen.LoadTemplateBtn);
+    Server.Take(Message::GetTemplatesAsync).Fail(ErrorTypes::CouldNotConnect);
+    Settle();
+    ASSERT_NE(Showing<LoadTemplateScene>(), nullptr);
+    EXPECT_EQ(AlertText(), std::nullopt);
+
+    Press(engine::KeyCode::Escape);
+    Click(screen.LoadTemplateBtn);
+    EXPECT_THAT(Server.Pending(), testing::IsEmpty());
+    EXPECT_NE(Showing<LoadTemplateScene>(), nullptr);
+}
+
 TEST_F(LoadTemplates, OnlyAnEmptyCategorySaysThereAreNoTemplates) {
     LoadTemplateScene& load = OpenLoadScreen(OpenCustomGame());
     Click(load.TempateCategoryBtn);
