@@ -927,6 +927,10 @@ void Live::LateUpdate() {
 }
 
 void Live::OnDestroy() {
+    // The menu hangs on the canvas, outside this screen, and its entries act on the game that is going away.
+    if (MenuPopup) {
+        MenuPopup->Close();
+    }
     // Their pictures are on the game's map.
     _teammatesFadedOrders.reset();
     if (_vm) {

@@ -134,5 +134,13 @@ TEST_F(Monkey, WorksTheWholeGameWithoutBreakingIt) {
     Unleash(FromEnvironment("QUORVEL_MONKEY_SEED", kSeedInCi), FromEnvironment("QUORVEL_MONKEY_ACTIONS", kActionsInCi));
 }
 
+// Paths on which the monkey once found a fault, walked again as far as the fault and a little beyond.
+
+// The game closed under its open menu, which stayed on the canvas for a frame and took a click on "Surrender" for
+// the game that was gone.
+TEST_F(Monkey, Seed21ClosesAGameUnderItsOpenMenu) {
+    Unleash(21, 24673);
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -610,6 +610,20 @@ TEST_F(RightColumnOnAPhone, EscapeSendsAnOpenPanelAwayBeforeItLeavesTheGame) {
     }
 }
 
+TEST_F(LiveGame, TheMenuGoesWithTheGameThatOpenedIt) {
+    Live& live = OpenLevel();
+    Click(live.MenuBtn);
+    ASSERT_TRUE(Ui.Has(std::string(LiveMenu::kSurrenderItem)));
+    const Handle<Live> game(live);
+    live.CloseBtn->Clicked.Raise();
+    for (int frame = 0; game && frame < 100; ++frame) {
+        Ui.Step();
+    }
+    ASSERT_FALSE(game) << "the game has closed";
+    // The menu hangs outside the game's screen, and its entries act on the game that is gone.
+    EXPECT_FALSE(Ui.Has(std::string(LiveMenu::kSurrenderItem)));
+}
+
 TEST(LiveMenuPointer, ClosesOnlyOnceEveryPointerIsMoreThanTheMarginAway) {
     const Rect menu{100, 100, 200, 300};
     struct Case {
