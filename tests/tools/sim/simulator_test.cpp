@@ -217,6 +217,30 @@ TEST(Simulator, PlaysWithModsInDevelopmentFromTheirFolders) {
     LocalHost::Current().ModCache.clear();
 }
 
+// In the first boss level the player starts on 96 beside a neutral 16 of two armies, with two blockade cards.
+TEST(Simulator, PlaysAScriptFileShowingTheStandingAfterEachTurn) {
+    const TempDir folder;
+    const std::string file = folder.Path() / "script.txt";
+    std::ofstream(file) << "# deploy, then attack too\nD96:5\n\n  D96:5 A96>16:7  \n";
+    const Outcome shown = Simulate("--template 57 --seed 1 --play " + file);
+    ASSERT_EQ(shown.Status, 0) << shown.Errors;
+    const std::vector<std::string> lines = Split(shown.Output, "\n");
+    // The whole standing at the start and after the last turn, a summary of each turn between.
+    const auto turn1 = std::ranges::find_if(lines, [](const std::string& line) { return line.starts_with("turn 1:"); });
+    ASSERT_NE(turn1, lines.end());
+    EXPECT_THAT(*turn1, HasSubstr("4 territories"));
+    EXPECT_THAT(turn1[1], testing::StartsWith("turn 2: 5 territories"));
+    const std::string last = shown.Output.substr(shown.Output.find("turn 2:"));
+    EXPECT_THAT(last, HasSubstr("changed hands (territory:from>to): 16:0>1 "));
+    EXPECT_THAT(last, HasSubstr("ours 96 Maxwell Crater: 12 armies; borders 15n:2 29n:2"));
+    EXPECT_THAT(last, HasSubstr("ours 16 Encke Dome: 6 armies"));
+    EXPECT_THAT(last, HasSubstr("our cards: Emergency Blockade Card Emergency Blockade Card Reinforcement Card(5)"));
+    EXPECT_THAT(last, HasSubstr("Boss 398/400 on 82"));
+    EXPECT_EQ(lines.end()[-2], R"({"template":57,"seed":1,"won":false,"turns":2})");
+    // The standing shown is the game that the script plays on that seed.
+    EXPECT_EQ(Simulate("--template 57 --seed 1 --play " + file).Output, shown.Output);
+}
+
 TEST(Simulator, RefusesWithOneLineAndStatusOne) {
     const std::pair<const char*, const char*> cases[] = {
         {"--seed 1", "--template is required"},
@@ -231,6 +255,8 @@ TEST(Simulator, RefusesWithOneLineAndStatusOne) {
         {"--template 0 --grid 4 --players 9", "TooManyPlayers"},
         {"--template 50 --search 0", "1 or more"},
         {"--template 0 --grid 16 --search 4", "--search plays a template's own game"},
+        {"--template 57 --play no/such/file", "Cannot read the script"},
+        {"--template 0 --grid 16 --play any", "--play plays a template's own game"},
     };
     for (const auto& [commandLine, message] : cases) {
         const Outcome outcome = Simulate(commandLine);

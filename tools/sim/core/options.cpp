@@ -62,6 +62,8 @@ constexpr OptionRow kOptions[] = {
      [](Options& o, Text value) { o.SearchVariations = NumberFrom(1, value); }},
     {"--lookahead", "TURNS", "a search also scores each continuation by so many turns of one bot (0)",
      [](Options& o, Text value) { o.SearchLookahead = NumberFrom(0, value); }},
+    {"--play", "FILE", "plays the script in FILE, one turn to a line, on --seed and shows the standing after each turn",
+     [](Options& o, Text value) { o.Play = value; }},
     {"--mod", "FOLDER", "plays with the mod in development in that folder; repeat it for more",
      [](Options& o, Text value) { o.Mods.push_back(value); }},
 };
@@ -87,6 +89,11 @@ Options ParseOptions(std::span<const std::string> arguments) {
         throw UserConsumeableException(
             "--search plays a template's own game: give --template and no --resume, "
             "--grid or --mod");
+    }
+    if (options.Play &&
+        (options.SearchBeam || !options.Template || options.Resume || options.Grid || !options.Mods.empty())) {
+        throw UserConsumeableException(
+            "--play plays a template's own game: give --template and no --search, --resume, --grid or --mod");
     }
     return options;
 }

@@ -35,6 +35,8 @@ struct Options {
     std::optional<int> SearchBeam;
     /// The chances under which each bot decides in a search, for each line kept.
     int SearchVariations = 4;
+    /// A file of a script, one turn to a line, to play on the seed while showing the standing after each turn.
+    std::optional<std::string> Play;
     /// The turns that a search looks ahead to score each continuation.
     int SearchLookahead = 0;
 };

@@ -5,6 +5,7 @@
 #include <deque>
 #include <ostream>
 
+#include "shared/ai/bot_factory.hpp"
 #include "shared/ai/common/seat.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -575,6 +576,113 @@ Replay ReplayScript(TemplateIDType level, std::uint64_t seed, std::span<const st
              static_cast<int>(script.size()));
     const GamePlayer& human = game.Game.Players.at(HumanOf(game.Game));
     return {human.State == GamePlayerState::Won, game.Game.NumberOfTurns};
+}
+
+std::string Standing(const ServerGame& game, PlayerIDType human, const ServerGame* before) {
+    const GameZk& zk = game.Game;
+    const GameStanding& board = *game.LatestTurnStanding;
+    const MapDetails& map = game.Map();
+    const PlayerNameFn nameOf = [&](PlayerIDType id) {
+        const auto seat = zk.Players.find(id);
+        return seat == zk.Players.end() ? std::string("neutral") : seat->second.DisplayName(&board);
+    };
+    std::string text = fmt::format("turn {}: {}\n", zk.NumberOfTurns, Describe(game, human));
+    for (const auto& [id, player] : zk.Players) {
+        int territories = 0;
+        int armies = 0;
+        for (const auto& [territoryID, territory] : board.Territories) {
+            if (territory.OwnerPlayerID == id) {
+                ++territories;
+                armies += territory.NumArmies.NumArmies();
+            }
+        }
+        text += fmt::format("  {} {} (team {}): ", id, player.DisplayName(&board), player.Team.GetValue());
+        text += player.State == GamePlayerState::Playing
+                    ? fmt::format("income {}, {} territories, {} armies\n", player.Income(0, board).Total(),
+                                  territories, armies)
+                    : std::string("out\n");
+    }
+    for (const auto& [id, territory] : board.Territories) {
+        for (const SpecialUnitPtr& unit : territory.NumArmies.SpecialUnits()) {
+            text += fmt::format("  {} on {} {} ({} of {}), with {} armies\n", unit->ReadableString(true, nameOf, true),
+                                id, map.Territories.at(id).Name, unit->OwnerID, nameOf(unit->OwnerID),
+                                territory.NumArmies.NumArmies());
+        }
+    }
+    if (before != nullptr) {
+        std::string changes;
+        for (const auto& [id, territory] : board.Territories) {
+            const TerritoryStanding& was = before->LatestTurnStanding->Territories.at(id);
+            if (was.OwnerPlayerID != territory.OwnerPlayerID &&
+                (was.OwnerPlayerID == human || territory.OwnerPlayerID == human ||
+                 IsEnemy(zk, human, territory.OwnerPlayerID))) {
+                changes += fmt::format(" {}:{}>{}", id, was.OwnerPlayerID, territory.OwnerPlayerID);
+            }
+        }
+        if (!changes.empty()) {
+            text += "  changed hands (territory:from>to):" + changes + "\n";
+        }
+    }
+    const LatestGameInfo latest = game.GetLatestGameInfo(human);
+    const BotView view = BotFactory::CreateView(human, zk, latest, game.DistributionStanding.get(), {}, {});
+    std::string cards;
+    for (const CardInstance& card : Seat(view).UnusedCards()) {
+        cards += fmt::format(" {}", CardType::GetByID(card.CardID).Name);
+        if (card.Armies) {
+            cards += fmt::format("({})", *card.Armies);
+        }
+    }
+    if (!cards.empty()) {
+        text += "  our cards:" + cards + "\n";
+    }
+    std::string inside;
+    for (const auto& [id, territory] : board.Territories) {
+        if (territory.OwnerPlayerID != human) {
+            continue;
+        }
+        std::string borders;
+        for (const TerritoryIDType next : Keys(map.Territories.at(id).ConnectedTo)) {
+            const TerritoryStanding& neighbour = board.Territories.at(next);
+            if (neighbour.OwnerPlayerID != human) {
+                borders += fmt::format(" {}{}:{}", next,
+                                       neighbour.OwnerPlayerID == TerritoryStanding::NeutralPlayerID
+                                           ? std::string("n")
+                                           : fmt::format("p{}", neighbour.OwnerPlayerID),
+                                       neighbour.NumArmies.DefensePower());
+            }
+        }
+        if (borders.empty()) {
+            inside += fmt::format(" {}:{}", id, territory.NumArmies.NumArmies());
+        } else {
+            text += fmt::format("  ours {} {}: {} armies; borders{}\n", id, map.Territories.at(id).Name,
+                                territory.NumArmies.NumArmies(), borders);
+        }
+    }
+    if (!inside.empty()) {
+        text += "  ours inside:" + inside + "\n";
+    }
+    return text;
+}
+
+Replay ShowScript(TemplateIDType level, std::uint64_t seed, std::span<const std::string> script, std::ostream& out) {
+    const ScopedRandomSeed seeded(seed);
+    const ManualClock stoppedClock(TimeZk::UtcNow());
+    Options options;
+    options.Template = level;
+    ServerGameSP game = StartGame(options);
+    const PlayerIDType human = HumanOf(game.Game);
+    const std::vector<std::string_view> turns(script.begin(), script.end());
+    const Contestants contestants{.Human = [&turns] { return std::make_unique<ScriptedOrders>(turns); }};
+    out << Standing(game, human);
+    while (game.Game.State != GameState::Finished && game.Game.NumberOfTurns < std::ssize(script)) {
+        const ServerGameSP before = game;
+        PlayStep(game, contestants);
+        const bool last = game.Game.State == GameState::Finished || game.Game.NumberOfTurns >= std::ssize(script);
+        out << (last ? Standing(game, human, &before)
+                     : fmt::format("turn {}: {}\n", game.Game.NumberOfTurns, Describe(game, human)));
+    }
+    const GamePlayer& player = game.Game.Players.at(human);
+    return {player.State == GamePlayerState::Won, game.Game.NumberOfTurns};
 }
 
 std::string ScriptAsCode(std::span<const std::string> script) {

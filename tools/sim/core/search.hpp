@@ -67,6 +67,15 @@ struct Replay {
 /// Plays the script from a fresh game of the template with that seed, as the tests do.
 Replay ReplayScript(TemplateIDType level, std::uint64_t seed, std::span<const std::string> script);
 
+/// The standing after a turn as the player plans the next: each side's income, territories and armies, every
+/// commander and boss with its health, what the enemies took and lost since `before` (when given), our territories
+/// with their armies and the enemy armies that border each, so that a script can be written a turn at a time.
+std::string Standing(const ServerGame& game, PlayerIDType human, const ServerGame* before = nullptr);
+
+/// Plays the script on a fresh game of the template with that seed, writing the standing after each turn: one summary
+/// line for every turn, and the whole standing after the last, or after the turn that ends the game.
+Replay ShowScript(TemplateIDType level, std::uint64_t seed, std::span<const std::string> script, std::ostream& out);
+
 /// The script as the lines of a C++ array of string views.
 std::string ScriptAsCode(std::span<const std::string> script);
 

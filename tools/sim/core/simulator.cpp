@@ -1,11 +1,14 @@
 #include "tools/sim/core/simulator.hpp"
 
+#include <fstream>
 #include <ostream>
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/bytes/fingerprint.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "tools/sim/core/deploy_only_bot.hpp"
@@ -62,6 +65,30 @@ void SearchSeeds(const Options& options, std::ostream& out, std::ostream& errors
     }
 }
 
+/// Blank lines and lines that begin with "#" are not turns.
+std::vector<std::string> ReadScript(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) {
+        throw UserConsumeableException(fmt::format("Cannot read the script \"{}\"", path));
+    }
+    std::vector<std::string> script;
+    for (std::string line; std::getline(file, line);) {
+        const std::string words = Trim(line);
+        if (!words.empty() && words.front() != '#') {
+            script.push_back(words);
+        }
+    }
+    return script;
+}
+
+void ShowScriptOf(const Options& options, std::ostream& out) {
+    const std::vector<std::string> script = ReadScript(*options.Play);
+    const Replay replay = ShowScript(*options.Template, static_cast<std::uint64_t>(options.Seed), script, out);
+    out << fmt::format(R"({{"template":{},"seed":{},"won":{},"turns":{}}})", *options.Template, options.Seed,
+                       replay.Won, replay.Turns)
+        << std::endl;
+}
+
 }  // namespace
 
 void PlayStep(ServerGameSP& game, const Contestants& contestants) {
@@ -99,6 +126,10 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         LoadModFolders(options.Mods);
         if (options.SearchBeam) {
             SearchSeeds(options, out, errors);
+            return EXIT_SUCCESS;
+        }
+        if (options.Play) {
+            ShowScriptOf(options, out);
             return EXIT_SUCCESS;
         }
         Contestants contestants{.Human = makerOf(options.HumanBot), .MakerOf = makerOf};
