@@ -16,6 +16,7 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/driver/inspection.hpp"
 
 // A long run: QUORVEL_MONKEY_ACTIONS=100000 tests_app --gtest_filter='Monkey.*'. QUORVEL_MONKEY_SEED picks another
 // seed for `WorksTheWholeGameWithoutBreakingIt`.
@@ -26,6 +27,12 @@ using namespace engine;
 
 constexpr int kActionsInCi = 2000;
 constexpr std::uint64_t kSeedInCi = 14;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 /// Longer than any wait of the game's own with no server, which gives up after half a minute.
 constexpr TimeSpan kLongestWait = TimeSpan::FromSeconds(90);
 /// Long enough for any dialog to close and its layer to be put away.
@@ -117,6 +124,8 @@ struct Monkey : testing::Test, test::TestApp {
                 }
             }
         };
+        // The debug menu's tool that throws on purpose: the error dialog it brings is the tool doing its job.
+        monkey.Avoids = [](const Object& object) { return test::TextOf(object) == "Cause error"; };
         monkey.BackButton = [this]() -> Object* {
             const Screen* screen = Showing<Screen>();
             return screen && screen->CloseBtn ? &screen->CloseBtn->Owner() : nullptr;
@@ -139,6 +148,10 @@ TEST_F(Monkey, WorksTheWholeGameWithoutBreakingIt) {
 // The game closed under its open menu, which stayed on the canvas for a frame and took a click on "Surrender" for
 // the game that was gone.
 TEST_F(Monkey, Seed21ClosesAGameUnderItsOpenMenu) {
+    if (kSanitized) {
+        GTEST_SKIP() << "The walk takes some nine minutes under the sanitizers; the release build walks it, and "
+                        "LiveGame.TheMenuGoesWithTheGameThatOpenedIt checks the fault itself in both builds.";
+    }
     Unleash(21, 24673);
 }
 
