@@ -1,14 +1,19 @@
+#include <cmath>
+
 #include "app/wiring/wiring.hpp"
+#include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/map/vision/format/vision_file.hpp"
+#include "client/platform/application/debug_switches.hpp"
 #include "client/platform/services/clean_memory.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/display_options.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/caches/vision_cache.hpp"
 
@@ -37,6 +42,15 @@ void RedrawSnapshotsOfMapsOnShow() {
     }
 }
 
+/// A number typed after the word, when it is one; else the value stays.
+void SetFromDebugWord(std::string_view word, float& value) {
+    if (const auto typed = DebugWords::After(word)) {
+        if (const float parsed = SharedUtility::ParseFloatOr(*typed, value); std::isfinite(parsed)) {
+            value = parsed;
+        }
+    }
+}
+
 }  // namespace
 
 void WireMaps() {
@@ -45,6 +59,10 @@ void WireMaps() {
                               .MakeBuiltInVision = MakeBuiltInVision});
     CleanMemory::Installed().CollectMapsInUse.Add(CollectMapsOnShow);
     DebugMenu::Installed().AntiAliasingChanged.Add(RedrawSnapshotsOfMapsOnShow);
+    DebugMenu::Installed().FirstTestClicked.Add([](StackRef) {
+        SetFromDebugWord("mb_", MapCamera::MapBuffer);
+        SetFromDebugWord("zc_", MapCamera::ZoomCutoff);
+    });
     Shell().MapsAreFlat = [] { return DisplayOptions::Wants3dMaps() == Wants3dMapsMode::Off; };
     Shell().UseSmall3dMaps = [] { DisplayOptions::SetWants3dMaps(Wants3dMapsMode::SmallMapsOnly); };
 }

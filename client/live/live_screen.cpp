@@ -35,6 +35,7 @@
 #include "client/platform/openers/openers.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
 #include "client/ui/dialogs/alert.hpp"
+#include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -122,6 +123,7 @@ void Live::Build() {
                         .Padding(Theme::kGap)
                         .Stretched(),
                     Embed<LiveChat>(ChatDrawer)));
+    Blank("TopRightPlaceholder").Pinned({1, 0}, {0, -Theme::kGap}).As(TopRightPlaceholder).AddTo(*TopBarPanel);
     CreateGame();
 }
 
@@ -384,6 +386,7 @@ void Live::EndInitialLoad() {
     if (_teammatesFadedOrders) {
         _teammatesFadedOrders->Refresh();
     }
+    Try3dDialog::CheckShow(Stack(), *_options.Links->Map, *TopRightPlaceholder, GenericContainer(), _options.ReloadOpt);
     _loaded = true;
     StateChanged();
     Loaded.Raise();

@@ -81,6 +81,8 @@ public:
     /// On to the next game that the client was started to play, while there is one.
     engine::ButtonRef NextGameBtn;
     engine::ButtonRef MenuBtn;
+    /// Just beneath the title bar's right end, where offers made over the game put their corner.
+    engine::ObjectRef TopRightPlaceholder;
     /// The status area at the foot of the map, and the panel of each state in it.
     engine::Handle<CurrentStatusContainer> CurrentStatus;
     engine::Handle<quorvel::BuildingTurnCurrentStatus> BuildingTurnCurrentStatus;

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/map/view/map_camera.hpp"
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/application/app_state.hpp"
@@ -380,6 +381,26 @@ TEST_F(TheGame, OffersAnExperiencedPlayerWithFlatMaps3dOnTheSmallOnes) {
     ASSERT_TRUE(offered());
     Click("Try 3D");
     EXPECT_EQ(DisplayOptions::Wants3dMaps(), Wants3dMapsMode::SmallMapsOnly);
+}
+
+TEST_F(TheGame, TheMapBufferAndZoomCutoffAreTypedIntoTheDebugMenu) {
+    const float buffer = MapCamera::MapBuffer;
+    const float cutoff = MapCamera::ZoomCutoff;
+    Press(KeyCode::E, kCtrlShift);
+    DebugMenu& menu = *Showing<DebugMenu>();
+    Fill(menu.DebugBox, "mb_6,zc_0.25");
+    EXPECT_EQ(MapCamera::MapBuffer, buffer) << "only the first test button acts on them";
+    Click("Test 1");
+    EXPECT_EQ(MapCamera::MapBuffer, 6.f);
+    EXPECT_EQ(MapCamera::ZoomCutoff, 0.25f);
+
+    // What is not a number leaves the value as it was.
+    Fill(menu.DebugBox, "mb_wide,zc_nan");
+    Click("Test 1");
+    EXPECT_EQ(MapCamera::MapBuffer, 6.f);
+    EXPECT_EQ(MapCamera::ZoomCutoff, 0.25f);
+    MapCamera::MapBuffer = buffer;
+    MapCamera::ZoomCutoff = cutoff;
 }
 
 TEST(Options, AreReadOrRefused) {

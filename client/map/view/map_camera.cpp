@@ -16,15 +16,13 @@ using namespace engine;
 namespace {
 
 constexpr float kFlightSeconds = 0.45f;
-/// Around the whole map when it is fitted, as a share of its size.
-constexpr float kFitMargin = 1.08f;
+/// Each step of the map buffer leaves this share of the map's size clear along each side of the whole-map view.
+constexpr float kBufferStep = 1.f / 75;
 /// The closest view shows this many world units from top to bottom: a handful of territories on a big map.
 constexpr float kClosestViewHeight = 1.6f;
 constexpr float kZoomPerNotch = 0.85f;
 /// Screens narrower than this, for their height, are held upright.
 constexpr float kPortrait = 0.8f;
-/// Map units to a point of the interface beyond which nothing on the map can be read.
-constexpr float kZoomCutoff = 2;
 /// Pixels along the free area's edges within which a point does not count as shown.
 constexpr float kOnScreenMargin = 30;
 /// Within this share of the farthest zoom the player counts as fully zoomed out.
@@ -109,7 +107,7 @@ float MapCamera::FarthestDistance() const {
     const FreeArea free = Free();
     const float perUnit = HalfHeightAt(1) * 2 * free.Height / std::max(_camera->PixelRect().Height, 1.f);
     const float height =
-        std::max(_bounds.Height, _bounds.Width / (free.Width / std::max(free.Height, 1.f))) * kFitMargin;
+        std::max(_bounds.Height, _bounds.Width / (free.Width / std::max(free.Height, 1.f))) * FitMargin();
     return std::max(height / perUnit, NearestDistance());
 }
 
@@ -117,11 +115,15 @@ float MapCamera::NearestDistance() const {
     return kClosestViewHeight / (HalfHeightAt(1) * 2);
 }
 
+float MapCamera::FitMargin() {
+    return 1 + 2 * std::max(MapBuffer, 0.f) * kBufferStep;
+}
+
 Vector3 MapCamera::FitPosition(const Rect& spot) const {
     // The spot fits the part of the screen that the panels leave free, and stands in its middle.
     const FreeArea free = Free();
     const float perUnit = HalfHeightAt(1) * 2 * free.Height / std::max(_camera->PixelRect().Height, 1.f);
-    const float height = std::max(spot.Height, spot.Width / (free.Width / std::max(free.Height, 1.f))) * kFitMargin;
+    const float height = std::max(spot.Height, spot.Width / (free.Width / std::max(free.Height, 1.f))) * FitMargin();
     const float distance = std::clamp(height / perUnit, NearestDistance(), FarthestDistance());
     const Vector2 shift = free.Shift * WorldPerPixel(distance);
     return {spot.X + spot.Width / 2 - shift.x, spot.Y + spot.Height / 2 - shift.y, -distance};
@@ -175,7 +177,7 @@ void MapCamera::ZoomToFit() {
     // On a phone held upright the whole of a wide map would be too small to read: it fills the free height instead,
     // and the player pans across.
     const float perUnit = HalfHeightAt(1) * 2 * free.Height / std::max(_camera->PixelRect().Height, 1.f);
-    const float distance = _bounds.Height * kFitMargin / perUnit;
+    const float distance = _bounds.Height * FitMargin() / perUnit;
     const Vector2 shift = free.Shift * WorldPerPixel(distance);
     Place({_bounds.X + _bounds.Width / 2 - shift.x, _bounds.Y + _bounds.Height / 2 - shift.y, -distance});
 }
@@ -327,7 +329,7 @@ bool MapCamera::IsOnScreen(Vector3 world) const {
 bool MapCamera::ZoomedTooFarOutToSeeAnything(float uiScale) const {
     const float pixelsPerWorldUnit = 1 / WorldPerPixel(Distance());
     const float scale = kSvgUnitsPerWorldUnit / pixelsPerWorldUnit * uiScale;
-    return scale > kZoomCutoff;
+    return scale > ZoomCutoff;
 }
 
 Vector2 MapCamera::MapToScreen(Vector3 world) const {

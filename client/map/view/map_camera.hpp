@@ -61,6 +61,10 @@ public:
     bool HandIsDown = false;
     /// Pixels to a point of the interface, for what counts as readable.
     float UiScale = 1;
+    /// How much room the whole-map view leaves around the map, in steps of a 75th of its size along each side.
+    static inline float MapBuffer = 3;
+    /// Map units to a point of the interface beyond which nothing on the map can be read.
+    static inline float ZoomCutoff = 2;
     bool IsAnimating() const { return _flight.has_value(); }
     /// Ends a flight where it is; whoever waits on its arrival is told. The player's hand does this, by dragging,
     /// zooming or pinching.
@@ -115,6 +119,8 @@ private:
     };
     FreeArea Free() const;
     float WorldPerPixel(float distance) const;
+    /// The whole map's height, and a spot's, are multiplied by this to fit them with room around.
+    static float FitMargin();
     engine::Vector3 FitPosition(const engine::Rect& spot) const;
     engine::Vector2 LookAtSoTargetIsAt(engine::Vector2 target, engine::Vector2 screenPos, float distance) const;
     void Place(engine::Vector3 position);

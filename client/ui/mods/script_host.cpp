@@ -1,12 +1,10 @@
 #include "client/ui/mods/script_host.hpp"
 
-#include <charconv>
 #include <cmath>
-#include <limits>
 
 #include <fmt/format.h>
 
-#include "shared/foundation/text/unicode.hpp"
+#include "shared/mods/host/lua_conversion.hpp"
 
 namespace quorvel::scriptui {
 
@@ -16,13 +14,6 @@ template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
-
-int CutTowardZero(double number, const ScriptValue& value) {
-    if (!std::isfinite(number) || number >= 2147483648.0 || number <= -2147483649.0) {
-        throw ScriptRuntimeError(fmt::format("Found {}, expected integer", KindName(value)));
-    }
-    return static_cast<int>(std::trunc(number));
-}
 
 }  // namespace
 
@@ -59,17 +50,15 @@ int Import::Int32(const ScriptValue& value) {
     if (IsNil(value)) {
         throw ScriptRuntimeError("Found nil, expected integer");
     }
+    // The same rules as for the game's own mod values.
     if (const auto* number = std::get_if<double>(&value)) {
-        return CutTowardZero(*number, value);
+        return mods::SaturateToInt32(*number);
     }
     if (const auto* text = std::get_if<std::string>(&value)) {
-        const std::string trimmed = Trim(*text);
-        int parsed = 0;
-        const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), parsed);
-        if (error != std::errc() || end != trimmed.data() + trimmed.size() || trimmed.empty()) {
-            throw ScriptRuntimeError(fmt::format("Found string of ({}), expected Integer", *text));
+        if (const auto parsed = mods::ParseInt32(*text)) {
+            return *parsed;
         }
-        return parsed;
+        throw ScriptRuntimeError(fmt::format("Found string of ({}), expected Integer", *text));
     }
     throw ScriptRuntimeError(fmt::format("Found {}, expected integer", KindName(value)));
 }

@@ -10,9 +10,8 @@
 #include "shared/model/mods/script_error.hpp"
 
 namespace quorvel::mods {
-namespace {
 
-std::int32_t Saturate(double number) {
+std::int32_t SaturateToInt32(double number) {
     if (std::isnan(number)) {
         return 0;
     }
@@ -29,7 +28,7 @@ std::int32_t Saturate(double number) {
     return static_cast<std::int32_t>(truncated);
 }
 
-std::optional<std::int32_t> ParseInteger(std::string_view text) {
+std::optional<std::int32_t> ParseInt32(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
     while (!text.empty() && blank(text.front())) {
         text.remove_prefix(1);
@@ -50,6 +49,8 @@ std::optional<std::int32_t> ParseInteger(std::string_view text) {
     }
     return value;
 }
+
+namespace {
 
 template <class T>
 const T* As(const LuaValue& value) {
@@ -77,13 +78,13 @@ std::int32_t ImportFromLua_Int32(const LuaValue& value) {
         return *number;
     }
     if (const auto* number = As<double>(value)) {
-        return Saturate(*number);
+        return SaturateToInt32(*number);
     }
     if (const auto* number = As<float>(value)) {
-        return Saturate(*number);
+        return SaturateToInt32(*number);
     }
     if (const auto* text = As<std::string>(value)) {
-        if (const auto parsed = ParseInteger(*text)) {
+        if (const auto parsed = ParseInt32(*text)) {
             return *parsed;
         }
         Throw(fmt::format("Found string of ({}), expected Integer", *text));
@@ -143,7 +144,7 @@ std::uint8_t ImportFromLua_Byte(const LuaValue& value) {
         if (std::isnan(number) || number == -std::numeric_limits<double>::infinity()) {
             return std::uint8_t{0};
         }
-        return static_cast<std::uint8_t>(static_cast<std::uint32_t>(Saturate(number)) & 0xFF);
+        return static_cast<std::uint8_t>(static_cast<std::uint32_t>(SaturateToInt32(number)) & 0xFF);
     };
     if (const auto* number = As<double>(value)) {
         return wrap(*number);

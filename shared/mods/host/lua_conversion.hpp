@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -25,6 +26,11 @@ inline constexpr std::size_t MaxEnumerableLength = 1'000'000;
 /// Raises a script error.
 [[noreturn]] void Throw(const std::string& message);
 
+/// A Lua number as an integer: cut toward zero and held within the integer's range; NaN is 0, either infinity the
+/// least integer.
+std::int32_t SaturateToInt32(double number);
+/// Text that reads as an integer, blanks around it and a leading plus allowed.
+std::optional<std::int32_t> ParseInt32(std::string_view text);
 std::int32_t ImportFromLua_Int32(const LuaValue& value);
 double ImportFromLua_Double(const LuaValue& value);
 float ImportFromLua_Single(const LuaValue& value);

@@ -26,6 +26,8 @@
 #include "client/map/vision/format/vantor_custom_vision.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/openers.hpp"
+#include "client/shell/display_options.hpp"
+#include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
@@ -39,6 +41,7 @@
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/messaging/auth.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
@@ -52,6 +55,7 @@
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "shared/viewmodels/storage/stored_pair.hpp"
 #include "tests/support/app/level_player.hpp"
@@ -1184,6 +1188,27 @@ TEST_F(LiveGame, ALocalColourShowsOnTheMapAndAgainWhenTheGameIsOpenedAgain) {
     Open::SinglePlayerGame(Stack(), game);
     Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
     EXPECT_EQ(VM().MapRender.Territory(theirs).Fill()->Color, chosen.IntColor());
+}
+
+TEST_F(LiveGame, AnExperiencedPlayerIsOffered3dMapsBeneathTheTitleBarAndTheGameReopensInThem) {
+    quorvel::Player player = quorvel::Player::Create(PlayerIDType(7), std::nullopt, "Ada");
+    player.Level = 12;
+    SignIn::DoSignIn(player, EncodedAuth("ada@example.com", "s3cret"));
+    DisplayOptions::SetWants3dMaps(Wants3dMapsMode::Off);
+    Live& flat = OpenLevel();
+    Advance(Try3dDialog::kDelayMilliseconds + 100);
+    Settle();
+    Try3dDialog& offer = Shown<Try3dDialog>();
+    const Rect bar = flat.TopBarPanel->RectTransform().ScreenRect();
+    const Rect window = offer.Owner().RectTransform().ScreenRect();
+    EXPECT_NEAR(window.XMax(), bar.XMax(), 1.0f);
+    EXPECT_FALSE(window.Overlaps(bar));
+
+    Click("Try 3D");
+    EXPECT_EQ(DisplayOptions::Wants3dMaps(), Wants3dMapsMode::SmallMapsOnly);
+    Ui.WaitUntil([&] { return Screen() && Screen() != &flat && Screen()->IsLoaded(); });
+    Advance(Try3dDialog::kDelayMilliseconds + 100);
+    EXPECT_EQ(Showing<Try3dDialog>(), nullptr);
 }
 
 }  // namespace

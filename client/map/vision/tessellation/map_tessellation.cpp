@@ -63,6 +63,9 @@ std::vector<SVGAsset> FlatLayers(SvgDrawing svg, const SVGAssetLoader::Settings&
 }
 
 std::vector<SVGAsset> ThreeDLayers(const SvgDrawing& svg, const MapDesignMetadata& metadata) {
+    // Each territory and bonus link is a layer of its own; decorations have no place in 3D.
+    const auto count = std::ranges::count_if(svg.Shapes, [](const SvgShape& shape) { return IsMapObjectID(shape.ID); });
+    LoggingVM::Log(kLogArea, "Starting to load {} assets...", count);
     std::vector<SVGAsset> assets;
     for (const SvgShape& shape : svg.Shapes) {
         if (IsMapObjectID(shape.ID)) {

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
@@ -8,6 +10,7 @@
 #include "engine/math/geometry.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/core/logging.hpp"
 #include "tests/client/map/vision/measures.hpp"
 #include "tests/support/model/builders.hpp"
 
@@ -61,9 +64,15 @@ FlattenedSprite Saw(std::optional<TerritoryIDType> id, int points) {
 }
 
 TEST(MapTessellation, ADrawingReadsBackWithItsAreasAndIdsInEveryType) {
+    std::string log;
+    LoggingVM::Init([&](std::string_view area, std::string_view line) { log += fmt::format("{}: {}\n", area, line); });
+    const std::shared_ptr<void> stopLogging(nullptr, [](void*) { LoggingVM::Init(nullptr); });
     for (const MapVisionType type : {UCustom, UCustomSplit, ThreeD}) {
         SCOPED_TRACE(EnumName(type));
+        log.clear();
         const auto made = MapTessellation::Go(SampleMap(), SvgToCommands(kSample), type);
+        // In 3D each territory and bonus link loads on its own, and the two decorations not at all.
+        EXPECT_EQ(log.find("MapTessellation: Starting to load 3 assets...\n") != std::string::npos, type == ThreeD);
         const auto vision =
             GetVantorCustomVision(CompressionUtility::DecompressBytes(MapTessellation::Serialize(*made)), type);
         EXPECT_EQ(vision->Assets(), made->Assets());

@@ -105,8 +105,12 @@ TEST_F(ScriptUITest, MembersReadBackWhatWasSetAndSettersChain) {
         EXPECT_EQ(ScriptCall(group, "GetCenter"), ScriptValue(false));
 
         const ScriptValue field = ScriptCall(UI(), "CreateTextInputField", {root});
-        ScriptCall(field, "SetCharacterLimit", {"12"});
-        EXPECT_EQ(ScriptCall(field, "GetCharacterLimit"), ScriptValue(12.0));
+        // Integers are cut toward zero and held within their range, as everywhere that mods hand the game numbers.
+        for (const auto& [given, kept] : std::vector<std::pair<ScriptValue, double>>{
+                 {"12", 12}, {" +7 ", 7}, {-2.9, -2}, {3e9, 2147483647}, {-3e9, -2147483648.0}}) {
+            ScriptCall(field, "SetCharacterLimit", {given});
+            EXPECT_EQ(ScriptCall(field, "GetCharacterLimit"), ScriptValue(kept)) << KindName(given);
+        }
 
         const ScriptValue number = ScriptCall(UI(), "CreateNumberInputField", {root});
         EXPECT_EQ(ScriptCall(number, "GetValue"), ScriptValue(0.0));
