@@ -3,6 +3,7 @@
 #include <set>
 
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
@@ -12,31 +13,32 @@
 namespace quorvel {
 namespace {
 
-struct Hooks {
+/// What the screen installed, and the levels whose balloons have ended: both belong to one run of the application,
+/// so a game started anew in the same process shows its balloons again and draws them on its own screen.
+struct BalloonsOfRun {
     BalloonManager::ReadyHook ReadyForBalloons;
     BalloonManager::StepHook AddStep;
     BalloonManager::ManagerHook CloseBalloonIfOpen;
     BalloonManager::ManagerHook FlashActiveBalloon;
+    /// Never stored.
+    std::set<TemplateIDType> LevelIDsCompleted;
 };
 
-Hooks& TheHooks() {
-    static Hooks hooks;
-    return hooks;
+BalloonsOfRun& ThisRun() {
+    return RunState<BalloonsOfRun>();
 }
 
-/// The levels whose balloons have ended in this run. Never stored.
 std::set<TemplateIDType>& LevelIDsCompleted() {
-    static std::set<TemplateIDType> levels;
-    return levels;
+    return RunState<BalloonsOfRun>().LevelIDsCompleted;
 }
 
 bool ReadyForBalloons() {
-    return !TheHooks().ReadyForBalloons || TheHooks().ReadyForBalloons();
+    return !ThisRun().ReadyForBalloons || ThisRun().ReadyForBalloons();
 }
 
 void CloseBalloonIfOpen(BalloonManager& manager) {
-    if (TheHooks().CloseBalloonIfOpen) {
-        TheHooks().CloseBalloonIfOpen(manager);
+    if (ThisRun().CloseBalloonIfOpen) {
+        ThisRun().CloseBalloonIfOpen(manager);
     }
 }
 
@@ -44,8 +46,11 @@ void CloseBalloonIfOpen(BalloonManager& manager) {
 
 void BalloonManager::Init(ReadyHook readyForBalloons, StepHook addStep, ManagerHook closeBalloonIfOpen,
                           ManagerHook flashActiveBalloon) {
-    TheHooks() = {std::move(readyForBalloons), std::move(addStep), std::move(closeBalloonIfOpen),
-                  std::move(flashActiveBalloon)};
+    BalloonsOfRun& hooks = ThisRun();
+    hooks.ReadyForBalloons = std::move(readyForBalloons);
+    hooks.AddStep = std::move(addStep);
+    hooks.CloseBalloonIfOpen = std::move(closeBalloonIfOpen);
+    hooks.FlashActiveBalloon = std::move(flashActiveBalloon);
 }
 
 void BalloonManager::ResetStatics() {
@@ -128,8 +133,8 @@ void BalloonManager::ShowStep(int index) {
     _activeStepIndex = index;
     CloseBalloonIfOpen(*this);
     AudioVM::Play(AudioVM::Sound::Balloon);
-    if (TheHooks().AddStep) {
-        TheHooks().AddStep(*this, step);
+    if (ThisRun().AddStep) {
+        ThisRun().AddStep(*this, step);
     }
     _nextStepPending = false;
     if (step.OnLaunch) {
@@ -191,8 +196,8 @@ void BalloonManager::EndBalloons() {
 
 void BalloonManager::Flash() {
     AudioVM::Play(AudioVM::Sound::PlayTutorial);
-    if (TheHooks().FlashActiveBalloon) {
-        TheHooks().FlashActiveBalloon(*this);
+    if (ThisRun().FlashActiveBalloon) {
+        ThisRun().FlashActiveBalloon(*this);
     }
 }
 

@@ -23,7 +23,7 @@ public:
     using StepHook = std::function<void(BalloonManager&, const BalloonStep&)>;
     using ManagerHook = std::function<void(BalloonManager&)>;
 
-    /// Once at start-up. The screen shows a step's balloon, closes the open one, and flashes it.
+    /// At start-up, for the run that begins. The screen shows a step's balloon, closes the open one, and flashes it.
     static void Init(ReadyHook readyForBalloons, StepHook addStep, ManagerHook closeBalloonIfOpen,
                      ManagerHook flashActiveBalloon);
     /// Forgets which levels have had their balloons in this run.

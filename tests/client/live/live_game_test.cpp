@@ -494,6 +494,26 @@ TEST_F(LiveGame, TheNextGameButtonGoesOnToTheNextGameTheClientWasStartedFor) {
     next = restore;
 }
 
+TEST_F(LiveGame, ALevelsIntroIsPlayedPastOnceInEachRunOfTheGame) {
+    const auto opensWithItsIntro = [this] {
+        SPEManager::StartLevel(Stack(), BuiltInTemplate::First);
+        if (Ui.Has("No, start a new game")) {
+            Click("No, start a new game");
+        }
+        Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
+        Advance(500);
+        Settle();
+        return VM().BalloonsActive() && Ui.Has("Play");
+    };
+    ASSERT_TRUE(opensWithItsIntro());
+    Click("Play");
+    Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
+    EXPECT_FALSE(opensWithItsIntro()) << "the same run remembers that the intro was seen";
+
+    Restart();
+    EXPECT_TRUE(opensWithItsIntro()) << "a new run has seen nothing yet";
+}
+
 TEST_F(LiveGame, TheTerritoryUnderTheMouseIsNamedBesideIt) {
     Live& live = OpenLevel();
     TerritoryIDType shown;
