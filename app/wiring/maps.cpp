@@ -60,8 +60,8 @@ void WireMaps() {
     CleanMemory::Installed().CollectMapsInUse.Add(CollectMapsOnShow);
     DebugMenu::Installed().AntiAliasingChanged.Add(RedrawSnapshotsOfMapsOnShow);
     DebugMenu::Installed().FirstTestClicked.Add([](StackRef) {
-        SetFromDebugWord("mb_", MapCamera::MapBuffer);
-        SetFromDebugWord("zc_", MapCamera::ZoomCutoff);
+        SetFromDebugWord("mb_", MapCamera::Tuned().MapBuffer);
+        SetFromDebugWord("zc_", MapCamera::Tuned().ZoomCutoff);
     });
     Shell().MapsAreFlat = [] { return DisplayOptions::Wants3dMaps() == Wants3dMapsMode::Off; };
     Shell().UseSmall3dMaps = [] { DisplayOptions::SetWants3dMaps(Wants3dMapsMode::SmallMapsOnly); };

@@ -383,24 +383,26 @@ TEST_F(TheGame, OffersAnExperiencedPlayerWithFlatMaps3dOnTheSmallOnes) {
     EXPECT_EQ(DisplayOptions::Wants3dMaps(), Wants3dMapsMode::SmallMapsOnly);
 }
 
-TEST_F(TheGame, TheMapBufferAndZoomCutoffAreTypedIntoTheDebugMenu) {
-    const float buffer = MapCamera::MapBuffer;
-    const float cutoff = MapCamera::ZoomCutoff;
+TEST_F(TheGame, TheMapBufferAndZoomCutoffAreTypedIntoTheDebugMenuForTheRun) {
+    const MapCamera::Tuning defaults;
+    const auto expectTuned = [](float buffer, float cutoff) {
+        EXPECT_EQ(MapCamera::Tuned().MapBuffer, buffer);
+        EXPECT_EQ(MapCamera::Tuned().ZoomCutoff, cutoff);
+    };
     Press(KeyCode::E, kCtrlShift);
     DebugMenu& menu = *Showing<DebugMenu>();
     Fill(menu.DebugBox, "mb_6,zc_0.25");
-    EXPECT_EQ(MapCamera::MapBuffer, buffer) << "only the first test button acts on them";
+    expectTuned(defaults.MapBuffer, defaults.ZoomCutoff);  // Only the first test button acts on them.
     Click("Test 1");
-    EXPECT_EQ(MapCamera::MapBuffer, 6.f);
-    EXPECT_EQ(MapCamera::ZoomCutoff, 0.25f);
+    expectTuned(6, 0.25f);
 
     // What is not a number leaves the value as it was.
     Fill(menu.DebugBox, "mb_wide,zc_nan");
     Click("Test 1");
-    EXPECT_EQ(MapCamera::MapBuffer, 6.f);
-    EXPECT_EQ(MapCamera::ZoomCutoff, 0.25f);
-    MapCamera::MapBuffer = buffer;
-    MapCamera::ZoomCutoff = cutoff;
+    expectTuned(6, 0.25f);
+
+    Restart();
+    expectTuned(defaults.MapBuffer, defaults.ZoomCutoff);
 }
 
 TEST(Options, AreReadOrRefused) {

@@ -1,10 +1,18 @@
 #include "client/live/mods/client_mod_host.hpp"
 
+#include "shared/foundation/core/run_state.hpp"
+
 namespace quorvel {
+namespace {
+
+struct InstalledMaker {
+    ClientModScriptsMaker Maker;
+};
+
+}  // namespace
 
 ClientModScriptsMaker& InstalledClientModScripts() {
-    static ClientModScriptsMaker maker;
-    return maker;
+    return RunState<InstalledMaker>().Maker;
 }
 
 }  // namespace quorvel

@@ -15,6 +15,7 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
@@ -41,6 +42,10 @@ namespace quorvel {
 using namespace engine;
 
 namespace {
+
+struct LocalColorSaver {
+    std::function<void(GameIDType, PlayerIDType, GameColor)> Save;
+};
 
 Handle<PlayerPopup>& Instance() {
     static Handle<PlayerPopup> open;
@@ -77,8 +82,7 @@ int ArmiesFromReinforcementCards(const LiveVM& root, PlayerIDType playerID, cons
 }  // namespace
 
 std::function<void(GameIDType, PlayerIDType, GameColor)>& PlayerPopup::SaveLocalColor() {
-    static std::function<void(GameIDType, PlayerIDType, GameColor)> save;
-    return save;
+    return RunState<LocalColorSaver>().Save;
 }
 
 PlayerPopup& PlayerPopup::Open(StackRef stack, LiveVM& root, PlayersSummaryPlayer& row) {

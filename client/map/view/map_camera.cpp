@@ -8,6 +8,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/world/camera.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
 
 namespace quorvel {
 
@@ -115,8 +116,12 @@ float MapCamera::NearestDistance() const {
     return kClosestViewHeight / (HalfHeightAt(1) * 2);
 }
 
+MapCamera::Tuning& MapCamera::Tuned() {
+    return RunState<Tuning>();
+}
+
 float MapCamera::FitMargin() {
-    return 1 + 2 * std::max(MapBuffer, 0.f) * kBufferStep;
+    return 1 + 2 * std::max(Tuned().MapBuffer, 0.f) * kBufferStep;
 }
 
 Vector3 MapCamera::FitPosition(const Rect& spot) const {
@@ -329,7 +334,7 @@ bool MapCamera::IsOnScreen(Vector3 world) const {
 bool MapCamera::ZoomedTooFarOutToSeeAnything(float uiScale) const {
     const float pixelsPerWorldUnit = 1 / WorldPerPixel(Distance());
     const float scale = kSvgUnitsPerWorldUnit / pixelsPerWorldUnit * uiScale;
-    return scale > ZoomCutoff;
+    return scale > Tuned().ZoomCutoff;
 }
 
 Vector2 MapCamera::MapToScreen(Vector3 world) const {

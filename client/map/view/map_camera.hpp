@@ -61,10 +61,15 @@ public:
     bool HandIsDown = false;
     /// Pixels to a point of the interface, for what counts as readable.
     float UiScale = 1;
-    /// How much room the whole-map view leaves around the map, in steps of a 75th of its size along each side.
-    static inline float MapBuffer = 3;
-    /// Map units to a point of the interface beyond which nothing on the map can be read.
-    static inline float ZoomCutoff = 2;
+    /// What the debug menu can change about every map camera, for the rest of the run.
+    struct Tuning {
+        /// How much room the whole-map view leaves around the map, in steps of a 75th of its size along each side.
+        float MapBuffer = 3;
+        /// Map units to a point of the interface beyond which nothing on the map can be read.
+        float ZoomCutoff = 2;
+    };
+    /// This run's; the next run of the application starts from the defaults again.
+    static Tuning& Tuned();
     bool IsAnimating() const { return _flight.has_value(); }
     /// Ends a flight where it is; whoever waits on its arrival is told. The player's hand does this, by dragging,
     /// zooming or pinching.

@@ -8,6 +8,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_player.hpp"
@@ -26,7 +27,14 @@
 namespace quorvel::BalloonStepCreator {
 namespace {
 
-bool isMultiDaySurrenderTutorial = false;
+/// Set by the last surrender script that was built in this run.
+struct SurrenderScript {
+    bool IsMultiDay = false;
+};
+
+bool& MultiDay() {
+    return RunState<SurrenderScript>().IsMultiDay;
+}
 
 using Permissions = std::optional<std::vector<BalloonPermission>>;
 
@@ -53,7 +61,7 @@ BalloonStep Wait(BalloonStepEnum name, BalloonPointAt at, std::string text, Ball
 }  // namespace
 
 bool IsMultiDaySurrenderTutorial() {
-    return isMultiDaySurrenderTutorial;
+    return MultiDay();
 }
 
 std::vector<BalloonStep> TutorialSteps(BalloonManager& manager, const TutorialGame& game) {
@@ -193,7 +201,7 @@ std::vector<BalloonStep> SurrenderSteps(const std::optional<std::string>& pendin
     using enum BalloonPointAt;
     std::optional<int> timesBooted;
     std::optional<int> bootPercentage;
-    isMultiDaySurrenderTutorial = false;
+    MultiDay() = false;
     if (pendingSurrenderTutorial) {
         std::optional<JsonValue> record;
         try {
@@ -203,7 +211,7 @@ std::vector<BalloonStep> SurrenderSteps(const std::optional<std::string>& pendin
         if (record && record->is_object()) {
             const int logTurns = JsonValueUtility::GetIntOrThrow(*record, "logturns");
             const bool rt = JsonValueUtility::GetBoolOrThrow(*record, "rt");
-            isMultiDaySurrenderTutorial = logTurns == 0 && !rt;
+            MultiDay() = logTurns == 0 && !rt;
             timesBooted = JsonValueUtility::GetIntOrNull(*record, "TimesBooted");
             bootPercentage = JsonValueUtility::GetIntOrNull(*record, "BootPercentage");
         }
@@ -211,7 +219,7 @@ std::vector<BalloonStep> SurrenderSteps(const std::optional<std::string>& pendin
 
     std::vector<BalloonStep> steps;
     std::string conclusion;
-    if (isMultiDaySurrenderTutorial) {
+    if (MultiDay()) {
         steps.push_back(Next(STIntro, InformationOnly, "Hello!  It looks like you got booted from a game recently :("));
         steps.push_back(Next(STIntro, InformationOnly,
                              "You may not have noticed the game, as you didn't even take a single turn.\n\nBe sure to "

@@ -6,6 +6,7 @@
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -25,9 +26,12 @@ constexpr float kThumbnailAspect = 1.6f;
 constexpr double kSearchPauseMilliseconds = 200;
 
 /// Shared by every browser for as long as the game runs, once the server has named them.
+struct MapTags {
+    std::optional<std::vector<std::string>> Tags;
+};
+
 std::optional<std::vector<std::string>>& AllTags() {
-    static std::optional<std::vector<std::string>> tags;
-    return tags;
+    return RunState<MapTags>().Tags;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/layout/layout_element.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -48,6 +49,10 @@ void Deal(std::deque<BubblePtr> queue, std::vector<TeamContainer>& into) {
         }
     }
 }
+
+struct NamesOfInvites {
+    std::map<std::string, std::string> Names;
+};
 
 }  // namespace
 
@@ -146,8 +151,7 @@ void ManagePlayersScene::FillTabsOnce() {
 }
 
 std::map<std::string, std::string>& ManagePlayersScene::PlayerCache() {
-    static std::map<std::string, std::string> cache;
-    return cache;
+    return RunState<NamesOfInvites>().Names;
 }
 
 BubblePtr ManagePlayersScene::GetOrCreateBubbleManager(PlayerBubbleVM bubble, bool noShare) {

@@ -11,6 +11,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/mods/mod_table.hpp"
@@ -30,9 +31,12 @@ using namespace engine;
 namespace {
 
 /// Fetched once a run, and shared by every mods page.
+struct ModTags {
+    std::optional<std::vector<std::string>> Tags;
+};
+
 std::optional<std::vector<std::string>>& AllTags() {
-    static std::optional<std::vector<std::string>> tags;
-    return tags;
+    return RunState<ModTags>().Tags;
 }
 
 ModUISource SourceOf(const Mod& mod, const std::optional<ModGame>& initialSettingsOpt) {

@@ -131,10 +131,10 @@ TEST_F(MapView, ASpotIsShownInThePartOfTheScreenThatPanelsLeave) {
 TEST_F(MapView, FullyZoomedOutTheMapSitsBesideAPanel) {
     MapCamera& camera = stage.Map.MapCamera();
     const float wholeScreen = camera.FarthestDistance();
-    const float buffer = std::exchange(MapCamera::MapBuffer, 9.f);
+    const float buffer = std::exchange(MapCamera::Tuned().MapBuffer, 9.f);
     EXPECT_NEAR(camera.FarthestDistance(), wholeScreen * (1 + 18.f / 75) / 1.08f, 1e-3f)
         << "a wider buffer leaves more room around the whole map";
-    MapCamera::MapBuffer = buffer;
+    MapCamera::Tuned().MapBuffer = buffer;
     camera.SetReservedSpace({.Left = 320});
     EXPECT_GT(camera.FarthestDistance(), wholeScreen) << "a smaller free area needs a farther camera";
     EXPECT_NEAR(camera.Distance(), camera.FarthestDistance(), 1e-3f) << "a player fully zoomed out stays so";
@@ -162,9 +162,9 @@ TEST_F(MapView, OnlyTheFreeAreaCountsAsOnScreen) {
     camera.SetReservedSpace({.Left = 320});
     EXPECT_TRUE(camera.IsOnScreen({-1000, 1000, 0})) << "fully zoomed out, everything is shown";
     EXPECT_TRUE(camera.ZoomedTooFarOutToSeeAnything(40)) << "though at a huge interface scale nothing reads";
-    const float cutoff = std::exchange(MapCamera::ZoomCutoff, 1000.f);
+    const float cutoff = std::exchange(MapCamera::Tuned().ZoomCutoff, 1000.f);
     EXPECT_FALSE(camera.ZoomedTooFarOutToSeeAnything(40)) << "unless the cutoff is raised";
-    MapCamera::ZoomCutoff = cutoff;
+    MapCamera::Tuned().ZoomCutoff = cutoff;
 
     camera.AnimateTo(stage.Map.GetBoundsWorld(std::array{TerritoryIDType(8)}), {}, true);
     EXPECT_FALSE(camera.ZoomedTooFarOutToSeeAnything(1));
