@@ -80,14 +80,17 @@ void MapCamera::RefreshBoundary() {
 }
 
 float MapCamera::RawZoomLevelToSeeRect(Vector2 size) const {
+    // A window shrunk to nothing still gives a distance.
     const FreeArea free = Free();
+    const float width = std::max(free.Width, 1.f);
+    const float height = std::max(free.Height, 1.f);
     const float screenHeight = std::max(_camera->PixelRect().Height, 1.f);
     // The tangent of half the vertical angle that the free area covers.
-    const float a = std::tan(free.Height / screenHeight * _camera->Settings().FieldOfView * 0.017453292f * 0.5f);
-    if (size.x / free.Width < size.y / free.Height) {
+    const float a = std::tan(height / screenHeight * _camera->Settings().FieldOfView * 0.017453292f * 0.5f);
+    if (size.x / width < size.y / height) {
         return size.y / a * 0.5f;
     }
-    return free.Height / free.Width * (size.x / a * 0.5f);
+    return height / width * (size.x / a * 0.5f);
 }
 
 void MapCamera::UpdateCamZoomMax() {
@@ -321,6 +324,7 @@ void MapCamera::Release(double now) {
 }
 
 void MapCamera::Catch() {
+    StopFlight();
     if (_glide) {
         _glide->Velocity = Vector2(0);
     }

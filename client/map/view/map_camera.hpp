@@ -66,7 +66,8 @@ public:
     void DragBy(engine::Vector2 screenDelta, double now);
     /// The hand lets go: a map pulled past the bounds springs back, and one moving fast glides on.
     void Release(double now);
-    /// A press on the map stops its glide where it is; one pulled past the bounds still springs back.
+    /// A press on the map stops a flight or a glide where it is; whoever waits on the flight is told, and a map
+    /// pulled past the bounds still springs back.
     void Catch();
     /// Positive notches come closer, keeping the point under the pointer where it is.
     void Zoom(float notches, engine::Vector2 aboutScreenPoint);

@@ -75,7 +75,7 @@ void MapInput::RefreshTooltip() {
 
 bool MapInput::OnPointerDown(const PointerEvent& event) {
     if (_map) {
-        // A finger put on a gliding map holds it where it is.
+        // A finger put on a moving map holds it where it is.
         _map->MapCamera().Catch();
     }
     if (_map && event.Button == MouseButton::Left) {

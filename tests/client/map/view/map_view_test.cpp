@@ -367,6 +367,16 @@ TEST_F(MapFlights, DoNotStartWhileThePlayersHandIsOnTheMap) {
     ui.Settle();
     camera.AnimateTo(Around(390), {.AnimateEvenIfAlreadyOnScreen = true}, [&] { ++arrived; });
     EXPECT_TRUE(camera.IsAnimating());
+
+    // A finger put down during a flight stops it where it is, and whoever waits goes on.
+    ui.Step(3);
+    ui.Pointer(engine::PointerPhase::Down, {600, 400});
+    EXPECT_FALSE(camera.IsAnimating());
+    EXPECT_EQ(arrived, 3);
+    const engine::Vector3 stopped = stage.Camera.Transform().Position();
+    ui.Step(10);
+    EXPECT_EQ(stage.Camera.Transform().Position(), stopped);
+    ui.Pointer(engine::PointerPhase::Up, {600, 400});
 }
 
 TEST_F(MapView, TwoFingersPinchToZoom) {
