@@ -110,6 +110,15 @@ void MapCamera::UpdateCamZoomMax() {
     Place(Current());
 }
 
+void MapCamera::SceneActivated(std::string_view animation) {
+    LoggingVM::Log("CameraManager", "SceneActivated {}", animation);
+    if (_bounds.Width <= 0 && _bounds.Height <= 0) {
+        return;
+    }
+    RefreshBoundary();
+    UpdateCamZoomMax();
+}
+
 void MapCamera::UpdateFarPlane() {
     // Somewhat beyond the farthest zoom, for the map's plane lies at that distance on the camera's axis and farther
     // towards the screen's corners.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     /// Re-fits the farthest zoom and the far plane to the free part of the screen. A player who was fully zoomed out
     /// stays so, at the map's middle; one zoomed in keeps the view, kept within the bounds.
     void UpdateCamZoomMax();
+    /// The map's screen shows again, after the `animation` that brought it: the bounds and the farthest zoom are fitted
+    /// afresh, to whatever changed while it was hidden.
+    void SceneActivated(std::string_view animation);
     /// The point looked at, with minus the distance as z, moved so that the view lies within the bounds at that
     /// distance.
     engine::Vector3 ClampPosition(engine::Vector3 position) const;

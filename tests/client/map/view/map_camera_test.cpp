@@ -79,6 +79,24 @@ TEST(MapCameraBounds, TheBufferIsSetInOverdragsAndLoggedWithTheMap) {
     EXPECT_THAT(log, testing::HasSubstr(fmt::format("camZoomMax={}\n", wide.Map.FarthestDistance())));
 }
 
+TEST(MapCameraBounds, AreFittedAfreshWhenTheMapsScreenShowsAgain) {
+    Driver ui;
+    BoundedCamera square({1000, 1000});
+    MapCamera& camera = square.Map;
+    const engine::Vector3 centred = square.Object.Transform().Position();
+    // Fully zoomed out, a player who panned a little is put back in the middle.
+    camera.Pan({0, -40});
+    ASSERT_NE(square.Object.Transform().Position(), centred);
+    camera.SceneActivated("FromLeft");
+    EXPECT_EQ(square.Object.Transform().Position(), centred);
+
+    // Zoomed in, the view stays where the player left it.
+    camera.Zoom(6, {300, 300});
+    const engine::Vector3 zoomedIn = square.Object.Transform().Position();
+    camera.SceneActivated("None");
+    EXPECT_EQ(square.Object.Transform().Position(), zoomedIn);
+}
+
 /// A map of twenty rows of twenty, seen closer than fully zoomed out, with the map's input over the whole window.
 struct MapDrag : testing::Test {
     GeneratedMap map = GridOfTerritories(400);
