@@ -5,6 +5,7 @@
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "engine/world/camera.hpp"
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 
 namespace quorvel {
@@ -33,6 +34,11 @@ DrawnMap::DrawnMap(Object& area, Scene& scene, StackRef stack) {
         if (!_fitted && _root->VM().IsLoaded()) {
             _fitted = true;
             _root->MapCamera().ZoomToFit();
+        }
+    });
+    scene.SceneActivatedEvent.Add(root, [this](SceneAnimation animation) {
+        if (_root && _root->VM().IsLoaded() && !_root->VM().IsDisposed()) {
+            _root->MapCamera().SceneActivated(EnumName(animation));
         }
     });
 }

@@ -2,6 +2,9 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/math/rect.hpp"
 #include "engine/math/vector.hpp"
@@ -16,14 +19,42 @@ class Camera;
 
 /// Moves a camera over a map in the z = 0 plane: pans, zooms about a point, flies to a spot, and keeps the map in view.
 /// Positions on the screen are pixels from the bottom left; on the map, world units.
+///
+/// What the panels leave free of the screen (the view) stays within the bounds: the map and a margin of `_overDrag` +
+/// `_buffer` around it. A hand dragging the map pulls the view up to `OverdragMargin` further past them, against a
+/// growing resistance; let go, the map springs back inside, and a flung map glides on until it slows or meets them.
 class MapCamera {
 public:
     explicit MapCamera(engine::Camera& camera);
 
     engine::Camera& Camera() const;
-    /// The map's bounds, which the view's centre stays within.
+    /// The map's bounds, from which the margins, the bounds of the view and the farthest zoom follow.
     void SetMapBounds(const engine::Rect& bounds);
     const engine::Rect& MapBounds() const { return _bounds; }
+
+    /// A twentieth of the map's mean side: how far a hand may pull the view past the bounds.
+    float OverDrag() const { return _overDrag; }
+    /// `MapBuffer` times `OverDrag`: the margin of sea that the bounds add around the map, beyond the overdrag.
+    float Buffer() const { return _buffer; }
+    /// The map's size with both margins added once: what the view shows fully zoomed out.
+    engine::Vector2 Boundary() const { return _boundary; }
+    float OverdragMargin() const { return _overdragMargin; }
+    /// The corners of the area that the view stays within, in world units.
+    engine::Vector2 BoundaryMin() const { return _boundaryMin; }
+    engine::Vector2 BoundaryMax() const { return _boundaryMax; }
+    /// Lets the view travel `OverDrag` + `Buffer` past every edge of the map.
+    void RefreshBoundary();
+    /// The camera's distance at which a rectangle of `size` world units just fits what the panels leave free.
+    float RawZoomLevelToSeeRect(engine::Vector2 size) const;
+    /// Re-fits the farthest zoom and the far plane to the free part of the screen. A player who was fully zoomed out
+    /// stays so, at the map's middle; one zoomed in keeps the view, kept within the bounds.
+    void UpdateCamZoomMax();
+    /// The map's screen shows again, after the `animation` that brought it: the bounds and the farthest zoom are fitted
+    /// afresh, to whatever changed while it was hidden.
+    void SceneActivated(std::string_view animation);
+    /// The point looked at, with minus the distance as z, moved so that the view lies within the bounds at that
+    /// distance.
+    engine::Vector3 ClampPosition(engine::Vector3 position) const;
 
     /// The pixels along each side that panels cover. Spots are fitted to the rest of the screen, and fully zoomed out
     /// the whole map fits beside the panels. A player who was fully zoomed out stays so; one zoomed in keeps the view.
@@ -31,8 +62,17 @@ public:
     const engine::Insets& ReservedSpace() const { return _reserved; }
     /// Shows the whole map, or on an upright phone its whole height.
     void ZoomToFit();
-    /// Moves the map with the pointer.
+    /// Moves the map by the pointer's move, held within the bounds.
     void Pan(engine::Vector2 screenDelta);
+    /// A hand takes the map: a flight stops, a glide too.
+    void Grab(double now);
+    /// The hand on the map moves it; past the bounds it moves less and less, up to `OverdragMargin`.
+    void DragBy(engine::Vector2 screenDelta, double now);
+    /// The hand lets go: a map pulled past the bounds springs back, and one moving fast glides on.
+    void Release(double now);
+    /// A press on the map stops a flight or a glide where it is; whoever waits on the flight is told, and a map
+    /// pulled past the bounds still springs back.
+    void Catch();
     /// Positive notches come closer, keeping the point under the pointer where it is.
     void Zoom(float notches, engine::Vector2 aboutScreenPoint);
     /// Zooms about the middle of what the panels leave free, as the plus and minus buttons do.
@@ -58,12 +98,14 @@ public:
     /// hand is on the map; `contOpt` then runs at once, and otherwise when the flight ends, is stopped or replaced.
     void AnimateTo(const RectangleVM& svgSpot, const FlightOptions& options, std::function<void()> contOpt = {});
     /// Whether the player is dragging or pinching the map, which no flight fights.
-    bool HandIsDown = false;
+    bool HandIsDown() const { return _handIsDown; }
+    /// Whether the map glides on after a fling.
+    bool IsMomentumScrolling() const;
     /// Pixels to a point of the interface, for what counts as readable.
     float UiScale = 1;
     /// What the debug menu can change about every map camera, for the rest of the run.
     struct Tuning {
-        /// How much room the whole-map view leaves around the map, in steps of a 75th of its size along each side.
+        /// The margin of sea around the map, in overdrags.
         float MapBuffer = 3;
         /// Map units to a point of the interface beyond which nothing on the map can be read.
         float ZoomCutoff = 2;
@@ -71,12 +113,14 @@ public:
     /// This run's; the next run of the application starts from the defaults again.
     static Tuning& Tuned();
     bool IsAnimating() const { return _flight.has_value(); }
+    /// Whether the camera moves of itself: in a flight, a glide or a spring back into the bounds.
+    bool IsMoving() const { return _flight.has_value() || _glide.has_value(); }
     /// Ends a flight where it is; whoever waits on its arrival is told. The player's hand does this, by dragging,
     /// zooming or pinching.
     void StopFlight();
     /// Whether the whole rectangle shows in the free part of the screen, at a zoom at which the map can be read.
     bool ShowsReadably(const engine::Rect& spot, float uiScale) const;
-    /// Advances a flight. Returns whether the camera moved.
+    /// Advances a flight or a glide. Returns whether the camera moved.
     bool Tick(double now);
 
     /// Where a ray through the screen point meets the map's plane.
@@ -110,6 +154,18 @@ private:
         bool QuadraticEase = false;
     };
 
+    /// After a release: the free area's middle moves on at `Velocity`, world units a second, and where it lies past
+    /// the bounds it springs back.
+    struct Glide {
+        engine::Vector2 Velocity{0};
+        double Last = 0;
+    };
+    /// Where the hand was, for how fast it moved when it let go.
+    struct DragSample {
+        double Time = 0;
+        engine::Vector2 Position{0};
+    };
+
     engine::Vector3 Forward() const;
     /// The point looked at, with minus the distance to it as z: what `Place` takes.
     engine::Vector3 Current() const;
@@ -124,11 +180,17 @@ private:
     };
     FreeArea Free() const;
     float WorldPerPixel(float distance) const;
-    /// The whole map's height, and a spot's, are multiplied by this to fit them with room around.
-    static float FitMargin();
     engine::Vector3 FitPosition(const engine::Rect& spot) const;
     engine::Vector2 LookAtSoTargetIsAt(engine::Vector2 target, engine::Vector2 screenPos, float distance) const;
-    void Place(engine::Vector3 position);
+    /// The least and most that the free area's middle may be at the distance, along each axis, `allowance` past the
+    /// bounds.
+    std::pair<engine::Vector2, engine::Vector2> FreeMiddleRange(float distance, float allowance) const;
+    /// Puts the camera there, keeping the view within the bounds, or `allowance` past them.
+    void Place(engine::Vector3 position, float allowance = 0);
+    /// How far past the bounds the view lies, along each axis, signed by the side.
+    engine::Vector2 Excess() const;
+    void StepGlide(double now);
+    engine::Vector2 FreeMiddle() const;
     /// Moves the camera's far plane beyond the farthest zoom, so that a big map is never cut off.
     void UpdateFarPlane();
 
@@ -136,6 +198,18 @@ private:
     engine::Rect _bounds;
     engine::Insets _reserved;
     std::optional<Flight> _flight;
+    std::optional<Glide> _glide;
+    std::vector<DragSample> _dragSamples;
+    bool _handIsDown = false;
+    float _overDrag = 0;
+    float _buffer = 0;
+    engine::Vector2 _boundary{0};
+    float _overdragMargin = 0;
+    engine::Vector2 _boundaryMin{0};
+    engine::Vector2 _boundaryMax{0};
+    /// The farthest zoom as last fitted, and the screen it was fitted to, to tell a player fully zoomed out.
+    float _camZoomMax = 0;
+    engine::Rect _fittedPixels;
     /// The far plane as it was before this class first moved it.
     std::optional<float> _initialFarClipPlane;
 };

@@ -9,6 +9,7 @@
 #include "engine/input/input_system.hpp"
 #include "engine/layout/layout_element.hpp"
 #include "engine/scene/object.hpp"
+#include "engine/scene/stage.hpp"
 
 namespace quorvel {
 
@@ -73,6 +74,10 @@ void MapInput::RefreshTooltip() {
 }
 
 bool MapInput::OnPointerDown(const PointerEvent& event) {
+    if (_map) {
+        // A finger put on a moving map holds it where it is.
+        _map->MapCamera().Catch();
+    }
     if (_map && event.Button == MouseButton::Left) {
         _map->MouseDown(event.Position, KeysOf(event));
     }
@@ -88,7 +93,7 @@ void MapInput::OnClick(const PointerEvent& event) {
 bool MapInput::OnBeginDrag(const PointerEvent& event) {
     _fingers[event.PointerID] = event.Position;
     if (_map) {
-        _map->MapCamera().HandIsDown = true;
+        _map->MapCamera().Grab(Owner().Stage().Time());
     }
     RefreshTooltip();
     return true;
@@ -101,7 +106,7 @@ void MapInput::OnDrag(const PointerEvent& event) {
     const auto moving = _fingers.find(event.PointerID);
     if (_fingers.size() < 2 || moving == _fingers.end()) {
         _fingers[event.PointerID] = event.Position;
-        return _map->MapCamera().Pan(event.Delta);
+        return _map->MapCamera().DragBy(event.Delta, Owner().Stage().Time());
     }
     // Two fingers: the map follows their middle and scales with their spread.
     const auto other =
@@ -111,7 +116,7 @@ void MapInput::OnDrag(const PointerEvent& event) {
     moving->second = event.Position;
     const float spreadBefore = glm::distance(before, fixed);
     const float spreadAfter = glm::distance(event.Position, fixed);
-    _map->MapCamera().Pan((event.Position - before) / 2.f);
+    _map->MapCamera().DragBy((event.Position - before) / 2.f, Owner().Stage().Time());
     if (spreadBefore > 1 && spreadAfter > 1) {
         _map->MapCamera().Zoom(std::log(spreadAfter / spreadBefore) / std::log(1 / kZoomPerNotch),
                                (event.Position + fixed) / 2.f);
@@ -120,8 +125,8 @@ void MapInput::OnDrag(const PointerEvent& event) {
 
 void MapInput::OnEndDrag(const PointerEvent& event) {
     _fingers.erase(event.PointerID);
-    if (_map) {
-        _map->MapCamera().HandIsDown = !_fingers.empty();
+    if (_map && _fingers.empty()) {
+        _map->MapCamera().Release(Owner().Stage().Time());
     }
 }
 

@@ -275,7 +275,7 @@ void MapRenderRoot::BeginDraftIndicator(PointVM svgPoint, float multiplier) {
 }
 
 bool MapRenderRoot::IsAnimating() const {
-    return _camera->IsAnimating() || !_fades.empty() || _lift || (_highlightGlow && _highlightPulsing) ||
+    return _camera->IsMoving() || !_fades.empty() || _lift || (_highlightGlow && _highlightPulsing) ||
            _vm->IsTicking() || (_armyNumbers && _armyNumbers->IsAnimating());
 }
 

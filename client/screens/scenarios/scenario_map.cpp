@@ -11,6 +11,7 @@
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/world/camera.hpp"
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
@@ -34,6 +35,11 @@ ScenarioMap::ScenarioMap(Object& area, Scene& scene, StackRef stack) : _scene(sc
         }
         // Later changes of the panel leave the camera where the player put it.
         _root->MapCamera().SetReservedSpace(_scene.ReservedSpace);
+    });
+    scene.SceneActivatedEvent.Add(root, [this](SceneAnimation animation) {
+        if (_root && _root->VM().IsLoaded() && !_root->VM().IsDisposed()) {
+            _root->MapCamera().SceneActivated(EnumName(animation));
+        }
     });
 }
 

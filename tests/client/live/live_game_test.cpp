@@ -36,6 +36,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "engine/ui/ui.hpp"
+#include "engine/world/camera.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -475,6 +476,40 @@ TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
     EXPECT_NEAR(camera.Distance(), distance, distance * 0.01f);
 }
 
+TEST_F(LiveGame, TheMapDraggedPastItsEdgeResistsAndSpringsBack) {
+    Live& live = OpenLevel();
+    Ui.Advance(TimeSpan::FromSeconds(2));
+    Settle();
+    MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
+    camera.ZoomToFit();
+    Settle();
+    const Insets reserved = Screen()->GetScene()->ReservedSpace;
+    const Rect pixels = camera.Camera().PixelRect();
+    const Vector2 hand(reserved.Left + 40, pixels.Height / 2);
+    ASSERT_EQ(HitTest(hand)->Name(), "MapArea");
+    const float perPixel = camera.ScreenToMap(hand + Vector2(100, 0))->x / 100 - camera.ScreenToMap(hand)->x / 100;
+    const float before = camera.Camera().Transform().Position().x;
+
+    // Pulled right by more than the view can travel, the map goes past its bound, by less than the hand moved.
+    const float pull = 800;
+    Ui.Pointer(PointerPhase::Down, hand);
+    for (int step = 1; step <= 20; ++step) {
+        Ui.Pointer(PointerPhase::Move, hand + Vector2(pull * step / 20, 0));
+    }
+    const Vector3 held = camera.Camera().Transform().Position();
+    const Vector3 inside = camera.ClampPosition({Vector2(held), -camera.Distance()});
+    EXPECT_GT(inside.x - held.x, 0) << "past the bound";
+    EXPECT_LT(inside.x - held.x, camera.OverdragMargin()) << "by less than the margin";
+    EXPECT_LT(before - held.x, pull * perPixel * 0.75f) << "the map moves less than the hand";
+
+    // Let go, it springs back onto the bound.
+    Ui.Step(20);
+    Ui.Pointer(PointerPhase::Up, hand + Vector2(pull, 0));
+    EXPECT_FALSE(camera.IsMomentumScrolling()) << "a hand at rest flings nothing";
+    Ui.WaitUntil([&] { return !camera.IsMoving(); }, TimeSpan::FromSeconds(1));
+    EXPECT_NEAR(camera.Camera().Transform().Position().x, inside.x, perPixel);
+}
+
 TEST_F(LiveGame, TheNextGameButtonGoesOnToTheNextGameTheClientWasStartedFor) {
     std::optional<std::vector<GameIDType>>& next = ConfigurationVM::Settings().NextGameIDsOpt;
     const auto restore = std::exchange(next, std::vector<GameIDType>{GameIDType(4242)});
@@ -516,6 +551,9 @@ TEST_F(LiveGame, ALevelsIntroIsPlayedPastOnceInEachRunOfTheGame) {
 
 TEST_F(LiveGame, TheTerritoryUnderTheMouseIsNamedBesideIt) {
     Live& live = OpenLevel();
+    // The opening zoom flies to our territories first.
+    Ui.Advance(TimeSpan::FromSeconds(2));
+    Settle();
     TerritoryIDType shown;
     for (const auto& [id, territory] : Map().Territories) {
         const auto point = live.Map().ScreenPointOf(id);
@@ -922,6 +960,9 @@ TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     ClickOn(neutral);
     VM().Deselect();
     Ui.Pointer(PointerPhase::Move, {1, 1});
+    // The playback has flown about the map; the territory is brought into the middle, clear of the panels.
+    MapRenderRoot& root = *Screen()->Map().RenderRootOpt();
+    root.MapCamera().AnimateTo(root.GetBoundsWorld(std::array{neutral}), {}, true);
     Settle();
     EXPECT_GE(PointsDrawnIn(neutral, ourColor), 6);
 }

@@ -47,6 +47,15 @@ TEST(MapMaker, ConnectsBordersButNotCornersAndBridgesIslands) {
     EXPECT_EQ(DetailsOf(kFields)["territories"][4]["seaRoutes"], "[4]"_json);
 }
 
+TEST(MapMaker, PaysTheShareOfWhatBonusesDeserveThatTheRecipeSays) {
+    const nlohmann::json usual = DetailsOf(kFields);
+    const nlohmann::json halved = DetailsOf(kFields + "worth 50");
+    EXPECT_EQ(usual["bonuses"][0]["amount"], 2);
+    EXPECT_EQ(halved["bonuses"][0]["amount"], 1);
+    EXPECT_EQ(halved["bonuses"][1]["amount"], 9) << "an amount that the recipe gives is kept";
+    EXPECT_EQ(DetailsOf(kFields + "worth 200")["bonuses"][0]["amount"], 4);
+}
+
 TEST(MapMaker, HopscotchConnectsOnlyTheNeighborsOfNeighbors) {
     const std::string recipe = kFields + "hopscotch";
     EXPECT_EQ(DetailsOf(recipe)["territories"][0]["connections"], "[4]"_json);
@@ -145,6 +154,7 @@ TEST(MapMaker, SaysWhereARecipeIsWrong) {
         {"bonus X: Y in box 70 70 90 90", "no land is left for X Y"},
         {"pin: 1 at Rock, 2 at Rock", "test.recipe:7: Rock or id 2 is pinned twice"},
         {"ids 1-9 except 2-4", "6 ids are left for 5 territories"},
+        {"worth 0", "bonuses are worth a share above 0 percent"},
     };
     for (const auto& [line, message] : cases) {
         EXPECT_THAT([&] { Make(kFields + line); }, ThrowsMessage<std::runtime_error>(HasSubstr(message)));

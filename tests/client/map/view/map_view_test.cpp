@@ -132,9 +132,13 @@ TEST_F(MapView, FullyZoomedOutTheMapSitsBesideAPanel) {
     MapCamera& camera = stage.Map.MapCamera();
     const float wholeScreen = camera.FarthestDistance();
     const float buffer = std::exchange(MapCamera::Tuned().MapBuffer, 9.f);
-    EXPECT_NEAR(camera.FarthestDistance(), wholeScreen * (1 + 18.f / 75) / 1.08f, 1e-3f)
-        << "a wider buffer leaves more room around the whole map";
+    camera.SetMapBounds(camera.MapBounds());
     MapCamera::Tuned().MapBuffer = buffer;
+    EXPECT_FLOAT_EQ(camera.Buffer(), 9 * camera.OverDrag());
+    EXPECT_GT(camera.FarthestDistance(), wholeScreen) << "a wider buffer leaves more room around the whole map";
+    EXPECT_FLOAT_EQ(camera.FarthestDistance(), camera.RawZoomLevelToSeeRect(camera.Boundary()));
+    camera.SetMapBounds(camera.MapBounds());
+    camera.ZoomToFit();
     camera.SetReservedSpace({.Left = 320});
     EXPECT_GT(camera.FarthestDistance(), wholeScreen) << "a smaller free area needs a farther camera";
     EXPECT_NEAR(camera.Distance(), camera.FarthestDistance(), 1e-3f) << "a player fully zoomed out stays so";
@@ -356,8 +360,23 @@ TEST_F(MapFlights, DoNotStartWhileThePlayersHandIsOnTheMap) {
     EXPECT_FALSE(camera.IsAnimating());
     EXPECT_EQ(arrived, 1) << "whoever waits goes on at once";
     ui.Pointer(engine::PointerPhase::Up, {640, 420});
+    EXPECT_TRUE(camera.IsMomentumScrolling()) << "let go while moving, the map glides on";
+    camera.AnimateTo(Around(390), {.AnimateEvenIfAlreadyOnScreen = true}, [&] { ++arrived; });
+    EXPECT_FALSE(camera.IsAnimating());
+    EXPECT_EQ(arrived, 2);
+    ui.Settle();
     camera.AnimateTo(Around(390), {.AnimateEvenIfAlreadyOnScreen = true}, [&] { ++arrived; });
     EXPECT_TRUE(camera.IsAnimating());
+
+    // A finger put down during a flight stops it where it is, and whoever waits goes on.
+    ui.Step(3);
+    ui.Pointer(engine::PointerPhase::Down, {600, 400});
+    EXPECT_FALSE(camera.IsAnimating());
+    EXPECT_EQ(arrived, 3);
+    const engine::Vector3 stopped = stage.Camera.Transform().Position();
+    ui.Step(10);
+    EXPECT_EQ(stage.Camera.Transform().Position(), stopped);
+    ui.Pointer(engine::PointerPhase::Up, {600, 400});
 }
 
 TEST_F(MapView, TwoFingersPinchToZoom) {

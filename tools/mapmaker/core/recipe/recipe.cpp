@@ -15,7 +15,7 @@ constexpr std::string_view kKeywords[] = {
     "about",    "backdrop", "bonus",  "bonus-ids", "bonuses",     "boss",  "called", "canvas",    "cliffs",
     "coasts",   "copies",   "decor",  "enclose",   "endings",     "frame", "ids",    "hopscotch", "land",
     "map",      "modes",    "number", "crossings", "pin",         "route", "sea",    "seed",      "shape",
-    "shallows", "stars",    "stems",  "style",     "territories", "wrap",
+    "shallows", "stars",    "stems",  "style",     "territories", "worth", "wrap",
 };
 
 template <class Number>

@@ -61,11 +61,13 @@ void Number(Draft& draft, const Recipe& recipe) {
     }
 }
 
-// A bonus pays for the territories that must be taken, and a little more for each that must be defended.
-int Worth(const Draft& draft, const Bonus& bonus) {
+// A bonus pays for the territories that must be taken, and a little more for each that must be defended; a map can
+// pay a share of that, so that a level's raised bonuses stand out against the rest.
+int Worth(const Draft& draft, const Bonus& bonus, int percent) {
     const auto frontier =
         std::ranges::count_if(bonus.Members, [&](Index member) { return draft.IsOnFrontier(member); });
-    return std::max(1, static_cast<int>((5 * std::ssize(bonus.Members) + 3 * frontier + 2) / 10));
+    const auto deserved = 5 * std::ssize(bonus.Members) + 3 * frontier;
+    return std::max(1, static_cast<int>((deserved * percent / 100 + 2) / 10));
 }
 
 // The colour whose nearest use so far is furthest away.
@@ -162,9 +164,14 @@ void FinishBonuses(Draft& draft, const Recipe& recipe) {
     Number(draft, recipe);
     std::vector<Shape> areas;
     BoxPlacer placer(draft);
+    const Statement* worth = recipe.Find("worth");
+    const int percent = worth != nullptr ? static_cast<int>(Phrase(worth->Head).Number(0)) : 100;
+    if (percent <= 0) {
+        throw std::runtime_error("bonuses are worth a share above 0 percent");
+    }
     for (Bonus& bonus : draft.Bonuses) {
         areas.push_back(draft.AreaOf(bonus.Members).Simplified(0.5));
-        bonus.Amount = bonus.Amount >= 0 ? bonus.Amount : Worth(draft, bonus);
+        bonus.Amount = bonus.Amount >= 0 ? bonus.Amount : Worth(draft, bonus, percent);
         bonus.Color = bonus.Encloses ? bonus.Color : ChooseColor(draft, areas, areas.size() - 1);
         bonus.Box = placer.Place(bonus, areas.back());
     }
