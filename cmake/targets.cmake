@@ -93,13 +93,19 @@ function(quorvel_program name)
 endfunction()
 
 # Each test runs in a process of its own, labelled with the folder it tests (tests/shared/model is "model").
+# `TIMEOUT seconds` gives the folder's tests longer than the usual ten minutes each.
 function(quorvel_tests)
+    cmake_parse_arguments(PARSE_ARGV 0 test "" "TIMEOUT" "")
     _quorvel_describe_folder()
     add_executable(${target} ${sources})
-    _quorvel_configure_test_code(${target} ${ARGN})
+    _quorvel_configure_test_code(${target} ${test_UNPARSED_ARGUMENTS})
     target_link_libraries(${target} PRIVATE tests_support GTest::gmock_main)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin/tests")
     cmake_path(GET folder FILENAME label)
+    set(properties LABELS ${label})
+    if(test_TIMEOUT)
+        list(APPEND properties TIMEOUT ${test_TIMEOUT})
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-                         PROPERTIES LABELS ${label})
+                         PROPERTIES ${properties})
 endfunction()

@@ -27,11 +27,6 @@ using namespace engine;
 
 constexpr int kActionsInCi = 2000;
 constexpr std::uint64_t kSeedInCi = 14;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 /// Longer than any wait of the game's own with no server, which gives up after half a minute.
 constexpr TimeSpan kLongestWait = TimeSpan::FromSeconds(90);
@@ -148,10 +143,6 @@ TEST_F(Monkey, WorksTheWholeGameWithoutBreakingIt) {
 // The game closed under its open menu, which stayed on the canvas for a frame and took a click on "Surrender" for
 // the game that was gone.
 TEST_F(Monkey, Seed21ClosesAGameUnderItsOpenMenu) {
-    if (kSanitized) {
-        GTEST_SKIP() << "The walk takes some nine minutes under the sanitizers; the release build walks it, and "
-                        "LiveGame.TheMenuGoesWithTheGameThatOpenedIt checks the fault itself in both builds.";
-    }
     Unleash(21, 24673);
 }
 
