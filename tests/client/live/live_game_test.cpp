@@ -901,7 +901,7 @@ TEST_F(LiveGame, ASinglePlayerGameIsNeverRefreshedByTheKeyOrTheClock) {
     EXPECT_THAT(Logging::GetBuffer(), testing::Not(testing::HasSubstr("Firing refresh of")));
 }
 
-TEST_F(LiveGame, CtrlAInTheArmiesBoxSelectsItsTextAndKeepsTheOrderBeingEntered) {
+TEST_F(LiveGame, LettersAndCtrlAInTheArmiesBoxKeepTheOrderBeingEntered) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();
     DeployAllOn(ours);
@@ -911,6 +911,10 @@ TEST_F(LiveGame, CtrlAInTheArmiesBoxSelectsItsTextAndKeepsTheOrderBeingEntered) 
     AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
     ASSERT_NE(dialog, nullptr);
     Click(dialog->ArmiesBox);
+    // The phase's hotkeys would close the dialog and lose the order.
+    for (const KeyCode key : {KeyCode::A, KeyCode::Q, KeyCode::Z}) {
+        Press(key);
+    }
     Press(KeyCode::A, {.Control = true});
     Settle();
     ASSERT_EQ(Screen()->Entry().AttackDialog(), dialog) << "the dialog stays open";
