@@ -923,6 +923,39 @@ TEST_F(LiveGame, LettersAndCtrlAInTheArmiesBoxKeepTheOrderBeingEntered) {
     EXPECT_TRUE(Ui.Has("OK"));
 }
 
+TEST_F(LiveGame, TheAttackDialogSaysWhetherTheArmiesAttackOrMoveAndKillsNoMoreThanStandThere) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    const auto open = [this](TerritoryIDType from, TerritoryIDType to) {
+        ClickOn(from);
+        ClickOn(to);
+        AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    };
+    const int defenders = Standing().Territories.at(neutral).NumArmies.DefensePower();
+    ASSERT_GT(Income(), defenders) << "enough to kill more than stand there";
+    AttackTransferDialog* attack = open(ours, neutral);
+    ASSERT_NE(attack, nullptr);
+    EXPECT_TRUE(Ui.Has("Attack"));
+    EXPECT_EQ(attack->ArmiesKilledLabel->PlainText(), fmt::format("Kills {}", defenders));
+    Click("Cancel");
+
+    TerritoryIDType alsoOurs;
+    for (const TerritoryIDType next : Keys(Map().Territories.at(ours).ConnectedTo)) {
+        if (Standing().Territories.at(next).OwnerPlayerID == VM().Links.RequireUs().ID()) {
+            alsoOurs = next;
+        }
+    }
+    ASSERT_NE(alsoOurs, TerritoryIDType());
+    AttackTransferDialog* move = open(ours, alsoOurs);
+    ASSERT_NE(move, nullptr);
+    EXPECT_TRUE(Ui.Has("Transfer"));
+    EXPECT_EQ(move->ArmiesKilledLabel->PlainText(), "") << "a move kills nobody";
+}
+
 TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();
