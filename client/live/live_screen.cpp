@@ -627,7 +627,8 @@ void Live::InitializeHotkeys() {
     AddHotkey(KeyCode::B, [this] { OpenCardsDialog(); });
     AddHotkey(
         KeyCode::T, [this] { ChatDrawer->OpenAndSetFocus(); }, [this] { return ChatDrawer->IsShown(); });
-    AddHotkey(KeyCode::Y, [this, &vm] { Open::GameStatistics(Stack(), vm, false); });
+    AddHotkey(
+        KeyCode::Y, [this, &vm] { Open::GameStatistics(Stack(), vm, false); }, &LiveMenu::ShowStatisticsButton);
     AddHotkey(KeyCode::U, [this] { LiveMenu::ToggleAutopilotByHotkey(*this); });
     // The keypad key and then the digit key of each number, as the perspective chooser counts its teams.
     for (int digit = 0; digit <= 9; ++digit) {
