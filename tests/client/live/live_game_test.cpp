@@ -18,8 +18,10 @@
 #include "client/live/panels/history_status.hpp"
 #include "client/live/panels/simple_status_panels.hpp"
 #include "client/live/panels/watching_status.hpp"
+#include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/map/view/army_numbers.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/svg_object_manager.hpp"
@@ -418,14 +420,26 @@ TEST_F(PlayedToWin, TheFirstLevelToItsVictoryAndOnToTheNextLevel) {
     EXPECT_GT(end.VM().StatsOpt->ArmiesProduced, 0);
     EXPECT_GT(end.VM().StatsOpt->ArmiesKilled, 0);
     EXPECT_EQ(end.VM().NumTurns, turns);
+
     // A level of the path that is won is done with.
     EXPECT_FALSE(end.TryAgainBtn->Owner().IsActiveInHierarchy());
     ASSERT_TRUE(end.NextLevelBtn->Owner().IsActiveInHierarchy());
     PanelsAtRest();
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 
+    EXPECT_TRUE(Ui.HasTextContaining("Winner!"));
+    // Watched again, the winning turn names no winner until it has played out.
+    Click(end.CloseBtn);
+    VM().ChangeState(VM().WatchingLatestTurn(), true);
+    Settle();
+    EXPECT_FALSE(Ui.HasTextContaining("Winner!"));
+    VM().WatchingLatestTurn().SkipToEndClick();
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Winner!"));
+
     const TemplateIDType next = LevelProgression::NextLevel(BuiltInTemplate::First).value();
-    Click(end.NextLevelBtn);
+    Click("Game summary");
+    Click(EndOfGame().NextLevelBtn);
     Ui.WaitUntil(
         [this, next] { return Screen() && Screen()->IsLoaded() && VM().Links.Settings->TemplateIDUsed == next; },
         TimeSpan::FromSeconds(30));
@@ -954,6 +968,36 @@ TEST_F(LiveGame, TheAttackDialogSaysWhetherTheArmiesAttackOrMoveAndKillsNoMoreTh
     ASSERT_NE(move, nullptr);
     EXPECT_TRUE(Ui.Has("Transfer"));
     EXPECT_EQ(move->ArmiesKilledLabel->PlainText(), "") << "a move kills nobody";
+}
+
+TEST_F(LiveGame, TheGamesKeysDoWhatItsHelpSays) {
+    OpenLevel();
+    DeployAllOn(OursBesideNeutral().first);
+    Click("Commit");
+    if (Ui.Has("Yes, I don't need to attack this turn")) {
+        Click("Yes, I don't need to attack this turn");
+    }
+    ASSERT_TRUE(VM().IsIn(LiveStateKind::WatchingLatestTurn));
+    WatchingLatestTurnState& watching = VM().WatchingLatestTurn();
+    ASSERT_TRUE(watching.IsPlaying());
+    Press(KeyCode::W);
+    EXPECT_FALSE(watching.IsPlaying()) << "W pauses the playback";
+    Press(KeyCode::W);
+    EXPECT_TRUE(watching.IsPlaying()) << "and plays it on";
+    Press(KeyCode::A);
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn)) << "A skips to its end";
+    PanelsAtRest();
+
+    Press(KeyCode::Y);
+    EXPECT_EQ(Showing<StatisticsDialog>(), nullptr) << "statistics only for those whose menu has them";
+    Press(KeyCode::U);
+    EXPECT_NE(Showing<AutopilotDialog>(), nullptr) << "U is the menu's autopilot";
+    Press(KeyCode::Escape);
+    Settle();
+    Press(KeyCode::LeftArrow);
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::History)) << "Left goes back a turn";
+    Press(KeyCode::Escape);
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn)) << "Escape comes back to the turn being built";
 }
 
 TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
