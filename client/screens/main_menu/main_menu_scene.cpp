@@ -1,6 +1,6 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/idle.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
