@@ -69,6 +69,15 @@ void PostAutoSignInOrSignInChanged();
 
 void SignOut(StackRef stack);
 
+/// The token of the remembered e-mail sign-in, if one is kept.
+std::optional<std::string> SavedToken();
+/// The player's e-mail address has changed on the server: the login record, the kept sign-in and the remembered
+/// address follow it.
+void EmailChanged(const std::string& newEmail);
+/// The password has changed on the server, which signed out every other device: the new token takes the old one's
+/// place wherever it is held or kept.
+void PasswordChanged(const std::string& newAuthToken);
+
 /// Fetches the signed-in player's record again, behind a wait dialog if a stack is given. `contOpt` runs on success.
 void RefreshPlayer(StackRef stackOpt, Action contOpt = {});
 
