@@ -1,6 +1,6 @@
 #include "app/wiring/wiring.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
 #include "client/screens/account/sign_in/sign_in_flow.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
