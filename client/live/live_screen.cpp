@@ -56,6 +56,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/server/local/server_game_sp.hpp"
+#include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
@@ -129,7 +130,7 @@ void Live::Build() {
 
 Node Live::TopBar() {
     return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").MaxLines(2).Share(),
-                             Badge({CycleLabel, ""}).As(CycleBadge),
+                             Badge({CycleLabel, ""}).As(CycleBadge), Badge({GoldStarLabel, ""}, Tone::Warning),
                              Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
                              Caption(ClockLabel, "").Named("Clock"),
                              SecondaryButton(NextGameBtn, "Next game").WithIcon("skip_next").Small().Hidden(),
@@ -138,10 +139,20 @@ Node Live::TopBar() {
         .As(TopBarPanel);
 }
 
+void Live::ShowGoldStarTarget(const GameLinks& links) {
+    const std::optional<TemplateIDType> level = links.Settings->TemplateIDUsed;
+    const int turns = level && links.Settings->SinglePlayer && *level != BuiltInTemplate::Tutorial
+                          ? LevelProgression::GoldStar(*level)
+                          : 0;
+    GoldStarLabel->SetText(turns > 0 ? fmt::format("Gold star in {} turn{}", turns, turns == 1 ? "" : "s") : "");
+    GoldStarLabel->Owner().Parent()->SetActive(turns > 0);
+}
+
 void Live::CreateGame() {
     GameLinks& links = *_options.Links;
     GameNameLabel->SetText(RichTextUtility::Literal(GameName(links)));
     CycleBadge->SetActive(false);
+    ShowGoldStarTarget(links);
     ClockLabel->Owner().SetActive(false);
     RefreshBtn->Owner().SetActive(!links.Settings->SinglePlayer);
     GameRoot::InitNextGameButton(Stack(), links.GameID, NextGameBtn->Owner(), *NextGameBtn);

@@ -73,6 +73,8 @@ public:
     engine::LabelRef GameNameLabel;
     engine::ObjectRef TopBarPanel;
     engine::ObjectRef CycleBadge;
+    /// A level's target: within how many turns a win earns the gold star.
+    engine::LabelRef GoldStarLabel;
     engine::LabelRef CycleLabel;
     engine::LabelRef ClockLabel;
     /// How long the player has taken over the first turn, in a game that plays its turns in a cycle.
@@ -165,6 +167,7 @@ private:
     void Build() override;
     engine::Node TopBar();
     void CreateGame();
+    void ShowGoldStarTarget(const GameLinks& links);
     CurrentStatusFactories StatusPanels();
     void ListenForTurnBuilding();
     /// Before the map loads: the balloons of a level that explains itself, which point at this screen's controls.

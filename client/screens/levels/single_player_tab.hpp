@@ -27,6 +27,8 @@ public:
     engine::ObjectRef FilledStarImage, UnfilledStarImage;
     engine::ObjectRef RequiresInternetIcon;
     engine::LabelRef NameLabel;
+    /// What a gold star asks, or how it was earned.
+    engine::LabelRef GoldStarLabel;
 
     TemplateIDType LevelID() const { return _levelID; }
     bool IsUnlocked() const { return _isUnlocked; }
@@ -54,6 +56,8 @@ public:
     explicit GoldStarInfo(std::string text) : _text(std::move(text)) {}
 
     static std::string Text(int wonInTurns, int goldStarTurns, bool isGoldStar);
+    /// The line under a station: empty for a level without a gold star.
+    static std::string Target(int goldStarTurns, bool isGoldStar);
 
 private:
     void Build() override;

@@ -478,6 +478,8 @@ TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
     EXPECT_EQ(live.CurrentStatus->Shown(), &live.BuildingTurnCurrentStatus->Owner());
     EXPECT_TRUE(Ui.HasTextContaining("Turn 1"));
     EXPECT_TRUE(Ui.Has("Commit"));
+    EXPECT_TRUE(Ui.Has(fmt::format("Gold star in {} turns", LevelProgression::GoldStar(BuiltInTemplate::First))))
+        << "the level's target stands beside its name";
     PanelsAtRest();
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 

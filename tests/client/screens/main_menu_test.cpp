@@ -177,6 +177,13 @@ TEST_F(TheMainMenu, ColoursEachStationByHowThePlayerStandsWithIt) {
     EXPECT_TRUE(Station(First).FilledStarImage->IsActiveSelf());
     EXPECT_TRUE(Station(Fog).UnfilledStarImage->IsActiveSelf());
     EXPECT_FALSE(Station(Wst).StarContainer->IsActiveSelf());
+
+    // Each level says under its name what its gold star asks, before it is won too.
+    const auto target = [&](TemplateIDType level) { return Station(level).GoldStarLabel->PlainText(); };
+    EXPECT_EQ(target(First), "Gold star earned");
+    EXPECT_EQ(target(Fog), fmt::format("Gold star in {} turns", LevelProgression::GoldStar(Fog)));
+    EXPECT_EQ(target(Ebc), fmt::format("Gold star in {} turns", LevelProgression::GoldStar(Ebc)));
+    EXPECT_FALSE(Station(Tutorial).GoldStarLabel->Owner().IsActiveInHierarchy());
 }
 
 TEST_F(TheMainMenu, AddsTheCommunityLevelsOnceThePlayerScrollsDown) {
