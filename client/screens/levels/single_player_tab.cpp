@@ -112,7 +112,15 @@ void LevelOnPath::Build() {
                         Glyph("star_border", 30).Tint(Theme::kStrongText).As(UnfilledStarImage))
                     .Pinned({1, 1}, {-6, -6})
                     .As(StarContainer),
-                Glyph("cloud_download", 20).Tint(Theme::kStrongText).Pinned({0, 1}, {8, -8}).As(RequiresInternetIcon),
+                Row(Glyph(RequiresInternetGlyph, "cloud_download", 18).Tint(Theme::kStrongText),
+                    Caption(RequiresInternetLabel, ""))
+                    .Gap(Theme::kGapTiny)
+                    .Padding(Theme::kGapSmall, 2)
+                    .Background(Theme::kScrim)
+                    .Radius(Theme::kRadiusRound)
+                    .Hug()
+                    .Pinned({0, 1}, {8, -8})
+                    .As(RequiresInternetIcon),
                 Badge(number, isTutorial ? Tone::Accent : Tone::Neutral).Pinned({0, 0}, {8, 8})),
             Line({NameLabel, RichTextUtility::Literal(map.Name)}).Centered(),
             Row(Glyph("star", 16).Tint(kWonColor), Caption(GoldStarLabel, ""))
@@ -151,9 +159,13 @@ void LevelOnPath::Refresh(const SPEData& data) {
 
     const LevelMap map = MapOf(_levelID);
     const bool builtIn = BuiltInTemplate::TryGetBuiltInTemplate(_levelID) != nullptr;
-    RequiresInternetIcon->SetActive(!builtIn && !(LevelsCacheManager::IsInCache(_levelID) &&
-                                                  VisionCacheManager::IsInCache(map.MapID, false) &&
-                                                  MapDetailsCacheManager::IsInCache(map.MapID, false)));
+    const bool online =
+        !builtIn && !(LevelsCacheManager::IsInCache(_levelID) && VisionCacheManager::IsInCache(map.MapID, false) &&
+                      MapDetailsCacheManager::IsInCache(map.MapID, false));
+    RequiresInternetIcon->SetActive(online);
+    // Without a server such a level cannot be fetched, and its picture never comes.
+    RequiresInternetLabel->SetText(ConfigurationVM::HasServer() ? "Online" : "Needs a connection");
+    RequiresInternetGlyph->SetName(ConfigurationVM::HasServer() ? "cloud_download" : "cloud_off");
 }
 
 void LevelOnPath::Clicked() {

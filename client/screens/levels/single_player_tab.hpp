@@ -26,6 +26,9 @@ public:
     engine::ObjectRef StarContainer;
     engine::ObjectRef FilledStarImage, UnfilledStarImage;
     engine::ObjectRef RequiresInternetIcon;
+    /// Beside the icon: that the level is held online, and whether it can be fetched.
+    engine::LabelRef RequiresInternetLabel;
+    engine::IconRef RequiresInternetGlyph;
     engine::LabelRef NameLabel;
     /// What a gold star asks, or how it was earned.
     engine::LabelRef GoldStarLabel;

@@ -192,6 +192,8 @@ TEST_F(TheMainMenu, AddsTheCommunityLevelsOnceThePlayerScrollsDown) {
     const auto count = Path().Stations().size();
     EXPECT_EQ(count, 36 + NonBuiltInLevelData::All().size());
     EXPECT_TRUE(Path().Stations().back()->RequiresInternetIcon->IsActiveSelf());
+    EXPECT_EQ(Path().Stations().back()->RequiresInternetLabel->PlainText(), "Needs a connection")
+        << "no server is set, so its picture and the level itself cannot come";
     EXPECT_FALSE(Path().Stations().front()->RequiresInternetIcon->IsActiveSelf());
 
     Ui.Wheel(Path().ScrollView, 20);
