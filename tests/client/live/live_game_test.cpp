@@ -588,6 +588,12 @@ TEST_F(LiveGame, TheTerritoryUnderTheMouseIsNamedBesideIt) {
     EXPECT_EQ(tooltip.Text->PlainText(), Map().Territories.at(shown).Name);
     EXPECT_LT(glm::distance(tooltip.Owner().RectTransform().ScreenRect().Center(), point), 200.f)
         << "beside the pointer";
+    // It goes along with the pointer within the territory, and stands by it wherever the pointer came from.
+    const Vector2 before = tooltip.Owner().RectTransform().ScreenRect().Center();
+    const Vector2 moved = point + Vector2(0, -6);
+    Ui.Pointer(engine::PointerPhase::Move, moved);
+    Ui.Step();
+    EXPECT_NEAR(tooltip.Owner().RectTransform().ScreenRect().Center().y, before.y - 6, 1.f);
 
     // Off the map, under a panel, it goes.
     Ui.Pointer(engine::PointerPhase::Move, live.OrdersList->Owner().RectTransform().ScreenRect().Center());

@@ -128,6 +128,9 @@ TEST_F(TheMainMenu, TellsHowFastAWinWasOnPointingAtItsStar) {
     EXPECT_TRUE(Ui.HasTextContaining("You won in 12 turns."));
     Ui.Pointer(PointerPhase::Move, Ui.CenterOf(Menu().CommunityBtn));
     EXPECT_FALSE(Ui.HasTextContaining("You won in 12 turns."));
+    // The hint took no click with it.
+    Ui.ClickAt(Ui.CenterOf("AccountBtn"));
+    EXPECT_TRUE(Ui.Has("Settings"));
 }
 
 TEST_F(TheMainMenu, RefreshesTheCommunityLevelsAtMostEveryTenMinutes) {
