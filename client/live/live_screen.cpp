@@ -512,6 +512,14 @@ void Live::InitialZoom() {
         return;
     }
     RectangleVM spot = RectangleVM::EncapsulatePoints(points, 50);
+    // The whole of each territory, not its middle alone, with some sea around, so that none is left at an edge of
+    // what the panels leave free.
+    if (const MapRenderRoot* root = _map ? _map->RenderRootOpt() : nullptr) {
+        const engine::Rect whole = root->GetBoundsSVG(ours);
+        const float margin = std::max(50.f, 0.06f * std::max(whole.Width, whole.Height));
+        spot = {std::min(spot.Left, whole.XMin() - margin), std::min(spot.Top, whole.YMin() - margin),
+                std::max(spot.Right, whole.XMax() + margin), std::max(spot.Bottom, whole.YMax() + margin)};
+    }
     // Never closer than a quarter of the map each way, so that a player with one territory still sees its neighbours.
     const RectangleVM bounds = _vm->MapRender.Bounds();
     const float width = std::max(spot.Width(), bounds.Width() / 4);
@@ -766,6 +774,7 @@ void Live::StateChanged() {
         return;
     }
     OrdersList->ShowEditButtons(_vm->IsIn(LiveStateKind::BuildingTurn));
+    ReturnTheCameraAfterAPlayback();
     BuildingTurnCurrentStatus->PlayingContainer->SetCardsHeld(
         _options.Links->Settings->Cards.empty() ? std::nullopt : std::optional(WholeCardsHeld(*_vm)));
     // A star on the tab while a multi-player turn waits for this player's orders.
@@ -773,6 +782,22 @@ void Live::StateChanged() {
     const bool waitingForUs = !_options.Links->Settings->SinglePlayer && us && !us->HasCommittedOrders &&
                               us->State == GamePlayerState::Playing;
     GetScene()->SetName((waitingForUs ? "* " : "") + GameName(*_options.Links));
+}
+
+void Live::ReturnTheCameraAfterAPlayback() {
+    MapRenderRoot* root = _map ? _map->RenderRootOpt() : nullptr;
+    if (!root) {
+        return;
+    }
+    const bool watching = _vm->IsIn(LiveStateKind::WatchingLatestTurn);
+    if (watching && !_viewBeforePlayback) {
+        _viewBeforePlayback = root->MapCamera().Current();
+    } else if (!watching && _viewBeforePlayback) {
+        if (_vm->IsIn(LiveStateKind::BuildingTurn)) {
+            root->MapCamera().FlyBackTo(*_viewBeforePlayback);
+        }
+        _viewBeforePlayback.reset();
+    }
 }
 
 void Live::OpenHistoryDialog() {

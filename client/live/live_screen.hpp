@@ -179,6 +179,8 @@ private:
     /// Once, in a game's first turn: flies to the player's territories.
     void CheckStartInitialZoom();
     void InitialZoom();
+    /// A playback flies from order to order; once it is over, the map goes back to where the player had it.
+    void ReturnTheCameraAfterAPlayback();
     void AddHotkey(engine::KeyCode key, Action action, std::function<bool()> prereqOpt = {}, bool repeating = false);
     void StateChanged();
     void RefreshCB(const RefreshChanges& changes);
@@ -207,6 +209,8 @@ private:
     std::optional<double> _lastUserRefresh;
     bool _loaded = false;
     bool _startedInitialZoomTimer = false;
+    /// Where the camera stood as the playback under way began.
+    std::optional<engine::Vector3> _viewBeforePlayback;
 };
 
 }  // namespace quorvel

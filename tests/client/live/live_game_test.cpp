@@ -1008,6 +1008,41 @@ TEST_F(LiveGame, TheGamesKeysDoWhatItsHelpSays) {
     EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn)) << "Escape comes back to the turn being built";
 }
 
+TEST_F(LiveGame, AfterAPlaybackTheMapGoesBackToWhereThePlayerHadIt) {
+    Live& live = OpenLevel();
+    MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Ui.WaitUntil([&] { return !camera.IsMoving(); });
+    const Vector3 before = camera.Current();
+    CommitAndWatch();
+    Ui.WaitUntil([&] { return !camera.IsMoving(); });
+    EXPECT_NEAR(camera.Current().x, before.x, 0.01f);
+    EXPECT_NEAR(camera.Current().y, before.y, 0.01f);
+    EXPECT_NEAR(camera.Current().z, before.z, 0.01f);
+}
+
+TEST_F(LiveGame, ACustomGameOpensWithEveryTerritoryOfThePlayersBesideThePanels) {
+    Click("Custom game");
+    Click("Start Game");
+    Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
+    Live& live = *Showing<Live>();
+    MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
+    // The opening flight to the player's territories.
+    Ui.Advance(TimeSpan::FromSeconds(3));
+    Ui.WaitUntil([&] { return !camera.IsMoving(); });
+    const PlayerIDType us = VM().Links.RequireUs().ID();
+    for (const auto& [id, territory] : Standing().Territories) {
+        if (territory.OwnerPlayerID != us) {
+            continue;
+        }
+        const Rect whole = live.Map().RenderRootOpt()->GetBoundsWorld(std::array{id});
+        for (const Vector2 corner : {whole.Min(), whole.Max()}) {
+            EXPECT_TRUE(camera.IsOnScreen(Vector3(corner, 0))) << Map().Territories.at(id).Name;
+        }
+    }
+}
+
 TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();
