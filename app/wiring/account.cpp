@@ -1,10 +1,15 @@
 #include "app/wiring/wiring.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/openers/openers.hpp"
+#include "client/screens/account/account_openers.hpp"
+#include "client/screens/account/editors/account_editors.hpp"
+#include "client/screens/account/help/help_scenes.hpp"
+#include "client/screens/account/notifications/notification_settings_scene.hpp"
 #include "client/screens/account/sign_in/sign_in_flow.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/account/sign_in/warning_scenes.hpp"
+#include "client/screens/settings/settings_openers.hpp"
 #include "client/shell/app_frame.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "shared/viewmodels/account/account_vms.hpp"
@@ -21,6 +26,17 @@ void WireAccount() {
                                                        std::move(named));
         });
     Open::Suspended.Fill(SuspendedScene::Show);
+
+    Open::ChangeName.Fill(ChangeNameScene::Open);
+    Open::ChangeColor.Fill([](StackRef stack, bool alternate, std::function<void()> changed) {
+        ChangeColorScene::Open(stack, !alternate, std::move(changed));
+    });
+    Open::ChangeEmail.Fill(Pushes<ChangeEmailScene>);
+    Open::ChangePassword.Fill(Pushes<ChangePasswordScene>);
+    Open::ChangeVacation.Fill(Pushes<ChangeVacationsScene>);
+    Open::NotificationSettings.Fill(Pushes<ChangeNotificationSettingsScene>);
+    Open::DeleteAccount.Fill(Pushes<DeleteAccountScene>);
+    Open::Help.Fill(Pushes<HelpScene>);
 
     SignInUtility::Hooks& hooks = SignInUtility::Installed();
     hooks.CheckWarningAndSuspension.Add(WarningScene::CheckWarningAndSuspension);
