@@ -1,6 +1,6 @@
 #include "app/wiring/wiring.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
 #include "client/screens/account/account_openers.hpp"
 #include "client/screens/account/editors/account_editors.hpp"
 #include "client/screens/account/help/help_scenes.hpp"

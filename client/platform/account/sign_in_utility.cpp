@@ -9,7 +9,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/notifications/push_notifications.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
 #include "client/platform/scheduling/counted_actions.hpp"
 #include "client/platform/services/analytics.hpp"
 #include "client/platform/storage/local_storage.hpp"

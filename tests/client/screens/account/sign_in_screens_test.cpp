@@ -3,7 +3,7 @@
 
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
 #include "client/platform/storage/local_storage.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
