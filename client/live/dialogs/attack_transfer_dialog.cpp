@@ -17,9 +17,13 @@
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_texts.hpp"
+#include "shared/model/game/game_zk.hpp"
+#include "shared/model/standing/game_standing.hpp"
 #include "shared/model/units/special_unit.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/probability_graph_vm.hpp"
+#include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 
@@ -59,9 +63,22 @@ Node AttackTransferDialog::TerritoryTile(ImageRef& image, LabelRef& name, LabelR
         .Share();
 }
 
+std::string AttackTransferDialog::Title() const {
+    const TerritoryStanding& to = _vm.Standing().DisplayingStanding().Territories.at(_to.TerritoryID);
+    const GamePlayer* us = _vm.Links.Us();
+    if (us && to.OwnerPlayerID == us->ID()) {
+        return "Transfer";
+    }
+    // A teammate's territory is attacked only when the player says so.
+    if (us && !to.IsNeutral() && _vm.Links.GameDetails().AreTeammates(us->ID(), to.OwnerPlayerID)) {
+        return "Attack or transfer";
+    }
+    return "Attack";
+}
+
 void AttackTransferDialog::Build() {
     DialogFrame(
-        "Attack or transfer", CloseBtn,
+        Title(), CloseBtn,
         Row(TerritoryTile(FromTerritoryImage, FromTerritoryName, FromTerritoryArmies),
             Column(Glyph(Arrow, "arrow_forward", Theme::kLargeIconSize), Caption(AttackOrTransferText, "").Centered())
                 .Gap(Theme::kGapSmall)
