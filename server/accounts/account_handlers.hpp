@@ -1,0 +1,10 @@
+#pragma once
+
+namespace quorvel::server {
+
+class HandlerTable;
+
+void AddSignInHandlers(HandlerTable& table);
+void AddAccountSettingsHandlers(HandlerTable& table);
+
+}  // namespace quorvel::server
