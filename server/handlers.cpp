@@ -10,6 +10,7 @@ void AddHandlers(ServerCore& core) {
     AddConnectionHandlers(core.Handlers);
     AddSignInHandlers(core.Handlers);
     AddAccountSettingsHandlers(core.Handlers);
+    AddAccountSecurityHandlers(core.Handlers);
 }
 
 }  // namespace quorvel::server

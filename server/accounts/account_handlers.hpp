@@ -6,5 +6,6 @@ class HandlerTable;
 
 void AddSignInHandlers(HandlerTable& table);
 void AddAccountSettingsHandlers(HandlerTable& table);
+void AddAccountSecurityHandlers(HandlerTable& table);
 
 }  // namespace quorvel::server

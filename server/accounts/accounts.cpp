@@ -19,6 +19,9 @@ SqlValue Text(const std::optional<std::string>& text) {
     return text ? SqlValue(*text) : SqlValue(nullptr);
 }
 
+/// What an account keeps of its own, which goes with it.
+constexpr const char* kPersonalTables[] = {"blocked_players", "favourite_players", "device_progress"};
+
 }  // namespace
 
 std::optional<Account> Accounts::Load(std::string_view where, const std::vector<SqlValue>& values) {
@@ -76,6 +79,20 @@ void Accounts::Save(const Account& account) {
          SerializeBinaryHelper(player), std::int64_t{player.ID.GetValue()}});
 }
 
+void Accounts::Delete(PlayerIDType id) {
+    Account account = Get(id);
+    const Player& old = account.Player;
+    Player gone = Player::Create(id, std::nullopt, std::nullopt);
+    gone.Created = old.Created;
+    gone.Silent = old.Silent;
+    account = Account{.Deleted = true, .Player = gone};
+    Save(account);
+    const std::vector<SqlValue> key{std::int64_t{id.GetValue()}};
+    for (const char* table : kPersonalTables) {
+        _db.Execute(fmt::format("DELETE FROM {} WHERE account = ?", table), key);
+    }
+}
+
 std::string Accounts::IssueToken(PlayerIDType id) {
     std::string token = RandomToken();
     _db.Execute("INSERT INTO login_tokens (digest, account, created) VALUES (?, ?, ?)",
@@ -89,8 +106,12 @@ std::optional<PlayerIDType> Accounts::TokenOwner(std::string_view token) {
 }
 
 void Accounts::RevokeTokens(PlayerIDType id, std::optional<std::string_view> keep) {
-    _db.Execute("DELETE FROM login_tokens WHERE account = ? AND digest != ?",
-                {std::int64_t{id.GetValue()}, keep ? SqlValue(TokenDigest(*keep)) : SqlValue(Bytes())});
+    if (keep) {
+        _db.Execute("DELETE FROM login_tokens WHERE account = ? AND digest != ?",
+                    {std::int64_t{id.GetValue()}, TokenDigest(*keep)});
+    } else {
+        _db.Execute("DELETE FROM login_tokens WHERE account = ?", {std::int64_t{id.GetValue()}});
+    }
 }
 
 }  // namespace quorvel::server

@@ -34,6 +34,10 @@ public:
     Account Create(Account account);
     void Save(const Account& account);
 
+    /// Ends the account: its address is free again, its password and profile are gone, and every device is signed
+    /// out. What others saw of it, such as its games, stays, under no name.
+    void Delete(PlayerIDType id);
+
     /// A new login token for the account. Only its digest is kept.
     std::string IssueToken(PlayerIDType id);
     std::optional<PlayerIDType> TokenOwner(std::string_view token);

@@ -55,21 +55,18 @@ std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login) 
     if (!account) {
         return std::nullopt;
     }
-    // The token must come with the name of its own account, so that a leaked token alone is not enough to guess on.
+    Require(!account->Deleted, ErrorTypes::PlayerDeleted);
+    // The token must come with the name of its own account.
     const bool named = login.SilentPlayer() ? account->Player.Silent && *login.SilentPlayer() == *owner
                                             : account->Email && EqualsIgnoreCase(*account->Email, login.Email);
-    if (!named) {
-        return std::nullopt;
-    }
-    Require(!account->Deleted, ErrorTypes::PlayerDeleted);
-    return owner;
+    return named ? owner : std::nullopt;
 }
 
-PlayerIDType CheckLogin(Call&, Transaction& db, const Auth& auth) {
+SignedIn CheckLogin(Call&, Transaction& db, const Auth& auth) {
     const std::optional<LoginName> login = ReadLoginName(auth);
     const std::optional<PlayerIDType> player = login ? TokenLogin(db, *login) : std::nullopt;
     Require(player.has_value(), ErrorTypes::AuthFailed);
-    return *player;
+    return {*player, login->Secret};
 }
 
 std::optional<PlayerIDType> SocketPlayer(ServerCore& core, std::string_view cookieHeader) {

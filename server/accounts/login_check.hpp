@@ -29,8 +29,14 @@ std::optional<LoginName> ReadLoginName(const Auth& auth);
 /// The player whose token the record holds, or nothing. Throws `ServerException(PlayerDeleted)` for a deleted account.
 std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login);
 
-/// Checks a request's login record by its token. Throws `ServerException(AuthFailed)` when it signs nobody in.
-PlayerIDType CheckLogin(Call& call, Transaction& db, const Auth& auth);
+struct SignedIn {
+    PlayerIDType ID;
+    std::string Token;
+};
+
+/// Checks a request's login record by its token. Throws `ServerException(AuthFailed)` when it signs nobody in, and
+/// `(PlayerDeleted)` for an account that is gone.
+SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth);
 
 /// The player of a socket's "AuthToken" cookie, "<e-mail or Silent_ID>|<token>"; nothing when it names nobody.
 std::optional<PlayerIDType> SocketPlayer(ServerCore& core, std::string_view cookieHeader);

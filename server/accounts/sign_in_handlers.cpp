@@ -82,7 +82,7 @@ std::optional<SignUpReturn> CreateSilentAccount(Guest& guest, const std::optiona
 
 /// The silent account that the login record signs in, or `ServerException(AuthFailed)`, `(AlreadySignedUp)`.
 Account SilentAccountOf(Call& call, Transaction& db, const Auth& auth) {
-    Account account = Accounts(db).Get(CheckLogin(call, db, auth));
+    Account account = Accounts(db).Get(CheckLogin(call, db, auth).ID);
     Require(account.Player.Silent, ErrorTypes::AlreadySignedUp);
     return account;
 }

@@ -36,6 +36,7 @@ struct Guest {
 /// The signed-in player who sent a request, checked against the login record that came with it.
 struct Caller {
     PlayerIDType ID;
+    std::string Token;  ///< The token that the login record carried.
     Call& Request;
     Transaction& Db;
 };

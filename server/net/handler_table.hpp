@@ -99,7 +99,8 @@ private:
         if constexpr (kLeadsWithLogin<Values...>) {
             return std::apply(
                 [&](const Auth& auth, auto&... rest) {
-                    Caller who{CheckLogin(call, db, auth), call, db};
+                    SignedIn login = CheckLogin(call, db, auth);
+                    Caller who{login.ID, std::move(login.Token), call, db};
                     return handler(who, rest...);
                 },
                 arguments);

@@ -17,7 +17,9 @@ void Bind(SQLite::Statement& statement, const std::vector<SqlValue>& values) {
                 if constexpr (std::is_same_v<T, std::nullptr_t>) {
                     statement.bind(index);
                 } else if constexpr (std::is_same_v<T, Bytes>) {
-                    statement.bind(index, held.data(), static_cast<int>(held.size()));
+                    // An empty blob is still a blob, not a null.
+                    static constexpr std::uint8_t kNothing = 0;
+                    statement.bind(index, held.empty() ? &kNothing : held.data(), static_cast<int>(held.size()));
                 } else if constexpr (std::is_same_v<T, std::int64_t>) {
                     statement.bind(index, static_cast<std::int64_t>(held));
                 } else {
