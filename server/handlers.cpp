@@ -11,6 +11,10 @@ void AddHandlers(ServerCore& core) {
     AddSignInHandlers(core.Handlers);
     AddAccountSettingsHandlers(core.Handlers);
     AddAccountSecurityHandlers(core.Handlers);
+    AddPeopleHandlers(core.Handlers);
+    AddProfileHandlers(core.Handlers);
+    AddNoticeHandlers(core.Handlers);
+    AddCoinHandlers(core.Handlers);
 }
 
 }  // namespace quorvel::server

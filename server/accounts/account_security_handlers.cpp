@@ -38,9 +38,9 @@ Account PasswordHolder(Call& call, const Auth& auth) {
     const std::optional<Account> account =
         login->SilentPlayer() ? std::nullopt
                               : store.Read([&](Transaction& db) { return Accounts(db).FindByEmail(login->Email); });
-    Require(account && !account->Deleted && account->PasswordHash &&
-                VerifyPassword(*account->PasswordHash, login->Secret),
-            ErrorTypes::AuthFailed);
+    Require(
+        account && !account->Deleted && account->PasswordHash && VerifyPassword(*account->PasswordHash, login->Secret),
+        ErrorTypes::AuthFailed);
     return *account;
 }
 
@@ -63,7 +63,8 @@ std::optional<std::string> ChangePassword(Call& call, const Auth& auth, const st
 /// A full account is deleted only with its password; a silent one has none.
 void DeleteAccount(Call& call, const Auth& auth, const std::optional<std::string>& passwordOpt) {
     Store& store = call.Server.Db;
-    const Account account = store.Read([&](Transaction& db) { return Accounts(db).Get(CheckLogin(call, db, auth).ID); });
+    const Account account =
+        store.Read([&](Transaction& db) { return Accounts(db).Get(CheckLogin(call, db, auth).ID); });
     if (!account.Player.Silent) {
         Require(passwordOpt && account.PasswordHash && VerifyPassword(*account.PasswordHash, *passwordOpt),
                 ErrorTypes::BadPassword);
@@ -81,6 +82,10 @@ void ChangeUsername(Caller& who, const std::string& newUsername) {
     Player& player = account.Player;
     Require(player.Level >= player.LevelElligibleForNameChange, ErrorTypes::CannotChangeUsernameSoQuickly);
     if (player.Name != name) {
+        if (player.Name) {
+            who.Db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",
+                           {std::int64_t{who.ID.GetValue()}, *player.Name, std::int64_t{TimeZk::UtcNow().Ticks()}});
+        }
         player.Name = name;
         // The next change waits for the next level, or for a change bought with coins.
         player.LevelElligibleForNameChange = player.Level + 1;
@@ -127,9 +132,8 @@ void AddAccountSecurityHandlers(HandlerTable& table) {
         const Player player = Accounts(who.Db).Get(who.ID).Player;
         return std::optional(SuspensionData{.Lifted = !player.IsSuspended(), .Until = player.SuspendedUntil});
     });
-    table.On(Message::AcknowledgeWarningAsync, [](Caller& who) {
-        ChangePlayer(who, [](Player& player) { player.PendingWarningText.reset(); });
-    });
+    table.On(Message::AcknowledgeWarningAsync,
+             [](Caller& who) { ChangePlayer(who, [](Player& player) { player.PendingWarningText.reset(); }); });
     table.On(Message::AcceptRulesAsync, [](Caller& who, int rulesID) {
         ChangePlayer(who, [&](Player& player) { player.AgreedToRules = std::max(player.AgreedToRules, rulesID); });
     });

@@ -1,9 +1,57 @@
 #include "server/accounts/player_records.hpp"
 
-namespace quorvel::server {
+#include "server/accounts/coins.hpp"
+#include "shared/foundation/time/clock.hpp"
 
-Player PlayerRecord(Transaction&, const Account& account) {
-    return account.Player;
+namespace quorvel::server {
+namespace {
+
+constexpr double kDaysPerYear = 365.25;
+
+}  // namespace
+
+Player PlayerRecord(Transaction& db, const Account& account) {
+    Player player = account.Player;
+    const DateTime now = TimeZk::Now();
+    player.CachedAvailableCoins = Coins(db).Balance(player.ID);
+    player.CachedCoinsControlled = player.CachedAvailableCoins;
+    player.CanSpinWheel = now >= player.NextPossibleWheelSpin;
+    // Birthdays of the account count as achievements.
+    const double years = (TimeZk::UtcNow() - player.Created).TotalDays() / kDaysPerYear;
+    if (years >= 1) {
+        player.Achievements.Enable(AchievementEnum::OneYearOld);
+    }
+    if (years >= 2) {
+        player.Achievements.Enable(AchievementEnum::TwoYearsOld);
+    }
+    return player;
+}
+
+PlayerInfo InfoOf(const Account& account) {
+    const Player& player = account.Player;
+    return {.CanJoinTournaments = true,
+            .Color = player.DefaultColor,
+            .HasSignedUp = !player.Silent,
+            .Reserved = player.Reserved,
+            .Level = player.Level,
+            .Name = player.Name.value_or(""),
+            .OnVacationUntil = player.OnVacationUntil,
+            .PlayerID = player.ID,
+            .ProfileToken = player.ProfileToken,
+            .Tag = player.NameTag};
+}
+
+PlayerSearchResult SearchResultOf(const Account& account) {
+    const Player& player = account.Player;
+    return {.CanJoinTournaments = true,
+            .Color = player.DefaultColor,
+            .Reserved = player.Reserved,
+            .Level = player.Level,
+            .Name = player.Name.value_or(""),
+            .OnVacationUntil = player.OnVacationUntil,
+            .PlayerID = player.ID,
+            .ProfileToken = player.ProfileToken,
+            .Tag = player.NameTag};
 }
 
 std::vector<PlayerIDType> BlockedPlayers(Transaction& db, PlayerIDType player) {

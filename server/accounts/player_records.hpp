@@ -6,11 +6,16 @@
 
 #include "server/accounts/accounts.hpp"
 #include "shared/foundation/core/bytes.hpp"
+#include "shared/protocol/players/player_summaries.hpp"
 
 namespace quorvel::server {
 
 /// The account's player record as the client gets it, with what other tables hold filled in.
 Player PlayerRecord(Transaction& db, const Account& account);
+
+/// What lists of players show of one.
+PlayerInfo InfoOf(const Account& account);
+PlayerSearchResult SearchResultOf(const Account& account);
 
 /// The players whom `player` has blocked, in the order blocked.
 std::vector<PlayerIDType> BlockedPlayers(Transaction& db, PlayerIDType player);

@@ -44,6 +44,65 @@ const std::vector<Migration>& SchemaMigrations() {
                 idle BLOB
             );
         )"},
+        {3, R"(
+            CREATE TABLE profiles (
+                account INTEGER PRIMARY KEY REFERENCES accounts (id),
+                bio TEXT,
+                tagline TEXT,
+                link TEXT
+            );
+            CREATE TABLE past_names (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                name TEXT NOT NULL,
+                abandoned INTEGER NOT NULL
+            );
+            CREATE INDEX past_names_by_account ON past_names (account);
+            CREATE TABLE favourite_games (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                game INTEGER NOT NULL,
+                PRIMARY KEY (account, game)
+            ) WITHOUT ROWID;
+            CREATE TABLE favourite_tournaments (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                tournament INTEGER NOT NULL,
+                PRIMARY KEY (account, tournament)
+            ) WITHOUT ROWID;
+            CREATE TABLE platforms_used (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                platform INTEGER NOT NULL,
+                PRIMARY KEY (account, platform)
+            ) WITHOUT ROWID;
+            CREATE TABLE coin_ledger (
+                id INTEGER PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                coins INTEGER NOT NULL,
+                kind INTEGER NOT NULL,
+                purchase TEXT,
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX coin_ledger_by_account ON coin_ledger (account);
+            CREATE TABLE in_app_notifications (
+                id INTEGER PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                created INTEGER NOT NULL,
+                subject TEXT NOT NULL,
+                data TEXT,
+                prereqs TEXT,
+                unread INTEGER NOT NULL DEFAULT 1
+            );
+            CREATE INDEX in_app_notifications_by_account ON in_app_notifications (account, id);
+            CREATE TABLE reports (
+                id INTEGER PRIMARY KEY,
+                kind TEXT NOT NULL,
+                account INTEGER,
+                reply_to TEXT,
+                platform INTEGER,
+                source TEXT,
+                message TEXT NOT NULL,
+                details TEXT,
+                at INTEGER NOT NULL
+            );
+        )"},
     };
     return kSteps;
 }

@@ -25,16 +25,19 @@ protected:
 TEST_F(AccountTest, ANewAddressSignsOutEveryOtherDevice) {
     const Account ann = MakeAccount("ann@example.org");
     const Auth other = OtherDevice(ann);
-    EXPECT_TRUE(Client->Ask(Message::ChangeEmailAsync, ann.Login(), std::string(" new@example.org ")).Error == std::nullopt);
+    EXPECT_TRUE(Client->Ask(Message::ChangeEmailAsync, ann.Login(), std::string(" new@example.org ")).Error ==
+                std::nullopt);
 
     EXPECT_TRUE(Works(EncodedAuth("new@example.org", ann.Token)));
     EXPECT_FALSE(Works(ann.Login())) << "the token goes with the new address only";
-    EXPECT_FALSE(Works(EncodedAuth("new@example.org", EncodedAuth::Decode(std::get<EncodedAuth>(*other).EncodedPassword))));
+    EXPECT_FALSE(
+        Works(EncodedAuth("new@example.org", EncodedAuth::Decode(std::get<EncodedAuth>(*other).EncodedPassword))));
     EXPECT_FALSE(SignIn(EncodedAuth(ann.Email, ann.Password)));
     EXPECT_TRUE(SignIn(EncodedAuth("new@example.org", ann.Password)));
 
     const Account bob = MakeAccount("bob@example.org");
-    EXPECT_TRUE(Client->Ask(Message::ChangeEmailAsync, bob.Login(), std::string("NEW@example.org")).Is(ErrorTypes::EmailInUse));
+    EXPECT_TRUE(
+        Client->Ask(Message::ChangeEmailAsync, bob.Login(), std::string("NEW@example.org")).Is(ErrorTypes::EmailInUse));
     EXPECT_TRUE(Client->Ask(Message::ChangeEmailAsync, MakeSilent().Login(), std::string("q@example.org"))
                     .Is(ErrorTypes::FullAccountOnly));
 }
@@ -46,8 +49,9 @@ TEST_F(AccountTest, ANewPasswordNeedsTheOldOneAndSignsOutEveryDevice) {
     EXPECT_TRUE(Client->Ask(Message::ChangePasswordAsync, ann.Login(), next).Is(ErrorTypes::MustUseAuthWithPassword));
     EXPECT_TRUE(Client->Ask(Message::ChangePasswordAsync, Auth(EncodedAuth(ann.Email, "not it")), next)
                     .Is(ErrorTypes::AuthFailed));
-    EXPECT_TRUE(Client->Ask(Message::ChangePasswordAsync, Auth(EncodedAuth(ann.Email, ann.Password)), std::string("abc"))
-                    .Is(ErrorTypes::BadPassword));
+    EXPECT_TRUE(
+        Client->Ask(Message::ChangePasswordAsync, Auth(EncodedAuth(ann.Email, ann.Password)), std::string("abc"))
+            .Is(ErrorTypes::BadPassword));
 
     auto changed = Client->Ask(Message::ChangePasswordAsync, Auth(EncodedAuth(ann.Email, ann.Password)), next);
     const std::string token = changed.Require();
@@ -60,13 +64,15 @@ TEST_F(AccountTest, ANewPasswordNeedsTheOldOneAndSignsOutEveryDevice) {
 
 TEST_F(AccountTest, DeletionTakesThePasswordAndFreesTheAddress) {
     const Account ann = MakeAccount("ann@example.org");
-    EXPECT_TRUE(Client->Ask(Message::DeleteAccountAsync, ann.Login(), std::optional<std::string>()).Is(ErrorTypes::BadPassword));
+    EXPECT_TRUE(Client->Ask(Message::DeleteAccountAsync, ann.Login(), std::optional<std::string>())
+                    .Is(ErrorTypes::BadPassword));
     EXPECT_TRUE(Client->Ask(Message::DeleteAccountAsync, ann.Login(), std::optional<std::string>("wrong"))
                     .Is(ErrorTypes::BadPassword));
     EXPECT_FALSE(Client->Ask(Message::DeleteAccountAsync, ann.Login(), std::optional(ann.Password)).Error);
 
     // Asking again is answered as the client expects of an account that is gone.
-    EXPECT_TRUE(Client->Ask(Message::DeleteAccountAsync, ann.Login(), std::optional(ann.Password)).Is(ErrorTypes::PlayerDeleted));
+    EXPECT_TRUE(Client->Ask(Message::DeleteAccountAsync, ann.Login(), std::optional(ann.Password))
+                    .Is(ErrorTypes::PlayerDeleted));
     EXPECT_TRUE(Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), 0).Is(ErrorTypes::PlayerDeleted));
     EXPECT_FALSE(SignIn(EncodedAuth(ann.Email, ann.Password)));
     EXPECT_NE(MakeAccount("ann@example.org").ID, ann.ID);
@@ -93,7 +99,8 @@ TEST_F(AccountTest, SettingsLandInThePlayerRecordAndBadValuesAreRefused) {
     EXPECT_TRUE(player.IsOnVacation());
     EXPECT_EQ(player.Name, "Annie");
 
-    EXPECT_TRUE(Client->Ask(Message::ChangeUsernameAsync, me, std::string("Anna")).Is(ErrorTypes::CannotChangeUsernameSoQuickly));
+    EXPECT_TRUE(Client->Ask(Message::ChangeUsernameAsync, me, std::string("Anna"))
+                    .Is(ErrorTypes::CannotChangeUsernameSoQuickly));
     EXPECT_TRUE(Client->Ask(Message::ChangeDefaultColorAsync, me, GameColor{5}, std::optional(GameColor{5}))
                     .Is(ErrorTypes::AlternateColorCannotMatchDefaultColor));
     EXPECT_TRUE(Client->Ask(Message::ChangeDefaultColorAsync, me, GameColor{-1}, std::optional<GameColor>())
