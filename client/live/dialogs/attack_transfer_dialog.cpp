@@ -3,7 +3,7 @@
 #include "client/map/view/army_number_atlas.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/live_game.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/screen_kit.hpp"

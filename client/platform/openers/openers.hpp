@@ -78,6 +78,8 @@ inline constexpr Opener<int /*warID*/> ClanWarFinalRanks{"The clan war"};
 inline constexpr Opener<> ChatRoom{"The chat room"};
 inline constexpr Opener<DiscussionIDType, int /*offset*/> Discussion{"The discussion"};
 inline constexpr Opener<PlayerIDType> SearchPrivateDiscussions{"Searching the mail"};
+inline constexpr Opener<PlayerIDType, std::optional<std::string> /*name*/> SendMail{"Writing mail"};
+inline constexpr Opener<> Forums{"The forums"};
 
 // Tournaments.
 inline constexpr Opener<> Tournaments{"The list of tournaments"};

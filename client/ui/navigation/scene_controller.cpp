@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/platform/application/device.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/developers.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/dialogs/go_to_dialog.hpp"
 #include "client/ui/dialogs/wait_dialog.hpp"

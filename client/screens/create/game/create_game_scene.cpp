@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/games.hpp"
+#include "client/platform/openers/maps.hpp"
+#include "client/platform/openers/tournaments.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/create/game/create_game_rows.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
