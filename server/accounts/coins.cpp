@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "server/accounts/accounts.hpp"
 #include "server/accounts/account_handlers.hpp"
+#include "server/accounts/accounts.hpp"
 #include "server/net/handler_table.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -33,27 +33,46 @@ constexpr std::array kWheel{
 
 constexpr TimeSpan kBetweenSpins = TimeSpan::FromHours(20);
 
-/// What coins can buy here. Product 1 is an item that the client prices itself.
-struct Product {
+/// What coins can buy here, besides the items that the client prices itself.
+struct ProductRow {
     int ID;
+    PurchaseItem Type;
+    std::string_view Name;
     int Price;
     void (*Deliver)(Player& player);
 };
 
-constexpr int kClientPricedProduct = 1;
 constexpr int kLargestClientPrice = 1'000'000;
 
 constexpr std::array kProducts{
     // A name change before the next level allows one.
-    Product{5, 250, [](Player& player) { player.LevelElligibleForNameChange = 0; }},
+    ProductRow{Product::NameChangeID, PurchaseItem::NameChange, "Name Change", 250,
+               [](Player& player) { player.LevelElligibleForNameChange = 0; }},
 };
+
+/// Every platform that a client can run as sees the same prices.
+constexpr std::array kPlatforms{Platform::Website,     Platform::Unknown,       Platform::VantorStandalone,
+                                Platform::VantorWeb,   Platform::VantorAndroid, Platform::VantorIOS,
+                                Platform::IdleAndroid, Platform::IdleIOS};
+
+GetProductsReturn ProductList() {
+    GetProductsReturn list;
+    for (const ProductRow& row : kProducts) {
+        Product product{.ID = row.ID, .Type = row.Type, .Name = std::string(row.Name), .ThankYouJson = "{}"};
+        for (const Platform platform : kPlatforms) {
+            product.Prices.push_back({.ForPlatform = platform, .Active = true, .PriceCoins = row.Price});
+        }
+        list.Products.emplace(row.ID, std::move(product));
+    }
+    return list;
+}
 
 }  // namespace
 
 int Coins::Balance(PlayerIDType player) {
-    return static_cast<int>(
-        _db.Integer("SELECT COALESCE(SUM(coins), 0) FROM coin_ledger WHERE account = ?", {std::int64_t{player.GetValue()}})
-            .value_or(0));
+    return static_cast<int>(_db.Integer("SELECT COALESCE(SUM(coins), 0) FROM coin_ledger WHERE account = ?",
+                                        {std::int64_t{player.GetValue()}})
+                                .value_or(0));
 }
 
 void Coins::Grant(PlayerIDType player, int coins, CoinMovement why) {
@@ -87,30 +106,31 @@ SpinWheelReturn SpinPrize() {
 }
 
 void AddCoinHandlers(HandlerTable& table) {
+    table.OnRead(Message::GetProductsAsync, [](Guest&) { return std::optional(ProductList()); });
     table.OnRead(Message::GetCoinsAvailableAsync, [](Caller& who) { return Coins(who.Db).Balance(who.ID); });
 
-    table.On(Message::PurchaseWithCoinsAsync, [](Caller& who, int productID, int expectedCost,
-                                                 const std::string& purchasedFor,
-                                                 const std::optional<std::string>& clientSidePurchaseIDOpt) {
-        Require(purchasedFor == "ForSelf", ErrorTypes::ArgumentError);
-        Accounts accounts(who.Db);
-        Account account = accounts.Get(who.ID);
-        if (productID == kClientPricedProduct) {
-            // The Idle mode prices its own items; the server only sees that the price is sane and can be paid.
-            Require(clientSidePurchaseIDOpt && !clientSidePurchaseIDOpt->empty() && expectedCost >= 0 &&
-                        expectedCost <= kLargestClientPrice,
-                    ErrorTypes::ArgumentError);
-            Coins(who.Db).Spend(who.ID, expectedCost, *clientSidePurchaseIDOpt);
-        } else {
-            const auto product = std::ranges::find(kProducts, productID, &Product::ID);
-            Require(product != kProducts.end(), ErrorTypes::ArgumentError);
-            Require(product->Price == expectedCost, ErrorTypes::ExpectedCostInaccurate);
-            Coins(who.Db).Spend(who.ID, product->Price, fmt::format("Product {}", productID));
-            product->Deliver(account.Player);
-            accounts.Save(account);
-        }
-        return Coins(who.Db).Balance(who.ID);
-    });
+    table.On(Message::PurchaseWithCoinsAsync,
+             [](Caller& who, int productID, int expectedCost, const std::string& purchasedFor,
+                const std::optional<std::string>& clientSidePurchaseIDOpt) {
+                 Require(purchasedFor == "ForSelf", ErrorTypes::ArgumentError);
+                 Accounts accounts(who.Db);
+                 Account account = accounts.Get(who.ID);
+                 if (productID == Product::ClientSidePurchaseProductID) {
+                     // The Idle mode prices its own items; the server only sees that the price is sane and can be paid.
+                     Require(clientSidePurchaseIDOpt && !clientSidePurchaseIDOpt->empty() && expectedCost >= 0 &&
+                                 expectedCost <= kLargestClientPrice,
+                             ErrorTypes::ArgumentError);
+                     Coins(who.Db).Spend(who.ID, expectedCost, *clientSidePurchaseIDOpt);
+                 } else {
+                     const auto product = std::ranges::find(kProducts, productID, &ProductRow::ID);
+                     Require(product != kProducts.end(), ErrorTypes::ArgumentError);
+                     Require(product->Price == expectedCost, ErrorTypes::ExpectedCostInaccurate);
+                     Coins(who.Db).Spend(who.ID, product->Price, fmt::format("Product {}", productID));
+                     product->Deliver(account.Player);
+                     accounts.Save(account);
+                 }
+                 return Coins(who.Db).Balance(who.ID);
+             });
 
     table.On(Message::SpinWheelAsync, [](Caller& who, bool) {
         Accounts accounts(who.Db);
@@ -128,9 +148,8 @@ void AddCoinHandlers(HandlerTable& table) {
     // No seasons are held on this server, so there is nothing to show or hide.
     table.OnRead(Message::GetCoinLeaderboardStatsAsync,
                  [](Caller&) { return std::optional(std::vector<CoinLeaderboardPlayer>()); });
-    table.On(Message::SetCoinLeaderboardShowOnProfileAsync, [](Caller&, int, bool) {
-        throw ServerException(ErrorTypes::CoinLeaderboardPlayerKeyNotFound);
-    });
+    table.On(Message::SetCoinLeaderboardShowOnProfileAsync,
+             [](Caller&, int, bool) { throw ServerException(ErrorTypes::CoinLeaderboardPlayerKeyNotFound); });
 }
 
 }  // namespace quorvel::server

@@ -57,7 +57,8 @@ void ChangePushNotifications(Caller& who, const std::string& pushNotificationID,
     Accounts accounts(who.Db);
     Account account = accounts.Get(who.ID);
     auto devices = account.Player.PushNotificationDevices();
-    devices.insert_or_assign(Checked(pushNotificationID), PlayerPushNotificationDevice::Create(Checked(deviceName), isKelv));
+    devices.insert_or_assign(Checked(pushNotificationID),
+                             PlayerPushNotificationDevice::Create(Checked(deviceName), isKelv));
     account.Player.SetPushNotificationDevices(devices);
     accounts.Save(account);
 }
@@ -80,8 +81,8 @@ void RemovePushNotificationDevice(Caller& who, const std::string& pushNotificati
 std::optional<GetInAppNotificationsReturn> GetInAppNotifications(Caller& who, int offset, int numPerPage) {
     Require(offset >= 0 && numPerPage > 0 && numPerPage <= kMostNotificationsPerPage, ErrorTypes::ArgumentError);
     const std::int64_t account = who.ID.GetValue();
-    GetInAppNotificationsReturn reply{
-        .Total = static_cast<int>(*who.Db.Integer("SELECT COUNT(*) FROM in_app_notifications WHERE account = ?", {account}))};
+    GetInAppNotificationsReturn reply{.Total = static_cast<int>(*who.Db.Integer(
+                                          "SELECT COUNT(*) FROM in_app_notifications WHERE account = ?", {account}))};
     SQLite::Statement rows = who.Db.Query(
         "SELECT id, created, subject, data, prereqs, unread FROM in_app_notifications WHERE account = ? "
         "ORDER BY id DESC LIMIT ? OFFSET ?",
@@ -125,9 +126,9 @@ SqlValue Optional(const std::optional<std::string>& text) {
 }
 
 /// A report says whom it is from only when the login record proves it.
-void ReportBug(Guest& guest, const std::optional<std::string>& replyToEmail, const std::optional<PlayerIDType>& playerID,
-               Platform clientType, const std::string& browserOrDevice, const std::string& message,
-               const std::optional<std::string>& nonBucketedInfoOpt) {
+void ReportBug(Guest& guest, const std::optional<std::string>& replyToEmail,
+               const std::optional<PlayerIDType>& playerID, Platform clientType, const std::string& browserOrDevice,
+               const std::string& message, const std::optional<std::string>& nonBucketedInfoOpt) {
     Require(!Trim(message).empty(), ErrorTypes::ArgumentError);
     guest.Db.Execute(
         "INSERT INTO reports (kind, account, reply_to, platform, source, message, details, at) "
@@ -161,12 +162,10 @@ void AddNoticeHandlers(HandlerTable& table) {
     table.On(Message::ReportBugAsync, ReportBug);
     table.On(Message::ReportClientExceptionAsync, ReportClientException);
     // Page hits are not kept, and no command is sent back.
-    table.OnRead(Message::AnalyticsAsync, [](Guest&, PlayerIDType, const std::string&) {
-        return std::optional<std::string>();
-    });
-    table.OnRead(Message::AnalyticsAnonAsync, [](Guest&, const std::string&, const std::string&) {
-        return std::optional<std::string>();
-    });
+    table.OnRead(Message::AnalyticsAsync,
+                 [](Guest&, PlayerIDType, const std::string&) { return std::optional<std::string>(); });
+    table.OnRead(Message::AnalyticsAnonAsync,
+                 [](Guest&, const std::string&, const std::string&) { return std::optional<std::string>(); });
     table.On(Message::RatingAskAsync, [](Caller&, Platform, RatingAskResult, const std::optional<int>&) {});
 }
 

@@ -58,9 +58,9 @@ void AddToInviteList(Caller& who, PlayerIDType player) {
     Other(who, player);
     Require(!Blocks(who.Db, who.ID, player) && !Blocks(who.Db, player, who.ID),
             ErrorTypes::CannotAddFriendDueToBlacklist);
-    who.Db.Execute("INSERT OR IGNORE INTO favourite_players (account, favourite, added) VALUES (?, ?, ?)",
-                   {std::int64_t{who.ID.GetValue()}, std::int64_t{player.GetValue()},
-                    std::int64_t{TimeZk::UtcNow().Ticks()}});
+    who.Db.Execute(
+        "INSERT OR IGNORE INTO favourite_players (account, favourite, added) VALUES (?, ?, ?)",
+        {std::int64_t{who.ID.GetValue()}, std::int64_t{player.GetValue()}, std::int64_t{TimeZk::UtcNow().Ticks()}});
 }
 
 void RemoveFromInviteList(Caller& who, PlayerIDType player) {
@@ -72,9 +72,9 @@ void RemoveFromInviteList(Caller& who, PlayerIDType player) {
 void AddToBlackList(Caller& who, PlayerIDType player) {
     Other(who, player);
     RemoveFromInviteList(who, player);
-    who.Db.Execute("INSERT OR IGNORE INTO blocked_players (account, blocked, added) VALUES (?, ?, ?)",
-                   {std::int64_t{who.ID.GetValue()}, std::int64_t{player.GetValue()},
-                    std::int64_t{TimeZk::UtcNow().Ticks()}});
+    who.Db.Execute(
+        "INSERT OR IGNORE INTO blocked_players (account, blocked, added) VALUES (?, ?, ?)",
+        {std::int64_t{who.ID.GetValue()}, std::int64_t{player.GetValue()}, std::int64_t{TimeZk::UtcNow().Ticks()}});
 }
 
 void RemoveFromBlackList(Caller& who, PlayerIDType player) {
@@ -96,11 +96,10 @@ std::optional<PlayerSearchReturn> PlayerSearch(Caller& who, const std::string& n
     }
     PlayerSearchReturn reply;
     Accounts accounts(who.Db);
-    for (const PlayerIDType id :
-         Column(who.Db,
-                "SELECT id FROM accounts WHERE deleted IS NULL AND name LIKE ? ESCAPE '\\' "
-                "ORDER BY name NOT LIKE ? ESCAPE '\\', name, id LIMIT ?",
-                {"%" + pattern + "%", pattern + "%", std::int64_t{kMostSearchResults}})) {
+    for (const PlayerIDType id : Column(who.Db,
+                                        "SELECT id FROM accounts WHERE deleted IS NULL AND name LIKE ? ESCAPE '\\' "
+                                        "ORDER BY name NOT LIKE ? ESCAPE '\\', name, id LIMIT ?",
+                                        {"%" + pattern + "%", pattern + "%", std::int64_t{kMostSearchResults}})) {
         reply.Results.push_back(SearchResultOf(accounts.Get(id)));
     }
     return reply;

@@ -123,8 +123,9 @@ std::optional<FullProfileData> GetFullProfile(Guest& guest, const Auth& authOpt,
         profile.IsOnBlackList = OnList(db, "blocked_players", "blocked", *reader, playerID);
         profile.IsOnInviteList = OnList(db, "favourite_players", "favourite", *reader, playerID);
     }
-    SQLite::Statement names = db.Query("SELECT name, abandoned FROM past_names WHERE account = ? ORDER BY abandoned DESC",
-                                       {std::int64_t{playerID.GetValue()}});
+    SQLite::Statement names =
+        db.Query("SELECT name, abandoned FROM past_names WHERE account = ? ORDER BY abandoned DESC",
+                 {std::int64_t{playerID.GetValue()}});
     while (names.executeStep()) {
         profile.PastNames.push_back(
             {.DateAbandoned = DateTime(names.getColumn(1).getInt64(), DateTimeKind::Utc), .Name = names.getColumn(0)});
@@ -157,7 +158,9 @@ void StoreProfileData(Caller& who, const std::optional<std::string>& bio, const 
                     text.Link->find_first_of(" \t\r\n\"'<>") == std::string::npos && text.Link->size() > 8,
                 ErrorTypes::LinkInvalid);
     }
-    const auto value = [](const std::optional<std::string>& part) { return part ? SqlValue(*part) : SqlValue(nullptr); };
+    const auto value = [](const std::optional<std::string>& part) {
+        return part ? SqlValue(*part) : SqlValue(nullptr);
+    };
     who.Db.Execute("INSERT OR REPLACE INTO profiles (account, bio, tagline, link) VALUES (?, ?, ?, ?)",
                    {std::int64_t{who.ID.GetValue()}, value(text.Bio), value(text.Tagline), value(text.Link)});
     Accounts accounts(who.Db);

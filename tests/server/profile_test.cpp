@@ -28,7 +28,8 @@ protected:
     }
     std::vector<std::string> Found(const Account& who, const std::string& text) {
         std::vector<std::string> names;
-        for (const PlayerSearchResult& result : Client->Ask(Message::PlayerSearchAsync, who.Login(), text).Require().Results) {
+        for (const PlayerSearchResult& result :
+             Client->Ask(Message::PlayerSearchAsync, who.Login(), text).Require().Results) {
             names.push_back(result.Name);
         }
         return names;
@@ -49,14 +50,17 @@ TEST_F(Players, FriendsAndBlocksFollowTheirRules) {
     // Blocking takes a friend off the list, and neither side can then befriend the other.
     EXPECT_FALSE(Client->Ask(Message::AddToBlackListAsync, ann.Login(), bob.ID).Error);
     EXPECT_EQ(Client->Ask(Message::GetFriendsAsync, ann.Login()).Require().Players.size(), 1U);
-    EXPECT_TRUE(Client->Ask(Message::AddToInviteListAsync, ann.Login(), bob.ID).Is(ErrorTypes::CannotAddFriendDueToBlacklist));
-    EXPECT_TRUE(Client->Ask(Message::AddToInviteListAsync, bob.Login(), ann.ID).Is(ErrorTypes::CannotAddFriendDueToBlacklist));
+    EXPECT_TRUE(
+        Client->Ask(Message::AddToInviteListAsync, ann.Login(), bob.ID).Is(ErrorTypes::CannotAddFriendDueToBlacklist));
+    EXPECT_TRUE(
+        Client->Ask(Message::AddToInviteListAsync, bob.Login(), ann.ID).Is(ErrorTypes::CannotAddFriendDueToBlacklist));
     const auto signedIn = Client->Ask(Message::SignInAsync, ann.Login(), false, true, false, Platform::VantorStandalone,
                                       std::optional<PlayerIDType>());
     EXPECT_THAT(signedIn.Value->BlackList, ElementsAre(bob.ID));
 
     EXPECT_TRUE(Client->Ask(Message::AddToInviteListAsync, ann.Login(), ann.ID).Is(ErrorTypes::ArgumentError));
-    EXPECT_TRUE(Client->Ask(Message::AddToBlackListAsync, ann.Login(), PlayerIDType(99'999)).Is(ErrorTypes::ServerPlayerKeyNotFound));
+    EXPECT_TRUE(Client->Ask(Message::AddToBlackListAsync, ann.Login(), PlayerIDType(99'999))
+                    .Is(ErrorTypes::ServerPlayerKeyNotFound));
     EXPECT_FALSE(Client->Ask(Message::RemoveFromBlackListAsync, ann.Login(), bob.ID).Error);
     EXPECT_FALSE(Client->Ask(Message::AddToInviteListAsync, bob.Login(), ann.ID).Error);
 }
@@ -81,9 +85,10 @@ TEST_F(Players, SearchFindsNamesHoldingTheTextPrefixesFirst) {
 TEST_F(Players, AProfileShowsWhatItsOwnerStoredAndOnlyThem) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
     const Account bob = MakeAccount("bob@example.org", "Bob");
-    EXPECT_FALSE(Client->Ask(Message::StoreProfileDataAsync, ann.Login(), std::optional<std::string>("I plan ahead."),
-                             std::optional<std::string>(" Careful "), std::optional<std::string>("https://example.org/ann"),
-                             false, true)
+    EXPECT_FALSE(Client
+                     ->Ask(Message::StoreProfileDataAsync, ann.Login(), std::optional<std::string>("I plan ahead."),
+                           std::optional<std::string>(" Careful "),
+                           std::optional<std::string>("https://example.org/ann"), false, true)
                      .Error);
     EXPECT_FALSE(Client->Ask(Message::AddToInviteListAsync, bob.Login(), ann.ID).Error);
 
@@ -104,8 +109,9 @@ TEST_F(Players, AProfileShowsWhatItsOwnerStoredAndOnlyThem) {
              {"javascript:alert(1)", ErrorTypes::LinkInvalid},
              {"https://example.org/a b", ErrorTypes::LinkInvalid},
              {"https://" + std::string(600, 'a'), ErrorTypes::StringTooLong}}) {
-        EXPECT_TRUE(Client->Ask(Message::StoreProfileDataAsync, ann.Login(), std::optional<std::string>(),
-                                std::optional<std::string>(), std::optional(link), true, true)
+        EXPECT_TRUE(Client
+                        ->Ask(Message::StoreProfileDataAsync, ann.Login(), std::optional<std::string>(),
+                              std::optional<std::string>(), std::optional(link), true, true)
                         .Is(error))
             << link;
     }
@@ -129,11 +135,11 @@ TEST_F(Players, APhotoIsCheckedKeptUnderANewNumberAndServed) {
     Bytes flat = png;
     flat[23] = 0;
     flat[22] = 0;
-    for (const auto& [image, error] : std::vector<std::pair<Bytes, ErrorTypes>>{
-             {Hex("47 49 46 38 39 61"), ErrorTypes::ImageFailedToParse},
-             {Hex("FF D8 FF E0 00 10"), ErrorTypes::ImageFailedToParse},
-             {flat, ErrorTypes::ImageHeightIsZero},
-             {Bytes(3'000'001, 0), ErrorTypes::ImageTooBig}}) {
+    for (const auto& [image, error] :
+         std::vector<std::pair<Bytes, ErrorTypes>>{{Hex("47 49 46 38 39 61"), ErrorTypes::ImageFailedToParse},
+                                                   {Hex("FF D8 FF E0 00 10"), ErrorTypes::ImageFailedToParse},
+                                                   {flat, ErrorTypes::ImageHeightIsZero},
+                                                   {Bytes(3'000'001, 0), ErrorTypes::ImageTooBig}}) {
         EXPECT_TRUE(Client->Ask(Message::StoreProfileImageAsync, ann.Login(), std::optional(image)).Is(error));
     }
 }
@@ -156,18 +162,27 @@ TEST_F(Players, CoinsComeFromTheWheelAndGoOnWhatTheServerPrices) {
         return Client->Ask(Message::PurchaseWithCoinsAsync, ann.Login(), 5, cost, std::string("ForSelf"),
                            std::optional<std::string>());
     };
+    const auto products = Client->Ask(Message::GetProductsAsync).Require().Products;
+    const Product& nameChange = products.at(Product::NameChangeID);
+    EXPECT_EQ(nameChange.Type, PurchaseItem::NameChange);
+    EXPECT_TRUE(std::ranges::any_of(nameChange.Prices, [](const ProductPrice& price) {
+        return price.ForPlatform == Platform::VantorStandalone && price.Active && price.PriceCoins == 250;
+    }));
     EXPECT_TRUE(buyNameChange(1).Is(ErrorTypes::ExpectedCostInaccurate));
-    Core().Db.Write([&](server::Transaction& db) { server::Coins(db).Grant(ann.ID, 300, server::CoinMovement::FreeGift); });
+    Core().Db.Write(
+        [&](server::Transaction& db) { server::Coins(db).Grant(ann.ID, 300, server::CoinMovement::FreeGift); });
     const int before = Client->Ask(Message::GetCoinsAvailableAsync, ann.Login()).Value;
     EXPECT_EQ(buyNameChange(250).Value, before - 250);
     EXPECT_EQ(Record(ann).LevelElligibleForNameChange, 0);
     EXPECT_EQ(Record(ann).CachedAvailableCoins, before - 250);
 
-    EXPECT_TRUE(Client->Ask(Message::PurchaseWithCoinsAsync, ann.Login(), 1, 1'000'000, std::string("ForSelf"),
-                            std::optional<std::string>("KelvPower"))
+    EXPECT_TRUE(Client
+                    ->Ask(Message::PurchaseWithCoinsAsync, ann.Login(), 1, 1'000'000, std::string("ForSelf"),
+                          std::optional<std::string>("KelvPower"))
                     .Is(ErrorTypes::InsufficientCoins));
-    EXPECT_TRUE(Client->Ask(Message::PurchaseWithCoinsAsync, ann.Login(), 77, 1, std::string("ForSelf"),
-                            std::optional<std::string>())
+    EXPECT_TRUE(Client
+                    ->Ask(Message::PurchaseWithCoinsAsync, ann.Login(), 77, 1, std::string("ForSelf"),
+                          std::optional<std::string>())
                     .Is(ErrorTypes::ArgumentError));
 }
 
@@ -176,11 +191,13 @@ TEST_F(Players, TheClientReportsOnlyTheIdleModesAchievements) {
     const auto awarded = Client->Ask(Message::ClientSideAchievementAsync, ann.Login(),
                                      std::vector<AchievementEnum>{AchievementEnum::KelvSuperAscended});
     EXPECT_TRUE(awarded.Value->Awarded.contains(AchievementEnum::KelvSuperAscended));
-    EXPECT_TRUE(Client->Ask(Message::ClientSideAchievementAsync, ann.Login(),
-                            std::vector<AchievementEnum>{AchievementEnum::Win1Game})
+    EXPECT_TRUE(Client
+                    ->Ask(Message::ClientSideAchievementAsync, ann.Login(),
+                          std::vector<AchievementEnum>{AchievementEnum::Win1Game})
                     .Is(ErrorTypes::ArgumentError));
-    EXPECT_TRUE(Client->Ask(Message::ClientSideAchievementAsync, ann.Login(),
-                            std::vector<AchievementEnum>{static_cast<AchievementEnum>(0)})
+    EXPECT_TRUE(Client
+                    ->Ask(Message::ClientSideAchievementAsync, ann.Login(),
+                          std::vector<AchievementEnum>{static_cast<AchievementEnum>(0)})
                     .Is(ErrorTypes::ArgumentError));
     const auto shown = Client->Ask(Message::GetAchievementsAsync, ann.ID);
     EXPECT_THAT(shown.Value->Achievements, ElementsAre(AchievementEnum::KelvSuperAscended));
@@ -190,15 +207,17 @@ TEST_F(Players, TheClientReportsOnlyTheIdleModesAchievements) {
 TEST_F(Players, NotificationChoicesAndNoticesAreThePlayersOwn) {
     const Account ann = MakeAccount("ann@example.org");
     const Account bob = MakeAccount("bob@example.org");
-    EXPECT_FALSE(Client->Ask(Message::SetNotificationSettingsAsync, ann.Login(), std::string("YourTurn"), false, false,
-                             EmailSetting::After60, std::optional<std::string>())
+    EXPECT_FALSE(Client
+                     ->Ask(Message::SetNotificationSettingsAsync, ann.Login(), std::string("YourTurn"), false, false,
+                           EmailSetting::After60, std::optional<std::string>())
                      .Error);
     const NotificationSettings settings(Record(ann).NotificationSettings);
     EXPECT_EQ(settings.Get(NotificationType::GetByID("YourTurn")).Email, EmailSetting::After60);
     EXPECT_FALSE(settings.Get(NotificationType::GetByID("YourTurn")).Push);
     for (const auto& [type, email] : std::vector<std::pair<std::string, int>>{{"NoSuchKind", 0}, {"YourTurn", 7}}) {
-        EXPECT_TRUE(Client->Ask(Message::SetNotificationSettingsAsync, ann.Login(), type, true, true,
-                                static_cast<EmailSetting>(email), std::optional<std::string>())
+        EXPECT_TRUE(Client
+                        ->Ask(Message::SetNotificationSettingsAsync, ann.Login(), type, true, true,
+                              static_cast<EmailSetting>(email), std::optional<std::string>())
                         .Is(ErrorTypes::ArgumentError));
     }
 
@@ -211,9 +230,12 @@ TEST_F(Players, NotificationChoicesAndNoticesAreThePlayersOwn) {
     const std::int64_t id = notices.Notifications.at(0).ID;
     EXPECT_TRUE(notices.Notifications[0].Unread);
     EXPECT_EQ(Client->Ask(Message::GetInAppNotificationsAsync, bob.Login(), 0, 10).Require().Total, 0);
-    EXPECT_TRUE(Client->Ask(Message::DeleteInAppNotificationAsync, bob.Login(), id).Is(ErrorTypes::InAppNotificationKeyNotFound));
-    EXPECT_FALSE(Client->Ask(Message::AcknowledgeInAppNotificationsAsync, ann.Login(), std::vector<std::int64_t>{id}).Error);
-    EXPECT_FALSE(Client->Ask(Message::GetInAppNotificationsAsync, ann.Login(), 0, 10).Require().Notifications[0].Unread);
+    EXPECT_TRUE(Client->Ask(Message::DeleteInAppNotificationAsync, bob.Login(), id)
+                    .Is(ErrorTypes::InAppNotificationKeyNotFound));
+    EXPECT_FALSE(
+        Client->Ask(Message::AcknowledgeInAppNotificationsAsync, ann.Login(), std::vector<std::int64_t>{id}).Error);
+    EXPECT_FALSE(
+        Client->Ask(Message::GetInAppNotificationsAsync, ann.Login(), 0, 10).Require().Notifications[0].Unread);
     EXPECT_FALSE(Client->Ask(Message::DeleteInAppNotificationAsync, ann.Login(), id).Error);
     EXPECT_TRUE(Client->Ask(Message::GetInAppNotificationsAsync, ann.Login(), 0, 1000).Is(ErrorTypes::ArgumentError));
 }

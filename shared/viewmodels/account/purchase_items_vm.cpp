@@ -30,7 +30,8 @@ void GetPurchaseItems(StackRef stackOpt, std::function<void(const GetProductsRet
         cont(*cache.Items);
         return;
     }
-    const auto got = [cont = std::move(cont), failed = std::move(failed)](Reply<std::optional<GetProductsReturn>> reply) {
+    const auto got = [cont = std::move(cont),
+                      failed = std::move(failed)](Reply<std::optional<GetProductsReturn>> reply) {
         if (reply.Is(ErrorTypes::CouldNotConnect) || reply.Is(ErrorTypes::TransactionRetryTimeout) ||
             reply.Is(ErrorTypes::OutOfMemory) || reply.Is(ErrorTypes::ServerTimeout)) {
             failed(true);

@@ -1,7 +1,6 @@
 #include "client/screens/account/coins/purchase_dialog.hpp"
 
 #include <fmt/format.h>
-
 #include <nlohmann/json.hpp>
 
 #include "client/platform/account/sign_in_utility.hpp"
@@ -59,17 +58,18 @@ std::string ThankYouText(const Product& item) {
 
 void BuyWithCoins(StackRef stack, const Product& item, Action contOpt, Action insufficientCoinsOpt) {
     Assert::Fatal(item.Type != PurchaseItem::ClientSidePurchase, "ClientSide");
-    BuyWithCoins(stack, item.ID, CoinPrice(item), std::nullopt,
-                 [stack, item, contOpt = std::move(contOpt)] {
-                     SignInUtility::RefreshPlayer(stack, [stack, item, contOpt] {
-                         if (contOpt) {
-                             contOpt();
-                         }
-                         PurchasesChanged().Raise();
-                         AlertVM::DoPopup(stack, ThankYouText(item));
-                     });
-                 },
-                 std::move(insufficientCoinsOpt));
+    BuyWithCoins(
+        stack, item.ID, CoinPrice(item), std::nullopt,
+        [stack, item, contOpt = std::move(contOpt)] {
+            SignInUtility::RefreshPlayer(stack, [stack, item, contOpt] {
+                if (contOpt) {
+                    contOpt();
+                }
+                PurchasesChanged().Raise();
+                AlertVM::DoPopup(stack, ThankYouText(item));
+            });
+        },
+        std::move(insufficientCoinsOpt));
 }
 
 void BuyWithCoins(StackRef stack, int productID, int expectedPrice, std::optional<std::string> clientSidePurchaseIDOpt,

@@ -53,7 +53,8 @@ Node EditorColumn(Children&&... children) {
 
 // The name.
 
-ChangeNameScene::ChangeNameScene(StackRef stack, Action refresh) : Screen(stack, "Change Name"), _refresh(std::move(refresh)) {}
+ChangeNameScene::ChangeNameScene(StackRef stack, Action refresh)
+    : Screen(stack, "Change Name"), _refresh(std::move(refresh)) {}
 
 void ChangeNameScene::Open(StackRef stack, Action refresh) {
     ChangeNameScene& screen = MakeScreen<ChangeNameScene>(stack, std::move(refresh));
@@ -78,9 +79,8 @@ void ChangeNameScene::GotItems(const GetProductsReturn& items) {
         const Product item = found->second;
         PurchaseBtn->SetText("Purchase for " + PurchaseDialog::CoinPriceLabel(item, false));
         PurchaseBtn->Clicked.Add(*this, [this, item] {
-            SignInUtility::CheckSilentSignup(Stack(), [stack = StackRef(Stack()), item] {
-                PurchaseDialog::BuyWithCoins(stack, item);
-            });
+            SignInUtility::CheckSilentSignup(
+                Stack(), [stack = StackRef(Stack()), item] { PurchaseDialog::BuyWithCoins(stack, item); });
         });
     } else {
         PurchaseBtn->SetInteractable(false);
@@ -112,32 +112,33 @@ void ChangeNameScene::SubmitClicked() {
         AlertVM::DoPopup(Stack(), *problem);
         return;
     }
-    AlertVM::DoPrompt(Stack(), "Are you sure you wish to change your name to \"" + RichTextUtility::Literal(name) + "\"?",
-                      {"Yep, Change me!", "Cancel"}, Bind([this, name](int button) {
-                          if (button != 0) {
-                              return;
-                          }
-                          Message::ChangeUsernameAsync(
-                              SignIn::AuthOpt(), name,
-                              WaitDialogVM::During(Stack(), "Changing name...", "ChangeUsername",
-                                                   Bind([this](const Reply<>& reply) {
-                                                       if (reply.Is(ErrorTypes::CannotChangeUsernameSoQuickly)) {
-                                                           AlertVM::DoPopup(Stack(), "Sorry, you've changed your name too recently.");
-                                                           return;
-                                                       }
-                                                       if (reply.Is(ErrorTypes::StringTooLong)) {
-                                                           AlertVM::DoPopup(Stack(), "Sorry, that name is too long.  Please choose a shorter name.");
-                                                           return;
-                                                       }
-                                                       reply.ThrowIfError();
-                                                       SignInUtility::RefreshPlayer(Stack(), Bind([this] {
-                                                           if (_refresh) {
-                                                               _refresh();
-                                                           }
-                                                           Close();
-                                                       }));
-                                                   })));
-                      }));
+    AlertVM::DoPrompt(
+        Stack(), "Are you sure you wish to change your name to \"" + RichTextUtility::Literal(name) + "\"?",
+        {"Yep, Change me!", "Cancel"}, Bind([this, name](int button) {
+            if (button != 0) {
+                return;
+            }
+            Message::ChangeUsernameAsync(
+                SignIn::AuthOpt(), name,
+                WaitDialogVM::During(
+                    Stack(), "Changing name...", "ChangeUsername", Bind([this](const Reply<>& reply) {
+                        if (reply.Is(ErrorTypes::CannotChangeUsernameSoQuickly)) {
+                            AlertVM::DoPopup(Stack(), "Sorry, you've changed your name too recently.");
+                            return;
+                        }
+                        if (reply.Is(ErrorTypes::StringTooLong)) {
+                            AlertVM::DoPopup(Stack(), "Sorry, that name is too long.  Please choose a shorter name.");
+                            return;
+                        }
+                        reply.ThrowIfError();
+                        SignInUtility::RefreshPlayer(Stack(), Bind([this] {
+                                                         if (_refresh) {
+                                                             _refresh();
+                                                         }
+                                                         Close();
+                                                     }));
+                    })));
+        }));
 }
 
 // The colours.
@@ -164,15 +165,14 @@ void ChangeColorScene::Build() {
 }
 
 void ChangeColorScene::Refresh(Action cont) {
-    PurchaseItemsVM::GetPurchaseItems(Stack(), Bind([this, cont](const GetProductsReturn& items) {
-                                          Fill(items);
-                                          if (cont) {
-                                              cont();
-                                          }
-                                      }),
-                                      [stack = StackRef(Stack())](bool couldNotConnect) {
-                                          ItemsFailed(stack, "ChangeColorScene", couldNotConnect);
-                                      });
+    PurchaseItemsVM::GetPurchaseItems(
+        Stack(), Bind([this, cont](const GetProductsReturn& items) {
+            Fill(items);
+            if (cont) {
+                cont();
+            }
+        }),
+        [stack = StackRef(Stack())](bool couldNotConnect) { ItemsFailed(stack, "ChangeColorScene", couldNotConnect); });
 }
 
 void ChangeColorScene::Fill(const GetProductsReturn& items) {
@@ -207,7 +207,9 @@ void ChangeColorScene::Fill(const GetProductsReturn& items) {
             interactable = false;
         } else if (locked) {
             text = "Purchase " + text + " " + PurchaseDialog::CoinPriceLabel(item->second, false);
-            click = [stack = StackRef(Stack()), product = item->second] { PurchaseDialog::BuyWithCoins(stack, product); };
+            click = [stack = StackRef(Stack()), product = item->second] {
+                PurchaseDialog::BuyWithCoins(stack, product);
+            };
         } else {
             click = [this, color] { SubmitClicked(color); };
         }
@@ -227,28 +229,30 @@ void ChangeColorScene::SubmitClicked(GameColor newColor) {
     const std::optional<GameColor> alternate = _primary ? player.AlternateColor : std::optional(newColor);
     Message::ChangeDefaultColorAsync(
         SignIn::AuthOpt(), primary, alternate,
-        WaitDialogVM::During(Stack(), "Changing color...", "ChangeDefaultColor", Bind([this, newColor](const Reply<>& reply) {
-                                 if (reply.Is(ErrorTypes::AlternateColorCannotMatchDefaultColor)) {
-                                     AlertVM::DoPopup(Stack(), "You cannot pick the same color for both your primary and alternate");
-                                     return;
-                                 }
-                                 reply.ThrowIfError();
-                                 SignInUtility::RefreshPlayer(Stack(), Bind([this, newColor] {
-                                     if (_refreshParent) {
-                                         _refreshParent();
-                                     }
-                                     const bool primary = _primary;
-                                     Close();
-                                     if (primary) {
-                                         App().LocalColorChanged.Raise(newColor);
-                                     }
-                                 }));
-                             })));
+        WaitDialogVM::During(
+            Stack(), "Changing color...", "ChangeDefaultColor", Bind([this, newColor](const Reply<>& reply) {
+                if (reply.Is(ErrorTypes::AlternateColorCannotMatchDefaultColor)) {
+                    AlertVM::DoPopup(Stack(), "You cannot pick the same color for both your primary and alternate");
+                    return;
+                }
+                reply.ThrowIfError();
+                SignInUtility::RefreshPlayer(Stack(), Bind([this, newColor] {
+                                                 if (_refreshParent) {
+                                                     _refreshParent();
+                                                 }
+                                                 const bool primary = _primary;
+                                                 Close();
+                                                 if (primary) {
+                                                     App().LocalColorChanged.Raise(newColor);
+                                                 }
+                                             }));
+            })));
 }
 
 // The e-mail address.
 
-ChangeEmailScene::ChangeEmailScene(StackRef stack, Action refresh) : Screen(stack, "Change Email"), _refresh(std::move(refresh)) {}
+ChangeEmailScene::ChangeEmailScene(StackRef stack, Action refresh)
+    : Screen(stack, "Change Email"), _refresh(std::move(refresh)) {}
 
 void ChangeEmailScene::Build() {
     ScreenPage(EditorColumn(Paragraph("The address you sign in with, and where your notifications go."),
@@ -275,28 +279,30 @@ void ChangeEmailScene::SubmitClicked() {
             }
             Message::ChangeEmailAsync(
                 SignIn::AuthOpt(), email,
-                WaitDialogVM::During(Stack(), "Changing email...", "ChangeEmail", Bind([this, email](const Reply<>& reply) {
-                                         if (reply.Is(ErrorTypes::EmailInUse)) {
-                                             AlertVM::DoPopup(Stack(), ChangeEmailVM::EmailInUseMessage);
-                                             return;
-                                         }
-                                         if (reply.Is(ErrorTypes::BruteForceLimitReached)) {
-                                             AlertVM::DoPopup(Stack(), "Sorry, you've tried too many e-mail addresses.  Please try again later.");
-                                             return;
-                                         }
-                                         if (reply.Is(ErrorTypes::DisposableEmailNotAllowed)) {
-                                             AlertVM::DoPopup(Stack(),
-                                                              "Sorry, Quorvel does not allow disposable e-mail sites.  These were often "
-                                                              "used by spammers and malicious users, so they had to be disabled.");
-                                             return;
-                                         }
-                                         reply.ThrowIfError();
-                                         SignInUtility::EmailChanged(email);
-                                         if (_refresh) {
-                                             _refresh();
-                                         }
-                                         Close();
-                                     })));
+                WaitDialogVM::During(
+                    Stack(), "Changing email...", "ChangeEmail", Bind([this, email](const Reply<>& reply) {
+                        if (reply.Is(ErrorTypes::EmailInUse)) {
+                            AlertVM::DoPopup(Stack(), ChangeEmailVM::EmailInUseMessage);
+                            return;
+                        }
+                        if (reply.Is(ErrorTypes::BruteForceLimitReached)) {
+                            AlertVM::DoPopup(Stack(),
+                                             "Sorry, you've tried too many e-mail addresses.  Please try again later.");
+                            return;
+                        }
+                        if (reply.Is(ErrorTypes::DisposableEmailNotAllowed)) {
+                            AlertVM::DoPopup(Stack(),
+                                             "Sorry, Quorvel does not allow disposable e-mail sites.  These were often "
+                                             "used by spammers and malicious users, so they had to be disabled.");
+                            return;
+                        }
+                        reply.ThrowIfError();
+                        SignInUtility::EmailChanged(email);
+                        if (_refresh) {
+                            _refresh();
+                        }
+                        Close();
+                    })));
         }));
 }
 
@@ -307,8 +313,8 @@ ChangePasswordScene::ChangePasswordScene(StackRef stack, Action refresh)
 
 void ChangePasswordScene::Build() {
     const Auth held = SignIn::AuthOpt();
-    _requireOldPassword = !held || !(std::holds_alternative<FacebookRepeatAuth>(*held) ||
-                                     std::holds_alternative<AppleRepeatAuth>(*held));
+    _requireOldPassword =
+        !held || !(std::holds_alternative<FacebookRepeatAuth>(*held) || std::holds_alternative<AppleRepeatAuth>(*held));
     ScreenPage(EditorColumn(FormRow("Current password", PasswordField(OldPasswordBox)).As(OldPasswordRow),
                             FormRow("New password", PasswordField(NewPasswordBox1)),
                             FormRow("New password again", PasswordField(NewPasswordBox2)),
@@ -329,7 +335,8 @@ void ChangePasswordScene::SubmitClicked() {
         AlertVM::DoPopup(Stack(), std::string(*reason) + "  Please try again.");
         return;
     }
-    const Auth auth = _requireOldPassword ? Auth(EncodedAuth(SignIn::Email(), OldPasswordBox->Text())) : SignIn::AuthOpt();
+    const Auth auth =
+        _requireOldPassword ? Auth(EncodedAuth(SignIn::Email(), OldPasswordBox->Text())) : SignIn::AuthOpt();
     Message::ChangePasswordAsync(auth, NewPasswordBox2->Text(),
                                  WaitDialogVM::During(Stack(), "Changing password...", "ChangePassword",
                                                       Bind([this](const Reply<std::optional<std::string>>& reply) {
@@ -396,23 +403,24 @@ void ChangeVacationsScene::StartVacation() {
             }
             Message::ChangeVacationStatusAsync(
                 SignIn::AuthOpt(), 10,
-                WaitDialogVM::During(Stack(), "Starting vacation...", "ChangeVacationStatus", Bind([this](const Reply<>& reply) {
-                                         if (reply.Is(ErrorTypes::CannotGoOnVacationWhileStillInLadder)) {
-                                             AlertVM::DoPopup(Stack(), ChangeVacationVM::CannotGoOnVacationWhileStillInLadder);
-                                             return;
-                                         }
-                                         if (reply.Is(ErrorTypes::TooManyVacationsInOneYear)) {
-                                             AlertVM::DoPopup(Stack(), ChangeVacationVM::TooManyVacationsInOneYearMessage);
-                                             return;
-                                         }
-                                         reply.ThrowIfError();
-                                         SignInUtility::RefreshPlayer(Stack(), Bind([this] {
-                                             if (_refresh) {
-                                                 _refresh();
-                                             }
-                                             Close();
-                                         }));
-                                     })));
+                WaitDialogVM::During(
+                    Stack(), "Starting vacation...", "ChangeVacationStatus", Bind([this](const Reply<>& reply) {
+                        if (reply.Is(ErrorTypes::CannotGoOnVacationWhileStillInLadder)) {
+                            AlertVM::DoPopup(Stack(), ChangeVacationVM::CannotGoOnVacationWhileStillInLadder);
+                            return;
+                        }
+                        if (reply.Is(ErrorTypes::TooManyVacationsInOneYear)) {
+                            AlertVM::DoPopup(Stack(), ChangeVacationVM::TooManyVacationsInOneYearMessage);
+                            return;
+                        }
+                        reply.ThrowIfError();
+                        SignInUtility::RefreshPlayer(Stack(), Bind([this] {
+                                                         if (_refresh) {
+                                                             _refresh();
+                                                         }
+                                                         Close();
+                                                     }));
+                    })));
         }));
 }
 

@@ -63,9 +63,8 @@ void HelpScene::Build() {
                                  "single-player levels, or take on players from all over the world."),
                        List(LinkRow(WikiBtn1, "menu_book", "Quorvel Wiki", "Rules, strategy and every setting")))
                    .As(QuorcAppContainer1),
-               Section("Search the wiki",
-                       Row(SearchField(SearchWikiBox, "Search the wiki").Grow(),
-                           SecondaryButton(SearchWikiBtn, "Search").WithIcon("search")))
+               Section("Search the wiki", Row(SearchField(SearchWikiBox, "Search the wiki").Grow(),
+                                              SecondaryButton(SearchWikiBtn, "Search").WithIcon("search")))
                    .As(KelvAccessContainer),
                Section("Quorvel Wiki", List(LinkRow(WikiBtn2, "menu_book", "Quorvel Wiki"))).As(KelvAppContainer2),
                Section("Need a hand?", List(NavigationRow(ContactBtn, "mail", "Contact us",
@@ -90,9 +89,8 @@ void HelpScene::Build() {
                                    "more Quorvel Classic, this explains how to install the Quorvel Classic app and "
                                    "synchronize your account between the two apps.");
     });
-    PrivacyPolicyBtn->Clicked.Add(*this, [this] {
-        AlertVM::DoPopup(Stack(), PrivacyPolicy::Text(Deployment().SupportEmail));
-    });
+    PrivacyPolicyBtn->Clicked.Add(
+        *this, [this] { AlertVM::DoPopup(Stack(), PrivacyPolicy::Text(Deployment().SupportEmail)); });
     LinkTo(*TermsOfServiceBtn, "/TermsOfService");
     LinkTo(*KelvFAQBtn, ZkUtility::WikiURL("Quorvel Idle FAQ"));
     LinkTo(*WikiBtn1, ZkUtility::WikiURL(std::nullopt));
@@ -100,7 +98,8 @@ void HelpScene::Build() {
     ContactBtn->Clicked.Add(*this, [this] { PushScreen<ContactScene>(Stack()); });
     ExternalLinkButton& search = SearchWikiBtn->Owner().Add<ExternalLinkButton>();
     search.Init(WikiSearchAddress(""));
-    SearchWikiBox->ValueChanged.Add(*this, [&search](const std::string& typed) { search.Init(WikiSearchAddress(typed)); });
+    SearchWikiBox->ValueChanged.Add(*this,
+                                    [&search](const std::string& typed) { search.Init(WikiSearchAddress(typed)); });
 }
 
 ContactScene::ContactScene(StackRef stack) : Screen(stack, "Contact") {}
@@ -110,23 +109,25 @@ void ContactScene::Build() {
     ScreenPage(
         HeaderTools(TopRightControlPlaceholder()),
         Column(List(NavigationRow(SuggestionsBtn, "lightbulb", "Suggest a feature",
-                                  {SuggestionsLabel, "To suggest new features or changes to existing features, write "
-                                                     "up your idea on Quorvel's " +
-                                                         deployment.SuggestionsName + " forum"})
+                                  {SuggestionsLabel,
+                                   "To suggest new features or changes to existing features, write "
+                                   "up your idea on Quorvel's " +
+                                       deployment.SuggestionsName + " forum"})
                         .Hidden(deployment.SuggestionsPage.empty()),
                     NavigationRow(ReportPlayersHelpBtn, "report", "Report a player",
                                   "How to tell us about a player who breaks the rules"),
                     NavigationRow(ForumBtn, "forum", "Ask the forum",
-                                  {ForumLabel, "If you're looking for help beating a level, improving your strategy, "
-                                               "or just have a general question about the game, post it to the "
-                                               "Quorvel Forum"}),
+                                  {ForumLabel,
+                                   "If you're looking for help beating a level, improving your strategy, "
+                                   "or just have a general question about the game, post it to the "
+                                   "Quorvel Forum"}),
                     NavigationRow(ReportBugBtn, "bug_report", "Report a bug", "Something does not work as it should"),
                     NavigationRow(MailTobrinBtn, "mail", "Mail the creator",
-                                  {ContactLabel, "For anything else, you can contact the Quorvel creator with this "
-                                                 "button" +
-                                                     (deployment.SupportEmail.empty()
-                                                          ? std::string()
-                                                          : ", or e-mail " + deployment.SupportEmail)})))
+                                  {ContactLabel,
+                                   "For anything else, you can contact the Quorvel creator with this "
+                                   "button" +
+                                       (deployment.SupportEmail.empty() ? std::string()
+                                                                        : ", or e-mail " + deployment.SupportEmail)})))
             .Gap(Theme::kGap));
     if (!deployment.SuggestionsPage.empty()) {
         LinkTo(*SuggestionsBtn, deployment.SuggestionsPage);
@@ -167,8 +168,7 @@ void ReportBugScene::SubmitClicked() {
         return;
     }
     const auto& gameOn = ErrorHandler::Installed().GameOnStack;
-    const std::string diagnostics =
-        ErrorHandlerVM::DebugInfo(gameOn ? gameOn(Stack()) : std::nullopt, "");
+    const std::string diagnostics = ErrorHandlerVM::DebugInfo(gameOn ? gameOn(Stack()) : std::nullopt, "");
     Message::ReportBugAsync(SignIn::Email(), SignIn::PlayerIDOrNull(), ZkUtility::ClientPlatform(),
                             fmt::format("VantorReportBug {}", Version::Current), message, diagnostics,
                             WaitDialogVM::During(Stack(), "Sending...", "ReportBug", Bind([this](const Reply<>& reply) {

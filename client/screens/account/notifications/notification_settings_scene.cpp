@@ -86,7 +86,8 @@ std::string ChangeNotificationSettingsScene::ToButtonText(EmailSetting email) {
     return fmt::format("After {} minute{}", minutes, minutes == 1 ? "" : "s");
 }
 
-void ChangeNotificationSettingsScene::PromptForEmailSetting(StackRef stack, std::function<void(EmailSetting)> callback) {
+void ChangeNotificationSettingsScene::PromptForEmailSetting(StackRef stack,
+                                                            std::function<void(EmailSetting)> callback) {
     static constexpr EmailSetting kOffered[] = {EmailSetting::Off, EmailSetting::On, EmailSetting::After5,
                                                 EmailSetting::After15, EmailSetting::After30};
     std::vector<std::string> buttons;
@@ -143,8 +144,7 @@ void ChangeNotificationSettingsScene::AddRow(StackRef stack, Object& parent, con
     Handle<PanelSlideAnimation> slide;
     ObjectRef body;
     const Node row =
-        CardPanel(Row(Paragraph(RichTextUtility::Literal(description)).Grow(),
-                      Glyph(icon, "expand_more").Named("icon"))
+        CardPanel(Row(Paragraph(RichTextUtility::Literal(description)).Grow(), Glyph(icon, "expand_more").Named("icon"))
                       .Clickable(slideBtn)
                       .Named("row"),
                   SlidingPanel(slide, Column().Gap(Theme::kGapSmall).As(body).Named("body")))
@@ -178,45 +178,45 @@ void ChangeNotificationSettingsScene::AddNotificationControls(StackRef stack, co
             FormRow(destination.Caption, PrimaryButton(emailBtn, "").Small().Named("emailBtn").Width(160))
                 .AddTo(parent);
             PaintEmailButton(*emailBtn, curr->Email);
-            emailBtn->Clicked.Add(*emailBtn, [stack, &notifType, curr, currSettings, subParameterOpt,
-                                              button = emailBtn] {
-                PromptForEmailSetting(stack, [stack, &notifType, curr, currSettings, subParameterOpt,
-                                              button](EmailSetting chosen) {
-                    const NotificationTypeSettings before = *curr;
-                    curr->Email = chosen;
-                    Save(stack, notifType, curr, before, currSettings, subParameterOpt, {}, [button, curr] {
-                        if (button) {
-                            PaintEmailButton(*button, curr->Email);
-                        }
-                    });
+            emailBtn->Clicked.Add(
+                *emailBtn, [stack, &notifType, curr, currSettings, subParameterOpt, button = emailBtn] {
+                    PromptForEmailSetting(
+                        stack, [stack, &notifType, curr, currSettings, subParameterOpt, button](EmailSetting chosen) {
+                            const NotificationTypeSettings before = *curr;
+                            curr->Email = chosen;
+                            Save(stack, notifType, curr, before, currSettings, subParameterOpt, {}, [button, curr] {
+                                if (button) {
+                                    PaintEmailButton(*button, curr->Email);
+                                }
+                            });
+                        });
                 });
-            });
             continue;
         }
         ToggleRef toggle;
         ListRow(Line(destination.Caption).Grow(), SwitchRow(toggle)).AddTo(parent);
         toggle->SetIsOnSilently(curr->Get(destination.Type) == EmailSetting::On);
         const NotificationDestinationType type = destination.Type;
-        toggle->ValueChanged.Add(*toggle, [stack, &notifType, curr, currSettings, subParameterOpt, type,
-                                           handle = toggle](bool on) {
-            const NotificationTypeSettings before = *curr;
-            curr->Set(type, on ? EmailSetting::On : EmailSetting::Off);
-            Save(stack, notifType, curr, before, currSettings, subParameterOpt,
-                 [handle, before, type] {
-                     if (handle) {
-                         handle->SetIsOnSilently(before.Get(type) == EmailSetting::On);
-                     }
-                 },
-                 {});
-        });
+        toggle->ValueChanged.Add(
+            *toggle, [stack, &notifType, curr, currSettings, subParameterOpt, type, handle = toggle](bool on) {
+                const NotificationTypeSettings before = *curr;
+                curr->Set(type, on ? EmailSetting::On : EmailSetting::Off);
+                Save(stack, notifType, curr, before, currSettings, subParameterOpt,
+                     [handle, before, type] {
+                         if (handle) {
+                             handle->SetIsOnSilently(before.Get(type) == EmailSetting::On);
+                         }
+                     },
+                     {});
+            });
     }
 }
 
 void ChangeNotificationSettingsScene::Refresh() {
     _settingValues = true;
     try {
-        const bool on = PushNotifications::HasDeviceToken() && SignIn::IsSignedIn() &&
-                        PushNotifications::CurrentDeviceEnabled();
+        const bool on =
+            PushNotifications::HasDeviceToken() && SignIn::IsSignedIn() && PushNotifications::CurrentDeviceEnabled();
         LocalNotificationsToggle->SetIsOn(on);
         Logging::Log(kArea, "Starting main notif toggle to {} {}", on, PushNotifications::DebugString());
     } catch (...) {
@@ -232,8 +232,9 @@ void ChangeNotificationSettingsScene::DeviceToggleChanged(bool on) {
     }
     Logging::Log(kArea, "Value changed to {}, {}", on, PushNotifications::DebugString());
     if (!PushNotifications::HasDeviceToken()) {
-        AlertVM::DoPopup(Stack(), "Sorry, your device was not recognized for notifications.  Please try again later "
-                                  "or contact support for assistance");
+        AlertVM::DoPopup(Stack(),
+                         "Sorry, your device was not recognized for notifications.  Please try again later "
+                         "or contact support for assistance");
         Refresh();
         return;
     }

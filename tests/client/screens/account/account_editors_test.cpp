@@ -1,8 +1,10 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "client/screens/account/editors/account_editors.hpp"
 
 #include <filesystem>
 #include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
@@ -10,7 +12,6 @@
 #include "client/platform/openers/openers.hpp"
 #include "client/platform/storage/local_storage.hpp"
 #include "client/screens/account/account_openers.hpp"
-#include "client/screens/account/editors/account_editors.hpp"
 #include "client/screens/account/help/help_scenes.hpp"
 #include "client/screens/account/notifications/notification_settings_scene.hpp"
 #include "client/screens/settings/settings_openers.hpp"
@@ -23,8 +24,8 @@
 #include "shared/foundation/codecs/zk_encoding.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/coins/products.hpp"
-#include "shared/protocol/messaging/client_platform.hpp"
 #include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/messaging/client_platform.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
@@ -299,8 +300,10 @@ TEST_F(AccountEditors, AVacationSaysHowManyAreLeftAndStartsAfterAPrompt) {
 }
 
 TEST_F(AccountEditors, DeletingWantsThePhraseAndSignsOutAlsoWhenTheAccountIsAlreadyGone) {
-    for (const auto& [typed, accepted] : std::vector<std::pair<std::string, bool>>{
-             {" yes delete permanently ", true}, {"YES  DELETE PERMANENTLY", false}, {"YES DELETE PERMANENTLY.", false}}) {
+    for (const auto& [typed, accepted] :
+         std::vector<std::pair<std::string, bool>>{{" yes delete permanently ", true},
+                                                   {"YES  DELETE PERMANENTLY", false},
+                                                   {"YES DELETE PERMANENTLY.", false}}) {
         EXPECT_EQ(DeleteAccountScene::Confirms(typed), accepted) << typed;
     }
     Open::DeleteAccount(Stack());
