@@ -3,6 +3,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
+#include <fcntl.h>
 
 #include "server/net/http_connection.hpp"
 #include "server/net/server_core.hpp"
@@ -15,6 +16,11 @@ using tcp = net::ip::tcp;
 
 /// The connections themselves need little; answering happens on the workers.
 constexpr int kNetworkThreads = 2;
+
+/// A program that the server's host starts must not hold its sockets open.
+void KeepFromChildren(int handle) {
+    fcntl(handle, F_SETFD, fcntl(handle, F_GETFD) | FD_CLOEXEC);
+}
 
 }  // namespace
 
@@ -30,6 +36,7 @@ struct GameServer::Network {
                 return;
             }
             if (!error) {
+                KeepFromChildren(socket.native_handle());
                 std::make_shared<HttpConnection>(*Core, std::move(socket))->Start();
             }
             Accept();
@@ -52,6 +59,7 @@ void GameServer::Start() {
                                  static_cast<unsigned short>(_core->Options.Port));
     tcp::acceptor& acceptor = _network->Acceptor;
     acceptor.open(endpoint.protocol());
+    KeepFromChildren(acceptor.native_handle());
     acceptor.set_option(net::socket_base::reuse_address(true));
     acceptor.bind(endpoint);
     acceptor.listen(net::socket_base::max_listen_connections);

@@ -85,7 +85,7 @@ void HttpConnection::Route(Request request) {
     }
     if (path == kHandshake || path == kHandshake.substr(0, kHandshake.size() - 1)) {
         const auto seconds = [](std::chrono::milliseconds span) {
-            return std::chrono::duration_cast<std::chrono::seconds>(span).count();
+            return std::chrono::ceil<std::chrono::seconds>(span).count();
         };
         return Write(
             TextResponse(request, http::status::ok,

@@ -5,26 +5,26 @@
 namespace quorvel::test {
 
 ServerTest::ServerTest() {
+    Settings.DataDir = Data.Path();
+    Settings.Hashing = server::HashCost::Least;
+    Settings.Workers = 4;
+    Settings.FileRoots = {Data.Path() / "files"};
     Restart();
 }
 
 ServerTest::~ServerTest() = default;
 
-server::ServerOptions ServerTest::Options() const {
-    server::ServerOptions options;
-    options.DataDir = Data.Path();
-    options.Hashing = server::HashCost::Least;
-    options.Workers = 4;
-    options.FileRoots = {Data.Path() / "files"};
-    return options;
-}
-
 void ServerTest::Restart() {
     Client.reset();
     _server.reset();
-    _server = std::make_unique<server::GameServer>(Options());
+    _server = std::make_unique<server::GameServer>(Settings);
     _server->Start();
     Client = std::make_unique<PostClient>(_server->Port());
+}
+
+void ServerTest::RestartOnSamePort() {
+    Settings.Port = Port();
+    Restart();
 }
 
 ServerTest::Account ServerTest::MakeAccount(const std::string& email, const std::string& name,

@@ -21,10 +21,10 @@ protected:
     ServerTest();
     ~ServerTest() override;
 
-    /// Stops the server and starts another on the same folder.
+    /// Stops the server and starts another on the same folder with `Settings`.
     void Restart();
-
-    server::ServerOptions Options() const;
+    /// The same, on the same port, so that clients can find it again.
+    void RestartOnSamePort();
     int Port() const { return _server->Port(); }
     server::ServerCore& Core() { return _server->Core(); }
 
@@ -43,6 +43,7 @@ protected:
     Account MakeSilent();
 
     TempDir Data;
+    server::ServerOptions Settings;
     std::unique_ptr<PostClient> Client;
 
 private:
