@@ -3,11 +3,10 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gmock/gmock.h>
 
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
