@@ -30,10 +30,10 @@ void SignUpUntilStopped(int port, int client, int round, const std::atomic<bool>
     for (int n = 0; !stop; ++n) {
         const std::string email = fmt::format("r{}c{}n{}@example.org", round, client, n);
         try {
-            auto reply = poster.Ask(Message::SignUpAsync, email, std::optional<std::string>(), std::string("Killed"),
-                                    GameColor{1}, std::string("a password"), std::optional<std::string>(),
-                                    Platform::Tests, std::optional<std::string>("levels"), std::optional<std::string>(),
-                                    std::optional<Bytes>());
+            auto reply =
+                poster.Ask(Message::SignUpAsync, email, std::optional<std::string>(), std::string("Killed"),
+                           GameColor{1}, std::string("a password"), std::optional<std::string>(), Platform::Tests,
+                           std::optional<std::string>("levels"), std::optional<std::string>(), std::optional<Bytes>());
             if (reply.Value) {
                 const std::scoped_lock lock(mutex);
                 answered.push_back({email, reply.Value->AuthToken});
@@ -66,7 +66,8 @@ TEST(ServerKills, AKillAtAnyMomentLosesNothingAnsweredAndLeavesNothingHalfWritte
                                 std::optional<std::string>(), Platform::Tests, std::optional<std::string>("levels"),
                                 std::optional<std::string>(), std::optional<Bytes>());
         answered.push_back({"timing@example.org", reply.Require().AuthToken});
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         longest = std::max(250, 3 * static_cast<int>(took.count()));
     }
     for (int round = 0; round < kKills; ++round) {

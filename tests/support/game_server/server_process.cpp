@@ -18,7 +18,8 @@ namespace quorvel::test {
 ServerProcess::ServerProcess(const std::filesystem::path& data, const std::vector<std::string>& options) {
     const std::filesystem::path started = data.string() + ".started";
     std::filesystem::remove(started);
-    std::vector<std::string> words{(BuildDir() / "bin/quorvel-server").string(), "--data", data.string(), "--port", "0"};
+    std::vector<std::string> words{(BuildDir() / "bin/quorvel-server").string(), "--data", data.string(), "--port",
+                                   "0"};
     words.insert(words.end(), options.begin(), options.end());
     std::vector<char*> arguments;
     for (std::string& word : words) {
