@@ -3,10 +3,12 @@
 
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/model/map/grid_map.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/all_orders.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "tests/shared/mods/lua_mod.hpp"
 #include "tests/support/model/builders.hpp"
@@ -73,8 +75,9 @@ TEST(HostileMods, LibraryCallsAreChargedByTheWorkTheyDo) {
 }
 
 TEST(HostileMods, TheSameModEndsAtTheSameStepOnEveryRun) {
-    const std::string code = "n = 0 local s = string.rep('ab', 3000) while true do n = n + 1 "
-                             "local t = (s .. n):upper():rep(3) if n % 7 == 0 then collectgarbage('step', 64) end end";
+    const std::string code =
+        "n = 0 local s = string.rep('ab', 3000) while true do n = n + 1 "
+        "local t = (s .. n):upper():rep(3) if n % 7 == 0 then collectgarbage('step', 64) end end";
     std::optional<double> first;
     for (int run = 0; run < 3; ++run) {
         Script script;
@@ -133,8 +136,7 @@ TEST(HostileMods, AnAllowanceBoundsManyRunsTogether) {
 TEST(HostileMods, TablesThatShareTheirPartsAreRefusedWhileTheyAreCopied) {
     Script script;
     LuaValue taken;
-    script.Lua.RegisterGlobalObject("take",
-                                    MakeHostFunction<1>([&](const LuaValue& value) { taken = value; }));
+    script.Lua.RegisterGlobalObject("take", MakeHostFunction<1>([&](const LuaValue& value) { taken = value; }));
     // Thirty levels, each holding the one below twice: a billion paths.
     EXPECT_THAT(script.Run("local t = {1} for i = 1, 30 do t = {t, t} end take(t)"),
                 HasSubstr("too large for the game to take"));
@@ -151,12 +153,24 @@ TEST(HostileMods, TablesThatShareTheirPartsAreRefusedWhileTheyAreCopied) {
 
 TEST(HostileMods, IntegerArgumentsAreCheckedAtTheirEdges) {
     const char* edges[] = {
-        "string.find('abc', 'b.', -2^63)", "string.find('abc', 'b', -2^63, true)", "string.match('abc', '.', 2^63)",
-        "string.gsub('abc', '.', 'x', -2^63)", "string.gsub('abc', '.', 'x', 2^63)", "string.sub('abc', -2^63, 2^63)",
-        "string.sub('abc', 1/0, -1/0)", "string.byte('abc', -2^63, 2^63)", "string.rep('a', -2^63)",
-        "string.unicode('abc', -2^63, 2^63)", "table.concat({1, 2}, ',', 2^63, -2^63)", "table.unpack({1}, 2^63, -2^63)",
-        "select(-2^31, 1, 2)", "math.ldexp(1, 2^63)", "bit32.lshift(1, 2^63)", "bit32.extract(1, 2^40, 2^40)",
-        "string.format('%d', 2^62)", "table.insert({}, 2^63, 1)",
+        "string.find('abc', 'b.', -2^63)",
+        "string.find('abc', 'b', -2^63, true)",
+        "string.match('abc', '.', 2^63)",
+        "string.gsub('abc', '.', 'x', -2^63)",
+        "string.gsub('abc', '.', 'x', 2^63)",
+        "string.sub('abc', -2^63, 2^63)",
+        "string.sub('abc', 1/0, -1/0)",
+        "string.byte('abc', -2^63, 2^63)",
+        "string.rep('a', -2^63)",
+        "string.unicode('abc', -2^63, 2^63)",
+        "table.concat({1, 2}, ',', 2^63, -2^63)",
+        "table.unpack({1}, 2^63, -2^63)",
+        "select(-2^31, 1, 2)",
+        "math.ldexp(1, 2^63)",
+        "bit32.lshift(1, 2^63)",
+        "bit32.extract(1, 2^40, 2^40)",
+        "string.format('%d', 2^62)",
+        "table.insert({}, 2^63, 1)",
     };
     for (const char* code : edges) {
         Script script;
@@ -164,8 +178,8 @@ TEST(HostileMods, IntegerArgumentsAreCheckedAtTheirEdges) {
         EXPECT_THAT(outcome, Not(HasSubstr("timed out"))) << code;
     }
     const char* refused[] = {
-        "string.format('%d', 2^63)", "string.format('%d', 0/0)",      "string.format('%x', -1)",
-        "string.format('%c', 2^40)", "string.sub('abc', 0/0)",        "string.char(2^63)",
+        "string.format('%d', 2^63)", "string.format('%d', 0/0)",     "string.format('%x', -1)",
+        "string.format('%c', 2^40)", "string.sub('abc', 0/0)",       "string.char(2^63)",
         "string.rep('a', 0/0)",      "string.find('abc', 'b', 0/0)", "string.format('%5.2i', 1/0)",
     };
     for (const char* code : refused) {
@@ -204,16 +218,16 @@ TEST(HostileMods, EveryRefusalNamesTheModItsLineAndTheHook) {
         {"addOrder(Zk.GameOrderAttackTransfer.Create(1, 1, 1, 3, false, Zk.Armies.Create(1), false))",
          "From and to are identical"},
         {"addOrder(Zk.Armies.Create(1))", "Armies cannot be used here"},
-        {"game.ServerGame.LatestTurnStanding.Territories[1].NumArmies = Zk.Armies.Create(100001)",
-         "is not writable"},
+        {"game.ServerGame.LatestTurnStanding.Territories[1].NumArmies = Zk.Armies.Create(100001)", "is not writable"},
         {"Mod.PublicGameData = {f = print}", "Mod data can hold texts, numbers, Booleans and tables, not a function"},
         {"Mod.PublicGameData = {s = 'a\\1b'}", "cannot be stored in mod data"},
         {"local t = {1} for i = 1, 30 do t = {t, t} end Mod.PublicGameData = t", "too large for the game to take"},
         {"while true do end", "Script timed out after"},
     };
     for (const auto& [code, message] : cases) {
-        const std::string file = std::string("function Server_AdvanceTurn_Order(game, order, result, skip, addOrder)\n"
-                                             "  if order.proxyType == 'GameOrderAttackTransfer' then\n    ") +
+        const std::string file = std::string(
+                                     "function Server_AdvanceTurn_Order(game, order, result, skip, addOrder)\n"
+                                     "  if order.proxyType == 'GameOrderAttackTransfer' then\n    ") +
                                  code + "\n  end\nend";
         LuaMod mod("Server_AdvanceTurn.lua", file.c_str());
         ServerGameSP game = Hosted();
@@ -276,6 +290,42 @@ end)");
               TerritoryStanding::MostArmiesFromMod);
     EXPECT_EQ(game.LatestTurnStanding->Territories.at(TerritoryIDType(4)).NumArmies.NumArmies(),
               TerritoryStanding::MostArmiesFromMod);
+}
+
+}  // namespace
+}  // namespace quorvel::mods
+
+namespace quorvel::mods {
+namespace {
+
+TEST(HostileMods, AStartThatLeavesEveryoneWithoutTerritoriesEndsTheGameCleanly) {
+    for (const char* hook : {"Server_StartGame", "Server_StartDistribution"}) {
+        const std::string file = fmt::format(R"(
+function {}(game, standing)
+    local territories = {{}}
+    for id, territory in pairs(standing.Territories) do
+        territory.OwnerPlayerID = Zk.PlayerID.Neutral
+    end
+end)",
+                                             hook);
+        LuaMod mod(fmt::format("{}.lua", hook).c_str(), file.c_str());
+        GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+        rules.Mods[kModID] = {kModID};
+        rules.AutomaticTerritoryDistribution = std::string_view(hook) == "Server_StartGame";
+        ServerGameSP game = StartLocalGame(rules, CreateGridMap());
+        for (int turn = 0; turn < 3 && game.Game.State != GameState::Finished; ++turn) {
+            if (game.Game.State == GameState::DistributingTerritories) {
+                // Nothing is left to pick.
+                game.TerritoriesPicked(Pid(1), {}, false);
+                if (game.Game.State == GameState::DistributingTerritories) {
+                    game.TakeAiTurns();
+                }
+            } else {
+                PlayTurn(game);
+            }
+        }
+        EXPECT_EQ(game.Game.State, GameState::Finished) << hook;
+    }
 }
 
 }  // namespace
