@@ -1,8 +1,8 @@
 #include "client/screens/account/coins/coin_wheel.hpp"
 
-#include <fmt/format.h>
-
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/adverts/ads_manager.hpp"
@@ -53,7 +53,7 @@ void Breadcrumb(std::string_view step) {
 }
 
 /// The colours of the stretches, round the wheel, from the theme's own.
-constexpr Color kSliceColors[] = {Styles::Blue, Styles::Green, Theme::kRaised, Styles::Red, Styles::Blue,
+constexpr Color kSliceColors[] = {Styles::Blue,  Styles::Green,  Theme::kRaised, Styles::Red, Styles::Blue,
                                   Styles::Green, Theme::kRaised, Styles::Yellow, Styles::Red};
 
 /// The wheel's picture: a slice for each stretch, drawn so that the wheel turned by an angle within a stretch puts
@@ -192,7 +192,8 @@ float CoinWheelSpinner::CalculateCurrentPosition() const {
     const float t = static_cast<float>((TimeZk::Monotonic() - _officialSpinStartTime).TotalSeconds()) /
                     _officialSpinDurationInSeconds;
     const float eased = std::pow(t - 1, 5.f) + 1;
-    return _officialSpinStartPosition + (_officialSpinEndPositionAdjustedForRevolutions - _officialSpinStartPosition) * eased;
+    return _officialSpinStartPosition +
+           (_officialSpinEndPositionAdjustedForRevolutions - _officialSpinStartPosition) * eased;
 }
 
 std::optional<float> CoinWheelSpinner::AngleAt(Vector2 screenPoint) const {
@@ -323,11 +324,12 @@ void CoinWheelResultDialog::Build() {
     DialogFrame("You won!", {},
                 Column(IconTile("toll", Tone::Warning, 56).Hug(Placement::Center),
                        Paragraph({MainLabel, MainText(_result, player ? player->CachedAvailableCoins : 0)}).Centered(),
-                       Row(Glyph("bolt"), Paragraph({PowerLabel, _result.Power ? "You also got a " +
-                                                                                     CoinWheelDialog::PowerName(*_result.Power) +
-                                                                                     " Power!  Use this in Quorvel Idle"
-                                                                               : ""})
-                                              .Grow())
+                       Row(Glyph("bolt"),
+                           Paragraph({PowerLabel, _result.Power
+                                                      ? "You also got a " + CoinWheelDialog::PowerName(*_result.Power) +
+                                                            " Power!  Use this in Quorvel Idle"
+                                                      : ""})
+                               .Grow())
                            .As(PowerRow)
                            .Hidden(!_result.Power))
                     .Gap(Theme::kGap),
@@ -458,46 +460,49 @@ void CoinWheelDialog::ShowButtons(bool shown) {
 void CoinWheelDialog::SpinBtnClicked() {
     Analytics::Track("CoinWheelDialog/SpinBtnClicked");
     ShowButtons(false);
-    AdManagerVM::Launch(AdLaunchedFrom::CoinWheel, AdTypeEnum::Rewarded, [self = Handle<CoinWheelDialog>(*this)](bool watched) {
-        if (!self) {
-            Logging::Log(kArea, "Canceling since we're disposed");
-            Analytics::Track("CoinWheelDialog/Disposed");
-            return;
-        }
-        Breadcrumb("SpinBtnClicked.1");
-        if (!watched) {
-            Analytics::Track("CoinWheelDialog/NoAdAvailable");
-            AlertVM::DoPopup(self->Stack(), "Sorry, no ad was available.  Please try again later.");
-            self->ShowButtons(true);
-            return;
-        }
-        Analytics::Track("CoinWheelDialog/Spin");
-        Breadcrumb("SpinBtnClicked.2");
-        CoinWheelDialog& dialog = *self;
-        Message::SpinWheelAsync(
-            SignIn::AuthOpt(), dialog._sessionOpt.has_value(),
-            WaitDialogVM::During(dialog.Stack(), "Please wait...", "SpinWheel",
-                                 dialog.Bind([&dialog](Reply<std::optional<SpinWheelReturn>> reply) {
-                                     Breadcrumb("SpinBtnClicked.3");
-                                     if (reply.Error) {
-                                         dialog.ShowButtons(true);
-                                         if (reply.Is(ErrorTypes::CannotSpinWheel)) {
-                                             AlertVM::DoPopup(dialog.Stack(), "Sorry, you aren't eligible for your "
-                                                                              "next wheel spin yet.  Try back later.");
-                                             return;
+    AdManagerVM::Launch(
+        AdLaunchedFrom::CoinWheel, AdTypeEnum::Rewarded, [self = Handle<CoinWheelDialog>(*this)](bool watched) {
+            if (!self) {
+                Logging::Log(kArea, "Canceling since we're disposed");
+                Analytics::Track("CoinWheelDialog/Disposed");
+                return;
+            }
+            Breadcrumb("SpinBtnClicked.1");
+            if (!watched) {
+                Analytics::Track("CoinWheelDialog/NoAdAvailable");
+                AlertVM::DoPopup(self->Stack(), "Sorry, no ad was available.  Please try again later.");
+                self->ShowButtons(true);
+                return;
+            }
+            Analytics::Track("CoinWheelDialog/Spin");
+            Breadcrumb("SpinBtnClicked.2");
+            CoinWheelDialog& dialog = *self;
+            Message::SpinWheelAsync(
+                SignIn::AuthOpt(), dialog._sessionOpt.has_value(),
+                WaitDialogVM::During(dialog.Stack(), "Please wait...", "SpinWheel",
+                                     dialog.Bind([&dialog](Reply<std::optional<SpinWheelReturn>> reply) {
+                                         Breadcrumb("SpinBtnClicked.3");
+                                         if (reply.Error) {
+                                             dialog.ShowButtons(true);
+                                             if (reply.Is(ErrorTypes::CannotSpinWheel)) {
+                                                 AlertVM::DoPopup(dialog.Stack(),
+                                                                  "Sorry, you aren't eligible for your "
+                                                                  "next wheel spin yet.  Try back later.");
+                                                 return;
+                                             }
+                                             reply.ThrowIfError();
                                          }
-                                         reply.ThrowIfError();
-                                     }
-                                     Breadcrumb("SpinBtnClicked.4");
-                                     const SpinWheelReturn result = reply.Require();
-                                     // Kept at once, so that leaving before the wheel stops does not lose it.
-                                     if (result.Power && dialog._sessionOpt && dialog._sessionOpt->AddPowerAndSave) {
-                                         dialog._sessionOpt->AddPowerAndSave(*result.Power);
-                                     }
-                                     SignInUtility::RefreshPlayer(dialog.Stack(),
-                                                                  dialog.Bind([&dialog, result] { dialog.Spun(result); }));
-                                 })));
-    });
+                                         Breadcrumb("SpinBtnClicked.4");
+                                         const SpinWheelReturn result = reply.Require();
+                                         // Kept at once, so that leaving before the wheel stops does not lose it.
+                                         if (result.Power && dialog._sessionOpt &&
+                                             dialog._sessionOpt->AddPowerAndSave) {
+                                             dialog._sessionOpt->AddPowerAndSave(*result.Power);
+                                         }
+                                         SignInUtility::RefreshPlayer(
+                                             dialog.Stack(), dialog.Bind([&dialog, result] { dialog.Spun(result); }));
+                                     })));
+        });
 }
 
 void CoinWheelDialog::Spun(const SpinWheelReturn& result) {
@@ -519,13 +524,11 @@ void CoinWheelDialog::Spun(const SpinWheelReturn& result) {
     const float target = RandomUtility::RandomNumberBetweenF(location.StartRadians, location.EndRadians);
     Logging::Log(kArea, "target={} loc={} {}", target, location.StartRadians, location.EndRadians);
     Breadcrumb("SpinBtnClicked.6");
-    Spinner->SetTarget(
-        target,
-        Bind([this] {
-            Breadcrumb("SpinBtnClicked.7");
-            SpinInstructionContainer->SetActive(false);
-        }),
-        Bind([this, result] { ShowResult(result); }));
+    Spinner->SetTarget(target, Bind([this] {
+                           Breadcrumb("SpinBtnClicked.7");
+                           SpinInstructionContainer->SetActive(false);
+                       }),
+                       Bind([this, result] { ShowResult(result); }));
 }
 
 void CoinWheelDialog::ShowResult(const SpinWheelReturn& result) {

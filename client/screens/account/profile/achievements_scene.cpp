@@ -1,8 +1,8 @@
 #include "client/screens/account/profile/achievements_scene.hpp"
 
-#include <fmt/format.h>
-
 #include <limits>
+
+#include <fmt/format.h>
 
 #include "client/screens/account/profile/achievement_row.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -40,8 +40,8 @@ void AchievementsScene::Open(StackRef stack, PlayerIDType playerID) {
         playerID, WaitDialogVM::During(stack, "Getting achievements...", "GetAchievements",
                                        screen.Bind([&screen](Reply<std::optional<GetAchievementsReturn>> reply) {
                                            screen._player = reply.Require();
-                                           screen.HeaderLabel->SetText(
-                                               RichTextUtility::Literal(screen._player.Name) + " Achievements");
+                                           screen.HeaderLabel->SetText(RichTextUtility::Literal(screen._player.Name) +
+                                                                       " Achievements");
                                            screen.InitUnearned();
                                            screen.InitEarned();
                                            screen.Push();

@@ -1,8 +1,8 @@
 #include "client/screens/account/profile/change_profile_scene.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+
+#include <fmt/format.h>
 
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/openers/games.hpp"
@@ -47,7 +47,7 @@ Node EditorRow(ButtonRef& toggle, std::optional<Action> view, std::string text) 
 /// A pager under its container, redrawn from the start.
 template <class T>
 void PageThrough(StackRef stack, Object& pagingContainer, const char* itemName, const std::vector<T>& items,
-          std::function<void(std::span<const T>)> render) {
+                 std::function<void(std::span<const T>)> render) {
     pagingContainer.DestroyChildren();
     CreateView<Paging>(&pagingContainer).template Init<T>(stack, itemName, items, kPageSize, std::move(render));
 }
@@ -62,15 +62,16 @@ ChangeProfileScene::ChangeProfileScene(StackRef stack, bool hasImage)
 void ChangeProfileScene::Open(StackRef stack) {
     Message::GetFullProfileAsync(
         SignIn::AuthOpt(), SignIn::CurrentPlayer().ID,
-        WaitDialogVM::During(stack, "Loading...", "GetFullProfile", [stack](Reply<std::optional<FullProfileData>> reply) {
-            const FullProfileData& profile = reply.Require();
-            ChangeProfileScene& screen =
-                MakeScreen<ChangeProfileScene>(stack, Profile::HasPhotoFromIncre(profile.ImageIncre));
-            screen.TaglineBox->SetTextSilently(profile.Tagline.value_or(""));
-            screen.LinkBox->SetTextSilently(profile.PlayerSuppliedLink.value_or(""));
-            screen.BioBox->SetTextSilently(profile.Bio.value_or(""));
-            screen.Push();
-        }));
+        WaitDialogVM::During(
+            stack, "Loading...", "GetFullProfile", [stack](Reply<std::optional<FullProfileData>> reply) {
+                const FullProfileData& profile = reply.Require();
+                ChangeProfileScene& screen =
+                    MakeScreen<ChangeProfileScene>(stack, Profile::HasPhotoFromIncre(profile.ImageIncre));
+                screen.TaglineBox->SetTextSilently(profile.Tagline.value_or(""));
+                screen.LinkBox->SetTextSilently(profile.PlayerSuppliedLink.value_or(""));
+                screen.BioBox->SetTextSilently(profile.Bio.value_or(""));
+                screen.Push();
+            }));
 }
 
 void ChangeProfileScene::Build() {
@@ -103,16 +104,16 @@ void ChangeProfileScene::Build() {
         const auto upload = Bind([this](Bytes image, Action done) {
             Message::StoreProfileImageAsync(
                 SignIn::AuthOpt(), std::move(image),
-                WaitDialogVM::During(Stack(), "Uploading image...", "StoreProfileImage",
-                                     Bind([this, done](const Reply<>& reply) {
-                                         if (ImageChooserDialog* chooser = GenericContainer().GetInChildren<ImageChooserDialog>();
-                                             reply.Error && chooser && chooser->HandleError(reply)) {
-                                             return;
-                                         }
-                                         reply.ThrowIfError();
-                                         done();
-                                         Close();
-                                     })));
+                WaitDialogVM::During(
+                    Stack(), "Uploading image...", "StoreProfileImage", Bind([this, done](const Reply<>& reply) {
+                        if (ImageChooserDialog* chooser = GenericContainer().GetInChildren<ImageChooserDialog>();
+                            reply.Error && chooser && chooser->HandleError(reply)) {
+                            return;
+                        }
+                        reply.ThrowIfError();
+                        done();
+                        Close();
+                    })));
         });
         std::function<void(Action)> remove;
         if (_hasImage) {
@@ -139,19 +140,22 @@ void ChangeProfileScene::SaveClicked() {
     const auto text = [](InputField& box) { return std::optional(box.Text()); };
     Message::StoreProfileDataAsync(
         SignIn::AuthOpt(), text(*BioBox), text(*TaglineBox), text(*LinkBox), ShowRankedStatisticsToggle->IsOn(),
-        ShowSPEStatisticsToggle->IsOn(), WaitDialogVM::During(Stack(), "Saving...", "StoreProfileData", Bind([this](const Reply<>& reply) {
-            if (reply.Is(ErrorTypes::LinkInvalid)) {
-                AlertVM::DoPopup(Stack(), "Please ensure the link you provided is a valid url");
-                return;
-            }
-            if (reply.Is(ErrorTypes::StringTooLong)) {
-                AlertVM::DoPopup(Stack(), "Sorry, one of the entries you submitted is too long.  Please shorten it "
-                                          "and try again");
-                return;
-            }
-            reply.ThrowIfError();
-            SignInUtility::RefreshPlayer(Stack(), Bind([this] { Close(); }));
-        })));
+        ShowSPEStatisticsToggle->IsOn(),
+        WaitDialogVM::During(Stack(), "Saving...", "StoreProfileData", Bind([this](const Reply<>& reply) {
+                                 if (reply.Is(ErrorTypes::LinkInvalid)) {
+                                     AlertVM::DoPopup(Stack(), "Please ensure the link you provided is a valid url");
+                                     return;
+                                 }
+                                 if (reply.Is(ErrorTypes::StringTooLong)) {
+                                     AlertVM::DoPopup(
+                                         Stack(),
+                                         "Sorry, one of the entries you submitted is too long.  Please shorten it "
+                                         "and try again");
+                                     return;
+                                 }
+                                 reply.ThrowIfError();
+                                 SignInUtility::RefreshPlayer(Stack(), Bind([this] { Close(); }));
+                             })));
 }
 
 // The picture.
@@ -171,7 +175,8 @@ void ImageChooserDialog::Build() {
                         PrimaryButton(ChooseBtn, "Choose a picture").WithIcon("upload")));
     CancelBtn->Clicked.Add(*this, [this] { Close(); });
     ChooseBtn->Clicked.Add(*this, [this] {
-        FilePicker::BrowseForFile(_header, "Images (*.png *.jpg *.jpeg *.gif)", Bind([this](Bytes image) { Chosen(std::move(image)); }));
+        FilePicker::BrowseForFile(_header, "Images (*.png *.jpg *.jpeg *.gif)",
+                                  Bind([this](Bytes image) { Chosen(std::move(image)); }));
     });
     DeleteBtn->Clicked.Add(*this, [this] {
         if (_deleteOpt) {
@@ -194,7 +199,8 @@ bool ImageChooserDialog::HandleError(const Reply<>& reply) {
         return !AlertVM::DoPopup(Stack(), "That image is too big.  Please pick a smaller one.");
     }
     if (reply.Is(ErrorTypes::ImageFailedToParse)) {
-        return !AlertVM::DoPopup(Stack(), "That file is not an image that can be read.  Please pick a PNG, JPEG or GIF.");
+        return !AlertVM::DoPopup(Stack(),
+                                 "That file is not an image that can be read.  Please pick a PNG, JPEG or GIF.");
     }
     if (reply.Is(ErrorTypes::ImageHeightIsZero) || reply.Is(ErrorTypes::ImageWidthIsZero)) {
         return !AlertVM::DoPopup(Stack(), "That image has no size.  Please pick another one.");
@@ -208,14 +214,15 @@ ChangeFavoriteGamesScene::ChangeFavoriteGamesScene(StackRef stack, GetFavoriteGa
     : Screen(stack, "Change Favorite Games"), _reply(std::move(reply)) {}
 
 void ChangeFavoriteGamesScene::Open(StackRef stack) {
-    Message::GetFavoriteGamesAsync(SignIn::AuthOpt(),
-                                   WaitDialogVM::During(stack, "Getting favorite games...", "GetFavoriteGames",
-                                                        [stack](Reply<std::optional<GetFavoriteGamesReturn>> reply) {
-                                                            PushScreen<ChangeFavoriteGamesScene>(stack, reply.Require());
-                                                        }));
+    Message::GetFavoriteGamesAsync(
+        SignIn::AuthOpt(), WaitDialogVM::During(stack, "Getting favorite games...", "GetFavoriteGames",
+                                                [stack](Reply<std::optional<GetFavoriteGamesReturn>> reply) {
+                                                    PushScreen<ChangeFavoriteGamesScene>(stack, reply.Require());
+                                                }));
 }
 
-std::vector<GameIDType> ChangeFavoriteGamesScene::Matching(const GetFavoriteGamesReturn& reply, std::string_view typed) {
+std::vector<GameIDType> ChangeFavoriteGamesScene::Matching(const GetFavoriteGamesReturn& reply,
+                                                           std::string_view typed) {
     const std::string term = ToLower(Trim(typed));
     std::vector<GameIDType> found;
     for (const auto& [id, name] : reply.AllGames) {
@@ -229,8 +236,7 @@ std::vector<GameIDType> ChangeFavoriteGamesScene::Matching(const GetFavoriteGame
 }
 
 void ChangeFavoriteGamesScene::Build() {
-    ScreenPage(HeaderTools(TopRightControlPlaceholder()),
-               Subheader(SearchField(SearchBox, "Search your games")),
+    ScreenPage(HeaderTools(TopRightControlPlaceholder()), Subheader(SearchField(SearchBox, "Search your games")),
                Column(List().As(GamesContainer), Column().As(PagingContainer)).Gap(Theme::kGap));
     SearchBox->ValueChanged.Add(*this, [this](const std::string&) { _lastEdit = TimeZk::Monotonic(); });
     Refresh();
@@ -260,27 +266,29 @@ void ChangeFavoriteGamesScene::Refresh() {
 
 void ChangeFavoriteGamesScene::CreateRow(GameIDType gameID) {
     ButtonRef toggle;
-    EditorRow(toggle,
-              [stack = StackRef(Stack()), gameID] { Open::MultiPlayerGame(stack, gameID, "FavoriteGames", false); },
-              fmt::format("{}: {}", gameID, RichTextUtility::Literal(_reply.AllGames.at(gameID))))
+    EditorRow(
+        toggle, [stack = StackRef(Stack()), gameID] { Open::MultiPlayerGame(stack, gameID, "FavoriteGames", false); },
+        fmt::format("{}: {}", gameID, RichTextUtility::Literal(_reply.AllGames.at(gameID))))
         .AddTo(*GamesContainer);
     PaintToggle(*toggle, "Favorite", _reply.FavoriteGames.contains(gameID));
     toggle->Clicked.Add(*toggle, [this, gameID, toggle] {
         const bool set = !_reply.FavoriteGames.contains(gameID);
         Message::SetFavoriteGameAsync(
             SignIn::AuthOpt(), gameID, set,
-            WaitDialogVM::During(Stack(), "Changing...", "SetFavoriteGame", Bind([this, gameID, set, toggle](const Reply<>& reply) {
-                if (reply.Is(ErrorTypes::TooManyFavoriteGames)) {
-                    AlertVM::DoPopup(Stack(), "You've reached the maximum number of favorite games.  Please "
-                                              "un-favorite an existing one to add a new one");
-                    return;
-                }
-                reply.ThrowIfError();
-                set ? void(_reply.FavoriteGames.insert(gameID)) : void(_reply.FavoriteGames.erase(gameID));
-                if (toggle) {
-                    PaintToggle(*toggle, "Favorite", set);
-                }
-            })));
+            WaitDialogVM::During(
+                Stack(), "Changing...", "SetFavoriteGame", Bind([this, gameID, set, toggle](const Reply<>& reply) {
+                    if (reply.Is(ErrorTypes::TooManyFavoriteGames)) {
+                        AlertVM::DoPopup(Stack(),
+                                         "You've reached the maximum number of favorite games.  Please "
+                                         "un-favorite an existing one to add a new one");
+                        return;
+                    }
+                    reply.ThrowIfError();
+                    set ? void(_reply.FavoriteGames.insert(gameID)) : void(_reply.FavoriteGames.erase(gameID));
+                    if (toggle) {
+                        PaintToggle(*toggle, "Favorite", set);
+                    }
+                })));
     });
 }
 
@@ -298,7 +306,8 @@ void ChangeFavoriteTournamentsScene::Open(StackRef stack) {
 }
 
 std::string ChangeFavoriteTournamentsScene::RowText(const GetFavoriteTournamentsReturn& reply, int tournamentID) {
-    std::string text = fmt::format("{}: {}", tournamentID, RichTextUtility::Literal(reply.AllTournaments.at(tournamentID)));
+    std::string text =
+        fmt::format("{}: {}", tournamentID, RichTextUtility::Literal(reply.AllTournaments.at(tournamentID)));
     if (const auto place = reply.TournamentPlaces.find(tournamentID); place != reply.TournamentPlaces.end()) {
         text += fmt::format(" (Placed {}{})", place->second, SharedUtility::NumberSuffix(place->second));
     }
@@ -306,8 +315,7 @@ std::string ChangeFavoriteTournamentsScene::RowText(const GetFavoriteTournaments
 }
 
 void ChangeFavoriteTournamentsScene::Build() {
-    ScreenPage(HeaderTools(TopRightControlPlaceholder()),
-               Subheader(SearchField(SearchBox, "Search your tournaments")),
+    ScreenPage(HeaderTools(TopRightControlPlaceholder()), Subheader(SearchField(SearchBox, "Search your tournaments")),
                Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kGap));
     SearchBox->ValueChanged.Add(*this, [this](const std::string&) { _lastEdit = TimeZk::Monotonic(); });
     Refresh();
@@ -345,8 +353,9 @@ void ChangeFavoriteTournamentsScene::Refresh() {
 
 void ChangeFavoriteTournamentsScene::CreateRow(int tournamentID) {
     ButtonRef toggle;
-    EditorRow(toggle, [stack = StackRef(Stack()), tournamentID] { Open::Tournament(stack, tournamentID); },
-              RowText(_reply, tournamentID))
+    EditorRow(
+        toggle, [stack = StackRef(Stack()), tournamentID] { Open::Tournament(stack, tournamentID); },
+        RowText(_reply, tournamentID))
         .AddTo(*TournamentsContainer);
     PaintToggle(*toggle, "Favorite", _reply.FavoriteTournaments.contains(tournamentID));
     toggle->Clicked.Add(*toggle, [this, tournamentID, toggle] {
@@ -356,9 +365,10 @@ void ChangeFavoriteTournamentsScene::CreateRow(int tournamentID) {
             WaitDialogVM::During(Stack(), "Changing...", "SetFavoriteTournament",
                                  Bind([this, tournamentID, set, toggle](const Reply<>& reply) {
                                      if (reply.Is(ErrorTypes::TooManyFavoriteTournaments)) {
-                                         AlertVM::DoPopup(Stack(), "You've reached the maximum number of favorite "
-                                                                   "Tournaments.  Please un-favorite an existing one "
-                                                                   "to add a new one");
+                                         AlertVM::DoPopup(Stack(),
+                                                          "You've reached the maximum number of favorite "
+                                                          "Tournaments.  Please un-favorite an existing one "
+                                                          "to add a new one");
                                          return;
                                      }
                                      reply.ThrowIfError();
@@ -411,15 +421,15 @@ void ChangeLadderStatsScene::CreateRow(LadderStat& stat) {
     PaintToggle(*toggle, "Show", stat.ShowOnProfile);
     toggle->Clicked.Add(*toggle, [this, &stat, toggle] {
         const bool set = !stat.ShowOnProfile;
-        Message::SetLadderShowOnProfileAsync(
-            SignIn::AuthOpt(), stat.Team.ID, set,
-            WaitDialogVM::During(Stack(), "Changing...", "SetLadderShowOnProfile", Bind([&stat, set, toggle](const Reply<>& reply) {
-                reply.ThrowIfError();
-                stat.ShowOnProfile = set;
-                if (toggle) {
-                    PaintToggle(*toggle, "Show", set);
-                }
-            })));
+        Message::SetLadderShowOnProfileAsync(SignIn::AuthOpt(), stat.Team.ID, set,
+                                             WaitDialogVM::During(Stack(), "Changing...", "SetLadderShowOnProfile",
+                                                                  Bind([&stat, set, toggle](const Reply<>& reply) {
+                                                                      reply.ThrowIfError();
+                                                                      stat.ShowOnProfile = set;
+                                                                      if (toggle) {
+                                                                          PaintToggle(*toggle, "Show", set);
+                                                                      }
+                                                                  })));
     });
 }
 
@@ -433,10 +443,11 @@ ChangeCoinLeaderboardStatsScene::ChangeCoinLeaderboardStatsScene(StackRef stack,
 
 void ChangeCoinLeaderboardStatsScene::Open(StackRef stack) {
     Message::GetCoinLeaderboardStatsAsync(
-        SignIn::AuthOpt(), WaitDialogVM::During(stack, "Getting leaderboard stats...", "GetCoinLeaderboardStats",
-                                                [stack](Reply<std::optional<std::vector<CoinLeaderboardPlayer>>> reply) {
-                                                    PushScreen<ChangeCoinLeaderboardStatsScene>(stack, reply.Require());
-                                                }));
+        SignIn::AuthOpt(),
+        WaitDialogVM::During(stack, "Getting leaderboard stats...", "GetCoinLeaderboardStats",
+                             [stack](Reply<std::optional<std::vector<CoinLeaderboardPlayer>>> reply) {
+                                 PushScreen<ChangeCoinLeaderboardStatsScene>(stack, reply.Require());
+                             }));
 }
 
 void ChangeCoinLeaderboardStatsScene::Build() {
@@ -451,12 +462,12 @@ void ChangeCoinLeaderboardStatsScene::Build() {
 
 void ChangeCoinLeaderboardStatsScene::Refresh() {
     PageThrough<CoinLeaderboardPlayer>(Stack(), *PagingContainer, "Seasons", _seasons,
-                                [this](std::span<const CoinLeaderboardPlayer> page) {
-                                    TournamentsContainer->DestroyChildren();
-                                    for (const CoinLeaderboardPlayer& season : page) {
-                                        CreateRow(const_cast<CoinLeaderboardPlayer&>(season));
-                                    }
-                                });
+                                       [this](std::span<const CoinLeaderboardPlayer> page) {
+                                           TournamentsContainer->DestroyChildren();
+                                           for (const CoinLeaderboardPlayer& season : page) {
+                                               CreateRow(const_cast<CoinLeaderboardPlayer&>(season));
+                                           }
+                                       });
 }
 
 void ChangeCoinLeaderboardStatsScene::CreateRow(CoinLeaderboardPlayer& season) {

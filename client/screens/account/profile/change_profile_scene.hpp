@@ -6,10 +6,10 @@
 #include "client/ui/dialogs/dialog.hpp"
 #include "client/ui/navigation/screen.hpp"
 #include "shared/foundation/core/bytes.hpp"
-#include "shared/protocol/messaging/reply.hpp"
 #include "shared/protocol/coins/coin_leaderboard.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
+#include "shared/protocol/messaging/reply.hpp"
 
 namespace quorvel {
 

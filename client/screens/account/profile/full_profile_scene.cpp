@@ -1,8 +1,8 @@
 #include "client/screens/account/profile/full_profile_scene.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "client/chat/profile/mini_profile.hpp"
@@ -63,8 +63,8 @@ void Show(Label& label, std::optional<std::string> text) {
 
 /// A row of the profile's lists that opens something: its text, and a View button.
 Node ViewRow(std::string name, Nodes content, Action view) {
-    Node row = ListRow(Fragment(std::move(content)).Grow(),
-                       SuccessButton("View", std::move(view)).Small().Named("ViewBtn"));
+    Node row =
+        ListRow(Fragment(std::move(content)).Grow(), SuccessButton("View", std::move(view)).Small().Named("ViewBtn"));
     return row.Named(std::move(name));
 }
 
@@ -89,9 +89,10 @@ void FullProfileLadderItem::Build() {
     }
     const LadderTeam& team = _stat.Team;
     RankLabel->SetText(fmt::format("{} ({})", ZkUtility::RankString(team.CurrentRank, true), team.CurrentRating));
-    BestRankLabel->SetText(team.BestRating > 0 && team.BestRank > 0
-                               ? fmt::format("Best {} ({})", ZkUtility::RankString(team.BestRank, true), team.BestRating)
-                               : "-");
+    BestRankLabel->SetText(
+        team.BestRating > 0 && team.BestRank > 0
+            ? fmt::format("Best {} ({})", ZkUtility::RankString(team.BestRank, true), team.BestRating)
+            : "-");
 }
 
 // The screen.
@@ -112,47 +113,46 @@ void FullProfileScene::Build() {
     ButtonRef previousNames;
     ScreenPage(
         HeaderTools(TopRightControlPlaceholder()),
-        Column(
-            CardPanel(Row(Picture(ProfileImage).Size(96).Radius(Theme::kRadius).As(PictureSection),
-                          Column(Row().Gap(Theme::kGapSmall).As(PlayerNameAndInfo), Caption({LevelLabel, ""}),
-                                 Row().Gap(Theme::kGapSmall).As(ClanContainer), Paragraph({TaglineLabel, ""}))
-                              .Gap(Theme::kGapTiny)
-                              .Grow())
-                          .Gap(Theme::kGapLarge),
-                      Wrap(SecondaryButton(EditProfileBtn, "Edit profile").WithIcon("edit").Small(),
-                           SecondaryButton(ViewSelfOnWebsiteBtn, "View on the web site").WithIcon("open_in_new").Small(),
-                           SecondaryButton(CommonGamesBtn, "Games in common").WithIcon("groups").Small())),
-            CardPanel(Wrap(SecondaryButton(FriendBtn, "+ Friend").Small(),
-                           SecondaryButton(MailBtn, "Mail").WithIcon("mail").Small(),
-                           SecondaryButton(BlacklistBtn, "+ Block list").Small(),
-                           SecondaryButton(ReportBtn, "Report").WithIcon("flag").Small(),
-                           SecondaryButton(ViewOnWebsiteBtn, "Web site").WithIcon("open_in_new").Small()),
-                      Caption({ControlsLabel, ""}))
-                .As(ControlsSection),
-            Section("About",
-                    List(ListRow(Column(Paragraph({PointsLabel, ""}), Paragraph({GamesInLabel, ""}),
-                                        Paragraph({GamesPlayedLabel, ""}), Paragraph({BootRateLabel, ""}),
-                                        Paragraph({LastSeenLabel, ""}), Paragraph({JoinDateLabel, ""}),
-                                        Paragraph({MemberDateLabel, ""}), Paragraph({InvitedByLabel, ""}),
-                                        Paragraph({VacationLabel, ""}), Paragraph({SuspendedLabel, ""}).Tint(Theme::kDanger),
-                                        Paragraph({BioLabel, ""}))
-                                     .Gap(Theme::kGapTiny)
-                                     .Grow()))),
-            Section({AchievementsHeader, "Achievements"},
-                    List().As(AchievementsContainer),
-                    Row(Spacer(), LinkButton(AchievementsShowAllBtn, "Show all achievements"))),
-            Section("Ranked games", Paragraph({RankedStatsLabel, ""}), List().As(RankedStatsContainer))
-                .As(RankedStatsSection),
-            ProfileSection("Ladders", LaddersSection, LaddersContainer),
-            ProfileSection("Quick-match ratings", QuickmatchSection, QuickmatchContainer),
-            ProfileSection("Single-player", SinglePlayerSection, SinglePlayerContainer),
-            ProfileSection("Favorite games", FavoriteGamesSection, FavoriteGamesContainer),
-            ProfileSection("Tournaments", FavoriteTournamentsSection, FavoriteTournamentsContainer),
-            ProfileSection("Coin leaderboard", CoinLeaderboardSection, CoinLeaderboardContainer),
-            ProfileSection("Maps created", CreatedMapsSection, CreatedMapsContainer),
-            ProfileSection("Levels created", CreatedLevelsSection, CreatedLevelsContainer),
-            ProfileSection("Previously known as", PreviouslyKnownAsSection, PreviouslyKnownAsContainer),
-            Section("Play speed").As(PlaySpeedSection).Hidden())
+        Column(CardPanel(
+                   Row(Picture(ProfileImage).Size(96).Radius(Theme::kRadius).As(PictureSection),
+                       Column(Row().Gap(Theme::kGapSmall).As(PlayerNameAndInfo), Caption({LevelLabel, ""}),
+                              Row().Gap(Theme::kGapSmall).As(ClanContainer), Paragraph({TaglineLabel, ""}))
+                           .Gap(Theme::kGapTiny)
+                           .Grow())
+                       .Gap(Theme::kGapLarge),
+                   Wrap(SecondaryButton(EditProfileBtn, "Edit profile").WithIcon("edit").Small(),
+                        SecondaryButton(ViewSelfOnWebsiteBtn, "View on the web site").WithIcon("open_in_new").Small(),
+                        SecondaryButton(CommonGamesBtn, "Games in common").WithIcon("groups").Small())),
+               CardPanel(Wrap(SecondaryButton(FriendBtn, "+ Friend").Small(),
+                              SecondaryButton(MailBtn, "Mail").WithIcon("mail").Small(),
+                              SecondaryButton(BlacklistBtn, "+ Block list").Small(),
+                              SecondaryButton(ReportBtn, "Report").WithIcon("flag").Small(),
+                              SecondaryButton(ViewOnWebsiteBtn, "Web site").WithIcon("open_in_new").Small()),
+                         Caption({ControlsLabel, ""}))
+                   .As(ControlsSection),
+               Section("About", List(ListRow(Column(Paragraph({PointsLabel, ""}), Paragraph({GamesInLabel, ""}),
+                                                    Paragraph({GamesPlayedLabel, ""}), Paragraph({BootRateLabel, ""}),
+                                                    Paragraph({LastSeenLabel, ""}), Paragraph({JoinDateLabel, ""}),
+                                                    Paragraph({MemberDateLabel, ""}), Paragraph({InvitedByLabel, ""}),
+                                                    Paragraph({VacationLabel, ""}),
+                                                    Paragraph({SuspendedLabel, ""}).Tint(Theme::kDanger),
+                                                    Paragraph({BioLabel, ""}))
+                                                 .Gap(Theme::kGapTiny)
+                                                 .Grow()))),
+               Section({AchievementsHeader, "Achievements"}, List().As(AchievementsContainer),
+                       Row(Spacer(), LinkButton(AchievementsShowAllBtn, "Show all achievements"))),
+               Section("Ranked games", Paragraph({RankedStatsLabel, ""}), List().As(RankedStatsContainer))
+                   .As(RankedStatsSection),
+               ProfileSection("Ladders", LaddersSection, LaddersContainer),
+               ProfileSection("Quick-match ratings", QuickmatchSection, QuickmatchContainer),
+               ProfileSection("Single-player", SinglePlayerSection, SinglePlayerContainer),
+               ProfileSection("Favorite games", FavoriteGamesSection, FavoriteGamesContainer),
+               ProfileSection("Tournaments", FavoriteTournamentsSection, FavoriteTournamentsContainer),
+               ProfileSection("Coin leaderboard", CoinLeaderboardSection, CoinLeaderboardContainer),
+               ProfileSection("Maps created", CreatedMapsSection, CreatedMapsContainer),
+               ProfileSection("Levels created", CreatedLevelsSection, CreatedLevelsContainer),
+               ProfileSection("Previously known as", PreviouslyKnownAsSection, PreviouslyKnownAsContainer),
+               Section("Play speed").As(PlaySpeedSection).Hidden())
             .Gap(Theme::kGapLarge));
     SetPageWidth(Theme::kWideDialogWidth);
 }
@@ -167,7 +167,8 @@ void FullProfileScene::Opened() {
     FriendBtn->Clicked.Add(*this, [this] { FriendBtnClicked(); });
     MailBtn->Clicked.Add(*this, [this] { MailBtnClicked(); });
     BlacklistBtn->Clicked.Add(*this, [this] { BlacklistBtnClicked(); });
-    ReportBtn->Owner().Add<ExternalLinkButton>().Init("/Report?p=" + ZkUtility::ProfileToken(Data.ProfileToken, PlayerID));
+    ReportBtn->Owner().Add<ExternalLinkButton>().Init("/Report?p=" +
+                                                      ZkUtility::ProfileToken(Data.ProfileToken, PlayerID));
     AchievementsShowAllBtn->Clicked.Add(*this, [this] { AchievementsScene::Open(Stack(), PlayerID); });
     CommonGamesBtn->Clicked.Add(*this, [this] { CommonGamesScene::Open(Stack(), PlayerID); });
     GetScene()->SetName("Full Profile: " + Data.NameOpt.value_or(""));
@@ -181,20 +182,20 @@ void FullProfileScene::SceneActivated(SceneAnimation animation) {
 }
 
 void FullProfileScene::Refresh(Action cont) {
-    Message::GetFullProfileAsync(
-        SignIn::AuthOpt(), PlayerID,
-        WaitDialogVM::During(Stack(), "Getting profile...", "GetFullProfile",
-                             Bind([this, cont](Reply<std::optional<FullProfileData>> reply) {
-                                 if (reply.Is(ErrorTypes::PlayerDeleted)) {
-                                     AlertVM::DoPopup(Stack(), "This account has been deleted");
-                                     return;
-                                 }
-                                 Data = reply.Require();
-                                 Fill();
-                                 if (cont) {
-                                     cont();
-                                 }
-                             })));
+    Message::GetFullProfileAsync(SignIn::AuthOpt(), PlayerID,
+                                 WaitDialogVM::During(Stack(), "Getting profile...", "GetFullProfile",
+                                                      Bind([this, cont](Reply<std::optional<FullProfileData>> reply) {
+                                                          if (reply.Is(ErrorTypes::PlayerDeleted)) {
+                                                              AlertVM::DoPopup(Stack(),
+                                                                               "This account has been deleted");
+                                                              return;
+                                                          }
+                                                          Data = reply.Require();
+                                                          Fill();
+                                                          if (cont) {
+                                                              cont();
+                                                          }
+                                                      })));
 }
 
 std::string FullProfileScene::GamesPlayedText(const FullProfileData& data) {
@@ -220,24 +221,22 @@ void FullProfileScene::Fill() {
     ViewSelfOnWebsiteBtn->Owner().SetActive(IsOwn());
 
     PlayerNameAndInfo->DestroyChildren();
-    MiniProfile::AddNameLabel(*PlayerNameAndInfo,
-                              Data.NameOpt ? Utility::Censor(*Data.NameOpt) : std::string("(new player)"), Data.Tag,
-                              24);
+    MiniProfile::AddNameLabel(
+        *PlayerNameAndInfo, Data.NameOpt ? Utility::Censor(*Data.NameOpt) : std::string("(new player)"), Data.Tag, 24);
     MiniProfile::TryCreateFlagImage(Data.CountryOpt, Data.CountryDisplayOpt, *PlayerNameAndInfo);
 
     PictureSection->SetActive(Profile::HasPhotoFromIncre(Data.ImageIncre));
     if (Profile::HasPhotoFromIncre(Data.ImageIncre)) {
-        ImageUtility::SetSpriteFromUrl(*ProfileImage,
-                                       Profile::PhotoUrlFromIncre(ConfigurationVM::Settings().DynamicCDNHttpRoot,
-                                                                  PlayerID, Data.ImageIncre,
-                                                                  ProfilePhotoSize::ProfileSize));
+        ImageUtility::SetSpriteFromUrl(
+            *ProfileImage, Profile::PhotoUrlFromIncre(ConfigurationVM::Settings().DynamicCDNHttpRoot, PlayerID,
+                                                      Data.ImageIncre, ProfilePhotoSize::ProfileSize));
     }
     ControlsSection->SetActive(signedIn && !IsOwn());
     RefreshFriendButtonText();
     RefreshBlacklistButtonText();
 
-    Show(*LevelLabel, Data.Level >= 1 && !App().Profile.IsKelv ? std::optional(fmt::format("Level {}", Data.Level))
-                                                               : std::nullopt);
+    Show(*LevelLabel,
+         Data.Level >= 1 && !App().Profile.IsKelv ? std::optional(fmt::format("Level {}", Data.Level)) : std::nullopt);
     ClanContainer->SetActive(Data.ClanOpt.has_value());
     if (Data.ClanOpt) {
         ClanContainer->DestroyChildren();
@@ -254,7 +253,9 @@ void FullProfileScene::Fill() {
     // This server keeps no memberships.
     MemberDateLabel->Owner().SetActive(false);
     Show(*InvitedByLabel,
-         Data.InvitedByName ? std::optional("Invited by " + RichTextUtility::Literal(Utility::Censor(*Data.InvitedByName))) : std::nullopt);
+         Data.InvitedByName
+             ? std::optional("Invited by " + RichTextUtility::Literal(Utility::Censor(*Data.InvitedByName)))
+             : std::nullopt);
     GamesInLabel->SetText("Currently in " + Data.GamesInText());
     GamesPlayedLabel->SetText(GamesPlayedText(Data));
     Show(*LastSeenLabel, LastSeenText(Data));
@@ -262,7 +263,8 @@ void FullProfileScene::Fill() {
     BootRateLabel->SetText(ViewFullProfileVM::TimesBootedText(Data));
     TaglineLabel->SetText("<color=#8a93a2>Tagline:</color> " +
                           RichTextUtility::Literal(Utility::Censor(Data.Tagline.value_or(""))));
-    BioLabel->SetText("<color=#8a93a2>Bio:</color> " + RichTextUtility::Literal(Utility::Censor(Data.Bio.value_or(""))));
+    BioLabel->SetText("<color=#8a93a2>Bio:</color> " +
+                      RichTextUtility::Literal(Utility::Censor(Data.Bio.value_or(""))));
     FillSections();
 }
 
@@ -278,8 +280,9 @@ void FullProfileScene::FriendBtnClicked() {
     const bool adding = !Data.IsOnInviteList.value_or(false);
     const auto onReply = Bind([this, adding](const Reply<>& reply) {
         if (reply.Is(ErrorTypes::CannotAddFriendDueToBlacklist)) {
-            AlertVM::DoPopup(Stack(), "Sorry, you can't add this person as a friend because they have you on their "
-                                      "block list.");
+            AlertVM::DoPopup(Stack(),
+                             "Sorry, you can't add this person as a friend because they have you on their "
+                             "block list.");
             return;
         }
         reply.ThrowIfError();
@@ -404,11 +407,10 @@ void FullProfileScene::FillSections() {
 }
 
 Node FullProfileScene::CreateFavoriteGame(const FavoriteGameOnProfile& fav) {
-    return ViewRow(fmt::format("FavoriteGame_{}", fav.GameID),
-                   {Line(RichTextUtility::Literal(fav.GameName)).Named("FavoriteGame")},
-                   [stack = StackRef(Stack()), id = fav.GameID] {
-                       Open::MultiPlayerGame(stack, id, "FavoriteGame", false);
-                   });
+    return ViewRow(
+        fmt::format("FavoriteGame_{}", fav.GameID),
+        {Line(RichTextUtility::Literal(fav.GameName)).Named("FavoriteGame")},
+        [stack = StackRef(Stack()), id = fav.GameID] { Open::MultiPlayerGame(stack, id, "FavoriteGame", false); });
 }
 
 Node FullProfileScene::CreateTournament(const TournamentOnProfile& fav) {
@@ -473,10 +475,11 @@ void FullProfileScene::RefreshRankedStats() {
         int TeamSize, NumTeams, Wins, Games;
     };
     std::vector<Entry> entries;
-    for (const JsonValue& each : JsonValueUtility::AsArrayOfObjectsOrThrow(JsonValueUtility::Parse(*Data.RankedGameJson))) {
-        entries.push_back({JsonValueUtility::GetIntOrThrow(each, "TeamSize"),
-                           JsonValueUtility::GetIntOrThrow(each, "NumTeams"),
-                           JsonValueUtility::GetIntOrThrow(each, "Wins"), JsonValueUtility::GetIntOrThrow(each, "Games")});
+    const JsonValue parsed = JsonValueUtility::Parse(*Data.RankedGameJson);
+    for (const JsonValue& each : JsonValueUtility::AsArrayOfObjectsOrThrow(parsed)) {
+        entries.push_back(
+            {JsonValueUtility::GetIntOrThrow(each, "TeamSize"), JsonValueUtility::GetIntOrThrow(each, "NumTeams"),
+             JsonValueUtility::GetIntOrThrow(each, "Wins"), JsonValueUtility::GetIntOrThrow(each, "Games")});
     }
     int games = 0;
     int wins = 0;
@@ -484,8 +487,8 @@ void FullProfileScene::RefreshRankedStats() {
         games += entry.Games;
         wins += entry.Wins;
     }
-    RankedStatsLabel->SetText(fmt::format("Completed {} ranked {} ({} / {})", games, games == 1 ? "game" : "games",
-                                          wins, games));
+    RankedStatsLabel->SetText(
+        fmt::format("Completed {} ranked {} ({} / {})", games, games == 1 ? "game" : "games", wins, games));
     std::ranges::stable_sort(entries, [](const Entry& a, const Entry& b) {
         return std::pair(a.TeamSize, a.NumTeams) < std::pair(b.TeamSize, b.NumTeams);
     });
@@ -501,8 +504,9 @@ std::string FullProfileScene::CoinLeaderboardText(const CoinLeaderboardPlayerOnP
     if (!season.Rank) {
         return fmt::format("{} coins won in Season {}", SharedUtility::ToCommaString(season.CoinsWon), season.ID);
     }
-    return fmt::format("Ranked {}{} in Season {} with {} coins won", *season.Rank, SharedUtility::NumberSuffix(*season.Rank),
-                       season.ID, SharedUtility::ToCommaString(season.CoinsWon));
+    return fmt::format("Ranked {}{} in Season {} with {} coins won", *season.Rank,
+                       SharedUtility::NumberSuffix(*season.Rank), season.ID,
+                       SharedUtility::ToCommaString(season.CoinsWon));
 }
 
 void FullProfileScene::RefreshCoinLeaderboard() {

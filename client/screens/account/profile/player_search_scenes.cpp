@@ -1,8 +1,8 @@
 #include "client/screens/account/profile/player_search_scenes.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+
+#include <fmt/format.h>
 
 #include "client/chat/profile/mini_profile.hpp"
 #include "client/platform/openers/account.hpp"
@@ -31,23 +31,22 @@ CommonGamesScene::CommonGamesScene(StackRef stack, CommonGamesReturn games)
 void CommonGamesScene::Open(StackRef stack, PlayerIDType otherID) {
     Message::GetCommonGamesAsync(
         SignIn::AuthOpt(), otherID,
-        WaitDialogVM::During(stack, "Getting common games...", "GetCommonGames",
-                             [stack](Reply<std::optional<CommonGamesReturn>> reply) {
-                                 const std::pair<ErrorTypes, const char*> explained[] = {
-                                     {ErrorTypes::ServerPlayerKeyNotFound,
-                                      "This player was not found.  They may have been deleted."},
-                                     {ErrorTypes::CommonGamesWithSelf, "Cannot view common games with yourself"},
-                                     {ErrorTypes::NotSignedUp,
-                                      "This player has not yet signed up, and has therefore never played a game"},
-                                 };
-                                 for (const auto& [type, text] : explained) {
-                                     if (reply.Is(type)) {
-                                         AlertVM::DoPopup(stack, text);
-                                         return;
-                                     }
-                                 }
-                                 PushScreen<CommonGamesScene>(stack, std::move(reply.Require()));
-                             }));
+        WaitDialogVM::During(
+            stack, "Getting common games...", "GetCommonGames", [stack](Reply<std::optional<CommonGamesReturn>> reply) {
+                const std::pair<ErrorTypes, const char*> explained[] = {
+                    {ErrorTypes::ServerPlayerKeyNotFound, "This player was not found.  They may have been deleted."},
+                    {ErrorTypes::CommonGamesWithSelf, "Cannot view common games with yourself"},
+                    {ErrorTypes::NotSignedUp,
+                     "This player has not yet signed up, and has therefore never played a game"},
+                };
+                for (const auto& [type, text] : explained) {
+                    if (reply.Is(type)) {
+                        AlertVM::DoPopup(stack, text);
+                        return;
+                    }
+                }
+                PushScreen<CommonGamesScene>(stack, std::move(reply.Require()));
+            }));
 }
 
 std::optional<std::string> CommonGamesScene::SummaryText(const std::vector<CommonGame>& games) {
@@ -85,10 +84,8 @@ void CommonGamesScene::Build() {
 }
 
 void CommonGamesScene::CreateRow(const CommonGame& game) {
-    ListRow(SuccessButton("View",
-                          [stack = StackRef(Stack()), id = game.GameID] {
-                              Open::MultiPlayerGame(stack, id, "CommonGame", false);
-                          })
+    ListRow(SuccessButton("View", [stack = StackRef(Stack()),
+                                   id = game.GameID] { Open::MultiPlayerGame(stack, id, "CommonGame", false); })
                 .Small(),
             Titled(RichTextUtility::Literal(game.GameName),
                    fmt::format("{} · {} · {}", ToString(game.DateCreated), game.TeamMakeup(), game.YourStateFriendly()))
@@ -124,34 +121,34 @@ void PlayerSearchScene::Build() {
 void PlayerSearchScene::SearchClicked() {
     Message::PlayerSearchAsync(
         SignIn::AuthOpt(), Trim(NameBox->Text()),
-        WaitDialogVM::During(Stack(), "Searching...", "PlayerSearch",
-                             Bind([this](Reply<std::optional<PlayerSearchReturn>> reply) {
-                                 if (reply.Is(ErrorTypes::StringTooLong)) {
-                                     AlertVM::DoPopup(Stack(), "That string is too long.  Please enter a shorter "
-                                                               "search string");
-                                     return;
-                                 }
-                                 const auto& results = reply.Require().Results;
-                                 ResultsLabel->Owner().SetActive(true);
-                                 ResultsLabel->SetText(fmt::format("Returned {} player{}", results.size(),
-                                                                   results.size() == 1 ? "" : "s"));
-                                 ResultsContainer->DestroyChildren();
-                                 for (const PlayerSearchResult& result : results) {
-                                     ObjectRef row;
-                                     ListRow().As(row).Named("empty").AddTo(*ResultsContainer);
-                                     const PlayerInfo2 info{.Name = result.Name,
-                                                            .Tag = result.Tag,
-                                                            .ProfileToken = result.ProfileToken,
-                                                            .Reserved = result.Reserved,
-                                                            .Level = result.Level,
-                                                            .ClanOpt = result.ClanOpt,
-                                                            .ColorOpt = result.Color};
-                                     MiniProfile::AddAll(Stack(), result.PlayerID, &info, *row,
-                                                         {.IncludeTag = true,
-                                                          .GenericContainerOpt = &GenericContainer(),
-                                                          .AllowWrapping = true});
-                                 }
-                             })));
+        WaitDialogVM::During(
+            Stack(), "Searching...", "PlayerSearch", Bind([this](Reply<std::optional<PlayerSearchReturn>> reply) {
+                if (reply.Is(ErrorTypes::StringTooLong)) {
+                    AlertVM::DoPopup(Stack(),
+                                     "That string is too long.  Please enter a shorter "
+                                     "search string");
+                    return;
+                }
+                const auto& results = reply.Require().Results;
+                ResultsLabel->Owner().SetActive(true);
+                ResultsLabel->SetText(
+                    fmt::format("Returned {} player{}", results.size(), results.size() == 1 ? "" : "s"));
+                ResultsContainer->DestroyChildren();
+                for (const PlayerSearchResult& result : results) {
+                    ObjectRef row;
+                    ListRow().As(row).Named("empty").AddTo(*ResultsContainer);
+                    const PlayerInfo2 info{.Name = result.Name,
+                                           .Tag = result.Tag,
+                                           .ProfileToken = result.ProfileToken,
+                                           .Reserved = result.Reserved,
+                                           .Level = result.Level,
+                                           .ClanOpt = result.ClanOpt,
+                                           .ColorOpt = result.Color};
+                    MiniProfile::AddAll(
+                        Stack(), result.PlayerID, &info, *row,
+                        {.IncludeTag = true, .GenericContainerOpt = &GenericContainer(), .AllowWrapping = true});
+                }
+            })));
 }
 
 }  // namespace quorvel
