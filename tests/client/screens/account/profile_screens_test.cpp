@@ -77,7 +77,8 @@ struct Profiles : testing::Test, test::TestApp {
         data.Tagline = "<b>bold</b>";
         data.IsOnInviteList = true;
         data.ShowWinStats = true;
-        data.RankedGameJson = R"([{"TeamSize":2,"NumTeams":2,"Wins":0,"Games":0},{"TeamSize":1,"NumTeams":2,"Wins":2,"Games":3}])";
+        data.RankedGameJson =
+            R"([{"TeamSize":2,"NumTeams":2,"Wins":0,"Games":0},{"TeamSize":1,"NumTeams":2,"Wins":2,"Games":3}])";
         data.LeaderboardSeasons = {{.CoinsWon = 12000, .ID = 4, .Rank = 2}, {.CoinsWon = 50, .ID = 5}};
         data.AchievementsUnlocked = Earned(14);
         return data;
@@ -91,7 +92,9 @@ struct Profiles : testing::Test, test::TestApp {
         return Shown<FullProfileScene>();
     }
 
-    std::string TextOf(const engine::LabelRef& label) const { return label->Owner().IsActiveSelf() ? label->Text() : "(hidden)"; }
+    std::string TextOf(const engine::LabelRef& label) const {
+        return label->Owner().IsActiveSelf() ? label->Text() : "(hidden)";
+    }
 };
 
 TEST_F(Profiles, AnotherPlayersProfileShowsTheirFiguresAndOffersTheSocialActions) {
@@ -250,8 +253,7 @@ TEST_F(Profiles, ASearchSignedOutAsksForASignInFirstAndCountsItsResults) {
 TEST_F(Profiles, OnesOwnAchievementsHoldBackAllButFifteenAndOfferGoals) {
     Open::Achievements(Stack());
     Settle();
-    Server.Take(Message::GetAchievementsAsync)
-        .Answer(GetAchievementsReturn{.Achievements = Earned(16), .Name = "Ada"});
+    Server.Take(Message::GetAchievementsAsync).Answer(GetAchievementsReturn{.Achievements = Earned(16), .Name = "Ada"});
     Settle();
     AchievementsScene& own = Shown<AchievementsScene>();
     EXPECT_TRUE(Ui.HasTextContaining("Ada Achievements"));
@@ -287,12 +289,14 @@ TEST_F(Profiles, AnIdlePurchaseSendsNothingWhenItCannotBeAffordedAndRefreshesASt
     int cannot = 0;
     int bought = 0;
     SignIn::CurrentPlayer().CachedAvailableCoins = 99;
-    PurchaseDialog::BuyClientSide(Stack(), 100, "Reward", [&] { ++cannot; }, [&] { ++bought; });
+    PurchaseDialog::BuyClientSide(
+        Stack(), 100, "Reward", [&] { ++cannot; }, [&] { ++bought; });
     EXPECT_EQ(cannot, 1);
     EXPECT_TRUE(Server.Pending().empty());
 
     SignIn::CurrentPlayer().CachedAvailableCoins = 100;
-    PurchaseDialog::BuyClientSide(Stack(), 100, "Reward", [&] { ++cannot; }, [&] { ++bought; });
+    PurchaseDialog::BuyClientSide(
+        Stack(), 100, "Reward", [&] { ++cannot; }, [&] { ++bought; });
     auto call = Server.Take(Message::PurchaseWithCoinsAsync);
     EXPECT_EQ(std::get<1>(call.Arguments), Product::ClientSidePurchaseProductID);
     EXPECT_EQ(std::get<4>(call.Arguments), "Reward");
@@ -307,7 +311,8 @@ TEST_F(Profiles, AnIdlePurchaseSendsNothingWhenItCannotBeAffordedAndRefreshesASt
     EXPECT_EQ(cannot, 2);
 
     SignIn::CurrentPlayer().CachedAvailableCoins = 500;
-    PurchaseDialog::BuyClientSide(Stack(), 100, "Reward", [&] { ++cannot; }, [&] { ++bought; });
+    PurchaseDialog::BuyClientSide(
+        Stack(), 100, "Reward", [&] { ++cannot; }, [&] { ++bought; });
     Server.Take(Message::PurchaseWithCoinsAsync).Answer(377);
     Settle();
     EXPECT_EQ(bought, 1);
