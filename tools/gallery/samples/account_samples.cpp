@@ -49,7 +49,8 @@ struct Account {
     TestApp& Game;
     test::FakeServer& Server;
 
-    explicit Account(Driver& ui, bool signedIn = true) : Game(ui.Keep<TestApp>(ui)), Server(ui.Keep<test::FakeServer>()) {
+    explicit Account(Driver& ui, bool signedIn = true)
+        : Game(ui.Keep<TestApp>(ui)), Server(ui.Keep<test::FakeServer>()) {
         NameAServer();
         Server.On(Message::GetMyGamesAsync, [](auto&&...) { return MyGamesReturn(); });
         if (signedIn) {
@@ -62,9 +63,8 @@ struct Account {
             ada.NumVacationsPerYear = 3;
             ada.NumVacationsUsedThisYear = 1;
             ada.VacationYear = TimeZk::UtcNow().Year();
-            ada.SetPushNotificationDevices(
-                {{"device-1", PlayerPushNotificationDevice::Create("Ada's phone", false)},
-                 {"device-2", {.DeviceName = "Old tablet", .Disabled = true}}});
+            ada.SetPushNotificationDevices({{"device-1", PlayerPushNotificationDevice::Create("Ada's phone", false)},
+                                            {"device-2", {.DeviceName = "Old tablet", .Disabled = true}}});
             SignIn::DoSignIn(ada, EncodedAuth("ada@example.com", "token"));
             ConfigurationVM::Settings().Email = "ada@example.com";
         }
@@ -116,8 +116,8 @@ FullProfileData Brannoc() {
     data.QuickmatchRatingsOpt = Dictionary<std::string, double>{{"RT", 1512.25}, {"MD", 1620.5}};
     data.AchievementsUnlocked = SomeAchievements(8);
     data.AchievementsPercentage = 0.23;
-    data.LadderData = {{.LadderID = LadderIDType(0), .Team = {.BestRank = 4, .BestRating = 1710, .CurrentRank = 12,
-                                                              .CurrentRating = 1642}}};
+    data.LadderData = {{.LadderID = LadderIDType(0),
+                        .Team = {.BestRank = 4, .BestRating = 1710, .CurrentRank = 12, .CurrentRating = 1642}}};
     return data;
 }
 
@@ -352,9 +352,9 @@ const Sample kCoinLeaderboardStats("account/coin-leaderboard-stats", [](Driver& 
     Account account(ui);
     ChangeCoinLeaderboardStatsScene::Open(account.Stack());
     account.Server.Take(Message::GetCoinLeaderboardStatsAsync)
-        .Answer(std::vector<CoinLeaderboardPlayer>{{.CoinLeaderboardID = 4, .CoinsWon = 12000, .FinalRank = 2,
-                                                    .ShowOnProfile = true},
-                                                   {.CoinLeaderboardID = 5, .CoinsWon = 350}});
+        .Answer(std::vector<CoinLeaderboardPlayer>{
+            {.CoinLeaderboardID = 4, .CoinsWon = 12000, .FinalRank = 2, .ShowOnProfile = true},
+            {.CoinLeaderboardID = 5, .CoinsWon = 350}});
     account.Settle();
 });
 
@@ -369,9 +369,8 @@ const Sample kCoinWheel("account/coin-wheel", [](Driver& ui) {
 
 const Sample kCoinWheelResult("account/coin-wheel-result", [](Driver& ui) {
     Account account(ui);
-    ShowPersistentDialog<CoinWheelResultDialog>(account.Stack(),
-                                                SpinWheelReturn{.CoinsWon = 50, .Power = KelvPowerType::FreeCache},
-                                                Action());
+    ShowPersistentDialog<CoinWheelResultDialog>(
+        account.Stack(), SpinWheelReturn{.CoinsWon = 50, .Power = KelvPowerType::FreeCache}, Action());
     account.Settle();
 });
 
