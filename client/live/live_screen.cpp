@@ -56,6 +56,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/server/local/server_game_sp.hpp"
+#include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
@@ -135,7 +136,7 @@ void Live::Build() {
 
 Node Live::TopBar() {
     return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").MaxLines(2).Share(),
-                             Badge({CycleLabel, ""}).As(CycleBadge),
+                             Badge({CycleLabel, ""}).As(CycleBadge), Badge({GoldStarLabel, ""}, Tone::Warning),
                              Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
                              Caption(ClockLabel, "").Named("Clock"),
                              SecondaryButton(NextGameBtn, "Next game").WithIcon("skip_next").Small().Hidden(),
@@ -144,10 +145,20 @@ Node Live::TopBar() {
         .As(TopBarPanel);
 }
 
+void Live::ShowGoldStarTarget(const GameLinks& links) {
+    const std::optional<TemplateIDType> level = links.Settings->TemplateIDUsed;
+    const int turns = level && links.Settings->SinglePlayer && *level != BuiltInTemplate::Tutorial
+                          ? LevelProgression::GoldStar(*level)
+                          : 0;
+    GoldStarLabel->SetText(turns > 0 ? fmt::format("Gold star in {} turn{}", turns, turns == 1 ? "" : "s") : "");
+    GoldStarLabel->Owner().Parent()->SetActive(turns > 0);
+}
+
 void Live::CreateGame() {
     GameLinks& links = *_options.Links;
     GameNameLabel->SetText(RichTextUtility::Literal(GameName(links)));
     CycleBadge->SetActive(false);
+    ShowGoldStarTarget(links);
     ClockLabel->Owner().SetActive(false);
     RefreshBtn->Owner().SetActive(!links.Settings->SinglePlayer);
     GameRoot::InitNextGameButton(Stack(), links.GameID, NextGameBtn->Owner(), *NextGameBtn);
@@ -491,6 +502,14 @@ void Live::InitialZoom() {
         return;
     }
     RectangleVM spot = RectangleVM::EncapsulatePoints(points, 50);
+    // The whole of each territory, not its middle alone, with some sea around, so that none is left at an edge of
+    // what the panels leave free.
+    if (const MapRenderRoot* root = _map ? _map->RenderRootOpt() : nullptr) {
+        const engine::Rect whole = root->GetBoundsSVG(ours);
+        const float margin = std::max(50.f, 0.06f * std::max(whole.Width, whole.Height));
+        spot = {std::min(spot.Left, whole.XMin() - margin), std::min(spot.Top, whole.YMin() - margin),
+                std::max(spot.Right, whole.XMax() + margin), std::max(spot.Bottom, whole.YMax() + margin)};
+    }
     // Never closer than a quarter of the map each way, so that a player with one territory still sees its neighbours.
     const RectangleVM bounds = _vm->MapRender.Bounds();
     const float width = std::max(spot.Width(), bounds.Width() / 4);
@@ -617,7 +636,8 @@ void Live::InitializeHotkeys() {
     AddHotkey(KeyCode::B, [this] { OpenCardsDialog(); });
     AddHotkey(
         KeyCode::T, [this] { ChatDrawer->OpenAndSetFocus(); }, [this] { return ChatDrawer->IsShown(); });
-    AddHotkey(KeyCode::Y, [this, &vm] { Open::GameStatistics(Stack(), vm, false); });
+    AddHotkey(
+        KeyCode::Y, [this, &vm] { Open::GameStatistics(Stack(), vm, false); }, &LiveMenu::ShowStatisticsButton);
     AddHotkey(KeyCode::U, [this] { LiveMenu::ToggleAutopilotByHotkey(*this); });
     // The keypad key and then the digit key of each number, as the perspective chooser counts its teams.
     for (int digit = 0; digit <= 9; ++digit) {
@@ -744,6 +764,7 @@ void Live::StateChanged() {
         return;
     }
     OrdersList->ShowEditButtons(_vm->IsIn(LiveStateKind::BuildingTurn));
+    ReturnTheCameraAfterAPlayback();
     BuildingTurnCurrentStatus->PlayingContainer->SetCardsHeld(
         _options.Links->Settings->Cards.empty() ? std::nullopt : std::optional(WholeCardsHeld(*_vm)));
     // A star on the tab while a multi-player turn waits for this player's orders.
@@ -751,6 +772,22 @@ void Live::StateChanged() {
     const bool waitingForUs = !_options.Links->Settings->SinglePlayer && us && !us->HasCommittedOrders &&
                               us->State == GamePlayerState::Playing;
     GetScene()->SetName((waitingForUs ? "* " : "") + GameName(*_options.Links));
+}
+
+void Live::ReturnTheCameraAfterAPlayback() {
+    MapRenderRoot* root = _map ? _map->RenderRootOpt() : nullptr;
+    if (!root) {
+        return;
+    }
+    const bool watching = _vm->IsIn(LiveStateKind::WatchingLatestTurn);
+    if (watching && !_viewBeforePlayback) {
+        _viewBeforePlayback = root->MapCamera().Current();
+    } else if (!watching && _viewBeforePlayback) {
+        if (_vm->IsIn(LiveStateKind::BuildingTurn)) {
+            root->MapCamera().FlyBackTo(*_viewBeforePlayback);
+        }
+        _viewBeforePlayback.reset();
+    }
 }
 
 void Live::OpenHistoryDialog() {
