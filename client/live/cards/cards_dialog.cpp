@@ -38,7 +38,8 @@ int WholeCardsHeld(const LiveVM& vm) {
 
 void CardsDialog::Build() {
     DialogWindow("Cards", Caption(HintLabel, "Tap a card to play or discard it."),
-                 Wrap().Gap(Theme::kGap).Named("CardsContainer").As(CardsContainer), Actions(CancelButton("Close")))
+                 Wrap().Gap(Theme::kGroupGap).Named("CardsContainer").As(CardsContainer),
+                 Actions(CancelButton("Close")))
         .Width(600)
         .Named("CardsDialog");
     // An open play-card dialog follows its big view as the list scrolls.

@@ -53,7 +53,7 @@ Node AttackTransferDialog::TerritoryTile(ImageRef& image, LabelRef& name, LabelR
     // Both pictures on one line, whatever the length of the texts below them.
     return Column(Picture(image).Size(kTerritoryImageSize, kTerritoryImageSize), Paragraph(name, "").Bold().Centered(),
                   Caption(armies, "").Centered())
-        .Gap(Theme::kGapSmall)
+        .Gap(Theme::kItemGap)
         .Align(Alignment::UpperCenter)
         .PlaceVertically(Placement::Start)
         .Share();
@@ -63,20 +63,20 @@ void AttackTransferDialog::Build() {
     DialogFrame(
         "Attack or transfer", CloseBtn,
         Row(TerritoryTile(FromTerritoryImage, FromTerritoryName, FromTerritoryArmies),
-            Column(Glyph(Arrow, "arrow_forward", Theme::kLargeIconSize), Caption(AttackOrTransferText, "").Centered())
-                .Gap(Theme::kGapSmall)
+            Column(Glyph(Arrow, "arrow_forward", Theme::kLeadIconSize), Caption(AttackOrTransferText, "").Centered())
+                .Gap(Theme::kItemGap)
                 .Width(kArrowWidth),
             TerritoryTile(ToTerritoryImage, ToTerritoryName, ToTerritoryArmies)),
         Caption(InfoLine, ""),
         // The numbers under the slider's ends stand out a little beyond it.
         Row(SliderBar(Slider, 0, 1, 0).Share(), NumberField(ArmiesBox).Width(80))
-            .Padding(Theme::kGapSmall, 0)
+            .Padding(Theme::kItemGap, 0)
             .As(SliderContainer),
         Row(Notice("No-split mode: every army that is free goes, or none.", Tone::Neutral).Share(),
             IconButton(NoSplitHelpBtn, "help_outline"))
             .As(NoSplitContainer),
         Row(CheckBox(AttackByPercentage, "By percentage"), Spacer(), Caption(ArmiesKilledLabel, "")),
-        Column().Gap(Theme::kGapSmall).As(SpecialUnitsContainer),
+        Column().Gap(Theme::kItemGap).As(SpecialUnitsContainer),
         Row(SecondaryButton(AttackTransferModeBtn, "Transfer mode: Attack or Transfer").Small())
             .As(AttackTransferModeContainer),
         CheckBox(AttackTeammates, "Attack teammates"),
@@ -353,7 +353,7 @@ void AttackTransferDialog::SetTransferMode(AttackTransferEnum mode) {
     const std::string text = ZkUtility::ToFriendlyStringAttackTransfer(mode);
     AttackTransferModeBtn->SetText("Transfer mode: " + text);
     AttackOrTransferText->SetText(text);
-    Arrow->SetColor(mode == AttackTransferEnum::Transfer ? Styles::LightBlue : ColorOf(Tone::Danger));
+    Arrow->SetColor(mode == AttackTransferEnum::Transfer ? Theme::kAccent : ColorOf(Tone::Danger));
 }
 
 bool AttackTransferDialog::GetAttackTeammatesBox() const {

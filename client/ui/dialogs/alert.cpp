@@ -80,12 +80,12 @@ void Alert::Build() {
                 Paragraph(Text, _prompt.Message)
                     .FontSize(kUsualTextSize * _fontSize / AlertVM::kFontSize)
                     .Tint(Theme::kStrongText),
-                isVertical ? Column(buttons).Gap(Theme::kGapSmall) : Actions(buttons));
+                isVertical ? Column(buttons).Gap(Theme::kItemGap) : Actions(buttons));
 }
 
 Node Alert::MakeButton(int index) {
     const std::string& text = _prompt.Buttons[index];
-    const ButtonKind& kind = text == "Cancel" || text == "No" ? DangerButton : SuccessButton;
+    const ButtonKind& kind = text == "Cancel" || text == "No" ? SecondaryButton : PrimaryButton;
     return kind(text, [this, index] { Choose(index); }).MinWidth(kLeastButtonWidth).As(Buttons.emplace_back());
 }
 
