@@ -347,16 +347,18 @@ void CustomScenarioEditor::CopyToAllClicked() {
     const CustomScenarioTerritory& source = Scenario.Territories.at(*_selection.begin());
     const std::optional<SlotType> slot = source.Slot;
     const int armies = source.InitialArmies;
-    AlertVM::DoPrompt(Stack(), CustomScenarioSettingVM::CopyToAllPromptText(slot, armies),
-                      {"Yes, set the entire map", "Cancel"}, Bind([this, slot, armies](int button) {
-                          if (button != 0) {
-                              return;
-                          }
-                          Scenario.SetAll(slot, armies);
-                          for (TerritoryIDType id : Keys(Scenario.Territories)) {
-                              UpdateTerritory(id);
-                          }
-                      }));
+    AlertVM::DoPrompt(Stack(), {.Message = CustomScenarioSettingVM::CopyToAllPromptText(slot, armies),
+                                .Buttons = {"Yes, set the entire map", "Cancel"},
+                                .Destructive = 0,
+                                .Chosen = Bind([this, slot, armies](int button) {
+                                    if (button != 0) {
+                                        return;
+                                    }
+                                    Scenario.SetAll(slot, armies);
+                                    for (TerritoryIDType id : Keys(Scenario.Territories)) {
+                                        UpdateTerritory(id);
+                                    }
+                                })});
 }
 
 void CustomScenarioEditor::AddSpecialUnitClicked() {

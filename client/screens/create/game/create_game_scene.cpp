@@ -638,14 +638,16 @@ void CreateGame::SaveTemplateClicked() {
         SaveTemplateScene::Open(Stack(), *_createVM, nullptr, saved);
         return;
     }
-    AlertVM::DoPrompt(Stack(), SaveTemplateScene::OverwriteText(*BuildingSettings), {"Overwrite", "Save New", "Cancel"},
-                      Bind([this, saved](int button) {
-                          if (button == 0) {
-                              SaveTemplateScene::Overwrite(*_createVM, saved);
-                          } else if (button == 1) {
-                              SaveTemplateScene::Open(Stack(), *_createVM, nullptr, saved);
-                          }
-                      }));
+    AlertVM::DoPrompt(Stack(), {.Message = SaveTemplateScene::OverwriteText(*BuildingSettings),
+                                .Buttons = {"Overwrite", "Save New", "Cancel"},
+                                .Destructive = 0,
+                                .Chosen = Bind([this, saved](int button) {
+                                    if (button == 0) {
+                                        SaveTemplateScene::Overwrite(*_createVM, saved);
+                                    } else if (button == 1) {
+                                        SaveTemplateScene::Open(Stack(), *_createVM, nullptr, saved);
+                                    }
+                                })});
 }
 
 void CreateGame::RenameTemplateClicked() {
