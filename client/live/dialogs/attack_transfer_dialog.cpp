@@ -9,6 +9,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/links.hpp"
+#include "client/ui/widgets/slider_helpers.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -29,7 +30,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kWidth = 440;
+/// Large enough to make out the territory's shape.
 constexpr float kTerritoryImageSize = 64;
 /// Between the two territories, leaving them the room for their names.
 constexpr float kArrowWidth = 80;
@@ -69,9 +70,15 @@ void AttackTransferDialog::Build() {
             TerritoryTile(ToTerritoryImage, ToTerritoryName, ToTerritoryArmies)),
         Caption(InfoLine, ""),
         // The numbers under the slider's ends stand out a little beyond it.
-        Row(SliderBar(Slider, 0, 1, 0).Share(), NumberField(ArmiesBox).Width(80))
-            .Padding(Theme::kItemGap, 0)
-            .As(SliderContainer),
+        Row(SliderBar(Slider, 0, 1, 0).Share(), NumberField(ArmiesBox)).Padding(Theme::kItemGap, 0).As(SliderContainer),
+        Row(Blank("Mark").Size(Theme::kTightGap, Theme::kSwatchSize).Background(SliderTickMarks::kHighlight),
+            Caption(HighlightText, ""))
+            .Gap(Theme::kItemGap)
+            // Below the labels of the scale, which hang under the slider.
+            .Padding({Theme::kItemGap, Theme::kItemGap, SliderTickMarks::kHeight, 0})
+            .Named("HighlightLegend")
+            .As(HighlightLegend)
+            .Hidden(),
         Row(Notice("No-split mode: every army that is free goes, or none.", Tone::Neutral).Share(),
             IconButton(NoSplitHelpBtn, "help_outline"))
             .As(NoSplitContainer),
@@ -82,7 +89,7 @@ void AttackTransferDialog::Build() {
         CheckBox(AttackTeammates, "Attack teammates"),
         Actions(SecondaryButton(AnalyzeBtn, "Analyze").WithIcon("calculate"), GhostButton(CancelBtn, "Cancel"),
                 PrimaryButton(OkayBtn, "OK")))
-        .Width(kWidth)
+        .Width(Theme::kDialogWidth)
         .Named("AttackTransferDialog");
     Slider->SetWholeNumbers(true);
     ShowSettingsControls();
@@ -148,7 +155,7 @@ void AttackTransferDialog::PositionAtPointer() {
     const Vector2 pointer = Input().MousePosition();
     const Rect parent = Owner().Parent()->RectTransform().ScreenRect();
     const float scale = parent.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
-    const float width = kWidth * scale;
+    const float width = Theme::kDialogWidth * scale;
     const float height = MeasureOf(Owner(), kVertical).Preferred * scale;
     const float buffer = 25 * scale;
     // The preferred side keeps the dialog unless it would stick out there while the other side has room.
@@ -323,8 +330,14 @@ void AttackTransferDialog::UnitsChanged() {
 void AttackTransferDialog::RefreshSliderTicks() {
     // A percentage has no armies to count; otherwise the fewest that take a neutral territory are marked.
     const bool percent = _dialogVM.InPercentageMode();
-    PmqExtenz::SetSliderTicks(*Slider, !percent, 10, 16, {}, std::nullopt,
-                              percent ? std::nullopt : _dialogVM.Highlight());
+    const std::optional<int> highlight = percent ? std::nullopt : _dialogVM.Highlight();
+    PmqExtenz::SetSliderTicks(*Slider, !percent, 10, 16, {}, std::nullopt, highlight);
+    const bool marked = highlight && *highlight <= static_cast<int>(Slider->Max());
+    HighlightLegend->SetActive(marked && SliderContainer->IsActiveSelf());
+    if (marked) {
+        HighlightText->SetText(
+            fmt::format("{} {} sure to take it", *highlight, *highlight == 1 ? "army is" : "armies are"));
+    }
 }
 
 void AttackTransferDialog::SetSlider(int value) {

@@ -919,6 +919,28 @@ TEST_F(LiveGame, CtrlAInTheArmiesBoxSelectsItsTextAndKeepsTheOrderBeingEntered) 
     EXPECT_TRUE(Ui.Has("OK"));
 }
 
+TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    Settle();
+    std::optional<int> marked;
+    for (const auto& tick : dialog->Slider->Owner().RequireInChildren<SliderTickMarks>().Ticks()) {
+        if (tick.IsHighlight) {
+            marked = tick.Value;
+        }
+    }
+    ASSERT_TRUE(marked) << "the first level is without luck, so some number of armies takes a neutral for certain";
+    EXPECT_TRUE(dialog->HighlightLegend->IsActiveInHierarchy());
+    EXPECT_EQ(dialog->HighlightText->PlainText(), fmt::format("{} armies are sure to take it", *marked));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
 TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();
