@@ -313,7 +313,7 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     ClickOnShown(scandinavia);
     Balloon("Now click on Ukraine");
     ClickOnShown(ukraine);
-    Balloon("Click Okay to confirm the order");
+    Balloon("Click OK to confirm the order");
     ClickOkay();
     Next("Attacks do not happen immediately");
     Balloon("click the Commit button");
@@ -365,13 +365,13 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
         EXPECT_FALSE(body.RectTransform().ScreenRect().Overlaps(ticks->RectTransform().ScreenRect()));
     }
     Fill(Screen()->Entry().AttackDialog()->ArmiesBox, "3");
-    Balloon("Click Okay to attack with three armies.");
+    Balloon("Click OK to attack with three armies.");
     ClickOkay();
     Balloon("Click Ukraine again.");
     ClickOnShown(ukraine);
     Balloon("Let's send them to Southern Europe");
     ClickOnShown(Named("Southern Europe"));
-    Balloon("Click Okay to order the attack of Southern Europe.");
+    Balloon("Click OK to order the attack of Southern Europe.");
     ClickOkay();
     Balloon("click Commit.");
     CommitAndWaitForTheNextTurn();
@@ -613,7 +613,9 @@ TEST_F(RightColumn, EachPanelSlidesAwayByItsTabAndTheOtherTakesTheWholeHeight) {
     EXPECT_EQ(Caption(column.OrdersListCollapseButton), ">");
     EXPECT_FLOAT_EQ(Reserved(), width * scale);
     EXPECT_LT(zoomX(), -width);
-    EXPECT_TRUE(Ui.Has("* You"));
+    // A game on the device waits for nobody but its player, so nobody is starred as waited for.
+    EXPECT_TRUE(Ui.Has("You"));
+    EXPECT_FALSE(Ui.Has("* You"));
 
     // The orders go; the players reach up over their half, and still keep the camera away.
     Click(column.OrdersListCollapseButton);
