@@ -125,12 +125,12 @@ void Live::Build() {
                            Utility::IsPhonePortrait()
                                ? Embed<CurrentStatusContainer>(CurrentStatus)
                                : Row(Spacer(), Embed<CurrentStatusContainer>(CurrentStatus).Width(560), Spacer()),
-                           Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kGap).Hidden(!hasChat))
-                        .Gap(Theme::kGap)
-                        .Padding(Theme::kGap)
+                           Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kItemGap).Hidden(!hasChat))
+                        .Gap(Theme::kItemGap)
+                        .Padding(Theme::kItemGap)
                         .Stretched(),
                     Embed<LiveChat>(ChatDrawer)));
-    Blank("TopRightPlaceholder").Pinned({1, 0}, {0, -Theme::kGap}).As(TopRightPlaceholder).AddTo(*TopBarPanel);
+    Blank("TopRightPlaceholder").Pinned({1, 0}, {0, -Theme::kItemGap}).As(TopRightPlaceholder).AddTo(*TopBarPanel);
     CreateGame();
 }
 
