@@ -53,8 +53,8 @@ void Breadcrumb(std::string_view step) {
 }
 
 /// The colours of the stretches, round the wheel, from the theme's own.
-constexpr Color kSliceColors[] = {Styles::Blue,  Styles::Green,  Theme::kRaised, Styles::Red, Styles::Blue,
-                                  Styles::Green, Theme::kRaised, Styles::Yellow, Styles::Red};
+constexpr Color kSliceColors[] = {Theme::kAccent,  Theme::kSuccess, Theme::kRaised, Theme::kDangerFill, Theme::kAccent,
+                                  Theme::kSuccess, Theme::kRaised,  Theme::kPrize,  Theme::kDangerFill};
 
 /// The wheel's picture: a slice for each stretch, drawn so that the wheel turned by an angle within a stretch puts
 /// that stretch under the pointer at the top.
@@ -343,7 +343,7 @@ void CoinWheelResultDialog::Build() {
                                .Grow())
                            .As(PowerRow)
                            .Hidden(!_result.Power))
-                    .Gap(Theme::kGap),
+                    .Gap(Theme::kItemGap),
                 Actions(PrimaryButton(OkayBtn, "Okay")));
     OkayBtn->Clicked.Add(*this, [this] {
         const Action then = _okayClicked;
@@ -453,7 +453,7 @@ void CoinWheelDialog::Build() {
                            .Size(kWheelSize, kWheelSize)
                            .Hug(Placement::Center),
                        Notice("Drag or tap the wheel to spin it!", Tone::Accent).As(SpinInstructionContainer))
-                    .Gap(Theme::kGap),
+                    .Gap(Theme::kItemGap),
                 Actions(GhostButton(NotNowBtn, "Not now"), PrimaryButton(SpinBtn, "Spin").WithIcon("casino")));
     Spinner = Owner().Find("Wheel")->Add<CoinWheelSpinner>();
     Analytics::Track("CoinWheelDialog/Init");
