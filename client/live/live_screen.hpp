@@ -106,8 +106,10 @@ public:
     /// Whether the menu offered the autopilot at the last refresh.
     bool AutopilotButtonShown = false;
 
-    /// Null once the screen is going.
+    /// Disposed once the screen is going. The screen's own listeners, replies and timers are bound to it.
     LiveVM* VM() const { return _vm.get(); }
+    /// Null once the game has been disposed: what a caller from outside the screen reaches the game through.
+    LiveVM* ActiveVM() const;
     LiveMap& Map() const { return *_map; }
     /// Null where the map is not drawn.
     LiveInspector* Inspector() const { return _inspector.get(); }

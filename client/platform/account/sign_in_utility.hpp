@@ -34,6 +34,8 @@ struct Hooks {
     engine::Event<> KelvPostSignUp;
 
     std::function<std::string(const ServerException&)> SignUpErrorMessage;
+    /// Coins were spent: the Idle mode saves its state with the new balance.
+    engine::Event<> CoinsChanged;
 };
 
 Hooks& Installed();

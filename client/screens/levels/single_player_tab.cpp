@@ -97,16 +97,16 @@ void LevelOnPath::Build() {
     Content(
         Column(
             Overlay(
-                Column(Picture(Thumbnail).Aspect(1.6f).Radius(Theme::kRadius))
+                Column(Picture(Thumbnail).Aspect(1.6f).Radius(Theme::kControlRadius))
                     .Padding(4)
                     .Background(kLockedColor)
-                    .Radius(Theme::kRadiusLarge)
+                    .Radius(Theme::kPanelRadius)
                     .As(Frame),
                 Column(Glyph("map", 48).Tint(Theme::kStrongBorder)).Align(Alignment::MiddleCenter).As(MapPlaceholder),
                 Column(Glyph("lock", 40).Tint(Theme::kStrongText))
                     .Align(Alignment::MiddleCenter)
                     .Background(Theme::kScrim)
-                    .Radius(Theme::kRadiusLarge)
+                    .Radius(Theme::kPanelRadius)
                     .As(LockedImage),
                 Overlay(Glyph("star", 30).Tint(kWonColor).As(FilledStarImage),
                         Glyph("star_border", 30).Tint(Theme::kStrongText).As(UnfilledStarImage))
@@ -114,20 +114,20 @@ void LevelOnPath::Build() {
                     .As(StarContainer),
                 Row(Glyph(RequiresInternetGlyph, "cloud_download", 18).Tint(Theme::kStrongText),
                     Caption(RequiresInternetLabel, ""))
-                    .Gap(Theme::kGapTiny)
-                    .Padding(Theme::kGapSmall, 2)
+                    .Gap(Theme::kTightGap)
+                    .Padding(Theme::kItemGap, 2)
                     .Background(Theme::kScrim)
-                    .Radius(Theme::kRadiusRound)
+                    .Radius(Theme::kPillRadius)
                     .Hug()
                     .Pinned({0, 1}, {8, -8})
                     .As(RequiresInternetIcon),
                 Badge(number, isTutorial ? Tone::Accent : Tone::Neutral).Pinned({0, 0}, {8, 8})),
             Line({NameLabel, RichTextUtility::Literal(map.Name)}).Centered(),
             Row(Glyph("star", 16).Tint(kWonColor), Caption(GoldStarLabel, ""))
-                .Gap(Theme::kGapTiny)
+                .Gap(Theme::kTightGap)
                 .Align(Alignment::MiddleCenter)
                 .Named("GoldStarTarget"))
-            .Gap(Theme::kGapTiny)
+            .Gap(Theme::kTightGap)
             .Width(kStationWidth)
             .OnClick([this] { Clicked(); }));
 
@@ -194,8 +194,8 @@ std::string GoldStarInfo::Target(int goldStarTurns, bool isGoldStar) {
 
 void GoldStarInfo::Build() {
     Content(Column(Row(Glyph("star").Tint(kWonColor), Subheading("Gold star")), Paragraph(_text))
-                .Padding(Theme::kGap)
-                .Gap(Theme::kGapSmall)
+                .Padding(Theme::kPanelPadding)
+                .Gap(Theme::kItemGap)
                 .MaxWidth(280));
 }
 
@@ -225,9 +225,9 @@ void SinglePlayerTab::Build() {
                                         Titled("Campaign", {TallyText, ""}).Grow(),
                                         Wrap(SecondaryButton(CommunityLevelsBtn, "Community levels").WithIcon("groups"),
                                              PrimaryButton(CreateSPGameBtn, "Custom game").WithIcon("tune")))),
-                          Column().Gap(0).Padding(0, Theme::kGapLarge).As(LevelsContainer))
-                       .Gap(Theme::kGapLarge)
-                       .Padding(Theme::kGapLarge))
+                          Column().Gap(0).Padding(0, Theme::kGroupGap).As(LevelsContainer))
+                       .Gap(Theme::kGroupGap)
+                       .Padding(Theme::kGroupGap))
                 .As(ScrollView));
 }
 

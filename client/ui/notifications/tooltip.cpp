@@ -120,8 +120,8 @@ void Tooltip::OnAttach() {
 }
 
 void Tooltip::Build() {
-    Content(FloatingPanel(Row(Glyph(Icon, "info").Hidden(), Paragraph(Text).Grow()).Gap(Theme::kGapSmall))
-                .Padding(Theme::kGapSmall + Theme::kGapTiny, Theme::kGapSmall)
+    Content(FloatingPanel(Row(Glyph(Icon, "info").Hidden(), Paragraph(Text).Grow()).Gap(Theme::kItemGap))
+                .Padding(Theme::kItemGap + Theme::kTightGap, Theme::kItemGap)
                 .As(Background));
     Owner().Add<ContentSizeFitter>(FitMode::Unconstrained, FitMode::PreferredSize);
     Owner().GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
@@ -314,7 +314,7 @@ FadeOutTooltip& FadeOutTooltip::Create(StackRef stack, Object& parent, Object* c
 
 void FadeOutTooltip::Build() {
     Content(
-        FloatingPanel(Line(Label, _message).Centered()).Padding(Theme::kGapSmall + Theme::kGapTiny, Theme::kGapSmall));
+        FloatingPanel(Line(Label, _message).Centered()).Padding(Theme::kItemGap + Theme::kTightGap, Theme::kItemGap));
     Owner().Add<ContentSizeFitter>(FitMode::PreferredSize, FitMode::PreferredSize);
     Owner().GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
     Owner().GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);

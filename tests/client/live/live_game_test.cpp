@@ -315,7 +315,7 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     ClickOnShown(scandinavia);
     Balloon("Now click on Ukraine");
     ClickOnShown(ukraine);
-    Balloon("Click Okay to confirm the order");
+    Balloon("Click OK to confirm the order");
     ClickOkay();
     Next("Attacks do not happen immediately");
     Balloon("click the Commit button");
@@ -367,13 +367,13 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
         EXPECT_FALSE(body.RectTransform().ScreenRect().Overlaps(ticks->RectTransform().ScreenRect()));
     }
     Fill(Screen()->Entry().AttackDialog()->ArmiesBox, "3");
-    Balloon("Click Okay to attack with three armies.");
+    Balloon("Click OK to attack with three armies.");
     ClickOkay();
     Balloon("Click Ukraine again.");
     ClickOnShown(ukraine);
     Balloon("Let's send them to Southern Europe");
     ClickOnShown(Named("Southern Europe"));
-    Balloon("Click Okay to order the attack of Southern Europe.");
+    Balloon("Click OK to order the attack of Southern Europe.");
     ClickOkay();
     Balloon("click Commit.");
     CommitAndWaitForTheNextTurn();
@@ -635,7 +635,9 @@ TEST_F(RightColumn, EachPanelSlidesAwayByItsTabAndTheOtherTakesTheWholeHeight) {
     EXPECT_EQ(Caption(column.OrdersListCollapseButton), ">");
     EXPECT_FLOAT_EQ(Reserved(), width * scale);
     EXPECT_LT(zoomX(), -width);
-    EXPECT_TRUE(Ui.Has("* You"));
+    // A game on the device waits for nobody but its player, so nobody is starred as waited for.
+    EXPECT_TRUE(Ui.Has("You"));
+    EXPECT_FALSE(Ui.Has("* You"));
 
     // The orders go; the players reach up over their half, and still keep the camera away.
     Click(column.OrdersListCollapseButton);
@@ -1051,6 +1053,28 @@ TEST_F(LiveGame, TheSurrenderPracticeIsNotLeftByEscape) {
     Press(KeyCode::Escape);
     Settle();
     EXPECT_NE(Screen(), nullptr) << "only its last balloon ends it";
+}
+
+TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    Settle();
+    std::optional<int> marked;
+    for (const auto& tick : dialog->Slider->Owner().RequireInChildren<SliderTickMarks>().Ticks()) {
+        if (tick.IsHighlight) {
+            marked = tick.Value;
+        }
+    }
+    ASSERT_TRUE(marked) << "the first level is without luck, so some number of armies takes a neutral for certain";
+    EXPECT_TRUE(dialog->HighlightLegend->IsActiveInHierarchy());
+    EXPECT_EQ(dialog->HighlightText->PlainText(), fmt::format("{} armies are sure to take it", *marked));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
 TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {

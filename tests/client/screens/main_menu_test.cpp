@@ -535,7 +535,7 @@ TEST_F(TheMultiPlayerTab, CountsDownToARealTimeTournamentsStartByTheServersClock
 struct ArrowHost final : View {
     ObjectRef Target;
     void Build() override {
-        Content(Column(Space(200), Row(Space(300), Blank().Size(40).As(Target))).Padding(Theme::kGap));
+        Content(Column(Space(200), Row(Space(300), Blank().Size(40).As(Target))).Padding(Theme::kPanelPadding));
     }
 };
 

@@ -137,8 +137,10 @@ void PlayersSummaryPlayerVM::RefreshName() {
     const GamePlayer& player = GetPlayer();
     const GameStanding* standing = ShowsHistoryOrReplay(Root) ? DisplayedStandingOpt(Root) : nullptr;
     const std::string name = player.DisplayName(standing, false);
-    const bool aiOfSinglePlayer = player.IsAI() && Root.Links.Settings->SinglePlayer;
-    PlayerName.SetValue(IsPendingTurn(player) && !aiOfSinglePlayer ? "* " + name : name);
+    // The star marks a player that others are waiting for, as the waiting text explains. A game on the device
+    // waits only for its one human, shows no waiting text, and marks nobody.
+    const bool singlePlayer = Root.Links.Settings->SinglePlayer;
+    PlayerName.SetValue(IsPendingTurn(player) && !singlePlayer ? "* " + name : name);
 }
 
 void PlayersSummaryPlayerVM::RefreshDiplomacyIcon() {
