@@ -1045,6 +1045,16 @@ TEST_F(LiveGame, ACustomGameOpensWithEveryTerritoryOfThePlayersBesideThePanels) 
     }
 }
 
+TEST_F(LiveGame, TheSurrenderPracticeIsNotLeftByEscape) {
+    SPEManager::StartLevelWithoutSaveCheck(
+        Stack(), BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SurrenderTutorial).Template());
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    Press(KeyCode::Escape);
+    Settle();
+    EXPECT_NE(Screen(), nullptr) << "only its last balloon ends it";
+}
+
 TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();
