@@ -36,7 +36,8 @@ void CheckPlayers(const ServerGameSP& game) {
     const auto areAllPlayers = [&](const std::optional<std::vector<PlayerIDType>>& order, std::string_view what) {
         if (order) {
             for (const PlayerIDType id : *order) {
-                Require(game.Game.Players.contains(id), fmt::format("its {} names player {}, who is not in it", what, id));
+                Require(game.Game.Players.contains(id),
+                        fmt::format("its {} names player {}, who is not in it", what, id));
             }
         }
     };
@@ -54,9 +55,10 @@ void CheckStanding(const ServerGameSP& game, const GameStanding* standing, std::
         return;
     }
     const MapDetails& map = game.Map();
-    Require(standing->Territories.size() == map.Territories.size(),
-            fmt::format("the {} has {} territories, and its map {}", what, standing->Territories.size(),
-                        map.Territories.size()));
+    if (standing->Territories.size() != map.Territories.size()) {
+        throw FormatError(
+            fmt::format("This saved game was played on another map, of {} territories", standing->Territories.size()));
+    }
     for (const auto& [id, territory] : standing->Territories) {
         Require(territory.ID == id && map.Territories.contains(id),
                 fmt::format("the {} holds territory {}, which is not on its map", what, id));
@@ -100,8 +102,7 @@ void Rehearse(const ServerGameSP& game) {
         }
     }
     // A mod's hooks have effects of their own, so a game with mods is not played ahead.
-    const bool playing =
-        copy.Game.State == GameState::Playing || copy.Game.State == GameState::DistributingTerritories;
+    const bool playing = copy.Game.State == GameState::Playing || copy.Game.State == GameState::DistributingTerritories;
     if (playing && copy.Settings().Mods.empty() && (latest < 1 || held(latest - 1))) {
         for (GamePlayer* player : copy.Game.PlayingPlayers()) {
             player->HumanTurnedIntoAI = true;
@@ -116,7 +117,8 @@ void CheckSavedGame(const ServerGameSP& game) {
     const GameState state = game.Game.State;
     Require(state == GameState::DistributingTerritories || state == GameState::Playing || state == GameState::Finished,
             fmt::format("it is in state {}", static_cast<int>(state)));
-    Require(game.Game.NumberOfTurns >= -1 && game.Turns.size() == static_cast<std::size_t>(std::max(0, game.Game.NumberOfTurns)),
+    Require(game.Game.NumberOfTurns >= -1 &&
+                game.Turns.size() == static_cast<std::size_t>(std::max(0, game.Game.NumberOfTurns)),
             fmt::format("it holds {} turns, and says {}", game.Turns.size(), game.Game.NumberOfTurns));
     if (const std::optional<std::string> damage = game.Map().FindDamage()) {
         throw Damage(*damage);
@@ -125,8 +127,7 @@ void CheckSavedGame(const ServerGameSP& game) {
     CheckStanding(game, game.DistributionStanding.get(), "standing of the picks", true);
     CheckStanding(game, game.TurnZeroStanding.get(), "first standing", state == GameState::DistributingTerritories);
     CheckStanding(game, game.PreviousTurnStanding.get(), "standing before the last turn", false);
-    CheckStanding(game, game.LatestTurnStanding.get(), "latest standing",
-                  state == GameState::DistributingTerritories);
+    CheckStanding(game, game.LatestTurnStanding.get(), "latest standing", state == GameState::DistributingTerritories);
     try {
         Rehearse(game);
     } catch (const std::exception& error) {

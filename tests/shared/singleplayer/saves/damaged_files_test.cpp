@@ -44,7 +44,9 @@ public:
                 case 1: bytes[at] ^= static_cast<std::uint8_t>(1u << Below(8)); break;
                 case 2: bytes[at] = std::array<std::uint8_t, 4>{0x00, 0xFF, 0x7F, 0x80}[Below(4)]; break;
                 case 3: bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at)); break;
-                case 4: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(_engine())); break;
+                case 4:
+                    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(_engine()));
+                    break;
                 default: bytes.resize(at); break;
             }
         }
@@ -72,8 +74,10 @@ private:
 
     void MutateText(std::string& text) {
         static const std::array<const char*, 22> kEdges{
-            "-1", "0", "1", "2", "-2", "3", "18446744073709551616", "2147483648", "-2147483649", "1e308", "NaN",
-            "",   " 5", "5 ", "abc", "999999", "1.5", "True", "-0", "99", "1;1", "2;2;7"};
+            "-1",         "0",           "1",     "2",    "-2", "3",  "18446744073709551616",
+            "2147483648", "-2147483649", "1e308", "NaN",  "",   " 5", "5 ",
+            "abc",        "999999",      "1.5",   "True", "-0", "99", "1;1",
+            "2;2;7"};
         const std::vector<Span> values = Values(text);
         if (values.empty()) {
             text.resize(Below(text.size()));
@@ -182,12 +186,14 @@ TEST(DamagedFiles, SavedGamesAreRefusedOrPlayOn) {
         const std::string what = fmt::format("Save {}", index);
         std::optional<ServerGameSP> game;
         try {
-            outcome.Try(what, [&] { game.emplace(SavedSPEGame::LoadGameFromBody(damaged, map)); }, true);
+            outcome.Try(
+                what, [&] { game.emplace(SavedSPEGame::LoadGameFromBody(damaged, map)); }, true);
         } catch (const std::exception&) {
             continue;
         }
         if (game) {
-            outcome.Try(what, [&] { Play(*game); }, false);
+            outcome.Try(
+                what, [&] { Play(*game); }, false);
         }
     }
     EXPECT_THAT(outcome.Faults, testing::IsEmpty());
@@ -211,14 +217,18 @@ TEST(DamagedFiles, MapFilesAreRefusedOrPlayOn) {
         const std::string what = fmt::format("Map {}", index);
         std::optional<MapDetails> map;
         try {
-            outcome.Try(what, [&] { map.emplace(MapDetails::ReadChecked(damaged)); }, true);
+            outcome.Try(
+                what, [&] { map.emplace(MapDetails::ReadChecked(damaged)); }, true);
         } catch (const std::exception&) {
             continue;
         }
-        outcome.Try(what, [&] {
-            ServerGameSP game = StartLocalGame(rules, *map);
-            Play(game);
-        }, false);
+        outcome.Try(
+            what,
+            [&] {
+                ServerGameSP game = StartLocalGame(rules, *map);
+                Play(game);
+            },
+            false);
     }
     EXPECT_THAT(outcome.Faults, testing::IsEmpty());
     std::cout << fmt::format("{} damaged maps: {} refused, {} played on, {} faults\n", maps, outcome.Refused,
