@@ -117,7 +117,9 @@ void CheckSavedGame(const ServerGameSP& game) {
     const GameState state = game.Game.State;
     Require(state == GameState::DistributingTerritories || state == GameState::Playing || state == GameState::Finished,
             fmt::format("it is in state {}", static_cast<int>(state)));
-    Require(game.Game.NumberOfTurns >= -1 &&
+    Require(game.Game.NumberOfTurns >= -1, fmt::format("it is at turn {}", game.Game.NumberOfTurns));
+    // A game that goes on builds on every turn it has played.
+    Require(state == GameState::Finished ||
                 game.Turns.size() == static_cast<std::size_t>(std::max(0, game.Game.NumberOfTurns)),
             fmt::format("it holds {} turns, and says {}", game.Turns.size(), game.Game.NumberOfTurns));
     if (const std::optional<std::string> damage = game.Map().FindDamage()) {
