@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
-
-#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/io_context.hpp>
@@ -16,6 +15,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <sys/resource.h>
 
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
@@ -47,7 +47,7 @@ struct Member {
     websocket::stream<beast::tcp_stream> Socket;
     beast::flat_buffer Buffer;
     Clock::time_point Sent;
-    std::string Outgoing;
+    std::deque<std::string> Outbox;
     bool Waiting = false;
     Auth Login;
     PlayerIDType ID;
@@ -70,11 +70,13 @@ public:
         }
         for (int i = 0; i < count; ++i) {
             Member& member = *_members[i];
-            member.Outgoing = packet(member, ++_number);
-            net::post(member.Socket.get_executor(), [&member] {
+            net::post(_context, [this, &member, text = packet(member, ++_number)] {
                 member.Waiting = true;
                 member.Sent = Clock::now();
-                member.Socket.async_write(net::buffer(member.Outgoing), [](beast::error_code, std::size_t) {});
+                member.Outbox.push_back(text);
+                if (member.Outbox.size() == 1) {
+                    Write(member);
+                }
             });
         }
         std::unique_lock lock(_mutex);
@@ -112,9 +114,8 @@ private:
             member->Login = EncodedAuth::CreateSilent(member->ID, account.AuthToken);
             Connect(*member, port, fmt::format("Silent_{}|{}", member->ID, account.AuthToken));
         }
-        for (int i = 0; i < 2; ++i) {
-            _threads.emplace_back([this] { _context.run(); });
-        }
+        // One thread runs every socket of the crowd, so that no two handlers of one socket ever meet.
+        _threads.emplace_back([this] { _context.run(); });
     }
 
     ~Crowd() {
@@ -132,9 +133,21 @@ private:
             .connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
         member.Socket.set_option(websocket::stream_base::decorator(
             [cookie](websocket::request_type& request) { request.set("Cookie", "AuthToken=" + cookie); }));
-        member.Socket.handshake(fmt::format("127.0.0.1:{}", port), "/socket.io/1/websocket/" + text.substr(0, text.find(':')));
+        member.Socket.handshake(fmt::format("127.0.0.1:{}", port),
+                                "/socket.io/1/websocket/" + text.substr(0, text.find(':')));
         member.Socket.text(true);
         Read(member);
+    }
+
+    /// A reply can come before the write that asked for it has finished, so the next one waits its turn.
+    void Write(Member& member) {
+        member.Socket.async_write(net::buffer(member.Outbox.front()),
+                                  [this, &member](beast::error_code error, std::size_t) {
+                                      member.Outbox.pop_front();
+                                      if (!error && !member.Outbox.empty()) {
+                                          Write(member);
+                                      }
+                                  });
     }
 
     void Read(Member& member) {
@@ -209,8 +222,9 @@ void ServerFloor(benchmark::State& state) {
 }
 
 void ServerGetServerTime(benchmark::State& state) {
-    Measure(state, kSockets,
-            [](Member&, std::int32_t number) { return Frame(test::RequestFrame(Message::GetServerTimeAsync, number)); });
+    Measure(state, kSockets, [](Member&, std::int32_t number) {
+        return Frame(test::RequestFrame(Message::GetServerTimeAsync, number));
+    });
 }
 
 void ServerSignInByToken(benchmark::State& state) {
@@ -248,11 +262,10 @@ void ServerGetFriends(benchmark::State& state) {
 /// Reported apart: a password is hashed on purpose slowly, a few at a time.
 void ServerHashingSignUp(benchmark::State& state) {
     Measure(state, kHashingSockets, [](Member&, std::int32_t number) {
-        return Frame(test::RequestFrame(Message::SignUpAsync, number, fmt::format("bench{}@example.org", number),
-                                        std::optional<std::string>(), std::string("Bench"), GameColor{1},
-                                        std::string("a bench password"), std::optional<std::string>(), Platform::Tests,
-                                        std::optional<std::string>(), std::optional<std::string>(),
-                                        std::optional<Bytes>()));
+        return Frame(test::RequestFrame(
+            Message::SignUpAsync, number, fmt::format("bench{}@example.org", number), std::optional<std::string>(),
+            std::string("Bench"), GameColor{1}, std::string("a bench password"), std::optional<std::string>(),
+            Platform::Tests, std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>()));
     });
 }
 
