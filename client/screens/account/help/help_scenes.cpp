@@ -4,7 +4,7 @@
 
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/logging/error_handler.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/community.hpp"
 #include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/links.hpp"

@@ -5,7 +5,6 @@
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/account/third_party_sign_in.hpp"
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/openers/account.hpp"
 #include "client/platform/openers/developers.hpp"
 #include "client/platform/storage/local_storage.hpp"
 #include "client/screens/account/sign_in/sign_in_flow.hpp"

@@ -9,7 +9,7 @@
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
 #include "client/platform/storage/local_storage.hpp"
 #include "client/screens/account/account_openers.hpp"
 #include "client/screens/account/help/help_scenes.hpp"
