@@ -32,7 +32,7 @@
 #include "client/map/view/magnifying_buttons.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/network/sockets.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/live_game.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/dialogs/pointer_dialogs.hpp"

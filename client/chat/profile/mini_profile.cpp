@@ -1,6 +1,7 @@
 #include "client/chat/profile/mini_profile.hpp"
 
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
+#include "client/platform/openers/community.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"

@@ -3,7 +3,7 @@
 #include "client/map/view/army_number_atlas.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/live_game.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -18,9 +18,13 @@
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_texts.hpp"
+#include "shared/model/game/game_zk.hpp"
+#include "shared/model/standing/game_standing.hpp"
 #include "shared/model/units/special_unit.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/probability_graph_vm.hpp"
+#include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 
@@ -60,9 +64,22 @@ Node AttackTransferDialog::TerritoryTile(ImageRef& image, LabelRef& name, LabelR
         .Share();
 }
 
+std::string AttackTransferDialog::Title() const {
+    const TerritoryStanding& to = _vm.Standing().DisplayingStanding().Territories.at(_to.TerritoryID);
+    const GamePlayer* us = _vm.Links.Us();
+    if (us && to.OwnerPlayerID == us->ID()) {
+        return "Transfer";
+    }
+    // A teammate's territory is attacked only when the player says so.
+    if (us && !to.IsNeutral() && _vm.Links.GameDetails().AreTeammates(us->ID(), to.OwnerPlayerID)) {
+        return "Attack or transfer";
+    }
+    return "Attack";
+}
+
 void AttackTransferDialog::Build() {
     DialogFrame(
-        "Attack or transfer", CloseBtn,
+        Title(), CloseBtn,
         Row(TerritoryTile(FromTerritoryImage, FromTerritoryName, FromTerritoryArmies),
             Column(Glyph(Arrow, "arrow_forward", Theme::kLeadIconSize), Caption(AttackOrTransferText, "").Centered())
                 .Gap(Theme::kItemGap)

@@ -78,6 +78,9 @@ public:
     void SetAttackTeammatesBox(bool ticked) override;
 
 private:
+    /// What the order does to the target as it stands now.
+    std::string Title() const;
+
     struct UnitBox {
         SpecialUnitPtr Unit;
         engine::ToggleRef Box;

@@ -5,7 +5,7 @@
 #include "client/live/live_screen.hpp"
 #include "client/live/mods/client_mod_host.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/live_game.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/screen_metrics.hpp"

@@ -1,7 +1,7 @@
 #include "client/live/panels/simple_status_panels.hpp"
 
 #include "client/live/live_screen.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/live_game.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/links.hpp"
 #include "engine/layout/layout_element.hpp"

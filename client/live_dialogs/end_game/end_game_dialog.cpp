@@ -1,6 +1,10 @@
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
+#include "client/platform/openers/games.hpp"
+#include "client/platform/openers/live_game.hpp"
+#include "client/platform/openers/maps.hpp"
+#include "client/platform/openers/tournaments.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/links.hpp"

@@ -4,7 +4,7 @@
 #include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/live_dialogs/players/players_panel.hpp"
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/create.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/levels/level_openers.hpp"
 #include "client/ui/screen_kit.hpp"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "client/screens/main_menu/sliding_tabs.hpp"
+#include "client/ui/widgets/sliding_tabs.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/protocol/levels/level_results.hpp"

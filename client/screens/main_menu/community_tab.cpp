@@ -1,6 +1,8 @@
 #include "client/screens/main_menu/community_tab.hpp"
 
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
+#include "client/platform/openers/community.hpp"
+#include "client/platform/openers/tournaments.hpp"
 #include "client/ui/screen_kit.hpp"
 
 namespace quorvel {

@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/create.hpp"
+#include "client/platform/openers/maps.hpp"
+#include "client/platform/openers/tournaments.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/dialogs/mod_info_dialog.hpp"

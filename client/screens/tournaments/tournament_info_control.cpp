@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/tournaments.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/screen_kit.hpp"

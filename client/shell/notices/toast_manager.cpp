@@ -4,7 +4,7 @@
 
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/maps.hpp"
 #include "client/shell/notices/level_up_dialog.hpp"
 #include "client/shell/notices/notice_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -219,7 +219,7 @@ void ToastDialog::Build() {
                                  Progress(ProgressBar, player ? player->PercentOfLevel() : 0).Hidden(isKelv || !player))
                               .Gap(Theme::kTightGap)
                               .Grow())
-                          .Gap(Theme::kGroupGap))
+                          .Gap(Theme::kItemGap))
             .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
             .Width(kToastWidth));
     if (!isKelv && NoticeHooks::Installed().SetTooltip) {

@@ -2,7 +2,7 @@
 
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/utility/links.hpp"

@@ -25,7 +25,7 @@
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/map/vision/format/vantor_custom_vision.hpp"
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/games.hpp"
 #include "client/shell/display_options.hpp"
 #include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/navigation/scene.hpp"
@@ -903,7 +903,7 @@ TEST_F(LiveGame, ASinglePlayerGameIsNeverRefreshedByTheKeyOrTheClock) {
     EXPECT_THAT(Logging::GetBuffer(), testing::Not(testing::HasSubstr("Firing refresh of")));
 }
 
-TEST_F(LiveGame, CtrlAInTheArmiesBoxSelectsItsTextAndKeepsTheOrderBeingEntered) {
+TEST_F(LiveGame, LettersAndCtrlAInTheArmiesBoxKeepTheOrderBeingEntered) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();
     DeployAllOn(ours);
@@ -913,6 +913,10 @@ TEST_F(LiveGame, CtrlAInTheArmiesBoxSelectsItsTextAndKeepsTheOrderBeingEntered) 
     AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
     ASSERT_NE(dialog, nullptr);
     Click(dialog->ArmiesBox);
+    // The phase's hotkeys would close the dialog and lose the order.
+    for (const KeyCode key : {KeyCode::A, KeyCode::Q, KeyCode::Z}) {
+        Press(key);
+    }
     Press(KeyCode::A, {.Control = true});
     Settle();
     ASSERT_EQ(Screen()->Entry().AttackDialog(), dialog) << "the dialog stays open";
@@ -941,6 +945,39 @@ TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {
     EXPECT_TRUE(dialog->HighlightLegend->IsActiveInHierarchy());
     EXPECT_EQ(dialog->HighlightText->PlainText(), fmt::format("{} armies are sure to take it", *marked));
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+TEST_F(LiveGame, TheAttackDialogSaysWhetherTheArmiesAttackOrMoveAndKillsNoMoreThanStandThere) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    const auto open = [this](TerritoryIDType from, TerritoryIDType to) {
+        ClickOn(from);
+        ClickOn(to);
+        AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    };
+    const int defenders = Standing().Territories.at(neutral).NumArmies.DefensePower();
+    ASSERT_GT(Income(), defenders) << "enough to kill more than stand there";
+    AttackTransferDialog* attack = open(ours, neutral);
+    ASSERT_NE(attack, nullptr);
+    EXPECT_TRUE(Ui.Has("Attack"));
+    EXPECT_EQ(attack->ArmiesKilledLabel->PlainText(), fmt::format("Kills {}", defenders));
+    Click("Cancel");
+
+    TerritoryIDType alsoOurs;
+    for (const TerritoryIDType next : Keys(Map().Territories.at(ours).ConnectedTo)) {
+        if (Standing().Territories.at(next).OwnerPlayerID == VM().Links.RequireUs().ID()) {
+            alsoOurs = next;
+        }
+    }
+    ASSERT_NE(alsoOurs, TerritoryIDType());
+    AttackTransferDialog* move = open(ours, alsoOurs);
+    ASSERT_NE(move, nullptr);
+    EXPECT_TRUE(Ui.Has("Transfer"));
+    EXPECT_EQ(move->ArmiesKilledLabel->PlainText(), "") << "a move kills nobody";
 }
 
 TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/maps.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
