@@ -128,7 +128,7 @@ void ContactScene::Build() {
                                    "button" +
                                        (deployment.SupportEmail.empty() ? std::string()
                                                                         : ", or e-mail " + deployment.SupportEmail)})))
-            .Gap(Theme::kItemGap));
+            .Gap(Theme::kGroupGap));
     if (!deployment.SuggestionsPage.empty()) {
         LinkTo(*SuggestionsBtn, deployment.SuggestionsPage);
     }
@@ -157,7 +157,7 @@ void ReportBugScene::Build() {
     ScreenPage(Column(Paragraph({HeaderLabel, RichTextUtility::Literal(header)}),
                       TextArea(DescriptionBox, "What happened, and what did you expect?", 6),
                       Footer(PrimaryButton(SubmitBtn, "Send report").WithIcon("send")))
-                   .Gap(Theme::kItemGap));
+                   .Gap(Theme::kGroupGap));
     SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
 }
 
@@ -193,7 +193,7 @@ void DeleteAccountScene::Build() {
                       FormRow("Password", PasswordField(PasswordBox), "Leave it empty if your account has none."),
                       FormRow("To confirm, type YES DELETE PERMANENTLY", TextField(ConfirmBox)),
                       Footer(DangerButton(SubmitBtn, "Delete my account").WithIcon("delete_forever")))
-                   .Gap(Theme::kItemGap));
+                   .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kDialogWidth);
     SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
 }
