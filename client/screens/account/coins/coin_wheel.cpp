@@ -270,7 +270,7 @@ void CoinWheelSpinner::OnEndDrag(const PointerEvent&) {
         const auto& oldest = _movements.back();
         const double flingTime = (newest.second - oldest.second).TotalMilliseconds();
         Assert::Fatal(flingTime >= 0, "flingTime negative");
-        const float movement = Utility::AngleDistance(oldest.first, _movements[_movements.size() - 2].first);
+        const float movement = FlingMovement();
         const float velocity = movement * (static_cast<float>(flingTime) / FlingFactor);
         std::string samples;
         for (auto each = _movements.rbegin(); each != _movements.rend(); ++each) {
@@ -281,6 +281,11 @@ void CoinWheelSpinner::OnEndDrag(const PointerEvent&) {
         StartSpin(velocity);
     }
     _movements.clear();
+}
+
+float CoinWheelSpinner::FlingMovement() const {
+    Assert::Fatal(_movements.size() >= 2, "Fewer than 2 movements");
+    return Utility::AngleDistance(_movements.back().first, _movements[_movements.size() - 2].first);
 }
 
 void CoinWheelSpinner::Update() {
@@ -407,8 +412,10 @@ bool CoinWheelDialog::CheckLaunch(StackRef stack, std::optional<Session> session
             refusal = "No launch due to player flag";
         } else if (App().SinceStarted->Elapsed() < TimeSpan::FromSeconds(10)) {
             refusal = "No launch since app just started up";
-        } else if (const auto& busy = Installed().BusyElsewhere) {
+        } else if (const auto& busy = Installed().BusyElsewhere; busy && busy(stack)) {
             refusal = busy(stack);
+        } else if (const auto& kelv = Installed().KelvInStack; kelv && kelv(stack)) {
+            refusal = "No launch since kelv is in the stack";
         }
     }
     if (refusal) {
