@@ -37,6 +37,9 @@ public:
     engine::ObjectRef SliderContainer;
     engine::SliderRef Slider;
     engine::InputFieldRef ArmiesBox;
+    /// Says what the marked number on the slider's scale is.
+    engine::ObjectRef HighlightLegend;
+    engine::LabelRef HighlightText;
     engine::LabelRef ArmiesKilledLabel;
     engine::ObjectRef SpecialUnitsContainer;
     engine::ToggleRef AttackByPercentage;
