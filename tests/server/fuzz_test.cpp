@@ -84,7 +84,9 @@ protected:
 
     /// One of the ways in which a frame goes wrong.
     Bytes Break(Bytes frame, std::mt19937& random) {
-        const auto pick = [&](std::size_t size) { return std::uniform_int_distribution<std::size_t>(0, size - 1)(random); };
+        const auto pick = [&](std::size_t size) {
+            return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
+        };
         const auto byte = [&] { return static_cast<std::uint8_t>(random()); };
         switch (random() % 7) {
             case 0:  // Flip some bytes after the header.

@@ -53,8 +53,8 @@ void Breadcrumb(std::string_view step) {
 }
 
 /// The colours of the stretches, round the wheel, from the theme's own.
-constexpr Color kSliceColors[] = {Styles::Blue,  Styles::Green,  Theme::kRaised, Styles::Red, Styles::Blue,
-                                  Styles::Green, Theme::kRaised, Styles::Yellow, Styles::Red};
+constexpr Color kSliceColors[] = {Theme::kAccent,  Theme::kSuccess, Theme::kRaised, Theme::kDangerFill, Theme::kAccent,
+                                  Theme::kSuccess, Theme::kRaised,  Theme::kPrize,  Theme::kDangerFill};
 
 /// The wheel's picture: a slice for each stretch, drawn so that the wheel turned by an angle within a stretch puts
 /// that stretch under the pointer at the top.
@@ -90,14 +90,15 @@ private:
         slice(0, Utility::TwoPi, Theme::kBar, radius);
         int i = 0;
         for (const CoinWheelLocation& location : CoinWheelLocation::All()) {
-            slice(kPointer - location.EndRadians, kPointer - location.StartRadians, kSliceColors[i++ % 9], radius);
+            const Color fill = kSliceColors[i++ % 9];
+            slice(kPointer - location.EndRadians, kPointer - location.StartRadians, fill, radius);
             // The prize, along the middle of its stretch.
             const float middle = kPointer - (location.StartRadians + location.EndRadians) / 2;
             const float at = radius * (location.CoinReward >= 100 ? 0.78f : 0.68f);
             Line(SharedUtility::ToCommaString(location.CoinReward))
                 .Bold()
                 .FontSize(location.EndRadians - location.StartRadians < 10 * kDegrees ? 11 : 18)
-                .Tint(kWhite)
+                .Tint(Theme::TextOn(fill))
                 .Pinned({0.5f, 0.5f}, {at * std::cos(middle), at * std::sin(middle)})
                 .Named("Prize")
                 .AddTo(Owner());
@@ -348,7 +349,7 @@ void CoinWheelResultDialog::Build() {
                                .Grow())
                            .As(PowerRow)
                            .Hidden(!_result.Power))
-                    .Gap(Theme::kGap),
+                    .Gap(Theme::kItemGap),
                 Actions(PrimaryButton(OkayBtn, "Okay")));
     OkayBtn->Clicked.Add(*this, [this] {
         const Action then = _okayClicked;
@@ -460,7 +461,7 @@ void CoinWheelDialog::Build() {
                            .Size(kWheelSize, kWheelSize)
                            .Hug(Placement::Center),
                        Notice("Drag or tap the wheel to spin it!", Tone::Accent).As(SpinInstructionContainer))
-                    .Gap(Theme::kGap),
+                    .Gap(Theme::kItemGap),
                 Actions(GhostButton(NotNowBtn, "Not now"), PrimaryButton(SpinBtn, "Spin").WithIcon("casino")));
     Spinner = Owner().Find("Wheel")->Add<CoinWheelSpinner>();
     Analytics::Track("CoinWheelDialog/Init");

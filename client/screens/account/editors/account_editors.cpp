@@ -46,7 +46,7 @@ void ItemsFailed(StackRef stack, const char* source, bool couldNotConnect) {
 /// A narrow form page: the back arrow, the fields, and the one action in the footer.
 template <NodeLike... Children>
 Node EditorColumn(Children&&... children) {
-    return Column(std::forward<Children>(children)...).Gap(Theme::kGap);
+    return Column(std::forward<Children>(children)...).Gap(Theme::kItemGap);
 }
 
 }  // namespace
@@ -162,7 +162,7 @@ void ChangeColorScene::Build() {
     ScreenPage(EditorColumn(
         Paragraph({MainLabel, std::string("Select the color you'd like to play as.") +
                                   (_primary ? "" : " This color will be used if your primary color isn't available.")}),
-        Column().Gap(Theme::kGapTiny).As(ColorsContainer)));
+        Column().Gap(Theme::kTightGap).As(ColorsContainer)));
     SetPageWidth(Theme::kDialogWidth);
     PurchaseDialog::PurchasesChanged().Add(*this, [this] { Refresh({}); });
 }

@@ -88,7 +88,7 @@ void HelpScene::Build() {
                                      NavigationRow(PrivacyPolicyBtn, "privacy_tip", "Privacy policy"))),
                Caption({VersionLabel, fmt::format("App version: {}", Version::Current)}),
                Caption({FooterLabel, "Quorvel and its logo are trademarks of their owner. All rights reserved."}))
-            .Gap(Theme::kGapLarge));
+            .Gap(Theme::kGroupGap));
     const bool kelv = IsKelvApp();
     KelvAppContainer1->SetActive(kelv);
     KelvAppContainer2->SetActive(kelv);
@@ -138,7 +138,7 @@ void ContactScene::Build() {
                     NavigationRow(ReportBugBtn, "bug_report", "Report a bug", "Something does not work as it should"),
                     NavigationRow(MailTobrinBtn, "mail", "Mail the creator",
                                   {ContactLabel, ContactText(deployment.SupportEmail)})))
-            .Gap(Theme::kGap));
+            .Gap(Theme::kItemGap));
     if (!deployment.SuggestionsPage.empty()) {
         LinkTo(*SuggestionsBtn, deployment.SuggestionsPage);
     }
@@ -167,7 +167,7 @@ void ReportBugScene::Build() {
     ScreenPage(Column(Paragraph({HeaderLabel, RichTextUtility::Literal(header)}),
                       TextArea(DescriptionBox, "What happened, and what did you expect?", 6),
                       Footer(PrimaryButton(SubmitBtn, "Send report").WithIcon("send")))
-                   .Gap(Theme::kGap));
+                   .Gap(Theme::kItemGap));
     SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
 }
 
@@ -203,7 +203,7 @@ void DeleteAccountScene::Build() {
                       FormRow("Password", PasswordField(PasswordBox), "Leave it empty if your account has none."),
                       FormRow("To confirm, type YES DELETE PERMANENTLY", TextField(ConfirmBox)),
                       Footer(DangerButton(SubmitBtn, "Delete my account").WithIcon("delete_forever")))
-                   .Gap(Theme::kGap));
+                   .Gap(Theme::kItemGap));
     SetPageWidth(Theme::kDialogWidth);
     SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
 }

@@ -33,13 +33,13 @@ constexpr TimeSpan kSearchPause = TimeSpan::FromMilliseconds(200);
 /// "Favorite: Yes" on blue, "Favorite: No" on green.
 void PaintToggle(Button& button, const char* word, bool on) {
     button.SetText(fmt::format("{}: {}", word, on ? "Yes" : "No"));
-    button.SetColor(on ? Styles::Blue : Styles::Green);
+    button.SetColor(on ? Theme::kAccent : Theme::kRaised);
 }
 
 /// The row of a list editor: its toggle, a View button where there is something to open, and the text.
 Node EditorRow(ButtonRef& toggle, std::optional<Action> view, std::string text) {
     return ListRow(PrimaryButton(toggle, "").Small().Width(150).Named("changeBtn"),
-                   view ? SuccessButton("View", std::move(*view)).Small().Named("ViewBtn") : Fragment(),
+                   view ? SecondaryButton("View", std::move(*view)).Small().Named("ViewBtn") : Fragment(),
                    Paragraph(std::move(text)).Grow())
         .Named("empty");
 }
@@ -90,7 +90,7 @@ void ChangeProfileScene::Build() {
                                    NavigationRow(ChangeCoinLeaderboardBtn, "toll", "Coin leaderboard seasons"),
                                    NavigationRow(ChangeImageBtn, "photo_camera", "Profile picture"))),
                       Footer(PrimaryButton(SaveBtn, "Save")))
-                   .Gap(Theme::kGapLarge));
+                   .Gap(Theme::kGroupGap));
     const Player& player = SignIn::CurrentPlayer();
     ShowRankedStatisticsToggle->SetIsOnSilently(player.ShowRankedStatistics);
     ShowSPEStatisticsToggle->SetIsOnSilently(player.ShowSPEStatistics);
@@ -237,7 +237,7 @@ std::vector<GameIDType> ChangeFavoriteGamesScene::Matching(const GetFavoriteGame
 
 void ChangeFavoriteGamesScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()), Subheader(SearchField(SearchBox, "Search your games")),
-               Column(List().As(GamesContainer), Column().As(PagingContainer)).Gap(Theme::kGap));
+               Column(List().As(GamesContainer), Column().As(PagingContainer)).Gap(Theme::kItemGap));
     SearchBox->ValueChanged.Add(*this, [this](const std::string&) { _lastEdit = TimeZk::Monotonic(); });
     Refresh();
 }
@@ -316,7 +316,7 @@ std::string ChangeFavoriteTournamentsScene::RowText(const GetFavoriteTournaments
 
 void ChangeFavoriteTournamentsScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()), Subheader(SearchField(SearchBox, "Search your tournaments")),
-               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kGap));
+               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kItemGap));
     SearchBox->ValueChanged.Add(*this, [this](const std::string&) { _lastEdit = TimeZk::Monotonic(); });
     Refresh();
 }
@@ -398,7 +398,7 @@ void ChangeLadderStatsScene::Open(StackRef stack) {
 
 void ChangeLadderStatsScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()),
-               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kGap));
+               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kItemGap));
     if (_stats.empty()) {
         EmptyState("leaderboard", "No ladder standings", "Join a ladder, and your standings show here.")
             .AddTo(*TournamentsContainer);
@@ -452,7 +452,7 @@ void ChangeCoinLeaderboardStatsScene::Open(StackRef stack) {
 
 void ChangeCoinLeaderboardStatsScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()),
-               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kGap));
+               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kItemGap));
     if (_seasons.empty()) {
         EmptyState("toll", "No seasons yet", "Win coins in a coin-leaderboard season, and it shows here.")
             .AddTo(*TournamentsContainer);

@@ -53,8 +53,8 @@ void SignInScene::Build() {
                Paragraph("Sign in to play with others, keep your progress safe and take it to any device.").Centered(),
                PrimaryButton(SignInBtn, "Sign in with e-mail").WithIcon("login"),
                SecondaryButton(SignUpBtn, "Create a free account").WithIcon("person_add"))
-            .Gap(Theme::kGapLarge),
-        Row(Spacer(), GhostButton(DebugMenuBtn, "").Size(Theme::kSmallControlHeight).Named("DebugMenuBtn")));
+            .Gap(Theme::kGroupGap),
+        Row(Spacer(), GhostButton(DebugMenuBtn, "").Size(Theme::kCompactControlHeight).Named("DebugMenuBtn")));
     SetPageWidth(Theme::kDialogWidth);
     SignUpBtn->Clicked.Add(*this, [this] { PushInfo<SignUpSceneInfo>(Stack(), PostSignUpOpt); });
     SignInBtn->Clicked.Add(*this, [this] { PushInfo<SignInEmailSceneInfo>(Stack(), PostSignUpOpt); });
@@ -80,7 +80,7 @@ void SignInEmailScene::Build() {
                                                                       IsIOS() ? " or Apple" : "")),
                           Spacer()),
                       Footer(PrimaryButton(SignInBtn, "Sign in")))
-                   .Gap(Theme::kGap));
+                   .Gap(Theme::kItemGap));
     SetPageWidth(Theme::kDialogWidth);
 
     SignInBtn->Clicked.Add(*this, [this] { SignInClicked(); });
@@ -132,7 +132,7 @@ void SignInDeprecatedScene::Build() {
                                 "here."),
                       SecondaryButton(FacebookBtn, "Sign in with Facebook").WithIcon("public"),
                       SecondaryButton(AppleBtn, "Sign in with Apple").WithIcon("phone_iphone").Hidden(!IsIOS()))
-                   .Gap(Theme::kGap));
+                   .Gap(Theme::kItemGap));
     SetPageWidth(Theme::kDialogWidth);
     FacebookBtn->Clicked.Add(*this, [this] { FacebookClicked(); });
     AppleBtn->Clicked.Add(*this, [this] { AppleClicked(); });
@@ -201,7 +201,7 @@ void ForgetPasswordScene::Build() {
                Column(Paragraph({MainLabel, ForgotPasswordVM::IntroText}),
                       FormRow("E-mail", TextField(EmailAddressField, "you@example.com")),
                       Footer(PrimaryButton(SubmitBtn, "Send the link")))
-                   .Gap(Theme::kGap));
+                   .Gap(Theme::kItemGap));
     SetPageWidth(Theme::kDialogWidth);
     EmailAddressField->SetTextSilently(_defEmail);
     SubmitBtn->Clicked.Add(*this, [this] {

@@ -87,7 +87,7 @@ void SignUpScene::Build() {
                       FormRow("Password", PasswordField(Password1Box)).As(Password1Container),
                       FormRow("Password again", PasswordField(Password2Box)).As(Password2Container),
                       FormRow("Color", Color.Build()), Footer(PrimaryButton(SignUpBtn, "Sign up")))
-                   .Gap(Theme::kGap));
+                   .Gap(Theme::kItemGap));
     SetPageWidth(Theme::kDialogWidth);
     Color.Wire(*this, Stack(), GenericContainer());
 
@@ -162,7 +162,7 @@ void SignUpNagScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()),
                Column(IconTile("verified_user", Tone::Accent, 56).Hug(Placement::Center), Paragraph({MainLabel, text}),
                       Footer(GhostButton(LaterBtn, "Later"), PrimaryButton(SignInBtn, "Sign in or sign up")))
-                   .Gap(Theme::kGapLarge));
+                   .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kDialogWidth);
     LaterBtn->Clicked.Add(*this, [this] {
         const Action then = _postSignUpOrClose;
@@ -192,7 +192,7 @@ void PromptForNameAndColorScene::Build() {
                Row(Caption({AlreadyHaveLabel, "Already have a Quorvel account?"}),
                    LinkButton(AlreadyHaveAccountBtn, "Sign in")),
                Footer(PrimaryButton(SubmitBtn, "Continue")))
-            .Gap(Theme::kGap));
+            .Gap(Theme::kItemGap));
     SetPageWidth(Theme::kDialogWidth);
     Color.Wire(*this, Stack(), GenericContainer());
     AlreadyHaveAccountBtn->Clicked.Add(*this, [this] { PushInfo<SignInSceneInfo>(Stack(), _postSubmit); });

@@ -84,7 +84,7 @@ void WarningScene::Build() {
     Page("Warning", {},
          Column(Notice("A warning has been put on your account", Tone::Warning), Paragraph({MainLabel, text}),
                 FormRow("Type 'I understand'", TextField(InputBox)), Footer(PrimaryButton(ProceedBtn, "Proceed")))
-             .Gap(Theme::kGap));
+             .Gap(Theme::kItemGap));
     BlockEverything(*GetScene());
     ProceedBtn->Clicked.Add(*this, [this] { ProceedClicked(); });
 }
@@ -143,7 +143,7 @@ void SuspendedScene::Check(StackRef stack) {
 void SuspendedScene::Build() {
     Page("Suspended", {},
          Column(Notice("Your account is suspended", Tone::Danger), Paragraph({Text, RichTextUtility::Literal(_text)}))
-             .Gap(Theme::kGap));
+             .Gap(Theme::kItemGap));
     BlockEverything(*GetScene());
 }
 
