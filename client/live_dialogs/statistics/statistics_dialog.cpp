@@ -175,9 +175,9 @@ Node StatisticsDialog::GraphsPage() {
                   SwitchRow(GroupTeamsBox, "Group by teams").Hidden(_input.Teams.empty()),
                   Row(Caption(PlayersOrTeamsLabel, "Players:").Grow(), LinkButton(CheckAllBtn, "Check all"),
                       LinkButton(UncheckAllBtn, "Uncheck all")),
-                  Wrap().Gap(Theme::kGapLarge).As(PlayersContainer),
+                  Wrap().Gap(Theme::kGroupGap).As(PlayersContainer),
                   Column().MinHeight(kChartHeight).As(GraphContainer))
-        .Gap(Theme::kGapLarge);
+        .Gap(Theme::kGroupGap);
 }
 
 void StatisticsDialog::RefreshPlayersList() {
@@ -239,7 +239,7 @@ void StatisticsDialog::PresentGraphMessage(const std::string& message) {
 Node StatisticsDialog::SearchPage() {
     return Column(Caption(_input.SearchTotals), SearchField(SearchBox, "Search bonuses and territories"),
                   List().As(SearchResults), Caption(SearchCount, ""))
-        .Gap(Theme::kGapLarge);
+        .Gap(Theme::kGroupGap);
 }
 
 void StatisticsDialog::RefreshSearch(std::string_view text) {

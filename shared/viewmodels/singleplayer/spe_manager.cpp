@@ -204,8 +204,12 @@ void PromptToResumeLevel(StackRef stack, std::optional<TemplateIDType> levelID, 
     if (!saved || !WantToResume(*saved)) {
         return startNewGame();
     }
-    AlertVM::DoPrompt(stack, "Do you want to resume your previous game?", {"Yes", "No, start a new game"},
-                      [=](int button) { button == 0 ? ResumeSavedGame(stack, *saved) : startNewGame(); });
+    // A new game takes the place of the saved one, which cannot be had back.
+    AlertVM::DoPrompt(stack,
+                      {.Message = "Do you want to resume your previous game?",
+                       .Buttons = {"Yes", "No, start a new game"},
+                       .Destructive = 1,
+                       .Chosen = [=](int button) { button == 0 ? ResumeSavedGame(stack, *saved) : startNewGame(); }});
 }
 
 bool WantToResume(const SavedSPEGame& saved) {

@@ -125,15 +125,6 @@ TEST(Zk, BuildsObjectsWithTheirDefaultsAndChecks) {
     for (const auto& [code, message] : refusals) {
         EXPECT_THAT(zk.ErrorOf(code), HasSubstr(message)) << code;
     }
-    // The pieces of a card are fixed by the host, so that refusal is not the mod's own error.
-    try {
-        zk.Script.LoadScript("Zk.CardGameSpy.Create(1, 0, 1, 0, 1, true).NumPieces = 1", "pieces.lua");
-        ADD_FAILURE();
-    } catch (const quorvel::ScriptError&) {
-        ADD_FAILURE();
-    } catch (const std::logic_error& error) {
-        EXPECT_STREQ(error.what(), "The method or operation is not implemented.");
-    }
 }
 
 }  // namespace

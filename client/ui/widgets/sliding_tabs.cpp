@@ -1,4 +1,4 @@
-#include "client/screens/main_menu/sliding_tabs.hpp"
+#include "client/ui/widgets/sliding_tabs.hpp"
 
 #include <algorithm>
 #include <cmath>

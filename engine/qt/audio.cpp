@@ -1,3 +1,5 @@
+#include "engine/services/audio.hpp"
+
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QMediaDevices>
@@ -5,7 +7,6 @@
 #include <QTimer>
 
 #include "engine/qt/application.hpp"
-#include "engine/services/audio.hpp"
 
 namespace quorvel::engine {
 namespace {
