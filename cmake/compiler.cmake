@@ -46,7 +46,12 @@ if(CCACHE)
                                     ${CCACHE})
 endif()
 
+# A program links the engine's backend (engine/qt) beside the engine, which calls it: mold resolves archives in any
+# order, and other linkers are told to search them as one group.
 find_program(MOLD mold)
 if(MOLD)
     add_link_options(-fuse-ld=mold)
+else()
+    set(CMAKE_CXX_LINK_EXECUTABLE
+        "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> -Wl,--start-group <LINK_LIBRARIES> -Wl,--end-group")
 endif()

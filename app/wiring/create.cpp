@@ -1,5 +1,6 @@
+#include "client/platform/openers/create.hpp"
+
 #include "app/wiring/wiring.hpp"
-#include "client/platform/openers/openers.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/scenarios/custom_scenario_viewer.hpp"
 #include "shared/model/settings/game_template.hpp"

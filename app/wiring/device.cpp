@@ -1,5 +1,5 @@
 #include "app/wiring/wiring.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/games.hpp"
 #include "client/platform/resources/resources_zk.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/shell/vm_shared.hpp"

@@ -1,6 +1,7 @@
+#include "client/platform/openers/games.hpp"
+
 #include "app/wiring/wiring.hpp"
 #include "client/live/game_root.hpp"
-#include "client/platform/openers/openers.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 
 namespace quorvel::Wiring {

@@ -8,7 +8,7 @@
 #include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/live_game.hpp"
 
 namespace quorvel::Wiring {
 

@@ -3,7 +3,7 @@
 #include "client/live/live_screen.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/platform/network/sockets.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/games.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "shared/foundation/core/logging.hpp"

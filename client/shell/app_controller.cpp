@@ -10,7 +10,6 @@
 #include "client/platform/logging/error_handler.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/notifications/push_notifications.hpp"
-#include "client/platform/openers/openers.hpp"
 #include "client/platform/scheduling/routines.hpp"
 #include "client/platform/scheduling/timer.hpp"
 #include "client/platform/services/analytics.hpp"

@@ -8,7 +8,7 @@
 #include "client/platform/logging/error_handler.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/notifications/push_notifications.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/developers.hpp"
 #include "client/platform/platform_services.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/platform/settings/dev_configuration.hpp"

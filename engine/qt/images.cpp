@@ -1,20 +1,10 @@
 #include "engine/qt/images.hpp"
 
-#include <QBuffer>
-#include <QImageReader>
-#include <QPainter>
-#include <QSvgRenderer>
 #include <cstring>
 
-#include "engine/graphics/image_size.hpp"
-#include "engine/qt/application.hpp"
-#include "shared/foundation/core/assert.hpp"
-
 namespace quorvel::engine {
-namespace {
 
-/// Only these decoders ever see bytes from outside, whatever plug-ins are installed.
-const char* FormatOf(const QByteArray& bytes) {
+const char* qt::TrustedImageFormat(const QByteArray& bytes) {
     if (bytes.startsWith("\x89PNG")) {
         return "png";
     }
@@ -23,14 +13,6 @@ const char* FormatOf(const QByteArray& bytes) {
     }
     return bytes.startsWith("GIF8") ? "gif" : nullptr;
 }
-
-std::vector<std::uint8_t> Encode(const Bitmap& bitmap, const char* format, int quality) {
-    QBuffer buffer;
-    Assert::Fatal(qt::ToQt(bitmap).save(&buffer, format, quality), "Could not encode a picture as {}", format);
-    return {buffer.data().begin(), buffer.data().end()};
-}
-
-}  // namespace
 
 QImage qt::ToQt(const Bitmap& bitmap) {
     QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGBA8888);
@@ -48,67 +30,6 @@ Bitmap qt::ToBitmap(const QImage& image) {
         std::memcpy(&bitmap.At(0, y), rgba.scanLine(rgba.height() - 1 - y), rgba.width() * sizeof(Color32));
     }
     return bitmap;
-}
-
-std::optional<Vector2Int> EncodedImageSize(std::span<const std::uint8_t> bytes) {
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), std::ssize(bytes));
-    const char* format = FormatOf(data);
-    if (!format) {
-        return std::nullopt;
-    }
-    QBuffer buffer(&data);
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    return size.isValid() ? std::optional(Vector2Int(size.width(), size.height())) : std::nullopt;
-}
-
-std::optional<Bitmap> Bitmap::Decode(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), std::ssize(bytes));
-    const char* format = FormatOf(data);
-    if (!format) {
-        return std::nullopt;
-    }
-    QBuffer buffer(&data);
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setAutoTransform(true);
-    if (!limits.Allow({reader.size().width(), reader.size().height()})) {
-        return std::nullopt;
-    }
-    const QImage image = reader.read();
-    return limits.Allow({image.width(), image.height()}) ? std::optional(qt::ToBitmap(image)) : std::nullopt;
-}
-
-std::optional<Bitmap> Bitmap::FromSvg(std::string_view svg, float scale) {
-    // Text in a drawing needs the fonts.
-    qt::EnsureStarted();
-    QSvgRenderer renderer(QByteArray(svg.data(), std::ssize(svg)));
-    const Vector2 natural(renderer.defaultSize().width(), renderer.defaultSize().height());
-    const Vector2Int size = glm::round(glm::clamp(natural * scale, 0.f, 1e6f));
-    if (!renderer.isValid() || !ImageLimits().Allow(size)) {
-        return std::nullopt;
-    }
-    QImage image(size.x, size.y, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
-    return qt::ToBitmap(image);
-}
-
-std::vector<std::uint8_t> Bitmap::EncodePng() const {
-    // For PNG the number trades size for speed; this is a light compression.
-    return Encode(*this, "png", 70);
-}
-
-std::vector<std::uint8_t> Bitmap::EncodeJpeg(int quality) const {
-    return Encode(*this, "jpeg", quality);
-}
-
-Bitmap Bitmap::Scaled(Vector2Int size) const {
-    return qt::ToBitmap(qt::ToQt(*this).scaled(size.x, size.y, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 }  // namespace quorvel::engine

@@ -6,7 +6,7 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/vision/format/vision_file.hpp"
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/games.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/controls/button.hpp"

@@ -5,7 +5,7 @@
 #include "client/live/live_screen.hpp"
 #include "client/live/mods/client_mod_host.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/live_game.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
@@ -35,12 +35,6 @@ bool CanSeeOtherPlayersCards(const GameLinks& links) {
 
 bool PlaysInCycles(const GameLinks& links) {
     return links.Settings->MoveOrder == MoveOrderEnum::NoLuckCycle;
-}
-
-/// A right that comes with membership.
-bool CanUseStatistics() {
-    const Player* player = SignIn::CurrentPlayerOpt();
-    return SignIn::IsSignedIn() && player && player->Flags.IsEnabled(PlayerFlags::CanUseStatisticsPanel);
 }
 
 bool HasTeammates(const GameLinks& links) {
@@ -119,6 +113,12 @@ bool CursorsMovedAway(const Rect& menu, const std::vector<Vector2>& cursors) {
     });
 }
 
+bool ShowStatisticsButton() {
+    // A right that comes with membership.
+    const Player* player = SignIn::CurrentPlayerOpt();
+    return SignIn::IsSignedIn() && player && player->Flags.IsEnabled(PlayerFlags::CanUseStatisticsPanel);
+}
+
 void ToggleAutopilotByHotkey(Live& live) {
     if (ShowAutopilotButton(live)) {
         AutopilotClicked(*live.VM(), live.Stack());
@@ -152,7 +152,7 @@ void Open(Live& live) {
          MenuItem("Analyze attack", [&vm, stack] { Open::AttackAnalysis(stack, vm, 10); }).WithIcon("calculate"),
          MenuItem("Statistics", [&vm, stack] { Open::GameStatistics(stack, vm, false); })
              .WithIcon("bar_chart")
-             .Hidden(!CanUseStatistics()),
+             .Hidden(!ShowStatisticsButton()),
          MenuItem("Autopilot", [&vm, stack] { AutopilotClicked(vm, stack); })
              .WithIcon("smart_toy")
              .Hidden(!ShowAutopilotButton(live)),

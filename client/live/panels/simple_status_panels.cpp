@@ -1,7 +1,7 @@
 #include "client/live/panels/simple_status_panels.hpp"
 
 #include "client/live/live_screen.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/live_game.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/links.hpp"
 #include "engine/layout/layout_element.hpp"
@@ -173,7 +173,7 @@ void StaticCurrentStatus::Build() {
                    Row(Spacer(), SecondaryButton(GameSummaryBtn, "Game summary").WithIcon("emoji_events").Hidden(),
                        SecondaryButton(RedoBtn, "Redo").WithIcon("undo"),
                        SecondaryButton(TakeoverButton, "Take over").WithIcon("sports_esports")))
-                .Gap(Theme::kGapSmall)
+                .Gap(Theme::kItemGap)
                 .Named("StaticCurrentStatus"));
 }
 

@@ -2,7 +2,8 @@
 
 #include "client/platform/logging/error_handler.hpp"
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
+#include "client/platform/openers/games.hpp"
 #include "client/platform/storage/local_storage.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/errors/error_types.hpp"

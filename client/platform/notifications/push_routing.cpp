@@ -5,7 +5,8 @@
 
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/games.hpp"
+#include "client/platform/openers/tournaments.hpp"
 #include "engine/services/browser.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/exception_report.hpp"

@@ -4,7 +4,7 @@
 
 #include "client/platform/application/device.hpp"
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/idle.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/scene/stage.hpp"

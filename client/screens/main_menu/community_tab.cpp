@@ -1,6 +1,8 @@
 #include "client/screens/main_menu/community_tab.hpp"
 
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
+#include "client/platform/openers/community.hpp"
+#include "client/platform/openers/tournaments.hpp"
 #include "client/ui/screen_kit.hpp"
 
 namespace quorvel {
@@ -8,7 +10,7 @@ namespace quorvel {
 using namespace engine;
 
 void CommunityTab::Build() {
-    Content(Scroll(Column().Gap(Theme::kGapLarge).Padding(Theme::kGapLarge).As(_body)));
+    Content(Scroll(Column().Gap(Theme::kGroupGap).Padding(Theme::kGroupGap).As(_body)));
 }
 
 void CommunityTab::CheckInit() {

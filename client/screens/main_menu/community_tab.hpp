@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/screens/main_menu/sliding_tabs.hpp"
+#include "client/ui/widgets/sliding_tabs.hpp"
 #include "engine/ui/view.hpp"
 
 namespace quorvel {

@@ -1,12 +1,12 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/idle.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
-#include "client/screens/main_menu/sliding_tabs.hpp"
 #include "client/screens/rating/rating_ask_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/widgets/sliding_tabs.hpp"
 
 namespace quorvel {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "client/screens/main_menu/sliding_tabs.hpp"
 #include "client/ui/tables/paging.hpp"
+#include "client/ui/widgets/sliding_tabs.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/games/game_info.hpp"

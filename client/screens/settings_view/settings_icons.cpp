@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/tournaments.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/time_text.hpp"

@@ -9,7 +9,7 @@
 #include "client/platform/network/network_switches.hpp"
 #include "client/platform/notifications/push_notifications.hpp"
 #include "client/platform/notifications/push_notifications_local.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
 #include "client/platform/services/file_picker.hpp"
 #include "client/platform/storage/local_storage.hpp"
 #include "client/shell/debug/debug_storage.hpp"

@@ -9,7 +9,7 @@
 #include "client/platform/network/http_request.hpp"
 #include "client/platform/network/socket_io_manager.hpp"
 #include "client/platform/notifications/push_notifications.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/community.hpp"
 #include "client/platform/services/clean_memory.hpp"
 #include "client/platform/services/file_picker.hpp"
 #include "client/platform/storage/local_storage.hpp"

@@ -4,7 +4,11 @@
 
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
+#include "client/platform/openers/community.hpp"
+#include "client/platform/openers/games.hpp"
+#include "client/platform/openers/maps.hpp"
+#include "client/platform/openers/tournaments.hpp"
 #include "client/shell/links/scene_openers.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "shared/foundation/numbers/parsing.hpp"

@@ -1,6 +1,9 @@
 #include "client/shell/links/scene_openers.hpp"
 
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/community.hpp"
+#include "client/platform/openers/create.hpp"
+#include "client/platform/openers/games.hpp"
+#include "client/platform/openers/idle.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/xml/xml_document.hpp"

@@ -133,6 +133,11 @@ struct MapDetails {
     // Validation.
     /// Whether the map's records contradict each other.
     bool ContainsErrors() const;
+    /// Nothing when the map is whole, or what is wrong with it: its records contradict each other, or hold a value
+    /// that no map may have. A map read from a file is checked so before any game sees it.
+    std::optional<std::string> FindDamage() const;
+    /// The map of a file, checked; a damaged one fails with a `FormatError` that says the map is damaged.
+    static MapDetails ReadChecked(ByteSpan bytes);
     /// Nothing when the map is ready, or else a line for each problem. `testingMode` lets poor names pass, and
     /// `validating` also looks for bonuses of the same territories.
     std::optional<std::string> IsReadyForPlaying(bool testingMode, bool validating) const;

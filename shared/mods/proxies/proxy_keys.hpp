@@ -158,7 +158,7 @@ std::shared_ptr<T> ProxyObject(LuaScript& script, const LuaValue& value) {
         return nullptr;
     }
     if (entry->Type != typeid(T)) {
-        throw std::invalid_argument(fmt::format("Expected a proxy of another kind, found {}", entry->Type.name()));
+        throw ScriptError(fmt::format("{} cannot be used here", entry->Kind.empty() ? "This proxy" : entry->Kind));
     }
     return std::static_pointer_cast<T>(entry->Object);
 }
@@ -331,8 +331,8 @@ private:
                 Throw(fmt::format("{} is not writable (attempted to write to {})", _typeName, key.value_or("")));
             };
         }
-        return script.LuaMetatable(id, EntryOf(std::shared_ptr<Registered>(std::move(real))), std::move(getter),
-                                   std::move(setter));
+        return script.LuaMetatable(id, EntryOf(std::shared_ptr<Registered>(std::move(real)), _typeName),
+                                   std::move(getter), std::move(setter));
     }
 
     LuaValue Answer(const std::shared_ptr<void>& self, const std::string& key, LuaScript& script, bool readWrite,

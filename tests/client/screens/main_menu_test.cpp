@@ -4,19 +4,21 @@
 #include "client/platform/application/device.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/network/sockets.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
+#include "client/platform/openers/games.hpp"
+#include "client/platform/openers/tournaments.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/main_menu/play_now_arrow.hpp"
-#include "client/screens/main_menu/sliding_tabs.hpp"
 #include "client/screens/settings/settings_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/screens/tournaments/tournament_info_control.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "client/ui/widgets/sliding_tabs.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template_info.hpp"
@@ -126,6 +128,9 @@ TEST_F(TheMainMenu, TellsHowFastAWinWasOnPointingAtItsStar) {
     EXPECT_TRUE(Ui.HasTextContaining("You won in 12 turns."));
     Ui.Pointer(PointerPhase::Move, Ui.CenterOf(Menu().CommunityBtn));
     EXPECT_FALSE(Ui.HasTextContaining("You won in 12 turns."));
+    // The hint took no click with it.
+    Ui.ClickAt(Ui.CenterOf("AccountBtn"));
+    EXPECT_TRUE(Ui.Has("Settings"));
 }
 
 TEST_F(TheMainMenu, RefreshesTheCommunityLevelsAtMostEveryTenMinutes) {
@@ -175,6 +180,13 @@ TEST_F(TheMainMenu, ColoursEachStationByHowThePlayerStandsWithIt) {
     EXPECT_TRUE(Station(First).FilledStarImage->IsActiveSelf());
     EXPECT_TRUE(Station(Fog).UnfilledStarImage->IsActiveSelf());
     EXPECT_FALSE(Station(Wst).StarContainer->IsActiveSelf());
+
+    // Each level says under its name what its gold star asks, before it is won too.
+    const auto target = [&](TemplateIDType level) { return Station(level).GoldStarLabel->PlainText(); };
+    EXPECT_EQ(target(First), "Gold star earned");
+    EXPECT_EQ(target(Fog), fmt::format("Gold star in {} turns", LevelProgression::GoldStar(Fog)));
+    EXPECT_EQ(target(Ebc), fmt::format("Gold star in {} turns", LevelProgression::GoldStar(Ebc)));
+    EXPECT_FALSE(Station(Tutorial).GoldStarLabel->Owner().IsActiveInHierarchy());
 }
 
 TEST_F(TheMainMenu, AddsTheCommunityLevelsOnceThePlayerScrollsDown) {
@@ -183,6 +195,8 @@ TEST_F(TheMainMenu, AddsTheCommunityLevelsOnceThePlayerScrollsDown) {
     const auto count = Path().Stations().size();
     EXPECT_EQ(count, 36 + NonBuiltInLevelData::All().size());
     EXPECT_TRUE(Path().Stations().back()->RequiresInternetIcon->IsActiveSelf());
+    EXPECT_EQ(Path().Stations().back()->RequiresInternetLabel->PlainText(), "Needs a connection")
+        << "no server is set, so its picture and the level itself cannot come";
     EXPECT_FALSE(Path().Stations().front()->RequiresInternetIcon->IsActiveSelf());
 
     Ui.Wheel(Path().ScrollView, 20);
@@ -521,7 +535,7 @@ TEST_F(TheMultiPlayerTab, CountsDownToARealTimeTournamentsStartByTheServersClock
 struct ArrowHost final : View {
     ObjectRef Target;
     void Build() override {
-        Content(Column(Space(200), Row(Space(300), Blank().Size(40).As(Target))).Padding(Theme::kGap));
+        Content(Column(Space(200), Row(Space(300), Blank().Size(40).As(Target))).Padding(Theme::kPanelPadding));
     }
 };
 

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/create.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/screens/settings_view/settings_panel.hpp"

@@ -1,7 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
+#include "client/platform/openers/community.hpp"
+#include "client/platform/openers/create.hpp"
+#include "client/platform/openers/games.hpp"
+#include "client/platform/openers/maps.hpp"
+#include "client/platform/openers/tournaments.hpp"
 #include "client/shell/links/parse_url.hpp"
 #include "client/shell/links/scene_openers.hpp"
 #include "client/shell/open_game_scene.hpp"

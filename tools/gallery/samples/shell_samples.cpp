@@ -1,4 +1,4 @@
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/developers.hpp"
 #include "client/shell/dialogs/error_dialogs.hpp"
 #include "client/shell/dialogs/update_dialog.hpp"
 #include "client/shell/notices/announcement_dialog.hpp"

@@ -5,7 +5,7 @@
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/account/third_party_sign_in.hpp"
 #include "client/platform/application/app_state.hpp"
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
 #include "client/platform/storage/local_storage.hpp"
 #include "engine/services/preference_store.hpp"
 #include "shared/foundation/core/exceptions.hpp"

@@ -2,7 +2,8 @@
 
 #include <thread>
 
-#include "client/platform/openers/openers.hpp"
+#include "client/platform/openers/account.hpp"
+#include "client/platform/openers/games.hpp"
 #include "client/platform/scheduling/routines.hpp"
 #include "client/platform/storage/local_storage.hpp"
 #include "client/platform/storage/stored_form.hpp"

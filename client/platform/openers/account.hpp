@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "client/platform/openers/opener.hpp"
+#include "shared/foundation/core/ids.hpp"
+
+/// The account and its pages: `Open::FullProfile(Stack(), playerID)`.
+namespace quorvel::Open {
+
+inline constexpr Opener<std::function<void()> /*signedIn*/> SignInScreen{"Signing in"};
+
+inline constexpr Opener<std::string /*forAnalytics*/, std::string /*messageIfLoginRequired*/,
+                        std::function<void()> /*named*/>
+    PromptForNameAndColor{"Choosing a name"};
+
+inline constexpr Opener<> Suspended{"The page on your account's suspension"};
+
+inline constexpr Opener<> Settings{"The settings screen"};
+
+inline constexpr Opener<PlayerIDType> FullProfile{"The player's profile"};
+
+inline constexpr Opener<> PlayerSearch{"Searching for players"};
+
+inline constexpr Opener<> InAppNotifications{"The list of notifications"};
+
+inline constexpr Opener<> CoinWheel{"The coin wheel"};
+
+}  // namespace quorvel::Open

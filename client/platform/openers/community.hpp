@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "client/platform/openers/opener.hpp"
+#include "shared/foundation/core/ids.hpp"
+
+/// Clans, clan wars, chat and discussions: `Open::Clan(Stack(), clanID)`.
+namespace quorvel::Open {
+
+inline constexpr Opener<ClanIDType> Clan{"The clan's page"};
+
+inline constexpr Opener<> ClanWar{"The clan war"};
+
+inline constexpr Opener<> ClanWars{"The list of clan wars"};
+
+inline constexpr Opener<int /*warID*/> ClanWarSeason{"The clan war"};
+
+inline constexpr Opener<int /*timeslotID*/> ClanWarTimeslot{"The clan war"};
+
+inline constexpr Opener<int /*warID*/, TerritoryIDType> ClanWarTerritoryNews{"The clan war"};
+
+inline constexpr Opener<int /*warID*/> ClanWarFinalRanks{"The clan war"};
+
+inline constexpr Opener<> ChatRoom{"The chat room"};
+
+inline constexpr Opener<DiscussionIDType, int /*offset*/> Discussion{"The discussion"};
+
+inline constexpr Opener<PlayerIDType> SearchPrivateDiscussions{"Searching the mail"};
+
+/// The mail composer, addressed to the player.
+inline constexpr Opener<PlayerIDType, std::optional<std::string> /*name*/> SendMail{"Writing mail"};
+
+inline constexpr Opener<> Forums{"The forums"};
+
+}  // namespace quorvel::Open

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "client/platform/openers/opener.hpp"
+#include "shared/foundation/core/ids.hpp"
+
+namespace quorvel {
+enum class CreateMode;
+class GameTemplate;
+struct CustomScenario;
+struct MapDetails;
+}  // namespace quorvel
+
+/// Creating a game: `Open::CreateGame(Stack(), true, std::nullopt)`. Records are passed by reference to a forward
+/// declaration, to keep this header light.
+namespace quorvel::Open {
+
+inline constexpr Opener<bool /*singlePlayer*/, std::optional<MapIDType>> CreateGame{"Creating a game"};
+
+inline constexpr Opener<CreateMode, const GameTemplate&, bool /*editTemplate*/> CreateGameFromTemplate{
+    "Creating a game"};
+
+inline constexpr Opener<std::shared_ptr<const MapDetails>, const CustomScenario&> CustomScenarioViewer{
+    "The scenario viewer"};
+
+}  // namespace quorvel::Open

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "client/platform/openers/opener.hpp"
+
+/// What developers open: `Open::DebugMenu(Stack())`.
+namespace quorvel::Open {
+
+inline constexpr Opener<> DebugMenu{"The debug menu"};
+
+inline constexpr Opener<> ModDevelopment{"Mod development"};
+
+inline constexpr Opener<> ModDevelopmentLog{"The mod log"};
+
+}  // namespace quorvel::Open
