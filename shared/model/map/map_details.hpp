@@ -30,7 +30,10 @@ struct TerritoryConnection {
     TerritoryIDType ID;
     TerritoryConnectionWrap Wrap = TerritoryConnectionWrap::Normal;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ID", ID);
+        io("Wrap", Wrap);
+    }
 };
 
 /// A group of territories that earns armies for the player who holds them all.
