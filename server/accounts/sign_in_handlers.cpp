@@ -169,9 +169,25 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
     });
 }
 
+/// This server has no way to ask Facebook or Apple whether an identity is real, so it takes none.
+[[noreturn]] void RefuseThirdParty(const Auth& initialAuth) {
+    const bool apple = initialAuth && (std::holds_alternative<AppleInitialAuth>(*initialAuth) ||
+                                       std::holds_alternative<AppleRepeatAuth>(*initialAuth));
+    throw ServerException(apple ? ErrorTypes::AppleAuthFailed : ErrorTypes::FacebookAuthFailed,
+                          "This server signs in with an e-mail address and a password only");
+}
+
 }  // namespace
 
 void AddSignInHandlers(HandlerTable& table) {
+    table.OnOwn(Message::SignUpThirdPartyAsync,
+                [](Call&, const Auth& initialAuth, const std::optional<std::string>&, const std::optional<std::string>&,
+                   const std::string&, const GameColor&, const std::optional<std::string>&, Platform,
+                   const std::optional<std::string>&, const std::optional<std::string>&,
+                   const std::optional<Bytes>&) -> std::optional<SignUpReturn> { RefuseThirdParty(initialAuth); });
+    table.OnOwn(Message::SignUpSilentThirdPartyAsync,
+                [](Call&, const Auth& initialAuth, const Auth&, const std::optional<std::string>&, const std::string&,
+                   const GameColor&) -> std::optional<SignUpReturn> { RefuseThirdParty(initialAuth); });
     table.OnOwn(Message::SignUpAsync, SignUp);
     table.On(Message::CreateSilentAccountAsync, CreateSilentAccount);
     table.OnOwn(Message::SignUpSilentAsync, SignUpSilent);

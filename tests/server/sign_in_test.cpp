@@ -125,6 +125,20 @@ TEST_F(SignUp, ASilentAccountSignsInByNumberNamesItselfAndBecomesAFullOne) {
     EXPECT_TRUE(twice.Is(ErrorTypes::AlreadySignedUp));
 }
 
+TEST_F(SignUp, AnIdentityFromElsewhereIsRefusedByItsOwnError) {
+    const auto facebook =
+        Client->Ask(Message::SignUpThirdPartyAsync, Auth(FacebookInitialAuth{"1", "token", std::nullopt}),
+                    std::optional<std::string>("f@example.org"), std::optional<std::string>(), std::string("Face"),
+                    GameColor{1}, std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
+                    std::optional<std::string>(), std::optional<Bytes>());
+    EXPECT_TRUE(facebook.Is(ErrorTypes::FacebookAuthFailed));
+    const Account silent = MakeSilent();
+    const auto apple = Client->Ask(Message::SignUpSilentThirdPartyAsync,
+                                   Auth(AppleInitialAuth{"1", "identity", "code", std::nullopt, std::nullopt}),
+                                   silent.Login(), std::optional<std::string>(), std::string("Apple"), GameColor{1});
+    EXPECT_TRUE(apple.Is(ErrorTypes::AppleAuthFailed));
+}
+
 using Wire = ServerTest;
 
 TEST_F(Wire, AMessageWithoutAHandlerGetsAServerError) {
