@@ -122,6 +122,29 @@ void SilentNameAndColor(Caller& who, const std::string& desiredUsername, const G
     accounts.Save(account);
 }
 
+/// Signing in from a second and a third kind of device earns an achievement each.
+void NotePlatform(Transaction& db, PlayerIDType player, Platform platform) {
+    if (platform == Platform::Unknown || platform == Platform::Tests) {
+        return;
+    }
+    db.Execute("INSERT OR IGNORE INTO platforms_used (account, platform) VALUES (?, ?)",
+               {std::int64_t{player.GetValue()}, std::int64_t{static_cast<int>(platform)}});
+    const std::int64_t used =
+        *db.Integer("SELECT COUNT(*) FROM platforms_used WHERE account = ?", {std::int64_t{player.GetValue()}});
+    Accounts accounts(db);
+    Account account = accounts.Get(player);
+    bool earned = false;
+    if (used >= 2) {
+        earned |= account.Player.Achievements.Enable(AchievementEnum::PlayedFromTwoPlatforms);
+    }
+    if (used >= 3) {
+        earned |= account.Player.Achievements.Enable(AchievementEnum::PlayedFromThreePlatforms);
+    }
+    if (earned) {
+        accounts.Save(account);
+    }
+}
+
 /// A refused login is a success without a record.
 std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSuspended, bool getBlackList, bool,
                                    Platform fromPlatform, const std::optional<PlayerIDType>&) {
@@ -151,6 +174,15 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
         }
         player = account->ID();
         token = store.Write([&](Transaction& db) { return Accounts(db).IssueToken(*player); });
+    }
+    const bool known = store.Read([&](Transaction& db) {
+        return db
+            .Integer("SELECT 1 FROM platforms_used WHERE account = ? AND platform = ?",
+                     {std::int64_t{player->GetValue()}, std::int64_t{static_cast<int>(fromPlatform)}})
+            .has_value();
+    });
+    if (!known) {
+        store.Write([&](Transaction& db) { NotePlatform(db, *player, fromPlatform); });
     }
 
     return store.Read([&](Transaction& db) {

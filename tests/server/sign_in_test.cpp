@@ -41,6 +41,20 @@ TEST_F(SignUp, MakesAnAccountThatSignsInWithItsPasswordAndThenItsToken) {
     EXPECT_EQ(again.Value->Token, signedIn.Token);
 }
 
+TEST_F(SignUp, SigningInFromASecondAndAThirdKindOfDeviceEarnsAchievements) {
+    const Account made = MakeAccount("ann@example.org");
+    const auto from = [&](Platform platform) {
+        return Client
+            ->Ask(Message::SignInAsync, made.Login(), false, false, false, platform, std::optional<PlayerIDType>())
+            .Value->PlayerInstance->Achievements;
+    };
+    EXPECT_FALSE(from(Platform::VantorStandalone).IsEnabled(AchievementEnum::PlayedFromTwoPlatforms));
+    EXPECT_FALSE(from(Platform::VantorStandalone).IsEnabled(AchievementEnum::PlayedFromTwoPlatforms));
+    EXPECT_TRUE(from(Platform::VantorAndroid).IsEnabled(AchievementEnum::PlayedFromTwoPlatforms));
+    const AchievementFlags third = from(Platform::VantorIOS);
+    EXPECT_TRUE(third.IsEnabled(AchievementEnum::PlayedFromThreePlatforms));
+}
+
 TEST_F(SignUp, ARefusedSignInIsASuccessWithoutARecord) {
     const Account made = MakeAccount("ann@example.org");
     for (const Auth& auth : std::vector<Auth>{
