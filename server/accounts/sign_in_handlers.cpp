@@ -220,11 +220,11 @@ void AddSignInHandlers(HandlerTable& table) {
     table.OnOwn(Message::SignUpSilentThirdPartyAsync,
                 [](Call&, const Auth& initialAuth, const Auth&, const std::optional<std::string>&, const std::string&,
                    const GameColor&) -> std::optional<SignUpReturn> { RefuseThirdParty(initialAuth); });
-    table.OnOwn(Message::SignUpAsync, SignUp);
+    table.OnHashing(Message::SignUpAsync, SignUp);
     table.On(Message::CreateSilentAccountAsync, CreateSilentAccount);
-    table.OnOwn(Message::SignUpSilentAsync, SignUpSilent);
+    table.OnHashing(Message::SignUpSilentAsync, SignUpSilent);
     table.On(Message::SilentNameAndColorAsync, SilentNameAndColor);
-    table.OnOwn(Message::SignInAsync, SignIn);
+    table.OnHashing(Message::SignInAsync, SignIn);
 }
 
 }  // namespace quorvel::server

@@ -171,8 +171,10 @@ void SocketConnection::ReceivedData(const std::string& data) {
         _core.Log("Socket from {} sent {} characters that are no frame", _address, data.size());
         return;
     }
-    boost::asio::post(_answers, [self = shared_from_this(), data] {
-        const Bytes frame = SharedUtility::HexStringToByteArray(data);
+    Bytes frame = SharedUtility::HexStringToByteArray(data);
+    const Bytes peek(frame.begin(),
+                     frame.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(frame.size(), 10)));
+    _core.Post(peek, _answers, [self = shared_from_this(), frame = std::move(frame)] {
         self->Note("received", frame);
         const Origin origin{self->_address, self};
         try {
