@@ -30,10 +30,10 @@ public:
     /// Answers the messages that hash a password.
     boost::asio::thread_pool Hashers;
 
-    /// Where a frame is answered: on the hashers, or on the workers in the order given by `inOrder`.
+    /// Where a message is answered: on the hashers, or on the workers in the order given by `inOrder`.
     template <class Executor, class Work>
-    void Post(ByteSpan frame, Executor& inOrder, Work work) {
-        if (Handlers.IsSlow(ZkUtility::MessageTypeFromByteArray(frame))) {
+    void Post(MessageType type, Executor& inOrder, Work work) {
+        if (Handlers.IsSlow(type)) {
             boost::asio::post(Hashers, std::move(work));
         } else {
             boost::asio::post(inOrder, std::move(work));

@@ -172,9 +172,8 @@ void SocketConnection::ReceivedData(const std::string& data) {
         return;
     }
     Bytes frame = SharedUtility::HexStringToByteArray(data);
-    const Bytes peek(frame.begin(),
-                     frame.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(frame.size(), 10)));
-    _core.Post(peek, _answers, [self = shared_from_this(), frame = std::move(frame)] {
+    const MessageType type = ZkUtility::MessageTypeFromByteArray(frame);
+    _core.Post(type, _answers, [self = shared_from_this(), frame = std::move(frame)] {
         self->Note("received", frame);
         const Origin origin{self->_address, self};
         try {
