@@ -114,10 +114,10 @@ void LevelOnPath::Build() {
                     .As(StarContainer),
                 Row(Glyph(RequiresInternetGlyph, "cloud_download", 18).Tint(Theme::kStrongText),
                     Caption(RequiresInternetLabel, ""))
-                    .Gap(Theme::kGapTiny)
-                    .Padding(Theme::kGapSmall, 2)
+                    .Gap(Theme::kTightGap)
+                    .Padding(Theme::kItemGap, 2)
                     .Background(Theme::kScrim)
-                    .Radius(Theme::kRadiusRound)
+                    .Radius(Theme::kPillRadius)
                     .Hug()
                     .Pinned({0, 1}, {8, -8})
                     .As(RequiresInternetIcon),

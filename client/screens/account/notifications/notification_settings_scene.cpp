@@ -37,7 +37,7 @@ constexpr Destination kDestinations[] = {
 
 void PaintEmailButton(Button& button, EmailSetting email) {
     button.SetText(ChangeNotificationSettingsScene::ToButtonText(email));
-    button.SetColor(email == EmailSetting::Off ? Styles::Red : Styles::Green);
+    Restyle(button, email == EmailSetting::Off ? SecondaryButton : PrimaryButton);
 }
 
 /// Sends one kind's choice. Only once the server has it does it become the player's: after a refusal the row is put
@@ -115,9 +115,9 @@ void ChangeNotificationSettingsScene::Build() {
                List(SwitchRow(LocalNotificationsToggle, "Push notifications on this device"))
                    .As(LocalNotificationsRow)
                    .Hidden(!mobile),
-               Section("Notifications", Column().Gap(Theme::kGapSmall).As(MainContainer)),
-               Section("Devices", Column().Gap(Theme::kGapSmall).As(DevicesRepeater)).As(DevicesContainer))
-            .Gap(Theme::kGapLarge));
+               Section("Notifications", Column().Gap(Theme::kItemGap).As(MainContainer)),
+               Section("Devices", Column().Gap(Theme::kItemGap).As(DevicesRepeater)).As(DevicesContainer))
+            .Gap(Theme::kGroupGap));
     LocalNotificationsToggle->ValueChanged.Add(*this, [this](bool on) { DeviceToggleChanged(on); });
     if (SignIn::IsSignedIn()) {
         AddAllRows();
@@ -147,8 +147,8 @@ void ChangeNotificationSettingsScene::AddRow(StackRef stack, Object& parent, con
         CardPanel(Row(Paragraph(RichTextUtility::Literal(description)).Grow(), Glyph(icon, "expand_more").Named("icon"))
                       .Clickable(slideBtn)
                       .Named("row"),
-                  SlidingPanel(slide, Column().Gap(Theme::kGapSmall).As(body).Named("body")))
-            .Padding(Theme::kGapSmall)
+                  SlidingPanel(slide, Column().Gap(Theme::kItemGap).As(body).Named("body")))
+            .Padding(Theme::kItemGap)
             .Named(fmt::format("Notification_{}{}", notifType.ID, subParameterOpt ? "_" + *subParameterOpt : ""));
     row.AddTo(parent);
     AddNotificationControls(stack, notifType, *body, std::move(currSettings), subParameterOpt);
@@ -175,7 +175,7 @@ void ChangeNotificationSettingsScene::AddNotificationControls(StackRef stack, co
         }
         if (destination.Type == NotificationDestinationType::Email) {
             ButtonRef emailBtn;
-            ListRow(Line(destination.Caption).Grow(), PrimaryButton(emailBtn, "").Small().Named("emailBtn").Width(160))
+            FormRow(destination.Caption, PrimaryButton(emailBtn, "").Small().Named("emailBtn").Width(160))
                 .AddTo(parent);
             PaintEmailButton(*emailBtn, curr->Email);
             emailBtn->Clicked.Add(

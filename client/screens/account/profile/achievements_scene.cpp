@@ -20,7 +20,7 @@ using namespace engine;
 void AchievementRow::Create(StackRef stack, const Achievement& achievement, Object& parent) {
     ButtonRef help;
     ListRow(IconTile(achievement.IsTrophy() ? "emoji_events" : "military_tech",
-                     achievement.IsTrophy() ? Tone::Warning : Tone::Accent, Theme::kSmallControlHeight)
+                     achievement.IsTrophy() ? Tone::Warning : Tone::Accent, Theme::kCompactControlHeight)
                 .Named("img"),
             Line(achievement.Name).Named("Achievement").Grow(),
             IconButton(help, "help").Hidden(achievement.Description.empty()))
@@ -58,7 +58,7 @@ void AchievementsScene::Build() {
                       Section({UnearnedHeader, ""}, List().As(TopUnearnedAchievementsContainer)).As(UnearnedContainer),
                       Section({EarnedHeader, ""}, List().As(TopEarnedAchievementsContainer)),
                       Row(Spacer(), SecondaryButton(ShowAllEarnedBtn, "").Small()))
-                   .Gap(Theme::kGapLarge));
+                   .Gap(Theme::kGroupGap));
 }
 
 void AchievementsScene::InitUnearned() {

@@ -48,8 +48,6 @@ namespace {
 
 using namespace engine;
 
-constexpr int kMaxAchievements = 15;
-
 /// A titled block of the profile, which hides while it has nothing to show.
 Node ProfileSection(std::string title, ObjectRef& section, ObjectRef& container) {
     return Section(std::move(title), List().As(container)).As(section);
@@ -65,7 +63,7 @@ void Show(Label& label, std::optional<std::string> text) {
 /// A row of the profile's lists that opens something: its text, and a View button.
 Node ViewRow(std::string name, Nodes content, Action view) {
     Node row =
-        ListRow(Fragment(std::move(content)).Grow(), SuccessButton("View", std::move(view)).Small().Named("ViewBtn"));
+        ListRow(Fragment(std::move(content)).Grow(), SecondaryButton("View", std::move(view)).Small().Named("ViewBtn"));
     return row.Named(std::move(name));
 }
 
@@ -115,12 +113,12 @@ void FullProfileScene::Build() {
     ScreenPage(
         HeaderTools(TopRightControlPlaceholder()),
         Column(CardPanel(
-                   Row(Picture(ProfileImage).Size(96).Radius(Theme::kRadius).As(PictureSection),
-                       Column(Row().Gap(Theme::kGapSmall).As(PlayerNameAndInfo), Caption({LevelLabel, ""}),
-                              Row().Gap(Theme::kGapSmall).As(ClanContainer), Paragraph({TaglineLabel, ""}))
-                           .Gap(Theme::kGapTiny)
+                   Row(Picture(ProfileImage).Size(96).Radius(Theme::kControlRadius).As(PictureSection),
+                       Column(Row().Gap(Theme::kItemGap).As(PlayerNameAndInfo), Caption({LevelLabel, ""}),
+                              Row().Gap(Theme::kItemGap).As(ClanContainer), Paragraph({TaglineLabel, ""}))
+                           .Gap(Theme::kTightGap)
                            .Grow())
-                       .Gap(Theme::kGapLarge),
+                       .Gap(Theme::kGroupGap),
                    Wrap(SecondaryButton(EditProfileBtn, "Edit profile").WithIcon("edit").Small(),
                         SecondaryButton(ViewSelfOnWebsiteBtn, "View on the web site").WithIcon("open_in_new").Small(),
                         SecondaryButton(CommonGamesBtn, "Games in common").WithIcon("groups").Small())),
@@ -138,7 +136,7 @@ void FullProfileScene::Build() {
                                                     Paragraph({VacationLabel, ""}),
                                                     Paragraph({SuspendedLabel, ""}).Tint(Theme::kDanger),
                                                     Paragraph({BioLabel, ""}))
-                                                 .Gap(Theme::kGapTiny)
+                                                 .Gap(Theme::kTightGap)
                                                  .Grow()))),
                Section({AchievementsHeader, "Achievements"}, List().As(AchievementsContainer),
                        Row(Spacer(), LinkButton(AchievementsShowAllBtn, "Show all achievements"))),
@@ -154,7 +152,7 @@ void FullProfileScene::Build() {
                ProfileSection("Levels created", CreatedLevelsSection, CreatedLevelsContainer),
                ProfileSection("Previously known as", PreviouslyKnownAsSection, PreviouslyKnownAsContainer),
                Section("Play speed").As(PlaySpeedSection).Hidden())
-            .Gap(Theme::kGapLarge));
+            .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kWideDialogWidth);
 }
 
@@ -404,9 +402,10 @@ void FullProfileScene::FillSections() {
     }
     AchievementsContainer->DestroyChildren();
     AchievementsHeader->SetText(
-        fmt::format("Top {} Achievements ({})", kMaxAchievements, Data.AchievementsPercentageString()));
+        fmt::format("Top {} Achievements ({})", FullProfileData::MaxAchievements, Data.AchievementsPercentageString()));
     CreateAchievements().AddTo(*AchievementsContainer);
-    AchievementsShowAllBtn->Owner().SetActive(Data.AchievementsUnlocked.size() >= kMaxAchievements);
+    AchievementsShowAllBtn->Owner().SetActive(static_cast<int>(Data.AchievementsUnlocked.size()) >=
+                                              FullProfileData::MaxAchievements);
     RefreshRankedStats();
     RefreshCoinLeaderboard();
 }
@@ -428,7 +427,7 @@ Node FullProfileScene::CreateTournament(const TournamentOnProfile& fav) {
 
 Node FullProfileScene::CreateMapThumbnail(MapIDType mapID, int revision) {
     ImageRef image;
-    const Node thumbnail = Picture(image).Size(70, 40).Radius(Theme::kRadiusSmall).Named("MapThumbnailContainer");
+    const Node thumbnail = Picture(image).Size(70, 40).Radius(Theme::kSmallRadius).Named("MapThumbnailContainer");
     ShowFogMapImage(*image, mapID, revision);
     return thumbnail;
 }

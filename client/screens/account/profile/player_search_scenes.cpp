@@ -68,7 +68,7 @@ void CommonGamesScene::Build() {
     Handle<Paging> paging;
     ScreenPage(HeaderTools(TopRightControlPlaceholder()),
                Column(Heading({SummaryLabel, ""}), List().As(GamesContainer), Embed(paging).As(PagingContainer))
-                   .Gap(Theme::kGap));
+                   .Gap(Theme::kGroupGap));
     const auto summary = SummaryText(_games);
     SummaryLabel->Owner().SetActive(summary.has_value());
     SummaryLabel->SetText(summary.value_or(""));
@@ -84,8 +84,8 @@ void CommonGamesScene::Build() {
 }
 
 void CommonGamesScene::CreateRow(const CommonGame& game) {
-    ListRow(SuccessButton("View", [stack = StackRef(Stack()),
-                                   id = game.GameID] { Open::MultiPlayerGame(stack, id, "CommonGame", false); })
+    ListRow(SecondaryButton("View", [stack = StackRef(Stack()),
+                                     id = game.GameID] { Open::MultiPlayerGame(stack, id, "CommonGame", false); })
                 .Small(),
             Titled(RichTextUtility::Literal(game.GameName),
                    fmt::format("{} · {} · {}", ToString(game.DateCreated), game.TeamMakeup(), game.YourStateFriendly()))
@@ -113,7 +113,7 @@ void PlayerSearchScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()),
                Subheader(Row(SearchField(NameBox, "A player's name").Grow(),
                              PrimaryButton(SearchBtn, "Search").WithIcon("search"))),
-               Column(Caption({ResultsLabel, ""}), List().As(ResultsContainer)).Gap(Theme::kGapSmall));
+               Column(Caption({ResultsLabel, ""}), List().As(ResultsContainer)).Gap(Theme::kItemGap));
     ResultsLabel->Owner().SetActive(false);
     SearchBtn->Clicked.Add(*this, [this] { SearchClicked(); });
 }
