@@ -267,8 +267,8 @@ void KelvSessionPlayer::TickSuperCamp(double numSeconds) {
 }
 
 double KelvSessionPlayer::SuperCampArmiesPerSecond(int level) const {
-    return Level().SupercampData.at(static_cast<std::size_t>(level - 1)).second * KelvAssetArmyCamp::Multiplier(*this) *
-           (_player->Supercamp10() ? 1.1 : 1.0);
+    return Level().SupercampData.value().at(static_cast<std::size_t>(level - 1)).second *
+           KelvAssetArmyCamp::Multiplier(*this) * (_player->Supercamp10() ? 1.1 : 1.0);
 }
 
 void KelvSessionPlayer::MoneyFromTerritoriesModifiers(const ModifierAdd& add) const {
