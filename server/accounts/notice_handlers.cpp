@@ -83,7 +83,7 @@ std::optional<GetInAppNotificationsReturn> GetInAppNotifications(Caller& who, in
     const std::int64_t account = who.ID.GetValue();
     GetInAppNotificationsReturn reply{.Total = static_cast<int>(*who.Db.Integer(
                                           "SELECT COUNT(*) FROM in_app_notifications WHERE account = ?", {account}))};
-    SQLite::Statement rows = who.Db.Query(
+    Rows rows = who.Db.Query(
         "SELECT id, created, subject, data, prereqs, unread FROM in_app_notifications WHERE account = ? "
         "ORDER BY id DESC LIMIT ? OFFSET ?",
         {account, std::int64_t{numPerPage}, std::int64_t{offset}});

@@ -103,6 +103,10 @@ const std::vector<Migration>& SchemaMigrations() {
                 at INTEGER NOT NULL
             );
         )"},
+        // What lists of players show of an account, kept whole so that a search reads no records.
+        {4, R"(
+            ALTER TABLE accounts ADD COLUMN listing BLOB;
+        )"},
     };
     return kSteps;
 }

@@ -789,8 +789,12 @@ void LuaScript::Require(std::string_view name) {
 bool LuaScript::CallFunctionIfExists(const std::string& name, const std::function<std::vector<LuaValue>()>& getArgs) {
     bool exists = false;
     // What the hook is handed belongs to this call alone, and is closed when it returns, however it ends.
-    const auto scope = std::make_shared<HookScope>(HookScope{name});
-    const LambdaDisposal close([&] { scope->Open = false; });
+    const auto scope = _options.HookArgumentsExpire ? std::make_shared<HookScope>(HookScope{name}) : nullptr;
+    const LambdaDisposal close([&] {
+        if (scope) {
+            scope->Open = false;
+        }
+    });
     RunProtected(
         [&] {
             PushGlobals(_state);

@@ -330,3 +330,33 @@ end)",
 
 }  // namespace
 }  // namespace quorvel::mods
+
+namespace quorvel::mods {
+namespace {
+
+TEST(HostileMods, OnlyAPlayerOfTheGameMaySendAModAMessage) {
+    LuaMod mod("Server_GameCustomMessage.lua",
+               "function Server_GameCustomMessage(game, playerID, payload, setReturn) print(playerID) end");
+    ServerGameSP game = Hosted();
+    EXPECT_THAT([&] { game.GameCustomMessage(Pid(99), kModID, "<m/>"); },
+                testing::Throws<ServerException>(
+                    testing::Field(&ServerException::ErrorType, testing::Eq(ErrorTypes::NotInGame))));
+    EXPECT_TRUE(mod.Printed.empty());
+    game.GameCustomMessage(Pid(2), kModID, "<m/>");
+    EXPECT_THAT(mod.Printed, testing::ElementsAre("2"));
+}
+
+TEST(HostileMods, SeeNoGlobalThatIsNotDocumented) {
+    LuaScript script({});
+    script.LoadScript(
+        "names = {} for name in pairs(_G) do names[#names + 1] = name end table.sort(names) "
+        "listed = table.concat(names, ' ')",
+        "globals.lua");
+    EXPECT_EQ(std::get<std::string>(script.GetGlobal("listed")),
+              "NewGuid Zk _G _VERSION assert bit32 collectgarbage error getmetatable ipairs math names next "
+              "pairs print rawequal rawget rawlen rawset require select setmetatable string table tonumber tostring "
+              "type uuid");
+}
+
+}  // namespace
+}  // namespace quorvel::mods

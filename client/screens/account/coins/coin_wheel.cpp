@@ -72,13 +72,13 @@ private:
         constexpr float kPointer = 3.1415927f / 2;
         std::vector<UIVertex> vertices;
         std::vector<std::uint32_t> indices;
-        const auto slice = [&](float from, float to, const Color& color, float reach) {
+        const auto slice = [&](float from, float to, const Color& color) {
             const auto center = static_cast<std::uint32_t>(vertices.size());
             vertices.push_back({.Position = {0, 0}, .UV = DrawList::kNoTexture, .Tint = color.ToBytes()});
             const int steps = std::max(2, static_cast<int>((to - from) / (2 * kDegrees)));
             for (int i = 0; i <= steps; ++i) {
                 const float angle = from + (to - from) * static_cast<float>(i) / static_cast<float>(steps);
-                vertices.push_back({.Position = {reach * std::cos(angle), reach * std::sin(angle)},
+                vertices.push_back({.Position = {radius * std::cos(angle), radius * std::sin(angle)},
                                     .UV = DrawList::kNoTexture,
                                     .Tint = color.ToBytes()});
                 if (i > 0) {
@@ -87,22 +87,22 @@ private:
                 }
             }
         };
-        slice(0, Utility::TwoPi, Theme::kBar, radius);
+        slice(0, Utility::TwoPi, Theme::kBar);
         int i = 0;
         for (const CoinWheelLocation& location : CoinWheelLocation::All()) {
-            slice(kPointer - location.EndRadians, kPointer - location.StartRadians, kSliceColors[i++ % 9], radius);
+            const Color fill = kSliceColors[i++ % 9];
+            slice(kPointer - location.EndRadians, kPointer - location.StartRadians, fill, radius);
             // The prize, along the middle of its stretch.
             const float middle = kPointer - (location.StartRadians + location.EndRadians) / 2;
             const float at = radius * (location.CoinReward >= 100 ? 0.78f : 0.68f);
             Line(SharedUtility::ToCommaString(location.CoinReward))
                 .Bold()
                 .FontSize(location.EndRadians - location.StartRadians < 10 * kDegrees ? 11 : 18)
-                .Tint(kWhite)
+                .Tint(Theme::TextOn(fill))
                 .Pinned({0.5f, 0.5f}, {at * std::cos(middle), at * std::sin(middle)})
                 .Named("Prize")
                 .AddTo(Owner());
         }
-        slice(0, Utility::TwoPi, Theme::kRaised, radius * 0.16f);
         mesh->SetMesh(std::move(vertices), std::move(indices));
     }
 };
@@ -270,7 +270,7 @@ void CoinWheelSpinner::OnEndDrag(const PointerEvent&) {
         const auto& oldest = _movements.back();
         const double flingTime = (newest.second - oldest.second).TotalMilliseconds();
         Assert::Fatal(flingTime >= 0, "flingTime negative");
-        const float movement = Utility::AngleDistance(oldest.first, _movements[_movements.size() - 2].first);
+        const float movement = FlingMovement();
         const float velocity = movement * (static_cast<float>(flingTime) / FlingFactor);
         std::string samples;
         for (auto each = _movements.rbegin(); each != _movements.rend(); ++each) {
@@ -281,6 +281,11 @@ void CoinWheelSpinner::OnEndDrag(const PointerEvent&) {
         StartSpin(velocity);
     }
     _movements.clear();
+}
+
+float CoinWheelSpinner::FlingMovement() const {
+    Assert::Fatal(_movements.size() >= 2, "Fewer than 2 movements");
+    return Utility::AngleDistance(_movements.back().first, _movements[_movements.size() - 2].first);
 }
 
 void CoinWheelSpinner::Update() {
@@ -343,7 +348,7 @@ void CoinWheelResultDialog::Build() {
                                .Grow())
                            .As(PowerRow)
                            .Hidden(!_result.Power))
-                    .Gap(Theme::kItemGap),
+                    .Gap(Theme::kGroupGap),
                 Actions(PrimaryButton(OkayBtn, "Okay")));
     OkayBtn->Clicked.Add(*this, [this] {
         const Action then = _okayClicked;
@@ -407,8 +412,10 @@ bool CoinWheelDialog::CheckLaunch(StackRef stack, std::optional<Session> session
             refusal = "No launch due to player flag";
         } else if (App().SinceStarted->Elapsed() < TimeSpan::FromSeconds(10)) {
             refusal = "No launch since app just started up";
-        } else if (const auto& busy = Installed().BusyElsewhere) {
+        } else if (const auto& busy = Installed().BusyElsewhere; busy && busy(stack)) {
             refusal = busy(stack);
+        } else if (const auto& kelv = Installed().KelvInStack; kelv && kelv(stack)) {
+            refusal = "No launch since kelv is in the stack";
         }
     }
     if (refusal) {
@@ -453,7 +460,7 @@ void CoinWheelDialog::Build() {
                            .Size(kWheelSize, kWheelSize)
                            .Hug(Placement::Center),
                        Notice("Drag or tap the wheel to spin it!", Tone::Accent).As(SpinInstructionContainer))
-                    .Gap(Theme::kItemGap),
+                    .Gap(Theme::kGroupGap),
                 Actions(GhostButton(NotNowBtn, "Not now"), PrimaryButton(SpinBtn, "Spin").WithIcon("casino")));
     Spinner = Owner().Find("Wheel")->Add<CoinWheelSpinner>();
     Analytics::Track("CoinWheelDialog/Init");

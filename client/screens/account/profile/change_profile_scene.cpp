@@ -30,10 +30,10 @@ constexpr int kPageSize = 50;
 constexpr std::size_t kMaxImageBytes = 3'000'000;
 constexpr TimeSpan kSearchPause = TimeSpan::FromMilliseconds(200);
 
-/// "Favorite: Yes" on blue, "Favorite: No" on green.
+/// "Favorite: Yes" lit, "Favorite: No" plain.
 void PaintToggle(Button& button, const char* word, bool on) {
     button.SetText(fmt::format("{}: {}", word, on ? "Yes" : "No"));
-    button.SetColor(on ? Theme::kAccent : Theme::kSuccess);
+    Restyle(button, on ? PrimaryButton : SecondaryButton);
 }
 
 /// The row of a list editor: its toggle, a View button where there is something to open, and the text.
@@ -106,7 +106,7 @@ void ChangeProfileScene::Build() {
                 SignIn::AuthOpt(), std::move(image),
                 WaitDialogVM::During(
                     Stack(), "Uploading image...", "StoreProfileImage", Bind([this, done](const Reply<>& reply) {
-                        if (ImageChooserDialog* chooser = GenericContainer().GetInChildren<ImageChooserDialog>();
+                        if (ImageChooserScene* chooser = GenericContainer().GetInChildren<ImageChooserScene>();
                             reply.Error && chooser && chooser->HandleError(reply)) {
                             return;
                         }
@@ -127,7 +127,7 @@ void ChangeProfileScene::Build() {
                                                                      })));
             });
         }
-        ShowDialog<ImageChooserDialog>(
+        ShowDialog<ImageChooserScene>(
             GenericContainer(), Stack(), "Pick Image",
             fmt::format("Please pick an image you want to display on your profile page.  Please keep the image "
                         "family-friendly.  The maximum dimensions of the image are {}x{}",
@@ -160,8 +160,8 @@ void ChangeProfileScene::SaveClicked() {
 
 // The picture.
 
-ImageChooserDialog::ImageChooserDialog(StackRef stack, std::string header, std::string intro, std::size_t maxBytes,
-                                       Upload upload, std::function<void(Action)> deleteOpt)
+ImageChooserScene::ImageChooserScene(StackRef stack, std::string header, std::string intro, std::size_t maxBytes,
+                                     Upload upload, std::function<void(Action)> deleteOpt)
     : Dialog(stack),
       _header(std::move(header)),
       _intro(std::move(intro)),
@@ -169,7 +169,7 @@ ImageChooserDialog::ImageChooserDialog(StackRef stack, std::string header, std::
       _upload(std::move(upload)),
       _deleteOpt(std::move(deleteOpt)) {}
 
-void ImageChooserDialog::Build() {
+void ImageChooserScene::Build() {
     DialogFrame(_header, CloseBtn, Paragraph(_intro),
                 Actions(DangerButton(DeleteBtn, "Delete picture").Hidden(!_deleteOpt), GhostButton(CancelBtn, "Cancel"),
                         PrimaryButton(ChooseBtn, "Choose a picture").WithIcon("upload")));
@@ -185,7 +185,7 @@ void ImageChooserDialog::Build() {
     });
 }
 
-void ImageChooserDialog::Chosen(Bytes image) {
+void ImageChooserScene::Chosen(Bytes image) {
     if (image.size() > _maxBytes) {
         AlertVM::DoPopup(Stack(), fmt::format("That image is too big.  Please pick one of at most {:.1f} MB.",
                                               static_cast<double>(_maxBytes) / 1'000'000));
@@ -194,7 +194,7 @@ void ImageChooserDialog::Chosen(Bytes image) {
     _upload(std::move(image), Bind([this] { Close(); }));
 }
 
-bool ImageChooserDialog::HandleError(const Reply<>& reply) {
+bool ImageChooserScene::HandleError(const Reply<>& reply) {
     if (reply.Is(ErrorTypes::ImageTooBig)) {
         return !AlertVM::DoPopup(Stack(), "That image is too big.  Please pick a smaller one.");
     }
@@ -237,7 +237,7 @@ std::vector<GameIDType> ChangeFavoriteGamesScene::Matching(const GetFavoriteGame
 
 void ChangeFavoriteGamesScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()), Subheader(SearchField(SearchBox, "Search your games")),
-               Column(List().As(GamesContainer), Column().As(PagingContainer)).Gap(Theme::kItemGap));
+               Column(List().As(GamesContainer), Column().As(PagingContainer)).Gap(Theme::kGroupGap));
     SearchBox->ValueChanged.Add(*this, [this](const std::string&) { _lastEdit = TimeZk::Monotonic(); });
     Refresh();
 }
@@ -316,7 +316,7 @@ std::string ChangeFavoriteTournamentsScene::RowText(const GetFavoriteTournaments
 
 void ChangeFavoriteTournamentsScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()), Subheader(SearchField(SearchBox, "Search your tournaments")),
-               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kItemGap));
+               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kGroupGap));
     SearchBox->ValueChanged.Add(*this, [this](const std::string&) { _lastEdit = TimeZk::Monotonic(); });
     Refresh();
 }
@@ -398,7 +398,7 @@ void ChangeLadderStatsScene::Open(StackRef stack) {
 
 void ChangeLadderStatsScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()),
-               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kItemGap));
+               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kGroupGap));
     if (_stats.empty()) {
         EmptyState("leaderboard", "No ladder standings", "Join a ladder, and your standings show here.")
             .AddTo(*TournamentsContainer);
@@ -452,7 +452,7 @@ void ChangeCoinLeaderboardStatsScene::Open(StackRef stack) {
 
 void ChangeCoinLeaderboardStatsScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()),
-               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kItemGap));
+               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kGroupGap));
     if (_seasons.empty()) {
         EmptyState("toll", "No seasons yet", "Win coins in a coin-leaderboard season, and it shows here.")
             .AddTo(*TournamentsContainer);
