@@ -2,6 +2,7 @@
 
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/autoplay/kelv_auto_play.hpp"
+#include "shared/idle/saves/kelv_player_xml.hpp"
 #include "shared/idle/saves/kelv_session_xml.hpp"
 #include "tests/support/idle/level_builder.hpp"
 #include "tests/support/idle/sample_level.hpp"
@@ -93,9 +94,12 @@ TEST_F(IdleSessionXml, ASavedSessionGoesOnAsTheOneThatWasSaved) {
         session->Tick(60);
         KelvAutoPlay::AutoPlay(sp);
     }
+    // As another process would: the session and the lasting player each from its own document.
     const std::string saved = Xml::Serialize(*session);
+    const auto restoredPlayer =
+        KelvPlayerSerialization::Deserialize(KelvPlayerSerialization::Serialize(*player), PlayerIDType(1));
     auto restored = Xml::Deserialize(saved, PlayerIDType(1), false);
-    restored->PostDeserialize(level.Level, level.Map, *player);
+    restored->PostDeserialize(level.Level, level.Map, *restoredPlayer);
     EXPECT_EQ(Xml::Serialize(*restored), saved);
 
     const auto goOn = [&](KelvSession& s) {
@@ -119,6 +123,7 @@ TEST_F(IdleSessionXml, ASavedSessionGoesOnAsTheOneThatWasSaved) {
         EXPECT_EQ(asset->Level(), b.AssetsOwned.at(id)->Level()) << id;
     }
     EXPECT_EQ(restored->HealthCheck(2), std::nullopt);
+    EXPECT_EQ(KelvPlayerSerialization::Serialize(*restoredPlayer), KelvPlayerSerialization::Serialize(*player));
 }
 
 }  // namespace
