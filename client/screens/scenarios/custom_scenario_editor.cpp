@@ -398,19 +398,23 @@ void CustomScenarioEditor::SaveClicked() {
 void CustomScenarioEditor::AddHotkeys() {
     for (int letter = 0; letter < 26; ++letter) {
         const auto key = static_cast<KeyCode>(static_cast<int>(KeyCode::A) + letter);
-        AddHotkey(Hotkey{.Key = key, .Callback = [this, letter, key] {
-                             // Ctrl+A and the like belong to the text box.
-                             if (_selection.empty() || Utility::CtrlDown() || Utility::AltDown()) {
-                                 return;
-                             }
-                             int option = letter + 1;
-                             if (key == KeyCode::N && SlotDropdown->Value() != kNeutralOption) {
-                                 option = kNeutralOption;
-                             } else if (key == KeyCode::N) {
-                                 option = kSlotNOption;
-                             }
-                             SlotDropdown->SetValue(option);
-                         }});
+        // The armies box keeps the focus while slots are given, and takes no letters.
+        AddHotkey(Hotkey{.Key = key,
+                         .Callback =
+                             [this, letter, key] {
+                                 // Ctrl+A and the like belong to the text box.
+                                 if (_selection.empty() || Utility::CtrlDown() || Utility::AltDown()) {
+                                     return;
+                                 }
+                                 int option = letter + 1;
+                                 if (key == KeyCode::N && SlotDropdown->Value() != kNeutralOption) {
+                                     option = kNeutralOption;
+                                 } else if (key == KeyCode::N) {
+                                     option = kSlotNOption;
+                                 }
+                                 SlotDropdown->SetValue(option);
+                             },
+                         .InNumberBoxes = true});
     }
     PmqExtenz::ShiftKeyUpOrDown(*this, [this](bool down) {
         if (MultiSelectToggle) {

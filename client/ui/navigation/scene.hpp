@@ -29,6 +29,8 @@ struct Hotkey {
     bool Repeating = false;
     /// Works even during an alert, a wait or typing.
     bool OverrideReady = false;
+    /// Also works while a box of whole numbers has the focus, for a letter that such a box would never take.
+    bool InNumberBoxes = false;
 };
 
 /// One screen that has been built: its interface, its world if it has a map, and how it takes part in navigation.

@@ -252,9 +252,10 @@ void SceneController::CheckHotkeys() {
         return;
     }
     const bool ready = PmqExtenz::HotkeysReady(Stack());
+    const bool readyInNumberBoxes = PmqExtenz::HotkeysReady(Stack(), true);
     // By index and by copy, since a callback may add hotkeys or destroy its screen.
     for (std::size_t i = 0; i < scene->Hotkeys.size() && !scene->IsEmpty(); ++i) {
-        if (ShouldFire(scene->Hotkeys[i], ready)) {
+        if (ShouldFire(scene->Hotkeys[i], scene->Hotkeys[i].InNumberBoxes ? readyInNumberBoxes : ready)) {
             const Action callback = scene->Hotkeys[i].Callback;
             callback();
         }

@@ -62,13 +62,15 @@ void Utility::ClearFocus() {
     Input().Focus().Clear();
 }
 
-bool PmqExtenz::HotkeysReady(StackRef stack) {
+bool PmqExtenz::HotkeysReady(StackRef stack, bool inNumberBoxes) {
     SceneStack* target = TryStackOf(stack);
     if (!App().Started() || !target || target->Controller().ActiveAlertOpt || WaitDialogVM::IsActive(*target)) {
         return false;
     }
-    // Even a number box: a letter there would otherwise change the phase and close the dialog it belongs to.
-    return !dynamic_cast<InputField*>(Input().Focus().Current());
+    // Even a number box, unless the key asks for it: a letter there would otherwise change the phase and close the
+    // dialog it belongs to.
+    const auto* field = dynamic_cast<InputField*>(Input().Focus().Current());
+    return !field || (inNumberBoxes && field->Rules().Content == ContentType::IntegerNumber);
 }
 
 bool Utility::IsChord(KeyCode key) {

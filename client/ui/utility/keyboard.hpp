@@ -24,7 +24,7 @@ bool IsChord(engine::KeyCode key);
 namespace PmqExtenz {
 
 /// Whether shortcuts may act: not during start-up, an alert or a wait, nor while a text box has the focus.
-bool HotkeysReady(StackRef stack);
+bool HotkeysReady(StackRef stack, bool inNumberBoxes = false);
 
 }  // namespace PmqExtenz
 

@@ -8,6 +8,7 @@
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "tests/support/client/test_client.hpp"
 
@@ -81,6 +82,7 @@ TEST_F(SettingControls, AListReportsNothingWhileRadioButtonsReportTheButtonTurne
 }
 
 TEST_F(SettingControls, OnlyASettingWithAPageHasAWikiButton) {
+    ZkUtility::SetWikiRoot("https://wiki.play.example/");
     auto& without = Make<CheckBoxSetting>("Multi-attack");
     auto& with = Make<SliderSetting>(SliderRange<int>{"Base income", 0, 30, 5}, "Base income");
     EXPECT_FALSE(without.WikiBtn->Owner().IsActiveSelf());
