@@ -60,7 +60,10 @@ LiveVM::LiveVM(StackRef stack, std::shared_ptr<GameLinks> links, MapRenderVM& ma
       _currentState(&_parts->Loading),
       _ticksStateChange(TimeZk::Monotonic()) {}
 
-LiveVM::~LiveVM() = default;
+LiveVM::~LiveVM() {
+    // What is bound to the game ends before its parts go.
+    _lifetime.Reset();
+}
 
 void LiveVM::Dispose() {
     if (_isDisposed) {

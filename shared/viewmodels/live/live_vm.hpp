@@ -39,6 +39,9 @@ class WatchingLatestTurnState;
 /// It owns all its parts until it is destroyed, so `Dispose` is safe in the middle of any call. Destroying it is not.
 class LiveVM {
     std::shared_ptr<GameLinks> _links;
+    // Before the parts, whose panels bind to the game as they are made.
+    bool _isDisposed = false;
+    Lifetime _lifetime;
 
 public:
     /// The links must be populated. The map must stay until `Dispose`.
@@ -204,8 +207,6 @@ private:
     ILiveCards* _cardsDialog = nullptr;
     LiveState* _currentState;
     TimeSpan _ticksStateChange;
-    bool _isDisposed = false;
-    Lifetime _lifetime;
 };
 
 }  // namespace quorvel
