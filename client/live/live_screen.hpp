@@ -167,6 +167,13 @@ private:
     void Build() override;
     engine::Node TopBar();
     void CreateGame();
+    void ShowTitleBar();
+    /// The map, the game's view-model and the parts that it talks to.
+    void MakeParts();
+    void ListenToGame();
+    void ListenToControls();
+    /// Loads the game's map, and then the game.
+    void LoadMap();
     CurrentStatusFactories StatusPanels();
     void ListenForTurnBuilding();
     /// Before the map loads: the balloons of a level that explains itself, which point at this screen's controls.
