@@ -122,7 +122,6 @@ public:
     void ChangeToInitialState(bool force = false);
     /// Each runs once, after the next change.
     std::vector<Action> OnNextStateChange;
-    TimeSpan TimeInState() const;
 
     // Keeping in step with the server.
 
@@ -206,7 +205,6 @@ private:
     std::unique_ptr<ITutorial> _balloons;
     ILiveCards* _cardsDialog = nullptr;
     LiveState* _currentState;
-    TimeSpan _ticksStateChange;
 };
 
 }  // namespace quorvel
