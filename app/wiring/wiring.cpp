@@ -10,6 +10,7 @@ void WireAll() {
     WireMods();
     WireLiveDialogs();
     WireCreate();
+    WireAccount();
 }
 
 }  // namespace quorvel::Wiring

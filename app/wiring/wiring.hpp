@@ -21,4 +21,7 @@ void WireLiveDialogs();
 
 void WireCreate();
 
+/// Signing in and up, and the account's screens.
+void WireAccount();
+
 }  // namespace quorvel::Wiring

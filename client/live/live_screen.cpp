@@ -56,6 +56,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/server/local/server_game_sp.hpp"
+#include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
@@ -124,24 +125,33 @@ void Live::Build() {
                            Utility::IsPhonePortrait()
                                ? Embed<CurrentStatusContainer>(CurrentStatus)
                                : Row(Spacer(), Embed<CurrentStatusContainer>(CurrentStatus).Width(560), Spacer()),
-                           Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kGap).Hidden(!hasChat))
-                        .Gap(Theme::kGap)
-                        .Padding(Theme::kGap)
+                           Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kItemGap).Hidden(!hasChat))
+                        .Gap(Theme::kItemGap)
+                        .Padding(Theme::kItemGap)
                         .Stretched(),
                     Embed<LiveChat>(ChatDrawer)));
-    Blank("TopRightPlaceholder").Pinned({1, 0}, {0, -Theme::kGap}).As(TopRightPlaceholder).AddTo(*TopBarPanel);
+    Blank("TopRightPlaceholder").Pinned({1, 0}, {0, -Theme::kItemGap}).As(TopRightPlaceholder).AddTo(*TopBarPanel);
     CreateGame();
 }
 
 Node Live::TopBar() {
     return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").MaxLines(2).Share(),
-                             Badge({CycleLabel, ""}).As(CycleBadge),
+                             Badge({CycleLabel, ""}).As(CycleBadge), Badge({GoldStarLabel, ""}, Tone::Warning),
                              Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
                              Caption(ClockLabel, "").Named("Clock"),
                              SecondaryButton(NextGameBtn, "Next game").WithIcon("skip_next").Small().Hidden(),
                              IconButton(RefreshBtn, "refresh"), IconButton(MenuBtn, "more_vert")))
         .Named("TopBar")
         .As(TopBarPanel);
+}
+
+void Live::ShowGoldStarTarget(const GameLinks& links) {
+    const std::optional<TemplateIDType> level = links.Settings->TemplateIDUsed;
+    const int turns = level && links.Settings->SinglePlayer && *level != BuiltInTemplate::Tutorial
+                          ? LevelProgression::GoldStar(*level)
+                          : 0;
+    GoldStarLabel->SetText(turns > 0 ? fmt::format("Gold star in {} turn{}", turns, turns == 1 ? "" : "s") : "");
+    GoldStarLabel->Owner().Parent()->SetActive(turns > 0);
 }
 
 void Live::CreateGame() {
@@ -157,6 +167,7 @@ void Live::ShowTitleBar() {
     const GameLinks& links = *_options.Links;
     GameNameLabel->SetText(RichTextUtility::Literal(GameName(links)));
     CycleBadge->SetActive(false);
+    ShowGoldStarTarget(links);
     ClockLabel->Owner().SetActive(false);
     RefreshBtn->Owner().SetActive(!links.Settings->SinglePlayer);
     GameRoot::InitNextGameButton(Stack(), links.GameID, NextGameBtn->Owner(), *NextGameBtn);
@@ -221,6 +232,10 @@ void Live::ListenToControls() {
     BuildingTurnCurrentStatus->PlayingContainer->CardsBtn->Clicked.Add([this] { OpenCardsDialog(); });
     BuildingTurnCurrentStatus->PlayingContainer->IncomeBreakdownBtn->Clicked.Add([this] { IncomeBreakdownClicked(); });
     GetScene()->OverrideBackButtonOpt = [this] {
+        // The surrender practice ends only by its own last balloon.
+        if (IsSurrenderTutorial()) {
+            return false;
+        }
         if (ClosePopups()) {
             return false;
         }
@@ -508,6 +523,14 @@ void Live::InitialZoom() {
         return;
     }
     RectangleVM spot = RectangleVM::EncapsulatePoints(points, 50);
+    // The whole of each territory, not its middle alone, with some sea around, so that none is left at an edge of
+    // what the panels leave free.
+    if (const MapRenderRoot* root = _map ? _map->RenderRootOpt() : nullptr) {
+        const engine::Rect whole = root->GetBoundsSVG(ours);
+        const float margin = std::max(50.f, 0.06f * std::max(whole.Width, whole.Height));
+        spot = {std::min(spot.Left, whole.XMin() - margin), std::min(spot.Top, whole.YMin() - margin),
+                std::max(spot.Right, whole.XMax() + margin), std::max(spot.Bottom, whole.YMax() + margin)};
+    }
     // Never closer than a quarter of the map each way, so that a player with one territory still sees its neighbours.
     const RectangleVM bounds = _vm->MapRender.Bounds();
     const float width = std::max(spot.Width(), bounds.Width() / 4);
@@ -588,13 +611,11 @@ void Live::AddHotkey(KeyCode key, Action action, std::function<bool()> prereqOpt
                              .Repeating = repeating});
 }
 
-void Live::InitializeHotkeys() {
-    LiveVM& vm = *_vm;
-    const auto in = [&vm](LiveStateKind state) { return [&vm, state] { return vm.IsIn(state); }; };
-    const auto notIn = [&vm](LiveStateKind state) { return [&vm, state] { return !vm.IsIn(state); }; };
-    HistoryState& history = vm.History();
-    WatchingLatestTurnState& watching = vm.WatchingLatestTurn();
+bool Live::IsSurrenderTutorial() const {
+    return _options.Links->Settings->TemplateIDUsed == BuiltInTemplate::SurrenderTutorial;
+}
 
+void Live::AddEscapeHotkey() {
     Screen::AddHotkey(Hotkey{.Key = KeyCode::Escape,
                              .Callback =
                                  [this] {
@@ -604,6 +625,18 @@ void Live::InitializeHotkeys() {
                                  },
                              .PrereqOpt = [this] { return !WaitDialogVM::IsActive(Stack()); },
                              .OverrideReady = true});
+}
+
+void Live::InitializeHotkeys() {
+    LiveVM& vm = *_vm;
+    const auto in = [&vm](LiveStateKind state) { return [&vm, state] { return vm.IsIn(state); }; };
+    const auto notIn = [&vm](LiveStateKind state) { return [&vm, state] { return !vm.IsIn(state); }; };
+    HistoryState& history = vm.History();
+    WatchingLatestTurnState& watching = vm.WatchingLatestTurn();
+
+    if (!IsSurrenderTutorial()) {
+        AddEscapeHotkey();
+    }
     AddHotkey(
         KeyCode::LeftArrow, [&history] { history.PrevTurnClick(); }, notIn(LiveStateKind::WatchingLatestTurn), true);
     AddHotkey(
@@ -640,7 +673,8 @@ void Live::InitializeHotkeys() {
     AddHotkey(KeyCode::B, [this] { OpenCardsDialog(); });
     AddHotkey(
         KeyCode::T, [this] { ChatDrawer->OpenAndSetFocus(); }, [this] { return ChatDrawer->IsShown(); });
-    AddHotkey(KeyCode::Y, [this, &vm] { Open::GameStatistics(Stack(), vm, false); });
+    AddHotkey(
+        KeyCode::Y, [this, &vm] { Open::GameStatistics(Stack(), vm, false); }, &LiveMenu::ShowStatisticsButton);
     AddHotkey(KeyCode::U, [this] { LiveMenu::ToggleAutopilotByHotkey(*this); });
     // The keypad key and then the digit key of each number, as the perspective chooser counts its teams.
     for (int digit = 0; digit <= 9; ++digit) {
@@ -659,7 +693,7 @@ void Live::OpenViewGameSettingsDialog() {
         return;
     }
     const GameLinks& links = *_options.Links;
-    if (links.Settings->TemplateIDUsed == BuiltInTemplate::SurrenderTutorial) {
+    if (IsSurrenderTutorial()) {
         return;
     }
     EnsureModScripts();
@@ -767,6 +801,7 @@ void Live::StateChanged() {
         return;
     }
     OrdersList->ShowEditButtons(_vm->IsIn(LiveStateKind::BuildingTurn));
+    ReturnTheCameraAfterAPlayback();
     BuildingTurnCurrentStatus->PlayingContainer->SetCardsHeld(
         _options.Links->Settings->Cards.empty() ? std::nullopt : std::optional(WholeCardsHeld(*_vm)));
     // A star on the tab while a multi-player turn waits for this player's orders.
@@ -774,6 +809,22 @@ void Live::StateChanged() {
     const bool waitingForUs = !_options.Links->Settings->SinglePlayer && us && !us->HasCommittedOrders &&
                               us->State == GamePlayerState::Playing;
     GetScene()->SetName((waitingForUs ? "* " : "") + GameName(*_options.Links));
+}
+
+void Live::ReturnTheCameraAfterAPlayback() {
+    MapRenderRoot* root = _map ? _map->RenderRootOpt() : nullptr;
+    if (!root) {
+        return;
+    }
+    const bool watching = _vm->IsIn(LiveStateKind::WatchingLatestTurn);
+    if (watching && !_viewBeforePlayback) {
+        _viewBeforePlayback = root->MapCamera().Current();
+    } else if (!watching && _viewBeforePlayback) {
+        if (_vm->IsIn(LiveStateKind::BuildingTurn)) {
+            root->MapCamera().FlyBackTo(*_viewBeforePlayback);
+        }
+        _viewBeforePlayback.reset();
+    }
 }
 
 void Live::OpenHistoryDialog() {

@@ -73,6 +73,8 @@ public:
     engine::LabelRef GameNameLabel;
     engine::ObjectRef TopBarPanel;
     engine::ObjectRef CycleBadge;
+    /// A level's target: within how many turns a win earns the gold star.
+    engine::LabelRef GoldStarLabel;
     engine::LabelRef CycleLabel;
     engine::LabelRef ClockLabel;
     /// How long the player has taken over the first turn, in a game that plays its turns in a cycle.
@@ -174,6 +176,10 @@ private:
     void ListenToControls();
     /// Loads the game's map, and then the game.
     void LoadMap();
+    void ShowGoldStarTarget(const GameLinks& links);
+    /// Where the player learns to surrender, which only its own last balloon ends.
+    bool IsSurrenderTutorial() const;
+    void AddEscapeHotkey();
     CurrentStatusFactories StatusPanels();
     void ListenForTurnBuilding();
     /// Before the map loads: the balloons of a level that explains itself, which point at this screen's controls.
@@ -185,6 +191,8 @@ private:
     /// Once, in a game's first turn: flies to the player's territories.
     void CheckStartInitialZoom();
     void InitialZoom();
+    /// A playback flies from order to order; once it is over, the map goes back to where the player had it.
+    void ReturnTheCameraAfterAPlayback();
     void AddHotkey(engine::KeyCode key, Action action, std::function<bool()> prereqOpt = {}, bool repeating = false);
     void StateChanged();
     void RefreshCB(const RefreshChanges& changes);
@@ -213,6 +221,8 @@ private:
     std::optional<double> _lastUserRefresh;
     bool _loaded = false;
     bool _startedInitialZoomTimer = false;
+    /// Where the camera stood as the playback under way began.
+    std::optional<engine::Vector3> _viewBeforePlayback;
 };
 
 }  // namespace quorvel

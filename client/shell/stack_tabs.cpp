@@ -41,11 +41,11 @@ public:
 
 private:
     void Build() override {
-        Content(Row(Blank().Stretched().Background(Theme::kRaised).Radius(Theme::kRadiusSmall).As(_activeImage),
+        Content(Row(Blank().Stretched().Background(Theme::kRaised).Radius(Theme::kSmallRadius).As(_activeImage),
                     Caption(_nameLabel).Plain().MaxLines(1).Share(),
-                    IconButton(_closeBtn, "close").Small().Size(kTabHeight - Theme::kGapTiny))
-                    .Gap(Theme::kGapTiny)
-                    .Padding({.Left = Theme::kGap, .Right = Theme::kGapTiny}));
+                    IconButton(_closeBtn, "close").Small().Size(kTabHeight - Theme::kTightGap))
+                    .Gap(Theme::kTightGap)
+                    .Padding({.Left = Theme::kItemGap, .Right = Theme::kTightGap}));
         Node(Owner()).Width(kTabWidth).MinWidth(2 * kTabHeight).Height(kTabHeight);
         _closeBtn->Clicked.Add([this] { _strip.DestroyTab(Controller); });
 
@@ -134,9 +134,9 @@ void StackTabs::CloseAllExcept(SceneController& kept) {
 }
 
 void StackTabs::Build() {
-    Content(Row(Row().Gap(Theme::kGapTiny).As(TabsContainer), IconButton(AddTabBtn, "add").Small().Size(kTabHeight))
-                .Gap(Theme::kGapTiny)
-                .Padding(Theme::kGapTiny)
+    Content(Row(Row().Gap(Theme::kTightGap).As(TabsContainer), IconButton(AddTabBtn, "add").Small().Size(kTabHeight))
+                .Gap(Theme::kTightGap)
+                .Padding(Theme::kTightGap)
                 .Background(kStripColor));
     AddTabBtn->Clicked.Add([this] { AddTabClicked(); });
     for (SceneController* controller : SceneControllers::All()) {

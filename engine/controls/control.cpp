@@ -76,7 +76,7 @@ void Control::OnDisable() {
 
 Corners Control::Shape() const {
     const auto* panel = Owner().Get<Panel>();
-    return panel ? panel->Style().Radius : Theme::kRadius;
+    return panel ? panel->Style().Radius : Theme::kControlRadius;
 }
 
 void DrawFocusRing(DrawList& list, const Rect& rect, const Corners& radius) {

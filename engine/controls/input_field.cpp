@@ -17,7 +17,7 @@ InputField::InputField(InputRules rules)
     : _rules(std::move(rules)),
       _style(Theme::kBodyType),
       _textColor(Theme::kStrongText),
-      _padding(Insets::Symmetric(Theme::kGap, Theme::kGapSmall)) {}
+      _padding(Insets::Symmetric(Theme::kControlPadding, Theme::kItemGap)) {}
 
 template <class Change>
 void InputField::Edit(Change change) {

@@ -63,7 +63,7 @@ public:
                                ? Rect{track.XMax() - kEdgeGap - thickness, track.YMax() - ThumbStart() - ThumbLength(),
                                       thickness, ThumbLength()}
                                : Rect{track.X + ThumbStart(), track.Y + kEdgeGap, ThumbLength(), thickness};
-        list.DrawPanel(thumb, {.Fill = lit ? Theme::kMutedText : Theme::kStrongBorder, .Radius = Theme::kRadiusRound});
+        list.DrawPanel(thumb, {.Fill = lit ? Theme::kMutedText : Theme::kStrongBorder, .Radius = Theme::kPillRadius});
     }
 
 private:
@@ -132,7 +132,7 @@ void ScrollView::ScrollIntoView(const Object& target) {
     for (const Object* step = &target; step && step != _content.Get(); step = step->Parent()) {
         wanted = step->RectTransform().FlatToParent().Bounds(wanted);
     }
-    wanted = wanted.Expanded(Theme::kGapSmall);
+    wanted = wanted.Expanded(Theme::kItemGap);
     const Vector2 start(wanted.XMin(), -wanted.YMax());
     SetOffset(glm::min(start, glm::max(_offset, start + wanted.Size() - RectTransform().Size())));
 }

@@ -17,10 +17,10 @@ constexpr SizeRequest kBarWidth{64, 160, 1};
 constexpr Insets kTravelInsets = Insets::Symmetric(kHandleSize / 2, 0);
 
 void DrawBar(DrawList& list, const Rect& track, float fraction, const Color& color) {
-    list.DrawPanel(track, {.Fill = Theme::kBorder, .Radius = Theme::kRadiusRound});
+    list.DrawPanel(track, {.Fill = Theme::kBorder, .Radius = Theme::kPillRadius});
     if (fraction > 0) {
         const Rect filled{track.X, track.Y, std::max(track.Height, track.Width * fraction), track.Height};
-        list.DrawPanel(filled, {.Fill = color, .Radius = Theme::kRadiusRound});
+        list.DrawPanel(filled, {.Fill = color, .Radius = Theme::kPillRadius});
     }
 }
 
@@ -73,7 +73,7 @@ bool Slider::OnKey(const RawKey& key) {
 }
 
 std::optional<SizeRequest> Slider::Measure(Axis axis) const {
-    return axis == kHorizontal ? kBarWidth : SizeRequest{Theme::kSmallControlHeight, Theme::kSmallControlHeight};
+    return axis == kHorizontal ? kBarWidth : SizeRequest{Theme::kCompactControlHeight, Theme::kCompactControlHeight};
 }
 
 void Slider::Paint(DrawList& list) const {
@@ -88,10 +88,10 @@ void Slider::PaintOver(DrawList& list) const {
         Rect::FromCenter({travel.X + travel.Width * NormalizedValue(), travel.Center().y}, Vector2(kHandleSize));
     if (IsHovered() || IsPressed() || ShowsFocus()) {
         list.DrawPanel(handle.Expanded(kHalo),
-                       {.Fill = ShowsFocus() ? Theme::kAccent : Theme::kSelection, .Radius = Theme::kRadiusRound});
+                       {.Fill = ShowsFocus() ? Theme::kAccent : Theme::kSelection, .Radius = Theme::kPillRadius});
     }
     list.DrawPanel(handle, {.Fill = Theme::kStrongText,
-                            .Radius = Theme::kRadiusRound,
+                            .Radius = Theme::kPillRadius,
                             .ShadowBlur = 4,
                             .ShadowOffset = {0, -1},
                             .ShadowColor = Theme::kShadow});

@@ -25,7 +25,7 @@ PanelStyle MarkStyle(const Toggle& toggle, bool filled, float radius) {
 }
 
 void DrawDot(DrawList& list, Vector2 center, float diameter, const Color& color) {
-    list.DrawPanel(Rect::FromCenter(center, Vector2(diameter)), {.Fill = color, .Radius = Theme::kRadiusRound});
+    list.DrawPanel(Rect::FromCenter(center, Vector2(diameter)), {.Fill = color, .Radius = Theme::kPillRadius});
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ void ToggleMark::Paint(DrawList& list) const {
     }
     const Rect rect = RectTransform().LocalRect();
     const bool filled = toggle->IsOn() || toggle->IsIndeterminate();
-    const float radius = toggle->Kind() == ToggleKind::CheckBox ? Theme::kRadiusSmall + 1 : Theme::kRadiusRound;
+    const float radius = toggle->Kind() == ToggleKind::CheckBox ? Theme::kSmallRadius + 1 : Theme::kPillRadius;
     list.DrawPanel(rect, MarkStyle(*toggle, filled, radius));
 
     if (toggle->Kind() == ToggleKind::Switch) {

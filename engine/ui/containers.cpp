@@ -14,7 +14,7 @@ namespace quorvel::engine {
 namespace {
 
 const PanelStyle kCardStyle{
-    .Fill = Theme::kVeil, .Radius = Theme::kRadiusLarge, .BorderWidth = 1, .BorderColor = Theme::kVeil};
+    .Fill = Theme::kVeil, .Radius = Theme::kPanelRadius, .BorderWidth = 1, .BorderColor = Theme::kVeil};
 
 /// The card behind a list and the lines between its rows.
 class ListFrame final : public UiComponent {
@@ -33,7 +33,7 @@ public:
             }
             // The group has anchored every row to the top edge.
             const float top = bounds.YMax() + row.RectTransform().OffsetMax().y;
-            list.DrawRect({bounds.X + Theme::kGapLarge, top, bounds.Width - 2 * Theme::kGapLarge, 1}, Theme::kVeil);
+            list.DrawRect({bounds.X + Theme::kGroupGap, top, bounds.Width - 2 * Theme::kGroupGap, 1}, Theme::kVeil);
         }
     }
 
@@ -42,13 +42,13 @@ private:
 };
 
 void LayOutAsColumn(Object& object) {
-    object.Add<VerticalLayoutGroup>(GroupSettings{.Spacing = Theme::kGap, .ExpandWidth = true})
+    object.Add<VerticalLayoutGroup>(GroupSettings{.Spacing = Theme::kGroupGap, .ExpandWidth = true})
         .SetShrinking(Shrinking::LargestFirst);
 }
 
 LinearLayoutGroup& LayOutAsRow(Object& object, Wrapping wrapping) {
     auto& row = object.Add<HorizontalLayoutGroup>(
-        GroupSettings{.Spacing = Theme::kGapSmall, .ChildAlignment = Alignment::MiddleLeft});
+        GroupSettings{.Spacing = Theme::kItemGap, .ChildAlignment = Alignment::MiddleLeft});
     row.SetShrinking(Shrinking::LargestFirst);
     row.SetWrapping(wrapping);
     return row;
@@ -77,7 +77,7 @@ Node MakeSplit(Nodes children) {
             Node(*child).Share();
         }
     }
-    return Node(split).Gap(Theme::kGap).Align(Alignment::UpperLeft);
+    return Node(split).Gap(Theme::kGroupGap).Align(Alignment::UpperLeft);
 }
 
 Node MakeOverlay(Nodes children) {
@@ -92,22 +92,22 @@ Node MakeOverlay(Nodes children) {
 }
 
 Node MakeCard(Nodes children) {
-    return MakeColumn(children).Named("Card").Padding(Theme::kGapLarge).With<Panel>(kCardStyle);
+    return MakeColumn(children).Named("Card").Padding(Theme::kGroupGap).With<Panel>(kCardStyle);
 }
 
 Node MakeList(Nodes children) {
-    return MakeColumn(children).Named("List").Gap(1).Padding(Theme::kGapTiny).With<ListFrame>();
+    return MakeColumn(children).Named("List").Gap(1).Padding(Theme::kTightGap).With<ListFrame>();
 }
 
 Node MakeFloatingPanel(Nodes children) {
     return MakeColumn(children)
         .Named("FloatingPanel")
-        .Padding(Theme::kGap)
-        .With<Panel>(FloatingStyle(Theme::kRadiusLarge));
+        .Padding(Theme::kPanelPadding)
+        .With<Panel>(FloatingStyle(Theme::kPanelRadius));
 }
 
 Node MakeRadioGroup(Nodes children) {
-    return MakeColumn(children).Named("RadioGroup").Gap(Theme::kGapTiny).With<ToggleGroup>();
+    return MakeColumn(children).Named("RadioGroup").Gap(Theme::kTightGap).With<ToggleGroup>();
 }
 
 template <bool Horizontal, bool Vertical>
@@ -144,7 +144,7 @@ Node MakeActions(Nodes children) {
 }
 
 Node MakeHeaderTools(Nodes children) {
-    return {MakeRow(children).Named("HeaderTools").Gap(Theme::kGapTiny).Get(), NodeRole::HeaderTools};
+    return {MakeRow(children).Named("HeaderTools").Gap(Theme::kTightGap).Get(), NodeRole::HeaderTools};
 }
 
 Node MakeSubheader(Nodes children) {
@@ -188,7 +188,7 @@ PanelStyle FloatingStyle(float radius) {
 
 Node MakeGrid(float leastCellWidth, Nodes children) {
     return Append(Blank("Grid").With<GridLayoutGroup>(GridCells{.Width = leastCellWidth, .Stretch = true},
-                                                      GroupSettings{.Spacing = Theme::kGap}),
+                                                      GroupSettings{.Spacing = Theme::kItemGap}),
                   children);
 }
 

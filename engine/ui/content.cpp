@@ -52,13 +52,13 @@ Node Glyph(Out<Icon> member, std::string icon, float size) {
 Node Picture(Out<Image> member, Sprite sprite) {
     auto& image = Blank("Picture").Get().Add<Image>(std::move(sprite), ImageFit::Contain);
     image.SetPlaceholder(Theme::kSunken);
-    image.SetRadius(Theme::kRadius);
+    image.SetRadius(Theme::kControlRadius);
     return member.Fill(image);
 }
 
 Node Swatch(Out<Panel> member, const Color& color) {
     const PanelStyle style{
-        .Fill = color, .Radius = Theme::kRadiusSmall + 1, .BorderWidth = 1, .BorderColor = Theme::kStrongBorder};
+        .Fill = color, .Radius = Theme::kSmallRadius + 1, .BorderWidth = 1, .BorderColor = Theme::kStrongBorder};
     return member.Fill(Blank("Swatch").Size(Theme::kIconSize).Get().Add<Panel>(style));
 }
 
@@ -72,11 +72,11 @@ Node Badge(TextSource text, Tone tone) {
     kind.Style.Wrap = false;
     return Row(kind(std::move(text)))
         .Named("Badge")
-        .Gap(Theme::kGapTiny)
-        .Padding(Theme::kGapSmall, 2)
+        .Gap(Theme::kTightGap)
+        .Padding(Theme::kItemGap, 2)
         .Centered()
         .Background(ColorOf(tone).WithAlpha(kTintAlpha))
-        .Radius(Theme::kRadiusRound)
+        .Radius(Theme::kPillRadius)
         .Hug();
 }
 

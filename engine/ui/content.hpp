@@ -61,6 +61,6 @@ Node Badge(TextSource text, Tone tone = Tone::Neutral);
 Node IconTile(std::string icon, Tone tone = Tone::Accent, float size = Theme::kControlHeight);
 Node Progress(Out<Meter> member, float fraction = 0);
 /// A turning arc. The window keeps drawing while one is active.
-Node BusyIndicator(float size = Theme::kLargeIconSize);
+Node BusyIndicator(float size = Theme::kLeadIconSize);
 
 }  // namespace quorvel::engine

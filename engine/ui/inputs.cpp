@@ -16,12 +16,11 @@
 namespace quorvel::engine {
 namespace {
 
-constexpr float kNumberFieldWidth = 88;
 constexpr float kTabHeight = 44;
 constexpr int kTextAreaMostLines = 8;
 
 const PanelStyle kFieldStyle{
-    .Fill = Theme::kSunken, .Radius = Theme::kRadius, .BorderWidth = 1, .BorderColor = Theme::kStrongBorder};
+    .Fill = Theme::kSunken, .Radius = Theme::kControlRadius, .BorderWidth = 1, .BorderColor = Theme::kStrongBorder};
 
 /// Keeps a row from squeezing a button, unless its text is so long that it had better wrap.
 class HoldsItsWidth final : public UiComponent {
@@ -43,11 +42,11 @@ Node Unbroken(Node row) {
 
 Button& MakeButton(const ButtonKind& kind, std::string text) {
     const PanelStyle style{
-        .Fill = kind.Fill, .Radius = Theme::kRadius, .BorderWidth = 1, .BorderColor = kind.BorderColor};
+        .Fill = kind.Fill, .Radius = Theme::kControlRadius, .BorderWidth = 1, .BorderColor = kind.BorderColor};
     return Unbroken(Row(TextKind{Theme::kButtonType, kind.TextColor}(std::move(text))))
         .Named("Button")
         .Centered()
-        .Padding(kind.SidePadding, Theme::kGapSmall)
+        .Padding(kind.SidePadding, Theme::kItemGap)
         .MinHeight(Theme::kControlHeight)
         .With<HoldsItsWidth>()
         .With<Panel>(style)
@@ -58,10 +57,8 @@ Button& MakeButton(const ButtonKind& kind, std::string text) {
 /// Makes a button take on one of two looks as it is selected or not.
 Button& Selecting(const ButtonKind& resting, const ButtonKind& selected, std::string text) {
     Button& button = MakeButton(resting, std::move(text));
-    button.SelectedChanged.Add([&button, resting, selected](bool isSelected) {
-        const ButtonKind& kind = isSelected ? selected : resting;
-        Node(button).Background(kind.Fill).Border(kind.BorderColor).Tint(kind.TextColor);
-    });
+    button.SelectedChanged.Add(
+        [&button, resting, selected](bool isSelected) { Restyle(button, isSelected ? selected : resting); });
     return button;
 }
 
@@ -72,7 +69,8 @@ Node MakeToggle(ToggleKind kind, Out<Toggle> member, TextSource text, TextSource
         Caption(std::move(hint)).AddTo(words.Get());
     }
     const Node row = kind == ToggleKind::Switch ? Row(words, mark) : Row(mark, words).Grow(0);
-    auto& toggle = Unbroken(row).Named("Toggle").Gap(Theme::kGap).Padding(0, 5).Get().Add<Toggle>(kind);
+    auto& toggle =
+        Unbroken(row).Named("Toggle").Gap(Theme::kItemGap).Padding(0, Theme::kTightGap).Get().Add<Toggle>(kind);
     toggle.SetHighlighted(false);
     return member.Fill(toggle);
 }
@@ -119,12 +117,16 @@ Node ButtonKind::operator()(std::string text, std::function<void()> onClick) con
     return onClick ? button.OnClick(std::move(onClick)) : button;
 }
 
+void Restyle(Button& button, const ButtonKind& kind) {
+    Node(button).Background(kind.Fill).Border(kind.BorderColor).Tint(kind.TextColor);
+}
+
 Node IconButton(Out<Button> member, std::string icon) {
     return Row(Glyph(icon, Theme::kIconSize + 2))
         .Named(icon)
         .Centered()
         .Size(Theme::kControlHeight)
-        .Radius(Theme::kRadiusRound)
+        .Radius(Theme::kPillRadius)
         .Clickable(member);
 }
 
@@ -135,7 +137,7 @@ Node IconButton(std::string icon, std::function<void()> onClick) {
 Node Chip(Out<Button> member, std::string text) {
     Button& chip = Selecting({kClear, Theme::kText, Theme::kStrongBorder},
                              {Theme::kAccentVeil, Theme::kAccent, Theme::kAccent}, std::move(text));
-    return Node(member.Fill(chip)).Named("Chip").Small().Radius(Theme::kRadiusRound).Hug();
+    return Node(member.Fill(chip)).Named("Chip").Small().Radius(Theme::kPillRadius).Hug();
 }
 
 Node CheckBox(Out<Toggle> member, TextSource text, TextSource hint) {
@@ -169,7 +171,7 @@ Node DropdownBox(Out<Dropdown> member, std::vector<std::string> options) {
     style.Fill = Theme::kVeil;
     auto& dropdown = Unbroken(Row(Line("").Grow(), Glyph("expand_more")))
                          .Named("Dropdown")
-                         .Padding({Theme::kGap, Theme::kGapSmall, Theme::kGapTiny, Theme::kGapTiny})
+                         .Padding({Theme::kControlPadding, Theme::kItemGap, Theme::kTightGap, Theme::kTightGap})
                          .MinHeight(Theme::kControlHeight)
                          .With<HoldsItsWidth>()
                          .With<Panel>(style)
@@ -189,23 +191,23 @@ Node PasswordField(Out<InputField> member, std::string placeholder) {
 
 Node SearchField(Out<InputField> member, std::string placeholder) {
     InputField& field = MakeField(member, std::move(placeholder));
-    field.SetPadding({Theme::kControlHeight, Theme::kGap, Theme::kGapSmall, Theme::kGapSmall});
-    return Append(field, {Glyph("search").Tint(Theme::kMutedText).Pinned({0, 0.5f}, {Theme::kGap, 0})});
+    field.SetPadding({Theme::kControlHeight, Theme::kControlPadding, Theme::kItemGap, Theme::kItemGap});
+    return Append(field, {Glyph("search").Tint(Theme::kMutedText).Pinned({0, 0.5f}, {Theme::kItemGap, 0})});
 }
 
 Node NumberField(Out<InputField> member, std::string placeholder) {
     return Node(MakeField(member, std::move(placeholder), {.Content = ContentType::IntegerNumber}))
-        .Width(kNumberFieldWidth);
+        .Width(Theme::kNumberFieldWidth);
 }
 
 Node DecimalField(Out<InputField> member, std::string placeholder) {
     return Node(MakeField(member, std::move(placeholder), {.Content = ContentType::DecimalNumber}))
-        .Width(kNumberFieldWidth);
+        .Width(Theme::kNumberFieldWidth);
 }
 
 Node TextArea(Out<InputField> member, std::string placeholder, int lines) {
     InputField& field = MakeField(member, std::move(placeholder), {.MultiLine = true});
-    field.SetPadding(Insets::Symmetric(Theme::kGap, 9.5f));
+    field.SetPadding(Insets::Symmetric(Theme::kControlPadding, Theme::kItemGap));
     field.SetVisibleLines(lines, kTextAreaMostLines);
     return field;
 }
@@ -214,7 +216,7 @@ Node TabButton(Out<Button> member, std::string text) {
     Button& tab = Selecting({kClear, Theme::kMutedText}, {kClear, Theme::kStrongText}, std::move(text));
     Object& underline = Blank("Underline").Stretched().Background(Theme::kAccent).Hidden().AddTo(tab.Owner());
     underline.RectTransform().SetAnchors({0, 0}, {1, 0});
-    underline.RectTransform().SetOffsets({Theme::kGapSmall, 0}, {-Theme::kGapSmall, 3});
+    underline.RectTransform().SetOffsets({Theme::kItemGap, 0}, {-Theme::kItemGap, 3});
     tab.SelectedChanged.Add(underline, [&underline](bool selected) { underline.SetActive(selected); });
     tab.Clicked.Add([&tab] {
         if (auto* row = tab.Owner().GetInParents<ScrollView>(); row && !row->Scrolls(kVertical)) {
@@ -240,18 +242,19 @@ Node TabBar(Out<TabStrip> member, const std::vector<std::string>& titles) {
 }
 
 Node Segmented(Out<TabStrip> member, const std::vector<std::string>& titles) {
-    const Node well = Row().Named("Segmented").Gap(2).Padding(Theme::kGapTiny).Background(Theme::kSunken).Grow(0);
-    return MakeStrip(member, well.Border(Theme::kBorder).Radius(Theme::kRadius + 2), titles, [](std::string title) {
-        return Node(Selecting({kClear, Theme::kMutedText}, {Theme::kRaised, Theme::kStrongText, Theme::kBorder},
-                              std::move(title)))
-            .Small()
-            .Grow();
-    });
+    const Node well = Row().Named("Segmented").Gap(2).Padding(Theme::kTightGap).Background(Theme::kSunken).Grow(0);
+    return MakeStrip(member, well.Border(Theme::kBorder).Radius(Theme::kControlRadius + 2), titles,
+                     [](std::string title) {
+                         return Node(Selecting({kClear, Theme::kMutedText},
+                                               {Theme::kRaised, Theme::kStrongText, Theme::kBorder}, std::move(title)))
+                             .Small()
+                             .Grow();
+                     });
 }
 
 Node TabPages(Out<TabStrip> member, const std::vector<TabPage>& pages) {
     const Node row = TabRow({});
-    const Node column = Column(row).Named("TabPages").Gap(Theme::kGapLarge);
+    const Node column = Column(row).Named("TabPages").Gap(Theme::kGroupGap);
     auto& strip = column.Get().Add<TabStrip>();
     for (const TabPage& page : pages) {
         strip.Add(TabButton({}, page.Text).AddTo(row.Get()).Require<Button>(), &page.Content.AddTo(column.Get()));

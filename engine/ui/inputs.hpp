@@ -13,20 +13,27 @@ struct ButtonKind {
     Color Fill;
     Color TextColor;
     Color BorderColor = kClear;
-    float SidePadding = Theme::kGapLarge;
+    float SidePadding = Theme::kControlPadding;
 
     Node operator()(ButtonRef& member, std::string text = {}) const;
     Node operator()(std::string text, std::function<void()> onClick = {}) const;
 };
 
+// The game's one language of buttons: a screen has at most one primary button and the rest are secondary; an answer
+// that destroys or gives up something is a danger button, whatever its neighbours; "Cancel" is never coloured.
+
 /// The one thing to do on a screen.
 inline constexpr ButtonKind PrimaryButton{Theme::kAccent, Theme::kOnAccent};
+/// Every other choice, "Cancel" and "No" among them.
 inline constexpr ButtonKind SecondaryButton{Theme::kRaised, Theme::kStrongText, Theme::kBorder};
-inline constexpr ButtonKind SuccessButton{Styles::Green, kWhite};
-inline constexpr ButtonKind DangerButton{Styles::Red, kWhite};
-/// Text alone, as for "Cancel".
+/// An answer that cannot be taken back: delete, surrender, start over.
+inline constexpr ButtonKind DangerButton{Theme::kDangerFill, Theme::kOnDanger};
+/// Text alone, for a quiet way out beside a form.
 inline constexpr ButtonKind GhostButton{kClear, Theme::kText};
-inline constexpr ButtonKind LinkButton{kClear, Theme::kAccent, kClear, Theme::kGapSmall};
+inline constexpr ButtonKind LinkButton{kClear, Theme::kAccent, kClear, Theme::kItemGap};
+
+/// Gives a button the look of another kind, as a toggle does to show its state.
+void Restyle(Button& button, const ButtonKind& kind);
 
 /// A round button with only an icon. It is named after the icon.
 Node IconButton(Out<Button> member, std::string icon);

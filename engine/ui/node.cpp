@@ -254,20 +254,20 @@ Node Node::Cancels() const {
 Node Node::WithIcon(std::string icon) const {
     const auto& label = _object->RequireInChildren<Label>();
     Object& glyph = Object::CreateUi("Icon", _object);
-    glyph.Add<Icon>(std::move(icon), label.Style().Size + Theme::kGapTiny, label.GetColor());
+    glyph.Add<Icon>(std::move(icon), label.Style().Size + Theme::kTightGap, label.GetColor());
     glyph.SetAsFirstSibling();
     return *this;
 }
 
 Node Node::Small() const {
     if (auto* field = _object->Get<InputField>()) {
-        field->SetPadding(Insets::Symmetric(Theme::kGapSmall, Theme::kGapTiny));
+        field->SetPadding(Insets::Symmetric(Theme::kItemGap, Theme::kTightGap));
     } else if (_object->GetInChildren<Label>()) {
-        Padding(Theme::kGap, Theme::kGapTiny).FontSize(Theme::kCaptionType.Size);
+        Padding(Theme::kControlPadding, Theme::kTightGap).FontSize(Theme::kCaptionType.Size);
     } else {
-        return Size(Theme::kSmallControlHeight);
+        return Size(Theme::kCompactControlHeight);
     }
-    return MinHeight(Theme::kSmallControlHeight);
+    return MinHeight(Theme::kCompactControlHeight);
 }
 
 LayoutElement& Node::Element() const {
@@ -280,7 +280,7 @@ LayoutGroup& Node::Group() const {
 
 Panel& Node::OwnPanel() const {
     auto* panel = _object->Get<Panel>();
-    return panel ? *panel : _object->AddFirst<Panel>(PanelStyle{.Radius = Theme::kRadius});
+    return panel ? *panel : _object->AddFirst<Panel>(PanelStyle{.Radius = Theme::kControlRadius});
 }
 
 Button& Node::OwnButton() const {

@@ -17,8 +17,8 @@ constexpr float kEmptyStateTextWidth = 360;
 Node MakeListRow(Nodes children) {
     return Row(Fragment(children))
         .Named("ListRow")
-        .Gap(Theme::kGap)
-        .Padding(Theme::kGap, Theme::kGapSmall)
+        .Gap(Theme::kItemGap)
+        .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
         .MinHeight(kListRowHeight);
 }
 
@@ -66,7 +66,7 @@ Node Detail(TextSource name, TextSource value) {
     return Row(Paragraph(std::move(name)).Tint(Theme::kMutedText),
                Paragraph(std::move(value)).Tint(Theme::kStrongText).RightAligned().Grow())
         .Named("Detail")
-        .Gap(Theme::kGapLarge);
+        .Gap(Theme::kGroupGap);
 }
 
 Node Stat(TextSource value, TextSource caption) {
@@ -75,41 +75,42 @@ Node Stat(TextSource value, TextSource caption) {
     return CardPanel(kFigure(std::move(value)), Caption(std::move(caption)))
         .Named("Stat")
         .Gap(0)
-        .Padding(Theme::kGapLarge, Theme::kGap);
+        .Padding(Theme::kPanelPadding, Theme::kItemGap);
 }
 
 Node MakeSection(TextSource title, Nodes children) {
     return Column(Subheading(std::move(title)), Fragment(children))
         .Named("Section")
-        .Gap(Theme::kGapSmall)
-        .Padding({.Top = Theme::kGapSmall});
+        .Gap(Theme::kItemGap)
+        .Padding({.Top = Theme::kItemGap});
 }
 
 Node Notice(TextSource text, Tone tone) {
     constexpr std::array kIcons{"info", "info", "check_circle", "warning", "error"};
     const Color color = ColorOf(tone);
     return Row(Glyph(kIcons.at(static_cast<std::size_t>(tone))).Tint(color),
-               Paragraph(std::move(text)).Tint(Theme::kStrongText).FontSize(14).Grow())
+               Paragraph(std::move(text)).Tint(Theme::kStrongText).Grow())
         .Named("Notice")
-        .Gap(Theme::kGap)
-        .Padding(Theme::kGap)
+        .Gap(Theme::kItemGap)
+        .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
         .Background(color.WithAlpha(0.1f))
         .Border(color.WithAlpha(0.3f));
 }
 
 Node EmptyState(std::string icon, TextSource title, TextSource explanation) {
-    const Node state =
-        Column(IconTile(std::move(icon), Tone::Neutral, 56).Radius(Theme::kRadiusRound), Subheading(std::move(title)));
+    const Node state = Column(
+        IconTile(std::move(icon), Tone::Neutral, Theme::kFeatureIconSize + Theme::kItemGap).Radius(Theme::kPillRadius),
+        Subheading(std::move(title)));
     if (explanation.IsGiven()) {
         Paragraph(std::move(explanation)).Tint(Theme::kMutedText).MaxWidth(kEmptyStateTextWidth).AddTo(state.Get());
     }
-    return state.Named("EmptyState").Gap(Theme::kGapSmall).Padding(Theme::kGapLarge, Theme::kGapHuge).Centered();
+    return state.Named("EmptyState").Gap(Theme::kItemGap).Padding(Theme::kGroupGap, Theme::kSectionGap).Centered();
 }
 
 Node LoadingState(TextSource text) {
-    return Column(BusyIndicator(32), Caption(std::move(text)))
+    return Column(BusyIndicator(Theme::kCompactControlHeight), Caption(std::move(text)))
         .Named("LoadingState")
-        .Padding(Theme::kGapHuge)
+        .Padding(Theme::kSectionGap)
         .Centered();
 }
 

@@ -14,16 +14,16 @@
 namespace quorvel::engine {
 namespace {
 
-constexpr float kScreenMargin = Theme::kGapSmall;
-constexpr float kAnchorGap = Theme::kGapTiny;
+constexpr float kScreenMargin = Theme::kItemGap;
+constexpr float kAnchorGap = Theme::kTightGap;
 constexpr float kLeastWidth = 160;
 constexpr float kMostHeight = 420;
 
 Node MakeMenuItem(std::string text) {
     return Row(Line(std::move(text)).Grow())
         .Named("MenuItem")
-        .Gap(Theme::kGap)
-        .Padding(Theme::kGap, Theme::kGapSmall)
+        .Gap(Theme::kItemGap)
+        .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
         .MinHeight(Theme::kControlHeight);
 }
 
@@ -111,7 +111,7 @@ Popup& ShowPopup(Object& anchor, Nodes content) {
     Assert::Fatal(canvas, "{} is not under a canvas", anchor.Path());
     ForceLayoutPass();
 
-    const Node panel = FloatingPanel(Scroll(Fragment(content)).Gap(0).Padding(Theme::kGapTiny))
+    const Node panel = FloatingPanel(Scroll(Fragment(content)).Gap(0).Padding(Theme::kTightGap))
                            .Padding(0)
                            .Border(Theme::kStrongBorder);
     // The popup hangs outside whatever modal layer holds its anchor, yet belongs to it.

@@ -5,19 +5,9 @@
 
 namespace quorvel::engine {
 
-/// The game's named colours. The darker ones are fills: for text on the dark theme take `Theme::kSuccess` and its kin.
-namespace Styles {
-
-inline constexpr Color Yellow = Color::FromRgb(0xaba500);
-inline constexpr Color TextColor = Color::FromRgb(0xbababc);
-inline constexpr Color Green = Color::FromRgb(0x198225);
-inline constexpr Color LightBlue = Color::FromRgb(0x50b2e3);
-inline constexpr Color Blue = Color::FromRgb(0x242d9a);
-inline constexpr Color Red = Color::FromRgb(0x9a2929);
-
-}  // namespace Styles
-
-/// Every colour, size and gap of the interface.
+/// Every colour, size and gap of the interface, each named for what it is used for. A screen takes them through the
+/// words of the layout vocabulary (`PrimaryButton`, `Caption`, `CardPanel`), which already hold them, and names a
+/// token itself only where no word fits: `.Gap(Theme::kGroupGap)`, `.Tint(Theme::kPrize)`.
 namespace Theme {
 
 // Surfaces, from the back to the front.
@@ -34,41 +24,109 @@ inline constexpr Color kShadow = Color::FromRgb(0x000000, 0.45f);
 inline constexpr Color kBorder = Color::FromRgb(0xb4c8ff, 0.10f);
 inline constexpr Color kStrongBorder = Color::FromRgb(0xb4c8ff, 0.22f);
 
-inline constexpr Color kAccent = Styles::LightBlue;
+/// The one accent: the primary action, what is selected, links and focus.
+inline constexpr Color kAccent = Color::FromRgb(0x50b2e3);
 inline constexpr Color kOnAccent = Color::FromRgb(0x06202e);
+
+// Tones, for text, icons and marks on the dark surfaces.
 inline constexpr Color kSuccess = Color::FromRgb(0x5ccb78);
 inline constexpr Color kWarning = Color::FromRgb(0xe9c54b);
 inline constexpr Color kDanger = Color::FromRgb(0xf27575);
+/// The fill of an answer that destroys or gives up something, and of bars that count losses.
+inline constexpr Color kDangerFill = Color::FromRgb(0xb8434b);
+/// Text and icons on `kDangerFill`.
+inline constexpr Color kOnDanger = Color::FromRgb(0xffffff);
+/// Stars won, coins, prizes and players' levels.
+inline constexpr Color kPrize = Color::FromRgb(0xf2c14e);
 
 inline constexpr Color kStrongText = Color::FromRgb(0xf0f3f7);
-inline constexpr Color kText = Styles::TextColor;
+inline constexpr Color kText = Color::FromRgb(0xbababc);
 inline constexpr Color kMutedText = Color::FromRgb(0x8a93a2);
+/// A mark, a star or a swatch that is off or locked.
+inline constexpr Color kUnlit = Color::FromRgb(0x4b5262);
+/// The swatch of a player, line or row that has no colour of its own.
+inline constexpr Color kUncolored = Color::FromRgb(0xc8c8c8);
 
 // Laid over a control.
 inline constexpr Color kHover = Color::FromRgb(0xffffff, 0.08f);
 inline constexpr Color kPressed = Color::FromRgb(0x000000, 0.22f);
 inline constexpr Color kAccentVeil = kAccent.WithAlpha(0.16f);
 inline constexpr Color kSelection = kAccent.WithAlpha(0.35f);
+/// Draws the eye to a control or a part of the map, pulsing.
+inline constexpr Color kAttention = Color::FromRgb(0xffe27a);
 
-// The 8-point grid.
-inline constexpr float kGapTiny = 4;
-inline constexpr float kGapSmall = 8;
-inline constexpr float kGap = 12;
-inline constexpr float kGapLarge = 16;
-inline constexpr float kGapHuge = 24;
+// The tutorial's balloons, which stand apart from the panels so that the player reads them first.
+inline constexpr Color kBalloon = Color::FromRgb(0xffe27a);
+inline constexpr Color kOnBalloon = Color::FromRgb(0x2e2508);
+inline constexpr Color kBalloonEdge = Color::FromRgb(0xc99a06);
 
-inline constexpr float kRadiusSmall = 4;
-inline constexpr float kRadius = 8;
-inline constexpr float kRadiusLarge = 12;
-inline constexpr float kRadiusRound = 1000;
+// Charts.
+inline constexpr Color kChartGrid = Color::FromRgb(0xb4c8ff, 0.09f);
+inline constexpr Color kChartAxis = Color::FromRgb(0xb4c8ff, 0.30f);
 
+// Space, on the 8-point grid. 4 is the half step, only inside one small thing.
+/// Inside one thing: an icon and its text, a name and its caption, the lines of one block.
+inline constexpr float kTightGap = 4;
+/// Between the items of one group: the buttons of a row, the rows of a column, a control and its number field.
+inline constexpr float kItemGap = 8;
+/// Between groups: the cards of a column, the sections of a panel.
+inline constexpr float kGroupGap = 16;
+/// Between the sections of a page.
+inline constexpr float kSectionGap = 24;
+
+/// Inside a list row or a menu item, across and down.
+inline constexpr float kRowPaddingAcross = 16;
+inline constexpr float kRowPaddingDown = 8;
+/// The sides of a button or a text field.
+inline constexpr float kControlPadding = 16;
+/// Inside a card or a panel.
+inline constexpr float kPanelPadding = 16;
+/// Inside a dialog.
+inline constexpr float kDialogPadding = 24;
+/// Around the content of a page, and between a dialog and the edge of the window.
+inline constexpr float kPageMargin = 16;
+
+// Corners.
+/// Badges, check boxes, swatches and bars.
+inline constexpr float kSmallRadius = 4;
+/// Buttons, fields and pictures.
+inline constexpr float kControlRadius = 8;
+/// Cards and panels.
+inline constexpr float kPanelRadius = 12;
+/// Dialogs and balloons.
+inline constexpr float kDialogRadius = 16;
+/// Pills, round buttons and knobs.
+inline constexpr float kPillRadius = 1000;
+
+// Sizes.
 inline constexpr float kControlHeight = 40;
-inline constexpr float kSmallControlHeight = 32;
+/// Buttons and fields in list rows and tool bars.
+inline constexpr float kCompactControlHeight = 32;
 inline constexpr float kBarHeight = 56;
+/// An icon beside text.
 inline constexpr float kIconSize = 20;
-inline constexpr float kLargeIconSize = 24;
+/// An icon that leads a row or a toast, or stands alone.
+inline constexpr float kLeadIconSize = 24;
+/// An icon on a tile or in an empty state.
+inline constexpr float kFeatureIconSize = 48;
+/// A player's colour or a legend's in a row of text.
+inline constexpr float kSwatchSize = 16;
+/// A small picture at the head of a list row: a card, a unit, a map.
+inline constexpr float kRowPictureSize = 32;
+/// A field for a whole number beside its slider.
+inline constexpr float kNumberFieldWidth = 88;
+/// A column of figures in a table.
+inline constexpr float kFigureWidth = 64;
+/// A map's thumbnail in a list row; it keeps `kThumbnailAspect`.
+inline constexpr float kThumbnailWidth = 96;
+inline constexpr float kThumbnailAspect = 1.6f;
+/// A small dialog over the game: a player's popup, the turn clock, a mini profile.
+inline constexpr float kCompactDialogWidth = 360;
 inline constexpr float kDialogWidth = 440;
+inline constexpr float kMediumDialogWidth = 560;
 inline constexpr float kWideDialogWidth = 720;
+/// A tooltip, a balloon or a line of help, kept short enough to read at a glance.
+inline constexpr float kReadingWidth = 300;
 inline constexpr float kPageWidth = 760;
 inline constexpr float kWidePageWidth = 1120;
 /// A row this narrow is on a phone.
@@ -82,6 +140,8 @@ inline constexpr TextStyle kBodyType{.Size = 15, .LineHeight = 1.4f};
 inline constexpr TextStyle kCaptionType{.Size = 13};
 inline constexpr TextStyle kButtonType{.Size = 14, .Weight = FontWeight::SemiBold};
 inline constexpr TextStyle kBadgeType{.Size = 12, .Weight = FontWeight::SemiBold};
+/// A figure that is the point of its card, such as a count at the end of a game.
+inline constexpr TextStyle kFigureType{.Size = 26, .Weight = FontWeight::Bold};
 
 /// The same type kept to one line, which ends in an ellipsis where it does not fit.
 constexpr TextStyle OneLine(TextStyle type) {

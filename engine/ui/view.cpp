@@ -16,11 +16,10 @@ namespace quorvel::engine {
 namespace {
 
 constexpr TextKind kFrameTitle{Theme::OneLine(Theme::kHeadingType), Theme::kStrongText};
-constexpr float kPageMargin = Theme::kGapLarge;
-constexpr float kDialogPadding = 20;
-constexpr float kDialogMargin = Theme::kGap;
+constexpr float kPageMargin = Theme::kPageMargin;
+constexpr float kDialogPadding = Theme::kDialogPadding;
 /// The blank around an icon button's glyph, which is taken off a margin so that the glyph lines up with the content.
-constexpr float kIconButtonBlank = Theme::kGapSmall;
+constexpr float kIconButtonBlank = Theme::kItemGap;
 
 /// A frame's children, sorted by where they go.
 struct Slots {
@@ -51,7 +50,7 @@ bool IsEmpty(const Node& fragment) {
 }
 
 Node TitleRow(Nodes children) {
-    const Node row = Row(Fragment(children)).Named("TitleBar").Gap(Theme::kGapTiny).MinHeight(Theme::kBarHeight);
+    const Node row = Row(Fragment(children)).Named("TitleBar").Gap(Theme::kTightGap).MinHeight(Theme::kBarHeight);
     row.Get().Require<LinearLayoutGroup>().SetWrapping(Wrapping::Never);
     return row;
 }
@@ -95,14 +94,14 @@ Node View::BuildPage(std::string title, Out<Button> back, bool scrolls, Nodes ch
     const Node titleRow =
         TitleRow({backButton, kFrameTitle(_title, std::move(title)).Grow(), slots.Tools})
             .Padding({back ? kPageMargin - kIconButtonBlank : kPageMargin, kPageMargin - kIconButtonBlank});
-    const Node subheader = Column(slots.Subheader).Padding({kPageMargin, kPageMargin, Theme::kGapSmall, 0});
+    const Node subheader = Column(slots.Subheader).Padding({kPageMargin, kPageMargin, Theme::kItemGap, 0});
     const Node body =
         Band(Column(slots.Body)
                  .Named("Body")
-                 .Gap(Theme::kGapLarge)
-                 .Padding({kPageMargin, kPageMargin, kPageMargin, scrolls ? Theme::kGapHuge : kPageMargin}))
+                 .Gap(Theme::kGroupGap)
+                 .Padding({kPageMargin, kPageMargin, kPageMargin, scrolls ? Theme::kSectionGap : kPageMargin}))
             .GrowHeight();
-    const Node footer = Column(slots.Footer).Padding(kPageMargin, Theme::kGap);
+    const Node footer = Column(slots.Footer).Padding(kPageMargin, Theme::kItemGap);
 
     RectTransform().Stretch();
     Owner().Add<Panel>(PanelStyle{.Fill = Theme::kBackground});
@@ -119,17 +118,17 @@ Node View::BuildDialog(std::string title, Out<Button> close, Nodes children) {
     const Node closeButton = close ? IconButton(close, "close").Named("Close").Cancels() : Fragment();
     const Node titleRow =
         TitleRow({Heading(_title, std::move(title)).MaxLines(2).Grow(), slots.Tools, closeButton})
-            .Padding({kDialogPadding, kDialogPadding - kIconButtonBlank, Theme::kGap, Theme::kGapTiny});
-    const Node subheader = Column(slots.Subheader).Padding({kDialogPadding, kDialogPadding, 0, Theme::kGapSmall});
+            .Padding({kDialogPadding, kDialogPadding - kIconButtonBlank, Theme::kGroupGap, Theme::kTightGap});
+    const Node subheader = Column(slots.Subheader).Padding({kDialogPadding, kDialogPadding, 0, Theme::kItemGap});
     const Node body = Scroll(slots.Body)
                           .Named("Body")
-                          .Padding({kDialogPadding, kDialogPadding, hasHeader ? Theme::kGapTiny : kDialogPadding,
-                                    hasFooter ? Theme::kGapTiny : kDialogPadding});
+                          .Padding({kDialogPadding, kDialogPadding, hasHeader ? Theme::kTightGap : kDialogPadding,
+                                    hasFooter ? Theme::kTightGap : kDialogPadding});
     const Node footer =
-        Column(slots.Footer).Padding({kDialogPadding, kDialogPadding, Theme::kGapLarge, kDialogPadding});
+        Column(slots.Footer).Padding({kDialogPadding, kDialogPadding, Theme::kGroupGap, kDialogPadding});
 
-    Owner().Add<Panel>(FloatingStyle(Theme::kRadiusLarge + Theme::kRadiusSmall));
-    Owner().Add<ContentSizeFitter>(FitMode::PreferredSize, FitMode::PreferredSize).SetParentMargin(kDialogMargin);
+    Owner().Add<Panel>(FloatingStyle(Theme::kDialogRadius));
+    Owner().Add<ContentSizeFitter>(FitMode::PreferredSize, FitMode::PreferredSize).SetParentMargin(Theme::kPageMargin);
     return Stacked(Owner(),
                    {titleRow.Hidden(!hasHeader), subheader.Hidden(!hasSubheader), body, footer.Hidden(!hasFooter)})
         .Width(Theme::kDialogWidth);

@@ -44,21 +44,21 @@ void ChatMessage::Build() {
         Column(Row(Paragraph(Message).Grow(),
                    Row(Caption(BlacklistMessage, "This player is on your block list.").Grow(),
                        SecondaryButton(ShowBlacklistedMessageBtn, "Show").Small().Named("ShowBlacklistedMessageBtn"))
-                       .Gap(Theme::kGapSmall)
+                       .Gap(Theme::kItemGap)
                        .Grow()
                        .Hidden())
                    .As(MessageHolder))
-            .Padding(Theme::kGap, Theme::kGapSmall)
-            .Radius(Theme::kRadiusLarge)
+            .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
+            .Radius(Theme::kPanelRadius)
             .Background(Theme::kRaised)
             .Grow()
             .As(BubbleImage);
     if (_ampleSpace) {
         Content(Row(Column(sender, time).Gap(2).Width(kNameColumnWidth).MinWidth(kNameColumnWidth).As(LeftCol), bubble)
-                    .Gap(Theme::kGap)
+                    .Gap(Theme::kItemGap)
                     .Align(Alignment::UpperLeft));
     } else {
-        Content(Column(Row(sender.Grow(), time).Gap(Theme::kGapSmall).As(LeftCol), bubble).Gap(Theme::kGapTiny));
+        Content(Column(Row(sender.Grow(), time).Gap(Theme::kItemGap).As(LeftCol), bubble).Gap(Theme::kTightGap));
     }
     Owner().Add<LongTapDetector>([this] { LongTapped(); });
     ShowBlacklistedMessageBtn->Clicked.Add(*this, [this] {
@@ -152,8 +152,8 @@ void ChatTurnSeperator::Build() {
     Content(Row(Divider().Grow().As(Line1),
                 GhostButton(ViewInHistoryBtn, fmt::format("Turn {}", _turnNumber)).Small().WithIcon("history"),
                 Divider().Grow().As(Line2))
-                .Gap(Theme::kGapSmall)
-                .Padding(0, Theme::kGapTiny));
+                .Gap(Theme::kItemGap)
+                .Padding(0, Theme::kTightGap));
     TurnLabel = ViewInHistoryBtn->Owner().RequireInChildren<Label>();
     ViewInHistoryBtn->Clicked.Add(*this, [this] { ViewInHistory(); });
     ViewInHistoryBtn->SetInteractable(_liveOpt != nullptr);

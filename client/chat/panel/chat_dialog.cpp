@@ -28,7 +28,7 @@ std::string ChatDialog::Title() const {
 }
 
 void ChatDialog::Build() {
-    DialogWindow(Title(), Column().Gap(Theme::kGap).As(ChatContainer), Embed(PagingContainer)).Width(720);
+    DialogWindow(Title(), Column().Gap(Theme::kGroupGap).As(ChatContainer), Embed(PagingContainer)).Width(720);
     PagingContainer->Init<GameMessage>(
         _stack, "Messages", _messages, kPageSize, [this](std::span<const GameMessage> page) { RenderPage(page); }, true,
         false);

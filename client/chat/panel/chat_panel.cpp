@@ -135,8 +135,8 @@ void Chat::Build() {
         Column(Row(TabButton(PublicChatTab, "Public"), CountBadge(PublicChatHighlight, PublicChatHighlightNumberLabel),
                    TabButton(TeamChatTab, "Team"), CountBadge(TeamChatHighlight, TeamChatHighlightNumberLabel),
                    Spacer().Named("PrivateTabsEnd"), IconButton(PrivateChatBtn, "person_add").Named("PrivateChatBtn"))
-                   .Gap(Theme::kGapTiny)
-                   .Padding(Theme::kGapSmall, 0)
+                   .Gap(Theme::kTightGap)
+                   .Padding(Theme::kItemGap, 0)
                    .As(TabsContainer),
                Overlay().GrowHeight().As(TabContentsContainer))
             .GrowHeight()

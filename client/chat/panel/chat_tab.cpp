@@ -36,23 +36,23 @@ void ChatTab::Build() {
                                             .Small()
                                             .WithIcon("history")
                                             .Hug(Placement::Center),
-                                        Column(Glyph("forum", Theme::kLargeIconSize).Hug(Placement::Center),
+                                        Column(Glyph("forum", Theme::kLeadIconSize).Hug(Placement::Center),
                                                Caption(NoMessagesLabel, "No messages yet. Say hello!").Centered())
-                                            .Gap(Theme::kGapSmall)
-                                            .Padding(0, Theme::kGapHuge)
+                                            .Gap(Theme::kItemGap)
+                                            .Padding(0, Theme::kSectionGap)
                                             .As(NoMessagesState)
                                             .Hidden())
-                                     .Gap(Theme::kGapSmall),
+                                     .Gap(Theme::kItemGap),
                                  Fragment())
-                              .Gap(Theme::kGap)
-                              .Padding(Theme::kGap)
+                              .Gap(Theme::kGroupGap)
+                              .Padding(Theme::kPanelPadding)
                               .As(ChatContainer))
                        .GrowHeight()
                        .As(MainScroller),
                    Row(Glyph("place"), Caption("Click a territory or bonus on the map to mention it.").Grow(),
                        GhostButton(CancelLinkInstruction, "Cancel").Small())
-                       .Gap(Theme::kGapSmall)
-                       .Padding(Theme::kGap, Theme::kGapSmall)
+                       .Gap(Theme::kItemGap)
+                       .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
                        .Background(Theme::kAccentVeil)
                        .As(LinkInstructionBalloon)
                        .Hidden(),
@@ -60,8 +60,8 @@ void ChatTab::Build() {
                        .Hidden(),
                    Row(IconButton(LinkButton, "add_location_alt"), TextField(SendChatText, _placeholder).Grow(),
                        IconButton(SendChatButton, "send"))
-                       .Gap(Theme::kGapSmall)
-                       .Padding(Theme::kGapSmall)
+                       .Gap(Theme::kItemGap)
+                       .Padding(Theme::kItemGap)
                        .As(SendChatContainer))
                 .GrowHeight());
     CannotChatDueToArchivedLabel->Owner().Parent()->SetActive(false);
@@ -100,7 +100,7 @@ void ChatTab::SetColor(Color color) {
     _color = color;
     // The conversation keeps the dark surface of the game; its colour marks the tab and the edge of the box.
     _contrastColor = kWhite;
-    Node(*SendChatContainer).Border(color.WithAlpha(0.55f), 1).Radius(Theme::kRadius);
+    Node(*SendChatContainer).Border(color.WithAlpha(0.55f), 1).Radius(Theme::kControlRadius);
 }
 
 void ChatTab::RefreshCB(bool sendChatVisible, bool noChatDueToArchiveMessage) {

@@ -76,7 +76,7 @@ MiniProfile& MiniProfile::OpenAtPointer(Object& container, StackRef stack, Playe
 Node MiniProfile::Portrait(ImageRef& image) {
     return Overlay(
                Glyph("person", 40).Tint(Theme::kMutedText).Hug(Placement::Center).PlaceVertically(Placement::Center),
-               Picture(image).Radius(Theme::kRadius))
+               Picture(image).Radius(Theme::kControlRadius))
         .Size(64)
         .Background(Theme::kRaised);
 }
@@ -84,10 +84,10 @@ Node MiniProfile::Portrait(ImageRef& image) {
 void MiniProfile::Build() {
     DialogWindow("Player",
                  Row(Portrait(Image),
-                     Column(Row().Gap(Theme::kGapTiny).As(PlayerNameContainer), Caption(TaglineLabel).MaxLines(3))
-                         .Gap(Theme::kGapSmall)
+                     Column(Row().Gap(Theme::kTightGap).As(PlayerNameContainer), Caption(TaglineLabel).MaxLines(3))
+                         .Gap(Theme::kItemGap)
                          .Grow())
-                     .Gap(Theme::kGap),
+                     .Gap(Theme::kGroupGap),
                  Actions(PrimaryButton(ViewFullProfileBtn, "View full profile").Hidden()))
         .Width(360);
     Object& names = *PlayerNameContainer;
@@ -189,7 +189,6 @@ void MiniProfile::AddMiniProfileButton(StackRef stack, Object& row, Object& gene
                               }
                           })
                    .Size(kInspectSize)
-                   .Background(Styles::Green)
                    .Named("InspectImage"));
 }
 

@@ -93,7 +93,7 @@ template <class Picker>
 void TerritoryCardPanel<Picker>::Build() {
     Frame(_title,
           Column(Paragraph(_explanation), Line(SelectedTerritoryLabel, "").Named("SelectedTerritoryLabel"))
-              .Gap(Theme::kGap),
+              .Gap(Theme::kGroupGap),
           "Play")
         .Named(ShortTypeName(typeid(*this)));
     Wire([this] {
@@ -138,17 +138,17 @@ void PlayAirliftCard::Build() {
         return Row(Picture(image).Size(36),
                    Column(Caption(std::move(caption)), Row(Line(name, "(none)").Grow(), Caption(armies, ""))).Grow(),
                    SecondaryButton(select, "Select").Small())
-            .Gap(Theme::kGap);
+            .Gap(Theme::kItemGap);
     };
     Frame("Play an Airlift Card",
           Column(Paragraph(InfoLine, std::string(Step1Text)).Named("InfoLine"),
                  end("From", FromTerritoryImage, FromTerritoryName, FromTerritoryArmies, SelectSourceBtn),
                  end("To", ToTerritoryImage, ToTerritoryName, ToTerritoryArmies, SelectDestinationBtn),
                  Column(Row(SliderBar(Slider, 0, 1, 0).Share(), NumberField(ArmiesBox).Width(80)),
-                        Column().Gap(Theme::kGapSmall).As(SpecialUnitsContainer))
-                     .Gap(Theme::kGapSmall)
+                        Column().Gap(Theme::kItemGap).As(SpecialUnitsContainer))
+                     .Gap(Theme::kItemGap)
                      .As(SliderContainer))
-              .Gap(Theme::kGap),
+              .Gap(Theme::kGroupGap),
           "Play")
         .Named("PlayAirliftCard");
     Slider->SetWholeNumbers(true);
@@ -313,7 +313,7 @@ void PlayGiftCard::Build() {
           Column(Paragraph("Pick one of your territories on the map, and the player who receives it."),
                  Line(SelectedTerritoryLabel, "").Named("SelectedTerritoryLabel"), Caption("Give it to"),
                  RadioGroup().As(RadioButtonContainer))
-              .Gap(Theme::kGap),
+              .Gap(Theme::kGroupGap),
           "Play")
         .Named("PlayGiftCard");
     Wire([this] { SubmitClicked(); });
@@ -356,8 +356,8 @@ void PlayDiplomacyCard::Build() {
           Column(
               Paragraph("Neither of these two players will be able to attack the other."),
               Row(RadioGroup().As(RadioButtonContainerLeft).Share(), RadioGroup().As(RadioButtonContainerRight).Share())
-                  .Gap(Theme::kGap))
-              .Gap(Theme::kGap),
+                  .Gap(Theme::kItemGap))
+              .Gap(Theme::kItemGap),
           "Play")
         .Named("PlayDiplomacyCard");
     Wire([this] { SubmitClicked(); });
@@ -408,7 +408,7 @@ void PlaySurvCard::Build() {
               Paragraph("Pick a bonus by its link on the map, or from the list.  Next turn you will see all of it."),
               Row(Paragraph(SelectedBonusLabel, "Selected: (please choose a bonus)").Named("SelectedBonusLabel").Grow(),
                   SecondaryButton(PickFromListBtn, "Pick from list").Small()))
-              .Gap(Theme::kGap),
+              .Gap(Theme::kGroupGap),
           "Play")
         .Named("PlaySurvCard");
     PickFromListBtn->Clicked.Add([this] { PickFromListClicked(); });

@@ -129,7 +129,7 @@ Node PartialCard(const CardGame& card, int numPieces, float height) {
     return Overlay(Blank("CardOutline")
                        .Background(Theme::kSunken)
                        .Border(Theme::kBorder)
-                       .Radius(Theme::kRadiusSmall)
+                       .Radius(Theme::kSmallRadius)
                        .Stretched(),
                    CardRender::Face(std::move(masked), card.ID, height, text, kWhite).Stretched())
         .Size(height * CardRender::AspectRatio, height)

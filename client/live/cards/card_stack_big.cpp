@@ -19,10 +19,10 @@ using namespace engine;
 void CardStackBig::Build() {
     Content(Column(Overlay().Named("CardRenderContainer").Size(kWidth, kFaceHeight + 16).As(CardRenderContainer),
                    Paragraph(NameLabel, "").FontSize(13).Centered().MaxLines(3), Caption(StatusLabel, "").Centered())
-                .Gap(Theme::kGapSmall)
-                .Padding(Theme::kGapSmall)
-                .Width(kWidth + 2 * Theme::kGapSmall)
-                .Radius(Theme::kRadius)
+                .Gap(Theme::kItemGap)
+                .Padding(Theme::kItemGap)
+                .Width(kWidth + 2 * Theme::kItemGap)
+                .Radius(Theme::kControlRadius)
                 .Clickable(Btn))
         .Named("CardStackBig");
     Btn->Clicked.Add([this] { Clicked(); });

@@ -15,6 +15,7 @@
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
+#include "shared/protocol/messaging/client_platform.hpp"
 #include "shared/viewmodels/live/cards/card_stack_vm.hpp"
 #include "shared/viewmodels/live/cards/cards_playing_state.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
@@ -37,9 +38,12 @@ int WholeCardsHeld(const LiveVM& vm) {
 // The cards dialog.
 
 void CardsDialog::Build() {
-    DialogWindow("Cards", Caption(HintLabel, "Tap a card to play or discard it."),
-                 Wrap().Gap(Theme::kGap).Named("CardsContainer").As(CardsContainer), Actions(CancelButton("Close")))
-        .Width(600)
+    const std::string hint =
+        ZkUtility::IsTouchscreen() ? "Tap a card to play or discard it." : "Click a card to play or discard it.";
+    DialogWindow("Cards", Caption(HintLabel, hint),
+                 Wrap().Gap(Theme::kGroupGap).Named("CardsContainer").As(CardsContainer),
+                 Actions(CancelButton("Close")))
+        .Width(Theme::kMediumDialogWidth)
         .Named("CardsDialog");
     // An open play-card dialog follows its big view as the list scrolls.
     if (ScrollView* scroller = Owner().GetInChildren<ScrollView>()) {

@@ -52,7 +52,7 @@ void CardsPanel::Build() {
     // On a narrow screen the strip scrolls sideways rather than break onto a second line under the status panel.
     const Node scroll = ScrollAcross().Named("CardsScroll");
     CardsContainer = scroll.Get().Require<ScrollView>().Content();
-    Content(FloatingPanel(scroll).Padding(Theme::kGapSmall, 3).Height(kHeight).Hug().Named("Cards"));
+    Content(FloatingPanel(scroll).Padding(Theme::kItemGap, 3).Height(kHeight).Hug().Named("Cards"));
     // Without cards, the strip takes no room.
     Owner().SetActive(false);
 }

@@ -43,7 +43,7 @@ void ActiveCardsDialog::Build() {
     if (rows.empty()) {
         rows.push_back(Paragraph("No cards are active").Named("NoCardsText"));
     }
-    DialogWindow("Active cards", CardRender::Filled(Column().Gap(Theme::kGap).As(Container), std::move(rows)),
+    DialogWindow("Active cards", CardRender::Filled(Column().Gap(Theme::kGroupGap).As(Container), std::move(rows)),
                  Actions(PrimaryButton("Close", [this] { CloseDialog(); })))
         .Width(480)
         .Named("ActiveCardsDialog");
@@ -101,7 +101,7 @@ void ViewAnotherPlayersCardsDialog::Build() {
         const Node swatch = Swatch(square).Size(20);
         color.Apply(*square);
         buttons.push_back(Row(swatch, Paragraph(text).Grow())
-                              .Gap(Theme::kGapSmall)
+                              .Gap(Theme::kItemGap)
                               .Padding(Insets{.Left = 0, .Right = 0, .Top = 3, .Bottom = 3})
                               .OnClick([this, showing, id = first.ID()] {
                                   ShowingLabel->SetText(showing);
@@ -110,9 +110,9 @@ void ViewAnotherPlayersCardsDialog::Build() {
                               .Named(name));
     }
     DialogWindow("Other players' cards",
-                 CardRender::Filled(Column().Gap(Theme::kGapSmall).As(PlayersOrTeamsContainer), std::move(buttons)),
+                 CardRender::Filled(Column().Gap(Theme::kItemGap).As(PlayersOrTeamsContainer), std::move(buttons)),
                  Subheading(ShowingLabel, "Choose a player to see their cards"),
-                 Wrap().Gap(Theme::kGap).As(CardsContainer), Actions(PrimaryButton("Close", [this] { Close(); })))
+                 Wrap().Gap(Theme::kGroupGap).As(CardsContainer), Actions(PrimaryButton("Close", [this] { Close(); })))
         .Width(560)
         .Named("ViewAnotherPlayersCardsDialog");
 }

@@ -37,7 +37,7 @@ void ReceivedCardsDialog::Build() {
     DialogWindow(_vm.WholeCards.empty() ? "You received card pieces" : "You received cards",
                  Paragraph(TopText, _vm.TopText),
                  Caption(DescriptionLabel, _vm.CardDescription).Hidden(_vm.CardDescription.empty()),
-                 CardRender::Filled(Wrap().Gap(Theme::kGap).As(CardsContainer), std::move(views)),
+                 CardRender::Filled(Wrap().Gap(Theme::kGroupGap).As(CardsContainer), std::move(views)),
                  Actions(PrimaryButton("Done", [this] { Close(); })))
         .Width(width)
         .Named("ReceiveCardDialog")
@@ -51,10 +51,10 @@ void ReceivedCardsDialog::PlaceBesideCards() {
     const float room = (screen.XMax() - at.XMax()) / pixels;
     const float width = DialogHitbox->RectTransform().Width();
     Logging::Log("ReceiveCardDialog", "RightSpace={} width={}", room, width);
-    if (room < width + Theme::kGap) {
-        PlaceAt({at.X + at.Width / 2, at.YMax() + Theme::kGap * pixels}, {0.5f, 0.f});
+    if (room < width + Theme::kItemGap) {
+        PlaceAt({at.X + at.Width / 2, at.YMax() + Theme::kItemGap * pixels}, {0.5f, 0.f});
     } else {
-        PlaceAt({at.XMax() + Theme::kGap * pixels, at.Y}, {0.f, 0.f});
+        PlaceAt({at.XMax() + Theme::kItemGap * pixels, at.Y}, {0.f, 0.f});
     }
     PmqExtenz::OnMouseUp(*this, [this] { MouseUp(); });
 }

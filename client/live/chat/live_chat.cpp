@@ -92,8 +92,8 @@ void LiveChat::Build() {
                 Row(Glyph(ChatIcon, "forum"), Subheading("Chat"),
                     Badge({ChatHighlightNumberLabel, "0"}, Tone::Danger).As(ChatHighlightNumberContainer).Hidden(),
                     Spacer(), Glyph(Carrot, "expand_less"))
-                    .Gap(Theme::kGapSmall)
-                    .Padding(Theme::kGap, 0)
+                    .Gap(Theme::kItemGap)
+                    .Padding(Theme::kRowPaddingAcross, 0)
                     .Height(kCollapsedHeight - kGripHeight)
                     .Clickable(CollapseButton)
                     .Named("CollapseButton")
@@ -106,7 +106,7 @@ void LiveChat::Build() {
     engine::RectTransform& rect = Owner().RectTransform();
     rect.SetAnchors({0, 0}, {1, 0});
     rect.SetPivot({0.5f, 1});
-    SetRight(Theme::kGapSmall, true);
+    SetRight(Theme::kItemGap, true);
     SetTop(kCollapsedHeight);
 }
 
@@ -352,7 +352,7 @@ void LiveChat::RefreshRightColumn(bool expanded, float columnWidth, float tweenD
     if (!IsShown()) {
         return;
     }
-    const float target = expanded ? columnWidth + Theme::kGapSmall * 2 : Theme::kGapSmall;
+    const float target = expanded ? columnWidth + Theme::kItemGap * 2 : Theme::kItemGap;
     const float current = _right;
     if (std::abs(current - target) <= std::max(1e-6f * std::max(std::abs(current), std::abs(target)), 1e-5f)) {
         return;
@@ -377,7 +377,7 @@ void LiveChat::OnParentResized() {
 void LiveChat::SetRight(float right, bool fromAnimation) {
     _right = right;
     engine::RectTransform& rect = Owner().RectTransform();
-    const float left = Theme::kGapSmall;
+    const float left = Theme::kItemGap;
     const float parentWidth = Owner().Parent() ? Owner().Parent()->RectTransform().Width() : rect.Width();
     const float width = std::max(parentWidth - left - right, kMinWidth);
     if (!fromAnimation) {

@@ -43,8 +43,8 @@ void ClockHoverDialog::Build() {
     const Node body = Column(Caption(HoverHeader, HeaderText(settings.BankingBootTimes.has_value(),
                                                              settings.AutoBootTime == settings.DirectBootTime))
                                  .MaxWidth(300),
-                             Column().Gap(Theme::kGapTiny).As(HoverContents))
-                          .Gap(Theme::kGapSmall);
+                             Column().Gap(Theme::kTightGap).As(HoverContents))
+                          .Gap(Theme::kItemGap);
     if (_isHover) {
         // Over the map, under the pointer: no title and no close button, and it never takes a click.
         Content(FloatingPanel(body).Named("ClockHoverDialog"));
@@ -63,7 +63,7 @@ void ClockHoverDialog::Build() {
 void ClockHoverDialog::AddRow(const GamePlayer& player) {
     const PlayerIDType id = player.ID();
     Object& row = Row().Gap(4).Named(fmt::format("ClockHoverRow_{}", id.GetValue())).AddTo(*HoverContents);
-    Object& name = Row().Gap(Theme::kGapTiny).Named("Player").Width(100).AddTo(row);
+    Object& name = Row().Gap(Theme::kTightGap).Named("Player").Width(100).AddTo(row);
     MiniProfile::AddColorRect(player.Color, name);
     MiniProfile::AddNameLabel(name, player.DisplayName(nullptr, true), std::nullopt, kSmallFont);
     Caption(fmt::format("Avg: {}",
@@ -105,7 +105,7 @@ bool ClockHoverDialog::HoverUpdate() {
 
 void ClockHoverDialog::PlaceUnder(const Object& clock) {
     const Rect at = clock.RectTransform().ScreenRect();
-    PlaceAt({at.X + at.Width / 2, at.Y - Theme::kGapSmall}, {0.5f, 1.f});
+    PlaceAt({at.X + at.Width / 2, at.Y - Theme::kItemGap}, {0.5f, 1.f});
 }
 
 void ClockHover::OnPointerEnter(const PointerEvent&) {

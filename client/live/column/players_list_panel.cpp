@@ -20,7 +20,7 @@ constexpr float kWaitTextSeconds = 5;
 
 void PlayersListPanel::Build() {
     Content(FloatingPanel(Row(Subheading("Players").Share(), Caption(CountLabel, "")),
-                          Scroll(Column().Gap(Theme::kGapSmall).As(TeamsContainer)).GrowHeight(),
+                          Scroll(Column().Gap(Theme::kItemGap).As(TeamsContainer)).GrowHeight(),
                           Notice({WaitText, ""}, Tone::Neutral).As(WaitTextContainer).Hidden())
                 .Named("PlayersList")
                 .Stretched());

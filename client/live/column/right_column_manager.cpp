@@ -23,7 +23,7 @@ constexpr std::string_view kLog = "RightColumnManager";
 constexpr float kTabWidth = 28;
 constexpr float kTabHeight = 44;
 /// Between the panels, and between the column and the edge of the screen.
-constexpr float kPanelGap = Theme::kGapSmall;
+constexpr float kPanelGap = Theme::kItemGap;
 
 void SetLeft(RectTransform& rect, float left) {
     rect.SetOffsetMin({left, rect.OffsetMin().y});
@@ -68,12 +68,12 @@ Node RightColumnManager::Tab(ButtonRef& button, std::string name) {
         .Align(Alignment::MiddleCenter)
         .Background(Theme::kRaised)
         .Border(Theme::kStrongBorder)
-        .Radius(Theme::kRadiusSmall)
+        .Radius(Theme::kSmallRadius)
         .Clickable(button)
         .Width(kTabWidth)
         .Height(kTabHeight)
         .Named(std::move(name))
-        .Pinned({0, 1}, {-kTabWidth - 2, -Theme::kGapSmall});
+        .Pinned({0, 1}, {-kTabWidth - 2, -Theme::kItemGap});
 }
 
 float RightColumnManager::ColumnWidth() const {
@@ -135,7 +135,7 @@ void RightColumnManager::PlaceTab(Object& panel) {
     const float x = -kTabWidth - 2 - (neighbourOpen ? Left(panel) : 0);
     // The players reaching up to the top put their tab under that of the orders.
     const bool playersFull = !orders && _playersListExpanded && !_ordersListExpanded;
-    const float y = playersFull ? -2 * Theme::kGapSmall - kTabHeight : -Theme::kGapSmall;
+    const float y = playersFull ? -2 * Theme::kItemGap - kTabHeight : -Theme::kItemGap;
     rect.SetAnchoredPosition({x, y});
 }
 

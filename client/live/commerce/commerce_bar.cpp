@@ -28,7 +28,7 @@ void CommerceBar::Build() {
                        Subheading(BuildCitiesGoldLabel, ""), PrimaryButton(DoneBuildingCitiesBtn, "Done"))
                        .Named("BuildCityContainer")
                        .As(BuildCityContainer))
-                .Gap(Theme::kGapSmall));
+                .Gap(Theme::kItemGap));
     GoldLabel = GoldContainer->Owner().GetInChildren<Label>();
     GoldContainer->Owner().SetActive(false);
     BuildCityContainer->SetActive(false);

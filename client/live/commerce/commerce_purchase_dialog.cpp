@@ -55,7 +55,7 @@ void CommercePurchaseDialog::Build() {
                                                 settings.CommerceArmyCostMultiplier.value_or(0)) +
                                                 "  Armies are automatically purchased as you deploy.")
                          .Share()),
-                 CitiesSection(), Column().Gap(Theme::kGap).As(Content))
+                 CitiesSection(), Column().Gap(Theme::kGroupGap).As(Content))
         .Width(kWidth)
         .Named("CommercePurchaseDialog");
     Content->SetActive(false);

@@ -9,6 +9,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/links.hpp"
+#include "client/ui/widgets/slider_helpers.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -17,9 +18,13 @@
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_texts.hpp"
+#include "shared/model/game/game_zk.hpp"
+#include "shared/model/standing/game_standing.hpp"
 #include "shared/model/units/special_unit.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/probability_graph_vm.hpp"
+#include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 
@@ -29,7 +34,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kWidth = 440;
+/// Large enough to make out the territory's shape.
 constexpr float kTerritoryImageSize = 64;
 /// Between the two territories, leaving them the room for their names.
 constexpr float kArrowWidth = 80;
@@ -53,36 +58,55 @@ Node AttackTransferDialog::TerritoryTile(ImageRef& image, LabelRef& name, LabelR
     // Both pictures on one line, whatever the length of the texts below them.
     return Column(Picture(image).Size(kTerritoryImageSize, kTerritoryImageSize), Paragraph(name, "").Bold().Centered(),
                   Caption(armies, "").Centered())
-        .Gap(Theme::kGapSmall)
+        .Gap(Theme::kItemGap)
         .Align(Alignment::UpperCenter)
         .PlaceVertically(Placement::Start)
         .Share();
 }
 
+std::string AttackTransferDialog::Title() const {
+    const TerritoryStanding& to = _vm.Standing().DisplayingStanding().Territories.at(_to.TerritoryID);
+    const GamePlayer* us = _vm.Links.Us();
+    if (us && to.OwnerPlayerID == us->ID()) {
+        return "Transfer";
+    }
+    // A teammate's territory is attacked only when the player says so.
+    if (us && !to.IsNeutral() && _vm.Links.GameDetails().AreTeammates(us->ID(), to.OwnerPlayerID)) {
+        return "Attack or transfer";
+    }
+    return "Attack";
+}
+
 void AttackTransferDialog::Build() {
     DialogFrame(
-        "Attack or transfer", CloseBtn,
+        Title(), CloseBtn,
         Row(TerritoryTile(FromTerritoryImage, FromTerritoryName, FromTerritoryArmies),
-            Column(Glyph(Arrow, "arrow_forward", Theme::kLargeIconSize), Caption(AttackOrTransferText, "").Centered())
-                .Gap(Theme::kGapSmall)
+            Column(Glyph(Arrow, "arrow_forward", Theme::kLeadIconSize), Caption(AttackOrTransferText, "").Centered())
+                .Gap(Theme::kItemGap)
                 .Width(kArrowWidth),
             TerritoryTile(ToTerritoryImage, ToTerritoryName, ToTerritoryArmies)),
         Caption(InfoLine, ""),
         // The numbers under the slider's ends stand out a little beyond it.
-        Row(SliderBar(Slider, 0, 1, 0).Share(), NumberField(ArmiesBox).Width(80))
-            .Padding(Theme::kGapSmall, 0)
-            .As(SliderContainer),
+        Row(SliderBar(Slider, 0, 1, 0).Share(), NumberField(ArmiesBox)).Padding(Theme::kItemGap, 0).As(SliderContainer),
+        Row(Blank("Mark").Size(Theme::kTightGap, Theme::kSwatchSize).Background(SliderTickMarks::kHighlight),
+            Caption(HighlightText, ""))
+            .Gap(Theme::kItemGap)
+            // Below the labels of the scale, which hang under the slider.
+            .Padding({Theme::kItemGap, Theme::kItemGap, SliderTickMarks::kHeight, 0})
+            .Named("HighlightLegend")
+            .As(HighlightLegend)
+            .Hidden(),
         Row(Notice("No-split mode: every army that is free goes, or none.", Tone::Neutral).Share(),
             IconButton(NoSplitHelpBtn, "help_outline"))
             .As(NoSplitContainer),
         Row(CheckBox(AttackByPercentage, "By percentage"), Spacer(), Caption(ArmiesKilledLabel, "")),
-        Column().Gap(Theme::kGapSmall).As(SpecialUnitsContainer),
+        Column().Gap(Theme::kItemGap).As(SpecialUnitsContainer),
         Row(SecondaryButton(AttackTransferModeBtn, "Transfer mode: Attack or Transfer").Small())
             .As(AttackTransferModeContainer),
         CheckBox(AttackTeammates, "Attack teammates"),
         Actions(SecondaryButton(AnalyzeBtn, "Analyze").WithIcon("calculate"), GhostButton(CancelBtn, "Cancel"),
                 PrimaryButton(OkayBtn, "OK")))
-        .Width(kWidth)
+        .Width(Theme::kDialogWidth)
         .Named("AttackTransferDialog");
     Slider->SetWholeNumbers(true);
     ShowSettingsControls();
@@ -148,7 +172,7 @@ void AttackTransferDialog::PositionAtPointer() {
     const Vector2 pointer = Input().MousePosition();
     const Rect parent = Owner().Parent()->RectTransform().ScreenRect();
     const float scale = parent.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
-    const float width = kWidth * scale;
+    const float width = Theme::kDialogWidth * scale;
     const float height = MeasureOf(Owner(), kVertical).Preferred * scale;
     const float buffer = 25 * scale;
     // The preferred side keeps the dialog unless it would stick out there while the other side has room.
@@ -323,8 +347,14 @@ void AttackTransferDialog::UnitsChanged() {
 void AttackTransferDialog::RefreshSliderTicks() {
     // A percentage has no armies to count; otherwise the fewest that take a neutral territory are marked.
     const bool percent = _dialogVM.InPercentageMode();
-    PmqExtenz::SetSliderTicks(*Slider, !percent, 10, 16, {}, std::nullopt,
-                              percent ? std::nullopt : _dialogVM.Highlight());
+    const std::optional<int> highlight = percent ? std::nullopt : _dialogVM.Highlight();
+    PmqExtenz::SetSliderTicks(*Slider, !percent, 10, 16, {}, std::nullopt, highlight);
+    const bool marked = highlight && *highlight <= static_cast<int>(Slider->Max());
+    HighlightLegend->SetActive(marked && SliderContainer->IsActiveSelf());
+    if (marked) {
+        HighlightText->SetText(
+            fmt::format("{} {} sure to take it", *highlight, *highlight == 1 ? "army is" : "armies are"));
+    }
 }
 
 void AttackTransferDialog::SetSlider(int value) {
@@ -353,7 +383,7 @@ void AttackTransferDialog::SetTransferMode(AttackTransferEnum mode) {
     const std::string text = ZkUtility::ToFriendlyStringAttackTransfer(mode);
     AttackTransferModeBtn->SetText("Transfer mode: " + text);
     AttackOrTransferText->SetText(text);
-    Arrow->SetColor(mode == AttackTransferEnum::Transfer ? Styles::LightBlue : ColorOf(Tone::Danger));
+    Arrow->SetColor(mode == AttackTransferEnum::Transfer ? Theme::kAccent : ColorOf(Tone::Danger));
 }
 
 bool AttackTransferDialog::GetAttackTeammatesBox() const {

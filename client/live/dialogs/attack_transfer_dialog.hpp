@@ -37,6 +37,9 @@ public:
     engine::ObjectRef SliderContainer;
     engine::SliderRef Slider;
     engine::InputFieldRef ArmiesBox;
+    /// Says what the marked number on the slider's scale is.
+    engine::ObjectRef HighlightLegend;
+    engine::LabelRef HighlightText;
     engine::LabelRef ArmiesKilledLabel;
     engine::ObjectRef SpecialUnitsContainer;
     engine::ToggleRef AttackByPercentage;
@@ -75,6 +78,9 @@ public:
     void SetAttackTeammatesBox(bool ticked) override;
 
 private:
+    /// What the order does to the target as it stands now.
+    std::string Title() const;
+
     struct UnitBox {
         SpecialUnitPtr Unit;
         engine::ToggleRef Box;

@@ -22,8 +22,8 @@ void DeploymentSlider::Build() {
     DialogWindow("Deploy to " + RichTextUtility::Literal(name),
                  // Room below the slider for the numbers of its ticks.
                  Row(SliderBar(Slider, 0, std::max(0, _max), 0).Share(), NumberField(ArmiesBox).Width(72))
-                     .Padding(Theme::kGapSmall, 0),
-                 Space(Theme::kGap), Actions(PrimaryButton(DoneBtn, "Done")))
+                     .Padding(Theme::kItemGap, 0),
+                 Space(Theme::kItemGap), Actions(PrimaryButton(DoneBtn, "Done")))
         .Width(kWidth)
         .Named("DeploymentSlider");
     Slider->SetWholeNumbers(true);

@@ -29,7 +29,7 @@ LiveModDialog::LiveModDialog(StackRef stack, Mod mod) : Dialog(stack), _mod(std:
 LiveModDialog::~LiveModDialog() = default;
 
 void LiveModDialog::Build() {
-    DialogWindow("", Column().Gap(Theme::kGapSmall).As(ModContainer).MinHeight(48).Named("ModContainer"))
+    DialogWindow("", Column().Gap(Theme::kItemGap).As(ModContainer).MinHeight(48).Named("ModContainer"))
         .Named("LiveModDialog");
     // The title is the mod's name, as the mod's author wrote it.
     HeaderText = Owner().GetInChildren<Label>();

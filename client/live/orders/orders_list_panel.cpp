@@ -93,7 +93,7 @@ void OrdersListPanel::Rebuild() {
         }
         Shown& shown = _rows.emplace_back(Shown{.Row = row});
         Row(Swatch(shown.Swatch), Caption(shown.Text, "").Share(), Glyph(shown.Icon, "", Theme::kIconSize))
-            .Padding(Theme::kGapSmall, 4)
+            .Padding(Theme::kItemGap, 4)
             .Clickable(shown.Button)
             .Named("Order " + row->TextDescription())
             .AddTo(*RowsContainer);

@@ -33,14 +33,14 @@ void HistoryCurrentStatus::Build() {
                    IconButton(ExitHistoryBtn, "close")),
                Row(Caption(TurnDateLabel, "").Share(), SecondaryButton(ViewPicksButton, "View picks").Small(),
                    SecondaryButton(ViewPerspectiveButton, "Perspective: All").Small())
-                   .Gap(Theme::kGapSmall),
+                   .Gap(Theme::kItemGap),
                SliderBar(HistorySlider, 0, 1, 1),
                // The lettered ticks hang under the slider.
-               Blank("SliderTickSpace").Height(SliderTickMarks::kHeight - Theme::kGapSmall),
+               Blank("SliderTickSpace").Height(SliderTickMarks::kHeight - Theme::kItemGap),
                Row(IconButton(FirstTurnButton, "first_page"), IconButton(PrevTurnButton, "keyboard_double_arrow_left"),
                    IconButton(PrevOrderButton, "chevron_left"), Spacer(), IconButton(NextOrderButton, "chevron_right"),
                    IconButton(NextTurnButton, "keyboard_double_arrow_right"), IconButton(LastTurnButton, "last_page")))
-            .Gap(Theme::kGapSmall)
+            .Gap(Theme::kItemGap)
             .Named("HistoryCurrentStatus"));
 }
 

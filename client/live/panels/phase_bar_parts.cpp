@@ -23,8 +23,8 @@ constexpr float kArrowSize = 16;
 constexpr float kTipOut = kArrowSize * 0.7071f;
 /// Between the tip and the control it points at.
 constexpr float kTipGap = 6;
-/// Above the top of the bar's own rows: past the padding of the panel around them.
-constexpr float kBarClearance = Theme::kGap + 2;
+/// Above the top of the bar's own rows: past the padding of the panel around them and its border.
+constexpr float kBarClearance = Theme::kPanelPadding + 2;
 constexpr float kFadeSeconds = 0.2f;
 constexpr Color kBalloonFill = Theme::kRaised;
 
@@ -38,7 +38,7 @@ PhaseBalloon::PhaseBalloon(StackRef stack, std::string name, std::string text)
 }
 
 void PhaseBalloon::Build() {
-    const float room = Owner().Parent() ? Owner().Parent()->RectTransform().Width() - 2 * Theme::kGapLarge : 0;
+    const float room = Owner().Parent() ? Owner().Parent()->RectTransform().Width() - 2 * Theme::kGroupGap : 0;
     const float width = room > 0 ? std::min(kBalloonWidth, room) : kBalloonWidth;
     // The arrow is a diamond half hidden under the balloon, so that a triangle shows below it; it comes first so that
     // the text is drawn over its inner half.
@@ -46,11 +46,11 @@ void PhaseBalloon::Build() {
     arrow.Get().Transform().SetLocalAngle(45);
     const Node spot = Blank("MagicSpot").Size(0).Pinned({0.5f, 0}, {0, -kTipOut});
     Column(arrow.As(Arrow), Paragraph(Label, _text).Plain(), spot.As(MagicSpot))
-        .Padding(Theme::kGap)
-        .Gap(Theme::kGapTiny)
+        .Padding(Theme::kPanelPadding)
+        .Gap(Theme::kTightGap)
         .Background(kBalloonFill)
         .Border(Theme::kAccent.WithAlpha(0.6f), 1)
-        .Radius(Theme::kRadius)
+        .Radius(Theme::kControlRadius)
         .Width(width)
         .Named(_name)
         .AddTo(Owner());
@@ -91,12 +91,12 @@ void PhaseBalloon::PointAt(const Object& control, const Object& bar) {
     const Vector2 tip{target.X + target.Width / 2, std::max(target.YMax() + kTipGap * scale, barTop)};
     // At an edge of the window the balloon stands clear of it and its arrow slides along, to stay over the control.
     const float half = RectTransform().Width() * scale / 2;
-    const float margin = Theme::kGapSmall * scale;
+    const float margin = Theme::kItemGap * scale;
     const float left = screen.X + margin + half;
     const float right = screen.XMax() - margin - half;
     const float middle = left <= right ? std::clamp(tip.x, left, right) : screen.X + screen.Width / 2;
     PlaceAt({middle, tip.y + kTipOut * scale}, {0.5f, 0});
-    const float limit = std::max(0.f, RectTransform().Width() / 2 - Theme::kRadius - kArrowSize);
+    const float limit = std::max(0.f, RectTransform().Width() / 2 - Theme::kControlRadius - kArrowSize);
     const float offset = std::clamp((tip.x - middle) / scale, -limit, limit);
     for (ObjectRef* part : {&Arrow, &MagicSpot}) {
         (*part)->RectTransform().SetAnchoredPosition({offset, (*part)->RectTransform().AnchoredPosition().y});
@@ -114,7 +114,7 @@ Node PhaseGlow(ObjectRef& member, std::string name) {
     const Node glow = Blank(std::move(name))
                           .Background(Theme::kAccent.WithAlpha(0.12f))
                           .Border(Theme::kAccent.WithAlpha(0.8f), 2)
-                          .Radius(Theme::kRadiusRound)
+                          .Radius(Theme::kPillRadius)
                           .Stretched(Insets::All(-3));
     CanvasGroup& group = glow.Get().Add<CanvasGroup>();
     group.SetAlpha(0);

@@ -29,9 +29,9 @@ void PickingCurrentStatus::Build() {
                             PhaseChip(Phase_Picking, Phase_PickingGlow, "Pick", "Phase_PickingGlow"))
                            .Share(),
                        PulsingRing(PrimaryButton(CommitBtn, "Commit picks").WithIcon("check"), HighlightConfirm,
-                                   "HighlightConfirm", Theme::kRadius)),
+                                   "HighlightConfirm", Theme::kControlRadius)),
                    Subheading(HeaderLabel, "Territory Distribution"))
-                .Gap(Theme::kGapSmall)
+                .Gap(Theme::kItemGap)
                 .Named("PickingCurrentStatus"));
     _glows.Add(Key(PickingPhase::Inspecting), Phase_InspectGlow);
     _glows.Add(Key(PickingPhase::Picking), Phase_PickingGlow);

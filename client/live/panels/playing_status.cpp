@@ -57,11 +57,11 @@ void PlayingCurrentStatus::Build() {
     // The phase buttons stand on the top edge, so that their balloons rise over the map and hide none of the bar.
     Content(Column(Column(Row(Wrap(PhaseChip(Phase_Inspect, Phase_InspectGlow, "Inspect", "Phase_InspectGlow"),
                                    PulsingRing(PhaseChip(Phase_Deploy, Phase_DeployGlow, "Deploy", "Phase_DeployGlow"),
-                                               HighlightDeploy, "HighlightDeploy", Theme::kRadiusRound),
+                                               HighlightDeploy, "HighlightDeploy", Theme::kPillRadius),
                                    PhaseChip(Phase_Attack, Phase_AttackGlow, "Attack/Transfer", "Phase_AttackGlow"))
                                   .Share(),
                               PulsingRing(PrimaryButton(CommitBtn, "Commit").WithIcon("check"), HighlightConfirm,
-                                          "HighlightConfirm", Theme::kRadius)),
+                                          "HighlightConfirm", Theme::kControlRadius)),
                           Row(Subheading(TurnNumberLabel, "Turn 1"), Caption(DeployLabel, "").Share(),
                               Caption(MustUseCardsLabel, ""),
                               SecondaryButton(CardsBtn, "Cards").WithIcon("style").Small().Hidden(),
@@ -71,10 +71,10 @@ void PlayingCurrentStatus::Build() {
                               IconButton(ArmyCapHelpBtn, "help_outline"))
                               .Hidden()
                               .As(ArmyCapContainer))
-                       .Gap(Theme::kGapSmall)
+                       .Gap(Theme::kItemGap)
                        .As(MainContainer),
                    Embed<CommerceBar>(Commerce))
-                .Gap(Theme::kGapSmall)
+                .Gap(Theme::kItemGap)
                 .Named("PlayingCurrentStatus"));
     _glows.Add(Key(TakingTurnPhase::Inspecting), Phase_InspectGlow);
     _glows.Add(Key(TakingTurnPhase::Deploying), Phase_DeployGlow);

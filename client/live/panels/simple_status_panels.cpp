@@ -173,7 +173,7 @@ void StaticCurrentStatus::Build() {
                    Row(Spacer(), SecondaryButton(GameSummaryBtn, "Game summary").WithIcon("emoji_events").Hidden(),
                        SecondaryButton(RedoBtn, "Redo").WithIcon("undo"),
                        SecondaryButton(TakeoverButton, "Take over").WithIcon("sports_esports")))
-                .Gap(Theme::kGapSmall)
+                .Gap(Theme::kItemGap)
                 .Named("StaticCurrentStatus"));
 }
 

@@ -16,7 +16,7 @@ void WatchingLatestTurnCurrentStatus::Build() {
                    Row(IconButton(PrevOrderBtn, "skip_previous"), Spacer(),
                        PrimaryButton(PauseResumeBtn, "Watch").WithIcon("play_arrow"), Spacer(),
                        IconButton(NextOrderBtn, "skip_next")))
-                .Gap(Theme::kGapSmall)
+                .Gap(Theme::kItemGap)
                 .Named("WatchingLatestTurnCurrentStatus"));
 }
 

@@ -28,7 +28,7 @@ Node AnalyzeDefendersSlider::Build(const std::string& label, int initial, std::f
     const Node node = Column(Row(Subheading(Label, label).Grow(), NumberField(DefendersBox).Width(88),
                                  SecondaryButton(RecalculateBtn, "Recalculate").WithIcon("refresh")),
                              SliderBar(DefendersSlider, 0, 10, 0))
-                          .Gap(Theme::kGapSmall);
+                          .Gap(Theme::kItemGap);
     DefendersSlider->SetWholeNumbers(true);
     SetRange(initial);
     DefendersBox->SetTextSilently(std::to_string(initial));
@@ -152,7 +152,7 @@ void AnalyzeNoLuckDialog::Build() {
     auto page = [](AnalyzeDefendersSlider& slider, ObjectRef& container, const std::string& label, int initial,
                    std::function<void()> recalculate) {
         return Column(slider.Build(label, initial, std::move(recalculate)), Column().Gap(6).As(container))
-            .Gap(Theme::kGapLarge);
+            .Gap(Theme::kGroupGap);
     };
     DialogWindow(
         "Attack analysis",
@@ -190,7 +190,12 @@ void AnalyzeNoLuckDialog::BuildGraph(int armies, Object& container, double killR
         const int shown = std::clamp(kills, 0, scale);
         const Node bar = Row().Gap(0).Grow();
         if (shown > 0) {
-            Blank("Bar").Height(18).Background(Styles::Red).Radius(Theme::kRadiusSmall).Share(shown).AddTo(bar.Get());
+            Blank("Bar")
+                .Height(18)
+                .Background(Theme::kDangerFill)
+                .Radius(Theme::kSmallRadius)
+                .Share(shown)
+                .AddTo(bar.Get());
         }
         if (shown < scale) {
             Blank().Share(scale - shown).AddTo(bar.Get());

@@ -45,7 +45,7 @@ void AutopilotDialog::Build() {
                  Row(IconButton(GearBtn, "settings"), Spacer(),
                      SecondaryButton(RunBtn, "Run").WithIcon("smart_toy").Named("RunBtn"),
                      PrimaryButton(RunAndCommitBtn, "Run and commit").WithIcon("done_all").Named("RunAndCommitBtn"))
-                     .Gap(Theme::kGapSmall))
+                     .Gap(Theme::kItemGap))
         .Width(400)
         .Named("AutopilotDialog");
     CloseBtn->Clicked.Add(*this, [this] { OpenOrCloseAutopilot(false); });
@@ -97,7 +97,7 @@ AutopilotSettingsDialog::AutopilotSettingsDialog(StackRef stack, LiveVM& root, A
 
 void AutopilotSettingsDialog::Build() {
     DialogWindow("Autopilot settings", Caption("Which bot plays for you:"),
-                 RadioGroup().Gap(Theme::kGapTiny).As(RadioButtonContainer),
+                 RadioGroup().Gap(Theme::kTightGap).As(RadioButtonContainer),
                  CardPanel(Paragraph(SelectedAIInfo, "")).Named("SelectedAIInfo"),
                  Actions(PrimaryButton("Done", [this] { Close(); })))
         .Width(440)

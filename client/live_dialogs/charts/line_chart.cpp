@@ -177,7 +177,7 @@ void LineChart::PlaceLabels() {
 
 void LineChart::Paint(DrawList& list) const {
     const Rect area = PlotArea();
-    list.DrawPanel(Bounds(), PanelStyle{.Fill = Theme::kSunken, .Radius = Corners(Theme::kRadius)});
+    list.DrawPanel(Bounds(), PanelStyle{.Fill = Theme::kSunken, .Radius = Corners(Theme::kControlRadius)});
     for (const float y : YValues()) {
         const float at = ToLocal({0, y}).y;
         list.DrawRect(Rect{area.XMin(), at - 0.5f, area.Width, 1}, kGrid);

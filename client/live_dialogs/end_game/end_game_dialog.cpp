@@ -96,7 +96,7 @@ Node EndGameDialog::Outcome() {
                           Caption(StatNumTurns, ""))
                        .Gap(4)
                        .Grow())
-                   .Gap(Theme::kGapLarge),
+                   .Gap(Theme::kGroupGap),
                Notice(_choices.WinSaveText.value_or(""), Tone::Success)
                    .As(WinSaveContainer)
                    .Hidden(!_choices.WinSaveText),
@@ -104,11 +104,11 @@ Node EndGameDialog::Outcome() {
                    SecondaryButton(LikeButton, "Like").WithIcon("thumb_up"))
                    .As(LikeContainer)
                    .Hidden(!_choices.Like))
-        .Gap(Theme::kGapLarge);
+        .Gap(Theme::kGroupGap);
 }
 
 Node EndGameDialog::Earnings() {
-    const Node earnings = Column().Gap(Theme::kGapLarge);
+    const Node earnings = Column().Gap(Theme::kGroupGap);
     if (_choices.PointsText) {
         Paragraph(*_choices.PointsText).Named("PointsEarnedContainer").AddTo(earnings.Get());
     }
@@ -157,7 +157,7 @@ Node EndGameDialog::Figures() {
                            .MinHeight(kGraphHeight))
                    .As(GraphContainer)
                    .Hidden(!_choices.ShowGraph))
-        .Gap(Theme::kGapLarge);
+        .Gap(Theme::kGroupGap);
 }
 
 Node EndGameDialog::Links() {
@@ -170,7 +170,7 @@ Node EndGameDialog::Links() {
                SecondaryButton(ViewTournamentBtn, "Tournament").WithIcon("emoji_events").Hidden(!_choices.TournamentID),
                SecondaryButton(ViewLadderBtn, "Ladder").WithIcon("leaderboard").Hidden(!_choices.LadderUrl),
                SecondaryButton(ExportToYouTubeBtn, "Export video").WithIcon("movie").Hidden(!_choices.ExportToYouTube))
-        .Gap(Theme::kGapSmall);
+        .Gap(Theme::kItemGap);
 }
 
 Node EndGameDialog::WaysOnward() {

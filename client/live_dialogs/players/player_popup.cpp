@@ -119,16 +119,16 @@ void PlayerPopup::Build() {
     DialogWindow(
         "Player",
         Row(MiniProfile::Portrait(Image),
-            Column(Row().Gap(Theme::kGapTiny).As(PlayerNameContainer), Caption(TaglineLabel, "Loading...").MaxLines(3))
-                .Gap(Theme::kGapSmall)
+            Column(Row().Gap(Theme::kTightGap).As(PlayerNameContainer), Caption(TaglineLabel, "Loading...").MaxLines(3))
+                .Gap(Theme::kItemGap)
                 .Grow())
-            .Gap(Theme::kGap),
+            .Gap(Theme::kGroupGap),
         Column(Line("This player has surrendered.").Named("SurrenderedLine"),
                Caption(SurrenderDetailsLabel, "").Plain(),
                Row(LinkButton(SurrenderDetailsBtn, "Who has accepted").Small(),
                    PrimaryButton(SurrenderBtn, "Accept surrender").Small().Named("SurrenderBtn"), Spacer())
-                   .Gap(Theme::kGapSmall))
-            .Gap(Theme::kGapSmall)
+                   .Gap(Theme::kItemGap))
+            .Gap(Theme::kItemGap)
             .As(SurrenderDetailsContainer)
             .Hidden(),
         Wrap(action(PrivateMessageBtn, "Message", "chat", "PrivateMessageBtn").Hidden(),
@@ -139,7 +139,7 @@ void PlayerPopup::Build() {
              action(IncomeBreakdownBtn, "Income", "payments", "IncomeBreakdownBtn"),
              action(ChangeColorBtn, "Change color", "palette", "ChangeColorBtn"),
              action(ReportBtn, "Report", "flag", "ReportBtn").Hidden())
-            .Gap(Theme::kGapSmall),
+            .Gap(Theme::kItemGap),
         Actions(PrimaryButton(ViewFullProfileBtn, "View full profile").Hidden()))
         .Width(380)
         .Named("PlayerPopup");
@@ -367,22 +367,22 @@ NudgeDialog::NudgeDialog(StackRef stack, LiveVM& root, PlayerIDType playerID, st
 void NudgeDialog::Build() {
     const std::string name = _root.Links.PlayerName(_playerID);
     DialogWindow("Nudge", Paragraph("Remind " + RichTextUtility::Literal(name) + " that the game is waiting for them:"),
-                 Column().Gap(Theme::kGapSmall).As(OptionsContainer), Actions(CancelButton()))
+                 Column().Gap(Theme::kItemGap).As(OptionsContainer), Actions(CancelButton()))
         .Width(360)
         .Named("NudgeDialog");
     for (const auto& [id, text] : GamePlayer::NudgeMessages()) {
-        SuccessButton(text,
-                      [this, id = id] {
-                          // The dialog closes even when the game has closed meanwhile; only the nudge needs it.
-                          if (!_root.IsDisposed()) {
-                              NudgeVM(_root, _playerID).NudgePlayer(id);
-                          }
-                          const std::function<void()> nudged = _nudged;
-                          CloseDialog();
-                          if (nudged) {
-                              nudged();
-                          }
-                      })
+        SecondaryButton(text,
+                        [this, id = id] {
+                            // The dialog closes even when the game has closed meanwhile; only the nudge needs it.
+                            if (!_root.IsDisposed()) {
+                                NudgeVM(_root, _playerID).NudgePlayer(id);
+                            }
+                            const std::function<void()> nudged = _nudged;
+                            CloseDialog();
+                            if (nudged) {
+                                nudged();
+                            }
+                        })
             .Height(35)
             .Named("ButtonOption_" + std::to_string(id))
             .AddTo(*OptionsContainer);

@@ -54,7 +54,7 @@ void PlayersSummaryPlayer::Build() {
             PlayerSwatch(ColorRect, _vm.ColorFill.CurrentValue()),
             Column(Row(Line(LevelLabel, "").FontSize(12).Tint(kLevelColor).Bold().Hidden(),
                        Glyph("handshake", 16).Tint(Theme::kAccent).Named("DiplomacyIcon").Hidden().As(DiplomacyIcon))
-                       .Gap(Theme::kGapTiny)
+                       .Gap(Theme::kTightGap)
                        .As(PlayerContainer),
                    Caption(StatusLabel, "").Plain())
                 .Gap(2)
@@ -112,7 +112,7 @@ void PlayersSummaryPlayer::SetPlayerName(const std::string& name) {
     const GamePlayer& player = _vm.GetPlayer();
     PlayerNameLabel->SetText(RichTextUtility::Literal(Utility::Censor(name)));
     if (PlayedByAI(_root, player)) {
-        PlayerNameLabel->SetColor(_root.Links.Settings->SinglePlayer ? Theme::kStrongText : Styles::Green);
+        PlayerNameLabel->SetColor(_root.Links.Settings->SinglePlayer ? Theme::kStrongText : Theme::kSuccess);
         Utility::SetTooltip(PlayerNameLabel->Owner(), player.HumanTurnedIntoAI
                                                           ? "This player is being controlled by an AI"
                                                           : "This is a computer-controlled AI");

@@ -25,8 +25,8 @@ MagnifyingButtons* MagnifyingButtons::CreateOpt(Object& container, MapRenderRoot
 void MagnifyingButtons::Build() {
     Content(FloatingPanel(Column(IconButton(PlusButton, "add").Named("PlusButton"),
                                  IconButton(MinusButton, "remove").Named("MinusButton"))
-                              .Gap(Theme::kGapSmall))
-                .Pinned({1, 0}, {-Theme::kGapLarge, Theme::kGapLarge}));
+                              .Gap(Theme::kItemGap))
+                .Pinned({1, 0}, {-Theme::kGroupGap, Theme::kGroupGap}));
     const auto zoom = [map = _map](float notches) {
         if (map) {
             map->MapCamera().ZoomAboutFreeMiddle(notches);

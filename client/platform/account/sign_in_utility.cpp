@@ -14,6 +14,8 @@
 #include "client/platform/services/analytics.hpp"
 #include "client/platform/storage/local_storage.hpp"
 #include "engine/services/preference_store.hpp"
+#include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/codecs/zk_encoding.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/protocol/messaging/client_platform.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -237,6 +239,50 @@ void SignOut(StackRef stack) {
     Installed().ReturnToSignIn.Raise();
     App().SignInChanged.Raise(true);
     MapsCacheManager::RecalculateLockedMaps();
+}
+
+std::optional<std::string> SavedToken() {
+    const auto stored = LocalStorage::Preferences().GetString(kSavedToken);
+    if (!stored) {
+        return std::nullopt;
+    }
+    // Earlier clients kept it in the clear.
+    try {
+        return ZkEncoding::Decrypt(SharedUtility::HexStringToByteArray(*stored), LocalStorage::Cipher());
+    } catch (const std::exception&) {
+        return stored;
+    }
+}
+
+void EmailChanged(const std::string& newEmail) {
+    ConfigurationVM::Settings().Email = newEmail;
+    if (const auto auth = SignIn::AuthOpt(); auth && SignIn::IsSignedIn()) {
+        if (const auto* encoded = std::get_if<EncodedAuth>(&*auth)) {
+            EncodedAuth changed = *encoded;
+            changed.EncodedEmail = EncodedAuth::Encode(newEmail);
+            SignIn::SetAuth(changed);
+        } else if (const auto* clear = std::get_if<ClearText>(&*auth)) {
+            SignIn::SetAuth(ClearText{newEmail, clear->Password});
+        }
+    }
+    SignInPersistence::UpdateIfSaved();
+    engine::PreferenceStore& preferences = LocalStorage::Preferences();
+    if (preferences.HasKey(kSavedEmail)) {
+        preferences.SetString(kSavedEmail, newEmail);
+        preferences.Save();
+    }
+}
+
+void PasswordChanged(const std::string& newAuthToken) {
+    SignIn::SetAuth(EncodedAuth(SignIn::Email(), newAuthToken));
+    SignInPersistence::UpdateIfSaved();
+    engine::PreferenceStore& preferences = LocalStorage::Preferences();
+    if (preferences.HasKey(kSavedToken)) {
+        preferences.SetString(kSavedToken, SharedUtility::ByteArrayToHexString(
+                                               ZkEncoding::Encrypt(newAuthToken, LocalStorage::Cipher())));
+        preferences.Save();
+    }
+    Sockets::AuthChanged();
 }
 
 void RefreshPlayer(StackRef stackOpt, Action contOpt) {

@@ -34,6 +34,8 @@ struct Hooks {
     engine::Event<> KelvPostSignUp;
 
     std::function<std::string(const ServerException&)> SignUpErrorMessage;
+    /// Coins were spent: the Idle mode saves its state with the new balance.
+    engine::Event<> CoinsChanged;
 };
 
 Hooks& Installed();
@@ -68,6 +70,15 @@ void PostSignInOrSignUp(StackRef stack, bool isSignUp);
 void PostAutoSignInOrSignInChanged();
 
 void SignOut(StackRef stack);
+
+/// The token of the remembered e-mail sign-in, if one is kept.
+std::optional<std::string> SavedToken();
+/// The player's e-mail address has changed on the server: the login record, the kept sign-in and the remembered
+/// address follow it.
+void EmailChanged(const std::string& newEmail);
+/// The password has changed on the server, which signed out every other device: the new token takes the old one's
+/// place wherever it is held or kept.
+void PasswordChanged(const std::string& newAuthToken);
 
 /// Fetches the signed-in player's record again, behind a wait dialog if a stack is given. `contOpt` runs on success.
 void RefreshPlayer(StackRef stackOpt, Action contOpt = {});

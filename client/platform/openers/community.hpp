@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "client/platform/openers/opener.hpp"
 #include "shared/foundation/core/ids.hpp"
 
@@ -25,5 +28,10 @@ inline constexpr Opener<> ChatRoom{"The chat room"};
 inline constexpr Opener<DiscussionIDType, int /*offset*/> Discussion{"The discussion"};
 
 inline constexpr Opener<PlayerIDType> SearchPrivateDiscussions{"Searching the mail"};
+
+/// The mail composer, addressed to the player.
+inline constexpr Opener<PlayerIDType, std::optional<std::string> /*name*/> SendMail{"Writing mail"};
+
+inline constexpr Opener<> Forums{"The forums"};
 
 }  // namespace quorvel::Open

@@ -43,7 +43,7 @@ std::optional<Bytes> ResourcePackage::TryRead(const std::string& path) const {
 MapDetails ResourcePackage::ReadMap(MapIDType mapID) const {
     const std::optional<Bytes> details = TryRead(fmt::format("Maps/{}.map", mapID));
     Assert::Fatal(details.has_value(), "Map {} is not packaged in {}", mapID, _root.string());
-    return DeserializeBinaryHelper<MapDetails>(*details);
+    return MapDetails::ReadChecked(*details);
 }
 
 std::optional<Bytes> ResourcePackage::TryReadFile(const std::string& path) const {

@@ -163,17 +163,17 @@ void TopRightControl::Build() {
     Content(Row(Badge({AdminLabel, ""}, Tone::Warning).Named("AdminBadge"),
                 Row(IconButton(ChatRoomBtn, "forum"), Badge({ChatHighlightNumberLabel, "0"}, Tone::Danger),
                     Badge({GlobalNumberLabel, "0"}, Tone::Neutral))
-                    .Gap(Theme::kGapTiny)
+                    .Gap(Theme::kTightGap)
                     .As(ChatContainer),
-                Row(Glyph("account_circle", Theme::kLargeIconSize).As(HeadImage),
-                    Glyph("mail", Theme::kLargeIconSize).As(MailIconObject),
+                Row(Glyph("account_circle", Theme::kLeadIconSize).As(HeadImage),
+                    Glyph("mail", Theme::kLeadIconSize).As(MailIconObject),
                     Badge("Clan war", Tone::Warning).As(ClanWarHighlight))
-                    .Gap(Theme::kGapTiny)
+                    .Gap(Theme::kTightGap)
                     .Clickable(TopRightBtn)
-                    .Padding(Theme::kGapSmall)
-                    .Radius(Theme::kRadiusRound)
+                    .Padding(Theme::kItemGap)
+                    .Radius(Theme::kPillRadius)
                     .Named("AccountBtn"))
-                .Gap(Theme::kGapSmall));
+                .Gap(Theme::kItemGap));
     ChatHighlightNumberContainer = ChatHighlightNumberLabel->Owner().Parent()
                                        ? *ChatHighlightNumberLabel->Owner().Parent()
                                        : ChatHighlightNumberLabel->Owner();
@@ -247,15 +247,15 @@ void TopRightControl::ShowMenu() {
                      Caption("Sign in to safeguard your account.  This also allows you to access your games and "
                              "purchases from other devices.")
                          .Hidden(full))
-                  .Padding(Theme::kGap)
-                  .Gap(Theme::kGapTiny)
+                  .Padding(Theme::kPanelPadding)
+                  .Gap(Theme::kTightGap)
             : Column(
                   Caption(App().Profile.IsKelv
                               ? "Create a free account to keep track of your progress and allow you to access it from "
                                 "other devices"
                               : "Create a free account to keep track of your progress, unlock multi-player, and play "
                                 "community levels!"))
-                  .Padding(Theme::kGap)
+                  .Padding(Theme::kPanelPadding)
                   .MaxWidth(280);
 
     const Node menu = Column(header).Named("AccountMenu");
@@ -281,8 +281,8 @@ void TopRightControl::ShowMenu() {
         if (player->ClanID) {
             add(item("My clan", "shield", [&stack, clan = *player->ClanID] { Open::Clan(stack, clan); }));
         }
-        add(item(MessageExtrasVM::Get().EligibleForClanWarTimeslot ? "Clan wars (slot open)" : "Clan wars", "swords",
-                 [&stack] { Open::ClanWars(stack); }));
+        add(item(MessageExtrasVM::Get().EligibleForClanWarTimeslot ? "Clan wars (slot open)" : "Clan wars",
+                 "sports_kabaddi", [&stack] { Open::ClanWars(stack); }));
     }
     add(item("Join a clan", "group_add", [&stack] { Open::OpenClans(stack); }));
     add(item("Settings", "settings", [&stack] { Open::Settings(stack); }));
@@ -300,7 +300,7 @@ void TopRightControl::ShowMenu() {
         Handle<Icon> socketImage;
         LabelRef socketLabel;
         const Node socketRow = Row(Glyph(socketImage, "circle", 12), Caption({socketLabel, ""}))
-                                   .Padding(Insets::Symmetric(Theme::kGap, Theme::kGapSmall))
+                                   .Padding(Insets::Symmetric(Theme::kRowPaddingAcross, Theme::kRowPaddingDown))
                                    .Named("SocketContainer");
         add(socketRow);
         // On the menu, which stays active while the row hides.

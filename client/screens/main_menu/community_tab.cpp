@@ -10,7 +10,7 @@ namespace quorvel {
 using namespace engine;
 
 void CommunityTab::Build() {
-    Content(Scroll(Column().Gap(Theme::kGapLarge).Padding(Theme::kGapLarge).As(_body)));
+    Content(Scroll(Column().Gap(Theme::kGroupGap).Padding(Theme::kGroupGap).As(_body)));
 }
 
 void CommunityTab::CheckInit() {

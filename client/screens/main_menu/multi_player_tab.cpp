@@ -65,7 +65,7 @@ MyGamesFilters SentFilters() {
 /// A player's square: grey around the player's colour, with the mark that the box carries.
 Node PlayerBox(const MyGamesGameVMBox& box) {
     const Color fill = Color::FromRgb(box.BackgroundColor);
-    Node inner = Column().Size(17).Background(fill).Radius(Theme::kRadiusSmall).Align(Alignment::MiddleCenter);
+    Node inner = Column().Size(17).Background(fill).Radius(Theme::kSmallRadius).Align(Alignment::MiddleCenter);
     if (box.DrawX) {
         Append(inner, {Glyph("close", 15).Tint(Theme::TextOn(fill))});
     } else if (box.DrawO) {
@@ -78,7 +78,7 @@ Node PlayerBox(const MyGamesGameVMBox& box) {
     Node outer = Column(inner)
                      .Size(19)
                      .Background(Color::FromRgb(MyGamesGameVM::BoxStrokeColor))
-                     .Radius(Theme::kRadiusSmall)
+                     .Radius(Theme::kSmallRadius)
                      .Padding(1);
     if (box.IsBlacklisted) {
         outer = Overlay(outer, Glyph("block", 17).Tint(Theme::kDanger));
@@ -143,7 +143,7 @@ void MyGamesGame::Build() {
     }
     const std::optional<std::string> inPlaceOfBoxes = VM.TextInPlaceOfBoxes();
 
-    Content(ListRow(Picture(MapThumbnail).Size(96, 60).Radius(Theme::kRadius),
+    Content(ListRow(Picture(MapThumbnail).Size(96, 60).Radius(Theme::kControlRadius),
                     Column(Paragraph({GameNameLabel, RichTextUtility::Literal(Utility::Censor(_game.Name))})
                                .Tint(Theme::kStrongText),
                            Caption({InfoLabel, RichTextUtility::Literal(VM.GetInfoLine())}),
@@ -153,7 +153,7 @@ void MyGamesGame::Build() {
                                .Hidden(!inPlaceOfBoxes),
                            Wrap().Gap(4).As(SettingsIconsContainer),
                            Caption({CoinsLabel, coins}).Tint(Theme::kWarning).Hidden(coins.empty()))
-                        .Gap(Theme::kGapTiny)
+                        .Gap(Theme::kTightGap)
                         .Grow(),
                     Caption({BootTimeLabel, bootText}).Tint(_game.RealTimeGame ? Theme::kDanger : Theme::kSuccess))
                 .OnClick([this] { Open::MultiPlayerGame(_stack, _game.GameID, "MyGamesGame Click", false); }));
@@ -186,18 +186,18 @@ void MultiPlayerTab::Build() {
                     SecondaryButton(PastGamesBtn, "Past games").WithIcon("history"),
                     Row(SecondaryButton(QuickmatchBtn, "Quick-match").WithIcon("bolt"),
                         Badge("Play now!", Tone::Warning).As(QuickmatchBtnHighlight))
-                        .Gap(Theme::kGapSmall)
+                        .Gap(Theme::kItemGap)
                         .As(QuickmatchBtnContainer),
                     Row(SecondaryButton(TournamentsBtn, "Tournaments").WithIcon("emoji_events"),
                         Badge({TournamentsHighlightNumber, "0"}, Tone::Danger).As(TournamentsHighlight))
-                        .Gap(Theme::kGapSmall)),
+                        .Gap(Theme::kItemGap)),
                Row(Heading("My games").Grow(), SecondaryButton(FilterBtn, "Filter").Small().WithIcon("filter_list"),
                    IconButton(RefreshBtn, "refresh")),
                List().As(MyGamesGames), Row().As(PagingContainer),
                Section("Open tournament", List().As(OpenTournamentContainer)).As(OpenTournamentRow),
                Section("Suggested game", List().As(OpenGameContainer)).As(OpenGameRow))
-            .Gap(Theme::kGapLarge)
-            .Padding(Theme::kGapLarge)));
+            .Gap(Theme::kGroupGap)
+            .Padding(Theme::kGroupGap)));
 }
 
 void MultiPlayerTab::Init(std::function<void()> cont) {

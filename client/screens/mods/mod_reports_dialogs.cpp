@@ -43,20 +43,22 @@ void ViewReportsDialog::Refresh() {
 }
 
 void ViewReportsDialog::DeleteAllClicked() {
-    AlertVM::DoPrompt(Stack(),
-                      "Are you sure you wish to delete ALL reports?  This is not recoverable, they will be lost "
-                      "forever.",
-                      {"Yes, delete them", "Cancel"}, Bind([this](int chosen) {
-                          if (chosen != 0) {
-                              return;
-                          }
-                          Message::DeleteAllModReportsAsync(SignIn::AuthOpt(), _mod.ID,
-                                                            WaitDialogVM::During(Stack(), "Deleting all reports...", "",
-                                                                                 Bind([this](const Reply<void>& reply) {
-                                                                                     reply.ThrowIfError();
-                                                                                     RowsContainer->DestroyChildren();
-                                                                                 })));
-                      }));
+    AlertVM::DoPrompt(Stack(), {.Message = "Are you sure you wish to delete ALL reports?  This is not recoverable, "
+                                           "they will be lost forever.",
+                                .Buttons = {"Yes, delete them", "Cancel"},
+                                .Destructive = 0,
+                                .Chosen = Bind([this](int chosen) {
+                                    if (chosen != 0) {
+                                        return;
+                                    }
+                                    Message::DeleteAllModReportsAsync(
+                                        SignIn::AuthOpt(), _mod.ID,
+                                        WaitDialogVM::During(Stack(), "Deleting all reports...", "",
+                                                             Bind([this](const Reply<void>& reply) {
+                                                                 reply.ThrowIfError();
+                                                                 RowsContainer->DestroyChildren();
+                                                             })));
+                                })});
 }
 
 std::string ViewReportsDialogRow::LabelText(std::string_view message) {

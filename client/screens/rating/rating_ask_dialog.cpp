@@ -23,8 +23,6 @@ namespace {
 using namespace engine;
 
 constexpr auto kArea = "RatingAskDialog";
-constexpr Color kLitStar = Color::FromRgb(0xffeb04);
-constexpr Color kUnlitStar = Color::FromRgb(0x4b4b4b);
 
 struct RatingState {
     bool RatingAsk = false;
@@ -97,8 +95,11 @@ void RatingAskDialog::CheckLaunchNow(StackRef stack) {
 void RatingAskDialog::Build() {
     Node stars = Row().Align(Alignment::MiddleCenter);
     for (int star = 1; star <= 5; ++star) {
-        Append(stars,
-               {IconButton(Stars[star - 1], "star").Tint(kUnlitStar).FontSize(36).Named(fmt::format("Star{}", star))});
+        Append(stars, {IconButton(Stars[star - 1], "star")
+                           .Size(Theme::kFeatureIconSize)
+                           .FontSize(Theme::kFeatureIconSize - Theme::kItemGap)
+                           .Tint(Theme::kUnlit)
+                           .Named(fmt::format("Star{}", star))});
         Stars[star - 1]->Clicked.Add(*this, [this, star] { SelectStars(star); });
     }
     DialogWindow("Rate the game",
@@ -110,11 +111,9 @@ void RatingAskDialog::Build() {
 void RatingAskDialog::SelectStars(int stars) {
     _selectedStars = stars;
     for (int star = 1; star <= 5; ++star) {
-        Node(*Stars[star - 1]).Tint(star <= stars ? kLitStar : kUnlitStar);
+        Node(*Stars[star - 1]).Tint(star <= stars ? Theme::kPrize : Theme::kUnlit);
     }
     SubmitBtn->SetText(stars == 5 ? "It's great!" : stars >= 3 ? "It's okay" : "I'm not happy");
-    SubmitBtn->SetColor(stars == 5 ? Styles::Green : Styles::Red);
-    SubmitBtn->SetTextColor(kWhite);
     SubmitBtn->Owner().SetActive(true);
 }
 

@@ -81,25 +81,25 @@ bool CustomScenarioEditor::MultiSelectMode() const {
 
 Node CustomScenarioEditor::PanelNode() {
     return FloatingPanel(
-               Row(IconButton(CloseBtn, "arrow_back"), Subheading("Custom Scenario").Grow()).Gap(Theme::kGapSmall),
+               Row(IconButton(CloseBtn, "arrow_back"), Subheading("Custom Scenario").Grow()).Gap(Theme::kItemGap),
                Scroll(Column(Paragraph(SelectedObjectLabel, ""),
                              Row(Column(Caption("Slot"), DropdownBox(SlotDropdown, SlotOptions()))
-                                     .Gap(Theme::kGapTiny)
+                                     .Gap(Theme::kTightGap)
                                      .Share(),
-                                 Column(Caption("Armies"), NumberField(ArmiesBox)).Gap(Theme::kGapTiny).Share())
-                                 .Gap(Theme::kGap),
-                             Subheading("Special units"), Column().Gap(Theme::kGapTiny).As(SpecialUnitsContainer),
+                                 Column(Caption("Armies"), NumberField(ArmiesBox)).Gap(Theme::kTightGap).Share())
+                                 .Gap(Theme::kGroupGap),
+                             Subheading("Special units"), Column().Gap(Theme::kTightGap).As(SpecialUnitsContainer),
                              Row(SecondaryButton(AddSpecialUnitBtn, "Add Special Unit").WithIcon("add").Small(),
                                  SecondaryButton(CopyToAllBtn, "Copy to All").WithIcon("select_all").Small())
-                                 .Gap(Theme::kGapSmall),
+                                 .Gap(Theme::kItemGap),
                              Divider(), SwitchRow(MultiSelectToggle, "Select many", "Or hold Shift while you tap"),
                              Caption("Tap a territory to select it, or a bonus to select all of its territories. "
                                      "Keys A to Z set the slot; N makes it neutral."))
-                          .Gap(Theme::kGapSmall))
+                          .Gap(Theme::kItemGap))
                    .GrowHeight(),
                Row(Spacer(), GhostButton(CancelBtn, "Cancel").Cancels(), PrimaryButton(SaveBtn, "Save").Default())
-                   .Gap(Theme::kGapSmall))
-        .Gap(Theme::kGap)
+                   .Gap(Theme::kItemGap))
+        .Gap(Theme::kItemGap)
         .Named("Panel")
         .As(Panel);
 }
@@ -109,7 +109,7 @@ void CustomScenarioEditor::Build() {
     Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
                     (phone ? Column(Spacer(), PanelNode().MaxHeight(340))
                            : Row(PanelNode().Width(kPanelWidth).PlaceVertically(Placement::Stretch), Spacer()))
-                        .Padding(Theme::kGap)
+                        .Padding(Theme::kPanelPadding)
                         .Stretched()));
     _map = std::make_unique<ScenarioMap>(*MapArea, *GetScene(), Stack());
     PmqExtenz::DisableLetters(*ArmiesBox);
@@ -275,7 +275,7 @@ void CustomScenarioEditor::RefreshSelection(bool justChanged) {
                         Line(Capitalized(unit->ReadableString(true, {}, false))).Grow(),
                         IconButton("close", [this, id = territory.TerritoryID,
                                              raw = unit.get()] { RemoveSpecialUnit(id, raw); }))
-                        .Gap(Theme::kGapSmall)
+                        .Gap(Theme::kItemGap)
                         .Named("CustomScenarioEditorSpecialUnit")});
         }
         if (territory.SpecialUnits.empty()) {
@@ -343,16 +343,18 @@ void CustomScenarioEditor::CopyToAllClicked() {
     const CustomScenarioTerritory& source = Scenario.Territories.at(*_selection.begin());
     const std::optional<SlotType> slot = source.Slot;
     const int armies = source.InitialArmies;
-    AlertVM::DoPrompt(Stack(), CustomScenarioSettingVM::CopyToAllPromptText(slot, armies),
-                      {"Yes, set the entire map", "Cancel"}, Bind([this, slot, armies](int button) {
-                          if (button != 0) {
-                              return;
-                          }
-                          Scenario.SetAll(slot, armies);
-                          for (TerritoryIDType id : Keys(Scenario.Territories)) {
-                              UpdateTerritory(id);
-                          }
-                      }));
+    AlertVM::DoPrompt(Stack(), {.Message = CustomScenarioSettingVM::CopyToAllPromptText(slot, armies),
+                                .Buttons = {"Yes, set the entire map", "Cancel"},
+                                .Destructive = 0,
+                                .Chosen = Bind([this, slot, armies](int button) {
+                                    if (button != 0) {
+                                        return;
+                                    }
+                                    Scenario.SetAll(slot, armies);
+                                    for (TerritoryIDType id : Keys(Scenario.Territories)) {
+                                        UpdateTerritory(id);
+                                    }
+                                })});
 }
 
 void CustomScenarioEditor::AddSpecialUnitClicked() {

@@ -44,18 +44,18 @@ CustomScenarioViewer::~CustomScenarioViewer() = default;
 void CustomScenarioViewer::Build() {
     const Node panel =
         FloatingPanel(
-            Row(IconButton(CloseBtn, "arrow_back"), Subheading("Custom Scenario").Grow()).Gap(Theme::kGapSmall),
+            Row(IconButton(CloseBtn, "arrow_back"), Subheading("Custom Scenario").Grow()).Gap(Theme::kItemGap),
             Paragraph(SelectedObjectText, ""), Subheading("Slots"),
-            Scroll(Column().Gap(Theme::kGapTiny).As(SlotsContainer)).GrowHeight(),
+            Scroll(Column().Gap(Theme::kTightGap).As(SlotsContainer)).GrowHeight(),
             Caption("Tap a slot to see its territories, or a territory to see who is given it."))
-            .Gap(Theme::kGapSmall)
+            .Gap(Theme::kItemGap)
             .Named("Panel")
             .As(Panel);
     Content(Overlay(
         Blank("MapArea").Stretched().As(MapArea),
         (Utility::IsPhonePortrait() ? Column(Spacer(), Node(panel).MaxHeight(300))
                                     : Row(Node(panel).Width(kPanelWidth).PlaceVertically(Placement::Stretch), Spacer()))
-            .Padding(Theme::kGap)
+            .Padding(Theme::kPanelPadding)
             .Stretched()));
     _map = std::make_unique<ScenarioMap>(*MapArea, *GetScene(), Stack());
     for (const SlotType slot : Scenario.SlotsAvailable()) {
@@ -65,7 +65,7 @@ void CustomScenarioViewer::Build() {
                                            .Padding(Insets{.Left = 5, .Right = 5})
                                            .Height(kSlotButtonHeight)
                                            .Background(ScenarioMap::SlotColor(slot))
-                                           .Radius(Theme::kRadiusSmall)
+                                           .Radius(Theme::kSmallRadius)
                                            .Clickable(button)
                                            .Named("SlotLabel_" + std::to_string(slot.GetValue()))});
         // Over the button's own text colour, one that reads on the slot's colour.

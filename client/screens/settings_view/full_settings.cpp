@@ -13,6 +13,7 @@
 #include "client/ui/dialogs/mod_info_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/links.hpp"
 #include "engine/services/browser.hpp"
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_zk.hpp"
@@ -37,12 +38,12 @@ using namespace engine;
 constexpr Color kHighlightText{0, 0, 0, 1};
 
 Node WikiButton(std::string_view page) {
-    if (page.empty()) {
+    const std::string url = page.empty() ? std::string() : ZkUtility::WikiURL(page);
+    // Without a wiki the page cannot be shown; the space keeps the rows in line.
+    if (!Utility::CanOpen(url)) {
         return Blank().Size(25);
     }
-    return IconButton("help", [url = ZkUtility::WikiURL(page)] { engine::Browser::Open(url); })
-        .Tint(Styles::LightBlue)
-        .Size(25);
+    return IconButton("help", [url] { engine::Browser::Open(url); }).Tint(Theme::kAccent).Size(25);
 }
 
 Node Value(const std::string& text, bool highlighted) {
@@ -51,7 +52,7 @@ Node Value(const std::string& text, bool highlighted) {
 }
 
 Node ActionButton(const std::string& text, std::function<void()> action) {
-    return SuccessButton(text, std::move(action)).Small();
+    return SecondaryButton(text, std::move(action)).Small();
 }
 
 std::vector<SettingIcon> IconsOf(const SettingsPanelData& data) {
@@ -169,7 +170,7 @@ Node FullSettingsContents::MakeSettingControl(StackRef stack, const SettingsPane
                        .Tint(isHighlighted ? kHighlightText : Theme::kMutedText);
     const Node row = Row(caption, WikiButton(setting.WikiPage)).Gap(3).Align(Alignment::UpperCenter);
     if (isHighlighted) {
-        row.Background(kHighlightColor).Radius(Theme::kRadiusSmall);
+        row.Background(kHighlightColor).Radius(Theme::kSmallRadius);
     }
     if (!valueOnly) {
         leftColumnLayouts.emplace_back(caption.Get().GetOrAdd<LayoutElement>());
@@ -185,7 +186,7 @@ Node FullSettingsContents::MakeSettingControl(StackRef stack, const SettingsPane
             break;
         case GameSettingInfoSpecial::Map: {
             ImageRef thumbnail;
-            Row(Picture(thumbnail).Size(120, 75).Radius(Theme::kRadius),
+            Row(Picture(thumbnail).Size(120, 75).Radius(Theme::kControlRadius),
                 Column(Value(value(), isHighlighted),
                        ActionButton("View Map", [stack, id = data.Settings.MapID] { Open::MapPreview(stack, id); })))
                 .Gap(10)
@@ -255,7 +256,7 @@ Node FullSettingsContents::MakeSettingControl(StackRef stack, const SettingsPane
                 Node line = Caption(RichTextUtility::Literal(GameSettingInfo::MakeOverriddenBonusString(data, *bonus)))
                                 .Centered();
                 if (flagged) {
-                    line = Column(line.Tint(kHighlightText)).Background(kHighlightColor).Radius(Theme::kRadiusSmall);
+                    line = Column(line.Tint(kHighlightText)).Background(kHighlightColor).Radius(Theme::kSmallRadius);
                 }
                 line.AddTo(list.Get());
             }
@@ -329,7 +330,7 @@ void FullSettingsContents::AddMods() {
         row.Align(Alignment::MiddleCenter).AddTo(*_mainContainer);
         if (mod && _presentModSettingsOpt && mod->HandlesHook(ModHook::Client_PresentSettingsUI)) {
             Object& own = Column()
-                              .Gap(Theme::kGapSmall)
+                              .Gap(Theme::kItemGap)
                               .Hug(Placement::Center)
                               .Named("ModSettings_" + std::to_string(id.GetValue()))
                               .AddTo(*_mainContainer);
@@ -381,7 +382,7 @@ FullSettingsDialog::FullSettingsDialog(StackRef stack, SettingsPanelData data,
     : Dialog(stack), _data(data), _presentModSettingsOpt(std::move(presentModSettingsOpt)) {}
 
 void FullSettingsDialog::Build() {
-    DialogWindow("Settings", Column().Gap(Theme::kGapSmall).As(MainContainer)).Width(Theme::kWideDialogWidth);
+    DialogWindow("Settings", Column().Gap(Theme::kItemGap).As(MainContainer)).Width(Theme::kWideDialogWidth);
     _content = std::make_unique<FullSettingsContents>(Stack(), Owner(), _data, _presentModSettingsOpt);
     _content->Init(*MainContainer, Theme::kWideDialogWidth);
 }

@@ -120,7 +120,7 @@ void SettingsPanel::Build() {
     const std::string mapName = _data.Map.FamilyForClient ? _data.Map.FamilyForClient->Name : std::string("Unnamed");
 
     Content(
-        Column(Row(Picture(MapImage).Size(160, 100).Radius(Theme::kRadius),
+        Column(Row(Picture(MapImage).Size(160, 100).Radius(Theme::kControlRadius),
                    Column(Line({TemplateNameLabel, "Template: " + RichTextUtility::Literal(templateName)})
                               .Hidden(templateName == "Custom"),
                           Caption({CreatorLabel, host ? "Created by: " + RichTextUtility::Literal(s.StartedByInfo->Name)
@@ -132,17 +132,17 @@ void SettingsPanel::Build() {
                                                      : std::string()})
                               .Tint(Theme::kWarning)
                               .Hidden(!coins))
-                       .Gap(Theme::kGapTiny)
+                       .Gap(Theme::kTightGap)
                        .Grow())
-                   .Gap(Theme::kGap),
+                   .Gap(Theme::kGroupGap),
                Paragraph({MessageFromHost, "Message from host:\n" + RichTextUtility::Literal(message)})
                    .Hidden(message.empty()),
-               Section("Highlighted settings", Column().Gap(4).As(HighlightedSettingsContainer)),
-               Column().Gap(Theme::kGapSmall).As(IconsContainer),
+               Section("Highlighted settings", Column().Gap(Theme::kTightGap).As(HighlightedSettingsContainer)),
+               Column().Gap(Theme::kItemGap).As(IconsContainer),
                Column(SwitchRow(MutePublicChat, "Mute public chat"), SwitchRow(MuteTeamChat, "Mute team chat"))
                    .As(MuteChatContianer),
                Row(Spacer(), PrimaryButton(ViewFullSettingsBtn, "View full settings")))
-            .Gap(Theme::kGap));
+            .Gap(Theme::kGroupGap));
     ShowFogMapImage(*MapImage, s.MapID, _data.Map.VisionRevision);
 
     const Player* player = SignIn::CurrentPlayerOpt();

@@ -83,14 +83,14 @@ void TournamentInfoControl::Build() {
     const std::string boot =
         t.DirectBoot == TimeSpan::Zero ? "" : SharedUtility::BootTimeFriendlyString(t.DirectBoot, true, true, false);
 
-    Content(ListRow(Picture(MapThumbnail).Size(96, 60).Radius(Theme::kRadius),
+    Content(ListRow(Picture(MapThumbnail).Size(96, 60).Radius(Theme::kControlRadius),
                     Column(Paragraph({TournamentNameLabel, NameText(t)}).Tint(Theme::kStrongText),
                            Caption({InfoLabel, MakeInfoLine(t, _isOpen)}),
                            Caption({CoinsLabel, coins}).Tint(Theme::kWarning).Hidden(!t.IsCoin()),
                            Wrap().Gap(4).As(SettingsIconsContainer),
                            Caption({StartsLabel, starts ? StartsLabelText(t) : ""}).Hidden(!starts),
                            Caption({YourTurnLabel, yourTurn}).Hidden(yourTurn.empty()))
-                        .Gap(Theme::kGapTiny)
+                        .Gap(Theme::kTightGap)
                         .Grow(),
                     Caption({BootTimeLabel, boot}).Tint(t.RealTime ? Theme::kDanger : Theme::kSuccess))
                 .OnClick([this] { Open::Tournament(_stack, _tournament.TournamentID); }));

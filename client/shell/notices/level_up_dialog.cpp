@@ -83,7 +83,7 @@ void LevelUpDialog::Build() {
                  Column(Subheading(MapsUnlockedHeader, VM.MapsUnlockedText()),
                         Caption(MapInstructionsLabel, MapInstructions(maps.size())),
                         List(Each(maps, [this](const UnlockedMapInfo& map) { return MapRow(map); })).As(MapsContainer))
-                     .Gap(Theme::kGapSmall)
+                     .Gap(Theme::kItemGap)
                      .Hidden(maps.empty())
                      .As(MapsSection),
                  Actions(PrimaryButton(CloseBtn, "Close")));
@@ -96,7 +96,7 @@ Node LevelUpDialog::MapRow(const UnlockedMapInfo& map) {
     const Node picture = Overlay(Column(Glyph("map", kPlaceholderGlyph).Tint(Theme::kMutedText))
                                      .Align(Alignment::MiddleCenter)
                                      .Background(Theme::kSunken)
-                                     .Radius(Theme::kRadiusSmall)
+                                     .Radius(Theme::kSmallRadius)
                                      .Named("MapPlaceholder"),
                                  Picture(thumbnail))
                              .Width(kThumbnailWidth)

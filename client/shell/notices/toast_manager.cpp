@@ -206,21 +206,21 @@ void ToastDialog::Build() {
     const bool isKelv = App().Profile.IsKelv;
     const Player* player = SignIn::CurrentPlayerOpt();
     Content(
-        FloatingPanel(Row(Glyph(TrophyImage, "emoji_events", Theme::kLargeIconSize)
+        FloatingPanel(Row(Glyph(TrophyImage, "emoji_events", Theme::kLeadIconSize)
                               .Tint(Theme::kWarning)
                               .Hidden(!achievement || !achievement->IsTrophy()),
-                          Glyph(AchievementImage, "military_tech", Theme::kLargeIconSize)
+                          Glyph(AchievementImage, "military_tech", Theme::kLeadIconSize)
                               .Tint(Theme::kAccent)
                               .Hidden(!achievement || achievement->IsTrophy()),
-                          Glyph(PointsUpArrow, "arrow_upward", Theme::kLargeIconSize)
+                          Glyph(PointsUpArrow, "arrow_upward", Theme::kLeadIconSize)
                               .Tint(Theme::kSuccess)
                               .Hidden(achievement != nullptr),
                           Column(Paragraph(ToastText, RichTextUtility::Literal(ToastVM::AwardToText(_award, !isKelv))),
                                  Progress(ProgressBar, player ? player->PercentOfLevel() : 0).Hidden(isKelv || !player))
-                              .Gap(Theme::kGapTiny)
+                              .Gap(Theme::kTightGap)
                               .Grow())
-                          .Gap(Theme::kGap))
-            .Padding(Theme::kGap, Theme::kGapSmall)
+                          .Gap(Theme::kItemGap))
+            .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
             .Width(kToastWidth));
     if (!isKelv && NoticeHooks::Installed().SetTooltip) {
         NoticeHooks::Installed().SetTooltip(Owner(), ToastVM::AwardTooltip(_award));

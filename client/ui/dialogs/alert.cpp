@@ -80,13 +80,33 @@ void Alert::Build() {
                 Paragraph(Text, _prompt.Message)
                     .FontSize(kUsualTextSize * _fontSize / AlertVM::kFontSize)
                     .Tint(Theme::kStrongText),
-                isVertical ? Column(buttons).Gap(Theme::kGapSmall) : Actions(buttons));
+                isVertical ? Column(buttons).Gap(Theme::kItemGap) : Actions(buttons));
+}
+
+const ButtonKind& Alert::KindOf(int index) const {
+    if (_prompt.Destructive == index) {
+        return DangerButton;
+    }
+    // A long list of choices has none that stands out; otherwise the first answer that neither backs out nor
+    // destroys anything is the primary one.
+    const auto backsOut = [this](int i) {
+        const std::string& text = _prompt.Buttons[static_cast<std::size_t>(i)];
+        return text == "Cancel" || text == "No" || _prompt.Destructive == i;
+    };
+    if (_prompt.Buttons.size() > kMostButtonsInARow || backsOut(index)) {
+        return SecondaryButton;
+    }
+    for (int earlier = 0; earlier < index; ++earlier) {
+        if (!backsOut(earlier)) {
+            return SecondaryButton;
+        }
+    }
+    return PrimaryButton;
 }
 
 Node Alert::MakeButton(int index) {
-    const std::string& text = _prompt.Buttons[index];
-    const ButtonKind& kind = text == "Cancel" || text == "No" ? DangerButton : SuccessButton;
-    return kind(text, [this, index] { Choose(index); }).MinWidth(kLeastButtonWidth).As(Buttons.emplace_back());
+    const std::string& text = _prompt.Buttons[static_cast<std::size_t>(index)];
+    return KindOf(index)(text, [this, index] { Choose(index); }).MinWidth(kLeastButtonWidth).As(Buttons.emplace_back());
 }
 
 void Alert::Choose(int index) {

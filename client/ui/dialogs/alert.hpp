@@ -7,6 +7,10 @@
 #include "client/ui/dialogs/dialog.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 
+namespace quorvel::engine {
+struct ButtonKind;
+}
+
 namespace quorvel {
 
 /// The message box behind `AlertVM`. A tab shows one at a time; a new one replaces it unanswered.
@@ -25,6 +29,8 @@ public:
 
 private:
     void Build() override;
+    /// Destructive answers look so; "Cancel" and "No" never stand out.
+    const engine::ButtonKind& KindOf(int index) const;
     engine::Node MakeButton(int index);
     void Choose(int index);
 

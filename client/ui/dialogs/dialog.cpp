@@ -115,7 +115,9 @@ void Dialog::OnAttach() {
         throw;
     }
     if (!Owner().Get<ContentSizeFitter>()) {
-        Owner().Add<ContentSizeFitter>(FitMode::PreferredSize, FitMode::PreferredSize).SetParentMargin(Theme::kGap);
+        Owner()
+            .Add<ContentSizeFitter>(FitMode::PreferredSize, FitMode::PreferredSize)
+            .SetParentMargin(Theme::kPageMargin);
     }
     if (CloseBtn) {
         CloseBtn->Clicked.Add([this] { Close(); });

@@ -62,8 +62,8 @@ std::string ModInfoDialog::GetCategoryString(const ModInfo& mod) {
 
 void ModInfoDialog::Build() {
     DialogWindow("Mod", Subheading(ModName, RichTextUtility::Literal(fmt::format("{} ({})", _mod.Name, _mod.ID))),
-                 Row().Gap(Theme::kGapSmall).As(CreatorContainer), Caption(TrustedLabel), Caption(CategoryLabel),
-                 Paragraph(ModDescription), Wrap().Gap(Theme::kGapSmall).As(TagsContainer),
+                 Row().Gap(Theme::kItemGap).As(CreatorContainer), Caption(TrustedLabel), Caption(CategoryLabel),
+                 Paragraph(ModDescription), Wrap().Gap(Theme::kItemGap).As(TagsContainer),
                  Actions(SecondaryButton(GithubBtn, "Source code").WithIcon("code"),
                          PrimaryButton("Close", [this] { Close(); })));
 

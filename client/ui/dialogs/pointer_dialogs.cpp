@@ -63,7 +63,7 @@ void Try3dDialog::CheckShow(StackRef stack, const MapDetails& map, Object& topRi
 
 void Try3dDialog::Build() {
     DialogWindow("Try 3D maps?",
-                 Row(Glyph("view_in_ar", Theme::kLargeIconSize).Tint(Theme::kAccent),
+                 Row(Glyph("view_in_ar", Theme::kLeadIconSize).Tint(Theme::kAccent),
                      Paragraph("Maps can be drawn in 3D, with raised mountains and deep seas. Would you like to try "
                                "it on the smaller maps? You can change this at any time in the settings.")
                          .Grow()),

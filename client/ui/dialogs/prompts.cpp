@@ -78,7 +78,7 @@ PromptFromList& PromptFromList::Create(Object& container, StackRef stack, bool s
 
 void PromptFromList::Build() {
     // The header is the title, set by `Init`.
-    DialogWindow(" ", Subheader(Paragraph(Instruction)), Column().Gap(Theme::kGapSmall).As(Content),
+    DialogWindow(" ", Subheader(Paragraph(Instruction)), Column().Gap(Theme::kItemGap).As(Content),
                  Actions(GhostButton(CancelBtn, "Cancel")));
     CancelBtn->Clicked.Add([this] { Close(); });
 }

@@ -60,7 +60,7 @@ void TagsDialog::AddTagLabel(Object& container, const std::string& tag, std::opt
                       .Padding({8, 8, 4, 4})
                       .Hug()
                       .Background(Color)
-                      .Radius(Theme::kRadiusSmall)
+                      .Radius(Theme::kSmallRadius)
                       .Named("box")
                       .AddTo(container);
     if (siblingIndex) {

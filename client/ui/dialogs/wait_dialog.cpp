@@ -98,8 +98,8 @@ void WaitDialog::ResetWaitDialog() {
 void WaitDialog::Build() {
     const Node panel = FloatingPanel(BusyIndicator(kSpinnerSize).Hug(Placement::Center),
                                      Paragraph(Message).Tint(Theme::kStrongText).Centered(), Embed(Progress))
-                           .Padding(Theme::kGapHuge)
-                           .Gap(Theme::kGapLarge)
+                           .Padding(Theme::kSectionGap)
+                           .Gap(Theme::kGroupGap)
                            .Width(kPanelWidth)
                            .Pinned({0.5f, 0.5f});
     // The outer part blocks the pointer and the keys from the start, before anything can be seen.

@@ -74,17 +74,12 @@ bool IsArrow(KeyCode key) {
     return key >= KeyCode::LeftArrow && key <= KeyCode::DownArrow;
 }
 
-bool IsLetter(KeyCode key) {
-    return key >= KeyCode::A && key <= KeyCode::Z;
-}
-
 bool ShouldFire(const Hotkey& hotkey, bool ready) {
     const bool pressed = hotkey.Repeating ? Utility::GetKeyDownRepeating(hotkey.Key) : Input().KeyWentDown(hotkey.Key);
     const bool meansBack = hotkey.Key == KeyCode::LeftArrow && Utility::AltDown();
-    // Ctrl+A, Ctrl+T and the like belong to the text box or the window, never to a screen's letter key.
-    const bool chorded = IsLetter(hotkey.Key) && (Utility::CtrlDown() || Utility::AltDown());
-    return pressed && (ready || hotkey.OverrideReady) && !chorded && (!hotkey.PrereqOpt || hotkey.PrereqOpt()) &&
-           !meansBack && (!IsArrow(hotkey.Key) || Utility::ArrowHotkeysReady());
+    return pressed && (ready || hotkey.OverrideReady) && !Utility::IsChord(hotkey.Key) &&
+           (!hotkey.PrereqOpt || hotkey.PrereqOpt()) && !meansBack &&
+           (!IsArrow(hotkey.Key) || Utility::ArrowHotkeysReady());
 }
 
 }  // namespace

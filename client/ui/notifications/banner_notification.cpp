@@ -89,7 +89,7 @@ std::size_t BannerNotification::QueuedCount() {
 
 void BannerNotification::Build() {
     Content(FloatingPanel(Paragraph(MainLabel).Centered().Tint(Theme::kStrongText))
-                .Padding(Theme::kGap, Theme::kGapSmall)
+                .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
                 .With<ContentSizeFitter>(FitMode::Unconstrained, FitMode::PreferredSize));
     RectTransform().Pin({0.5f, 1});
 }
@@ -98,7 +98,7 @@ void BannerNotification::AnimateIn() {
     SetY(kHiddenY);
     ForceLayoutPass();
     const float canvasWidth = Owner().Parent()->RectTransform().Width();
-    const float width = std::min(kWidth, canvasWidth - 2 * Theme::kGap);
+    const float width = std::min(kWidth, canvasWidth - 2 * Theme::kPageMargin);
     RectTransform().SetSize(kHorizontal, std::max(width, 0.f));
     _tweenRunner.StartTween(
         FloatTweenZk(kSlideSeconds, EaseType::EaseOutQuad, kHiddenY, kShownY, Bind([this](float y) { SetY(y); })),

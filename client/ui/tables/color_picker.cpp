@@ -17,7 +17,7 @@ InputField& ColorPicker::InputField() {
         // The picker is as large as its field.
         if (!Owner().Get<LayoutGroup>()) {
             auto& row = Owner().Add<HorizontalLayoutGroup>();
-            row.SetSpacing(Theme::kGap);
+            row.SetSpacing(Theme::kItemGap);
             row.SetChildAlignment(Alignment::MiddleLeft);
         }
         // The swatch shows what the digits make as they are typed.

@@ -57,7 +57,7 @@ void Pager::Refresh() {
     paging->Label->SetText(fmt::format("{} {} - {} of {}", _itemName, _offset + 1,
                                        std::min(_offset + _pageSize, _totalItems), _totalItems));
     if (_offset > 0) {
-        SuccessButton("<< Prev", [this, to = std::max(0, _offset - _pageSize)] { GoTo(to); })
+        SecondaryButton("<< Prev", [this, to = std::max(0, _offset - _pageSize)] { GoTo(to); })
             .Small()
             .AddTo(paging->StepParent(*paging->PrevSlot));
     }
@@ -88,7 +88,7 @@ void Pager::Refresh() {
         }
     }
     if (_offset + _pageSize < _totalItems) {
-        SuccessButton("Next >>", [this, to = _offset + _pageSize] { GoTo(to); })
+        SecondaryButton("Next >>", [this, to = _offset + _pageSize] { GoTo(to); })
             .Small()
             .AddTo(paging->StepParent(*paging->NextSlot));
     }
@@ -109,7 +109,7 @@ void Pager::AddLink(int page, bool halfway) {
     if (page == _currentPage) {
         AddText("CurrPageText", fmt::format("{}", page + 1)).Bold().Tint(_color.value_or(Theme::kAccent));
     } else {
-        SuccessButton(fmt::format("{}", page + 1), [this, to = page * _pageSize] { GoTo(to); })
+        SecondaryButton(fmt::format("{}", page + 1), [this, to = page * _pageSize] { GoTo(to); })
             .Small()
             .AddTo(*_parent->MainContainer);
     }
@@ -117,7 +117,7 @@ void Pager::AddLink(int page, bool halfway) {
 }
 
 Node Pager::AddText(std::string name, std::string text) {
-    const Node node = Line(std::move(text)).Centered().Named(std::move(name)).MinWidth(Theme::kGapLarge);
+    const Node node = Line(std::move(text)).Centered().Named(std::move(name)).MinWidth(Theme::kGroupGap);
     if (_color) {
         node.Tint(*_color);
     }
@@ -167,10 +167,10 @@ void Paging::Build() {
         return Row().Named(name).MinWidth(kPhoneStepWidth).Align(Alignment::MiddleCenter).As(member).Hidden(!phone);
     };
     Content(Column(Row(slot("PrevSlot", PrevSlot), Caption(Label).Centered().Grow(), slot("NextSlot", NextSlot))
-                       .Gap(Theme::kGapSmall),
-                   Wrap().Gap(Theme::kGapSmall).Align(Alignment::MiddleCenter).As(MainContainer))
-                .Gap(Theme::kGapSmall)
-                .Padding(0, Theme::kGapSmall));
+                       .Gap(Theme::kItemGap),
+                   Wrap().Gap(Theme::kItemGap).Align(Alignment::MiddleCenter).As(MainContainer))
+                .Gap(Theme::kItemGap)
+                .Padding(0, Theme::kItemGap));
 }
 
 }  // namespace quorvel

@@ -29,7 +29,7 @@ using namespace engine;
 namespace {
 
 constexpr float kGripWidth = 8;
-constexpr float kColumnGap = Theme::kGap;
+constexpr float kColumnGap = Theme::kGroupGap;
 
 const std::string& TextOf(const Object& cell) {
     const Label* label = cell.Get<Label>() ? cell.Get<Label>() : cell.GetInChildren<Label>();
@@ -329,8 +329,8 @@ void TeamRow::Build() {
                     .Width(4)
                     .Hug()
                     .PlaceVertically(Placement::Stretch),
-                Column(Subheading(TeamNameLabel), Column().Gap(Theme::kGapSmall).As(PlayerRows)).Grow())
-                .Gap(Theme::kGapSmall));
+                Column(Subheading(TeamNameLabel), Column().Gap(Theme::kItemGap).As(PlayerRows)).Grow())
+                .Gap(Theme::kItemGap));
 }
 
 TeamRow& TeamRow::Init(TeamIDType teamID) {
@@ -349,7 +349,7 @@ Node TableHeader(Out<TableHeaderCell> member, std::string text, float width, Cel
                  bool sortAscendingByDefault) {
     IconRef arrow;
     const Node cell = Row(Line(std::move(text)).Bold().Grow(), Glyph(arrow, "arrow_upward", Theme::kIconSize - 4))
-                          .Gap(Theme::kGapTiny)
+                          .Gap(Theme::kTightGap)
                           .Width(width)
                           .Named("HeaderCell");
     auto& header = cell.Get().Add<TableHeaderCell>();
@@ -372,13 +372,13 @@ Node TableOf(Out<Table> member, const std::vector<Node>& headerCells) {
     const GroupSettings across{.Spacing = kColumnGap, .ChildAlignment = Alignment::MiddleLeft};
     const Node header = Append(Blank("HeaderRow").With<HorizontalLayoutGroup>(across),
                                {Each(headerCells, [](const Node& cell) { return cell; })})
-                            .Padding(0, Theme::kGapSmall);
-    const Node body = Blank("Body").With<VerticalLayoutGroup>(GroupSettings{.Spacing = Theme::kGapSmall});
+                            .Padding(0, Theme::kItemGap);
+    const Node body = Blank("Body").With<VerticalLayoutGroup>(GroupSettings{.Spacing = Theme::kItemGap});
     const Node lines =
         Blank("VerticalLines").With<HorizontalLayoutGroup>(GroupSettings{.Spacing = kColumnGap, .ExpandHeight = true});
     // Room below the rows for the bar of a scroll view that the table may be in.
     const Node table =
-        Column(header, Divider(), body).Gap(Theme::kGapSmall).Padding({0, 0, 0, Theme::kGap}).Named("Table");
+        Column(header, Divider(), body).Gap(Theme::kItemGap).Padding({0, 0, 0, Theme::kItemGap}).Named("Table");
     lines.Stretched().AddTo(table.Get());
     auto& component = table.Get().Add<Table>();
     component.HeaderRow = header.Get();

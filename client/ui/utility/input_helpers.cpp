@@ -135,7 +135,9 @@ void PmqExtenz::SetValueIndeterminate(Toggle& toggle, std::optional<bool> state)
 
 void PmqExtenz::OnKey(const Component& container, StackRef stack, KeyCode key, Action callback,
                       bool requireHotkeysReady) {
-    const auto pressed = [=] { return Input().KeyWentDown(key) && (!requireHotkeysReady || HotkeysReady(stack)); };
+    const auto pressed = [=] {
+        return Input().KeyWentDown(key) && !Utility::IsChord(key) && (!requireHotkeysReady || HotkeysReady(stack));
+    };
     Watch(container, 0, pressed, std::move(callback));
 }
 

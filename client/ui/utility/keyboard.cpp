@@ -67,8 +67,13 @@ bool PmqExtenz::HotkeysReady(StackRef stack) {
     if (!App().Started() || !target || target->Controller().ActiveAlertOpt || WaitDialogVM::IsActive(*target)) {
         return false;
     }
-    const auto* field = dynamic_cast<InputField*>(Input().Focus().Current());
-    return !field || field->Rules().Content == ContentType::IntegerNumber;
+    // Even a number box: a letter there would otherwise change the phase and close the dialog it belongs to.
+    return !dynamic_cast<InputField*>(Input().Focus().Current());
+}
+
+bool Utility::IsChord(KeyCode key) {
+    const bool letter = key >= KeyCode::A && key <= KeyCode::Z;
+    return letter && (CtrlDown() || AltDown() || Input().IsKeyHeld(KeyCode::Meta));
 }
 
 }  // namespace quorvel

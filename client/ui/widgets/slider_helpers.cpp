@@ -13,7 +13,6 @@
 #include "engine/scene/transform.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
-#include "shared/foundation/numbers/rounding.hpp"
 
 namespace quorvel {
 
@@ -21,7 +20,19 @@ using namespace engine;
 
 namespace {
 
-constexpr float kHighlightFontSize = 13;
+constexpr float kHighlightFontSize = Theme::kCaptionType.Size;
+
+/// The least of 1, 2, 5, 10, 20, 50... that marks a scale up to `maxValue` with at most `maxTicks` ticks.
+int EvenStep(int maxValue, int maxTicks) {
+    for (long long power = 1;; power *= 10) {
+        for (const long long factor : {1, 2, 5}) {
+            const long long step = factor * power;
+            if (maxValue / step + 1 <= maxTicks) {
+                return static_cast<int>(step);
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -46,14 +57,20 @@ std::vector<SliderTickMarks::Tick> SliderTickMarks::Ticks() const {
         }
     }
     std::vector<int> values;
-    for (int i = 0; i < numTicks; ++i) {
-        if (!overMax || i == 0) {
+    if (overMax) {
+        // A long scale counts in even steps of 1, 2 or 5 times a power of ten, so that the ticks read as a ruler, and
+        // ends at its maximum; a step that would crowd the maximum's label gives way to it.
+        const int step = EvenStep(MaxValue, std::max(2, MaxTicks));
+        for (int value = 0; value < MaxValue; value += step) {
+            values.push_back(value);
+        }
+        if (values.size() > 1 && 2 * (MaxValue - values.back()) < step) {
+            values.pop_back();
+        }
+        values.push_back(MaxValue);
+    } else {
+        for (int i = 0; i < numTicks; ++i) {
             values.push_back(i);
-        } else if (i == numTicks - 1) {
-            values.push_back(MaxValue);
-        } else {
-            values.push_back(SharedUtility::RoundF(static_cast<float>(i) / static_cast<float>(numTicks - 1) *
-                                                   static_cast<float>(MaxValue)));
         }
     }
     int minGap = INT_MAX;
@@ -105,8 +122,12 @@ void SliderTickMarks::CreateLabels() {
         const std::string text = OverrideLabel ? OverrideLabel(tick.Value) : fmt::format("{}", tick.Value);
         Node label = Line(text).Bold().Centered().Named(tick.Name);
         if (tick.IsHighlight) {
-            label.FontSize(kHighlightFontSize).Tint(kBlack);
-            label = Column(label).Padding({3, 3, 0, 0}).Background(kHighlight).Radius(2).Named("backing");
+            label.FontSize(kHighlightFontSize).Tint(Theme::TextOn(kHighlight));
+            label = Column(label)
+                        .Padding({Theme::kTightGap, Theme::kTightGap, 0, 0})
+                        .Background(kHighlight)
+                        .Radius(Theme::kSmallRadius)
+                        .Named("backing");
             label.Pinned({0.5f, 0.5f}, {tick.X, -0.25f * h});
         } else {
             label.FontSize(MaxFontSize).Tint(TextColor);

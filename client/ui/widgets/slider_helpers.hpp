@@ -8,20 +8,22 @@
 
 #include "engine/canvas/graphic.hpp"
 #include "engine/ui/refs.hpp"
+#include "engine/ui/theme.hpp"
 
 namespace quorvel {
 
 /// A labelled scale of whole numbers under a slider, from 0 to `MaxValue`, with one value marked.
 class SliderTickMarks final : public engine::Graphic {
 public:
-    static constexpr engine::Color kHighlight{1, 235 / 255.f, 4 / 255.f, 1};
+    /// The mark of the one value that the scale points out, such as the fewest armies that take a territory.
+    static constexpr engine::Color kHighlight = engine::Theme::kPrize;
     /// Of the ticks and their labels, which hang below the slider.
-    static constexpr float kHeight = 22;
+    static constexpr float kHeight = 24;
 
-    SliderTickMarks() : Graphic(engine::Color{0.33f, 0.33f, 0.33f, 1}) {}
+    SliderTickMarks() : Graphic(engine::Theme::kStrongBorder) {}
 
-    engine::Color TextColor{186 / 255.f, 186 / 255.f, 188 / 255.f, 1};
-    float MaxFontSize = 11;
+    engine::Color TextColor = engine::Theme::kText;
+    float MaxFontSize = engine::Theme::kBadgeType.Size;
     float TickThickness = 1;
     int MaxTicks = 10;
     float SpaceBetweenLabels = 2.4f;

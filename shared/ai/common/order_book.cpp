@@ -64,7 +64,12 @@ SpecialUnitList OrderBook::UnitsLeftOn(TerritoryIDType id) const {
 }
 
 OrderList OrderBook::Orders() const {
-    return OrderBy(_orders, &GameOrder::OccursInPhase);
+    // A move that was planned and never given an army would only say "0 armies transferred" in the turn.
+    const OrderList sent = SharedUtility::Where(_orders, [](const OrderPtr& order) {
+        const auto* move = order->TryAs<Move>();
+        return !move || !move->NumArmies.IsEmpty();
+    });
+    return OrderBy(sent, &GameOrder::OccursInPhase);
 }
 
 AttackTransferEnum AllowedKindOfMove(AttackTransferEnum wanted, const GameSettings& settings) {

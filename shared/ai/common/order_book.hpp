@@ -39,7 +39,7 @@ public:
     /// The special units there that no move takes along.
     SpecialUnitList UnitsLeftOn(TerritoryIDType id) const;
 
-    /// By turn phase, and within a phase as they were added.
+    /// By turn phase, and within a phase as they were added, without the moves that carry nothing.
     OrderList Orders() const;
 
 private:

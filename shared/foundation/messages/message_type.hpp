@@ -227,6 +227,7 @@ enum class MessageType : std::int32_t {
     GetModReports = 244,
     DeleteModReport = 245,
     DeleteAllModReports = 246,
+    GetProducts = 247,
     PurchaseWithCoins = 248,
     GetQuickmatchSettings = 249,
     SetQuickmatchSettings = 250,

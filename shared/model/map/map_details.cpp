@@ -40,10 +40,6 @@ Thumbnail MapThumbnail(MapIDType mapID, int visionRev, std::string_view subject,
 
 }  // namespace
 
-void TerritoryConnection::Fields(BinaryIO& io) {
-    io(ID, Wrap);
-}
-
 std::optional<PlayerIDType> BonusDetails::ControlsBonus(const GameStanding& standing) const {
     if (Territories.empty()) {
         throw std::runtime_error(fmt::format("Bonus {} ({}) has no territories assigned", Name, ID));

@@ -30,7 +30,10 @@ struct TerritoryConnection {
     TerritoryIDType ID;
     TerritoryConnectionWrap Wrap = TerritoryConnectionWrap::Normal;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ID", ID);
+        io("Wrap", Wrap);
+    }
 };
 
 /// A group of territories that earns armies for the player who holds them all.
@@ -117,6 +120,11 @@ struct MapDetails {
     // Validation.
     /// Whether the map's records contradict each other.
     bool ContainsErrors() const;
+    /// Nothing when the map is whole, or what is wrong with it: its records contradict each other, or hold a value
+    /// that no map may have. A map read from a file is checked so before any game sees it.
+    std::optional<std::string> FindDamage() const;
+    /// The map of a file, checked; a damaged one fails with a `FormatError` that says the map is damaged.
+    static MapDetails ReadChecked(ByteSpan bytes);
     /// Nothing when the map is ready, or else a line for each problem. `testingMode` lets poor names pass, and
     /// `validating` also looks for bonuses of the same territories.
     std::optional<std::string> IsReadyForPlaying(bool testingMode, bool validating) const;

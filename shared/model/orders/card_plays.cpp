@@ -78,6 +78,25 @@ void CheckAirlift(const GameZk& game, PlayerIDType playerID, const Armies& moved
     }
 }
 
+/// The players that a kind's own fields name: those that it targets.
+struct PlayerFields : field::Looking {
+    std::vector<PlayerIDType*> Players;
+
+    template <class T, class... Option>
+    void operator()(const char*, T& field, const Option&...) {
+        if constexpr (std::same_as<T, PlayerIDType>) {
+            Players.push_back(&field);
+        }
+    }
+};
+
+template <class Kind>
+std::vector<PlayerIDType*> PlayersNamedBy(Kind& play) {
+    PlayerFields players;
+    play.OwnFields(players);
+    return std::move(players.Players);
+}
+
 Armies HandedTo(PlayerIDType receiver, const Armies& armies) {
     SpecialUnitList units;
     for (const SpecialUnitPtr& unit : armies.SpecialUnits()) {
@@ -115,6 +134,10 @@ std::vector<PlayerIDType*> GameOrderPlayCard::TargetPlayers() {
     return {};
 }
 
+std::vector<PlayerIDType*> GameOrderPlayCardSpy::TargetPlayers() {
+    return PlayersNamedBy(*this);
+}
+
 // Equality.
 
 bool GameOrderPlayCard::OrderEqualsSpecific(const GameOrder& other) const {
@@ -127,7 +150,7 @@ bool GameOrderPlayCard::TargetEquals(const GameOrderPlayCard&) const {
 }
 
 bool GameOrderPlayCardSpy::TargetEquals(const GameOrderPlayCard& other) const {
-    return TargetPlayerID == other.As<GameOrderPlayCardSpy>().TargetPlayerID;
+    return FieldsEqual(*this, other.As<GameOrderPlayCardSpy>());
 }
 
 bool GameOrderPlayCardReconnaissance::TargetEquals(const GameOrderPlayCard& other) const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/model/orders/game_order.hpp"
 #include "shared/model/units/armies.hpp"
 
@@ -96,10 +97,12 @@ public:
     std::string ToString() const override;
     void Fields(BinaryIO& io) override;
 
+    void OwnFields(auto& io) { io("TargetPlayerID", TargetPlayerID, Xml("TargetPlayer")); }
+
 private:
     bool TargetEquals(const GameOrderPlayCard& other) const override;
     void DoSerializePlayCard(SerializeHelper h) override;
-    std::vector<PlayerIDType*> TargetPlayers() override { return {&TargetPlayerID}; }
+    std::vector<PlayerIDType*> TargetPlayers() override;
 };
 
 /// Shows a territory and its neighbours for a time.

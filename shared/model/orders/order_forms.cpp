@@ -8,6 +8,7 @@
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/xml/serialize_helper.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/orders/teammate_orders.hpp"
@@ -276,12 +277,12 @@ void GameOrderPlayCard::DoSerializeGameOrder(SerializeHelper h) {
 void GameOrderPlayCard::DoSerializePlayCard(SerializeHelper) {}
 
 void GameOrderPlayCardSpy::Fields(BinaryIO& io) {
-    io(TargetPlayerID);
+    OwnFields(io);
     GameOrderPlayCard::Fields(io);
 }
 
 void GameOrderPlayCardSpy::DoSerializePlayCard(SerializeHelper h) {
-    h.Attribute("TargetPlayer", TargetPlayerID);
+    ListedXml()(h, *this);
 }
 
 void GameOrderPlayCardReconnaissance::Fields(BinaryIO& io) {

@@ -4,6 +4,8 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/lambda_disposal.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/script_error.hpp"
@@ -22,6 +24,12 @@
 
 namespace quorvel::mods {
 namespace {
+
+/// All that a mod's hooks may do in one turn together: the start, every order and the end. Each call has its own
+/// budget as well.
+constexpr std::int64_t kTurnInstructions = 500'000'000;
+/// A report longer than this is cut: it is shown to the player whole.
+constexpr int kMostReportLength = 8000;
 
 // The order of the checks follows what mods have always seen: the first failing mod ends the hook.
 class ModContext final : public IModContext {
@@ -44,6 +52,7 @@ public:
             return false;
         }
         MakeScripts();
+        SetAllowances(hook);
         _token->Game = &game;
         _token->Map = &game.Map();
         const LambdaDisposal clear([this] { _token->ModExecuting = nullptr; });
@@ -84,7 +93,15 @@ public:
                     ran = true;
                 }
             } catch (const LuaScriptError& error) {
-                Report(*mod, game, hook, error);
+                Report(*mod, game, hook, error.DecoratedMessage(), error.CallStack());
+            } catch (const ScriptTimeoutError& error) {
+                // A mod that runs too long has failed as surely as one that raised an error.
+                Report(*mod, game, hook, fmt::format("{}: {}", functionName, error.what()), error.CallStack());
+            } catch (const ServerException&) {
+                throw;
+            } catch (const std::exception& error) {
+                // Whatever else stopped the mod's hook stopped it because of the mod: it is told as the mod's.
+                Report(*mod, game, hook, fmt::format("{}: {}", filename, error.what()), {});
             }
             _token->ModExecuting = nullptr;
         }
@@ -98,6 +115,22 @@ public:
     }
 
 private:
+    /// A turn's hooks share one allowance, given afresh at its start; the other hooks have only their own budgets.
+    void SetAllowances(ModHook hook) {
+        const bool inTurn = hook == ModHook::Server_AdvanceTurn_Order || hook == ModHook::Server_AdvanceTurn_End;
+        if (hook == ModHook::Server_AdvanceTurn_Start || (inTurn && !_inTurn)) {
+            for (const auto& entry : _scripts) {
+                entry.second->SetAllowance(kTurnInstructions, "in one turn");
+            }
+            _inTurn = true;
+        } else if (!inTurn && _inTurn) {
+            for (const auto& entry : _scripts) {
+                entry.second->SetAllowance(std::nullopt, {});
+            }
+            _inTurn = false;
+        }
+    }
+
     void MakeScripts() {
         if (!_scripts.empty()) {
             return;
@@ -110,7 +143,8 @@ private:
                 std::make_unique<LuaScript>(LuaScriptOptions{
                     .LinePrinted = [this, id](const std::string& line) { _options.LinePrinted(id, line); },
                     .GetExternalFile = [source](const std::string& name) { return source->CodeFiles().at(name).Code; },
-                    .Token = _token}));
+                    .Token = _token,
+                    .HookArgumentsExpire = true}));
         }
     }
 
@@ -247,11 +281,15 @@ private:
         return script.LuaMetatable(std::nullopt, std::nullopt, std::move(getter), std::move(setter));
     }
 
-    [[noreturn]] void Report(const Mod& mod, const ServerGame& game, ModHook hook, const LuaScriptError& error) {
+    [[noreturn]] void Report(const Mod& mod, const ServerGame& game, ModHook hook, const std::string& message,
+                             const std::vector<std::string>& stack) {
         _token->ModExecuting = nullptr;
-        std::string report = error.DecoratedMessage();
-        if (const auto stack = error.CallStack(); !stack.empty()) {
+        std::string report = message;
+        if (!stack.empty()) {
             report += "\n" + fmt::format("{}", fmt::join(stack, "\n"));
+        }
+        if (Utf16Length(report) > kMostReportLength) {
+            report = std::string(Utf16Prefix(report, kMostReportLength)) + "\u2026";
         }
         report += fmt::format("\n\nGameID={}\nHook={}", game.Game.ID, ToString(hook));
         _options.ErrorOccurred(mod, report);
@@ -266,6 +304,7 @@ private:
     ModPerfTracker _perf;
     Dictionary<ModIDType, std::unique_ptr<LuaScript>> _scripts;
     HashSet<ModIDType> _createdGameGlobal;
+    bool _inTurn = false;
 };
 
 }  // namespace

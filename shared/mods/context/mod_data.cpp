@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/model/mods/script_error.hpp"
 #include "shared/mods/host/lua_conversion.hpp"
 
 namespace quorvel::mods {
@@ -33,7 +34,8 @@ ModValue ValueFromLua(const LuaValue& value) {
             } else if constexpr (std::is_same_v<T, std::uint8_t>) {
                 return static_cast<std::int32_t>(held);
             } else {
-                throw std::invalid_argument(fmt::format("Cannot serialize {}", KindName(value)));
+                throw ScriptError(
+                    fmt::format("Mod data can hold texts, numbers, Booleans and tables, not a {}", KindName(value)));
             }
         },
         value);

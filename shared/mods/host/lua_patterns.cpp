@@ -7,6 +7,8 @@
 
 #include <lua.hpp>
 
+#include "shared/mods/host/lua_metering.hpp"
+
 namespace quorvel::mods {
 namespace {
 
@@ -367,11 +369,13 @@ std::string_view Text(lua_State* state, int index) {
     return {text, length};
 }
 
-std::size_t StartPosition(lua_Integer position, std::size_t length) {
+/// A position counted from 1, or from the end when negative. Positions are read through `CheckedInteger`, so that
+/// negating one cannot overflow.
+std::size_t StartPosition(std::int64_t position, std::size_t length) {
     if (position >= 0) {
         return static_cast<std::size_t>(position);
     }
-    if (static_cast<std::size_t>(-position) > length) {
+    if (static_cast<std::uint64_t>(-position) > length) {
         return 0;
     }
     return length - static_cast<std::size_t>(-position) + 1;
@@ -380,7 +384,7 @@ std::size_t StartPosition(lua_Integer position, std::size_t length) {
 int FindAux(lua_State* state, bool find) {
     const std::string_view source = Text(state, 1);
     const std::string_view pattern = Text(state, 2);
-    std::size_t init = StartPosition(luaL_optinteger(state, 3, 1), source.size());
+    std::size_t init = StartPosition(CheckedInteger(state, 3, 1), source.size());
     if (init < 1) {
         init = 1;
     }
@@ -390,6 +394,8 @@ int FindAux(lua_State* state, bool find) {
     }
     if (find && (lua_toboolean(state, 4) || pattern.find_first_of(kSpecials) == std::string_view::npos)) {
         const std::size_t at = source.find(pattern, init - 1);
+        (*MakeMatcher(state, source, pattern).Charge)(
+            TextWork((at == std::string_view::npos ? source.size() : at + pattern.size()) - (init - 1)));
         if (at == std::string_view::npos) {
             lua_pushnil(state);
             return 1;
@@ -511,7 +517,7 @@ int Gsub(lua_State* state) {
     const std::string_view source = Text(state, 1);
     std::string_view pattern = Text(state, 2);
     const int replacement = lua_type(state, 3);
-    const lua_Integer most = luaL_optinteger(state, 4, static_cast<lua_Integer>(source.size()) + 1);
+    const std::int64_t most = CheckedInteger(state, 4, static_cast<std::int64_t>(source.size()) + 1);
     luaL_argcheck(state,
                   replacement == LUA_TNUMBER || replacement == LUA_TSTRING || replacement == LUA_TFUNCTION ||
                       replacement == LUA_TTABLE,
@@ -524,7 +530,7 @@ int Gsub(lua_State* state) {
     luaL_Buffer buffer;
     luaL_buffinit(state, &buffer);
     const char* s = source.data();
-    lua_Integer count = 0;
+    std::int64_t count = 0;
     while (count < most) {
         m.Level = 0;
         const char* e = Match(m, s, pattern.data());

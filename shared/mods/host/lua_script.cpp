@@ -17,12 +17,14 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/mods/globals/globals.hpp"
 #include "shared/mods/host/lua_conversion.hpp"
+#include "shared/mods/host/lua_metering.hpp"
 #include "shared/mods/host/lua_patterns.hpp"
 #include "shared/mods/host/lua_ref.hpp"
 #include "shared/mods/host/lua_strings.hpp"
@@ -33,7 +35,13 @@ struct LuaScript::RunState {
     bool Active = false;
     std::int64_t Used = 0;
     bool TimedOut = false;
+    bool OutOfAllowance = false;
     bool MemoryExceeded = false;
+    std::size_t Printed = 0;
+    bool PrintCut = false;
+    bool Refusing = false;
+    /// While the error handler runs: it may allocate whatever the budget.
+    bool Failing = false;
     std::exception_ptr HostError;
     std::vector<std::string> CallStack;
     Stopwatch Timer;
@@ -48,6 +56,19 @@ struct LuaScriptAccess {
     static LuaScript::RunState& Run(lua_State* state) { return *Of(state)._run; }
     static void PrintLine(lua_State* state, const std::string& line) { Of(state).PrintLine(line); }
     static void Require(lua_State* state, std::string_view name) { Of(state).Require(name); }
+    static std::shared_ptr<HookScope>& CreationScope(lua_State* state) { return Of(state)._creationScope; }
+    static void CheckWallClock(lua_State* state) {
+        LuaScript::RunState& run = Run(state);
+        if (run.Timer.Elapsed() > TimeSpan::FromSeconds(LuaScript::WallClockGuardSeconds)) {
+            run.TimedOut = true;
+        }
+    }
+    static bool Failing(LuaScript& script) { return script._run->Failing; }
+    /// False the first time, true after.
+    static bool Refuse(LuaScript& script) { return std::exchange(script._run->Refusing, true); }
+    static bool ChargeQuietly(LuaScript& script, std::int64_t instructions) {
+        return script.ChargeQuietly(instructions);
+    }
 };
 
 namespace {
@@ -80,32 +101,61 @@ private:
 #endif
 };
 
+/// Lua's allocator is told the kind of each new object; a string's block holds its bytes, one more for the end, and
+/// a header whose size the script measures once.
 struct MemoryAccount {
     std::size_t Used = 0;
     std::size_t Limit = 0;
     bool* Exceeded = nullptr;
+    LuaScript* Script = nullptr;
+    std::size_t StringHeader = 0;
+    /// While the header is measured: the size of the last string made.
+    std::optional<std::size_t> Measured;
+    bool Measuring = false;
 };
+
+/// Lua keeps texts up to this long once, so that making one may allocate nothing: such texts are not charged.
+constexpr std::size_t kShortStringLength = 40;
+/// A full collection, and a step of the collector, are charged as if they did this much work; the heap they walk is
+/// bounded by the memory cap.
+constexpr std::int64_t kFullCollectionCharge = 10'000'000;
+constexpr std::int64_t kStepChargePerKilobyte = 100;
+/// What one entry of a table that the host copies from Lua costs the host beyond its texts, copies included.
+constexpr std::size_t kCopiedEntryBytes = 160;
+
+/// A refusal in the player's words: the game's own prefix for failed checks is dropped, and a long one is cut.
+std::string RefusalText(const std::exception& error) {
+    std::string_view text = error.what();
+    for (const std::string_view prefix : {"Assert failed: ", "Assertion failed: "}) {
+        if (text.starts_with(prefix)) {
+            text.remove_prefix(prefix.size());
+        }
+    }
+    if (text.empty()) {
+        return "The game refused a value of the mod";
+    }
+    return std::string(Utf16Prefix(text, LuaScript::PrintLineLength));
+}
 
 /// Runs host code for a function that Lua called. Host errors may not cross the interpreter, which would swallow
 /// them: a script error is raised as a Lua error at the caller's line, any other is kept for the host and the run is
 /// ended. The interpreter's own errors derive from no standard exception, and pass.
+///
+/// Whatever the host refuses while it works for a mod's call is the mod's value being refused, whichever check found
+/// it: every error becomes the mod's, at its line, so that it is never taken for a fault of the game or of a bot.
 template <class Body>
 int Guarded(lua_State* state, Body body) {
-    std::optional<std::string> scriptMessage;
+    std::string message;
     try {
         return body();
-    } catch (const ScriptError& error) {
-        scriptMessage = error.what();
-    } catch (const std::exception&) {
-        LuaScriptAccess::Run(state).HostError = std::current_exception();
+    } catch (const std::bad_alloc&) {
+        message = "The game ran out of memory for what the mod asked of it";
+    } catch (const std::exception& error) {
+        message = RefusalText(error);
     }
-    if (scriptMessage) {
-        luaL_where(state, 1);
-        lua_pushlstring(state, scriptMessage->data(), scriptMessage->size());
-        lua_concat(state, 2);
-    } else {
-        lua_pushliteral(state, "host error");
-    }
+    luaL_where(state, 1);
+    lua_pushlstring(state, message.data(), message.size());
+    lua_concat(state, 2);
     return lua_error(state);
 }
 
@@ -128,10 +178,39 @@ T& Upvalue(lua_State* state) {
     return *static_cast<T*>(lua_touserdata(state, lua_upvalueindex(1)));
 }
 
+/// A host function in Lua, with the hook whose argument it was, if any.
+struct ScopedFunction {
+    HostFunctionPtr Function;
+    std::shared_ptr<HookScope> Scope;
+};
+
+void CheckOpen(const std::shared_ptr<HookScope>& scope, std::string_view what) {
+    if (scope && !scope->Open) {
+        throw ScriptError(
+            fmt::format("{} was given to {}, and can be used only while that hook runs", what, scope->Hook));
+    }
+}
+
+/// Makes what the host hands out while it lives belong to a hook's scope, as a child belongs to its parent's.
+class CreationScope {
+public:
+    CreationScope(lua_State* state, std::shared_ptr<HookScope> scope)
+        : _current(LuaScriptAccess::CreationScope(state)), _previous(std::exchange(_current, std::move(scope))) {}
+    ~CreationScope() { _current = std::move(_previous); }
+    CreationScope(const CreationScope&) = delete;
+    CreationScope& operator=(const CreationScope&) = delete;
+
+private:
+    std::shared_ptr<HookScope>& _current;
+    std::shared_ptr<HookScope> _previous;
+};
+
 int CallHostFunction(lua_State* state) {
     return Guarded(state, [&] {
         LuaScript& script = LuaScriptAccess::Of(state);
-        const HostFunctionPtr& function = Upvalue<HostFunctionPtr>(state);
+        const ScopedFunction& scoped = Upvalue<ScopedFunction>(state);
+        CheckOpen(scoped.Scope, "This function");
+        const HostFunctionPtr& function = scoped.Function;
         std::vector<LuaValue> args;
         const int count = lua_gettop(state);
         args.reserve(static_cast<std::size_t>(count));
@@ -163,12 +242,15 @@ struct ProxyCallbacks {
     LuaScript::Getter Get;
     LuaScript::Setter Set;
     LuaScript::Iterator Iterate;
+    std::shared_ptr<HookScope> Scope;
 };
 
 int ProxyIndex(lua_State* state) {
     return Guarded(state, [&] {
         const std::string key = KeyText(state, 2);
-        LuaScriptAccess::Of(state).Push(Upvalue<ProxyCallbacks>(state).Get(key));
+        const ProxyCallbacks& callbacks = Upvalue<ProxyCallbacks>(state);
+        const CreationScope scope(state, callbacks.Scope);
+        LuaScriptAccess::Of(state).Push(callbacks.Get(key));
         return 1;
     });
 }
@@ -179,7 +261,10 @@ int ProxyNewIndex(lua_State* state) {
         if (lua_type(state, 2) == LUA_TSTRING) {
             key = KeyText(state, 2);
         }
-        Upvalue<ProxyCallbacks>(state).Set(key, LuaScriptAccess::Of(state).Read(3));
+        const ProxyCallbacks& callbacks = Upvalue<ProxyCallbacks>(state);
+        CheckOpen(callbacks.Scope, fmt::format("The object whose {} was written", key.value_or("key")));
+        const CreationScope scope(state, callbacks.Scope);
+        callbacks.Set(key, LuaScriptAccess::Of(state).Read(3));
         return 0;
     });
 }
@@ -200,7 +285,9 @@ int ProxyStep(lua_State* state) {
 
 int ProxyPairs(lua_State* state) {
     return Guarded(state, [&] {
-        NewUserdata(state, Upvalue<ProxyCallbacks>(state).Iterate());
+        const ProxyCallbacks& callbacks = Upvalue<ProxyCallbacks>(state);
+        const CreationScope scope(state, callbacks.Scope);
+        NewUserdata(state, callbacks.Iterate());
         lua_pushcclosure(state, ProxyStep, 1);
         lua_pushvalue(state, 2);
         lua_pushnil(state);
@@ -209,6 +296,7 @@ int ProxyPairs(lua_State* state) {
 }
 
 int MessageHandler(lua_State* state) {
+    LuaScriptAccess::Run(state).Failing = true;
     if (lua_type(state, 1) != LUA_TSTRING) {
         lua_pushfstring(state, "(error object is a %s value)", luaL_typename(state, 1));
         lua_replace(state, 1);
@@ -231,6 +319,7 @@ int MessageHandler(lua_State* state) {
 }
 
 void CountHook(lua_State* state, lua_Debug*) {
+    LuaScriptAccess::CheckWallClock(state);
     LuaScriptAccess::Of(state).Charge(kHookStep);
 }
 
@@ -246,6 +335,20 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
         *account.Exceeded = true;
         return nullptr;
     }
+    // A new text costs the bytes it copies: `..`, `upper`, `format` and the rest make theirs in C, where no
+    // instruction is counted. Texts long enough are always made afresh, so the charge is the same on every run.
+    // No error may be raised here: a run that is over its budget ends at its next charge, one that may raise.
+    if (!block && oldSize == LUA_TSTRING) {
+        if (account.Measuring) {
+            account.Measured = newSize;
+        } else if (newSize > account.StringHeader + kShortStringLength && account.Script &&
+                   !LuaScriptAccess::ChargeQuietly(*account.Script, TextWork(newSize - account.StringHeader)) &&
+                   !LuaScriptAccess::Failing(*account.Script) && LuaScriptAccess::Refuse(*account.Script)) {
+            // The text that spends the budget is made; those after it are refused, so that a loop of them in C
+            // ends there rather than at the next check.
+            return nullptr;
+        }
+    }
     void* grown = std::realloc(block, newSize);
     if (grown) {
         account.Used = account.Used - before + newSize;
@@ -255,18 +358,28 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
 
 // The library functions that the sandbox replaces or adds.
 
+/// Joins the values as Lua's print does, keeping no more than a line may show, and charging every byte.
 int Print(lua_State* state) {
     return Guarded(state, [&] {
+        // Enough bytes for the longest line that is shown, whatever its characters.
+        constexpr std::size_t kKept = LuaScript::PrintLineLength * 4;
         std::string line;
+        std::size_t bytes = 0;
         const int count = lua_gettop(state);
         for (int index = 1; index <= count; ++index) {
             std::size_t length = 0;
             const char* text = luaL_tolstring(state, index, &length);
-            if (index > 1) {
-                line += '\t';
+            const std::string_view piece = index > 1 ? std::string_view("\t") : std::string_view();
+            bytes += piece.size() + length;
+            if (line.size() < kKept) {
+                line.append(piece);
+                line.append(text, std::min(length, kKept - std::min(kKept, line.size())));
             }
-            line.append(text, length);
             lua_pop(state, 1);
+        }
+        LuaScriptAccess::Of(state).Charge(TextWork(bytes));
+        if (Utf16Length(line) > LuaScript::PrintLineLength || bytes > line.size()) {
+            line = std::string(Utf16Prefix(line, LuaScript::PrintLineLength - 1)) + "\u2026";
         }
         LuaScriptAccess::PrintLine(state, line);
         return 0;
@@ -296,7 +409,9 @@ int SetMetatable(lua_State* state) {
 
 int CollectGarbage(lua_State* state) {
     const std::string option = luaL_optstring(state, 1, "collect");
+    LuaScript& script = LuaScriptAccess::Of(state);
     if (option == "collect") {
+        script.Charge(kFullCollectionCharge);
         lua_gc(state, LUA_GCCOLLECT, 0);
         lua_pushinteger(state, 0);
         return 1;
@@ -309,7 +424,10 @@ int CollectGarbage(lua_State* state) {
         return 2;
     }
     if (option == "step") {
-        lua_pushboolean(state, lua_gc(state, LUA_GCSTEP, static_cast<int>(luaL_optinteger(state, 2, 0))));
+        // A step of n kilobytes may finish a whole cycle; a collection costs no more than a full one.
+        const std::int64_t kilobytes = std::clamp<std::int64_t>(CheckedInteger(state, 2, 0), 0, 1 << 30);
+        script.Charge(std::min(kFullCollectionCharge, 1000 + kilobytes * kStepChargePerKilobyte));
+        lua_pushboolean(state, lua_gc(state, LUA_GCSTEP, static_cast<int>(kilobytes)));
         return 1;
     }
     if (option == "isrunning") {
@@ -326,15 +444,6 @@ int RequireFile(lua_State* state) {
         LuaScriptAccess::Require(state, {name, length});
         return 0;
     });
-}
-
-/// Copies the named members of the table at `from` into a new table, which is left on the stack.
-void CopyMembers(lua_State* state, int from, std::initializer_list<const char*> names) {
-    lua_createtable(state, 0, static_cast<int>(names.size()));
-    for (const char* name : names) {
-        lua_getfield(state, from, name);
-        lua_setfield(state, -2, name);
-    }
 }
 
 void PushGlobals(lua_State* state) {
@@ -369,8 +478,24 @@ LuaScript::LuaScript(LuaScriptOptions options)
     lua_atpanic(_state, [](lua_State* state) -> int {
         throw std::runtime_error(fmt::format("Lua panic: {}", lua_tostring(state, -1) ? lua_tostring(state, -1) : ""));
     });
+    CalibrateStrings();
     RunProtected([this] { OpenSandbox(); }, "the sandbox");
     RegisterGlobals(*this);
+}
+
+void LuaScript::CalibrateStrings() {
+    // The charge for a text must not depend on the size of Lua's own header on this machine.
+    constexpr std::size_t kProbe = 100;
+    MemoryAccount& account = _interpreter->Memory;
+    account.Measuring = true;
+    const std::string probe(kProbe, 'x');
+    lua_pushlstring(_state, probe.data(), probe.size());
+    lua_pop(_state, 1);
+    account.Measuring = false;
+    Assert::Fatal(account.Measured.has_value() && *account.Measured > kProbe,
+                  "This build of Lua does not allocate texts as expected");
+    account.StringHeader = *account.Measured - kProbe;
+    account.Script = this;
 }
 
 LuaScript::~LuaScript() {
@@ -404,15 +529,38 @@ void LuaScript::OpenSandbox() {
     const int string = 3;
     const int math = 4;
     const int bit32 = 5;
+    constexpr auto kFirst = 1u << 0;
+    constexpr auto kSecond = 1u << 1;
+    constexpr auto kThird = 1u << 2;
+    constexpr auto kFourth = 1u << 3;
 
     // The globals are built afresh from a list: whatever the libraries add beyond it stays out.
     lua_createtable(state, 0, 32);
     const int globals = lua_gettop(state);
-    for (const char* name : {"_VERSION", "type", "assert", "error", "tostring", "select", "tonumber", "ipairs", "pairs",
-                             "next", "getmetatable", "rawget", "rawset", "rawequal", "rawlen"}) {
-        lua_getfield(state, base, name);
-        lua_setfield(state, globals, name);
+    CopyMetered(state, base,
+                {{"_VERSION"},
+                 {"type"},
+                 {"assert"},
+                 {"error", kFirst, LibraryWork::None, true},
+                 {"tostring"},
+                 {"select", kFirst, LibraryWork::None, true},
+                 {"tonumber", kSecond, LibraryWork::None, true},
+                 {"ipairs"},
+                 {"pairs"},
+                 {"next"},
+                 {"getmetatable"},
+                 {"rawget"},
+                 {"rawset"},
+                 {"rawequal"},
+                 {"rawlen"}},
+                _chargePatterns);
+    lua_pushnil(state);
+    while (lua_next(state, -2) != 0) {
+        lua_pushvalue(state, -2);
+        lua_insert(state, -2);
+        lua_rawset(state, globals);
     }
+    lua_pop(state, 1);
     lua_pushvalue(state, globals);
     lua_setfield(state, globals, "_G");
     const std::initializer_list<std::pair<const char*, lua_CFunction>> hostFunctions{
@@ -422,12 +570,28 @@ void LuaScript::OpenSandbox() {
         lua_setfield(state, globals, name);
     }
 
-    CopyMembers(state, table, {"insert", "remove", "concat", "sort", "pack", "unpack"});
+    // Every library function is charged by the work it does in C, and its integer arguments are checked at their
+    // edges, so that no call is one instruction however much it costs, and none reaches undefined behaviour.
+    CopyMetered(state, table,
+                {{"insert", kSecond, LibraryWork::Insert, true},
+                 {"remove", kSecond, LibraryWork::Remove, true},
+                 {"concat", kThird | kFourth, LibraryWork::Concat, true},
+                 {"sort", 0, LibraryWork::Sort},
+                 {"pack"},
+                 {"unpack", kSecond | kThird, LibraryWork::None, true}},
+                _chargePatterns);
     lua_setfield(state, globals, "table");
 
-    CopyMembers(
-        state, string,
-        {"len", "sub", "upper", "lower", "reverse", "byte", "char", "find", "match", "gmatch", "gsub", "format"});
+    CopyMetered(state, string,
+                {{"len"},
+                 {"sub", kSecond | kThird},
+                 {"upper"},
+                 {"lower"},
+                 {"reverse"},
+                 {"byte", kSecond | kThird},
+                 {"char", kEveryArgument, LibraryWork::None, true},
+                 {"format", 0, LibraryWork::Format}},
+                _chargePatterns);
     InstallStringExtras(state, lua_gettop(state), _chargePatterns, _options.MemoryLimit);
     // Methods of strings, such as s:upper(), come from the same table.
     InstallPatternFunctions(state, lua_gettop(state), _chargePatterns);
@@ -438,14 +602,30 @@ void LuaScript::OpenSandbox() {
     lua_pop(state, 2);
     lua_setfield(state, globals, "string");
 
-    CopyMembers(state, math, {"abs", "acos",  "asin", "atan",  "atan2", "ceil", "cos",  "cosh", "deg",
-                              "exp", "floor", "fmod", "frexp", "ldexp", "log",  "max",  "min",  "modf",
-                              "pow", "rad",   "sin",  "sinh",  "sqrt",  "tan",  "tanh", "pi",   "huge"});
+    CopyMetered(state, math, {{"abs"},   {"acos"}, {"asin"},  {"atan"}, {"atan2"},
+                              {"ceil"},  {"cos"},  {"cosh"},  {"deg"},  {"exp"},
+                              {"floor"}, {"fmod"}, {"frexp"}, {"log"},  {"ldexp", kSecond, LibraryWork::None, true},
+                              {"max"},   {"min"},  {"modf"},  {"pow"},  {"rad"},
+                              {"sin"},   {"sinh"}, {"sqrt"},  {"tan"},  {"tanh"},
+                              {"pi"},    {"huge"}},
+                _chargePatterns);
     lua_setfield(state, globals, "math");
 
-    CopyMembers(state, bit32,
-                {"arshift", "band", "bnot", "bor", "btest", "bxor", "extract", "replace", "lrotate", "lshift",
-                 "rrotate", "rshift"});
+    // The bit operations take every number modulo 2^32, which is defined for any finite value.
+    CopyMetered(state, bit32,
+                {{"arshift", kSecond, LibraryWork::None, true},
+                 {"band"},
+                 {"bnot"},
+                 {"bor"},
+                 {"btest"},
+                 {"bxor"},
+                 {"extract", kSecond | kThird, LibraryWork::None, true},
+                 {"replace", kThird | kFourth, LibraryWork::None, true},
+                 {"lrotate", kSecond, LibraryWork::None, true},
+                 {"lshift", kSecond, LibraryWork::None, true},
+                 {"rrotate", kSecond, LibraryWork::None, true},
+                 {"rshift", kSecond, LibraryWork::None, true}},
+                _chargePatterns);
     lua_setfield(state, globals, "bit32");
 
     lua_rawseti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
@@ -466,20 +646,57 @@ void LuaScript::OpenSandbox() {
 }
 
 void LuaScript::PrintLine(const std::string& line) {
+    // Past either bound one line says so, and the rest of the output is dropped.
+    if (_printCut || _run->PrintCut) {
+        return;
+    }
+    const std::size_t size = line.size() + 1;
+    std::string shown = line;
+    if (_printedByScript + size > PrintPerScript) {
+        _printCut = true;
+        shown = fmt::format("(The mod has printed more than {} KB in this game; the rest is not shown.)",
+                            PrintPerScript >> 10);
+    } else if (_run->Printed + size > PrintPerRun) {
+        _run->PrintCut = true;
+        shown = fmt::format("(The mod printed more than {} KB in one run; the rest of it is not shown.)",
+                            PrintPerRun >> 10);
+    } else {
+        _run->Printed += size;
+        _printedByScript += size;
+    }
     if (_options.LinePrinted) {
-        _options.LinePrinted(line);
+        _options.LinePrinted(shown);
     }
 }
 
-void LuaScript::Charge(std::int64_t instructions) {
+bool LuaScript::OverBudget() const {
+    return _run->Used >= _options.InstructionLimit || (_allowance && _allowanceUsed >= *_allowance);
+}
+
+bool LuaScript::ChargeQuietly(std::int64_t instructions) {
     if (!_run->Active) {
-        return;
+        return true;
     }
     _run->Used += instructions;
-    if (_run->Used >= _options.InstructionLimit || _run->TimedOut) {
+    _allowanceUsed += instructions;
+    if (OverBudget() || _run->TimedOut) {
         _run->TimedOut = true;
+        _run->OutOfAllowance = _allowance && _allowanceUsed >= *_allowance && _run->Used < _options.InstructionLimit;
+        return false;
+    }
+    return true;
+}
+
+void LuaScript::Charge(std::int64_t instructions) {
+    if (!ChargeQuietly(instructions)) {
         luaL_error(_state, "script timed out");
     }
+}
+
+void LuaScript::SetAllowance(std::optional<std::int64_t> instructions, std::string what) {
+    _allowance = instructions;
+    _allowanceUsed = 0;
+    _allowanceWhat = std::move(what);
 }
 
 void LuaScript::RunProtected(const std::function<void()>& body, std::string_view what) {
@@ -515,11 +732,17 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
         1);
     lua_sethook(_state, CountHook, LUA_MASKCOUNT, kHookStep);
     const int status = lua_pcall(_state, 0, 0, top + 1);
-    if (status == LUA_OK) {
+    // A run that spent its budget in its last steps, before any check could stop it, has timed out all the same.
+    if (status == LUA_OK && !_run->TimedOut) {
         return;
     }
     if (_run->TimedOut) {
-        throw ScriptTimeoutError(TimedOutMessage(_run->Timer.Elapsed()));
+        std::string message = TimedOutMessage(_run->Timer.Elapsed());
+        if (_run->OutOfAllowance && _allowance) {
+            message += fmt::format(": the mod used all of the {} million instructions it may use {}",
+                                   *_allowance / 1'000'000, _allowanceWhat);
+        }
+        throw ScriptTimeoutError(message, std::move(_run->CallStack));
     }
     if (_run->HostError) {
         std::rethrow_exception(_run->HostError);
@@ -565,6 +788,13 @@ void LuaScript::Require(std::string_view name) {
 
 bool LuaScript::CallFunctionIfExists(const std::string& name, const std::function<std::vector<LuaValue>()>& getArgs) {
     bool exists = false;
+    // What the hook is handed belongs to this call alone, and is closed when it returns, however it ends.
+    const auto scope = _options.HookArgumentsExpire ? std::make_shared<HookScope>(HookScope{name}) : nullptr;
+    const LambdaDisposal close([&] {
+        if (scope) {
+            scope->Open = false;
+        }
+    });
     RunProtected(
         [&] {
             PushGlobals(_state);
@@ -574,12 +804,17 @@ bool LuaScript::CallFunctionIfExists(const std::string& name, const std::functio
             if (!exists) {
                 return;
             }
-            const std::vector<LuaValue> args = getArgs ? getArgs() : std::vector<LuaValue>();
-            luaL_checkstack(_state, static_cast<int>(args.size()) + 1, "too many arguments");
-            for (const LuaValue& arg : args) {
-                Push(arg);
+            std::size_t count = 0;
+            {
+                const CreationScope hookScope(_state, scope);
+                const std::vector<LuaValue> args = getArgs ? getArgs() : std::vector<LuaValue>();
+                luaL_checkstack(_state, static_cast<int>(args.size()) + 1, "too many arguments");
+                for (const LuaValue& arg : args) {
+                    Push(arg);
+                }
+                count = args.size();
             }
-            lua_call(_state, static_cast<int>(args.size()), 0);
+            lua_call(_state, static_cast<int>(count), 0);
         },
         name);
     return exists;
@@ -664,6 +899,7 @@ void LuaScript::Push(const LuaValue& value) {
                 lua_createtable(state, 0, static_cast<int>(held ? std::min<std::size_t>(held->size(), 1 << 20) : 0));
                 if (held) {
                     for (const auto& [key, entry] : held->Entries) {
+                        Charge(1);
                         Push(key);
                         if (lua_isnil(state, -1) || (lua_type(state, -1) == LUA_TNUMBER &&
                                                      lua_tonumber(state, -1) != lua_tonumber(state, -1))) {
@@ -679,7 +915,7 @@ void LuaScript::Push(const LuaValue& value) {
                     throw ScriptError("A value of another script, or of one that has ended, cannot be used here");
                 }
             } else if constexpr (std::is_same_v<T, HostFunctionPtr>) {
-                NewUserdata(state, held);
+                NewUserdata(state, ScopedFunction{held, _creationScope});
                 lua_pushcclosure(state, CallHostFunction, 1);
             } else if constexpr (std::is_same_v<T, LuaGlobalPlaceholder>) {
                 PushGlobals(state);
@@ -690,7 +926,29 @@ void LuaScript::Push(const LuaValue& value) {
         value);
 }
 
+/// What the host may still spend on copying one value out of Lua: the mod's memory cap, less what its interpreter
+/// holds. It is measured while copying, so that a table which shares its subtables never multiplies past it.
+struct LuaScript::ReadBudget {
+    std::size_t Bytes;
+
+    void Spend(std::size_t bytes, std::size_t limit) {
+        if (bytes > Bytes) {
+            throw ScriptError(fmt::format(
+                "The value is too large for the game to take: copying it would take more than the {} MB that a mod "
+                "may use (a table that holds one subtable many times is copied as many times)",
+                limit >> 20));
+        }
+        Bytes -= bytes;
+    }
+};
+
 LuaValue LuaScript::Read(int index) {
+    const std::size_t used = _interpreter->Memory.Used;
+    ReadBudget budget{_options.MemoryLimit > used ? _options.MemoryLimit - used : 0};
+    return Read(index, budget);
+}
+
+LuaValue LuaScript::Read(int index, ReadBudget& budget) {
     switch (lua_type(_state, index)) {
         case LUA_TNONE:
         case LUA_TNIL: return {};
@@ -699,18 +957,19 @@ LuaValue LuaScript::Read(int index) {
         case LUA_TSTRING: {
             std::size_t length = 0;
             const char* text = lua_tolstring(_state, index, &length);
+            budget.Spend(length, _options.MemoryLimit);
             return std::string(text, length);
         }
         case LUA_TFUNCTION: return LuaFunction{LuaRef::Make(_state, index, _alive)};
         case LUA_TTABLE: {
             std::vector<const void*> path;
-            return ReadTable(lua_absindex(_state, index), 1, path);
+            return ReadTable(lua_absindex(_state, index), 1, path, budget);
         }
         default: return LuaHandle{LuaRef::Make(_state, index, _alive)};
     }
 }
 
-LuaValue LuaScript::ReadTable(int index, int depth, std::vector<const void*>& path) {
+LuaValue LuaScript::ReadTable(int index, int depth, std::vector<const void*>& path, ReadBudget& budget) {
     if (depth > ModTable::kMaxDepth) {
         throw ScriptError(fmt::format("Tables cannot be nested more than {} deep", ModTable::kMaxDepth));
     }
@@ -724,8 +983,11 @@ LuaValue LuaScript::ReadTable(int index, int depth, std::vector<const void*>& pa
     lua_pushnil(_state);
     while (lua_next(_state, index) != 0) {
         Charge(1);
-        LuaValue key = lua_istable(_state, -2) ? ReadTable(lua_absindex(_state, -2), depth + 1, path) : Read(-2);
-        LuaValue value = lua_istable(_state, -1) ? ReadTable(lua_absindex(_state, -1), depth + 1, path) : Read(-1);
+        budget.Spend(kCopiedEntryBytes, _options.MemoryLimit);
+        LuaValue key =
+            lua_istable(_state, -2) ? ReadTable(lua_absindex(_state, -2), depth + 1, path, budget) : Read(-2, budget);
+        LuaValue value =
+            lua_istable(_state, -1) ? ReadTable(lua_absindex(_state, -1), depth + 1, path, budget) : Read(-1, budget);
         map->Add(std::move(key), std::move(value));
         lua_pop(_state, 1);
     }
@@ -745,7 +1007,7 @@ LuaValue LuaScript::LuaMetatable(std::optional<int> proxyID, std::optional<Proxy
         lua_createtable(_state, 0, 3);
         const bool hasSetter = static_cast<bool>(setter);
         const bool hasIterator = static_cast<bool>(iterator);
-        NewUserdata(_state, ProxyCallbacks{std::move(getter), std::move(setter), std::move(iterator)});
+        NewUserdata(_state, ProxyCallbacks{std::move(getter), std::move(setter), std::move(iterator), _creationScope});
         lua_pushvalue(_state, -1);
         lua_pushcclosure(_state, ProxyIndex, 1);
         lua_setfield(_state, -3, "__index");

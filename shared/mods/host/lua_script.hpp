@@ -32,16 +32,32 @@ private:
     std::vector<std::string> _callStack;
 };
 
-/// A run used up its instructions. The run is abandoned.
+/// A run used up its instructions, or the mod its work for the turn. The run is abandoned.
 class ScriptTimeoutError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ScriptTimeoutError(const std::string& message, std::vector<std::string> callStack = {})
+        : std::runtime_error(message), _callStack(std::move(callStack)) {}
+
+    /// Where the run was when it was stopped.
+    const std::vector<std::string>& CallStack() const { return _callStack; }
+
+private:
+    std::vector<std::string> _callStack;
+};
+
+/// The values handed to one hook call. Proxies reached from them, and its callbacks, may be changed or called only
+/// while it is open: the objects behind them mean nothing to the game once the hook has returned.
+struct HookScope {
+    std::string Hook;
+    bool Open = true;
 };
 
 /// One object behind a proxy. The kind is checked whenever the object is taken back.
 struct ProxyEntry {
     std::type_index Type;
     std::shared_ptr<void> Object;
+    /// The kind as mods know it, for messages.
+    std::string Kind;
     /// A read-write proxy whose children are to be read-only from now on.
     bool ChildrenReadOnly = false;
 };
@@ -53,6 +69,9 @@ struct LuaScriptOptions {
     std::shared_ptr<ModToken> Token;
     std::int64_t InstructionLimit = 100'000'000;
     std::size_t MemoryLimit = std::size_t{256} << 20;
+    /// Whether what a hook is handed, and what is reached from it, may be changed or called only while the hook
+    /// runs: so on the server, whose hooks hand out objects of that moment. A client's dialog lives on after its hook.
+    bool HookArgumentsExpire = false;
 };
 
 /// One sandboxed Lua interpreter, for one mod. It offers a fixed list of globals, loads source text only, stops a run
@@ -60,6 +79,13 @@ struct LuaScriptOptions {
 class LuaScript {
 public:
     static constexpr int CancelClickIntercept = 303030;
+    /// What a mod may print in one run and in the life of its script, in bytes, and the longest line, in UTF-16 units.
+    static constexpr std::size_t PrintPerRun = 64 * 1024;
+    static constexpr std::size_t PrintPerScript = 1024 * 1024;
+    static constexpr int PrintLineLength = 2000;
+    /// Real time after which a run is stopped whatever it has been charged: the last resort against work that no
+    /// charge foresaw.
+    static constexpr std::int64_t WallClockGuardSeconds = 30;
 
     explicit LuaScript(LuaScriptOptions options);
     ~LuaScript();
@@ -99,6 +125,9 @@ public:
     ModToken& Token() { return *_token; }
     /// The imported values of a run's host calls are charged to its instructions.
     void Charge(std::int64_t instructions);
+    /// Bounds the instructions of every run from now on together, as well as each alone; nothing lifts the bound.
+    /// The count starts again at each call.
+    void SetAllowance(std::optional<std::int64_t> instructions, std::string what);
     std::int64_t InstructionLimit() const { return _options.InstructionLimit; }
     std::size_t MemoryLimit() const;
     lua_State* State() const { return _state; }
@@ -116,12 +145,19 @@ private:
     struct RunState;
     struct Interpreter;
 
+    struct Calibration;
     void OpenSandbox();
+    void CalibrateStrings();
+    /// Charges work without raising an error; false once the budget is spent.
+    bool ChargeQuietly(std::int64_t instructions);
+    bool OverBudget() const;
     /// Runs host code that touches the interpreter, under the limits, with Lua errors caught.
     void RunProtected(const std::function<void()>& body, std::string_view what);
     void Require(std::string_view name);
     void PrintLine(const std::string& line);
-    LuaValue ReadTable(int index, int depth, std::vector<const void*>& path);
+    struct ReadBudget;
+    LuaValue Read(int index, ReadBudget& budget);
+    LuaValue ReadTable(int index, int depth, std::vector<const void*>& path, ReadBudget& budget);
     static const ProxyEntry* FindProxy(const Dictionary<int, ProxyEntry>& entries, int id);
 
     LuaScriptOptions _options;
@@ -131,6 +167,12 @@ private:
     std::unique_ptr<RunState> _run;
     std::unique_ptr<Interpreter> _interpreter;
     std::function<void(std::int64_t)> _chargePatterns;
+    std::optional<std::int64_t> _allowance;
+    std::int64_t _allowanceUsed = 0;
+    std::string _allowanceWhat;
+    std::size_t _printedByScript = 0;
+    bool _printCut = false;
+    std::shared_ptr<HookScope> _creationScope;
     HashSet<std::string> _scriptsLoaded;
     std::vector<std::string> _scriptsLoading;
     Dictionary<int, ProxyEntry> _proxyObjects;
@@ -138,8 +180,9 @@ private:
 
 /// Makes a registry entry for an object of a checked kind.
 template <class T>
-ProxyEntry EntryOf(std::shared_ptr<T> object) {
-    return ProxyEntry{typeid(std::remove_const_t<T>), std::const_pointer_cast<std::remove_const_t<T>>(object)};
+ProxyEntry EntryOf(std::shared_ptr<T> object, std::string kind) {
+    return ProxyEntry{typeid(std::remove_const_t<T>), std::const_pointer_cast<std::remove_const_t<T>>(object),
+                      std::move(kind)};
 }
 
 }  // namespace quorvel::mods

@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/mods/host/lua_metering.hpp"
 
 namespace quorvel::mods {
 namespace {
@@ -19,7 +20,7 @@ int StringRep(lua_State* state) {
     std::size_t length = 0;
     std::size_t separatorLength = 0;
     const char* text = luaL_checklstring(state, 1, &length);
-    const lua_Integer count = luaL_checkinteger(state, 2);
+    const std::int64_t count = CheckedInteger(state, 2);
     const char* separator = luaL_optlstring(state, 3, "", &separatorLength);
     if (count <= 0 || length + separatorLength == 0) {
         lua_pushliteral(state, "");
@@ -33,7 +34,7 @@ int StringRep(lua_State* state) {
     (*static_cast<const Charge*>(lua_touserdata(state, lua_upvalueindex(1))))(count / 16);
     luaL_Buffer buffer;
     char* out = luaL_buffinitsize(state, &buffer, static_cast<std::size_t>(total));
-    for (lua_Integer index = 0; index < count; ++index) {
+    for (std::int64_t index = 0; index < count; ++index) {
         std::memcpy(out, text, length);
         out += length;
         if (index + 1 < count) {
@@ -51,6 +52,10 @@ std::string_view CheckText(lua_State* state, int index) {
     return {text, length};
 }
 
+const Charge& ChargeOf(lua_State* state) {
+    return *static_cast<const Charge*>(lua_touserdata(state, lua_upvalueindex(1)));
+}
+
 int StartsWith(lua_State* state) {
     lua_pushboolean(state, CheckText(state, 1).starts_with(CheckText(state, 2)));
     return 1;
@@ -62,24 +67,29 @@ int EndsWith(lua_State* state) {
 }
 
 int Contains(lua_State* state) {
-    lua_pushboolean(state, CheckText(state, 1).find(CheckText(state, 2)) != std::string_view::npos);
+    const std::string_view text = CheckText(state, 1);
+    ChargeOf(state)(TextWork(text.size()));
+    lua_pushboolean(state, text.find(CheckText(state, 2)) != std::string_view::npos);
     return 1;
 }
 
 /// The code points of a UTF-8 text, as `string.byte` gives its bytes: string.unicode(s [, i [, j]]), i and j
 /// counting characters.
 int Unicode(lua_State* state) {
-    const std::u32string points = ToCodePoints(CheckText(state, 1));
-    const auto size = static_cast<lua_Integer>(points.size());
-    lua_Integer first = luaL_optinteger(state, 2, 1);
-    lua_Integer last = luaL_optinteger(state, 3, first);
-    first = first < 0 ? std::max<lua_Integer>(size + first + 1, 1) : std::max<lua_Integer>(first, 1);
+    const std::string_view text = CheckText(state, 1);
+    ChargeOf(state)(TextWork(text.size()));
+    const std::u32string points = ToCodePoints(text);
+    const auto size = static_cast<std::int64_t>(points.size());
+    std::int64_t first = CheckedInteger(state, 2, 1);
+    std::int64_t last = CheckedInteger(state, 3, first);
+    first = first < 0 ? std::max<std::int64_t>(size + first + 1, 1) : std::max<std::int64_t>(first, 1);
     last = last < 0 ? size + last + 1 : std::min(last, size);
     if (first > last) {
         return 0;
     }
     luaL_checkstack(state, static_cast<int>(last - first + 1), "string slice too long");
-    for (lua_Integer index = first; index <= last; ++index) {
+    ChargeOf(state)(last - first + 1);
+    for (std::int64_t index = first; index <= last; ++index) {
         lua_pushinteger(state, static_cast<lua_Integer>(points[static_cast<std::size_t>(index - 1)]));
     }
     return static_cast<int>(last - first + 1);
@@ -94,7 +104,8 @@ void InstallStringExtras(lua_State* state, int stringTable, const Charge& charge
     lua_setfield(state, stringTable, "rep");
     for (const auto& [name, function] : std::initializer_list<std::pair<const char*, lua_CFunction>>{
              {"startsWith", StartsWith}, {"endsWith", EndsWith}, {"contains", Contains}, {"unicode", Unicode}}) {
-        lua_pushcfunction(state, function);
+        lua_pushlightuserdata(state, const_cast<Charge*>(&charge));
+        lua_pushcclosure(state, function, 1);
         lua_setfield(state, stringTable, name);
     }
 }

@@ -12,9 +12,10 @@ const LuaValue* HostMap::Find(std::string_view key) const {
 }
 
 std::string KindName(const LuaValue& value) {
+    // Mods read these in messages, so they are the names that Lua gives.
     static constexpr std::array<const char*, std::variant_size_v<LuaValue>> kNames{
-        "null",   "Boolean",      "Int32",       "Byte",     "Single",           "Double",
-        "String", "Dictionary`2", "LuaFunction", "LuaValue", "CallbackFunction", "LuaGlobalPlaceholder"};
+        "nil",    "boolean", "number",   "number",   "number",   "number",
+        "string", "table",   "function", "userdata", "function", "global"};
     return kNames[value.index()];
 }
 

@@ -261,6 +261,13 @@ const OrderKeys<O>& CardPlayKeys(const char* name) {
     return keys;
 }
 
+/// A card play whose own keys are the fields of its list.
+template <class O>
+const OrderKeys<O>& ListedCardPlayKeys(const char* name) {
+    static const auto keys = CardPlayClosed(CardPlay(OrderKeys<O>(name)).Fields(FieldKeys::ListedWritable));
+    return keys;
+}
+
 template <class O, class Member, class Owner>
 const OrderKeys<O>& CardPlayKeys(const char* name, const char* key, Member Owner::*member) {
     static const auto keys = CardPlayClosed(Own(CardPlay(OrderKeys<O>(name)), key, member));
@@ -712,9 +719,7 @@ LuaValue CardPlayProxyRO(std::shared_ptr<const GameOrderPlayCard> real, LuaScrip
     switch (real->Kind()) {
         case OrderKind::PlayCardReinforcement:
             return as(CardPlayKeys<GameOrderPlayCardReinforcement>("GameOrderPlayCardReinforcement"));
-        case OrderKind::PlayCardSpy:
-            return as(CardPlayKeys<GameOrderPlayCardSpy>("GameOrderPlayCardSpy", "TargetPlayerID",
-                                                         &GameOrderPlayCardSpy::TargetPlayerID));
+        case OrderKind::PlayCardSpy: return as(ListedCardPlayKeys<GameOrderPlayCardSpy>("GameOrderPlayCardSpy"));
         case OrderKind::PlayCardAbandon:
             return as(CardPlayKeys<GameOrderPlayCardAbandon>("GameOrderPlayCardAbandon", "TargetTerritoryID",
                                                              &OnTerritory::TargetTerritoryID));

@@ -91,6 +91,9 @@ struct CoinLeaderboardPlayerOnProfile {
 
 /// Everything that the profile screen shows.
 struct FullProfileData {
+    /// The most achievements that the profile lists.
+    static constexpr int MaxAchievements = 15;
+
     double AchievementsPercentage = 0;  ///< From 0 to 1.
     std::vector<AchievementEnum> AchievementsUnlocked;
     TimeSpan AverageMoveSpeedMD;

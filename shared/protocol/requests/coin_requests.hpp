@@ -7,10 +7,14 @@
 #include "shared/foundation/messages/message_type.hpp"
 #include "shared/protocol/coins/coin_leaderboard.hpp"
 #include "shared/protocol/coins/coin_records.hpp"
+#include "shared/protocol/coins/products.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/messaging/request.hpp"
 
 namespace quorvel::Message {
+
+/// What the server sells, by item number.
+inline constexpr Request<std::optional<GetProductsReturn>()> GetProductsAsync{MessageType::GetProducts};
 
 inline constexpr Request<int(Auth)> GetCoinsAvailableAsync{MessageType::GetCoinsAvailable};
 

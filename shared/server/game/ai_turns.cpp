@@ -4,6 +4,7 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 #include "shared/server/game/server_game.hpp"
 
@@ -48,6 +49,11 @@ void ServerGame::PlaySeat(PlayerIDType playerID, ISendrakAI& bot, Stopwatch time
             ServerGame::SendOrders(playerID, Game.TurnNumber(), bot.GetOrders(view));
         }
     } catch (const std::exception& error) {
+        // A mod that fails in the turn that a bot's orders complete is the mod's failure, not the bot's.
+        if (const auto* server = dynamic_cast<const ServerException*>(&error);
+            server && server->ErrorType == ErrorTypes::ModFailed) {
+            throw;
+        }
         RunState<BotFailures>().RecordLog = true;
         throw std::runtime_error(fmt::format("AI {} failed with {}{}", playerID, SharedUtility::FormatException(error),
                                              log ? "  \n\nAILog: " + *log : ""));

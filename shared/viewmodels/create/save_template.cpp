@@ -199,21 +199,23 @@ void EditTemplate(StackRef stack, TemplateIDType templateID, const std::string& 
 }
 
 void DeleteTemplate(StackRef stack, TemplateIDType templateID, Action success) {
-    AlertVM::DoPrompt(stack, "Are you sure you want to delete this template?  This cannot be undone.",
-                      {"Yes, delete the template", "Cancel"}, [stack, templateID, success](int button) {
-                          if (button != 0) {
-                              return;
-                          }
-                          const auto deleted = [success](Reply<> reply) {
-                              if (!reply.Is(ErrorTypes::GameTemplateKeyNotFound)) {
-                                  reply.ThrowIfError();
-                              }
-                              success();
-                          };
-                          Message::DeleteTemplateAsync(
-                              SignIn::AuthOpt(), templateID,
-                              During(stack, "Deleting template...", "DeleteTemplate", deleted));
-                      });
+    AlertVM::DoPrompt(stack, {.Message = "Are you sure you want to delete this template?  This cannot be undone.",
+                              .Buttons = {"Yes, delete the template", "Cancel"},
+                              .Destructive = 0,
+                              .Chosen = [stack, templateID, success](int button) {
+                                  if (button != 0) {
+                                      return;
+                                  }
+                                  const auto deleted = [success](Reply<> reply) {
+                                      if (!reply.Is(ErrorTypes::GameTemplateKeyNotFound)) {
+                                          reply.ThrowIfError();
+                                      }
+                                      success();
+                                  };
+                                  Message::DeleteTemplateAsync(
+                                      SignIn::AuthOpt(), templateID,
+                                      During(stack, "Deleting template...", "DeleteTemplate", deleted));
+                              }});
 }
 
 }  // namespace ChooseTemplateUtility

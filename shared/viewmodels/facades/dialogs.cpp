@@ -23,9 +23,15 @@ bool DoPopupIf(StackRef stack, bool condition, const std::string& message) {
 
 void DoPrompt(StackRef stack, std::string message, std::vector<std::string> buttons,
               std::function<void(int button)> chosen, Dictionary<int, std::string> externalLinks) {
-    LoggingVM::Log("AlertVM", "DoPrompt: {}", message);
-    RunState<Hooks>().ShowPrompt(stack,
-                                 {std::move(message), std::move(buttons), std::move(chosen), std::move(externalLinks)});
+    DoPrompt(stack, {.Message = std::move(message),
+                     .Buttons = std::move(buttons),
+                     .Chosen = std::move(chosen),
+                     .ExternalLinks = std::move(externalLinks)});
+}
+
+void DoPrompt(StackRef stack, Prompt prompt) {
+    LoggingVM::Log("AlertVM", "DoPrompt: {}", prompt.Message);
+    RunState<Hooks>().ShowPrompt(stack, std::move(prompt));
 }
 
 }  // namespace AlertVM

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ inline constexpr float kFontSize = 20;
 struct Prompt {
     std::string Message;
     std::vector<std::string> Buttons;
+    /// The answer that cannot be taken back, such as "Yes, delete it", which is drawn as a danger.
+    std::optional<int> Destructive;
     std::function<void(int button)> Chosen;
     Dictionary<int, std::string> ExternalLinks;  ///< Addresses that buttons open, by the button's index.
 };
@@ -34,6 +37,7 @@ bool DoPopup(StackRef stack, const std::string& message, float fontSize = kFontS
 bool DoPopupIf(StackRef stack, bool condition, const std::string& message);
 void DoPrompt(StackRef stack, std::string message, std::vector<std::string> buttons,
               std::function<void(int button)> chosen, Dictionary<int, std::string> externalLinks = {});
+void DoPrompt(StackRef stack, Prompt prompt);
 
 }  // namespace AlertVM
 

@@ -12,6 +12,8 @@ namespace {
 struct Question {
     std::string Message;
     std::string Yes;
+    /// Whether the answer gives the game up, rather than taking a surrender back.
+    bool GivesUp = true;
 };
 
 Question SurrenderQuestion(const GameLinks& links) {
@@ -22,7 +24,7 @@ Question SurrenderQuestion(const GameLinks& links) {
         return {
             "Since some players have not yet accepted your surrender, you can un-surrender and remain in the game. "
             "Are you sure you want to un-surrender?",
-            "Yes, I want to live!"};
+            "Yes, I want to live!", false};
     }
     std::string message;
     if (!links.Settings->InstantSurrender) {
@@ -79,9 +81,12 @@ void LiveVM::SurrenderClick() {
     }
 
     const Question question = SurrenderQuestion(Links);
-    AlertVM::DoPrompt(Stack, question.Message, {question.Yes, "Cancel"}, Bind([this](int button) {
-                          button == 0 ? Surrender() : Trigger(BalloonTrigger::SurrenderPromptCancelled);
-                      }));
+    AlertVM::DoPrompt(Stack, {.Message = question.Message,
+                              .Buttons = {question.Yes, "Cancel"},
+                              .Destructive = question.GivesUp ? std::optional(0) : std::nullopt,
+                              .Chosen = Bind([this](int button) {
+                                  button == 0 ? Surrender() : Trigger(BalloonTrigger::SurrenderPromptCancelled);
+                              })});
 }
 
 void LiveVM::Surrender() {

@@ -303,29 +303,31 @@ void LobbyVM::Decline() {
 }
 
 void LobbyVM::UserClickedDeleteGame() {
-    AlertVM::DoPrompt(Stack, "Are you sure you want to delete this game?  This cannot be undone.",
-                      {"Yes, delete it.", "Cancel"}, _lifetime.Bind([this](int button) {
-                          if (button != 0) {
-                              return;
-                          }
-                          const bool coins = Links->Settings->CoinEntryFee > 0;
-                          const auto deleted = _lifetime.Bind([this, coins](Reply<> reply) {
-                              if (reply.Is(ErrorTypes::ServerGameKeyNotFound)) {
-                                  DoPopup(Stack, "The game has already been deleted.");
-                              } else if (reply.Is(ErrorTypes::InvalidGameState)) {
-                                  DoPopup(Stack, "Cannot delete because the game has already started.");
-                              } else {
-                                  reply.ThrowIfError();
-                                  _callbacks.GoBackToMyGames();
-                                  if (coins) {
-                                      ToastVM::RefreshCoins();
+    AlertVM::DoPrompt(Stack, {.Message = "Are you sure you want to delete this game?  This cannot be undone.",
+                              .Buttons = {"Yes, delete it.", "Cancel"},
+                              .Destructive = 0,
+                              .Chosen = _lifetime.Bind([this](int button) {
+                                  if (button != 0) {
+                                      return;
                                   }
-                              }
-                          });
-                          Message::DeleteGameFromLobbyAsync(
-                              SignIn::AuthOpt(), Links->GameID,
-                              WaitDialogVM::During(Stack, "Deleting game...", "DeleteGameFromLobby", deleted));
-                      }));
+                                  const bool coins = Links->Settings->CoinEntryFee > 0;
+                                  const auto deleted = _lifetime.Bind([this, coins](Reply<> reply) {
+                                      if (reply.Is(ErrorTypes::ServerGameKeyNotFound)) {
+                                          DoPopup(Stack, "The game has already been deleted.");
+                                      } else if (reply.Is(ErrorTypes::InvalidGameState)) {
+                                          DoPopup(Stack, "Cannot delete because the game has already started.");
+                                      } else {
+                                          reply.ThrowIfError();
+                                          _callbacks.GoBackToMyGames();
+                                          if (coins) {
+                                              ToastVM::RefreshCoins();
+                                          }
+                                      }
+                                  });
+                                  Message::DeleteGameFromLobbyAsync(
+                                      SignIn::AuthOpt(), Links->GameID,
+                                      WaitDialogVM::During(Stack, "Deleting game...", "DeleteGameFromLobby", deleted));
+                              })});
 }
 
 void LobbyVM::UserClickedStartGame() {

@@ -20,6 +20,11 @@ void DoSignIn(Player player, AuthBase auth) {
     RunState<State>().Login = std::move(auth);
 }
 
+void SetAuth(AuthBase auth) {
+    Assert::Fatal(IsSignedIn(), "Not signed in");
+    RunState<State>().Login = std::move(auth);
+}
+
 void DoSignOut() {
     if (ConfigurationVM::IsInited()) {
         ConfigurationVM::Settings().PlayerRef.reset();

@@ -12,6 +12,8 @@ namespace quorvel::SignIn {
 
 void DoSignIn(Player player, AuthBase auth);
 void DoSignOut();
+/// The same player now presents another login record, as after a change of e-mail address or password.
+void SetAuth(AuthBase auth);
 
 bool IsSignedIn();
 /// A silent account is one that the server made for a player who has not signed up yet.

@@ -125,13 +125,16 @@ void DeleteLevel(StackRef stack, TemplateIDType levelID, Action cont) {
         reply.ThrowIfError();
         cont();
     };
-    AlertVM::DoPrompt(stack, "Are you sure you want to delete this level?  This cannot be undone!",
-                      {"Yes, delete it", "Cancel"}, [=](int button) {
-                          if (button == 0) {
-                              Message::DeleteTemplateAsync(SignIn::AuthOpt(), levelID,
-                                                           During(stack, "Deleting level...", "DeleteLevel", deleted));
-                          }
-                      });
+    AlertVM::DoPrompt(stack, {.Message = "Are you sure you want to delete this level?  This cannot be undone!",
+                              .Buttons = {"Yes, delete it", "Cancel"},
+                              .Destructive = 0,
+                              .Chosen = [=](int button) {
+                                  if (button == 0) {
+                                      Message::DeleteTemplateAsync(
+                                          SignIn::AuthOpt(), levelID,
+                                          During(stack, "Deleting level...", "DeleteLevel", deleted));
+                                  }
+                              }});
 }
 
 }  // namespace CustomSinglePlayerLevelVM

@@ -201,11 +201,20 @@ void CustomGameClicked(StackRef stack, Action startNewCustomGame) {
 void PromptToResumeLevel(StackRef stack, std::optional<TemplateIDType> levelID, Action startNewGame) {
     Init(stack);
     const std::optional<SavedSPEGame> saved = SavedSPE::TryGetSaveByTemplateID(levelID);
+    if (!saved && SavedSPE::HasDamagedSave(levelID)) {
+        // The player is told before a new game takes its place.
+        return AlertVM::DoPrompt(stack, "We're sorry, your saved game is damaged and cannot be resumed.",
+                                 {"Start a new game"}, [=](int) { startNewGame(); });
+    }
     if (!saved || !WantToResume(*saved)) {
         return startNewGame();
     }
-    AlertVM::DoPrompt(stack, "Do you want to resume your previous game?", {"Yes", "No, start a new game"},
-                      [=](int button) { button == 0 ? ResumeSavedGame(stack, *saved) : startNewGame(); });
+    // A new game takes the place of the saved one, which cannot be had back.
+    AlertVM::DoPrompt(stack,
+                      {.Message = "Do you want to resume your previous game?",
+                       .Buttons = {"Yes", "No, start a new game"},
+                       .Destructive = 1,
+                       .Chosen = [=](int button) { button == 0 ? ResumeSavedGame(stack, *saved) : startNewGame(); }});
 }
 
 bool WantToResume(const SavedSPEGame& saved) {

@@ -110,10 +110,9 @@ std::vector<BalloonStep> TutorialSteps(BalloonManager& manager, const TutorialGa
                          BalloonTrigger::AttackDialogOpened, T + " Ukraine", Select("Ukraine")));
     steps.back().AddTrigger(BalloonTrigger::Deselect, jumpTo(Tut1SelectScand));
     steps.push_back(Wait(Tut1ConfirmAttack, AttackOkayButton,
-                         T + " Okay to confirm the order and attack with all five armies. When attacking, you usually "
+                         T + " OK to confirm the order and attack with all five armies. When attacking, you usually "
                              "want to attack with at least twice as many armies as the defending territory has.",
-                         BalloonTrigger::AttackEntered, T + " Okay",
-                         Only(BalloonPermissionSubmitAttackWithExactly{5})));
+                         BalloonTrigger::AttackEntered, T + " OK", Only(BalloonPermissionSubmitAttackWithExactly{5})));
     steps.back().SkipStep = skipWhenAttacked("Ukraine");
     steps.back().AddTrigger(BalloonTrigger::AttackAborted, jumpTo(Tut1SelectScand));
     Breadcrumb::Set("MakeTutorialSteps.5");
@@ -152,9 +151,8 @@ std::vector<BalloonStep> TutorialSteps(BalloonManager& manager, const TutorialGa
                          "the number of armies to 3.",
                          BalloonTrigger::AttackArmiesSetTo3, "Set slider to 3"));
     steps.back().AddTrigger(BalloonTrigger::AttackAborted, jumpTo(Tut2StartFirstAttack));
-    steps.push_back(Wait(Tut2ConfirmFirstAttack, AttackOkayButton, T + " Okay to attack with three armies.",
-                         BalloonTrigger::AttackEntered, T + " Okay",
-                         Only(BalloonPermissionSubmitAttackWithExactly{3})));
+    steps.push_back(Wait(Tut2ConfirmFirstAttack, AttackOkayButton, T + " OK to attack with three armies.",
+                         BalloonTrigger::AttackEntered, T + " OK", Only(BalloonPermissionSubmitAttackWithExactly{3})));
     steps.back().SkipStep = skipWhenAttacked("Northern Europe");
     steps.back().AddTrigger(BalloonTrigger::AttackAborted, jumpTo(Tut2StartFirstAttack));
     steps.push_back(Wait(Tut2StartSecondAttack, UkraineTerritory,
@@ -166,9 +164,8 @@ std::vector<BalloonStep> TutorialSteps(BalloonManager& manager, const TutorialGa
                          "Let's send them to Southern Europe so we can capture the rest of the bonus.",
                          BalloonTrigger::AttackDialogOpened, T + " Southern Europe", Select("Southern Europe")));
     steps.back().AddTrigger(BalloonTrigger::Deselect, jumpTo(Tut2StartSecondAttack));
-    steps.push_back(Wait(Tut2ConfirmSecondAttack, AttackOkayButton, T + " Okay to order the attack of Southern Europe.",
-                         BalloonTrigger::AttackEntered, T + " Okay",
-                         Only(BalloonPermissionSubmitAttackWithAtLeast{4})));
+    steps.push_back(Wait(Tut2ConfirmSecondAttack, AttackOkayButton, T + " OK to order the attack of Southern Europe.",
+                         BalloonTrigger::AttackEntered, T + " OK", Only(BalloonPermissionSubmitAttackWithAtLeast{4})));
     steps.back().SkipStep = skipWhenAttacked("Southern Europe");
     steps.back().AddTrigger(BalloonTrigger::AttackAborted, jumpTo(Tut2StartSecondAttack));
     steps.push_back(Wait(Tut2NextFromAttacks, CommitButton, "Since we are done issuing attacks, " + t + " Commit.",

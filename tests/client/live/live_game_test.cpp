@@ -18,8 +18,10 @@
 #include "client/live/panels/history_status.hpp"
 #include "client/live/panels/simple_status_panels.hpp"
 #include "client/live/panels/watching_status.hpp"
+#include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/map/view/army_numbers.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/svg_object_manager.hpp"
@@ -313,7 +315,7 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     ClickOnShown(scandinavia);
     Balloon("Now click on Ukraine");
     ClickOnShown(ukraine);
-    Balloon("Click Okay to confirm the order");
+    Balloon("Click OK to confirm the order");
     ClickOkay();
     Next("Attacks do not happen immediately");
     Balloon("click the Commit button");
@@ -365,13 +367,13 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
         EXPECT_FALSE(body.RectTransform().ScreenRect().Overlaps(ticks->RectTransform().ScreenRect()));
     }
     Fill(Screen()->Entry().AttackDialog()->ArmiesBox, "3");
-    Balloon("Click Okay to attack with three armies.");
+    Balloon("Click OK to attack with three armies.");
     ClickOkay();
     Balloon("Click Ukraine again.");
     ClickOnShown(ukraine);
     Balloon("Let's send them to Southern Europe");
     ClickOnShown(Named("Southern Europe"));
-    Balloon("Click Okay to order the attack of Southern Europe.");
+    Balloon("Click OK to order the attack of Southern Europe.");
     ClickOkay();
     Balloon("click Commit.");
     CommitAndWaitForTheNextTurn();
@@ -613,7 +615,9 @@ TEST_F(RightColumn, EachPanelSlidesAwayByItsTabAndTheOtherTakesTheWholeHeight) {
     EXPECT_EQ(Caption(column.OrdersListCollapseButton), ">");
     EXPECT_FLOAT_EQ(Reserved(), width * scale);
     EXPECT_LT(zoomX(), -width);
-    EXPECT_TRUE(Ui.Has("* You"));
+    // A game on the device waits for nobody but its player, so nobody is starred as waited for.
+    EXPECT_TRUE(Ui.Has("You"));
+    EXPECT_FALSE(Ui.Has("* You"));
 
     // The orders go; the players reach up over their half, and still keep the camera away.
     Click(column.OrdersListCollapseButton);
@@ -901,7 +905,7 @@ TEST_F(LiveGame, ASinglePlayerGameIsNeverRefreshedByTheKeyOrTheClock) {
     EXPECT_THAT(Logging::GetBuffer(), testing::Not(testing::HasSubstr("Firing refresh of")));
 }
 
-TEST_F(LiveGame, CtrlAInTheArmiesBoxSelectsItsTextAndKeepsTheOrderBeingEntered) {
+TEST_F(LiveGame, LettersAndCtrlAInTheArmiesBoxKeepTheOrderBeingEntered) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();
     DeployAllOn(ours);
@@ -911,12 +915,71 @@ TEST_F(LiveGame, CtrlAInTheArmiesBoxSelectsItsTextAndKeepsTheOrderBeingEntered) 
     AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
     ASSERT_NE(dialog, nullptr);
     Click(dialog->ArmiesBox);
+    // The phase's hotkeys would close the dialog and lose the order.
+    for (const KeyCode key : {KeyCode::A, KeyCode::Q, KeyCode::Z}) {
+        Press(key);
+    }
     Press(KeyCode::A, {.Control = true});
     Settle();
     ASSERT_EQ(Screen()->Entry().AttackDialog(), dialog) << "the dialog stays open";
     EXPECT_EQ(dialog->ArmiesBox->Selection(), (TextRange{0, dialog->ArmiesBox->Text().size()}));
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 1u);
     EXPECT_TRUE(Ui.Has("OK"));
+}
+
+TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    Settle();
+    std::optional<int> marked;
+    for (const auto& tick : dialog->Slider->Owner().RequireInChildren<SliderTickMarks>().Ticks()) {
+        if (tick.IsHighlight) {
+            marked = tick.Value;
+        }
+    }
+    ASSERT_TRUE(marked) << "the first level is without luck, so some number of armies takes a neutral for certain";
+    EXPECT_TRUE(dialog->HighlightLegend->IsActiveInHierarchy());
+    EXPECT_EQ(dialog->HighlightText->PlainText(), fmt::format("{} armies are sure to take it", *marked));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+TEST_F(LiveGame, TheAttackDialogSaysWhetherTheArmiesAttackOrMoveAndKillsNoMoreThanStandThere) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    const auto open = [this](TerritoryIDType from, TerritoryIDType to) {
+        ClickOn(from);
+        ClickOn(to);
+        AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    };
+    const int defenders = Standing().Territories.at(neutral).NumArmies.DefensePower();
+    ASSERT_GT(Income(), defenders) << "enough to kill more than stand there";
+    AttackTransferDialog* attack = open(ours, neutral);
+    ASSERT_NE(attack, nullptr);
+    EXPECT_TRUE(Ui.Has("Attack"));
+    EXPECT_EQ(attack->ArmiesKilledLabel->PlainText(), fmt::format("Kills {}", defenders));
+    Click("Cancel");
+
+    TerritoryIDType alsoOurs;
+    for (const TerritoryIDType next : Keys(Map().Territories.at(ours).ConnectedTo)) {
+        if (Standing().Territories.at(next).OwnerPlayerID == VM().Links.RequireUs().ID()) {
+            alsoOurs = next;
+        }
+    }
+    ASSERT_NE(alsoOurs, TerritoryIDType());
+    AttackTransferDialog* move = open(ours, alsoOurs);
+    ASSERT_NE(move, nullptr);
+    EXPECT_TRUE(Ui.Has("Transfer"));
+    EXPECT_EQ(move->ArmiesKilledLabel->PlainText(), "") << "a move kills nobody";
 }
 
 TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
@@ -1273,4 +1336,79 @@ TEST_F(LiveGame, AnExperiencedPlayerIsOffered3dMapsBeneathTheTitleBarAndTheGameR
 }
 
 }  // namespace
+TEST_F(LiveGame, ACustomGameOpensWithEveryTerritoryOfThePlayersBesideThePanels) {
+    Click("Custom game");
+    Click("Start Game");
+    Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
+    Live& live = *Showing<Live>();
+    MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
+    // The opening flight to the player's territories.
+    Ui.Advance(TimeSpan::FromSeconds(3));
+    Ui.WaitUntil([&] { return !camera.IsMoving(); });
+    const PlayerIDType us = VM().Links.RequireUs().ID();
+    for (const auto& [id, territory] : Standing().Territories) {
+        if (territory.OwnerPlayerID != us) {
+            continue;
+        }
+        const Rect whole = live.Map().RenderRootOpt()->GetBoundsWorld(std::array{id});
+        for (const Vector2 corner : {whole.Min(), whole.Max()}) {
+            EXPECT_TRUE(camera.IsOnScreen(Vector3(corner, 0))) << Map().Territories.at(id).Name;
+        }
+    }
+}
+
+TEST_F(LiveGame, AfterAPlaybackTheMapGoesBackToWhereThePlayerHadIt) {
+    Live& live = OpenLevel();
+    MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Ui.WaitUntil([&] { return !camera.IsMoving(); });
+    const Vector3 before = camera.Current();
+    CommitAndWatch();
+    Ui.WaitUntil([&] { return !camera.IsMoving(); });
+    EXPECT_NEAR(camera.Current().x, before.x, 0.01f);
+    EXPECT_NEAR(camera.Current().y, before.y, 0.01f);
+    EXPECT_NEAR(camera.Current().z, before.z, 0.01f);
+}
+
+TEST_F(LiveGame, TheGamesKeysDoWhatItsHelpSays) {
+    OpenLevel();
+    DeployAllOn(OursBesideNeutral().first);
+    Click("Commit");
+    if (Ui.Has("Yes, I don't need to attack this turn")) {
+        Click("Yes, I don't need to attack this turn");
+    }
+    ASSERT_TRUE(VM().IsIn(LiveStateKind::WatchingLatestTurn));
+    WatchingLatestTurnState& watching = VM().WatchingLatestTurn();
+    ASSERT_TRUE(watching.IsPlaying());
+    Press(KeyCode::W);
+    EXPECT_FALSE(watching.IsPlaying()) << "W pauses the playback";
+    Press(KeyCode::W);
+    EXPECT_TRUE(watching.IsPlaying()) << "and plays it on";
+    Press(KeyCode::A);
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn)) << "A skips to its end";
+    PanelsAtRest();
+
+    Press(KeyCode::Y);
+    EXPECT_EQ(Showing<StatisticsDialog>(), nullptr) << "statistics only for those whose menu has them";
+    Press(KeyCode::U);
+    EXPECT_NE(Showing<AutopilotDialog>(), nullptr) << "U is the menu's autopilot";
+    Press(KeyCode::Escape);
+    Settle();
+    Press(KeyCode::LeftArrow);
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::History)) << "Left goes back a turn";
+    Press(KeyCode::Escape);
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn)) << "Escape comes back to the turn being built";
+}
+
+TEST_F(LiveGame, TheSurrenderPracticeIsNotLeftByEscape) {
+    SPEManager::StartLevelWithoutSaveCheck(
+        Stack(), BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SurrenderTutorial).Template());
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    Press(KeyCode::Escape);
+    Settle();
+    EXPECT_NE(Screen(), nullptr) << "only its last balloon ends it";
+}
+
 }  // namespace quorvel

@@ -72,14 +72,15 @@ TEST_F(Frames, ADialogFitsItsContentUntilTheScreenIsTooSmall) {
 
     const auto& lengthy = Ui.ShowDialog<CodeDialog>(40, Log);
     Ui.Resize(test::kPhoneScreen);
-    EXPECT_EQ(lengthy.RectTransform().Size(), Vector2(366, 820));
+    // As large as the phone's screen allows, less a margin all round.
+    EXPECT_EQ(lengthy.RectTransform().Size(), Vector2(390, 844) - Vector2(2 * Theme::kPageMargin));
     EXPECT_THAT(Ui.LayoutProblems(), IsEmpty());
 }
 
 TEST_F(Frames, AFixedPageGivesItsScrollViewWhateverHeightIsLeft) {
     const auto& page = Ui.Show<ChatPage>();
     const Rect box = page.Box->RectTransform().ScreenRect();
-    EXPECT_EQ(box.Y, Theme::kGapLarge);
+    EXPECT_EQ(box.Y, Theme::kGroupGap);
     EXPECT_EQ(box.X, (1280 - Theme::kPageWidth) / 2);
 
     Space(5000).AddTo(page.Messages->Owner());

@@ -115,7 +115,7 @@ TEST(ModHooks, RefuseOrdersThatWouldFailTheTurnLater) {
         {"local e = Zk.GameOrderEvent.Create(0, 'x') e.RemoveWholeCardsOpt = {[9] = NewGuid()} addOrder(e)",
          "9 is not a player in the game"},
         {"addOrder(Zk.GameOrderDeploy.Create(5, 1, 1))", "Saw 5"},
-        {"addOrder(Zk.Armies.Create(1))", "Expected a proxy of another kind"},
+        {"addOrder(Zk.Armies.Create(1))", "Server_AdvanceTurn.lua:1: Armies cannot be used here"},
     };
     for (const auto& [code, message] : cases) {
         const std::string file = std::string("function Server_AdvanceTurn_Start(game, addOrder) ") + code + " end";

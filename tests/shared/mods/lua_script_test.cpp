@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shared/foundation/core/assert.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/mods/host/lua_conversion.hpp"
 
@@ -167,20 +168,25 @@ TEST(LuaSandbox, ReportsErrorsWithTheirPlaceAndStack) {
     EXPECT_THAT(ErrorOf(sandbox, "x = = 1"), HasSubstr("unexpected symbol"));
 }
 
-TEST(LuaSandbox, PassesHostErrorsThroughUnchanged) {
+TEST(LuaSandbox, MakesEveryRefusalOfTheHostTheModsErrorAtItsLine) {
     Sandbox sandbox;
-    sandbox.Script.RegisterGlobalObject("fail", MakeHostFunction<1>([](const LuaValue& value) {
+    sandbox.Script.RegisterGlobalObject("fail", MakeHostFunction<1>([](const LuaValue& value) -> LuaValue {
                                             if (IsNil(value)) {
                                                 throw std::logic_error("plain");
                                             }
+                                            if (const auto* number = std::get_if<double>(&value);
+                                                number && *number == 2) {
+                                                Assert::Fatal(false, "From and to are identical");
+                                            }
                                             throw ScriptError("mod's fault");
                                         }));
-    EXPECT_THROW(sandbox.Run("fail()"), std::logic_error);
-    try {
-        sandbox.Run("\n\nfail(1)");
-        FAIL();
-    } catch (const LuaScriptError& error) {
-        EXPECT_THAT(error.what(), testing::EndsWith(":3: mod's fault"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"fail()", ":1: plain"},
+        {"\n\nfail(1)", ":3: mod's fault"},
+        {"fail(2)", ":1: From and to are identical"},
+    };
+    for (const auto& [code, ending] : cases) {
+        EXPECT_THAT(ErrorOf(sandbox, code), testing::EndsWith(ending)) << code;
     }
 }
 

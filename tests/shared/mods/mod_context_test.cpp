@@ -67,11 +67,12 @@ TEST(ModContext, ReportsAScriptErrorAsTheModsFailureAndLeavesTheGame) {
 }
 
 TEST(ModContext, RefusesKeysThatModDoesNotHaveAndDataThatCannotBeStored) {
-    // A script error is the mod's failure; a value that the data format cannot hold is the host's own error.
+    // Every refusal of a mod's value is the mod's failure, at its line.
     const std::tuple<const char*, const char*, bool> cases[] = {
         {"Mod.Settings = {}", "Key Settings does not exist for writing on Mod", true},
         {"local x = Mod.Data", "Key Data does not exist on Mod", true},
-        {"Mod.PublicGameData = {f = print}", "Cannot serialize LuaFunction", false},
+        {"Mod.PublicGameData = {f = print}",
+         "Server_GameCustomMessage.lua:1: Mod data can hold texts, numbers, Booleans and tables, not a function", true},
     };
     for (const auto& [code, message, reported] : cases) {
         const std::string file =
@@ -93,11 +94,14 @@ TEST(ModContext, RefusesKeysThatModDoesNotHaveAndDataThatCannotBeStored) {
     }
 }
 
-TEST(ModContext, EndsAnEndlessHookAsATimeOutThatIsNotReported) {
+TEST(ModContext, EndsAnEndlessHookAsTheModsTimeOutAtItsLine) {
     LuaMod mod({{"Server_GameCustomMessage.lua",
-                 {"function Server_GameCustomMessage() Mod.PublicGameData = {x = 1} while true do end end", ""}}});
+                 {"function Server_GameCustomMessage()\n Mod.PublicGameData = {x = 1}\n while true do end\nend", ""}}});
     ServerGameSP game = Hosted();
-    EXPECT_THROW(game.GameCustomMessage(Pid(1), kModID, "<m/>"), ScriptTimeoutError);
+    EXPECT_THAT([&] { game.GameCustomMessage(Pid(1), kModID, "<m/>"); },
+                testing::ThrowsMessage<ServerException>(testing::AllOf(
+                    HasSubstr("Sorry, the mod \"Lua test mod\" has failed"), HasSubstr("Script timed out after"),
+                    HasSubstr("Server_GameCustomMessage.lua:3:"), HasSubstr("Hook=Server_GameCustomMessage"))));
     EXPECT_FALSE(game.Game.PublicModDataSerialized.contains(kModID));
 }
 
@@ -202,7 +206,7 @@ TEST(ModContext, KeepsSettingsProxiesFromReachingTheLiveGameAfterCreation) {
     ServerGameSP game = test::StartLocalGame(rules, CreateGridMap());
     EXPECT_THAT([&] { game.GameCustomMessage(Pid(1), kFirst, "<m/>"); },
                 testing::ThrowsMessage<ServerException>(
-                    HasSubstr("CardGameSpy is not writable (attempted to write to Weight)")));
+                    HasSubstr("was given to Server_Created, and can be used only while that hook runs")));
     EXPECT_EQ(mods.Printed.at(0), "61: false");
 }
 

@@ -67,8 +67,9 @@ TEST_F(Proxies, WriteOnlyWhatTheyListAfterTheirChecks) {
 TEST_F(Proxies, RefuseAForgedIdOfAnotherKind) {
     Script.RegisterGlobalObject("t", ModProxyRW(Territory, Script));
     // The territory's own ID names an object, but not armies.
-    EXPECT_THROW(Script.LoadScript("t.NumArmies = {__proxyID = rawget(t, '__proxyID')}", "forge.lua"),
-                 std::invalid_argument);
+    EXPECT_THAT(
+        [&] { Script.LoadScript("t.NumArmies = {__proxyID = rawget(t, '__proxyID')}", "forge.lua"); },
+        testing::ThrowsMessage<LuaScriptError>(HasSubstr("forge.lua:1: TerritoryStanding cannot be used here")));
     EXPECT_EQ(Territory->NumArmies.NumArmies(), 7);
 }
 

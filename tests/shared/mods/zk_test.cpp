@@ -4,7 +4,9 @@
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/mods/script_error.hpp"
+#include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_script.hpp"
+#include "shared/mods/proxies/state_proxies.hpp"
 #include "tests/support/model/builders.hpp"
 #include "tests/support/server/local_game.hpp"
 
@@ -25,6 +27,15 @@ struct ZkScript {
     std::vector<std::string> Printed;
     LuaScript Script{{.LinePrinted = [this](const std::string& line) { Printed.push_back(line); }, .Token = Token}};
     int Runs = 0;
+
+    /// The smallest proxy, which mods never see.
+    ZkScript() {
+        Script.RegisterGlobalObject(
+            "TestProxy2", MakeHostFunction<1>([this](const LuaValue& initial) {
+                return ModProxyRO(std::make_shared<const TestProxy2>(TestProxy2{ImportFromLua_String(initial)}),
+                                  Script);
+            }));
+    }
 
     std::string Print(const std::string& expression) {
         Printed.clear();
@@ -124,15 +135,6 @@ TEST(Zk, BuildsObjectsWithTheirDefaultsAndChecks) {
     };
     for (const auto& [code, message] : refusals) {
         EXPECT_THAT(zk.ErrorOf(code), HasSubstr(message)) << code;
-    }
-    // The pieces of a card are fixed by the host, so that refusal is not the mod's own error.
-    try {
-        zk.Script.LoadScript("Zk.CardGameSpy.Create(1, 0, 1, 0, 1, true).NumPieces = 1", "pieces.lua");
-        ADD_FAILURE();
-    } catch (const quorvel::ScriptError&) {
-        ADD_FAILURE();
-    } catch (const std::logic_error& error) {
-        EXPECT_STREQ(error.what(), "The method or operation is not implemented.");
     }
 }
 

@@ -222,12 +222,22 @@ void CheckReplay(const ServerGame& server, GameStanding& replayed) {
     Assert::Fatal(SerializeBinaryHelper(replayed) == SerializeBinaryHelper(latest), "The replay ends differently");
 }
 
+/// A move that carries nothing would only say "0 armies transferred" in the turn.
+void CheckEveryMoveCarriesSomething(const GameTurn& turn) {
+    for (const auto& order : turn.Orders) {
+        if (const auto* move = order->TryAs<GameOrderAttackTransfer>(); move && move->NumArmies.IsEmpty()) {
+            Assert::Fail("A move that carries nothing: {}", move->ToString());
+        }
+    }
+}
+
 /// True when the game came to its end by itself.
 bool PlayAndCheck(ServerGameSP& server, const BotMaker& makeBot) {
     sim::PlayGame(server, {makeBot, makeBot}, 0);
     GameStanding replayed = *server.TurnZeroStanding;
     while (server.Game.State == GameState::Playing && server.Game.NumberOfTurns < kMaxTurns) {
         sim::PlayStep(server, {makeBot, makeBot});
+        CheckEveryMoveCarriesSomething(*server.LatestTurn());
         CheckReplay(server, replayed);
         for (const PlayerIDType viewer : Keys(server.Game.Players)) {
             if (server.Game.State == GameState::Playing) {

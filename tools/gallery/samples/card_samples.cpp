@@ -159,7 +159,7 @@ public:
 
 private:
     void Build() override {
-        const engine::Node row = engine::Wrap().Gap(engine::Theme::kGap);
+        const engine::Node row = engine::Wrap().Gap(engine::Theme::kGroupGap);
         int pieces = 0;
         const CardGames cards = test::EveryCardInHand();
         for (const ClonePtr<CardGame>& card : Values(cards)) {

@@ -68,7 +68,7 @@ private:
                                    SliderRange<double>{"Times income", 1, 10, 3}),
                              Embed(fog, stack, "Fog",
                                    std::vector<std::string>{"No fog", "Light fog", "Normal fog", "Dense fog"}))
-                       .Gap(Theme::kGapHuge),
+                       .Gap(Theme::kSectionGap),
                    Footer(GhostButton("Cancel"), PrimaryButton("Submit").Default()));
         income->SetState(8);
         multiAttack->SetState(true);

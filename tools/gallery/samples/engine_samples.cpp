@@ -14,7 +14,7 @@ using namespace engine;
 class ControlsPage final : public View {
     void Build() override {
         Page("Controls", _back, HeaderTools(IconButton(_more, "more_vert")),
-             Split(Column(Buttons(), Fields()), Column(Choices(), Ranges())).Gap(Theme::kGapLarge));
+             Split(Column(Buttons(), Fields()), Column(Choices(), Ranges())).Gap(Theme::kGroupGap));
         SetPageWidth(Theme::kWidePageWidth);
 
         _armies->ValueChanged.Add([this](float value) { _armiesBox->SetText(fmt::format("{}", value)); });
@@ -33,7 +33,7 @@ class ControlsPage final : public View {
         return Section(
             "Buttons",
             CardPanel(Wrap(PrimaryButton("Create game").WithIcon("add"), SecondaryButton("Invite"),
-                           SuccessButton("Commit"), DangerButton("Surrender"), GhostButton("Cancel")),
+                           SecondaryButton("Commit"), DangerButton("Surrender"), GhostButton("Cancel")),
                       Wrap(PrimaryButton("Disabled").Disabled(), SecondaryButton("Small").Small(),
                            LinkButton("Learn more"), IconButton({}, "settings"), IconButton({}, "refresh")),
                       Wrap(Chip(_filter, "My turn"), Chip({}, "Real-time"), Badge("Waiting"),
@@ -54,7 +54,7 @@ class ControlsPage final : public View {
                        CardPanel(TabBar({}, {"Settings", "Players", "Cards", "Mods"}),
                                  Split(Column(CheckBox(_fog, "Fog of war"), CheckBox(_mixed, "Some cards"),
                                               CheckBox({}, "Commanders").Disabled())
-                                           .Gap(Theme::kGapTiny),
+                                           .Gap(Theme::kTightGap),
                                        RadioGroup(RadioButton(_realTime, "Real-time"), RadioButton({}, "Multi-day"))),
                                  Divider(), SwitchRow(_sound, "Sound effects", "Dice, battles and notifications"),
                                  SwitchRow({}, "Music"), Segmented({}, {"Easy", "Medium", "Hard"})));
@@ -158,7 +158,7 @@ Sprite Island() {
 }
 
 Node Pennant() {
-    auto& mesh = Blank().Size(Theme::kLargeIconSize).Get().Add<MeshGraphic>();
+    auto& mesh = Blank().Size(Theme::kLeadIconSize).Get().Add<MeshGraphic>();
     mesh.SetMesh({{.Position = {-10, -10}}, {.Position = {-10, 10}}, {.Position = {12, 0}}}, {0, 1, 2});
     return Node(mesh).Tint(Theme::kDanger);
 }
@@ -178,8 +178,8 @@ Node PinnedPanels() {
     const Node income = FloatingPanel(Subheading("Income"), ScrollBoth(Each(std::views::iota(1, 21), tableRow)));
     const Node maps = FloatingPanel(Row(Pennant(), Titled("Small island", "42 territories"),
                                         Picture({}, Island()).Size(80, 50), Picture({}).Size(50)));
-    return Overlay(picture, maps.Pinned({0, 1}, {Theme::kGap, -Theme::kGap}),
-                   income.Size(320, 240).Pinned({1, 0}, {-Theme::kGap, Theme::kGap}));
+    return Overlay(picture, maps.Pinned({0, 1}, {Theme::kGroupGap, -Theme::kGroupGap}),
+                   income.Size(320, 240).Pinned({1, 0}, {-Theme::kGroupGap, Theme::kGroupGap}));
 }
 
 const Sample kPinned("engine/pinned-panels", [](test::Driver& ui) { ui.Show(PinnedPanels()); });

@@ -70,7 +70,7 @@ const Sample kAttack("live/attack-transfer-dialog", [](Driver& ui) {
 });
 
 engine::Node CardRow(float height) {
-    const engine::Node cards = engine::Wrap().Gap(engine::Theme::kGap);
+    const engine::Node cards = engine::Wrap().Gap(engine::Theme::kGroupGap);
     for (const CardType& type : CardType::All()) {
         const bool reinforcement = type.CardID == CardType::Reinforcement.CardID;
         CardRender::CardFace(type.CardID, height, reinforcement ? std::optional<std::string>("+5") : std::nullopt)

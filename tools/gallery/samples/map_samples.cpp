@@ -46,10 +46,10 @@ const Sample kBesidePanel("map/beside-panel", [](test::Driver& ui) {
     const float scale = ui.Offscreen().Screen().Scale;
     const float panel = phone ? 240 : 320;
     engine::CardPanel(engine::Section("Players", engine::Paragraph("The panel docks here; the map keeps beside it.")))
-        .Width(panel - 2 * engine::Theme::kGapSmall)
+        .Width(panel - 2 * engine::Theme::kItemGap)
         .Pinned(phone ? engine::Vector2(0, 0) : engine::Vector2(0, 1),
-                phone ? engine::Vector2(engine::Theme::kGapSmall, engine::Theme::kGapSmall)
-                      : engine::Vector2(engine::Theme::kGapSmall, -engine::Theme::kGapSmall))
+                phone ? engine::Vector2(engine::Theme::kItemGap, engine::Theme::kItemGap)
+                      : engine::Vector2(engine::Theme::kItemGap, -engine::Theme::kItemGap))
         .AddTo(ui.Root());
     stage.Map.MapCamera().SetReservedSpace(phone ? engine::Insets{.Bottom = panel * scale}
                                                  : engine::Insets{.Left = panel * scale});

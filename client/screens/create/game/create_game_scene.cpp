@@ -94,8 +94,8 @@ void AddAIsIfNeeded(CreateVM& create) {
 
 Node SummaryRow(std::string icon, std::string title, LabelRef& label, ButtonRef& change, ObjectRef& icons) {
     return ListRow(IconTile(std::move(icon)),
-                   Column(Titled(std::move(title), {label, ""}), Wrap().Gap(Theme::kGapTiny).As(icons))
-                       .Gap(Theme::kGapTiny)
+                   Column(Titled(std::move(title), {label, ""}), Wrap().Gap(Theme::kTightGap).As(icons))
+                       .Gap(Theme::kTightGap)
                        .Grow(),
                    SecondaryButton(change, "Change").Small());
 }
@@ -217,11 +217,11 @@ Node CreateGame::CoinSection() {
                                                                  GameCoinStructure::MinEntryFee)
                                                            .Grow(),
                                                        NumberField(EntryFeeBox).Width(96))
-                                                       .Gap(Theme::kGap)))
+                                                       .Gap(Theme::kItemGap)))
                            .As(EntryFeeContainer),
                        FormRow("Extra coins for the prize",
                                Row(SliderBar(ExtraCoinsSlider, 0, 100).Grow(), NumberField(ExtraCoinsBox).Width(96))
-                                   .Gap(Theme::kGap)),
+                                   .Gap(Theme::kItemGap)),
                        Paragraph(CoinStatusLabel, "")))
         .As(CoinsSection);
 }
@@ -232,7 +232,7 @@ Node CreateGame::PlayersSection() {
     return Section(
         "Players",
         CardPanel(
-            Row(Subheading(PlayersHeaderText, "").Grow(), Wrap().Gap(Theme::kGapTiny).As(PlayerIcons)),
+            Row(Subheading(PlayersHeaderText, "").Grow(), Wrap().Gap(Theme::kTightGap).As(PlayerIcons)),
             RadioGroup(
                 RadioButton(PlayersModeInvite, "Invite directly", "Name each player or AI"),
                 RadioButton(PlayersModeCode, "Invite by code", "Anyone with the code can join, until the game is full"),
@@ -242,23 +242,23 @@ Node CreateGame::PlayersSection() {
             Column(Wrap(SecondaryButton(ChangePlayersBtn, "Change Players").WithIcon("group"),
                         SecondaryButton(TeamsBtn, "Teams"),
                         SecondaryButton(ChangeAITypeBtn, "Change AI Type").Hidden(!level))
-                       .Gap(Theme::kGapSmall),
-                   Column().Gap(Theme::kGapSmall).As(MainScreenPlayers))
-                .Gap(Theme::kGapSmall)
+                       .Gap(Theme::kItemGap),
+                   Column().Gap(Theme::kItemGap).As(MainScreenPlayers))
+                .Gap(Theme::kItemGap)
                 .As(PlayersModeInviteContainer),
-            Column(Row(Caption("Code:"), Line({PlayersCodeBox, ""}).Bold()).Gap(Theme::kGapSmall),
+            Column(Row(Caption("Code:"), Line({PlayersCodeBox, ""}).Bold()).Gap(Theme::kItemGap),
                    Caption({PlayersCodeMaxPlayersLabel, ""}),
                    Row(SecondaryButton(PlayersCodeTeamBtn, "No teams (ffa)").Small(), Spacer()))
-                .Gap(Theme::kGapSmall)
+                .Gap(Theme::kItemGap)
                 .As(PlayersModeCodeContainer)
                 .Hidden(),
             Column(FormRow("Players", Row(SliderBar(MegaGamePlayersSlider, 0, 400, 40).Grow(),
                                           NumberField(MegaGamePlayersBox).Width(96))
-                                          .Gap(Theme::kGap)),
+                                          .Gap(Theme::kItemGap)),
                    Wrap(SecondaryButton(MegaGameTeamBtn, "No teams (ffa)").Small(),
                         GhostButton(MegaGamesWikiBtn, "Mega Games").WithIcon("menu_book").Small())
-                       .Gap(Theme::kGapSmall))
-                .Gap(Theme::kGapSmall)
+                       .Gap(Theme::kItemGap))
+                .Gap(Theme::kItemGap)
                 .As(PlayersModeMegaContainer)
                 .Hidden()));
 }
@@ -271,9 +271,9 @@ Node CreateGame::TemplateSection() {
                                               SecondaryButton(RenameTemplateBtn, "Rename").WithIcon("edit").Small(),
                                               SecondaryButton(DeleteTemplateBtn, "Delete").WithIcon("delete").Small()),
                                          Row(Caption("Share it:"), Line(TemplateUrl, "").Grow())
-                                             .Gap(Theme::kGapSmall)
+                                             .Gap(Theme::kItemGap)
                                              .As(TemplateUrlContainer))
-                                   .Gap(Theme::kGapSmall))
+                                   .Gap(Theme::kItemGap))
         .As(TemplatesContainer)
         .Hidden(!SignIn::IsSignedIn() || level);
 }
@@ -286,7 +286,7 @@ Node CreateGame::SettingsSection() {
         List(ListRow(Picture(MapThumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
                      Titled("Map", {MapNameLabel, ""}),
                      Wrap(IconButton(ViewMapBtn, "zoom_in"), SecondaryButton(ChangeMapBtn, "Change").Small())
-                         .Gap(Theme::kGapSmall)),
+                         .Gap(Theme::kItemGap)),
              SummaryRow("call_split", "Initial distribution", InitialDistributionLabel, ChangeInitialDistributionBtn,
                         InitialDistributionIcons),
              SummaryRow("security", "Army settings", ArmyLabel, ChangeArmyBtn, ArmyIcons),
@@ -456,9 +456,9 @@ void CreateGame::PopulatePlayers() {
                                                                   : Tone::Accent)
                                                      .Named("PlayerName");
                                              }))
-                                       .Gap(Theme::kGapSmall)
+                                       .Gap(Theme::kItemGap)
                                        .Grow())
-                            .Gap(Theme::kGapSmall)
+                            .Gap(Theme::kItemGap)
                             .Named("TeamRow");
                     }));
 }
@@ -587,14 +587,16 @@ void CreateGame::SaveTemplateClicked() {
         SaveTemplateScene::Open(Stack(), *_createVM, nullptr, saved);
         return;
     }
-    AlertVM::DoPrompt(Stack(), SaveTemplateScene::OverwriteText(*BuildingSettings), {"Overwrite", "Save New", "Cancel"},
-                      Bind([this, saved](int button) {
-                          if (button == 0) {
-                              SaveTemplateScene::Overwrite(*_createVM, saved);
-                          } else if (button == 1) {
-                              SaveTemplateScene::Open(Stack(), *_createVM, nullptr, saved);
-                          }
-                      }));
+    AlertVM::DoPrompt(Stack(), {.Message = SaveTemplateScene::OverwriteText(*BuildingSettings),
+                                .Buttons = {"Overwrite", "Save New", "Cancel"},
+                                .Destructive = 0,
+                                .Chosen = Bind([this, saved](int button) {
+                                    if (button == 0) {
+                                        SaveTemplateScene::Overwrite(*_createVM, saved);
+                                    } else if (button == 1) {
+                                        SaveTemplateScene::Open(Stack(), *_createVM, nullptr, saved);
+                                    }
+                                })});
 }
 
 void CreateGame::RenameTemplateClicked() {

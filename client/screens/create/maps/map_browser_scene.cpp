@@ -53,8 +53,8 @@ void MapBrowserScene::Build() {
                                 Wrap(SecondaryButton(CategoryBtn).WithIcon("filter_list").Small(),
                                      SecondaryButton(SortBtn).WithIcon("sort").Small(),
                                      CheckBox(HidePoorlyRatedMapsToggle, "Hide maps I rated poorly"))
-                                    .Gap(Theme::kGapSmall))
-                             .Gap(Theme::kGapSmall)),
+                                    .Gap(Theme::kItemGap))
+                             .Gap(Theme::kItemGap)),
                Caption(Header, ""), List().As(MapsContainer),
                Row(GhostButton(PreviousPageBtn, "Previous").WithIcon("chevron_left"), Spacer(), Caption(PageLabel, ""),
                    Spacer(), GhostButton(NextPageBtn, "Next"))
@@ -143,7 +143,7 @@ Node MapBrowserScene::MapRow(const MapInfo& map) {
                 .Gap(2)
                 .Grow(),
             Wrap(IconButton(inspect, "zoom_in"), IconButton(family, "info"), PrimaryButton(select, "Select").Small())
-                .Gap(Theme::kGapSmall))
+                .Gap(Theme::kItemGap))
             .Named("MapBrowserMap");
     ShowFogMapImage(*thumbnail, map.MapID, map.VisionRevision);
     const MapIDType mapID = map.MapID;

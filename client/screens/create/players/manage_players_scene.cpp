@@ -64,15 +64,15 @@ ManagePlayersScene::ManagePlayersScene(StackRef stack, std::function<int()> getN
 ManagePlayersScene::~ManagePlayersScene() = default;
 
 void ManagePlayersScene::Build() {
-    const auto tab = [](Nodes content) { return Column.Make(content).Gap(Theme::kGapSmall); };
+    const auto tab = [](Nodes content) { return Column.Make(content).Gap(Theme::kItemGap); };
     ScreenPage(
         Section({},
                 CardPanel(Row(Subheading(PlayersInGameHeader, "0 Players in Game").Grow(),
                               Row(Caption(NumberOfTeamsLabel, ""), SecondaryButton(ChangeTeamsBtn, "Change").Small())
-                                  .Gap(Theme::kGapSmall)
+                                  .Gap(Theme::kItemGap)
                                   .As(ChangeTeamsContainer))
-                              .Gap(Theme::kGap),
-                          Column().Gap(Theme::kGap).As(TeamsContainer))),
+                              .Gap(Theme::kItemGap),
+                          Column().Gap(Theme::kGroupGap).As(TeamsContainer))),
         Section(
             "Add players",
             Column(CardPanel(MakeGrid(kBubbleWidth, {}).As(SinglePlayerTabContents)),
@@ -80,7 +80,7 @@ void ManagePlayersScene::Build() {
                             std::vector<TabPage>{
                                 {"Friends", tab({Row(SearchField(FilterFriendsBox, "Filter friends").Grow(),
                                                      SecondaryButton(SortFriendsBtn, "Sort").WithIcon("sort"))
-                                                     .Gap(Theme::kGapSmall),
+                                                     .Gap(Theme::kItemGap),
                                                  Caption(NoFriendsLabel, "You have no friends listed yet.").Hidden(),
                                                  MakeGrid(kBubbleWidth, {}).As(FriendsBubbles)})},
                                 {"Open Seats",
@@ -89,16 +89,16 @@ void ManagePlayersScene::Build() {
                                 {"Search", tab({Paragraph("Search for existing Quorvel players by name:"),
                                                 Row(TextField(SearchBox, "Player name").Grow(),
                                                     SecondaryButton(SearchBtn, "Search"))
-                                                    .Gap(Theme::kGapSmall),
+                                                    .Gap(Theme::kItemGap),
                                                 MakeGrid(kBubbleWidth, {}).As(SearchBubbles)})},
                                 {"AI", tab({MakeGrid(kBubbleWidth, {}).As(AIBubbles)})},
                                 {"E-mail", tab({Paragraph("Invite a friend who does not play yet:"),
                                                 Row(TextField(EmailBox, "E-mail address").Grow(),
                                                     SecondaryButton(EmailBtn, "Invite"))
-                                                    .Gap(Theme::kGapSmall),
+                                                    .Gap(Theme::kItemGap),
                                                 MakeGrid(kBubbleWidth, {}).As(EmailBubbles)})}})
                        .As(MultiPlayerTabs))
-                .Gap(Theme::kGap)
+                .Gap(Theme::kGroupGap)
                 .As(TabContentsContainer)),
         Footer(GhostButton(CancelBtn, "Cancel").Cancels(), PrimaryButton(OkayBtn, "OK").Default()));
     CancelBtn->Clicked.Add([this] { Close(); });
@@ -387,11 +387,11 @@ Node ManagePlayersScene::BubbleNode(const BubblePtr& bubble) {
                 .Hidden(!slotShown || !_editSinglePlayerSlotDataOpt),
             bubble->IsInGame ? IconButton("close", [this, bubble] { MoveOutOfGame(bubble); }).Named("RemoveBtn")
                              : IconButton("add", [this, bubble] { MoveIntoGame(bubble); }).Named("AddToGameBtn"))
-            .Gap(Theme::kGapSmall)
-            .Padding(Theme::kGapSmall, 2)
+            .Gap(Theme::kItemGap)
+            .Padding(Theme::kItemGap, 2)
             .Background(Theme::kRaised)
             .Border(Theme::kBorder)
-            .Radius(Theme::kGapSmall)
+            .Radius(Theme::kItemGap)
             .Named("PlayerBubble")
             .With<PointerEvents>();
     AttachDrag(node.Get(), bubble);
@@ -472,7 +472,7 @@ void ManagePlayersScene::Render() {
                           ? Caption("No players yet").Named("EmptyTeam")
                           : MakeGrid(kBubbleWidth,
                                      {Each(team.Bubbles, [&](const BubblePtr& b) { return BubbleNode(b); })}))
-            .Gap(Theme::kGapSmall)
+            .Gap(Theme::kItemGap)
             .Named("TeamContainer");
     }));
     const auto waiting = [&](const std::vector<BubblePtr>& pool, const std::string& filter = {}) {

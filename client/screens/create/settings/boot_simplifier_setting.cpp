@@ -27,8 +27,8 @@ std::string OneDecimal(double value) {
 Node BoxRow(LabelRef& name, std::string text, SliderRef& slider, InputFieldRef& box, LabelRef& unit) {
     return Column(Caption(name, std::move(text)),
                   Row(FractionSlider(slider, 0, 1, 0).Grow(), DecimalField(box).Width(80), Caption(unit, "").Width(64))
-                      .Gap(Theme::kGap))
-        .Gap(Theme::kGapTiny);
+                      .Gap(Theme::kItemGap))
+        .Gap(Theme::kTightGap);
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ void BootSimplifierSetting::Build() {
                       MinutesOrHoursLabel),
                BoxRow(BankGainLabel, "", BankGainSlider, BankGainBox, SecondsOrHoursLabel),
                Caption("Banked time is used up before a player can be booted."))
-            .Gap(Theme::kGapSmall));
+            .Gap(Theme::kItemGap));
     InitialBankSlider->SetWholeNumbers(true);
     BankGainSlider->SetWholeNumbers(true);
     Utility::LinkSliderAndTextBox(*DirectBootSlider, *DirectBootBox);

@@ -32,7 +32,7 @@ Node NumberRow(std::string name, KeptNumberBox& number, float min, float max, bo
                 : SliderBar(number.Slider, static_cast<int>(min), static_cast<int>(max), static_cast<int>(min));
     return FormRow(
         std::move(name),
-        Row(bar.Grow(), (decimal ? DecimalField(number.Box) : NumberField(number.Box)).Width(80)).Gap(Theme::kGap));
+        Row(bar.Grow(), (decimal ? DecimalField(number.Box) : NumberField(number.Box)).Width(80)).Gap(Theme::kItemGap));
 }
 
 bool IsIn(CardIDType id, std::initializer_list<const CardType*> types) {
@@ -74,7 +74,7 @@ void CardSettings::Build() {
             Row(CheckBox(Check, std::string(type.Name)).Grow(),
                 GhostButton(WikiBtn, "Wiki").WithIcon("menu_book").Small(),
                 GhostButton(CustomizeBtn, "Customize").WithIcon("tune").Small())
-                .Gap(Theme::kGapSmall),
+                .Gap(Theme::kItemGap),
             Caption(std::string(type.Description)),
             SlidingPanel(
                 CustomizeSlideAnimation,
@@ -95,9 +95,9 @@ void CardSettings::Build() {
                               NumberRow(sanctions ? "Income share" : "Multiplier", Multiplier, 0, sanctions ? 1 : 10,
                                         true))
                            .As(MultiplierRow))
-                    .Gap(Theme::kGapSmall)
-                    .Padding(Insets{.Left = Theme::kGapHuge, .Top = Theme::kGapSmall})))
-            .Gap(Theme::kGapTiny));
+                    .Gap(Theme::kItemGap)
+                    .Padding(Insets{.Left = Theme::kSectionGap, .Top = Theme::kItemGap})))
+            .Gap(Theme::kTightGap));
 
     for (KeptNumberBox* number : {&NumPieces, &Weight, &MinPieces, &InitialPieces, &ReinforcementFixed,
                                   &ReinforcementByTerritories, &ReinforcementByTurns, &Duration, &Multiplier}) {

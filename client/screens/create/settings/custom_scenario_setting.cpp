@@ -28,12 +28,12 @@ void CustomScenarioSetting::Build() {
                           Row(SecondaryButton(LaunchCustomScenarioBtn, "Launch Custom Scenario Builder")
                                   .WithIcon("edit_location_alt"),
                               Spacer()))
-                       .Gap(Theme::kGapSmall)
-                       .Padding(Insets{.Left = Theme::kGapHuge})
+                       .Gap(Theme::kItemGap)
+                       .Padding(Insets{.Left = Theme::kSectionGap})
                        .As(CustomScenarioContainer),
                    Wrap(GhostButton(NormalWikiBtn, "Normal Distribution").WithIcon("menu_book").Small(),
                         GhostButton(WikiBtn, "Custom Scenario").WithIcon("menu_book").Small()))
-                .Gap(Theme::kGapSmall));
+                .Gap(Theme::kItemGap));
     WireWikiButton();
     Utility::MakeLink(*NormalWikiBtn, _stack, ZkUtility::WikiURL("Normal Distribution", ""));
     NormalDistributionToggle->ValueChanged.Add([this](bool on) {

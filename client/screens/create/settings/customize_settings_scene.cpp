@@ -78,12 +78,11 @@ CustomizeSettingsScene::CustomizeSettingsScene(StackRef stack, CreateVM& create,
 CustomizeSettingsScene::~CustomizeSettingsScene() = default;
 
 void CustomizeSettingsScene::Build() {
-    ScreenPage(
-        CardPanel().Gap(Theme::kGapHuge).As(MainContainer),
-        CardPanel(
-            Row(Paragraph(HiddenText, "").Grow(), SecondaryButton(ShowHiddenBtn, "Show them").Small()).Gap(Theme::kGap))
-            .As(HiddenRow),
-        Footer(GhostButton(CancelBtn, "Cancel").Cancels(), PrimaryButton(SubmitBtn, "Submit").Default()));
+    ScreenPage(CardPanel().Gap(Theme::kSectionGap).As(MainContainer),
+               CardPanel(Row(Paragraph(HiddenText, "").Grow(), SecondaryButton(ShowHiddenBtn, "Show them").Small())
+                             .Gap(Theme::kItemGap))
+                   .As(HiddenRow),
+               Footer(GhostButton(CancelBtn, "Cancel").Cancels(), PrimaryButton(SubmitBtn, "Submit").Default()));
     _vm = std::make_unique<CustomizeSettingsScreenVM>(_create);
     std::vector<SettingVM*> hidden;
     for (SettingVM* setting : _vm->CreatePage(_category)) {

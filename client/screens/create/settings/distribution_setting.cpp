@@ -11,7 +11,7 @@ namespace quorvel {
 using namespace engine;
 
 void DistributionSetting::Build() {
-    Content(Column(Subheading("Distribution mode"), RadioGroup().As(RadioButtonsContainer)).Gap(Theme::kGapSmall));
+    Content(Column(Subheading("Distribution mode"), RadioGroup().As(RadioButtonsContainer)).Gap(Theme::kItemGap));
 }
 
 DistributionIDType DistributionSetting::GetState() const {
@@ -37,15 +37,15 @@ void DistributionSetting::SetState(DistributionIDType chosen, const Choices& cho
 void WastelandSetting::Build() {
     const auto row = [](std::string name, SliderRef& slider, InputFieldRef& box, int min, int max) {
         return FormRow(std::move(name),
-                       Row(SliderBar(slider, min, max, min).Grow(), NumberField(box).Width(80)).Gap(Theme::kGap));
+                       Row(SliderBar(slider, min, max, min).Grow(), NumberField(box).Width(80)).Gap(Theme::kItemGap));
     };
     Content(
         Column(CheckBox(Check, "Add wastelands", "Neutral territories with many armies, placed at random"),
                SlidingPanel(Slide, Column(row("Number of wastelands", WastelandCountSlider, WastelandCountBox, 1, 20),
                                           row("Armies on each", WastelandSizeSlider, WastelandSizeBox, 1, 200))
-                                       .Gap(Theme::kGapSmall)
-                                       .Padding(Insets{.Left = Theme::kGapHuge})))
-            .Gap(Theme::kGapSmall));
+                                       .Gap(Theme::kItemGap)
+                                       .Padding(Insets{.Left = Theme::kSectionGap})))
+            .Gap(Theme::kItemGap));
     Utility::LinkSliderAndTextBox(*WastelandCountSlider, *WastelandCountBox);
     Utility::LinkSliderAndTextBox(*WastelandSizeSlider, *WastelandSizeBox);
     Check->ValueChanged.Add([this](bool on) { Slide->ExpandOrCollapse(on); });

@@ -67,12 +67,12 @@ ModRow::~ModRow() = default;
 
 void ModRow::Build() {
     Content(Column(Row(SwitchRow(Toggle, RichTextUtility::Literal(_modInfo.Name)).Grow(), IconButton(InfoBtn, "info"))
-                       .Gap(Theme::kGapSmall),
+                       .Gap(Theme::kItemGap),
                    SlidingPanel(SettingsSlide, Column(Caption(ModDescriptionLabel, ""),
-                                                      Column().Gap(Theme::kGapSmall).As(SettingsContainer))
-                                                   .Gap(Theme::kGapSmall)
-                                                   .Padding(Insets{.Left = Theme::kGapHuge})))
-                .Gap(Theme::kGapTiny));
+                                                      Column().Gap(Theme::kItemGap).As(SettingsContainer))
+                                                   .Gap(Theme::kItemGap)
+                                                   .Padding(Insets{.Left = Theme::kSectionGap})))
+                .Gap(Theme::kTightGap));
     NameLabel = Toggle->Owner().GetInChildren<Label>();
     InfoBtn->Clicked.Add([this] { InfoClicked(); });
     Toggle->SetIsOn(_initialSettingsOpt.has_value());
@@ -232,9 +232,9 @@ void ModsSetting::Build() {
             Paragraph(InstructionsLabel, ""),
             Row(TextField(AdminBox, "Mod ID").Width(160), Spacer(),
                 SecondaryButton(FilterBtn, ModsSettingList::FilterButtonText(_filter)).WithIcon("filter_list").Small())
-                .Gap(Theme::kGap),
-            Column().Gap(Theme::kGapHuge).As(GroupsContainer))
-            .Gap(Theme::kGap));
+                .Gap(Theme::kItemGap),
+            Column().Gap(Theme::kSectionGap).As(GroupsContainer))
+            .Gap(Theme::kGroupGap));
     FilterBtn->Clicked.Add([this] { FilterClicked(); });
     const Player* player = SignIn::CurrentPlayerOpt();
     const bool admin = player && player->Flags.IsEnabled(PlayerFlags::ModAdmin);
@@ -274,8 +274,8 @@ void ModsSetting::RefreshListOfMods() {
 
 Object& ModsSetting::AddGroup(const std::string& header, const std::vector<ModInfo>& mods) {
     ObjectRef rows;
-    Node(Column(Subheading(RichTextUtility::Literal(header)), Column().Gap(Theme::kGapSmall).As(rows))
-             .Gap(Theme::kGapSmall))
+    Node(Column(Subheading(RichTextUtility::Literal(header)), Column().Gap(Theme::kItemGap).As(rows))
+             .Gap(Theme::kItemGap))
         .AddTo(*GroupsContainer);
     _groupRows.push_back(rows);
     if (mods.empty()) {

@@ -26,10 +26,10 @@ OverriddenBonusesSetting::OverriddenBonusesSetting(StackRef stack)
     : SettingControl(std::move(stack), "Overridden Bonuses") {}
 
 void OverriddenBonusesSetting::Build() {
-    Content(Column(Row(Subheading("Bonus values").Grow(), WikiButton()).Gap(Theme::kGap),
+    Content(Column(Row(Subheading("Bonus values").Grow(), WikiButton()).Gap(Theme::kItemGap),
                    Caption("A bonus can give more or fewer armies in this game than the map says."),
-                   Column().Gap(Theme::kGapTiny).As(MainContainer))
-                .Gap(Theme::kGapSmall));
+                   Column().Gap(Theme::kTightGap).As(MainContainer))
+                .Gap(Theme::kItemGap));
     WireWikiButton();
 }
 
@@ -57,7 +57,7 @@ void OverriddenBonusesSetting::SetState(const Bonuses& overrides, const MapDetai
                {Row(Line(RichTextUtility::Literal(bonus->Name)).Grow().Named("BonusName"),
                     Caption("(default " + std::to_string(bonus->Amount) + ")").Width(100).Named("Default"),
                     NumberField(row.Box).Width(72))
-                    .Gap(Theme::kGapSmall)
+                    .Gap(Theme::kItemGap)
                     .MinHeight(30)
                     .Named("Bonus_" + std::to_string(bonus->ID.GetValue()))});
         row.Box->ValueChanged.Add(

@@ -27,20 +27,20 @@ Node PrerequisitesSetting::RowNode(Condition& row, std::string label, int maximu
     return Column(CheckBox(*row.Toggle, std::move(label)),
                   Row(Caption(bound).Width(64), SliderBar(*row.Slider, 0, maximum, row.Default).Grow(),
                       NumberField(*row.Box).Width(80))
-                      .Gap(Theme::kGap)
-                      .Padding(Insets{.Left = Theme::kGapHuge})
+                      .Gap(Theme::kItemGap)
+                      .Padding(Insets{.Left = Theme::kSectionGap})
                       .With<CanvasGroup>()
                       .As(*row.Container))
-        .Gap(Theme::kGapTiny);
+        .Gap(Theme::kTightGap);
 }
 
 void PrerequisitesSetting::Build() {
-    Content(Column(Row(Subheading("Who may take an open seat").Grow(), WikiButton()).Gap(Theme::kGap),
+    Content(Column(Row(Subheading("Who may take an open seat").Grow(), WikiButton()).Gap(Theme::kItemGap),
                    Caption("Players who do not meet these cannot join the game's open seats."),
                    RowNode(_rows[0], "Player's level", 100),
                    RowNode(_rows[1], "Percentage of the time that the player gets booted", 100),
                    RowNode(_rows[2], "Percentage of the time that the player wins in ranked 1v1 games", 100))
-                .Gap(Theme::kGapSmall));
+                .Gap(Theme::kItemGap));
     WireWikiButton();
     for (Condition& row : _rows) {
         (*row.Box)->SetText(std::to_string(row.Default));

@@ -52,7 +52,8 @@ Node SliderRow(LabelRef& label, const std::string& text, SliderRef& slider, int 
     const Node bar =
         decimal ? FractionSlider(slider, static_cast<float>(min), static_cast<float>(max), static_cast<float>(value))
                 : SliderBar(slider, min, max, value);
-    return Column(Caption(label, text), Row(bar.Grow(), NumberBox(box, decimal)).Gap(Theme::kGap)).Gap(Theme::kGapTiny);
+    return Column(Caption(label, text), Row(bar.Grow(), NumberBox(box, decimal)).Gap(Theme::kItemGap))
+        .Gap(Theme::kTightGap);
 }
 
 }  // namespace
@@ -76,7 +77,7 @@ CheckBoxSetting::CheckBoxSetting(StackRef stack, std::string label, std::optiona
       _changedOpt(std::move(changedOpt)) {}
 
 void CheckBoxSetting::Build() {
-    Content(Row(CheckBox(Check, _label).Grow(), WikiButton()).Gap(Theme::kGap));
+    Content(Row(CheckBox(Check, _label).Grow(), WikiButton()).Gap(Theme::kItemGap));
     WireWikiButton();
     Check->ValueChanged.Add([this](bool on) {
         if (_changedOpt) {
@@ -103,7 +104,7 @@ void SliderSetting::Build() {
                           false)
                     .Grow(),
                 WikiButton())
-                .Gap(Theme::kGap));
+                .Gap(Theme::kItemGap));
     Box->SetText(std::to_string(_range.DefaultSliderValue));
     Utility::LinkSliderAndTextBox(*Slider, *Box);
     WireWikiButton();
@@ -124,9 +125,9 @@ DropDownSetting::DropDownSetting(StackRef stack, std::string label, std::vector<
     : SettingControl(std::move(stack), std::move(wikiLink)), _label(std::move(label)), _options(std::move(options)) {}
 
 void DropDownSetting::Build() {
-    Content(Column(Row(Subheading(Label, _label).Grow(), WikiButton()).Gap(Theme::kGap),
+    Content(Column(Row(Subheading(Label, _label).Grow(), WikiButton()).Gap(Theme::kItemGap),
                    RadioButtons(RadioButtonsContainer, Buttons, _options))
-                .Gap(Theme::kGapSmall));
+                .Gap(Theme::kItemGap));
     WireWikiButton();
 }
 
@@ -148,11 +149,11 @@ CheckBoxAndSliderSetting::CheckBoxAndSliderSetting(StackRef stack, std::string c
       _range(std::move(range)) {}
 
 void CheckBoxAndSliderSetting::Build() {
-    Content(Column(Row(CheckBox(Check, _checkLabel).Grow(), WikiButton()).Gap(Theme::kGap),
+    Content(Column(Row(CheckBox(Check, _checkLabel).Grow(), WikiButton()).Gap(Theme::kItemGap),
                    SlidingPanel(Slide, SliderRow(Label, _range.Label, Slider, _range.Minimum, _range.Maximum,
                                                  _range.DefaultSliderValue, Box, false)
-                                           .Padding(Insets{.Left = Theme::kGapHuge})))
-                .Gap(Theme::kGapSmall));
+                                           .Padding(Insets{.Left = Theme::kSectionGap})))
+                .Gap(Theme::kItemGap));
     Box->SetText(std::to_string(_range.DefaultSliderValue));
     Utility::LinkSliderAndTextBox(*Slider, *Box);
     WireWikiButton();
@@ -189,17 +190,17 @@ std::string FloatingCheckBoxAndSliderSetting::FormatValue(double value) {
 }
 
 void FloatingCheckBoxAndSliderSetting::Build() {
-    Content(Column(Row(CheckBox(Check, _checkLabel).Grow(), WikiButton()).Gap(Theme::kGap),
+    Content(Column(Row(CheckBox(Check, _checkLabel).Grow(), WikiButton()).Gap(Theme::kItemGap),
                    SlidingPanel(Slide, Column(Caption(Label, _range.Label),
                                               Row(FractionSlider(Slider, static_cast<float>(_range.Minimum),
                                                                  static_cast<float>(_range.Maximum),
                                                                  static_cast<float>(_range.DefaultSliderValue))
                                                       .Grow(),
                                                   NumberBox(Box, true))
-                                                  .Gap(Theme::kGap))
-                                           .Gap(Theme::kGapTiny)
-                                           .Padding(Insets{.Left = Theme::kGapHuge})))
-                .Gap(Theme::kGapSmall));
+                                                  .Gap(Theme::kItemGap))
+                                           .Gap(Theme::kTightGap)
+                                           .Padding(Insets{.Left = Theme::kSectionGap})))
+                .Gap(Theme::kItemGap));
     Box->SetText(FormatValue(_range.DefaultSliderValue));
     Utility::LinkSliderAndTextBox(*Slider, *Box);
     WireWikiButton();
@@ -254,7 +255,7 @@ RadioButtonSetting::RadioButtonSetting(StackRef stack, std::string name, std::ve
 
 void RadioButtonSetting::Build() {
     Content(
-        Column(Subheading(Label, _name), RadioButtons(RadioButtonsContainer, Buttons, _labels)).Gap(Theme::kGapSmall));
+        Column(Subheading(Label, _name), RadioButtons(RadioButtonsContainer, Buttons, _labels)).Gap(Theme::kItemGap));
     for (ToggleRef& button : Buttons) {
         button->ValueChanged.Add([this](bool on) {
             if (on && _changedOpt) {
@@ -278,21 +279,21 @@ CommerceSetting::CommerceSetting(StackRef stack) : SettingControl(std::move(stac
 
 void CommerceSetting::Build() {
     const auto row = [](SliderRef& slider, InputFieldRef& box, LabelRef& label, int max) {
-        return Column(Row(SliderBar(slider, 0, max, 0).Grow(), NumberBox(box, false)).Gap(Theme::kGap),
+        return Column(Row(SliderBar(slider, 0, max, 0).Grow(), NumberBox(box, false)).Gap(Theme::kItemGap),
                       Caption(label, ""))
-            .Gap(Theme::kGapTiny)
-            .Padding(Insets{.Left = Theme::kGapHuge});
+            .Gap(Theme::kTightGap)
+            .Padding(Insets{.Left = Theme::kSectionGap});
     };
     Content(
         Column(Row(CheckBox(MainCheck, "Commerce game", "Armies are bought with gold").Grow(), WikiButton())
-                   .Gap(Theme::kGap),
+                   .Gap(Theme::kItemGap),
                SlidingPanel(Slide, Column(CheckBox(MultiplierCheck, "The price of armies rises"),
                                           row(MultiplierSlider, MultiplierBox, MultiplierLabel, 50).As(MultiplierRow),
                                           CheckBox(CityCheck, "Cities can be built"),
                                           row(CitySlider, CityBox, CityLabel, 50).As(CityRow))
-                                       .Gap(Theme::kGapSmall)
-                                       .Padding(Insets{.Left = Theme::kGapHuge})))
-            .Gap(Theme::kGapSmall));
+                                       .Gap(Theme::kItemGap)
+                                       .Padding(Insets{.Left = Theme::kSectionGap})))
+            .Gap(Theme::kItemGap));
     WireWikiButton();
     Utility::LinkSliderAndTextBox(*MultiplierSlider, *MultiplierBox);
     Utility::LinkSliderAndTextBox(*CitySlider, *CityBox);

@@ -46,12 +46,12 @@ void LevelDataDialog::Build() {
                  Column(FormRow("AI name", TextField(NameBox, "Chosen at random"))).Hidden(_isHuman),
                  FormRow("Color", Row(Swatch(ColorRect).Size(20), Line(ColorLabel, ""), Spacer(),
                                       SecondaryButton(ChangeColorBtn, "Change").Small())
-                                      .Gap(Theme::kGapSmall))
+                                      .Gap(Theme::kItemGap))
                      .As(ColorContainer)
                      .Hidden(_isHuman),
                  FormRow("Starting cards",
                          Row(Paragraph(CardModsLabel, "").Grow(), SecondaryButton(ChangeCardModsBtn, "Change").Small())
-                             .Gap(Theme::kGapSmall)),
+                             .Gap(Theme::kItemGap)),
                  Actions(CancelButton(), PrimaryButton(SubmitBtn, "Submit").Default()));
     const SinglePlayerLevelData& data = *_settings.SinglePlayerLevelData;
     if (const auto name = data.SetNames.find(_slot); name != data.SetNames.end()) {
@@ -158,7 +158,7 @@ void LevelDataCardModsDialog::Build() {
                                      .Gap(5)
                                      .Named("Row");
                              }))
-                     .Gap(Theme::kGapTiny)
+                     .Gap(Theme::kTightGap)
                      .As(MainContainer),
                  Actions(CancelButton(), PrimaryButton(SubmitBtn, "Submit").Default()));
     for (std::size_t i = 0; i < cards.size(); ++i) {

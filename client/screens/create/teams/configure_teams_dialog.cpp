@@ -20,9 +20,9 @@ constexpr int kLargestTeamOnSlider = 10;
 
 Node CountRow(SliderRef& slider, InputFieldRef& box, int max, int value, std::string caption) {
     return Column(Caption(std::move(caption)),
-                  Row(SliderBar(slider, 2, max, value).Grow(), NumberField(box).Width(80)).Gap(Theme::kGap))
-        .Gap(Theme::kGapTiny)
-        .Padding(Insets{.Left = Theme::kGapHuge});
+                  Row(SliderBar(slider, 2, max, value).Grow(), NumberField(box).Width(80)).Gap(Theme::kItemGap))
+        .Gap(Theme::kTightGap)
+        .Padding(Insets{.Left = Theme::kSectionGap});
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ void ConfigureTeamsDialog::Build() {
             CountRow(RandomSlider, RandomBox, kLargestTeamOnSlider, std::min(random, kLargestTeamOnSlider),
                      "Players per team")
                 .As(RandomTeamsDetails))
-            .Gap(Theme::kGapSmall),
+            .Gap(Theme::kItemGap),
         Actions(GhostButton(WikiBtn, "Wiki").WithIcon("menu_book"), Spacer(),
                 GhostButton(CancelBtn, "Cancel").Cancels(), PrimaryButton(OkayBtn, "OK").Default()));
 

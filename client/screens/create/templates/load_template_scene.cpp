@@ -76,11 +76,11 @@ LoadTemplateScene::LoadTemplateScene(StackRef stack, CreateMode mode, MyTemplate
 void LoadTemplateScene::Build() {
     ScreenPage(Subheader(Split(SearchField(FilterBox, "Filter by name"),
                                SecondaryButton(TempateCategoryBtn).WithIcon("folder_open"))
-                             .Gap(Theme::kGapSmall)),
+                             .Gap(Theme::kItemGap)),
                Notice("You have no saved templates of this kind yet, so here are the ones that come with the game.")
                    .As(NoOwnTemplatesNotice)
                    .Hidden(),
-               Column().Gap(Theme::kGapSmall).As(TemplatesContainer),
+               Column().Gap(Theme::kItemGap).As(TemplatesContainer),
                Row(GhostButton(PreviousPageBtn, "Previous").WithIcon("chevron_left"), Spacer(), Caption(PageLabel, ""),
                    Spacer(), GhostButton(NextPageBtn, "Next"))
                    .As(PagingContainer));

@@ -198,10 +198,25 @@ bool AttackTransferDialogVM::CombatIsCertain() const {
 }
 
 void AttackTransferDialogVM::RecalcKilled() {
-    if (CombatIsCertain()) {
-        const int killed = Kills(Root.Links.Settings->OffenseKillRate, _finalArmies.AttackPower());
-        _view.SetKilled(_inPercentageMode ? std::nullopt : std::optional(killed));
+    if (!CombatIsCertain()) {
+        return;
     }
+    // A move kills nobody, and an attack no more than stand there.
+    int killed = Kills(Root.Links.Settings->OffenseKillRate, _finalArmies.AttackPower());
+    if (!_to.NumArmies.Fogged()) {
+        killed = std::min(killed, _to.NumArmies.DefensePower());
+    }
+    _view.SetKilled(_inPercentageMode || IsMove() ? std::nullopt : std::optional(killed));
+}
+
+bool AttackTransferDialogVM::IsMove() const {
+    const GameLinks& links = Root.Links;
+    const GamePlayer* us = links.Us();
+    if (!us || _to.OwnerPlayerID == TerritoryStanding::FogPlayerID || _to.IsNeutral()) {
+        return false;
+    }
+    return links.IsUs(_to.OwnerPlayerID) ||
+           (links.GameDetails().AreTeammates(us->ID(), _to.OwnerPlayerID) && !_view.GetAttackTeammatesBox());
 }
 
 std::optional<int> AttackTransferDialogVM::Highlight() const {

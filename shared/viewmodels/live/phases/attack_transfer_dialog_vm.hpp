@@ -51,6 +51,8 @@ public:
     const Armies& FinalArmies() const { return _finalArmies; }
     /// The fewest armies that are sure to take a neutral target, in a game without luck.
     std::optional<int> Highlight() const;
+    /// Whether the armies will only move: into our own territory, or a teammate's that is not to be attacked.
+    bool IsMove() const;
 
     void SliderChanged(int newValue);
     void ArmiesTextBoxChanged(std::string_view text);

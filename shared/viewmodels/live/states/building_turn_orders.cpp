@@ -195,18 +195,20 @@ void BuildingTurnState::StartOver(Action contOpt) {
         return;
     }
     AlertVM::DoPrompt(Root.Stack,
-                      "Are you sure you want to delete all your orders?  Note: You can delete individual orders in the "
-                      "Orders panel in the top-right.",
-                      {"Yes, start over", "Cancel"}, Root.Bind([this, contOpt = std::move(contOpt)](int button) {
-                          if (button != 0) {
-                              return;
-                          }
-                          LoadOrders({});
-                          NotifyOrdersChanged();
-                          if (contOpt) {
-                              contOpt();
-                          }
-                      }));
+                      {.Message = "Are you sure you want to delete all your orders?  Note: You can delete individual "
+                                  "orders in the Orders panel in the top-right.",
+                       .Buttons = {"Yes, start over", "Cancel"},
+                       .Destructive = 0,
+                       .Chosen = Root.Bind([this, contOpt = std::move(contOpt)](int button) {
+                           if (button != 0) {
+                               return;
+                           }
+                           LoadOrders({});
+                           NotifyOrdersChanged();
+                           if (contOpt) {
+                               contOpt();
+                           }
+                       })});
 }
 
 void BuildingTurnState::NotifyOrdersChanged() {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "client/ui/dialogs/alert.hpp"
 #include "client/ui/dialogs/wait_dialog.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -103,6 +104,24 @@ TEST_F(DialogTest, AnAlertsAnswerMayOpenAnother) {
     EXPECT_EQ(AlertText(), "Done");
     Click("Okay");
     EXPECT_FALSE(Controller().ModalContainer().IsActiveSelf());
+}
+
+TEST_F(DialogTest, AnAnswerThatCannotBeTakenBackLooksDangerousAndCancelNeverStandsOut) {
+    const auto fills = [&] {
+        std::vector<Color> seen;
+        for (const ButtonRef& button : Controller().ActiveAlertOpt->Buttons) {
+            seen.push_back(button->Owner().Require<Panel>().Style().Fill);
+        }
+        return seen;
+    };
+    AlertVM::DoPrompt(Stack(), {.Message = "Delete?", .Buttons = {"Yes, delete it", "Cancel"}, .Destructive = 0});
+    EXPECT_THAT(fills(), ElementsAre(DangerButton.Fill, SecondaryButton.Fill));
+    AlertVM::DoPrompt(Stack(), {.Message = "Resume?", .Buttons = {"Yes", "No, start a new game"}, .Destructive = 1});
+    EXPECT_THAT(fills(), ElementsAre(PrimaryButton.Fill, DangerButton.Fill));
+    AlertVM::DoPrompt(Stack(), "Sure?", {"No", "Yes", "Later"}, {});
+    EXPECT_THAT(fills(), ElementsAre(SecondaryButton.Fill, PrimaryButton.Fill, SecondaryButton.Fill));
+    AlertVM::DoPrompt(Stack(), "Speed?", {"15 fps", "30 fps", "60 fps", "Cancel"}, {});
+    EXPECT_THAT(fills(), testing::Each(SecondaryButton.Fill));
 }
 
 TEST_F(DialogTest, WaitsNestAndShowProgress) {

@@ -3,6 +3,7 @@
 #include "client/platform/openers/opener.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/keyboard.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/world/camera.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -275,6 +276,8 @@ TEST_F(NavigationTest, HotkeysRepeatAndYieldToTypingAndAlerts) {
     Click(scene.TextBox);
     EXPECT_FALSE(fires());
     Click(scene.NumberBox);
+    EXPECT_FALSE(fires()) << "a number box takes no letters, but its dialog would go with the hotkey";
+    Utility::ClearFocus();
     EXPECT_TRUE(fires());
     for (const Modifiers chord : {Modifiers{.Control = true}, Modifiers{.Alt = true}}) {
         fired = 0;

@@ -43,19 +43,29 @@ TEST_F(SliderHelpersTest, SmallScalesShowEveryValueAndLargeOnesTenSpreadTicks) {
     Armies->SetRange(0, 12);
     PmqExtenz::SetSliderTicks(*Armies, true);
     EXPECT_EQ(Values().size(), 13u);
+    // A long scale counts in even steps, as a ruler does, and ends at its maximum.
     Marks->Set(100, 50);
-    EXPECT_THAT(Values(), ElementsAre(0, 11, 22, 33, 44, 56, 67, 78, 89, 100, 50));
+    EXPECT_THAT(Values(), ElementsAre(0, 20, 40, 60, 80, 100, 50));
     const auto ticks = Marks->Ticks();
     EXPECT_EQ(ticks.back().Name, "highlighted");
     EXPECT_FLOAT_EQ(ticks.back().X, 0);
-    EXPECT_FLOAT_EQ(ticks.front().LabelWidth, w / 9 - 2.4f);
+    EXPECT_FLOAT_EQ(ticks.front().LabelWidth, w / 5 - 2.4f);
     Marks->Set(100, 150);
-    EXPECT_EQ(Values().size(), 10u);
-    Marks->Set(100, 44);
-    EXPECT_TRUE(Marks->Ticks()[4].IsHighlight);
+    EXPECT_EQ(Values().size(), 6u);
+    Marks->Set(16, std::nullopt);
+    EXPECT_THAT(Values(), ElementsAre(0, 2, 4, 6, 8, 10, 12, 14, 16));
+    Marks->Set(23, std::nullopt);
+    EXPECT_THAT(Values(), ElementsAre(0, 5, 10, 15, 20, 23));
+    // A step that would crowd the maximum's label gives way to it.
+    Marks->Set(21, std::nullopt);
+    EXPECT_THAT(Values(), ElementsAre(0, 5, 10, 15, 21));
+    Marks->Set(100000, std::nullopt);
+    EXPECT_THAT(Values(), ElementsAre(0, 20000, 40000, 60000, 80000, 100000));
+    Marks->Set(100, 40);
+    EXPECT_TRUE(Marks->Ticks()[2].IsHighlight);
     Settle();
     EXPECT_TRUE(Ui.Has("backing"));
-    EXPECT_TRUE(Ui.Has("Digit_9_100"));
+    EXPECT_TRUE(Ui.Has("Digit_5_100"));
     PmqExtenz::SetSliderTicks(*Armies, false);
     EXPECT_FALSE(Marks->Owner().IsActiveSelf());
 }

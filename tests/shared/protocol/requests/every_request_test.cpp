@@ -169,7 +169,7 @@ std::vector<Probe> EveryProbe() {
         GetMapOfTheWeekDataAsync, GetAllMapsOfTheWeekAsync, GetServerTimeAsync, SubscribeAsync, UnsubscribeAsync,
         GetSocketLogAsync, GetSocketLogGameAsync, CreateModAsync, ChangeModStateAsync, DeleteModAsync, RenameModAsync,
         RefreshModFromGithubAsync, GetModInfosAsync, GetMyModDetailsAsync, GetModsByIDAsync, GetModReportsAsync,
-        DeleteModReportAsync, DeleteAllModReportsAsync, PurchaseWithCoinsAsync, GetQuickmatchSettingsAsync,
+        DeleteModReportAsync, DeleteAllModReportsAsync, GetProductsAsync, PurchaseWithCoinsAsync, GetQuickmatchSettingsAsync,
         SetQuickmatchSettingsAsync, GetQuickmatchTemplatesAsync, GetQuickmatchTemplateVotesAsync,
         ProposeQuickmatchTemplateAsync, SetQuickmatchTemplateVotesAsync, QuickmatchRTRequestAsync,
         KelvArenaRequestAsync, QuickmatchRTStillWaitingAsync, QuickmatchRTCancelAsync, GetQuickmatchLeaderboardsAsync,

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "client/ui/dialogs/dialog.hpp"
+#include "client/ui/navigation/screen.hpp"
+#include "shared/foundation/core/bytes.hpp"
+#include "shared/protocol/coins/coin_leaderboard.hpp"
+#include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/ladders/ladder.hpp"
+#include "shared/protocol/messaging/reply.hpp"
+
+namespace quorvel {
+
+/// What other players read on one's profile: the tagline, link and biography, which statistics show, the picture,
+/// and the lists of favourites and of statistics shown.
+class ChangeProfileScene final : public Screen {
+public:
+    ChangeProfileScene(StackRef stack, bool hasImage);
+
+    engine::InputFieldRef TaglineBox, LinkBox, BioBox;
+    engine::ToggleRef ShowRankedStatisticsToggle, ShowSPEStatisticsToggle;
+    engine::ButtonRef SaveBtn, ChangeFavoriteGamesBtn, ChangeFavoriteTournamentsBtn, ChangeLadderStatsBtn,
+        ChangeCoinLeaderboardBtn, ChangeImageBtn;
+
+    /// Loads the profile first, and pushes the screen once it is there.
+    static void Open(StackRef stack);
+
+    void SaveClicked();
+
+private:
+    void Build() override;
+
+    bool _hasImage;
+};
+
+/// Picks a picture from the device and sends it, or deletes the one there is.
+class ImageChooserScene final : public Dialog {
+public:
+    using Upload = std::function<void(Bytes image, Action done)>;
+
+    ImageChooserScene(StackRef stack, std::string header, std::string intro, std::size_t maxBytes, Upload upload,
+                      std::function<void(Action done)> deleteOpt);
+
+    engine::ButtonRef ChooseBtn, DeleteBtn, CancelBtn;
+
+    /// The chooser explains the errors it knows; false for any other.
+    bool HandleError(const Reply<>& reply);
+    void Chosen(Bytes image);
+
+private:
+    void Build() override;
+
+    std::string _header, _intro;
+    std::size_t _maxBytes;
+    Upload _upload;
+    std::function<void(Action)> _deleteOpt;
+};
+
+/// Which of the player's games are favourites, found by name or number.
+class ChangeFavoriteGamesScene final : public Screen {
+public:
+    ChangeFavoriteGamesScene(StackRef stack, GetFavoriteGamesReturn reply);
+
+    engine::InputFieldRef SearchBox;
+    engine::ObjectRef GamesContainer, PagingContainer;
+
+    static void Open(StackRef stack);
+    /// The games whose name or number holds the typed text, newest first.
+    static std::vector<GameIDType> Matching(const GetFavoriteGamesReturn& reply, std::string_view typed);
+    void Refresh();
+    /// Applies the search once typing has paused for 200 ms.
+    bool CheckTextChange();
+
+private:
+    void Build() override;
+    void Update() override;
+    void CreateRow(GameIDType gameID);
+
+    GetFavoriteGamesReturn _reply;
+    std::vector<GameIDType> _shown;
+    std::optional<TimeSpan> _lastEdit;
+};
+
+class ChangeFavoriteTournamentsScene final : public Screen {
+public:
+    ChangeFavoriteTournamentsScene(StackRef stack, GetFavoriteTournamentsReturn reply);
+
+    engine::InputFieldRef SearchBox;
+    engine::ObjectRef TournamentsContainer, PagingContainer;
+
+    static void Open(StackRef stack);
+    static std::string RowText(const GetFavoriteTournamentsReturn& reply, int tournamentID);
+    void Refresh();
+    bool CheckTextChange();
+
+private:
+    void Build() override;
+    void Update() override;
+    void CreateRow(int tournamentID);
+
+    GetFavoriteTournamentsReturn _reply;
+    std::vector<int> _shown;
+    std::optional<TimeSpan> _lastEdit;
+};
+
+/// Which ladder standings the profile shows.
+class ChangeLadderStatsScene final : public Screen {
+public:
+    ChangeLadderStatsScene(StackRef stack, std::vector<LadderStat> stats);
+
+    engine::ObjectRef TournamentsContainer, PagingContainer;
+
+    static void Open(StackRef stack);
+    void Refresh();
+
+private:
+    void Build() override;
+    void CreateRow(LadderStat& stat);
+
+    std::vector<LadderStat> _stats;
+};
+
+/// Which coin-leaderboard seasons the profile shows.
+class ChangeCoinLeaderboardStatsScene final : public Screen {
+public:
+    ChangeCoinLeaderboardStatsScene(StackRef stack, std::vector<CoinLeaderboardPlayer> seasons);
+
+    engine::ObjectRef TournamentsContainer, PagingContainer;
+
+    static void Open(StackRef stack);
+    void Refresh();
+
+private:
+    void Build() override;
+    void CreateRow(CoinLeaderboardPlayer& season);
+
+    std::vector<CoinLeaderboardPlayer> _seasons;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include "shared/foundation/core/bytes.hpp"
+
+// The server keeps everything in one SQLite file. Each request that changes state does so in one transaction, which
+// is on the disk before the request is answered, so that a crash loses nothing that anyone was told had happened.
+
+namespace quorvel::server {
+
+/// One step of the schema. Steps are applied in order, each in a transaction of its own, and never change once
+/// released: a later change is a later step.
+struct Migration {
+    int Version;
+    std::string_view Sql;
+};
+
+/// The schema as this server knows it.
+const std::vector<Migration>& SchemaMigrations();
+
+/// A statement's values, bound in order.
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Bytes>;
+
+/// Statements kept prepared on one connection, by their text.
+class StatementCache {
+public:
+    struct Entry {
+        std::unique_ptr<SQLite::Statement> Statement;
+        bool InUse = false;
+    };
+    std::map<std::string, Entry, std::less<>> Entries;
+};
+
+/// The rows of one statement, stepped through in place. A statement from the cache goes back to it, reset.
+class Rows {
+public:
+    Rows(SQLite::Statement& statement, StatementCache::Entry* cached) : _statement(&statement), _cached(cached) {}
+    explicit Rows(std::unique_ptr<SQLite::Statement> own) : _own(std::move(own)), _statement(_own.get()) {}
+    Rows(Rows&& other) noexcept
+        : _own(std::move(other._own)), _statement(other._statement), _cached(std::exchange(other._cached, nullptr)) {}
+    Rows& operator=(Rows&&) = delete;
+    ~Rows();
+
+    bool executeStep() { return _statement->executeStep(); }
+    int exec() { return _statement->exec(); }
+    SQLite::Column getColumn(int index) { return _statement->getColumn(index); }
+    int getColumnCount() const { return _statement->getColumnCount(); }
+
+private:
+    std::unique_ptr<SQLite::Statement> _own;
+    SQLite::Statement* _statement;
+    StatementCache::Entry* _cached = nullptr;
+};
+
+/// An open transaction. What it writes is seen by itself at once and by everyone else once it commits.
+class Transaction {
+public:
+    Transaction(SQLite::Database& db, StatementCache& cache) : _db(db), _cache(cache) {}
+
+    /// A statement with its values bound, ready to step through.
+    Rows Query(std::string_view sql, const std::vector<SqlValue>& values = {});
+    /// Runs a statement that returns no rows and tells how many rows it changed.
+    int Execute(std::string_view sql, const std::vector<SqlValue>& values = {});
+    /// The single value of a query's first row, if it has a row.
+    std::optional<std::int64_t> Integer(std::string_view sql, const std::vector<SqlValue>& values = {});
+    /// Runs statements separated by semicolons.
+    void Script(std::string_view sql);
+    std::int64_t LastInsertRowID() const;
+
+private:
+    SQLite::Database& _db;
+    StatementCache& _cache;
+};
+
+class Store {
+public:
+    /// Opens the file, making it if it does not exist, and brings its schema up to date.
+    explicit Store(std::filesystem::path file, const std::vector<Migration>& migrations = SchemaMigrations());
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    /// Reads in one consistent view. Other reads run beside it.
+    template <class F>
+    auto Read(F&& work) {
+        Lease lease(*this, false);
+        return lease.Run(work);
+    }
+
+    /// Changes state as one whole, which is in the file once this returns. An exception undoes all of it and no
+    /// more. Writes that arrive together are committed together, each inside a savepoint of its own, so that a
+    /// crowd of them does not wait for one commit after another.
+    template <class F>
+    auto Write(F&& work) {
+        using Result = decltype(work(std::declval<Transaction&>()));
+        if constexpr (std::is_void_v<Result>) {
+            RunWrite([&](Transaction& transaction) { work(transaction); });
+        } else {
+            std::optional<Result> result;
+            RunWrite([&](Transaction& transaction) { result.emplace(work(transaction)); });
+            return std::move(*result);
+        }
+    }
+
+    int SchemaVersion();
+    const std::filesystem::path& File() const { return _file; }
+
+private:
+    struct Connection {
+        std::unique_ptr<SQLite::Database> Db;
+        StatementCache Statements;
+        bool QueryOnly = false;
+    };
+
+    /// A connection of the pool, in a transaction for as long as it is held.
+    class Lease {
+    public:
+        Lease(Store& store, bool writing);
+        ~Lease();
+
+        template <class F>
+        auto Run(F& work) {
+            Transaction transaction(*_connection->Db, _connection->Statements);
+            if constexpr (std::is_void_v<decltype(work(transaction))>) {
+                work(transaction);
+                Commit();
+            } else {
+                auto result = work(transaction);
+                Commit();
+                return result;
+            }
+        }
+
+    private:
+        void Commit();
+
+        Store& _store;
+        std::unique_ptr<Connection> _connection;
+        bool _open = false;
+    };
+
+    /// One write waiting to be committed.
+    struct WriteJob {
+        const std::function<void(Transaction&)>& Work;
+        std::exception_ptr Error;
+        bool Done = false;
+    };
+
+    void RunWrite(const std::function<void(Transaction&)>& work);
+    /// Runs the writes in one transaction and tells each how it went.
+    void CommitTogether(const std::vector<WriteJob*>& batch);
+
+    std::unique_ptr<Connection> Acquire(bool writing);
+    void Release(std::unique_ptr<Connection> connection);
+    std::unique_ptr<Connection> Open(bool writing) const;
+    void Migrate(const std::vector<Migration>& migrations);
+    void CheckpointNowAndThen();
+
+    std::filesystem::path _file;
+    std::mutex _poolMutex;
+    /// Readers and writers keep connections apart, each set up once for its kind.
+    std::vector<std::unique_ptr<Connection>> _idleReaders;
+    std::vector<std::unique_ptr<Connection>> _idleWriters;
+    /// SQLite lets one writer in at a time. The thread that finds none at work commits what is waiting.
+    std::mutex _queueMutex;
+    std::condition_variable _committed;
+    std::vector<WriteJob*> _queue;
+    bool _committing = false;
+    /// Copies the log into the file now and then, beside the writers, so that no commit waits for it.
+    std::mutex _checkpointMutex;
+    std::condition_variable _stopping;
+    bool _stopped = false;
+    std::thread _checkpointer;
+};
+
+}  // namespace quorvel::server

@@ -1,0 +1,270 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/platform/account/sign_in_persistence.hpp"
+#include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/openers/account.hpp"
+#include "client/platform/storage/local_storage.hpp"
+#include "client/screens/account/sign_in/sign_in_scenes.hpp"
+#include "client/screens/account/sign_in/sign_up_scenes.hpp"
+#include "client/screens/account/sign_in/warning_scenes.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/services/preference_store.hpp"
+#include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/codecs/zk_encoding.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/protocol/players/sign_in_records.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/singleplayer/local_results_vm.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/protocol/fake_server.hpp"
+
+namespace quorvel {
+namespace {
+
+using testing::HasSubstr;
+
+/// The whole game, signed out, against a server that answers as the test says.
+struct SigningIn : testing::Test, test::TestApp {
+    test::FakeServer Server;
+    int SignedInCalls = 0;
+
+    SigningIn() {
+        // The main menu lists the games of whoever signs in.
+        Server.On(Message::GetMyGamesAsync, [](auto&&...) { return MyGamesReturn(); });
+    }
+
+    /// Answers what the screens ask for on their own, such as the games of a player who has just signed in.
+    void AnswerTheRest() {
+        Settle();
+        Server.AnswerAll();
+        Settle();
+    }
+
+    static Player Ada(bool silent = false) {
+        Player player = Player::Create(PlayerIDType(5), std::nullopt, "Ada");
+        player.Silent = silent;
+        return player;
+    }
+
+    static SignInReturn Welcome(Player player = Ada()) {
+        return {.PlayerInstance = std::move(player), .ServerTime = TimeZk::UtcNow(), .Token = "token-1"};
+    }
+
+    void OpenEmailSignIn() {
+        Open::SignInScreen(Stack(), [this] { ++SignedInCalls; });
+        Settle();
+        Click("Sign in with e-mail");
+    }
+
+    /// The e-mail address and the password that a sign-in sent.
+    static std::pair<std::string, std::string> Sent(const auto& call) {
+        const auto& auth = std::get<EncodedAuth>(*std::get<0>(call.Arguments));
+        return {EncodedAuth::Decode(auth.EncodedEmail), EncodedAuth::Decode(auth.EncodedPassword)};
+    }
+};
+
+TEST_F(SigningIn, ByEMailTrimsTheAddressKeepsThePasswordAndClosesTheWholeFlowOnce) {
+    OpenEmailSignIn();
+    EXPECT_EQ(SceneName(), "Sign In Email");
+    Fill(Shown<SignInEmailScene>().EmailBox, "  ada@example.com ");
+    Fill(Shown<SignInEmailScene>().PasswordBox, " pass word ");
+    Click("Sign in");
+    auto refused = Server.Take(Message::SignInAsync);
+    EXPECT_EQ(Sent(refused).first, "ada@example.com");
+    EXPECT_EQ(Sent(refused).second, " pass word ");
+    refused.Answer(std::nullopt);
+    Settle();
+    EXPECT_EQ(AlertText(), "Sign in failed.  Please verify your email address and password are correct.");
+    Click("Okay");
+    EXPECT_EQ(SceneName(), "Sign In Email");
+    EXPECT_EQ(Shown<SignInEmailScene>().PasswordBox->Text(), " pass word ");
+
+    Ui.Click(Shown<SignInEmailScene>().PasswordBox);
+    Press(engine::KeyCode::Return);
+    ASSERT_EQ(Server.Pending().size(), 1u) << "Enter signs in, once";
+    Server.Take(Message::SignInAsync).Answer(Welcome());
+    Settle();
+    EXPECT_EQ(SignIn::PlayerIDOrNull(), PlayerIDType(5));
+    EXPECT_EQ(SceneName(), "Main Menu");
+    EXPECT_EQ(SignedInCalls, 1);
+    EXPECT_EQ(LocalStorage::Preferences().GetString("SavedEmail"), "ada@example.com");
+}
+
+TEST_F(SigningIn, TheWordSavedTokenStandsForTheKeptTokenAndNothingElseDoes) {
+    engine::PreferenceStore& preferences = LocalStorage::Preferences();
+    preferences.SetString("SavedEmail", "ada@example.com");
+    preferences.SetString(
+        "SavedToken", SharedUtility::ByteArrayToHexString(ZkEncoding::Encrypt("kept-token", LocalStorage::Cipher())));
+    OpenEmailSignIn();
+    SignInEmailScene& screen = Shown<SignInEmailScene>();
+    EXPECT_EQ(screen.EmailBox->Text(), "ada@example.com");
+    EXPECT_EQ(screen.PasswordBox->Text(), "SavedToken");
+    Click("Sign in");
+    auto call = Server.Take(Message::SignInAsync);
+    EXPECT_EQ(Sent(call).second, "kept-token");
+    call.Answer(std::nullopt);
+    Settle();
+    Click("Okay");
+    Fill(screen.PasswordBox, "SavedToken ");
+    Click("Sign in");
+    EXPECT_EQ(Sent(Server.Take(Message::SignInAsync)).second, "SavedToken ");
+
+    // An earlier version kept the token in the clear.
+    preferences.SetString("SavedToken", "plain-token");
+    EXPECT_EQ(SignInUtility::SavedToken(), "plain-token");
+}
+
+TEST_F(SigningIn, OneRememberedKeyAloneFillsNothingAndOutsideServicesExplainThemselves) {
+    LocalStorage::Preferences().SetString("SavedEmail", "ada@example.com");
+    OpenEmailSignIn();
+    EXPECT_EQ(Shown<SignInEmailScene>().EmailBox->Text(), "");
+    EXPECT_TRUE(Ui.HasTextContaining("Did you previously sign in with Facebook?"));
+    Click("Did you previously sign in with Facebook?");
+    Click("Sign in with Facebook");
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("first establish a password at "));
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("ChangePassword then sign-in"));
+}
+
+TEST_F(SigningIn, APasswordResetStaysAfterARefusalAndClosesAfterASuccess) {
+    OpenEmailSignIn();
+    Fill(Shown<SignInEmailScene>().EmailBox, "ada@example.com");
+    Click("Forgot your password?");
+    EXPECT_EQ(SceneName(), "Forget Password");
+    EXPECT_EQ(Shown<ForgetPasswordScene>().EmailAddressField->Text(), "ada@example.com");
+    Click("Send the link");
+    Server.Take(Message::RequestPasswordResetEmailAsync).Fail(ErrorTypes::CannotResetPasswordIfNotSignedUp);
+    Settle();
+    ASSERT_TRUE(AlertText());
+    Click("Okay");
+    EXPECT_EQ(SceneName(), "Forget Password");
+    Click("Send the link");
+    Server.Take(Message::RequestPasswordResetEmailAsync).Answer();
+    Settle();
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("Please check your e-mail at ada@example.com."));
+    Click("Okay");
+    EXPECT_EQ(SceneName(), "Sign In Email");
+}
+
+TEST_F(SigningIn, ASignUpSendsNoBlankAddressAndTakesOverTheResultsOfTheDevice) {
+    LocalStorageVM::SignedOutPlayerBucket()->SetValue(LocalResultsVM::LocalSPEStringXmlCurrent,
+                                                      std::string("<results/>"));
+    Open::SignInScreen(Stack(), [this] { ++SignedInCalls; });
+    Settle();
+    Click("Create a free account");
+    SignUpScene& screen = Shown<SignUpScene>();
+    Fill(screen.NameBox, " Ada ");
+    Fill(screen.EmailBox, "ada@example.com");
+    Fill(screen.Password1Box, "correct horse");
+    Fill(screen.Password2Box, "correct horsf");
+    Click("Sign up");
+    EXPECT_EQ(AlertText(), "Your passwords do not match");
+    Click("Okay");
+    Fill(screen.Password2Box, "correct horse");
+    Ui.Click(screen.Password2Box);
+    Press(engine::KeyCode::Return);
+    ASSERT_EQ(Server.Pending().size(), 1u);
+    auto call = Server.Take(Message::SignUpAsync);
+    EXPECT_EQ(std::get<0>(call.Arguments), "ada@example.com");
+    EXPECT_EQ(std::get<2>(call.Arguments), "Ada");
+    EXPECT_EQ(std::get<4>(call.Arguments), "correct horse");
+    EXPECT_EQ(std::get<7>(call.Arguments), "<results/>");
+    call.Answer(SignUpReturn{.AuthToken = "token-2", .PlayerInstance = Ada()});
+    AnswerTheRest();
+    EXPECT_EQ(AlertText(), "Welcome to Quorvel!");
+    Click("Okay");
+    EXPECT_EQ(SceneName(), "Main Menu");
+    EXPECT_EQ(SignedInCalls, 1);
+    EXPECT_FALSE(LocalStorageVM::SignedOutPlayerBucket()->ValueExists(LocalResultsVM::LocalSPEStringXmlCurrent));
+    EXPECT_TRUE(SignInPersistence::TryLoad());
+}
+
+TEST_F(SigningIn, TheNamePromptChecksTheNameAndMakesASilentAccountThatCountsAsASignUp) {
+    int named = 0;
+    Open::PromptForNameAndColor(Stack(), "Test", "You need a name to chat.", [&] { ++named; });
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("You need a name to chat."));
+    Click("Continue");
+    EXPECT_EQ(AlertText(), "You must enter a name you'd like for other players to know you as");
+    Click("Okay");
+    Fill(Shown<PromptForNameAndColorScene>().NameBox, "*Ada");
+    Click("Continue");
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("cannot start with an asterick"));
+    Click("Okay");
+    Fill(Shown<PromptForNameAndColorScene>().NameBox, "Ada ");
+    Click("Continue");
+    auto call = Server.Take(Message::CreateSilentAccountAsync);
+    EXPECT_EQ(std::get<0>(call.Arguments), "Ada");
+    call.Answer(SignUpReturn{.AuthToken = "token-3", .PlayerInstance = Ada(true)});
+    Settle();
+    EXPECT_TRUE(SignIn::IsSignedInSilent());
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(SceneName(), "Main Menu");
+
+    // Closing it drops the continuation.
+    Open::PromptForNameAndColor(Stack(), "Test", "", [&] { ++named; });
+    Settle();
+    Press(engine::KeyCode::Escape);
+    EXPECT_EQ(named, 1);
+}
+
+TEST_F(SigningIn, AWarningWantsTheExactWordsAndASuspensionTakesOverForGood) {
+    Player warned = Ada();
+    warned.PendingWarningText = "<b>Be nice</b>";
+    SignIn::DoSignIn(warned, EncodedAuth("ada@example.com", "token-1"));
+    WarningScene::CheckWarningAndSuspension();
+    Advance(1100);
+    Settle();
+    ASSERT_EQ(SceneName(), "Warning");
+    EXPECT_TRUE(Ui.HasTextContaining("<b>Be nice</b>"));
+    WarningScene& screen = Shown<WarningScene>();
+    const std::pair<const char*, const char*> refused[] = {
+        {"  i  ", "Please read this entire screen before tapping Proceed"},
+        {"I understood", "Please check that the text you entered is correct."},
+        {"Iunderstand", "Please check that the text you entered is correct."},
+    };
+    for (const auto& [typed, message] : refused) {
+        Fill(screen.InputBox, typed);
+        Click("Proceed");
+        EXPECT_EQ(AlertText(), message) << typed;
+        Click("Okay");
+    }
+    Press(engine::KeyCode::Escape);
+    EXPECT_EQ(SceneName(), "Warning");
+    Fill(screen.InputBox, "  I UNDERSTAND ");
+    Click("Proceed");
+    Server.Take(Message::AcknowledgeWarningAsync).Answer();
+    Settle();
+    EXPECT_FALSE(SignIn::CurrentPlayer().PendingWarningText);
+    EXPECT_EQ(SceneName(), "Main Menu");
+
+    SignIn::CurrentPlayer().SuspendedUntil = TimeZk::Now() + TimeSpan::FromDays(2);
+    SignIn::CurrentPlayer().PendingWarningText = "Again";
+    WarningScene::CheckWarningAndSuspension();
+    Advance(1100);
+    Server.Take(Message::GetSuspensionDataAsync).Answer(SuspensionData{.Reason = "Spam", .Until = DateTime::MaxValue});
+    Settle();
+    EXPECT_EQ(SceneName(), "Suspended");
+    EXPECT_TRUE(Ui.HasTextContaining("You have been suspended for violating Quorvel's rules."));
+    EXPECT_FALSE(Ui.HasTextContaining("You will have access again"));
+    Press(engine::KeyCode::Escape);
+    EXPECT_EQ(SceneName(), "Suspended");
+}
+
+TEST_F(SigningIn, SigningOutFromTheAccountMenuPutsTheChooserOnEveryTab) {
+    SignIn::DoSignIn(Ada(), EncodedAuth("ada@example.com", "token-1"));
+    // The signed-in menu has more items, each with its icon.
+    Click("AccountBtn");
+    EXPECT_TRUE(Ui.HasTextContaining("Clan wars"));
+    Click("Sign out");
+    EXPECT_EQ(SceneName(), "Sign In");
+    EXPECT_FALSE(SignIn::IsSignedIn());
+}
+
+}  // namespace
+}  // namespace quorvel
