@@ -143,8 +143,8 @@ void GameRoot::BuildScreen(const Continuation& loaded, std::optional<std::vector
 }
 
 void GameRoot::Refresh(RefreshSource source, bool chat, bool nonChat) {
-    if (LiveOpt && LiveOpt->VM() && !LiveOpt->VM()->IsDisposed()) {
-        LiveOpt->VM()->Refresh(source, chat, nonChat);
+    if (LiveVM* vm = LiveOpt ? LiveOpt->ActiveVM() : nullptr) {
+        vm->Refresh(source, chat, nonChat);
     }
 }
 
@@ -160,10 +160,11 @@ void GameRoot::InitRefresh(Live& live) {
 }
 
 void GameRoot::CheckFireRefresh(bool rKey) {
-    if (!LiveOpt || !LiveOpt->VM() || LiveOpt->VM()->IsDisposed() || !Links || !Links->Settings || IsSinglePlayer()) {
+    LiveVM* vm = LiveOpt ? LiveOpt->ActiveVM() : nullptr;
+    if (!vm || !Links || !Links->Settings || IsSinglePlayer()) {
         return;
     }
-    RefreshButtonVM& pace = LiveOpt->VM()->RefreshButton();
+    RefreshButtonVM& pace = vm->RefreshButton();
     const double now = TimeZk::Monotonic().TotalSeconds();
     const double elapsed = now - _lastRefresh;
     if (elapsed < pace.CurrentSpeedInSeconds() && !(rKey && elapsed >= 2)) {
@@ -178,8 +179,8 @@ void GameRoot::CheckFireRefresh(bool rKey) {
 }
 
 void GameRoot::RunAutopilotAndCommit() {
-    if (LiveOpt && LiveOpt->IsLoaded() && LiveOpt->VM() && !LiveOpt->VM()->IsDisposed()) {
-        AutopilotDialog::RunFor(LiveOpt->GenericContainer(), LiveOpt->Stack(), *LiveOpt->VM(), true);
+    if (LiveVM* vm = LiveOpt && LiveOpt->IsLoaded() ? LiveOpt->ActiveVM() : nullptr) {
+        AutopilotDialog::RunFor(LiveOpt->GenericContainer(), LiveOpt->Stack(), *vm, true);
     }
 }
 

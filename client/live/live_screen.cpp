@@ -155,7 +155,16 @@ void Live::ShowGoldStarTarget(const GameLinks& links) {
 }
 
 void Live::CreateGame() {
-    GameLinks& links = *_options.Links;
+    ShowTitleBar();
+    MakeParts();
+    ListenToGame();
+    ListenToControls();
+    InstallLevelBalloons();
+    LoadMap();
+}
+
+void Live::ShowTitleBar() {
+    const GameLinks& links = *_options.Links;
     GameNameLabel->SetText(RichTextUtility::Literal(GameName(links)));
     CycleBadge->SetActive(false);
     ShowGoldStarTarget(links);
@@ -167,6 +176,9 @@ void Live::CreateGame() {
     if (_options.LobbyChatOpt) {
         ChatDrawer->TakeChat(*_options.LobbyChatOpt);
     }
+}
+
+void Live::MakeParts() {
     _map = MakeLiveMap(*MapArea, *GetScene(), Stack());
     _entry = std::make_unique<OrderEntry>(*this);
     BuildingTurnCurrentStatus = CurrentStatus->BuildingTurn;
@@ -186,7 +198,6 @@ void Live::CreateGame() {
         *_vm, [this](PlayersSummaryPlayerVM& row) { return ChatDrawer->MakePrivateChat(row); },
         [this](PlayersSummaryPlayerVM& row) { ChatDrawer->OpenPrivateChat(row.PlayerID); });
     _vm->Companions.PlayersSummary = _players.get();
-    _vm->SurrenderPromptDue.Add(*_vm, [this] { SurrenderPrompt::Go(*_vm); });
     BuildingTurnCurrentStatus->PlayingContainer->Commerce->Init(
         *this, [this](bool shown) { BuildingTurnCurrentStatus->PlayingContainer->ShowMainRows(shown); });
     OrdersList->Init(*_vm);
@@ -195,6 +206,10 @@ void Live::CreateGame() {
     _vm->Companions.GetChatVM = [this]() -> ILiveChat* {
         return ChatDrawer && ChatDrawer->ChatPanel ? &ChatDrawer->ChatPanel->VM() : nullptr;
     };
+}
+
+void Live::ListenToGame() {
+    _vm->SurrenderPromptDue.Add(*_vm, [this] { SurrenderPrompt::Go(*_vm); });
     ListenForTurnBuilding();
     _vm->StateChanged.Add(*_vm, [this] { StateChanged(); });
     _vm->BuildingTurn().OrdersChanged.Add(*_vm, [this] { StateChanged(); });
@@ -209,7 +224,9 @@ void Live::CreateGame() {
             HistoryCurrentStatus->UpdateMaxTurns();
         }
     });
+}
 
+void Live::ListenToControls() {
     RefreshBtn->Clicked.Add([this] { UserClickedRefresh(); });
     MenuBtn->Clicked.Add([this] { LiveMenu::Open(*this); });
     BuildingTurnCurrentStatus->PlayingContainer->CardsBtn->Clicked.Add([this] { OpenCardsDialog(); });
@@ -227,10 +244,10 @@ void Live::CreateGame() {
         }
         return true;
     };
+}
 
-    InstallLevelBalloons();
-
-    _map->VM().LoadMap(links.Map,
+void Live::LoadMap() {
+    _map->VM().LoadMap(_options.Links->Map,
                        {.DetermineBonusLabel = [this](const BonusDetails& bonus) { return BonusLinkDisplay(bonus); },
                         .GetPlayerNameOpt =
                             [weak = std::weak_ptr(_options.Links)](PlayerIDType id) {
@@ -389,7 +406,7 @@ void Live::EndInitialLoad() {
         // With fewer than eight players the clock's details show while the pointer is on it; with more, on a click.
         const bool hoverMode = _options.Links->GameDetails().PlayingPlayers().size() < 8 && !Utility::IsPhone();
         ClockLabel->Owner().Add<ClockHover>(
-            Stack(), *_vm, [this]() -> ClockVM* { return _clock.get(); }, hoverMode);
+            Stack(), *_vm, [this]() -> ClockVM* { return ActiveVM() ? _clock.get() : nullptr; }, hoverMode);
         UpdateFirstTurnTimer();
         PmqExtenz::StartInterval(*this, 0.05, _vm->Token().While([this] { return UpdateFirstTurnTimer(); }));
     }
@@ -584,8 +601,14 @@ void Live::FireModRefreshEvent() {
 }
 
 void Live::AddHotkey(KeyCode key, Action action, std::function<bool()> prereqOpt, bool repeating) {
-    Screen::AddHotkey(
-        Hotkey{.Key = key, .Callback = std::move(action), .PrereqOpt = std::move(prereqOpt), .Repeating = repeating});
+    // The keys act on the game, and go quiet with it.
+    if (!prereqOpt) {
+        prereqOpt = [] { return true; };
+    }
+    Screen::AddHotkey(Hotkey{.Key = key,
+                             .Callback = _vm->Bind(std::move(action)),
+                             .PrereqOpt = _vm->Token().While(std::move(prereqOpt)),
+                             .Repeating = repeating});
 }
 
 bool Live::IsSurrenderTutorial() const {

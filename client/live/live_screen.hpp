@@ -169,6 +169,13 @@ private:
     void Build() override;
     engine::Node TopBar();
     void CreateGame();
+    void ShowTitleBar();
+    /// The map, the game's view-model and the parts that it talks to.
+    void MakeParts();
+    void ListenToGame();
+    void ListenToControls();
+    /// Loads the game's map, and then the game.
+    void LoadMap();
     void ShowGoldStarTarget(const GameLinks& links);
     /// Where the player learns to surrender, which only its own last balloon ends.
     bool IsSurrenderTutorial() const;

@@ -111,7 +111,8 @@ void ThrowEatenErrorIfWanted() {
 
 void UpdateTimezone() {
     Player* player = SignIn::CurrentPlayerOpt();
-    const int offset = SharedUtility::Round((TimeZk::UtcNow() - TimeZk::Now()).TotalMinutes(), false, true);
+    const int offset = SharedUtility::Round((TimeZk::UtcNow() - TimeZk::Now()).TotalMinutes(), Halves::TowardZero,
+                                            BeyondRange::Saturates);
     if (!player || player->Timezone == offset) {
         return;
     }

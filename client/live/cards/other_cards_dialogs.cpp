@@ -20,7 +20,7 @@ namespace quorvel {
 using namespace engine;
 
 void ActiveCardsDialog::Open(StackRef stack, LiveVM& live) {
-    if (!live.IsDisposed() && live.IsLoaded()) {
+    if (live.IsLoaded()) {
         ShowSoleDialog<ActiveCardsDialog>(GenericContainerOf(stack), stack, live);
     }
 }
@@ -52,8 +52,7 @@ void ActiveCardsDialog::Build() {
 void ViewAnotherPlayersCardsDialog::Open(StackRef stack, LiveVM& live) {
     Object& container = GenericContainerOf(stack);
     Live* screen = container.Get<Live>();
-    if (!screen || screen->VM() != &live || live.IsDisposed() || !live.IsLoaded() || !screen->CardsStrip ||
-        !screen->CardsStrip->VM()) {
+    if (!screen || screen->VM() != &live || !live.IsLoaded() || !screen->CardsStrip || !screen->CardsStrip->VM()) {
         return;
     }
     ShowSoleDialog<ViewAnotherPlayersCardsDialog>(container, stack, *screen->CardsStrip);

@@ -57,7 +57,7 @@ void ClockHoverDialog::Build() {
             AddRow(player);
         }
     }
-    PmqExtenz::StartInterval(*this, kUpdateSeconds, [this] { return HoverUpdate(); });
+    PmqExtenz::StartInterval(*this, kUpdateSeconds, _root.Token().While([this] { return HoverUpdate(); }));
 }
 
 void ClockHoverDialog::AddRow(const GamePlayer& player) {
@@ -95,9 +95,6 @@ std::optional<std::string> ClockHoverDialog::BankedLabelForPlayer(PlayerIDType p
 }
 
 bool ClockHoverDialog::HoverUpdate() {
-    if (_root.IsDisposed()) {
-        return false;
-    }
     for (const auto& [player, label] : _bankedLabelsInHover) {
         if (label) {
             label->SetText(BankedLabelForPlayer(player).value_or(""));
@@ -132,7 +129,7 @@ void ClockHover::OnClick(const PointerEvent&) {
 void ClockHover::Show(bool isHover) {
     Close();
     ClockVM* vm = _vm ? _vm() : nullptr;
-    if (!vm || _root.IsDisposed()) {
+    if (!vm) {
         return;
     }
     ClockHoverDialog& dialog = MakeDialog<ClockHoverDialog>(GenericContainerOf(_stack), _stack, _root, *vm, isHover);

@@ -27,7 +27,6 @@ void PlayersListPanel::Build() {
 }
 
 void PlayersListPanel::Init(LiveVM& root) {
-    _root = &root;
     PlayersSummaryVM* vm = PlayersSummaryVM::Of(root);
     if (!vm) {
         return;
@@ -49,13 +48,10 @@ void PlayersListPanel::Init(LiveVM& root) {
     const auto hide = [this](bool hidden) { TeamsContainer->GetOrAdd<CanvasGroup>().SetAlpha(hidden ? 0.f : 1.f); };
     hide(vm->Hidden.CurrentValue());
     vm->Hidden.Subscribe(Bind(hide));
-    PmqExtenz::StartInterval(*this, kWaitTextSeconds, [this, vm] {
-        if (!_root || _root->IsDisposed()) {
-            return false;
-        }
+    PmqExtenz::StartInterval(*this, kWaitTextSeconds, root.Token().While([vm] {
         vm->RefreshWaitText();
         return true;
-    });
+    }));
 }
 
 void PlayersListPanel::SetWaitText(const std::string& text) {

@@ -24,8 +24,6 @@ public:
 private:
     void Build() override;
     void SetWaitText(const std::string& text);
-
-    LiveVM* _root = nullptr;
 };
 
 }  // namespace quorvel

@@ -41,7 +41,7 @@ void CommerceBar::Init(Live& live, std::function<void(bool)> showMainRows) {
     GoldContainer->Clicked.Add([this] { GoldButtonClicked(); });
     DoneBuildingCitiesBtn->Clicked.Add([this] { DoneBuildingCitiesClicked(); });
     // Placing cities belongs to the turn that is being built.
-    _vm->BuildingTurn().StateLeft.Add(*this, [this] {
+    _vm->BuildingTurn().StateLeft.Add(Both(*this, *_vm), [this] {
         if (_buildingCities) {
             ShowCityBar(false);
         }
@@ -50,7 +50,7 @@ void CommerceBar::Init(Live& live, std::function<void(bool)> showMainRows) {
 }
 
 void CommerceBar::RefreshGoldLabel() {
-    if (!_vm || _vm->IsDisposed()) {
+    if (!_vm) {
         return;
     }
     _goldDisplay = Commerce::GoldAfterOrders(*_vm);
@@ -68,7 +68,7 @@ void CommerceBar::RefreshGoldLabel() {
 }
 
 void CommerceBar::GoldButtonClicked() {
-    if (!_live || !_vm || _vm->IsDisposed()) {
+    if (!_live || !_vm) {
         return;
     }
     if (_purchaseDialogOpt) {
@@ -89,7 +89,7 @@ void CommerceBar::StartBuildingCities() {
 }
 
 void CommerceBar::DoneBuildingCitiesClicked() {
-    if (_vm && !_vm->IsDisposed()) {
+    if (_vm) {
         _vm->Deselect();
     }
     ShowCityBar(false);

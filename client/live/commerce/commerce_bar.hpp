@@ -4,6 +4,7 @@
 
 #include "engine/scene/handle.hpp"
 #include "engine/ui/view.hpp"
+#include "shared/foundation/core/lifetime.hpp"
 
 namespace quorvel {
 
@@ -43,7 +44,7 @@ private:
     void ShowCityBar(bool shown);
 
     Live* _live = nullptr;
-    LiveVM* _vm = nullptr;
+    LifetimePtr<LiveVM> _vm;
     std::function<void(bool)> _showMainRows;
     engine::Handle<CommercePurchaseDialog> _purchaseDialogOpt;
     std::optional<int> _goldDisplay;

@@ -84,6 +84,7 @@ void DeploymentSlider::Close() {
     if (!IsOpenOrOpening()) {
         return;
     }
+    // The slider closes even as the game goes, which then has nothing selected to drop.
     if (!_vm.IsDisposed()) {
         _vm.Deselect();
     }

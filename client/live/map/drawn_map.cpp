@@ -36,8 +36,8 @@ DrawnMap::DrawnMap(Object& area, Scene& scene, StackRef stack) {
             _root->MapCamera().ZoomToFit();
         }
     });
-    scene.SceneActivatedEvent.Add(root, [this](SceneAnimation animation) {
-        if (_root && _root->VM().IsLoaded() && !_root->VM().IsDisposed()) {
+    scene.SceneActivatedEvent.Add(Both(root, root.VM()), [this](SceneAnimation animation) {
+        if (_root->VM().IsLoaded()) {
             _root->MapCamera().SceneActivated(EnumName(animation));
         }
     });

@@ -54,8 +54,8 @@ LiveInspector::LiveInspector(Live& live) : _live(live) {
 LiveInspector::~LiveInspector() = default;
 
 bool LiveInspector::InspectMode() const {
-    const LiveVM* vm = _live.VM();
-    if (!vm || vm->IsDisposed() || !vm->IsLoaded()) {
+    const LiveVM* vm = _live.ActiveVM();
+    if (!vm || !vm->IsLoaded()) {
         return false;
     }
     if (vm->IsIn(LiveStateKind::History) || vm->IsIn(LiveStateKind::Static)) {
@@ -66,8 +66,8 @@ bool LiveInspector::InspectMode() const {
 }
 
 void LiveInspector::SelectionChanged() {
-    LiveVM* vm = _live.VM();
-    if (!vm || vm->IsDisposed()) {
+    LiveVM* vm = _live.ActiveVM();
+    if (!vm) {
         return;
     }
     const SelectedInfoVM& selected = vm->SelectedInfo;

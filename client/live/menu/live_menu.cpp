@@ -82,8 +82,8 @@ void CloseWhenThePointerMovesAway(Live& live) {
 }  // namespace
 
 bool ShowAutopilotButton(const Live& live) {
-    const LiveVM* vm = live.VM();
-    if (!vm || vm->IsDisposed()) {
+    const LiveVM* vm = live.ActiveVM();
+    if (!vm) {
         return false;
     }
     const GamePlayer* us = vm->Links.Us();
@@ -126,8 +126,8 @@ void ToggleAutopilotByHotkey(Live& live) {
 }
 
 void Open(Live& live) {
-    LiveVM* found = live.VM();
-    if (!found || found->IsDisposed() || !found->IsLoaded()) {
+    LiveVM* found = live.ActiveVM();
+    if (!found || !found->IsLoaded()) {
         return;
     }
     LiveVM& vm = *found;

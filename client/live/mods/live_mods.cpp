@@ -110,8 +110,8 @@ LuaFunction RequireFunction(const LuaValue& value, const char* what) {
 
 /// The open game behind a game table, which a script may keep after the game has closed.
 LiveVM& RequireLive(const engine::Handle<Live>& root) {
-    LiveVM* vm = root ? root->VM() : nullptr;
-    if (!vm || vm->IsDisposed() || !vm->IsLoaded()) {
+    LiveVM* vm = root ? root->ActiveVM() : nullptr;
+    if (!vm || !vm->IsLoaded()) {
         Throw("The game is no longer open");
     }
     return *vm;
@@ -202,8 +202,8 @@ std::vector<LiveMods*>& OpenGames() {
 
 std::optional<Bytes> ReadUnitPicture(const ModImage& image) {
     for (const LiveMods* game : OpenGames()) {
-        const LiveVM* vm = game->Root().VM();
-        if (!vm || vm->IsDisposed()) {
+        const LiveVM* vm = game->Root().ActiveVM();
+        if (!vm) {
             continue;
         }
         const auto mod = vm->Links.Mods.find(image.ModID);
@@ -439,7 +439,8 @@ void LiveMods::SendGameCustomMessage(StackRef stack, Live& root, const Mod& mod,
         TimerVM::Delay("SendGameCustomMessage", kCustomMessageRetryMilliseconds,
                        [stack, live = engine::Handle<Live>(root), mod, waitText = std::move(waitText),
                         payload = std::move(payload), callback = std::move(callback), script = std::move(script)] {
-                           if (!live || !live->VM() || live->VM()->IsDisposed()) {
+                           // Not bound to the game: the wait must end even when the game has closed meanwhile.
+                           if (!live || !live->ActiveVM()) {
                                WaitDialogVM::Stop(stack, std::string(kCustomMessageWait));
                                return;
                            }
@@ -465,7 +466,7 @@ void LiveMods::SendGameCustomMessage(StackRef stack, Live& root, const Mod& mod,
                 CallBack(script, stack, gameID, callback,
                          [&](mods::LuaScript&) { return std::vector<LuaValue>{mods::ToLua(answer)}; });
             }
-            if (LiveVM* vm = live ? live->VM() : nullptr; vm && !vm->IsDisposed()) {
+            if (LiveVM* vm = live ? live->ActiveVM() : nullptr) {
                 vm->Refresh(RefreshSource::VMEvent, false, true);
             }
         });

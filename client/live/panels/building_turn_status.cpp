@@ -56,8 +56,8 @@ std::unique_ptr<BuildingTurnCurrentStatusVM> BuildingTurnCurrentStatus::Init(Liv
     PlayingContainer->Init(vm, state);
     state.StateLeft.Add(*this, [this] { LeaveState(); });
     // The phase is shown as the state is entered, a moment before the game counts as in it.
-    vm.StateChanged.Add(*this, [this] {
-        if (_vm->IsDisposed() || !_vm->IsIn(LiveStateKind::BuildingTurn)) {
+    vm.StateChanged.Add(Both(*this, vm), [this] {
+        if (!_vm->IsIn(LiveStateKind::BuildingTurn)) {
             return;
         }
         if (PickingShown()) {
@@ -115,14 +115,14 @@ void BuildingTurnCurrentStatus::LateUpdate() {
 }
 
 void BuildingTurnCurrentStatus::RefreshCommitButton() {
-    TimerVM::Delay("RefreshCommitButton", 0, Owner().Token().Bind([this] { RefreshCommitButtonNow(); }));
+    // Nothing to do before the state has shown the panel, or once the game has gone.
+    if (!_vm) {
+        return;
+    }
+    TimerVM::Delay("RefreshCommitButton", 0, Both(*this, *_vm).Bind([this] { RefreshCommitButtonNow(); }));
 }
 
 void BuildingTurnCurrentStatus::RefreshCommitButtonNow() {
-    Assert::Fatal(_vm != nullptr, "VM is null");
-    if (_vm->IsDisposed()) {
-        return;
-    }
     Assert::Fatal(_vm->Links.Settings != nullptr, "VM.State.Root.Links.Settings is null");
     if (!_vm->IsIn(LiveStateKind::BuildingTurn)) {
         return;
@@ -135,9 +135,6 @@ void BuildingTurnCurrentStatus::RefreshCommitButtonNow() {
 }
 
 void BuildingTurnCurrentStatus::AdvanceByHotkey() {
-    if (!_vm || _vm->IsDisposed()) {
-        return;
-    }
     if (PickingShown()) {
         return PickingContainer->AdvanceByHotkey();
     }
@@ -145,9 +142,6 @@ void BuildingTurnCurrentStatus::AdvanceByHotkey() {
 }
 
 void BuildingTurnCurrentStatus::PreviousPhaseByHotkey() {
-    if (!_vm || _vm->IsDisposed()) {
-        return;
-    }
     if (PickingShown()) {
         return PickingContainer->PreviousPhaseByHotkey();
     }
@@ -155,9 +149,6 @@ void BuildingTurnCurrentStatus::PreviousPhaseByHotkey() {
 }
 
 void BuildingTurnCurrentStatus::CommitByHotkey() {
-    if (!_vm || _vm->IsDisposed()) {
-        return;
-    }
     if (PickingShown()) {
         return PickingContainer->CommitByHotkey();
     }
@@ -169,9 +160,6 @@ bool BuildingTurnCurrentStatus::BuildingCityClick(TerritorySvgObjectVM& territor
 }
 
 void BuildingTurnCurrentStatus::NotFullyDeployed(bool overDeployed) {
-    if (!_vm || _vm->IsDisposed()) {
-        return;
-    }
     // It points at the phase that the player was sent back to, and a second refusal replaces it.
     if (_notFullyDeployedDialog) {
         _notFullyDeployedDialog->CloseDialog();

@@ -6,6 +6,7 @@
 
 #include "engine/scene/handle.hpp"
 #include "engine/ui/view.hpp"
+#include "shared/foundation/core/lifetime.hpp"
 #include "shared/viewmodels/live/live_views.hpp"
 
 namespace quorvel {
@@ -55,7 +56,7 @@ private:
     void LateUpdate() override;
     void RefreshCommitButtonNow();
 
-    LiveVM* _vm = nullptr;
+    LifetimePtr<LiveVM> _vm;
     engine::Handle<NotFullyDeployedDialog> _notFullyDeployedDialog;
 };
 

@@ -7,7 +7,6 @@
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
-#include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/model/game/game_enums.hpp"
 #include "shared/model/game/game_player.hpp"
@@ -45,7 +44,6 @@ Node ClearButton(std::string text, Action onClick) {
 }  // namespace
 
 std::vector<std::vector<const GamePlayer*>> PerspectiveTeams(const LiveVM& root) {
-    Assert::Fatal(!root.IsDisposed(), "Root is disposed");
     std::vector<std::vector<const GamePlayer*>> teams;
     for (std::vector<const GamePlayer*> team : root.Links.GameDetails().GetTeams()) {
         std::erase_if(team, [](const GamePlayer* player) { return ZkUtility::RemovedAtLobby(player->State); });
@@ -65,9 +63,6 @@ std::vector<std::vector<const GamePlayer*>> PerspectiveTeams(const LiveVM& root)
 }
 
 void ViewPicksClicked(HistoryCurrentStatus& panel, LiveVM& root) {
-    if (root.IsDisposed()) {
-        return;
-    }
     std::vector<Node> options;
     for (const GamePlayer* player : root.History().PlayersWhosePicksWeCanAccess()) {
         options.push_back(PromptFromList::CreatePlayerButton(
@@ -94,9 +89,6 @@ void ViewPicks(HistoryCurrentStatus& panel, LiveVM& root, std::optional<PlayerID
 }
 
 void ViewPerspectiveClicked(HistoryCurrentStatus& panel, LiveVM& root) {
-    if (root.IsDisposed()) {
-        return;
-    }
     std::vector<Node> options{
         ClearButton("View All", [&panel, &root] { SwitchPerspective(panel, root, std::nullopt); })};
     for (const auto& team : PerspectiveTeams(root)) {
@@ -120,7 +112,7 @@ void SwitchPerspective(HistoryCurrentStatus& panel, LiveVM& root, std::optional<
 }
 
 void SwitchPerspectiveByHotkey(HistoryCurrentStatus& panel, LiveVM& root, int digit) {
-    if (root.IsDisposed() || !panel.ViewPerspectiveButton->Owner().IsActiveSelf()) {
+    if (!panel.ViewPerspectiveButton->Owner().IsActiveSelf()) {
         return;
     }
     if (digit == 0) {

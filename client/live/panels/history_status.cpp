@@ -74,8 +74,8 @@ std::unique_ptr<HistoryCurrentStatusVM> HistoryCurrentStatus::Init(Live& live, H
     NextOrderButton->Clicked.Add([&state] { state.NextOrderClick(); });
     HistorySlider->SetWholeNumbers(true);
     HistorySlider->ValueChanged.Add([this](float value) { SliderChanged(value); });
-    ViewPicksButton->Clicked.Add([this, &root] { HistoryChoosers::ViewPicksClicked(*this, root); });
-    ViewPerspectiveButton->Clicked.Add([this, &root] { HistoryChoosers::ViewPerspectiveClicked(*this, root); });
+    ViewPicksButton->Clicked.Add(root, [this, &root] { HistoryChoosers::ViewPicksClicked(*this, root); });
+    ViewPerspectiveButton->Clicked.Add(root, [this, &root] { HistoryChoosers::ViewPerspectiveClicked(*this, root); });
     ShowChoosers(false, false);
     HistoryChoosers::RefreshPerspectiveLabel(*this, root);
     // While a turn plays back, the screen stays awake.

@@ -61,7 +61,7 @@ void PickingCurrentStatus::RefreshBalloons() {
     if (!InspectBalloon || !PicksBalloon) {
         return;
     }
-    const bool building = _vm && !_vm->IsDisposed() && _vm->IsIn(LiveStateKind::BuildingTurn);
+    const bool building = _vm && _vm->IsIn(LiveStateKind::BuildingTurn);
     InspectBalloon->StartOrClose(building && _currentPhase == PickingPhase::Inspecting);
     PicksBalloon->StartOrClose(building && _currentPhase == PickingPhase::Picking);
     PositionBalloons();
@@ -96,7 +96,7 @@ void PickingCurrentStatus::SetDistributionText(const std::string& text) {
 }
 
 void PickingCurrentStatus::NotifyOrdersChanged() {
-    if (!_vm || _vm->IsDisposed() || !_vm->IsIn(LiveStateKind::BuildingTurn) || !_vm->Links.IsDistributing()) {
+    if (!_vm || !_vm->IsIn(LiveStateKind::BuildingTurn) || !_vm->Links.IsDistributing()) {
         return;
     }
     const int picks = static_cast<int>(_vm->BuildingTurn().Orders().size());
@@ -124,7 +124,7 @@ void PickingCurrentStatus::PreviousPhaseByHotkey() {
 
 void PickingCurrentStatus::CommitByHotkey() {
     // Confirming has no button: only this key reaches it.
-    if (_vm && !_vm->IsDisposed() && _currentPhase == PickingPhase::Confirmation) {
+    if (_vm && _currentPhase == PickingPhase::Confirmation) {
         _vm->BuildingTurn().CommitByHotkey();
     }
 }

@@ -6,6 +6,7 @@
 #include "client/ui/animation/tween.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/ui/view.hpp"
+#include "shared/foundation/core/lifetime.hpp"
 
 namespace quorvel {
 
@@ -58,7 +59,7 @@ public:
 private:
     void Build() override;
 
-    LiveVM* _vm = nullptr;
+    LifetimePtr<LiveVM> _vm;
     PickingPhase _currentPhase = PickingPhase::Picking;
     PhaseGlows _glows;
     TweenRunnerZk _commitBounce;

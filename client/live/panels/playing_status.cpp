@@ -126,7 +126,7 @@ void PlayingCurrentStatus::Deactivated() {
 }
 
 bool PlayingCurrentStatus::FullyDeployed() const {
-    return _vm && !_vm->IsDisposed() && _vm->BuildingTurn().Deploying.IncomeTracker.FullyDeployed();
+    return _vm && _vm->BuildingTurn().Deploying.IncomeTracker.FullyDeployed();
 }
 
 void PlayingCurrentStatus::SetPhase(TakingTurnPhase phase) {
@@ -159,8 +159,7 @@ void PlayingCurrentStatus::SetBalloonsAsIfPhase(TakingTurnPhase phase) {
     if (phase == TakingTurnPhase::Confirmation && !FullyDeployed()) {
         phase = TakingTurnPhase::Deploying;
     }
-    const bool allowed =
-        _vm && !_vm->IsDisposed() && _vm->IsIn(LiveStateKind::BuildingTurn) && !Commerce->IsBuildingCities();
+    const bool allowed = _vm && _vm->IsIn(LiveStateKind::BuildingTurn) && !Commerce->IsBuildingCities();
     const Player* player = SignIn::CurrentPlayerOpt();
     const bool experienced = player && player->Level >= 6;
     Move(InspectBalloon, allowed && phase == TakingTurnPhase::Inspecting);
@@ -196,7 +195,7 @@ void PlayingCurrentStatus::ControlKeyUpOrDown(bool down) {
 }
 
 bool PlayingCurrentStatus::RefreshHighlight() {
-    if (!_vm || _vm->IsDisposed()) {
+    if (!_vm) {
         return false;
     }
     // Once the armies are placed and no attack has been added for a while, the turn may well be done.
@@ -257,7 +256,7 @@ void PlayingCurrentStatus::SetDeployText(const std::string& instruction, const s
 }
 
 void PlayingCurrentStatus::DeployBonusLinkClicked(std::size_t index) {
-    if (!_vm || _vm->IsDisposed() || index >= _deployBonuses.size()) {
+    if (!_vm || index >= _deployBonuses.size()) {
         return;
     }
     const BonusDetails& bonus = _vm->Links.Map->Bonuses.at(_deployBonuses[index]);

@@ -7,6 +7,7 @@
 #include "client/live/panels/phase_bar_parts.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/ui/view.hpp"
+#include "shared/foundation/core/lifetime.hpp"
 #include "shared/viewmodels/live/live_views.hpp"
 
 namespace quorvel {
@@ -82,7 +83,7 @@ private:
     void DeployBonusLinkClicked(std::size_t index);
     bool FullyDeployed() const;
 
-    LiveVM* _vm = nullptr;
+    LifetimePtr<LiveVM> _vm;
     PhaseGlows _glows;
     std::optional<int> _cardsHeld;
     /// The bonuses that the deploy text links to, in order.

@@ -190,7 +190,7 @@ std::unique_ptr<StaticCurrentStatusVM> StaticCurrentStatus::Init(Live& live, Sta
             _state->TakeOverFromAIClicked();
         }
     });
-    GameSummaryBtn->Clicked.Add([this] { GameSummaryClicked(); });
+    GameSummaryBtn->Clicked.Add(state.Root, [this] { GameSummaryClicked(); });
     state.EnteredWith.Add(*this, [this](const GamePlayer* us) { EnterStateCB(us); });
     return std::make_unique<StaticCurrentStatusVM>(this, Bind([this](const std::string& text) { SetLabel(text); }),
                                                    Bind([this](bool v) { SetRedoButtonVisible(v); }),
@@ -219,9 +219,7 @@ void StaticCurrentStatus::EnterStateCB(const GamePlayer* us) {
 }
 
 void StaticCurrentStatus::GameSummaryClicked() {
-    if (_state && !_state->Root.IsDisposed()) {
-        Open::GameSummary(_state->Root.Stack, _state->Root);
-    }
+    Open::GameSummary(_state->Root.Stack, _state->Root);
 }
 
 // Viewing a teammate's orders.

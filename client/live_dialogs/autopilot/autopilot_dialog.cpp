@@ -49,8 +49,8 @@ void AutopilotDialog::Build() {
         .Width(400)
         .Named("AutopilotDialog");
     CloseBtn->Clicked.Add(*this, [this] { OpenOrCloseAutopilot(false); });
-    RunBtn->Clicked.Add(*this, [this] { RunAutopilot(false); });
-    RunAndCommitBtn->Clicked.Add(*this, [this] { RunAutopilot(true); });
+    RunBtn->Clicked.Add(Both(*this, _root), [this] { RunAutopilot(false); });
+    RunAndCommitBtn->Clicked.Add(Both(*this, _root), [this] { RunAutopilot(true); });
     GearBtn->Clicked.Add(*this, [this] { AutopilotGearClicked(); });
 }
 
@@ -66,7 +66,7 @@ void AutopilotDialog::OpenOrCloseAutopilot(bool open) {
 }
 
 void AutopilotDialog::RunAutopilot(bool commit) {
-    if (_root.IsDisposed() || !_root.IsLoaded()) {
+    if (!_root.IsLoaded()) {
         return;
     }
     if (!AutopilotAISupported) {

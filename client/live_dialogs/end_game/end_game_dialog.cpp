@@ -203,7 +203,8 @@ void EndGameDialog::Wire() {
         ViewLadderBtn->Owner().Add<ExternalLinkButton>().Init(*_choices.LadderUrl);
     }
     if (_vm->Root) {
-        _vm->Root->ColorChanged.Add(_lifetime.Token(), [this](PlayerIDType playerID) { ColorChange(playerID); });
+        _vm->Root->ColorChanged.Add(Both(_lifetime, *_vm->Root),
+                                    [this](PlayerIDType playerID) { ColorChange(playerID); });
     }
 }
 
@@ -287,7 +288,7 @@ void EndGameDialog::ShowGraph(const Statistics::Graph& graph) {
 }
 
 void EndGameDialog::ColorChange(PlayerIDType) {
-    if (_historyLoaded && _vm->Root && !_vm->Root->IsDisposed()) {
+    if (_historyLoaded) {
         DrawGraph();
     }
 }

@@ -99,11 +99,7 @@ void VoteToEndDialog::Build() {
         _root, [this](const std::string& label) { SetStatusLabel(label); },
         [this](const std::optional<std::string>& label) { SetVoteButtonLabel(label); });
     VoteToEndButton->Clicked.Add([this] { _vm->VoteClicked(); });
-    _root.Refreshed.Add(_lifetime, [this] {
-        if (!_root.IsDisposed()) {
-            _vm->Refresh();
-        }
-    });
+    _root.Refreshed.Add(Both(_lifetime, _root), [this] { _vm->Refresh(); });
 }
 
 void VoteToEndDialog::SetStatusLabel(const std::string& label) {

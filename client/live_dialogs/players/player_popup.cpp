@@ -107,7 +107,7 @@ PlayerPopup::~PlayerPopup() = default;
 NudgeBootPlayerVM* PlayerPopup::NudgeBootVMPlayerOpt() const {
     const PlayersSummaryVM* panel = PlayersSummaryVM::Of(_root);
     const NudgeBootVM* nudgeBoot = panel ? panel->NudgeBoot() : nullptr;
-    return nudgeBoot && !_root.IsDisposed() ? nudgeBoot->Find(_playerID) : nullptr;
+    return nudgeBoot ? nudgeBoot->Find(_playerID) : nullptr;
 }
 
 void PlayerPopup::Build() {
@@ -181,7 +181,7 @@ void PlayerPopup::Build() {
                     SpeedBtn->SetInteractable(NudgeBootVMPlayerOpt() != nullptr);
                 }});
     _miniVM = std::make_unique<MiniProfileVM>(_playerID, nameWithAI, gp.DisplayName(), level, gp.IsAI(),
-                                              Bind([this] { Msg_LiveRefresh(); }), false);
+                                              Both(*this, _root).Bind([this] { Msg_LiveRefresh(); }), false);
 
     NudgeBtn->Owner().SetActive(!singlePlayer);
     BootBtn->Owner().SetActive(!singlePlayer);
@@ -190,41 +190,43 @@ void PlayerPopup::Build() {
     IncomeBreakdownBtn->Owner().SetActive(income && !Trim(*income).empty());
     WireButtons();
     Msg_LiveRefresh();
-    _root.Refreshed.Add(*this, [this] { Msg_LiveRefresh(); });
+    _root.Refreshed.Add(Both(*this, _root), [this] { Msg_LiveRefresh(); });
 }
 
 void PlayerPopup::WireButtons() {
-    PrivateMessageBtn->Clicked.Add(*this, [this] {
-        if (_psp && !_root.IsDisposed()) {
+    // The buttons act on the game, and go quiet with it.
+    const LifetimeToken alive = Both(*this, _root);
+    PrivateMessageBtn->Clicked.Add(alive, [this] {
+        if (_psp) {
             _psp->VM().PrivateMessageClicked();
             CloseDialog();
         }
     });
-    NudgeBtn->Clicked.Add(*this, [this] { OpenNudgeDialog(); });
-    BootBtn->Clicked.Add(*this, [this] { OpenBootDialog(); });
-    SpeedBtn->Clicked.Add(*this, [this] { OpenMoveSpeedDialog(); });
-    ChangeColorBtn->Clicked.Add(*this, [this] { OpenColorPrompt(); });
-    IncomeBreakdownBtn->Clicked.Add(*this, [this] { OpenIncomeBreakdown(); });
-    SurrenderDetailsBtn->Clicked.Add(*this,
+    NudgeBtn->Clicked.Add(alive, [this] { OpenNudgeDialog(); });
+    BootBtn->Clicked.Add(alive, [this] { OpenBootDialog(); });
+    SpeedBtn->Clicked.Add(alive, [this] { OpenMoveSpeedDialog(); });
+    ChangeColorBtn->Clicked.Add(alive, [this] { OpenColorPrompt(); });
+    IncomeBreakdownBtn->Clicked.Add(alive, [this] { OpenIncomeBreakdown(); });
+    SurrenderDetailsBtn->Clicked.Add(alive,
                                      [this] { ScrollableTextDialog::Init(Stack(), _surrenderDetails.value_or("")); });
-    SurrenderBtn->Clicked.Add(*this, [this] {
-        if (_psp && !_root.IsDisposed()) {
+    SurrenderBtn->Clicked.Add(alive, [this] {
+        if (_psp) {
             _psp->VM().SurrenderClick();
         }
     });
-    ViewTeammateOrdersBtn->Clicked.Add(*this, [this] {
-        if (!_root.IsDisposed() && _vm->ViewTeammatesOrders()) {
+    ViewTeammateOrdersBtn->Clicked.Add(alive, [this] {
+        if (_vm->ViewTeammatesOrders()) {
             CloseDialog();
         }
     });
-    ViewFullProfileBtn->Clicked.Add(*this, [this] {
+    ViewFullProfileBtn->Clicked.Add(alive, [this] {
         Open::FullProfile(Stack(), _playerID);
         CloseDialog();
     });
 }
 
 void PlayerPopup::Msg_LiveRefresh() {
-    if (!TaglineLabel || _root.IsDisposed() || !_root.Links.GameDetails().Players.contains(_playerID)) {
+    if (!TaglineLabel || !_root.Links.GameDetails().Players.contains(_playerID)) {
         return;
     }
     LoggingVM::Log("PlayerPopup", "Refreshing");
@@ -371,6 +373,7 @@ void NudgeDialog::Build() {
     for (const auto& [id, text] : GamePlayer::NudgeMessages()) {
         SecondaryButton(text,
                         [this, id = id] {
+                            // The dialog closes even when the game has closed meanwhile; only the nudge needs it.
                             if (!_root.IsDisposed()) {
                                 NudgeVM(_root, _playerID).NudgePlayer(id);
                             }
@@ -392,7 +395,7 @@ BootDialog::BootDialog(StackRef stack, LiveVM& root, PlayerIDType playerID)
     : Dialog(stack), _root(root), _playerID(playerID) {}
 
 NudgeBootPlayerVM* BootDialog::VM() const {
-    const PlayersSummaryVM* panel = _root.IsDisposed() ? nullptr : PlayersSummaryVM::Of(_root);
+    const PlayersSummaryVM* panel = PlayersSummaryVM::Of(_root);
     return panel && panel->NudgeBoot() ? panel->NudgeBoot()->Find(_playerID) : nullptr;
 }
 
@@ -406,20 +409,17 @@ void BootDialog::Build() {
     if (const PlayersSummaryVM* panel = PlayersSummaryVM::Of(_root); panel && panel->NudgeBoot()) {
         InstructionLabel->SetText(panel->NudgeBoot()->BootMessage);
     }
-    DirectBootBtn->Clicked.Add(*this, [this] {
+    DirectBootBtn->Clicked.Add(Both(*this, _root), [this] {
         if (NudgeBootPlayerVM* vm = VM()) {
-            vm->DirectBootClicked(Bind([this] { Msg_LiveRefresh(); }));
+            vm->DirectBootClicked(Both(*this, _root).Bind([this] { Msg_LiveRefresh(); }));
         }
     });
     Msg_LiveRefresh();
-    _root.Refreshed.Add(*this, [this] { Msg_LiveRefresh(); });
+    _root.Refreshed.Add(Both(*this, _root), [this] { Msg_LiveRefresh(); });
 }
 
 void BootDialog::Msg_LiveRefresh() {
     const NudgeBootPlayerVM* vm = VM();
-    if (_root.IsDisposed()) {
-        return;
-    }
     Assert::Fatal(vm != nullptr, "VM is null");
     LoggingVM::Log("BootDialog", "Refreshing");
     DirectBootBtn->SetInteractable(vm->CanDirectBoot);

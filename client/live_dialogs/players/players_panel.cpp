@@ -82,15 +82,15 @@ void PlayersSummaryPlayer::Build() {
     }
     BlacklistIcon = MiniProfile::AddBlacklistIcon(items);
     BlacklistIcon->SetActive(false);
-    RowBtn->Clicked.Add(*this, [this] { Clicked(); });
+    RowBtn->Clicked.Add(Both(*this, _root), [this] { Clicked(); });
     Subscribe();
 }
 
 void PlayersSummaryPlayer::Subscribe() {
-    // Each shows the value at once, then follows it for as long as the row stands.
+    // Each shows the value at once, then follows it for as long as both the row and the game stand.
     const auto follow = [this](auto& property, auto set) {
         set(property.CurrentValue());
-        property.Subscribe(Bind(set));
+        property.Subscribe(Both(*this, _root).Bind(set));
     };
     follow(_vm.ColorFill, [this](GameColor color) { Utility::RoundedRectFromGameColor(*ColorRect, color); });
     follow(_vm.PlayerName, [this](const std::string& name) { SetPlayerName(name); });
@@ -100,7 +100,7 @@ void PlayersSummaryPlayer::Subscribe() {
     follow(_vm.Vacation, [this](const std::optional<std::string>& tooltip) { SetVacation(tooltip); });
     follow(_vm.DiplomacyIcon, [this](const std::optional<std::string>& tooltip) { SetDiplomacyImage(tooltip); });
     follow(_vm.FlashingPMNotification, [this](int unread) { SetFlashingPMNotification(unread); });
-    _root.Refreshed.Add(*this, [this] { SetPlayerName(_vm.PlayerName.CurrentValue()); });
+    _root.Refreshed.Add(Both(*this, _root), [this] { SetPlayerName(_vm.PlayerName.CurrentValue()); });
 }
 
 void PlayersSummaryPlayer::SetFlashingPMNotification(int unread) {
@@ -109,9 +109,6 @@ void PlayersSummaryPlayer::SetFlashingPMNotification(int unread) {
 }
 
 void PlayersSummaryPlayer::SetPlayerName(const std::string& name) {
-    if (_root.IsDisposed()) {
-        return;
-    }
     const GamePlayer& player = _vm.GetPlayer();
     PlayerNameLabel->SetText(RichTextUtility::Literal(Utility::Censor(name)));
     if (PlayedByAI(_root, player)) {
@@ -164,7 +161,7 @@ void PlayersSummaryPlayer::SetDiplomacyImage(const std::optional<std::string>& t
 }
 
 void PlayersSummaryPlayer::Clicked() {
-    if (_root.IsDisposed() || !_root.IsLoaded()) {
+    if (!_root.IsLoaded()) {
         return;
     }
     Audio::PlayButtonTick();

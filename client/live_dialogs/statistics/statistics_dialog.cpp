@@ -77,7 +77,7 @@ StatisticsInput StatisticsInput::From(LiveVM& root, bool historyLoaded) {
     }
     input.RenderGraph = [&root, alive = root.Token()](Statistics::GraphMetric metric, const std::vector<int>& ids,
                                                       bool byTeams) {
-        if (!alive.Alive() || root.IsDisposed()) {
+        if (!alive.Alive()) {
             return Statistics::Graph{};
         }
         const GameZk& game = root.Links.GameDetails();
@@ -118,7 +118,7 @@ StatisticsInput StatisticsInput::From(LiveVM& root, bool historyLoaded) {
 void StatisticsDialog::Open(StackRef stack, LiveVM& root, bool goToGraphs) {
     // The players' table needs no history: a download that fails leaves only the graphs without one.
     auto show = root.Bind([stack, &root, goToGraphs](bool historyLoaded) {
-        if (root.IsDisposed() || !root.IsLoaded()) {
+        if (!root.IsLoaded()) {
             return;
         }
         ShowDialog<StatisticsDialog>(GenericContainerOf(stack), stack, StatisticsInput::From(root, historyLoaded),

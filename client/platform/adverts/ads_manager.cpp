@@ -135,7 +135,8 @@ engine::Vector2Int BannerPosition() {
 }
 
 int RetryBackoff() {
-    const int grown = SharedUtility::Round(static_cast<float>(Ads().Backoff) * 1.3f, true, true);
+    const int grown =
+        SharedUtility::Round(static_cast<float>(Ads().Backoff) * 1.3f, Halves::AwayFromZero, BeyondRange::Saturates);
     Logging::Log(kArea, "Backoff increasing from {} to {}", Ads().Backoff, grown);
     return Ads().Backoff = grown;
 }

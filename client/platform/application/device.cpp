@@ -97,10 +97,6 @@ std::optional<std::string> FingerprintOpt() {
     return identifier.size() < kShortestFingerprint ? std::nullopt : std::optional(std::move(identifier));
 }
 
-bool IsScreenTimeoutSuspended() {
-    return RunState<DeviceState>().SuspendingScreenTimeout;
-}
-
 void SuspendScreenTimeout(bool suspend) {
     auto& state = RunState<DeviceState>();
     if (std::exchange(state.SuspendingScreenTimeout, suspend) == suspend) {

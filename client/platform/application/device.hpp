@@ -33,7 +33,6 @@ std::string DeviceToken();
 /// Recognises this machine, to this application only.
 std::optional<std::string> FingerprintOpt();
 
-bool IsScreenTimeoutSuspended();
 /// Keeps the screen awake, until two seconds after it was last released.
 void SuspendScreenTimeout(bool suspend);
 

@@ -79,10 +79,6 @@ bool CustomScenarioEditor::MultiSelectMode() const {
     return MultiSelectToggle && MultiSelectToggle->IsOn();
 }
 
-AddSpecialUnitDialog* CustomScenarioEditor::AddSpecialUnitDialogOpt() const {
-    return _addDialog.Get();
-}
-
 Node CustomScenarioEditor::PanelNode() {
     return FloatingPanel(
                Row(IconButton(CloseBtn, "arrow_back"), Subheading("Custom Scenario").Grow()).Gap(Theme::kItemGap),

@@ -51,8 +51,6 @@ public:
     const HashSet<TerritoryIDType>& Selection() const { return _selection; }
     bool MultiSelectMode() const;
     ScenarioMap& Map() const { return *_map; }
-    /// The picker that is open, or null.
-    AddSpecialUnitDialog* AddSpecialUnitDialogOpt() const;
 
     void SelectTerritory(TerritoryIDType territoryID);
     void SelectBonus(const BonusDetails& bonus);

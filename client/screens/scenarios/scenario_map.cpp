@@ -36,8 +36,8 @@ ScenarioMap::ScenarioMap(Object& area, Scene& scene, StackRef stack) : _scene(sc
         // Later changes of the panel leave the camera where the player put it.
         _root->MapCamera().SetReservedSpace(_scene.ReservedSpace);
     });
-    scene.SceneActivatedEvent.Add(root, [this](SceneAnimation animation) {
-        if (_root && _root->VM().IsLoaded() && !_root->VM().IsDisposed()) {
+    scene.SceneActivatedEvent.Add(Both(root, root.VM()), [this](SceneAnimation animation) {
+        if (_root->VM().IsLoaded()) {
             _root->MapCamera().SceneActivated(EnumName(animation));
         }
     });
@@ -48,7 +48,7 @@ ScenarioMap::~ScenarioMap() {
 }
 
 void ScenarioMap::Dispose() {
-    if (_root && !_root->VM().IsDisposed()) {
+    if (_root) {
         _root->VM().Dispose();
     }
 }

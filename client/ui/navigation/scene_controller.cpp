@@ -385,6 +385,7 @@ SceneController& SceneControllers::Create(Object& parent) {
 std::vector<SceneController*> SceneControllers::All() {
     std::vector<SceneController*> controllers;
     for (const auto& controller : RunState<Tabs>().Controllers) {
+        // A tab that has begun to close stays in the list until the frame's end.
         if (controller && !controller->IsDisposed()) {
             controllers.push_back(controller.Get());
         }
@@ -415,6 +416,7 @@ bool SceneControllers::Own(const Object& object) {
 
 void SceneControllers::AlwaysUpdate() {
     for (const SceneController* controller : All()) {
+        // Updating one tab may close the next.
         if (!controller->IsDisposed()) {
             controller->Stack().Update();
         }

@@ -21,6 +21,7 @@ public:
     const int ID;
 
     SceneStack& Stack() const { return *_stack; }
+    /// Once the tab has begun to close, for the rest of that frame.
     bool IsDisposed() const { return _disposed; }
     /// Shows or hides the whole tab, with its world.
     void SetVisible(bool visible);

@@ -502,6 +502,7 @@ bool SceneStack::ClosePersistantDialog() {
 SceneStack* TryStackOf(const StackRef& stack) {
     if (stack || stack.IsClosed()) {
         auto* named = dynamic_cast<SceneStack*>(stack.Get());
+        // The stack of a tab that has begun to close is no place to open anything.
         return named && !named->Controller().IsDisposed() ? named : nullptr;
     }
     SceneController* front = SceneControllers::LastOpt();

@@ -160,11 +160,6 @@ void SliderDouble::SetValue(double value) {
     _slider->SetValue(static_cast<float>(value / _scale));
 }
 
-void SliderDouble::SetMinValue(double value) {
-    CheckAdjustScale(value);
-    _slider->SetRange(static_cast<float>(value / _scale), _slider->Max());
-}
-
 void SliderDouble::SetMaxValue(double value) {
     CheckAdjustScale(value);
     _slider->SetRange(_slider->Min(), static_cast<float>(value / _scale));

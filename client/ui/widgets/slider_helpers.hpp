@@ -72,7 +72,6 @@ public:
     double MinValue() const;
     double MaxValue() const;
     void SetValue(double value);
-    void SetMinValue(double value);
     void SetMaxValue(double value);
     /// Not told of the changes that a rescaling makes.
     void OnValueChanged(std::function<void(double)> callback);

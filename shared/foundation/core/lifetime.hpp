@@ -51,6 +51,27 @@ private:
     std::shared_ptr<const LifetimeToken> _also;
 };
 
+/// A pointer to something that has a lifetime, such as a game seen from one of its panels. It reads as null once that
+/// lifetime has ended, so that a disposed game is not asked anything; like a handle, `->` still reaches the target,
+/// whose parts a disposed game keeps until it is destroyed.
+template <class Target>
+class LifetimePtr {
+public:
+    LifetimePtr() = default;
+    LifetimePtr(Target* target) : _target(target), _alive(target ? target->Token() : LifetimeToken()) {}
+
+    /// Null once the lifetime has ended.
+    Target* Get() const { return _alive.Alive() ? _target : nullptr; }
+    explicit operator bool() const { return _alive.Alive(); }
+    Target* operator->() const { return _target; }
+    Target& operator*() const { return *_target; }
+    LifetimeToken Token() const { return _alive; }
+
+private:
+    Target* _target = nullptr;
+    LifetimeToken _alive;
+};
+
 /// The lifetime of two things that have one, such as a panel and the game it shows: it ends with the first to end.
 template <class First, class Second>
 LifetimeToken Both(const First& first, const Second& second) {

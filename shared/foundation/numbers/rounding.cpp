@@ -10,14 +10,14 @@ namespace quorvel {
 namespace {
 
 template <class Real>
-int RoundWithinLimits(Real value, bool roundUpOnHalf, bool capWithinBounds, std::string_view name) {
+int RoundWithinLimits(Real value, Halves halves, BeyondRange beyond, std::string_view name) {
     const bool isOver = value > static_cast<Real>(std::numeric_limits<int>::max());
     const bool isUnder = value < static_cast<Real>(std::numeric_limits<int>::min());
-    if ((isOver || isUnder) && !capWithinBounds) {
+    if ((isOver || isUnder) && beyond == BeyondRange::Throws) {
         throw std::runtime_error(fmt::format("{} exceeded {} limit", name, isOver ? "max" : "min"));
     }
     const bool isHalf = std::abs(value - std::trunc(value)) == Real{0.5};
-    return isHalf && !roundUpOnHalf ? TruncateToInt(value) : RoundHalfAway(value);
+    return isHalf && halves == Halves::TowardZero ? TruncateToInt(value) : RoundHalfAway(value);
 }
 
 }  // namespace
@@ -48,12 +48,12 @@ int TruncateToPercent(double fraction) {
 
 namespace SharedUtility {
 
-int Round(double value, bool roundUpOnHalf, bool capWithinBounds) {
-    return RoundWithinLimits(value, roundUpOnHalf, capWithinBounds, "Round");
+int Round(double value, Halves halves, BeyondRange beyond) {
+    return RoundWithinLimits(value, halves, beyond, "Round");
 }
 
-int RoundF(float value, bool roundUpOnHalf, bool capWithinBounds) {
-    return RoundWithinLimits(value, roundUpOnHalf, capWithinBounds, "RoundF");
+int RoundF(float value, Halves halves, BeyondRange beyond) {
+    return RoundWithinLimits(value, halves, beyond, "RoundF");
 }
 
 int Ceiling(double value) {

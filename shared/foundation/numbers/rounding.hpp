@@ -35,12 +35,15 @@ constexpr int WrappingMultiply(int first, int second) {
     return static_cast<int>(static_cast<unsigned>(first) * static_cast<unsigned>(second));
 }
 
+/// Where `SharedUtility::Round` takes a value that lies halfway between two integers.
+enum class Halves { AwayFromZero, TowardZero };
+/// What `SharedUtility::Round` does with a value beyond the range of `int`: throw, or stop at the limit.
+enum class BeyondRange { Throws, Saturates };
+
 namespace SharedUtility {
 
-/// Halves go away from zero with `roundUpOnHalf` and toward zero without. Throws for a value out of range, unless
-/// `capWithinBounds`.
-int Round(double value, bool roundUpOnHalf = true, bool capWithinBounds = false);
-int RoundF(float value, bool roundUpOnHalf = true, bool capWithinBounds = false);
+int Round(double value, Halves halves = Halves::AwayFromZero, BeyondRange beyond = BeyondRange::Throws);
+int RoundF(float value, Halves halves = Halves::AwayFromZero, BeyondRange beyond = BeyondRange::Throws);
 /// Away from zero: 2.1 gives 3 and -2.1 gives -3.
 int Ceiling(double value);
 int Floor(double value);

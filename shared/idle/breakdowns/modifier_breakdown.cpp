@@ -95,14 +95,14 @@ std::string ModifierBreakdown::SumString() const {
             for (const auto& [label, value] : Modifiers) {
                 sum += value;
             }
-            return std::to_string(SharedUtility::Round(sum * 100, true)) + "%";
+            return std::to_string(SharedUtility::Round(sum * 100)) + "%";
         }
         case ModifierBreakdownType::Multiplied: {
             double kept = 1;
             for (const auto& [label, value] : Modifiers) {
                 kept *= 1 - value;
             }
-            return std::to_string(SharedUtility::Round((1 - kept) * 100, true)) + "%";
+            return std::to_string(SharedUtility::Round((1 - kept) * 100)) + "%";
         }
         case ModifierBreakdownType::RawSum: {
             double sum = 0;

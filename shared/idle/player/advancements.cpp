@@ -824,11 +824,11 @@ void KelvPlayer::Upgrade(const KelvAPTemplate& apTemplate) {
 }
 
 double KelvPlayer::RoundValue(double value) {
-    const double whole = SharedUtility::Round(value, true);
+    const double whole = SharedUtility::Round(value);
     if (std::abs(whole - value) < 0.0001) {
         return whole;
     }
-    const double hundredths = SharedUtility::Round(value * 100, true);
+    const double hundredths = SharedUtility::Round(value * 100);
     if (std::abs(hundredths - value * 100) < 0.0001) {
         return hundredths / 100;
     }

@@ -53,7 +53,7 @@ int RollSimulator::PercentChanceOfSuccess(int attackingArmies, int defendingArmi
             roll(attackingArmies, offenseKillPercent) >= defendingArmies &&
             (attackingArmies != defendingArmies || roll(defendingArmies, defenseKillPercent) < attackingArmies);
     }
-    return SharedUtility::Round(100.0 * successes / kTrials, /*roundUpOnHalf=*/false);
+    return SharedUtility::Round(100.0 * successes / kTrials, Halves::TowardZero);
 }
 
 }  // namespace quorvel

@@ -154,8 +154,8 @@ private:
         if (!_settings.ArmyCap) {
             return;
         }
-        const int mostArmies = SharedUtility::Round(*_settings.ArmyCap * _income.Total(), /*roundUpOnHalf=*/false,
-                                                    /*capWithinBounds=*/true);
+        const int mostArmies =
+            SharedUtility::Round(*_settings.ArmyCap * _income.Total(), Halves::TowardZero, BeyondRange::Saturates);
         const int room = std::max(0, SaturatingSubtract(mostArmies, _holdings.VisibleArmies));
         Explain(_income.ApplyArmyCap(room), "Apply army cap");
     }

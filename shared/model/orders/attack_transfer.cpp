@@ -198,7 +198,9 @@ GameOrderAttackTransferResult* GameOrderAttackTransfer::Result() {
 
 int GameOrderAttackTransfer::GetNumberOfArmies(int totalAvailable) const {
     const int asked = NumArmies.NumArmies();
-    const int count = ByPercent ? SharedUtility::Round(asked / 100.0 * totalAvailable, false, true) : asked;
+    const int count =
+        ByPercent ? SharedUtility::Round(asked / 100.0 * totalAvailable, Halves::TowardZero, BeyondRange::Saturates)
+                  : asked;
     return std::max(0, std::min(count, totalAvailable));
 }
 

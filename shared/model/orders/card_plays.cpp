@@ -50,7 +50,7 @@ void CheckCardFitsPlay(const CardInstance& card, CardIDType played, const GameZk
 
 /// Half an army is lost.
 int Scale(const Armies& armies, double factor) {
-    return SharedUtility::Round(factor * armies.NumArmies(), false, true);
+    return SharedUtility::Round(factor * armies.NumArmies(), Halves::TowardZero, BeyondRange::Saturates);
 }
 
 /// Special units do not survive a blockade, with all that the loss of a commander entails.

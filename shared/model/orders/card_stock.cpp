@@ -35,7 +35,9 @@ int TerritoriesHeld(const GameZk& game, const GameStanding* standing) {
 
 int ReinforcementArmies(const GameZk& game, const GameStanding* standing) {
     const auto& card = game.LinkedSettings().GetCard<CardGameReinforcement>();
-    const auto shareOf = [&](int basis) { return SharedUtility::Round(card.ProgressivePercentage * basis, false); };
+    const auto shareOf = [&](int basis) {
+        return SharedUtility::Round(card.ProgressivePercentage * basis, Halves::TowardZero);
+    };
     switch (card.Mode) {
         case ReinforcementCardMode::Fixed: return card.FixedArmies;
         case ReinforcementCardMode::ProgressiveByNumberOfTerritories: return shareOf(TerritoriesHeld(game, standing));

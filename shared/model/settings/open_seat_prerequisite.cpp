@@ -112,7 +112,7 @@ OpenSeatPrerequisite Checked(OpenSeatPrerequisite prerequisite) {
 }
 
 int WholeMinutes(TimeSpan span) {
-    return SharedUtility::Round(span.TotalMinutes(), /*roundUpOnHalf=*/false);
+    return SharedUtility::Round(span.TotalMinutes(), Halves::TowardZero);
 }
 
 }  // namespace

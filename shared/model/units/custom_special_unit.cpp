@@ -65,7 +65,7 @@ void WriteProperties(JsonValue& json, const CustomUnitProperties& properties) {
 
 int ScaleAndAdd(int power, float factor, int bonus) {
     const int scaled =
-        SharedUtility::RoundF(factor * static_cast<float>(power), /*roundUpOnHalf=*/true, /*capWithinBounds=*/true);
+        SharedUtility::RoundF(factor * static_cast<float>(power), Halves::AwayFromZero, BeyondRange::Saturates);
     return SaturatingAdd(scaled, bonus);
 }
 

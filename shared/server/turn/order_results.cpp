@@ -44,7 +44,7 @@ RollResult Roll(int numArmies, double killPercent, int opposingArmies, const Gam
         if (settings.LuckModifier == 0) {
             return {killed};
         }
-        expected = SharedUtility::Round(expected, true, true);
+        expected = SharedUtility::Round(expected, Halves::AwayFromZero, BeyondRange::Saturates);
     }
     const bool wasOverwhelming = expected * 0.9 > opposingArmies && killed >= opposingArmies;
     return {killed, wasOverwhelming ? 0 : static_cast<float>(killed - expected)};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
+#include "shared/protocol/games/lobby_records.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
@@ -97,6 +99,24 @@ public:
     /// Gives a custom single-player game opponents when it has none. True when it added them.
     bool AddSPEAIsIfNeeded();
 
+    // What the creating screen shows of the server's records.
+
+    /// The names of invited players by their invite string, as far as they are known, for the run. The players page
+    /// adds those it shows; the rest are asked of the server.
+    static std::map<std::string, std::string>& InviteeNames();
+    /// Asks the server for the names of the invited players that are not known yet. `done` runs once they are in, at
+    /// once when none is missing or nobody is signed in; while an ask is under way, its answer serves this one too.
+    void LoadInviteeNames(Action done);
+    /// The names of the settings' mods that have been asked of the server.
+    const Dictionary<ModIDType, std::string>& ModNames() const { return _modNames; }
+    /// Asks for the names of the settings' mods that are not known yet; `done` runs once they are in, at once when
+    /// none is missing.
+    void LoadModNames(Action done);
+    /// The code that invites to the game being created, once the server has given one.
+    const std::optional<GameInviteCode>& InviteCode() const { return _inviteCode; }
+    /// Asks the server for an invite code, behind a wait dialog, unless there is one; `done` runs once there is.
+    void RequestInviteCode(Action done);
+
     /// Checks every setting against what the signed-in player may use, and reverts those that the player may not,
     /// after saying which. `contOpt` does not run when the player cancels or a value is invalid.
     static void CheckFeatureCompliance(StackRef stack, std::shared_ptr<GameTemplate> settings, bool isSinglePlayer,
@@ -118,6 +138,9 @@ private:
     void ApplyChecked(std::shared_ptr<GameTemplate> clone, bool retainPlayers, bool retainGameName,
                       bool retainPersonalMessage, bool anythingReverted, const Checked& successCont);
 
+    Dictionary<ModIDType, std::string> _modNames;
+    std::optional<GameInviteCode> _inviteCode;
+    bool _askingInviteeNames = false;
     Lifetime _lifetime;
 };
 

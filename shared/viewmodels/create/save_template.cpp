@@ -168,19 +168,6 @@ std::vector<PlayerInvite> AdjustPlayersForSaving(const std::vector<PlayerInvite>
 
 namespace ChooseTemplateUtility {
 
-std::string CategoryFriendlyString(ChooseTemplateCategory category) {
-    switch (category) {
-        case ChooseTemplateCategory::RecommendedMPBuiltIn: return "Recommended built-in multi-player templates";
-        case ChooseTemplateCategory::AllMPBuiltIn: return "Built-in multi-player templates";
-        case ChooseTemplateCategory::SPEBuiltIn: return "Built-in single-player templates";
-        case ChooseTemplateCategory::MyMP: return "My saved multi-player templates";
-        case ChooseTemplateCategory::MySPE: return "My saved single-player templates";
-        case ChooseTemplateCategory::SpecificTemplate: return "";
-        case ChooseTemplateCategory::QuickmatchTemplates: return "Quickmatch templates";
-    }
-    throw std::logic_error("ChooseTemplateCategory");
-}
-
 void EditTemplate(StackRef stack, TemplateIDType templateID, const std::string& newNameArg, const std::string& newDesc,
                   Action success) {
     const std::string name = Trim(newNameArg);

@@ -5,20 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "shared/viewmodels/create/choose_template_category.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 
 namespace quorvel {
-
-/// Where the template chooser found a template.
-enum class ChooseTemplateCategory {
-    RecommendedMPBuiltIn,
-    AllMPBuiltIn,
-    SPEBuiltIn,
-    MyMP,
-    MySPE,
-    SpecificTemplate,
-    QuickmatchTemplates
-};
 
 /// Keeping the settings being built as one of the player's own templates on the server.
 namespace SaveTemplateScreenVM {
@@ -43,7 +33,6 @@ std::vector<PlayerInvite> AdjustPlayersForSaving(const std::vector<PlayerInvite>
 
 namespace ChooseTemplateUtility {
 
-std::string CategoryFriendlyString(ChooseTemplateCategory category);
 void EditTemplate(StackRef stack, TemplateIDType templateID, const std::string& newNameArg, const std::string& newDesc,
                   Action success);
 /// Asks first. A template that is already gone counts as deleted.

@@ -6,6 +6,7 @@
 #include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/live/states/live_state.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/tutorial/tutorial_places.hpp"
 
 namespace quorvel {
 namespace {
@@ -60,8 +61,8 @@ bool LiveVM::TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys
 }
 
 void LiveVM::BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) {
-    if (bonus.Name == "Europe") {
-        Trigger(BalloonTrigger::EuropeBonusSelected);
+    if (const auto trigger = TutorialPlaces::BonusSelected(bonus.Name)) {
+        Trigger(*trigger);
     }
     SelectBonus(bonus);
     Views.Screen.BonusLinkClicked(bonus, keys);

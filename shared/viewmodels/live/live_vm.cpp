@@ -57,10 +57,12 @@ LiveVM::LiveVM(StackRef stack, std::shared_ptr<GameLinks> links, MapRenderVM& ma
       Views(views),
       IsKelvArena(isKelvArena),
       _parts(new Parts{*this}),
-      _currentState(&_parts->Loading),
-      _ticksStateChange(TimeZk::Monotonic()) {}
+      _currentState(&_parts->Loading) {}
 
-LiveVM::~LiveVM() = default;
+LiveVM::~LiveVM() {
+    // What is bound to the game ends before its parts go.
+    _lifetime.Reset();
+}
 
 void LiveVM::Dispose() {
     if (_isDisposed) {
@@ -221,10 +223,6 @@ bool LiveVM::IsActivelyWatchingLatestTurn() const {
     return WatchingLatestTurn().IsCurrent() && WatchingLatestTurn().IsPlaying();
 }
 
-TimeSpan LiveVM::TimeInState() const {
-    return TimeZk::Monotonic() - _ticksStateChange;
-}
-
 bool LiveVM::ChangeState(LiveState& newState, bool force) {
     if (!force && newState.IsCurrent()) {
         return true;
@@ -237,7 +235,6 @@ bool LiveVM::ChangeState(LiveState& newState, bool force) {
     Views.OrdersList.CloseOrderManipPanelIfOpen();
     _currentState->LeaveState();
     _currentState = &newState;
-    _ticksStateChange = TimeZk::Monotonic();
     newState.EnterState();
 
     if (_cardsDialog) {

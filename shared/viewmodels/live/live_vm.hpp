@@ -39,6 +39,9 @@ class WatchingLatestTurnState;
 /// It owns all its parts until it is destroyed, so `Dispose` is safe in the middle of any call. Destroying it is not.
 class LiveVM {
     std::shared_ptr<GameLinks> _links;
+    // Before the parts, whose panels bind to the game as they are made.
+    bool _isDisposed = false;
+    Lifetime _lifetime;
 
 public:
     /// The links must be populated. The map must stay until `Dispose`.
@@ -119,7 +122,6 @@ public:
     void ChangeToInitialState(bool force = false);
     /// Each runs once, after the next change.
     std::vector<Action> OnNextStateChange;
-    TimeSpan TimeInState() const;
 
     // Keeping in step with the server.
 
@@ -203,9 +205,6 @@ private:
     std::unique_ptr<ITutorial> _balloons;
     ILiveCards* _cardsDialog = nullptr;
     LiveState* _currentState;
-    TimeSpan _ticksStateChange;
-    bool _isDisposed = false;
-    Lifetime _lifetime;
 };
 
 }  // namespace quorvel

@@ -28,7 +28,8 @@ ProbabilityGraphVM::ProbabilityGraphVM(const GameSettingsBase& settings, int def
 ProbabilityGraphVM::ProbabilityGraphVM(double offenseKillRate, int defendingArmies, Simulate simulate)
     : DefendingArmies(defendingArmies), _simulate(std::move(simulate)) {
     const double x = 1 / offenseKillRate;
-    _minProbability = defendingArmies >= 10 ? SharedUtility::Round((x - 0.16666666) * defendingArmies - 8, false) : 0;
+    _minProbability =
+        defendingArmies >= 10 ? SharedUtility::Round((x - 0.16666666) * defendingArmies - 8, Halves::TowardZero) : 0;
     const int end = SharedUtility::Round((x + 0.1333333) * defendingArmies + 25);
     _probabilitySeries.assign(static_cast<std::size_t>(std::max(0, end - _minProbability)), -1.0f);
 }

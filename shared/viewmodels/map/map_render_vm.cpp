@@ -114,7 +114,10 @@ void MapRenderVM::RevealMap() {
 }
 
 void MapRenderVM::Dispose() {
-    _isDisposed = true;
+    if (std::exchange(_isDisposed, true)) {
+        return;
+    }
+    _running.Reset();
     _tickers.clear();
     LayersRoot.SetOnStage(false);
 }

@@ -60,12 +60,14 @@ public:
     /// Makes the links anew, after bonuses have been edited.
     void ReloadBonusLinks();
     void RevealMap();
-    /// Drops every view and stops all ticking. The objects stay valid until the map is destroyed.
+    /// Drops every view and stops all ticking, once. The objects stay valid until the map is destroyed.
     void Dispose();
 
     bool IsLoaded() const { return _vision != nullptr; }
     bool Revealed() const { return _revealed; }
     bool IsDisposed() const { return _isDisposed; }
+    /// Ends with `Dispose`.
+    LifetimeToken Token() const { return _isDisposed ? LifetimeToken() : _running.Token(); }
 
     const MapDetails& MapData() const;
     const IVision& MapVision() const;
@@ -117,6 +119,8 @@ private:
     bool _revealed = false;
     bool _isDisposed = false;
     Lifetime _lifetime;
+    /// Until `Dispose`.
+    Lifetime _running;
 };
 
 }  // namespace quorvel

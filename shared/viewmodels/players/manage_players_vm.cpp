@@ -130,6 +130,20 @@ bool ManagePlayersVM::IsMapCreator() const {
     return map && me && map->FamilyForClient && map->FamilyForClient->CreatedBy == *me;
 }
 
+ManagePlayersVM::JoiningSlot ManagePlayersVM::SlotForNewcomer(const std::vector<SlotType>& taken) const {
+    const GameSettingsBase& settings = Settings();
+    if (!settings.UsesSlots()) {
+        return {};
+    }
+    const std::vector<SlotType> all = settings.CustomScenario->SlotsAvailable();
+    std::vector<SlotType> free = all;
+    std::erase_if(free, [&](SlotType slot) { return std::ranges::find(taken, slot) != taken.end(); });
+    if (!free.empty()) {
+        return {.Slot = *std::ranges::min_element(free)};
+    }
+    return {.Slot = all.empty() ? std::optional<SlotType>() : all.front(), .Shared = true};
+}
+
 int ManagePlayersVM::MaxPlayersCanInvite() const {
     const int limit = SignIn::CreatePlayerLimit();
     return IsMapCreator() ? std::max(kMapCreatorLimit, limit) : limit;

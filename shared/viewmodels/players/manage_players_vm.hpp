@@ -49,6 +49,13 @@ public:
     static bool SortInviteList(std::vector<PlayerInfo>& invites, int choice);
     bool IsMapCreator() const;
     int MaxPlayersCanInvite() const;
+    /// Where a player who joins a game of slots sits: the lowest slot that none of `taken` holds, or, when every slot
+    /// is held, the first, and `Shared`. No slot in a game without slots.
+    struct JoiningSlot {
+        std::optional<SlotType> Slot;
+        bool Shared = false;
+    };
+    JoiningSlot SlotForNewcomer(const std::vector<SlotType>& taken) const;
 
     void Validate(bool showAlerts, bool doUnevenTeamCheck, const std::vector<PlayerInvite>& invites,
                   GameSettingsBase& settings, std::function<void(bool usable)> cont) const;

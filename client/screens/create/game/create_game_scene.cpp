@@ -34,11 +34,8 @@
 #include "shared/model/settings/settings_equality.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
-#include "shared/protocol/requests/friend_requests.hpp"
-#include "shared/protocol/requests/lobby_requests.hpp"
-#include "shared/protocol/requests/mod_requests.hpp"
-#include "shared/protocol/requests/template_requests.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
+#include "shared/viewmodels/create/create_coins.hpp"
 #include "shared/viewmodels/create/create_mode.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/main_screen_vm.hpp"
@@ -68,7 +65,7 @@ std::string SceneName(CreateMode mode) {
 /// The text of an invite in the list of players: who it is, after the slot of a scenario.
 std::string InviteeName(const PlayerInvite& invite) {
     const Player* me = SignIn::CurrentPlayerOpt();
-    const auto& cache = ManagePlayersScene::PlayerCache();
+    const auto& cache = CreateVM::InviteeNames();
     std::string text;
     if (invite.InviteString == PlayerInvite::LocalNonSignedInPlayer) {
         text = "You";
@@ -181,105 +178,142 @@ CreateGame::~CreateGame() = default;
 
 void CreateGame::Build() {
     const bool level = Mode == CreateMode::SinglePlayerLevel;
-    const bool multiPlayer = Mode == CreateMode::MultiPlayer;
-    LabelRef gameNameLabel;
-    LabelRef messageLabel;
     ScreenPage(
         // It scrolls with the page, so that nothing is cut off under a fixed line.
-        Caption(HeaderLabel, ""),
-        Section({}, CardPanel(FormRow({gameNameLabel, level ? "Level Name" : "Game name"}, TextField(GameNameBox)),
-                              FormRow({messageLabel, level ? "Level Description" : "Personal message"},
-                                      TextArea(PersonalMessageBox, "Optional", 2))))
-            .As(TopSectionContainer)
-            .Hidden(Mode == CreateMode::CustomSinglePlayerGame),
-        Section("Coins",
-                CardPanel(SwitchRow(FreeToggle, "Free game", "No entry fee; winners get no prize"),
-                          Column(FormRow("Entry fee", Row(SliderBar(EntryFeeSlider, GameCoinStructure::MinEntryFee,
-                                                                    GameCoinStructure::MinEntryFee)
-                                                              .Grow(),
-                                                          NumberField(EntryFeeBox).Width(96))
-                                                          .Gap(Theme::kItemGap)))
-                              .As(EntryFeeContainer),
-                          FormRow("Extra coins for the prize",
-                                  Row(SliderBar(ExtraCoinsSlider, 0, 100).Grow(), NumberField(ExtraCoinsBox).Width(96))
-                                      .Gap(Theme::kItemGap)),
-                          Paragraph(CoinStatusLabel, "")))
-            .As(CoinsSection),
-        Section("Players",
-                CardPanel(Row(Subheading(PlayersHeaderText, "").Grow(), Wrap().Gap(Theme::kTightGap).As(PlayerIcons)),
-                          RadioGroup(RadioButton(PlayersModeInvite, "Invite directly", "Name each player or AI"),
-                                     RadioButton(PlayersModeCode, "Invite by code",
-                                                 "Anyone with the code can join, until the game is full"),
-                                     RadioButton(PlayersModeMegaGame, "Mega game",
-                                                 "A game of many players, who join from the open games"))
-                              .As(InviteModeSwitchContainer)
-                              .Hidden(!multiPlayer),
-                          Column(Wrap(SecondaryButton(ChangePlayersBtn, "Change Players").WithIcon("group"),
-                                      SecondaryButton(TeamsBtn, "Teams"),
-                                      SecondaryButton(ChangeAITypeBtn, "Change AI Type").Hidden(!level))
-                                     .Gap(Theme::kItemGap),
-                                 Column().Gap(Theme::kItemGap).As(MainScreenPlayers))
-                              .Gap(Theme::kItemGap)
-                              .As(PlayersModeInviteContainer),
-                          Column(Row(Caption("Code:"), Line({PlayersCodeBox, ""}).Bold()).Gap(Theme::kItemGap),
-                                 Caption({PlayersCodeMaxPlayersLabel, ""}),
-                                 Row(SecondaryButton(PlayersCodeTeamBtn, "No teams (ffa)").Small(), Spacer()))
-                              .Gap(Theme::kItemGap)
-                              .As(PlayersModeCodeContainer)
-                              .Hidden(),
-                          Column(FormRow("Players", Row(SliderBar(MegaGamePlayersSlider, 0, 400, 40).Grow(),
-                                                        NumberField(MegaGamePlayersBox).Width(96))
-                                                        .Gap(Theme::kItemGap)),
-                                 Wrap(SecondaryButton(MegaGameTeamBtn, "No teams (ffa)").Small(),
-                                      GhostButton(MegaGamesWikiBtn, "Mega Games").WithIcon("menu_book").Small())
-                                     .Gap(Theme::kItemGap))
-                              .Gap(Theme::kItemGap)
-                              .As(PlayersModeMegaContainer)
-                              .Hidden())),
-        Section(
-            "Template",
-            CardPanel(
-                Line(TemplatesHeader, "Template: None"),
-                Wrap(SecondaryButton(LoadTemplateBtn, "Load").WithIcon("folder_open").Small(),
-                     SecondaryButton(SaveTemplateBtn, "Save").WithIcon("save").Small(),
-                     SecondaryButton(RenameTemplateBtn, "Rename").WithIcon("edit").Small(),
-                     SecondaryButton(DeleteTemplateBtn, "Delete").WithIcon("delete").Small()),
-                Row(Caption("Share it:"), Line(TemplateUrl, "").Grow()).Gap(Theme::kItemGap).As(TemplateUrlContainer))
-                .Gap(Theme::kItemGap))
-            .As(TemplatesContainer)
-            .Hidden(!SignIn::IsSignedIn() || level),
-        Section(
-            "Settings",
-            List(ListRow(Picture(MapThumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
-                         Titled("Map", {MapNameLabel, ""}),
-                         Wrap(IconButton(ViewMapBtn, "zoom_in"), SecondaryButton(ChangeMapBtn, "Change").Small())
-                             .Gap(Theme::kItemGap)),
-                 SummaryRow("call_split", "Initial distribution", InitialDistributionLabel,
-                            ChangeInitialDistributionBtn, InitialDistributionIcons),
-                 SummaryRow("security", "Army settings", ArmyLabel, ChangeArmyBtn, ArmyIcons),
-                 SummaryRow("timer", "Boot & surrender", BootSurrenderLabel, ChangeBootSurrenderBtn, BootSurrenderIcons)
-                     .As(BootSurrenderContainer)
-                     .Hidden(!multiPlayer),
-                 SummaryRow("lock", "Open seat prerequisites", PrereqsLabel, ChangePrereqsBtn, PrereqIcons)
-                     .As(PrereqsContainer)
-                     .Hidden(!multiPlayer),
-                 SummaryRow("style", "Cards", CardsLabel, ChangeCardsBtn, CardIcons),
-                 SummaryRow("extension", "Mods", ModsLabel, ChangeModsBtn, ModIcons).As(ModsContainer).Hidden(level))),
-        Footer(PrimaryButton(CreateGameBtn, level ? "Save and Play" : "Start Game").Default()));
+        Caption(HeaderLabel, ""), NameAndMessageSection(), CoinSection(), PlayersSection(), TemplateSection(),
+        SettingsSection(), Footer(PrimaryButton(CreateGameBtn, level ? "Save and Play" : "Start Game").Default()));
 
     HeaderLabel->SetText(_editTemplateMode ? "Edit Template" : level ? "Edit Level" : "Choose the rules, then start");
     CreateGameBtn->Owner().SetActive(!_editTemplateMode);
+    CreateGameBtn->Clicked.Add([this] { CreateGameClicked(); });
     BindMainScreen();
+    ListenToNameAndMessage();
+    ListenToPlayers();
+    ListenToTemplates();
+    ListenToSettingsRows();
+
+    InitCoins();
+    NewTemplateLoaded();
+    AddAIsIfNeeded(*_createVM);
+    RefreshMap();
+    RefreshAll();
+    SetDirty(TemplateCustomized);
+}
+
+Node CreateGame::NameAndMessageSection() {
+    const bool level = Mode == CreateMode::SinglePlayerLevel;
+    return Section({}, CardPanel(FormRow(level ? "Level Name" : "Game name", TextField(GameNameBox)),
+                                 FormRow(level ? "Level Description" : "Personal message",
+                                         TextArea(PersonalMessageBox, "Optional", 2))))
+        .As(TopSectionContainer)
+        .Hidden(Mode == CreateMode::CustomSinglePlayerGame);
+}
+
+Node CreateGame::CoinSection() {
+    return Section("Coins",
+                   CardPanel(
+                       SwitchRow(FreeToggle, "Free game", "No entry fee; winners get no prize").As(FreeToggleContainer),
+                       Column(FormRow("Entry fee", Row(SliderBar(EntryFeeSlider, GameCoinStructure::MinEntryFee,
+                                                                 GameCoinStructure::MinEntryFee)
+                                                           .Grow(),
+                                                       NumberField(EntryFeeBox).Width(96))
+                                                       .Gap(Theme::kItemGap)))
+                           .As(EntryFeeContainer),
+                       FormRow("Extra coins for the prize",
+                               Row(SliderBar(ExtraCoinsSlider, 0, 100).Grow(), NumberField(ExtraCoinsBox).Width(96))
+                                   .Gap(Theme::kItemGap)),
+                       Paragraph(CoinStatusLabel, "")))
+        .As(CoinsSection);
+}
+
+Node CreateGame::PlayersSection() {
+    const bool level = Mode == CreateMode::SinglePlayerLevel;
+    const bool multiPlayer = Mode == CreateMode::MultiPlayer;
+    return Section(
+        "Players",
+        CardPanel(
+            Row(Subheading(PlayersHeaderText, "").Grow(), Wrap().Gap(Theme::kTightGap).As(PlayerIcons)),
+            RadioGroup(
+                RadioButton(PlayersModeInvite, "Invite directly", "Name each player or AI"),
+                RadioButton(PlayersModeCode, "Invite by code", "Anyone with the code can join, until the game is full"),
+                RadioButton(PlayersModeMegaGame, "Mega game", "A game of many players, who join from the open games"))
+                .As(InviteModeSwitchContainer)
+                .Hidden(!multiPlayer),
+            Column(Wrap(SecondaryButton(ChangePlayersBtn, "Change Players").WithIcon("group"),
+                        SecondaryButton(TeamsBtn, "Teams"),
+                        SecondaryButton(ChangeAITypeBtn, "Change AI Type").Hidden(!level))
+                       .Gap(Theme::kItemGap),
+                   Column().Gap(Theme::kItemGap).As(MainScreenPlayers))
+                .Gap(Theme::kItemGap)
+                .As(PlayersModeInviteContainer),
+            Column(Row(Caption("Code:"), Line({PlayersCodeBox, ""}).Bold()).Gap(Theme::kItemGap),
+                   Caption({PlayersCodeMaxPlayersLabel, ""}),
+                   Row(SecondaryButton(PlayersCodeTeamBtn, "No teams (ffa)").Small(), Spacer()))
+                .Gap(Theme::kItemGap)
+                .As(PlayersModeCodeContainer)
+                .Hidden(),
+            Column(FormRow("Players", Row(SliderBar(MegaGamePlayersSlider, 0, 400, 40).Grow(),
+                                          NumberField(MegaGamePlayersBox).Width(96))
+                                          .Gap(Theme::kItemGap)),
+                   Wrap(SecondaryButton(MegaGameTeamBtn, "No teams (ffa)").Small(),
+                        GhostButton(MegaGamesWikiBtn, "Mega Games").WithIcon("menu_book").Small())
+                       .Gap(Theme::kItemGap))
+                .Gap(Theme::kItemGap)
+                .As(PlayersModeMegaContainer)
+                .Hidden()));
+}
+
+Node CreateGame::TemplateSection() {
+    const bool level = Mode == CreateMode::SinglePlayerLevel;
+    return Section("Template", CardPanel(Line(TemplatesHeader, "Template: None"),
+                                         Wrap(SecondaryButton(LoadTemplateBtn, "Load").WithIcon("folder_open").Small(),
+                                              SecondaryButton(SaveTemplateBtn, "Save").WithIcon("save").Small(),
+                                              SecondaryButton(RenameTemplateBtn, "Rename").WithIcon("edit").Small(),
+                                              SecondaryButton(DeleteTemplateBtn, "Delete").WithIcon("delete").Small()),
+                                         Row(Caption("Share it:"), Line(TemplateUrl, "").Grow())
+                                             .Gap(Theme::kItemGap)
+                                             .As(TemplateUrlContainer))
+                                   .Gap(Theme::kItemGap))
+        .As(TemplatesContainer)
+        .Hidden(!SignIn::IsSignedIn() || level);
+}
+
+Node CreateGame::SettingsSection() {
+    const bool level = Mode == CreateMode::SinglePlayerLevel;
+    const bool multiPlayer = Mode == CreateMode::MultiPlayer;
+    return Section(
+        "Settings",
+        List(ListRow(Picture(MapThumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
+                     Titled("Map", {MapNameLabel, ""}),
+                     Wrap(IconButton(ViewMapBtn, "zoom_in"), SecondaryButton(ChangeMapBtn, "Change").Small())
+                         .Gap(Theme::kItemGap)),
+             SummaryRow("call_split", "Initial distribution", InitialDistributionLabel, ChangeInitialDistributionBtn,
+                        InitialDistributionIcons),
+             SummaryRow("security", "Army settings", ArmyLabel, ChangeArmyBtn, ArmyIcons),
+             SummaryRow("timer", "Boot & surrender", BootSurrenderLabel, ChangeBootSurrenderBtn, BootSurrenderIcons)
+                 .As(BootSurrenderContainer)
+                 .Hidden(!multiPlayer),
+             SummaryRow("lock", "Open seat prerequisites", PrereqsLabel, ChangePrereqsBtn, PrereqIcons)
+                 .As(PrereqsContainer)
+                 .Hidden(!multiPlayer),
+             SummaryRow("style", "Cards", CardsLabel, ChangeCardsBtn, CardIcons),
+             SummaryRow("extension", "Mods", ModsLabel, ChangeModsBtn, ModIcons).As(ModsContainer).Hidden(level)));
+}
+
+void CreateGame::ListenToNameAndMessage() {
     if (Mode != CreateMode::CustomSinglePlayerGame) {
-        _settingPersonalMessage = true;
-        PersonalMessageBox->SetText(BuildingSettings->PersonalMessage);
-        _settingPersonalMessage = false;
+        PersonalMessageBox->SetTextSilently(BuildingSettings->PersonalMessage);
     }
     GameNameBox->ValueChanged.Add([this](const std::string& text) { GameNameChanged(text); });
     PersonalMessageBox->ValueChanged.Add([this](const std::string& text) { PersonalMessageChanged(text); });
-    CreateGameBtn->Clicked.Add([this] { CreateGameClicked(); });
+}
+
+void CreateGame::ListenToPlayers() {
     ChangePlayersBtn->Clicked.Add([this] { ManagePlayers::Open(*this); });
     TeamsBtn->Clicked.Add([this] { TeamsClicked(); });
+    if (Mode == CreateMode::SinglePlayerLevel) {
+        ChangeAITypeBtn->Clicked.Add([this] { PushScreen<ChangeAITypeScene>(StackRef(Stack()), *BuildingSettings); });
+    }
     for (const auto& [toggle, mode] : {std::pair{PlayersModeInvite, PlayersMode::Invite},
                                        {PlayersModeCode, PlayersMode::Code},
                                        {PlayersModeMegaGame, PlayersMode::Mega}}) {
@@ -291,7 +325,7 @@ void CreateGame::Build() {
     }
     PlayersModeInvite->SetIsOnSilently(true);
     const Player* player = SignIn::CurrentPlayerOpt();
-    PlayersModeMegaGame->Owner().SetActive(player && player->CachedAvailableCoins > 299);
+    PlayersModeMegaGame->Owner().SetActive(player && CreateCoins::MegaGamesOffered(player->CachedAvailableCoins));
     MegaGamePlayersBox->SetText("40");
     Utility::LinkSliderAndTextBox(*MegaGamePlayersSlider, *MegaGamePlayersBox);
     MegaGamePlayersBox->ValueChanged.Add([this](const std::string&) { RefreshCoins(true); });
@@ -300,10 +334,16 @@ void CreateGame::Build() {
         teams->Clicked.Add(
             [this] { TeamsClicked("Fixed teams can only be used with the \"invite directly\" option"); });
     }
+}
+
+void CreateGame::ListenToTemplates() {
     LoadTemplateBtn->Clicked.Add([this] { LoadTemplateClicked(); });
     SaveTemplateBtn->Clicked.Add([this] { SaveTemplateClicked(); });
     RenameTemplateBtn->Clicked.Add([this] { RenameTemplateClicked(); });
     DeleteTemplateBtn->Clicked.Add([this] { DeleteTemplateClicked(); });
+}
+
+void CreateGame::ListenToSettingsRows() {
     ChangeMapBtn->Clicked.Add([this] { ChangeMapClicked(); });
     for (const auto& [button, category] :
          {std::pair{ChangeInitialDistributionBtn, CreateSettingInfoCategory::InitialDistribution},
@@ -315,16 +355,6 @@ void CreateGame::Build() {
         button->Clicked.Add([this, category] { OpenSettingsPage(category); });
     }
     ViewMapBtn->Clicked.Add([this] { Open::MapPreview(Stack(), BuildingSettings->MapID); });
-    if (level) {
-        ChangeAITypeBtn->Clicked.Add([this] { PushScreen<ChangeAITypeScene>(StackRef(Stack()), *BuildingSettings); });
-    }
-
-    InitCoins();
-    NewTemplateLoaded();
-    AddAIsIfNeeded(*_createVM);
-    RefreshMap();
-    RefreshAll();
-    SetDirty(TemplateCustomized);
 }
 
 void CreateGame::RefreshAll() {
@@ -365,35 +395,13 @@ void CreateGame::RefreshHeaderRowIcons() {
 }
 
 void CreateGame::RefreshMods() {
-    std::vector<ModIDType> missing;
-    for (const auto& [id, mod] : BuildingSettings->Mods) {
-        if (!_modNameCache.contains(id)) {
-            missing.push_back(id);
-        }
-    }
-    if (missing.empty()) {
-        ModsLabel->SetText(Literal(CreateGameRows::Mods(*BuildingSettings, _modNameCache)));
-        return;
-    }
-    Message::GetModInfosAsync(SignIn::AuthOpt(), false, false, std::move(missing),
-                              Bind([this](Reply<std::optional<std::vector<ModInfo>>> reply) {
-                                  reply.ThrowIfError();
-                                  for (const ModInfo& info : reply.Value.value_or(std::vector<ModInfo>())) {
-                                      _modNameCache[info.ID] = info.Name;
-                                  }
-                                  ModsLabel->SetText(Literal(CreateGameRows::Mods(*BuildingSettings, _modNameCache)));
-                              }));
+    _createVM->LoadModNames(
+        Bind([this] { ModsLabel->SetText(Literal(CreateGameRows::Mods(*BuildingSettings, _createVM->ModNames()))); }));
 }
 
 void CreateGame::SetPlayersMode(PlayersMode mode) {
-    if (mode == PlayersMode::Code && !_gameCodeOpt) {
-        Message::CreateGameInviteCodeAsync(
-            SignIn::AuthOpt(), WaitDialogVM::During(Stack(), "Creating code...", "CreateGameInviteCode",
-                                                    Bind([this](Reply<std::optional<GameInviteCode>> reply) {
-                                                        reply.ThrowIfError();
-                                                        _gameCodeOpt = reply.Value;
-                                                        RefreshPlayers();
-                                                    })));
+    if (mode == PlayersMode::Code) {
+        _createVM->RequestInviteCode(Bind([this] { RefreshPlayers(); }));
     } else {
         RefreshPlayers();
     }
@@ -407,8 +415,8 @@ void CreateGame::RefreshPlayers() {
     PlayersModeInviteContainer->SetActive(!codeMode && !megaMode);
     PlayersModeCodeContainer->SetActive(codeMode);
     PlayersModeMegaContainer->SetActive(megaMode);
-    _createVM->GameInviteCodeOpt =
-        _gameCodeOpt && codeMode ? std::optional(_gameCodeOpt->Code) : std::optional<std::string>();
+    const std::optional<GameInviteCode>& code = _createVM->InviteCode();
+    _createVM->GameInviteCodeOpt = code && codeMode ? std::optional(code->Code) : std::optional<std::string>();
     const auto count = static_cast<int>(settings.InvitedPlayers.size());
     PlayersHeaderText->SetText(codeMode ? std::string("Invite by Code")
                                         : fmt::format("{} Player{}", count, count == 1 ? "" : "s"));
@@ -417,10 +425,10 @@ void CreateGame::RefreshPlayers() {
                                         : std::string("No teams (ffa)");
     PlayersCodeTeamBtn->SetText(randomTeams);
     MegaGameTeamBtn->SetText(randomTeams);
-    if (_gameCodeOpt) {
-        PlayersCodeBox->SetText(RichTextUtility::Literal(_gameCodeOpt->Code));
+    if (code) {
+        PlayersCodeBox->SetText(RichTextUtility::Literal(code->Code));
         PlayersCodeMaxPlayersLabel->SetText("");
-        _createVM->GetMap(Bind([this, maxPlayers = _gameCodeOpt->MaxPlayers](std::shared_ptr<const MapDetails> map) {
+        _createVM->GetMap(Bind([this, maxPlayers = code->MaxPlayers](std::shared_ptr<const MapDetails> map) {
             PlayersCodeMaxPlayersLabel->SetText(MainScreenVM::CodeMaxPlayersText(*BuildingSettings, *map, maxPlayers));
         }));
     }
@@ -429,33 +437,7 @@ void CreateGame::RefreshPlayers() {
                       : settings.NumberOfFixedTeams > 0 ? fmt::format("{} fixed teams", settings.NumberOfFixedTeams)
                                                         : std::string("No teams (ffa)"));
     ReplaceChildren(*MainScreenPlayers);
-    std::vector<PlayerIDType> unnamed;
-    const auto me = SignIn::PlayerIDOrNull();
-    for (const PlayerInvite& invite : settings.InvitedPlayers) {
-        const int id = SharedUtility::ParseOrZero(invite.InviteString);
-        if (id != 0 && (!me || me->GetValue() != id) &&
-            !ManagePlayersScene::PlayerCache().contains(invite.InviteString) &&
-            std::ranges::find(unnamed, PlayerIDType(id)) == unnamed.end()) {
-            unnamed.emplace_back(id);
-        }
-    }
-    if (unnamed.empty() || !SignIn::IsSignedIn()) {
-        return PopulatePlayers();
-    }
-    if (std::exchange(_askingPlayerNames, true)) {
-        return;  // The reply lists the players as they are then.
-    }
-    Message::PlayerSearchByIDAsync(
-        SignIn::AuthOpt(), unnamed,
-        WaitDialogVM::During(Stack(), "Getting player names...", "PlayerSearchByID",
-                             Bind([this](Reply<std::optional<PlayerSearchReturn>> reply) {
-                                 _askingPlayerNames = false;
-                                 for (const PlayerSearchResult& result : reply.Require().Results) {
-                                     ManagePlayersScene::PlayerCache()[std::to_string(result.PlayerID.GetValue())] =
-                                         result.Name;
-                                 }
-                                 PopulatePlayers();
-                             })));
+    _createVM->LoadInviteeNames(Bind([this] { PopulatePlayers(); }));
 }
 
 void CreateGame::PopulatePlayers() {
@@ -491,11 +473,10 @@ int AvailableCoins() {
 
 void CreateGame::InitCoins() {
     const int coins = AvailableCoins();
-    CoinsSection->SetActive(SignIn::IsSignedIn() && coins > 2 && Mode == CreateMode::MultiPlayer);
-    EntryFeeSlider->SetRange(
-        static_cast<float>(GameCoinStructure::MinEntryFee),
-        static_cast<float>(std::max(GameCoinStructure::MinEntryFee, std::min(coins, GameCoinStructure::MaxEntryFee))));
-    ExtraCoinsSlider->SetRange(0, static_cast<float>(std::max(100, std::min(GameCoinStructure::MaxExtraCoins, coins))));
+    CoinsSection->SetActive(SignIn::IsSignedIn() && CreateCoins::Offered(coins) && Mode == CreateMode::MultiPlayer);
+    EntryFeeSlider->SetRange(static_cast<float>(GameCoinStructure::MinEntryFee),
+                             static_cast<float>(CreateCoins::EntryFeeSliderMax(coins)));
+    ExtraCoinsSlider->SetRange(0, static_cast<float>(CreateCoins::ExtraCoinsSliderMax(coins)));
     ExtraCoinsBox->SetText("0");
     Utility::LinkSliderAndTextBox(*EntryFeeSlider, *EntryFeeBox);
     Utility::LinkSliderAndTextBox(*ExtraCoinsSlider, *ExtraCoinsBox);
@@ -510,7 +491,8 @@ void CreateGame::FreeToggleChanged() {
     EntryFeeContainer->SetActive(!FreeToggle->IsOn());
     if (!_updatingCoins && !_entryFeeBeenUncheckedBefore) {
         _entryFeeBeenUncheckedBefore = true;
-        EntryFeeBox->SetText(std::to_string(SignIn::IsSignedIn() ? std::min(50, AvailableCoins()) : 0));
+        EntryFeeBox->SetText(std::to_string(
+            CreateCoins::FirstEntryFee(SignIn::IsSignedIn() ? std::optional(AvailableCoins()) : std::nullopt)));
     }
     RefreshCoins(true);
 }
@@ -536,6 +518,13 @@ void CreateGame::NewTemplateLoaded() {
 }
 
 void CreateGame::RefreshCoins(bool markDirtyIfNotUpdating) {
+    // A mega game is never free to enter, and its own creation cost shows even when no coins are typed.
+    const std::optional<int> megaPlayers =
+        PlayersModeMegaGame->IsOn() ? SharedUtility::TryParseInt(MegaGamePlayersBox->Text()) : std::nullopt;
+    FreeToggleContainer->SetActive(!megaPlayers);
+    if (megaPlayers) {
+        FreeToggle->SetIsOn(true);
+    }
     const int entryFee = FreeToggle->IsOn() ? 0 : SharedUtility::ParseOrZero(EntryFeeBox->Text());
     const int extraCoins = SharedUtility::ParseOrZero(ExtraCoinsBox->Text());
     if (markDirtyIfNotUpdating && !_updatingCoins) {
@@ -543,21 +532,7 @@ void CreateGame::RefreshCoins(bool markDirtyIfNotUpdating) {
         BuildingSettings->ExtraCoins = extraCoins;
         SetDirty(true);
     }
-    if (entryFee == 0 && extraCoins == 0) {
-        CoinStatusLabel->SetText("");
-        return;
-    }
-    const GameCoinStructure terms = GameCoinStructure::Create(entryFee, extraCoins);
-    const auto coins = [](int count) {
-        return SharedUtility::ToCommaString(count) + (count == 1 ? " coin" : " coins");
-    };
-    std::string status = "Creation cost: " + coins(extraCoins + terms.CreationCost) +
-                         "\nEntry fee: " + (entryFee == 0 ? std::string("Free!") : coins(entryFee)) +
-                         "\nPrize: " + coins(terms.Prize);
-    if (entryFee > 0) {
-        status += "\nNote: Only 1v1s are possible when an entry fee is specified";
-    }
-    CoinStatusLabel->SetText(status);
+    CoinStatusLabel->SetText(CreateCoins::StatusText(entryFee, extraCoins, megaPlayers));
 }
 
 bool CreateGame::CommitCoins() {
@@ -567,37 +542,9 @@ bool CreateGame::CommitCoins() {
         settings.ExtraCoins = 0;
         return true;
     }
-    const StackRef stack = Stack();
-    int entryFee = 0;
-    if (!FreeToggle->IsOn()) {
-        const std::optional<int> typed = SharedUtility::TryParseInt(EntryFeeBox->Text());
-        if (!typed) {
-            return AlertVM::DoPopup(stack, "Please ensure your entry fee is a valid number");
-        }
-        if (*typed < GameCoinStructure::MinEntryFee) {
-            return AlertVM::DoPopup(stack,
-                                    fmt::format("Entry fee cannot be less than {}", GameCoinStructure::MinEntryFee));
-        }
-        if (*typed > GameCoinStructure::MaxEntryFee) {
-            return AlertVM::DoPopup(stack,
-                                    fmt::format("Entry fee cannot be greater than {}", GameCoinStructure::MaxEntryFee));
-        }
-        entryFee = *typed;
-    }
-    settings.CoinEntryFee = entryFee;
-    const std::optional<int> extra = SharedUtility::TryParseInt(ExtraCoinsBox->Text());
-    if (!extra) {
-        return AlertVM::DoPopup(stack, "Please ensure your extra coins is a valid number");
-    }
-    if (*extra < 0 || *extra > GameCoinStructure::MaxExtraCoins) {
-        return AlertVM::DoPopup(stack,
-                                fmt::format("Extra coins must be between 0 and {}", GameCoinStructure::MaxExtraCoins));
-    }
-    if (*extra == 1 && settings.CoinEntryFee == 0) {
-        return AlertVM::DoPopup(stack, "Extra coins cannot be 1 without an entry fee");
-    }
-    settings.ExtraCoins = *extra;
-    return true;
+    const std::optional<std::string> refusal =
+        CreateCoins::Commit(settings, FreeToggle->IsOn(), EntryFeeBox->Text(), ExtraCoinsBox->Text());
+    return !refusal || AlertVM::DoPopup(Stack(), *refusal);
 }
 
 void CreateGame::RefreshMap() {
@@ -809,9 +756,6 @@ void CreateGame::AssignFixedTeams() {
 }
 
 void CreateGame::GameNameChanged(const std::string& text) {
-    if (_settingGameName) {
-        return;
-    }
     BuildingSettings->Name = Trim(text);
     if (Mode == CreateMode::SinglePlayerLevel) {
         BuildingSettings->TemplateName = BuildingSettings->Name;
@@ -820,9 +764,6 @@ void CreateGame::GameNameChanged(const std::string& text) {
 }
 
 void CreateGame::PersonalMessageChanged(const std::string& text) {
-    if (_settingPersonalMessage) {
-        return;
-    }
     BuildingSettings->PersonalMessage = Trim(text);
     SetDirty(true);
 }
@@ -846,12 +787,8 @@ void CreateGame::BindMainScreen() {
     _mainVM->Init(*_createVM,
                   {.SetGameNameVisible = [this](bool visible) { TopSectionContainer->SetActive(visible); },
                    .SetPersonalMessageOpt = {},
-                   .SetGameName =
-                       [this](const std::string& name) {
-                           _settingGameName = true;
-                           GameNameBox->SetText(name);
-                           _settingGameName = false;
-                       },
+                   // The view-model's own writes are no change of the player's.
+                   .SetGameName = [this](const std::string& name) { GameNameBox->SetTextSilently(name); },
                    .SetPlayersOpt = {},
                    .RefreshMap = [](const MapDetails&) {},
                    .ShowMultiPlayerGameOpt =

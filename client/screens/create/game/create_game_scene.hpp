@@ -43,6 +43,8 @@ public:
     engine::InputFieldRef GameNameBox;
     engine::InputFieldRef PersonalMessageBox;
     engine::ObjectRef CoinsSection;
+    /// The free game's switch and its labels, hidden for a mega game.
+    engine::ObjectRef FreeToggleContainer;
     engine::ToggleRef FreeToggle;
     engine::ObjectRef EntryFeeContainer;
     engine::SliderRef EntryFeeSlider;
@@ -114,6 +116,15 @@ public:
 
 private:
     void Build() override;
+    engine::Node NameAndMessageSection();
+    engine::Node CoinSection();
+    engine::Node PlayersSection();
+    engine::Node TemplateSection();
+    engine::Node SettingsSection();
+    void ListenToNameAndMessage();
+    void ListenToPlayers();
+    void ListenToTemplates();
+    void ListenToSettingsRows();
     void InitCoins();
     void FreeToggleChanged();
     void NewTemplateLoaded();
@@ -146,16 +157,9 @@ private:
     std::unique_ptr<MainScreenVM> _mainVM;
     std::shared_ptr<const MapDetails> _map;
     bool _editTemplateMode;
-    bool _settingGameName = false;
-    bool _settingPersonalMessage = false;
     bool _entryFeeBeenUncheckedBefore = false;
     /// While a loaded template is copied into the coin boxes, which must not count as a change.
     bool _updatingCoins = false;
-    bool _askingPlayerNames = false;
-    /// The invite code asked of the server for this screen.
-    std::optional<GameInviteCode> _gameCodeOpt;
-    /// Names of the mods already asked of the server.
-    Dictionary<ModIDType, std::string> _modNameCache;
 };
 
 }  // namespace quorvel

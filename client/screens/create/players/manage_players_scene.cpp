@@ -15,7 +15,6 @@
 #include "engine/layout/layout_element.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
-#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -49,10 +48,6 @@ void Deal(std::deque<BubblePtr> queue, std::vector<TeamContainer>& into) {
         }
     }
 }
-
-struct NamesOfInvites {
-    std::map<std::string, std::string> Names;
-};
 
 }  // namespace
 
@@ -150,13 +145,10 @@ void ManagePlayersScene::FillTabsOnce() {
     }
 }
 
-std::map<std::string, std::string>& ManagePlayersScene::PlayerCache() {
-    return RunState<NamesOfInvites>().Names;
-}
-
 BubblePtr ManagePlayersScene::GetOrCreateBubbleManager(PlayerBubbleVM bubble, bool noShare) {
     Assert::Fatal(!bubble.InviteString.empty(), "vm.InviteString is null");
-    PlayerCache()[bubble.InviteString] = bubble.MainLabel;
+    // The create screen lists the invites by these names.
+    CreateVM::InviteeNames()[bubble.InviteString] = bubble.MainLabel;
     if (!noShare) {
         if (bubble.AllowProfile) {
             if (const auto found = _bubblesByPlayerID.find(bubble.PlayerIDForProfile.GetValue());
@@ -290,23 +282,20 @@ bool ManagePlayersScene::MoveIntoGame(const BubblePtr& bubble, std::optional<Tea
     }
     bubble->IsInGame = true;
     target->Bubbles.push_back(bubble);
-    const GameSettingsBase& settings = VM.Settings();
-    if (!settings.UsesSlots()) {
+    if (!VM.Settings().UsesSlots()) {
         bubble->VM.SetSlot(std::nullopt);
     } else if (!bubble->VM.Slot) {
-        std::vector<SlotType> free = settings.CustomScenario->SlotsAvailable();
+        std::vector<SlotType> taken;
         for (const TeamContainer& team : _teams) {
             for (const BubblePtr& other : team.Bubbles) {
                 if (other->VM.Slot) {
-                    std::erase(free, *other->VM.Slot);
+                    taken.push_back(*other->VM.Slot);
                 }
             }
         }
-        if (!free.empty()) {
-            bubble->VM.SetSlot(*std::ranges::min_element(free));
-        } else {
-            const std::vector<SlotType> all = settings.CustomScenario->SlotsAvailable();
-            bubble->VM.SetSlot(all.empty() ? std::optional<SlotType>() : all.front());
+        const ManagePlayersVM::JoiningSlot joining = VM.SlotForNewcomer(taken);
+        bubble->VM.SetSlot(joining.Slot);
+        if (joining.Shared) {
             ShowSlotWarning();
         }
     }

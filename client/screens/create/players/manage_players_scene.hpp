@@ -65,8 +65,6 @@ public:
     engine::ObjectRef SearchBubbles;
 
     ManagePlayersVM VM;
-    /// The name to show for an invite string, learnt from every bubble made and every look-up; kept for the run.
-    static std::map<std::string, std::string>& PlayerCache();
     /// Whatever opened the scene and answers its buttons; it lives as long as the scene.
     std::shared_ptr<void> OwnerKeepAlive;
 

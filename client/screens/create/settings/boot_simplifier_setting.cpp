@@ -138,7 +138,7 @@ bool BootSimplifierSetting::ValidateAndSubmit(StackRef stack, GameTemplate& sett
         const double gainBox = Read(*BankGainBox);
         const double gain = rt ? gainBox : gainBox * kMinutesPerHour;
         if (gain != 0 || initial != TimeSpan()) {
-            banking = SharedUtility::Round(gain, true, true);
+            banking = SharedUtility::Round(gain, Halves::AwayFromZero, BeyondRange::Saturates);
         }
     }
 

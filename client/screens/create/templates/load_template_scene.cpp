@@ -47,19 +47,6 @@ std::vector<GameTemplateInfo> BuiltIns(TemplateCategoryType category) {
 
 }  // namespace
 
-std::string CategoryFriendlyString(ChooseTemplateCategory category) {
-    switch (category) {
-        case ChooseTemplateCategory::RecommendedMPBuiltIn: return "Recommended built-in multi-player templates";
-        case ChooseTemplateCategory::AllMPBuiltIn: return "Built-in multi-player templates";
-        case ChooseTemplateCategory::SPEBuiltIn: return "Built-in single-player templates";
-        case ChooseTemplateCategory::MyMP: return "My saved multi-player templates";
-        case ChooseTemplateCategory::MySPE: return "My saved single-player templates";
-        case ChooseTemplateCategory::SpecificTemplate: return "";
-        case ChooseTemplateCategory::QuickmatchTemplates: return "Quickmatch templates";
-    }
-    return "";
-}
-
 void LoadTemplateScene::Open(StackRef stack, CreateMode mode, MyTemplates myTemplates, TemplateLoaded templateLoaded) {
     auto& screen = MakeScreen<LoadTemplateScene>(stack, mode, std::move(myTemplates), std::move(templateLoaded));
     screen.RefreshTemplates(screen.Bind([&screen, mode](bool hadAny) {
@@ -105,13 +92,13 @@ void LoadTemplateScene::Build() {
 }
 
 void LoadTemplateScene::RefreshCategoryLabel() {
-    TempateCategoryBtn->SetText(CategoryFriendlyString(_category));
+    TempateCategoryBtn->SetText(ChooseTemplateUtility::CategoryFriendlyString(_category));
 }
 
 void LoadTemplateScene::TemplateCategoryClicked() {
     std::vector<std::string> buttons;
     for (ChooseTemplateCategory category : kOffered) {
-        buttons.push_back(CategoryFriendlyString(category));
+        buttons.push_back(ChooseTemplateUtility::CategoryFriendlyString(category));
     }
     buttons.emplace_back("Cancel");
     AlertVM::DoPrompt(Stack(), "Select template category", buttons, Bind([this](int chosen) {

@@ -5,25 +5,13 @@
 
 #include "client/ui/navigation/screen.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/viewmodels/create/choose_template_category.hpp"
 
 namespace quorvel {
 
 class GameTemplate;
 struct GameTemplateInfo;
 enum class CreateMode;
-
-/// Where a list of templates comes from.
-enum class ChooseTemplateCategory {
-    RecommendedMPBuiltIn,
-    AllMPBuiltIn,
-    SPEBuiltIn,
-    MyMP,
-    MySPE,
-    SpecificTemplate,
-    QuickmatchTemplates
-};
-
-std::string CategoryFriendlyString(ChooseTemplateCategory category);
 
 /// Lists the templates of one category, filtered by name and fifty to a page, and hands the one chosen on.
 class LoadTemplateScene final : public Screen {

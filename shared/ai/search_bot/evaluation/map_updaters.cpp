@@ -158,7 +158,8 @@ void ExpansionMapUpdater::UpdateExpansionMap(BotMain& state) {
         }
         BotTerritory& expansion = state.ExpansionMap->Territory(visible->ID);
         expansion.OwnerPlayerID = state.MyID();
-        const int lost = SharedUtility::Round(settings.DefenseKillRate * defence, true, true);
+        const int lost =
+            SharedUtility::Round(settings.DefenseKillRate * defence, Halves::AwayFromZero, BeyondRange::Saturates);
         expansion.Armies = incoming.Subtract(Armies(std::max(0, lost)));
     }
 }

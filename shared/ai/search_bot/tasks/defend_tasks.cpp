@@ -39,8 +39,9 @@ MovesPtr DefendTerritoryTask::CalculateDefendTerritoryMoves(BotMain& state, BotT
         sum += attack - 1;
     }
     const std::int64_t maxIncome = HighestGuessedIncome(state, territoryToDefend);
-    const int attack = SharedUtility::Round(
-        state.Settings->OffenseKillRate * static_cast<double>(sum + total - maxIncome), true, true);
+    const int attack =
+        SharedUtility::Round(state.Settings->OffenseKillRate * static_cast<double>(sum + total - maxIncome),
+                             Halves::AwayFromZero, BeyondRange::Saturates);
     int needed = std::max(
         0, SaturatingAdd(SaturatingSubtract(
                              attack, territoryToDefend.GetArmiesAfterDeploymentAndIncomingMoves().DefensePowerOr(10)),

@@ -9,7 +9,7 @@ namespace {
 
 /// Half away from zero, as the guesses of an opponent's take-over are rounded.
 int Nearest(double value) {
-    return SharedUtility::Round(value, true, true);
+    return SharedUtility::Round(value, Halves::AwayFromZero, BeyondRange::Saturates);
 }
 
 int StillIdleCount(BotMain& state, const BotTerritory& territory, const Moves& moves) {

@@ -99,10 +99,10 @@ Factory KillRate(std::string label, int minimum, int defaultValue, double GameSe
     return [=](const CreateSettingInfo& row, Page&) {
         return std::make_unique<SliderSettingVM>(
             row, "Offense and defense kill rates", label, minimum, 100, defaultValue,
-            SettingAccess<int>{[=](const GameTemplate& t) { return SharedUtility::Round(t.*field * 100, true); },
+            SettingAccess<int>{[=](const GameTemplate& t) { return SharedUtility::Round(t.*field * 100); },
                                [=](GameTemplate& t, int value) {
                                    // A rate between whole percentages stays as it is unless the player moved it.
-                                   if (SharedUtility::Round(t.*field * 100, true) != value) {
+                                   if (SharedUtility::Round(t.*field * 100) != value) {
                                        t.*field = value / 100.0;
                                    }
                                }},

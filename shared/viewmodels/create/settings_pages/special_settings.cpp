@@ -16,7 +16,7 @@ constexpr int kMaxWastelandSize = 1000;
 constexpr int kMaxOverriddenBonus = 1000;
 
 int LuckPercent(double luck) {
-    return SharedUtility::Round(luck * 100, true, false);
+    return SharedUtility::Round(luck * 100);
 }
 
 }  // namespace

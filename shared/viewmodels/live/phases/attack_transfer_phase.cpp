@@ -11,6 +11,7 @@
 #include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/tutorial/tutorial_places.hpp"
 
 namespace quorvel {
 
@@ -144,10 +145,8 @@ void AttackTransferPhase::ChooseSource(const TerritoryDetails& source) {
             Root.MapRender, source.ID, neighbor, IsOursOrTeammates(Displayed(neighbor)))));
     }
 
-    if (source.Name == "Scandinavia") {
-        Root.Trigger(BalloonTrigger::ScandinaviaSelectedAsSourceOfAttack);
-    } else if (source.Name == "Ukraine") {
-        Root.Trigger(BalloonTrigger::UkraineSelectedAsSourceOfAttack);
+    if (const auto trigger = TutorialPlaces::AttackFrom(source.Name)) {
+        Root.Trigger(*trigger);
     }
 }
 

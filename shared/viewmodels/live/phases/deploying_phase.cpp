@@ -17,6 +17,7 @@
 #include "shared/viewmodels/live/states/building_turn_current_status_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/tutorial/tutorial_places.hpp"
 
 namespace quorvel {
 
@@ -218,11 +219,8 @@ void DeployingPhase::CheckBalloons(TerritoryIDType territoryID) {
     if (!Root.BalloonsActive() || !IncomeTracker.FullyDeployed() || DeployedOn(territoryID) != Income.Total()) {
         return;
     }
-    const std::string& name = Root.Links.Map->Territories.at(territoryID).Name;
-    if (name == "Scandinavia") {
-        Root.Trigger(BalloonTrigger::DeployToScandinaviaComplete);
-    } else if (name == "Ukraine") {
-        Root.Trigger(BalloonTrigger::DeployToUkraineComplete);
+    if (const auto trigger = TutorialPlaces::AllArmiesDeployedOn(Root.Links.Map->Territories.at(territoryID).Name)) {
+        Root.Trigger(*trigger);
     }
 }
 

@@ -25,8 +25,10 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/distribution_mode.hpp"
+#include "shared/model/settings/coins.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -544,6 +546,25 @@ TEST_F(Coins, EachBadBoxIsRefusedWithItsOwnMessageAndStopsTheCreate) {
     EXPECT_EQ(screen.BuildingSettings->ExtraCoins, 1);
 }
 
+TEST_F(Coins, AMegaGameNeedsThreeHundredCoinsIsNeverFreeToEnterAndShowsWhatItCosts) {
+    EXPECT_FALSE(OpenMultiPlayer(299).PlayersModeMegaGame->Owner().IsActiveSelf());
+    Showing<CreateGame>()->Close();
+    Settle();
+    CreateGame& screen = OpenMultiPlayer(300);
+    ASSERT_TRUE(screen.PlayersModeMegaGame->Owner().IsActiveSelf());
+    Click(screen.FreeToggle);
+    ASSERT_FALSE(screen.FreeToggle->IsOn());
+    Click(screen.PlayersModeMegaGame);
+    EXPECT_FALSE(screen.FreeToggleContainer->IsActiveSelf());
+    EXPECT_TRUE(screen.FreeToggle->IsOn());
+    const int cost = GameCoinStructure::CostToCreateMegaGame(40);
+    EXPECT_EQ(screen.CoinStatusLabel->Text(), fmt::format("Creation cost: {} coins\nEntry fee: Free!\nPrize: 0 coins",
+                                                          SharedUtility::ToCommaString(cost)));
+    Click(screen.PlayersModeInvite);
+    EXPECT_TRUE(screen.FreeToggleContainer->IsActiveSelf());
+    EXPECT_EQ(screen.CoinStatusLabel->Text(), "");
+}
+
 TEST_F(Coins, TheFirstUncheckOfFreeOffersAFeeAndTheSecondKeepsWhatWasTyped) {
     CreateGame& screen = OpenMultiPlayer(30);
     Click(screen.FreeToggle);
@@ -1031,7 +1052,7 @@ namespace {
 
 TEST_F(Players, TheCreateScreenNamesEachInviteAndItsSlotWithoutAskingForKnownNames) {
     CreateGame& screen = OpenCustomGame();
-    ManagePlayersScene::PlayerCache()["9001"] = "Vera <b>";
+    CreateVM::InviteeNames()["9001"] = "Vera <b>";
     screen.BuildingSettings->InvitedPlayers = {
         {.InviteString = PlayerInvite::LocalNonSignedInPlayer, .Slot = SlotType(0)},
         {.InviteString = PlayerInvite::AIPlayer, .Slot = SlotType(26)},

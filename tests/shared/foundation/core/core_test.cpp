@@ -121,6 +121,25 @@ TEST(Lifetime, BothEndsWithWhicheverEndsFirstAndWhileStopsARepeatingCallback) {
     EXPECT_EQ(ticks, 3);
 }
 
+TEST(Lifetime, APointerReadsAsNullOnceItsTargetsLifetimeEndsButStillReachesIt) {
+    struct Game {
+        int Turn = 3;
+        Lifetime Running;
+        LifetimeToken Token() const { return Running.Token(); }
+    } game;
+    const LifetimePtr<Game> none;
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.Get(), nullptr);
+
+    const LifetimePtr<Game> seen = &game;
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(seen.Get(), &game);
+    game.Running.Reset();
+    EXPECT_FALSE(seen);
+    EXPECT_EQ(seen.Get(), nullptr);
+    EXPECT_EQ(seen->Turn, 3);
+}
+
 TEST(ConcurrentCircularBuffer, KeepsTheNewestItemsOldestFirst) {
     ConcurrentCircularBuffer<int> buffer(3);
     for (const int item : {1, 2, 3, 4, 5}) {

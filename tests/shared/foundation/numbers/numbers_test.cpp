@@ -147,8 +147,8 @@ TEST(Rounding, EachKindTreatsHalvesAndSignsItsOwnWay) {
                  {kNaN, 0, 0, 0, 0, 0}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.Value);
-        EXPECT_EQ(Round(row.Value, true), row.HalfAway);
-        EXPECT_EQ(Round(row.Value, false), row.HalfTowardZero);
+        EXPECT_EQ(Round(row.Value, Halves::AwayFromZero), row.HalfAway);
+        EXPECT_EQ(Round(row.Value, Halves::TowardZero), row.HalfTowardZero);
         EXPECT_EQ(RoundHalfEven(row.Value), row.HalfEven);
         EXPECT_EQ(Ceiling(row.Value), row.AwayFromZero);
         EXPECT_EQ(Floor(row.Value), row.Down);
@@ -156,7 +156,7 @@ TEST(Rounding, EachKindTreatsHalvesAndSignsItsOwnWay) {
 }
 
 TEST(Rounding, StopsAtTheLimitsOrSaysSo) {
-    EXPECT_EQ(Round(3e9, true, true), kMost);
+    EXPECT_EQ(Round(3e9, Halves::AwayFromZero, BeyondRange::Saturates), kMost);
     EXPECT_EQ(RoundF(0x1p31f), kMost);
     EXPECT_THAT([] { Round(3e9); }, ThrowsMessage<std::runtime_error>("Round exceeded max limit"));
     EXPECT_THAT([] { RoundF(-3e9f); }, ThrowsMessage<std::runtime_error>("RoundF exceeded min limit"));
