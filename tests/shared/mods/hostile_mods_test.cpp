@@ -442,3 +442,29 @@ TEST(HostileMods, EveryKindOfHostileModFailsAsItselfOnEveryHook) {
 
 }  // namespace
 }  // namespace quorvel::mods
+
+namespace quorvel::mods {
+namespace {
+
+TEST(HostileMods, ATurnOfManySlowOrdersEndsAtTheTurnsAllowance) {
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Start(game, addOrder)
+    for i = 1, 40 do
+        addOrder(Zk.GameOrderCustom.Create(1, 'slow ' .. i, ''))
+    end
+end
+function Server_AdvanceTurn_Order(game, order)
+    -- Each call keeps well within its own budget.
+    for i = 1, 2 * 10^7 do end
+end)");
+    ServerGameSP game = Hosted();
+    const std::optional<std::string> report = TurnFailure(game);
+    ASSERT_TRUE(report);
+    EXPECT_THAT(*report, HasSubstr("may use in one turn"));
+    EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:"));
+    EXPECT_THAT(*report, HasSubstr("Hook=Server_AdvanceTurn_Order"));
+    EXPECT_EQ(game.Game.NumberOfTurns, 0);
+}
+
+}  // namespace
+}  // namespace quorvel::mods
