@@ -59,6 +59,14 @@ void KelvSessionPlayer::PostDeserialize(KelvSession& session, KelvPlayer& player
     PlayerID = playerID;
     _income.reset();
     _visibility.reset();
+    // A saved player's techs become the level's own again, as buying them made them.
+    for (auto list = Techs.begin(); list != Techs.end(); ++list) {
+        for (auto tech = list.value().List.begin(); tech != list.value().List.end(); ++tech) {
+            if (const auto own = session.Level().Techs.find(tech->first); own != session.Level().Techs.end()) {
+                tech.value() = own->second;
+            }
+        }
+    }
 }
 
 const KelvLevel& KelvSessionPlayer::Level() const {
@@ -267,8 +275,8 @@ void KelvSessionPlayer::TickSuperCamp(double numSeconds) {
 }
 
 double KelvSessionPlayer::SuperCampArmiesPerSecond(int level) const {
-    return Level().SupercampData.at(static_cast<std::size_t>(level - 1)).second * KelvAssetArmyCamp::Multiplier(*this) *
-           (_player->Supercamp10() ? 1.1 : 1.0);
+    return Level().SupercampData.value().at(static_cast<std::size_t>(level - 1)).second *
+           KelvAssetArmyCamp::Multiplier(*this) * (_player->Supercamp10() ? 1.1 : 1.0);
 }
 
 void KelvSessionPlayer::MoneyFromTerritoriesModifiers(const ModifierAdd& add) const {

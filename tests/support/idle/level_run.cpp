@@ -12,7 +12,7 @@ IdleLevelRun PlayToTheEnd(const BuiltIdleLevel& level, KelvPlayer& player, std::
     const ScopedRandomSeed shared(seed);
     auto session = level.Start(player, seed);
     KelvSessionPlayer& sp = session->SP();
-    if (!session->Level().SupercampData.empty()) {
+    if (session->Level().SupercampData) {
         sp.SupercampLevel = 1;
     }
     IdleLevelRun run;
