@@ -1,8 +1,9 @@
+#include "server/net/static_files.hpp"
+
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-#include "server/net/static_files.hpp"
 #include "tests/server/server_fixture.hpp"
 
 namespace quorvel::test {
