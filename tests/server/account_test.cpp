@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "server/accounts/accounts.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/server_fixture.hpp"
@@ -107,6 +109,29 @@ TEST_F(AccountTest, SettingsLandInThePlayerRecordAndBadValuesAreRefused) {
                     .Is(ErrorTypes::InvalidColor));
     EXPECT_TRUE(Client->Ask(Message::ChangeTimezoneAsync, me, 100'000).Is(ErrorTypes::ArgumentError));
     EXPECT_TRUE(Client->Ask(Message::ChangeVacationStatusAsync, me, -3).Is(ErrorTypes::ArgumentError));
+}
+
+TEST_F(AccountTest, ASuspensionAndAWarningAreToldAsTheClientAsks) {
+    const Account ann = MakeAccount("ann@example.org");
+    auto account = Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(ann.ID); });
+    account.Player.SuspendedUntil = TimeZk::Now() + TimeSpan::FromDays(2);
+    account.Player.PendingWarningText = "Be kind";
+    Core().Db.Write([&](server::Transaction& db) { server::Accounts(db).Save(account); });
+
+    EXPECT_TRUE(Client
+                    ->Ask(Message::SignInAsync, ann.Login(), true, false, false, Platform::VantorStandalone,
+                          std::optional<PlayerIDType>())
+                    .Is(ErrorTypes::YouAreSuspended));
+    const Player player = *SignIn(ann.Login())->PlayerInstance;
+    EXPECT_TRUE(player.IsSuspended());
+    EXPECT_TRUE(player.PendingWarning());
+    const SuspensionData suspension = *Client->Ask(Message::GetSuspensionDataAsync, ann.Login()).Value;
+    EXPECT_FALSE(suspension.Lifted);
+    // Times travel to the millisecond.
+    EXPECT_LT(std::abs((suspension.Until - account.Player.SuspendedUntil).TotalMilliseconds()), 1.0);
+
+    EXPECT_FALSE(Client->Ask(Message::AcknowledgeWarningAsync, ann.Login()).Error);
+    EXPECT_FALSE(SignIn(ann.Login())->PlayerInstance->PendingWarning());
 }
 
 }  // namespace
