@@ -57,10 +57,8 @@ Button& MakeButton(const ButtonKind& kind, std::string text) {
 /// Makes a button take on one of two looks as it is selected or not.
 Button& Selecting(const ButtonKind& resting, const ButtonKind& selected, std::string text) {
     Button& button = MakeButton(resting, std::move(text));
-    button.SelectedChanged.Add([&button, resting, selected](bool isSelected) {
-        const ButtonKind& kind = isSelected ? selected : resting;
-        Node(button).Background(kind.Fill).Border(kind.BorderColor).Tint(kind.TextColor);
-    });
+    button.SelectedChanged.Add(
+        [&button, resting, selected](bool isSelected) { Restyle(button, isSelected ? selected : resting); });
     return button;
 }
 
@@ -117,6 +115,10 @@ Node ButtonKind::operator()(ButtonRef& member, std::string text) const {
 Node ButtonKind::operator()(std::string text, std::function<void()> onClick) const {
     const Node button = MakeButton(*this, std::move(text));
     return onClick ? button.OnClick(std::move(onClick)) : button;
+}
+
+void Restyle(Button& button, const ButtonKind& kind) {
+    Node(button).Background(kind.Fill).Border(kind.BorderColor).Tint(kind.TextColor);
 }
 
 Node IconButton(Out<Button> member, std::string icon) {

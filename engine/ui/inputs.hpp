@@ -32,6 +32,9 @@ inline constexpr ButtonKind DangerButton{Theme::kDangerFill, Theme::kOnDanger};
 inline constexpr ButtonKind GhostButton{kClear, Theme::kText};
 inline constexpr ButtonKind LinkButton{kClear, Theme::kAccent, kClear, Theme::kItemGap};
 
+/// Gives a button the look of another kind, as a toggle does to show its state.
+void Restyle(Button& button, const ButtonKind& kind);
+
 /// A round button with only an icon. It is named after the icon.
 Node IconButton(Out<Button> member, std::string icon);
 Node IconButton(std::string icon, std::function<void()> onClick);

@@ -138,7 +138,7 @@ void PlayAirliftCard::Build() {
         return Row(Picture(image).Size(36),
                    Column(Caption(std::move(caption)), Row(Line(name, "(none)").Grow(), Caption(armies, ""))).Grow(),
                    SecondaryButton(select, "Select").Small())
-            .Gap(Theme::kGroupGap);
+            .Gap(Theme::kItemGap);
     };
     Frame("Play an Airlift Card",
           Column(Paragraph(InfoLine, std::string(Step1Text)).Named("InfoLine"),
@@ -408,7 +408,7 @@ void PlaySurvCard::Build() {
               Paragraph("Pick a bonus by its link on the map, or from the list.  Next turn you will see all of it."),
               Row(Paragraph(SelectedBonusLabel, "Selected: (please choose a bonus)").Named("SelectedBonusLabel").Grow(),
                   SecondaryButton(PickFromListBtn, "Pick from list").Small()))
-              .Gap(Theme::kItemGap),
+              .Gap(Theme::kGroupGap),
           "Play")
         .Named("PlaySurvCard");
     PickFromListBtn->Clicked.Add([this] { PickFromListClicked(); });

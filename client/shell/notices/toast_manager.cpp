@@ -219,7 +219,7 @@ void ToastDialog::Build() {
                                  Progress(ProgressBar, player ? player->PercentOfLevel() : 0).Hidden(isKelv || !player))
                               .Gap(Theme::kTightGap)
                               .Grow())
-                          .Gap(Theme::kGroupGap))
+                          .Gap(Theme::kItemGap))
             .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
             .Width(kToastWidth));
     if (!isKelv && NoticeHooks::Installed().SetTooltip) {

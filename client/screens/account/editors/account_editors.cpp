@@ -46,7 +46,7 @@ void ItemsFailed(StackRef stack, const char* source, bool couldNotConnect) {
 /// A narrow form page: the back arrow, the fields, and the one action in the footer.
 template <NodeLike... Children>
 Node EditorColumn(Children&&... children) {
-    return Column(std::forward<Children>(children)...).Gap(Theme::kItemGap);
+    return Column(std::forward<Children>(children)...).Gap(Theme::kGroupGap);
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ void HelpScene::Build() {
     KelvAppContainer2->SetActive(kelv);
     QuorcAppContainer1->SetActive(!kelv);
     QuorcAppContainer2->SetActive(!kelv);
-    KelvAccessContainer->SetActive(true);
+    // Without a wiki there is nothing to search, and its links are left out.
+    KelvAccessContainer->SetActive(Utility::CanOpen(WikiSearchAddress("")));
 
     QuorvelClassicBtn->Clicked.Add(*this, [this] {
         QuorvelClassicDialog::Show(Stack(), GenericContainer(),
@@ -138,7 +139,7 @@ void ContactScene::Build() {
                     NavigationRow(ReportBugBtn, "bug_report", "Report a bug", "Something does not work as it should"),
                     NavigationRow(MailTobrinBtn, "mail", "Mail the creator",
                                   {ContactLabel, ContactText(deployment.SupportEmail)})))
-            .Gap(Theme::kItemGap));
+            .Gap(Theme::kGroupGap));
     if (!deployment.SuggestionsPage.empty()) {
         LinkTo(*SuggestionsBtn, deployment.SuggestionsPage);
     }
@@ -167,7 +168,7 @@ void ReportBugScene::Build() {
     ScreenPage(Column(Paragraph({HeaderLabel, RichTextUtility::Literal(header)}),
                       TextArea(DescriptionBox, "What happened, and what did you expect?", 6),
                       Footer(PrimaryButton(SubmitBtn, "Send report").WithIcon("send")))
-                   .Gap(Theme::kItemGap));
+                   .Gap(Theme::kGroupGap));
     SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
 }
 
@@ -203,7 +204,7 @@ void DeleteAccountScene::Build() {
                       FormRow("Password", PasswordField(PasswordBox), "Leave it empty if your account has none."),
                       FormRow("To confirm, type YES DELETE PERMANENTLY", TextField(ConfirmBox)),
                       Footer(DangerButton(SubmitBtn, "Delete my account").WithIcon("delete_forever")))
-                   .Gap(Theme::kItemGap));
+                   .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kDialogWidth);
     SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
 }

@@ -37,7 +37,7 @@ constexpr Destination kDestinations[] = {
 
 void PaintEmailButton(Button& button, EmailSetting email) {
     button.SetText(ChangeNotificationSettingsScene::ToButtonText(email));
-    button.SetColor(email == EmailSetting::Off ? Theme::kDangerFill : Theme::kAccent);
+    Restyle(button, email == EmailSetting::Off ? SecondaryButton : PrimaryButton);
 }
 
 /// Sends one kind's choice. Only once the server has it does it become the player's: after a refusal the row is put
@@ -175,7 +175,7 @@ void ChangeNotificationSettingsScene::AddNotificationControls(StackRef stack, co
         }
         if (destination.Type == NotificationDestinationType::Email) {
             ButtonRef emailBtn;
-            ListRow(Line(destination.Caption).Grow(), PrimaryButton(emailBtn, "").Small().Named("emailBtn").Width(160))
+            FormRow(destination.Caption, PrimaryButton(emailBtn, "").Small().Named("emailBtn").Width(160))
                 .AddTo(parent);
             PaintEmailButton(*emailBtn, curr->Email);
             emailBtn->Clicked.Add(

@@ -30,10 +30,10 @@ constexpr int kPageSize = 50;
 constexpr std::size_t kMaxImageBytes = 3'000'000;
 constexpr TimeSpan kSearchPause = TimeSpan::FromMilliseconds(200);
 
-/// "Favorite: Yes" on blue, "Favorite: No" on green.
+/// "Favorite: Yes" lit, "Favorite: No" plain.
 void PaintToggle(Button& button, const char* word, bool on) {
     button.SetText(fmt::format("{}: {}", word, on ? "Yes" : "No"));
-    button.SetColor(on ? Theme::kAccent : Theme::kRaised);
+    Restyle(button, on ? PrimaryButton : SecondaryButton);
 }
 
 /// The row of a list editor: its toggle, a View button where there is something to open, and the text.
@@ -237,7 +237,7 @@ std::vector<GameIDType> ChangeFavoriteGamesScene::Matching(const GetFavoriteGame
 
 void ChangeFavoriteGamesScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()), Subheader(SearchField(SearchBox, "Search your games")),
-               Column(List().As(GamesContainer), Column().As(PagingContainer)).Gap(Theme::kItemGap));
+               Column(List().As(GamesContainer), Column().As(PagingContainer)).Gap(Theme::kGroupGap));
     SearchBox->ValueChanged.Add(*this, [this](const std::string&) { _lastEdit = TimeZk::Monotonic(); });
     Refresh();
 }
@@ -316,7 +316,7 @@ std::string ChangeFavoriteTournamentsScene::RowText(const GetFavoriteTournaments
 
 void ChangeFavoriteTournamentsScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()), Subheader(SearchField(SearchBox, "Search your tournaments")),
-               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kItemGap));
+               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kGroupGap));
     SearchBox->ValueChanged.Add(*this, [this](const std::string&) { _lastEdit = TimeZk::Monotonic(); });
     Refresh();
 }
@@ -398,7 +398,7 @@ void ChangeLadderStatsScene::Open(StackRef stack) {
 
 void ChangeLadderStatsScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()),
-               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kItemGap));
+               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kGroupGap));
     if (_stats.empty()) {
         EmptyState("leaderboard", "No ladder standings", "Join a ladder, and your standings show here.")
             .AddTo(*TournamentsContainer);
@@ -452,7 +452,7 @@ void ChangeCoinLeaderboardStatsScene::Open(StackRef stack) {
 
 void ChangeCoinLeaderboardStatsScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()),
-               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kItemGap));
+               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kGroupGap));
     if (_seasons.empty()) {
         EmptyState("toll", "No seasons yet", "Win coins in a coin-leaderboard season, and it shows here.")
             .AddTo(*TournamentsContainer);

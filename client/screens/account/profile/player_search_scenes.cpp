@@ -68,7 +68,7 @@ void CommonGamesScene::Build() {
     Handle<Paging> paging;
     ScreenPage(HeaderTools(TopRightControlPlaceholder()),
                Column(Heading({SummaryLabel, ""}), List().As(GamesContainer), Embed(paging).As(PagingContainer))
-                   .Gap(Theme::kItemGap));
+                   .Gap(Theme::kGroupGap));
     const auto summary = SummaryText(_games);
     SummaryLabel->Owner().SetActive(summary.has_value());
     SummaryLabel->SetText(summary.value_or(""));

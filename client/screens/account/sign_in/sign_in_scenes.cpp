@@ -80,7 +80,7 @@ void SignInEmailScene::Build() {
                                                                       IsIOS() ? " or Apple" : "")),
                           Spacer()),
                       Footer(PrimaryButton(SignInBtn, "Sign in")))
-                   .Gap(Theme::kItemGap));
+                   .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kDialogWidth);
 
     SignInBtn->Clicked.Add(*this, [this] { SignInClicked(); });
@@ -132,7 +132,7 @@ void SignInDeprecatedScene::Build() {
                                 "here."),
                       SecondaryButton(FacebookBtn, "Sign in with Facebook").WithIcon("public"),
                       SecondaryButton(AppleBtn, "Sign in with Apple").WithIcon("phone_iphone").Hidden(!IsIOS()))
-                   .Gap(Theme::kItemGap));
+                   .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kDialogWidth);
     FacebookBtn->Clicked.Add(*this, [this] { FacebookClicked(); });
     AppleBtn->Clicked.Add(*this, [this] { AppleClicked(); });
@@ -201,7 +201,7 @@ void ForgetPasswordScene::Build() {
                Column(Paragraph({MainLabel, ForgotPasswordVM::IntroText}),
                       FormRow("E-mail", TextField(EmailAddressField, "you@example.com")),
                       Footer(PrimaryButton(SubmitBtn, "Send the link")))
-                   .Gap(Theme::kItemGap));
+                   .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kDialogWidth);
     EmailAddressField->SetTextSilently(_defEmail);
     SubmitBtn->Clicked.Add(*this, [this] {

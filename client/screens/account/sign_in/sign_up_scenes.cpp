@@ -67,7 +67,6 @@ void ColorChoice::Show() {
         return;
     }
     Utility::RoundedRectFromGameColor(*ColorRect, Selected);
-    ColorBtn->SetColor(Utility::ColorFromGameColor(Selected));
     ColorBtn->SetText(Selected.Name());
 }
 
@@ -87,7 +86,7 @@ void SignUpScene::Build() {
                       FormRow("Password", PasswordField(Password1Box)).As(Password1Container),
                       FormRow("Password again", PasswordField(Password2Box)).As(Password2Container),
                       FormRow("Color", Color.Build()), Footer(PrimaryButton(SignUpBtn, "Sign up")))
-                   .Gap(Theme::kItemGap));
+                   .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kDialogWidth);
     Color.Wire(*this, Stack(), GenericContainer());
 
@@ -192,7 +191,7 @@ void PromptForNameAndColorScene::Build() {
                Row(Caption({AlreadyHaveLabel, "Already have a Quorvel account?"}),
                    LinkButton(AlreadyHaveAccountBtn, "Sign in")),
                Footer(PrimaryButton(SubmitBtn, "Continue")))
-            .Gap(Theme::kItemGap));
+            .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kDialogWidth);
     Color.Wire(*this, Stack(), GenericContainer());
     AlreadyHaveAccountBtn->Clicked.Add(*this, [this] { PushInfo<SignInSceneInfo>(Stack(), _postSubmit); });

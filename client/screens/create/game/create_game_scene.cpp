@@ -198,7 +198,7 @@ void CreateGame::Build() {
                                                                     GameCoinStructure::MinEntryFee)
                                                               .Grow(),
                                                           NumberField(EntryFeeBox).Width(96))
-                                                          .Gap(Theme::kGroupGap)))
+                                                          .Gap(Theme::kItemGap)))
                               .As(EntryFeeContainer),
                           FormRow("Extra coins for the prize",
                                   Row(SliderBar(ExtraCoinsSlider, 0, 100).Grow(), NumberField(ExtraCoinsBox).Width(96))
@@ -229,7 +229,7 @@ void CreateGame::Build() {
                               .Hidden(),
                           Column(FormRow("Players", Row(SliderBar(MegaGamePlayersSlider, 0, 400, 40).Grow(),
                                                         NumberField(MegaGamePlayersBox).Width(96))
-                                                        .Gap(Theme::kGroupGap)),
+                                                        .Gap(Theme::kItemGap)),
                                  Wrap(SecondaryButton(MegaGameTeamBtn, "No teams (ffa)").Small(),
                                       GhostButton(MegaGamesWikiBtn, "Mega Games").WithIcon("menu_book").Small())
                                      .Gap(Theme::kItemGap))

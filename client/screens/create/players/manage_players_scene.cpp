@@ -103,7 +103,7 @@ void ManagePlayersScene::Build() {
                                                     .Gap(Theme::kItemGap),
                                                 MakeGrid(kBubbleWidth, {}).As(EmailBubbles)})}})
                        .As(MultiPlayerTabs))
-                .Gap(Theme::kItemGap)
+                .Gap(Theme::kGroupGap)
                 .As(TabContentsContainer)),
         Footer(GhostButton(CancelBtn, "Cancel").Cancels(), PrimaryButton(OkayBtn, "OK").Default()));
     CancelBtn->Clicked.Add([this] { Close(); });

@@ -286,7 +286,7 @@ void CommerceSetting::Build() {
     };
     Content(
         Column(Row(CheckBox(MainCheck, "Commerce game", "Armies are bought with gold").Grow(), WikiButton())
-                   .Gap(Theme::kGroupGap),
+                   .Gap(Theme::kItemGap),
                SlidingPanel(Slide, Column(CheckBox(MultiplierCheck, "The price of armies rises"),
                                           row(MultiplierSlider, MultiplierBox, MultiplierLabel, 50).As(MultiplierRow),
                                           CheckBox(CityCheck, "Cities can be built"),

@@ -41,7 +41,7 @@ void SaveTemplateScene::Build() {
     ScreenPage(CardPanel(Paragraph(Header, "Save these settings as a template of your own, to use again later."),
                          FormRow("Name", TextField(TemplateNameBox, "The template's name").AutoFocus()),
                          FormRow("Description", TextArea(TemplateDescriptionBox, "What kind of game it makes", 4)))
-                   .Gap(Theme::kItemGap),
+                   .Gap(Theme::kGroupGap),
                Footer(GhostButton(CancelBtn, "Cancel").Cancels(), PrimaryButton(SaveBtn, "Save").Default()));
     if (_existingForEditOpt) {
         TemplateNameBox->SetText(_existingForEditOpt->TemplateName);
