@@ -4,6 +4,7 @@
 #include "client/live/game_root.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/scheduling/counted_actions.hpp"
 #include "client/screens/account/account_openers.hpp"
 #include "client/screens/account/coins/coin_wheel.hpp"
 #include "client/screens/account/editors/account_editors.hpp"
@@ -18,7 +19,6 @@
 #include "client/screens/account/sign_in/warning_scenes.hpp"
 #include "client/screens/settings/settings_openers.hpp"
 #include "client/shell/app_controller.hpp"
-#include "client/shell/app_frame.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/viewmodels/account/account_vms.hpp"
@@ -35,6 +35,9 @@ void WireAccount() {
     Open::PromptForNameAndColor.Fill([](StackRef stack, std::string forAnalytics, std::string message,
                                         std::function<void()> named) {
         PushInfo<PromptForNameAndColorSceneInfo>(stack, std::move(forAnalytics), std::move(message), std::move(named));
+    });
+    Open::SignUpNag.Fill([](StackRef stack, std::function<void()> then) {
+        PushInfo<SignUpNagSceneInfo>(stack, Action([once = OneTimeInvokeAction(std::move(then))] { once.Invoke(); }));
     });
     Open::Suspended.Fill(SuspendedScene::Show);
 
@@ -85,12 +88,6 @@ void WireAccount() {
     hooks.PopScenesOnAuthChange.Add([](StackRef, bool) {
         for (SceneController* controller : SceneControllers::All()) {
             PopSignInFlow(controller->Stack());
-        }
-    });
-    hooks.CloseOtherTabs.Add([](StackRef stack) {
-        SceneStack* kept = TryStackOf(stack);
-        if (AppFrame* frame = AppFrame::CurrentOpt(); frame && kept) {
-            frame->CloseAllSceneControllersExcept(kept->Controller());
         }
     });
     hooks.ReturnToSignIn.Add([] {

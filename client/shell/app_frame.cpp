@@ -28,15 +28,6 @@ AppFrame& AppFrame::Create() {
     return CreateView<AppFrame>(&Canvas::Create("Application").Owner());
 }
 
-AppFrame* AppFrame::CurrentOpt() {
-    for (Canvas* canvas : Canvas::All()) {
-        if (const auto frames = canvas->Owner().GetAllInChildren<AppFrame>(); !frames.empty()) {
-            return frames.back();
-        }
-    }
-    return nullptr;
-}
-
 void AppFrame::CloseAllSceneControllersExcept(SceneController& kept) {
     if (_stackTabs) {
         _stackTabs->CloseAllExcept(kept);

@@ -12,8 +12,6 @@ class AppFrame final : public engine::View {
 public:
     /// Makes the canvas, with one tab whose stack has not been started.
     static AppFrame& Create();
-    /// The one that is showing, if any.
-    static AppFrame* CurrentOpt();
 
     void CloseAllSceneControllersExcept(SceneController& kept);
 

@@ -15,6 +15,9 @@ inline constexpr Opener<std::string /*forAnalytics*/, std::string /*messageIfLog
                         std::function<void()> /*named*/>
     PromptForNameAndColor{"Choosing a name"};
 
+/// Says why to sign up, and leads to the sign-in; `then` runs after a sign-up or when the player declines.
+inline constexpr Opener<std::function<void()> /*then*/> SignUpNag{"Signing up"};
+
 inline constexpr Opener<> Suspended{"The page on your account's suspension"};
 
 inline constexpr Opener<> Settings{"The settings screen"};

@@ -95,10 +95,12 @@ private:
             // The prize, along the middle of its stretch.
             const float middle = kPointer - (location.StartRadians + location.EndRadians) / 2;
             const float at = radius * (location.CoinReward >= 100 ? 0.78f : 0.68f);
+            // A narrow stretch's prize spills over its neighbours, so it takes the prize's own colour.
+            const bool narrow = location.EndRadians - location.StartRadians < 10 * kDegrees;
             Line(SharedUtility::ToCommaString(location.CoinReward))
                 .Bold()
-                .FontSize(location.EndRadians - location.StartRadians < 10 * kDegrees ? 11 : 18)
-                .Tint(Theme::TextOn(fill))
+                .FontSize(narrow ? 11 : 18)
+                .Tint(narrow ? Theme::kPrize : Theme::TextOn(fill))
                 .Pinned({0.5f, 0.5f}, {at * std::cos(middle), at * std::sin(middle)})
                 .Named("Prize")
                 .AddTo(Owner());

@@ -3,6 +3,7 @@
 
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/account/third_party_sign_in.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/storage/local_storage.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
@@ -129,6 +130,44 @@ TEST_F(SigningIn, OneRememberedKeyAloneFillsNothingAndOutsideServicesExplainThem
     Click("Sign in with Facebook");
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("first establish a password at "));
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("ChangePassword then sign-in"));
+}
+
+TEST_F(SigningIn, AnOutsideAccountSignsUpWithItsIdentityOrSignsInWithoutContinuing) {
+    SignInDeprecatedScene::FacebookDataFromAutomatedTestOpt() =
+        FacebookManager::UserInfo{.ID = "77", .Email = "fb@example.com", .Name = "Facey", .AuthToken = "fb-token"};
+    OpenEmailSignIn();
+    Click("Did you previously sign in with Facebook?");
+    Click("Sign in with Facebook");
+    auto unknown = Server.Take(Message::SignInAsync);
+    EXPECT_TRUE(std::holds_alternative<FacebookInitialAuth>(*std::get<0>(unknown.Arguments)));
+    unknown.Answer(std::nullopt);
+    Settle();
+    SignUpScene& signUp = Shown<SignUpScene>();
+    EXPECT_EQ(signUp.NameBox->Text(), "Facey");
+    EXPECT_EQ(signUp.EmailBox->Text(), "fb@example.com");
+    EXPECT_FALSE(signUp.Password1Container->IsActiveSelf()) << "no password for an outside account";
+
+    Press(engine::KeyCode::Escape);
+    Click("Sign in with Facebook");
+    Server.Take(Message::SignInAsync).Answer(Welcome());
+    AnswerTheRest();
+    EXPECT_EQ(SceneName(), "Main Menu");
+    EXPECT_EQ(SignedInCalls, 0) << "what the player was doing goes on only after an e-mail sign-in";
+    SignInDeprecatedScene::FacebookDataFromAutomatedTestOpt().reset();
+}
+
+TEST_F(SigningIn, TheInvitationGoesOnOnceWhenDeclinedAndRefusesAFullAccount) {
+    int declined = 0;
+    Open::SignUpNag(Stack(), [&] { ++declined; });
+    Settle();
+    EXPECT_EQ(SceneName(), "Sign Up Prompt");
+    EXPECT_TRUE(Ui.HasTextContaining("Sign up for a free account!"));
+    Click("Later");
+    EXPECT_EQ(declined, 1);
+    EXPECT_EQ(SceneName(), "Main Menu");
+
+    SignIn::DoSignIn(Ada(), EncodedAuth("ada@example.com", "token-1"));
+    EXPECT_ANY_THROW(MakeScreen<SignUpNagScene>(Stack(), Action()));
 }
 
 TEST_F(SigningIn, APasswordResetStaysAfterARefusalAndClosesAfterASuccess) {
