@@ -94,7 +94,7 @@ const std::vector<Migration>& SchemaMigrations() {
             CREATE TABLE reports (
                 id INTEGER PRIMARY KEY,
                 kind TEXT NOT NULL,
-                account INTEGER,
+                claimed_account INTEGER,
                 reply_to TEXT,
                 platform INTEGER,
                 source TEXT,

@@ -10,17 +10,9 @@
 
 namespace quorvel {
 
-void PackedResource::Fields(BinaryIO& io) {
-    io(Length, Offset, PackedFile, Path);
-}
-
 const PackedResource* ResourcesCombined::Find(std::string_view path) const {
     const auto row = std::ranges::find(Rows, path, &PackedResource::Path);
     return row == Rows.end() ? nullptr : &*row;
-}
-
-void ResourcesCombined::Fields(BinaryIO& io) {
-    io(Rows);
 }
 
 ResourcePackage::ResourcePackage() : _root(engine::ResourceDirectory()) {}

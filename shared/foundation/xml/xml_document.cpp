@@ -74,6 +74,13 @@ void XmlElement::MoveAttributeToEnd(const char* name) const {
     node.append_attribute(name).set_value(value.c_str());
 }
 
+void XmlElement::MoveChildToEnd(const char* name) const {
+    pugi::xml_node node(_node);
+    if (const pugi::xml_node child = node.child(name)) {
+        node.append_move(child);
+    }
+}
+
 std::optional<XmlElement> XmlElement::FindChild(const char* name) const {
     const pugi::xml_node child = pugi::xml_node(_node).child(name);
     return child ? std::optional(XmlElement(child.internal_object())) : std::nullopt;

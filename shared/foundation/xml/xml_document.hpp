@@ -42,6 +42,8 @@ public:
     /// Appends an empty child element and returns it.
     XmlElement AddChild(const char* name) const;
     void RemoveChild(XmlElement child) const;
+    /// Moves the first child of that name, if there is one, behind all the others.
+    void MoveChildToEnd(const char* name) const;
 
     /// The text of all descendants, concatenated.
     std::string Text() const;

@@ -70,6 +70,9 @@ void PutInOrder(const XmlFields& io, const XmlAttributeOrder& order) {
             element.MoveAttributeToEnd(std::string(name).c_str());
         }
     }
+    for (const std::string_view name : order.Children) {
+        element.MoveChildToEnd(std::string(name).c_str());
+    }
 }
 
 }  // namespace quorvel

@@ -16,10 +16,11 @@ namespace quorvel {
 
 /// The order in which a record's attributes have always been written, where it is not that of the list: those
 /// named `First`, then the rest from Z to A (letters without case, numbers within names as numbers), then those
-/// named `Last`.
+/// named `Last`. The child elements named in `Children` follow the others, in that order.
 struct XmlAttributeOrder {
     std::vector<std::string_view> First;
     std::vector<std::string_view> Last;
+    std::vector<std::string_view> Children;
 };
 
 /// The XML form of a record's list. A simple value is an attribute, left out when it is an absent `std::optional`;
@@ -68,8 +69,8 @@ private:
     void Simple(const char* name, T& field, const Option&... options);
     template <class T, class... Option>
     void Optional(const char* name, std::optional<T>& field, const Option&... options);
-    template <class T>
-    void Container(const char* name, T& items);
+    template <class T, class... Option>
+    void Container(const char* name, T& items, const Option&... options);
 
     void Wrote(const char* name);
 
@@ -101,12 +102,10 @@ template <class T, class... Option>
 void XmlFields::Value(const char* name, T& field, const Option&... options) {
     if constexpr (binary::Is<T, std::optional>) {
         Optional(name, field, options...);
-    } else if constexpr (field::HasA<field::IsTextForm, Option...>) {
-        Simple(name, field, options...);
-    } else if constexpr (kIsRecord<T>) {
-        _h.ChildObject(name, field, ListedXml());
     } else if constexpr (binary::Collection<T>) {
-        Container(name, field);
+        Container(name, field, options...);
+    } else if constexpr (kIsRecord<T> && !field::HasA<field::IsTextForm, Option...>) {
+        _h.ChildObject(name, field, ListedXml());
     } else {
         Simple(name, field, options...);
     }
@@ -130,14 +129,14 @@ void XmlFields::Simple(const char* name, T& field, const Option&... options) {
 
 template <class T, class... Option>
 void XmlFields::Optional(const char* name, std::optional<T>& field, const Option&... options) {
-    if constexpr (kIsRecord<T> && !field::HasA<field::IsTextForm, Option...>) {
-        _h.NullableChildObject(name, field, ListedXml());
-    } else if constexpr (binary::Collection<T>) {
+    if constexpr (binary::Collection<T>) {
         if (IsWriting() ? field.has_value() : _h.Xml().FindChild(name).has_value()) {
-            Container(name, IsWriting() ? *field : field.emplace());
+            Container(name, IsWriting() ? *field : field.emplace(), options...);
         } else if (IsReading()) {
             field.reset();
         }
+    } else if constexpr (kIsRecord<T> && !field::HasA<field::IsTextForm, Option...>) {
+        _h.NullableChildObject(name, field, ListedXml());
     } else {
         if constexpr (field::HasA<field::IsTextForm, Option...>) {
             _h.NullableAttribute(name, field, field::Get<field::IsTextForm>(options...).Value);
@@ -154,9 +153,11 @@ void XmlFields::Optional(const char* name, std::optional<T>& field, const Option
     }
 }
 
-template <class T>
-void XmlFields::Container(const char* name, T& items) {
-    if constexpr (requires { typename T::mapped_type; }) {
+template <class T, class... Option>
+void XmlFields::Container(const char* name, T& items, const Option&... options) {
+    if constexpr (field::HasA<field::IsTextForm, Option...>) {
+        _h.CollectionS(name, items, field::Get<field::IsTextForm>(options...).Value);
+    } else if constexpr (requires { typename T::mapped_type; }) {
         if constexpr (kIsSimple<typename T::mapped_type>) {
             _h.DictionarySS(name, items);
         } else {

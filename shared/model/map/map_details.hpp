@@ -51,7 +51,13 @@ struct BonusDetails {
     /// The player who is seen to own all of it. A bonus without territories is an error.
     std::optional<PlayerIDType> ControlsBonus(const GameStanding& standing) const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Amount", Amount);
+        io("Color", Color);
+        io("ID", ID);
+        io("Name", Name);
+        io("Territories", Territories);
+    }
 };
 
 /// What never changes about a territory.
@@ -70,7 +76,14 @@ struct TerritoryDetails {
     /// "Alaska (12)"
     std::string ToString() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ConnectedTo", ConnectedTo);
+        io("ID", ID);
+        io("MiddlePointX", MiddlePointX);
+        io("MiddlePointY", MiddlePointY);
+        io("Name", Name);
+        io("PartOfBonuses", PartOfBonuses);
+    }
 };
 
 /// All that the rules know of a map; its drawing is a file apart. Games share it as `shared_ptr<const MapDetails>`.
@@ -146,7 +159,22 @@ struct MapDetails {
     static Thumbnail DistributionThumbnailPath(MapIDType mapID, DistributionIDType distributionID, int visionRev);
     static Thumbnail FogThumbnail(MapIDType mapID, int visionRev);
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Bonuses", Bonuses);
+        io("CreatedOn", CreatedOn);
+        io("DefaultDistributionMode", DefaultDistributionMode);
+        io("DistributionModes", DistributionModes);
+        io("FamilyForClient", FamilyForClient);
+        io("FamilyID", FamilyID);
+        io("ID", ID);
+        io("LastModified", LastModified);
+        io("OverrideIsBigMapFor3d", OverrideIsBigMapFor3d);
+        io("StateForClient", StateForClient);
+        io("Territories", Territories);
+        io("UVisionRevision", UVisionRevision);
+        io("VersionForClient", VersionForClient);
+        io("VisionRevision", VisionRevision);
+    }
 };
 
 }  // namespace quorvel

@@ -78,25 +78,6 @@ void CheckAirlift(const GameZk& game, PlayerIDType playerID, const Armies& moved
     }
 }
 
-/// The players that a kind's own fields name: those that it targets.
-struct PlayerFields : field::Looking {
-    std::vector<PlayerIDType*> Players;
-
-    template <class T, class... Option>
-    void operator()(const char*, T& field, const Option&...) {
-        if constexpr (std::same_as<T, PlayerIDType>) {
-            Players.push_back(&field);
-        }
-    }
-};
-
-template <class Kind>
-std::vector<PlayerIDType*> PlayersNamedBy(Kind& play) {
-    PlayerFields players;
-    play.OwnFields(players);
-    return std::move(players.Players);
-}
-
 Armies HandedTo(PlayerIDType receiver, const Armies& armies) {
     SpecialUnitList units;
     for (const SpecialUnitPtr& unit : armies.SpecialUnits()) {
@@ -134,10 +115,6 @@ std::vector<PlayerIDType*> GameOrderPlayCard::TargetPlayers() {
     return {};
 }
 
-std::vector<PlayerIDType*> GameOrderPlayCardSpy::TargetPlayers() {
-    return PlayersNamedBy(*this);
-}
-
 // Equality.
 
 bool GameOrderPlayCard::OrderEqualsSpecific(const GameOrder& other) const {
@@ -147,36 +124,6 @@ bool GameOrderPlayCard::OrderEqualsSpecific(const GameOrder& other) const {
 
 bool GameOrderPlayCard::TargetEquals(const GameOrderPlayCard&) const {
     return true;
-}
-
-bool GameOrderPlayCardSpy::TargetEquals(const GameOrderPlayCard& other) const {
-    return FieldsEqual(*this, other.As<GameOrderPlayCardSpy>());
-}
-
-bool GameOrderPlayCardReconnaissance::TargetEquals(const GameOrderPlayCard& other) const {
-    return TargetTerritory == other.As<GameOrderPlayCardReconnaissance>().TargetTerritory;
-}
-
-bool GameOrderPlayCardSurveillance::TargetEquals(const GameOrderPlayCard& other) const {
-    return TargetBonus == other.As<GameOrderPlayCardSurveillance>().TargetBonus;
-}
-
-bool GameOrderPlayCardDiplomacy::TargetEquals(const GameOrderPlayCard& other) const {
-    const auto& diplomacy = other.As<GameOrderPlayCardDiplomacy>();
-    return PlayerOne == diplomacy.PlayerOne && PlayerTwo == diplomacy.PlayerTwo;
-}
-
-bool GameOrderPlayCardSanctions::TargetEquals(const GameOrderPlayCard& other) const {
-    return SanctionedPlayerID == other.As<GameOrderPlayCardSanctions>().SanctionedPlayerID;
-}
-
-bool GameOrderPlayCardGift::TargetEquals(const GameOrderPlayCard& other) const {
-    const auto& gift = other.As<GameOrderPlayCardGift>();
-    return TerritoryID == gift.TerritoryID && GiftTo == gift.GiftTo;
-}
-
-bool GameOrderPlayCardOnTerritory::TargetEquals(const GameOrderPlayCard& other) const {
-    return TargetTerritoryID == other.As<GameOrderPlayCardOnTerritory>().TargetTerritoryID;
 }
 
 bool GameOrderPlayCardAirlift::TargetEquals(const GameOrderPlayCard& other) const {

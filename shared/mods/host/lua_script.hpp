@@ -151,6 +151,7 @@ private:
     /// Charges work without raising an error; false once the budget is spent.
     bool ChargeQuietly(std::int64_t instructions);
     bool OverBudget() const;
+    std::string CurrentLine() const;
     /// Runs host code that touches the interpreter, under the limits, with Lua errors caught.
     void RunProtected(const std::function<void()>& body, std::string_view what);
     void Require(std::string_view name);

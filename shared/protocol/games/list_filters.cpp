@@ -17,8 +17,4 @@ std::string MyGamesFilters::ToString() const {
     return fmt::format("Filter={}, Sort={}, NumberPerPage={}", EnumName(Filter), EnumName(Sort), NumberPerPage);
 }
 
-void MyTournamentsFilter::Fields(BinaryIO& io) {
-    io(Filter, NumberPerPage, Sort);
-}
-
 }  // namespace quorvel

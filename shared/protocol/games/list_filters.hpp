@@ -62,7 +62,11 @@ struct MyTournamentsFilter {
     int NumberPerPage = 0;
     MyTournamentsSort Sort{};
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Filter", Filter);
+        io("NumberPerPage", NumberPerPage);
+        io("Sort", Sort);
+    }
 };
 
 }  // namespace quorvel

@@ -94,7 +94,8 @@ void HelpScene::Build() {
     KelvAppContainer2->SetActive(kelv);
     QuorcAppContainer1->SetActive(!kelv);
     QuorcAppContainer2->SetActive(!kelv);
-    KelvAccessContainer->SetActive(true);
+    // Without a wiki there is nothing to search, and its links are left out.
+    KelvAccessContainer->SetActive(Utility::CanOpen(WikiSearchAddress("")));
 
     QuorvelClassicBtn->Clicked.Add(*this, [this] {
         QuorvelClassicDialog::Show(Stack(), GenericContainer(),

@@ -126,22 +126,27 @@ struct Ordered {
     int B9 = 3;
     int C = 4;
     int Z = 5;
+    std::vector<int> Later{6};
+    std::vector<int> Earlier;
 
     void Fields(auto& io) {
         io("A", A);
         io("B10", B10);
+        io("Later", Later);
         io("B9", B9);
         io("c", C);
         io("Z", Z);
+        io("Earlier", Earlier);
     }
     static const XmlAttributeOrder& XmlOrder() {
-        static const XmlAttributeOrder order{.First = {"c"}, .Last = {"Z"}};
+        static const XmlAttributeOrder order{.First = {"c"}, .Last = {"Z"}, .Children = {"Later"}};
         return order;
     }
 };
 
 TEST(FieldList, AnOrderOfItsOwnPutsTheFirstThenZToAThenTheLast) {
-    EXPECT_EQ(WriteXml("o", Ordered(), ListedXml()), R"(<o c="4" B10="2" B9="3" A="1" Z="5"/>)");
+    EXPECT_EQ(WriteXml("o", Ordered(), ListedXml()),
+              R"(<o c="4" B10="2" B9="3" A="1" Z="5"><Earlier/><Later><r>6</r></Later></o>)");
 }
 
 }  // namespace
