@@ -88,6 +88,14 @@ KelvLocated<KelvPowerType> KelvLevel::AllPowersWithLocations() const {
     return all;
 }
 
+std::vector<const KelvReward*> KelvLevel::AllRewards() const {
+    std::vector<const KelvReward*> all;
+    for (const auto& [location, reward] : AllRewardsWithLocations()) {
+        all.push_back(reward);
+    }
+    return all;
+}
+
 std::vector<std::shared_ptr<KelvAsset>> KelvLevel::AllAssets() const {
     std::vector<std::shared_ptr<KelvAsset>> all;
     for (const auto& [location, asset] : AllAssetsWithLocations()) {

@@ -48,6 +48,7 @@ struct KelvLevel {
     const KelvReward* GetReward(const std::string& location) const;
     /// Those of territories, then those of bonuses.
     KelvLocated<const KelvReward*> AllRewardsWithLocations() const;
+    std::vector<const KelvReward*> AllRewards() const;
     KelvLocated<std::shared_ptr<KelvAsset>> AllAssetsWithLocations() const;
     KelvLocated<const KelvArena*> AllArenasWithLocations() const;
     KelvLocated<std::shared_ptr<const KelvRecipe>> AllRecipesWithLocations() const;

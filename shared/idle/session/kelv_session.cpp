@@ -39,6 +39,7 @@ std::unique_ptr<KelvSession> KelvSession::Start(std::optional<PlayerIDType> play
     session->Players.emplace(LocalPlayerID, KelvSessionPlayer::Create(*session, player, LocalPlayerID,
                                                                       session->_level->StartingTerritories));
     for (const KelvOpponent& opponent : opponents) {
+        session->_opponentPlayers.push_back(opponent.Player);
         session->Players.emplace(
             opponent.PlayerID,
             KelvSessionPlayer::Create(*session, *opponent.Player, opponent.PlayerID, opponent.StartingTerritories));

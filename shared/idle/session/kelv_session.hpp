@@ -104,6 +104,8 @@ private:
     std::shared_ptr<const KelvLevel> _level;
     std::shared_ptr<const MapDetails> _map;
     std::optional<Rng> _random;
+    /// The opponents' lasting profiles, which their session players refer to, live as long as the session.
+    std::vector<std::shared_ptr<KelvPlayer>> _opponentPlayers;
 };
 
 }  // namespace quorvel
