@@ -56,6 +56,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/server/local/server_game_sp.hpp"
+#include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
@@ -105,6 +106,12 @@ Live::Live(StackRef stack, LiveOptions options)
 
 Live::~Live() = default;
 
+LiveVM* Live::ActiveVM() const {
+    // The game is disposed as the screen goes, a moment before the screen's own children and timers end; a caller
+    // from outside may come in between.
+    return _vm && !_vm->IsDisposed() ? _vm.get() : nullptr;
+}
+
 void Live::Build() {
     // In a multi-player game the chat drawer's bar lies along the bottom, beneath the status panel.
     const bool hasChat = !_options.Links->Settings->SinglePlayer;
@@ -129,7 +136,7 @@ void Live::Build() {
 
 Node Live::TopBar() {
     return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").MaxLines(2).Share(),
-                             Badge({CycleLabel, ""}).As(CycleBadge),
+                             Badge({CycleLabel, ""}).As(CycleBadge), Badge({GoldStarLabel, ""}, Tone::Warning),
                              Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
                              Caption(ClockLabel, "").Named("Clock"),
                              SecondaryButton(NextGameBtn, "Next game").WithIcon("skip_next").Small().Hidden(),
@@ -138,10 +145,20 @@ Node Live::TopBar() {
         .As(TopBarPanel);
 }
 
+void Live::ShowGoldStarTarget(const GameLinks& links) {
+    const std::optional<TemplateIDType> level = links.Settings->TemplateIDUsed;
+    const int turns = level && links.Settings->SinglePlayer && *level != BuiltInTemplate::Tutorial
+                          ? LevelProgression::GoldStar(*level)
+                          : 0;
+    GoldStarLabel->SetText(turns > 0 ? fmt::format("Gold star in {} turn{}", turns, turns == 1 ? "" : "s") : "");
+    GoldStarLabel->Owner().Parent()->SetActive(turns > 0);
+}
+
 void Live::CreateGame() {
     GameLinks& links = *_options.Links;
     GameNameLabel->SetText(RichTextUtility::Literal(GameName(links)));
     CycleBadge->SetActive(false);
+    ShowGoldStarTarget(links);
     ClockLabel->Owner().SetActive(false);
     RefreshBtn->Owner().SetActive(!links.Settings->SinglePlayer);
     GameRoot::InitNextGameButton(Stack(), links.GameID, NextGameBtn->Owner(), *NextGameBtn);
@@ -169,11 +186,7 @@ void Live::CreateGame() {
         *_vm, [this](PlayersSummaryPlayerVM& row) { return ChatDrawer->MakePrivateChat(row); },
         [this](PlayersSummaryPlayerVM& row) { ChatDrawer->OpenPrivateChat(row.PlayerID); });
     _vm->Companions.PlayersSummary = _players.get();
-    _vm->SurrenderPromptDue.Add(*this, [this] {
-        if (!_vm->IsDisposed()) {
-            SurrenderPrompt::Go(*_vm);
-        }
-    });
+    _vm->SurrenderPromptDue.Add(*_vm, [this] { SurrenderPrompt::Go(*_vm); });
     BuildingTurnCurrentStatus->PlayingContainer->Commerce->Init(
         *this, [this](bool shown) { BuildingTurnCurrentStatus->PlayingContainer->ShowMainRows(shown); });
     OrdersList->Init(*_vm);
@@ -183,15 +196,15 @@ void Live::CreateGame() {
         return ChatDrawer && ChatDrawer->ChatPanel ? &ChatDrawer->ChatPanel->VM() : nullptr;
     };
     ListenForTurnBuilding();
-    _vm->StateChanged.Add(*this, [this] { StateChanged(); });
-    _vm->BuildingTurn().OrdersChanged.Add(*this, [this] { StateChanged(); });
-    _vm->CardsReceived.Add(*this, [this](const std::vector<std::shared_ptr<const GameOrderReceiveCard>>& received) {
+    _vm->StateChanged.Add(*_vm, [this] { StateChanged(); });
+    _vm->BuildingTurn().OrdersChanged.Add(*_vm, [this] { StateChanged(); });
+    _vm->CardsReceived.Add(*_vm, [this](const std::vector<std::shared_ptr<const GameOrderReceiveCard>>& received) {
         CardsStrip->LaunchReceiveCardDialog(received);
     });
-    _vm->EndGameWindowDue.Add(*this, [this] { Open::EndOfGame(Stack(), *_vm); });
-    _vm->Refreshed.Add(*this, [this](const RefreshChanges& changes) { RefreshCB(changes); });
+    _vm->EndGameWindowDue.Add(*_vm, [this] { Open::EndOfGame(Stack(), *_vm); });
+    _vm->Refreshed.Add(*_vm, [this](const RefreshChanges& changes) { RefreshCB(changes); });
     // The history's slider reaches to the newest turn.
-    _vm->TurnAdvanced.Add(*this, [this] {
+    _vm->TurnAdvanced.Add(*_vm, [this] {
         if (HistoryCurrentStatus) {
             HistoryCurrentStatus->UpdateMaxTurns();
         }
@@ -205,8 +218,8 @@ void Live::CreateGame() {
         if (ClosePopups()) {
             return false;
         }
-        if (_vm && !_vm->IsDisposed()) {
-            _vm->InProgressOrders().SaveIfPending();
+        if (LiveVM* vm = ActiveVM()) {
+            vm->InProgressOrders().SaveIfPending();
         }
         return true;
     };
@@ -220,7 +233,7 @@ void Live::CreateGame() {
                                 const auto links = weak.lock();
                                 return links ? links->PlayerName(id) : std::string();
                             },
-                        .OnDone = [this] { MapLoaded(); }});
+                        .OnDone = _vm->Bind([this] { MapLoaded(); })});
 }
 
 BonusLinkLabel Live::BonusLinkDisplay(const BonusDetails& bonus) const {
@@ -250,16 +263,16 @@ void Live::ListenForTurnBuilding() {
         BuildingTurnCurrentStatus->PlayingContainer->RefreshGoldLabel();
         BuildingTurnCurrentStatus->RefreshCommitButton();
     };
-    _vm->BuildingTurn().OrdersChanged.Add(*this, refreshGold);
-    _vm->Refreshed.Add(*this, [refreshGold](const RefreshChanges&) { refreshGold(); });
+    _vm->BuildingTurn().OrdersChanged.Add(*_vm, refreshGold);
+    _vm->Refreshed.Add(*_vm, [refreshGold](const RefreshChanges&) { refreshGold(); });
     // The teammates' pictures go before the game is disposed, which may still change its state.
-    _vm->LatestInfoChanged.Add(*this, [this, refreshGold] {
+    _vm->LatestInfoChanged.Add(*_vm, [this, refreshGold] {
         refreshGold();
         if (_teammatesFadedOrders) {
             _teammatesFadedOrders->Refresh();
         }
     });
-    _vm->StateChanged.Add(*this, [this, refreshGold] {
+    _vm->StateChanged.Add(*_vm, [this, refreshGold] {
         refreshGold();
         if (_teammatesFadedOrders) {
             _teammatesFadedOrders->StateChanged();
@@ -267,7 +280,7 @@ void Live::ListenForTurnBuilding() {
             _teammatesFadedOrders->Refresh();
         }
     });
-    _vm->ColorChanged.Add(*this, [this](PlayerIDType player) {
+    _vm->ColorChanged.Add(*_vm, [this](PlayerIDType player) {
         if (_teammatesFadedOrders) {
             _teammatesFadedOrders->ColorChanged(player);
         }
@@ -275,7 +288,7 @@ void Live::ListenForTurnBuilding() {
 }
 
 void Live::GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>& orders) {
-    if (_vm && !_vm->IsDisposed() && _vm->IsLoaded() && _teammatesFadedOrders) {
+    if (ActiveVM() && _vm->IsLoaded() && _teammatesFadedOrders) {
         _teammatesFadedOrders->GotTeammatesOrdersFromSocket(orders);
     }
 }
@@ -294,10 +307,10 @@ void Live::InstallLevelBalloons() {
             .TemplateID = *settings.TemplateIDUsed,
             .ControlOf = [this](BalloonPointAt pointAt) { return BalloonTarget(pointAt); },
             .Displaying = [this]() -> const GameStanding* {
-                return _vm && !_vm->IsDisposed() && _vm->IsLoaded() ? &_vm->Standing().DisplayingStanding() : nullptr;
+                return ActiveVM() && _vm->IsLoaded() ? &_vm->Standing().DisplayingStanding() : nullptr;
             },
             .Us = _options.Links->Us() ? _options.Links->RequireUs().PlayerID.value_or(PlayerIDType()) : PlayerIDType(),
-            .CloseGame = Owner().Token().Bind([this] { CloseGame(false); })});
+            .CloseGame = _vm->Bind([this] { CloseGame(false); })});
 }
 
 Object* Live::BalloonTarget(BalloonPointAt pointAt) const {
@@ -333,15 +346,12 @@ Object* Live::BalloonTarget(BalloonPointAt pointAt) const {
 }
 
 void Live::MapLoaded() {
-    if (!_vm || _vm->IsDisposed()) {
-        return;
-    }
     ChatDrawer->Init(Stack(), *this);
     if (MapRenderRoot* root = _map->RenderRootOpt()) {
         // Bonus links are worth gold in a commerce game, and their hover text says so.
         root->CommerceGame = _options.Links->Settings->CommerceGame();
         _inspector = std::make_unique<LiveInspector>(*this);
-        _vm->SelectedInfo.SelectionChanged.Add(*this, [this] { _inspector->SelectionChanged(); });
+        _vm->SelectedInfo.SelectionChanged.Add(*_vm, [this] { _inspector->SelectionChanged(); });
         // On a phone the status panel fills the foot of the screen, and fingers pinch.
         if (!Utility::IsPhonePortrait()) {
             MagnifyingButtonsContainer = engine::Blank("ZoomButtons").Stretched().AddTo(*MapArea);
@@ -350,7 +360,7 @@ void Live::MapLoaded() {
     }
     RightColumn->Init(*this);
     _vm->MapLoaded([this] { EndInitialLoad(); });
-    App().SignInChanged.Add(*this, [this](bool signedOut) { SignInChanged(signedOut); });
+    App().SignInChanged.Add(*_vm, [this](bool signedOut) { SignInChanged(signedOut); });
 }
 
 void Live::EndInitialLoad() {
@@ -363,20 +373,21 @@ void Live::EndInitialLoad() {
         _vm->ClientColorChange(player, color);
     }
     if (_options.Links->SinglePlayerGameOpt) {
-        PmqExtenz::StartInterval(*this, kSinglePlayerTickSeconds, [this] { return SinglePlayerRefresh(); });
+        PmqExtenz::StartInterval(*this, kSinglePlayerTickSeconds,
+                                 _vm->Token().While([this] { return SinglePlayerRefresh(); }));
     }
     if (!_options.Links->Settings->SinglePlayer) {
-        PmqExtenz::StartInterval(*this, 1.0, [this] {
+        PmqExtenz::StartInterval(*this, 1.0, _vm->Token().While([this] {
             UpdateClock();
             return true;
-        });
+        }));
         UpdateClock();
         // With fewer than eight players the clock's details show while the pointer is on it; with more, on a click.
         const bool hoverMode = _options.Links->GameDetails().PlayingPlayers().size() < 8 && !Utility::IsPhone();
         ClockLabel->Owner().Add<ClockHover>(
             Stack(), *_vm, [this]() -> ClockVM* { return _clock.get(); }, hoverMode);
         UpdateFirstTurnTimer();
-        PmqExtenz::StartInterval(*this, 0.05, [this] { return UpdateFirstTurnTimer(); });
+        PmqExtenz::StartInterval(*this, 0.05, _vm->Token().While([this] { return UpdateFirstTurnTimer(); }));
     }
     InitializeHotkeys();
     AutopilotButtonShown = LiveMenu::ShowAutopilotButton(*this);
@@ -393,9 +404,6 @@ void Live::EndInitialLoad() {
 }
 
 bool Live::SinglePlayerRefresh() {
-    if (!_vm || _vm->IsDisposed()) {
-        return false;
-    }
     // Once no human plays, the bots play on by themselves, a turn to each tick.
     if (!MessageBlocker::IsActive() && SPEManager::CheckTakeTurns(Stack(), _options.Links->SinglePlayerGameOpt, true)) {
         _vm->Refresh(RefreshSource::SPETick);
@@ -404,7 +412,7 @@ bool Live::SinglePlayerRefresh() {
 }
 
 void Live::UpdateClock() {
-    if (!_vm || _vm->IsDisposed() || !_vm->IsLoaded()) {
+    if (!_vm->IsLoaded()) {
         return;
     }
     if (!_clock) {
@@ -425,18 +433,11 @@ void Live::UpdateClock() {
     if (display->JustHitZero) {
         // Spread out, so that the players of a game do not all ask the server at the same moment.
         TimerVM::Delay("Clock.ClockHitZero", RandomUtility::RandomNumberBetween(500, 1500),
-                       Owner().Token().Bind([this] {
-                           if (_vm && !_vm->IsDisposed()) {
-                               _vm->Refresh(RefreshSource::ClockHitZero);
-                           }
-                       }));
+                       _vm->Bind([this] { _vm->Refresh(RefreshSource::ClockHitZero); }));
     }
 }
 
 bool Live::UpdateFirstTurnTimer() {
-    if (!_vm || _vm->IsDisposed()) {
-        return false;
-    }
     const GameLinks& links = *_options.Links;
     const GamePlayer* us = links.Us();
     const bool shown = !links.Settings->SinglePlayer && links.Settings->MoveOrder == MoveOrderEnum::NoLuckCycle &&
@@ -456,7 +457,7 @@ bool Live::UpdateFirstTurnTimer() {
 }
 
 void Live::CheckStartInitialZoom() {
-    if (_startedInitialZoomTimer || !_vm || _vm->IsDisposed()) {
+    if (_startedInitialZoomTimer) {
         return;
     }
     const GameLinks& links = *_options.Links;
@@ -466,7 +467,7 @@ void Live::CheckStartInitialZoom() {
         return;
     }
     const auto retry = [this](std::string name) {
-        TimerVM::Delay(std::move(name), 100, Owner().Token().Bind([this] { CheckStartInitialZoom(); }));
+        TimerVM::Delay(std::move(name), 100, _vm->Bind([this] { CheckStartInitialZoom(); }));
     };
     if (_vm->BalloonsActive()) {
         return retry("CheckStartInitialZoom balloon-DontPauseTests");
@@ -479,11 +480,11 @@ void Live::CheckStartInitialZoom() {
     }
     LoggingVM::Log("Live", "Starting initial zoom timer");
     _startedInitialZoomTimer = true;
-    TimerVM::Delay("CheckStartInitialZoom", 600, Owner().Token().Bind([this] { InitialZoom(); }));
+    TimerVM::Delay("CheckStartInitialZoom", 600, _vm->Bind([this] { InitialZoom(); }));
 }
 
 void Live::InitialZoom() {
-    if (!_vm || _vm->IsDisposed() || !_vm->IsIn(LiveStateKind::BuildingTurn) || !_vm->BuildingTurn().Orders().empty()) {
+    if (!_vm->IsIn(LiveStateKind::BuildingTurn) || !_vm->BuildingTurn().Orders().empty()) {
         return;
     }
     const GameLinks& links = *_options.Links;
@@ -501,6 +502,14 @@ void Live::InitialZoom() {
         return;
     }
     RectangleVM spot = RectangleVM::EncapsulatePoints(points, 50);
+    // The whole of each territory, not its middle alone, with some sea around, so that none is left at an edge of
+    // what the panels leave free.
+    if (const MapRenderRoot* root = _map ? _map->RenderRootOpt() : nullptr) {
+        const engine::Rect whole = root->GetBoundsSVG(ours);
+        const float margin = std::max(50.f, 0.06f * std::max(whole.Width, whole.Height));
+        spot = {std::min(spot.Left, whole.XMin() - margin), std::min(spot.Top, whole.YMin() - margin),
+                std::max(spot.Right, whole.XMax() + margin), std::max(spot.Bottom, whole.YMax() + margin)};
+    }
     // Never closer than a quarter of the map each way, so that a player with one territory still sees its neighbours.
     const RectangleVM bounds = _vm->MapRender.Bounds();
     const float width = std::max(spot.Width(), bounds.Width() / 4);
@@ -539,14 +548,14 @@ void Live::AddRefreshListener(const Component& owner, ILiveRefresh& listener) {
 }
 
 void Live::EnsureModScripts() {
-    if (!_modScripts && _vm && !_vm->IsDisposed() && !_options.Links->Mods.empty() && InstalledClientModScripts()) {
+    if (!_modScripts && ActiveVM() && !_options.Links->Mods.empty() && InstalledClientModScripts()) {
         _modScripts = InstalledClientModScripts()(*this);
     }
 }
 
 void Live::FireModRefreshEvent() {
     EnsureModScripts();
-    if (!_modScripts || !_vm || _vm->IsDisposed()) {
+    if (!_modScripts || !ActiveVM()) {
         return;
     }
     if (_modRefreshEventPending) {
@@ -556,7 +565,7 @@ void Live::FireModRefreshEvent() {
     if (WaitDialogVM::IsActive(Stack())) {
         LoggingVM::Log("Live", "Postponing FireModRefreshEvent due to wait dialog");
         _modRefreshEventPending = true;
-        TimerVM::Delay("FireModRefreshEvent", 500, Owner().Token().Bind([this] {
+        TimerVM::Delay("FireModRefreshEvent", 500, _vm->Bind([this] {
             _modRefreshEventPending = false;
             FireModRefreshEvent();
         }));
@@ -627,7 +636,8 @@ void Live::InitializeHotkeys() {
     AddHotkey(KeyCode::B, [this] { OpenCardsDialog(); });
     AddHotkey(
         KeyCode::T, [this] { ChatDrawer->OpenAndSetFocus(); }, [this] { return ChatDrawer->IsShown(); });
-    AddHotkey(KeyCode::Y, [this, &vm] { Open::GameStatistics(Stack(), vm, false); });
+    AddHotkey(
+        KeyCode::Y, [this, &vm] { Open::GameStatistics(Stack(), vm, false); }, &LiveMenu::ShowStatisticsButton);
     AddHotkey(KeyCode::U, [this] { LiveMenu::ToggleAutopilotByHotkey(*this); });
     // The keypad key and then the digit key of each number, as the perspective chooser counts its teams.
     for (int digit = 0; digit <= 9; ++digit) {
@@ -642,7 +652,7 @@ void Live::InitializeHotkeys() {
 }
 
 void Live::OpenViewGameSettingsDialog() {
-    if (!_vm || _vm->IsDisposed()) {
+    if (!ActiveVM()) {
         return;
     }
     const GameLinks& links = *_options.Links;
@@ -662,7 +672,7 @@ void Live::OpenViewGameSettingsDialog() {
     ShowSoleDialog<FullSettingsDialog>(
         GenericContainer(), Stack(),
         SettingsPanelData::CreateGame(*shown->Settings, *shown->Map, shown->Game.get(), &shown->Mods),
-        [shown, alive = Owner().Token(), this](const Mod& mod, Object& container) {
+        [shown, alive = Both(*this, *_vm), this](const Mod& mod, Object& container) {
             if (alive.Alive() && _modScripts) {
                 _modScripts->RunHook(mod, ModHook::Client_PresentSettingsUI, &container);
             }
@@ -750,10 +760,11 @@ void Live::BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) {
 }
 
 void Live::StateChanged() {
-    if (!_vm || _vm->IsDisposed() || !_vm->IsLoaded()) {
+    if (!_vm->IsLoaded()) {
         return;
     }
     OrdersList->ShowEditButtons(_vm->IsIn(LiveStateKind::BuildingTurn));
+    ReturnTheCameraAfterAPlayback();
     BuildingTurnCurrentStatus->PlayingContainer->SetCardsHeld(
         _options.Links->Settings->Cards.empty() ? std::nullopt : std::optional(WholeCardsHeld(*_vm)));
     // A star on the tab while a multi-player turn waits for this player's orders.
@@ -761,6 +772,22 @@ void Live::StateChanged() {
     const bool waitingForUs = !_options.Links->Settings->SinglePlayer && us && !us->HasCommittedOrders &&
                               us->State == GamePlayerState::Playing;
     GetScene()->SetName((waitingForUs ? "* " : "") + GameName(*_options.Links));
+}
+
+void Live::ReturnTheCameraAfterAPlayback() {
+    MapRenderRoot* root = _map ? _map->RenderRootOpt() : nullptr;
+    if (!root) {
+        return;
+    }
+    const bool watching = _vm->IsIn(LiveStateKind::WatchingLatestTurn);
+    if (watching && !_viewBeforePlayback) {
+        _viewBeforePlayback = root->MapCamera().Current();
+    } else if (!watching && _viewBeforePlayback) {
+        if (_vm->IsIn(LiveStateKind::BuildingTurn)) {
+            root->MapCamera().FlyBackTo(*_viewBeforePlayback);
+        }
+        _viewBeforePlayback.reset();
+    }
 }
 
 void Live::OpenHistoryDialog() {
@@ -775,7 +802,7 @@ void Live::SetCycleIndicator(const std::optional<std::string>& label) {
 }
 
 bool Live::ClosePopups() {
-    if (!_vm || _vm->IsDisposed()) {
+    if (!ActiveVM()) {
         return false;
     }
     bool closed = false;
@@ -816,7 +843,7 @@ bool Live::ClosePopups() {
 }
 
 void Live::SetLocalColor(PlayerIDType playerID, GameColor color) {
-    if (!_vm || _vm->IsDisposed() || !_vm->IsLoaded()) {
+    if (!ActiveVM() || !_vm->IsLoaded()) {
         return;
     }
     LocalColorsPersistence::Save(_options.Links->GameID, playerID, color);
@@ -824,7 +851,7 @@ void Live::SetLocalColor(PlayerIDType playerID, GameColor color) {
 }
 
 void Live::IncomeBreakdownClicked() {
-    if (!_vm || _vm->IsDisposed() || !_vm->IsLoaded() || !_options.Links->Us()) {
+    if (!ActiveVM() || !_vm->IsLoaded() || !_options.Links->Us()) {
         return;
     }
     // The reinforcement cards played this turn add their armies.
@@ -842,7 +869,7 @@ void Live::IncomeBreakdownClicked() {
 }
 
 void Live::OpenCardsDialog() {
-    if (_vm && !_vm->IsDisposed() && _vm->IsLoaded() && !_options.Links->Settings->Cards.empty()) {
+    if (ActiveVM() && _vm->IsLoaded() && !_options.Links->Settings->Cards.empty()) {
         CardsStrip->OpenCardsDialog();
     }
 }
@@ -855,7 +882,7 @@ void Live::RefreshReservedSpace() {
 }
 
 void Live::UserClickedRefresh() {
-    if (!_vm || _vm->IsDisposed() || WaitDialogVM::IsActive(Stack())) {
+    if (!ActiveVM() || WaitDialogVM::IsActive(Stack())) {
         return;
     }
     const double now = TimeZk::Monotonic().TotalSeconds();
@@ -871,8 +898,8 @@ void Live::CloseGame(bool closingDueToLoadFailure) {
         LoggingVM::Log("Live", "CloseGame() called due to load failure, doing nothing.");
         return;
     }
-    if (_vm && !_vm->IsDisposed()) {
-        _vm->InProgressOrders().SaveIfPending();
+    if (LiveVM* vm = ActiveVM()) {
+        vm->InProgressOrders().SaveIfPending();
     }
     const Action pop = Owner().Token().Bind([this] {
         LoggingVM::Log("Live", "CloseGame() popping live");

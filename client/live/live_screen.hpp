@@ -73,6 +73,8 @@ public:
     engine::LabelRef GameNameLabel;
     engine::ObjectRef TopBarPanel;
     engine::ObjectRef CycleBadge;
+    /// A level's target: within how many turns a win earns the gold star.
+    engine::LabelRef GoldStarLabel;
     engine::LabelRef CycleLabel;
     engine::LabelRef ClockLabel;
     /// How long the player has taken over the first turn, in a game that plays its turns in a cycle.
@@ -104,8 +106,10 @@ public:
     /// Whether the menu offered the autopilot at the last refresh.
     bool AutopilotButtonShown = false;
 
-    /// Null once the screen is going.
+    /// Disposed once the screen is going. The screen's own listeners, replies and timers are bound to it.
     LiveVM* VM() const { return _vm.get(); }
+    /// Null once the game has been disposed: what a caller from outside the screen reaches the game through.
+    LiveVM* ActiveVM() const;
     LiveMap& Map() const { return *_map; }
     /// Null where the map is not drawn.
     LiveInspector* Inspector() const { return _inspector.get(); }
@@ -165,6 +169,7 @@ private:
     void Build() override;
     engine::Node TopBar();
     void CreateGame();
+    void ShowGoldStarTarget(const GameLinks& links);
     CurrentStatusFactories StatusPanels();
     void ListenForTurnBuilding();
     /// Before the map loads: the balloons of a level that explains itself, which point at this screen's controls.
@@ -176,6 +181,8 @@ private:
     /// Once, in a game's first turn: flies to the player's territories.
     void CheckStartInitialZoom();
     void InitialZoom();
+    /// A playback flies from order to order; once it is over, the map goes back to where the player had it.
+    void ReturnTheCameraAfterAPlayback();
     void AddHotkey(engine::KeyCode key, Action action, std::function<bool()> prereqOpt = {}, bool repeating = false);
     void StateChanged();
     void RefreshCB(const RefreshChanges& changes);
@@ -204,6 +211,8 @@ private:
     std::optional<double> _lastUserRefresh;
     bool _loaded = false;
     bool _startedInitialZoomTimer = false;
+    /// Where the camera stood as the playback under way began.
+    std::optional<engine::Vector3> _viewBeforePlayback;
 };
 
 }  // namespace quorvel

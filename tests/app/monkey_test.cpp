@@ -11,6 +11,7 @@
 #include "client/ui/dialogs/wait_dialog.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/navigation/screen.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -120,7 +121,15 @@ struct Monkey : testing::Test, test::TestApp {
             }
         };
         // The debug menu's tool that throws on purpose: the error dialog it brings is the tool doing its job.
-        monkey.Avoids = [](const Object& object) { return test::TextOf(object) == "Cause error"; };
+        // A button's caption is a label below it, so the button is known by the labels it holds.
+        monkey.Avoids = [](const Object& object) {
+            for (const Label* label : object.GetAllInChildren<Label>()) {
+                if (test::TextOf(label->Owner()) == "Cause error") {
+                    return true;
+                }
+            }
+            return false;
+        };
         monkey.BackButton = [this]() -> Object* {
             const Screen* screen = Showing<Screen>();
             return screen && screen->CloseBtn ? &screen->CloseBtn->Owner() : nullptr;

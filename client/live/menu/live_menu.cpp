@@ -37,12 +37,6 @@ bool PlaysInCycles(const GameLinks& links) {
     return links.Settings->MoveOrder == MoveOrderEnum::NoLuckCycle;
 }
 
-/// A right that comes with membership.
-bool CanUseStatistics() {
-    const Player* player = SignIn::CurrentPlayerOpt();
-    return SignIn::IsSignedIn() && player && player->Flags.IsEnabled(PlayerFlags::CanUseStatisticsPanel);
-}
-
 bool HasTeammates(const GameLinks& links) {
     const GamePlayer* us = links.Us();
     return us && us->Team != NoTeam && !links.IsFinished() &&
@@ -119,6 +113,12 @@ bool CursorsMovedAway(const Rect& menu, const std::vector<Vector2>& cursors) {
     });
 }
 
+bool ShowStatisticsButton() {
+    // A right that comes with membership.
+    const Player* player = SignIn::CurrentPlayerOpt();
+    return SignIn::IsSignedIn() && player && player->Flags.IsEnabled(PlayerFlags::CanUseStatisticsPanel);
+}
+
 void ToggleAutopilotByHotkey(Live& live) {
     if (ShowAutopilotButton(live)) {
         AutopilotClicked(*live.VM(), live.Stack());
@@ -152,7 +152,7 @@ void Open(Live& live) {
          MenuItem("Analyze attack", [&vm, stack] { Open::AttackAnalysis(stack, vm, 10); }).WithIcon("calculate"),
          MenuItem("Statistics", [&vm, stack] { Open::GameStatistics(stack, vm, false); })
              .WithIcon("bar_chart")
-             .Hidden(!CanUseStatistics()),
+             .Hidden(!ShowStatisticsButton()),
          MenuItem("Autopilot", [&vm, stack] { AutopilotClicked(vm, stack); })
              .WithIcon("smart_toy")
              .Hidden(!ShowAutopilotButton(live)),

@@ -17,6 +17,8 @@ namespace LiveMenu {
 inline constexpr std::string_view kSurrenderItem = "SurrenderItem";
 
 void Open(Live& live);
+/// For a signed-in player whose account has the right to it.
+bool ShowStatisticsButton();
 /// While we play in the game: the autopilot plays for players who are still in it.
 bool ShowAutopilotButton(const Live& live);
 /// The U key: as the menu's autopilot entry, when it shows.

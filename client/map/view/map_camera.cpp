@@ -462,6 +462,16 @@ void MapCamera::AnimateTo(const RectangleVM& svgSpot, const FlightOptions& optio
     _flight = Flight{Current(), {lookAt, -distance}, -1, std::move(contOpt), options.Seconds, true};
 }
 
+void MapCamera::FlyBackTo(Vector3 place) {
+    StopFlight();
+    if (_handIsDown || IsMomentumScrolling()) {
+        return;
+    }
+    _glide.reset();
+    const float distance = std::clamp(-place.z, NearestDistance(), FarthestDistance());
+    _flight = Flight{Current(), ClampPosition({Vector2(place), -distance}), -1, {}, kFlightSeconds};
+}
+
 Vector2 MapCamera::LookAtSoTargetIsAt(Vector2 target, Vector2 screenPos, float distance) const {
     // The middle of the camera's pixels shows the point looked at; a pixel off it shows a world step per pixel off.
     const Rect pixels = _camera->PixelRect();

@@ -97,6 +97,11 @@ public:
     /// screen point. The spot that already shows readably stays put, and so does everything while the player's
     /// hand is on the map; `contOpt` then runs at once, and otherwise when the flight ends, is stopped or replaced.
     void AnimateTo(const RectangleVM& svgSpot, const FlightOptions& options, std::function<void()> contOpt = {});
+    /// The point looked at, with minus the distance to it as z: what `Place` and `FlyBackTo` take.
+    engine::Vector3 Current() const;
+    /// Flies back to a place that `Current` gave, held within the bounds as they are now. The player's hand on the
+    /// map, or the map it flung, wins over it.
+    void FlyBackTo(engine::Vector3 place);
     /// Whether the player is dragging or pinching the map, which no flight fights.
     bool HandIsDown() const { return _handIsDown; }
     /// Whether the map glides on after a fling.
@@ -167,8 +172,6 @@ private:
     };
 
     engine::Vector3 Forward() const;
-    /// The point looked at, with minus the distance to it as z: what `Place` takes.
-    engine::Vector3 Current() const;
     float HalfHeightAt(float distance) const;
     float Aspect() const;
     float NearestDistance() const;

@@ -53,6 +53,11 @@ void MapInput::RefreshTooltip() {
     }
     const SvgObjectVM* hovered = _fingers.empty() && _map ? _map->Hovered() : nullptr;
     if (hovered == _tooltipFor) {
+        // Within one territory the name goes along with the pointer.
+        if (_tooltip && TooltipTrigger::ShowingTooltip() == _tooltip.Get() && _tooltip->Instance &&
+            _tooltip->Instance->IsVisible()) {
+            _tooltip->Instance->UpdatePosition();
+        }
         return;
     }
     _tooltipFor = hovered;

@@ -112,9 +112,21 @@ void LevelOnPath::Build() {
                         Glyph("star_border", 30).Tint(Theme::kStrongText).As(UnfilledStarImage))
                     .Pinned({1, 1}, {-6, -6})
                     .As(StarContainer),
-                Glyph("cloud_download", 20).Tint(Theme::kStrongText).Pinned({0, 1}, {8, -8}).As(RequiresInternetIcon),
+                Row(Glyph(RequiresInternetGlyph, "cloud_download", 18).Tint(Theme::kStrongText),
+                    Caption(RequiresInternetLabel, ""))
+                    .Gap(Theme::kTightGap)
+                    .Padding(Theme::kItemGap, 2)
+                    .Background(Theme::kScrim)
+                    .Radius(Theme::kPillRadius)
+                    .Hug()
+                    .Pinned({0, 1}, {8, -8})
+                    .As(RequiresInternetIcon),
                 Badge(number, isTutorial ? Tone::Accent : Tone::Neutral).Pinned({0, 0}, {8, 8})),
-            Line({NameLabel, RichTextUtility::Literal(map.Name)}).Centered())
+            Line({NameLabel, RichTextUtility::Literal(map.Name)}).Centered(),
+            Row(Glyph("star", 16).Tint(kWonColor), Caption(GoldStarLabel, ""))
+                .Gap(Theme::kTightGap)
+                .Align(Alignment::MiddleCenter)
+                .Named("GoldStarTarget"))
             .Gap(Theme::kTightGap)
             .Width(kStationWidth)
             .OnClick([this] { Clicked(); }));
@@ -139,12 +151,21 @@ void LevelOnPath::Refresh(const SPEData& data) {
     StarContainer->SetActive(_levelID != BuiltInTemplate::Tutorial && won);
     FilledStarImage->SetActive(_isGoldStar);
     UnfilledStarImage->SetActive(!_isGoldStar);
+    const std::string target = _levelID == BuiltInTemplate::Tutorial
+                                   ? ""
+                                   : GoldStarInfo::Target(LevelProgression::GoldStar(_levelID), _isGoldStar);
+    GoldStarLabel->SetText(target);
+    GoldStarLabel->Owner().Parent()->SetActive(!target.empty());
 
     const LevelMap map = MapOf(_levelID);
     const bool builtIn = BuiltInTemplate::TryGetBuiltInTemplate(_levelID) != nullptr;
-    RequiresInternetIcon->SetActive(!builtIn && !(LevelsCacheManager::IsInCache(_levelID) &&
-                                                  VisionCacheManager::IsInCache(map.MapID, false) &&
-                                                  MapDetailsCacheManager::IsInCache(map.MapID, false)));
+    const bool online =
+        !builtIn && !(LevelsCacheManager::IsInCache(_levelID) && VisionCacheManager::IsInCache(map.MapID, false) &&
+                      MapDetailsCacheManager::IsInCache(map.MapID, false));
+    RequiresInternetIcon->SetActive(online);
+    // Without a server such a level cannot be fetched, and its picture never comes.
+    RequiresInternetLabel->SetText(ConfigurationVM::HasServer() ? "Online" : "Needs a connection");
+    RequiresInternetGlyph->SetName(ConfigurationVM::HasServer() ? "cloud_download" : "cloud_off");
 }
 
 void LevelOnPath::Clicked() {
@@ -161,6 +182,14 @@ std::string GoldStarInfo::Text(int wonInTurns, int goldStarTurns, bool isGoldSta
                                   Plural(goldStarTurns));
     }
     return text + fmt::format("Win in {} turn{} to earn a gold star!", goldStarTurns, Plural(goldStarTurns));
+}
+
+std::string GoldStarInfo::Target(int goldStarTurns, bool isGoldStar) {
+    if (goldStarTurns <= 0) {
+        return "";
+    }
+    return isGoldStar ? "Gold star earned"
+                      : fmt::format("Gold star in {} turn{}", goldStarTurns, Plural(goldStarTurns));
 }
 
 void GoldStarInfo::Build() {

@@ -26,7 +26,12 @@ public:
     engine::ObjectRef StarContainer;
     engine::ObjectRef FilledStarImage, UnfilledStarImage;
     engine::ObjectRef RequiresInternetIcon;
+    /// Beside the icon: that the level is held online, and whether it can be fetched.
+    engine::LabelRef RequiresInternetLabel;
+    engine::IconRef RequiresInternetGlyph;
     engine::LabelRef NameLabel;
+    /// What a gold star asks, or how it was earned.
+    engine::LabelRef GoldStarLabel;
 
     TemplateIDType LevelID() const { return _levelID; }
     bool IsUnlocked() const { return _isUnlocked; }
@@ -54,6 +59,8 @@ public:
     explicit GoldStarInfo(std::string text) : _text(std::move(text)) {}
 
     static std::string Text(int wonInTurns, int goldStarTurns, bool isGoldStar);
+    /// The line under a station: empty for a level without a gold star.
+    static std::string Target(int goldStarTurns, bool isGoldStar);
 
 private:
     void Build() override;

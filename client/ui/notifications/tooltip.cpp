@@ -6,7 +6,9 @@
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/utility/placement.hpp"
 #include "engine/canvas/canvas.hpp"
+#include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/graphic.hpp"
+#include "engine/controls/control.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/layout/fitters.hpp"
 #include "engine/layout/layout_pass.hpp"
@@ -211,33 +213,72 @@ void Tooltip::UpdatePosition() {
     const Vector2 size = RectTransform().Size();
     const Rect area = parent->RectTransform().LocalRect();
     const Vector2 point = parent->RectTransform().ScreenToLocal(mouse);
-    const float x = point.x - area.X < size.x + kEdgeRoom ? size.x / 2 : -size.x / 2;
+    const bool usualLeft = point.x - area.X >= size.x + kEdgeRoom;
     // Above or below the control it explains rather than the pointer alone, so that it never hides the control.
-    const auto [top, bottom] = AnchorSpan(point.y, area);
-    const bool above = area.YMax() - top > size.y + kEdgeRoom;
-    const float y = above ? top - point.y + size.y / 2 : bottom - point.y - size.y / 2;
-    RectTransform().SetAnchoredPosition(point - Vector2(area.X, area.Y) + Vector2(x, y));
-    Utility::ClampToParent(Owner(), false);
-    LoggingVM::Log("Tooltip", "UpdatePosition set us at {},{} x={} y={} mouse={},{} size={},{}",
-                   RectTransform().AnchoredPosition().x, RectTransform().AnchoredPosition().y, x, y, mouse.x, mouse.y,
-                   size.x, size.y);
+    const auto [top, bottom] = AnchorSpan(point, area);
+    const bool usualAbove = area.YMax() - top > size.y + kEdgeRoom;
+    // The usual side first; then the others, until one leaves every other control in sight. Each is tried at the
+    // full size that the tooltip grows to.
+    const Vector3 scale = Transform().LocalScale();
+    Transform().SetLocalScale(Vector3(1));
+    Vector2 first;
+    for (int candidate = 0; candidate < 4; ++candidate) {
+        const bool left = usualLeft != (candidate % 2 == 1);
+        const bool above = usualAbove != (candidate >= 2);
+        const float x = left ? -size.x / 2 : size.x / 2;
+        const float y = above ? top - point.y + size.y / 2 : bottom - point.y - size.y / 2;
+        RectTransform().SetAnchoredPosition(point - Vector2(area.X, area.Y) + Vector2(x, y));
+        Utility::ClampToParent(Owner(), false);
+        if (candidate == 0) {
+            first = RectTransform().AnchoredPosition();
+        }
+        if (!CoversAControl()) {
+            break;
+        }
+        if (candidate == 3) {
+            RectTransform().SetAnchoredPosition(first);
+        }
+    }
+    Transform().SetLocalScale(scale);
+    LoggingVM::Log("Tooltip", "UpdatePosition set us at {},{} mouse={},{} size={},{}",
+                   RectTransform().AnchoredPosition().x, RectTransform().AnchoredPosition().y, mouse.x, mouse.y, size.x,
+                   size.y);
     Focus();
 }
 
-std::pair<float, float> Tooltip::AnchorSpan(float pointerY, const Rect& area) const {
+bool Tooltip::CoversAControl() const {
+    const Rect shown = RectTransform().ScreenRect();
+    const TooltipTrigger* trigger = _trigger.Get();
+    for (const float u : {0.1f, 0.5f, 0.9f}) {
+        for (const float v : {0.1f, 0.5f, 0.9f}) {
+            const Object* hit = HitTest({shown.X + u * shown.Width, shown.Y + v * shown.Height});
+            const Control* control = hit ? hit->GetInParents<Control>() : nullptr;
+            // Its own control may lie under it: that is the one the pointer is on.
+            if (control && control->IsInteractable() && !(trigger && control->Owner().IsInsideOf(trigger->Owner())) &&
+                !(trigger && trigger->Owner().IsInsideOf(control->Owner()))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::pair<float, float> Tooltip::AnchorSpan(Vector2 pointer, const Rect& area) const {
     const TooltipTrigger* trigger = _trigger.Get();
     if (!trigger) {
-        return {pointerY, pointerY};
+        return {pointer.y, pointer.y};
     }
     const Rect screen = trigger->Owner().RectTransform().ScreenRect();
     const engine::RectTransform& parent = Owner().Parent()->RectTransform();
-    const float low = parent.ScreenToLocal(screen.Min()).y;
-    const float high = parent.ScreenToLocal(screen.Max()).y;
-    // A control as big as a good part of the window, such as a map, is explained where the pointer is.
-    if (high - low > area.Height / 3 || pointerY < low || pointerY > high) {
-        return {pointerY, pointerY};
+    const Vector2 low = parent.ScreenToLocal(screen.Min());
+    const Vector2 high = parent.ScreenToLocal(screen.Max());
+    // A control as big as a good part of the window, such as a map, is explained where the pointer is, and so is
+    // one that the pointer is not on.
+    const bool onIt = pointer.x >= low.x && pointer.x <= high.x && pointer.y >= low.y && pointer.y <= high.y;
+    if (high.y - low.y > area.Height / 3 || !onIt) {
+        return {pointer.y, pointer.y};
     }
-    return {high + kAnchorGap, low - kAnchorGap};
+    return {high.y + kAnchorGap, low.y - kAnchorGap};
 }
 
 void Tooltip::Focus() {

@@ -79,7 +79,9 @@ private:
     void Appear();
     void FadeTo(float alpha, engine::Vector3 scale);
     /// The heights, in the parent's space, above and below which the tooltip may stand.
-    std::pair<float, float> AnchorSpan(float pointerY, const engine::Rect& area) const;
+    std::pair<float, float> AnchorSpan(engine::Vector2 pointer, const engine::Rect& area) const;
+    /// Whether it stands over a button or another control than its own, which it would hide.
+    bool CoversAControl() const;
 
     StackRef _stack;
     engine::Handle<TooltipTrigger> _trigger;

@@ -11,7 +11,15 @@ class LifetimeToken {
 public:
     LifetimeToken() = default;
 
-    bool Alive() const { return !_state.expired(); }
+    bool Alive() const { return !_state.expired() && (!_also || _also->Alive()); }
+
+    /// Runs while both run: a panel's listener to its game ends with the panel or the game, whichever goes first.
+    LifetimeToken And(LifetimeToken other) const {
+        LifetimeToken both = *this;
+        both._also = _also ? std::make_shared<const LifetimeToken>(_also->And(std::move(other)))
+                           : std::make_shared<const LifetimeToken>(std::move(other));
+        return both;
+    }
 
     /// Wraps a callback so that calling it does nothing once the lifetime has ended.
     template <class Callback>
@@ -24,12 +32,30 @@ public:
         };
     }
 
+    /// Wraps a repeating callback, which answers whether to go on, so that it answers false once the lifetime has
+    /// ended and is not called again.
+    template <class Callback>
+    auto While(Callback callback) const {
+        return [ token = *this, callback = std::move(callback) ]<class... Args>(
+                   Args && ... args) mutable -> bool requires std::invocable<Callback&, Args...> {
+            return token.Alive() && std::invoke(callback, std::forward<Args>(args)...);
+        };
+    }
+
 private:
     friend class Lifetime;
     explicit LifetimeToken(std::weak_ptr<const void> state) : _state(std::move(state)) {}
 
     std::weak_ptr<const void> _state;
+    /// Another lifetime that this one also waits on, when it stands for both.
+    std::shared_ptr<const LifetimeToken> _also;
 };
+
+/// The lifetime of two things that have one, such as a panel and the game it shows: it ends with the first to end.
+template <class First, class Second>
+LifetimeToken Both(const First& first, const Second& second) {
+    return first.Token().And(second.Token());
+}
 
 /// Replies, timers and tweens outlive the screens that ask for them. An object that hands out callbacks holds a
 /// `Lifetime` and binds them to it, so that they are dropped once the object is gone:

@@ -309,8 +309,11 @@ bool GameOrderEvent::OrderEqualsSpecific(const GameOrder& other) const {
 }
 
 void GameOrderEvent::ApplySpecific(const GameZk& game, GameStanding& standing, int) const {
+    // A mod's event keeps the cap that a mod's write of the armies has.
+    const std::optional<int> mostArmies =
+        ModID ? std::optional<int>(TerritoryStanding::MostArmiesFromMod) : std::nullopt;
     for (const TerritoryModification& modification : TerritoryModifications) {
-        modification.Apply(standing.Territories.at(modification.TerritoryID));
+        modification.Apply(standing.Territories.at(modification.TerritoryID), mostArmies);
     }
     ForEachEntry(SetResourceOpt, std::bind_front(&GameStanding::SetResources, &standing));
     if (const auto created = ResultObj->As<GameOrderEventResult>().GetCardInstancesCreatedOpt()) {

@@ -6,6 +6,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/xml/serialize_helper.hpp"
 #include "shared/model/game/game_zk.hpp"
@@ -26,7 +27,13 @@ bool SameEntries(const std::optional<Container>& first, const std::optional<Cont
     return first && second ? std::ranges::is_permutation(*first, *second) : !first && !second;
 }
 
-void ChangeArmies(const TerritoryModification& change, Armies& armies) {
+void ChangeArmies(const TerritoryModification& change, Armies& armies, std::optional<int> mostArmies) {
+    const int before = armies.NumArmies();
+    const LambdaDisposal cap([&] {
+        if (mostArmies && armies.NumArmies() > std::max(before, *mostArmies)) {
+            armies = armies.WithCount(std::max(before, *mostArmies));
+        }
+    });
     if (change.SetArmiesTo) {
         armies = armies.WithCount(*change.SetArmiesTo);
     }
@@ -47,10 +54,10 @@ void ChangeArmies(const TerritoryModification& change, Armies& armies) {
 
 }  // namespace
 
-void TerritoryModification::Apply(TerritoryStanding& territory) const {
+void TerritoryModification::Apply(TerritoryStanding& territory, std::optional<int> mostArmies) const {
     Assert::Fatal(territory.ID == TerritoryID, "Terr ID mismatch");
     territory.OwnerPlayerID = SetOwnerOpt.value_or(territory.OwnerPlayerID);
-    ChangeArmies(*this, territory.NumArmies);
+    ChangeArmies(*this, territory.NumArmies, mostArmies);
     for (const auto& [type, count] : SetStructuresOpt.value_or(StructureCounts())) {
         territory.SetNumberOfStructures(type, count);
     }

@@ -22,7 +22,8 @@ struct TerritoryModification {
     std::optional<HashSet<Guid>> RemoveSpecialUnitsOpt;
 
     /// Sets before it adds, and removes units last. Fogged armies change only through `SetArmiesTo`.
-    void Apply(TerritoryStanding& territory) const;
+    /// With `mostArmies`, as for a mod's event, the armies end no higher than that, or than they were if more.
+    void Apply(TerritoryStanding& territory, std::optional<int> mostArmies = std::nullopt) const;
 
     /// Added units compare by id alone, and the order of entries does not matter.
     bool operator==(const TerritoryModification& other) const;

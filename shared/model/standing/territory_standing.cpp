@@ -12,7 +12,6 @@
 namespace quorvel {
 namespace {
 
-constexpr int kMostArmiesFromMod = 100000;
 constexpr std::size_t kMostUnitsFromMod = 3;
 
 int CountOf(const std::shared_ptr<const StructureCounts>& structures, StructureType type) {
@@ -116,8 +115,8 @@ void TerritoryStanding::ValidateModSet_NumArmies(const Armies& armies) {
     if (armies.NumArmies() < 0) {
         throw std::runtime_error("Armies cannot be negative");
     }
-    if (armies.NumArmies() > kMostArmiesFromMod) {
-        throw std::runtime_error(fmt::format("Armies cannot be greater than {}", kMostArmiesFromMod));
+    if (armies.NumArmies() > MostArmiesFromMod) {
+        throw std::runtime_error(fmt::format("Armies cannot be greater than {}", MostArmiesFromMod));
     }
     if (armies.SpecialUnits().size() > kMostUnitsFromMod) {
         throw std::runtime_error(fmt::format("Territories cannot have more than {} special units", kMostUnitsFromMod));

@@ -93,6 +93,8 @@ struct TerritoryStanding {
 
     // Checks of what a mod writes.
     static void ValidateModSet_OwnerPlayerID(const GameZk& game, PlayerIDType owner);
+    /// The most armies that a mod may give a territory, by writing them or by its events.
+    static constexpr int MostArmiesFromMod = 100000;
     static void ValidateModSet_NumArmies(const Armies& armies);
     static void ValidateModSet_Structures(const StructureCounts& structures);
 

@@ -273,7 +273,10 @@ const HostMap& ImportTable(const LuaValue& value) {
 }
 
 void CheckEnumerableLength(std::size_t length) {
-    Assert::Fatal(length <= MaxEnumerableLength, "Tables too big");
+    if (length > MaxEnumerableLength) {
+        Throw(fmt::format("A list given to the game may hold at most {} entries; this one holds {}",
+                          MaxEnumerableLength, length));
+    }
 }
 
 void CheckArrayIndex(std::int32_t index, std::size_t length) {

@@ -13,6 +13,7 @@ namespace {
 
 /// Integers beyond this are clamped to it: every double up to it is exact, and no sum of two of them overflows.
 constexpr double kIntegerEdge = 9007199254740992.0;
+constexpr double kNarrowEdge = 1073741823.0;
 /// Copying, comparing or converting this many bytes in C costs about one instruction.
 constexpr std::int64_t kBytesPerInstruction = 4;
 
@@ -31,7 +32,7 @@ std::optional<double> NumberAt(lua_State* state, int index) {
     return isNumber ? std::optional<double>(number) : std::nullopt;
 }
 
-void ClampIntegerArguments(lua_State* state, std::uint32_t arguments) {
+void ClampIntegerArguments(lua_State* state, std::uint32_t arguments, double edge) {
     const int count = lua_gettop(state);
     for (int index = 1; index <= count; ++index) {
         const bool integer = arguments == kEveryArgument || (index <= 32 && (arguments & (1u << (index - 1))) != 0);
@@ -45,7 +46,7 @@ void ClampIntegerArguments(lua_State* state, std::uint32_t arguments) {
         if (std::isnan(*number)) {
             luaL_argerror(state, index, "number has no integer representation");
         }
-        lua_pushnumber(state, std::fmax(-kIntegerEdge, std::fmin(kIntegerEdge, std::trunc(*number))));
+        lua_pushnumber(state, std::fmax(-edge, std::fmin(edge, std::trunc(*number))));
         lua_replace(state, index);
     }
 }
@@ -124,7 +125,7 @@ std::int64_t WorkBefore(lua_State* state, LibraryWork work) {
 int Metered(lua_State* state) {
     const auto* function = static_cast<const LibraryFunction*>(lua_touserdata(state, lua_upvalueindex(2)));
     const ChargeFunction& charge = ChargeOf(state);
-    ClampIntegerArguments(state, function->IntegerArguments);
+    ClampIntegerArguments(state, function->IntegerArguments, function->Narrow ? kNarrowEdge : kIntegerEdge);
     const int arguments = lua_gettop(state);
     charge(1 + arguments + WorkBefore(state, function->Work));
     // The library's functions keep no upvalues of their own, so the original runs in this very call: its errors

@@ -25,6 +25,9 @@ struct LibraryFunction {
     /// The arguments, counted from 1, that the function reads as integers: bit n stands for argument n.
     std::uint32_t IntegerArguments = 0;
     LibraryWork Work = LibraryWork::None;
+    /// The library reads these integers as C's `int`, so they are held within half its range, where no difference of
+    /// two of them overflows.
+    bool Narrow = false;
 };
 
 inline constexpr std::uint32_t kEveryArgument = 0xFFFFFFFFu;

@@ -38,6 +38,10 @@ struct LuaScript::RunState {
     bool OutOfAllowance = false;
     bool MemoryExceeded = false;
     std::size_t Printed = 0;
+    bool PrintCut = false;
+    bool Refusing = false;
+    /// While the error handler runs: it may allocate whatever the budget.
+    bool Failing = false;
     std::exception_ptr HostError;
     std::vector<std::string> CallStack;
     Stopwatch Timer;
@@ -59,6 +63,9 @@ struct LuaScriptAccess {
             run.TimedOut = true;
         }
     }
+    static bool Failing(LuaScript& script) { return script._run->Failing; }
+    /// False the first time, true after.
+    static bool Refuse(LuaScript& script) { return std::exchange(script._run->Refusing, true); }
     static bool ChargeQuietly(LuaScript& script, std::int64_t instructions) {
         return script.ChargeQuietly(instructions);
     }
@@ -114,7 +121,7 @@ constexpr std::size_t kShortStringLength = 40;
 constexpr std::int64_t kFullCollectionCharge = 10'000'000;
 constexpr std::int64_t kStepChargePerKilobyte = 100;
 /// What one entry of a table that the host copies from Lua costs the host beyond its texts, copies included.
-constexpr std::size_t kCopiedEntryBytes = 256;
+constexpr std::size_t kCopiedEntryBytes = 160;
 
 /// A refusal in the player's words: the game's own prefix for failed checks is dropped, and a long one is cut.
 std::string RefusalText(const std::exception& error) {
@@ -289,6 +296,7 @@ int ProxyPairs(lua_State* state) {
 }
 
 int MessageHandler(lua_State* state) {
+    LuaScriptAccess::Run(state).Failing = true;
     if (lua_type(state, 1) != LUA_TSTRING) {
         lua_pushfstring(state, "(error object is a %s value)", luaL_typename(state, 1));
         lua_replace(state, 1);
@@ -333,8 +341,12 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
     if (!block && oldSize == LUA_TSTRING) {
         if (account.Measuring) {
             account.Measured = newSize;
-        } else if (newSize > account.StringHeader + kShortStringLength && account.Script) {
-            LuaScriptAccess::ChargeQuietly(*account.Script, TextWork(newSize - account.StringHeader));
+        } else if (newSize > account.StringHeader + kShortStringLength && account.Script &&
+                   !LuaScriptAccess::ChargeQuietly(*account.Script, TextWork(newSize - account.StringHeader)) &&
+                   !LuaScriptAccess::Failing(*account.Script) && LuaScriptAccess::Refuse(*account.Script)) {
+            // The text that spends the budget is made; those after it are refused, so that a loop of them in C
+            // ends there rather than at the next check.
+            return nullptr;
         }
     }
     void* grown = std::realloc(block, newSize);
@@ -529,10 +541,10 @@ void LuaScript::OpenSandbox() {
                 {{"_VERSION"},
                  {"type"},
                  {"assert"},
-                 {"error", kFirst},
+                 {"error", kFirst, LibraryWork::None, true},
                  {"tostring"},
-                 {"select", kFirst},
-                 {"tonumber", kSecond},
+                 {"select", kFirst, LibraryWork::None, true},
+                 {"tonumber", kSecond, LibraryWork::None, true},
                  {"ipairs"},
                  {"pairs"},
                  {"next"},
@@ -561,12 +573,12 @@ void LuaScript::OpenSandbox() {
     // Every library function is charged by the work it does in C, and its integer arguments are checked at their
     // edges, so that no call is one instruction however much it costs, and none reaches undefined behaviour.
     CopyMetered(state, table,
-                {{"insert", kSecond, LibraryWork::Insert},
-                 {"remove", kSecond, LibraryWork::Remove},
-                 {"concat", kThird | kFourth, LibraryWork::Concat},
+                {{"insert", kSecond, LibraryWork::Insert, true},
+                 {"remove", kSecond, LibraryWork::Remove, true},
+                 {"concat", kThird | kFourth, LibraryWork::Concat, true},
                  {"sort", 0, LibraryWork::Sort},
                  {"pack"},
-                 {"unpack", kSecond | kThird}},
+                 {"unpack", kSecond | kThird, LibraryWork::None, true}},
                 _chargePatterns);
     lua_setfield(state, globals, "table");
 
@@ -577,7 +589,7 @@ void LuaScript::OpenSandbox() {
                  {"lower"},
                  {"reverse"},
                  {"byte", kSecond | kThird},
-                 {"char", kEveryArgument},
+                 {"char", kEveryArgument, LibraryWork::None, true},
                  {"format", 0, LibraryWork::Format}},
                 _chargePatterns);
     InstallStringExtras(state, lua_gettop(state), _chargePatterns, _options.MemoryLimit);
@@ -590,28 +602,29 @@ void LuaScript::OpenSandbox() {
     lua_pop(state, 2);
     lua_setfield(state, globals, "string");
 
-    CopyMetered(
-        state, math,
-        {{"abs"},   {"acos"}, {"asin"},  {"atan"}, {"atan2"},          {"ceil"}, {"cos"}, {"cosh"}, {"deg"}, {"exp"},
-         {"floor"}, {"fmod"}, {"frexp"}, {"log"},  {"ldexp", kSecond}, {"max"},  {"min"}, {"modf"}, {"pow"}, {"rad"},
-         {"sin"},   {"sinh"}, {"sqrt"},  {"tan"},  {"tanh"},           {"pi"},   {"huge"}},
-        _chargePatterns);
+    CopyMetered(state, math, {{"abs"},   {"acos"}, {"asin"},  {"atan"}, {"atan2"},
+                              {"ceil"},  {"cos"},  {"cosh"},  {"deg"},  {"exp"},
+                              {"floor"}, {"fmod"}, {"frexp"}, {"log"},  {"ldexp", kSecond, LibraryWork::None, true},
+                              {"max"},   {"min"},  {"modf"},  {"pow"},  {"rad"},
+                              {"sin"},   {"sinh"}, {"sqrt"},  {"tan"},  {"tanh"},
+                              {"pi"},    {"huge"}},
+                _chargePatterns);
     lua_setfield(state, globals, "math");
 
     // The bit operations take every number modulo 2^32, which is defined for any finite value.
     CopyMetered(state, bit32,
-                {{"arshift", kSecond},
+                {{"arshift", kSecond, LibraryWork::None, true},
                  {"band"},
                  {"bnot"},
                  {"bor"},
                  {"btest"},
                  {"bxor"},
-                 {"extract", kSecond | kThird},
-                 {"replace", kThird | kFourth},
-                 {"lrotate", kSecond},
-                 {"lshift", kSecond},
-                 {"rrotate", kSecond},
-                 {"rshift", kSecond}},
+                 {"extract", kSecond | kThird, LibraryWork::None, true},
+                 {"replace", kThird | kFourth, LibraryWork::None, true},
+                 {"lrotate", kSecond, LibraryWork::None, true},
+                 {"lshift", kSecond, LibraryWork::None, true},
+                 {"rrotate", kSecond, LibraryWork::None, true},
+                 {"rshift", kSecond, LibraryWork::None, true}},
                 _chargePatterns);
     lua_setfield(state, globals, "bit32");
 
@@ -634,26 +647,25 @@ void LuaScript::OpenSandbox() {
 
 void LuaScript::PrintLine(const std::string& line) {
     // Past either bound one line says so, and the rest of the output is dropped.
-    const std::size_t size = line.size() + 1;
-    const auto over = [&](std::size_t printed, std::size_t limit) {
-        return printed <= limit && printed + size > limit;
-    };
-    const bool overRun = over(_run->Printed, PrintPerRun);
-    const bool overScript = over(_printedByScript, PrintPerScript);
-    const bool shown = _run->Printed + size <= PrintPerRun && _printedByScript + size <= PrintPerScript;
-    _run->Printed += size;
-    _printedByScript += size;
-    if (!_options.LinePrinted) {
+    if (_printCut || _run->PrintCut) {
         return;
     }
-    if (shown) {
-        _options.LinePrinted(line);
-    } else if (overScript) {
-        _options.LinePrinted(fmt::format("(The mod has printed more than {} KB in this game; the rest is not shown.)",
-                                         PrintPerScript >> 10));
-    } else if (overRun && _printedByScript <= PrintPerScript) {
-        _options.LinePrinted(fmt::format("(The mod printed more than {} KB in one run; the rest of it is not shown.)",
-                                         PrintPerRun >> 10));
+    const std::size_t size = line.size() + 1;
+    std::string shown = line;
+    if (_printedByScript + size > PrintPerScript) {
+        _printCut = true;
+        shown = fmt::format("(The mod has printed more than {} KB in this game; the rest is not shown.)",
+                            PrintPerScript >> 10);
+    } else if (_run->Printed + size > PrintPerRun) {
+        _run->PrintCut = true;
+        shown = fmt::format("(The mod printed more than {} KB in one run; the rest of it is not shown.)",
+                            PrintPerRun >> 10);
+    } else {
+        _run->Printed += size;
+        _printedByScript += size;
+    }
+    if (_options.LinePrinted) {
+        _options.LinePrinted(shown);
     }
 }
 
@@ -720,7 +732,8 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
         1);
     lua_sethook(_state, CountHook, LUA_MASKCOUNT, kHookStep);
     const int status = lua_pcall(_state, 0, 0, top + 1);
-    if (status == LUA_OK) {
+    // A run that spent its budget in its last steps, before any check could stop it, has timed out all the same.
+    if (status == LUA_OK && !_run->TimedOut) {
         return;
     }
     if (_run->TimedOut) {

@@ -168,6 +168,7 @@ private:
     std::int64_t _allowanceUsed = 0;
     std::string _allowanceWhat;
     std::size_t _printedByScript = 0;
+    bool _printCut = false;
     std::shared_ptr<HookScope> _creationScope;
     HashSet<std::string> _scriptsLoaded;
     std::vector<std::string> _scriptsLoading;

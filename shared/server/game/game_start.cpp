@@ -111,6 +111,7 @@ void ServerGame::StartPlayingPhase(GameStanding standing) {
 
     SetTurnZeroStanding(std::move(standing), ModHook::Server_StartGame);
     LatestTurnStanding = *TurnZeroStanding;
+    const bool someoneOut = EliminateLandlessAtStart();
     CommerceAwardGoldFromIncome(Game, *LatestTurnStanding);
     TurnZeroStanding = std::make_shared<GameStanding>(*LatestTurnStanding);
 
@@ -119,6 +120,27 @@ void ServerGame::StartPlayingPhase(GameStanding standing) {
         player->HasCommittedOrders = false;
     }
     UpdateLastTurnTime(false);
+    if (someoneOut && Game.State != GameState::Finished) {
+        CheckGameOver();
+    }
+}
+
+bool ServerGame::EliminateLandlessAtStart() {
+    bool someoneOut = false;
+    for (GamePlayer* player : Game.PlayingPlayers()) {
+        const bool holdsLand = std::ranges::any_of(Values(LatestTurnStanding->Territories), [&](const auto& territory) {
+            return territory.OwnerPlayerID == player->ID();
+        });
+        if (!holdsLand) {
+            Log(fmt::format("Player {} holds no territory as play begins", player->ID()));
+            player->State = GamePlayerState::Eliminated;
+            LatestTurnStanding->PlayerState[player->ID()] = GamePlayerState::Eliminated;
+            InsertPendingStateTransition({player->ID(), GamePlayerState::Eliminated});
+            PlayerEliminated(*player);
+            someoneOut = true;
+        }
+    }
+    return someoneOut;
 }
 
 GameStanding ServerGame::BeginFirstTurn(PlayerIDType playerID) {

@@ -198,6 +198,9 @@ private:
     void CleanTeamsAndSlots();
     void SetTurnZeroStanding(GameStanding standing, ModHook hook);
     void StartPlayingPhase(GameStanding standing);
+    /// A player who holds no territory when play begins, as a mod may leave one, is out before the first turn.
+    /// True when one was.
+    bool EliminateLandlessAtStart();
 
     bool CheckTerritoryPicks(std::optional<PlayerIDType> playerThatAdvanced);
     void OrdersOrPicksCommitted(GamePlayer& player, bool autopilotUsed);

@@ -353,15 +353,20 @@ void MainScreenVM::StartLocalGame(const std::vector<PlayerInvite>& invites, cons
     }
     const int teamsOf = Create().Settings().AtStartDivideIntoTeamsOf;
     auto mapCopy = std::make_shared<const MapDetails>(map);
-    SPEManager::LoadModsIntoCache(Create().Stack, mods, _lifetime.Bind([this, invites, settings, teamsOf, mapCopy] {
-        try {
-            auto game = std::make_shared<ServerGameSP>(
-                ServerGameSP::CreateCustomGame(SPEIdentity::NextGameID(), settings, invites, teamsOf, mapCopy, false));
-            SPEManager::StartGame(Create().Stack, game);
-        } catch (const ServerException& error) {
-            Create().HandleCreateGameError(error);
-        }
-    }));
+    const Action start = _lifetime.Bind([this, mods, invites, settings, teamsOf, mapCopy] {
+        SPEManager::LoadModsIntoCache(Create().Stack, mods, _lifetime.Bind([this, invites, settings, teamsOf, mapCopy] {
+            try {
+                auto game = std::make_shared<ServerGameSP>(ServerGameSP::CreateCustomGame(
+                    SPEIdentity::NextGameID(), settings, invites, teamsOf, mapCopy, false));
+                SPEManager::StartGame(Create().Stack, game);
+            } catch (const ServerException& error) {
+                Create().HandleCreateGameError(error);
+            }
+        }));
+    });
+    // Only one custom game is kept, so the one in progress, which the player may have left for this screen, is offered
+    // first rather than replaced without a word.
+    SPEManager::CustomGameClicked(Create().Stack, start);
 }
 
 bool MainScreenVM::ValidateInvitedPlayers(int maxPlayers, int maxTeams) {

@@ -128,6 +128,9 @@ TEST_F(TheMainMenu, TellsHowFastAWinWasOnPointingAtItsStar) {
     EXPECT_TRUE(Ui.HasTextContaining("You won in 12 turns."));
     Ui.Pointer(PointerPhase::Move, Ui.CenterOf(Menu().CommunityBtn));
     EXPECT_FALSE(Ui.HasTextContaining("You won in 12 turns."));
+    // The hint took no click with it.
+    Ui.ClickAt(Ui.CenterOf("AccountBtn"));
+    EXPECT_TRUE(Ui.Has("Settings"));
 }
 
 TEST_F(TheMainMenu, RefreshesTheCommunityLevelsAtMostEveryTenMinutes) {
@@ -177,6 +180,13 @@ TEST_F(TheMainMenu, ColoursEachStationByHowThePlayerStandsWithIt) {
     EXPECT_TRUE(Station(First).FilledStarImage->IsActiveSelf());
     EXPECT_TRUE(Station(Fog).UnfilledStarImage->IsActiveSelf());
     EXPECT_FALSE(Station(Wst).StarContainer->IsActiveSelf());
+
+    // Each level says under its name what its gold star asks, before it is won too.
+    const auto target = [&](TemplateIDType level) { return Station(level).GoldStarLabel->PlainText(); };
+    EXPECT_EQ(target(First), "Gold star earned");
+    EXPECT_EQ(target(Fog), fmt::format("Gold star in {} turns", LevelProgression::GoldStar(Fog)));
+    EXPECT_EQ(target(Ebc), fmt::format("Gold star in {} turns", LevelProgression::GoldStar(Ebc)));
+    EXPECT_FALSE(Station(Tutorial).GoldStarLabel->Owner().IsActiveInHierarchy());
 }
 
 TEST_F(TheMainMenu, AddsTheCommunityLevelsOnceThePlayerScrollsDown) {
@@ -185,6 +195,8 @@ TEST_F(TheMainMenu, AddsTheCommunityLevelsOnceThePlayerScrollsDown) {
     const auto count = Path().Stations().size();
     EXPECT_EQ(count, 36 + NonBuiltInLevelData::All().size());
     EXPECT_TRUE(Path().Stations().back()->RequiresInternetIcon->IsActiveSelf());
+    EXPECT_EQ(Path().Stations().back()->RequiresInternetLabel->PlainText(), "Needs a connection")
+        << "no server is set, so its picture and the level itself cannot come";
     EXPECT_FALSE(Path().Stations().front()->RequiresInternetIcon->IsActiveSelf());
 
     Ui.Wheel(Path().ScrollView, 20);

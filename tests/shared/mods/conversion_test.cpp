@@ -132,7 +132,7 @@ TEST(LuaConversion, LimitsArraysToAMillionEntries) {
     }
     const LuaValue table = std::shared_ptr<const HostMap>(map);
     const auto asInt = [](const LuaValue& value) { return ImportFromLua_Int32(value); };
-    EXPECT_THROW(ImportFromLua_List<int>(table, asInt), AssertFailedException);
+    EXPECT_THROW(ImportFromLua_List<int>(table, asInt), ScriptError);
     map->Entries.pop_back();
     EXPECT_EQ(ImportFromLua_List<int>(table, asInt).size(), 1'000'000u);
 }

@@ -72,13 +72,13 @@ private:
         constexpr float kPointer = 3.1415927f / 2;
         std::vector<UIVertex> vertices;
         std::vector<std::uint32_t> indices;
-        const auto slice = [&](float from, float to, const Color& color) {
+        const auto slice = [&](float from, float to, const Color& color, float reach) {
             const auto center = static_cast<std::uint32_t>(vertices.size());
             vertices.push_back({.Position = {0, 0}, .UV = DrawList::kNoTexture, .Tint = color.ToBytes()});
             const int steps = std::max(2, static_cast<int>((to - from) / (2 * kDegrees)));
             for (int i = 0; i <= steps; ++i) {
                 const float angle = from + (to - from) * static_cast<float>(i) / static_cast<float>(steps);
-                vertices.push_back({.Position = {radius * std::cos(angle), radius * std::sin(angle)},
+                vertices.push_back({.Position = {reach * std::cos(angle), reach * std::sin(angle)},
                                     .UV = DrawList::kNoTexture,
                                     .Tint = color.ToBytes()});
                 if (i > 0) {
@@ -87,11 +87,22 @@ private:
                 }
             }
         };
-        slice(0, Utility::TwoPi, Theme::kBar);
+        slice(0, Utility::TwoPi, Theme::kBar, radius);
         int i = 0;
         for (const CoinWheelLocation& location : CoinWheelLocation::All()) {
-            slice(kPointer - location.EndRadians, kPointer - location.StartRadians, kSliceColors[i++ % 9]);
+            slice(kPointer - location.EndRadians, kPointer - location.StartRadians, kSliceColors[i++ % 9], radius);
+            // The prize, along the middle of its stretch.
+            const float middle = kPointer - (location.StartRadians + location.EndRadians) / 2;
+            const float at = radius * (location.CoinReward >= 100 ? 0.78f : 0.68f);
+            Line(SharedUtility::ToCommaString(location.CoinReward))
+                .Bold()
+                .FontSize(location.EndRadians - location.StartRadians < 10 * kDegrees ? 11 : 18)
+                .Tint(kWhite)
+                .Pinned({0.5f, 0.5f}, {at * std::cos(middle), at * std::sin(middle)})
+                .Named("Prize")
+                .AddTo(Owner());
         }
+        slice(0, Utility::TwoPi, Theme::kRaised, radius * 0.16f);
         mesh->SetMesh(std::move(vertices), std::move(indices));
     }
 };

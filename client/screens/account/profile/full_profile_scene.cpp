@@ -18,6 +18,7 @@
 #include "client/screens/account/profile/player_search_scenes.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/image_utility.hpp"
 #include "client/ui/utility/links.hpp"
 #include "client/ui/utility/text.hpp"
@@ -172,6 +173,7 @@ void FullProfileScene::Opened() {
     AchievementsShowAllBtn->Clicked.Add(*this, [this] { AchievementsScene::Open(Stack(), PlayerID); });
     CommonGamesBtn->Clicked.Add(*this, [this] { CommonGamesScene::Open(Stack(), PlayerID); });
     GetScene()->SetName("Full Profile: " + Data.NameOpt.value_or(""));
+    SetTitle(Data.NameOpt ? RichTextUtility::Literal(Utility::Censor(*Data.NameOpt)) : "(new player)");
     Push();
 }
 
@@ -232,6 +234,9 @@ void FullProfileScene::Fill() {
                                                       Data.ImageIncre, ProfilePhotoSize::ProfileSize));
     }
     ControlsSection->SetActive(signedIn && !IsOwn());
+    if (ControlsLabel->Text().empty()) {
+        ControlsLabel->Owner().SetActive(false);
+    }
     RefreshFriendButtonText();
     RefreshBlacklistButtonText();
 
@@ -261,9 +266,9 @@ void FullProfileScene::Fill() {
     Show(*LastSeenLabel, LastSeenText(Data));
     Show(*SuspendedLabel, ViewFullProfileVM::SuspendedLabel(Data));
     BootRateLabel->SetText(ViewFullProfileVM::TimesBootedText(Data));
-    TaglineLabel->SetText("<color=#8a93a2>Tagline:</color> " +
+    TaglineLabel->SetText("<color=" + Utility::ColorToHexString(Theme::kMutedText.ToBytes()) + ">Tagline:</color> " +
                           RichTextUtility::Literal(Utility::Censor(Data.Tagline.value_or(""))));
-    BioLabel->SetText("<color=#8a93a2>Bio:</color> " +
+    BioLabel->SetText("<color=" + Utility::ColorToHexString(Theme::kMutedText.ToBytes()) + ">Bio:</color> " +
                       RichTextUtility::Literal(Utility::Censor(Data.Bio.value_or(""))));
     FillSections();
 }
@@ -287,7 +292,7 @@ void FullProfileScene::FriendBtnClicked() {
         }
         reply.ThrowIfError();
         Data.IsOnInviteList = adding;
-        ControlsLabel->SetText(adding ? "Added friend!" : "Removed friend");
+        Show(*ControlsLabel, adding ? "Added friend!" : "Removed friend");
         RefreshFriendButtonText();
         ManagePlayersVM::ClearInviteListCache();
     });
@@ -305,7 +310,7 @@ void FullProfileScene::BlacklistBtnClicked() {
     const auto onReply = Bind([this, adding](const Reply<>& reply) {
         reply.ThrowIfError();
         Data.IsOnBlackList = adding;
-        ControlsLabel->SetText(adding ? "Added to block list" : "Removed from block list");
+        Show(*ControlsLabel, adding ? "Added to block list" : "Removed from block list");
         RefreshBlacklistButtonText();
         if (adding) {
             ConfigurationVM::Settings().AddToBlackList(PlayerID);
@@ -475,8 +480,8 @@ void FullProfileScene::RefreshRankedStats() {
         int TeamSize, NumTeams, Wins, Games;
     };
     std::vector<Entry> entries;
-    for (const JsonValue& each :
-         JsonValueUtility::AsArrayOfObjectsOrThrow(JsonValueUtility::Parse(*Data.RankedGameJson))) {
+    const JsonValue parsed = JsonValueUtility::Parse(*Data.RankedGameJson);
+    for (const JsonValue& each : JsonValueUtility::AsArrayOfObjectsOrThrow(parsed)) {
         entries.push_back(
             {JsonValueUtility::GetIntOrThrow(each, "TeamSize"), JsonValueUtility::GetIntOrThrow(each, "NumTeams"),
              JsonValueUtility::GetIntOrThrow(each, "Wins"), JsonValueUtility::GetIntOrThrow(each, "Games")});

@@ -67,6 +67,7 @@ void ColorChoice::Show() {
         return;
     }
     Utility::RoundedRectFromGameColor(*ColorRect, Selected);
+    ColorBtn->SetColor(Utility::ColorFromGameColor(Selected));
     ColorBtn->SetText(Selected.Name());
 }
 

@@ -23,6 +23,7 @@
 #include "shared/viewmodels/live/players/private_chat_dialog_vm.hpp"
 #include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
@@ -186,10 +187,14 @@ bool PlayersSummaryPlayerVM::IsSpying(const GamePlayer& player) const {
 PlayersSummaryInfoLabel PlayersSummaryPlayerVM::InfoLabelContents(const GamePlayer& player) const {
     const GameStanding& displayed = *DisplayedStandingOpt(Root);
     GamePlayerState state = player.State;
-    if (Root.IsIn(LiveStateKind::History) && !Root.History().IsDisplayingFinalState()) {
+    // A turn being played back shows each player as they stood at that point of it, so that nobody has won before
+    // the winning attack.
+    const bool watching =
+        Root.IsIn(LiveStateKind::WatchingLatestTurn) && !Root.WatchingLatestTurn().IsDisplayingFinalState();
+    if (watching || (Root.IsIn(LiveStateKind::History) && !Root.History().IsDisplayingFinalState())) {
         if (const auto found = displayed.PlayerState.find(player.ID()); found != displayed.PlayerState.end()) {
             state = found->second;
-        } else if (Root.History().IsDisplayingPicks()) {
+        } else if (!watching && Root.History().IsDisplayingPicks()) {
             state = GamePlayerState::Playing;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/canvas.hpp"
+#include "engine/canvas/canvas_passes.hpp"
 #include "tests/support/client/test_client.hpp"
 
 namespace quorvel {
@@ -17,10 +18,13 @@ public:
 
     ButtonRef FogBtn;
     ButtonRef LuckBtn;
+    ObjectRef Area;
 
 private:
     void Build() override {
-        ScreenPage(Row(SecondaryButton(FogBtn, "Fog"), Spacer(), SecondaryButton(LuckBtn, "Luck")));
+        ScreenPage(Row(SecondaryButton(FogBtn, "Fog"), Spacer(), SecondaryButton(LuckBtn, "Luck")),
+                   CardPanel(Spacer()).Grow().As(Area));
+        Utility::SetTooltip(*Area, "A part of the window as big as a map, whose hint goes where the pointer is.");
         Utility::SetTooltip(FogBtn->Owner(), "Territories you cannot see are hidden.");
         Utility::SetTooltip(LuckBtn->Owner(), "How much chance decides a battle.", -1);
     }
@@ -80,6 +84,19 @@ TEST_F(TooltipTest, TheHintKeepsToTheSideWithRoomAndInsideTheWindow) {
     Ui.Pointer(PointerPhase::Move, {640, 790});
     Tooltip::Shared().UpdatePosition();
     EXPECT_LT(Tooltip::Shared().RectTransform().ScreenRect().Center().y, 790);
+}
+
+TEST_F(TooltipTest, AHintStandsClearOfTheControlsAroundThePointer) {
+    // Just under the button, where the hint would usually stand over it.
+    const Rect luck = Scene.LuckBtn->Owner().RectTransform().ScreenRect();
+    const Vector2 pointer{luck.Center().x, luck.YMin() - 20};
+    ASSERT_EQ(HitTest(pointer), Scene.Area.Get()) << "the pointer is on the big area";
+    Ui.Pointer(PointerPhase::Move, pointer);
+    Advance(600);
+    ASSERT_NE(Shown(), "");
+    const Rect hint = Tooltip::Shared().RectTransform().ScreenRect();
+    EXPECT_FALSE(hint.Overlaps(luck)) << "the button stays in sight";
+    EXPECT_LT(glm::distance(hint.Center(), pointer), 250.f) << "beside the pointer still";
 }
 
 TEST_F(TooltipTest, AHiddenTriggerClosesItsHint) {

@@ -90,6 +90,37 @@ TEST(Lifetime, DropsCallbacksOnceItEndsOrIsReset) {
     EXPECT_THAT(calls, ElementsAre(1, 3));
 }
 
+TEST(Lifetime, BothEndsWithWhicheverEndsFirstAndWhileStopsARepeatingCallback) {
+    for (const bool firstEnds : {true, false}) {
+        auto first = std::make_unique<Lifetime>();
+        auto second = std::make_unique<Lifetime>();
+        Lifetime third;
+        const LifetimeToken both = Both(*first, *second);
+        const LifetimeToken all = both.And(third.Token());
+        EXPECT_TRUE(both.Alive());
+        EXPECT_TRUE(all.Alive());
+        (firstEnds ? first : second).reset();
+        EXPECT_FALSE(both.Alive());
+        EXPECT_FALSE(all.Alive());
+    }
+    Lifetime kept;
+    Lifetime reset;
+    const LifetimeToken ended = reset.Token();
+    reset.Reset();
+    EXPECT_FALSE(kept.Token().And(ended).Alive());
+    EXPECT_FALSE(LifetimeToken().And(kept.Token()).Alive());
+
+    int ticks = 0;
+    auto lifetime = std::make_unique<Lifetime>();
+    auto tick = lifetime->Token().While([&] { return ++ticks < 3; });
+    EXPECT_TRUE(tick());
+    EXPECT_TRUE(tick());
+    EXPECT_FALSE(tick());
+    lifetime.reset();
+    EXPECT_FALSE(tick());
+    EXPECT_EQ(ticks, 3);
+}
+
 TEST(ConcurrentCircularBuffer, KeepsTheNewestItemsOldestFirst) {
     ConcurrentCircularBuffer<int> buffer(3);
     for (const int item : {1, 2, 3, 4, 5}) {

@@ -83,3 +83,39 @@ TEST(ModTable, DepthIsLimitedAlikeInBothDirections) {
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST(ModTable, TextsAreKeptExactlyOrRefused) {
+    std::vector<std::string> texts;
+    for (int byte = 0; byte < 256; ++byte) {
+        texts.push_back(std::string(1, static_cast<char>(byte)));
+        texts.push_back("a" + std::string(1, static_cast<char>(byte)) + "b");
+    }
+    for (const char* text : {"\r\n", "\t \n", "é", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xEF\xBF\xBE", "\xEF\xBF\xBD",
+                             "\xC0\xAF", "\xF4\x90\x80\x80", "]]>", "&amp;", "\"'<>"}) {
+        texts.emplace_back(text);
+    }
+    int kept = 0;
+    for (const std::string& text : texts) {
+        for (const bool asKey : {false, true}) {
+            const ModTable table = asKey ? ModTable{{{text, 1}}} : ModTable{{{"k"s, text}}};
+            std::string stored;
+            try {
+                stored = SerializeModTable("PublicModData", table);
+            } catch (const ScriptError& error) {
+                EXPECT_THAT(error.what(), testing::HasSubstr("cannot be stored")) << testing::PrintToString(text);
+                continue;
+            }
+            EXPECT_TRUE(DeserializeModTable(stored).Entries == table.Entries)
+                << testing::PrintToString(text) << " as key " << asKey;
+            ++kept;
+        }
+    }
+    // Printable text, line breaks and tabs, and every character of Unicode are kept.
+    EXPECT_GE(kept, 2 * (2 * (256 - 128 - 29) + 6));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -14,6 +14,7 @@
 #include "shared/viewmodels/create/tournaments/tournament_steps.hpp"
 #include "shared/viewmodels/notices/rules_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/singleplayer/saved_spe.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 #include "tests/support/viewmodels/fake_client.hpp"
 
@@ -244,6 +245,18 @@ TEST_F(MainScreen, StartsACustomSinglePlayerGameOnTheDevice) {
     ASSERT_TRUE(Local);
     EXPECT_EQ(Local->Game.Players.size(), 4u);
     EXPECT_EQ(Local->Game.LinkedSettings().Name, "Single-player game");
+
+    // Left in the middle for this screen, that game is offered before another takes its place.
+    Local->Game.NumberOfTurns = 3;
+    SavedSPE::SaveGame(*Local);
+    const GameIDType first = Local->Game.ID;
+    Click();
+    ASSERT_EQ(Prompts.size(), 1u);
+    EXPECT_EQ(Prompts.front().Message, "Do you want to resume your previous game?");
+    Choose("No, start a new game");
+    Advance();
+    ASSERT_TRUE(Local);
+    EXPECT_NE(Local->Game.ID, first);
 }
 
 TEST_F(MainScreen, CreatesAPrivateTournamentWithoutCoins) {

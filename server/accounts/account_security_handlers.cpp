@@ -1,0 +1,148 @@
+#include "server/accounts/account_handlers.hpp"
+#include "server/accounts/account_rules.hpp"
+#include "server/accounts/accounts.hpp"
+#include "server/accounts/login_check.hpp"
+#include "server/accounts/secrets.hpp"
+#include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+
+// What guards an account: its address, its password and its end. A change of address or password signs out every
+// other device; a new password signs out this one too, which gets a new token in the reply.
+
+namespace quorvel::server {
+namespace {
+
+void ChangeEmail(Caller& who, const std::string& newEmail) {
+    const std::string email = CheckedEmail(newEmail);
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    Require(!account.Player.Silent, ErrorTypes::FullAccountOnly);
+    Require(!accounts.EmailInUse(email, who.ID), ErrorTypes::EmailInUse);
+    account.Email = email;
+    accounts.Save(account);
+    accounts.RevokeTokens(who.ID, who.Token);
+}
+
+/// The account whose address and current password the login record carries. A token will not do: whoever holds a
+/// device should not be able to lock its owner out.
+Account PasswordHolder(Call& call, const Auth& auth) {
+    const std::optional<LoginName> login = ReadLoginName(auth);
+    Require(login.has_value(), ErrorTypes::AuthFailed);
+    Store& store = call.Server.Db;
+    const bool token = store.Read([&](Transaction& db) { return TokenLogin(db, *login).has_value(); });
+    Require(!token, ErrorTypes::MustUseAuthWithPassword);
+    const std::optional<Account> account =
+        login->SilentPlayer() ? std::nullopt
+                              : store.Read([&](Transaction& db) { return Accounts(db).FindByEmail(login->Email); });
+    Require(
+        account && !account->Deleted && account->PasswordHash && VerifyPassword(*account->PasswordHash, login->Secret),
+        ErrorTypes::AuthFailed);
+    return *account;
+}
+
+std::optional<std::string> ChangePassword(Call& call, const Auth& auth, const std::string& newPassword) {
+    const Account holder = PasswordHolder(call, auth);
+    CheckPassword(newPassword, holder.Player.Name.value_or(""));
+    const std::string hash = HashPassword(newPassword, call.Server.Options.Hashing);
+    return call.Server.Db.Write([&](Transaction& db) {
+        Accounts accounts(db);
+        Account account = accounts.Get(holder.ID());
+        // The password that was checked must still be the one in force.
+        Require(account.PasswordHash == holder.PasswordHash, ErrorTypes::AuthFailed);
+        account.PasswordHash = hash;
+        accounts.Save(account);
+        accounts.RevokeTokens(account.ID());
+        return std::optional(accounts.IssueToken(account.ID()));
+    });
+}
+
+/// A full account is deleted only with its password; a silent one has none.
+void DeleteAccount(Call& call, const Auth& auth, const std::optional<std::string>& passwordOpt) {
+    Store& store = call.Server.Db;
+    const Account account =
+        store.Read([&](Transaction& db) { return Accounts(db).Get(CheckLogin(call, db, auth).ID); });
+    if (!account.Player.Silent) {
+        Require(passwordOpt && account.PasswordHash && VerifyPassword(*account.PasswordHash, *passwordOpt),
+                ErrorTypes::BadPassword);
+    }
+    store.Write([&](Transaction& db) {
+        const PlayerIDType id = CheckLogin(call, db, auth).ID;
+        Accounts(db).Delete(id);
+    });
+}
+
+void ChangeUsername(Caller& who, const std::string& newUsername) {
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    const std::string name = CheckedName(newUsername);
+    Player& player = account.Player;
+    Require(player.Level >= player.LevelElligibleForNameChange, ErrorTypes::CannotChangeUsernameSoQuickly);
+    if (player.Name != name) {
+        if (player.Name) {
+            who.Db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",
+                           {std::int64_t{who.ID.GetValue()}, *player.Name, std::int64_t{TimeZk::UtcNow().Ticks()}});
+        }
+        player.Name = name;
+        // The next change waits for the next level, or for a change bought with coins.
+        player.LevelElligibleForNameChange = player.Level + 1;
+        accounts.Save(account);
+    }
+}
+
+void ChangeVacationStatus(Caller& who, int vacationLength) {
+    constexpr int kLongestVacationDays = 30;
+    Require(vacationLength > 0 && vacationLength <= kLongestVacationDays, ErrorTypes::ArgumentError);
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    Player& player = account.Player;
+    Require(player.NumVacationsUsed() < player.EffectiveNumVacationsPerYear(), ErrorTypes::TooManyVacationsInOneYear);
+    const DateTime now = TimeZk::Now();
+    player.NumVacationsUsedThisYear = player.NumVacationsUsed() + 1;
+    player.VacationYear = now.Year();
+    player.OnVacationUntil = now + TimeSpan::FromDays(vacationLength);
+    accounts.Save(account);
+}
+
+template <class Change>
+void ChangePlayer(Caller& who, Change change) {
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    change(account.Player);
+    accounts.Save(account);
+}
+
+}  // namespace
+
+void AddAccountSecurityHandlers(HandlerTable& table) {
+    table.On(Message::ChangeEmailAsync, ChangeEmail);
+    table.OnOwn(Message::ChangePasswordAsync, ChangePassword);
+    table.OnOwn(Message::DeleteAccountAsync, DeleteAccount);
+    table.On(Message::ChangeUsernameAsync, ChangeUsername);
+    table.On(Message::ChangeVacationStatusAsync, ChangeVacationStatus);
+    // This server sends no mail, so it cannot prove that someone owns an address.
+    table.OnRead(Message::RequestPasswordResetEmailAsync, [](Guest&, const std::string& email) {
+        CheckedEmail(email);
+        throw ServerException(ErrorTypes::ServerError, "This server sends no e-mail; ask its operator");
+    });
+    table.OnRead(Message::GetSuspensionDataAsync, [](Caller& who) {
+        const Player player = Accounts(who.Db).Get(who.ID).Player;
+        return std::optional(SuspensionData{.Lifted = !player.IsSuspended(), .Until = player.SuspendedUntil});
+    });
+    table.On(Message::AcknowledgeWarningAsync,
+             [](Caller& who) { ChangePlayer(who, [](Player& player) { player.PendingWarningText.reset(); }); });
+    table.On(Message::AcceptRulesAsync, [](Caller& who, int rulesID) {
+        ChangePlayer(who, [&](Player& player) { player.AgreedToRules = std::max(player.AgreedToRules, rulesID); });
+    });
+    table.On(Message::SetDEAsync, [](Caller& who, int deFlag, PlayerIDType, int) {
+        ChangePlayer(who, [&](Player& player) { player.DeFlag = deFlag; });
+    });
+    table.On(Message::CompletedSurrenderTutorialAsync, [](Caller& who, int) {
+        ChangePlayer(who, [](Player& player) { player.PendingSurrenderTutorial.reset(); });
+    });
+}
+
+}  // namespace quorvel::server

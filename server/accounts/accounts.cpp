@@ -1,0 +1,119 @@
+#include "server/accounts/accounts.hpp"
+
+#include "server/accounts/secrets.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/time/clock.hpp"
+
+namespace quorvel::server {
+namespace {
+
+/// Numbers below this are left for the game's own players and tests.
+constexpr std::int64_t kFirstPlayerID = 1000;
+
+std::optional<std::string> OptionalText(const SQLite::Column& column) {
+    return column.isNull() ? std::nullopt : std::optional(column.getString());
+}
+
+SqlValue Text(const std::optional<std::string>& text) {
+    return text ? SqlValue(*text) : SqlValue(nullptr);
+}
+
+/// What an account keeps of its own, which goes with it.
+constexpr const char* kPersonalTables[] = {
+    "blocked_players", "favourite_players", "device_progress",       "profiles",
+    "past_names",      "favourite_games",   "favourite_tournaments", "in_app_notifications"};
+
+}  // namespace
+
+std::optional<Account> Accounts::Load(std::string_view where, const std::vector<SqlValue>& values) {
+    SQLite::Statement row =
+        _db.Query(fmt::format("SELECT email, password_hash, deleted, record FROM accounts WHERE {}", where), values);
+    if (!row.executeStep()) {
+        return std::nullopt;
+    }
+    const SQLite::Column record = row.getColumn(3);
+    const auto* bytes = static_cast<const std::uint8_t*>(record.getBlob());
+    Account account{.Email = OptionalText(row.getColumn(0)),
+                    .PasswordHash = OptionalText(row.getColumn(1)),
+                    .Deleted = !row.getColumn(2).isNull(),
+                    .Player = DeserializeBinaryHelper<Player>(ByteSpan(bytes, record.getBytes()))};
+    return account;
+}
+
+std::optional<Account> Accounts::Find(PlayerIDType id) {
+    return Load("id = ?", {std::int64_t{id.GetValue()}});
+}
+
+Account Accounts::Get(PlayerIDType id) {
+    auto account = Find(id);
+    Require(account.has_value(), ErrorTypes::ServerPlayerKeyNotFound);
+    return std::move(*account);
+}
+
+std::optional<Account> Accounts::FindByEmail(std::string_view email) {
+    return Load("email = ?", {std::string(email)});
+}
+
+bool Accounts::EmailInUse(std::string_view email, std::optional<PlayerIDType> except) {
+    return _db
+        .Integer("SELECT 1 FROM accounts WHERE email = ? AND id != ?",
+                 {std::string(email), std::int64_t{except ? except->GetValue() : 0}})
+        .has_value();
+}
+
+Account Accounts::Create(Account account) {
+    const std::int64_t id = _db.Integer("SELECT MAX(id) FROM accounts").value_or(kFirstPlayerID) + 1;
+    account.Player.ID = PlayerIDType(static_cast<int>(id));
+    account.Player.Created = TimeZk::UtcNow();
+    _db.Execute("INSERT INTO accounts (id, silent, created, record) VALUES (?, 1, ?, x'')",
+                {id, std::int64_t{account.Player.Created.Ticks()}});
+    Save(account);
+    return account;
+}
+
+void Accounts::Save(const Account& account) {
+    const Player& player = account.Player;
+    _db.Execute(
+        "UPDATE accounts SET email = ?, password_hash = ?, name = ?, silent = ?, deleted = ?, record = ? WHERE id = ?",
+        {Text(account.Email), Text(account.PasswordHash), Text(player.Name), std::int64_t{player.Silent},
+         account.Deleted ? SqlValue(std::int64_t{TimeZk::UtcNow().Ticks()}) : SqlValue(nullptr),
+         SerializeBinaryHelper(player), std::int64_t{player.ID.GetValue()}});
+}
+
+void Accounts::Delete(PlayerIDType id) {
+    Account account = Get(id);
+    const Player& old = account.Player;
+    Player gone = Player::Create(id, std::nullopt, std::nullopt);
+    gone.Created = old.Created;
+    gone.Silent = old.Silent;
+    account = Account{.Deleted = true, .Player = gone};
+    Save(account);
+    const std::vector<SqlValue> key{std::int64_t{id.GetValue()}};
+    for (const char* table : kPersonalTables) {
+        _db.Execute(fmt::format("DELETE FROM {} WHERE account = ?", table), key);
+    }
+}
+
+std::string Accounts::IssueToken(PlayerIDType id) {
+    std::string token = RandomToken();
+    _db.Execute("INSERT INTO login_tokens (digest, account, created) VALUES (?, ?, ?)",
+                {TokenDigest(token), std::int64_t{id.GetValue()}, std::int64_t{TimeZk::UtcNow().Ticks()}});
+    return token;
+}
+
+std::optional<PlayerIDType> Accounts::TokenOwner(std::string_view token) {
+    const auto owner = _db.Integer("SELECT account FROM login_tokens WHERE digest = ?", {TokenDigest(token)});
+    return owner ? std::optional(PlayerIDType(static_cast<int>(*owner))) : std::nullopt;
+}
+
+void Accounts::RevokeTokens(PlayerIDType id, std::optional<std::string_view> keep) {
+    if (keep) {
+        _db.Execute("DELETE FROM login_tokens WHERE account = ? AND digest != ?",
+                    {std::int64_t{id.GetValue()}, TokenDigest(*keep)});
+    } else {
+        _db.Execute("DELETE FROM login_tokens WHERE account = ?", {std::int64_t{id.GetValue()}});
+    }
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,155 @@
+#include "server/accounts/coins.hpp"
+
+#include <array>
+
+#include "server/accounts/account_handlers.hpp"
+#include "server/accounts/accounts.hpp"
+#include "server/net/handler_table.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/requests/coin_requests.hpp"
+
+namespace quorvel::server {
+namespace {
+
+struct WheelZone {
+    double Degrees;  ///< How much of the wheel shows the prize.
+    int Coins;
+    std::optional<KelvPowerType> Power;
+};
+
+// The wheel's zones as the client draws them; a prize must be one that it can show.
+constexpr std::array kWheel{
+    WheelZone{44.62, 7, KelvPowerType::RemoveFog25},
+    WheelZone{23.21, 10, KelvPowerType::InspireMercenaries},
+    WheelZone{80.1, 1, KelvPowerType::FreeCache},
+    WheelZone{4.6, 50, std::nullopt},
+    WheelZone{66.9, 2, KelvPowerType::SuperchargeArmyCamp5m},
+    WheelZone{45.9, 5, KelvPowerType::AdvanceTimeHour},
+    WheelZone{82.5, 4, KelvPowerType::SuperchargeMine5m},  // The two zones of this prize, taken together.
+    WheelZone{2.0, 1000, std::nullopt},
+};
+
+constexpr TimeSpan kBetweenSpins = TimeSpan::FromHours(20);
+
+/// What coins can buy here, besides the items that the client prices itself.
+struct ProductRow {
+    int ID;
+    PurchaseItem Type;
+    std::string_view Name;
+    int Price;
+    void (*Deliver)(Player& player);
+};
+
+constexpr int kLargestClientPrice = 1'000'000;
+
+constexpr std::array kProducts{
+    // A name change before the next level allows one.
+    ProductRow{Product::NameChangeID, PurchaseItem::NameChange, "Name Change", 250,
+               [](Player& player) { player.LevelElligibleForNameChange = 0; }},
+};
+
+/// Every platform that a client can run as sees the same prices.
+constexpr std::array kPlatforms{Platform::Website,     Platform::Unknown,       Platform::VantorStandalone,
+                                Platform::VantorWeb,   Platform::VantorAndroid, Platform::VantorIOS,
+                                Platform::IdleAndroid, Platform::IdleIOS};
+
+GetProductsReturn ProductList() {
+    GetProductsReturn list;
+    for (const ProductRow& row : kProducts) {
+        Product product{.ID = row.ID, .Type = row.Type, .Name = std::string(row.Name), .ThankYouJson = "{}"};
+        for (const Platform platform : kPlatforms) {
+            product.Prices.push_back({.ForPlatform = platform, .Active = true, .PriceCoins = row.Price});
+        }
+        list.Products.emplace(row.ID, std::move(product));
+    }
+    return list;
+}
+
+}  // namespace
+
+int Coins::Balance(PlayerIDType player) {
+    return static_cast<int>(_db.Integer("SELECT COALESCE(SUM(coins), 0) FROM coin_ledger WHERE account = ?",
+                                        {std::int64_t{player.GetValue()}})
+                                .value_or(0));
+}
+
+void Coins::Grant(PlayerIDType player, int coins, CoinMovement why) {
+    _db.Execute("INSERT INTO coin_ledger (account, coins, kind, at) VALUES (?, ?, ?, ?)",
+                {std::int64_t{player.GetValue()}, std::int64_t{coins}, std::int64_t{static_cast<int>(why)},
+                 std::int64_t{TimeZk::UtcNow().Ticks()}});
+}
+
+void Coins::Spend(PlayerIDType player, int coins, const std::string& purchase) {
+    Require(coins >= 0, ErrorTypes::ArgumentError);
+    Require(Balance(player) >= coins, ErrorTypes::InsufficientCoins);
+    _db.Execute("INSERT INTO coin_ledger (account, coins, kind, purchase, at) VALUES (?, ?, ?, ?, ?)",
+                {std::int64_t{player.GetValue()}, std::int64_t{-coins},
+                 std::int64_t{static_cast<int>(CoinMovement::VirtualGoodPurchase)}, purchase,
+                 std::int64_t{TimeZk::UtcNow().Ticks()}});
+}
+
+SpinWheelReturn SpinPrize() {
+    double total = 0;
+    for (const WheelZone& zone : kWheel) {
+        total += zone.Degrees;
+    }
+    double landing = RandomUtility::RandomPercentage() * total;
+    for (const WheelZone& zone : kWheel) {
+        if (landing < zone.Degrees) {
+            return {zone.Coins, zone.Power};
+        }
+        landing -= zone.Degrees;
+    }
+    return {kWheel.back().Coins, kWheel.back().Power};
+}
+
+void AddCoinHandlers(HandlerTable& table) {
+    table.OnRead(Message::GetProductsAsync, [](Guest&) { return std::optional(ProductList()); });
+    table.OnRead(Message::GetCoinsAvailableAsync, [](Caller& who) { return Coins(who.Db).Balance(who.ID); });
+
+    table.On(Message::PurchaseWithCoinsAsync,
+             [](Caller& who, int productID, int expectedCost, const std::string& purchasedFor,
+                const std::optional<std::string>& clientSidePurchaseIDOpt) {
+                 Require(purchasedFor == "ForSelf", ErrorTypes::ArgumentError);
+                 Accounts accounts(who.Db);
+                 Account account = accounts.Get(who.ID);
+                 if (productID == Product::ClientSidePurchaseProductID) {
+                     // The Idle mode prices its own items; the server only sees that the price is sane and can be paid.
+                     Require(clientSidePurchaseIDOpt && !clientSidePurchaseIDOpt->empty() && expectedCost >= 0 &&
+                                 expectedCost <= kLargestClientPrice,
+                             ErrorTypes::ArgumentError);
+                     Coins(who.Db).Spend(who.ID, expectedCost, *clientSidePurchaseIDOpt);
+                 } else {
+                     const auto product = std::ranges::find(kProducts, productID, &ProductRow::ID);
+                     Require(product != kProducts.end(), ErrorTypes::ArgumentError);
+                     Require(product->Price == expectedCost, ErrorTypes::ExpectedCostInaccurate);
+                     Coins(who.Db).Spend(who.ID, product->Price, fmt::format("Product {}", productID));
+                     product->Deliver(account.Player);
+                     accounts.Save(account);
+                 }
+                 return Coins(who.Db).Balance(who.ID);
+             });
+
+    table.On(Message::SpinWheelAsync, [](Caller& who, bool) {
+        Accounts accounts(who.Db);
+        Account account = accounts.Get(who.ID);
+        const DateTime now = TimeZk::Now();
+        Require(now >= account.Player.NextPossibleWheelSpin, ErrorTypes::CannotSpinWheel);
+        const SpinWheelReturn prize = SpinPrize();
+        Coins(who.Db).Grant(who.ID, prize.CoinsWon, CoinMovement::WheelSpin);
+        account.Player.LastWheelSpin = now;
+        account.Player.NextPossibleWheelSpin = now + kBetweenSpins;
+        accounts.Save(account);
+        return std::optional(prize);
+    });
+
+    // No seasons are held on this server, so there is nothing to show or hide.
+    table.OnRead(Message::GetCoinLeaderboardStatsAsync,
+                 [](Caller&) { return std::optional(std::vector<CoinLeaderboardPlayer>()); });
+    table.On(Message::SetCoinLeaderboardShowOnProfileAsync,
+             [](Caller&, int, bool) { throw ServerException(ErrorTypes::CoinLeaderboardPlayerKeyNotFound); });
+}
+
+}  // namespace quorvel::server

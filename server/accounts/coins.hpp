@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "server/store/store.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/protocol/coins/coin_leaderboard.hpp"
+#include "shared/protocol/coins/coin_records.hpp"
+
+// Coins are granted and spent only by the server's own rules; nobody pays money for them here. Every movement is a
+// row of the ledger, and a player's balance is their sum.
+
+namespace quorvel::server {
+
+/// Why coins moved. The numbers are those of the coin transaction kinds that the client knows.
+enum class CoinMovement : std::int32_t { VirtualGoodPurchase = 3, FreeGift = 5, WheelSpin = 8 };
+
+class Coins {
+public:
+    explicit Coins(Transaction& db) : _db(db) {}
+
+    int Balance(PlayerIDType player);
+    void Grant(PlayerIDType player, int coins, CoinMovement why);
+    /// Throws `ServerException(InsufficientCoins)` when the player cannot pay.
+    void Spend(PlayerIDType player, int coins, const std::string& purchase);
+
+private:
+    Transaction& _db;
+};
+
+/// A spin of the wheel: a prize whose chance is the share of the wheel that shows it.
+SpinWheelReturn SpinPrize();
+
+}  // namespace quorvel::server

@@ -1,0 +1,86 @@
+#include "server/accounts/login_check.hpp"
+
+#include <charconv>
+
+#include "server/accounts/accounts.hpp"
+#include "server/net/cookies.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/text/unicode.hpp"
+
+namespace quorvel::server {
+namespace {
+
+constexpr std::string_view kSilentPrefix = "Silent_";
+
+}  // namespace
+
+std::optional<PlayerIDType> LoginName::SilentPlayer() const {
+    if (!Email.starts_with(kSilentPrefix)) {
+        return std::nullopt;
+    }
+    const std::string_view digits = std::string_view(Email).substr(kSilentPrefix.size());
+    int id = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
+        return std::nullopt;
+    }
+    return PlayerIDType(id);
+}
+
+std::optional<LoginName> ReadLoginName(const Auth& auth) {
+    if (!auth) {
+        return std::nullopt;
+    }
+    if (const auto* encoded = std::get_if<EncodedAuth>(&*auth)) {
+        try {
+            return LoginName{EncodedAuth::Decode(encoded->EncodedEmail), EncodedAuth::Decode(encoded->EncodedPassword)};
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    if (const auto* clear = std::get_if<ClearText>(&*auth)) {
+        return LoginName{clear->Email, clear->Password};
+    }
+    return std::nullopt;
+}
+
+std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login) {
+    Accounts accounts(db);
+    const std::optional<PlayerIDType> owner = accounts.TokenOwner(login.Secret);
+    if (!owner) {
+        return std::nullopt;
+    }
+    const std::optional<Account> account = accounts.Find(*owner);
+    if (!account) {
+        return std::nullopt;
+    }
+    Require(!account->Deleted, ErrorTypes::PlayerDeleted);
+    // The token must come with the name of its own account.
+    const bool named = login.SilentPlayer() ? account->Player.Silent && *login.SilentPlayer() == *owner
+                                            : account->Email && EqualsIgnoreCase(*account->Email, login.Email);
+    return named ? owner : std::nullopt;
+}
+
+SignedIn CheckLogin(Call&, Transaction& db, const Auth& auth) {
+    const std::optional<LoginName> login = ReadLoginName(auth);
+    const std::optional<PlayerIDType> player = login ? TokenLogin(db, *login) : std::nullopt;
+    Require(player.has_value(), ErrorTypes::AuthFailed);
+    return {*player, login->Secret};
+}
+
+std::optional<PlayerIDType> SocketPlayer(ServerCore& core, std::string_view cookieHeader) {
+    const std::optional<std::string> cookie = CookieValue(cookieHeader, "AuthToken");
+    const std::size_t bar = cookie ? cookie->rfind('|') : std::string::npos;
+    if (bar == std::string::npos) {
+        return std::nullopt;
+    }
+    const LoginName login{cookie->substr(0, bar), cookie->substr(bar + 1)};
+    try {
+        return core.Db.Read([&](Transaction& db) { return TokenLogin(db, login); });
+    } catch (const ServerException&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+
+namespace quorvel::server {
+
+class ServerCore;
+class Transaction;
+struct Call;
+
+/// An e-mail address, or "Silent_" and the number of an account that has none, with the secret that came with it:
+/// a login token or, when the player types it, a password.
+struct LoginName {
+    std::string Email;
+    std::string Secret;
+
+    /// The silent account that the name stands for, if it is one.
+    std::optional<PlayerIDType> SilentPlayer() const;
+};
+
+/// What an e-mail record holds. Nothing for the other kinds, and for one that does not decode.
+std::optional<LoginName> ReadLoginName(const Auth& auth);
+
+/// The player whose token the record holds, or nothing. Throws `ServerException(PlayerDeleted)` for a deleted account.
+std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login);
+
+struct SignedIn {
+    PlayerIDType ID;
+    std::string Token;
+};
+
+/// Checks a request's login record by its token. Throws `ServerException(AuthFailed)` when it signs nobody in, and
+/// `(PlayerDeleted)` for an account that is gone.
+SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth);
+
+/// The player of a socket's "AuthToken" cookie, "<e-mail or Silent_ID>|<token>"; nothing when it names nobody.
+std::optional<PlayerIDType> SocketPlayer(ServerCore& core, std::string_view cookieHeader);
+
+}  // namespace quorvel::server

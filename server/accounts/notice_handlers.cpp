@@ -1,0 +1,172 @@
+#include "server/accounts/account_handlers.hpp"
+#include "server/accounts/accounts.hpp"
+#include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/requests/notification_requests.hpp"
+#include "shared/protocol/requests/report_requests.hpp"
+
+// What reaches a player besides games, and what players tell the server: notification choices, push devices, in-app
+// notifications, toasts, bug reports and page hits.
+
+namespace quorvel::server {
+namespace {
+
+constexpr std::size_t kLongestReport = 64 * 1024;
+constexpr std::size_t kLongestDeviceText = 500;
+constexpr int kMostNotificationsPerPage = 100;
+
+bool IsEmailSetting(EmailSetting setting) {
+    switch (setting) {
+        case EmailSetting::Off:
+        case EmailSetting::On:
+        case EmailSetting::After5:
+        case EmailSetting::After15:
+        case EmailSetting::After30:
+        case EmailSetting::After60: return true;
+    }
+    return false;
+}
+
+void SetNotificationSettings(Caller& who, const std::string& notificationTypeID, bool push, bool inApp,
+                             EmailSetting email, const std::optional<std::string>& subParameterOpt) {
+    Require(IsEmailSetting(email), ErrorTypes::ArgumentError);
+    const NotificationType* type = nullptr;
+    for (const NotificationType& known : NotificationType::All()) {
+        type = known.ID == notificationTypeID ? &known : type;
+    }
+    Require(type != nullptr, ErrorTypes::ArgumentError);
+    Require(type->HasSubParameter == subParameterOpt.has_value(), ErrorTypes::ArgumentError);
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    NotificationSettings settings(account.Player.NotificationSettings);
+    settings.Set(*type, {push, inApp, email}, subParameterOpt);
+    account.Player.NotificationSettings = settings.Serialize();
+    accounts.Save(account);
+}
+
+std::string Checked(const std::string& text) {
+    Require(!text.empty() && text.size() <= kLongestDeviceText, ErrorTypes::ArgumentError);
+    return text;
+}
+
+void ChangePushNotifications(Caller& who, const std::string& pushNotificationID, const std::string& deviceName,
+                             bool isKelv) {
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    auto devices = account.Player.PushNotificationDevices();
+    devices.insert_or_assign(Checked(pushNotificationID),
+                             PlayerPushNotificationDevice::Create(Checked(deviceName), isKelv));
+    account.Player.SetPushNotificationDevices(devices);
+    accounts.Save(account);
+}
+
+void RemovePushNotificationDevice(Caller& who, const std::string& pushNotificationID, bool disable) {
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    auto devices = account.Player.PushNotificationDevices();
+    if (auto device = devices.find(pushNotificationID); device != devices.end()) {
+        if (disable) {
+            device.value().Disabled = true;
+        } else {
+            devices.erase(device);
+        }
+        account.Player.SetPushNotificationDevices(devices);
+        accounts.Save(account);
+    }
+}
+
+std::optional<GetInAppNotificationsReturn> GetInAppNotifications(Caller& who, int offset, int numPerPage) {
+    Require(offset >= 0 && numPerPage > 0 && numPerPage <= kMostNotificationsPerPage, ErrorTypes::ArgumentError);
+    const std::int64_t account = who.ID.GetValue();
+    GetInAppNotificationsReturn reply{.Total = static_cast<int>(*who.Db.Integer(
+                                          "SELECT COUNT(*) FROM in_app_notifications WHERE account = ?", {account}))};
+    SQLite::Statement rows = who.Db.Query(
+        "SELECT id, created, subject, data, prereqs, unread FROM in_app_notifications WHERE account = ? "
+        "ORDER BY id DESC LIMIT ? OFFSET ?",
+        {account, std::int64_t{numPerPage}, std::int64_t{offset}});
+    const auto text = [&](int column) {
+        return rows.getColumn(column).isNull() ? std::nullopt : std::optional(rows.getColumn(column).getString());
+    };
+    while (rows.executeStep()) {
+        reply.Notifications.push_back({.Created = DateTime(rows.getColumn(1).getInt64(), DateTimeKind::Utc),
+                                       .Data = text(3),
+                                       .ID = rows.getColumn(0).getInt64(),
+                                       .PlayerID = who.ID,
+                                       .Prereqs = text(4),
+                                       .Subject = rows.getColumn(2).getString(),
+                                       .Unread = rows.getColumn(5).getInt() != 0});
+    }
+    return reply;
+}
+
+/// A notification of another player's is never touched, and the reply does not tell whether it exists.
+void DeleteInAppNotification(Caller& who, std::int64_t id) {
+    const int deleted = who.Db.Execute("DELETE FROM in_app_notifications WHERE id = ? AND account = ?",
+                                       {id, std::int64_t{who.ID.GetValue()}});
+    Require(deleted == 1, ErrorTypes::InAppNotificationKeyNotFound);
+}
+
+void AcknowledgeInAppNotifications(Caller& who, const std::vector<std::int64_t>& ids) {
+    for (const std::int64_t id : ids) {
+        who.Db.Execute("UPDATE in_app_notifications SET unread = 0 WHERE id = ? AND account = ?",
+                       {id, std::int64_t{who.ID.GetValue()}});
+    }
+}
+
+std::string Bounded(const std::string& text) {
+    Require(text.size() <= kLongestReport, ErrorTypes::StringTooLong);
+    return text;
+}
+
+SqlValue Optional(const std::optional<std::string>& text) {
+    return text ? SqlValue(Bounded(*text)) : SqlValue(nullptr);
+}
+
+/// A report says whom it is from only when the login record proves it.
+void ReportBug(Guest& guest, const std::optional<std::string>& replyToEmail,
+               const std::optional<PlayerIDType>& playerID, Platform clientType, const std::string& browserOrDevice,
+               const std::string& message, const std::optional<std::string>& nonBucketedInfoOpt) {
+    Require(!Trim(message).empty(), ErrorTypes::ArgumentError);
+    guest.Db.Execute(
+        "INSERT INTO reports (kind, account, reply_to, platform, source, message, details, at) "
+        "VALUES ('bug', ?, ?, ?, ?, ?, ?, ?)",
+        {playerID ? SqlValue(std::int64_t{playerID->GetValue()}) : SqlValue(nullptr), Optional(replyToEmail),
+         std::int64_t{static_cast<int>(clientType)}, Bounded(browserOrDevice), Bounded(message),
+         Optional(nonBucketedInfoOpt), std::int64_t{TimeZk::UtcNow().Ticks()}});
+    guest.Request.Server.Log("Bug report {} received", guest.Db.LastInsertRowID());
+}
+
+void ReportClientException(Guest& guest, const std::optional<std::string>& email, const std::string& message,
+                           const std::string& stackTrace, const std::optional<GameIDType>&,
+                           const std::string& nonBucketedInfo, const std::string& source, const std::string& version) {
+    guest.Db.Execute(
+        "INSERT INTO reports (kind, reply_to, source, message, details, at) VALUES ('crash', ?, ?, ?, ?, ?)",
+        {Optional(email), Bounded(source + " " + version), Bounded(message),
+         Bounded(stackTrace + "\n" + nonBucketedInfo), std::int64_t{TimeZk::UtcNow().Ticks()}});
+}
+
+}  // namespace
+
+void AddNoticeHandlers(HandlerTable& table) {
+    table.On(Message::SetNotificationSettingsAsync, SetNotificationSettings);
+    table.On(Message::ChangePushNotificationsAsync, ChangePushNotifications);
+    table.On(Message::RemovePushNotificationDeviceAsync, RemovePushNotificationDevice);
+    table.OnRead(Message::GetInAppNotificationsAsync, GetInAppNotifications);
+    table.On(Message::DeleteInAppNotificationAsync, DeleteInAppNotification);
+    table.On(Message::AcknowledgeInAppNotificationsAsync, AcknowledgeInAppNotifications);
+    // Toasts are made by the features that award points; seen ones need no record here.
+    table.OnRead(Message::AcknowledgeToastAsync, [](Caller&, const std::vector<std::int64_t>&) {});
+    table.On(Message::ReportBugAsync, ReportBug);
+    table.On(Message::ReportClientExceptionAsync, ReportClientException);
+    // Page hits are not kept, and no command is sent back.
+    table.OnRead(Message::AnalyticsAsync,
+                 [](Guest&, PlayerIDType, const std::string&) { return std::optional<std::string>(); });
+    table.OnRead(Message::AnalyticsAnonAsync,
+                 [](Guest&, const std::string&, const std::string&) { return std::optional<std::string>(); });
+    table.On(Message::RatingAskAsync, [](Caller&, Platform, RatingAskResult, const std::optional<int>&) {});
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,132 @@
+#include "server/accounts/account_handlers.hpp"
+#include "server/accounts/accounts.hpp"
+#include "server/accounts/player_records.hpp"
+#include "server/net/handler_table.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
+
+// The players whom one knows: the invite list of friends, the black list of those one blocks, and finding others by
+// name or number.
+
+namespace quorvel::server {
+namespace {
+
+constexpr int kMostSearchResults = 50;
+constexpr std::size_t kMostSearchedIDs = 200;
+constexpr std::size_t kLongestSearch = 100;
+
+/// Another player who can be named in a request: one who exists and is not deleted.
+Account Other(Caller& who, PlayerIDType player) {
+    Require(player != who.ID, ErrorTypes::ArgumentError);
+    std::optional<Account> account = Accounts(who.Db).Find(player);
+    Require(account && !account->Deleted, ErrorTypes::ServerPlayerKeyNotFound);
+    return std::move(*account);
+}
+
+bool Blocks(Transaction& db, PlayerIDType player, PlayerIDType other) {
+    return db
+        .Integer("SELECT 1 FROM blocked_players WHERE account = ? AND blocked = ?",
+                 {std::int64_t{player.GetValue()}, std::int64_t{other.GetValue()}})
+        .has_value();
+}
+
+std::vector<PlayerIDType> Column(Transaction& db, std::string_view sql, const std::vector<SqlValue>& values) {
+    std::vector<PlayerIDType> ids;
+    SQLite::Statement rows = db.Query(sql, values);
+    while (rows.executeStep()) {
+        ids.emplace_back(rows.getColumn(0).getInt());
+    }
+    return ids;
+}
+
+std::optional<GetFriendsReturn> GetFriends(Caller& who) {
+    GetFriendsReturn reply{.ServerTime = TimeZk::UtcNow()};
+    Accounts accounts(who.Db);
+    for (const PlayerIDType id :
+         Column(who.Db, "SELECT favourite FROM favourite_players WHERE account = ? ORDER BY added, favourite",
+                {std::int64_t{who.ID.GetValue()}})) {
+        if (const std::optional<Account> friendAccount = accounts.Find(id); friendAccount && !friendAccount->Deleted) {
+            reply.Players.push_back(InfoOf(*friendAccount));
+        }
+    }
+    return reply;
+}
+
+void AddToInviteList(Caller& who, PlayerIDType player) {
+    Other(who, player);
+    Require(!Blocks(who.Db, who.ID, player) && !Blocks(who.Db, player, who.ID),
+            ErrorTypes::CannotAddFriendDueToBlacklist);
+    who.Db.Execute(
+        "INSERT OR IGNORE INTO favourite_players (account, favourite, added) VALUES (?, ?, ?)",
+        {std::int64_t{who.ID.GetValue()}, std::int64_t{player.GetValue()}, std::int64_t{TimeZk::UtcNow().Ticks()}});
+}
+
+void RemoveFromInviteList(Caller& who, PlayerIDType player) {
+    who.Db.Execute("DELETE FROM favourite_players WHERE account = ? AND favourite = ?",
+                   {std::int64_t{who.ID.GetValue()}, std::int64_t{player.GetValue()}});
+}
+
+/// Blocking someone also takes them off the invite list.
+void AddToBlackList(Caller& who, PlayerIDType player) {
+    Other(who, player);
+    RemoveFromInviteList(who, player);
+    who.Db.Execute(
+        "INSERT OR IGNORE INTO blocked_players (account, blocked, added) VALUES (?, ?, ?)",
+        {std::int64_t{who.ID.GetValue()}, std::int64_t{player.GetValue()}, std::int64_t{TimeZk::UtcNow().Ticks()}});
+}
+
+void RemoveFromBlackList(Caller& who, PlayerIDType player) {
+    who.Db.Execute("DELETE FROM blocked_players WHERE account = ? AND blocked = ?",
+                   {std::int64_t{who.ID.GetValue()}, std::int64_t{player.GetValue()}});
+}
+
+/// Players whose name holds the text, those whose name starts with it first.
+std::optional<PlayerSearchReturn> PlayerSearch(Caller& who, const std::string& nameSearch) {
+    const std::string text = Trim(nameSearch);
+    Require(!text.empty(), ErrorTypes::ArgumentError);
+    Require(text.size() <= kLongestSearch, ErrorTypes::StringTooLong);
+    std::string pattern;
+    for (const char c : text) {
+        if (c == '%' || c == '_' || c == '\\') {
+            pattern += '\\';
+        }
+        pattern += c;
+    }
+    PlayerSearchReturn reply;
+    Accounts accounts(who.Db);
+    for (const PlayerIDType id : Column(who.Db,
+                                        "SELECT id FROM accounts WHERE deleted IS NULL AND name LIKE ? ESCAPE '\\' "
+                                        "ORDER BY name NOT LIKE ? ESCAPE '\\', name, id LIMIT ?",
+                                        {"%" + pattern + "%", pattern + "%", std::int64_t{kMostSearchResults}})) {
+        reply.Results.push_back(SearchResultOf(accounts.Get(id)));
+    }
+    return reply;
+}
+
+std::optional<PlayerSearchReturn> PlayerSearchByID(Caller& who, const std::vector<PlayerIDType>& playerIDs) {
+    Require(playerIDs.size() <= kMostSearchedIDs, ErrorTypes::ArgumentError);
+    PlayerSearchReturn reply;
+    Accounts accounts(who.Db);
+    for (const PlayerIDType id : playerIDs) {
+        if (const std::optional<Account> account = accounts.Find(id); account && !account->Deleted) {
+            reply.Results.push_back(SearchResultOf(*account));
+        }
+    }
+    return reply;
+}
+
+}  // namespace
+
+void AddPeopleHandlers(HandlerTable& table) {
+    table.OnRead(Message::GetFriendsAsync, GetFriends);
+    table.On(Message::AddToInviteListAsync, AddToInviteList);
+    table.On(Message::RemoveFromInviteListAsync, RemoveFromInviteList);
+    table.On(Message::AddToBlackListAsync, AddToBlackList);
+    table.On(Message::RemoveFromBlackListAsync, RemoveFromBlackList);
+    table.OnRead(Message::PlayerSearchAsync, PlayerSearch);
+    table.OnRead(Message::PlayerSearchByIDAsync, PlayerSearchByID);
+}
+
+}  // namespace quorvel::server

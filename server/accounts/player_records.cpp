@@ -1,0 +1,76 @@
+#include "server/accounts/player_records.hpp"
+
+#include "server/accounts/coins.hpp"
+#include "shared/foundation/time/clock.hpp"
+
+namespace quorvel::server {
+namespace {
+
+constexpr double kDaysPerYear = 365.25;
+
+}  // namespace
+
+Player PlayerRecord(Transaction& db, const Account& account) {
+    Player player = account.Player;
+    const DateTime now = TimeZk::Now();
+    player.CachedAvailableCoins = Coins(db).Balance(player.ID);
+    player.CachedCoinsControlled = player.CachedAvailableCoins;
+    player.CanSpinWheel = now >= player.NextPossibleWheelSpin;
+    // Birthdays of the account count as achievements.
+    const double years = (TimeZk::UtcNow() - player.Created).TotalDays() / kDaysPerYear;
+    if (years >= 1) {
+        player.Achievements.Enable(AchievementEnum::OneYearOld);
+    }
+    if (years >= 2) {
+        player.Achievements.Enable(AchievementEnum::TwoYearsOld);
+    }
+    return player;
+}
+
+PlayerInfo InfoOf(const Account& account) {
+    const Player& player = account.Player;
+    return {.CanJoinTournaments = true,
+            .Color = player.DefaultColor,
+            .HasSignedUp = !player.Silent,
+            .Reserved = player.Reserved,
+            .Level = player.Level,
+            .Name = player.Name.value_or(""),
+            .OnVacationUntil = player.OnVacationUntil,
+            .PlayerID = player.ID,
+            .ProfileToken = player.ProfileToken,
+            .Tag = player.NameTag};
+}
+
+PlayerSearchResult SearchResultOf(const Account& account) {
+    const Player& player = account.Player;
+    return {.CanJoinTournaments = true,
+            .Color = player.DefaultColor,
+            .Reserved = player.Reserved,
+            .Level = player.Level,
+            .Name = player.Name.value_or(""),
+            .OnVacationUntil = player.OnVacationUntil,
+            .PlayerID = player.ID,
+            .ProfileToken = player.ProfileToken,
+            .Tag = player.NameTag};
+}
+
+std::vector<PlayerIDType> BlockedPlayers(Transaction& db, PlayerIDType player) {
+    std::vector<PlayerIDType> blocked;
+    SQLite::Statement rows = db.Query("SELECT blocked FROM blocked_players WHERE account = ? ORDER BY added, blocked",
+                                      {std::int64_t{player.GetValue()}});
+    while (rows.executeStep()) {
+        blocked.emplace_back(rows.getColumn(0).getInt());
+    }
+    return blocked;
+}
+
+void KeepProgressFromDevice(Transaction& db, PlayerIDType player, const std::optional<std::string>& singlePlayer,
+                            const std::optional<Bytes>& idle) {
+    if (singlePlayer || idle) {
+        db.Execute("INSERT INTO device_progress (account, single_player, idle) VALUES (?, ?, ?)",
+                   {std::int64_t{player.GetValue()}, singlePlayer ? SqlValue(*singlePlayer) : SqlValue(nullptr),
+                    idle ? SqlValue(*idle) : SqlValue(nullptr)});
+    }
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/accounts/accounts.hpp"
+#include "shared/foundation/core/bytes.hpp"
+#include "shared/protocol/players/player_summaries.hpp"
+
+namespace quorvel::server {
+
+/// The account's player record as the client gets it, with what other tables hold filled in.
+Player PlayerRecord(Transaction& db, const Account& account);
+
+/// What lists of players show of one.
+PlayerInfo InfoOf(const Account& account);
+PlayerSearchResult SearchResultOf(const Account& account);
+
+/// The players whom `player` has blocked, in the order blocked.
+std::vector<PlayerIDType> BlockedPlayers(Transaction& db, PlayerIDType player);
+
+/// Keeps the single-player and Idle progress that a device made before it had an account, for the account to take
+/// over.
+void KeepProgressFromDevice(Transaction& db, PlayerIDType player, const std::optional<std::string>& singlePlayer,
+                            const std::optional<Bytes>& idle);
+
+}  // namespace quorvel::server

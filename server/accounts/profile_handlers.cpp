@@ -1,0 +1,312 @@
+#include <fstream>
+
+#include "server/accounts/account_handlers.hpp"
+#include "server/accounts/accounts.hpp"
+#include "server/accounts/image_check.hpp"
+#include "server/accounts/player_records.hpp"
+#include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/achievements/achievement_list.hpp"
+#include "shared/protocol/requests/achievement_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
+
+// A player's public face: the profile and its photo, what it shows, and the achievements.
+
+namespace quorvel::server {
+namespace {
+
+constexpr int kLongestTagline = 100;
+constexpr int kLongestLink = 500;
+constexpr int kLongestBio = 4000;
+constexpr std::size_t kLargestImage = 3'000'000;
+constexpr int kWidestImage = 4096;
+constexpr std::size_t kMostFavourites = 10;
+
+struct ProfileText {
+    std::optional<std::string> Bio, Tagline, Link;
+};
+
+ProfileText LoadProfileText(Transaction& db, PlayerIDType player) {
+    SQLite::Statement row =
+        db.Query("SELECT bio, tagline, link FROM profiles WHERE account = ?", {std::int64_t{player.GetValue()}});
+    ProfileText text;
+    if (row.executeStep()) {
+        const auto read = [&](int column) {
+            return row.getColumn(column).isNull() ? std::nullopt : std::optional(row.getColumn(column).getString());
+        };
+        text = {read(0), read(1), read(2)};
+    }
+    return text;
+}
+
+/// A player that anyone may look at: one who exists and is not deleted.
+Account Shown(Transaction& db, PlayerIDType player) {
+    std::optional<Account> account = Accounts(db).Find(player);
+    Require(account.has_value(), ErrorTypes::ServerPlayerKeyNotFound);
+    Require(!account->Deleted, ErrorTypes::PlayerDeleted);
+    return std::move(*account);
+}
+
+std::vector<AchievementEnum> Earned(const Player& player) {
+    std::vector<AchievementEnum> earned;
+    for (const Achievement& achievement : AchievementList::All()) {
+        if (player.Achievements.IsEnabled(achievement.Enum)) {
+            earned.push_back(achievement.Enum);
+        }
+    }
+    return earned;
+}
+
+bool OnList(Transaction& db, std::string_view table, std::string_view column, PlayerIDType owner, PlayerIDType other) {
+    return db
+        .Integer(fmt::format("SELECT 1 FROM {} WHERE account = ? AND {} = ?", table, column),
+                 {std::int64_t{owner.GetValue()}, std::int64_t{other.GetValue()}})
+        .has_value();
+}
+
+std::optional<Profile> GetProfile(Guest& guest, PlayerIDType playerID) {
+    const Account account = Shown(guest.Db, playerID);
+    const Player& player = account.Player;
+    return Profile{.Country = player.Country,
+                   .CountryDisplay = player.CountryDisplay,
+                   .Incre = player.ProfileIncre,
+                   .Tag = player.NameTag,
+                   .Tagline = LoadProfileText(guest.Db, playerID).Tagline,
+                   .Token = player.ProfileToken};
+}
+
+/// Anyone may read a profile; a signed-in reader also learns whether the player is on their lists.
+std::optional<FullProfileData> GetFullProfile(Guest& guest, const Auth& authOpt, PlayerIDType playerID) {
+    Transaction& db = guest.Db;
+    const std::optional<PlayerIDType> reader =
+        authOpt ? std::optional(CheckLogin(guest.Request, db, authOpt).ID) : std::nullopt;
+    const Account account = Shown(db, playerID);
+    const Player player = PlayerRecord(db, account);
+    const ProfileText text = LoadProfileText(db, playerID);
+
+    FullProfileData profile{.Bio = text.Bio,
+                            .CountryDisplayOpt = player.CountryDisplay,
+                            .CountryOpt = player.Country,
+                            .ImageIncre = player.ProfileIncre,
+                            .Reserved = player.Reserved,
+                            .Level = player.Level,
+                            .ReservedDate = player.ReservedDate,
+                            .NameOpt = player.Name,
+                            .OnVacationUntil = player.OnVacationUntil,
+                            .PlayerSuppliedLink = text.Link,
+                            .PointsInLast30Days = player.PointsInLast30Days,
+                            .ProfileToken = player.ProfileToken,
+                            .ServerTime = TimeZk::Now(),
+                            .ShowWinStats = player.ShowRankedStatistics,
+                            .SignedUpOn = player.Created,
+                            .SuspendedUntil = player.SuspendedUntil,
+                            .Tag = player.NameTag,
+                            .Tagline = text.Tagline};
+    profile.AchievementsUnlocked = Earned(player);
+    std::vector<Achievement> earned;
+    for (const AchievementEnum value : profile.AchievementsUnlocked) {
+        earned.push_back(*AchievementList::TryFromEnum(value));
+    }
+    profile.AchievementsPercentage = AchievementList::AchievementsPercentage(earned, player.InvitedBy.has_value());
+    if (player.InvitedBy) {
+        if (const std::optional<Account> inviter = Accounts(db).Find(*player.InvitedBy); inviter && !inviter->Deleted) {
+            profile.InvitedByID = inviter->ID();
+            profile.InvitedByName = inviter->Player.Name;
+            profile.InvitedByProfileToken = inviter->Player.ProfileToken;
+            profile.InvitedByTag = inviter->Player.NameTag;
+        }
+    }
+    if (reader && *reader != playerID) {
+        profile.IsOnBlackList = OnList(db, "blocked_players", "blocked", *reader, playerID);
+        profile.IsOnInviteList = OnList(db, "favourite_players", "favourite", *reader, playerID);
+    }
+    SQLite::Statement names =
+        db.Query("SELECT name, abandoned FROM past_names WHERE account = ? ORDER BY abandoned DESC",
+                 {std::int64_t{playerID.GetValue()}});
+    while (names.executeStep()) {
+        profile.PastNames.push_back(
+            {.DateAbandoned = DateTime(names.getColumn(1).getInt64(), DateTimeKind::Utc), .Name = names.getColumn(0)});
+    }
+    return profile;
+}
+
+std::optional<CommonGamesReturn> GetCommonGames(Caller& who, PlayerIDType playerID) {
+    Require(playerID != who.ID, ErrorTypes::CommonGamesWithSelf);
+    const Account other = Shown(who.Db, playerID);
+    return CommonGamesReturn{.PlayerName = other.Player.Name.value_or(""), .ProfileToken = other.Player.ProfileToken};
+}
+
+std::optional<std::string> Limited(const std::optional<std::string>& text, int longest) {
+    if (!text) {
+        return std::nullopt;
+    }
+    std::string trimmed = Trim(*text);
+    Require(Utf16Length(trimmed) <= longest, ErrorTypes::StringTooLong);
+    return trimmed.empty() ? std::nullopt : std::optional(trimmed);
+}
+
+void StoreProfileData(Caller& who, const std::optional<std::string>& bio, const std::optional<std::string>& tagline,
+                      const std::optional<std::string>& link, bool showRankedStatistics, bool showSPEStatistics) {
+    const ProfileText text{Limited(bio, kLongestBio), Limited(tagline, kLongestTagline), Limited(link, kLongestLink)};
+    if (text.Link) {
+        // Only a web address, so that a link on a profile cannot run anything.
+        const std::string lower = ToLower(*text.Link);
+        Require((lower.starts_with("http://") || lower.starts_with("https://")) &&
+                    text.Link->find_first_of(" \t\r\n\"'<>") == std::string::npos && text.Link->size() > 8,
+                ErrorTypes::LinkInvalid);
+    }
+    const auto value = [](const std::optional<std::string>& part) {
+        return part ? SqlValue(*part) : SqlValue(nullptr);
+    };
+    who.Db.Execute("INSERT OR REPLACE INTO profiles (account, bio, tagline, link) VALUES (?, ?, ?, ?)",
+                   {std::int64_t{who.ID.GetValue()}, value(text.Bio), value(text.Tagline), value(text.Link)});
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    account.Player.ShowRankedStatistics = showRankedStatistics;
+    account.Player.ShowSPEStatistics = showSPEStatistics;
+    accounts.Save(account);
+}
+
+std::filesystem::path PhotoFile(const ServerCore& core, PlayerIDType player, int incre, ProfilePhotoSize size) {
+    // Photos are served from the dynamic files, which lie in "s3/" below the server's files.
+    return core.Options.DataDir / "files" / Profile::PhotoUrlFromIncre("s3/", player, incre, size);
+}
+
+void WriteFile(const std::filesystem::path& file, ByteSpan bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    const std::filesystem::path part = file.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            throw std::runtime_error("Could not write a profile photo");
+        }
+    }
+    std::filesystem::rename(part, file);
+}
+
+/// A new photo gets a new number, so that caches of the old one are never shown for it. Without an image the photo
+/// is removed.
+void StoreProfileImage(Caller& who, const std::optional<Bytes>& image) {
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    const int old = account.Player.ProfileIncre;
+    if (image) {
+        Require(image->size() <= kLargestImage, ErrorTypes::ImageTooBig);
+        const ImageShape shape = CheckImage(*image);
+        Require(shape.Width <= kWidestImage && shape.Height <= kWidestImage, ErrorTypes::ImageTooBig);
+        account.Player.ProfileIncre = old + 1;
+        // The client draws the photo at the size it needs.
+        for (const ProfilePhotoSize size : {ProfilePhotoSize::ProfileSize, ProfilePhotoSize::InGamePopOut}) {
+            WriteFile(PhotoFile(who.Request.Server, who.ID, account.Player.ProfileIncre, size), *image);
+        }
+    } else {
+        account.Player.ProfileIncre = 0;
+    }
+    accounts.Save(account);
+    if (old > 0) {
+        for (const ProfilePhotoSize size : {ProfilePhotoSize::ProfileSize, ProfilePhotoSize::InGamePopOut}) {
+            std::error_code ignored;
+            std::filesystem::remove(PhotoFile(who.Request.Server, who.ID, old, size), ignored);
+        }
+    }
+}
+
+// Games and tournaments are the other features' to name; until one is known here, none can be a favourite.
+
+std::optional<std::string> GameName(Transaction&, GameIDType) {
+    return std::nullopt;
+}
+
+std::optional<GetFavoriteGamesReturn> GetFavoriteGames(Caller& who) {
+    GetFavoriteGamesReturn reply;
+    SQLite::Statement rows =
+        who.Db.Query("SELECT game FROM favourite_games WHERE account = ?", {std::int64_t{who.ID.GetValue()}});
+    while (rows.executeStep()) {
+        const GameIDType game(rows.getColumn(0).getInt());
+        if (const auto name = GameName(who.Db, game)) {
+            reply.AllGames.emplace(game, *name);
+            reply.FavoriteGames.insert(game);
+        }
+    }
+    return reply;
+}
+
+void SetFavoriteGame(Caller& who, GameIDType game, bool set) {
+    const std::vector<SqlValue> key{std::int64_t{who.ID.GetValue()}, std::int64_t{game.GetValue()}};
+    if (!set) {
+        who.Db.Execute("DELETE FROM favourite_games WHERE account = ? AND game = ?", key);
+        return;
+    }
+    Require(GameName(who.Db, game).has_value(), ErrorTypes::ServerGameKeyNotFound);
+    Require(*who.Db.Integer("SELECT COUNT(*) FROM favourite_games WHERE account = ?", {key[0]}) <
+                static_cast<std::int64_t>(kMostFavourites),
+            ErrorTypes::TooManyFavoriteGames);
+    who.Db.Execute("INSERT OR IGNORE INTO favourite_games (account, game) VALUES (?, ?)", key);
+}
+
+void SetFavoriteTournament(Caller& who, int tournament, bool set) {
+    if (!set) {
+        who.Db.Execute("DELETE FROM favourite_tournaments WHERE account = ? AND tournament = ?",
+                       {std::int64_t{who.ID.GetValue()}, std::int64_t{tournament}});
+        return;
+    }
+    throw ServerException(ErrorTypes::TournamentKeyNotFound);
+}
+
+std::optional<GetAchievementsReturn> GetAchievements(Guest& guest, PlayerIDType playerID) {
+    const Player player = PlayerRecord(guest.Db, Shown(guest.Db, playerID));
+    return GetAchievementsReturn{.Achievements = Earned(player),
+                                 .InvitedByHasValue = player.InvitedBy.has_value(),
+                                 .Name = player.Name.value_or("")};
+}
+
+/// Only what the client alone can see being earned may be reported by it.
+std::optional<ClientSideAchievementReturn> ClientSideAchievement(Caller& who,
+                                                                 const std::vector<AchievementEnum>& achievements) {
+    constexpr std::size_t kMostAtOnce = 400;
+    Require(achievements.size() <= kMostAtOnce, ErrorTypes::ArgumentError);
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    ClientSideAchievementReturn reply;
+    for (const AchievementEnum value : achievements) {
+        const Achievement* achievement = AchievementList::TryFromEnum(value);
+        Require(achievement && achievement->IsClientSide, ErrorTypes::ArgumentError);
+        account.Player.Achievements.Enable(value);
+        reply.Awarded.emplace(value, true);
+    }
+    accounts.Save(account);
+    return reply;
+}
+
+}  // namespace
+
+void AddProfileHandlers(HandlerTable& table) {
+    table.OnRead(Message::GetProfileAsync, GetProfile);
+    // The login record is optional here, so the handler checks it itself.
+    table.OnOwn(Message::GetFullProfileAsync, [](Call& call, const Auth& authOpt, PlayerIDType playerID) {
+        return call.Server.Db.Read([&](Transaction& db) {
+            Guest guest{call, db};
+            return GetFullProfile(guest, authOpt, playerID);
+        });
+    });
+    table.OnRead(Message::GetCommonGamesAsync, GetCommonGames);
+    table.On(Message::StoreProfileDataAsync, StoreProfileData);
+    table.On(Message::StoreProfileImageAsync, StoreProfileImage);
+    table.OnRead(Message::GetFavoriteGamesAsync, GetFavoriteGames);
+    table.On(Message::SetFavoriteGameAsync, SetFavoriteGame);
+    table.OnRead(Message::GetFavoriteTournamentsAsync,
+                 [](Caller&) { return std::optional(GetFavoriteTournamentsReturn()); });
+    table.On(Message::SetFavoriteTournamentAsync, SetFavoriteTournament);
+    // No ladders are run on this server.
+    table.OnRead(Message::GetLadderStatsAsync, [](Caller&) { return std::optional(std::vector<LadderStat>()); });
+    table.On(Message::SetLadderShowOnProfileAsync,
+             [](Caller&, LadderTeamIDType, bool) { throw ServerException(ErrorTypes::LadderTeamKeyNotFound); });
+    table.OnRead(Message::GetAchievementsAsync, GetAchievements);
+    table.On(Message::ClientSideAchievementAsync, ClientSideAchievement);
+}
+
+}  // namespace quorvel::server

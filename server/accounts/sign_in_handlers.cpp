@@ -1,0 +1,182 @@
+#include "server/accounts/account_handlers.hpp"
+#include "server/accounts/account_rules.hpp"
+#include "server/accounts/accounts.hpp"
+#include "server/accounts/player_records.hpp"
+#include "server/accounts/secrets.hpp"
+#include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+
+// Signing up, in its forms, and signing in. Hashing a password takes most of a tenth of a second, so these handlers
+// hash outside any transaction and check again inside the one that writes.
+
+namespace quorvel::server {
+namespace {
+
+struct NewFullAccount {
+    std::string Email;
+    std::string Name;
+    GameColor Color;
+};
+
+NewFullAccount CheckNewAccount(const std::string& email, const std::string& name, const GameColor& color,
+                               const std::string& password) {
+    NewFullAccount checked{CheckedEmail(email), CheckedName(name), CheckedColor(color)};
+    CheckPassword(password, checked.Name);
+    return checked;
+}
+
+void RequireFreeEmail(Transaction& db, const std::string& email, std::optional<PlayerIDType> except = std::nullopt) {
+    Require(!Accounts(db).EmailInUse(email, except), ErrorTypes::EmailInUse);
+}
+
+std::optional<SignUpReturn> SignedUp(Transaction& db, Accounts& accounts, const Account& account) {
+    return SignUpReturn{.AuthToken = accounts.IssueToken(account.ID()), .PlayerInstance = PlayerRecord(db, account)};
+}
+
+std::optional<SignUpReturn> SignUp(Call& call, const std::string& email, const std::optional<std::string>& gameToken,
+                                   const std::string& desiredUsername, const GameColor& defaultColor,
+                                   const std::string& desiredPassword, const std::optional<std::string>&,
+                                   Platform fromPlatform, const std::optional<std::string>& speLocalResultsOpt,
+                                   const std::optional<std::string>&, const std::optional<Bytes>& kelvLocalResultsOpt) {
+    const NewFullAccount checked = CheckNewAccount(email, desiredUsername, defaultColor, desiredPassword);
+    CheckedPlatform(fromPlatform);
+    // This server hands out no invitations.
+    Require(!gameToken, ErrorTypes::InvalidToken);
+    call.Server.Db.Read([&](Transaction& db) { RequireFreeEmail(db, checked.Email); });
+    const std::string hash = HashPassword(desiredPassword, call.Server.Options.Hashing);
+
+    return call.Server.Db.Write([&](Transaction& db) {
+        RequireFreeEmail(db, checked.Email);
+        Accounts accounts(db);
+        Account account{
+            .Email = checked.Email, .PasswordHash = hash, .Player = Player::Create({}, std::nullopt, checked.Name)};
+        account.Player.DefaultColor = checked.Color;
+        account = accounts.Create(std::move(account));
+        KeepProgressFromDevice(db, account.ID(), speLocalResultsOpt, kelvLocalResultsOpt);
+        return SignedUp(db, accounts, account);
+    });
+}
+
+std::optional<SignUpReturn> CreateSilentAccount(Guest& guest, const std::optional<std::string>& usernameOpt,
+                                                const std::optional<GameColor>& defaultColorOpt, Platform fromPlatform,
+                                                const std::optional<std::string>& speLocalResultsOpt,
+                                                const std::optional<std::string>&,
+                                                const std::optional<Bytes>& kelvLocalResultsOpt) {
+    CheckedPlatform(fromPlatform);
+    const bool named = usernameOpt && !SharedUtility::SmartTrim(*usernameOpt).empty();
+    Accounts accounts(guest.Db);
+    Account account{
+        .Player = Player::Create({}, std::nullopt, named ? std::optional(CheckedName(*usernameOpt)) : std::nullopt)};
+    account.Player.Silent = true;
+    if (defaultColorOpt) {
+        account.Player.DefaultColor = CheckedColor(*defaultColorOpt);
+    }
+    account = accounts.Create(std::move(account));
+    KeepProgressFromDevice(guest.Db, account.ID(), speLocalResultsOpt, kelvLocalResultsOpt);
+    return SignedUp(guest.Db, accounts, account);
+}
+
+/// The silent account that the login record signs in, or `ServerException(AuthFailed)`, `(AlreadySignedUp)`.
+Account SilentAccountOf(Call& call, Transaction& db, const Auth& auth) {
+    Account account = Accounts(db).Get(CheckLogin(call, db, auth).ID);
+    Require(account.Player.Silent, ErrorTypes::AlreadySignedUp);
+    return account;
+}
+
+std::optional<SignUpReturn> SignUpSilent(Call& call, const Auth& auth, const std::string& email,
+                                         const std::string& desiredUsername, const GameColor& defaultColor,
+                                         const std::string& desiredPassword) {
+    const NewFullAccount checked = CheckNewAccount(email, desiredUsername, defaultColor, desiredPassword);
+    call.Server.Db.Read([&](Transaction& db) {
+        SilentAccountOf(call, db, auth);
+        RequireFreeEmail(db, checked.Email);
+    });
+    const std::string hash = HashPassword(desiredPassword, call.Server.Options.Hashing);
+
+    return call.Server.Db.Write([&](Transaction& db) {
+        Account account = SilentAccountOf(call, db, auth);
+        RequireFreeEmail(db, checked.Email, account.ID());
+        account.Email = checked.Email;
+        account.PasswordHash = hash;
+        account.Player.Silent = false;
+        account.Player.Name = checked.Name;
+        account.Player.DefaultColor = checked.Color;
+        Accounts accounts(db);
+        accounts.Save(account);
+        // The silent token named the account by number; from now on it goes by its address.
+        accounts.RevokeTokens(account.ID());
+        return SignedUp(db, accounts, account);
+    });
+}
+
+void SilentNameAndColor(Caller& who, const std::string& desiredUsername, const GameColor& defaultColor) {
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    Require(account.Player.Silent, ErrorTypes::SilentAccountOnly);
+    account.Player.Name = CheckedName(desiredUsername);
+    account.Player.DefaultColor = CheckedColor(defaultColor);
+    accounts.Save(account);
+}
+
+/// A refused login is a success without a record.
+std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSuspended, bool getBlackList, bool,
+                                   Platform fromPlatform, const std::optional<PlayerIDType>&) {
+    CheckedPlatform(fromPlatform);
+    const std::optional<LoginName> login = ReadLoginName(auth);
+    if (!login) {
+        return std::nullopt;
+    }
+    Store& store = call.Server.Db;
+    std::optional<PlayerIDType> player;
+    try {
+        player = store.Read([&](Transaction& db) { return TokenLogin(db, *login); });
+    } catch (const ServerException& error) {
+        if (error.ErrorType == ErrorTypes::PlayerDeleted) {
+            return std::nullopt;
+        }
+        throw;
+    }
+    std::string token = login->Secret;
+    if (!player) {
+        const std::optional<Account> account =
+            login->SilentPlayer() ? std::nullopt
+                                  : store.Read([&](Transaction& db) { return Accounts(db).FindByEmail(login->Email); });
+        if (!account || account->Deleted || !account->PasswordHash ||
+            !VerifyPassword(*account->PasswordHash, login->Secret)) {
+            return std::nullopt;
+        }
+        player = account->ID();
+        token = store.Write([&](Transaction& db) { return Accounts(db).IssueToken(*player); });
+    }
+
+    return store.Read([&](Transaction& db) {
+        const Account account = Accounts(db).Get(*player);
+        Require(!(throwOnSuspended && account.Player.IsSuspended()), ErrorTypes::YouAreSuspended);
+        SignInReturn reply{.Email = account.Email,
+                           .LastModified = TimeZk::UtcNow(),
+                           .LBCookieName = call.Server.Options.LBCookieName,
+                           .PlayerInstance = PlayerRecord(db, account),
+                           .ServerTime = TimeZk::UtcNow(),
+                           .Token = std::move(token)};
+        if (getBlackList) {
+            reply.BlackList = BlockedPlayers(db, account.ID());
+        }
+        return std::optional(std::move(reply));
+    });
+}
+
+}  // namespace
+
+void AddSignInHandlers(HandlerTable& table) {
+    table.OnOwn(Message::SignUpAsync, SignUp);
+    table.On(Message::CreateSilentAccountAsync, CreateSilentAccount);
+    table.OnOwn(Message::SignUpSilentAsync, SignUpSilent);
+    table.On(Message::SilentNameAndColorAsync, SilentNameAndColor);
+    table.OnOwn(Message::SignInAsync, SignIn);
+}
+
+}  // namespace quorvel::server

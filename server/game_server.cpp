@@ -1,0 +1,89 @@
+#include "server/game_server.hpp"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/strand.hpp>
+#include <fcntl.h>
+
+#include "server/net/http_connection.hpp"
+#include "server/net/server_core.hpp"
+
+namespace quorvel::server {
+namespace {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+/// The connections themselves need little; answering happens on the workers.
+constexpr int kNetworkThreads = 2;
+
+/// A program that the server's host starts must not hold its sockets open.
+void KeepFromChildren(int handle) {
+    fcntl(handle, F_SETFD, fcntl(handle, F_GETFD) | FD_CLOEXEC);
+}
+
+}  // namespace
+
+struct GameServer::Network {
+    net::io_context Context{kNetworkThreads};
+    tcp::acceptor Acceptor{net::make_strand(Context)};
+    std::vector<std::thread> Threads;
+    ServerCore* Core = nullptr;
+
+    void Accept() {
+        Acceptor.async_accept(net::make_strand(Context), [this](boost::system::error_code error, tcp::socket socket) {
+            if (error == net::error::operation_aborted) {
+                return;
+            }
+            if (!error) {
+                KeepFromChildren(socket.native_handle());
+                std::make_shared<HttpConnection>(*Core, std::move(socket))->Start();
+            }
+            Accept();
+        });
+    }
+};
+
+GameServer::GameServer(ServerOptions options)
+    : _core(std::make_unique<ServerCore>(std::move(options))), _network(std::make_unique<Network>()) {
+    _network->Core = _core.get();
+    AddHandlers(*_core);
+}
+
+GameServer::~GameServer() {
+    Stop();
+}
+
+void GameServer::Start() {
+    const tcp::endpoint endpoint(net::ip::make_address(_core->Options.Listen),
+                                 static_cast<unsigned short>(_core->Options.Port));
+    tcp::acceptor& acceptor = _network->Acceptor;
+    acceptor.open(endpoint.protocol());
+    KeepFromChildren(acceptor.native_handle());
+    acceptor.set_option(net::socket_base::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen(net::socket_base::max_listen_connections);
+    _network->Accept();
+    for (int i = 0; i < kNetworkThreads; ++i) {
+        _network->Threads.emplace_back([this] { _network->Context.run(); });
+    }
+}
+
+int GameServer::Port() const {
+    boost::system::error_code error;
+    return _network->Acceptor.local_endpoint(error).port();
+}
+
+void GameServer::Stop() {
+    if (_network->Threads.empty()) {
+        return;
+    }
+    _network->Context.stop();
+    for (std::thread& thread : _network->Threads) {
+        thread.join();
+    }
+    _network->Threads.clear();
+    _core->Workers.join();
+}
+
+}  // namespace quorvel::server

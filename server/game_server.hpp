@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "server/net/server_options.hpp"
+
+namespace quorvel::server {
+
+class ServerCore;
+
+/// quorvel-server: listens, answers every feature's requests, and keeps its state under the data folder.
+class GameServer {
+public:
+    explicit GameServer(ServerOptions options);
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    /// Binds the port and starts answering.
+    void Start();
+    /// The port it listens on, once started.
+    int Port() const;
+    /// Stops answering and waits for the threads. Committed state is already on the disk.
+    void Stop();
+
+    ServerCore& Core() { return *_core; }
+
+private:
+    struct Network;
+
+    std::unique_ptr<ServerCore> _core;
+    std::unique_ptr<Network> _network;
+};
+
+/// Fills the table with the handlers of every feature.
+void AddHandlers(ServerCore& core);
+
+}  // namespace quorvel::server

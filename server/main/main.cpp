@@ -1,0 +1,108 @@
+// quorvel-server --data DIR [--port N] [--listen ADDRESS] [--files DIR]...
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "server/game_server.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/time_text.hpp"
+
+namespace {
+
+using quorvel::server::ServerOptions;
+
+constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options]
+
+  --data DIR        keep the database in DIR, which is made if it is missing
+  --port N          listen on port N; 0, the default, picks a free one
+  --listen ADDRESS  listen on this address (default 127.0.0.1; 0.0.0.0 for every network)
+  --files DIR       serve the files below DIR; may be given more than once, the first that has a file wins
+  --help            print this
+
+It prints "Listening on port N" once it answers, and stops on SIGINT or SIGTERM.
+)";
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::cerr << "quorvel-server: " << message << "\n\n" << kUsage;
+    std::exit(2);
+}
+
+std::filesystem::path ProgramFolder() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+}
+
+ServerOptions ReadOptions(int argc, char** argv) {
+    ServerOptions options;
+    bool hasData = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                Fail(fmt::format("{} needs a value", argument));
+            }
+            return argv[++i];
+        };
+        if (argument == "--data") {
+            options.DataDir = value();
+            hasData = true;
+        } else if (argument == "--port") {
+            const std::string text = value();
+            const auto port = quorvel::SharedUtility::TryParseInt(text);
+            if (!port || *port < 0 || *port > 65535) {
+                Fail(fmt::format("{} is no port", text));
+            }
+            options.Port = *port;
+        } else if (argument == "--listen") {
+            options.Listen = value();
+        } else if (argument == "--files") {
+            options.FileRoots.emplace_back(value());
+        } else if (argument == "--help") {
+            std::cout << kUsage;
+            std::exit(0);
+        } else {
+            Fail(fmt::format("unknown option {}", argument));
+        }
+    }
+    if (!hasData) {
+        Fail("--data is needed");
+    }
+    options.FileRoots.push_back(options.DataDir / "files");
+    options.FileRoots.push_back(ProgramFolder() / "../share/quorvel");
+    options.Log = [](const std::string& line) {
+        std::cerr << fmt::format("{} {}\n", quorvel::ToString(quorvel::TimeZk::Now()), line);
+    };
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ServerOptions options = ReadOptions(argc, argv);
+    // The threads that the server starts must not take the signals that stop it.
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    sigaddset(&stopping, SIGINT);
+    sigaddset(&stopping, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        std::filesystem::create_directories(options.DataDir);
+        quorvel::server::GameServer server(options);
+        server.Start();
+        std::cout << "Listening on port " << server.Port() << std::endl;
+        int signal = 0;
+        sigwait(&stopping, &signal);
+        server.Stop();
+    } catch (const std::exception& error) {
+        std::cerr << "quorvel-server: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

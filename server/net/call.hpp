@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/protocol/messaging/message_handler.hpp"
+
+namespace quorvel::server {
+
+class ServerCore;
+class SocketConnection;
+class Transaction;
+
+/// Where a message came from.
+struct Origin {
+    std::string Address;
+    /// The socket that carried it; null for an HTTP post.
+    std::shared_ptr<SocketConnection> Socket;
+};
+
+/// One message being answered.
+struct Call {
+    ServerCore& Server;
+    const Origin& From;
+    const HandleMessageContext& Message;
+};
+
+/// The answer to a request that carries no login record, or that checks its own.
+struct Guest {
+    Call& Request;
+    Transaction& Db;
+};
+
+/// The signed-in player who sent a request, checked against the login record that came with it.
+struct Caller {
+    PlayerIDType ID;
+    std::string Token;  ///< The token that the login record carried.
+    Call& Request;
+    Transaction& Db;
+};
+
+}  // namespace quorvel::server

@@ -1,0 +1,53 @@
+#include "server/net/connection_handlers.hpp"
+
+#include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
+#include "server/net/socket_connection.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
+
+namespace quorvel::server {
+namespace {
+
+/// Longer names are refused unread.
+constexpr std::size_t kLongestChannel = 200;
+
+/// Each channel is granted or refused on its own; the reply names the refused ones.
+std::optional<Dictionary<std::string, ErrorTypes>> Subscribe(Guest& guest, const std::vector<std::string>& subIDs) {
+    const std::shared_ptr<SocketConnection>& socket = guest.Request.From.Socket;
+    Require(socket != nullptr, ErrorTypes::SocketOnly);
+    SocketHub& hub = guest.Request.Server.Sockets;
+    Dictionary<std::string, ErrorTypes> refused;
+    for (const std::string& channel : subIDs) {
+        const std::optional<ErrorTypes> refusal = channel.size() > kLongestChannel
+                                                      ? std::optional(ErrorTypes::PermissionDenied)
+                                                      : hub.Refusal(guest.Db, socket->Player(), channel);
+        if (refusal) {
+            refused.emplace(channel, *refusal);
+        } else {
+            hub.Subscribe(socket, channel);
+        }
+    }
+    return refused;
+}
+
+void Unsubscribe(Guest& guest, const std::vector<std::string>& subIDs) {
+    const std::shared_ptr<SocketConnection>& socket = guest.Request.From.Socket;
+    Require(socket != nullptr, ErrorTypes::SocketOnly);
+    for (const std::string& channel : subIDs) {
+        guest.Request.Server.Sockets.Unsubscribe(*socket, channel);
+    }
+}
+
+}  // namespace
+
+void AddConnectionHandlers(HandlerTable& table) {
+    table.OnRead(Message::GetServerTimeAsync, [](Guest&) { return TimeZk::UtcNow(); });
+    table.OnRead(Message::SubscribeAsync, Subscribe);
+    table.OnRead(Message::UnsubscribeAsync, Unsubscribe);
+    // The ping's token has done its work by coming back.
+    table.On(Message::PongAsync, [](Caller&, const std::string&) {});
+}
+
+}  // namespace quorvel::server

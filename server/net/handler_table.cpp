@@ -1,0 +1,34 @@
+#include "server/net/handler_table.hpp"
+
+#include "server/net/server_core.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+
+namespace quorvel::server {
+
+bool HandlerTable::IsOneWay(MessageType type) const {
+    const auto row = _rows.find(type);
+    return row != _rows.end() && row->second.OneWay;
+}
+
+void HandlerTable::AddRow(MessageType type, Row row) {
+    Assert::Fatal(_rows.emplace(type, std::move(row)).second, "{} has two handlers", ToString(type));
+}
+
+void HandlerTable::Handle(Call& call, BinaryIO& arguments, BinaryIO& reply) const {
+    const auto row = _rows.find(call.Message.Header.Type);
+    if (row == _rows.end()) {
+        throw ServerException(ErrorTypes::ServerError,
+                              fmt::format("{} is not handled by this server", ToString(call.Message.Header.Type)));
+    }
+    row->second.Run(call, arguments, reply);
+}
+
+void HandlerTable::RunInTransaction(Call& call, bool writing, const std::function<void(Transaction&)>& work) {
+    if (writing) {
+        call.Server.Db.Write(work);
+    } else {
+        call.Server.Db.Read(work);
+    }
+}
+
+}  // namespace quorvel::server

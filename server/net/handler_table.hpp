@@ -1,0 +1,131 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "server/accounts/login_check.hpp"
+#include "server/net/call.hpp"
+#include "server/store/store.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/messaging/request.hpp"
+
+// One handler per request declaration, typed by it: the handler takes the request's arguments, with the signed-in
+// `Caller&` in place of a leading login record, and returns the request's result.
+//
+//     table.On(Message::ChangeEmailAsync, [](Caller& who, std::string email) { Accounts(who).ChangeEmail(email); });
+
+namespace quorvel::server {
+
+template <class... Values>
+inline constexpr bool kLeadsWithLogin = false;
+template <class First, class... Rest>
+inline constexpr bool kLeadsWithLogin<First, Rest...> = std::is_same_v<First, Auth>;
+
+class HandlerTable {
+public:
+    /// A handler that may change state. It runs in one write transaction, which commits before the reply is sent.
+    template <class Result, class... Args, class F>
+    void On(const Request<Result(Args...)>& request, F handler) {
+        Add<Result, Args...>(request.Type, false, [handler](Call& call, auto& arguments, BinaryIO& reply) {
+            RunInTransaction(call, true, [&](Transaction& db) { Answer<Result>(call, db, handler, arguments, reply); });
+        });
+    }
+
+    /// A handler that only reads, beside the others.
+    template <class Result, class... Args, class F>
+    void OnRead(const Request<Result(Args...)>& request, F handler) {
+        Add<Result, Args...>(request.Type, false, [handler](Call& call, auto& arguments, BinaryIO& reply) {
+            RunInTransaction(call, false,
+                             [&](Transaction& db) { Answer<Result>(call, db, handler, arguments, reply); });
+        });
+    }
+
+    /// A handler that opens its own transactions, for work that must not hold one, such as hashing a password. It
+    /// gets the `Call` and every argument, the login record included, and checks that record itself.
+    template <class Result, class... Args, class F>
+    void OnOwn(const Request<Result(Args...)>& request, F handler) {
+        Add<Result, Args...>(request.Type, false, [handler](Call& call, auto& arguments, BinaryIO& reply) {
+            if constexpr (std::is_void_v<Result>) {
+                std::apply([&](auto&... values) { handler(call, values...); }, arguments);
+                Request<Result(Args...)>::WriteResult(reply);
+            } else {
+                const Result result = std::apply([&](auto&... values) { return handler(call, values...); }, arguments);
+                Request<Result(Args...)>::WriteResult(reply, result);
+            }
+        });
+    }
+
+    /// A message that gets no answer, not even an error.
+    template <class... Args, class F>
+    void On(const OneWayRequest<void(Args...)>& request, F handler) {
+        Add<void, Args...>(request.Type, true, [handler](Call& call, auto& arguments, BinaryIO&) {
+            RunInTransaction(call, true, [&](Transaction& db) { Invoke(call, db, handler, arguments); });
+        });
+    }
+
+    bool Handles(MessageType type) const { return _rows.contains(type); }
+    bool IsOneWay(MessageType type) const;
+
+    /// Reads the arguments and writes the status and the result after the reply's header. Throws a
+    /// `ServerException(ServerError)` for a message that has no handler.
+    void Handle(Call& call, BinaryIO& arguments, BinaryIO& reply) const;
+
+private:
+    struct Row {
+        bool OneWay = false;
+        std::function<void(Call&, BinaryIO& arguments, BinaryIO& reply)> Run;
+    };
+
+    template <class Result, class... Args, class Run>
+    void Add(MessageType type, bool oneWay, Run run) {
+        AddRow(type, Row{oneWay, [run](Call& call, BinaryIO& reader, BinaryIO& reply) {
+                             auto arguments = requests::Declaration<Args...>::ReadArguments(reader);
+                             run(call, arguments, reply);
+                         }});
+    }
+
+    void AddRow(MessageType type, Row row);
+
+    static void RunInTransaction(Call& call, bool writing, const std::function<void(Transaction&)>& work);
+
+    /// Calls the handler with the caller in place of a leading login record.
+    template <class F, class... Values>
+    static decltype(auto) Invoke(Call& call, Transaction& db, F& handler, std::tuple<Values...>& arguments) {
+        if constexpr (kLeadsWithLogin<Values...>) {
+            return std::apply(
+                [&](const Auth& auth, auto&... rest) {
+                    SignedIn login = CheckLogin(call, db, auth);
+                    Caller who{login.ID, std::move(login.Token), call, db};
+                    return handler(who, rest...);
+                },
+                arguments);
+        } else {
+            return std::apply(
+                [&](auto&... values) {
+                    Guest guest{call, db};
+                    return handler(guest, values...);
+                },
+                arguments);
+        }
+    }
+
+    template <class Result, class F, class Arguments>
+    static void Answer(Call& call, Transaction& db, F& handler, Arguments& arguments, BinaryIO& reply) {
+        if constexpr (std::is_void_v<Result>) {
+            Invoke(call, db, handler, arguments);
+            reply.Write(kSuccessStatus);
+        } else {
+            const Result result = Invoke(call, db, handler, arguments);
+            reply.Write(kSuccessStatus, result);
+        }
+    }
+
+    std::map<MessageType, Row> _rows;
+};
+
+}  // namespace quorvel::server

@@ -1,0 +1,75 @@
+#include "server/net/server_core.hpp"
+
+#include <thread>
+
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/protocol/messaging/message_pump.hpp"
+
+namespace quorvel::server {
+namespace {
+
+int WorkerCount(const ServerOptions& options) {
+    return options.Workers > 0 ? options.Workers : static_cast<int>(std::max(2U, std::thread::hardware_concurrency()));
+}
+
+/// The server's end of one message: every frame from the other side opens an exchange, and is answered.
+class ServerMessageHandler final : public IMessageHandler {
+public:
+    ServerMessageHandler(ServerCore& core, const Origin& from) : _core(core), _from(from) {}
+
+    MessagePump* Pump = nullptr;
+
+    void ValidateVersionIsInRange(std::uint16_t version) const override {
+        if (version < Serializer::CurrentVersion) {
+            throw ServerException(ErrorTypes::ClientOutOfDate);
+        }
+        if (version > Serializer::CurrentVersion) {
+            throw ServerException(ErrorTypes::ClientVersionTooHigh);
+        }
+    }
+
+    std::optional<Bytes> HandleMessage(const HandleMessageContext& context, BinaryIO& arguments) override {
+        Call call{_core, _from, context};
+        BinaryIO reply = Pump->StartReply(context);
+        _core.Handlers.Handle(call, arguments, reply);
+        if (_core.Handlers.IsOneWay(context.Header.Type)) {
+            return std::nullopt;
+        }
+        return reply.TakeBytes();
+    }
+
+    bool MessageIsOneWay(const FrameHeader& header) const override {
+        return header.Number == FrameHeader::kOneWayNumber || _core.Handlers.IsOneWay(header.Type);
+    }
+
+private:
+    ServerCore& _core;
+    const Origin& _from;
+};
+
+}  // namespace
+
+ServerCore::ServerCore(ServerOptions options)
+    : Options(std::move(options)),
+      Db(Options.DataDir / "quorvel.db"),
+      Sockets(Options.SessionTimeout),
+      Workers(WorkerCount(Options)) {}
+
+ServerCore::~ServerCore() {
+    Workers.join();
+}
+
+std::optional<Bytes> ServerCore::Answer(ByteSpan frame, const Origin& from) {
+    ServerMessageHandler handler(*this, from);
+    MessagePump pump(handler, nullptr);
+    handler.Pump = &pump;
+    if (frame.size() > kLargestFrame) {
+        const HandleMessageContext context{OpenedFrame(frame).Header};
+        return pump.BuildErrorReply(
+            context, ErrorTypes::ArgumentError,
+            fmt::format("A frame of {} bytes is over the limit of {}", frame.size(), kLargestFrame));
+    }
+    return pump.OnReceiveMessage(frame);
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/asio/thread_pool.hpp>
+
+#include "server/net/handler_table.hpp"
+#include "server/net/server_options.hpp"
+#include "server/net/socket_hub.hpp"
+#include "server/store/store.hpp"
+#include "shared/foundation/core/bytes.hpp"
+
+namespace quorvel::server {
+
+/// What every connection of one server shares.
+class ServerCore {
+public:
+    explicit ServerCore(ServerOptions options);
+    ~ServerCore();
+
+    const ServerOptions Options;
+    Store Db;
+    HandlerTable Handlers;
+    SocketHub Sockets;
+    boost::asio::thread_pool Workers;
+
+    /// The reply to one frame, or nothing for a one-way message. Throws for bytes too few to hold a header.
+    std::optional<Bytes> Answer(ByteSpan frame, const Origin& from);
+
+    template <class... Args>
+    void Log(fmt::format_string<Args...> format, Args&&... args) const {
+        if (Options.Log) {
+            Options.Log(fmt::format(format, std::forward<Args>(args)...));
+        }
+    }
+};
+
+}  // namespace quorvel::server

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorvel::server {
+
+/// How costly a password hash is. Tests that make many accounts use the least that the hash allows.
+enum class HashCost { Interactive, Least };
+
+struct ServerOptions {
+    /// Where the database lives.
+    std::filesystem::path DataDir;
+    std::string Listen = "127.0.0.1";
+    /// 0 picks a free port.
+    int Port = 0;
+    /// Folders whose files are served as they are, the first that has a file winning.
+    std::vector<std::filesystem::path> FileRoots;
+    /// Threads that answer messages; 0 gives one for each core.
+    int Workers = 0;
+    HashCost Hashing = HashCost::Interactive;
+    /// The cookie by which a client asks for this instance, and the value that names it.
+    std::string LBCookieName = "AWSELB";
+    std::string InstanceName = "quorvel-1";
+    /// How often the socket's own heartbeat goes out, and how long a silent client is kept.
+    std::chrono::milliseconds HeartbeatInterval{25'000};
+    std::chrono::milliseconds HeartbeatTimeout{60'000};
+    /// A handshake that no socket takes up within this is forgotten.
+    std::chrono::milliseconds SessionTimeout{60'000};
+    /// Lines for the operator. They never hold a password, token, cookie or frame.
+    std::function<void(const std::string&)> Log;
+};
+
+/// The largest frame that is read, by either transport.
+inline constexpr std::size_t kLargestFrame = 8 * 1024 * 1024;
+
+}  // namespace quorvel::server

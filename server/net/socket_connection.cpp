@@ -1,0 +1,223 @@
+#include "server/net/socket_connection.hpp"
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "server/net/server_core.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/bytes/bytes.hpp"
+
+namespace quorvel::server {
+namespace {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+constexpr std::string_view kMessage = "3:::";
+constexpr std::string_view kHeartbeatAsk = "F00D";
+constexpr std::string_view kHeartbeatAnswer = "D00F";
+/// The answer to a heartbeat names the socket's player from this version on.
+constexpr std::uint8_t kHeartbeatVersion = 2;
+/// What the answer names for a socket that nobody signed in on.
+constexpr PlayerIDType kNobody{-600};
+/// Socket.IO's error packet for a session that the server does not know: "client not handshaken", "reconnect".
+constexpr std::string_view kUnknownSession = "7:::1+0";
+
+bool IsHex(std::string_view text) {
+    return text.size() % 2 == 0 &&
+           std::ranges::all_of(text, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+/// Splits "type:id:endpoint:data" and gives the type and the data.
+std::pair<char, std::string_view> Parse(std::string_view packet) {
+    if (packet.size() < 2 || packet[1] != ':') {
+        return {'\0', {}};
+    }
+    std::size_t at = 1;
+    for (int colons = 0; colons < 3 && at != std::string_view::npos; ++colons) {
+        at = packet.find(':', at);
+        if (at != std::string_view::npos) {
+            ++at;
+        }
+    }
+    return {packet[0], at == std::string_view::npos ? std::string_view() : packet.substr(at)};
+}
+
+}  // namespace
+
+SocketConnection::SocketConnection(ServerCore& core, beast::tcp_stream stream, std::string session,
+                                   std::optional<PlayerIDType> player)
+    : _core(core),
+      _ws(std::move(stream)),
+      _answers(boost::asio::make_strand(core.Workers.get_executor())),
+      _heartbeat(_ws.get_executor()),
+      _session(std::move(session)),
+      _player(player) {
+    beast::error_code ignored;
+    _address = beast::get_lowest_layer(_ws).socket().remote_endpoint(ignored).address().to_string();
+}
+
+void SocketConnection::Start(Upgrade upgrade) {
+    beast::get_lowest_layer(_ws).expires_never();
+    _ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    // Beyond what a frame may be, and its hexadecimal, the socket closes; below it a large frame gets an error reply.
+    _ws.read_message_max(2 * (kLargestFrame + kLargestFrame / 2));
+    _ws.async_accept(upgrade, [self = shared_from_this()](beast::error_code error) {
+        if (error) {
+            return self->Ended();
+        }
+        self->_accepted = true;
+        self->_lastHeard = std::chrono::steady_clock::now();
+        if (!self->_core.Sockets.Attach(self->_session, self)) {
+            self->Send(std::string(kUnknownSession));
+            self->Close();
+            return;
+        }
+        self->Send("1::");
+        self->Beat();
+        self->ReadNext();
+    });
+}
+
+void SocketConnection::SendFrame(const Bytes& frame) {
+    Send(std::string(kMessage) + SharedUtility::ByteArrayToHexString(frame));
+}
+
+void SocketConnection::Send(std::string packet) {
+    boost::asio::post(_ws.get_executor(), [self = shared_from_this(), packet = std::move(packet)]() mutable {
+        if (self->_ended || !self->_accepted || self->_closing) {
+            return;
+        }
+        self->_outbox.push_back(std::move(packet));
+        if (self->_outbox.size() == 1) {
+            self->WriteNext();
+        }
+    });
+}
+
+void SocketConnection::WriteNext() {
+    _ws.text(true);
+    _ws.async_write(boost::asio::buffer(_outbox.front()),
+                    [self = shared_from_this()](beast::error_code error, std::size_t) {
+                        if (error) {
+                            return self->Ended();
+                        }
+                        self->_outbox.pop_front();
+                        if (!self->_outbox.empty()) {
+                            self->WriteNext();
+                        } else if (self->_closing) {
+                            self->CloseNow();
+                        }
+                    });
+}
+
+void SocketConnection::ReadNext() {
+    _ws.async_read(_buffer, [self = shared_from_this()](beast::error_code error, std::size_t) {
+        if (error) {
+            return self->Ended();
+        }
+        const std::string packet = beast::buffers_to_string(self->_buffer.data());
+        self->_buffer.consume(self->_buffer.size());
+        self->_lastHeard = std::chrono::steady_clock::now();
+        self->Received(packet);
+        if (!self->_ended) {
+            self->ReadNext();
+        }
+    });
+}
+
+void SocketConnection::Received(const std::string& packet) {
+    const auto [type, data] = Parse(packet);
+    switch (type) {
+        case '0': Close(); break;
+        case '3': ReceivedData(std::string(data)); break;
+        default:
+            // Heartbeats ('2') have done their work by being heard; connects, events and no-ops need nothing.
+            break;
+    }
+}
+
+void SocketConnection::ReceivedData(const std::string& data) {
+    if (data.starts_with(kHeartbeatAsk)) {
+        AnswerHeartbeat(data);
+        return;
+    }
+    if (!IsHex(data)) {
+        _core.Log("Socket from {} sent {} characters that are no frame", _address, data.size());
+        return;
+    }
+    boost::asio::post(_answers, [self = shared_from_this(), data] {
+        const Bytes frame = SharedUtility::HexStringToByteArray(data);
+        const Origin origin{self->_address, self};
+        try {
+            if (const auto answer = self->_core.Answer(frame, origin)) {
+                self->SendFrame(*answer);
+            }
+        } catch (const std::exception& error) {
+            self->_core.Log("Socket from {} sent an unreadable frame: {}", self->_address, error.what());
+        }
+    });
+}
+
+void SocketConnection::AnswerHeartbeat(const std::string& data) {
+    const std::string id = data.substr(kHeartbeatAsk.size(), 4);
+    if (id.size() != 4 || !IsHex(id)) {
+        return;
+    }
+    BinaryIO writer = BinaryIO::Writer();
+    writer.Write(kHeartbeatVersion);
+    std::vector<std::string> channels = _core.Sockets.ChannelsOf(*this);
+    writer.Write(static_cast<std::int32_t>(channels.size()));
+    for (std::string& channel : channels) {
+        writer.Bare(channel);
+    }
+    writer.Write(_player.value_or(kNobody));
+    Send(std::string(kMessage) + std::string(kHeartbeatAnswer) + id +
+         SharedUtility::ByteArrayToHexString(writer.TakeBytes()));
+}
+
+void SocketConnection::Beat() {
+    _heartbeat.expires_after(_core.Options.HeartbeatInterval);
+    _heartbeat.async_wait([self = shared_from_this()](beast::error_code error) {
+        if (error || self->_ended) {
+            return;
+        }
+        if (std::chrono::steady_clock::now() - self->_lastHeard > self->_core.Options.HeartbeatTimeout) {
+            self->_core.Log("Socket from {} went silent", self->_address);
+            self->Close();
+            return;
+        }
+        self->Send("2::");
+        self->Beat();
+    });
+}
+
+void SocketConnection::Close() {
+    boost::asio::post(_ws.get_executor(), [self = shared_from_this()] {
+        if (self->_ended || !self->_accepted || std::exchange(self->_closing, true)) {
+            return;
+        }
+        // What is still queued goes first, so that a refusal reaches the client before the socket closes.
+        if (self->_outbox.empty()) {
+            self->CloseNow();
+        }
+    });
+}
+
+void SocketConnection::CloseNow() {
+    _ws.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) { self->Ended(); });
+}
+
+void SocketConnection::Ended() {
+    if (std::exchange(_ended, true)) {
+        return;
+    }
+    _heartbeat.cancel();
+    _core.Sockets.Detach(_session, *this);
+    beast::error_code ignored;
+    beast::get_lowest_layer(_ws).socket().close(ignored);
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include "server/net/call.hpp"
+#include "shared/foundation/core/bytes.hpp"
+#include "shared/foundation/core/ids.hpp"
+
+// Socket.IO, version 1, over a WebSocket: packets are "type:id:endpoint:data". The game's frames travel as messages
+// ("3:::" and the frame in hexadecimal), and "F00D" with a number asks for the channels that the socket hears.
+
+namespace quorvel::server {
+
+class ServerCore;
+
+class SocketConnection : public std::enable_shared_from_this<SocketConnection> {
+public:
+    using Upgrade = boost::beast::http::request<boost::beast::http::string_body>;
+
+    SocketConnection(ServerCore& core, boost::beast::tcp_stream stream, std::string session,
+                     std::optional<PlayerIDType> player);
+
+    /// Takes the upgrade request and says hello, or refuses the session.
+    void Start(Upgrade upgrade);
+    /// Safe from any thread.
+    void SendFrame(const Bytes& frame);
+    void Close();
+
+    /// The player whose sign-in the socket carried when it opened.
+    std::optional<PlayerIDType> Player() const { return _player; }
+
+private:
+    void Send(std::string packet);
+    void WriteNext();
+    void ReadNext();
+    void Received(const std::string& packet);
+    void ReceivedData(const std::string& data);
+    void AnswerHeartbeat(const std::string& data);
+    void Beat();
+    void CloseNow();
+    void Ended();
+
+    ServerCore& _core;
+    boost::beast::websocket::stream<boost::beast::tcp_stream> _ws;
+    /// Answers this socket's frames one after another, on the server's workers.
+    boost::asio::strand<boost::asio::thread_pool::executor_type> _answers;
+    boost::asio::steady_timer _heartbeat;
+    boost::beast::flat_buffer _buffer;
+    std::deque<std::string> _outbox;
+    bool _accepted = false;
+    bool _ended = false;
+    bool _closing = false;
+    std::chrono::steady_clock::time_point _lastHeard;
+    const std::string _session;
+    const std::optional<PlayerIDType> _player;
+    std::string _address;
+};
+
+}  // namespace quorvel::server

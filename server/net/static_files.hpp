@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::server {
+
+/// The file that a request's path names under the first root that has it. Nothing for a path that is not plainly
+/// below a root: no "..", no hidden names, no link that leads out.
+std::optional<std::filesystem::path> FindStaticFile(const std::vector<std::filesystem::path>& roots,
+                                                    std::string_view target);
+
+std::string_view ContentTypeOf(const std::filesystem::path& file);
+
+}  // namespace quorvel::server

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "shared/idle/assets/kelv_asset.hpp"
+#include "shared/idle/core/modifiers.hpp"
+
+namespace quorvel {
+
+/// Makes armies every second; each upgrade makes more.
+class KelvAssetArmyCamp : public KelvAsset {
+public:
+    int CampIndex = 0;
+    int CampLevel = 1;
+    int BaseLevel = 0;                        ///< Added to the camp's level in the production formula.
+    std::optional<double> SuperchargedUntil;  ///< Session age until which it makes 20 times as much.
+
+    static double ArmiesPerSecondForLevel(int level, int baseLevel, std::optional<int> revision);
+    static double Multiplier(const KelvSessionPlayer& player);
+    /// Never below 5 % of the listed cost. Also the Supercamp's.
+    static double CostToUpgradeMultiplier(const KelvSessionPlayer& player);
+    double ArmiesPerSecondWithoutMultiplier(const KelvSessionPlayer& player, int addLevels) const;
+    /// `addLevels` 1 gives the rate after the next upgrade.
+    double ArmiesPerSecond(const KelvSessionPlayer& player, int addLevels) const;
+
+    static void ProductionModifiers(const KelvSessionPlayer& player, const ModifierAdd& add);
+    static void UpgradeDiscountModifiers(const KelvSessionPlayer& player, const ModifierAdd& add);
+
+    KelvAssetKind Kind() const override { return KelvAssetKind::ArmyCamp; }
+    std::string ToString() const override;
+    int Level() const override { return CampLevel; }
+    void SetLevel(int level) override { CampLevel = level; }
+    void Tick(KelvSessionPlayer& player, double numSeconds) override;
+    bool IsUpgradeable() const override { return true; }
+    std::optional<double> CostToUpgrade(const KelvSessionPlayer& player) const override;
+    void PurchaseUpgrade(KelvSessionPlayer& player, double discountPercentage) override;
+    int NumUpgradesPurchased() const override { return CampLevel - 1; }
+
+protected:
+    std::shared_ptr<KelvAsset> CloneSpecific() const override;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,157 @@
+#include "shared/idle/assets/mine.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/text/phrases.hpp"
+#include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+
+namespace quorvel {
+
+double KelvAssetMine::ResourcesPerSecForLevel(int mineLevel, int, std::optional<int> levelRevision) {
+    const double level = mineLevel;
+    const double y = 0.3 * level * level + level + 2;
+    if (levelRevision && *levelRevision <= 12) {
+        return y;
+    }
+    if (mineLevel <= 1) {
+        return 0.3 * y;
+    }
+    if (mineLevel == 2) {
+        return 0.6 * y;
+    }
+    if (mineLevel == 3) {
+        return 0.8 * y;
+    }
+    return y;
+}
+
+double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResourceType type,
+                                      std::optional<int> forceLevel, bool skipTechsAndAP) const {
+    const auto share = Resources.find(type);
+    double rate = ResourcesPerSecForLevel(forceLevel.value_or(MineLevel), 0, player.Level().LevelRevision) *
+                  (share == Resources.end() ? 0 : share->second);
+    const KelvPlayer& lasting = player.Player();
+    if (!skipTechsAndAP) {
+        const bool levelReward =
+            KelvResource::IsOre(type) && lasting.RewardsEarned.contains(KelvLevelInfo::LevelOreRewardString(type));
+        rate *= 1 + player.TechsValue(KelvTechType::MineProduction) + lasting.GetValueResource(type) +
+                lasting.GetArtifactValue(KelvArtifactID::MineProduction) +
+                (levelReward ? KelvLevelInfo::LevelOreRewardMultiplier : 0);
+    }
+    if (SuperchargedUntil) {
+        rate *= 20;
+    }
+    if (player.DoubledMineID == ID) {
+        rate *= 2;
+    }
+    if (player.OreBonusUntil) {
+        rate *= 1 + lasting.AdWatchModifier();
+    }
+    return rate;
+}
+
+void KelvAssetMine::Tick(KelvSessionPlayer& player, double numSeconds) {
+    for (const auto& [ore, share] : Resources) {
+        player.AwardResources(ore, ResourcesPerSec(player, ore, std::nullopt, false) * numSeconds);
+    }
+    const double age = player.Session().Age;
+    if (SuperchargedUntil && *SuperchargedUntil < age) {
+        SuperchargedUntil.reset();
+    }
+    if (player.OreBonusUntil && *player.OreBonusUntil < age) {
+        player.OreBonusUntil.reset();
+    }
+}
+
+std::optional<double> KelvAssetMine::CostToUpgrade(const KelvSessionPlayer& player) const {
+    Assert::Fatal(MineLevel >= 1, "Level too low");
+    if (static_cast<std::size_t>(MineLevel - 1) >= UpgradeCosts.size()) {
+        return std::nullopt;
+    }
+    const KelvPlayer& lasting = player.Player();
+    const double cost = UpgradeCosts[static_cast<std::size_t>(MineLevel - 1)] *
+                        (1 - player.TechsValue(KelvTechType::MineUpgradeCost)) *
+                        (1 - lasting.GetAdvancementValue(KelvAPType::MineUpgradeDiscount)) *
+                        (1 - lasting.GetArtifactValue(KelvArtifactID::MineUpgradeDiscount));
+    if (std::isinf(cost)) {
+        std::vector<std::string> costs;
+        for (const double c : UpgradeCosts) {
+            costs.push_back(SharedUtility::DoubleToString(c));
+        }
+        Assert::Fail(fmt::format("CostToUpgrade found Infinity.  level={} UpgradeCosts={}", MineLevel + 1,
+                                 SharedUtility::JoinStrings(costs, ",")));
+    }
+    return cost;
+}
+
+void KelvAssetMine::PurchaseUpgrade(KelvSessionPlayer& player, double discountPercentage) {
+    const std::optional<double> cost = CostToUpgrade(player);
+    Assert::Fatal(cost.has_value(), "no cost");
+    // A discount of all the price or more (an Insane discount artifact) makes the upgrade free.
+    const double price = std::max((1 - discountPercentage) * *cost, 0.0);
+    if (player.Money < price) {
+        throw UserConsumeableException("Sorry, you can't afford to upgrade this mine");
+    }
+    if (price > 0) {
+        player.ConsumeMoney(price, KelvMoneyDestination::MineUpgrade);
+    }
+    MineLevel += 1;
+    TellUpgraded(player);
+}
+
+void KelvAssetMine::UpgradeModifiers(const KelvSessionPlayer& player, const ModifierAdd& add) {
+    player.Player().AdvancementModifier(KelvAPType::MineUpgradeDiscount, add);
+    player.TechModifiers(KelvTechType::MineUpgradeCost, add);
+    player.Player().ArtifactModifier(KelvArtifactID::MineUpgradeDiscount, add);
+}
+
+void KelvAssetMine::ProductionModifiers(const KelvSessionPlayer& player, KelvResourceType ore, const ModifierAdd& add) {
+    const KelvPlayer& lasting = player.Player();
+    double sum = 0;
+    const ModifierAdd counted = [&](std::string_view label, double value) {
+        sum += value;
+        add(label, value);
+    };
+    player.TechModifiers(KelvTechType::MineProduction, counted);
+    lasting.ArtifactModifier(KelvArtifactID::MineProduction, counted);
+    if (const double v = lasting.GetValueResource(ore); v != 0) {
+        counted("Advancement", v);
+    }
+    if (KelvResource::IsOre(ore) && lasting.RewardsEarned.contains(KelvLevelInfo::LevelOreRewardString(ore))) {
+        counted("Level Reward", KelvLevelInfo::LevelOreRewardMultiplier);
+    }
+    if (player.OreBonusUntil) {
+        const double w = lasting.AdWatchModifier();
+        // What the bonus adds on top of the others, since it multiplies them.
+        add(ZkUtility::FormatFloat(w * 100, 0) + "% ad-watch bonus", (1 + w) * (1 + sum) - 1 - sum);
+    }
+}
+
+std::string KelvAssetMine::ToString() const {
+    std::vector<std::string> resources;
+    for (const auto& [type, share] : Resources) {
+        resources.push_back(KelvResource::Get(type).MemberName + "=" + SharedUtility::DoubleToString(share));
+    }
+    return fmt::format("Mine {} {} MineLevel={} Resources={}", MineIndex, ID, MineLevel,
+                       SharedUtility::JoinStrings(resources, ","));
+}
+
+std::shared_ptr<KelvAsset> KelvAssetMine::CloneSpecific() const {
+    auto copy = std::make_shared<KelvAssetMine>();
+    copy->MineIndex = MineIndex;
+    copy->Resources = Resources;
+    copy->MineLevel = MineLevel;
+    copy->SuperchargedUntil = SuperchargedUntil;
+    return copy;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,195 @@
+#include "shared/idle/assets/smelter_or_crafter.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/resources/kelv_recipe.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+
+namespace quorvel {
+
+void KelvAssetSmelterOrCrafter::SetRecipe(KelvSessionPlayer& player, const KelvRecipe* recipe) {
+    if (recipe) {
+        Assert::Fatal(recipe->IsSmelted == IsSmelter, "Smeter wrong");
+        if (Producing == recipe->Produces) {
+            return;
+        }
+    } else if (!Producing) {
+        return;
+    }
+    if (Producing && TicksSmelted > 0) {
+        TicksSmelted = 0;
+        if (ResourcesSpentToStart) {
+            for (const auto& [res, amount] : *ResourcesSpentToStart) {
+                player.AwardResources(res, amount);
+            }
+        } else if (const auto current = player.Recipes.find(*Producing); current != player.Recipes.end()) {
+            for (const auto& [res, amount] : current->second->ActualRequires(player)) {
+                player.AwardResources(res, amount);
+            }
+        }
+        Producing.reset();
+        ResourcesSpentToStart.reset();
+    }
+    Producing = recipe ? std::optional(recipe->Produces) : std::nullopt;
+    AgeWhenFirstRanOutOfResources.reset();
+    NumMadeSinceLastRecipeSwitch = 0;
+}
+
+void KelvAssetSmelterOrCrafter::Tick(KelvSessionPlayer& player, double numTicks) {
+    const double age = player.Session().Age;
+    if (player.SmelterBonusUntil && *player.SmelterBonusUntil < age) {
+        player.SmelterBonusUntil.reset();
+    }
+    if (player.CrafterBonusUntil && *player.CrafterBonusUntil < age) {
+        player.CrafterBonusUntil.reset();
+    }
+    Assert::Fatal(numTicks >= 0, "numTicks");
+    if (numTicks == 0) {
+        return;
+    }
+    KelvStats& stats = player.Stats;
+    if (!Producing) {
+        (IsSmelter ? stats.TotalTicksSmeltersWastedDueToNoRecipeSet : stats.TotalTicksCraftersWastedDueToNoRecipeSet) +=
+            numTicks;
+        return;
+    }
+    const auto found = player.Recipes.find(*Producing);
+    if (found == player.Recipes.end()) {
+        Producing.reset();
+        TicksSmelted = 0;
+        return;
+    }
+    const KelvRecipe& recipe = *found->second;
+    const Dictionary<KelvResourceType, double> need = recipe.ActualRequires(player);
+    double t = numTicks / recipe.TicksModifier(player, false);
+    const double t0 = t;
+    if (!(t > 0)) {
+        return;
+    }
+    const KelvPlayer& lasting = player.Player();
+    double d = player.TechsValue(recipe.IsSmelted ? KelvTechType::SmeltDouble : KelvTechType::CraftDouble);
+    if (const double a =
+            lasting.GetArtifactValue(recipe.IsSmelted ? KelvArtifactID::SmeltDouble : KelvArtifactID::CraftDouble);
+        a > 0) {
+        d = 1 - (1 - a) * (1 - d);
+    }
+    double& active = IsSmelter ? stats.TotalTicksSmeltersActive : stats.TotalTicksCraftersActive;
+    const auto tellCrafted = [&](double count) {
+        if (player.Session().ItemCraftedOpt) {
+            player.Session().ItemCraftedOpt(player.PlayerID, recipe.Produces, count);
+        }
+    };
+    const auto extraItem = [&] {
+        if (d > 0 && player.Session().Random().NextDouble() < d) {
+            player.AwardResources(recipe.Produces, 1);
+            NumMadeSinceLastRecipeSwitch += 1;
+        }
+    };
+    for (;;) {
+        if (TicksSmelted == 0) {
+            int n = TruncateToInt(std::min(t / recipe.Ticks, static_cast<double>(std::numeric_limits<int>::max())));
+            if (n >= 2) {
+                for (const auto& [res, amount] : need) {
+                    n = std::min(n, TruncateToInt(SharedUtility::ValueOrZero(player.Resources, res) / amount));
+                }
+            }
+            if (n >= 2) {
+                for (const auto& [res, amount] : need) {
+                    player.Resources[res] -= amount * n;
+                    Assert::Fatal(player.Resources[res] >= 0, "Negative");
+                }
+                player.AwardResources(recipe.Produces, n);
+                NumMadeSinceLastRecipeSwitch += n;
+                tellCrafted(n);
+                for (int i = 0; i < n; ++i) {
+                    extraItem();
+                }
+                active += recipe.Ticks * n;
+                t -= recipe.Ticks * n;
+                if (t > 0) {
+                    continue;
+                }
+                return;
+            }
+            const bool lacking = std::ranges::any_of(need, [&](const auto& entry) {
+                return SharedUtility::ValueOrZero(player.Resources, entry.first) < entry.second;
+            });
+            if (lacking) {
+                if (t == t0) {
+                    (IsSmelter ? stats.TotalTicksSmeltersWastedDueToLackOfResourcesAtStartOfTick
+                               : stats.TotalTicksCraftersWastedDueToLackOfResourcesAtStartOfTick) += t;
+                } else {
+                    (IsSmelter ? stats.TotalTicksSmeltersWastedDueToLackOfResourcesAfterSmelting
+                               : stats.TotalTicksCraftersWastedDueToLackOfResourcesAfterSmelting) += t;
+                }
+                if (!AgeWhenFirstRanOutOfResources) {
+                    AgeWhenFirstRanOutOfResources = age;
+                }
+                return;
+            }
+            for (const auto& [res, amount] : need) {
+                player.Resources[res] -= amount;
+                Assert::Fatal(player.Resources[res] >= 0, "Negative");
+            }
+            ResourcesSpentToStart = need;
+        }
+        const double left = recipe.Ticks - TicksSmelted;
+        if (t < left) {
+            TicksSmelted += t;
+            active += t;
+            return;
+        }
+        player.AwardResources(recipe.Produces, 1);
+        NumMadeSinceLastRecipeSwitch += 1;
+        tellCrafted(1);
+        extraItem();
+        TicksSmelted = 0;
+        ResourcesSpentToStart.reset();
+        active += left;
+        t -= left;
+        if (!(t > 0)) {
+            return;
+        }
+    }
+}
+
+void KelvAssetSmelterOrCrafter::PurchaseUpgrade(KelvSessionPlayer&, double) {
+    throw InvalidOperationException("A smelter or crafter has no upgrades");
+}
+
+void KelvAssetSmelterOrCrafter::SmeltDoubleModifiers(const KelvSessionPlayer& player, const ModifierAdd& add) {
+    player.TechModifiers(KelvTechType::SmeltDouble, add);
+    player.Player().ArtifactModifier(KelvArtifactID::SmeltDouble, add);
+}
+
+void KelvAssetSmelterOrCrafter::CraftDoubleModifiers(const KelvSessionPlayer& player, const ModifierAdd& add) {
+    player.TechModifiers(KelvTechType::CraftDouble, add);
+    player.Player().ArtifactModifier(KelvArtifactID::CraftDouble, add);
+}
+
+std::string KelvAssetSmelterOrCrafter::ToString() const {
+    return fmt::format("{} {} {} Producing={} TicksSmelted={}", IsSmelter ? "Smelter" : "Crafter",
+                       SmelterOrCrafterIndex, ID, Producing ? KelvResource::Get(*Producing).MemberName : "",
+                       SharedUtility::DoubleToString(TicksSmelted));
+}
+
+std::shared_ptr<KelvAsset> KelvAssetSmelterOrCrafter::CloneSpecific() const {
+    auto copy = std::make_shared<KelvAssetSmelterOrCrafter>();
+    copy->Producing = Producing;
+    copy->SmelterOrCrafterIndex = SmelterOrCrafterIndex;
+    copy->TicksSmelted = TicksSmelted;
+    copy->IsSmelter = IsSmelter;
+    copy->AgeWhenFirstRanOutOfResources = AgeWhenFirstRanOutOfResources;
+    return copy;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,194 @@
+#include "shared/idle/levels/kelv_level_info.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/time/time_text.hpp"
+#include "shared/protocol/idle/kelv_level_titles.hpp"
+
+namespace quorvel {
+namespace {
+
+struct Row {
+    int ID;
+    int Map;
+    int MapRevision;
+};
+
+// The map of each path level. The challenges play the same maps: challenge k is level k + 1.
+constexpr Row kMaps[] = {
+    {1, 70306, 112}, {2, 11704, 46},   {3, 44886, 11},  {4, 56007, 100}, {5, 41941, 321}, {6, 34519, 228},
+    {7, 85010, 14},  {8, 45151, 22},   {9, 36812, 64},  {10, 42171, 45}, {11, 69050, 16}, {12, 87001, 9},
+    {13, 69850, 24}, {14, 61453, 38},  {15, 66857, 12}, {16, 64339, 17}, {17, 66846, 8},  {18, 19414, 31},
+    {19, 59541, 13}, {20, 60533, 19},  {21, 47062, 27}, {22, 80825, 11}, {23, 41172, 35}, {24, 34083, 21},
+    {25, 33722, 44}, {26, 64388, 15},  {27, 52140, 26}, {28, 68944, 18}, {29, 53047, 23}, {30, 34854, 29},
+    {31, 24591, 40}, {32, 86234, 183}, {33, 78129, 69}, {49, 54590, 58},
+};
+
+const Row& MapOf(int id) {
+    for (const Row& row : kMaps) {
+        if (row.ID == id) {
+            return row;
+        }
+    }
+    // The super-ascend levels between 33 and 49 replay the largest maps of the path.
+    return MapOf(id - 17);
+}
+
+// Hours of play that the pinned levels are estimated at; those between grow geometrically.
+double EstimateHours(int id) {
+    const auto between = [](double fromHours, double toHours, int from, int to, int id) {
+        return fromHours * std::pow(toHours / fromHours, static_cast<double>(id - from) / (to - from));
+    };
+    if (id == 1) {
+        return 780000 / 3.6e6;
+    }
+    if (id <= 5) {
+        return between(59280000 / 3.6e6, 148200000 / 3.6e6, 2, 5, id);
+    }
+    if (id <= 32) {
+        return between(148200000 / 3.6e6, 4560000000 / 3.6e6, 5, 32, id);
+    }
+    return between(1800000000 / 3.6e6, 171428571429 / 3.6e6, 33, 49, id);
+}
+
+std::vector<KelvLevelInfo> Build() {
+    std::vector<KelvLevelInfo> all;
+    int position = 0;
+    for (const KelvLevelTitle& title : KelvLevelTitle::All()) {
+        const int id = title.ID.GetValue();
+        const bool hardened = id > 10000;
+        const int base = hardened ? id - 10000 : id;
+        const Row& map = MapOf(base);
+        KelvLevelInfo info;
+        info.ID = title.ID;
+        info.LevelRevision = id == 1 ? 1 : 19;
+        info.Name = std::string(title.Name);
+        info.SuperAscendOnly = base >= 33;
+        const double hours = EstimateHours(base) * (hardened ? 3 : 1);
+        info.TimeEstimate = TimeSpan::FromMilliseconds(std::round(hours * 3.6e6));
+        info.MapID = MapIDType(map.Map);
+        info.MapRevision = map.MapRevision;
+        info.BaseAPValue =
+            info.TimeEstimate.TotalHours() * 20 / 19 * (1 - 0.002 * position) * (info.SuperAscendOnly ? 0.25 : 1);
+        all.push_back(std::move(info));
+        ++position;
+    }
+    return all;
+}
+
+}  // namespace
+
+const std::vector<KelvLevelInfo>& KelvLevelInfo::All() {
+    static const std::vector<KelvLevelInfo> all = Build();
+    return all;
+}
+
+std::vector<KelvLevelInfo> KelvLevelInfo::List(bool hasSuperAscended) {
+    std::vector<KelvLevelInfo> list;
+    for (const KelvLevelInfo& info : All()) {
+        if (hasSuperAscended || !info.SuperAscendOnly) {
+            list.push_back(info);
+        }
+    }
+    return list;
+}
+
+std::vector<KelvLevelInfo> KelvLevelInfo::Path(bool includeSA) {
+    std::vector<KelvLevelInfo> path;
+    for (const KelvLevelInfo& info : All()) {
+        if (info.ID.GetValue() <= 9999 && (includeSA || !info.SuperAscendOnly)) {
+            path.push_back(info);
+        }
+    }
+    return path;
+}
+
+const KelvLevelInfo* KelvLevelInfo::TryGetLevelByID(KelvLevelIDType id) {
+    static const Dictionary<KelvLevelIDType, std::size_t> byID = [] {
+        Dictionary<KelvLevelIDType, std::size_t> index;
+        for (std::size_t i = 0; i < All().size(); ++i) {
+            index.emplace(All()[i].ID, i);
+        }
+        return index;
+    }();
+    const auto found = byID.find(id);
+    return found == byID.end() ? nullptr : &All()[found->second];
+}
+
+const KelvLevelInfo& KelvLevelInfo::GetLevelByID(KelvLevelIDType id) {
+    const KelvLevelInfo* info = TryGetLevelByID(id);
+    if (!info) {
+        throw std::runtime_error(fmt::format("No level {}", id.GetValue()));
+    }
+    return *info;
+}
+
+std::optional<KelvLevelIDType> KelvLevelInfo::NextLevelID(KelvLevelIDType levelID, bool includeSA) {
+    if (levelID.GetValue() > 9999 || levelID == Path(includeSA).back().ID) {
+        return std::nullopt;
+    }
+    return KelvLevelIDType(levelID.GetValue() + 1);
+}
+
+std::optional<KelvLevelIDType> KelvLevelInfo::PreviousLevelID(KelvLevelIDType levelID) {
+    if (levelID.GetValue() > 9999) {
+        Assert::Fatal(levelID.GetValue() > 10000, "id");
+        return KelvLevelIDType(levelID.GetValue() - 10000);
+    }
+    if (levelID.GetValue() == 1) {
+        return std::nullopt;
+    }
+    return KelvLevelIDType(levelID.GetValue() - 1);
+}
+
+const Dictionary<KelvLevelIDType, std::pair<double, KelvResourceType>>& KelvLevelInfo::LevelOreReward() {
+    static const auto table = [] {
+        static constexpr double kGoals[] = {1.15, 1.26,  1.31,  2.07,  3.2,   5.2,   5.58,  5.61,
+                                            6.57, 7.57,  8.59,  9.28,  10.43, 11.38, 12.47, 12.92,
+                                            13.7, 13.34, 13.39, 12.79, 11.94, 12.56, 12.82};
+        std::vector<KelvLevelIDType> levels;
+        for (const KelvLevelInfo& info : Path(false)) {
+            if (info.ID.GetValue() >= 6 && info.ID.GetValue() <= 28) {
+                levels.push_back(info.ID);
+            }
+        }
+        std::vector<KelvResourceType> ores;
+        for (const KelvResource& resource : KelvResource::All()) {
+            if (resource.Kind == KelvResourceKind::Ore) {
+                ores.push_back(resource.ID);
+            }
+        }
+        Assert::Fatal(levels.size() == ores.size(), "Resource count");
+        Assert::Fatal(ores.size() == std::size(kGoals), "goals");
+        Dictionary<KelvLevelIDType, std::pair<double, KelvResourceType>> rewards;
+        for (std::size_t k = 0; k < levels.size(); ++k) {
+            rewards.emplace(levels[k], std::pair(kGoals[k], ores[k]));
+        }
+        return rewards;
+    }();
+    return table;
+}
+
+std::string KelvLevelInfo::LevelOreRewardString(KelvResourceType ore) {
+    Assert::Fatal(KelvResource::IsOre(ore), "Not ore");
+    return fmt::format("LevelOreReward_{}", static_cast<int>(ore));
+}
+
+std::optional<std::string> KelvLevelInfo::EmbeddedLevelXml() const {
+    if (!LevelXmlCompressed) {
+        return std::nullopt;
+    }
+    return CompressionUtility::DecompressString(SharedUtility::FromBase64String(*LevelXmlCompressed));
+}
+
+std::string KelvLevelInfo::ToString() const {
+    return fmt::format("{} Name={} Time={}", ID.GetValue(), Name, quorvel::ToString(TimeEstimate));
+}
+
+}  // namespace quorvel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "shared/foundation/core/containers.hpp"
+#include "shared/idle/core/modifiers.hpp"
+#include "shared/idle/resources/kelv_resource.hpp"
+
+namespace quorvel {
+
+class KelvSessionPlayer;
+
+/// One run of a smelter (`IsSmelted`) or a crafter: ingredients in, one unit of the product out.
+struct KelvRecipe {
+    KelvResourceType Produces{};
+    Dictionary<KelvResourceType, double> Requires;  ///< Base amounts per run.
+    double Ticks = 0;                               ///< Base seconds per run.
+    bool IsSmelted = false;
+
+    /// A run lasts `Ticks` times this; speed bonuses make it smaller.
+    double TicksModifier(const KelvSessionPlayer& player, bool ignoreAdvancements) const;
+    double TicksForDisplay(const KelvSessionPlayer& player, bool ignoreAdvancements) const;
+    /// Each amount after the reductions, rounded up, so never below 1.
+    Dictionary<KelvResourceType, double> ActualRequires(const KelvSessionPlayer& player) const;
+    std::string ToString() const;
+
+    static void SmeltSpeedModifiers(const KelvSessionPlayer& player, const ModifierAdd& add);
+    static void CraftSpeedModifiers(const KelvSessionPlayer& player, const ModifierAdd& add);
+    static void SmeltIngredientModifiers(const KelvSessionPlayer& player, const ModifierAdd& add);
+    static void CraftIngredientModifiers(const KelvSessionPlayer& player, const ModifierAdd& add);
+};
+
+}  // namespace quorvel

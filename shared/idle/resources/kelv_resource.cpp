@@ -1,0 +1,98 @@
+#include "shared/idle/resources/kelv_resource.hpp"
+
+#include <array>
+#include <stdexcept>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/containers.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr std::array<std::string_view, 23> kOres = {
+    "Copper",    "Tin",      "Iron",     "Zinc",     "Nickel",  "Lead",       "Silicon",   "Aluminum",
+    "Silver",    "Gold",     "Platinum", "Titanium", "Thorium", "Neodymium",  "Chromium",  "Uranium",
+    "Lanthanum", "Samarium", "Terbium",  "Erbium",   "Yttrium", "Dysprosium", "Unobtanium"};
+
+constexpr std::array<std::string_view, 46> kItems = {
+    "CopperWire",    "BarbedWire",    "Screw",  "Nail",         "TinCan",        "MetalPipe", "MetalSheet",
+    "WeldingRod",    "Twine",         "Glass",  "Rivet",        "Bolt",          "Struct",    "Ceramics",
+    "BoilingFlask",  "ExplosiveBolt", "Magnet", "Diode",        "Transistor",    "Fuse",      "Resistor",
+    "Solenoid",      "Transformer",   "Relay",  "Capacitor",    "Circuit",       "Antenna",   "Sensor",
+    "Battery",       "Microchip",     "Lense",  "Motor",        "Speaker",       "Radio",     "WeldingTorch",
+    "Generator",     "AirCompressor", "LED",    "DigitalClock", "Potentiometer", "Computer",  "SolarPanel",
+    "Semiconductor", "CRTScreen",     "Laser",  "RoboticArm"};
+
+/// A space before each capital that follows a small letter: "CopperWire" is "Copper Wire", "CRTScreen" keeps its
+/// initials together as "CRT Screen".
+std::string Spaced(std::string_view member) {
+    if (member == "Lense") {
+        return "Lens";
+    }
+    std::string name;
+    for (std::size_t i = 0; i < member.size(); ++i) {
+        const char c = member[i];
+        const bool upper = c >= 'A' && c <= 'Z';
+        const bool afterLower = i > 0 && member[i - 1] >= 'a' && member[i - 1] <= 'z';
+        const bool endsInitials = i > 0 && i + 1 < member.size() && member[i - 1] >= 'A' && member[i - 1] <= 'Z' &&
+                                  member[i + 1] >= 'a' && member[i + 1] <= 'z';
+        if (upper && (afterLower || endsInitials)) {
+            name += ' ';
+        }
+        name += c;
+    }
+    return name;
+}
+
+struct Catalogue {
+    std::vector<KelvResource> All;
+    Dictionary<KelvResourceType, std::size_t> ByType;
+
+    Catalogue() {
+        for (std::size_t i = 0; i < kOres.size(); ++i) {
+            All.push_back({static_cast<KelvResourceType>(1 + i), KelvResourceKind::Ore, std::string(kOres[i]),
+                           std::string(kOres[i])});
+        }
+        for (std::size_t i = 0; i < kOres.size(); ++i) {
+            All.push_back({static_cast<KelvResourceType>(101 + i), KelvResourceKind::Alloy,
+                           fmt::format("{} Bar", kOres[i]), fmt::format("{}Bar", kOres[i])});
+        }
+        for (std::size_t i = 0; i < kItems.size(); ++i) {
+            All.push_back({static_cast<KelvResourceType>(201 + i), KelvResourceKind::Item, Spaced(kItems[i]),
+                           std::string(kItems[i])});
+        }
+        for (std::size_t i = 0; i < All.size(); ++i) {
+            ByType.emplace(All[i].ID, i);
+        }
+    }
+};
+
+const Catalogue& TheCatalogue() {
+    static const Catalogue catalogue;
+    return catalogue;
+}
+
+}  // namespace
+
+const KelvResource* KelvResource::TryGet(KelvResourceType type) {
+    const Catalogue& catalogue = TheCatalogue();
+    const auto found = catalogue.ByType.find(type);
+    return found == catalogue.ByType.end() ? nullptr : &catalogue.All[found->second];
+}
+
+const KelvResource& KelvResource::Get(KelvResourceType type) {
+    const KelvResource* resource = TryGet(type);
+    if (!resource) {
+        throw std::out_of_range(fmt::format("No resource {}", static_cast<int>(type)));
+    }
+    return *resource;
+}
+
+const std::vector<KelvResource>& KelvResource::All() {
+    return TheCatalogue().All;
+}
+
+}  // namespace quorvel

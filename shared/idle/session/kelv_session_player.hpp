@@ -1,0 +1,210 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/idle/artifacts/kelv_artifact.hpp"
+#include "shared/idle/core/kelv_ledger.hpp"
+#include "shared/idle/core/modifiers.hpp"
+#include "shared/idle/levels/kelv_reward.hpp"
+#include "shared/idle/player/kelv_advancements.hpp"
+#include "shared/idle/resources/kelv_resource.hpp"
+#include "shared/idle/resources/kelv_resource_stats.hpp"
+#include "shared/idle/session/kelv_session_checkin.hpp"
+#include "shared/idle/techs/kelv_stats.hpp"
+#include "shared/idle/techs/kelv_tech.hpp"
+#include "shared/model/game/game_color.hpp"
+
+namespace quorvel {
+
+class KelvAsset;
+class KelvAssetMarket;
+class KelvPlayer;
+class KelvSession;
+struct KelvLevel;
+struct KelvRecipe;
+struct MapDetails;
+
+/// One player of a session: the human, or a computer opponent of a challenge level. It holds all that the player has
+/// in the level and runs the player's part of every step.
+class KelvSessionPlayer {
+public:
+    static constexpr int MaxAutoConquerPerTick = 3;
+
+    double Money = 0;  ///< Never negative.
+    double Armies = 0;
+    Dictionary<std::string, std::shared_ptr<KelvAsset>> AssetsOwned;
+    Dictionary<KelvResourceType, double> Resources;
+    Dictionary<KelvResourceType, std::shared_ptr<const KelvRecipe>> Recipes;  ///< By product.
+    Dictionary<KelvTechType, KelvTechList> Techs;
+    Dictionary<KelvMoneySource, double> MoneySources;
+    Dictionary<KelvArmySource, double> ArmySources;
+    double ArmiesSavedFromJointStrike = 0;
+    double ArmiesSavedFromHospitals = 0;
+    // Session ages at which the automatic behaviours with a timer last ran.
+    double AutoSellLastRanAt = 0;
+    double AutoMercenaryLastRanAt = 0;
+    double AutoMarketBuy = 0;
+    double AutoMortarLastRanAt = 0;
+    std::optional<HashSet<TerritoryIDType>> UnfoggedTerritoriesOpt;
+    std::optional<std::vector<std::string>> PowersUsed;
+    Dictionary<std::string, KelvPowerClaimStatus> PowerStatus;
+    std::vector<KelvSessionCheckin> Checkins;
+    double AgeLastDrafted = 0;
+    // Session ages at which the bonuses won by watching an advert end.
+    std::optional<double> ArmyCampProductionUntil;
+    std::optional<double> CrafterBonusUntil;
+    std::optional<double> SmelterBonusUntil;
+    std::optional<double> OreBonusUntil;
+    int AdWatchBonuses = 0;
+    std::optional<FieldHospital> FieldHospitalOpt;
+    int SupercampLevel = 0;  ///< 0: none.
+    double DamageDoneByMortars = 0;
+    std::string DoubledMineID;
+    double ProfitEarnedFromMarkets = 0;
+    std::optional<std::vector<KelvBattleAttack>> AttacksOpt;
+    KelvStats Stats;
+    PlayerIDType PlayerID;
+    /// How the automatic dig starts a dig; the session screen sets it for single-player sessions.
+    std::function<void(const KelvDigSite&, const std::string& location, double secondsBehind)> AutoDigOpt;
+
+    static std::unique_ptr<KelvSessionPlayer> Create(KelvSession& session, KelvPlayer& player, PlayerIDType playerID,
+                                                     const HashSet<TerritoryIDType>& startingTerritories);
+    /// A player to be filled from a save, then attached by `PostDeserialize`.
+    static std::unique_ptr<KelvSessionPlayer> CreateForDeserialize();
+    void PostDeserialize(KelvSession& session, KelvPlayer& player, PlayerIDType playerID);
+
+    KelvSession& Session() const { return *_session; }
+    const KelvLevel& Level() const;
+    const MapDetails& Map() const;
+    KelvPlayer& Player() const { return *_player; }
+
+    // Territories: change them only through these, which keep the income of a step up to date.
+    const HashSet<TerritoryIDType>& TerritoriesOwned() const { return _territoriesOwned; }
+    bool Owns(TerritoryIDType terrID) const { return _territoriesOwned.contains(terrID); }
+    void AddTerritory(TerritoryIDType terrID);
+    void RemoveTerritory(TerritoryIDType terrID);
+    void SetTerritoriesOwned(HashSet<TerritoryIDType> territories);
+
+    double TotalMoneyEarned() const;
+    double TotalArmiesEarned() const;
+
+    // The step.
+    void TickInternal(double numSeconds, bool skipAutos, double secondsBehind);
+    double ActualTerritoryMoneyPerSec(TerritoryIDType terrID) const;
+    double ActualBonusMoneyPerSec(BonusIDType bonusID) const;
+    void AwardMoney(double money, KelvMoneySource source);
+    void AwardArmies(double armies, KelvArmySource source);
+    void AwardResources(KelvResourceType type, double amount);
+    void ConsumeMoney(double amount, KelvMoneyDestination destination);
+    double TechsValue(KelvTechType type) const;
+    void TickSuperCamp(double numSeconds);
+    double SuperCampArmiesPerSecond(int level) const;
+    void MoneyFromTerritoriesModifiers(const ModifierAdd& add) const;
+    void MoneyFromBonusesModifiers(const ModifierAdd& add) const;
+    void StartsWithTechModifiers(const ModifierAdd& add) const;
+    void SupercampModifiers(const ModifierAdd& add) const;
+    void TechModifiers(KelvTechType type, const ModifierAdd& add) const;
+    /// Appends a line for each thing that contradicts the level or the map.
+    void HealthCheck(std::string& sb, int level) const;
+    std::string ToString() const;
+
+    // Conquering, drafting and fog.
+    bool CanConquer(TerritoryIDType terrID, bool skipCostCheck) const;
+    void ConquerTerritory(TerritoryIDType terrID, bool isAutoConquer, double percentageDiscount);
+    void ReduceCostToConquer(TerritoryIDType terrID, double& cost, bool recordSavedCosts);
+    void GrantReward(KelvReward& reward, const std::string& location, KelvSessionPlayer* takingFromOpt);
+    bool OwnsLocation(const std::string& location) const;
+    double PercentOfTerritoriesCaptured() const;
+    std::optional<TerritoryIDType> DraftAvailableAt();
+    double Draft(bool isAutoDraft);
+    void DraftModifiers(const ModifierAdd& add) const;
+    bool IsFogged(TerritoryIDType terrID) const;
+    bool AdvancementMakesThisVisible(TerritoryIDType terrID) const;
+    bool AdvancementMakesThisVisible(TerritoryIDType terrID, const KelvRecipe* recipe, const KelvAsset* asset,
+                                     const KelvCache* cache) const;
+    /// How many of the player's territories border the one given.
+    int OwnedNeighbours(TerritoryIDType terrID) const;
+
+    // The automatic behaviours, each given the value of its advancement.
+    void DoAutoDraft(double v);
+    void DoAutoConquer(double v);
+    void DoAutoSmelt(double v);
+    void DoAutoBuyTechs(double v);
+    void DoAutoSell(double v);
+    void DoAutoUpgradeHospitals(double v);
+    void DoAutoUpgradeArmyCamps(double v);
+    void DoAutoUpgradeMines(double v);
+    void DoAutoBuyFromMarket(double v);
+    void TryAutoBuyFromMarket(KelvAssetMarket& market);
+    void DoAutoBuyMercenaries(double v);
+    void DoAutoMortars(double v);
+    void DoAutoDig(double v, double secondsBehind);
+    void DoAutoConquerAdvanced(double v);
+
+    // Purchases, selling, powers and check-ins.
+    void PurchaseTech(const std::shared_ptr<const KelvTech>& tech, bool free);
+    bool OwnsTech(const KelvTech& tech) const;
+    double SellMultiplier(KelvResourceType resource, bool ignoreAdvancements) const;
+    double ActualSellPrice(KelvResourceType resource, bool ignoreAdvancements) const;
+    void SellResource(KelvResourceType res, double amount);
+    void OreSellPriceModifiers(const ModifierAdd& add) const;
+    void AlloySellPriceModifiers(const ModifierAdd& add) const;
+    void ItemSellPriceModifiers(const ModifierAdd& add) const;
+    std::optional<double> CostToUpgradeSuperCamp() const;
+    void UpgradeSuperCamp();
+    void StartDig(const std::string& location, double secondsBehind);
+    double ArenaMultiplier() const;
+    void CompleteArena(const KelvArena& arena);
+    Dictionary<std::string, KelvPowerClaimStatus> InitializePowerStatus() const;
+    bool ClaimPower(const std::string& location);
+    void RecordUsedPower(const std::string& power, const std::optional<std::string>& argsCommaDelimited = std::nullopt);
+    void Checkin();
+    const KelvResourceStats& ResourceStats(std::optional<KelvResourceType> emphasize, bool includeFromCaches);
+    GameColor OpponentColor(GameColor ourColor) const;
+
+private:
+    KelvSessionPlayer() = default;
+
+    double AutoValue(KelvAPType type) const;
+    bool AutoGate(bool switchOn) const;
+    bool OpponentMayTake(TerritoryIDType terrID) const;
+    void AutoFired(KelvAPType type, const std::string& message);
+    template <class Asset>
+    void AutoUpgrade(double v, bool switchOn, KelvAPType type, std::string_view messagePrefix);
+    void SellPriceModifiers(KelvResourceKind kind, const ModifierAdd& add) const;
+    void InvalidateIncome() { _income.reset(); }
+    void BuildVisibilityRanks() const;
+
+    KelvSession* _session = nullptr;
+    KelvPlayer* _player = nullptr;
+    HashSet<TerritoryIDType> _territoriesOwned;
+    std::optional<TerritoryIDType> _draftTerritory;
+
+    /// The rewards whose money flows every step: those of owned territories and of completed bonuses. Rebuilt when
+    /// ownership changes, so that a step does not test every bonus of the map anew.
+    struct Income {
+        std::vector<double> TerritoryRates;
+        std::vector<BonusIDType> Bonuses;
+    };
+    std::optional<Income> _income;
+    const Income& CurrentIncome();
+
+    std::map<std::string, KelvResourceStats> _resourceStatsCache;  // References to entries stay valid.
+    double _resourceStatsAge = -1;
+
+    struct VisibilityRanks {
+        Dictionary<std::string, int> MercenaryCamps;  ///< By asset id.
+        Dictionary<KelvResourceType, int> Recipes;
+        Dictionary<TerritoryIDType, int> Caches;
+    };
+    mutable std::optional<VisibilityRanks> _visibility;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,373 @@
+#include <algorithm>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/text/phrases.hpp"
+#include "shared/idle/assets/army_camp.hpp"
+#include "shared/idle/assets/kelv_asset.hpp"
+#include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_reward_location.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/resources/kelv_recipe.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/model/map/map_details.hpp"
+
+// A session player's state, its creation and one step of its simulation.
+
+namespace quorvel {
+
+std::unique_ptr<KelvSessionPlayer> KelvSessionPlayer::Create(KelvSession& session, KelvPlayer& player,
+                                                             PlayerIDType playerID,
+                                                             const HashSet<TerritoryIDType>& startingTerritories) {
+    std::unique_ptr<KelvSessionPlayer> created(new KelvSessionPlayer());
+    KelvSessionPlayer& sp = *created;
+    sp._session = &session;
+    sp._player = &player;
+    sp.PlayerID = playerID;
+    sp._territoriesOwned = startingTerritories;
+    const KelvLevel& level = session.Level();
+    for (const TerritoryIDType terrID : startingTerritories) {
+        const auto reward = level.TerritoryReward.find(terrID);
+        if (reward != level.TerritoryReward.end() && reward->second.Asset) {
+            sp.AssetsOwned[reward->second.Asset->ID] = reward->second.Asset->Clone();
+        }
+    }
+    const int freeTechs = TruncateToInt(player.GetAdvancementValue(KelvAPType::StartWithTech));
+    std::vector<std::shared_ptr<const KelvTech>> byKey;
+    for (const auto& [id, tech] : level.Techs) {
+        byKey.push_back(tech);
+    }
+    std::ranges::stable_sort(byKey, {}, &KelvTech::ID);
+    for (int i = 0; i < freeTechs && i < static_cast<int>(byKey.size()); ++i) {
+        sp.PurchaseTech(byKey[static_cast<std::size_t>(i)], true);
+    }
+    sp.PowerStatus = sp.InitializePowerStatus();
+    return created;
+}
+
+std::unique_ptr<KelvSessionPlayer> KelvSessionPlayer::CreateForDeserialize() {
+    return std::unique_ptr<KelvSessionPlayer>(new KelvSessionPlayer());
+}
+
+void KelvSessionPlayer::PostDeserialize(KelvSession& session, KelvPlayer& player, PlayerIDType playerID) {
+    _session = &session;
+    _player = &player;
+    PlayerID = playerID;
+    _income.reset();
+    _visibility.reset();
+}
+
+const KelvLevel& KelvSessionPlayer::Level() const {
+    return _session->Level();
+}
+
+const MapDetails& KelvSessionPlayer::Map() const {
+    return _session->Map();
+}
+
+void KelvSessionPlayer::AddTerritory(TerritoryIDType terrID) {
+    _territoriesOwned.insert(terrID);
+    InvalidateIncome();
+}
+
+void KelvSessionPlayer::RemoveTerritory(TerritoryIDType terrID) {
+    _territoriesOwned.erase(terrID);
+    InvalidateIncome();
+}
+
+void KelvSessionPlayer::SetTerritoriesOwned(HashSet<TerritoryIDType> territories) {
+    _territoriesOwned = std::move(territories);
+    InvalidateIncome();
+}
+
+double KelvSessionPlayer::TotalMoneyEarned() const {
+    double total = 0;
+    for (const auto& [source, amount] : MoneySources) {
+        total += amount;
+    }
+    return total;
+}
+
+double KelvSessionPlayer::TotalArmiesEarned() const {
+    double total = 0;
+    for (const auto& [source, amount] : ArmySources) {
+        total += amount;
+    }
+    return total;
+}
+
+const KelvSessionPlayer::Income& KelvSessionPlayer::CurrentIncome() {
+    if (!_income) {
+        Income income;
+        const KelvLevel& level = Level();
+        for (const TerritoryIDType terrID : _territoriesOwned) {
+            const auto reward = level.TerritoryReward.find(terrID);
+            income.TerritoryRates.push_back(reward == level.TerritoryReward.end() ? 0 : reward->second.MoneyPerSec);
+        }
+        for (const auto& [bonusID, bonus] : Map().Bonuses) {
+            if (level.BonusReward.contains(bonusID) &&
+                std::ranges::all_of(bonus.Territories, [&](TerritoryIDType t) { return Owns(t); })) {
+                income.Bonuses.push_back(bonusID);
+            }
+        }
+        _income = std::move(income);
+    }
+    return *_income;
+}
+
+void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double secondsBehind) {
+    Assert::Fatal(Money >= 0, "Money={}", Money);
+    Assert::Fatal(Armies >= 0, "Armies={}", Armies);
+    Stats.ResetStats(numSeconds);
+
+    // The same multiplier for every territory, worked out once for the step.
+    const double territoryMultiplier = 1 + TechsValue(KelvTechType::MoneyFromTerritories) +
+                                       _player->GetArtifactValue(KelvArtifactID::MoneyFromTerritories);
+    for (const double rate : CurrentIncome().TerritoryRates) {
+        AwardMoney((rate < 0 ? rate : rate * territoryMultiplier) * numSeconds, KelvMoneySource::Territories);
+    }
+    for (const BonusIDType bonusID : CurrentIncome().Bonuses) {
+        AwardMoney(ActualBonusMoneyPerSec(bonusID) * numSeconds, KelvMoneySource::Bonuses);
+    }
+    for (const auto& [id, asset] : AssetsOwned) {
+        asset->Tick(*this, numSeconds);
+    }
+    TickSuperCamp(numSeconds);
+    if (skipAutos) {
+        return;
+    }
+    DoAutoDraft(AutoValue(KelvAPType::AutoDraft));
+    DoAutoConquer(AutoValue(KelvAPType::AutoConquer));
+    DoAutoSmelt(AutoValue(KelvAPType::AutoSmelt));
+    DoAutoBuyTechs(AutoValue(KelvAPType::AutoBuyTechs));
+    DoAutoSell(AutoValue(KelvAPType::AutoSell));
+    DoAutoUpgradeHospitals(AutoValue(KelvAPType::AutoUpgradeHospitals));
+    DoAutoUpgradeArmyCamps(AutoValue(KelvAPType::AutoUpgradeArmyCamps));
+    DoAutoUpgradeMines(AutoValue(KelvAPType::AutoUpgradeMines));
+    DoAutoBuyFromMarket(AutoValue(KelvAPType::AutoBuyFromMarket));
+    DoAutoBuyMercenaries(AutoValue(KelvAPType::AutoBuyMercenaries));
+    DoAutoMortars(AutoValue(KelvAPType::AutoMortars));
+    DoAutoDig(AutoValue(KelvAPType::AutoDig), secondsBehind);
+    DoAutoConquerAdvanced(AutoValue(KelvAPType::AutoConquerAdvanced));
+}
+
+double KelvSessionPlayer::ActualTerritoryMoneyPerSec(TerritoryIDType terrID) const {
+    const auto reward = Level().TerritoryReward.find(terrID);
+    if (reward == Level().TerritoryReward.end()) {
+        return 0;
+    }
+    const double m = reward->second.MoneyPerSec;
+    if (m < 0) {
+        return m;
+    }
+    return m * (1 + TechsValue(KelvTechType::MoneyFromTerritories) +
+                _player->GetArtifactValue(KelvArtifactID::MoneyFromTerritories));
+}
+
+double KelvSessionPlayer::ActualBonusMoneyPerSec(BonusIDType bonusID) const {
+    const auto reward = Level().BonusReward.find(bonusID);
+    if (reward == Level().BonusReward.end()) {
+        return 0;
+    }
+    const double m = reward->second.MoneyPerSec;
+    if (m < 0) {
+        return m;
+    }
+    return m * (1 + TechsValue(KelvTechType::MoneyFromBonuses) +
+                _player->GetAdvancementValue(KelvAPType::MoneyFromBonuses) +
+                _player->GetArtifactValue(KelvArtifactID::MoneyFromBonuses));
+}
+
+void KelvSessionPlayer::AwardMoney(double money, KelvMoneySource source) {
+    const double sum = Money + money;
+    Money = sum <= 0 ? 0 : sum;
+    if (source == KelvMoneySource::Territories || source == KelvMoneySource::Bonuses) {
+        Stats.MoneyPerSecond += money / Stats.Tick;
+    }
+    MoneySources[source] += money;
+}
+
+void KelvSessionPlayer::AwardArmies(double armies, KelvArmySource source) {
+    Armies += armies;
+    if (source == KelvArmySource::ArmyCamp || source == KelvArmySource::SuperCamp) {
+        Stats.ArmiesPerSecond += armies / Stats.Tick;
+    }
+    ArmySources[source] += armies;
+}
+
+void KelvSessionPlayer::AwardResources(KelvResourceType type, double amount) {
+    KelvResource::Get(type);
+    Resources[type] += amount;
+    Stats.ResourcesPerSec[type] += amount / Stats.Tick;
+}
+
+void KelvSessionPlayer::ConsumeMoney(double amount, KelvMoneyDestination destination) {
+    Assert::Fatal(amount > 0, "ConsumeMoney negative");
+    Assert::Fatal(amount <= Money, "Money about to go negative");
+    Money -= amount;
+    Stats.MoneySpentOn[destination] += amount;
+}
+
+double KelvSessionPlayer::TechsValue(KelvTechType type) const {
+    const auto found = Techs.find(type);
+    return found == Techs.end() ? 0 : found->second.Value(type);
+}
+
+void KelvSessionPlayer::TickSuperCamp(double numSeconds) {
+    if (SupercampLevel > 0) {
+        AwardArmies(SuperCampArmiesPerSecond(SupercampLevel) * numSeconds, KelvArmySource::SuperCamp);
+    }
+}
+
+double KelvSessionPlayer::SuperCampArmiesPerSecond(int level) const {
+    return Level().SupercampData.at(static_cast<std::size_t>(level - 1)).second * KelvAssetArmyCamp::Multiplier(*this) *
+           (_player->Supercamp10() ? 1.1 : 1.0);
+}
+
+void KelvSessionPlayer::MoneyFromTerritoriesModifiers(const ModifierAdd& add) const {
+    TechModifiers(KelvTechType::MoneyFromTerritories, add);
+    _player->ArtifactModifier(KelvArtifactID::MoneyFromTerritories, add);
+}
+
+void KelvSessionPlayer::MoneyFromBonusesModifiers(const ModifierAdd& add) const {
+    _player->AdvancementModifier(KelvAPType::MoneyFromBonuses, add);
+    TechModifiers(KelvTechType::MoneyFromBonuses, add);
+    _player->ArtifactModifier(KelvArtifactID::MoneyFromBonuses, add);
+}
+
+void KelvSessionPlayer::StartsWithTechModifiers(const ModifierAdd& add) const {
+    _player->AdvancementModifier(KelvAPType::StartWithTech, add);
+}
+
+void KelvSessionPlayer::SupercampModifiers(const ModifierAdd& add) const {
+    if (_player->Supercamp10()) {
+        add("Hardened Level Reward", 0.1);
+    }
+}
+
+void KelvSessionPlayer::TechModifiers(KelvTechType type, const ModifierAdd& add) const {
+    const auto found = Techs.find(type);
+    if (found == Techs.end()) {
+        return;
+    }
+    for (const auto& [id, tech] : found->second.List) {
+        add("Tech: " + tech->Name, tech->Value);
+    }
+}
+
+void KelvSessionPlayer::HealthCheck(std::string& sb, int level) const {
+    const auto line = [&](const std::string& text) {
+        sb += text;
+        sb += '\n';
+    };
+    const KelvLevel& lvl = Level();
+
+    HashSet<std::string> assets;
+    for (const auto& [id, asset] : AssetsOwned) {
+        assets.insert(id);
+    }
+    for (const auto& [location, asset] : lvl.AllAssetsWithLocations()) {
+        if (OwnsLocation(location)) {
+            if (!assets.erase(asset->ID)) {
+                line(fmt::format("We conquered {} but we don't own asset {} or it was duplicate", location, asset->ID));
+            }
+        } else if (AssetsOwned.contains(asset->ID)) {
+            line(fmt::format("We never conquered {} but we own asset {}", location, asset->ID));
+        }
+    }
+    if (!assets.empty()) {
+        line("We have mystery assets: " +
+             SharedUtility::JoinStrings(std::vector<std::string>(assets.begin(), assets.end()), ", "));
+    }
+
+    HashSet<KelvResourceType> recipes;
+    for (const auto& [product, recipe] : Recipes) {
+        recipes.insert(product);
+    }
+    for (const auto& [location, recipe] : lvl.AllRecipesWithLocations()) {
+        const std::string& name = KelvResource::Get(recipe->Produces).MemberName;
+        if (OwnsLocation(location)) {
+            if (!recipes.erase(recipe->Produces)) {
+                line(fmt::format("We conquered {} but we don't own recipe {} or it's duplicate", location, name));
+            }
+        } else if (Recipes.contains(recipe->Produces)) {
+            line(fmt::format("We never conquered {} but we own recipe {}", location, name));
+        }
+    }
+    if (!recipes.empty()) {
+        std::vector<std::string> names;
+        for (const KelvResourceType type : recipes) {
+            names.push_back(KelvResource::Get(type).MemberName);
+        }
+        line("We have mystery recipes: " + SharedUtility::JoinStrings(names, ", "));
+    }
+
+    std::vector<std::string> ownedIDs;
+    HashSet<int> owned;
+    bool duplicates = false;
+    for (const auto& [type, list] : Techs) {
+        for (const auto& [id, tech] : list.List) {
+            ownedIDs.push_back(std::to_string(id));
+            duplicates |= !owned.insert(id).second;
+        }
+    }
+    if (duplicates) {
+        line("Duplicate tech IDs: " + SharedUtility::JoinStrings(ownedIDs, ","));
+    }
+    std::vector<std::string> levelTechs;
+    for (const auto& [key, tech] : lvl.Techs) {
+        levelTechs.push_back(fmt::format("{}={}", key, tech->ID));
+        if (level <= 1) {
+            Assert::Fatal(KelvTechTemplate::TryGetByName(tech->Name) != nullptr,
+                          "No template found named " + tech->Name);
+        }
+        if (OwnsTech(*tech)) {
+            if (!owned.erase(tech->ID)) {
+                line("Tech owned but not in list, possibly duplicate. " + tech->ToString());
+            }
+            if (!tech->MeetsPrereqs(*this)) {
+                line("We own tech but we don't meet its prereqs: " + tech->ToString());
+            }
+        }
+    }
+    if (!owned.empty()) {
+        std::vector<std::string> left;
+        for (const int id : owned) {
+            left.push_back(std::to_string(id));
+        }
+        line("Mystery techs: " + SharedUtility::JoinStrings(left, ",") + " LevelTechs=" +
+             SharedUtility::JoinStrings(levelTechs, ",") + " OurTechs=" + SharedUtility::JoinStrings(ownedIDs, ","));
+    }
+
+    for (const TerritoryIDType terrID : _territoriesOwned) {
+        if (!Map().Territories.contains(terrID)) {
+            line(fmt::format("Invalid territory {}", terrID.GetValue()));
+        }
+    }
+}
+
+std::string KelvSessionPlayer::ToString() const {
+    std::vector<std::string> resources;
+    for (const auto& [type, amount] : Resources) {
+        resources.push_back(KelvResource::Get(type).MemberName + "=" + ZkUtility::FormatFloat(amount, 0));
+    }
+    std::vector<std::string> assets;
+    for (const auto& [id, asset] : AssetsOwned) {
+        assets.push_back(asset->ToString());
+    }
+    return fmt::format("Terrs={}/{} Money={} perSec={} Armies={} perSec={} Resources={} Assets={}",
+                       _territoriesOwned.size(), Map().Territories.size(), ZkUtility::FormatFloat(Money, 0),
+                       ZkUtility::FormatFloat(Stats.MoneyPerSecond, 1), ZkUtility::FormatFloat(Armies, 0),
+                       ZkUtility::FormatFloat(Stats.ArmiesPerSecond, 1), SharedUtility::JoinStrings(resources, ","),
+                       SharedUtility::JoinStrings(assets, ", "));
+}
+
+double KelvSessionPlayer::AutoValue(KelvAPType type) const {
+    return _player->GetAdvancementValue(type);
+}
+
+}  // namespace quorvel

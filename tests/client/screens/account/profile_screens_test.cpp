@@ -1,0 +1,386 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/platform/openers/account.hpp"
+#include "client/platform/openers/community.hpp"
+#include "client/platform/openers/games.hpp"
+#include "client/screens/account/account_openers.hpp"
+#include "client/screens/account/coins/coin_wheel.hpp"
+#include "client/screens/account/coins/purchase_dialog.hpp"
+#include "client/screens/account/profile/achievements_scene.hpp"
+#include "client/screens/account/profile/change_profile_scene.hpp"
+#include "client/screens/account/profile/full_profile_scene.hpp"
+#include "client/screens/account/profile/player_search_scenes.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/time_text.hpp"
+#include "shared/protocol/achievements/achievement_table.hpp"
+#include "shared/protocol/coins/products.hpp"
+#include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/messaging/client_platform.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/protocol/players/player_summaries.hpp"
+#include "shared/protocol/requests/achievement_requests.hpp"
+#include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/protocol/fake_server.hpp"
+
+namespace quorvel {
+namespace {
+
+using testing::HasSubstr;
+
+constexpr PlayerIDType kAda{5}, kBrannoc{8};
+
+std::vector<AchievementEnum> Earned(int count) {
+    std::vector<AchievementEnum> earned;
+    for (const Achievement& achievement : AchievementList::All()) {
+        if (static_cast<int>(earned.size()) == count) {
+            break;
+        }
+        earned.push_back(achievement.Enum);
+    }
+    return earned;
+}
+
+/// Ada, level 9, signed in, looking at profiles against a scripted server.
+struct Profiles : testing::Test, test::TestApp {
+    test::FakeServer Server;
+
+    Profiles() {
+        Server.On(Message::GetMyGamesAsync, [](auto&&...) { return MyGamesReturn(); });
+        Player ada = Player::Create(kAda, std::nullopt, "Ada");
+        ada.Level = 9;
+        SignIn::DoSignIn(ada, EncodedAuth("ada@example.com", "token-1"));
+    }
+
+    static FullProfileData Brannoc() {
+        FullProfileData data;
+        data.NameOpt = "Brannoc";
+        data.Tag = 12;
+        data.ProfileToken = 4321;
+        data.Level = 31;
+        data.NumberOfMPGames = 1;
+        data.NumberOfRealTimeGamesCompleted = 1;
+        data.IdleFor = TimeSpan::FromMinutes(15) - TimeSpan::FromSeconds(1);
+        data.TimesBooted = -1;
+        data.SignedUpOn = DateTime::Utc({.Year = 7000, .Month = 1, .Day = 2});
+        data.ServerTime = TimeZk::UtcNow();
+        data.Tagline = "<b>bold</b>";
+        data.IsOnInviteList = true;
+        data.ShowWinStats = true;
+        data.RankedGameJson =
+            R"([{"TeamSize":2,"NumTeams":2,"Wins":0,"Games":0},{"TeamSize":1,"NumTeams":2,"Wins":2,"Games":3}])";
+        data.LeaderboardSeasons = {{.CoinsWon = 12000, .ID = 4, .Rank = 2}, {.CoinsWon = 50, .ID = 5}};
+        data.AchievementsUnlocked = Earned(14);
+        return data;
+    }
+
+    FullProfileScene& OpenProfile(PlayerIDType player, FullProfileData data) {
+        Open::FullProfile(Stack(), player);
+        Settle();
+        Server.Take(Message::GetFullProfileAsync).Answer(std::move(data));
+        Settle();
+        return Shown<FullProfileScene>();
+    }
+
+    std::string TextOf(const engine::LabelRef& label) const {
+        return label->Owner().IsActiveSelf() ? label->Text() : "(hidden)";
+    }
+};
+
+TEST_F(Profiles, AnotherPlayersProfileShowsTheirFiguresAndOffersTheSocialActions) {
+    FullProfileScene& screen = OpenProfile(kBrannoc, Brannoc());
+    EXPECT_EQ(SceneName(), "Full Profile: Brannoc");
+    EXPECT_TRUE(screen.ControlsSection->IsActiveSelf());
+    EXPECT_FALSE(screen.EditProfileBtn->Owner().IsActiveSelf());
+    EXPECT_EQ(TextOf(screen.GamesPlayedLabel), "Played in 1 multi-player game (100% real-time)");
+    EXPECT_EQ(TextOf(screen.LastSeenLabel), "Last seen less than 15 minutes ago");
+    EXPECT_EQ(TextOf(screen.JoinDateLabel), "Joined Quorvel: " + ToShortDateString(Brannoc().SignedUpOn));
+    EXPECT_EQ(TextOf(screen.BootRateLabel), "");
+    EXPECT_TRUE(Ui.HasTextContaining("<b>bold</b>")) << "the player's own words are shown as typed";
+    EXPECT_EQ(TextOf(screen.RankedStatsLabel), "Completed 3 ranked games (2 / 3)");
+    EXPECT_TRUE(Ui.HasTextContaining("1v1: 2 / 3 (67%)"));
+    EXPECT_TRUE(Ui.HasTextContaining("2v2: 0 / 0 (0%)")) << "no games divide nothing";
+    EXPECT_TRUE(Ui.HasTextContaining("Ranked 2nd in Season 4 with 12,000 coins won"));
+    EXPECT_TRUE(Ui.HasTextContaining("50 coins won in Season 5"));
+    EXPECT_FALSE(screen.AchievementsShowAllBtn->Owner().IsActiveSelf()) << "14 fit";
+    EXPECT_EQ(screen.FriendBtn->Text(), "- Friend");
+
+    // Blocking a friend ends the friendship, in one request.
+    Click(screen.BlacklistBtn);
+    Server.Take(Message::AddToBlackListAsync).Answer();
+    Settle();
+    EXPECT_EQ(screen.BlacklistBtn->Text(), "- Block list");
+    EXPECT_EQ(screen.FriendBtn->Text(), "+ Friend");
+    EXPECT_TRUE(ConfigurationVM::Settings().IsPlayerBlacklisted(kBrannoc));
+    EXPECT_TRUE(Server.Pending().empty());
+
+    Click(screen.FriendBtn);
+    Server.Take(Message::AddToInviteListAsync).Fail(ErrorTypes::CannotAddFriendDueToBlacklist);
+    Settle();
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("they have you on their block list"));
+    Click("Okay");
+    EXPECT_EQ(screen.FriendBtn->Text(), "+ Friend");
+
+    // Below level 10 only the administrator can be written to.
+    std::optional<PlayerIDType> mailedTo;
+    Open::SendMail.Fill([&](StackRef, PlayerIDType to, std::optional<std::string>) { mailedTo = to; });
+    Click(screen.MailBtn);
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("at least level 10 to send mail.  Go play"));
+    Click("Okay");
+    SignIn::CurrentPlayer().Level = 10;
+    Click(screen.MailBtn);
+    EXPECT_EQ(mailedTo, kBrannoc);
+}
+
+TEST_F(Profiles, OnesOwnProfileOffersTheEditorAndReloadsOnReturn) {
+    FullProfileData own = Brannoc();
+    own.NameOpt.reset();
+    own.AchievementsUnlocked = Earned(15);
+    own.TimesBooted = 0;
+    own.ShowWinStats = false;
+    FullProfileScene& screen = OpenProfile(kAda, own);
+    EXPECT_EQ(SceneName(), "Full Profile: ");
+    EXPECT_TRUE(Ui.HasTextContaining("(new player)"));
+    EXPECT_FALSE(screen.ControlsSection->IsActiveSelf());
+    EXPECT_TRUE(screen.EditProfileBtn->Owner().IsActiveSelf());
+    EXPECT_FALSE(screen.CommonGamesBtn->IsInteractable());
+    EXPECT_FALSE(screen.RankedStatsSection->IsActiveSelf());
+    EXPECT_TRUE(screen.AchievementsShowAllBtn->Owner().IsActiveSelf());
+    EXPECT_EQ(TextOf(screen.BootRateLabel), "Never booted from a game.");
+
+    Click(screen.EditProfileBtn);
+    Server.Take(Message::GetFullProfileAsync).Answer(own);
+    Settle();
+    ChangeProfileScene& editor = Shown<ChangeProfileScene>();
+    EXPECT_EQ(editor.TaglineBox->Text(), "<b>bold</b>");
+    Fill(editor.LinkBox, "not a link");
+    Click("Save");
+    Server.Take(Message::StoreProfileDataAsync).Fail(ErrorTypes::LinkInvalid);
+    Settle();
+    EXPECT_EQ(AlertText(), "Please ensure the link you provided is a valid url");
+    Click("Okay");
+    Fill(editor.TaglineBox, "Hello");
+    Click("Save");
+    auto save = Server.Take(Message::StoreProfileDataAsync);
+    EXPECT_EQ(std::get<2>(save.Arguments), "Hello");
+    save.Answer();
+    Settle();
+    Server.Take(Message::SignInAsync)
+        .Answer(SignInReturn{.PlayerInstance = SignIn::CurrentPlayer(), .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+    Settle();
+    // Back on the profile, which loads again.
+    own.Tagline = "Hello";
+    Server.Take(Message::GetFullProfileAsync).Answer(own);
+    Settle();
+    EXPECT_EQ(SceneName(), "Full Profile: ");
+    EXPECT_TRUE(Ui.HasTextContaining("Hello"));
+}
+
+TEST_F(Profiles, ADeletedAccountIsNeverShown) {
+    Open::FullProfile(Stack(), kBrannoc);
+    Settle();
+    Server.Take(Message::GetFullProfileAsync).Fail(ErrorTypes::PlayerDeleted);
+    Settle();
+    EXPECT_EQ(AlertText(), "This account has been deleted");
+    EXPECT_EQ(Showing<FullProfileScene>(), nullptr);
+}
+
+TEST_F(Profiles, CommonGamesSumUpOneAgainstOneAndPageByFifty) {
+    std::vector<CommonGame> games;
+    for (int i = 1; i <= 51; ++i) {
+        CommonGame game{.GameID = GameIDType(1000 + i), .GameName = fmt::format("Game {}", i)};
+        game.TeamIDs = i <= 3 ? std::vector<TeamIDType>{TeamIDType(-1), TeamIDType(-1)}
+                              : std::vector<TeamIDType>{TeamIDType(-1), TeamIDType(-1), TeamIDType(-1)};
+        game.YourState = i <= 2 ? GamePlayerState::Won : GamePlayerState::Eliminated;
+        games.push_back(game);
+    }
+    EXPECT_EQ(CommonGamesScene::SummaryText(games), "Won 2 / 3 1v1 games (67%)");
+    EXPECT_EQ(CommonGamesScene::SummaryText({games.begin() + 3, games.end()}), std::nullopt);
+
+    CommonGamesScene::Open(Stack(), kAda);
+    Server.Take(Message::GetCommonGamesAsync).Fail(ErrorTypes::CommonGamesWithSelf);
+    Settle();
+    EXPECT_EQ(AlertText(), "Cannot view common games with yourself");
+    Click("Okay");
+
+    CommonGamesScene::Open(Stack(), kBrannoc);
+    Server.Take(Message::GetCommonGamesAsync).Answer(CommonGamesReturn{.CommonGames = games});
+    Settle();
+    EXPECT_EQ(SceneName(), "Common Games");
+    EXPECT_TRUE(Ui.Has("Game_1051")) << "the newest first";
+    EXPECT_FALSE(Ui.Has("Game_1001")) << "on the second page";
+    EXPECT_TRUE(Ui.HasTextContaining("3 player FFA"));
+}
+
+TEST_F(Profiles, ASearchSignedOutAsksForASignInFirstAndCountsItsResults) {
+    SignIn::DoSignOut();
+    Open::PlayerSearch(Stack());
+    Settle();
+    EXPECT_EQ(SceneName(), "Sign In");
+    SignIn::DoSignIn(Player::Create(kAda, std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token-1"));
+    Press(engine::KeyCode::Escape);
+    Settle();
+
+    Open::PlayerSearch(Stack());
+    Settle();
+    PlayerSearchScene& screen = Shown<PlayerSearchScene>();
+    Fill(screen.NameBox, "  bran ");
+    Click("Search");
+    auto call = Server.Take(Message::PlayerSearchAsync);
+    EXPECT_EQ(std::get<1>(call.Arguments), "bran");
+    call.Answer(PlayerSearchReturn{.Results = {{.Level = 31, .Name = "Brannoc", .PlayerID = kBrannoc}}});
+    Settle();
+    EXPECT_EQ(screen.ResultsLabel->Text(), "Returned 1 player");
+    EXPECT_TRUE(Ui.HasTextContaining("Brannoc"));
+    Click("Search");
+    Server.Take(Message::PlayerSearchAsync).Fail(ErrorTypes::StringTooLong);
+    Settle();
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("That string is too long."));
+    Click("Okay");
+    EXPECT_TRUE(Ui.HasTextContaining("Brannoc")) << "the last results stay";
+}
+
+TEST_F(Profiles, OnesOwnAchievementsHoldBackAllButFifteenAndOfferGoals) {
+    Open::Achievements(Stack());
+    Settle();
+    Server.Take(Message::GetAchievementsAsync).Answer(GetAchievementsReturn{.Achievements = Earned(16), .Name = "Ada"});
+    Settle();
+    AchievementsScene& own = Shown<AchievementsScene>();
+    EXPECT_TRUE(Ui.HasTextContaining("Ada Achievements"));
+    EXPECT_TRUE(own.UnearnedContainer->IsActiveSelf());
+    EXPECT_THAT(own.UnearnedHeader->Text(), testing::MatchesRegex("Top [0-9]+ unearned achievements"));
+    EXPECT_EQ(own.TopEarnedAchievementsContainer->GetAllInChildren<engine::Label>().size() > 0, true);
+    EXPECT_EQ(own.ShowAllEarnedBtn->Text(), "Show 1 more");
+    Click(own.ShowAllEarnedBtn);
+    EXPECT_FALSE(own.ShowAllEarnedBtn->Owner().IsActiveSelf());
+
+    AchievementsScene::Open(Stack(), kBrannoc);
+    Server.Take(Message::GetAchievementsAsync)
+        .Answer(GetAchievementsReturn{.Achievements = Earned(40), .Name = "Brannoc"});
+    Settle();
+    AchievementsScene& theirs = Shown<AchievementsScene>();
+    EXPECT_FALSE(theirs.UnearnedContainer->IsActiveSelf());
+    EXPECT_FALSE(theirs.ShowAllEarnedBtn->Owner().IsActiveSelf());
+}
+
+TEST(CoinPrices, ReadWithCommasAndASaleOnlyWhenItIsCheaper) {
+    Product item{.ID = 9};
+    const Platform here = ZkUtility::ClientPlatform();
+    item.Prices = {{.ForPlatform = here, .Active = true, .IsSale = true, .PriceCoins = 1500},
+                   {.ForPlatform = here, .PriceCoins = 2000}};
+    EXPECT_EQ(PurchaseDialog::CoinPriceLabel(item, false), "1,500 coins (SALE PRICE! Normally 2,000)");
+    item.Prices[1].PriceCoins = 1500;
+    EXPECT_EQ(PurchaseDialog::CoinPriceLabel(item, true), "or 1,500 coins");
+    item.Prices = {{.ForPlatform = here, .Active = true, .PriceCoins = 1234567}};
+    EXPECT_EQ(PurchaseDialog::CoinPriceLabel(item, false), "1,234,567 coins");
+}
+
+TEST_F(Profiles, AnIdlePurchaseSendsNothingWhenItCannotBeAffordedAndRefreshesAStaleBalance) {
+    int cannot = 0;
+    int bought = 0;
+    SignIn::CurrentPlayer().CachedAvailableCoins = 99;
+    PurchaseDialog::BuyClientSide(
+        Stack(), 100, "Reward", [&] { ++cannot; }, [&] { ++bought; });
+    EXPECT_EQ(cannot, 1);
+    EXPECT_TRUE(Server.Pending().empty());
+
+    SignIn::CurrentPlayer().CachedAvailableCoins = 100;
+    PurchaseDialog::BuyClientSide(
+        Stack(), 100, "Reward", [&] { ++cannot; }, [&] { ++bought; });
+    auto call = Server.Take(Message::PurchaseWithCoinsAsync);
+    EXPECT_EQ(std::get<1>(call.Arguments), Product::ClientSidePurchaseProductID);
+    EXPECT_EQ(std::get<4>(call.Arguments), "Reward");
+    call.Fail(ErrorTypes::InsufficientCoins);
+    Settle();
+    EXPECT_EQ(AlertText(), std::nullopt);
+    Player poorer = SignIn::CurrentPlayer();
+    poorer.CachedAvailableCoins = 20;
+    Server.Take(Message::SignInAsync)
+        .Answer(SignInReturn{.PlayerInstance = poorer, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+    Settle();
+    EXPECT_EQ(cannot, 2);
+
+    SignIn::CurrentPlayer().CachedAvailableCoins = 500;
+    PurchaseDialog::BuyClientSide(
+        Stack(), 100, "Reward", [&] { ++cannot; }, [&] { ++bought; });
+    Server.Take(Message::PurchaseWithCoinsAsync).Answer(377);
+    Settle();
+    EXPECT_EQ(bought, 1);
+    EXPECT_EQ(SignIn::CurrentPlayer().CachedAvailableCoins, 377) << "the server's balance, not ours";
+}
+
+TEST(CoinWheelSpins, TurnsAndTakesAsLongAsTheSpeedSays) {
+    const std::tuple<float, int, float> cases[] = {{10, 2, 5.8f}, {20, 4, 7.6f}, {1000, 9, 12.1f}, {-10, 2, 5.8f}};
+    for (const auto& [velocity, revolutions, seconds] : cases) {
+        const auto spin = CoinWheelSpinner::CalculateSpin(velocity);
+        EXPECT_EQ(spin.Revolutions, revolutions) << velocity;
+        EXPECT_NEAR(spin.DurationSeconds, seconds, 1e-4) << velocity;
+    }
+    int fours = 0;
+    for (const CoinWheelLocation& location : CoinWheelLocation::All()) {
+        fours += location.Equals(4, KelvPowerType::SuperchargeMine5m) ? 1 : 0;
+        EXPECT_FALSE(location.Equals(3, std::nullopt));
+    }
+    EXPECT_EQ(fours, 2);
+}
+
+TEST_F(Profiles, TheWheelKeepsAPowerOnTheReplyAndShowsAPrizeItHasNoStretchFor) {
+    ConfigurationVM::SetAutomatedTest(true);
+    CoinWheelDialog::EnabledInAutomatedTests() = true;
+    SignIn::CurrentPlayer().CanSpinWheel = true;
+    std::vector<KelvPowerType> kept;
+    ASSERT_TRUE(CoinWheelDialog::CheckLaunch(
+        Stack(), CoinWheelDialog::Session{.AddPowerAndSave = [&](KelvPowerType power) { kept.push_back(power); }}, true,
+        true));
+    Settle();
+    EXPECT_FALSE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true)) << "already up";
+    CoinWheelDialog& wheel = Shown<CoinWheelDialog>();
+    Click(wheel.SpinBtn);
+    auto spin = Server.Take(Message::SpinWheelAsync);
+    EXPECT_TRUE(std::get<1>(spin.Arguments));
+    spin.Answer(SpinWheelReturn{.CoinsWon = 4, .Power = KelvPowerType::SuperchargeMine5m});
+    EXPECT_THAT(kept, testing::ElementsAre(KelvPowerType::SuperchargeMine5m)) << "before the wheel has turned";
+    Player richer = SignIn::CurrentPlayer();
+    richer.CachedAvailableCoins = 104;
+    Server.Take(Message::SignInAsync)
+        .Answer(SignInReturn{.PlayerInstance = richer, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+    Settle();
+    EXPECT_EQ(wheel.Spinner->State(), CoinWheelSpinnerState::WaitingForSpin);
+    wheel.Spinner->StartSpin(10);
+    Advance(6000);
+    EXPECT_EQ(wheel.Spinner->State(), CoinWheelSpinnerState::CompletedOfficialSpin);
+    const float at = wheel.Spinner->CurrentRadians();
+    const bool inZone7 = at >= 274 * 0.017453292f && at <= 323.6f * 0.017453292f;
+    const bool inZone9 = at >= 326.6f * 0.017453292f && at <= 359.5f * 0.017453292f;
+    EXPECT_TRUE(inZone7 || inZone9) << at;
+    EXPECT_TRUE(Ui.HasTextContaining("Congratulations!  You won 4 coins!"));
+    EXPECT_TRUE(Ui.HasTextContaining("You now hold 104 coins"));
+    Click("Okay");
+    EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr);
+
+    // A prize that the wheel has no stretch for is shown all the same.
+    CoinWheelDialog::ResetApp();
+    CoinWheelDialog::EnabledInAutomatedTests() = true;
+    ASSERT_TRUE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true));
+    Settle();
+    Click(Shown<CoinWheelDialog>().SpinBtn);
+    Server.Take(Message::SpinWheelAsync).Answer(SpinWheelReturn{.CoinsWon = 3});
+    Server.Take(Message::SignInAsync)
+        .Answer(SignInReturn{.PlayerInstance = richer, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Congratulations!  You won 3 coins!"));
+    ConfigurationVM::SetAutomatedTest(false);
+}
+
+}  // namespace
+}  // namespace quorvel

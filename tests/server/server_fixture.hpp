@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "server/game_server.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/players/sign_in_records.hpp"
+#include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/paths.hpp"
+
+namespace quorvel::test {
+
+/// A server of its own on a free port, with an empty data folder, and a client that posts to it.
+class ServerTest : public testing::Test {
+protected:
+    ServerTest();
+    ~ServerTest() override;
+
+    /// Stops the server and starts another on the same folder with `Settings`.
+    void Restart();
+    /// The same, on the same port, so that clients can find it again.
+    void RestartOnSamePort();
+    int Port() const { return _server->Port(); }
+    server::ServerCore& Core() { return _server->Core(); }
+
+    /// A new full account; its login record carries the token it was given.
+    struct Account {
+        std::string Email;
+        std::string Password;
+        std::string Token;
+        PlayerIDType ID;
+
+        Auth Login() const { return EncodedAuth(Email, Token); }
+        std::string Cookie() const { return Email + "|" + Token; }
+    };
+    Account MakeAccount(const std::string& email, const std::string& name = "Player",
+                        const std::string& password = "correct horse");
+    Account MakeSilent();
+
+    TempDir Data;
+    server::ServerOptions Settings;
+    std::unique_ptr<PostClient> Client;
+
+private:
+    std::unique_ptr<server::GameServer> _server;
+};
+
+}  // namespace quorvel::test

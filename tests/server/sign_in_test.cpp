@@ -1,0 +1,173 @@
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+#include "server/accounts/accounts.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/server/server_fixture.hpp"
+#include "tests/support/binary.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::HasSubstr;
+
+Reply<std::optional<SignInReturn>> SignInWith(PostClient& client, const Auth& auth) {
+    return client.Ask(Message::SignInAsync, auth, false, true, true, Platform::VantorStandalone,
+                      std::optional<PlayerIDType>());
+}
+
+using SignUp = ServerTest;
+
+TEST_F(SignUp, MakesAnAccountThatSignsInWithItsPasswordAndThenItsToken) {
+    const Account made = MakeAccount("ann@example.org", "Ann");
+    EXPECT_GT(made.ID.GetValue(), 1000);
+    EXPECT_EQ(made.Token.size(), 64U);
+
+    // A second device types the password and gets a token of its own.
+    const auto typed = SignInWith(*Client, EncodedAuth("ANN@example.org", made.Password));
+    const SignInReturn& signedIn = *typed.Value;
+    EXPECT_EQ(signedIn.PlayerInstance->ID, made.ID);
+    EXPECT_EQ(signedIn.PlayerInstance->Name, "Ann");
+    EXPECT_EQ(signedIn.PlayerInstance->DefaultColor->Index, 3);
+    EXPECT_EQ(signedIn.Email, "ann@example.org");
+    EXPECT_EQ(signedIn.LBCookieName, "AWSELB");
+    EXPECT_NE(signedIn.Token, made.Token);
+
+    // Signing in again with a token keeps it.
+    const auto again = SignInWith(*Client, EncodedAuth(made.Email, signedIn.Token));
+    EXPECT_EQ(again.Value->Token, signedIn.Token);
+}
+
+TEST_F(SignUp, ARefusedSignInIsASuccessWithoutARecord) {
+    const Account made = MakeAccount("ann@example.org");
+    for (const Auth& auth : std::vector<Auth>{
+             EncodedAuth(made.Email, "wrong password"),
+             EncodedAuth("bob@example.org", made.Password),
+             EncodedAuth("bob@example.org", made.Token),  // another's address with this token
+             EncodedAuth::CreateSilent(made.ID, made.Token),
+             Auth(),
+             AuthBase(FacebookRepeatAuth{"1", made.Token, std::nullopt}),
+             AuthBase(EncodedAuth{"odd", "lengths"}),
+         }) {
+        const auto reply = SignInWith(*Client, auth);
+        EXPECT_FALSE(reply.Error);
+        EXPECT_FALSE(reply.Value) << (auth ? auth->index() : 99);
+    }
+}
+
+TEST_F(SignUp, RefusesWhatTheClientWouldHaveRefused) {
+    MakeAccount("taken@example.org");
+    struct Case {
+        std::string Email, Name, Password;
+        int Color;
+        ErrorTypes Error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"TAKEN@example.org", "Ann", "long enough", 1, ErrorTypes::EmailInUse},
+             {"not an address", "Ann", "long enough", 1, ErrorTypes::InvalidEmail},
+             {"Silent_12@example.org", "Ann", "long enough", 1, ErrorTypes::InvalidEmail},
+             {"new@example.org", "", "long enough", 1, ErrorTypes::InvalidUserName},
+             {"new@example.org", std::string(51, 'a'), "long enough", 1, ErrorTypes::StringTooLong},
+             {"new@example.org", "Ann", "abc", 1, ErrorTypes::BadPassword},
+             {"new@example.org", "Ann", std::string(2000, 'p'), 1, ErrorTypes::BadPassword},
+             {"new@example.org", "Ann", "long enough", 5000, ErrorTypes::InvalidColor},
+         }) {
+        const auto reply =
+            Client->Ask(Message::SignUpAsync, c.Email, std::optional<std::string>(), c.Name, GameColor{c.Color},
+                        c.Password, std::optional<std::string>(), Platform::VantorStandalone,
+                        std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>());
+        ASSERT_TRUE(reply.Error) << c.Email;
+        EXPECT_EQ(reply.Error->ErrorType, c.Error) << c.Email << " " << c.Name;
+    }
+    // Nothing of the refused ones was kept.
+    EXPECT_EQ(Core().Db.Read([](server::Transaction& t) { return *t.Integer("SELECT COUNT(*) FROM accounts"); }), 1);
+}
+
+TEST_F(SignUp, KeepsNoPasswordOrTokenInTheClear) {
+    const Account made = MakeAccount("ann@example.org", "Ann", "my own secret words");
+    Restart();
+    for (const auto& entry : std::filesystem::directory_iterator(Data.Path())) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+        EXPECT_THAT(bytes, testing::Not(HasSubstr(made.Password))) << entry.path();
+        EXPECT_THAT(bytes, testing::Not(HasSubstr(made.Token))) << entry.path();
+    }
+    EXPECT_TRUE(SignInWith(*Client, made.Login()).Value) << "the token outlived the restart";
+}
+
+TEST_F(SignUp, ASilentAccountSignsInByNumberNamesItselfAndBecomesAFullOne) {
+    const Account silent = MakeSilent();
+    const auto signedIn = SignInWith(*Client, silent.Login());
+    ASSERT_TRUE(signedIn.Value);
+    EXPECT_TRUE(signedIn.Value->PlayerInstance->Silent);
+    EXPECT_FALSE(signedIn.Value->PlayerInstance->Name);
+
+    EXPECT_FALSE(
+        Client->Ask(Message::SilentNameAndColorAsync, silent.Login(), std::string("Quiet"), GameColor{4}).Error);
+    EXPECT_EQ(SignInWith(*Client, silent.Login()).Value->PlayerInstance->Name, "Quiet");
+
+    auto full = Client->Ask(Message::SignUpSilentAsync, silent.Login(), std::string("quiet@example.org"),
+                            std::string("Quiet"), GameColor{4}, std::string("now with a password"));
+    const SignUpReturn& made = full.Require();
+    EXPECT_EQ(made.PlayerInstance->ID, silent.ID);
+    EXPECT_FALSE(made.PlayerInstance->Silent);
+    // The old silent login is over; the address, with the new token or the password, signs in.
+    EXPECT_FALSE(SignInWith(*Client, silent.Login()).Value);
+    EXPECT_TRUE(SignInWith(*Client, EncodedAuth("quiet@example.org", made.AuthToken)).Value);
+    EXPECT_TRUE(SignInWith(*Client, EncodedAuth("quiet@example.org", "now with a password")).Value);
+
+    const auto twice = Client->Ask(Message::SignUpSilentAsync, Auth(EncodedAuth("quiet@example.org", made.AuthToken)),
+                                   std::string("other@example.org"), std::string("Quiet"), GameColor{4},
+                                   std::string("now with a password"));
+    EXPECT_TRUE(twice.Is(ErrorTypes::AlreadySignedUp));
+}
+
+using Wire = ServerTest;
+
+TEST_F(Wire, AMessageWithoutAHandlerGetsAServerError) {
+    constexpr Request<void()> kUnknown{static_cast<MessageType>(9999)};
+    const PostClient::Answer answer = Client->Post(RequestFrame(kUnknown, 7));
+    // Worked out by hand: version 208 with the reply bit, number 7, type 9999, no extras, status 5, ServerError (1)
+    // and its text.
+    EXPECT_EQ(answer.Status, 200);
+    const std::string text = "ServerError: 9999 is not handled by this server";
+    EXPECT_EQ(answer.Body, Hex(fmt::format("D0 80 #7 #9999 00 05 #1 01 {:02X} {}", text.size(),
+                                           SharedUtility::ByteArrayToHexString(AsBytes(text)))));
+}
+
+TEST_F(Wire, ABrokenFrameGetsAnErrorReplyAndTheConnectionGoesOn) {
+    const Account made = MakeAccount("ann@example.org");
+    Bytes frame = RequestFrame(Message::ChangeTimezoneAsync, 5, made.Login(), 60);
+    frame.resize(frame.size() - 2);
+    const auto cut = ReadReply<void>(Client->Post(frame).Body);
+    EXPECT_TRUE(cut.Is(ErrorTypes::IncompleteMessage));
+    EXPECT_EQ(Client->Post(Hex("01 02 03")).Status, 400);
+    EXPECT_FALSE(Client->Ask(Message::GetServerTimeAsync).Error);
+}
+
+TEST_F(Wire, AnOtherVersionIsRefusedByName) {
+    Bytes frame = RequestFrame(Message::GetServerTimeAsync, 5);
+    frame[0] = 0xCF;
+    EXPECT_TRUE(ReadReply<DateTime>(Client->Post(frame).Body).Is(ErrorTypes::ClientOutOfDate));
+    frame[0] = 0xD1;
+    EXPECT_TRUE(ReadReply<DateTime>(Client->Post(frame).Body).Is(ErrorTypes::ClientVersionTooHigh));
+}
+
+TEST_F(Wire, ARequestWithABadLoginIsRefused) {
+    const Account made = MakeAccount("ann@example.org");
+    EXPECT_TRUE(Client->Ask(Message::ChangeTimezoneAsync, Auth(EncodedAuth(made.Email, "guess")), 60)
+                    .Is(ErrorTypes::AuthFailed));
+    EXPECT_TRUE(Client->Ask(Message::ChangeTimezoneAsync, Auth(), 60).Is(ErrorTypes::AuthFailed));
+}
+
+TEST_F(Wire, TheFirstPostLearnsTheInstanceCookie) {
+    const auto first = Client->Post(RequestFrame(Message::GetServerTimeAsync, 2));
+    EXPECT_EQ(first.SetCookie, "AWSELB=quorvel-1; Path=/; HttpOnly");
+    EXPECT_EQ(Client->Post(RequestFrame(Message::GetServerTimeAsync, 3), "AWSELB=quorvel-1").SetCookie, "");
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,89 @@
+#include <gmock/gmock.h>
+
+#include "server/net/socket_hub.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
+#include "tests/server/server_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Pair;
+
+class Sockets : public ServerTest {
+protected:
+    /// Channels "Open." are anyone's; "Mine.<id>" only the player's own.
+    void AllowTestChannels() {
+        Core().Sockets.Allow("Open.", [](server::Transaction&, std::optional<PlayerIDType>, const std::string&) {
+            return std::optional<ErrorTypes>();
+        });
+        Core().Sockets.Allow("Mine.", [](server::Transaction&, std::optional<PlayerIDType> player,
+                                         const std::string& channel) {
+            return player && channel == fmt::format("Mine.{}", *player) ? std::nullopt
+                                                                        : std::optional(ErrorTypes::PermissionDenied);
+        });
+    }
+};
+
+TEST_F(Sockets, SaysHelloAndAnswersFramesAndHeartbeats) {
+    const Account ann = MakeAccount("ann@example.org");
+    SocketClient socket(Port(), ann.Cookie());
+    EXPECT_EQ(socket.Receive(), "1::");
+    EXPECT_FALSE(socket.Ask(Message::GetServerTimeAsync).Error);
+    const auto heartbeat = socket.AskHeartbeat(7);
+    EXPECT_THAT(heartbeat.Channels, IsEmpty());
+    EXPECT_EQ(heartbeat.PlayerID, ann.ID.GetValue());
+    // An unreadable frame and a packet of another kind leave the socket as it was.
+    socket.Send("3:::0102");
+    socket.Send("3:::not hex at all");
+    socket.Send("5:::{\"name\":\"x\"}");
+    EXPECT_FALSE(socket.Ask(Message::GetServerTimeAsync).Error);
+}
+
+TEST_F(Sockets, AnUnknownSessionIsRefusedAsSocketIODoes) {
+    SocketClient socket(Port(), std::nullopt, "no-such-session");
+    EXPECT_EQ(socket.Receive(), "7:::1+0");
+    EXPECT_EQ(socket.Receive(), std::nullopt);
+}
+
+TEST_F(Sockets, GrantsAndRefusesEachChannelOnItsOwnAndPushesToThoseWhoHear) {
+    AllowTestChannels();
+    const Account ann = MakeAccount("ann@example.org");
+    SocketClient socket(Port(), ann.Cookie());
+    const auto reply =
+        socket.Ask(Message::SubscribeAsync,
+                   std::vector<std::string>{"Open.1", fmt::format("Mine.{}", ann.ID), "Mine.1", "Unknown.2"});
+    EXPECT_THAT(*reply.Value, ElementsAre(Pair("Mine.1", ErrorTypes::PermissionDenied),
+                                          Pair("Unknown.2", ErrorTypes::PermissionDenied)));
+    EXPECT_THAT(socket.AskHeartbeat(1).Channels, ElementsAre("Open.1", fmt::format("Mine.{}", ann.ID)));
+
+    SocketClient anonymous(Port());
+    EXPECT_THAT(*anonymous.Ask(Message::SubscribeAsync, std::vector<std::string>{"Open.1", "Mine.1"}).Value,
+                ElementsAre(Pair("Mine.1", ErrorTypes::PermissionDenied)));
+    EXPECT_EQ(anonymous.AskHeartbeat(2).PlayerID, -600);
+
+    Core().Sockets.Push("Open.1", Message::HandlePing.Frame("hello"));
+    for (SocketClient* listener : {&socket, &anonymous}) {
+        const auto pushed = listener->ReceiveData();
+        ASSERT_TRUE(pushed);
+        EXPECT_EQ(SharedUtility::HexStringToByteArray(*pushed), Message::HandlePing.Frame("hello"));
+    }
+
+    EXPECT_FALSE(socket.Ask(Message::UnsubscribeAsync, std::vector<std::string>{"Open.1"}).Error);
+    EXPECT_THAT(socket.AskHeartbeat(3).Channels, ElementsAre(fmt::format("Mine.{}", ann.ID)));
+}
+
+TEST_F(Sockets, SubscribingByPostIsRefused) {
+    EXPECT_TRUE(Client->Ask(Message::SubscribeAsync, std::vector<std::string>{"Open.1"}).Is(ErrorTypes::SocketOnly));
+}
+
+TEST_F(Sockets, ACookieWithABadTokenOpensASocketForNobody) {
+    const Account ann = MakeAccount("ann@example.org");
+    SocketClient socket(Port(), ann.Email + "|" + std::string(64, 'a'));
+    EXPECT_EQ(socket.AskHeartbeat(1).PlayerID, -600);
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,72 @@
+#include "server/store/store.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/paths.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using server::Migration;
+using server::Store;
+using server::Transaction;
+
+const std::vector<Migration> kFirst{{1, "CREATE TABLE things (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"}};
+const std::vector<Migration> kBoth{kFirst[0], {2, "ALTER TABLE things ADD COLUMN size INTEGER NOT NULL DEFAULT 7"}};
+
+int Count(Store& store) {
+    return store.Read([](Transaction& t) { return static_cast<int>(*t.Integer("SELECT COUNT(*) FROM things")); });
+}
+
+TEST(Store, AFreshFileGetsEveryStepAndALaterStartOnlyTheNewOnes) {
+    const TempDir data;
+    const auto file = data.Path() / "q.db";
+    {
+        Store store(file, kFirst);
+        EXPECT_EQ(store.SchemaVersion(), 1);
+        store.Write([](Transaction& t) { t.Execute("INSERT INTO things (name) VALUES (?)", {std::string("kept")}); });
+    }
+    Store store(file, kBoth);
+    EXPECT_EQ(store.SchemaVersion(), 2);
+    EXPECT_EQ(store.Read([](Transaction& t) { return *t.Integer("SELECT size FROM things WHERE name = 'kept'"); }), 7);
+}
+
+TEST(Store, RefusesAFileFromANewerServer) {
+    const TempDir data;
+    const auto file = data.Path() / "q.db";
+    Store(file, kBoth);
+    EXPECT_THROW(Store(file, kFirst), std::runtime_error);
+}
+
+TEST(Store, AWriteThatThrowsLeavesNothingBehind) {
+    const TempDir data;
+    Store store(data.Path() / "q.db", kFirst);
+    EXPECT_THROW(store.Write([](Transaction& t) {
+        t.Execute("INSERT INTO things (name) VALUES ('half')");
+        throw std::runtime_error("stop");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(Count(store), 0);
+    // The connection that held the rolled-back transaction serves the next one.
+    store.Write([](Transaction& t) { t.Execute("INSERT INTO things (name) VALUES ('whole')"); });
+    EXPECT_EQ(Count(store), 1);
+}
+
+TEST(Store, AReadCannotWrite) {
+    const TempDir data;
+    Store store(data.Path() / "q.db", kFirst);
+    EXPECT_ANY_THROW(store.Read([](Transaction& t) { t.Execute("INSERT INTO things (name) VALUES ('sneaked')"); }));
+    EXPECT_EQ(Count(store), 0);
+}
+
+TEST(Store, AFailedStepRollsBackAndTheFileStaysAtTheLastGoodVersion) {
+    const TempDir data;
+    const auto file = data.Path() / "q.db";
+    const std::vector<Migration> broken{kFirst[0], {2, "ALTER TABLE things ADD COLUMN x INTEGER; SELECT nonsense()"}};
+    EXPECT_ANY_THROW(Store(file, broken));
+    Store store(file, kBoth);
+    EXPECT_EQ(store.SchemaVersion(), 2);
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,332 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/model/map/grid_map.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/mods/mod_table.hpp"
+#include "shared/model/mods/script_error.hpp"
+#include "shared/model/orders/all_orders.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/mods/host/lua_script.hpp"
+#include "tests/shared/mods/lua_mod.hpp"
+#include "tests/support/model/builders.hpp"
+#include "tests/support/server/local_game.hpp"
+
+// Mods that try to hurt the game: each must end in a clear error of its own, or be refused while the game goes on.
+namespace quorvel::mods {
+namespace {
+
+using namespace quorvel::test;
+using testing::HasSubstr;
+using testing::Not;
+
+struct Script {
+    std::vector<std::string> Printed;
+    LuaScript Lua{{.LinePrinted = [this](const std::string& line) { Printed.push_back(line); },
+                   .InstructionLimit = 10'000'000,
+                   .MemoryLimit = std::size_t{64} << 20}};
+
+    /// The error that ends the code, or "finished".
+    std::string Run(const std::string& code) {
+        try {
+            Lua.LoadScript(code, "hostile" + std::to_string(++_runs) + ".lua");
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "finished";
+    }
+
+private:
+    int _runs = 0;
+};
+
+TEST(HostileMods, LibraryCallsAreChargedByTheWorkTheyDo) {
+    // Each of these takes few instructions but much work in C; each must use up its budget.
+    const char* costly[] = {
+        "local s = string.rep('x', 2^20) for i = 1, 100 do local t = s:upper() end",
+        "local s = string.rep('x', 2^20) for i = 1, 100 do local t = s:lower() end",
+        "local s = string.rep('x', 2^20) for i = 1, 100 do local t = s:reverse() end",
+        "local s = string.rep('x', 2^20) for i = 1, 100 do local t = s .. 'y' end",
+        "local s = string.rep('x', 2^20) for i = 1, 100 do local t = string.format('%s', s) end",
+        "local s = string.rep('x', 2^20) for i = 1, 100 do local t = s:sub(2) end",
+        "local s = string.rep('x', 2^20) for i = 1, 100 do local t = s:gsub('y', 'z') end",
+        "local s = string.rep('x', 2^20) for i = 1, 100 do local t = s:find('y', 1, true) end",
+        "local s = string.rep('x', 2^20) for i = 1, 100 do local t = string.contains(s, 'y') end",
+        "for i = 1, 100 do local t = string.rep('x', 2^20) end",
+        "local t = {} for i = 1, 2^16 do t[i] = 'x' end for i = 1, 1000 do local s = table.concat(t) end",
+        "local t = {} for i = 1, 2^17 do t[i] = i end for i = 1, 10 do table.sort(t) end",
+        "local t = {} for i = 1, 2^16 do t[i] = i end for i = 1, 1000 do table.insert(t, 1, 0) table.remove(t, 1) end",
+        "local t = {} for i = 1, 2^16 do t[i] = i end for i = 1, 1000 do local a = select('#', table.unpack(t)) end",
+        "for i = 1, 10 do collectgarbage('collect') end",
+        "for i = 1, 10 do collectgarbage('step', 2^30) end",
+        "local s = string.rep('x', 2^20) for i = 1, 100 do print(s) end",
+    };
+    for (const char* code : costly) {
+        Script script;
+        EXPECT_THAT(script.Run(code), HasSubstr("Script timed out after")) << code;
+    }
+    // What a well-behaved mod does stays far within it.
+    Script script;
+    EXPECT_EQ(script.Run("local t = {} for i = 1, 1000 do t[#t + 1] = tostring(i):upper() .. ',' end "
+                         "table.sort(t) local s = table.concat(t) collectgarbage('step')"),
+              "finished");
+}
+
+TEST(HostileMods, TheSameModEndsAtTheSameStepOnEveryRun) {
+    const std::string code =
+        "n = 0 local s = string.rep('ab', 3000) while true do n = n + 1 "
+        "local t = (s .. n):upper():rep(3) if n % 7 == 0 then collectgarbage('step', 64) end end";
+    std::optional<double> first;
+    for (int run = 0; run < 3; ++run) {
+        Script script;
+        EXPECT_THAT(script.Run(code), HasSubstr("Script timed out after"));
+        const double steps = std::get<double>(script.Lua.GetGlobal("n"));
+        EXPECT_EQ(steps, first.value_or(steps));
+        first = steps;
+    }
+}
+
+TEST(HostileMods, PrintIsBoundedPerRunAndPerScriptAndCutsLongLines) {
+    Script script;
+    EXPECT_EQ(script.Run("print(string.rep('é', 10^6))"), "finished");
+    ASSERT_EQ(script.Printed.size(), 1u);
+    EXPECT_EQ(Utf16Length(script.Printed[0]), LuaScript::PrintLineLength);
+    EXPECT_TRUE(script.Printed[0].ends_with("é\u2026"));
+
+    script.Printed.clear();
+    EXPECT_EQ(script.Run("for i = 1, 10000 do print(string.rep('x', 1000)) end"), "finished");
+    std::size_t bytes = 0;
+    for (const std::string& line : script.Printed) {
+        bytes += line.size();
+    }
+    EXPECT_LE(bytes, LuaScript::PrintPerRun + 200);
+    EXPECT_THAT(script.Printed.back(), HasSubstr("the rest of it is not shown"));
+
+    // Run after run, the script's own bound holds.
+    for (int run = 0; run < 30; ++run) {
+        script.Run("for i = 1, 100 do print(string.rep('x', 1000)) end");
+    }
+    EXPECT_THAT(script.Printed.back(), HasSubstr("printed more than 1024 KB in this game"));
+    const std::size_t lines = script.Printed.size();
+    script.Run("print('more')");
+    EXPECT_EQ(script.Printed.size(), lines);
+}
+
+TEST(HostileMods, AnAllowanceBoundsManyRunsTogether) {
+    Script script;
+    script.Run("function slow() for i = 1, 2 * 10^6 do end end");
+    script.Lua.SetAllowance(20'000'000, "in one turn");
+    int calls = 0;
+    try {
+        for (; calls < 100; ++calls) {
+            script.Lua.CallFunctionIfExists("slow", nullptr);
+        }
+    } catch (const ScriptTimeoutError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("may use in one turn"));
+    }
+    EXPECT_GT(calls, 1);
+    EXPECT_LT(calls, 10);
+    // A new allowance starts the count again.
+    script.Lua.SetAllowance(20'000'000, "in one turn");
+    EXPECT_NO_THROW(script.Lua.CallFunctionIfExists("slow", nullptr));
+}
+
+TEST(HostileMods, TablesThatShareTheirPartsAreRefusedWhileTheyAreCopied) {
+    Script script;
+    LuaValue taken;
+    script.Lua.RegisterGlobalObject("take", MakeHostFunction<1>([&](const LuaValue& value) { taken = value; }));
+    // Thirty levels, each holding the one below twice: a billion paths.
+    EXPECT_THAT(script.Run("local t = {1} for i = 1, 30 do t = {t, t} end take(t)"),
+                HasSubstr("too large for the game to take"));
+    EXPECT_THAT(script.Run("take(string.rep('x', 60 * 2^20))"), Not(HasSubstr("finished")));
+
+    // The stored form is measured as it is written, whatever the host holds.
+    auto table = std::make_shared<const ModTable>(ModTable{{{1, 1}}});
+    for (int level = 0; level < 40; ++level) {
+        table = std::make_shared<const ModTable>(ModTable{{{1, table}, {2, table}}});
+    }
+    EXPECT_THAT([&] { SerializeModTable("PublicModData", *table); },
+                testing::ThrowsMessage<ScriptError>(HasSubstr("exceeded maximum size")));
+}
+
+TEST(HostileMods, IntegerArgumentsAreCheckedAtTheirEdges) {
+    const char* edges[] = {
+        "string.find('abc', 'b.', -2^63)",
+        "string.find('abc', 'b', -2^63, true)",
+        "string.match('abc', '.', 2^63)",
+        "string.gsub('abc', '.', 'x', -2^63)",
+        "string.gsub('abc', '.', 'x', 2^63)",
+        "string.sub('abc', -2^63, 2^63)",
+        "string.sub('abc', 1/0, -1/0)",
+        "string.byte('abc', -2^63, 2^63)",
+        "string.rep('a', -2^63)",
+        "string.unicode('abc', -2^63, 2^63)",
+        "table.concat({1, 2}, ',', 2^63, -2^63)",
+        "table.unpack({1}, 2^63, -2^63)",
+        "select(-2^31, 1, 2)",
+        "math.ldexp(1, 2^63)",
+        "bit32.lshift(1, 2^63)",
+        "bit32.extract(1, 2^40, 2^40)",
+        "string.format('%d', 2^62)",
+        "table.insert({}, 2^63, 1)",
+    };
+    for (const char* code : edges) {
+        Script script;
+        const std::string outcome = script.Run(std::string("local a, b = ") + code);
+        EXPECT_THAT(outcome, Not(HasSubstr("timed out"))) << code;
+    }
+    const char* refused[] = {
+        "string.format('%d', 2^63)", "string.format('%d', 0/0)",     "string.format('%x', -1)",
+        "string.format('%c', 2^40)", "string.sub('abc', 0/0)",       "string.char(2^63)",
+        "string.rep('a', 0/0)",      "string.find('abc', 'b', 0/0)", "string.format('%5.2i', 1/0)",
+    };
+    for (const char* code : refused) {
+        Script script;
+        EXPECT_THAT(script.Run(std::string("local a = ") + code), HasSubstr("bad argument")) << code;
+    }
+}
+
+// Through a game: what each mod does, and what the player is told.
+
+std::string Owners(const ServerGame& game) {
+    std::string shown;
+    for (const auto& [id, territory] : game.LatestTurnStanding->Territories) {
+        shown +=
+            fmt::format("{}{}:{}", shown.empty() ? "" : " ", territory.OwnerPlayerID, territory.NumArmies.NumArmies());
+    }
+    return shown;
+}
+
+/// The report of the mod's failure in a turn, or nothing when the turn went on.
+std::optional<std::string> TurnFailure(ServerGameSP& game) {
+    try {
+        PlayTurn(game, {Move(1, 1, 2, 5)});
+    } catch (const ServerException& error) {
+        EXPECT_EQ(error.ErrorType, ErrorTypes::ModFailed) << error.what();
+        return error.what();
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "Not reported as the mod's error: " << error.what();
+        return error.what();
+    }
+    return std::nullopt;
+}
+
+TEST(HostileMods, EveryRefusalNamesTheModItsLineAndTheHook) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"addOrder(Zk.GameOrderAttackTransfer.Create(1, 1, 1, 3, false, Zk.Armies.Create(1), false))",
+         "From and to are identical"},
+        {"addOrder(Zk.Armies.Create(1))", "Armies cannot be used here"},
+        {"game.ServerGame.LatestTurnStanding.Territories[1].NumArmies = Zk.Armies.Create(100001)", "is not writable"},
+        {"Mod.PublicGameData = {f = print}", "Mod data can hold texts, numbers, Booleans and tables, not a function"},
+        {"Mod.PublicGameData = {s = 'a\\1b'}", "cannot be stored in mod data"},
+        {"local t = {1} for i = 1, 30 do t = {t, t} end Mod.PublicGameData = t", "too large for the game to take"},
+        {"while true do end", "Script timed out after"},
+    };
+    for (const auto& [code, message] : cases) {
+        const std::string file = std::string(
+                                     "function Server_AdvanceTurn_Order(game, order, result, skip, addOrder)\n"
+                                     "  if order.proxyType == 'GameOrderAttackTransfer' then\n    ") +
+                                 code + "\n  end\nend";
+        LuaMod mod("Server_AdvanceTurn.lua", file.c_str());
+        ServerGameSP game = Hosted();
+        const std::string before = Owners(game);
+        const std::optional<std::string> report = TurnFailure(game);
+        ASSERT_TRUE(report) << code;
+        EXPECT_THAT(*report, HasSubstr("Sorry, the mod \"Lua test mod\" has failed")) << code;
+        EXPECT_THAT(*report, HasSubstr(message)) << code;
+        EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:3:")) << code;
+        EXPECT_THAT(*report, HasSubstr("Hook=Server_AdvanceTurn_Order")) << code;
+        EXPECT_THAT(*report, Not(HasSubstr("quorvel"))) << code;
+        EXPECT_EQ(Owners(game), before) << code;
+    }
+}
+
+TEST(HostileMods, ValuesKeptPastTheirHookAreRefused) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"function Server_AdvanceTurn_Order(game, order, result, skip, addOrder) "
+         "  if keptAdd then keptAdd(Zk.GameOrderEvent.Create(0, 'late')) end keptAdd = addOrder end",
+         "This function was given to Server_AdvanceTurn_Order"},
+        {"function Server_AdvanceTurn_Order(game, order, result, skip) "
+         "  if keptSkip then keptSkip(1) end keptSkip = skip end",
+         "This function was given to Server_AdvanceTurn_Order"},
+        {"function Server_AdvanceTurn_End(game, addOrder) if kept then kept(Zk.GameOrderEvent.Create(0, 'x')) end "
+         "end function Server_AdvanceTurn_Start(game, addOrder) kept = addOrder end",
+         "This function was given to Server_AdvanceTurn_Start"},
+        {"function Server_AdvanceTurn_Order(game, order, result) "
+         "  if keptResult then keptResult.DefendingArmiesKilled = Zk.Armies.Create(0) end "
+         "  if result.IsAttack ~= nil then keptResult = result end end",
+         "was given to Server_AdvanceTurn_Order"},
+    };
+    for (const auto& [code, message] : cases) {
+        LuaMod mod("Server_AdvanceTurn.lua", code);
+        ServerGameSP game = Hosted();
+        std::optional<std::string> report = TurnFailure(game);
+        if (!report) {
+            report = TurnFailure(game);
+        }
+        ASSERT_TRUE(report) << code;
+        EXPECT_THAT(*report, HasSubstr(message)) << code;
+        EXPECT_THAT(*report, HasSubstr("can be used only while that hook runs")) << code;
+    }
+}
+
+TEST(HostileMods, EventsKeepTheCapOfTheArmiesThatAModMayWrite) {
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_End(game, addOrder)
+    for i = 1, 2 do
+        local change = Zk.TerritoryModification.Create(3)
+        change.AddArmies = 2^31 - 1
+        addOrder(Zk.GameOrderEvent.Create(0, 'More', nil, {change}))
+    end
+    local set = Zk.TerritoryModification.Create(4)
+    set.SetArmiesTo = 2^31 - 1
+    addOrder(Zk.GameOrderEvent.Create(0, 'Set', nil, {set}))
+end)");
+    ServerGameSP game = Hosted();
+    PlayTurn(game);
+    EXPECT_EQ(game.LatestTurnStanding->Territories.at(TerritoryIDType(3)).NumArmies.NumArmies(),
+              TerritoryStanding::MostArmiesFromMod);
+    EXPECT_EQ(game.LatestTurnStanding->Territories.at(TerritoryIDType(4)).NumArmies.NumArmies(),
+              TerritoryStanding::MostArmiesFromMod);
+}
+
+}  // namespace
+}  // namespace quorvel::mods
+
+namespace quorvel::mods {
+namespace {
+
+TEST(HostileMods, AStartThatLeavesEveryoneWithoutTerritoriesEndsTheGameCleanly) {
+    for (const char* hook : {"Server_StartGame", "Server_StartDistribution"}) {
+        const std::string file = fmt::format(R"(
+function {}(game, standing)
+    local territories = {{}}
+    for id, territory in pairs(standing.Territories) do
+        territory.OwnerPlayerID = Zk.PlayerID.Neutral
+    end
+end)",
+                                             hook);
+        LuaMod mod(fmt::format("{}.lua", hook).c_str(), file.c_str());
+        GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+        rules.Mods[kModID] = {kModID};
+        rules.AutomaticTerritoryDistribution = std::string_view(hook) == "Server_StartGame";
+        ServerGameSP game = StartLocalGame(rules, CreateGridMap());
+        for (int turn = 0; turn < 3 && game.Game.State != GameState::Finished; ++turn) {
+            if (game.Game.State == GameState::DistributingTerritories) {
+                // Nothing is left to pick.
+                game.TerritoriesPicked(Pid(1), {}, false);
+                if (game.Game.State == GameState::DistributingTerritories) {
+                    game.TakeAiTurns();
+                }
+            } else {
+                PlayTurn(game);
+            }
+        }
+        EXPECT_EQ(game.Game.State, GameState::Finished) << hook;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::mods

@@ -1,0 +1,75 @@
+#include "tests/support/game_server/server_process.hpp"
+
+#include <csignal>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/paths.hpp"
+
+namespace quorvel::test {
+
+ServerProcess::ServerProcess(const std::filesystem::path& data, const std::vector<std::string>& options) {
+    const std::filesystem::path started = data.string() + ".started";
+    std::filesystem::remove(started);
+    std::vector<std::string> words{(BuildDir() / "bin/quorvel-server").string(), "--data", data.string(), "--port",
+                                   "0"};
+    words.insert(words.end(), options.begin(), options.end());
+    std::vector<char*> arguments;
+    for (std::string& word : words) {
+        arguments.push_back(word.data());
+    }
+    arguments.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, started.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int error = posix_spawn(&_pid, arguments[0], &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        throw std::runtime_error("Could not start quorvel-server");
+    }
+    constexpr std::string_view kListening = "Listening on port ";
+    for (int waited = 0; waited < 30'000; waited += 5) {
+        std::ifstream file(started);
+        std::string line;
+        if (std::getline(file, line) && line.starts_with(kListening) && file.good()) {
+            _port = std::stoi(line.substr(kListening.size()));
+            return;
+        }
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) == _pid) {
+            _pid = 0;
+            throw std::runtime_error("quorvel-server ended before it listened");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Kill();
+    throw std::runtime_error("quorvel-server did not listen");
+}
+
+ServerProcess::~ServerProcess() {
+    Kill();
+}
+
+void ServerProcess::Kill() {
+    if (const pid_t pid = std::exchange(_pid, 0)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+bool ServerProcess::Stop() {
+    const pid_t pid = std::exchange(_pid, 0);
+    int status = 0;
+    return pid && kill(pid, SIGTERM) == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+}  // namespace quorvel::test

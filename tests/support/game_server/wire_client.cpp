@@ -1,0 +1,233 @@
+#include "tests/support/game_server/wire_client.hpp"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+namespace quorvel::test {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+
+constexpr const char* kHost = "127.0.0.1";
+
+}  // namespace
+
+OpenedReply OpenReply(ByteSpan frame) {
+    OpenedFrame opened(frame);
+    if (opened.Reader.Read<std::uint8_t>() == 1) {
+        MessageExtrasDown extras;
+        opened.Reader.Bare(extras);
+    }
+    const ByteSpan rest = opened.Reader.Unread();
+    return {opened.Header, Bytes(rest.begin(), rest.end())};
+}
+
+struct PostClient::Connection {
+    net::io_context Context;
+    beast::tcp_stream Stream{Context};
+    beast::flat_buffer Buffer;
+};
+
+PostClient::PostClient(int port) : _port(port) {}
+PostClient::~PostClient() = default;
+
+PostClient::Answer PostClient::Post(ByteSpan frame, const std::string& cookie) {
+    http::request<http::vector_body<std::uint8_t>> request{http::verb::post, "/Services", 11};
+    request.set(http::field::host, kHost);
+    request.set(http::field::content_type, "application/x-www-form-urlencoded");
+    if (!cookie.empty()) {
+        request.set(http::field::cookie, cookie);
+    }
+    request.body().assign(frame.begin(), frame.end());
+    request.prepare_payload();
+    for (int attempt = 0;; ++attempt) {
+        try {
+            if (!_connection) {
+                _connection = std::make_unique<Connection>();
+                _connection->Stream.connect(
+                    tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(_port)));
+            }
+            http::write(_connection->Stream, request);
+            http::response<http::vector_body<std::uint8_t>> response;
+            http::read(_connection->Stream, _connection->Buffer, response);
+            Answer answer{static_cast<int>(response.result_int()), std::move(response.body()),
+                          std::string(response[http::field::set_cookie])};
+            if (!response.keep_alive()) {
+                _connection.reset();
+            }
+            return answer;
+        } catch (const boost::system::system_error&) {
+            // A kept connection that the server closed is opened again once.
+            _connection.reset();
+            if (attempt > 0) {
+                throw;
+            }
+        }
+    }
+}
+
+PostClient::Answer PostClient::Get(const std::string& target) {
+    Connection connection;
+    connection.Stream.connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(_port)));
+    http::request<http::empty_body> request{http::verb::get, target, 11};
+    request.set(http::field::host, kHost);
+    http::write(connection.Stream, request);
+    http::response<http::vector_body<std::uint8_t>> response;
+    http::read(connection.Stream, connection.Buffer, response);
+    return {static_cast<int>(response.result_int()), std::move(response.body()),
+            std::string(response[http::field::set_cookie])};
+}
+
+struct SocketClient::Connection {
+    net::io_context Context;
+    websocket::stream<beast::tcp_stream> Socket{Context};
+    beast::flat_buffer Buffer;
+    std::thread Thread;
+    std::mutex Mutex;
+    std::condition_variable Arrived;
+    std::deque<std::string> Inbox;
+    std::deque<std::string> Outbox;
+    bool Closed = false;
+
+    void ReadNext() {
+        Socket.async_read(Buffer, [this](beast::error_code error, std::size_t) {
+            const std::scoped_lock lock(Mutex);
+            if (error) {
+                Closed = true;
+            } else {
+                Inbox.push_back(beast::buffers_to_string(Buffer.data()));
+                Buffer.consume(Buffer.size());
+            }
+            Arrived.notify_all();
+            if (!error) {
+                ReadNext();
+            }
+        });
+    }
+
+    void WriteNext() {
+        Socket.async_write(net::buffer(Outbox.front()), [this](beast::error_code error, std::size_t) {
+            Outbox.pop_front();
+            if (!error && !Outbox.empty()) {
+                WriteNext();
+            }
+        });
+    }
+};
+
+SocketClient::SocketClient(int port, const std::optional<std::string>& authCookie,
+                           const std::optional<std::string>& session)
+    : _connection(std::make_unique<Connection>()) {
+    if (session) {
+        _session = *session;
+    } else {
+        PostClient handshake(port);
+        const auto answer = handshake.Get("/socket.io/1/?t=1");
+        const std::string text(answer.Body.begin(), answer.Body.end());
+        _session = text.substr(0, text.find(':'));
+    }
+    Connection& connection = *_connection;
+    beast::get_lowest_layer(connection.Socket)
+        .connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(port)));
+    connection.Socket.set_option(websocket::stream_base::decorator([authCookie](websocket::request_type& request) {
+        if (authCookie) {
+            request.set(http::field::cookie, "AuthToken=" + *authCookie);
+        }
+    }));
+    connection.Socket.handshake(fmt::format("{}:{}", kHost, port), "/socket.io/1/websocket/" + _session);
+    connection.Socket.text(true);
+    connection.ReadNext();
+    connection.Thread = std::thread([&connection] { connection.Context.run(); });
+}
+
+SocketClient::~SocketClient() {
+    Connection& connection = *_connection;
+    net::post(connection.Context, [&connection] {
+        beast::error_code ignored;
+        beast::get_lowest_layer(connection.Socket).socket().close(ignored);
+    });
+    connection.Thread.join();
+}
+
+void SocketClient::Send(const std::string& packet) {
+    Connection& connection = *_connection;
+    net::post(connection.Context, [&connection, packet] {
+        connection.Outbox.push_back(packet);
+        if (connection.Outbox.size() == 1) {
+            connection.WriteNext();
+        }
+    });
+}
+
+std::optional<std::string> SocketClient::Receive(std::chrono::milliseconds wait) {
+    Connection& connection = *_connection;
+    std::unique_lock lock(connection.Mutex);
+    connection.Arrived.wait_for(lock, wait, [&] { return !connection.Inbox.empty() || connection.Closed; });
+    if (connection.Inbox.empty()) {
+        return std::nullopt;
+    }
+    std::string packet = std::move(connection.Inbox.front());
+    connection.Inbox.pop_front();
+    return packet;
+}
+
+std::optional<std::string> SocketClient::ReceiveData(std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (const auto packet = Receive(
+               std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()))) {
+        if (packet->starts_with("3:::")) {
+            return packet->substr(4);
+        }
+        if (*packet == "2::") {
+            Send("2::");
+        }
+    }
+    return std::nullopt;
+}
+
+void SocketClient::SendFrame(ByteSpan frame) {
+    Send("3:::" + SharedUtility::ByteArrayToHexString(frame));
+}
+
+SocketClient::Heartbeat SocketClient::AskHeartbeat(std::uint16_t id) {
+    BinaryIO writer = BinaryIO::Writer();
+    writer.Write(std::uint16_t{0x0DF0}, id);
+    const std::string ask = SharedUtility::ByteArrayToHexString(writer.TakeBytes());
+    Send("3:::" + ask);
+    for (;;) {
+        const auto data = ReceiveData();
+        if (!data) {
+            throw std::runtime_error("No answer to the heartbeat");
+        }
+        if (data->starts_with("D00F")) {
+            const Bytes bytes = SharedUtility::HexStringToByteArray(data->substr(4));
+            BinaryIO reader = BinaryIO::Reader(bytes);
+            Heartbeat heartbeat;
+            if (reader.Read<std::uint16_t>() != id) {
+                throw std::runtime_error("The heartbeat's answer names another");
+            }
+            reader.Read<std::uint8_t>();
+            for (int left = reader.Read<int>(); left > 0; --left) {
+                reader.Bare(heartbeat.Channels.emplace_back());
+            }
+            heartbeat.PlayerID = reader.Read<int>();
+            return heartbeat;
+        }
+    }
+}
+
+}  // namespace quorvel::test

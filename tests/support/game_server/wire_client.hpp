@@ -1,0 +1,129 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/protocol/messaging/message_extras.hpp"
+#include "shared/protocol/messaging/message_frame.hpp"
+#include "shared/protocol/messaging/request.hpp"
+
+// The client's side of the wire, without the client: frames made from the request declarations, posted or sent over
+// a socket, and their replies read back.
+
+namespace quorvel::test {
+
+/// A request's frame, as the client writes it.
+template <class Result, class... Args>
+Bytes RequestFrame(const Request<Result(Args...)>& request, std::int32_t number, const Args&... args) {
+    BinaryIO writer = FrameHeader{request.Type, number}.StartFrame();
+    MessageExtrasUp extras;
+    writer.Bare(extras);
+    writer.Write(args...);
+    return writer.TakeBytes();
+}
+
+/// The header of a reply and what follows the extras.
+struct OpenedReply {
+    FrameHeader Header;
+    Bytes Body;  ///< From the status byte on.
+};
+
+OpenedReply OpenReply(ByteSpan frame);
+
+/// Reads a reply as the client does: an error, or the result.
+template <class Result>
+Reply<Result> ReadReply(ByteSpan frame) {
+    const OpenedReply opened = OpenReply(frame);
+    BinaryIO body = BinaryIO::Reader(opened.Body);
+    Reply<Result> reply;
+    if (body.Read<std::uint8_t>() == kErrorStatus) {
+        reply.Error = ServerException::DeserializeBinary(body);
+    } else if constexpr (!std::is_void_v<Result>) {
+        body(reply.Value);
+    }
+    return reply;
+}
+
+/// Posts to `<root>Services` over one kept-alive connection.
+class PostClient {
+public:
+    explicit PostClient(int port);
+    ~PostClient();
+
+    struct Answer {
+        int Status = 0;
+        Bytes Body;
+        std::string SetCookie;
+    };
+    Answer Post(ByteSpan frame, const std::string& cookie = "");
+    /// A GET of any path; the body as text.
+    Answer Get(const std::string& target);
+
+    template <class Result, class... Args>
+    Reply<Result> Ask(const Request<Result(Args...)>& request, const Args&... args) {
+        const Answer answer = Post(RequestFrame(request, ++_number, args...));
+        if (answer.Status != 200) {
+            throw std::runtime_error(fmt::format("The server answered HTTP {}", answer.Status));
+        }
+        return ReadReply<Result>(answer.Body);
+    }
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> _connection;
+    int _port;
+    std::int32_t _number = 1;
+};
+
+/// A Socket.IO client as the game's is: handshake, WebSocket, frames as hexadecimal text.
+class SocketClient {
+public:
+    /// `authCookie` is the value of the "AuthToken" cookie.
+    SocketClient(int port, const std::optional<std::string>& authCookie = std::nullopt,
+                 const std::optional<std::string>& session = std::nullopt);
+    ~SocketClient();
+
+    const std::string& Session() const { return _session; }
+    void Send(const std::string& packet);
+    /// The next packet, or nothing once the wait is over or the socket closed.
+    std::optional<std::string> Receive(std::chrono::milliseconds wait = std::chrono::seconds(10));
+    /// The next "3:::" packet's data that is not a heartbeat of the socket's own.
+    std::optional<std::string> ReceiveData(std::chrono::milliseconds wait = std::chrono::seconds(10));
+    void SendFrame(ByteSpan frame);
+
+    template <class Result, class... Args>
+    Reply<Result> Ask(const Request<Result(Args...)>& request, const Args&... args) {
+        const std::int32_t number = ++_number;
+        SendFrame(RequestFrame(request, number, args...));
+        for (;;) {
+            const std::optional<std::string> data = ReceiveData();
+            if (!data) {
+                throw std::runtime_error("The socket closed or fell silent before the reply");
+            }
+            const Bytes frame = SharedUtility::HexStringToByteArray(*data);
+            if (OpenReply(frame).Header.Number == number) {
+                return ReadReply<Result>(frame);
+            }
+        }
+    }
+
+    /// The channels and player that the answer to a heartbeat names.
+    struct Heartbeat {
+        std::vector<std::string> Channels;
+        int PlayerID = 0;
+    };
+    Heartbeat AskHeartbeat(std::uint16_t id);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> _connection;
+    std::string _session;
+    std::int32_t _number = 1;
+};
+
+}  // namespace quorvel::test
