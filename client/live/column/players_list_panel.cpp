@@ -4,6 +4,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "engine/canvas/canvas.hpp"
+#include "engine/layout/layout_pass.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
@@ -59,8 +60,20 @@ void PlayersListPanel::Init(LiveVM& root) {
 }
 
 void PlayersListPanel::SetWaitText(const std::string& text) {
+    const bool changed = WaitTextContainer->IsActiveSelf() != !text.empty();
     WaitTextContainer->SetActive(!text.empty());
     WaitText->SetText(text);
+    if (changed) {
+        WantedHeightChanged.Raise();
+    }
+}
+
+float PlayersListPanel::WantedHeight() const {
+    // The list scrolls, so it is its content that says how tall the panel would be with nothing hidden.
+    const Object& panel = Owner().Child(0);
+    const float list = MeasureOf(*TeamsContainer, kVertical).Preferred;
+    const float viewport = TeamsContainer->Parent() ? TeamsContainer->Parent()->RectTransform().Height() : 0;
+    return MeasureOf(panel, kVertical).Preferred + std::max(0.f, list - viewport);
 }
 
 }  // namespace quorvel
