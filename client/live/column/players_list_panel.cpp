@@ -20,9 +20,11 @@ constexpr float kWaitTextSeconds = 5;
 }  // namespace
 
 void PlayersListPanel::Build() {
+    // The note on whom the game waits for follows the players, so that it never squeezes them out of sight.
     Content(FloatingPanel(Row(Subheading("Players").Share(), Caption(CountLabel, "")),
-                          Scroll(Column().Gap(Theme::kItemGap).As(TeamsContainer)).GrowHeight(),
-                          Notice({WaitText, ""}, Tone::Neutral).As(WaitTextContainer).Hidden())
+                          Scroll(Column().Gap(Theme::kItemGap).As(TeamsContainer),
+                                 Notice({WaitText, ""}, Tone::Neutral).As(WaitTextContainer).Hidden())
+                              .GrowHeight())
                 .Named("PlayersList")
                 .Stretched());
 }
@@ -69,11 +71,8 @@ void PlayersListPanel::SetWaitText(const std::string& text) {
 }
 
 float PlayersListPanel::WantedHeight() const {
-    // The list scrolls, so it is its content that says how tall the panel would be with nothing hidden.
-    const Object& panel = Owner().Child(0);
-    const float list = MeasureOf(*TeamsContainer, kVertical).Preferred;
-    const float viewport = TeamsContainer->Parent() ? TeamsContainer->Parent()->RectTransform().Height() : 0;
-    return MeasureOf(panel, kVertical).Preferred + std::max(0.f, list - viewport);
+    // The list scrolls, and asks for the height of all that it holds.
+    return MeasureOf(Owner().Child(0), kVertical).Preferred;
 }
 
 }  // namespace quorvel

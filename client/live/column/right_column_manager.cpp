@@ -25,7 +25,7 @@ constexpr float kTabHeight = 44;
 /// Between the panels, and between the column and the edge of the screen.
 constexpr float kPanelGap = Theme::kItemGap;
 /// The players never take more of the column than this, so that the orders keep room for a few rows.
-constexpr float kMostPlayersShare = 0.6f;
+constexpr float kMostPlayersShare = 0.67f;
 
 void SetLeft(RectTransform& rect, float left) {
     rect.SetOffsetMin({left, rect.OffsetMin().y});
