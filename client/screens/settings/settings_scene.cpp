@@ -201,8 +201,10 @@ Node SettingsScene::AccountSection() {
         "Account",
         List(
             ListRow(Line({NameLabel, ""}).Grow(), change(nameBtn)).As(ChangeNameContainer),
-            ListRow(Swatch(PrimaryColorRect).Size(20), Line({PrimaryColorLabel, ""}).Grow(), change(primaryBtn)),
-            ListRow(Swatch(AlternateColorRect).Size(20), Line({AlternateColorLabel, ""}).Grow(), change(alternateBtn)),
+            ListRow(Swatch(PrimaryColorRect).Size(Theme::kSwatchSize), Line({PrimaryColorLabel, ""}).Grow(),
+                    change(primaryBtn)),
+            ListRow(Swatch(AlternateColorRect).Size(Theme::kSwatchSize), Line({AlternateColorLabel, ""}).Grow(),
+                    change(alternateBtn)),
             ListRow(Line({EmailLabel, ""}).Grow(), change(emailBtn)).As(ChangeEmailContainer),
             ListRow(Line("Password").Grow(), change(passwordBtn)).As(ChangePasswordContainer),
             ListRow(Line("Notifications").Grow(), change(notificationsBtn)),
