@@ -84,6 +84,7 @@ void GameServer::Stop() {
     }
     _network->Threads.clear();
     _core->Workers.join();
+    _core->Hashers.join();
 }
 
 }  // namespace quorvel::server

@@ -15,6 +15,15 @@ constexpr engine::Vector2Int kPhoneSize{390, 844};
 
 void Play(const Options& options) {
     DeploymentSettings settings = SettingsFile::Load(options.Settings);
+    if (!options.DataDirectory.empty()) {
+        // Found now, a folder that cannot hold the saves is a message, not a crash the first time the game saves.
+        try {
+            engine::RequireWritableDirectory(options.DataDirectory);
+        } catch (const std::exception& error) {
+            throw UsageError(fmt::format("--data-dir {} cannot hold the game's data: {}",
+                                         options.DataDirectory.string(), error.what()));
+        }
+    }
     const Bytes icon = engine::ReadWholeFile(engine::ResourceDirectory() / "Sprites" / "quorvel.svg");
     const auto window = engine::Window::Open({.Title = "Quorvel",
                                               .Size = options.Size.value_or(options.Mobile ? kPhoneSize : kDesktopSize),

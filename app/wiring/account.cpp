@@ -30,14 +30,12 @@
 namespace quorvel::Wiring {
 
 void WireAccount() {
-    Open::SignInScreen.Fill([](StackRef stack, std::function<void()> signedIn) {
-        PushSignInFlow<SignInScene>(stack, std::move(signedIn));
+    Open::SignInScreen.Fill(
+        [](StackRef stack, std::function<void()> signedIn) { PushInfo<SignInSceneInfo>(stack, std::move(signedIn)); });
+    Open::PromptForNameAndColor.Fill([](StackRef stack, std::string forAnalytics, std::string message,
+                                        std::function<void()> named) {
+        PushInfo<PromptForNameAndColorSceneInfo>(stack, std::move(forAnalytics), std::move(message), std::move(named));
     });
-    Open::PromptForNameAndColor.Fill(
-        [](StackRef stack, std::string forAnalytics, std::string message, std::function<void()> named) {
-            PushSignInFlow<PromptForNameAndColorScene>(stack, std::move(forAnalytics), std::move(message),
-                                                       std::move(named));
-        });
     Open::Suspended.Fill(SuspendedScene::Show);
 
     SignInUtility::Hooks& hooks = SignInUtility::Installed();
@@ -98,7 +96,7 @@ void WireAccount() {
     hooks.ReturnToSignIn.Add([] {
         for (SceneController* controller : SceneControllers::All()) {
             controller->Stack().PopToRoot();
-            PushSignInFlow<SignInScene>(controller->Stack(), std::function<void()>());
+            PushInfo<SignInSceneInfo>(controller->Stack(), std::function<void()>());
         }
     });
 }

@@ -217,6 +217,10 @@ void Live::CreateGame() {
     BuildingTurnCurrentStatus->PlayingContainer->CardsBtn->Clicked.Add([this] { OpenCardsDialog(); });
     BuildingTurnCurrentStatus->PlayingContainer->IncomeBreakdownBtn->Clicked.Add([this] { IncomeBreakdownClicked(); });
     GetScene()->OverrideBackButtonOpt = [this] {
+        // The surrender practice ends only by its own last balloon.
+        if (IsSurrenderTutorial()) {
+            return false;
+        }
         if (ClosePopups()) {
             return false;
         }
@@ -586,13 +590,11 @@ void Live::AddHotkey(KeyCode key, Action action, std::function<bool()> prereqOpt
         Hotkey{.Key = key, .Callback = std::move(action), .PrereqOpt = std::move(prereqOpt), .Repeating = repeating});
 }
 
-void Live::InitializeHotkeys() {
-    LiveVM& vm = *_vm;
-    const auto in = [&vm](LiveStateKind state) { return [&vm, state] { return vm.IsIn(state); }; };
-    const auto notIn = [&vm](LiveStateKind state) { return [&vm, state] { return !vm.IsIn(state); }; };
-    HistoryState& history = vm.History();
-    WatchingLatestTurnState& watching = vm.WatchingLatestTurn();
+bool Live::IsSurrenderTutorial() const {
+    return _options.Links->Settings->TemplateIDUsed == BuiltInTemplate::SurrenderTutorial;
+}
 
+void Live::AddEscapeHotkey() {
     Screen::AddHotkey(Hotkey{.Key = KeyCode::Escape,
                              .Callback =
                                  [this] {
@@ -602,6 +604,18 @@ void Live::InitializeHotkeys() {
                                  },
                              .PrereqOpt = [this] { return !WaitDialogVM::IsActive(Stack()); },
                              .OverrideReady = true});
+}
+
+void Live::InitializeHotkeys() {
+    LiveVM& vm = *_vm;
+    const auto in = [&vm](LiveStateKind state) { return [&vm, state] { return vm.IsIn(state); }; };
+    const auto notIn = [&vm](LiveStateKind state) { return [&vm, state] { return !vm.IsIn(state); }; };
+    HistoryState& history = vm.History();
+    WatchingLatestTurnState& watching = vm.WatchingLatestTurn();
+
+    if (!IsSurrenderTutorial()) {
+        AddEscapeHotkey();
+    }
     AddHotkey(
         KeyCode::LeftArrow, [&history] { history.PrevTurnClick(); }, notIn(LiveStateKind::WatchingLatestTurn), true);
     AddHotkey(
@@ -658,7 +672,7 @@ void Live::OpenViewGameSettingsDialog() {
         return;
     }
     const GameLinks& links = *_options.Links;
-    if (links.Settings->TemplateIDUsed == BuiltInTemplate::SurrenderTutorial) {
+    if (IsSurrenderTutorial()) {
         return;
     }
     EnsureModScripts();

@@ -170,6 +170,9 @@ private:
     engine::Node TopBar();
     void CreateGame();
     void ShowGoldStarTarget(const GameLinks& links);
+    /// Where the player learns to surrender, which only its own last balloon ends.
+    bool IsSurrenderTutorial() const;
+    void AddEscapeHotkey();
     CurrentStatusFactories StatusPanels();
     void ListenForTurnBuilding();
     /// Before the map loads: the balloons of a level that explains itself, which point at this screen's controls.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include <fmt/format.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -83,13 +84,18 @@ fs::path ResourceDirectory() {
     return prefix / share;
 }
 
-Bytes ReadWholeFile(const fs::path& path) {
+Bytes ReadWholeFile(const fs::path& path, std::size_t mostBytes) {
     const File file(std::fopen(path.c_str(), "rbe"));
     Bytes contents;
     std::array<std::uint8_t, 1 << 16> chunk;
     while (file && !std::feof(file.get()) && !std::ferror(file.get())) {
         const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), file.get());
         contents.insert(contents.end(), chunk.begin(), chunk.begin() + count);
+        if (contents.size() > mostBytes) {
+            throw std::system_error(
+                std::make_error_code(std::errc::file_too_large),
+                fmt::format("Cannot read {}: it is larger than {} bytes", path.string(), mostBytes));
+        }
     }
     if (!file || std::ferror(file.get())) {
         throw LastError("read", path);
@@ -112,6 +118,18 @@ void WriteFileAtomically(const fs::path& path, ByteSpan contents) {
         std::remove(temporary.c_str());
         throw error;
     }
+}
+
+void RequireWritableDirectory(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder, error)) {
+        throw std::system_error(error ? error : std::make_error_code(std::errc::not_a_directory),
+                                fmt::format("{} is not a folder", folder.string()));
+    }
+    const fs::path probe = folder / (std::string(kUnfinishedPrefix) + "probe");
+    WriteFileAtomically(probe, {});
+    fs::remove(probe, error);
 }
 
 bool IsUnfinishedWrite(const fs::path& path) {

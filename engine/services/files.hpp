@@ -17,8 +17,10 @@ std::filesystem::path ExecutableDirectory();
 /// What ships with the game: share/quorvel, in the nearest folder above the executable that has one.
 std::filesystem::path ResourceDirectory();
 
-/// Throws std::system_error.
-Bytes ReadWholeFile(const std::filesystem::path& path);
+/// Throws std::system_error, also for a file of more than `mostBytes`, such as a device that never ends.
+Bytes ReadWholeFile(const std::filesystem::path& path, std::size_t mostBytes = std::size_t{1} << 30);
+/// Makes the folder if need be, and throws std::system_error unless a file can be written in it.
+void RequireWritableDirectory(const std::filesystem::path& folder);
 /// After a crash the file holds either all of the old contents or all of the new. Only the user can read it.
 /// Throws std::system_error.
 void WriteFileAtomically(const std::filesystem::path& path, ByteSpan contents);

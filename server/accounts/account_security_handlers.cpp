@@ -119,8 +119,8 @@ void ChangePlayer(Caller& who, Change change) {
 
 void AddAccountSecurityHandlers(HandlerTable& table) {
     table.On(Message::ChangeEmailAsync, ChangeEmail);
-    table.OnOwn(Message::ChangePasswordAsync, ChangePassword);
-    table.OnOwn(Message::DeleteAccountAsync, DeleteAccount);
+    table.OnHashing(Message::ChangePasswordAsync, ChangePassword);
+    table.OnHashing(Message::DeleteAccountAsync, DeleteAccount);
     table.On(Message::ChangeUsernameAsync, ChangeUsername);
     table.On(Message::ChangeVacationStatusAsync, ChangeVacationStatus);
     // This server sends no mail, so it cannot prove that someone owns an address.

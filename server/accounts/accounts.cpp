@@ -1,5 +1,6 @@
 #include "server/accounts/accounts.hpp"
 
+#include "server/accounts/player_records.hpp"
 #include "server/accounts/secrets.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -26,19 +27,24 @@ constexpr const char* kPersonalTables[] = {
 
 }  // namespace
 
-std::optional<Account> Accounts::Load(std::string_view where, const std::vector<SqlValue>& values) {
-    SQLite::Statement row =
+std::vector<Account> Accounts::LoadAll(std::string_view where, const std::vector<SqlValue>& values) {
+    Rows rows =
         _db.Query(fmt::format("SELECT email, password_hash, deleted, record FROM accounts WHERE {}", where), values);
-    if (!row.executeStep()) {
-        return std::nullopt;
+    std::vector<Account> accounts;
+    while (rows.executeStep()) {
+        const SQLite::Column record = rows.getColumn(3);
+        const auto* bytes = static_cast<const std::uint8_t*>(record.getBlob());
+        accounts.push_back({.Email = OptionalText(rows.getColumn(0)),
+                            .PasswordHash = OptionalText(rows.getColumn(1)),
+                            .Deleted = !rows.getColumn(2).isNull(),
+                            .Player = DeserializeBinaryHelper<Player>(ByteSpan(bytes, record.getBytes()))});
     }
-    const SQLite::Column record = row.getColumn(3);
-    const auto* bytes = static_cast<const std::uint8_t*>(record.getBlob());
-    Account account{.Email = OptionalText(row.getColumn(0)),
-                    .PasswordHash = OptionalText(row.getColumn(1)),
-                    .Deleted = !row.getColumn(2).isNull(),
-                    .Player = DeserializeBinaryHelper<Player>(ByteSpan(bytes, record.getBytes()))};
-    return account;
+    return accounts;
+}
+
+std::optional<Account> Accounts::Load(std::string_view where, const std::vector<SqlValue>& values) {
+    std::vector<Account> found = LoadAll(where, values);
+    return found.empty() ? std::nullopt : std::optional(std::move(found.front()));
 }
 
 std::optional<Account> Accounts::Find(PlayerIDType id) {
@@ -75,10 +81,12 @@ Account Accounts::Create(Account account) {
 void Accounts::Save(const Account& account) {
     const Player& player = account.Player;
     _db.Execute(
-        "UPDATE accounts SET email = ?, password_hash = ?, name = ?, silent = ?, deleted = ?, record = ? WHERE id = ?",
+        "UPDATE accounts SET email = ?, password_hash = ?, name = ?, silent = ?, deleted = ?, record = ?, listing = ? "
+        "WHERE id = ?",
         {Text(account.Email), Text(account.PasswordHash), Text(player.Name), std::int64_t{player.Silent},
          account.Deleted ? SqlValue(std::int64_t{TimeZk::UtcNow().Ticks()}) : SqlValue(nullptr),
-         SerializeBinaryHelper(player), std::int64_t{player.ID.GetValue()}});
+         SerializeBinaryHelper(player), SerializeBinaryHelper(SearchResultOf(account)),
+         std::int64_t{player.ID.GetValue()}});
 }
 
 void Accounts::Delete(PlayerIDType id) {

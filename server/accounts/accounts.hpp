@@ -44,6 +44,9 @@ public:
     /// Signs out every device but the one holding `keep`, if one is given.
     void RevokeTokens(PlayerIDType id, std::optional<std::string_view> keep = std::nullopt);
 
+    /// The accounts that an SQL condition picks, in the order that it gives.
+    std::vector<Account> LoadAll(std::string_view where, const std::vector<SqlValue>& values);
+
 private:
     std::optional<Account> Load(std::string_view where, const std::vector<SqlValue>& values);
 

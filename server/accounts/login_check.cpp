@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/secrets.hpp"
 #include "server/net/cookies.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -46,20 +47,21 @@ std::optional<LoginName> ReadLoginName(const Auth& auth) {
 }
 
 std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login) {
-    Accounts accounts(db);
-    const std::optional<PlayerIDType> owner = accounts.TokenOwner(login.Secret);
-    if (!owner) {
+    // Every request comes through here, so the account's record is not read, only what tells who it is.
+    Rows owner = db.Query(
+        "SELECT a.id, a.email, a.silent, a.deleted FROM login_tokens t JOIN accounts a ON a.id = t.account "
+        "WHERE t.digest = ?",
+        {TokenDigest(login.Secret)});
+    if (!owner.executeStep()) {
         return std::nullopt;
     }
-    const std::optional<Account> account = accounts.Find(*owner);
-    if (!account) {
-        return std::nullopt;
-    }
-    Require(!account->Deleted, ErrorTypes::PlayerDeleted);
+    const PlayerIDType id(owner.getColumn(0).getInt());
+    Require(owner.getColumn(3).isNull(), ErrorTypes::PlayerDeleted);
     // The token must come with the name of its own account.
-    const bool named = login.SilentPlayer() ? account->Player.Silent && *login.SilentPlayer() == *owner
-                                            : account->Email && EqualsIgnoreCase(*account->Email, login.Email);
-    return named ? owner : std::nullopt;
+    const bool named = login.SilentPlayer() ? owner.getColumn(2).getInt() != 0 && *login.SilentPlayer() == id
+                                            : !owner.getColumn(1).isNull() &&
+                                                  EqualsIgnoreCase(owner.getColumn(1).getString(), login.Email);
+    return named ? std::optional(id) : std::nullopt;
 }
 
 SignedIn CheckLogin(Call&, Transaction& db, const Auth& auth) {

@@ -83,7 +83,7 @@ std::optional<GetInAppNotificationsReturn> GetInAppNotifications(Caller& who, in
     const std::int64_t account = who.ID.GetValue();
     GetInAppNotificationsReturn reply{.Total = static_cast<int>(*who.Db.Integer(
                                           "SELECT COUNT(*) FROM in_app_notifications WHERE account = ?", {account}))};
-    SQLite::Statement rows = who.Db.Query(
+    Rows rows = who.Db.Query(
         "SELECT id, created, subject, data, prereqs, unread FROM in_app_notifications WHERE account = ? "
         "ORDER BY id DESC LIMIT ? OFFSET ?",
         {account, std::int64_t{numPerPage}, std::int64_t{offset}});
@@ -125,13 +125,13 @@ SqlValue Optional(const std::optional<std::string>& text) {
     return text ? SqlValue(Bounded(*text)) : SqlValue(nullptr);
 }
 
-/// A report says whom it is from only when the login record proves it.
+/// A report carries no login record, so the player that it names is kept as a claim, not as its sender.
 void ReportBug(Guest& guest, const std::optional<std::string>& replyToEmail,
                const std::optional<PlayerIDType>& playerID, Platform clientType, const std::string& browserOrDevice,
                const std::string& message, const std::optional<std::string>& nonBucketedInfoOpt) {
     Require(!Trim(message).empty(), ErrorTypes::ArgumentError);
     guest.Db.Execute(
-        "INSERT INTO reports (kind, account, reply_to, platform, source, message, details, at) "
+        "INSERT INTO reports (kind, claimed_account, reply_to, platform, source, message, details, at) "
         "VALUES ('bug', ?, ?, ?, ?, ?, ?, ?)",
         {playerID ? SqlValue(std::int64_t{playerID->GetValue()}) : SqlValue(nullptr), Optional(replyToEmail),
          std::int64_t{static_cast<int>(clientType)}, Bounded(browserOrDevice), Bounded(message),

@@ -2,6 +2,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/net/handler_table.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -34,7 +35,7 @@ bool Blocks(Transaction& db, PlayerIDType player, PlayerIDType other) {
 
 std::vector<PlayerIDType> Column(Transaction& db, std::string_view sql, const std::vector<SqlValue>& values) {
     std::vector<PlayerIDType> ids;
-    SQLite::Statement rows = db.Query(sql, values);
+    Rows rows = db.Query(sql, values);
     while (rows.executeStep()) {
         ids.emplace_back(rows.getColumn(0).getInt());
     }
@@ -94,13 +95,31 @@ std::optional<PlayerSearchReturn> PlayerSearch(Caller& who, const std::string& n
         }
         pattern += c;
     }
+    // Names that start with the text come from the index in order; the others from a scan that stops once enough
+    // are found.
+    const std::string from = text;
+    const std::string to = text + "\xF4\x8F\xBF\xBF";
     PlayerSearchReturn reply;
     Accounts accounts(who.Db);
-    for (const PlayerIDType id : Column(who.Db,
-                                        "SELECT id FROM accounts WHERE deleted IS NULL AND name LIKE ? ESCAPE '\\' "
-                                        "ORDER BY name NOT LIKE ? ESCAPE '\\', name, id LIMIT ?",
-                                        {"%" + pattern + "%", pattern + "%", std::int64_t{kMostSearchResults}})) {
-        reply.Results.push_back(SearchResultOf(accounts.Get(id)));
+    const auto take = [&](Rows rows) {
+        while (rows.executeStep()) {
+            const SQLite::Column listing = rows.getColumn(0);
+            reply.Results.push_back(
+                listing.isNull() ? SearchResultOf(accounts.Get(PlayerIDType(rows.getColumn(1).getInt())))
+                                 : DeserializeBinaryHelper<PlayerSearchResult>(ByteSpan(
+                                       static_cast<const std::uint8_t*>(listing.getBlob()), listing.getBytes())));
+        }
+    };
+    take(
+        who.Db.Query("SELECT listing, id FROM accounts WHERE name >= ? AND name < ? AND deleted IS NULL "
+                     "ORDER BY name, id LIMIT ?",
+                     {from, to, std::int64_t{kMostSearchResults}}));
+    const auto left = static_cast<std::int64_t>(kMostSearchResults - static_cast<int>(reply.Results.size()));
+    if (left > 0) {
+        take(
+            who.Db.Query("SELECT listing, id FROM accounts WHERE name LIKE ? ESCAPE '\\' AND NOT (name >= ? AND "
+                         "name < ?) AND deleted IS NULL LIMIT ?",
+                         {"%" + pattern + "%", from, to, left}));
     }
     return reply;
 }

@@ -56,8 +56,8 @@ PlayerSearchResult SearchResultOf(const Account& account) {
 
 std::vector<PlayerIDType> BlockedPlayers(Transaction& db, PlayerIDType player) {
     std::vector<PlayerIDType> blocked;
-    SQLite::Statement rows = db.Query("SELECT blocked FROM blocked_players WHERE account = ? ORDER BY added, blocked",
-                                      {std::int64_t{player.GetValue()}});
+    Rows rows = db.Query("SELECT blocked FROM blocked_players WHERE account = ? ORDER BY added, blocked",
+                         {std::int64_t{player.GetValue()}});
     while (rows.executeStep()) {
         blocked.emplace_back(rows.getColumn(0).getInt());
     }

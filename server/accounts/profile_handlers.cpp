@@ -30,8 +30,7 @@ struct ProfileText {
 };
 
 ProfileText LoadProfileText(Transaction& db, PlayerIDType player) {
-    SQLite::Statement row =
-        db.Query("SELECT bio, tagline, link FROM profiles WHERE account = ?", {std::int64_t{player.GetValue()}});
+    Rows row = db.Query("SELECT bio, tagline, link FROM profiles WHERE account = ?", {std::int64_t{player.GetValue()}});
     ProfileText text;
     if (row.executeStep()) {
         const auto read = [&](int column) {
@@ -123,9 +122,8 @@ std::optional<FullProfileData> GetFullProfile(Guest& guest, const Auth& authOpt,
         profile.IsOnBlackList = OnList(db, "blocked_players", "blocked", *reader, playerID);
         profile.IsOnInviteList = OnList(db, "favourite_players", "favourite", *reader, playerID);
     }
-    SQLite::Statement names =
-        db.Query("SELECT name, abandoned FROM past_names WHERE account = ? ORDER BY abandoned DESC",
-                 {std::int64_t{playerID.GetValue()}});
+    Rows names = db.Query("SELECT name, abandoned FROM past_names WHERE account = ? ORDER BY abandoned DESC",
+                          {std::int64_t{playerID.GetValue()}});
     while (names.executeStep()) {
         profile.PastNames.push_back(
             {.DateAbandoned = DateTime(names.getColumn(1).getInt64(), DateTimeKind::Utc), .Name = names.getColumn(0)});
@@ -223,8 +221,7 @@ std::optional<std::string> GameName(Transaction&, GameIDType) {
 
 std::optional<GetFavoriteGamesReturn> GetFavoriteGames(Caller& who) {
     GetFavoriteGamesReturn reply;
-    SQLite::Statement rows =
-        who.Db.Query("SELECT game FROM favourite_games WHERE account = ?", {std::int64_t{who.ID.GetValue()}});
+    Rows rows = who.Db.Query("SELECT game FROM favourite_games WHERE account = ?", {std::int64_t{who.ID.GetValue()}});
     while (rows.executeStep()) {
         const GameIDType game(rows.getColumn(0).getInt());
         if (const auto name = GameName(who.Db, game)) {

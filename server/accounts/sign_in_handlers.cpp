@@ -122,6 +122,29 @@ void SilentNameAndColor(Caller& who, const std::string& desiredUsername, const G
     accounts.Save(account);
 }
 
+/// Signing in from a second and a third kind of device earns an achievement each.
+void NotePlatform(Transaction& db, PlayerIDType player, Platform platform) {
+    if (platform == Platform::Unknown || platform == Platform::Tests) {
+        return;
+    }
+    db.Execute("INSERT OR IGNORE INTO platforms_used (account, platform) VALUES (?, ?)",
+               {std::int64_t{player.GetValue()}, std::int64_t{static_cast<int>(platform)}});
+    const std::int64_t used =
+        *db.Integer("SELECT COUNT(*) FROM platforms_used WHERE account = ?", {std::int64_t{player.GetValue()}});
+    Accounts accounts(db);
+    Account account = accounts.Get(player);
+    bool earned = false;
+    if (used >= 2) {
+        earned |= account.Player.Achievements.Enable(AchievementEnum::PlayedFromTwoPlatforms);
+    }
+    if (used >= 3) {
+        earned |= account.Player.Achievements.Enable(AchievementEnum::PlayedFromThreePlatforms);
+    }
+    if (earned) {
+        accounts.Save(account);
+    }
+}
+
 /// A refused login is a success without a record.
 std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSuspended, bool getBlackList, bool,
                                    Platform fromPlatform, const std::optional<PlayerIDType>&) {
@@ -152,6 +175,15 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
         player = account->ID();
         token = store.Write([&](Transaction& db) { return Accounts(db).IssueToken(*player); });
     }
+    const bool known = store.Read([&](Transaction& db) {
+        return db
+            .Integer("SELECT 1 FROM platforms_used WHERE account = ? AND platform = ?",
+                     {std::int64_t{player->GetValue()}, std::int64_t{static_cast<int>(fromPlatform)}})
+            .has_value();
+    });
+    if (!known) {
+        store.Write([&](Transaction& db) { NotePlatform(db, *player, fromPlatform); });
+    }
 
     return store.Read([&](Transaction& db) {
         const Account account = Accounts(db).Get(*player);
@@ -169,14 +201,30 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
     });
 }
 
+/// This server has no way to ask Facebook or Apple whether an identity is real, so it takes none.
+[[noreturn]] void RefuseThirdParty(const Auth& initialAuth) {
+    const bool apple = initialAuth && (std::holds_alternative<AppleInitialAuth>(*initialAuth) ||
+                                       std::holds_alternative<AppleRepeatAuth>(*initialAuth));
+    throw ServerException(apple ? ErrorTypes::AppleAuthFailed : ErrorTypes::FacebookAuthFailed,
+                          "This server signs in with an e-mail address and a password only");
+}
+
 }  // namespace
 
 void AddSignInHandlers(HandlerTable& table) {
-    table.OnOwn(Message::SignUpAsync, SignUp);
+    table.OnOwn(Message::SignUpThirdPartyAsync,
+                [](Call&, const Auth& initialAuth, const std::optional<std::string>&, const std::optional<std::string>&,
+                   const std::string&, const GameColor&, const std::optional<std::string>&, Platform,
+                   const std::optional<std::string>&, const std::optional<std::string>&,
+                   const std::optional<Bytes>&) -> std::optional<SignUpReturn> { RefuseThirdParty(initialAuth); });
+    table.OnOwn(Message::SignUpSilentThirdPartyAsync,
+                [](Call&, const Auth& initialAuth, const Auth&, const std::optional<std::string>&, const std::string&,
+                   const GameColor&) -> std::optional<SignUpReturn> { RefuseThirdParty(initialAuth); });
+    table.OnHashing(Message::SignUpAsync, SignUp);
     table.On(Message::CreateSilentAccountAsync, CreateSilentAccount);
-    table.OnOwn(Message::SignUpSilentAsync, SignUpSilent);
+    table.OnHashing(Message::SignUpSilentAsync, SignUpSilent);
     table.On(Message::SilentNameAndColorAsync, SilentNameAndColor);
-    table.OnOwn(Message::SignInAsync, SignIn);
+    table.OnHashing(Message::SignInAsync, SignIn);
 }
 
 }  // namespace quorvel::server

@@ -46,6 +46,10 @@ void AddConnectionHandlers(HandlerTable& table) {
     table.OnRead(Message::GetServerTimeAsync, [](Guest&) { return TimeZk::UtcNow(); });
     table.OnRead(Message::SubscribeAsync, Subscribe);
     table.OnRead(Message::UnsubscribeAsync, Unsubscribe);
+    table.OnRead(Message::GetSocketLogAsync, [](Caller& who) {
+        Require(who.Request.From.Socket != nullptr, ErrorTypes::SocketOnly);
+        return std::optional(who.Request.Server.Sockets.LogsOf(who.ID));
+    });
     // The ping's token has done its work by coming back.
     table.On(Message::PongAsync, [](Caller&, const std::string&) {});
 }

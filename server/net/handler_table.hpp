@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -60,6 +61,14 @@ public:
         });
     }
 
+    /// The same for a handler that hashes a password. Such messages wait for a few threads of their own, so that a
+    /// crowd of them never holds up the others.
+    template <class Result, class... Args, class F>
+    void OnHashing(const Request<Result(Args...)>& request, F handler) {
+        OnOwn(request, std::move(handler));
+        _slow.insert(request.Type);
+    }
+
     /// A message that gets no answer, not even an error.
     template <class... Args, class F>
     void On(const OneWayRequest<void(Args...)>& request, F handler) {
@@ -70,6 +79,7 @@ public:
 
     bool Handles(MessageType type) const { return _rows.contains(type); }
     bool IsOneWay(MessageType type) const;
+    bool IsSlow(MessageType type) const { return _slow.contains(type); }
 
     /// Reads the arguments and writes the status and the result after the reply's header. Throws a
     /// `ServerException(ServerError)` for a message that has no handler.
@@ -126,6 +136,7 @@ private:
     }
 
     std::map<MessageType, Row> _rows;
+    std::set<MessageType> _slow;
 };
 
 }  // namespace quorvel::server

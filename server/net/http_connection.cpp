@@ -116,7 +116,8 @@ void HttpConnection::Route(Request request) {
 
 void HttpConnection::AnswerFrame(Request request) {
     // The frame is answered on a worker, since it may wait for the database or hash a password.
-    boost::asio::post(_core.Workers, [self = shared_from_this(), request = std::move(request)]() mutable {
+    const MessageType type = ZkUtility::MessageTypeFromByteArray(AsBytes(request.body()));
+    _core.Post(type, _core.Workers, [self = shared_from_this(), request = std::move(request)]() mutable {
         http::response<http::vector_body<std::uint8_t>> response{http::status::ok, request.version()};
         try {
             const std::string& body = request.body();

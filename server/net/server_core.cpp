@@ -8,6 +8,9 @@
 namespace quorvel::server {
 namespace {
 
+/// Each hash holds 64 MiB while it runs.
+constexpr int kHashesAtOnce = 4;
+
 int WorkerCount(const ServerOptions& options) {
     return options.Workers > 0 ? options.Workers : static_cast<int>(std::max(2U, std::thread::hardware_concurrency()));
 }
@@ -53,10 +56,12 @@ ServerCore::ServerCore(ServerOptions options)
     : Options(std::move(options)),
       Db(Options.DataDir / "quorvel.db"),
       Sockets(Options.SessionTimeout),
-      Workers(WorkerCount(Options)) {}
+      Workers(WorkerCount(Options)),
+      Hashers(kHashesAtOnce) {}
 
 ServerCore::~ServerCore() {
     Workers.join();
+    Hashers.join();
 }
 
 std::optional<Bytes> ServerCore::Answer(ByteSpan frame, const Origin& from) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include "server/net/handler_table.hpp"
@@ -11,6 +12,7 @@
 #include "server/net/socket_hub.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/core/bytes.hpp"
+#include "shared/protocol/messaging/message_frame.hpp"
 
 namespace quorvel::server {
 
@@ -25,6 +27,18 @@ public:
     HandlerTable Handlers;
     SocketHub Sockets;
     boost::asio::thread_pool Workers;
+    /// Answers the messages that hash a password.
+    boost::asio::thread_pool Hashers;
+
+    /// Where a message is answered: on the hashers, or on the workers in the order given by `inOrder`.
+    template <class Executor, class Work>
+    void Post(MessageType type, Executor& inOrder, Work work) {
+        if (Handlers.IsSlow(type)) {
+            boost::asio::post(Hashers, std::move(work));
+        } else {
+            boost::asio::post(inOrder, std::move(work));
+        }
+    }
 
     /// The reply to one frame, or nothing for a one-way message. Throws for bytes too few to hold a header.
     std::optional<Bytes> Answer(ByteSpan frame, const Origin& from);

@@ -8,6 +8,9 @@
 #include "server/net/server_core.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/time_text.hpp"
+#include "shared/protocol/messaging/message_frame.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -75,13 +78,33 @@ void SocketConnection::Start(Upgrade upgrade) {
             self->Close();
             return;
         }
+        self->Note("opened");
         self->Send("1::");
         self->Beat();
         self->ReadNext();
     });
 }
 
+std::vector<std::string> SocketConnection::Log() const {
+    const std::scoped_lock lock(_logMutex);
+    return {_log.begin(), _log.end()};
+}
+
+void SocketConnection::Note(std::string_view what, ByteSpan frame) {
+    constexpr std::size_t kLongestLog = 200;
+    std::string line = fmt::format("{} {}", ToString(TimeZk::UtcNow()), what);
+    if (!frame.empty()) {
+        line += " " + ToString(ZkUtility::MessageTypeFromByteArray(frame));
+    }
+    const std::scoped_lock lock(_logMutex);
+    _log.push_back(std::move(line));
+    if (_log.size() > kLongestLog) {
+        _log.pop_front();
+    }
+}
+
 void SocketConnection::SendFrame(const Bytes& frame) {
+    Note("sent", frame);
     Send(std::string(kMessage) + SharedUtility::ByteArrayToHexString(frame));
 }
 
@@ -148,8 +171,10 @@ void SocketConnection::ReceivedData(const std::string& data) {
         _core.Log("Socket from {} sent {} characters that are no frame", _address, data.size());
         return;
     }
-    boost::asio::post(_answers, [self = shared_from_this(), data] {
-        const Bytes frame = SharedUtility::HexStringToByteArray(data);
+    Bytes frame = SharedUtility::HexStringToByteArray(data);
+    const MessageType type = ZkUtility::MessageTypeFromByteArray(frame);
+    _core.Post(type, _answers, [self = shared_from_this(), frame = std::move(frame)] {
+        self->Note("received", frame);
         const Origin origin{self->_address, self};
         try {
             if (const auto answer = self->_core.Answer(frame, origin)) {
@@ -166,6 +191,7 @@ void SocketConnection::AnswerHeartbeat(const std::string& data) {
     if (id.size() != 4 || !IsHex(id)) {
         return;
     }
+    Note("heartbeat");
     BinaryIO writer = BinaryIO::Writer();
     writer.Write(kHeartbeatVersion);
     std::vector<std::string> channels = _core.Sockets.ChannelsOf(*this);

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -42,6 +44,9 @@ public:
     /// The player whose sign-in the socket carried when it opened.
     std::optional<PlayerIDType> Player() const { return _player; }
 
+    /// What went through the socket lately, by message type and time; never what a frame held.
+    std::vector<std::string> Log() const;
+
 private:
     void Send(std::string packet);
     void WriteNext();
@@ -50,6 +55,7 @@ private:
     void ReceivedData(const std::string& data);
     void AnswerHeartbeat(const std::string& data);
     void Beat();
+    void Note(std::string_view what, ByteSpan frame = {});
     void CloseNow();
     void Ended();
 
@@ -67,6 +73,8 @@ private:
     const std::string _session;
     const std::optional<PlayerIDType> _player;
     std::string _address;
+    mutable std::mutex _logMutex;
+    std::deque<std::string> _log;
 };
 
 }  // namespace quorvel::server

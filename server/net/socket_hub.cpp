@@ -149,6 +149,24 @@ void SocketHub::PushToPlayer(PlayerIDType player, const Bytes& frame) const {
     }
 }
 
+std::vector<std::string> SocketHub::LogsOf(PlayerIDType player) const {
+    std::vector<std::shared_ptr<SocketConnection>> sockets;
+    {
+        const std::scoped_lock lock(_mutex);
+        for (const auto& [id, session] : _sessions) {
+            if (auto socket = session.Socket.lock(); socket && socket->Player() == player) {
+                sockets.push_back(std::move(socket));
+            }
+        }
+    }
+    std::vector<std::string> lines;
+    for (const auto& socket : sockets) {
+        const std::vector<std::string> log = socket->Log();
+        lines.insert(lines.end(), log.begin(), log.end());
+    }
+    return lines;
+}
+
 int SocketHub::SocketCount() const {
     const std::scoped_lock lock(_mutex);
     return static_cast<int>(_sessionOf.size());

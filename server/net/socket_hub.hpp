@@ -51,6 +51,9 @@ public:
     /// Sends a frame to every socket of the player.
     void PushToPlayer(PlayerIDType player, const Bytes& frame) const;
 
+    /// The logs of the player's sockets, one after another.
+    std::vector<std::string> LogsOf(PlayerIDType player) const;
+
     int SocketCount() const;
 
 private:

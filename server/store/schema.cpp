@@ -94,7 +94,7 @@ const std::vector<Migration>& SchemaMigrations() {
             CREATE TABLE reports (
                 id INTEGER PRIMARY KEY,
                 kind TEXT NOT NULL,
-                account INTEGER,
+                claimed_account INTEGER,
                 reply_to TEXT,
                 platform INTEGER,
                 source TEXT,
@@ -102,6 +102,10 @@ const std::vector<Migration>& SchemaMigrations() {
                 details TEXT,
                 at INTEGER NOT NULL
             );
+        )"},
+        // What lists of players show of an account, kept whole so that a search reads no records.
+        {4, R"(
+            ALTER TABLE accounts ADD COLUMN listing BLOB;
         )"},
     };
     return kSteps;

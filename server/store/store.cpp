@@ -33,19 +33,46 @@ void Bind(SQLite::Statement& statement, const std::vector<SqlValue>& values) {
 
 }  // namespace
 
-SQLite::Statement Transaction::Query(std::string_view sql, const std::vector<SqlValue>& values) {
-    SQLite::Statement statement(_db, std::string(sql));
-    Bind(statement, values);
-    return statement;
+Rows::~Rows() {
+    if (_cached) {
+        try {
+            _statement->reset();
+            _statement->clearBindings();
+        } catch (const std::exception&) {
+            // A statement that cannot be reset is made anew next time.
+            _cached->Statement.reset();
+        }
+        _cached->InUse = false;
+    }
+}
+
+Rows Transaction::Query(std::string_view sql, const std::vector<SqlValue>& values) {
+    auto found = _cache.Entries.find(sql);
+    if (found == _cache.Entries.end()) {
+        found = _cache.Entries.emplace(std::string(sql), StatementCache::Entry()).first;
+    }
+    StatementCache::Entry& entry = found->second;
+    if (entry.InUse) {
+        // The same text is being stepped through further up; this one is made for the occasion.
+        auto own = std::make_unique<SQLite::Statement>(_db, std::string(sql));
+        Bind(*own, values);
+        return Rows(std::move(own));
+    }
+    if (!entry.Statement) {
+        entry.Statement = std::make_unique<SQLite::Statement>(_db, std::string(sql));
+    }
+    Bind(*entry.Statement, values);
+    entry.InUse = true;
+    return Rows(*entry.Statement, &entry);
 }
 
 int Transaction::Execute(std::string_view sql, const std::vector<SqlValue>& values) {
-    SQLite::Statement statement = Query(sql, values);
+    Rows statement = Query(sql, values);
     return statement.exec();
 }
 
 std::optional<std::int64_t> Transaction::Integer(std::string_view sql, const std::vector<SqlValue>& values) {
-    SQLite::Statement statement = Query(sql, values);
+    Rows statement = Query(sql, values);
     if (!statement.executeStep() || statement.getColumn(0).isNull()) {
         return std::nullopt;
     }
@@ -62,47 +89,75 @@ std::int64_t Transaction::LastInsertRowID() const {
 
 Store::Store(std::filesystem::path file, const std::vector<Migration>& migrations) : _file(std::move(file)) {
     Migrate(migrations);
+    _checkpointer = std::thread([this] { CheckpointNowAndThen(); });
 }
 
-Store::~Store() = default;
+Store::~Store() {
+    {
+        const std::scoped_lock lock(_checkpointMutex);
+        _stopped = true;
+    }
+    _stopping.notify_all();
+    _checkpointer.join();
+}
 
-std::unique_ptr<Store::Connection> Store::Open() const {
+void Store::CheckpointNowAndThen() {
+    constexpr auto kEvery = std::chrono::milliseconds(500);
+    SQLite::Database db(_file.string(), SQLite::OPEN_READWRITE, kBusyTimeoutMS);
+    std::unique_lock lock(_checkpointMutex);
+    while (!_stopping.wait_for(lock, kEvery, [this] { return _stopped; })) {
+        try {
+            db.exec("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const std::exception&) {
+            // The next one catches up.
+        }
+    }
+    try {
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const std::exception&) {
+        // The log stays; the next start reads it.
+    }
+}
+
+std::unique_ptr<Store::Connection> Store::Open(bool writing) const {
     auto connection = std::make_unique<Connection>();
     connection->Db = std::make_unique<SQLite::Database>(_file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                                                         kBusyTimeoutMS);
     SQLite::Database& db = *connection->Db;
-    // With the log written ahead, readers never wait for the writer; FULL syncs it at every commit.
+    // With the log written ahead, readers never wait for the writer. A commit is in the log, and so in the system's
+    // hands, before it returns: a crash or kill of the server loses none. The log is synced to the disk at each
+    // checkpoint, so a crash of the whole machine can lose the last few commits, but never corrupts the file.
+    // Checkpoints run on a thread of their own, not inside a commit.
     db.exec("PRAGMA journal_mode = WAL");
-    db.exec("PRAGMA synchronous = FULL");
+    db.exec("PRAGMA synchronous = NORMAL");
+    db.exec("PRAGMA wal_autocheckpoint = 0");
     db.exec("PRAGMA foreign_keys = ON");
+    // A read that tried to write would have to wait for the writer inside its own transaction.
+    connection->QueryOnly = !writing;
+    db.exec(writing ? "PRAGMA query_only = OFF" : "PRAGMA query_only = ON");
     return connection;
 }
 
-std::unique_ptr<Store::Connection> Store::Acquire() {
+std::unique_ptr<Store::Connection> Store::Acquire(bool writing) {
     {
         const std::scoped_lock lock(_poolMutex);
-        if (!_idle.empty()) {
-            auto connection = std::move(_idle.back());
-            _idle.pop_back();
+        auto& idle = writing ? _idleWriters : _idleReaders;
+        if (!idle.empty()) {
+            auto connection = std::move(idle.back());
+            idle.pop_back();
             return connection;
         }
     }
-    return Open();
+    return Open(writing);
 }
 
 void Store::Release(std::unique_ptr<Connection> connection) {
     const std::scoped_lock lock(_poolMutex);
-    _idle.push_back(std::move(connection));
+    (connection->QueryOnly ? _idleReaders : _idleWriters).push_back(std::move(connection));
 }
 
-Store::Lease::Lease(Store& store, bool writing) : _store(store), _connection(store.Acquire()) {
-    SQLite::Database& db = *_connection->Db;
-    // A read that tried to write would have to wait for the writer inside its own transaction.
-    if (_connection->QueryOnly == writing) {
-        db.exec(writing ? "PRAGMA query_only = OFF" : "PRAGMA query_only = ON");
-        _connection->QueryOnly = !writing;
-    }
-    db.exec(writing ? "BEGIN IMMEDIATE" : "BEGIN");
+Store::Lease::Lease(Store& store, bool writing) : _store(store), _connection(store.Acquire(writing)) {
+    _connection->Db->exec(writing ? "BEGIN IMMEDIATE" : "BEGIN");
     _open = true;
 }
 
@@ -121,6 +176,92 @@ Store::Lease::~Lease() {
         }
     }
     _store.Release(std::move(_connection));
+}
+
+namespace {
+
+/// The transaction that this thread is writing in, for a write made from inside another.
+thread_local Transaction* tWriting = nullptr;
+/// So many writes at most go into one commit, so that none waits long for the others.
+constexpr std::size_t kMostWritesTogether = 256;
+
+/// Undoes what `work` did, and only that, if it throws.
+std::exception_ptr InSavepoint(Transaction& transaction, const std::function<void(Transaction&)>& work) {
+    transaction.Script("SAVEPOINT one_write");
+    try {
+        work(transaction);
+    } catch (...) {
+        std::exception_ptr error = std::current_exception();
+        transaction.Script("ROLLBACK TO one_write; RELEASE one_write");
+        return error;
+    }
+    transaction.Script("RELEASE one_write");
+    return nullptr;
+}
+
+}  // namespace
+
+void Store::RunWrite(const std::function<void(Transaction&)>& work) {
+    if (tWriting) {
+        if (const std::exception_ptr error = InSavepoint(*tWriting, work)) {
+            std::rethrow_exception(error);
+        }
+        return;
+    }
+    WriteJob job{work};
+    std::unique_lock lock(_queueMutex);
+    _queue.push_back(&job);
+    while (!job.Done) {
+        if (_committing) {
+            _committed.wait(lock);
+            continue;
+        }
+        _committing = true;
+        std::vector<WriteJob*> batch;
+        const std::size_t taken = std::min(_queue.size(), kMostWritesTogether);
+        batch.assign(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(taken));
+        _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(taken));
+        lock.unlock();
+        CommitTogether(batch);
+        lock.lock();
+        _committing = false;
+        _committed.notify_all();
+    }
+    if (job.Error) {
+        std::rethrow_exception(job.Error);
+    }
+}
+
+void Store::CommitTogether(const std::vector<WriteJob*>& batch) {
+    // Each job's outcome is set before it is marked done, under the lock that its owner waits on.
+    const auto finish = [&](std::exception_ptr everyone) {
+        const std::scoped_lock lock(_queueMutex);
+        for (WriteJob* job : batch) {
+            job->Error = everyone ? everyone : job->Error;
+            job->Done = true;
+        }
+    };
+    try {
+        Lease lease(*this, true);
+        auto work = [&](Transaction& transaction) {
+            tWriting = &transaction;
+            try {
+                for (WriteJob* job : batch) {
+                    job->Error = InSavepoint(transaction, job->Work);
+                }
+            } catch (...) {
+                tWriting = nullptr;
+                throw;
+            }
+            tWriting = nullptr;
+        };
+        lease.Run(work);
+    } catch (...) {
+        // The transaction itself failed, so nothing of any of them was kept.
+        finish(std::current_exception());
+        return;
+    }
+    finish(nullptr);
 }
 
 int Store::SchemaVersion() {

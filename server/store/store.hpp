@@ -1,12 +1,17 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -34,13 +39,44 @@ const std::vector<Migration>& SchemaMigrations();
 /// A statement's values, bound in order.
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Bytes>;
 
+/// Statements kept prepared on one connection, by their text.
+class StatementCache {
+public:
+    struct Entry {
+        std::unique_ptr<SQLite::Statement> Statement;
+        bool InUse = false;
+    };
+    std::map<std::string, Entry, std::less<>> Entries;
+};
+
+/// The rows of one statement, stepped through in place. A statement from the cache goes back to it, reset.
+class Rows {
+public:
+    Rows(SQLite::Statement& statement, StatementCache::Entry* cached) : _statement(&statement), _cached(cached) {}
+    explicit Rows(std::unique_ptr<SQLite::Statement> own) : _own(std::move(own)), _statement(_own.get()) {}
+    Rows(Rows&& other) noexcept
+        : _own(std::move(other._own)), _statement(other._statement), _cached(std::exchange(other._cached, nullptr)) {}
+    Rows& operator=(Rows&&) = delete;
+    ~Rows();
+
+    bool executeStep() { return _statement->executeStep(); }
+    int exec() { return _statement->exec(); }
+    SQLite::Column getColumn(int index) { return _statement->getColumn(index); }
+    int getColumnCount() const { return _statement->getColumnCount(); }
+
+private:
+    std::unique_ptr<SQLite::Statement> _own;
+    SQLite::Statement* _statement;
+    StatementCache::Entry* _cached = nullptr;
+};
+
 /// An open transaction. What it writes is seen by itself at once and by everyone else once it commits.
 class Transaction {
 public:
-    explicit Transaction(SQLite::Database& db) : _db(db) {}
+    Transaction(SQLite::Database& db, StatementCache& cache) : _db(db), _cache(cache) {}
 
     /// A statement with its values bound, ready to step through.
-    SQLite::Statement Query(std::string_view sql, const std::vector<SqlValue>& values = {});
+    Rows Query(std::string_view sql, const std::vector<SqlValue>& values = {});
     /// Runs a statement that returns no rows and tells how many rows it changed.
     int Execute(std::string_view sql, const std::vector<SqlValue>& values = {});
     /// The single value of a query's first row, if it has a row.
@@ -51,6 +87,7 @@ public:
 
 private:
     SQLite::Database& _db;
+    StatementCache& _cache;
 };
 
 class Store {
@@ -68,12 +105,19 @@ public:
         return lease.Run(work);
     }
 
-    /// Changes state in one transaction, which is on the disk once this returns. An exception rolls it all back.
+    /// Changes state as one whole, which is in the file once this returns. An exception undoes all of it and no
+    /// more. Writes that arrive together are committed together, each inside a savepoint of its own, so that a
+    /// crowd of them does not wait for one commit after another.
     template <class F>
     auto Write(F&& work) {
-        const std::scoped_lock writing(_writeMutex);
-        Lease lease(*this, true);
-        return lease.Run(work);
+        using Result = decltype(work(std::declval<Transaction&>()));
+        if constexpr (std::is_void_v<Result>) {
+            RunWrite([&](Transaction& transaction) { work(transaction); });
+        } else {
+            std::optional<Result> result;
+            RunWrite([&](Transaction& transaction) { result.emplace(work(transaction)); });
+            return std::move(*result);
+        }
     }
 
     int SchemaVersion();
@@ -82,6 +126,7 @@ public:
 private:
     struct Connection {
         std::unique_ptr<SQLite::Database> Db;
+        StatementCache Statements;
         bool QueryOnly = false;
     };
 
@@ -93,7 +138,7 @@ private:
 
         template <class F>
         auto Run(F& work) {
-            Transaction transaction(*_connection->Db);
+            Transaction transaction(*_connection->Db, _connection->Statements);
             if constexpr (std::is_void_v<decltype(work(transaction))>) {
                 work(transaction);
                 Commit();
@@ -112,16 +157,38 @@ private:
         bool _open = false;
     };
 
-    std::unique_ptr<Connection> Acquire();
+    /// One write waiting to be committed.
+    struct WriteJob {
+        const std::function<void(Transaction&)>& Work;
+        std::exception_ptr Error;
+        bool Done = false;
+    };
+
+    void RunWrite(const std::function<void(Transaction&)>& work);
+    /// Runs the writes in one transaction and tells each how it went.
+    void CommitTogether(const std::vector<WriteJob*>& batch);
+
+    std::unique_ptr<Connection> Acquire(bool writing);
     void Release(std::unique_ptr<Connection> connection);
-    std::unique_ptr<Connection> Open() const;
+    std::unique_ptr<Connection> Open(bool writing) const;
     void Migrate(const std::vector<Migration>& migrations);
+    void CheckpointNowAndThen();
 
     std::filesystem::path _file;
     std::mutex _poolMutex;
-    std::vector<std::unique_ptr<Connection>> _idle;
-    /// SQLite lets one writer in at a time; waiting here is fairer and quicker than its busy loop.
-    std::mutex _writeMutex;
+    /// Readers and writers keep connections apart, each set up once for its kind.
+    std::vector<std::unique_ptr<Connection>> _idleReaders;
+    std::vector<std::unique_ptr<Connection>> _idleWriters;
+    /// SQLite lets one writer in at a time. The thread that finds none at work commits what is waiting.
+    std::mutex _queueMutex;
+    std::condition_variable _committed;
+    std::vector<WriteJob*> _queue;
+    bool _committing = false;
+    /// Copies the log into the file now and then, beside the writers, so that no commit waits for it.
+    std::mutex _checkpointMutex;
+    std::condition_variable _stopping;
+    bool _stopped = false;
+    std::thread _checkpointer;
 };
 
 }  // namespace quorvel::server

@@ -23,9 +23,9 @@ constexpr int kFrames = 10'000;
 std::size_t Fingerprint(server::ServerCore& core) {
     return core.Db.Read([](server::Transaction& db) {
         std::size_t seed = 0;
-        SQLite::Statement tables = db.Query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        server::Rows tables = db.Query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
         while (tables.executeStep()) {
-            SQLite::Statement rows = db.Query(fmt::format("SELECT * FROM {}", tables.getColumn(0).getString()));
+            server::Rows rows = db.Query(fmt::format("SELECT * FROM {}", tables.getColumn(0).getString()));
             while (rows.executeStep()) {
                 for (int column = 0; column < rows.getColumnCount(); ++column) {
                     const SQLite::Column value = rows.getColumn(column);
@@ -84,7 +84,9 @@ protected:
 
     /// One of the ways in which a frame goes wrong.
     Bytes Break(Bytes frame, std::mt19937& random) {
-        const auto pick = [&](std::size_t size) { return std::uniform_int_distribution<std::size_t>(0, size - 1)(random); };
+        const auto pick = [&](std::size_t size) {
+            return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
+        };
         const auto byte = [&] { return static_cast<std::uint8_t>(random()); };
         switch (random() % 7) {
             case 0:  // Flip some bytes after the header.
@@ -164,7 +166,7 @@ TEST_F(Fuzz, BrokenFramesGetErrorRepliesAndChangeNothing) {
     // The server still answers, and its file is sound.
     EXPECT_FALSE(Client->Ask(Message::GetServerTimeAsync).Error);
     Core().Db.Read([](server::Transaction& db) {
-        SQLite::Statement integrity = db.Query("PRAGMA integrity_check");
+        server::Rows integrity = db.Query("PRAGMA integrity_check");
         ASSERT_TRUE(integrity.executeStep());
         EXPECT_EQ(integrity.getColumn(0).getString(), "ok");
     });

@@ -103,14 +103,14 @@ TEST(ServerKills, AKillAtAnyMomentLosesNothingAnsweredAndLeavesNothingHalfWritte
     // Every account that exists was written whole: its record reads, and it has its token and its progress.
     server::Store store(data.Path() / "quorvel.db");
     store.Read([&](server::Transaction& db) {
-        SQLite::Statement integrity = db.Query("PRAGMA integrity_check");
+        server::Rows integrity = db.Query("PRAGMA integrity_check");
         ASSERT_TRUE(integrity.executeStep());
         EXPECT_EQ(integrity.getColumn(0).getString(), "ok");
         EXPECT_EQ(*db.Integer("SELECT COUNT(*) FROM accounts a WHERE NOT EXISTS "
                               "(SELECT 1 FROM login_tokens t WHERE t.account = a.id) OR NOT EXISTS "
                               "(SELECT 1 FROM device_progress p WHERE p.account = a.id)"),
                   0);
-        SQLite::Statement ids = db.Query("SELECT id FROM accounts");
+        server::Rows ids = db.Query("SELECT id FROM accounts");
         server::Accounts accounts(db);
         while (ids.executeStep()) {
             EXPECT_EQ(accounts.Get(PlayerIDType(ids.getColumn(0).getInt())).Player.Name, "Killed");

@@ -28,8 +28,8 @@ protected:
     }
     std::vector<std::string> Found(const Account& who, const std::string& text) {
         std::vector<std::string> names;
-        for (const PlayerSearchResult& result :
-             Client->Ask(Message::PlayerSearchAsync, who.Login(), text).Require().Results) {
+        auto reply = Client->Ask(Message::PlayerSearchAsync, who.Login(), text);
+        for (const PlayerSearchResult& result : reply.Require().Results) {
             names.push_back(result.Name);
         }
         return names;

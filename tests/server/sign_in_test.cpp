@@ -41,6 +41,20 @@ TEST_F(SignUp, MakesAnAccountThatSignsInWithItsPasswordAndThenItsToken) {
     EXPECT_EQ(again.Value->Token, signedIn.Token);
 }
 
+TEST_F(SignUp, SigningInFromASecondAndAThirdKindOfDeviceEarnsAchievements) {
+    const Account made = MakeAccount("ann@example.org");
+    const auto from = [&](Platform platform) {
+        return Client
+            ->Ask(Message::SignInAsync, made.Login(), false, false, false, platform, std::optional<PlayerIDType>())
+            .Value->PlayerInstance->Achievements;
+    };
+    EXPECT_FALSE(from(Platform::VantorStandalone).IsEnabled(AchievementEnum::PlayedFromTwoPlatforms));
+    EXPECT_FALSE(from(Platform::VantorStandalone).IsEnabled(AchievementEnum::PlayedFromTwoPlatforms));
+    EXPECT_TRUE(from(Platform::VantorAndroid).IsEnabled(AchievementEnum::PlayedFromTwoPlatforms));
+    const AchievementFlags third = from(Platform::VantorIOS);
+    EXPECT_TRUE(third.IsEnabled(AchievementEnum::PlayedFromThreePlatforms));
+}
+
 TEST_F(SignUp, ARefusedSignInIsASuccessWithoutARecord) {
     const Account made = MakeAccount("ann@example.org");
     for (const Auth& auth : std::vector<Auth>{
@@ -123,6 +137,20 @@ TEST_F(SignUp, ASilentAccountSignsInByNumberNamesItselfAndBecomesAFullOne) {
                                    std::string("other@example.org"), std::string("Quiet"), GameColor{4},
                                    std::string("now with a password"));
     EXPECT_TRUE(twice.Is(ErrorTypes::AlreadySignedUp));
+}
+
+TEST_F(SignUp, AnIdentityFromElsewhereIsRefusedByItsOwnError) {
+    const auto facebook =
+        Client->Ask(Message::SignUpThirdPartyAsync, Auth(FacebookInitialAuth{"1", "token", std::nullopt}),
+                    std::optional<std::string>("f@example.org"), std::optional<std::string>(), std::string("Face"),
+                    GameColor{1}, std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
+                    std::optional<std::string>(), std::optional<Bytes>());
+    EXPECT_TRUE(facebook.Is(ErrorTypes::FacebookAuthFailed));
+    const Account silent = MakeSilent();
+    const auto apple = Client->Ask(Message::SignUpSilentThirdPartyAsync,
+                                   Auth(AppleInitialAuth{"1", "identity", "code", std::nullopt, std::nullopt}),
+                                   silent.Login(), std::optional<std::string>(), std::string("Apple"), GameColor{1});
+    EXPECT_TRUE(apple.Is(ErrorTypes::AppleAuthFailed));
 }
 
 using Wire = ServerTest;

@@ -75,6 +75,19 @@ TEST_F(Sockets, GrantsAndRefusesEachChannelOnItsOwnAndPushesToThoseWhoHear) {
     EXPECT_THAT(socket.AskHeartbeat(3).Channels, ElementsAre(fmt::format("Mine.{}", ann.ID)));
 }
 
+TEST_F(Sockets, ThePlayersOwnSocketLogNamesTypesAndNoContent) {
+    const Account ann = MakeAccount("ann@example.org");
+    SocketClient socket(Port(), ann.Cookie());
+    EXPECT_FALSE(socket.Ask(Message::GetServerTimeAsync).Error);
+    const auto log = socket.Ask(Message::GetSocketLogAsync, ann.Login());
+    ASSERT_TRUE(log.Value);
+    const std::string text = fmt::format("{}", fmt::join(*log.Value, "\n"));
+    EXPECT_THAT(text, testing::HasSubstr("received GetServerTime"));
+    EXPECT_THAT(text, testing::HasSubstr("sent GetServerTime"));
+    EXPECT_THAT(text, testing::Not(testing::HasSubstr(ann.Token)));
+    EXPECT_TRUE(Client->Ask(Message::GetSocketLogAsync, ann.Login()).Is(ErrorTypes::SocketOnly));
+}
+
 TEST_F(Sockets, SubscribingByPostIsRefused) {
     EXPECT_TRUE(Client->Ask(Message::SubscribeAsync, std::vector<std::string>{"Open.1"}).Is(ErrorTypes::SocketOnly));
 }

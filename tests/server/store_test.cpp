@@ -1,5 +1,8 @@
 #include "server/store/store.hpp"
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/paths.hpp"
@@ -50,6 +53,53 @@ TEST(Store, AWriteThatThrowsLeavesNothingBehind) {
     // The connection that held the rolled-back transaction serves the next one.
     store.Write([](Transaction& t) { t.Execute("INSERT INTO things (name) VALUES ('whole')"); });
     EXPECT_EQ(Count(store), 1);
+}
+
+TEST(Store, WritesCommittedTogetherStillFailAlone) {
+    const TempDir data;
+    Store store(data.Path() / "q.db", kFirst);
+    constexpr int kThreads = 8;
+    constexpr int kWrites = 50;
+    std::atomic<int> refused = 0;
+    std::vector<std::thread> writers;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        writers.emplace_back([&, thread] {
+            for (int n = 0; n < kWrites; ++n) {
+                try {
+                    store.Write([&](Transaction& t) {
+                        t.Execute("INSERT INTO things (name) VALUES (?)", {fmt::format("{}-{}", thread, n)});
+                        if (n % 5 == 0) {
+                            throw std::runtime_error("refused");
+                        }
+                    });
+                } catch (const std::runtime_error&) {
+                    ++refused;
+                }
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(refused, kThreads * kWrites / 5);
+    EXPECT_EQ(Count(store), kThreads * kWrites - refused);
+    EXPECT_EQ(
+        store.Read([](Transaction& t) { return *t.Integer("SELECT COUNT(*) FROM things WHERE name LIKE '%-0'"); }), 0);
+}
+
+TEST(Store, AWriteInsideAWriteIsPartOfIt) {
+    const TempDir data;
+    Store store(data.Path() / "q.db", kFirst);
+    store.Write([&](Transaction& t) {
+        t.Execute("INSERT INTO things (name) VALUES ('outer')");
+        EXPECT_THROW(store.Write([](Transaction& inner) {
+            inner.Execute("INSERT INTO things (name) VALUES ('inner')");
+            throw std::runtime_error("undone");
+        }),
+                     std::runtime_error);
+        store.Write([](Transaction& inner) { inner.Execute("INSERT INTO things (name) VALUES ('kept')"); });
+    });
+    EXPECT_EQ(Count(store), 2);
 }
 
 TEST(Store, AReadCannotWrite) {

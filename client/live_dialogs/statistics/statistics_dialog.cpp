@@ -26,6 +26,12 @@ namespace {
 constexpr float kNumberWidth = 84;
 constexpr float kStateWidth = 120;
 constexpr float kChartHeight = 300;
+/// Every tab is as tall as the tallest, and the search's results scroll in a box of their own, so that the dialog
+/// never moves under the pointer as the tab or the search changes.
+constexpr float kPagesHeight = 560;
+/// On a narrow screen the players' boxes wrap, and the graphs take more.
+constexpr float kNarrowPagesHeight = 720;
+constexpr float kSearchResultsHeight = 350;
 
 Color RowColor(const StatisticsPlayerData& row) {
     return row.Color ? Utility::ColorFromGameColor(*row.Color) : Theme::kUncolored;
@@ -146,9 +152,15 @@ Node StatisticsDialog::PlayersTable() const {
     return ScrollAcross(table.MinWidth(Theme::kMediumDialogWidth));
 }
 
+bool StatisticsDialog::IsNarrow() const {
+    const Object* parent = Owner().Parent();
+    return parent && parent->RectTransform().Width() < Theme::kWideDialogWidth;
+}
+
 void StatisticsDialog::Build() {
     DialogWindow("Statistics",
-                 TabPages(Tabs, {{"Players", PlayersTable()}, {"Graphs", GraphsPage()}, {"Search", SearchPage()}}))
+                 TabPages(Tabs, {{"Players", PlayersTable()}, {"Graphs", GraphsPage()}, {"Search", SearchPage()}})
+                     .MinHeight(IsNarrow() ? kNarrowPagesHeight : kPagesHeight))
         .Width(Theme::kWideDialogWidth);
     Metric->ValueChanged.Add([this](int) { RenderGraph(); });
     GroupTeamsBox->ValueChanged.Add([this](bool) {
@@ -238,7 +250,7 @@ void StatisticsDialog::PresentGraphMessage(const std::string& message) {
 
 Node StatisticsDialog::SearchPage() {
     return Column(Caption(_input.SearchTotals), SearchField(SearchBox, "Search bonuses and territories"),
-                  List().As(SearchResults), Caption(SearchCount, ""))
+                  Scroll(List().As(SearchResults)).Height(kSearchResultsHeight), Caption(SearchCount, ""))
         .Gap(Theme::kGroupGap);
 }
 

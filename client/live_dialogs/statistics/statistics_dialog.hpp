@@ -68,6 +68,7 @@ public:
     engine::LabelRef SearchCount;
 
 private:
+    bool IsNarrow() const;
     void Build() override;
     engine::Node PlayersTable() const;
     engine::Node GraphsPage();

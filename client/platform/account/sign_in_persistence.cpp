@@ -1,6 +1,5 @@
 #include "client/platform/account/sign_in_persistence.hpp"
 
-#include "client/platform/account/saved_player.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/storage/local_storage.hpp"
@@ -13,6 +12,7 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/foundation/xml/serialize_helper.hpp"
+#include "shared/protocol/players/player.hpp"
 #include "shared/protocol/players/sign_in_records.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -74,7 +74,7 @@ Auth ReadLogin(XmlElement xml) {
 void SavePlayer(XmlElement xml) {
     InitParameters& settings = ConfigurationVM::Settings();
     SerializeHelper::Writing(xml).NullableAttribute("Email", settings.Email);
-    SerializePlayer(SerializeHelper::Writing(xml.AddChild("player")), SignIn::CurrentPlayer());
+    SignIn::CurrentPlayer().DoSerialize(SerializeHelper::Writing(xml.AddChild("player")));
     if (const Auth auth = SignIn::AuthOpt()) {
         WriteLogin(xml, *auth);
     }
@@ -88,7 +88,7 @@ bool ReadPlayer(XmlElement xml) {
         return false;
     }
     Player player;
-    SerializePlayer(SerializeHelper::Reading(*record), player);
+    player.DoSerialize(SerializeHelper::Reading(*record));
     Auth auth = ReadLogin(xml);
     if (!auth) {
         Logging::Log(kArea, "Xml has neither t nor fb");

@@ -10,17 +10,9 @@
 
 namespace quorvel {
 
-void PackedResource::Fields(BinaryIO& io) {
-    io(Length, Offset, PackedFile, Path);
-}
-
 const PackedResource* ResourcesCombined::Find(std::string_view path) const {
     const auto row = std::ranges::find(Rows, path, &PackedResource::Path);
     return row == Rows.end() ? nullptr : &*row;
-}
-
-void ResourcesCombined::Fields(BinaryIO& io) {
-    io(Rows);
 }
 
 ResourcePackage::ResourcePackage() : _root(engine::ResourceDirectory()) {}
@@ -43,7 +35,7 @@ std::optional<Bytes> ResourcePackage::TryRead(const std::string& path) const {
 MapDetails ResourcePackage::ReadMap(MapIDType mapID) const {
     const std::optional<Bytes> details = TryRead(fmt::format("Maps/{}.map", mapID));
     Assert::Fatal(details.has_value(), "Map {} is not packaged in {}", mapID, _root.string());
-    return DeserializeBinaryHelper<MapDetails>(*details);
+    return MapDetails::ReadChecked(*details);
 }
 
 std::optional<Bytes> ResourcePackage::TryReadFile(const std::string& path) const {

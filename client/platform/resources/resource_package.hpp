@@ -18,7 +18,12 @@ struct PackedResource {
     int Offset = 0;
     int Length = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Length", Length);
+        io("Offset", Offset);
+        io("PackedFile", PackedFile);
+        io("Path", Path);
+    }
 };
 
 /// The table of packed files, which the map packer writes: all the pictures of a map share one file.
@@ -28,7 +33,7 @@ struct ResourcesCombined {
     std::vector<PackedResource> Rows;
 
     const PackedResource* Find(std::string_view path) const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("Rows", Rows); }
 };
 
 /// The files that come with the program, by paths such as "Maps/12.map".

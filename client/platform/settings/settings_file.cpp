@@ -16,6 +16,9 @@
 namespace quorvel::SettingsFile {
 namespace {
 
+/// A settings file is a few lines; anything longer is not one.
+constexpr std::size_t kMostBytes = 1 << 20;
+
 /// Takes a setting's value, or throws a `SettingsError` that says what was expected.
 using Setter = std::function<void(const std::string& value)>;
 
@@ -127,7 +130,11 @@ void ReadLines(std::string_view text, std::string_view fileName, DeploymentSetti
     int number = 0;
     for (const std::string& raw : Split(text, "\n")) {
         const std::string place = fmt::format("{}:{}:", fileName, ++number);
-        const std::string line = Trim(ToValidUtf8(raw));
+        // A value reaches addresses and host names as it stands, so it must be text.
+        if (!IsValidUtf8(raw) || raw.find('\0') != std::string::npos) {
+            throw SettingsError(place + " holds bytes that are not UTF-8 text");
+        }
+        const std::string line = Trim(raw);
         if (line.empty() || line.starts_with('#')) {
             continue;
         }
@@ -170,7 +177,7 @@ DeploymentSettings Load(const Overrides& overrides) {
     const std::filesystem::path path = overrides.File ? *overrides.File : DefaultPath();
     Bytes text;
     try {
-        text = engine::ReadWholeFile(path);
+        text = engine::ReadWholeFile(path, kMostBytes);
     } catch (const std::system_error& error) {
         if (overrides.File || error.code() != std::errc::no_such_file_or_directory) {
             throw SettingsError(error.what());

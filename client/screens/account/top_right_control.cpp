@@ -281,8 +281,8 @@ void TopRightControl::ShowMenu() {
         if (player->ClanID) {
             add(item("My clan", "shield", [&stack, clan = *player->ClanID] { Open::Clan(stack, clan); }));
         }
-        add(item(MessageExtrasVM::Get().EligibleForClanWarTimeslot ? "Clan wars (slot open)" : "Clan wars", "swords",
-                 [&stack] { Open::ClanWars(stack); }));
+        add(item(MessageExtrasVM::Get().EligibleForClanWarTimeslot ? "Clan wars (slot open)" : "Clan wars",
+                 "sports_kabaddi", [&stack] { Open::ClanWars(stack); }));
     }
     add(item("Join a clan", "group_add", [&stack] { Open::OpenClans(stack); }));
     add(item("Settings", "settings", [&stack] { Open::Settings(stack); }));

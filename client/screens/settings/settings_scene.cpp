@@ -195,20 +195,22 @@ Node SettingsScene::IdleSection() {
 }
 
 Node SettingsScene::AccountSection() {
-    const auto change = [](ButtonRef& member) { return SecondaryButton(member, "Change").Small(); };
+    const auto change = [](ButtonRef& member, std::string name) {
+        return SecondaryButton(member, "Change").Small().Named(std::move(name));
+    };
     ButtonRef nameBtn, primaryBtn, alternateBtn, emailBtn, passwordBtn, notificationsBtn, vacationBtn;
     const Node section = Section(
         "Account",
         List(
-            ListRow(Line({NameLabel, ""}).Grow(), change(nameBtn)).As(ChangeNameContainer),
+            ListRow(Line({NameLabel, ""}).Grow(), change(nameBtn, "ChangeNameBtn")).As(ChangeNameContainer),
             ListRow(Swatch(PrimaryColorRect).Size(Theme::kSwatchSize), Line({PrimaryColorLabel, ""}).Grow(),
-                    change(primaryBtn)),
+                    change(primaryBtn, "PrimaryChangeColorBtn")),
             ListRow(Swatch(AlternateColorRect).Size(Theme::kSwatchSize), Line({AlternateColorLabel, ""}).Grow(),
-                    change(alternateBtn)),
-            ListRow(Line({EmailLabel, ""}).Grow(), change(emailBtn)).As(ChangeEmailContainer),
-            ListRow(Line("Password").Grow(), change(passwordBtn)).As(ChangePasswordContainer),
-            ListRow(Line("Notifications").Grow(), change(notificationsBtn)),
-            ListRow(Line({VacationLabel, ""}).Grow(), change(vacationBtn)),
+                    change(alternateBtn, "AlternateChangeColorBtn")),
+            ListRow(Line({EmailLabel, ""}).Grow(), change(emailBtn, "ChangeEmailBtn")).As(ChangeEmailContainer),
+            ListRow(Line("Password").Grow(), change(passwordBtn, "ChangePasswordBtn")).As(ChangePasswordContainer),
+            ListRow(Line("Notifications").Grow(), change(notificationsBtn, "ChangeNotificationsBtn")),
+            ListRow(Line({VacationLabel, ""}).Grow(), change(vacationBtn, "ChangeVacationBtn")),
             SwitchSetting(AdvertisementsToggle, "Show advertisements", "They help keep the game free")
                 .Hidden(IsKelvApp() || !(AdsManager::BannersSupported() || AdsManager::NormalInterstitialsSupported())),
             SwitchSetting(ReceiveCardDialogToggle, "Show the cards I receive",

@@ -13,6 +13,7 @@
 #include "client/ui/dialogs/mod_info_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/links.hpp"
 #include "engine/services/browser.hpp"
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_zk.hpp"
@@ -37,12 +38,12 @@ using namespace engine;
 constexpr Color kHighlightText{0, 0, 0, 1};
 
 Node WikiButton(std::string_view page) {
-    if (page.empty()) {
+    const std::string url = page.empty() ? std::string() : ZkUtility::WikiURL(page);
+    // Without a wiki the page cannot be shown; the space keeps the rows in line.
+    if (!Utility::CanOpen(url)) {
         return Blank().Size(25);
     }
-    return IconButton("help", [url = ZkUtility::WikiURL(page)] { engine::Browser::Open(url); })
-        .Tint(Theme::kAccent)
-        .Size(25);
+    return IconButton("help", [url] { engine::Browser::Open(url); }).Tint(Theme::kAccent).Size(25);
 }
 
 Node Value(const std::string& text, bool highlighted) {

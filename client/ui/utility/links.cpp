@@ -101,6 +101,9 @@ void RichTextLink::OnAttach() {
 void ExternalLinkButton::Init(std::string url, bool opensInNewWindow) {
     Url = std::move(url);
     OpensInNewWindow = opensInNewWindow;
+    if (!Utility::CanOpen(ActualUrl())) {
+        Owner().SetActive(false);
+    }
 }
 
 std::string ExternalLinkButton::ActualUrl() const {
@@ -124,6 +127,10 @@ void ExternalLinkButton::OnAttach() {
             }
         });
     }
+}
+
+bool Utility::CanOpen(const std::string& url) {
+    return !url.empty() && (url.find("://") != std::string::npos || url.starts_with("mailto:"));
 }
 
 }  // namespace quorvel

@@ -62,6 +62,9 @@ namespace Utility {
 
 /// Whether the address is on one of the game's own hosts, or one below them. The host is compared, not the text.
 bool IsOwnAddress(const std::string& url);
+/// Whether the address leads anywhere: a whole one, or one below the web site that is set. Without a web site or
+/// wiki, the buttons that lead to their pages are not shown.
+bool CanOpen(const std::string& url);
 
 }  // namespace Utility
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/ui/navigation/shell_hooks.hpp"
+#include "client/ui/utility/links.hpp"
 #include "client/ui/widgets/slider_helpers.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -71,6 +72,11 @@ void FollowLink(StackRef stack, const std::string& url) {
 }
 
 void MakeLink(Button& button, StackRef stack, std::string url) {
+    // A page of a web site that is not set leads nowhere: the button goes.
+    if (!CanOpen(url) && Shell().ParseUrl(stack, url, false).empty()) {
+        button.Owner().SetActive(false);
+        return;
+    }
     button.Clicked.Add([stack, url = std::move(url)] { FollowLink(stack, url); });
 }
 

@@ -13,6 +13,7 @@
 #include "shared/foundation/binary/binary_kinds.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/bytes.hpp"
+#include "shared/foundation/records/fields.hpp"
 
 namespace quorvel {
 
@@ -31,9 +32,13 @@ public:
     EndOfDataException() : std::runtime_error("Unable to read beyond the end of the data") {}
 };
 
-/// Reads or writes the binary record form. A record lists its fields once, in wire order, for both directions:
+/// Reads or writes the binary record form. A record lists its fields once, by name and in wire order, for both
+/// directions and for the other forms (see records/fields.hpp); this form ignores the names:
 ///
-///     void TerritoryConnection::Fields(BinaryIO& io) { io(ID, Wrap); }
+///     void Fields(auto& io) {
+///         io("ID", ID);
+///         io("Wrap", Wrap);
+///     }
 ///
 /// A field's type decides its form. Numbers, enumerations (as wide as their underlying type), ids, GUIDs and times
 /// stand bare, little-endian; a 64-bit integer travels as decimal text. Texts, collections and records follow a
@@ -51,10 +56,27 @@ public:
     ByteSpan Unread() const { return _unread; }
     Bytes TakeBytes() { return std::move(_written); }
 
-    template <class... T>
-    void operator()(T&... fields) {
-        (Field(fields), ...);
+    /// A named field of a record's list, with the options that tell how it travels: `Bare`, `Since(version)`,
+    /// `As<Wire>` and `NoBinary`. The options of the other forms are ignored.
+    template <class T, class... Option>
+    void operator()(const char* /*name*/, T& field, const Option&... options) {
+        if constexpr (!field::Has<field::NoBinaryTag, Option...>) {
+            if (_version < field::SinceOf(options...)) {
+                return;
+            }
+            if constexpr (field::HasA<field::IsWireAs, Option...>) {
+                As<typename std::remove_cvref_t<decltype(field::Get<field::IsWireAs>(options...))>::Type>(field);
+            } else if constexpr (field::Has<field::BareTag, Option...>) {
+                Payload(field);
+            } else {
+                Field(field);
+            }
+        }
     }
+
+    /// Fields without names, for values that are no record's fields, such as the words of a frame.
+    template <class... T>
+    requires(!std::is_array_v<T> && ...) void operator()(T&... fields) { (Field(fields), ...); }
 
     /// Fields that the given protocol version introduced.
     template <class... T>

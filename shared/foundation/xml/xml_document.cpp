@@ -63,6 +63,24 @@ void XmlElement::SetAttribute(const char* name, std::string_view value) const {
     attribute.set_value(XmlUtility::ToXmlSafeString(std::string(value)).c_str());
 }
 
+void XmlElement::MoveAttributeToEnd(const char* name) const {
+    pugi::xml_node node(_node);
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) {
+        return;
+    }
+    const std::string value = attribute.value();
+    node.remove_attribute(attribute);
+    node.append_attribute(name).set_value(value.c_str());
+}
+
+void XmlElement::MoveChildToEnd(const char* name) const {
+    pugi::xml_node node(_node);
+    if (const pugi::xml_node child = node.child(name)) {
+        node.append_move(child);
+    }
+}
+
 std::optional<XmlElement> XmlElement::FindChild(const char* name) const {
     const pugi::xml_node child = pugi::xml_node(_node).child(name);
     return child ? std::optional(XmlElement(child.internal_object())) : std::nullopt;

@@ -31,6 +31,8 @@ public:
     std::string_view Attribute(const char* name) const;
     /// Creates or replaces the attribute, with the value passed through `XmlUtility::ToXmlSafeString`.
     void SetAttribute(const char* name, std::string_view value) const;
+    /// Moves the attribute, if it is there, behind all the others.
+    void MoveAttributeToEnd(const char* name) const;
 
     /// The first child element of that name.
     std::optional<XmlElement> FindChild(const char* name) const;
@@ -40,6 +42,8 @@ public:
     /// Appends an empty child element and returns it.
     XmlElement AddChild(const char* name) const;
     void RemoveChild(XmlElement child) const;
+    /// Moves the first child of that name, if there is one, behind all the others.
+    void MoveChildToEnd(const char* name) const;
 
     /// The text of all descendants, concatenated.
     std::string Text() const;

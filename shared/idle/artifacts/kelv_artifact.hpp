@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/foundation/time/server_time.hpp"
 #include "shared/idle/core/modifiers.hpp"
 #include "shared/idle/levels/kelv_reward.hpp"
@@ -98,6 +99,11 @@ struct KelvArtifactTemplate {
 struct FieldHospital {
     TerritoryIDType TerrID;
     double PercentageSaved = 0;
+
+    void Fields(auto& io) {
+        io("TerrID", TerrID);
+        io("PercentageSaved", PercentageSaved);
+    }
 };
 
 class KelvArtifact {
@@ -139,6 +145,15 @@ public:
     void ActivateOnHospital(KelvSessionPlayer& sp, KelvAssetHospital& hospital);
 
     std::string ToString() const;
+
+    void Fields(auto& io) {
+        io("ID", ID);
+        io("Rarity", Rarity);
+        io("Acquired", Acquired);
+        io("UpgradeFinishedOpt", UpgradeFinishedOpt);
+        io("CooldownFinishedOpt", CooldownFinishedOpt);
+        io("TimesUpgraded", TimesUpgraded);
+    }
 };
 
 }  // namespace quorvel

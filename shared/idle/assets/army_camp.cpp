@@ -45,7 +45,7 @@ double KelvAssetArmyCamp::ArmiesPerSecondWithoutMultiplier(const KelvSessionPlay
 }
 
 double KelvAssetArmyCamp::ArmiesPerSecond(const KelvSessionPlayer& player, int addLevels) const {
-    double rate = ArmiesPerSecondWithoutMultiplier(player, addLevels) * Multiplier(player);
+    double rate = ArmiesPerSecondWithoutMultiplier(player, addLevels) * player.ArmyCampMultiplier();
     if (player.ArmyCampProductionUntil) {
         rate *= 1 + player.Player().AdWatchModifier();
     }

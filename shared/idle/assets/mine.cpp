@@ -43,8 +43,7 @@ double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResou
     if (!skipTechsAndAP) {
         const bool levelReward =
             KelvResource::IsOre(type) && lasting.RewardsEarned.contains(KelvLevelInfo::LevelOreRewardString(type));
-        rate *= 1 + player.TechsValue(KelvTechType::MineProduction) + lasting.GetValueResource(type) +
-                lasting.GetArtifactValue(KelvArtifactID::MineProduction) +
+        rate *= player.MineTechMultiplier() + lasting.GetValueResource(type) + player.MineArtifactValue() +
                 (levelReward ? KelvLevelInfo::LevelOreRewardMultiplier : 0);
     }
     if (SuperchargedUntil) {

@@ -39,8 +39,9 @@ struct KelvLevel {
     double EmptyTerritoryModifier = 1;
     Dictionary<TerritoryIDType, KelvReward> TerritoryReward;
     Dictionary<BonusIDType, KelvReward> BonusReward;
-    /// For each Supercamp level from 1: the cost of upgrading from it, and the armies per second it makes.
-    std::vector<std::pair<double, double>> SupercampData;
+    /// For each Supercamp level from 1: the cost of reaching it, and the armies per second it makes. Absent for a level
+    /// without a Supercamp.
+    std::optional<std::vector<std::pair<double, double>>> SupercampData;
 
     /// No reward, or one that holds nothing but money.
     bool IsEmpty(TerritoryIDType terrID) const;

@@ -175,9 +175,17 @@ const Dictionary<KelvLevelIDType, std::pair<double, KelvResourceType>>& KelvLeve
     return table;
 }
 
-std::string KelvLevelInfo::LevelOreRewardString(KelvResourceType ore) {
+const std::string& KelvLevelInfo::LevelOreRewardString(KelvResourceType ore) {
     Assert::Fatal(KelvResource::IsOre(ore), "Not ore");
-    return fmt::format("LevelOreReward_{}", static_cast<int>(ore));
+    // Every mine asks for its ore's at every step.
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> all;
+        for (int number = 1; number <= 23; ++number) {
+            all.push_back(fmt::format("LevelOreReward_{}", number));
+        }
+        return all;
+    }();
+    return texts[static_cast<std::size_t>(ore) - 1];
 }
 
 std::optional<std::string> KelvLevelInfo::EmbeddedLevelXml() const {

@@ -43,7 +43,7 @@ struct KelvLevelInfo {
     static std::optional<KelvLevelIDType> PreviousLevelID(KelvLevelIDType levelID);
     /// For levels 6 to 28: the goal in days and the ore whose production a win within it raises for good.
     static const Dictionary<KelvLevelIDType, std::pair<double, KelvResourceType>>& LevelOreReward();
-    static std::string LevelOreRewardString(KelvResourceType ore);
+    static const std::string& LevelOreRewardString(KelvResourceType ore);
 
     std::optional<std::string> EmbeddedLevelXml() const;
     std::string ToString() const;

@@ -6,6 +6,7 @@
 
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/foundation/time/time_span.hpp"
 #include "shared/idle/core/modifiers.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
@@ -46,6 +47,12 @@ struct KelvCache {
 
     std::string ToString() const;
     bool operator==(const KelvCache&) const = default;
+
+    void Fields(auto& io) {
+        io("Resources", Resources);
+        io("Money", Money);
+        io("Armies", Armies);
+    }
 };
 
 /// Where artifacts are dug for.
@@ -56,6 +63,12 @@ struct KelvDigSite {
 
     TimeSpan ActualDigDuration(const KelvPlayer& player) const;
     static void DigDurationModifiers(const KelvPlayer& player, const ModifierAdd& add);
+
+    void Fields(auto& io) {
+        io("Probabilities", Probabilities);
+        io("DigDuration", DigDuration);
+        io("Cost", Cost);
+    }
 };
 
 /// A main-game game to win for a cache.
@@ -63,6 +76,12 @@ struct KelvArena {
     std::string ID;  ///< Unique within the level.
     TemplateIDType TemplateID;
     KelvCache Reward;
+
+    void Fields(auto& io) {
+        io("ID", ID);
+        io("TemplateID", TemplateID);
+        io("Reward", Reward);
+    }
 };
 
 /// What a territory or a bonus gives its owner. Rewards are not changed in use: the `With` forms make new ones.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/foundation/records/fields.hpp"
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
 
@@ -107,6 +108,15 @@ struct KelvAP {
     }
     std::string ToString() const;
     bool operator==(const KelvAP&) const = default;
+
+    void Fields(auto& io) {
+        io("Value", Value);
+        io("TimesUpgraded", TimesUpgraded);
+        io("APSpentToUnlock", APSpentToUnlock);
+        io("TotalAPSpentUpgrading", TotalAPSpentUpgrading);
+        io("DateUnlocked", DateUnlocked);
+        io("LastDateUpgraded", LastDateUpgraded);
+    }
 };
 
 }  // namespace quorvel

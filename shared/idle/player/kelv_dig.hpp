@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/foundation/time/server_time.hpp"
 #include "shared/foundation/time/time_span.hpp"
 #include "shared/protocol/idle/kelv_enums.hpp"
@@ -27,6 +28,13 @@ struct KelvPlayerActiveDigSite {
     TimeSpan Remaining() const;
     double PercentComplete() const;
     std::string ToString() const;
+
+    void Fields(auto& io) {
+        io("LocationAndLevel", LocationAndLevel);
+        io("Probabilities", Probabilities);
+        io("DigDuration", DigDuration);
+        io("DigCompleteAt", DigCompleteAt);
+    }
 };
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/foundation/time/time_span.hpp"
 #include "shared/protocol/idle/kelv_enums.hpp"
@@ -35,6 +36,23 @@ struct KelvPlayerLevel {
     TimeSpan FastestWinByTimeSpan() const { return TimeSpan::FromSeconds(FastestWinByTime.value()); }
     void SetFastestWinByTimeSpan(TimeSpan span) { FastestWinByTime = span.TotalSeconds(); }
     std::string ToString() const;
+
+    void Fields(auto& io) {
+        io("CreatedDate", CreatedDate);
+        io("MostRecentWin", MostRecentWin);
+        io("MostRecentStart", MostRecentStart);
+        io("TimesStarted", TimesStarted);
+        io("TimesWon", TimesWon);
+        io("TimesWonPrirorToAscend", TimesWonPrirorToAscend);
+        io("TimesCannibalized", TimesCannibalized);
+        io("TotalAPEarned", TotalAPEarned);
+        io("TotalAPAdded", TotalAPAdded);
+        io("TotalSessionAge", TotalSessionAge);
+        io("APCannibalized", APCannibalized);
+        io("FastestWinByAge", FastestWinByAge);
+        io("FastestWinByTime", FastestWinByTime);
+        io("PowersEarned", PowersEarned);
+    }
 };
 
 /// A reward given once: AP, an artifact of a random kind, or a power.

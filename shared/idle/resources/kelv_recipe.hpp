@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/idle/core/modifiers.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
 
@@ -28,6 +29,13 @@ struct KelvRecipe {
     static void CraftSpeedModifiers(const KelvSessionPlayer& player, const ModifierAdd& add);
     static void SmeltIngredientModifiers(const KelvSessionPlayer& player, const ModifierAdd& add);
     static void CraftIngredientModifiers(const KelvSessionPlayer& player, const ModifierAdd& add);
+
+    void Fields(auto& io) {
+        io("Produces", Produces);
+        io("Requires", Requires);
+        io("Ticks", Ticks);
+        io("IsSmelted", IsSmelted);
+    }
 };
 
 }  // namespace quorvel

@@ -6,9 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "shared/foundation/collections/dictionaries.hpp"
-#include "shared/foundation/core/containers.hpp"
-
 namespace quorvel {
 namespace {
 
@@ -49,7 +46,6 @@ std::string Spaced(std::string_view member) {
 
 struct Catalogue {
     std::vector<KelvResource> All;
-    Dictionary<KelvResourceType, std::size_t> ByType;
 
     Catalogue() {
         for (std::size_t i = 0; i < kOres.size(); ++i) {
@@ -64,9 +60,6 @@ struct Catalogue {
             All.push_back({static_cast<KelvResourceType>(201 + i), KelvResourceKind::Item, Spaced(kItems[i]),
                            std::string(kItems[i])});
         }
-        for (std::size_t i = 0; i < All.size(); ++i) {
-            ByType.emplace(All[i].ID, i);
-        }
     }
 };
 
@@ -78,9 +71,20 @@ const Catalogue& TheCatalogue() {
 }  // namespace
 
 const KelvResource* KelvResource::TryGet(KelvResourceType type) {
-    const Catalogue& catalogue = TheCatalogue();
-    const auto found = catalogue.ByType.find(type);
-    return found == catalogue.ByType.end() ? nullptr : &catalogue.All[found->second];
+    // Every award of a resource looks its type up: the catalogue's three runs of numbers find it without a search.
+    const int number = static_cast<int>(type);
+    const std::size_t ores = kOres.size();
+    std::size_t index = 0;
+    if (number >= 1 && number <= static_cast<int>(ores)) {
+        index = static_cast<std::size_t>(number - 1);
+    } else if (number >= 101 && number < 101 + static_cast<int>(ores)) {
+        index = ores + static_cast<std::size_t>(number - 101);
+    } else if (number >= 201 && number < 201 + static_cast<int>(kItems.size())) {
+        index = 2 * ores + static_cast<std::size_t>(number - 201);
+    } else {
+        return nullptr;
+    }
+    return &TheCatalogue().All[index];
 }
 
 const KelvResource& KelvResource::Get(KelvResourceType type) {

@@ -84,6 +84,9 @@ void KelvSessionPlayer::DoAutoConquer(double v) {
     if (_player->AutoConquerAdvanced && _player->GetAdvancementValue(KelvAPType::AutoConquerAdvanced) > 0) {
         return;
     }
+    if (OwnsWholeMap()) {
+        return;
+    }
     double budget = Armies;
     std::vector<TerritoryIDType> candidates;
     for (const auto& [terrID, details] : Map().Territories) {
@@ -222,25 +225,24 @@ void KelvSessionPlayer::DoAutoSell(double v) {
     }
 }
 
-template <class Asset>
-void KelvSessionPlayer::AutoUpgrade(double v, bool switchOn, KelvAPType type, std::string_view messagePrefix) {
+void KelvSessionPlayer::AutoUpgrade(double v, bool switchOn, KelvAssetKind kind, KelvAPType type,
+                                    std::string_view messagePrefix) {
     if (v == 0 || !AutoGate(switchOn)) {
         return;
     }
     double budget = Money;
-    std::vector<std::shared_ptr<KelvAsset>> assets;
+    std::vector<KelvAsset*> assets;
     for (const auto& [id, asset] : AssetsOwned) {
-        if (dynamic_cast<Asset*>(asset.get())) {
-            assets.push_back(asset);
+        if (asset->Kind() == kind) {
+            assets.push_back(asset.get());
         }
     }
-    for (const auto& asset : assets) {
-        if (const auto* hospital = dynamic_cast<const KelvAssetHospital*>(asset.get());
-            hospital && hospital->TicksLeftInUpgrade != 0) {
+    for (KelvAsset* asset : assets) {
+        if (kind == KelvAssetKind::Hospital && static_cast<const KelvAssetHospital*>(asset)->TicksLeftInUpgrade != 0) {
             continue;
         }
         const std::optional<double> cost = asset->CostToUpgrade(*this);
-        if (asset->CanAffordToUpgrade(*this) && cost && budget * v >= *cost) {
+        if (cost && Money >= *cost && budget * v >= *cost) {
             asset->PurchaseUpgrade(*this, 0);
             budget = Money;
             AutoFired(type, std::string(messagePrefix) + asset->ID);
@@ -249,17 +251,17 @@ void KelvSessionPlayer::AutoUpgrade(double v, bool switchOn, KelvAPType type, st
 }
 
 void KelvSessionPlayer::DoAutoUpgradeHospitals(double v) {
-    AutoUpgrade<KelvAssetHospital>(v, _player->AutoUpgradeHospitals, KelvAPType::AutoUpgradeHospitals,
-                                   "Auto-upgraded ");
+    AutoUpgrade(v, _player->AutoUpgradeHospitals, KelvAssetKind::Hospital, KelvAPType::AutoUpgradeHospitals,
+                "Auto-upgraded ");
 }
 
 void KelvSessionPlayer::DoAutoUpgradeArmyCamps(double v) {
-    AutoUpgrade<KelvAssetArmyCamp>(v, _player->AutoUpgradeArmyCamps, KelvAPType::AutoUpgradeArmyCamps,
-                                   "Auto-upgraded army camp ");
+    AutoUpgrade(v, _player->AutoUpgradeArmyCamps, KelvAssetKind::ArmyCamp, KelvAPType::AutoUpgradeArmyCamps,
+                "Auto-upgraded army camp ");
 }
 
 void KelvSessionPlayer::DoAutoUpgradeMines(double v) {
-    AutoUpgrade<KelvAssetMine>(v, _player->AutoUpgradeMines, KelvAPType::AutoUpgradeMines, "Auto-upgraded mine ");
+    AutoUpgrade(v, _player->AutoUpgradeMines, KelvAssetKind::Mine, KelvAPType::AutoUpgradeMines, "Auto-upgraded mine ");
 }
 
 void KelvSessionPlayer::DoAutoBuyFromMarket(double v) {
@@ -416,6 +418,9 @@ void KelvSessionPlayer::DoAutoDig(double v, double secondsBehind) {
 
 void KelvSessionPlayer::DoAutoConquerAdvanced(double v) {
     if (v == 0 || !AutoGate(_player->AutoConquerAdvanced)) {
+        return;
+    }
+    if (OwnsWholeMap()) {
         return;
     }
     const AutoConquerTuneWeights& weights = AutoConquerTuneWeights::Shared();

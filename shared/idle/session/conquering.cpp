@@ -29,6 +29,11 @@ int KelvSessionPlayer::OwnedNeighbours(TerritoryIDType terrID) const {
     return count;
 }
 
+bool KelvSessionPlayer::OwnsWholeMap() const {
+    return _territoriesOwned.size() >= Map().Territories.size() &&
+           std::ranges::all_of(Map().Territories, [&](const auto& entry) { return Owns(entry.first); });
+}
+
 bool KelvSessionPlayer::CanConquer(TerritoryIDType terrID, bool skipCostCheck) const {
     if (Owns(terrID) || !Level().TerritoryCost.contains(terrID)) {
         return false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/foundation/records/fields.hpp"
 #include "shared/foundation/time/server_time.hpp"
 
 namespace quorvel {
@@ -19,6 +20,13 @@ struct KelvSessionCheckin {
     static KelvSessionCheckin Deserialize(std::string_view raw);
 
     bool operator==(const KelvSessionCheckin&) const = default;
+
+    void Fields(auto& io) {
+        io("StartDate", StartDate);
+        io("EndDate", EndDate);
+        io("StartAge", StartAge);
+        io("EndAge", EndAge);
+    }
 };
 
 }  // namespace quorvel

@@ -24,6 +24,7 @@
 namespace quorvel {
 
 class KelvAsset;
+enum class KelvAssetKind : std::int32_t;
 class KelvAssetMarket;
 class KelvPlayer;
 class KelvSession;
@@ -104,6 +105,11 @@ public:
     void AwardResources(KelvResourceType type, double amount);
     void ConsumeMoney(double amount, KelvMoneyDestination destination);
     double TechsValue(KelvTechType type) const;
+    /// What the army camps' production is multiplied by (`KelvAssetArmyCamp::Multiplier`), and the part of the mines'
+    /// that is the same for every ore: worked out once while a step ticks the assets, which change none of them.
+    double ArmyCampMultiplier() const;
+    double MineTechMultiplier() const;
+    double MineArtifactValue() const;
     void TickSuperCamp(double numSeconds);
     double SuperCampArmiesPerSecond(int level) const;
     void MoneyFromTerritoriesModifiers(const ModifierAdd& add) const;
@@ -176,8 +182,9 @@ private:
     bool AutoGate(bool switchOn) const;
     bool OpponentMayTake(TerritoryIDType terrID) const;
     void AutoFired(KelvAPType type, const std::string& message);
-    template <class Asset>
-    void AutoUpgrade(double v, bool switchOn, KelvAPType type, std::string_view messagePrefix);
+    void AutoUpgrade(double v, bool switchOn, KelvAssetKind kind, KelvAPType type, std::string_view messagePrefix);
+    /// Then nothing is left to conquer.
+    bool OwnsWholeMap() const;
     void SellPriceModifiers(KelvResourceKind kind, const ModifierAdd& add) const;
     void InvalidateIncome() { _income.reset(); }
     void BuildVisibilityRanks() const;
@@ -191,10 +198,17 @@ private:
     /// ownership changes, so that a step does not test every bonus of the map anew.
     struct Income {
         std::vector<double> TerritoryRates;
-        std::vector<BonusIDType> Bonuses;
+        std::vector<double> BonusRates;
     };
     std::optional<Income> _income;
     const Income& CurrentIncome();
+
+    struct StepFactors {
+        double ArmyCamp = 0;
+        double MineTech = 0;
+        double MineArtifact = 0;
+    };
+    std::optional<StepFactors> _stepFactors;
 
     std::map<std::string, KelvResourceStats> _resourceStatsCache;  // References to entries stay valid.
     double _resourceStatsAge = -1;

@@ -116,10 +116,10 @@ void KelvSessionPlayer::ItemSellPriceModifiers(const ModifierAdd& add) const {
 
 std::optional<double> KelvSessionPlayer::CostToUpgradeSuperCamp() const {
     const auto& data = Level().SupercampData;
-    if (SupercampLevel == 0 || SupercampLevel >= static_cast<int>(data.size())) {
+    if (!data || SupercampLevel == 0 || SupercampLevel >= static_cast<int>(data->size())) {
         return std::nullopt;
     }
-    return std::abs(data[static_cast<std::size_t>(SupercampLevel)].first *
+    return std::abs((*data)[static_cast<std::size_t>(SupercampLevel)].first *
                     KelvAssetArmyCamp::CostToUpgradeMultiplier(*this));
 }
 

@@ -59,6 +59,14 @@ void KelvSessionPlayer::PostDeserialize(KelvSession& session, KelvPlayer& player
     PlayerID = playerID;
     _income.reset();
     _visibility.reset();
+    // A saved player's techs become the level's own again, as buying them made them.
+    for (auto list = Techs.begin(); list != Techs.end(); ++list) {
+        for (auto tech = list.value().List.begin(); tech != list.value().List.end(); ++tech) {
+            if (const auto own = session.Level().Techs.find(tech->first); own != session.Level().Techs.end()) {
+                tech.value() = own->second;
+            }
+        }
+    }
 }
 
 const KelvLevel& KelvSessionPlayer::Level() const {
@@ -109,9 +117,10 @@ const KelvSessionPlayer::Income& KelvSessionPlayer::CurrentIncome() {
             income.TerritoryRates.push_back(reward == level.TerritoryReward.end() ? 0 : reward->second.MoneyPerSec);
         }
         for (const auto& [bonusID, bonus] : Map().Bonuses) {
-            if (level.BonusReward.contains(bonusID) &&
+            const auto reward = level.BonusReward.find(bonusID);
+            if (reward != level.BonusReward.end() &&
                 std::ranges::all_of(bonus.Territories, [&](TerritoryIDType t) { return Owns(t); })) {
-                income.Bonuses.push_back(bonusID);
+                income.BonusRates.push_back(reward->second.MoneyPerSec);
             }
         }
         _income = std::move(income);
@@ -124,18 +133,48 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
     Assert::Fatal(Armies >= 0, "Armies={}", Armies);
     Stats.ResetStats(numSeconds);
 
-    // The same multiplier for every territory, worked out once for the step.
+    // Each territory and bonus is awarded in turn, as `AwardMoney` would, with the multipliers that are the same
+    // for all of them worked out once for the step.
+    const Income& income = CurrentIncome();
     const double territoryMultiplier = 1 + TechsValue(KelvTechType::MoneyFromTerritories) +
                                        _player->GetArtifactValue(KelvArtifactID::MoneyFromTerritories);
-    for (const double rate : CurrentIncome().TerritoryRates) {
-        AwardMoney((rate < 0 ? rate : rate * territoryMultiplier) * numSeconds, KelvMoneySource::Territories);
+    const double bonusMultiplier = 1 + TechsValue(KelvTechType::MoneyFromBonuses) +
+                                   _player->GetAdvancementValue(KelvAPType::MoneyFromBonuses) +
+                                   _player->GetArtifactValue(KelvArtifactID::MoneyFromBonuses);
+    const auto awardIncome = [&](const std::vector<double>& rates, double multiplier, KelvMoneySource source) {
+        if (rates.empty()) {
+            return;
+        }
+        // Held in locals, which the compiler keeps in registers: the same sums in the same order.
+        double& earnedSoFar = MoneySources[source];
+        double money = Money;
+        double perSecond = Stats.MoneyPerSecond;
+        double earned = earnedSoFar;
+        const double tick = Stats.Tick;
+        for (const double rate : rates) {
+            const double award = (rate < 0 ? rate : rate * multiplier) * numSeconds;
+            const double sum = money + award;
+            money = sum <= 0 ? 0 : sum;
+            perSecond += award / tick;
+            earned += award;
+        }
+        Money = money;
+        Stats.MoneyPerSecond = perSecond;
+        earnedSoFar = earned;
+    };
+    awardIncome(income.TerritoryRates, territoryMultiplier, KelvMoneySource::Territories);
+    awardIncome(income.BonusRates, bonusMultiplier, KelvMoneySource::Bonuses);
+    _stepFactors = StepFactors{KelvAssetArmyCamp::Multiplier(*this), 1 + TechsValue(KelvTechType::MineProduction),
+                               _player->GetArtifactValue(KelvArtifactID::MineProduction)};
+    try {
+        for (const auto& [id, asset] : AssetsOwned) {
+            asset->Tick(*this, numSeconds);
+        }
+    } catch (...) {
+        _stepFactors.reset();
+        throw;
     }
-    for (const BonusIDType bonusID : CurrentIncome().Bonuses) {
-        AwardMoney(ActualBonusMoneyPerSec(bonusID) * numSeconds, KelvMoneySource::Bonuses);
-    }
-    for (const auto& [id, asset] : AssetsOwned) {
-        asset->Tick(*this, numSeconds);
-    }
+    _stepFactors.reset();
     TickSuperCamp(numSeconds);
     if (skipAutos) {
         return;
@@ -153,6 +192,18 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
     DoAutoMortars(AutoValue(KelvAPType::AutoMortars));
     DoAutoDig(AutoValue(KelvAPType::AutoDig), secondsBehind);
     DoAutoConquerAdvanced(AutoValue(KelvAPType::AutoConquerAdvanced));
+}
+
+double KelvSessionPlayer::ArmyCampMultiplier() const {
+    return _stepFactors ? _stepFactors->ArmyCamp : KelvAssetArmyCamp::Multiplier(*this);
+}
+
+double KelvSessionPlayer::MineTechMultiplier() const {
+    return _stepFactors ? _stepFactors->MineTech : 1 + TechsValue(KelvTechType::MineProduction);
+}
+
+double KelvSessionPlayer::MineArtifactValue() const {
+    return _stepFactors ? _stepFactors->MineArtifact : _player->GetArtifactValue(KelvArtifactID::MineProduction);
 }
 
 double KelvSessionPlayer::ActualTerritoryMoneyPerSec(TerritoryIDType terrID) const {
@@ -224,8 +275,8 @@ void KelvSessionPlayer::TickSuperCamp(double numSeconds) {
 }
 
 double KelvSessionPlayer::SuperCampArmiesPerSecond(int level) const {
-    return Level().SupercampData.at(static_cast<std::size_t>(level - 1)).second * KelvAssetArmyCamp::Multiplier(*this) *
-           (_player->Supercamp10() ? 1.1 : 1.0);
+    return Level().SupercampData.value().at(static_cast<std::size_t>(level - 1)).second *
+           KelvAssetArmyCamp::Multiplier(*this) * (_player->Supercamp10() ? 1.1 : 1.0);
 }
 
 void KelvSessionPlayer::MoneyFromTerritoriesModifiers(const ModifierAdd& add) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/idle/core/modifiers.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
 
@@ -53,6 +54,15 @@ struct KelvTech {
     static void TechDiscountModifiers(const KelvSessionPlayer& player, const ModifierAdd& add);
     std::string Description() const;
     std::string ToString() const;
+
+    void Fields(auto& io) {
+        io("ID", ID);
+        io("Name", Name);
+        io("Type", Type);
+        io("Value", Value);
+        io("Prereqs", Prereqs);
+        io("Cost", Cost);
+    }
 };
 
 /// The techs of one kind that a session player owns.

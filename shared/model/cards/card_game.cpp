@@ -81,7 +81,11 @@ std::unique_ptr<CardGame> CardGame::CreateFromToken(std::uint8_t token) {
 }
 
 void CardGame::Fields(BinaryIO& io) {
-    io(ID, InitialPieces, MinimumPiecesPerTurn, NumPieces, Weight);
+    io("ID", ID);
+    io("InitialPieces", InitialPieces);
+    io("MinimumPiecesPerTurn", MinimumPiecesPerTurn);
+    io("NumPieces", NumPieces);
+    io("Weight", Weight);
 }
 
 std::string CardGameReinforcement::PercentageAsString() const {
@@ -115,7 +119,9 @@ std::string CardGameReinforcement::FriendlyDescription() const {
 }
 
 void CardGameReinforcement::Fields(BinaryIO& io) {
-    io(FixedArmies, Mode, ProgressivePercentage);
+    io("FixedArmies", FixedArmies);
+    io("Mode", Mode);
+    io("ProgressivePercentage", ProgressivePercentage);
     CardGame::Fields(io);
 }
 
@@ -128,7 +134,8 @@ std::string CardGameSpy::FriendlyDescription() const {
 }
 
 void CardGameSpy::Fields(BinaryIO& io) {
-    io(CanSpyOnNeutral, Duration);
+    io("CanSpyOnNeutral", CanSpyOnNeutral);
+    io("Duration", Duration);
     CardGame::Fields(io);
 }
 
@@ -145,7 +152,7 @@ std::string CardGameAbandon::FriendlyDescription() const {
 }
 
 void CardGameAbandon::Fields(BinaryIO& io) {
-    io(MultiplyAmount);
+    io("MultiplyAmount", MultiplyAmount);
     CardGame::Fields(io);
 }
 
@@ -175,7 +182,7 @@ std::string CardGameDiplomacy::FriendlyDescription() const {
 }
 
 void CardGameDiplomacy::Fields(BinaryIO& io) {
-    io(Duration);
+    io("Duration", Duration);
     CardGame::Fields(io);
 }
 
@@ -192,7 +199,8 @@ std::string CardGameSanctions::FriendlyDescription() const {
 }
 
 void CardGameSanctions::Fields(BinaryIO& io) {
-    io(Duration, Percentage);
+    io("Duration", Duration);
+    io("Percentage", Percentage);
     CardGame::Fields(io);
 }
 
@@ -205,7 +213,7 @@ std::string CardGameReconnaissance::FriendlyDescription() const {
 }
 
 void CardGameReconnaissance::Fields(BinaryIO& io) {
-    io(Duration);
+    io("Duration", Duration);
     CardGame::Fields(io);
 }
 
@@ -218,7 +226,7 @@ std::string CardGameSurveillance::FriendlyDescription() const {
 }
 
 void CardGameSurveillance::Fields(BinaryIO& io) {
-    io(Duration);
+    io("Duration", Duration);
     CardGame::Fields(io);
 }
 
@@ -235,7 +243,7 @@ std::string CardGameBlockade::FriendlyDescription() const {
 }
 
 void CardGameBlockade::Fields(BinaryIO& io) {
-    io(MultiplyAmount);
+    io("MultiplyAmount", MultiplyAmount);
     CardGame::Fields(io);
 }
 

@@ -55,7 +55,8 @@ void CardInstance::Fields(BinaryIO& io) {
     } else if (io.IsReading()) {
         Armies.reset();
     }
-    io(CardID, ID);
+    io("CardID", CardID);
+    io("ID", ID);
 }
 
 CardInstance NoParameterCardInstance::Create(CardIDType cardID) {
@@ -108,10 +109,6 @@ std::string PlayerCards::ToString() const {
         text += " WholeCard: " + card.ToString();
     }
     return text;
-}
-
-void PlayerCards::Fields(BinaryIO& io) {
-    io(ID, Pieces, WholeCards);
 }
 
 }  // namespace quorvel

@@ -57,7 +57,11 @@ struct PlayerCards {
     bool operator==(const PlayerCards&) const = default;
     std::string ToString() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ID", ID);
+        io("Pieces", Pieces);
+        io("WholeCards", WholeCards);
+    }
 };
 
 }  // namespace quorvel

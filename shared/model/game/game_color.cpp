@@ -186,8 +186,4 @@ std::string GameColor::ToString() const {
     return fmt::format("{}: {}", Index, Name());
 }
 
-void GameColor::Fields(BinaryIO& io) {
-    io(Index);
-}
-
 }  // namespace quorvel

@@ -64,7 +64,7 @@ struct GameColor {
     bool operator==(const GameColor&) const = default;
     std::string ToString() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("Index", Index); }
 
 private:
     std::uint8_t Channel(int shift) const;

@@ -24,20 +24,12 @@ std::string ClanPlayerInfo::ToString() const {
     return fmt::format("{}: {}", ClanID, Name);
 }
 
-void ClanPlayerInfo::Fields(BinaryIO& io) {
-    io(ClanID, IconIncre, Name);
-}
-
 bool GamePlayerPlayer::OnVacation() const {
     return OnVacationUntil > TimeZk::Now();
 }
 
 std::string GamePlayerPlayer::ToString() const {
     return fmt::format("PlayerID {}, DisplayName {}", PlayerID, DisplayName);
-}
-
-void GamePlayerPlayer::Fields(BinaryIO& io) {
-    io(ClanOpt, DisplayName, IsMember, LastNudge, Level, OnVacationUntil, PlayerID, ProfileToken, SuspendedUntil);
 }
 
 GamePlayer GamePlayer::Create(int gamePlayerID, PlayerIDType playerID, const GameZk& game, TeamIDType desiredTeam,
@@ -139,21 +131,8 @@ std::string GamePlayer::ToString() const {
         TextOf(HumanTurnedIntoAI), TextOf(Slot), TextOf(HasCommittedOrders), quorvel::ToString(TimeBanked));
 }
 
-void GamePlayer::Fields(BinaryIO& io) {
-    io(AIPlayerID, AutopilotUsedForNLCFirstTurn, BegunFirstTurn, BootedBy, BootedDuration, Color, ColorLockedIn,
-       DateInvited, EndedFirstTurn, GameID, GamePlayerID, HasCommittedOrders, HasUnCommitttedThisTurn,
-       HighestTurnWatched, HumanTurnedIntoAI, LastGameSpeed, MutePublicChat, MuteTeamChat, OrdersRevision, PlayerID,
-       PlayersAcceptedMySurrender, RowRevision, ScenarioID, SeenEndGameWindow, Slot, SpeedRecordBase,
-       SpeedSamplesForBoot, State, Surrendered, Team, TimeBanked, TimesBooted, TimesComeBackFromAI, TurnSince,
-       WasOpenSeat);
-}
-
 std::string GameOpenSeat::ToString() const {
     return fmt::format("ID={}, Team={}, Slot={}", OpenSeatID, Team, SharedUtility::TextOf(Slot));
-}
-
-void GameOpenSeat::Fields(BinaryIO& io) {
-    io(OpenSeatID, Slot, Team);
 }
 
 }  // namespace quorvel

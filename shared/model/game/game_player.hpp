@@ -28,7 +28,11 @@ struct ClanPlayerInfo {
     bool operator==(const ClanPlayerInfo&) const = default;
     std::string ToString() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ClanID", ClanID);
+        io("IconIncre", IconIncre);
+        io("Name", Name);
+    }
 };
 
 /// The profile of the person in a seat. Replies carry it apart from the seat.
@@ -46,7 +50,17 @@ struct GamePlayerPlayer {
     bool OnVacation() const;
     std::string ToString() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ClanOpt", ClanOpt);
+        io("DisplayName", DisplayName);
+        io("IsMember", IsMember);
+        io("LastNudge", LastNudge);
+        io("Level", Level);
+        io("OnVacationUntil", OnVacationUntil);
+        io("PlayerID", PlayerID);
+        io("ProfileToken", ProfileToken);
+        io("SuspendedUntil", SuspendedUntil);
+    }
 };
 
 /// Takes one line of the explanation of an income.
@@ -131,7 +145,43 @@ struct GamePlayer {
 
     std::string ToString() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AIPlayerID", AIPlayerID);
+        io("AutopilotUsedForNLCFirstTurn", AutopilotUsedForNLCFirstTurn);
+        io("BegunFirstTurn", BegunFirstTurn);
+        io("BootedBy", BootedBy);
+        io("BootedDuration", BootedDuration);
+        io("Color", Color);
+        io("ColorLockedIn", ColorLockedIn);
+        io("DateInvited", DateInvited);
+        io("EndedFirstTurn", EndedFirstTurn);
+        io("GameID", GameID);
+        io("GamePlayerID", GamePlayerID);
+        io("HasCommittedOrders", HasCommittedOrders);
+        io("HasUnCommitttedThisTurn", HasUnCommitttedThisTurn);
+        io("HighestTurnWatched", HighestTurnWatched);
+        io("HumanTurnedIntoAI", HumanTurnedIntoAI);
+        io("LastGameSpeed", LastGameSpeed);
+        io("MutePublicChat", MutePublicChat);
+        io("MuteTeamChat", MuteTeamChat);
+        io("OrdersRevision", OrdersRevision);
+        io("PlayerID", PlayerID);
+        io("PlayersAcceptedMySurrender", PlayersAcceptedMySurrender);
+        io("RowRevision", RowRevision);
+        io("ScenarioID", ScenarioID);
+        io("SeenEndGameWindow", SeenEndGameWindow);
+        io("Slot", Slot);
+        io("SpeedRecordBase", SpeedRecordBase);
+        io("SpeedSamplesForBoot", SpeedSamplesForBoot);
+        io("State", State);
+        io("Surrendered", Surrendered);
+        io("Team", Team);
+        io("TimeBanked", TimeBanked);
+        io("TimesBooted", TimesBooted);
+        io("TimesComeBackFromAI", TimesComeBackFromAI);
+        io("TurnSince", TurnSince);
+        io("WasOpenSeat", WasOpenSeat);
+    }
 };
 
 /// A seat that anyone may still take.
@@ -143,7 +193,11 @@ struct GameOpenSeat {
     bool operator==(const GameOpenSeat&) const = default;
     std::string ToString() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("OpenSeatID", OpenSeatID);
+        io("Slot", Slot);
+        io("Team", Team);
+    }
 };
 
 }  // namespace quorvel

@@ -10,8 +10,14 @@ GameTurn GameTurn::Clone() const {
     return {SharedUtility::Select(Orders, &GameOrder::Clone), MoveOrder, TurnNumber, TurnTime};
 }
 
-void GameTurn::Fields(BinaryIO& io) {
-    io(MoveOrder, Orders, TurnNumber, TurnTime);
+template <class IO>
+void GameTurn::Fields(IO& io) {
+    io("MoveOrder", MoveOrder);
+    io("Orders", Orders);
+    io("TurnNumber", TurnNumber);
+    io("TurnTime", TurnTime);
 }
+
+template void GameTurn::Fields(BinaryIO&);
 
 }  // namespace quorvel

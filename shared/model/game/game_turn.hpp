@@ -21,7 +21,8 @@ struct GameTurn {
     /// A copy with orders of its own, for amending or fogging a turn that others share.
     GameTurn Clone() const;
 
-    void Fields(BinaryIO& io);
+    template <class IO>
+    void Fields(IO& io);
 };
 
 /// A played turn never changes, so every copy of a game's history shares it.

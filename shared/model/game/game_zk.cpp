@@ -328,8 +328,20 @@ void GameZk::ThrowModError(const std::string& message) const {
 }
 
 void GameZk::Fields(BinaryIO& io) {
-    io(ID, LastTurnRevision, LastTurnTime, MoveOrderOpt, NumberOfTurns, OpenSeatExpirationDate, OpenSeats, Players,
-       PublicModDataSerialized, ServerTime, Started, StartedDistribution, State, VotedToEndGame);
+    io("ID", ID);
+    io("LastTurnRevision", LastTurnRevision);
+    io("LastTurnTime", LastTurnTime);
+    io("MoveOrderOpt", MoveOrderOpt);
+    io("NumberOfTurns", NumberOfTurns);
+    io("OpenSeatExpirationDate", OpenSeatExpirationDate);
+    io("OpenSeats", OpenSeats);
+    io("Players", Players);
+    io("PublicModDataSerialized", PublicModDataSerialized);
+    io("ServerTime", ServerTime);
+    io("Started", Started);
+    io("StartedDistribution", StartedDistribution);
+    io("State", State);
+    io("VotedToEndGame", VotedToEndGame);
     if (io.IsReading()) {
         AdoptPlayers();
     }

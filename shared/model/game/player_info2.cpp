@@ -2,10 +2,4 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 
-namespace quorvel {
-
-void PlayerInfo2::Fields(BinaryIO& io) {
-    io(ClanOpt, ColorOpt, Reserved, Level, Name, ProfileIncre, ProfileToken, Tag);
-}
-
-}  // namespace quorvel
+namespace quorvel {}  // namespace quorvel

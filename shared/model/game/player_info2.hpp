@@ -19,7 +19,16 @@ struct PlayerInfo2 {
     std::optional<ClanPlayerInfo> ClanOpt;
     std::optional<GameColor> ColorOpt;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ClanOpt", ClanOpt);
+        io("ColorOpt", ColorOpt);
+        io("Reserved", Reserved);
+        io("Level", Level);
+        io("Name", Name);
+        io("ProfileIncre", ProfileIncre);
+        io("ProfileToken", ProfileToken);
+        io("Tag", Tag);
+    }
     bool operator==(const PlayerInfo2&) const = default;
 };
 

@@ -43,16 +43,8 @@ Dictionary<std::uint16_t, int> ScenarioSizes(const ScenarioDistribution& distrib
 
 }  // namespace
 
-void NormalDistribution::Fields(BinaryIO& io) {
-    io(Territories);
-}
-
 std::string ScenarioDistribution::Label(std::uint16_t scenarioID) {
     return SharedUtility::ToHumanLetters(scenarioID);
-}
-
-void ScenarioDistribution::Fields(BinaryIO& io) {
-    io(Names, Territories);
 }
 
 std::string DistributionMode::GetName(DistributionIDType id, const Lookup& getDistMode) {
@@ -117,11 +109,6 @@ std::optional<std::string> DistributionMode::IsReadyForPlaying() const {
         }
     }
     return std::nullopt;
-}
-
-void DistributionMode::Fields(BinaryIO& io) {
-    io.Bare(Kind);
-    io(Description, ID, Name);
 }
 
 }  // namespace quorvel

@@ -9,6 +9,7 @@
 
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/records/fields.hpp"
 
 namespace quorvel {
 
@@ -21,7 +22,7 @@ struct NormalDistribution {
 
     HashSet<TerritoryIDType> Territories;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("Territories", Territories); }
 };
 
 /// Each scenario is the starting position of one team, with at least one territory for each member.
@@ -35,7 +36,10 @@ struct ScenarioDistribution {
     /// "A" for scenario 0.
     static std::string Label(std::uint16_t scenarioID);
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Names", Names);
+        io("Territories", Territories);
+    }
 };
 
 /// Decides which territories can be handed out at the start of a game.
@@ -72,7 +76,12 @@ struct DistributionMode {
     /// The first thing that the map's author has yet to do, if any.
     std::optional<std::string> IsReadyForPlaying() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Kind", Kind, Bare);
+        io("Description", Description);
+        io("ID", ID);
+        io("Name", Name);
+    }
 };
 
 }  // namespace quorvel

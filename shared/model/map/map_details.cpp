@@ -40,10 +40,6 @@ Thumbnail MapThumbnail(MapIDType mapID, int visionRev, std::string_view subject,
 
 }  // namespace
 
-void TerritoryConnection::Fields(BinaryIO& io) {
-    io(ID, Wrap);
-}
-
 std::optional<PlayerIDType> BonusDetails::ControlsBonus(const GameStanding& standing) const {
     if (Territories.empty()) {
         throw std::runtime_error(fmt::format("Bonus {} ({}) has no territories assigned", Name, ID));
@@ -62,10 +58,6 @@ std::optional<PlayerIDType> BonusDetails::ControlsBonus(const GameStanding& stan
     return owner;
 }
 
-void BonusDetails::Fields(BinaryIO& io) {
-    io(Amount, Color, ID, Name, Territories);
-}
-
 bool TerritoryDetails::ConnectsTo(TerritoryIDType other) const {
     // A territory has a handful of neighbours: reading them all is quicker than reaching the buckets.
     constexpr std::size_t kMostToRead = 16;
@@ -82,10 +74,6 @@ bool TerritoryDetails::IsPartOfBonus(const BonusDetails& bonus) const {
 
 std::string TerritoryDetails::ToString() const {
     return fmt::format("{} ({})", Name, ID);
-}
-
-void TerritoryDetails::Fields(BinaryIO& io) {
-    io(ConnectedTo, ID, MiddlePointX, MiddlePointY, Name, PartOfBonuses);
 }
 
 void MapDetails::Connect(TerritoryIDType first, TerritoryIDType second, TerritoryConnectionWrap wrap) {
@@ -204,11 +192,6 @@ Thumbnail MapDetails::DistributionThumbnailPath(MapIDType mapID, DistributionIDT
 
 Thumbnail MapDetails::FogThumbnail(MapIDType mapID, int visionRev) {
     return MapThumbnail(mapID, visionRev, "Fogged", 140, 80);
-}
-
-void MapDetails::Fields(BinaryIO& io) {
-    io(Bonuses, CreatedOn, DefaultDistributionMode, DistributionModes, FamilyForClient, FamilyID, ID, LastModified,
-       OverrideIsBigMapFor3d, StateForClient, Territories, UVisionRevision, VersionForClient, VisionRevision);
 }
 
 }  // namespace quorvel

@@ -30,7 +30,10 @@ struct TerritoryConnection {
     TerritoryIDType ID;
     TerritoryConnectionWrap Wrap = TerritoryConnectionWrap::Normal;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ID", ID);
+        io("Wrap", Wrap);
+    }
 };
 
 /// A group of territories that earns armies for the player who holds them all.
@@ -48,7 +51,13 @@ struct BonusDetails {
     /// The player who is seen to own all of it. A bonus without territories is an error.
     std::optional<PlayerIDType> ControlsBonus(const GameStanding& standing) const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Amount", Amount);
+        io("Color", Color);
+        io("ID", ID);
+        io("Name", Name);
+        io("Territories", Territories);
+    }
 };
 
 /// What never changes about a territory.
@@ -67,7 +76,14 @@ struct TerritoryDetails {
     /// "Alaska (12)"
     std::string ToString() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ConnectedTo", ConnectedTo);
+        io("ID", ID);
+        io("MiddlePointX", MiddlePointX);
+        io("MiddlePointY", MiddlePointY);
+        io("Name", Name);
+        io("PartOfBonuses", PartOfBonuses);
+    }
 };
 
 /// All that the rules know of a map; its drawing is a file apart. Games share it as `shared_ptr<const MapDetails>`.
@@ -117,6 +133,11 @@ struct MapDetails {
     // Validation.
     /// Whether the map's records contradict each other.
     bool ContainsErrors() const;
+    /// Nothing when the map is whole, or what is wrong with it: its records contradict each other, or hold a value
+    /// that no map may have. A map read from a file is checked so before any game sees it.
+    std::optional<std::string> FindDamage() const;
+    /// The map of a file, checked; a damaged one fails with a `FormatError` that says the map is damaged.
+    static MapDetails ReadChecked(ByteSpan bytes);
     /// Nothing when the map is ready, or else a line for each problem. `testingMode` lets poor names pass, and
     /// `validating` also looks for bonuses of the same territories.
     std::optional<std::string> IsReadyForPlaying(bool testingMode, bool validating) const;
@@ -138,7 +159,22 @@ struct MapDetails {
     static Thumbnail DistributionThumbnailPath(MapIDType mapID, DistributionIDType distributionID, int visionRev);
     static Thumbnail FogThumbnail(MapIDType mapID, int visionRev);
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Bonuses", Bonuses);
+        io("CreatedOn", CreatedOn);
+        io("DefaultDistributionMode", DefaultDistributionMode);
+        io("DistributionModes", DistributionModes);
+        io("FamilyForClient", FamilyForClient);
+        io("FamilyID", FamilyID);
+        io("ID", ID);
+        io("LastModified", LastModified);
+        io("OverrideIsBigMapFor3d", OverrideIsBigMapFor3d);
+        io("StateForClient", StateForClient);
+        io("Territories", Territories);
+        io("UVisionRevision", UVisionRevision);
+        io("VersionForClient", VersionForClient);
+        io("VisionRevision", VisionRevision);
+    }
 };
 
 }  // namespace quorvel

@@ -2,11 +2,4 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 
-namespace quorvel {
-
-void MapFamily::Fields(BinaryIO& io) {
-    io(CreatedBy, CreatedOn, DateLastCleaned, DateMadePublic, Description, ID, IsBlacklisted, LastModified, Name,
-       PendingRejection, RowRevision, Tags, UnlockLevel);
-}
-
-}  // namespace quorvel
+namespace quorvel {}  // namespace quorvel

@@ -34,7 +34,21 @@ struct MapFamily {
     /// The level that a player needs to use its maps.
     int UnlockLevel = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CreatedBy", CreatedBy);
+        io("CreatedOn", CreatedOn);
+        io("DateLastCleaned", DateLastCleaned);
+        io("DateMadePublic", DateMadePublic);
+        io("Description", Description);
+        io("ID", ID);
+        io("IsBlacklisted", IsBlacklisted);
+        io("LastModified", LastModified);
+        io("Name", Name);
+        io("PendingRejection", PendingRejection);
+        io("RowRevision", RowRevision);
+        io("Tags", Tags);
+        io("UnlockLevel", UnlockLevel);
+    }
 };
 
 }  // namespace quorvel

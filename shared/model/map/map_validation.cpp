@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_texts.hpp"
@@ -18,6 +21,12 @@ constexpr std::size_t kMaxDistributionModes = 30;
 constexpr std::size_t kMaxBonuses = 1500;
 /// The one family whose maps may fall apart into pieces.
 constexpr MapFamilyIDType kDisconnectedFamily{155};
+
+template <class T>
+bool HasDuplicates(const std::vector<T>& items) {
+    HashSet<T> seen;
+    return !std::ranges::all_of(items, [&](const T& item) { return seen.insert(item).second; });
+}
 
 bool HasBrokenBorder(const MapDetails& map, const TerritoryDetails& territory) {
     return std::ranges::any_of(territory.ConnectedTo, [&](const auto& border) {
@@ -250,6 +259,51 @@ bool MapDetails::ContainsErrors() const {
     return !hasDefaultMode || std::ranges::any_of(Values(Territories), territoryIsBroken) ||
            std::ranges::any_of(Values(Bonuses), bonusIsBroken) ||
            std::ranges::any_of(Values(DistributionModes), modeIsBroken);
+}
+
+std::optional<std::string> MapDetails::FindDamage() const {
+    const auto keyedByID = [](const auto& records) {
+        return std::ranges::all_of(records, [](const auto& entry) { return entry.first == entry.second.ID; });
+    };
+    if (Territories.empty()) {
+        return "It has no territories";
+    }
+    if (!keyedByID(Territories) || !keyedByID(Bonuses) || !keyedByID(DistributionModes)) {
+        return "A record is filed under another record's ID";
+    }
+    for (const TerritoryDetails& territory : Values(Territories)) {
+        if (!std::isfinite(territory.MiddlePointX) || !std::isfinite(territory.MiddlePointY)) {
+            return fmt::format("Territory {} has no place", territory.ID);
+        }
+        if (HasDuplicates(territory.PartOfBonuses)) {
+            return fmt::format("Territory {} is listed twice in a bonus", territory.ID);
+        }
+    }
+    for (const BonusDetails& bonus : Values(Bonuses)) {
+        if (bonus.Amount < BonusDetails::MinBonusAmount || bonus.Amount > BonusDetails::MaxBonusAmount) {
+            return fmt::format("Bonus {} is worth {}", bonus.ID, bonus.Amount);
+        }
+        if (bonus.Color.size() != 4 || HasDuplicates(bonus.Territories)) {
+            return fmt::format("Bonus {} is malformed", bonus.ID);
+        }
+    }
+    if (ContainsErrors()) {
+        return "Its territories, bonuses and distributions contradict each other";
+    }
+    return std::nullopt;
+}
+
+MapDetails MapDetails::ReadChecked(ByteSpan bytes) {
+    MapDetails map;
+    try {
+        map = DeserializeBinaryHelper<MapDetails>(bytes);
+    } catch (const std::exception& error) {
+        throw FormatError(fmt::format("The map is damaged: {}", error.what()));
+    }
+    if (const std::optional<std::string> damage = map.FindDamage()) {
+        throw FormatError(fmt::format("The map {} is damaged: {}", map.ID, *damage));
+    }
+    return map;
 }
 
 std::optional<std::string> MapDetails::IsReadyForPlaying(bool testingMode, bool validating) const {

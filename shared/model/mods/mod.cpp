@@ -110,10 +110,6 @@ void Mod::Fields(BinaryIO& io) {
     }
 }
 
-void ModDetails::Fields(BinaryIO& io) {
-    io(LastUpdated, ModID, NumRecentErrors, NumRecentErrorsUnDeleted, PerfSummary);
-}
-
 ModInfo ModInfo::Create(const Mod& mod) {
     return {.ID = mod.ID,
             .Name = mod.Name,
@@ -144,10 +140,6 @@ std::string ModReport::Message() const {
 
 std::string ModReport::Log() const {
     return TextOf(LogCompressed);
-}
-
-void ModReport::Fields(BinaryIO& io) {
-    io(Date, Deleted, ID, LogCompressed, MessageCompressed, ModID, PlayerID);
 }
 
 }  // namespace quorvel

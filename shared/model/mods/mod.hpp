@@ -89,7 +89,13 @@ struct ModDetails {
     int NumRecentErrors = 0;
     int NumRecentErrorsUnDeleted = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("LastUpdated", LastUpdated);
+        io("ModID", ModID);
+        io("NumRecentErrors", NumRecentErrors);
+        io("NumRecentErrorsUnDeleted", NumRecentErrorsUnDeleted);
+        io("PerfSummary", PerfSummary);
+    }
 };
 
 /// A mod as lists show it.
@@ -127,7 +133,15 @@ struct ModReport {
     std::string Message() const;
     std::string Log() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Date", Date);
+        io("Deleted", Deleted);
+        io("ID", ID);
+        io("LogCompressed", LogCompressed);
+        io("MessageCompressed", MessageCompressed);
+        io("ModID", ModID);
+        io("PlayerID", PlayerID);
+    }
 };
 
 }  // namespace quorvel

@@ -126,36 +126,6 @@ bool GameOrderPlayCard::TargetEquals(const GameOrderPlayCard&) const {
     return true;
 }
 
-bool GameOrderPlayCardSpy::TargetEquals(const GameOrderPlayCard& other) const {
-    return TargetPlayerID == other.As<GameOrderPlayCardSpy>().TargetPlayerID;
-}
-
-bool GameOrderPlayCardReconnaissance::TargetEquals(const GameOrderPlayCard& other) const {
-    return TargetTerritory == other.As<GameOrderPlayCardReconnaissance>().TargetTerritory;
-}
-
-bool GameOrderPlayCardSurveillance::TargetEquals(const GameOrderPlayCard& other) const {
-    return TargetBonus == other.As<GameOrderPlayCardSurveillance>().TargetBonus;
-}
-
-bool GameOrderPlayCardDiplomacy::TargetEquals(const GameOrderPlayCard& other) const {
-    const auto& diplomacy = other.As<GameOrderPlayCardDiplomacy>();
-    return PlayerOne == diplomacy.PlayerOne && PlayerTwo == diplomacy.PlayerTwo;
-}
-
-bool GameOrderPlayCardSanctions::TargetEquals(const GameOrderPlayCard& other) const {
-    return SanctionedPlayerID == other.As<GameOrderPlayCardSanctions>().SanctionedPlayerID;
-}
-
-bool GameOrderPlayCardGift::TargetEquals(const GameOrderPlayCard& other) const {
-    const auto& gift = other.As<GameOrderPlayCardGift>();
-    return TerritoryID == gift.TerritoryID && GiftTo == gift.GiftTo;
-}
-
-bool GameOrderPlayCardOnTerritory::TargetEquals(const GameOrderPlayCard& other) const {
-    return TargetTerritoryID == other.As<GameOrderPlayCardOnTerritory>().TargetTerritoryID;
-}
-
 bool GameOrderPlayCardAirlift::TargetEquals(const GameOrderPlayCard& other) const {
     const auto& airlift = other.As<GameOrderPlayCardAirlift>();
     return FromTerritoryID == airlift.FromTerritoryID && ToTerritoryID == airlift.ToTerritoryID &&

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/model/orders/game_order.hpp"
 #include "shared/model/units/armies.hpp"
 
@@ -40,6 +41,22 @@ private:
     bool OrderEqualsSpecific(const GameOrder& other) const final;
     void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const final;
     void DoSerializeGameOrder(SerializeHelper h) final;
+};
+
+/// Gives a kind of card play every form of its own fields, which it lists once in `OwnFields`: the binary form
+/// (before the fields of every card play), XML, equality and the players that it targets (its player ids).
+template <class Self, class Base = GameOrderPlayCard>
+class ListedCardPlay : public Base {
+public:
+    void Fields(BinaryIO& io) override;
+
+protected:
+    using Base::Base;
+
+private:
+    bool TargetEquals(const GameOrderPlayCard& other) const override;
+    void DoSerializePlayCard(SerializeHelper h) override;
+    std::vector<PlayerIDType*> TargetPlayers() override;
 };
 
 /// Adds the card's armies to this turn's income.
@@ -82,140 +99,126 @@ public:
 };
 
 /// Shows every territory of a player, or the neutral ones, for a time.
-class GameOrderPlayCardSpy final : public GameOrderPlayCard {
+class GameOrderPlayCardSpy final : public ListedCardPlay<GameOrderPlayCardSpy> {
 public:
     static constexpr OrderKind kKind = OrderKind::PlayCardSpy;
 
     PlayerIDType TargetPlayerID;
 
-    GameOrderPlayCardSpy() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardSpy() : ListedCardPlay(kKind) {}
     GameOrderPlayCardSpy(CardInstanceIDType cardInstanceID, PlayerIDType playerID, PlayerIDType targetPlayerID)
-        : GameOrderPlayCard(kKind, cardInstanceID, playerID), TargetPlayerID(targetPlayerID) {}
+        : ListedCardPlay(kKind, cardInstanceID, playerID), TargetPlayerID(targetPlayerID) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
 
-private:
-    bool TargetEquals(const GameOrderPlayCard& other) const override;
-    void DoSerializePlayCard(SerializeHelper h) override;
-    std::vector<PlayerIDType*> TargetPlayers() override { return {&TargetPlayerID}; }
+    void OwnFields(auto& io) { io("TargetPlayerID", TargetPlayerID, Xml("TargetPlayer")); }
 };
 
 /// Shows a territory and its neighbours for a time.
-class GameOrderPlayCardReconnaissance final : public GameOrderPlayCard {
+class GameOrderPlayCardReconnaissance final : public ListedCardPlay<GameOrderPlayCardReconnaissance> {
 public:
     static constexpr OrderKind kKind = OrderKind::PlayCardReconnaissance;
 
     TerritoryIDType TargetTerritory;
 
-    GameOrderPlayCardReconnaissance() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardReconnaissance() : ListedCardPlay(kKind) {}
     GameOrderPlayCardReconnaissance(CardInstanceIDType cardInstanceID, PlayerIDType playerID,
                                     TerritoryIDType targetTerritory)
-        : GameOrderPlayCard(kKind, cardInstanceID, playerID), TargetTerritory(targetTerritory) {}
+        : ListedCardPlay(kKind, cardInstanceID, playerID), TargetTerritory(targetTerritory) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
 
-private:
-    bool TargetEquals(const GameOrderPlayCard& other) const override;
-    void DoSerializePlayCard(SerializeHelper h) override;
+    void OwnFields(auto& io) { io("TargetTerritory", TargetTerritory, Xml("Terr")); }
 };
 
 /// Shows the territories of a bonus for a time.
-class GameOrderPlayCardSurveillance final : public GameOrderPlayCard {
+class GameOrderPlayCardSurveillance final : public ListedCardPlay<GameOrderPlayCardSurveillance> {
 public:
     static constexpr OrderKind kKind = OrderKind::PlayCardSurveillance;
 
     BonusIDType TargetBonus;
 
-    GameOrderPlayCardSurveillance() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardSurveillance() : ListedCardPlay(kKind) {}
     GameOrderPlayCardSurveillance(CardInstanceIDType cardInstanceID, PlayerIDType playerID, BonusIDType targetBonus)
-        : GameOrderPlayCard(kKind, cardInstanceID, playerID), TargetBonus(targetBonus) {}
+        : ListedCardPlay(kKind, cardInstanceID, playerID), TargetBonus(targetBonus) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
 
-private:
-    bool TargetEquals(const GameOrderPlayCard& other) const override;
-    void DoSerializePlayCard(SerializeHelper h) override;
+    void OwnFields(auto& io) { io("TargetBonus", TargetBonus); }
 };
 
 /// Stops two players from attacking each other for a time.
-class GameOrderPlayCardDiplomacy final : public GameOrderPlayCard {
+class GameOrderPlayCardDiplomacy final : public ListedCardPlay<GameOrderPlayCardDiplomacy> {
 public:
     static constexpr OrderKind kKind = OrderKind::PlayCardDiplomacy;
 
     PlayerIDType PlayerOne;
     PlayerIDType PlayerTwo;
 
-    GameOrderPlayCardDiplomacy() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardDiplomacy() : ListedCardPlay(kKind) {}
     GameOrderPlayCardDiplomacy(CardInstanceIDType cardInstanceID, PlayerIDType playerID, PlayerIDType playerOne,
                                PlayerIDType playerTwo)
-        : GameOrderPlayCard(kKind, cardInstanceID, playerID), PlayerOne(playerOne), PlayerTwo(playerTwo) {}
+        : ListedCardPlay(kKind, cardInstanceID, playerID), PlayerOne(playerOne), PlayerTwo(playerTwo) {}
 
     bool AffectsPlayer(PlayerIDType playerID) const { return playerID == PlayerOne || playerID == PlayerTwo; }
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
 
-private:
-    bool TargetEquals(const GameOrderPlayCard& other) const override;
-    void DoSerializePlayCard(SerializeHelper h) override;
-    std::vector<PlayerIDType*> TargetPlayers() override { return {&PlayerOne, &PlayerTwo}; }
+    void OwnFields(auto& io) {
+        io("PlayerOne", PlayerOne);
+        io("PlayerTwo", PlayerTwo);
+    }
 };
 
 /// Cuts a player's income for a time.
-class GameOrderPlayCardSanctions final : public GameOrderPlayCard {
+class GameOrderPlayCardSanctions final : public ListedCardPlay<GameOrderPlayCardSanctions> {
 public:
     static constexpr OrderKind kKind = OrderKind::PlayCardSanctions;
 
     PlayerIDType SanctionedPlayerID;
 
-    GameOrderPlayCardSanctions() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardSanctions() : ListedCardPlay(kKind) {}
     GameOrderPlayCardSanctions(CardInstanceIDType cardInstanceID, PlayerIDType playerID,
                                PlayerIDType sanctionedPlayerID)
-        : GameOrderPlayCard(kKind, cardInstanceID, playerID), SanctionedPlayerID(sanctionedPlayerID) {}
+        : ListedCardPlay(kKind, cardInstanceID, playerID), SanctionedPlayerID(sanctionedPlayerID) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
 
-private:
-    bool TargetEquals(const GameOrderPlayCard& other) const override;
-    void DoSerializePlayCard(SerializeHelper h) override;
-    std::vector<PlayerIDType*> TargetPlayers() override { return {&SanctionedPlayerID}; }
+    void OwnFields(auto& io) { io("SanctionedPlayerID", SanctionedPlayerID); }
 };
 
 /// Hands a territory and all that stands on it to another player.
-class GameOrderPlayCardGift final : public GameOrderPlayCard {
+class GameOrderPlayCardGift final : public ListedCardPlay<GameOrderPlayCardGift> {
 public:
     static constexpr OrderKind kKind = OrderKind::PlayCardGift;
 
     TerritoryIDType TerritoryID;
     PlayerIDType GiftTo;
 
-    GameOrderPlayCardGift() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardGift() : ListedCardPlay(kKind) {}
     GameOrderPlayCardGift(CardInstanceIDType cardInstanceID, PlayerIDType playerID, TerritoryIDType territoryID,
                           PlayerIDType giftTo)
-        : GameOrderPlayCard(kKind, cardInstanceID, playerID), TerritoryID(territoryID), GiftTo(giftTo) {}
+        : ListedCardPlay(kKind, cardInstanceID, playerID), TerritoryID(territoryID), GiftTo(giftTo) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
+
+    void OwnFields(auto& io) {
+        io("GiftTo", GiftTo);
+        io("TerritoryID", TerritoryID, Xml("ToTerr"));
+    }
 
 private:
-    bool TargetEquals(const GameOrderPlayCard& other) const override;
-    void DoSerializePlayCard(SerializeHelper h) override;
-    std::vector<PlayerIDType*> TargetPlayers() override { return {&GiftTo}; }
     void ApplyEffect(const GameZk& game, GameStanding& standing) const override;
 };
 
 /// What the two blockades and the bomb have in common.
-class GameOrderPlayCardOnTerritory : public GameOrderPlayCard {
+class GameOrderPlayCardOnTerritory : public ListedCardPlay<GameOrderPlayCardOnTerritory> {
 public:
     TerritoryIDType TargetTerritoryID;
 
@@ -224,16 +227,12 @@ public:
                kind == OrderKind::PlayCardBomb;
     }
 
-    void Fields(BinaryIO& io) final;
+    void OwnFields(auto& io) { io("TargetTerritoryID", TargetTerritoryID, Xml("TargetTerr")); }
 
 protected:
     explicit GameOrderPlayCardOnTerritory(OrderKind kind, CardInstanceIDType cardInstanceID = {},
                                           PlayerIDType playerID = {}, TerritoryIDType targetTerritoryID = {})
-        : GameOrderPlayCard(kind, cardInstanceID, playerID), TargetTerritoryID(targetTerritoryID) {}
-
-private:
-    bool TargetEquals(const GameOrderPlayCard& other) const final;
-    void DoSerializePlayCard(SerializeHelper h) final;
+        : ListedCardPlay(kind, cardInstanceID, playerID), TargetTerritoryID(targetTerritoryID) {}
 };
 
 /// The emergency blockade: turns a territory neutral and multiplies its armies, before the attacks.

@@ -8,6 +8,7 @@
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/xml/serialize_helper.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/orders/teammate_orders.hpp"
@@ -76,6 +77,18 @@ void AirliftArmiesAttribute(SerializeHelper h, const char* name, Armies armies, 
     }
 }
 
+/// The players that a kind's own fields name: those that it targets.
+struct PlayerFields : field::Looking {
+    std::vector<PlayerIDType*> Players;
+
+    template <class T, class... Option>
+    void operator()(const char*, T& field, const Option&...) {
+        if constexpr (std::same_as<T, PlayerIDType>) {
+            Players.push_back(&field);
+        }
+    }
+};
+
 [[noreturn]] void RefuseToSerializePick() {
     throw InvalidOperationException("A pick is never serialized as an order");
 }
@@ -85,7 +98,9 @@ void AirliftArmiesAttribute(SerializeHelper h, const char* name, Armies armies, 
 // What all kinds share. In the binary form it follows the kind's own fields.
 
 void GameOrder::Fields(BinaryIO& io) {
-    io(PlayerID, ResultObj, StandingUpdates);
+    io("PlayerID", PlayerID);
+    io("ResultObj", ResultObj);
+    io("StandingUpdates", StandingUpdates);
     if (ResultObj) {
         RequireMatchingResult(*this, *ResultObj);
     }
@@ -127,15 +142,15 @@ void GameOrderResult::Fields(BinaryIO&) {}
 
 void GameOrderResult::SerializeResult(SerializeHelper) {}
 
-void TeammateOrders::Fields(BinaryIO& io) {
-    io(OrderRevision, Orders, Picks);
-}
-
 // Attacks and transfers.
 
 void GameOrderAttackTransfer::Fields(BinaryIO& io) {
-    io(AttackTeammates, AttackTransfer, ByPercent, From);
-    io.Bare(NumArmies, To);
+    io("AttackTeammates", AttackTeammates);
+    io("AttackTransfer", AttackTransfer);
+    io("ByPercent", ByPercent);
+    io("From", From);
+    io("NumArmies", NumArmies, Bare);
+    io("To", To, Bare);
     GameOrder::Fields(io);
 }
 
@@ -150,10 +165,14 @@ void GameOrderAttackTransfer::DoSerializeGameOrder(SerializeHelper h) {
 }
 
 void GameOrderAttackTransferResult::Fields(BinaryIO& io) {
-    io.Bare(ActualArmies, AttackingArmiesKilled);
-    io(DamageToSpecialUnits);
-    io.Bare(DefendingArmiesKilled);
-    io(DefenseLuck, IsAttack, IsSuccessful, OffenseLuck);
+    io("ActualArmies", ActualArmies, Bare);
+    io("AttackingArmiesKilled", AttackingArmiesKilled, Bare);
+    io("DamageToSpecialUnits", DamageToSpecialUnits);
+    io("DefendingArmiesKilled", DefendingArmiesKilled, Bare);
+    io("DefenseLuck", DefenseLuck);
+    io("IsAttack", IsAttack);
+    io("IsSuccessful", IsSuccessful);
+    io("OffenseLuck", OffenseLuck);
 }
 
 void GameOrderAttackTransferResult::SerializeResult(SerializeHelper h) {
@@ -173,7 +192,9 @@ void GameOrderAttackTransferResult::SerializeResult(SerializeHelper h) {
 // Placements.
 
 void GameOrderDeploy::Fields(BinaryIO& io) {
-    io(DeployOn, Free, NumArmies);
+    io("DeployOn", DeployOn);
+    io("Free", Free);
+    io("NumArmies", NumArmies);
     GameOrder::Fields(io);
 }
 
@@ -184,7 +205,7 @@ void GameOrderDeploy::DoSerializeGameOrder(SerializeHelper h) {
 }
 
 void GameOrderPurchase::Fields(BinaryIO& io) {
-    io(BuildCities);
+    io("BuildCities", BuildCities);
     GameOrder::Fields(io);
 }
 
@@ -203,7 +224,9 @@ void GameOrderPick::DoSerializeGameOrder(SerializeHelper) {
 // Orders of the game, its bosses and its mods.
 
 void GameOrderStateTransition::Fields(BinaryIO& io) {
-    io(NewState, TakingOverForAI, TurningIntoAI);
+    io("NewState", NewState);
+    io("TakingOverForAI", TakingOverForAI);
+    io("TurningIntoAI", TurningIntoAI);
     GameOrder::Fields(io);
 }
 
@@ -214,7 +237,9 @@ void GameOrderStateTransition::DoSerializeGameOrder(SerializeHelper h) {
 }
 
 void GameOrderBossEvent::Fields(BinaryIO& io) {
-    io(BossIndex, ModifyTerritories, SpecialUnitID);
+    io("BossIndex", BossIndex);
+    io("ModifyTerritories", ModifyTerritories);
+    io("SpecialUnitID", SpecialUnitID);
     GameOrder::Fields(io);
 }
 
@@ -225,7 +250,10 @@ void GameOrderBossEvent::DoSerializeGameOrder(SerializeHelper h) {
 }
 
 void GameOrderCustom::Fields(BinaryIO& io) {
-    io(CostOpt, Message, OccursInPhaseOpt, Payload);
+    io("CostOpt", CostOpt);
+    io("Message", Message);
+    io("OccursInPhaseOpt", OccursInPhaseOpt);
+    io("Payload", Payload);
     GameOrder::Fields(io);
 }
 
@@ -237,7 +265,12 @@ void GameOrderCustom::DoSerializeGameOrder(SerializeHelper h) {
 }
 
 void GameOrderEvent::Fields(BinaryIO& io) {
-    io(Message, MetadataOpt, ModID, SetResourceOpt, TerritoryModifications, VisibleToOpt);
+    io("Message", Message);
+    io("MetadataOpt", MetadataOpt);
+    io("ModID", ModID);
+    io("SetResourceOpt", SetResourceOpt);
+    io("TerritoryModifications", TerritoryModifications);
+    io("VisibleToOpt", VisibleToOpt);
     GameOrder::Fields(io);
 }
 
@@ -254,7 +287,7 @@ void GameOrderEvent::DoSerializeGameOrder(SerializeHelper h) {
 }
 
 void GameOrderEventResult::Fields(BinaryIO& io) {
-    io(MetadataOpt);
+    io("MetadataOpt", MetadataOpt);
 }
 
 void GameOrderEventResult::SerializeResult(SerializeHelper h) {
@@ -264,7 +297,7 @@ void GameOrderEventResult::SerializeResult(SerializeHelper h) {
 // Card plays.
 
 void GameOrderPlayCard::Fields(BinaryIO& io) {
-    io(CardInstanceID);
+    io("CardInstanceID", CardInstanceID);
     GameOrder::Fields(io);
 }
 
@@ -275,73 +308,43 @@ void GameOrderPlayCard::DoSerializeGameOrder(SerializeHelper h) {
 
 void GameOrderPlayCard::DoSerializePlayCard(SerializeHelper) {}
 
-void GameOrderPlayCardSpy::Fields(BinaryIO& io) {
-    io(TargetPlayerID);
-    GameOrderPlayCard::Fields(io);
+template <class Self, class Base>
+void ListedCardPlay<Self, Base>::Fields(BinaryIO& io) {
+    static_cast<Self&>(*this).OwnFields(io);
+    Base::Fields(io);
 }
 
-void GameOrderPlayCardSpy::DoSerializePlayCard(SerializeHelper h) {
-    h.Attribute("TargetPlayer", TargetPlayerID);
+template <class Self, class Base>
+void ListedCardPlay<Self, Base>::DoSerializePlayCard(SerializeHelper h) {
+    ListedXml()(h, static_cast<Self&>(*this));
 }
 
-void GameOrderPlayCardReconnaissance::Fields(BinaryIO& io) {
-    io(TargetTerritory);
-    GameOrderPlayCard::Fields(io);
+template <class Self, class Base>
+bool ListedCardPlay<Self, Base>::TargetEquals(const GameOrderPlayCard& other) const {
+    return FieldsEqual(static_cast<const Self&>(*this), other.As<Self>());
 }
 
-void GameOrderPlayCardReconnaissance::DoSerializePlayCard(SerializeHelper h) {
-    h.Attribute("Terr", TargetTerritory);
+template <class Self, class Base>
+std::vector<PlayerIDType*> ListedCardPlay<Self, Base>::TargetPlayers() {
+    PlayerFields players;
+    static_cast<Self&>(*this).OwnFields(players);
+    return std::move(players.Players);
 }
 
-void GameOrderPlayCardSurveillance::Fields(BinaryIO& io) {
-    io(TargetBonus);
-    GameOrderPlayCard::Fields(io);
-}
-
-void GameOrderPlayCardSurveillance::DoSerializePlayCard(SerializeHelper h) {
-    h.Attribute("TargetBonus", TargetBonus);
-}
-
-void GameOrderPlayCardDiplomacy::Fields(BinaryIO& io) {
-    io(PlayerOne, PlayerTwo);
-    GameOrderPlayCard::Fields(io);
-}
-
-void GameOrderPlayCardDiplomacy::DoSerializePlayCard(SerializeHelper h) {
-    h.Attribute("PlayerOne", PlayerOne);
-    h.Attribute("PlayerTwo", PlayerTwo);
-}
-
-void GameOrderPlayCardSanctions::Fields(BinaryIO& io) {
-    io(SanctionedPlayerID);
-    GameOrderPlayCard::Fields(io);
-}
-
-void GameOrderPlayCardSanctions::DoSerializePlayCard(SerializeHelper h) {
-    h.Attribute("SanctionedPlayerID", SanctionedPlayerID);
-}
-
-void GameOrderPlayCardGift::Fields(BinaryIO& io) {
-    io(GiftTo, TerritoryID);
-    GameOrderPlayCard::Fields(io);
-}
-
-void GameOrderPlayCardGift::DoSerializePlayCard(SerializeHelper h) {
-    h.Attribute("GiftTo", GiftTo);
-    h.Attribute("ToTerr", TerritoryID);
-}
-
-void GameOrderPlayCardOnTerritory::Fields(BinaryIO& io) {
-    io(TargetTerritoryID);
-    GameOrderPlayCard::Fields(io);
-}
-
-void GameOrderPlayCardOnTerritory::DoSerializePlayCard(SerializeHelper h) {
-    h.Attribute("TargetTerr", TargetTerritoryID);
-}
+// The kinds whose own fields are listed.
+template class ListedCardPlay<GameOrderPlayCardSpy>;
+template class ListedCardPlay<GameOrderPlayCardReconnaissance>;
+template class ListedCardPlay<GameOrderPlayCardSurveillance>;
+template class ListedCardPlay<GameOrderPlayCardDiplomacy>;
+template class ListedCardPlay<GameOrderPlayCardSanctions>;
+template class ListedCardPlay<GameOrderPlayCardGift>;
+template class ListedCardPlay<GameOrderPlayCardOnTerritory>;
 
 void GameOrderPlayCardAirlift::Fields(BinaryIO& io) {
-    io(ArmiesToAirlift, FromTerritoryID, NumArmies, ToTerritoryID);
+    io("ArmiesToAirlift", ArmiesToAirlift);
+    io("FromTerritoryID", FromTerritoryID);
+    io("NumArmies", NumArmies);
+    io("ToTerritoryID", ToTerritoryID);
     GameOrderPlayCard::Fields(io);
 }
 
@@ -352,7 +355,8 @@ void GameOrderPlayCardAirlift::DoSerializePlayCard(SerializeHelper h) {
 }
 
 void GameOrderPlayCardAirliftResult::Fields(BinaryIO& io) {
-    io(ActualArmies, ArmiesAirlifted);
+    io("ActualArmies", ActualArmies);
+    io("ArmiesAirlifted", ArmiesAirlifted);
 }
 
 void GameOrderPlayCardAirliftResult::SerializeResult(SerializeHelper h) {
@@ -370,7 +374,8 @@ void SerializeCardInstance(SerializeHelper h, CardInstance& card) {
 }
 
 void GameOrderReceiveCard::Fields(BinaryIO& io) {
-    io(CardIDs, InstancesCreated);
+    io("CardIDs", CardIDs);
+    io("InstancesCreated", InstancesCreated);
     GameOrder::Fields(io);
 }
 
@@ -380,7 +385,7 @@ void GameOrderReceiveCard::DoSerializeGameOrder(SerializeHelper h) {
 }
 
 void GameOrderDiscard::Fields(BinaryIO& io) {
-    io(CardInstanceID);
+    io("CardInstanceID", CardInstanceID);
     GameOrder::Fields(io);
 }
 
@@ -389,7 +394,7 @@ void GameOrderDiscard::DoSerializeGameOrder(SerializeHelper h) {
 }
 
 void GameOrderPlayCardFogged::Fields(BinaryIO& io) {
-    io(CardInstanceID);
+    io("CardInstanceID", CardInstanceID);
     GameOrder::Fields(io);
 }
 
@@ -400,7 +405,7 @@ void GameOrderPlayCardFogged::DoSerializeGameOrder(SerializeHelper) {
 // Both forms check the nested order's kind before they read it, or wore-off orders could nest without end.
 
 void ActiveCardWoreOff::Fields(BinaryIO& io) {
-    io(Card);
+    io("Card", Card);
     Assert::Fatal(Card, "Card is null");
     GameOrder::Fields(io);
 }

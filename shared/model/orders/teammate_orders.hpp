@@ -14,7 +14,11 @@ struct TeammateOrders {
     std::optional<OrderList> Orders;
     std::optional<std::vector<TerritoryIDType>> Picks;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("OrderRevision", OrderRevision);
+        io("Orders", Orders);
+        io("Picks", Picks);
+    }
 };
 
 }  // namespace quorvel

@@ -21,10 +21,6 @@ std::string CustomScenarioTerritory::ToString() const {
     return SpecialUnits.empty() ? text : fmt::format("{}, Specials={}", text, SpecialUnits.size());
 }
 
-void CustomScenarioTerritory::Fields(BinaryIO& io) {
-    io(InitialArmies, Slot, SpecialUnits, TerritoryID);
-}
-
 CustomScenario::CustomScenario(const MapDetails& map) {
     constexpr int kNeutralArmies = 2;
     FillMissing(map, kNeutralArmies);
@@ -77,8 +73,14 @@ int CustomScenario::MaxPlayers(bool automaticDistribution) const {
         Values(Territories), [](const CustomScenarioTerritory& territory) { return territory.Slot.has_value(); });
 }
 
-void CustomScenario::Fields(BinaryIO& io) {
-    io(Territories);
+template <class IO>
+void CustomScenarioTerritory::Fields(IO& io) {
+    io("InitialArmies", InitialArmies);
+    io("Slot", Slot);
+    io("SpecialUnits", SpecialUnits);
+    io("TerritoryID", TerritoryID);
 }
+
+template void CustomScenarioTerritory::Fields(BinaryIO&);
 
 }  // namespace quorvel

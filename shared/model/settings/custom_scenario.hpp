@@ -25,7 +25,8 @@ struct CustomScenarioTerritory {
 
     std::string FormatArmies(bool capital) const;
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    template <class IO>
+    void Fields(IO& io);
 };
 
 /// A whole starting position. Its slots are abstract seats: each player is given one, and with it its territories.
@@ -50,7 +51,7 @@ struct CustomScenario {
     /// When players pick for themselves, each owned territory can seat one.
     int MaxPlayers(bool automaticDistribution) const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("Territories", Territories); }
 };
 
 }  // namespace quorvel

@@ -18,7 +18,10 @@ GameStartSettings GameStartSettings::CreateFromTemplate(const GameTemplate& game
 }
 
 void GameStartSettings::Fields(BinaryIO& io) {
-    io(GameInviteCode, StartedByInfo, TemplateIDUsed, TemplateName);
+    io("GameInviteCode", GameInviteCode);
+    io("StartedByInfo", StartedByInfo);
+    io("TemplateIDUsed", TemplateIDUsed);
+    io("TemplateName", TemplateName);
     GameSettingsBase::Fields(io);
 }
 
@@ -89,14 +92,27 @@ std::string GameSettings::CommerceCityCostExplanation(int cityBaseCost) {
 }
 
 void GameSettings::Fields(BinaryIO& io) {
-    io(AtStartDivideIntoTeamsOf, AutoGameID, ClanWarTimeslotID, CoinPrize, Created, IsArchived, IsQuickmatchGame,
-       LadderID, MapTestingGame, MegaGame, MinimumVersionRequired, StartedBy, TournamentID, TournamentName,
-       TournamentPrizesOpt);
+    io("AtStartDivideIntoTeamsOf", AtStartDivideIntoTeamsOf);
+    io("AutoGameID", AutoGameID);
+    io("ClanWarTimeslotID", ClanWarTimeslotID);
+    io("CoinPrize", CoinPrize);
+    io("Created", Created);
+    io("IsArchived", IsArchived);
+    io("IsQuickmatchGame", IsQuickmatchGame);
+    io("LadderID", LadderID);
+    io("MapTestingGame", MapTestingGame);
+    io("MegaGame", MegaGame);
+    io("MinimumVersionRequired", MinimumVersionRequired);
+    io("StartedBy", StartedBy);
+    io("TournamentID", TournamentID);
+    io("TournamentName", TournamentName);
+    io("TournamentPrizesOpt", TournamentPrizesOpt);
     GameStartSettings::Fields(io);
 }
 
 void TournamentSettings::Fields(BinaryIO& io) {
-    io(Created, StartedBy);
+    io("Created", Created);
+    io("StartedBy", StartedBy);
     GameStartSettings::Fields(io);
 }
 

@@ -125,16 +125,61 @@ std::unique_ptr<GameSettingsBase> GameSettingsBase::CreateFromToken(std::uint8_t
 }
 
 void GameSettingsBase::Fields(BinaryIO& io) {
-    io(AIsSurrenderWhenOneHumanRemains, AllowAttackOnly, AllowPercentageAttacks, AllowTransferOnly, AllowVacations,
-       ArmyCap, AutoBootTime, AutomaticTerritoryDistribution, BankingBootTimes, BonusArmyPer, BootedPlayersTurnIntoAIs,
-       CardHoldingsAndReceivesFogged, CardPlayingsFogged, Cards, CoinEntryFee, Commanders, CommerceArmyCostMultiplier,
-       CommerceCityBaseCost, CustomScenario, DefenseKillRate, DirectBootTime, DistributionModeID, ExtraCoins, FogLevel,
-       InitialBank, InitialNeutralsInDistribution, InitialNonDistributionArmies, InitialPlayerArmiesPerTerritory,
-       InstantSurrender, LimitDistributionTerritories, LocalDeployments, LuckModifier, MapID, MaxCardsHold,
-       MinimumArmyBonus, Mods, MoveOrder, MultiAttack, Name, ReservedOpt, NoSplit, NumberOfCardsToReceiveEachTurn,
-       NumberOfWastelands, OffenseKillRate, OneArmyStandsGuard, OpenSeatPrerequisites, OverriddenBonuses,
-       PersonalMessage, PrivateMessaging, RankedGame, RealTimeGame, RoundingMode, SurrenderedPlayersTurnIntoAIs,
-       TimesCanComeBackFromAI, WastelandSize);
+    io("AIsSurrenderWhenOneHumanRemains", AIsSurrenderWhenOneHumanRemains);
+    io("AllowAttackOnly", AllowAttackOnly);
+    io("AllowPercentageAttacks", AllowPercentageAttacks);
+    io("AllowTransferOnly", AllowTransferOnly);
+    io("AllowVacations", AllowVacations);
+    io("ArmyCap", ArmyCap);
+    io("AutoBootTime", AutoBootTime);
+    io("AutomaticTerritoryDistribution", AutomaticTerritoryDistribution);
+    io("BankingBootTimes", BankingBootTimes);
+    io("BonusArmyPer", BonusArmyPer);
+    io("BootedPlayersTurnIntoAIs", BootedPlayersTurnIntoAIs);
+    io("CardHoldingsAndReceivesFogged", CardHoldingsAndReceivesFogged);
+    io("CardPlayingsFogged", CardPlayingsFogged);
+    io("Cards", Cards);
+    io("CoinEntryFee", CoinEntryFee);
+    io("Commanders", Commanders);
+    io("CommerceArmyCostMultiplier", CommerceArmyCostMultiplier);
+    io("CommerceCityBaseCost", CommerceCityBaseCost);
+    io("CustomScenario", CustomScenario);
+    io("DefenseKillRate", DefenseKillRate);
+    io("DirectBootTime", DirectBootTime);
+    io("DistributionModeID", DistributionModeID);
+    io("ExtraCoins", ExtraCoins);
+    io("FogLevel", FogLevel);
+    io("InitialBank", InitialBank);
+    io("InitialNeutralsInDistribution", InitialNeutralsInDistribution);
+    io("InitialNonDistributionArmies", InitialNonDistributionArmies);
+    io("InitialPlayerArmiesPerTerritory", InitialPlayerArmiesPerTerritory);
+    io("InstantSurrender", InstantSurrender);
+    io("LimitDistributionTerritories", LimitDistributionTerritories);
+    io("LocalDeployments", LocalDeployments);
+    io("LuckModifier", LuckModifier);
+    io("MapID", MapID);
+    io("MaxCardsHold", MaxCardsHold);
+    io("MinimumArmyBonus", MinimumArmyBonus);
+    io("Mods", Mods);
+    io("MoveOrder", MoveOrder);
+    io("MultiAttack", MultiAttack);
+    io("Name", Name);
+    io("ReservedOpt", ReservedOpt);
+    io("NoSplit", NoSplit);
+    io("NumberOfCardsToReceiveEachTurn", NumberOfCardsToReceiveEachTurn);
+    io("NumberOfWastelands", NumberOfWastelands);
+    io("OffenseKillRate", OffenseKillRate);
+    io("OneArmyStandsGuard", OneArmyStandsGuard);
+    io("OpenSeatPrerequisites", OpenSeatPrerequisites);
+    io("OverriddenBonuses", OverriddenBonuses);
+    io("PersonalMessage", PersonalMessage);
+    io("PrivateMessaging", PrivateMessaging);
+    io("RankedGame", RankedGame);
+    io("RealTimeGame", RealTimeGame);
+    io("RoundingMode", RoundingMode);
+    io("SurrenderedPlayersTurnIntoAIs", SurrenderedPlayersTurnIntoAIs);
+    io("TimesCanComeBackFromAI", TimesCanComeBackFromAI);
+    io("WastelandSize", WastelandSize);
 }
 
 }  // namespace quorvel

@@ -100,9 +100,24 @@ std::string GameTemplate::ToString() const {
 }
 
 void GameTemplate::Fields(BinaryIO& io) {
-    io(AllowWithoutPermission, AtStartDivideIntoTeamsOf, CachedOverriddenBonusesArePureSkill, CachedSettingString,
-       Created, ID, InvitedPlayers, LastUsed, MapCreator, MapRevision, Modified, NumberOfFixedTeams,
-       SinglePlayerLevelData, TemplateCategory, TemplateDescription, TemplateName, TemplateOwner, TemplateOwnerInfo);
+    io("AllowWithoutPermission", AllowWithoutPermission);
+    io("AtStartDivideIntoTeamsOf", AtStartDivideIntoTeamsOf);
+    io("CachedOverriddenBonusesArePureSkill", CachedOverriddenBonusesArePureSkill);
+    io("CachedSettingString", CachedSettingString);
+    io("Created", Created);
+    io("ID", ID);
+    io("InvitedPlayers", InvitedPlayers);
+    io("LastUsed", LastUsed);
+    io("MapCreator", MapCreator);
+    io("MapRevision", MapRevision);
+    io("Modified", Modified);
+    io("NumberOfFixedTeams", NumberOfFixedTeams);
+    io("SinglePlayerLevelData", SinglePlayerLevelData);
+    io("TemplateCategory", TemplateCategory);
+    io("TemplateDescription", TemplateDescription);
+    io("TemplateName", TemplateName);
+    io("TemplateOwner", TemplateOwner);
+    io("TemplateOwnerInfo", TemplateOwnerInfo);
     GameSettingsBase::Fields(io);
 }
 

@@ -70,13 +70,6 @@ GameInfoSettings::CachedFacts GameInfoSettings::ProcessCachedString() const {
     return facts;
 }
 
-void GameInfoSettings::Fields(BinaryIO& io) {
-    io(ArmyCap, AutoDistribution, BonusArmyPer, CachedSettingsString, CanAttackOnly, CanTransferOnly,
-       CommerceArmyModifier, DefensiveKillRate, DistributionIsPureSkill, DistributionMode, HasCommanders,
-       HasOverriddenBonuses, InitialBank, LocalDeployments, LuckModifier, MinimumArmyBonus, MoveOrder, MultiAttack,
-       NoSplit, NumberOfWastelands, OffensiveKillRate, OneArmyStandsGuard, RankedGame, RoundingMode);
-}
-
 GameTemplateInfo GameTemplateInfo::CreateFromExisting(const GameTemplate& gameTemplate,
                                                       std::optional<GameInfoSettings> settingsOpt,
                                                       bool isPureSkillDistribution, bool mapIsBlacklisted,
@@ -104,9 +97,24 @@ GameTemplateInfo GameTemplateInfo::CreateFromExisting(const GameTemplate& gameTe
             .SettingsOpt = std::move(settingsOpt)};
 }
 
-void GameTemplateInfo::Fields(BinaryIO& io) {
-    io(Category, Description, FogLevel, HasTeams, ID, IsPureSkill, MapID, MapRevision, Name, Owner, OwnerInfoOpt,
-       ParentLevelID, SettingsOpt, State);
+template <class IO>
+void GameTemplateInfo::Fields(IO& io) {
+    io("Category", Category);
+    io("Description", Description);
+    io("FogLevel", FogLevel);
+    io("HasTeams", HasTeams);
+    io("ID", ID);
+    io("IsPureSkill", IsPureSkill);
+    io("MapID", MapID);
+    io("MapRevision", MapRevision);
+    io("Name", Name);
+    io("Owner", Owner);
+    io("OwnerInfoOpt", OwnerInfoOpt);
+    io("ParentLevelID", ParentLevelID);
+    io("SettingsOpt", SettingsOpt);
+    io("State", State);
 }
+
+template void GameTemplateInfo::Fields(BinaryIO&);
 
 }  // namespace quorvel

@@ -53,7 +53,32 @@ struct GameInfoSettings {
     /// Throws when the string is corrupt.
     CachedFacts ProcessCachedString() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ArmyCap", ArmyCap);
+        io("AutoDistribution", AutoDistribution);
+        io("BonusArmyPer", BonusArmyPer);
+        io("CachedSettingsString", CachedSettingsString);
+        io("CanAttackOnly", CanAttackOnly);
+        io("CanTransferOnly", CanTransferOnly);
+        io("CommerceArmyModifier", CommerceArmyModifier);
+        io("DefensiveKillRate", DefensiveKillRate);
+        io("DistributionIsPureSkill", DistributionIsPureSkill);
+        io("DistributionMode", DistributionMode);
+        io("HasCommanders", HasCommanders);
+        io("HasOverriddenBonuses", HasOverriddenBonuses);
+        io("InitialBank", InitialBank);
+        io("LocalDeployments", LocalDeployments);
+        io("LuckModifier", LuckModifier);
+        io("MinimumArmyBonus", MinimumArmyBonus);
+        io("MoveOrder", MoveOrder);
+        io("MultiAttack", MultiAttack);
+        io("NoSplit", NoSplit);
+        io("NumberOfWastelands", NumberOfWastelands);
+        io("OffensiveKillRate", OffensiveKillRate);
+        io("OneArmyStandsGuard", OneArmyStandsGuard);
+        io("RankedGame", RankedGame);
+        io("RoundingMode", RoundingMode);
+    }
 };
 
 /// A template as a list shows it.
@@ -81,7 +106,8 @@ struct GameTemplateInfo {
                                                bool overriddenBonusesArePureSkill, GameFogLevel fogLevel,
                                                bool hasTeams);
 
-    void Fields(BinaryIO& io);
+    template <class IO>
+    void Fields(IO& io);
 };
 
 }  // namespace quorvel

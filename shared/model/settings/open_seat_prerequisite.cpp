@@ -190,12 +190,15 @@ std::optional<std::string> OpenSeatPrerequisite::GetSpecificDescription() const 
 void OpenSeatPrerequisite::Fields(BinaryIO& io) {
     KindField(io, Kind);
     switch (Kind) {
-        case Bounds::MinMax: io(Maximum, Minimum); break;
+        case Bounds::MinMax:
+            io("Maximum", Maximum);
+            io("Minimum", Minimum);
+            break;
         case Bounds::Min: RequiredBoundField(io, Minimum); break;
         case Bounds::Max: RequiredBoundField(io, Maximum); break;
         case Bounds::Boolean: break;
     }
-    io(PrerequisiteID);
+    io("PrerequisiteID", PrerequisiteID);
 }
 
 }  // namespace quorvel

@@ -30,10 +30,6 @@ std::string PlayerInvite::ToString() const {
     return fmt::format("{}, Team={}, Slot={}", InviteString, Team, Slot ? Slot->ToString() : "");
 }
 
-void PlayerInvite::Fields(BinaryIO& io) {
-    io(InviteString, Slot, Team);
-}
-
 void ZkUtility::CollapseTeamIDs(std::vector<PlayerInvite>& invites) {
     const auto teams = SharedUtility::ExceptOne(invites | std::views::transform(&PlayerInvite::Team), NoTeam);
     HashSet<TeamIDType> used(teams.begin(), teams.end());

@@ -33,7 +33,11 @@ struct PlayerInvite {
     bool CouldBeNewPlayer() const { return IsEmailAddress(InviteString); }
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("InviteString", InviteString);
+        io("Slot", Slot);
+        io("Team", Team);
+    }
     bool operator==(const PlayerInvite&) const = default;
 };
 

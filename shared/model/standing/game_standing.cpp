@@ -28,7 +28,8 @@ int ActiveCard::ExpiresAfterTurnForDisplay(const GameSettings& settings) const {
 }
 
 void ActiveCard::Fields(BinaryIO& io) {
-    io(Card, ExpiresAfterTurn);
+    io("Card", Card);
+    io("ExpiresAfterTurn", ExpiresAfterTurn);
     Assert::Fatal(Card, "Active card has no card play");
 }
 
@@ -183,10 +184,6 @@ void GameStanding::ValidateModSet_Cards(const GameZk& game, const Dictionary<Pla
 std::string GameStanding::ToString() const {
     const auto describe = [](const auto& entry) { return fmt::format("{}-{}", entry.first, entry.second.ToString()); };
     return "Cards=" + SharedUtility::JoinStrings(SharedUtility::Select(Cards, describe), "    ");
-}
-
-void GameStanding::Fields(BinaryIO& io) {
-    io(ActiveCards, Cards, IsHumanTurnedIntoAI, MetadataOpt, PlayerState, Resources, Territories);
 }
 
 }  // namespace quorvel

@@ -91,7 +91,15 @@ struct GameStanding {
 
     std::string ToString() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ActiveCards", ActiveCards);
+        io("Cards", Cards);
+        io("IsHumanTurnedIntoAI", IsHumanTurnedIntoAI);
+        io("MetadataOpt", MetadataOpt);
+        io("PlayerState", PlayerState);
+        io("Resources", Resources);
+        io("Territories", Territories);
+    }
 };
 
 }  // namespace quorvel

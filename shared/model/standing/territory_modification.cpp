@@ -8,7 +8,7 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
-#include "shared/foundation/xml/serialize_helper.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/mods/script_error.hpp"
 
@@ -108,22 +108,30 @@ void TerritoryModification::ValidateModSet_SetStructuresOpt(const std::optional<
     }
 }
 
-void TerritoryModification::DoSerialize(SerializeHelper h) {
-    h.Attribute("TerritoryID", TerritoryID);
-    h.NullableAttribute("SetOwnerOpt", SetOwnerOpt);
-    h.NullableAttribute("SetArmiesTo", SetArmiesTo);
-    h.NullableAttribute("AddArmies", AddArmies);
-    if (h.IsSerializing() || h.Xml().FindChild("AddSpecialUnits")) {
-        h.CollectionS("AddSpecialUnits", AddSpecialUnits, SpecialUnitForm());
-    }
-    h.NullableDictionarySS("SetStructuresOpt", SetStructuresOpt);
-    h.NullableDictionarySS("AddStructuresOpt", AddStructuresOpt);
-    h.NullableCollectionS("RemoveSpecialUnitsOpt", RemoveSpecialUnitsOpt);
+template <class IO>
+void TerritoryModification::Fields(IO& io) {
+    io("AddArmies", AddArmies);
+    io("AddSpecialUnits", AddSpecialUnits, XmlAs(SpecialUnitForm()), XmlOr(SpecialUnitList()));
+    io("AddStructuresOpt", AddStructuresOpt);
+    io("RemoveSpecialUnitsOpt", RemoveSpecialUnitsOpt);
+    io("SetArmiesTo", SetArmiesTo);
+    io("SetOwnerOpt", SetOwnerOpt);
+    io("SetStructuresOpt", SetStructuresOpt);
+    io("TerritoryID", TerritoryID);
 }
 
-void TerritoryModification::Fields(BinaryIO& io) {
-    io(AddArmies, AddSpecialUnits, AddStructuresOpt, RemoveSpecialUnitsOpt, SetArmiesTo, SetOwnerOpt, SetStructuresOpt,
-       TerritoryID);
+template void TerritoryModification::Fields(BinaryIO&);
+template void TerritoryModification::Fields(XmlFields&);
+
+const XmlAttributeOrder& TerritoryModification::XmlOrder() {
+    // The attributes from Z to A, the elements as they came to be.
+    static const XmlAttributeOrder order{
+        .Children = {"AddSpecialUnits", "SetStructuresOpt", "AddStructuresOpt", "RemoveSpecialUnitsOpt"}};
+    return order;
+}
+
+void TerritoryModification::DoSerialize(SerializeHelper h) {
+    ListedXml()(h, *this);
 }
 
 }  // namespace quorvel

@@ -8,6 +8,7 @@
 namespace quorvel {
 
 class SerializeHelper;
+struct XmlAttributeOrder;
 
 /// One change to one territory, carried by the event of a mod or a boss. What is absent stays as it is.
 struct TerritoryModification {
@@ -37,7 +38,10 @@ struct TerritoryModification {
 
     void DoSerialize(SerializeHelper h);
 
-    void Fields(BinaryIO& io);
+    /// Serves the binary form and the XML of events, `DoSerialize`.
+    template <class IO>
+    void Fields(IO& io);
+    static const XmlAttributeOrder& XmlOrder();
 };
 
 }  // namespace quorvel

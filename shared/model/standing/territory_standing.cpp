@@ -139,10 +139,4 @@ std::string TerritoryStanding::ToString() const {
     return fmt::format("{}: {} - {}, Fog={}", ID, NumArmies.ToString(), owner, EnumName(FogLevel));
 }
 
-void TerritoryStanding::Fields(BinaryIO& io) {
-    io(FogLevel, ID);
-    io.Bare(NumArmies);
-    io(OwnerPlayerID, Structures);
-}
-
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/model/units/armies.hpp"
 
 namespace quorvel {
@@ -101,7 +102,13 @@ struct TerritoryStanding {
     bool operator==(const TerritoryStanding& other) const;
     std::string ToString() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("FogLevel", FogLevel);
+        io("ID", ID);
+        io("NumArmies", NumArmies, Bare);
+        io("OwnerPlayerID", OwnerPlayerID);
+        io("Structures", Structures);
+    }
 };
 
 }  // namespace quorvel

@@ -4,19 +4,11 @@
 
 namespace quorvel {
 
-void SinglePlayerLevelCardModification::Fields(BinaryIO& io) {
-    io(InitialPieces);
-}
-
 void SinglePlayerLevelData::AddAIDirective(std::string directive) {
     if (!AIDirectivesOpt) {
         AIDirectivesOpt.emplace();
     }
     AIDirectivesOpt->push_back(std::move(directive));
-}
-
-void SinglePlayerLevelData::Fields(BinaryIO& io) {
-    io(AIType, CardModifiers, DateWentPublic, ParentLevelID, SetColors, SetNames, State);
 }
 
 }  // namespace quorvel

@@ -21,7 +21,7 @@ enum class SinglePlayerLevelState : std::int32_t { Development = 0, Public = 1, 
 struct SinglePlayerLevelCardModification {
     Dictionary<CardIDType, int> InitialPieces;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("InitialPieces", InitialPieces); }
 };
 
 /// What makes a template a single-player level: how its game is dressed, and what earns its gold star.
@@ -46,7 +46,15 @@ struct SinglePlayerLevelData {
     Bot AIType = Bot::Prod2_0Random;
 
     void AddAIDirective(std::string directive);
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AIType", AIType);
+        io("CardModifiers", CardModifiers);
+        io("DateWentPublic", DateWentPublic);
+        io("ParentLevelID", ParentLevelID);
+        io("SetColors", SetColors);
+        io("SetNames", SetNames);
+        io("State", State);
+    }
 };
 
 }  // namespace quorvel

@@ -114,7 +114,7 @@ std::string HealthBoss::ToString() const {
 }
 
 void HealthBoss::Fields(BinaryIO& io) {
-    io(Health);
+    io("Health", Health);
     SpecialUnit::Fields(io);
 }
 
@@ -139,7 +139,7 @@ std::string StagedBoss::ToString() const {
 }
 
 void StagedBoss::Fields(BinaryIO& io) {
-    io(Stage);
+    io("Stage", Stage);
     SpecialUnit::Fields(io);
 }
 

@@ -108,7 +108,8 @@ std::shared_ptr<SpecialUnit> SpecialUnit::CreateFromToken(std::uint8_t token) {
 }
 
 void SpecialUnit::Fields(BinaryIO& io) {
-    io(ID, OwnerID);
+    io("ID", ID);
+    io("OwnerID", OwnerID);
 }
 
 UnitDamage SpecialUnit::DamageAgainstHealth(int damage, int health) {

@@ -143,7 +143,8 @@ private:
                 std::make_unique<LuaScript>(LuaScriptOptions{
                     .LinePrinted = [this, id](const std::string& line) { _options.LinePrinted(id, line); },
                     .GetExternalFile = [source](const std::string& name) { return source->CodeFiles().at(name).Code; },
-                    .Token = _token}));
+                    .Token = _token,
+                    .HookArgumentsExpire = true}));
         }
     }
 

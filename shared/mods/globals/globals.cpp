@@ -175,11 +175,6 @@ void RegisterGlobals(LuaScript& script) {
     const auto newGuid = MakeHostFunction<0>([] { return LuaValue(Guid::NewGuid().ToString()); });
     script.RegisterGlobalObject("uuid", newGuid);
     script.RegisterGlobalObject("NewGuid", newGuid);
-    LuaScript* owner = &script;
-    script.RegisterGlobalObject(
-        "TestProxy2", MakeHostFunction<1>([owner](const LuaValue& initial) {
-            return ModProxyRO(std::make_shared<const TestProxy2>(TestProxy2{ImportFromLua_String(initial)}), *owner);
-        }));
     script.RegisterGlobalObject("Zk", ZkTable(script));
 }
 

@@ -7,7 +7,7 @@
 
 namespace quorvel::mods {
 
-/// Installs `uuid`, `NewGuid`, `TestProxy2` and the table `Zk` of enumerations and constructors.
+/// Installs `uuid`, `NewGuid` and the table `Zk` of enumerations and constructors.
 void RegisterGlobals(LuaScript& script);
 
 /// The constructor table behind a key of `Zk`, or nothing for a key that names none.

@@ -42,6 +42,8 @@ struct LuaScript::RunState {
     bool Refusing = false;
     /// While the error handler runs: it may allocate whatever the budget.
     bool Failing = false;
+    /// The mod's line where the budget ran out, "file:line:".
+    std::string StoppedAt;
     std::exception_ptr HostError;
     std::vector<std::string> CallStack;
     Stopwatch Timer;
@@ -59,11 +61,17 @@ struct LuaScriptAccess {
     static std::shared_ptr<HookScope>& CreationScope(lua_State* state) { return Of(state)._creationScope; }
     static void CheckWallClock(lua_State* state) {
         LuaScript::RunState& run = Run(state);
-        if (run.Timer.Elapsed() > TimeSpan::FromSeconds(LuaScript::WallClockGuardSeconds)) {
+        if (!run.TimedOut && run.Timer.Elapsed() > TimeSpan::FromSeconds(LuaScript::WallClockGuardSeconds)) {
+            run.StoppedAt = Of(state).CurrentLine();
             run.TimedOut = true;
         }
     }
     static bool Failing(LuaScript& script) { return script._run->Failing; }
+    static void NoteWhereStopped(LuaScript& script) {
+        if (script._run->Active && script._run->StoppedAt.empty()) {
+            script._run->StoppedAt = script.CurrentLine();
+        }
+    }
     /// False the first time, true after.
     static bool Refuse(LuaScript& script) { return std::exchange(script._run->Refusing, true); }
     static bool ChargeQuietly(LuaScript& script, std::int64_t instructions) {
@@ -332,6 +340,9 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
         return nullptr;
     }
     if (newSize > before && account.Used - before + newSize > account.Limit) {
+        if (!*account.Exceeded && account.Script) {
+            LuaScriptAccess::NoteWhereStopped(*account.Script);
+        }
         *account.Exceeded = true;
         return nullptr;
     }
@@ -669,6 +680,17 @@ void LuaScript::PrintLine(const std::string& line) {
     }
 }
 
+std::string LuaScript::CurrentLine() const {
+    // Reading the stack allocates nothing, so it may be done where Lua allocates.
+    lua_Debug frame;
+    for (int level = 0; lua_getstack(_state, level, &frame) != 0; ++level) {
+        if (lua_getinfo(_state, "Sl", &frame) != 0 && frame.currentline > 0) {
+            return fmt::format("{}:{}:", frame.short_src, frame.currentline);
+        }
+    }
+    return {};
+}
+
 bool LuaScript::OverBudget() const {
     return _run->Used >= _options.InstructionLimit || (_allowance && _allowanceUsed >= *_allowance);
 }
@@ -680,6 +702,9 @@ bool LuaScript::ChargeQuietly(std::int64_t instructions) {
     _run->Used += instructions;
     _allowanceUsed += instructions;
     if (OverBudget() || _run->TimedOut) {
+        if (!_run->TimedOut) {
+            _run->StoppedAt = CurrentLine();
+        }
         _run->TimedOut = true;
         _run->OutOfAllowance = _allowance && _allowanceUsed >= *_allowance && _run->Used < _options.InstructionLimit;
         return false;
@@ -738,6 +763,9 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
     }
     if (_run->TimedOut) {
         std::string message = TimedOutMessage(_run->Timer.Elapsed());
+        if (!_run->StoppedAt.empty()) {
+            message = _run->StoppedAt + " " + message;
+        }
         if (_run->OutOfAllowance && _allowance) {
             message += fmt::format(": the mod used all of the {} million instructions it may use {}",
                                    *_allowance / 1'000'000, _allowanceWhat);
@@ -748,8 +776,9 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
         std::rethrow_exception(_run->HostError);
     }
     if (status == LUA_ERRMEM || _run->MemoryExceeded) {
-        throw LuaScriptError(
-            fmt::format("Script ran out of memory in {}: mods may use {} MB", what, _options.MemoryLimit >> 20), {});
+        throw LuaScriptError(fmt::format("{}{}Script ran out of memory in {}: mods may use {} MB", _run->StoppedAt,
+                                         _run->StoppedAt.empty() ? "" : " ", what, _options.MemoryLimit >> 20),
+                             {});
     }
     const char* message = lua_tostring(_state, -1);
     throw LuaScriptError(message ? message : "unknown error", std::move(_run->CallStack));
@@ -789,8 +818,12 @@ void LuaScript::Require(std::string_view name) {
 bool LuaScript::CallFunctionIfExists(const std::string& name, const std::function<std::vector<LuaValue>()>& getArgs) {
     bool exists = false;
     // What the hook is handed belongs to this call alone, and is closed when it returns, however it ends.
-    const auto scope = std::make_shared<HookScope>(HookScope{name});
-    const LambdaDisposal close([&] { scope->Open = false; });
+    const auto scope = _options.HookArgumentsExpire ? std::make_shared<HookScope>(HookScope{name}) : nullptr;
+    const LambdaDisposal close([&] {
+        if (scope) {
+            scope->Open = false;
+        }
+    });
     RunProtected(
         [&] {
             PushGlobals(_state);

@@ -69,6 +69,9 @@ struct LuaScriptOptions {
     std::shared_ptr<ModToken> Token;
     std::int64_t InstructionLimit = 100'000'000;
     std::size_t MemoryLimit = std::size_t{256} << 20;
+    /// Whether what a hook is handed, and what is reached from it, may be changed or called only while the hook
+    /// runs: so on the server, whose hooks hand out objects of that moment. A client's dialog lives on after its hook.
+    bool HookArgumentsExpire = false;
 };
 
 /// One sandboxed Lua interpreter, for one mod. It offers a fixed list of globals, loads source text only, stops a run
@@ -148,6 +151,7 @@ private:
     /// Charges work without raising an error; false once the budget is spent.
     bool ChargeQuietly(std::int64_t instructions);
     bool OverBudget() const;
+    std::string CurrentLine() const;
     /// Runs host code that touches the interpreter, under the limits, with Lua errors caught.
     void RunProtected(const std::function<void()>& body, std::string_view what);
     void Require(std::string_view name);

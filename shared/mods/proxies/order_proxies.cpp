@@ -261,9 +261,10 @@ const OrderKeys<O>& CardPlayKeys(const char* name) {
     return keys;
 }
 
-template <class O, class Member, class Owner>
-const OrderKeys<O>& CardPlayKeys(const char* name, const char* key, Member Owner::*member) {
-    static const auto keys = CardPlayClosed(Own(CardPlay(OrderKeys<O>(name)), key, member));
+/// A card play whose own keys are the fields of its list.
+template <class O>
+const OrderKeys<O>& ListedCardPlayKeys(const char* name) {
+    static const auto keys = CardPlayClosed(CardPlay(OrderKeys<O>(name)).Fields(FieldKeys::ListedWritable));
     return keys;
 }
 
@@ -708,16 +709,12 @@ LuaValue CardPlayProxyRO(std::shared_ptr<const GameOrderPlayCard> real, LuaScrip
     const auto as = [&]<class O>(const OrderKeys<O>& keys) {
         return keys.RO(std::static_pointer_cast<const O>(real), script);
     };
-    using OnTerritory = GameOrderPlayCardOnTerritory;
     switch (real->Kind()) {
         case OrderKind::PlayCardReinforcement:
             return as(CardPlayKeys<GameOrderPlayCardReinforcement>("GameOrderPlayCardReinforcement"));
-        case OrderKind::PlayCardSpy:
-            return as(CardPlayKeys<GameOrderPlayCardSpy>("GameOrderPlayCardSpy", "TargetPlayerID",
-                                                         &GameOrderPlayCardSpy::TargetPlayerID));
+        case OrderKind::PlayCardSpy: return as(ListedCardPlayKeys<GameOrderPlayCardSpy>("GameOrderPlayCardSpy"));
         case OrderKind::PlayCardAbandon:
-            return as(CardPlayKeys<GameOrderPlayCardAbandon>("GameOrderPlayCardAbandon", "TargetTerritoryID",
-                                                             &OnTerritory::TargetTerritoryID));
+            return as(ListedCardPlayKeys<GameOrderPlayCardAbandon>("GameOrderPlayCardAbandon"));
         case OrderKind::PlayCardOrderPriority:
             return as(CardPlayKeys<GameOrderPlayCardOrderPriority>("GameOrderPlayCardOrderPriority"));
         case OrderKind::PlayCardOrderDelay:
@@ -728,25 +725,16 @@ LuaValue CardPlayProxyRO(std::shared_ptr<const GameOrderPlayCard> real, LuaScrip
                                                           &GameOrderPlayCardGift::TerritoryID, "GiftTo",
                                                           &GameOrderPlayCardGift::GiftTo));
         case OrderKind::PlayCardDiplomacy:
-            return as(CardPlayKeys<GameOrderPlayCardDiplomacy>("GameOrderPlayCardDiplomacy", "PlayerOne",
-                                                               &GameOrderPlayCardDiplomacy::PlayerOne, "PlayerTwo",
-                                                               &GameOrderPlayCardDiplomacy::PlayerTwo));
+            return as(ListedCardPlayKeys<GameOrderPlayCardDiplomacy>("GameOrderPlayCardDiplomacy"));
         case OrderKind::PlayCardSanctions:
-            return as(CardPlayKeys<GameOrderPlayCardSanctions>("GameOrderPlayCardSanctions", "SanctionedPlayerID",
-                                                               &GameOrderPlayCardSanctions::SanctionedPlayerID));
+            return as(ListedCardPlayKeys<GameOrderPlayCardSanctions>("GameOrderPlayCardSanctions"));
         case OrderKind::PlayCardReconnaissance:
-            return as(CardPlayKeys<GameOrderPlayCardReconnaissance>("GameOrderPlayCardReconnaissance",
-                                                                    "TargetTerritory",
-                                                                    &GameOrderPlayCardReconnaissance::TargetTerritory));
+            return as(ListedCardPlayKeys<GameOrderPlayCardReconnaissance>("GameOrderPlayCardReconnaissance"));
         case OrderKind::PlayCardSurveillance:
-            return as(CardPlayKeys<GameOrderPlayCardSurveillance>("GameOrderPlayCardSurveillance", "TargetBonus",
-                                                                  &GameOrderPlayCardSurveillance::TargetBonus));
+            return as(ListedCardPlayKeys<GameOrderPlayCardSurveillance>("GameOrderPlayCardSurveillance"));
         case OrderKind::PlayCardBlockade:
-            return as(CardPlayKeys<GameOrderPlayCardBlockade>("GameOrderPlayCardBlockade", "TargetTerritoryID",
-                                                              &OnTerritory::TargetTerritoryID));
-        case OrderKind::PlayCardBomb:
-            return as(CardPlayKeys<GameOrderPlayCardBomb>("GameOrderPlayCardBomb", "TargetTerritoryID",
-                                                          &OnTerritory::TargetTerritoryID));
+            return as(ListedCardPlayKeys<GameOrderPlayCardBlockade>("GameOrderPlayCardBlockade"));
+        case OrderKind::PlayCardBomb: return as(ListedCardPlayKeys<GameOrderPlayCardBomb>("GameOrderPlayCardBomb"));
         default: throw std::logic_error("No handler for base type " + real->ToString());
     }
 }

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_script.hpp"
@@ -172,6 +173,22 @@ std::shared_ptr<T> RequiredProxyObject(LuaScript& script, const LuaValue& value,
     return object;
 }
 
+/// Where the fields that Lua has a form for stand in a record's list.
+struct LuaFieldPlaces : field::Looking {
+    std::vector<std::pair<std::string, std::size_t>> Places;
+    std::size_t Seen = 0;
+
+    template <class T, class... Option>
+    void operator()(const char* name, T& field, const Option&...) {
+        if constexpr (requires { ToLua(field); }) {
+            Places.emplace_back(name, Seen);
+        }
+        ++Seen;
+    }
+};
+
+enum class FieldKeys { ReadOnly, ListedWritable };
+
 /// The keys of one proxy kind. Objects are recorded as `Registered`, the base through which they are taken back.
 template <class T, class Registered = T>
 class ProxyKeys {
@@ -190,6 +207,20 @@ public:
     requires std::is_base_of_v<Owner, T> ProxyKeys Field(std::string key, Member Owner::*member) && {
         return std::move(*this).Read(std::move(key),
                                      [member](T& object, ProxyContext&) { return ToLua(object.*member); });
+    }
+    /// Every field of the record's list that Lua has a form for, read as it is, under its name and in the list's
+    /// order. `ListedWritable` also lists each as writable, for a kind that has no read-write proxy.
+    ProxyKeys Fields(FieldKeys listing = FieldKeys::ReadOnly) && {
+        LuaFieldPlaces places;
+        T prototype{};
+        ListedFields(prototype, places);
+        for (const auto& [key, place] : places.Places) {
+            _readable.push_back({key, ListedField(place)});
+            if (listing == FieldKeys::ListedWritable) {
+                _writable.push_back({key, nullptr});
+            }
+        }
+        return std::move(*this);
     }
     /// A function of the object, which `readableKeys` does not list.
     ProxyKeys Function(std::string key, Get get) && {
@@ -258,6 +289,18 @@ private:
         std::string Key;
         Function Call;
     };
+
+    static Get ListedField(std::size_t place) {
+        return [place](T& object, ProxyContext&) {
+            LuaValue value;
+            UseFieldAt(object, place, [&](auto& field) {
+                if constexpr (requires { ToLua(field); }) {
+                    value = ToLua(field);
+                }
+            });
+            return value;
+        };
+    }
 
     LuaValue Make(std::shared_ptr<T> real, LuaScript& script, bool readWrite) const {
         if (!real) {

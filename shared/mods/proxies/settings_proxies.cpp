@@ -282,10 +282,7 @@ std::shared_ptr<const Element> Child(const std::shared_ptr<void>& owner, const E
 }
 
 const ProxyKeys<TerritoryConnection>& ConnectionKeys() {
-    static const auto keys = ProxyKeys<TerritoryConnection>("TerritoryConnection")
-                                 .Field("ID", &TerritoryConnection::ID)
-                                 .Field("Wrap", &TerritoryConnection::Wrap)
-                                 .ListWritable("Wrap");
+    static const auto keys = ProxyKeys<TerritoryConnection>("TerritoryConnection").Fields().ListWritable("Wrap");
     return keys;
 }
 

@@ -2,14 +2,4 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 
-namespace quorvel {
-
-void GetAchievementsReturn::Fields(BinaryIO& io) {
-    io(Achievements, InvitedByHasValue, Name);
-}
-
-void ClientSideAchievementReturn::Fields(BinaryIO& io) {
-    io(Awarded, Toasts);
-}
-
-}  // namespace quorvel
+namespace quorvel {}  // namespace quorvel

@@ -17,7 +17,11 @@ struct GetAchievementsReturn {
     bool InvitedByHasValue = false;  ///< Someone invited the player.
     std::string Name;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Achievements", Achievements);
+        io("InvitedByHasValue", InvitedByHasValue);
+        io("Name", Name);
+    }
 };
 
 struct ClientSideAchievementReturn {
@@ -25,7 +29,10 @@ struct ClientSideAchievementReturn {
     Dictionary<AchievementEnum, bool> Awarded;
     std::optional<quorvel::Toasts> Toasts;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Awarded", Awarded);
+        io("Toasts", Toasts);
+    }
 };
 
 }  // namespace quorvel

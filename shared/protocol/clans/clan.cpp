@@ -8,11 +8,6 @@
 
 namespace quorvel {
 
-void Clan::Fields(BinaryIO& io) {
-    io(ClanWarOrderBy, CreatedBy, CreatedDate, IconIncre, ID, Inactive, MaxPlayers, Name, OpenUntil,
-       TotalPointsInThousands, WarRating);
-}
-
 std::string Clan::IconUrl(std::string_view root) const {
     Assert::Fatal(HasIcon(), "No image");
     return IconUrlFromIncre(root, ID, IconIncre);
@@ -27,10 +22,6 @@ void Clan::Sort(std::vector<Clan>& clans) {
     SharedUtility::SortBy(clans, &Clan::ClanWarOrderBy);
 }
 
-void ClanData::Fields(BinaryIO& io) {
-    io(Bio, ClanID, ImageIncre, Link, Managers, PlayerTitles, Tagline);
-}
-
 std::string ClanData::ImageUrl(std::string_view root) const {
     Assert::Fatal(HasImage(), "No image");
     return ImageUrlFromIncre(root, ClanID, ImageIncre);
@@ -38,14 +29,6 @@ std::string ClanData::ImageUrl(std::string_view root) const {
 
 std::string ClanData::ImageUrlFromIncre(std::string_view root, ClanIDType clanID, int incre) {
     return fmt::format("{}Data/Clans/{}/Image/{}.jpg", root, clanID, incre);
-}
-
-void ClanForClient::Fields(BinaryIO& io) {
-    io(Clan, ClanData, ClanWarFinalRanks, PendingInvites, PlayerIDs, PlayerMetadata);
-}
-
-void ClanInfo::Fields(BinaryIO& io) {
-    io(Clan, NumPlayers);
 }
 
 }  // namespace quorvel

@@ -39,7 +39,19 @@ struct Clan {
     /// By standing in the clan war, then by points.
     static void Sort(std::vector<Clan>& clans);
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ClanWarOrderBy", ClanWarOrderBy);
+        io("CreatedBy", CreatedBy);
+        io("CreatedDate", CreatedDate);
+        io("IconIncre", IconIncre);
+        io("ID", ID);
+        io("Inactive", Inactive);
+        io("MaxPlayers", MaxPlayers);
+        io("Name", Name);
+        io("OpenUntil", OpenUntil);
+        io("TotalPointsInThousands", TotalPointsInThousands);
+        io("WarRating", WarRating);
+    }
 };
 
 /// The page that a clan's managers edit.
@@ -59,7 +71,15 @@ struct ClanData {
     std::string ImageUrl(std::string_view root) const;
     static std::string ImageUrlFromIncre(std::string_view root, ClanIDType clanID, int incre);
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Bio", Bio);
+        io("ClanID", ClanID);
+        io("ImageIncre", ImageIncre);
+        io("Link", Link);
+        io("Managers", Managers);
+        io("PlayerTitles", PlayerTitles);
+        io("Tagline", Tagline);
+    }
 };
 
 /// Everything that a clan's screen shows.
@@ -71,7 +91,14 @@ struct ClanForClient {
     std::vector<PlayerIDType> PlayerIDs;
     Dictionary<PlayerIDType, PlayerMetadataForClan> PlayerMetadata;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Clan", Clan);
+        io("ClanData", ClanData);
+        io("ClanWarFinalRanks", ClanWarFinalRanks);
+        io("PendingInvites", PendingInvites);
+        io("PlayerIDs", PlayerIDs);
+        io("PlayerMetadata", PlayerMetadata);
+    }
 };
 
 /// A row of the list of open clans.
@@ -79,7 +106,10 @@ struct ClanInfo {
     quorvel::Clan Clan;
     int NumPlayers = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Clan", Clan);
+        io("NumPlayers", NumPlayers);
+    }
 };
 
 }  // namespace quorvel

@@ -89,20 +89,12 @@ DateTime ClanWar::NextTimeslotToBeCreatedAt(DateTime now, DateTime mostRecentMid
     return now + interval - TimeSpan::FromTicks((now - mostRecentMidnight).Ticks() % interval.Ticks());
 }
 
-void ClanWar::Fields(BinaryIO& io) {
-    io(CreatedDate, FinishedDate, ID, NextUpdateDate, Settings, ThumbnailDirty, ThumbnailRev);
-}
-
 Dictionary<PlayerIDType, TemplateIDType> ClanWarTimeslot::NoGamesMadeForList() const {
     return ParsePlayers<TemplateIDType>(NoGamesMadeFor);
 }
 
 void ClanWarTimeslot::SetNoGamesMadeForList(const Dictionary<PlayerIDType, TemplateIDType>& players) {
     NoGamesMadeFor = PrintPlayers(players);
-}
-
-void ClanWarTimeslot::Fields(BinaryIO& io) {
-    io(ClanWarID, CreatedDate, ID, NoGamesMadeFor, Started, StartTime, Templates, Time);
 }
 
 Dictionary<PlayerIDType, ClanIDType> ClanWarGame::PlayersDict() const {
@@ -113,28 +105,12 @@ void ClanWarGame::SetPlayersDict(const Dictionary<PlayerIDType, ClanIDType>& pla
     Players = PrintPlayers(players);
 }
 
-void ClanWarGame::Fields(BinaryIO& io) {
-    io(GameID, ID, Players, TeamSize, TemplateID, TerritoryID, TimeslotID, WinningClanID);
-}
-
 std::vector<PlayerIDType> ClanWarTerritory::ContributorsList() const {
     return ReadNumbers<PlayerIDType>(Parse(Contributors));
 }
 
 void ClanWarTerritory::SetContributorsList(const std::vector<PlayerIDType>& players) {
     Contributors = fmt::format("[{}]", SharedUtility::JoinToStrings(players, ","));
-}
-
-void ClanWarTerritory::Fields(BinaryIO& io) {
-    io(ActiveRewards, ClanID, ClanWarID, Contributors, DateEarned, Metadata, TerritoryID);
-}
-
-void GetClanWarTimeslotGameInfo::Fields(BinaryIO& io) {
-    io(GameID, GameName, Players, TemplateID);
-}
-
-void GetClanWarTimeslotReturn::Fields(BinaryIO& io) {
-    io(FreeWins, GamesMade, HiddenQueued, PlayerMetadata, Templates, Timeslot, VisibleQueued, War);
 }
 
 }  // namespace quorvel

@@ -40,7 +40,15 @@ struct ClanWar {
     /// The first start strictly after `now`. Time slots start at even intervals from midnight.
     DateTime NextTimeslotToBeCreatedAt(DateTime now, DateTime mostRecentMidnight) const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CreatedDate", CreatedDate);
+        io("FinishedDate", FinishedDate);
+        io("ID", ID);
+        io("NextUpdateDate", NextUpdateDate);
+        io("Settings", Settings);
+        io("ThumbnailDirty", ThumbnailDirty);
+        io("ThumbnailRev", ThumbnailRev);
+    }
 };
 
 /// A time at which games are made between the players who have signed up.
@@ -58,7 +66,16 @@ struct ClanWarTimeslot {
     Dictionary<PlayerIDType, TemplateIDType> NoGamesMadeForList() const;
     void SetNoGamesMadeForList(const Dictionary<PlayerIDType, TemplateIDType>& players);
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ClanWarID", ClanWarID);
+        io("CreatedDate", CreatedDate);
+        io("ID", ID);
+        io("NoGamesMadeFor", NoGamesMadeFor);
+        io("Started", Started);
+        io("StartTime", StartTime);
+        io("Templates", Templates);
+        io("Time", Time);
+    }
 };
 
 /// A game of a time slot, or a free win.
@@ -75,7 +92,16 @@ struct ClanWarGame {
     Dictionary<PlayerIDType, ClanIDType> PlayersDict() const;
     void SetPlayersDict(const Dictionary<PlayerIDType, ClanIDType>& players);
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("GameID", GameID);
+        io("ID", ID);
+        io("Players", Players);
+        io("TeamSize", TeamSize);
+        io("TemplateID", TemplateID);
+        io("TerritoryID", TerritoryID);
+        io("TimeslotID", TimeslotID);
+        io("WinningClanID", WinningClanID);
+    }
 };
 
 /// A territory of the war map that a clan has earned.
@@ -91,7 +117,15 @@ struct ClanWarTerritory {
     std::vector<PlayerIDType> ContributorsList() const;
     void SetContributorsList(const std::vector<PlayerIDType>& players);
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ActiveRewards", ActiveRewards);
+        io("ClanID", ClanID);
+        io("ClanWarID", ClanWarID);
+        io("Contributors", Contributors);
+        io("DateEarned", DateEarned);
+        io("Metadata", Metadata);
+        io("TerritoryID", TerritoryID);
+    }
 };
 
 struct GetClanWarTimeslotGameInfo {
@@ -100,7 +134,12 @@ struct GetClanWarTimeslotGameInfo {
     Dictionary<PlayerIDType, ClanIDType> Players;
     TemplateIDType TemplateID;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("GameID", GameID);
+        io("GameName", GameName);
+        io("Players", Players);
+        io("TemplateID", TemplateID);
+    }
 };
 
 /// Everything that is shown of one time slot.
@@ -114,7 +153,16 @@ struct GetClanWarTimeslotReturn {
     Dictionary<TemplateIDType, std::vector<PlayerIDType>> VisibleQueued;
     ClanWar War;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("FreeWins", FreeWins);
+        io("GamesMade", GamesMade);
+        io("HiddenQueued", HiddenQueued);
+        io("PlayerMetadata", PlayerMetadata);
+        io("Templates", Templates);
+        io("Timeslot", Timeslot);
+        io("VisibleQueued", VisibleQueued);
+        io("War", War);
+    }
 };
 
 }  // namespace quorvel

@@ -26,7 +26,14 @@ struct ClanWarInfo {
     std::optional<std::string> WinningClanNameOpt;
     std::optional<ClanIDType> WinningClanOpt;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("StartedDate", StartedDate);
+        io("ThumbnailRev", ThumbnailRev);
+        io("WarID", WarID);
+        io("WinningClanIconIncre", WinningClanIconIncre);
+        io("WinningClanNameOpt", WinningClanNameOpt);
+        io("WinningClanOpt", WinningClanOpt);
+    }
 };
 
 /// A clan's entry in a season.
@@ -38,7 +45,14 @@ struct ClanWarClan {
     std::optional<TerritoryIDType> HomeTerritory;
     std::string OneTimeRewards;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ClanID", ClanID);
+        io("ClanWarID", ClanWarID);
+        io("ColorOpt", ColorOpt);
+        io("FinalRank", FinalRank);
+        io("HomeTerritory", HomeTerritory);
+        io("OneTimeRewards", OneTimeRewards);
+    }
 };
 
 /// News of how a clan finished a season.
@@ -50,7 +64,12 @@ struct ClanWarFinalRankInfo {
 
     std::vector<ClanWarReward> RewardsList() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Claimed", Claimed);
+        io("FinalRank", FinalRank);
+        io("Rewards", Rewards);
+        io("War", War);
+    }
 };
 
 /// News of a territory that a clan has earned.
@@ -66,7 +85,16 @@ struct ClanWarTerritoryInfo {
 
     std::vector<ClanWarReward> RewardsList() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Claimed", Claimed);
+        io("ClanID", ClanID);
+        io("Contributors", Contributors);
+        io("DateEarned", DateEarned);
+        io("MapID", MapID);
+        io("Metadata", Metadata);
+        io("Rewards", Rewards);
+        io("TerritoryID", TerritoryID);
+    }
 };
 
 /// A season as its page shows it.
@@ -80,7 +108,16 @@ struct GetClanWarReturn {
     int YourClanTerritories = 0;
     int YourClanUnassignedWins = 0;  ///< Collected towards the next territory.
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ActiveTimeSlotOpt", ActiveTimeSlotOpt);
+        io("MostRecentMidnight", MostRecentMidnight);
+        io("UnclaimedFinalRanks", UnclaimedFinalRanks);
+        io("UnclaimedTerritories", UnclaimedTerritories);
+        io("War", War);
+        io("YourClanOpt", YourClanOpt);
+        io("YourClanTerritories", YourClanTerritories);
+        io("YourClanUnassignedWins", YourClanUnassignedWins);
+    }
 };
 
 struct GetClanWarMapReturn {
@@ -90,7 +127,13 @@ struct GetClanWarMapReturn {
     std::vector<ClanWarTerritory> Territories;
     ClanWar War;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Clans", Clans);
+        io("ClanWars", ClanWars);
+        io("PlayerMetadata", PlayerMetadata);
+        io("Territories", Territories);
+        io("War", War);
+    }
 };
 
 /// One clan's games in a season.
@@ -99,7 +142,11 @@ struct GetClanWarClanReturn {
     Dictionary<PlayerIDType, PlayerInfo2> PlayerMetadata;
     Dictionary<TemplateIDType, std::string> TemplateNames;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Games", Games);
+        io("PlayerMetadata", PlayerMetadata);
+        io("TemplateNames", TemplateNames);
+    }
 };
 
 }  // namespace quorvel

@@ -22,7 +22,13 @@ struct CoinLeaderboard {
     bool IsFinished = false;
     DateTime StartDate;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("EndDate", EndDate);
+        io("ID", ID);
+        io("IsDark", IsDark);
+        io("IsFinished", IsFinished);
+        io("StartDate", StartDate);
+    }
 };
 
 /// One row of it.
@@ -36,7 +42,16 @@ struct CoinLeaderboardPlayerData {
     std::optional<int> Rank;
     int Tag = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ClanOpt", ClanOpt);
+        io("CoinsWon", CoinsWon);
+        io("IsMember", IsMember);
+        io("PlayerID", PlayerID);
+        io("PlayerName", PlayerName);
+        io("PlayerProfileToken", PlayerProfileToken);
+        io("Rank", Rank);
+        io("Tag", Tag);
+    }
 };
 
 /// A season with the rows around one player.
@@ -44,7 +59,10 @@ struct CoinLeaderboardData {
     CoinLeaderboard Data;
     std::vector<CoinLeaderboardPlayerData> Players;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Data", Data);
+        io("Players", Players);
+    }
 };
 
 /// The signed-in player's result in one season.
@@ -59,7 +77,14 @@ struct CoinLeaderboardPlayer {
     /// Three lines: the season, the rank if there is one, and the coins.
     std::string DescriptorText() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CoinLeaderboardID", CoinLeaderboardID);
+        io("CoinsWon", CoinsWon);
+        io("DarkCoinsWon", DarkCoinsWon);
+        io("FinalRank", FinalRank);
+        io("PlayerID", PlayerID);
+        io("ShowOnProfile", ShowOnProfile);
+    }
 };
 
 }  // namespace quorvel

@@ -8,10 +8,6 @@
 
 namespace quorvel {
 
-void SpinWheelReturn::Fields(BinaryIO& io) {
-    io(CoinsWon, Power);
-}
-
 std::string CoinTransaction::ToString() const {
     return fmt::format(
         "{} pid={} created={} finalized={} numcoins={} type={} state={} gid={} tournamentid={} purchase={} fee={}", ID,

@@ -16,7 +16,10 @@ struct SpinWheelReturn {
     int CoinsWon = 0;
     std::optional<KelvPowerType> Power;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CoinsWon", CoinsWon);
+        io("Power", Power);
+    }
 };
 
 enum class CoinTransactionType {

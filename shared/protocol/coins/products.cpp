@@ -14,7 +14,7 @@ void Product::Fields(BinaryIO& io) {
     io(ID, Type, Name, Prices, Metadata, ThankYouJson);
 }
 
-const ProductPrice* Product::PriceOpt() const {
+const ProductPrice* Product::Price() const {
     const Platform platform = ZkUtility::ClientPlatform();
     for (const ProductPrice& price : Prices) {
         if (price.Active && price.ForPlatform == platform) {
@@ -24,7 +24,7 @@ const ProductPrice* Product::PriceOpt() const {
     return nullptr;
 }
 
-const ProductPrice* Product::NonSalePriceOpt() const {
+const ProductPrice* Product::NonSalePrice() const {
     const Platform platform = ZkUtility::ClientPlatform();
     for (const ProductPrice& price : Prices) {
         if (!price.Active && !price.IsSale && price.ForPlatform == platform) {

@@ -51,10 +51,10 @@ struct Product {
     void Fields(BinaryIO& io);
 
     /// The price in force on this platform, if the item is for sale here.
-    const ProductPrice* PriceOpt() const;
+    const ProductPrice* Price() const;
     /// The regular price, kept aside while a sale runs.
-    const ProductPrice* NonSalePriceOpt() const;
-    bool ForSale() const { return PriceOpt() != nullptr; }
+    const ProductPrice* NonSalePrice() const;
+    bool ForSale() const { return Price() != nullptr; }
     /// The palette index of a colour item.
     std::optional<int> Color() const;
 };

@@ -7,16 +7,8 @@
 
 namespace quorvel {
 
-void ChatRoomMessage::Fields(BinaryIO& io) {
-    io(ChatRoomID, Date, FromPlayerID, FromPlayerInfo, ID, Message, Type, Url);
-}
-
 std::string ChatRoomMessage::ToString() const {
     return fmt::format("Room={} ID={} Date={}", ChatRoomID, ID, quorvel::ToString(Date));
-}
-
-void GetChatRoomReturn::Fields(BinaryIO& io) {
-    io(IsModerator, Messages, ServerTime, TimedOutPlayers);
 }
 
 }  // namespace quorvel

@@ -30,7 +30,16 @@ struct ChatRoomMessage {
     std::optional<std::string> Url;
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ChatRoomID", ChatRoomID);
+        io("Date", Date);
+        io("FromPlayerID", FromPlayerID);
+        io("FromPlayerInfo", FromPlayerInfo);
+        io("ID", ID);
+        io("Message", Message);
+        io("Type", Type);
+        io("Url", Url);
+    }
 };
 
 struct GetChatRoomReturn {
@@ -39,7 +48,12 @@ struct GetChatRoomReturn {
     DateTime ServerTime;
     Dictionary<PlayerIDType, DateTime> TimedOutPlayers;  ///< Until when.
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("IsModerator", IsModerator);
+        io("Messages", Messages);
+        io("ServerTime", ServerTime);
+        io("TimedOutPlayers", TimedOutPlayers);
+    }
 };
 
 }  // namespace quorvel

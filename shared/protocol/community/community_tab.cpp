@@ -7,14 +7,6 @@
 
 namespace quorvel {
 
-void RssEntry::Fields(BinaryIO& io) {
-    io(Date, Link, Title);
-}
-
-void CommunityTabEvent::Fields(BinaryIO& io) {
-    io(ClosedForReasonOpt, DescriptionOpt, HasJoinRequirements, MustBeInAClan, MustBeLevel, Name, Players, Url);
-}
-
 CommunityTabEvent::Eligibility CommunityTabEvent::CanJoin(const Player& player) const {
     if (!HasJoinRequirements) {
         return {std::nullopt, "Unknown requirements: Contact event authors"};
@@ -29,15 +21,6 @@ CommunityTabEvent::Eligibility CommunityTabEvent::CanJoin(const Player& player) 
         return {false, "You must be in a clan to join"};
     }
     return {true, "You can join!"};
-}
-
-void CommunityTabLadder::Fields(BinaryIO& io) {
-    io(Games, LadderID, SeasonID, Teams);
-}
-
-void CommunityTabData::Fields(BinaryIO& io) {
-    io(BlogPosts, CommunityEvents, Ladders, LadderTeamNames, MapOfTheWeek, NewLevels, NewMaps, NotableForumPosts,
-       VotedInNextWeek);
 }
 
 }  // namespace quorvel

@@ -24,7 +24,11 @@ struct RssEntry {
     std::string Link;
     std::string Title;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Date", Date);
+        io("Link", Link);
+        io("Title", Title);
+    }
 };
 
 /// An event that players run themselves.
@@ -45,7 +49,16 @@ struct CommunityTabEvent {
 
     Eligibility CanJoin(const Player& player) const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ClosedForReasonOpt", ClosedForReasonOpt);
+        io("DescriptionOpt", DescriptionOpt);
+        io("HasJoinRequirements", HasJoinRequirements);
+        io("MustBeInAClan", MustBeInAClan);
+        io("MustBeLevel", MustBeLevel);
+        io("Name", Name);
+        io("Players", Players);
+        io("Url", Url);
+    }
 };
 
 /// A ladder's current season: its latest games and its best teams.
@@ -55,7 +68,12 @@ struct CommunityTabLadder {
     LadderSeasonIDType SeasonID;
     std::vector<LadderTeam> Teams;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Games", Games);
+        io("LadderID", LadderID);
+        io("SeasonID", SeasonID);
+        io("Teams", Teams);
+    }
 };
 
 struct CommunityTabData {
@@ -69,7 +87,17 @@ struct CommunityTabData {
     std::vector<DiscussionInfo> NotableForumPosts;
     std::optional<bool> VotedInNextWeek;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("BlogPosts", BlogPosts);
+        io("CommunityEvents", CommunityEvents);
+        io("Ladders", Ladders);
+        io("LadderTeamNames", LadderTeamNames);
+        io("MapOfTheWeek", MapOfTheWeek);
+        io("NewLevels", NewLevels);
+        io("NewMaps", NewMaps);
+        io("NotableForumPosts", NotableForumPosts);
+        io("VotedInNextWeek", VotedInNextWeek);
+    }
 };
 
 }  // namespace quorvel

@@ -23,22 +23,8 @@ std::string WhyFlagIsNeeded(PlayerFlags flag) {
 
 }  // namespace
 
-void DiscussionPost::Fields(BinaryIO& io) {
-    io(CachedTotalWeight, CreatedBy, CreatedDate, EditedDateOpt, HtmlText, ID, Text, Visibility, VotesOpt);
-}
-
 bool Discussion::CanBumpThread(DateTime lastPostDate, bool isServer) {
     return (TimeZk::Now() - lastPostDate).TotalDays() < ForumPostLockedAfterDays + (isServer ? 1 : 0);
-}
-
-void Discussion::Fields(BinaryIO& io) {
-    io(ClanIDOpt, CreatedBy, CreatedDate, ForumIDOpt, ID, IsForum, IsLocked, LastPostBy, LastPostDate, NumberOfPosts,
-       Posts, PrivateDiscussionPlayerIDsOpt, PrivateNotesOnPlayerIDOpt, Subject, Type, UnreadByPlayerIDsOpt,
-       Visibility);
-}
-
-void DiscussionForClient::Fields(BinaryIO& io) {
-    io(Discussion, PlayerMetadata, WatchingOpt);
 }
 
 int PublicForum::OrderBy() const {
@@ -52,10 +38,6 @@ std::optional<PublicForum::CannotPostToForumReason> PublicForum::CanPostToForum(
         return std::nullopt;
     }
     return CannotPostToForumReason{.Reason = WhyFlagIsNeeded(*FlagToPost)};
-}
-
-void PublicForum::Fields(BinaryIO& io) {
-    io(Description, FlagToPost, FooterCode, FooterHtml, HeaderCode, HeaderHtml, ID, Name);
 }
 
 }  // namespace quorvel

@@ -31,7 +31,17 @@ struct DiscussionPost {
     DiscussionVisibility Visibility{};
     std::optional<Dictionary<PlayerIDType, DiscussionVote>> VotesOpt;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CachedTotalWeight", CachedTotalWeight);
+        io("CreatedBy", CreatedBy);
+        io("CreatedDate", CreatedDate);
+        io("EditedDateOpt", EditedDateOpt);
+        io("HtmlText", HtmlText);
+        io("ID", ID);
+        io("Text", Text);
+        io("Visibility", Visibility);
+        io("VotesOpt", VotesOpt);
+    }
 };
 
 /// A forum thread or an exchange of mail, with one page of its posts.
@@ -60,7 +70,25 @@ struct Discussion {
     /// Whether a thread is still young enough for replies. The server allows a day of grace.
     static bool CanBumpThread(DateTime lastPostDate, bool isServer);
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ClanIDOpt", ClanIDOpt);
+        io("CreatedBy", CreatedBy);
+        io("CreatedDate", CreatedDate);
+        io("ForumIDOpt", ForumIDOpt);
+        io("ID", ID);
+        io("IsForum", IsForum);
+        io("IsLocked", IsLocked);
+        io("LastPostBy", LastPostBy);
+        io("LastPostDate", LastPostDate);
+        io("NumberOfPosts", NumberOfPosts);
+        io("Posts", Posts);
+        io("PrivateDiscussionPlayerIDsOpt", PrivateDiscussionPlayerIDsOpt);
+        io("PrivateNotesOnPlayerIDOpt", PrivateNotesOnPlayerIDOpt);
+        io("Subject", Subject);
+        io("Type", Type);
+        io("UnreadByPlayerIDsOpt", UnreadByPlayerIDsOpt);
+        io("Visibility", Visibility);
+    }
 };
 
 struct DiscussionForClient {
@@ -68,7 +96,11 @@ struct DiscussionForClient {
     Dictionary<PlayerIDType, PlayerInfo2> PlayerMetadata;
     std::optional<std::string> WatchingOpt;  ///< A JSON array of the players who watch the thread.
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Discussion", Discussion);
+        io("PlayerMetadata", PlayerMetadata);
+        io("WatchingOpt", WatchingOpt);
+    }
 };
 
 struct PublicForum {
@@ -91,7 +123,16 @@ struct PublicForum {
     /// Nothing when the player may post.
     std::optional<CannotPostToForumReason> CanPostToForum(const Player& player) const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Description", Description);
+        io("FlagToPost", FlagToPost);
+        io("FooterCode", FooterCode);
+        io("FooterHtml", FooterHtml);
+        io("HeaderCode", HeaderCode);
+        io("HeaderHtml", HeaderHtml);
+        io("ID", ID);
+        io("Name", Name);
+    }
 };
 
 }  // namespace quorvel

@@ -31,7 +31,22 @@ struct DiscussionInfo {
     bool Unread = false;
     DiscussionVisibility Visibility{};
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CreatedBy", CreatedBy);
+        io("CreatedByID", CreatedByID);
+        io("CreatedDate", CreatedDate);
+        io("CurrentVote", CurrentVote);
+        io("DiscussionID", DiscussionID);
+        io("ForumIDOpt", ForumIDOpt);
+        io("Hidden", Hidden);
+        io("IsLocked", IsLocked);
+        io("LastPostBy", LastPostBy);
+        io("LastPostDate", LastPostDate);
+        io("NumPosts", NumPosts);
+        io("Subject", Subject);
+        io("Unread", Unread);
+        io("Visibility", Visibility);
+    }
 };
 
 /// One page of such a list.
@@ -39,7 +54,10 @@ struct DiscussionInfos {
     std::vector<DiscussionInfo> Discussions;
     int TotalDiscussions = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Discussions", Discussions);
+        io("TotalDiscussions", TotalDiscussions);
+    }
 };
 
 }  // namespace quorvel

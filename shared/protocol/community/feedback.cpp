@@ -14,8 +14,4 @@ std::string Tags::MapFamilyTag(MapFamilyIDType family) {
     return fmt::format("{}_{}", MapFamilyPrefix, family);
 }
 
-void GetTagVotesReturn::Fields(BinaryIO& io) {
-    io(AllTags, ExistingTags, MyVotes);
-}
-
 }  // namespace quorvel

@@ -37,7 +37,11 @@ struct GetTagVotesReturn {
     std::vector<std::string> ExistingTags;
     std::vector<std::string> MyVotes;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AllTags", AllTags);
+        io("ExistingTags", ExistingTags);
+        io("MyVotes", MyVotes);
+    }
 };
 
 }  // namespace quorvel

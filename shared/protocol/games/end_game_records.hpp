@@ -30,7 +30,18 @@ struct EndGameWindowData {
     const PointsAwarded* PointAwardFromGameWinOpt() const;
     std::vector<PointsAwarded> AchievementsEarned() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CanSpinWheel", CanSpinWheel);
+        io("CoinsEarned", CoinsEarned);
+        io("LeaderboardOpt", LeaderboardOpt);
+        io("MyMapRating", MyMapRating);
+        io("NumQuickmatchVotes", NumQuickmatchVotes);
+        io("NumSpentQuickmatchVotes", NumSpentQuickmatchVotes);
+        io("PointsEarned", PointsEarned);
+        io("QuickmatchRatingChangesOpt", QuickmatchRatingChangesOpt);
+        io("QuickmatchWins", QuickmatchWins);
+        io("QuickmatchWinsToNextTemplate", QuickmatchWinsToNextTemplate);
+    }
 };
 
 /// The same for a single-player game.
@@ -39,7 +50,11 @@ struct EndGameWindowDataSPE {
     std::optional<LevelResults> LevelResultsOpt;
     int MyMapRating = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("IsLevel", IsLevel);
+        io("LevelResultsOpt", LevelResultsOpt);
+        io("MyMapRating", MyMapRating);
+    }
 };
 
 }  // namespace quorvel

@@ -2,14 +2,4 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 
-namespace quorvel {
-
-void GameDetailsAndChat::Fields(BinaryIO& io) {
-    io(Chat, GameDetails, PlayerModDataOpt, PlayerReferences);
-}
-
-void GameLinksReturn::Fields(BinaryIO& io) {
-    io(Chat, GameDetails, HasAnyChat, Mods, PlayerModDataOpt, PlayerReferences, Settings, ToastsOpt);
-}
-
-}  // namespace quorvel
+namespace quorvel {}  // namespace quorvel

@@ -25,7 +25,12 @@ struct GameDetailsAndChat {
     std::optional<Dictionary<ModIDType, std::string>> PlayerModDataOpt;
     std::vector<GamePlayerPlayer> PlayerReferences;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Chat", Chat);
+        io("GameDetails", GameDetails);
+        io("PlayerModDataOpt", PlayerModDataOpt);
+        io("PlayerReferences", PlayerReferences);
+    }
 };
 
 /// Everything that is needed to open a game, but its map.
@@ -39,7 +44,16 @@ struct GameLinksReturn {
     std::shared_ptr<const GameSettings> Settings;
     std::optional<Toasts> ToastsOpt;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Chat", Chat);
+        io("GameDetails", GameDetails);
+        io("HasAnyChat", HasAnyChat);
+        io("Mods", Mods);
+        io("PlayerModDataOpt", PlayerModDataOpt);
+        io("PlayerReferences", PlayerReferences);
+        io("Settings", Settings);
+        io("ToastsOpt", ToastsOpt);
+    }
 };
 
 }  // namespace quorvel

@@ -32,21 +32,6 @@ GameInfoPlayer Summarize(const GamePlayer& player, std::string name) {
 
 }  // namespace
 
-void GameInfoPlayer::Fields(BinaryIO& io) {
-    io(Color, ColorLockedIn, HasCommittedOrders, HighestTurnWatched, IsAI, Name, PlayerID, State, Team, WasOpenSeat);
-}
-
-void GameInfoTournament::Fields(BinaryIO& io) {
-    io(CoinStructureOpt, State, TournamentID);
-}
-
-void GameInfo::Fields(BinaryIO& io) {
-    io(AtStartDivideIntoTeamsOfIfOpenGame, AutoBoot, AutoGameIDOpt, CoinEntryFee, CoinPrize, DirectBoot, FogLevel,
-       GameID, LastTurnTime, MapID, MapRev, MegaGame, Name, NumberOfTurns, OpenSeats, Players, PrivateMessagesWaiting,
-       PublicChatWaiting, RealTimeGame, SeenEndGameWindow, SettingsOpt, State, TeamChatWaiting, TimeBanked,
-       TournamentOpt, WaitingFor);
-}
-
 GameInfo GameInfo::CreateWithoutChatInfo(const GameZk& game, const GameSettings& settings,
                                          std::string cachedSettingString, const MapDetails& map, TimeSpan waitingFor,
                                          int coinEntryFee, int coinPrize,

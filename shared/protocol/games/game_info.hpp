@@ -34,7 +34,18 @@ struct GameInfoPlayer {
     TeamIDType Team = NoTeam;
     bool WasOpenSeat = false;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Color", Color);
+        io("ColorLockedIn", ColorLockedIn);
+        io("HasCommittedOrders", HasCommittedOrders);
+        io("HighestTurnWatched", HighestTurnWatched);
+        io("IsAI", IsAI);
+        io("Name", Name);
+        io("PlayerID", PlayerID);
+        io("State", State);
+        io("Team", Team);
+        io("WasOpenSeat", WasOpenSeat);
+    }
 };
 
 /// Links a listed game to its tournament.
@@ -43,7 +54,11 @@ struct GameInfoTournament {
     TournamentState State{};
     int TournamentID = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CoinStructureOpt", CoinStructureOpt);
+        io("State", State);
+        io("TournamentID", TournamentID);
+    }
 };
 
 /// One game as a list shows it.
@@ -87,7 +102,34 @@ struct GameInfo {
     bool IsLottery() const { return IsLotteryStatic(NameLowered()); }
     static bool IsLotteryStatic(std::string_view nameLowered);
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AtStartDivideIntoTeamsOfIfOpenGame", AtStartDivideIntoTeamsOfIfOpenGame);
+        io("AutoBoot", AutoBoot);
+        io("AutoGameIDOpt", AutoGameIDOpt);
+        io("CoinEntryFee", CoinEntryFee);
+        io("CoinPrize", CoinPrize);
+        io("DirectBoot", DirectBoot);
+        io("FogLevel", FogLevel);
+        io("GameID", GameID);
+        io("LastTurnTime", LastTurnTime);
+        io("MapID", MapID);
+        io("MapRev", MapRev);
+        io("MegaGame", MegaGame);
+        io("Name", Name);
+        io("NumberOfTurns", NumberOfTurns);
+        io("OpenSeats", OpenSeats);
+        io("Players", Players);
+        io("PrivateMessagesWaiting", PrivateMessagesWaiting);
+        io("PublicChatWaiting", PublicChatWaiting);
+        io("RealTimeGame", RealTimeGame);
+        io("SeenEndGameWindow", SeenEndGameWindow);
+        io("SettingsOpt", SettingsOpt);
+        io("State", State);
+        io("TeamChatWaiting", TeamChatWaiting);
+        io("TimeBanked", TimeBanked);
+        io("TournamentOpt", TournamentOpt);
+        io("WaitingFor", WaitingFor);
+    }
 };
 
 }  // namespace quorvel

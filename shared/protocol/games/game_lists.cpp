@@ -9,19 +9,6 @@
 
 namespace quorvel {
 
-void MyGamesReturn::Fields(BinaryIO& io) {
-    io(Games, MissingArchivedGames, NumResults, OpenGameOpt, OpenTournamentOpt, ServerTime, Toasts,
-       TournamentInvitesWaiting);
-}
-
-void MyTournamentsReturn::Fields(BinaryIO& io) {
-    io(NumResults, OpenTournaments, ServerTime, Tournaments);
-}
-
-void GetOpenGamesResult::Fields(BinaryIO& io) {
-    io(BootPercentage, Games, GamesSkippedDueToBootPrereq);
-}
-
 std::optional<std::string> GetOpenGamesResult::GamesSkippedMessageOpt() const {
     constexpr int kLowestRateWorthMentioning = 5;
     if (GamesSkippedDueToBootPrereq == 0 || BootPercentage < kLowestRateWorthMentioning) {
@@ -29,18 +16,6 @@ std::optional<std::string> GetOpenGamesResult::GamesSkippedMessageOpt() const {
     }
     return fmt::format("{} game{} being hidden due to your {}% boot rate", GamesSkippedDueToBootPrereq,
                        GamesSkippedDueToBootPrereq == 1 ? " is" : "s are", BootPercentage);
-}
-
-void GetFavoriteGamesReturn::Fields(BinaryIO& io) {
-    io(AllGames, FavoriteGames);
-}
-
-void GetFavoriteTournamentsReturn::Fields(BinaryIO& io) {
-    io(AllTournaments, FavoriteTournaments, TournamentPlaces);
-}
-
-void CommonGame::Fields(BinaryIO& io) {
-    io(DateCreated, GameID, GameName, TeamIDs, YourState);
 }
 
 std::string CommonGame::TeamMakeup() const {
@@ -56,10 +31,6 @@ std::string CommonGame::TeamMakeup() const {
 
 std::string CommonGame::YourStateFriendly() const {
     return ZkUtility::ToFriendlyStringGamePlayerState(YourState);
-}
-
-void CommonGamesReturn::Fields(BinaryIO& io) {
-    io(CommonGames, PlayerName, ProfileToken);
 }
 
 }  // namespace quorvel

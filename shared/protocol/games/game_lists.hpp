@@ -26,7 +26,16 @@ struct MyGamesReturn {
     std::optional<quorvel::Toasts> Toasts;
     int TournamentInvitesWaiting = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Games", Games);
+        io("MissingArchivedGames", MissingArchivedGames);
+        io("NumResults", NumResults);
+        io("OpenGameOpt", OpenGameOpt);
+        io("OpenTournamentOpt", OpenTournamentOpt);
+        io("ServerTime", ServerTime);
+        io("Toasts", Toasts);
+        io("TournamentInvitesWaiting", TournamentInvitesWaiting);
+    }
 };
 
 struct MyTournamentsReturn {
@@ -35,7 +44,12 @@ struct MyTournamentsReturn {
     DateTime ServerTime;
     std::vector<TournamentInfo> Tournaments;  ///< One page.
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("NumResults", NumResults);
+        io("OpenTournaments", OpenTournaments);
+        io("ServerTime", ServerTime);
+        io("Tournaments", Tournaments);
+    }
 };
 
 struct GetOpenGamesResult {
@@ -46,14 +60,21 @@ struct GetOpenGamesResult {
     /// Tells the player when their boot rate is why games are missing.
     std::optional<std::string> GamesSkippedMessageOpt() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("BootPercentage", BootPercentage);
+        io("Games", Games);
+        io("GamesSkippedDueToBootPrereq", GamesSkippedDueToBootPrereq);
+    }
 };
 
 struct GetFavoriteGamesReturn {
     Dictionary<GameIDType, std::string> AllGames;  ///< Their names.
     HashSet<GameIDType> FavoriteGames;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AllGames", AllGames);
+        io("FavoriteGames", FavoriteGames);
+    }
 };
 
 struct GetFavoriteTournamentsReturn {
@@ -61,7 +82,11 @@ struct GetFavoriteTournamentsReturn {
     HashSet<int> FavoriteTournaments;
     Dictionary<int, int> TournamentPlaces;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AllTournaments", AllTournaments);
+        io("FavoriteTournaments", FavoriteTournaments);
+        io("TournamentPlaces", TournamentPlaces);
+    }
 };
 
 /// A game that the reader shares with another player.
@@ -76,7 +101,13 @@ struct CommonGame {
     std::string TeamMakeup() const;
     std::string YourStateFriendly() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("DateCreated", DateCreated);
+        io("GameID", GameID);
+        io("GameName", GameName);
+        io("TeamIDs", TeamIDs);
+        io("YourState", YourState);
+    }
 };
 
 struct CommonGamesReturn {
@@ -84,7 +115,11 @@ struct CommonGamesReturn {
     std::string PlayerName;
     int ProfileToken = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CommonGames", CommonGames);
+        io("PlayerName", PlayerName);
+        io("ProfileToken", ProfileToken);
+    }
 };
 
 }  // namespace quorvel

@@ -8,10 +8,6 @@
 
 namespace quorvel {
 
-void GameMessage::Fields(BinaryIO& io) {
-    io(Date, FromPlayerID, GameID, ID, Message, Team, ToPlayerID, TournamentID, TurnNumber);
-}
-
 std::string GameMessage::ToString() const {
     return fmt::format("Game {} TournID {} From {} to {} team {} date {} TurnNum {} message: {}", LogText(GameID),
                        LogText(TournamentID), FromPlayerID, LogText(ToPlayerID), Team, quorvel::ToString(Date),

@@ -25,7 +25,17 @@ struct GameMessage {
     std::optional<int> TurnNumber;
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Date", Date);
+        io("FromPlayerID", FromPlayerID);
+        io("GameID", GameID);
+        io("ID", ID);
+        io("Message", Message);
+        io("Team", Team);
+        io("ToPlayerID", ToPlayerID);
+        io("TournamentID", TournamentID);
+        io("TurnNumber", TurnNumber);
+    }
 };
 
 }  // namespace quorvel

@@ -29,7 +29,17 @@ struct LatestGameInfo {
     std::optional<quorvel::Toasts> Toasts;
     int TurnNumber = 0;  ///< How many turns have been played.
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ActiveOrders", ActiveOrders);
+        io("ActivePicks", ActivePicks);
+        io("LatestStanding", LatestStanding);
+        io("LatestTurn", LatestTurn);
+        io("PreviousTurnStanding", PreviousTurnStanding);
+        io("RecentChat", RecentChat);
+        io("TeammatesOrders", TeammatesOrders);
+        io("Toasts", Toasts);
+        io("TurnNumber", TurnNumber);
+    }
 };
 
 }  // namespace quorvel

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "shared/foundation/records/fields.hpp"
+
 namespace quorvel {
 
 class BinaryIO;
+struct XmlAttributeOrder;
 
 enum class MyGamesFilterType : std::uint8_t {
     ActiveGames = 0,
@@ -43,8 +46,15 @@ struct MyGamesFilters {
     MyGamesSort Sort = MyGamesSort::Actionable;
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
     bool operator==(const MyGamesFilters&) const = default;
+
+    void Fields(auto& io) {
+        io("Filter", Filter, Lenient);
+        io("NumberPerPage", NumberPerPage, Xml("NumPerPage"), Lenient);
+        io("Sort", Sort, Lenient);
+    }
+    /// The XML of a player's account has always begun with the number per page.
+    static const XmlAttributeOrder& XmlOrder();
 };
 
 struct MyTournamentsFilter {
@@ -52,7 +62,11 @@ struct MyTournamentsFilter {
     int NumberPerPage = 0;
     MyTournamentsSort Sort{};
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Filter", Filter);
+        io("NumberPerPage", NumberPerPage);
+        io("Sort", Sort);
+    }
 };
 
 }  // namespace quorvel

@@ -14,7 +14,10 @@ struct CreateGameReturn {
     GameIDType GameID;
     bool VacationEnded = false;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("GameID", GameID);
+        io("VacationEnded", VacationEnded);
+    }
 };
 
 struct GameInviteCode {
@@ -24,14 +27,23 @@ struct GameInviteCode {
     int MaxPlayers = 0;
     PlayerIDType PlayerID;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Code", Code);
+        io("CreatedDate", CreatedDate);
+        io("GameID", GameID);
+        io("MaxPlayers", MaxPlayers);
+        io("PlayerID", PlayerID);
+    }
 };
 
 struct AcceptOpenSeatReturn {
     bool EndedVacation = false;
     std::optional<GameIDType> RedirectedToGame;  ///< Where the server put the player instead.
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("EndedVacation", EndedVacation);
+        io("RedirectedToGame", RedirectedToGame);
+    }
 };
 
 }  // namespace quorvel

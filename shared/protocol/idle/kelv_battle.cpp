@@ -11,27 +11,12 @@
 
 namespace quorvel {
 
-void KelvBattlePlayer::Fields(BinaryIO& io) {
-    io(BattleID, ClientVersion, Created, Disconnected, FinalRank, LastConfirmedUpdateReceived, LastHeardFrom,
-       LastPingDate, LastPingToken, PlayerID, PlayerInfo, TotalAP);
-}
-
 double KelvBattle::TickSpeed(double totalSecondsElapsed, double sessionAgeWithoutTimeWarps) const {
     // A parabola from one game minute at the start to the whole simulated length at the end.
     constexpr double kAgeAtStart = 60;
     const double gameLength = DesiredGameLength().TotalSeconds();
     const double growth = (DesiredSimLength().TotalSeconds() - kAgeAtStart) / (gameLength * gameLength);
     return growth * totalSecondsElapsed * totalSecondsElapsed + kAgeAtStart - sessionAgeWithoutTimeWarps;
-}
-
-void KelvBattle::Fields(BinaryIO& io) {
-    io(ActionFrequencyMS, AttackIntercept, AttackMaximum, AttackMinimum, AttackSlope, CanTargetFewestUnconqueredArmies,
-       CheckinFrequencyMS, CreatedDate, DesiredGameLengthInMinutes, DesiredPlayers, DesiredSimLengthInDays, EndDate,
-       FinishedOn, ID, LevelCompressed, Players, StartDate, UpdateFrequencyMS);
-}
-
-void KelvBattleWaitingForStartReturn::Fields(BinaryIO& io) {
-    io(Battle, ServerTime);
 }
 
 Bytes KelvBattleUpdateContents::Serialize() const {

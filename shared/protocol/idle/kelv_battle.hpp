@@ -39,7 +39,20 @@ struct KelvBattlePlayer {
     bool Active() const { return !FinalRank && !Disconnected; }
     int NumTerritoriesOwned() const { return TerritoriesOwned ? static_cast<int>(TerritoriesOwned->size()) : 0; }
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("BattleID", BattleID);
+        io("ClientVersion", ClientVersion);
+        io("Created", Created);
+        io("Disconnected", Disconnected);
+        io("FinalRank", FinalRank);
+        io("LastConfirmedUpdateReceived", LastConfirmedUpdateReceived);
+        io("LastHeardFrom", LastHeardFrom);
+        io("LastPingDate", LastPingDate);
+        io("LastPingToken", LastPingToken);
+        io("PlayerID", PlayerID);
+        io("PlayerInfo", PlayerInfo);
+        io("TotalAP", TotalAP);
+    }
 };
 
 /// A race of several Idle players through the same level, with days of play squeezed into minutes.
@@ -75,14 +88,36 @@ struct KelvBattle {
     /// The game seconds by which a session lags behind the battle's pace, which starts slow and ends fast.
     double TickSpeed(double totalSecondsElapsed, double sessionAgeWithoutTimeWarps) const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ActionFrequencyMS", ActionFrequencyMS);
+        io("AttackIntercept", AttackIntercept);
+        io("AttackMaximum", AttackMaximum);
+        io("AttackMinimum", AttackMinimum);
+        io("AttackSlope", AttackSlope);
+        io("CanTargetFewestUnconqueredArmies", CanTargetFewestUnconqueredArmies);
+        io("CheckinFrequencyMS", CheckinFrequencyMS);
+        io("CreatedDate", CreatedDate);
+        io("DesiredGameLengthInMinutes", DesiredGameLengthInMinutes);
+        io("DesiredPlayers", DesiredPlayers);
+        io("DesiredSimLengthInDays", DesiredSimLengthInDays);
+        io("EndDate", EndDate);
+        io("FinishedOn", FinishedOn);
+        io("ID", ID);
+        io("LevelCompressed", LevelCompressed);
+        io("Players", Players);
+        io("StartDate", StartDate);
+        io("UpdateFrequencyMS", UpdateFrequencyMS);
+    }
 };
 
 struct KelvBattleWaitingForStartReturn {
     KelvBattle Battle;
     DateTime ServerTime;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Battle", Battle);
+        io("ServerTime", ServerTime);
+    }
 };
 
 /// The progress that a player reports to the others. It travels as compressed JSON.

@@ -28,7 +28,18 @@ struct KelvClanRequest {
     PlayerIDType PlayerID;
     KelvSessionIDTypeNew SessionID;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Armies", Armies);
+        io("ClanID", ClanID);
+        io("CreatedDate", CreatedDate);
+        io("FulfilledBy", FulfilledBy);
+        io("FulfilledDate", FulfilledDate);
+        io("ID", ID);
+        io("Message", Message);
+        io("Money", Money);
+        io("PlayerID", PlayerID);
+        io("SessionID", SessionID);
+    }
 };
 
 struct KelvGetClanRequestsReturn {
@@ -38,7 +49,11 @@ struct KelvGetClanRequestsReturn {
 
     bool YouCanRequest() const { return !CanRequestIn; }
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CanRequestIn", CanRequestIn);
+        io("PlayerInfos", PlayerInfos);
+        io("UnfulfilledRequests", UnfulfilledRequests);
+    }
 };
 
 }  // namespace quorvel

@@ -8,29 +8,11 @@
 
 namespace quorvel {
 
-void KelvGiftArtifact::Fields(BinaryIO& io) {
-    io(ID, Rarity);
-}
-
-void KelvGift::Fields(BinaryIO& io) {
-    io(AP, Armies, ArtifactsOpt, BattlePoints, Cache, FreeAPReset, GiftID, Message, Money, PowersOpt, ResourcesOpt,
-       SessionID, Silent);
-}
-
 std::string KelvSessionCompressed::ToString() const {
     return fmt::format(
         "SessionID={} LevelID={} NumTerrsConquered={} Age={} DateCreated={} DateFinished={} CompressedSize={}",
         LogText(SessionID), LogText(LevelID), NumTerrsConquered, SharedUtility::DoubleToString(Age),
         quorvel::ToString(DateCreated), DateFinished ? quorvel::ToString(*DateFinished) : "", SessionCompressed.size());
-}
-
-void KelvSessionCompressed::Fields(BinaryIO& io) {
-    io(Age, DateCreated, DateFinished, LevelID, NumTerrsConquered, SessionCompressed, SessionID);
-}
-
-void KelvUpdateReturn::Fields(BinaryIO& io) {
-    io(BattleID, FinishedSessions, GiftsOpt, PlayerRevision, RequestSilentReport, RowRevisions, ServerTime,
-       SesssionIDsOpt);
 }
 
 std::string KelvGetRevisionsReturn::ToString() const {
@@ -40,14 +22,6 @@ std::string KelvGetRevisionsReturn::ToString() const {
     }
     return fmt::format("PlayerRevision={} SessionRevisions={} Gift={}", PlayerRevision,
                        SharedUtility::JoinStrings(sessions, " "), GiftsOpt ? fmt::to_string(GiftsOpt->size()) : "null");
-}
-
-void KelvGetRevisionsReturn::Fields(BinaryIO& io) {
-    io(BattleID, GiftsOpt, PlayerRevision, RevToken, ServerTime, SessionRevisions);
-}
-
-void KelvRetrieveReturn::Fields(BinaryIO& io) {
-    io(RevToken, ServerTime, SessionRevisions, SessionsCompressed, KelvPlayerCompressed, KelvPlayerRevision);
 }
 
 }  // namespace quorvel

@@ -19,7 +19,10 @@ struct KelvGiftArtifact {
     std::optional<KelvArtifactID> ID;
     std::optional<KelvArtifactRarity> Rarity;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ID", ID);
+        io("Rarity", Rarity);
+    }
 };
 
 /// A gift that the server holds until the player has acknowledged it.
@@ -38,7 +41,21 @@ struct KelvGift {
     KelvSessionIDTypeNew SessionID;  ///< Empty when any session will do.
     bool Silent = false;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AP", AP);
+        io("Armies", Armies);
+        io("ArtifactsOpt", ArtifactsOpt);
+        io("BattlePoints", BattlePoints);
+        io("Cache", Cache);
+        io("FreeAPReset", FreeAPReset);
+        io("GiftID", GiftID);
+        io("Message", Message);
+        io("Money", Money);
+        io("PowersOpt", PowersOpt);
+        io("ResourcesOpt", ResourcesOpt);
+        io("SessionID", SessionID);
+        io("Silent", Silent);
+    }
 };
 
 /// A session as it is uploaded.
@@ -53,7 +70,15 @@ struct KelvSessionCompressed {
 
     std::string ToString() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Age", Age);
+        io("DateCreated", DateCreated);
+        io("DateFinished", DateFinished);
+        io("LevelID", LevelID);
+        io("NumTerrsConquered", NumTerrsConquered);
+        io("SessionCompressed", SessionCompressed);
+        io("SessionID", SessionID);
+    }
 };
 
 struct KelvUpdateReturn {
@@ -66,7 +91,16 @@ struct KelvUpdateReturn {
     DateTime ServerTime;
     std::optional<std::vector<KelvSessionIDTypeNew>> SesssionIDsOpt;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("BattleID", BattleID);
+        io("FinishedSessions", FinishedSessions);
+        io("GiftsOpt", GiftsOpt);
+        io("PlayerRevision", PlayerRevision);
+        io("RequestSilentReport", RequestSilentReport);
+        io("RowRevisions", RowRevisions);
+        io("ServerTime", ServerTime);
+        io("SesssionIDsOpt", SesssionIDsOpt);
+    }
 };
 
 /// Which save the server holds.
@@ -80,7 +114,14 @@ struct KelvGetRevisionsReturn {
 
     std::string ToString() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("BattleID", BattleID);
+        io("GiftsOpt", GiftsOpt);
+        io("PlayerRevision", PlayerRevision);
+        io("RevToken", RevToken);
+        io("ServerTime", ServerTime);
+        io("SessionRevisions", SessionRevisions);
+    }
 };
 
 /// The whole save, as compressed XML. Unlike those of other records, its fields do not travel in alphabetical order.
@@ -92,7 +133,14 @@ struct KelvRetrieveReturn {
     std::optional<Bytes> KelvPlayerCompressed;  ///< Absent when the server holds no save.
     int KelvPlayerRevision = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("RevToken", RevToken);
+        io("ServerTime", ServerTime);
+        io("SessionRevisions", SessionRevisions);
+        io("SessionsCompressed", SessionsCompressed);
+        io("KelvPlayerCompressed", KelvPlayerCompressed);
+        io("KelvPlayerRevision", KelvPlayerRevision);
+    }
 };
 
 }  // namespace quorvel

@@ -54,11 +54,6 @@ std::string LadderSeason::ToString() const {
     return fmt::format("Ladder {}, Season {} (SeasonID={})", LadderInstance().Name, SeasonNumber, ID);
 }
 
-void LadderTeam::Fields(BinaryIO& io) {
-    io(BestRank, BestRating, CachedWeekOldRank, CurrentRank, CurrentRating, DesiredGamesAtOnce, ID, Inactive,
-       LadderSeasonID, TrueSkillMean, TrueSkillStandardDeviation);
-}
-
 std::string LadderTeam::ToString() const {
     return fmt::format("ID={}, Rank={}, Rating={}, LadderSeasonID={}, GamesAtOnce={}", ID, CurrentRank, CurrentRating,
                        LadderSeasonID, DesiredGamesAtOnce);
@@ -68,10 +63,6 @@ std::string LadderTeamPlayer::ToString() const {
     return fmt::format("PlayerID={}, LadderTeamID={}", PlayerID, LadderTeamID);
 }
 
-void LadderGame::Fields(BinaryIO& io) {
-    io(FinishedOn, GameID, ID, LadderSeasonID, Retired);
-}
-
 std::string LadderGame::ToString() const {
     return fmt::format("{}, GameID={}, LadderSeasonID={}, Retired={}", ID, GameID, LadderSeasonID, LogText(Retired));
 }
@@ -79,14 +70,6 @@ std::string LadderGame::ToString() const {
 std::string LadderGameTeam::ToString() const {
     return fmt::format("LadderGameID={}, LadderTeamID={}, GotFirstPick={}", LadderGameID, LadderTeamID,
                        LogText(GotFirstPick));
-}
-
-void LadderGameInfo::Fields(BinaryIO& io) {
-    io(Game, Teams, WinningTeam);
-}
-
-void LadderStat::Fields(BinaryIO& io) {
-    io(LadderID, SeasonNumber, ShowOnProfile, Team, TeammateNames);
 }
 
 std::string LadderStat::DescriptorText(bool writeBests) const {

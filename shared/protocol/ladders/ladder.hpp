@@ -63,7 +63,19 @@ struct LadderTeam {
     std::optional<double> TrueSkillStandardDeviation;
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("BestRank", BestRank);
+        io("BestRating", BestRating);
+        io("CachedWeekOldRank", CachedWeekOldRank);
+        io("CurrentRank", CurrentRank);
+        io("CurrentRating", CurrentRating);
+        io("DesiredGamesAtOnce", DesiredGamesAtOnce);
+        io("ID", ID);
+        io("Inactive", Inactive);
+        io("LadderSeasonID", LadderSeasonID);
+        io("TrueSkillMean", TrueSkillMean);
+        io("TrueSkillStandardDeviation", TrueSkillStandardDeviation);
+    }
 };
 
 struct LadderTeamPlayer {
@@ -81,7 +93,13 @@ struct LadderGame {
     bool Retired = false;  ///< It no longer counts.
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("FinishedOn", FinishedOn);
+        io("GameID", GameID);
+        io("ID", ID);
+        io("LadderSeasonID", LadderSeasonID);
+        io("Retired", Retired);
+    }
 };
 
 struct LadderGameTeam {
@@ -97,7 +115,11 @@ struct LadderGameInfo {
     std::vector<LadderTeam> Teams;
     std::optional<LadderTeam> WinningTeam;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Game", Game);
+        io("Teams", Teams);
+        io("WinningTeam", WinningTeam);
+    }
 };
 
 /// A player's result on one ladder.
@@ -111,7 +133,13 @@ struct LadderStat {
     /// The two lines that the profile shows.
     std::string DescriptorText(bool writeBests) const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("LadderID", LadderID);
+        io("SeasonNumber", SeasonNumber);
+        io("ShowOnProfile", ShowOnProfile);
+        io("Team", Team);
+        io("TeammateNames", TeammateNames);
+    }
 };
 
 }  // namespace quorvel

@@ -9,22 +9,6 @@
 
 namespace quorvel {
 
-void LevelInfo::Fields(BinaryIO& io) {
-    io(NumAttempts, NumLikes, NumWins, RecordHolder, RecordHolderOpt, RecordHolderTurns, Template, YourResultsOpt);
-}
-
-void LevelInfos::Fields(BinaryIO& io) {
-    io(Levels, TotalLevels);
-}
-
-void PlayLog::Fields(BinaryIO& io) {
-    io(PlayerInfo, Results);
-}
-
-void SavedGameInfo::Fields(BinaryIO& io) {
-    io(Date, IsWin, NumTurns, Player, PlayerID, SavedGameID);
-}
-
 int LevelDetailsForCreator::MaxWinFrequencyKey() const {
     return WinFrequency.empty() ? 0 : std::ranges::max(Keys(WinFrequency));
 }
@@ -39,21 +23,29 @@ std::vector<int> LevelDetailsForCreator::WinFrequencyBars() const {
     return bars;
 }
 
-void LevelDetailsForCreator::Fields(BinaryIO& io) {
-    io(OtherVersions, PlayLogs, Saves, WinFrequency);
+template <class IO>
+void LevelDetails::Fields(IO& io) {
+    io("CreatorInfoOpt", CreatorInfoOpt);
+    io("CreatorOpt", CreatorOpt);
+    io("HasLiked", HasLiked);
+    io("Level", Level);
+    io("NumAttempts", NumAttempts);
+    io("NumLikes", NumLikes);
+    io("NumWins", NumWins);
+    io("RecordHolder", RecordHolder);
+    io("RecordHolderDate", RecordHolderDate);
+    io("RecordHolderInfo", RecordHolderInfo);
+    io("RecordHolderNumTurns", RecordHolderNumTurns);
 }
 
-void LevelDetails::Fields(BinaryIO& io) {
-    io(CreatorInfoOpt, CreatorOpt, HasLiked, Level, NumAttempts, NumLikes, NumWins, RecordHolder, RecordHolderDate,
-       RecordHolderInfo, RecordHolderNumTurns);
+template void LevelDetails::Fields(BinaryIO&);
+
+template <class IO>
+void GetFullLevelsReturn::Fields(IO& io) {
+    io("Levels", Levels);
+    io("Maps", Maps);
 }
 
-void GetFullLevelsReturn::Fields(BinaryIO& io) {
-    io(Levels, Maps);
-}
-
-void RecordSPEReturn::Fields(BinaryIO& io) {
-    io(EndGameData, RequestSave, Toasts, TopScore);
-}
+template void GetFullLevelsReturn::Fields(BinaryIO&);
 
 }  // namespace quorvel

@@ -29,7 +29,16 @@ struct LevelInfo {
     int NumWins = 0;
     int NumLikes = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("NumAttempts", NumAttempts);
+        io("NumLikes", NumLikes);
+        io("NumWins", NumWins);
+        io("RecordHolder", RecordHolder);
+        io("RecordHolderOpt", RecordHolderOpt);
+        io("RecordHolderTurns", RecordHolderTurns);
+        io("Template", Template);
+        io("YourResultsOpt", YourResultsOpt);
+    }
 };
 
 /// One page of a list of levels.
@@ -38,7 +47,10 @@ struct LevelInfos {
     /// On all pages together.
     int TotalLevels = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Levels", Levels);
+        io("TotalLevels", TotalLevels);
+    }
 };
 
 /// How one player has fared on a level.
@@ -46,7 +58,10 @@ struct PlayLog {
     std::optional<PlayerInfo2> PlayerInfo;
     std::optional<LevelResults> Results;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("PlayerInfo", PlayerInfo);
+        io("Results", Results);
+    }
 };
 
 /// A game of a level that the server keeps for the level's creator to watch.
@@ -58,7 +73,14 @@ struct SavedGameInfo {
     bool IsWin = false;
     int NumTurns = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Date", Date);
+        io("IsWin", IsWin);
+        io("NumTurns", NumTurns);
+        io("Player", Player);
+        io("PlayerID", PlayerID);
+        io("SavedGameID", SavedGameID);
+    }
 };
 
 /// What only its creator is told about a level.
@@ -77,7 +99,12 @@ struct LevelDetailsForCreator {
     /// The bars of the chart: the wins in 1 turn, in 2 and so on up to the slowest win, but at most `kMaxBars`.
     std::vector<int> WinFrequencyBars() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("OtherVersions", OtherVersions);
+        io("PlayLogs", PlayLogs);
+        io("Saves", Saves);
+        io("WinFrequency", WinFrequency);
+    }
 };
 
 /// One level as its page shows it.
@@ -94,7 +121,8 @@ struct LevelDetails {
     std::optional<DateTime> RecordHolderDate;
     std::optional<int> RecordHolderNumTurns;
 
-    void Fields(BinaryIO& io);
+    template <class IO>
+    void Fields(IO& io);
 };
 
 /// All that is needed to play some levels.
@@ -102,7 +130,8 @@ struct GetFullLevelsReturn {
     Dictionary<TemplateIDType, std::shared_ptr<const GameTemplate>> Levels;
     Dictionary<MapIDType, std::shared_ptr<const MapDetails>> Maps;
 
-    void Fields(BinaryIO& io);
+    template <class IO>
+    void Fields(IO& io);
 };
 
 enum class RecordSPEReturnType : std::uint8_t { None = 1, NewTopScore = 2, FirstWin = 3 };
@@ -115,7 +144,12 @@ struct RecordSPEReturn {
     std::optional<quorvel::Toasts> Toasts;
     RecordSPEReturnType TopScore = RecordSPEReturnType::None;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("EndGameData", EndGameData);
+        io("RequestSave", RequestSave);
+        io("Toasts", Toasts);
+        io("TopScore", TopScore);
+    }
 };
 
 }  // namespace quorvel

@@ -2,10 +2,4 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 
-namespace quorvel {
-
-void GetSPEDataReturn::Fields(BinaryIO& io) {
-    io(SPEData, Toasts);
-}
-
-}  // namespace quorvel
+namespace quorvel {}  // namespace quorvel

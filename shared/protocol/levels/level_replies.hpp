@@ -14,7 +14,10 @@ struct GetSPEDataReturn {
     std::optional<quorvel::SPEData> SPEData;
     std::optional<quorvel::Toasts> Toasts;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("SPEData", SPEData);
+        io("Toasts", Toasts);
+    }
 };
 
 }  // namespace quorvel

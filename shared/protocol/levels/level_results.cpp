@@ -88,11 +88,6 @@ std::string LevelResults::ToString() const {
         ToString(LastAttemptDate), ToString(LastCompletionDate));
 }
 
-void LevelResults::Fields(BinaryIO& io) {
-    io(AttemptCount, FirstAttemptDate, FirstWonDate, LastAttemptDate, LastCompletionDate, Like, PlayerID, RecordedWins,
-       Skipped, TemplateID, WinCount, WonInTurns);
-}
-
 LevelResults& SPEData::GetOrCreateLevelResults(TemplateIDType id) {
     return SharedUtility::GetOrAdd(Results, id, [&] { return LevelResults{id, PlayerID}; });
 }
@@ -105,10 +100,6 @@ bool SPEData::HasWon(TemplateIDType id) const {
 bool SPEData::HasWonOrSkipped(TemplateIDType id) const {
     const LevelResults* results = SharedUtility::GetValueOrNull(Results, id);
     return results && (results->Won() || results->Skipped);
-}
-
-void SPEData::Fields(BinaryIO& io) {
-    io(PlayerID, Results);
 }
 
 }  // namespace quorvel

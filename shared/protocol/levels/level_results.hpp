@@ -53,7 +53,20 @@ struct LevelResults {
 
     bool operator==(const LevelResults&) const = default;
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AttemptCount", AttemptCount);
+        io("FirstAttemptDate", FirstAttemptDate);
+        io("FirstWonDate", FirstWonDate);
+        io("LastAttemptDate", LastAttemptDate);
+        io("LastCompletionDate", LastCompletionDate);
+        io("Like", Like);
+        io("PlayerID", PlayerID);
+        io("RecordedWins", RecordedWins);
+        io("Skipped", Skipped);
+        io("TemplateID", TemplateID);
+        io("WinCount", WinCount);
+        io("WonInTurns", WonInTurns);
+    }
 };
 
 /// All level results of one player. `LevelProgression` tells what they unlock and earn.
@@ -67,7 +80,10 @@ struct SPEData {
     bool HasWon(TemplateIDType id) const;
     bool HasWonOrSkipped(TemplateIDType id) const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("PlayerID", PlayerID);
+        io("Results", Results);
+    }
 };
 
 }  // namespace quorvel

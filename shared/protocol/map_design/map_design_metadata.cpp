@@ -39,9 +39,10 @@ std::uint8_t MapDesignHeightmapMetadata::GetPixel(int x, int y) const {
 }
 
 void MapDesignHeightmapMetadata::Fields(BinaryIO& io) {
-    io(Height);
+    io("Height", Height);
     FiniteFields(io, MaxHeight);
-    io(PixelData, Width);
+    io("PixelData", PixelData);
+    io("Width", Width);
     if (io.IsReading()) {
         Validate(*this);
     }
@@ -57,9 +58,11 @@ std::optional<float> MapDesignMetadata::BackingGridLength() const {
 
 void MapDesignMetadata::Fields(BinaryIO& io) {
     FiniteFields(io, BackingTessellationLengthThreshold);
-    io(MainHeightmapOpt);
+    io("MainHeightmapOpt", MainHeightmapOpt);
     FiniteFields(io, MainTessellationLengthThreshold);
-    io(TerrainHeightmapOpt, TerrainTextureImageOpt, TerrainTextureStrength);
+    io("TerrainHeightmapOpt", TerrainHeightmapOpt);
+    io("TerrainTextureImageOpt", TerrainTextureImageOpt);
+    io("TerrainTextureStrength", TerrainTextureStrength);
 }
 
 }  // namespace quorvel

@@ -89,12 +89,11 @@ std::optional<std::string> FlattenedSprite::ID() const {
     return std::nullopt;
 }
 
-void FlattenedSprite::Fields(BinaryIO& io) {
-    io(BonusLinkName, DrawCommands, TerritoryID);
-}
-
 void SvgMapCommands::Fields(BinaryIO& io) {
-    io(Height, Sprites, VisionRevision, Width);
+    io("Height", Height);
+    io("Sprites", Sprites);
+    io("VisionRevision", VisionRevision);
+    io("Width", Width);
     if (io.IsReading() && !(IsPlausibleSide(Width) && IsPlausibleSide(Height))) {
         throw FormatError(fmt::format("A map cannot measure {} by {}", Width, Height));
     }

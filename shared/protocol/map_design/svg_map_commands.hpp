@@ -148,7 +148,11 @@ struct FlattenedSprite {
     /// The id of the sprite's SVG element: "Territory_5" or "BonusLink_Europe".
     std::optional<std::string> ID() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("BonusLinkName", BonusLinkName);
+        io("DrawCommands", DrawCommands);
+        io("TerritoryID", TerritoryID);
+    }
     bool operator==(const FlattenedSprite&) const = default;
 };
 

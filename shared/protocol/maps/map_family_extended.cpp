@@ -6,21 +6,8 @@
 
 namespace quorvel {
 
-void MapReviewInfoPlayer::Fields(BinaryIO& io) {
-    io(Info, PlayerID, Rating);
-}
-
-void MapReviewInfo::Fields(BinaryIO& io) {
-    io(CurrentUserFoundHelpful, NumHelpful, NumUnhelpful, Responder, ResponseDate, ResponseOpt, Review, ReviewDate,
-       Reviewer);
-}
-
 int MapReviewInfo::OrderBy() const {
     return SaturatingSubtract(NumHelpful, NumUnhelpful);
-}
-
-void MapFamilyExtended::Fields(BinaryIO& io) {
-    io(AverageRating, CreatorInfo, Family, Favorited, FavoriteOnProfile, Map, NumRatings, Reviews, YourRating);
 }
 
 void MapFamilyExtended::SortReviews() {

@@ -20,7 +20,11 @@ struct MapReviewInfoPlayer {
     PlayerIDType PlayerID;
     int Rating = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Info", Info);
+        io("PlayerID", PlayerID);
+        io("Rating", Rating);
+    }
 };
 
 struct MapReviewInfo {
@@ -36,7 +40,17 @@ struct MapReviewInfo {
 
     int OrderBy() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CurrentUserFoundHelpful", CurrentUserFoundHelpful);
+        io("NumHelpful", NumHelpful);
+        io("NumUnhelpful", NumUnhelpful);
+        io("Responder", Responder);
+        io("ResponseDate", ResponseDate);
+        io("ResponseOpt", ResponseOpt);
+        io("Review", Review);
+        io("ReviewDate", ReviewDate);
+        io("Reviewer", Reviewer);
+    }
 };
 
 /// Everything that a map's page shows.
@@ -54,7 +68,17 @@ struct MapFamilyExtended {
     /// The most helpful first.
     void SortReviews();
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AverageRating", AverageRating);
+        io("CreatorInfo", CreatorInfo);
+        io("Family", Family);
+        io("Favorited", Favorited);
+        io("FavoriteOnProfile", FavoriteOnProfile);
+        io("Map", Map);
+        io("NumRatings", NumRatings);
+        io("Reviews", Reviews);
+        io("YourRating", YourRating);
+    }
 };
 
 }  // namespace quorvel

@@ -8,11 +8,6 @@
 
 namespace quorvel {
 
-void MapInfo::Fields(BinaryIO& io) {
-    io(AverageRating, CreatorName, DateMadePublic, FamilyID, IsFavorited, MapID, MyRating, Name, NumberOfTerritories,
-       State, Tags, UnlockLevel, Version, VisionRevision);
-}
-
 bool MapInfo::IsNew() const {
     constexpr int kLastRealYear = 3999;
     return DateMadePublic.Year() <= kLastRealYear && DateMadePublic >= TimeZk::Now() - TimeSpan::FromDays(30);
@@ -24,10 +19,6 @@ std::string MapInfo::ToString() const {
 
 bool HasMapPermission(int mapUnlockLevel, const Player* playerOpt) {
     return mapUnlockLevel < 2 || (playerOpt && playerOpt->LevelForMapUnlocks >= mapUnlockLevel);
-}
-
-void MapInfo2::Fields(BinaryIO& io) {
-    io(CreatedBy, FamID, MapID, MapName, Revision);
 }
 
 }  // namespace quorvel

@@ -33,7 +33,22 @@ struct MapInfo {
     bool IsNew() const;
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AverageRating", AverageRating);
+        io("CreatorName", CreatorName);
+        io("DateMadePublic", DateMadePublic);
+        io("FamilyID", FamilyID);
+        io("IsFavorited", IsFavorited);
+        io("MapID", MapID);
+        io("MyRating", MyRating);
+        io("Name", Name);
+        io("NumberOfTerritories", NumberOfTerritories);
+        io("State", State);
+        io("Tags", Tags);
+        io("UnlockLevel", UnlockLevel);
+        io("Version", Version);
+        io("VisionRevision", VisionRevision);
+    }
 };
 
 /// A map as the community tab and profiles name it.
@@ -44,7 +59,13 @@ struct MapInfo2 {
     std::string MapName;
     int Revision = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CreatedBy", CreatedBy);
+        io("FamID", FamID);
+        io("MapID", MapID);
+        io("MapName", MapName);
+        io("Revision", Revision);
+    }
 };
 
 /// Whether the player, or someone not signed in, may use maps that unlock at this level.

@@ -25,7 +25,12 @@ struct Motw {
 
     bool IsFinished() const { return WinningMap.has_value(); }
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CreatedDate", CreatedDate);
+        io("ForumPostID", ForumPostID);
+        io("WeekNumber", WeekNumber);
+        io("WinningMap", WinningMap);
+    }
 };
 
 /// One candidate.
@@ -35,7 +40,12 @@ struct MotwMap {
     MotwMapType Type = MotwMapType::Random;
     int WeekNumber = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Map", Map);
+        io("NominatedBy", NominatedBy);
+        io("Type", Type);
+        io("WeekNumber", WeekNumber);
+    }
 };
 
 /// What the screens show of a candidate.
@@ -51,7 +61,16 @@ struct MapOfTheWeekMapData {
 
     Thumbnail Thumb() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AverageRating", AverageRating);
+        io("CreatorName", CreatorName);
+        io("FamilyID", FamilyID);
+        io("MapID", MapID);
+        io("MapName", MapName);
+        io("NumberOfTerritories", NumberOfTerritories);
+        io("NumRatings", NumRatings);
+        io("VisionRevision", VisionRevision);
+    }
 };
 
 /// A week in full.
@@ -62,7 +81,13 @@ struct MapOfTheWeekData {
     std::optional<MapFamilyIDType> MyVote;
     std::optional<Dictionary<MapFamilyIDType, int>> VotesOpt;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Data", Data);
+        io("MapData", MapData);
+        io("Maps", Maps);
+        io("MyVote", MyVote);
+        io("VotesOpt", VotesOpt);
+    }
 };
 
 /// A row of the history of weeks.
@@ -71,7 +96,11 @@ struct MapOfTheWeekInfo {
     std::optional<MapOfTheWeekMapData> MapOpt;
     int WeekNumber = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CreatedDate", CreatedDate);
+        io("MapOpt", MapOpt);
+        io("WeekNumber", WeekNumber);
+    }
 };
 
 /// What the community tab shows.
@@ -81,7 +110,12 @@ struct MapOfTheWeekCurrentWeek {
     std::optional<double> Percentage;
     int WeekNumber = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Data", Data);
+        io("FinishDate", FinishDate);
+        io("Percentage", Percentage);
+        io("WeekNumber", WeekNumber);
+    }
 };
 
 }  // namespace quorvel

@@ -21,32 +21,4 @@ std::string EncodedAuth::Decode(std::string_view encoded) {
     return ToValidUtf8(AsText(ZkEncoding::ToBytes(encoded)));
 }
 
-void ClearText::Fields(BinaryIO& io) {
-    io(Email, Password);
-}
-
-void EncodedAuth::Fields(BinaryIO& io) {
-    io(EncodedEmail, EncodedPassword);
-}
-
-void SessionAuth::Fields(BinaryIO& io) {
-    io(Email);
-}
-
-void FacebookInitialAuth::Fields(BinaryIO& io) {
-    io(AccessToken, ID, TokenForBusiness);
-}
-
-void FacebookRepeatAuth::Fields(BinaryIO& io) {
-    io(AuthToken, ID, TokenForBusiness);
-}
-
-void AppleInitialAuth::Fields(BinaryIO& io) {
-    io(AuthorizationCode, EmailOpt, FullNameOpt, ID, IdentityToken);
-}
-
-void AppleRepeatAuth::Fields(BinaryIO& io) {
-    io(AuthToken, ID);
-}
-
 }  // namespace quorvel

@@ -21,7 +21,10 @@ struct ClearText {
     std::string Email;
     std::string Password;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Email", Email);
+        io("Password", Password);
+    }
     bool operator==(const ClearText&) const = default;
 };
 
@@ -40,7 +43,10 @@ struct EncodedAuth {
     static std::string Encode(std::string_view text);
     static std::string Decode(std::string_view encoded);
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("EncodedEmail", EncodedEmail);
+        io("EncodedPassword", EncodedPassword);
+    }
     bool operator==(const EncodedAuth&) const = default;
 };
 
@@ -49,7 +55,7 @@ struct SessionAuth {
 
     std::string Email;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("Email", Email); }
     bool operator==(const SessionAuth&) const = default;
 };
 
@@ -60,7 +66,11 @@ struct FacebookInitialAuth {
     std::string AccessToken;
     std::optional<std::string> TokenForBusiness;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AccessToken", AccessToken);
+        io("ID", ID);
+        io("TokenForBusiness", TokenForBusiness);
+    }
     bool operator==(const FacebookInitialAuth&) const = default;
 };
 
@@ -71,7 +81,11 @@ struct FacebookRepeatAuth {
     std::string AuthToken;
     std::optional<std::string> TokenForBusiness;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AuthToken", AuthToken);
+        io("ID", ID);
+        io("TokenForBusiness", TokenForBusiness);
+    }
     bool operator==(const FacebookRepeatAuth&) const = default;
 };
 
@@ -84,7 +98,13 @@ struct AppleInitialAuth {
     std::optional<std::string> EmailOpt;
     std::optional<std::string> FullNameOpt;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AuthorizationCode", AuthorizationCode);
+        io("EmailOpt", EmailOpt);
+        io("FullNameOpt", FullNameOpt);
+        io("ID", ID);
+        io("IdentityToken", IdentityToken);
+    }
     bool operator==(const AppleInitialAuth&) const = default;
 };
 
@@ -94,7 +114,10 @@ struct AppleRepeatAuth {
     std::string ID;
     std::string AuthToken;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AuthToken", AuthToken);
+        io("ID", ID);
+    }
     bool operator==(const AppleRepeatAuth&) const = default;
 };
 

@@ -38,7 +38,16 @@ struct MessageExtrasUp {
     DateTime NextMailCheck;
     quorvel::Platform Platform = quorvel::Platform::Unknown;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ClientVersion", ClientVersion);
+        io("HighestKnownClanChatRoomMessageID", HighestKnownClanChatRoomMessageID);
+        io("HighestKnownGlobalChatRoomMessageID", HighestKnownGlobalChatRoomMessageID);
+        io("LBRevision", LBRevision);
+        io("LivestreamRev", LivestreamRev);
+        io("NextClanWarCheck", NextClanWarCheck);
+        io("NextMailCheck", NextMailCheck);
+        io("Platform", Platform);
+    }
 };
 
 /// A live video stream about the game.
@@ -49,7 +58,13 @@ struct Livestream {
     std::string StreamerName;
     std::string StreamName;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Link", Link);
+        io("NumViewers", NumViewers);
+        io("Started", Started);
+        io("StreamerName", StreamerName);
+        io("StreamName", StreamName);
+    }
 };
 
 struct ServerInfoForClient {
@@ -59,7 +74,13 @@ struct ServerInfoForClient {
     std::optional<Livestream> LivestreamOpt;
     int LivestreamRev = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AnnouncementString", AnnouncementString);
+        io("LBFlags", LBFlags);
+        io("LBRevision", LBRevision);
+        io("LivestreamOpt", LivestreamOpt);
+        io("LivestreamRev", LivestreamRev);
+    }
 };
 
 struct UnreadMailCheckResults {
@@ -67,7 +88,11 @@ struct UnreadMailCheckResults {
     DateTime NextCheck;
     bool UnackedInAppNotifications = false;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("HasUnreadMail", HasUnreadMail);
+        io("NextCheck", NextCheck);
+        io("UnackedInAppNotifications", UnackedInAppNotifications);
+    }
 };
 
 /// Rides on replies: what the server wants the client to know besides the answer.
@@ -78,7 +103,13 @@ struct MessageExtrasDown {
     std::optional<std::vector<std::int64_t>> UnreadGlobalChatOpt;
     std::optional<UnreadMailCheckResults> UnreadMailOpt;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("EligibleForClanWarTimeslot", EligibleForClanWarTimeslot);
+        io("ServerInfo", ServerInfo);
+        io("UnreadClanChatOpt", UnreadClanChatOpt);
+        io("UnreadGlobalChatOpt", UnreadGlobalChatOpt);
+        io("UnreadMailOpt", UnreadMailOpt);
+    }
 };
 
 }  // namespace quorvel

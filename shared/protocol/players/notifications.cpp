@@ -160,20 +160,12 @@ void NotificationSettings::Set(const NotificationType& type, const NotificationT
     _json = JsonValueUtility::Print(root);
 }
 
-void InAppNotification::Fields(BinaryIO& io) {
-    io(Created, Data, ID, PlayerID, Prereqs, Subject, Unread);
-}
-
 JsonValue InAppNotification::DataObject() const {
     return JsonValueUtility::ParseObjectOrEmpty(Data);
 }
 
 void InAppNotification::SetDataObject(const JsonValue& object) {
     Data = JsonValueUtility::Print(object);
-}
-
-void GetInAppNotificationsReturn::Fields(BinaryIO& io) {
-    io(Notifications, Total);
 }
 
 }  // namespace quorvel

@@ -82,14 +82,25 @@ struct InAppNotification {
     JsonValue DataObject() const;
     void SetDataObject(const JsonValue& object);
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Created", Created);
+        io("Data", Data);
+        io("ID", ID);
+        io("PlayerID", PlayerID);
+        io("Prereqs", Prereqs);
+        io("Subject", Subject);
+        io("Unread", Unread);
+    }
 };
 
 struct GetInAppNotificationsReturn {
     std::vector<InAppNotification> Notifications;
     int Total = 0;  ///< How many the server holds in all.
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Notifications", Notifications);
+        io("Total", Total);
+    }
 };
 
 }  // namespace quorvel

@@ -6,8 +6,11 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/json/json_value.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/model/game/player_info2.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 
@@ -16,6 +19,48 @@ namespace {
 
 constexpr int kLeastCreatePlayerLimit = 20;
 constexpr int kLeastVacationsPerYear = 7;
+
+/// Without any change of time zone.
+const XmlForm kTicks{[](DateTime date) { return std::to_string(date.Ticks()); },
+                     [](std::string_view text) { return DateTime(SharedUtility::ParseLong(text)); }};
+
+const XmlForm kLenientBool{[](bool value) { return XmlText::Write(value); },
+                           [](std::string_view text) { return SharedUtility::ParseBool(Trim(text)); }};
+
+const XmlForm kPlayerOrZero{[](PlayerIDType id) { return id.ToString(); },
+                            [](std::string_view text) { return PlayerIDType(SharedUtility::ParseOrZero(text)); }};
+
+const XmlForm kPaletteIndex{
+    [](GameColor color) { return std::to_string(color.Index); },
+    [](std::string_view text) { return GameColor::FromIndex(SharedUtility::ParseOrZero(text)); }};
+
+template <std::size_t N>
+using WordNames = std::array<std::string, N>;
+
+template <std::size_t N>
+WordNames<N> NumberedWords(std::string_view prefix) {
+    WordNames<N> names;
+    for (std::size_t i = 0; i < N; ++i) {
+        names[i] = fmt::format("{}{}", prefix, i + 1);
+    }
+    return names;
+}
+
+const auto kAchievementWords = NumberedWords<12>("Achievements");
+const auto kFlagWords = NumberedWords<4>("Flags");
+
+/// A row of flags, a word each, named for its number. The oldest XML has only the first `required` of them.
+template <class IO, std::size_t N>
+void FlagWords(IO& io, const WordNames<N>& names, std::array<std::int32_t, N>& words, std::array<int, N> order,
+               int required) {
+    for (const int number : order) {
+        if (number > required) {
+            io(names[number - 1].c_str(), words[number - 1], Lenient, XmlOr(0));
+        } else {
+            io(names[number - 1].c_str(), words[number - 1], Lenient);
+        }
+    }
+}
 
 PlayerPushNotificationDevice DeviceFromJson(const JsonValue& json) {
     return {.DeviceName = JsonValueUtility::GetStringOr(json, "name", ""),
@@ -136,29 +181,108 @@ std::string Player::ToString() const {
     return fmt::format("{}, ID={}, Created={}", Name.value_or(""), ID, quorvel::ToString(Created));
 }
 
-void Player::Fields(BinaryIO& io) {
+// The binary form lists the fields in the order of their names; the device keeps a part of them in XML.
+
+template <class IO>
+void Player::Fields(IO& io) {
     // The words go in the alphabetical order of their numbers: 1, 10, 11, 12, 2, ...
-    for (const int word : {1, 10, 11, 12, 2, 3, 4, 5, 6, 7, 8, 9}) {
-        io(Achievements.Ints[word - 1]);
-    }
-    io(AdFreePlayUntil, AgreedToRules, AlternateColor, AppleID, ATBonus, CachedAvailableCoins, CachedCoinsControlled,
-       CachedCoinsDeposited, CanSpinWheel, ClanID, ClanJoinDate, ClanJoinMethod, Country, CountryDisplay, CountryManual,
-       Created, CreatePlayerLimit, DefaultColor, DefaultFilters, DeFlag, EmailVerified, EnableReceiveCardDialog,
-       FacebookID);
-    for (std::int32_t& word : Flags.Ints) {
-        io(word);
-    }
-    io(HighlightArmyCap, HighlightCustomScenarioMP, HighlightDefensiveKillRates, HighlightFog, HighlightLocalDeployment,
-       HighlightLowDirectMDBootInHours, HighlightLowRTBootInMinutes, HighlightLuckModifier, HighlightMoveOrder,
-       HighlightMultiAttack, HighlightNegativeSanctions, HighlightOffensiveKillRates, HighlightOverride,
-       HighlightRoundingMode, HighlightVacations);
-    io(ID, InvitedBy, Reserved, LastNudge, LastWheelSpin, Level, LevelElligibleForNameChange, LevelForMapUnlocks,
-       MapDevelopmentEnabled, ReservedFlag, ReservedDate, Name, NameTag, NextPossibleWheelSpin, NotificationSettings,
-       NumVacationsPerYear, NumVacationsUsedThisYear, OnVacationUntil, OpenGamePreference, PendingSurrenderTutorial,
-       PendingWarningText, PointsInLast30Days, PointsThisLevel, ProfileIncre, ProfileToken, PushNotificationDevicesRaw);
-    io(ShowAdsInGameBottom, ShowAdsInGameFullScreen, ShowAdsMC, ShowAdsWebsite, ShowRankedStatistics, ShowSPEStatistics,
-       Silent, SilentSwappedOn, SilentSwappedTo, SuspendedUntil, TimesWarned, Timezone, TournamentLimit, VantorWebGL,
-       VacationYear);
+    FlagWords(io, kAchievementWords, Achievements.Ints, {1, 10, 11, 12, 2, 3, 4, 5, 6, 7, 8, 9}, 6);
+    io("AdFreePlayUntil", AdFreePlayUntil, Lenient);
+    io("AgreedToRules", AgreedToRules, Lenient);
+    io("AlternateColor", AlternateColor, XmlAs(kPaletteIndex));
+    io("AppleID", AppleID, NoXml);
+    io("ATBonus", ATBonus, NoXml);
+    io("CachedAvailableCoins", CachedAvailableCoins, Lenient);
+    io("CachedCoinsControlled", CachedCoinsControlled, Lenient);
+    io("CachedCoinsDeposited", CachedCoinsDeposited, Lenient);
+    io("CanSpinWheel", CanSpinWheel);
+    io("ClanID", ClanID, Lenient);
+    io("ClanJoinDate", ClanJoinDate, NoXml);
+    io("ClanJoinMethod", ClanJoinMethod, NoXml);
+    io("Country", Country);
+    io("CountryDisplay", CountryDisplay);
+    io("CountryManual", CountryManual);
+    io("Created", Created, Lenient);
+    io("CreatePlayerLimit", CreatePlayerLimit, Lenient);
+    io("DefaultColor", DefaultColor, XmlAs(kPaletteIndex));
+    io("DefaultFilters", DefaultFilters, XmlOr(MyGamesFilters()));
+    io("DeFlag", DeFlag, Lenient);
+    io("EmailVerified", EmailVerified, Lenient);
+    io("EnableReceiveCardDialog", EnableReceiveCardDialog);
+    io("FacebookID", FacebookID);
+    FlagWords(io, kFlagWords, Flags.Ints, {1, 2, 3, 4}, 3);
+    io("HighlightArmyCap", HighlightArmyCap);
+    io("HighlightCustomScenarioMP", HighlightCustomScenarioMP);
+    io("HighlightDefensiveKillRates", HighlightDefensiveKillRates);
+    io("HighlightFog", HighlightFog, Lenient);
+    io("HighlightLocalDeployment", HighlightLocalDeployment);
+    io("HighlightLowDirectMDBootInHours", HighlightLowDirectMDBootInHours, Lenient);
+    io("HighlightLowRTBootInMinutes", HighlightLowRTBootInMinutes, Lenient);
+    io("HighlightLuckModifier", HighlightLuckModifier, Lenient);
+    io("HighlightMoveOrder", HighlightMoveOrder, Lenient);
+    io("HighlightMultiAttack", HighlightMultiAttack);
+    io("HighlightNegativeSanctions", HighlightNegativeSanctions);
+    io("HighlightOffensiveKillRates", HighlightOffensiveKillRates);
+    io("HighlightOverride", HighlightOverride, Lenient);
+    io("HighlightRoundingMode", HighlightRoundingMode, Lenient);
+    io("HighlightVacations", HighlightVacations);
+    io("ID", ID, Lenient);
+    io("InvitedBy", InvitedBy, XmlAs(kPlayerOrZero));
+    io("IsMember", Reserved);
+    io("LastNudge", LastNudge, XmlAs(kTicks));
+    io("LastWheelSpin", LastWheelSpin, XmlAs(kTicks));
+    io("Level", Level, Lenient);
+    io("LevelElligibleForNameChange", LevelElligibleForNameChange, Lenient);
+    io("LevelForMapUnlocks", LevelForMapUnlocks, Lenient);
+    io("MapDevelopmentEnabled", MapDevelopmentEnabled);
+    io("ReservedFlag", ReservedFlag, NoXml);
+    io("ReservedDate", ReservedDate, NoXml);
+    io("Name", Name);
+    io("NameTag", NameTag, Lenient, XmlOr(0));
+    io("NextPossibleWheelSpin", NextPossibleWheelSpin, XmlAs(kTicks));
+    io("NotificationSettings", NotificationSettings);
+    io("NumVacationsPerYear", NumVacationsPerYear, Lenient);
+    io("NumVacationsUsedThisYear", NumVacationsUsedThisYear, Lenient);
+    io("OnVacationUntil", OnVacationUntil, XmlAs(kTicks));
+    io("OpenGamePreference", OpenGamePreference, Lenient);
+    io("PendingSurrenderTutorial", PendingSurrenderTutorial);
+    io("PendingWarningText", PendingWarningText);
+    io("PointsInLast30Days", PointsInLast30Days, Lenient);
+    io("PointsThisLevel", PointsThisLevel, Lenient);
+    io("ProfileIncre", ProfileIncre, Lenient);
+    io("ProfileToken", ProfileToken, Lenient);
+    io("PushNotificationDevicesRaw", PushNotificationDevicesRaw);
+    io("ShowAdsInGameBottom", ShowAdsInGameBottom, NoXml);
+    io("ShowAdsInGameFullScreen", ShowAdsInGameFullScreen, NoXml);
+    io("ShowAdsMC", ShowAdsMC);
+    io("ShowAdsWebsite", ShowAdsWebsite, NoXml);
+    io("ShowRankedStatistics", ShowRankedStatistics);
+    io("ShowSPEStatistics", ShowSPEStatistics);
+    io("Silent", Silent, XmlOr(false), XmlAs(kLenientBool));
+    io("SilentSwappedOn", SilentSwappedOn, NoXml);
+    io("SilentSwappedTo", SilentSwappedTo, NoXml);
+    io("SuspendedUntil", SuspendedUntil, XmlAs(kTicks));
+    io("TimesWarned", TimesWarned, NoXml);
+    io("Timezone", Timezone, Lenient);
+    io("TournamentLimit", TournamentLimit, Lenient);
+    io("VantorWebGL", VantorWebGL, NoXml);
+    io("VacationYear", VacationYear, Lenient);
+}
+
+template void Player::Fields(BinaryIO&);
+template void Player::Fields(XmlFields&);
+
+const XmlAttributeOrder& Player::XmlOrder() {
+    // The newest, then the rest from Z to A, then the colours.
+    static const XmlAttributeOrder order{
+        .First = {"NameTag", "PendingSurrenderTutorial", "Silent", "NotificationSettings"},
+        .Last = {"DefaultColor", "AlternateColor"},
+    };
+    return order;
+}
+
+void Player::DoSerialize(SerializeHelper h) {
+    ListedXml()(h, *this);
 }
 
 }  // namespace quorvel

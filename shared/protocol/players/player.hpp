@@ -15,8 +15,9 @@
 
 namespace quorvel {
 
-class BinaryIO;
+class SerializeHelper;
 struct PlayerInfo2;
+struct XmlAttributeOrder;
 
 enum class ClanJoinMethod : std::int32_t { AcceptedInvite = 1, Created, OpenClan, RecoverClan };
 enum class EmailVerificationStatus : std::int32_t { NotVerified, Verified, VerificationRequired };
@@ -155,7 +156,12 @@ struct Player {
     void SetPushNotificationDevices(const Dictionary<std::string, PlayerPushNotificationDevice>& devices);
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    /// Serves the binary form and the XML form, `DoSerialize`, which holds the part that the device keeps.
+    template <class IO>
+    void Fields(IO& io);
+    void DoSerialize(SerializeHelper h);
+    /// The order in which the XML has always held the attributes.
+    static const XmlAttributeOrder& XmlOrder();
 };
 
 }  // namespace quorvel

@@ -33,14 +33,34 @@ struct PlayerInfo {
     int TurnSpeedCount = 0;  ///< How many turns the averages rest on.
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AverageTurnSpeedInSecondsMD", AverageTurnSpeedInSecondsMD);
+        io("AverageTurnSpeedInSecondsRT", AverageTurnSpeedInSecondsRT);
+        io("CanJoinTournaments", CanJoinTournaments);
+        io("ClanOpt", ClanOpt);
+        io("Color", Color);
+        io("HasSignedUp", HasSignedUp);
+        io("Reserved", Reserved);
+        io("LastSeen", LastSeen);
+        io("Level", Level);
+        io("Name", Name);
+        io("OnVacationUntil", OnVacationUntil);
+        io("PlayerID", PlayerID);
+        io("ProfileToken", ProfileToken);
+        io("Tag", Tag);
+        io("TimesPlayedWithYou", TimesPlayedWithYou);
+        io("TurnSpeedCount", TurnSpeedCount);
+    }
 };
 
 struct GetFriendsReturn {
     std::vector<PlayerInfo> Players;
     DateTime ServerTime;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Players", Players);
+        io("ServerTime", ServerTime);
+    }
 };
 
 struct PlayerSearchResult {
@@ -55,13 +75,24 @@ struct PlayerSearchResult {
     int ProfileToken = 0;
     int Tag = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CanJoinTournaments", CanJoinTournaments);
+        io("ClanOpt", ClanOpt);
+        io("Color", Color);
+        io("Reserved", Reserved);
+        io("Level", Level);
+        io("Name", Name);
+        io("OnVacationUntil", OnVacationUntil);
+        io("PlayerID", PlayerID);
+        io("ProfileToken", ProfileToken);
+        io("Tag", Tag);
+    }
 };
 
 struct PlayerSearchReturn {
     std::vector<PlayerSearchResult> Results;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("Results", Results); }
 };
 
 /// A row of a clan's member list.
@@ -74,7 +105,15 @@ struct PlayerMetadataForClan {
     int ProfileToken = 0;
     int Tag = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CanJoinTournaments", CanJoinTournaments);
+        io("InactiveFor", InactiveFor);
+        io("Reserved", Reserved);
+        io("Level", Level);
+        io("Name", Name);
+        io("ProfileToken", ProfileToken);
+        io("Tag", Tag);
+    }
 };
 
 }  // namespace quorvel

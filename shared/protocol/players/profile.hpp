@@ -44,14 +44,26 @@ struct Profile {
     /// "1v1", "5 player FFA", "2v2v2"
     static std::string RankedStatFriendlyString(int teamSize, int numTeams);
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CachedAverageTurnTimeMD", CachedAverageTurnTimeMD);
+        io("CachedAverageTurnTimeRT", CachedAverageTurnTimeRT);
+        io("Country", Country);
+        io("CountryDisplay", CountryDisplay);
+        io("Incre", Incre);
+        io("Tag", Tag);
+        io("Tagline", Tagline);
+        io("Token", Token);
+    }
 };
 
 struct FavoriteGameOnProfile {
     GameIDType GameID;
     std::string GameName;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("GameID", GameID);
+        io("GameName", GameName);
+    }
 };
 
 /// A single-player level that the player made.
@@ -62,7 +74,13 @@ struct LevelForProfile {
     int MapRevision = 0;
     std::string Name;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("HasBeenBeaten", HasBeenBeaten);
+        io("ID", ID);
+        io("MapID", MapID);
+        io("MapRevision", MapRevision);
+        io("Name", Name);
+    }
 };
 
 struct PastNameOnProfile {
@@ -70,7 +88,11 @@ struct PastNameOnProfile {
     std::string Name;
     std::optional<int> Tag;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("DateAbandoned", DateAbandoned);
+        io("Name", Name);
+        io("Tag", Tag);
+    }
 };
 
 struct TournamentOnProfile {
@@ -78,7 +100,11 @@ struct TournamentOnProfile {
     std::string TournamentName;
     std::optional<int> WinningRank;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("TournamentID", TournamentID);
+        io("TournamentName", TournamentName);
+        io("WinningRank", WinningRank);
+    }
 };
 
 struct CoinLeaderboardPlayerOnProfile {
@@ -86,11 +112,18 @@ struct CoinLeaderboardPlayerOnProfile {
     int ID = 0;  ///< The season.
     std::optional<int> Rank;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CoinsWon", CoinsWon);
+        io("ID", ID);
+        io("Rank", Rank);
+    }
 };
 
 /// Everything that the profile screen shows.
 struct FullProfileData {
+    /// The most achievements that the profile lists.
+    static constexpr int MaxAchievements = 15;
+
     double AchievementsPercentage = 0;  ///< From 0 to 1.
     std::vector<AchievementEnum> AchievementsUnlocked;
     TimeSpan AverageMoveSpeedMD;
@@ -162,7 +195,69 @@ struct FullProfileData {
     /// "1 multi-day game and 3 real-time games"
     std::string GamesInText() const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AchievementsPercentage", AchievementsPercentage);
+        io("AchievementsUnlocked", AchievementsUnlocked);
+        io("AverageMoveSpeedMD", AverageMoveSpeedMD);
+        io("AverageMoveSpeedRT", AverageMoveSpeedRT);
+        io("Bio", Bio);
+        io("BootPercentageInt", BootPercentageInt);
+        io("BracketdTurnSamplesMultiDay12HourTo24Hour", BracketdTurnSamplesMultiDay12HourTo24Hour);
+        io("BracketdTurnSamplesMultiDay1DayTo1Week", BracketdTurnSamplesMultiDay1DayTo1Week);
+        io("BracketdTurnSamplesMultiDay1WeekPlus", BracketdTurnSamplesMultiDay1WeekPlus);
+        io("BracketdTurnSamplesMultiDay2HourTo5Hour", BracketdTurnSamplesMultiDay2HourTo5Hour);
+        io("BracketdTurnSamplesMultiDay30MinTo2Hour", BracketdTurnSamplesMultiDay30MinTo2Hour);
+        io("BracketdTurnSamplesMultiDay5HourTo12Hour", BracketdTurnSamplesMultiDay5HourTo12Hour);
+        io("BracketdTurnSamplesMultiDay5Minus", BracketdTurnSamplesMultiDay5Minus);
+        io("BracketdTurnSamplesMultiDay5to30Min", BracketdTurnSamplesMultiDay5to30Min);
+        io("BracketdTurnSamplesRealTime10MinPlus", BracketdTurnSamplesRealTime10MinPlus);
+        io("BracketdTurnSamplesRealTime1MinTo2Min", BracketdTurnSamplesRealTime1MinTo2Min);
+        io("BracketdTurnSamplesRealTime2MinTo5Min", BracketdTurnSamplesRealTime2MinTo5Min);
+        io("BracketdTurnSamplesRealTime30SecondMinus", BracketdTurnSamplesRealTime30SecondMinus);
+        io("BracketdTurnSamplesRealTime30Secondto1Min", BracketdTurnSamplesRealTime30Secondto1Min);
+        io("BracketdTurnSamplesRealTime5MinTo10Min", BracketdTurnSamplesRealTime5MinTo10Min);
+        io("ClanOpt", ClanOpt);
+        io("CountryDisplayOpt", CountryDisplayOpt);
+        io("CountryOpt", CountryOpt);
+        io("CreatedMaps", CreatedMaps);
+        io("FavoritedMaps", FavoritedMaps);
+        io("FavoriteGames", FavoriteGames);
+        io("IdleFor", IdleFor);
+        io("ImageIncre", ImageIncre);
+        io("InvitedByID", InvitedByID);
+        io("InvitedByName", InvitedByName);
+        io("InvitedByProfileToken", InvitedByProfileToken);
+        io("InvitedByTag", InvitedByTag);
+        io("Reserved", Reserved);
+        io("IsOnBlackList", IsOnBlackList);
+        io("IsOnInviteList", IsOnInviteList);
+        io("LadderData", LadderData);
+        io("LeaderboardSeasons", LeaderboardSeasons);
+        io("Level", Level);
+        io("LevelsCreated", LevelsCreated);
+        io("ReservedDate", ReservedDate);
+        io("NameOpt", NameOpt);
+        io("NumberOfGamesInMD", NumberOfGamesInMD);
+        io("NumberOfGamesInRT", NumberOfGamesInRT);
+        io("NumberOfMPGames", NumberOfMPGames);
+        io("NumberOfRealTimeGamesCompleted", NumberOfRealTimeGamesCompleted);
+        io("OnVacationUntil", OnVacationUntil);
+        io("PastNames", PastNames);
+        io("PlayerSuppliedLink", PlayerSuppliedLink);
+        io("PointsInLast30Days", PointsInLast30Days);
+        io("ProfileToken", ProfileToken);
+        io("QuickmatchRatingsOpt", QuickmatchRatingsOpt);
+        io("RankedGameJson", RankedGameJson);
+        io("ServerTime", ServerTime);
+        io("ShowWinStats", ShowWinStats);
+        io("SignedUpOn", SignedUpOn);
+        io("SPEDataOpt", SPEDataOpt);
+        io("SuspendedUntil", SuspendedUntil);
+        io("Tag", Tag);
+        io("Tagline", Tagline);
+        io("TimesBooted", TimesBooted);
+        io("Tournaments", Tournaments);
+    }
 };
 
 }  // namespace quorvel

@@ -26,14 +26,27 @@ struct SignInReturn {
     std::optional<quorvel::Toasts> Toasts;
     std::string Token;  ///< What later requests present in place of the password.
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("BlackList", BlackList);
+        io("Email", Email);
+        io("LastModified", LastModified);
+        io("LBCookieName", LBCookieName);
+        io("PlayerInstance", PlayerInstance);
+        io("RatingAsk", RatingAsk);
+        io("ServerTime", ServerTime);
+        io("Toasts", Toasts);
+        io("Token", Token);
+    }
 };
 
 struct SignUpReturn {
     std::string AuthToken;
     std::optional<Player> PlayerInstance;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AuthToken", AuthToken);
+        io("PlayerInstance", PlayerInstance);
+    }
 };
 
 struct SuspensionData {
@@ -41,7 +54,11 @@ struct SuspensionData {
     std::string Reason;
     DateTime Until;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Lifted", Lifted);
+        io("Reason", Reason);
+        io("Until", Until);
+    }
 };
 
 /// What the client starts up with.

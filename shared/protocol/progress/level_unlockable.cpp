@@ -6,24 +6,12 @@
 
 namespace quorvel {
 
-void ApplyCreateLimit::Fields(BinaryIO& io) {
-    io(NewLimit);
-}
-
 void ApplyCreateLimit::Apply(Player& player) const {
     player.CreatePlayerLimit = NewLimit;
 }
 
-void ApplyFlag::Fields(BinaryIO& io) {
-    io(Flag);
-}
-
 void ApplyFlag::Apply(Player& player) const {
     player.Flags.Enable(Flag);
-}
-
-void ApplyAdFreePlay::Fields(BinaryIO& io) {
-    io(NumDays);
 }
 
 void ApplyAdFreePlay::Apply(Player& player) const {
@@ -40,24 +28,12 @@ std::function<void()>& ApplyAdFreePlay::AdFreePlayGrantedOpt() {
     return RunState<Listener>().Callback;
 }
 
-void ApplyTournamentLimit::Fields(BinaryIO& io) {
-    io(NewLimit);
-}
-
 void ApplyTournamentLimit::Apply(Player& player) const {
     player.TournamentLimit = NewLimit;
 }
 
-void ApplyVacationLimit::Fields(BinaryIO& io) {
-    io(NewLimit);
-}
-
 void ApplyVacationLimit::Apply(Player& player) const {
     player.NumVacationsPerYear = NewLimit;
-}
-
-void LevelUnlockable::Fields(BinaryIO& io) {
-    io(Apply, Description, Image, MCSpecificMessageOpt, Name, WikiLinkOpt);
 }
 
 void LevelUnlockable::ApplyTo(Player& player) const {

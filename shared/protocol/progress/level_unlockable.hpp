@@ -32,7 +32,7 @@ struct ApplyCreateLimit {
     int NewLimit = 0;
 
     void Apply(Player& player) const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("NewLimit", NewLimit); }
 };
 
 struct ApplyFlag {
@@ -41,7 +41,7 @@ struct ApplyFlag {
     PlayerFlags Flag{};
 
     void Apply(Player& player) const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("Flag", Flag); }
 };
 
 struct ApplyAdFreePlay {
@@ -52,7 +52,7 @@ struct ApplyAdFreePlay {
     int NumDays = 0;
 
     void Apply(Player& player) const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("NumDays", NumDays); }
 };
 
 struct ApplyTournamentLimit {
@@ -61,7 +61,7 @@ struct ApplyTournamentLimit {
     int NewLimit = 0;
 
     void Apply(Player& player) const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("NewLimit", NewLimit); }
 };
 
 struct ApplyVacationLimit {
@@ -70,7 +70,7 @@ struct ApplyVacationLimit {
     int NewLimit = 0;
 
     void Apply(Player& player) const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("NewLimit", NewLimit); }
 };
 
 /// One change to an account.
@@ -89,7 +89,14 @@ struct LevelUnlockable {
     /// Makes the local copy of the account show at once what the server has granted.
     void ApplyTo(Player& player) const;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Apply", Apply);
+        io("Description", Description);
+        io("Image", Image);
+        io("MCSpecificMessageOpt", MCSpecificMessageOpt);
+        io("Name", Name);
+        io("WikiLinkOpt", WikiLinkOpt);
+    }
 };
 
 }  // namespace quorvel

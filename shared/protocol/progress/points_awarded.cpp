@@ -23,38 +23,6 @@ std::string Describe(const PointsAwardedMetadata& reason) {
 
 }  // namespace
 
-void PointsAwardedMetadataGame::Fields(BinaryIO& io) {
-    io(GameID, Multiplier, NumWinners);
-}
-
-void PointsAwardedMetadataTournament::Fields(BinaryIO& io) {
-    io(NumWinners, TournamentID);
-}
-
-void PointsAwardedMetadataFromPlayer::Fields(BinaryIO& io) {
-    io(DiminishedFactor, NumPoints, PlayerID, PlayerName);
-}
-
-void PointsAwardedMetadataPenalty::Fields(BinaryIO& io) {
-    io(Multiplier);
-}
-
-void PointsAwardedMetadataLadder::Fields(BinaryIO& io) {
-    io(Rank, SeasonID);
-}
-
-void PointsAwardedMetadataAchievement::Fields(BinaryIO& io) {
-    io(Achievement);
-}
-
-void PointsAwardedMetadataSinglePlayerLevel::Fields(BinaryIO& io) {
-    io(LevelID);
-}
-
-void PointsAwarded::Fields(BinaryIO& io) {
-    io(Date, GameID, ID, Metadata, NumPoints, PlayerID);
-}
-
 std::string PointsAwarded::ToString() const {
     return fmt::format("NumPoints={}, metadata={}", NumPoints,
                        fmt::join(SharedUtility::Select(Metadata, Describe), ","));

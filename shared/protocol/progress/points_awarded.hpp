@@ -21,7 +21,11 @@ struct PointsAwardedMetadataGame {
     float Multiplier = 0;
     int NumWinners = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("GameID", GameID);
+        io("Multiplier", Multiplier);
+        io("NumWinners", NumWinners);
+    }
 };
 
 struct PointsAwardedMetadataTournament {
@@ -30,7 +34,10 @@ struct PointsAwardedMetadataTournament {
     int NumWinners = 0;
     int TournamentID = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("NumWinners", NumWinners);
+        io("TournamentID", TournamentID);
+    }
 };
 
 /// The share that one defeated opponent was worth.
@@ -42,7 +49,12 @@ struct PointsAwardedMetadataFromPlayer {
     PlayerIDType PlayerID;
     std::string PlayerName;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("DiminishedFactor", DiminishedFactor);
+        io("NumPoints", NumPoints);
+        io("PlayerID", PlayerID);
+        io("PlayerName", PlayerName);
+    }
 };
 
 struct PointsAwardedMetadataPenalty {
@@ -50,7 +62,7 @@ struct PointsAwardedMetadataPenalty {
 
     float Multiplier = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("Multiplier", Multiplier); }
 };
 
 struct PointsAwardedMetadataLadder {
@@ -59,7 +71,10 @@ struct PointsAwardedMetadataLadder {
     int Rank = 0;
     LadderSeasonIDType SeasonID;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Rank", Rank);
+        io("SeasonID", SeasonID);
+    }
 };
 
 struct PointsAwardedMetadataAchievement {
@@ -67,7 +82,7 @@ struct PointsAwardedMetadataAchievement {
 
     AchievementEnum Achievement{};
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("Achievement", Achievement); }
 };
 
 struct PointsAwardedMetadataSinglePlayerLevel {
@@ -75,7 +90,7 @@ struct PointsAwardedMetadataSinglePlayerLevel {
 
     TemplateIDType LevelID;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("LevelID", LevelID); }
 };
 
 /// One of the reasons for an award.
@@ -104,7 +119,14 @@ struct PointsAwarded {
     }
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Date", Date);
+        io("GameID", GameID);
+        io("ID", ID);
+        io("Metadata", Metadata);
+        io("NumPoints", NumPoints);
+        io("PlayerID", PlayerID);
+    }
 };
 
 }  // namespace quorvel

@@ -23,7 +23,14 @@ struct UnlockedMapInfo {
     std::string Name;
     int VisionRevision = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AverageRating", AverageRating);
+        io("CreatorName", CreatorName);
+        io("FamilyID", FamilyID);
+        io("MapID", MapID);
+        io("Name", Name);
+        io("VisionRevision", VisionRevision);
+    }
 };
 
 struct ToastDataPointAward {
@@ -32,7 +39,7 @@ struct ToastDataPointAward {
     PointsAwarded Award;
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("Award", Award); }
 };
 
 struct ToastDataLevelUp {
@@ -43,7 +50,11 @@ struct ToastDataLevelUp {
     std::vector<LevelUnlockable> Unlocked;
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("MapsUnlocked", MapsUnlocked);
+        io("NewLevel", NewLevel);
+        io("Unlocked", Unlocked);
+    }
 };
 
 struct ToastDataTemplateUnlocked {
@@ -52,7 +63,7 @@ struct ToastDataTemplateUnlocked {
     std::vector<TemplateIDType> TemplateIDs;
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("TemplateIDs", TemplateIDs); }
 };
 
 using ToastData = std::variant<ToastDataPointAward, ToastDataLevelUp, ToastDataTemplateUnlocked>;
@@ -66,7 +77,13 @@ struct Toast {
     PlayerIDType PlayerID;
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Data", Data);
+        io("Date", Date);
+        io("GameID", GameID);
+        io("ID", ID);
+        io("PlayerID", PlayerID);
+    }
 };
 
 /// The toasts that the player has not seen, and the player's state after all of them.
@@ -76,7 +93,12 @@ struct Toasts {
     int PointsThisLevel = 0;
     std::vector<Toast> UnseenToasts;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CoinsAvailable", CoinsAvailable);
+        io("Level", Level);
+        io("PointsThisLevel", PointsThisLevel);
+        io("UnseenToasts", UnseenToasts);
+    }
 };
 
 }  // namespace quorvel

@@ -23,11 +23,6 @@ QuickmatchPlayerTemplateSetting SettingFromJson(const JsonValue& value) {
 
 }  // namespace
 
-void QuickmatchPlayerSettings::Fields(BinaryIO& io) {
-    io(CachedNumWins, CreatedDate, MaxCoins, MDMaxGamesAtOnce, MinCoins, PlayerID, Priority, Ratings,
-       TemplateRankUnlocked, Templates, VotesUnlocked);
-}
-
 Dictionary<TemplateIDType, QuickmatchPlayerTemplateSetting> QuickmatchPlayerSettings::TemplatesDict() const {
     const JsonValue object = JsonValueUtility::Parse(Templates);
     Dictionary<TemplateIDType, QuickmatchPlayerTemplateSetting> templates;
@@ -71,39 +66,6 @@ void QuickmatchPlayerSettings::SetRatingsDict(const Dictionary<std::string, True
 std::string QuickmatchPlayerSettings::ToString() const {
     return fmt::format("PlayerID={} MinCoins={} MaxCoins={} MDGamesAtOnce={} Templates={} Ratings={} Priority={}",
                        PlayerID, MinCoins, MaxCoins, MDMaxGamesAtOnce, Templates, Ratings, LogText(Priority));
-}
-
-void QuickmatchTemplate::Fields(BinaryIO& io) {
-    io(CachedNumVotes, CreatedBy, CreatedDate, DateOfMostRecentRankRemoval, MemberOnly, NumPlayers, Rank, RankFixed,
-       TemplateID);
-}
-
-void QuickmatchTemplateVote::Fields(BinaryIO& io) {
-    io(NumVotes, PlayerID, TemplateID);
-}
-
-void QuickmatchLeaderboardPlayer::Fields(BinaryIO& io) {
-    io(Info, PlayerID, Rating);
-}
-
-void QuickmatchLeaderboard::Fields(BinaryIO& io) {
-    io(Offset, Players, TotalRecords);
-}
-
-void GetQuickmatchSettingsReturn::Fields(BinaryIO& io) {
-    io(JustCreated, Settings, TemplatesInfo);
-}
-
-void GetQuickmatchTemplatesReturn::Fields(BinaryIO& io) {
-    io(TemplateInfos, Templates, YourSettings, YourVotes);
-}
-
-void GetQuickmatchTemplateVotesReturn::Fields(BinaryIO& io) {
-    io(PlayerInfo, Votes);
-}
-
-void QuickmatchRTRequestReturn::Fields(BinaryIO& io) {
-    io(GameID, RequestID);
 }
 
 }  // namespace quorvel

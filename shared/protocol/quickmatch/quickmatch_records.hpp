@@ -36,7 +36,19 @@ struct QuickmatchPlayerSettings {
     void SetRatingsDict(const Dictionary<std::string, TrueSkillRating>& ratings);
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CachedNumWins", CachedNumWins);
+        io("CreatedDate", CreatedDate);
+        io("MaxCoins", MaxCoins);
+        io("MDMaxGamesAtOnce", MDMaxGamesAtOnce);
+        io("MinCoins", MinCoins);
+        io("PlayerID", PlayerID);
+        io("Priority", Priority);
+        io("Ratings", Ratings);
+        io("TemplateRankUnlocked", TemplateRankUnlocked);
+        io("Templates", Templates);
+        io("VotesUnlocked", VotesUnlocked);
+    }
 };
 
 /// One template of the pool that players vote on.
@@ -51,7 +63,17 @@ struct QuickmatchTemplate {
     bool RankFixed = false;
     TemplateIDType TemplateID;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CachedNumVotes", CachedNumVotes);
+        io("CreatedBy", CreatedBy);
+        io("CreatedDate", CreatedDate);
+        io("DateOfMostRecentRankRemoval", DateOfMostRecentRankRemoval);
+        io("MemberOnly", MemberOnly);
+        io("NumPlayers", NumPlayers);
+        io("Rank", Rank);
+        io("RankFixed", RankFixed);
+        io("TemplateID", TemplateID);
+    }
 };
 
 struct QuickmatchTemplateVote {
@@ -59,7 +81,11 @@ struct QuickmatchTemplateVote {
     PlayerIDType PlayerID;
     TemplateIDType TemplateID;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("NumVotes", NumVotes);
+        io("PlayerID", PlayerID);
+        io("TemplateID", TemplateID);
+    }
 };
 
 struct QuickmatchLeaderboardPlayer {
@@ -67,7 +93,11 @@ struct QuickmatchLeaderboardPlayer {
     PlayerIDType PlayerID;
     double Rating = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Info", Info);
+        io("PlayerID", PlayerID);
+        io("Rating", Rating);
+    }
 };
 
 /// One page of a rating category's leaderboard.
@@ -76,7 +106,11 @@ struct QuickmatchLeaderboard {
     std::vector<QuickmatchLeaderboardPlayer> Players;
     int TotalRecords = 0;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Offset", Offset);
+        io("Players", Players);
+        io("TotalRecords", TotalRecords);
+    }
 };
 
 struct GetQuickmatchSettingsReturn {
@@ -84,7 +118,11 @@ struct GetQuickmatchSettingsReturn {
     std::optional<QuickmatchPlayerSettings> Settings;
     std::vector<GameTemplateInfo> TemplatesInfo;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("JustCreated", JustCreated);
+        io("Settings", Settings);
+        io("TemplatesInfo", TemplatesInfo);
+    }
 };
 
 struct GetQuickmatchTemplatesReturn {
@@ -93,14 +131,22 @@ struct GetQuickmatchTemplatesReturn {
     std::optional<QuickmatchPlayerSettings> YourSettings;
     std::vector<QuickmatchTemplateVote> YourVotes;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("TemplateInfos", TemplateInfos);
+        io("Templates", Templates);
+        io("YourSettings", YourSettings);
+        io("YourVotes", YourVotes);
+    }
 };
 
 struct GetQuickmatchTemplateVotesReturn {
     Dictionary<PlayerIDType, PlayerInfo2> PlayerInfo;
     std::vector<QuickmatchTemplateVote> Votes;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("PlayerInfo", PlayerInfo);
+        io("Votes", Votes);
+    }
 };
 
 /// Either a game that was made at once or a request that now waits for opponents.
@@ -108,7 +154,10 @@ struct QuickmatchRTRequestReturn {
     std::optional<GameIDType> GameID;
     std::optional<int> RequestID;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("GameID", GameID);
+        io("RequestID", RequestID);
+    }
 };
 
 }  // namespace quorvel

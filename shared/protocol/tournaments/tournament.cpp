@@ -28,16 +28,8 @@ int GamesInWinnersRound(int roundNumber, int numberOfRounds, int teamsPerGame) {
 
 }  // namespace
 
-void TournamentGameInfo::Fields(BinaryIO& io) {
-    io(Players, State);
-}
-
 std::string TournamentGameInfo::ToString() const {
     return fmt::format("TournamentGameInfo: {} with {} players", EnumName(State), Players.size());
-}
-
-void TournamentGame::Fields(BinaryIO& io) {
-    io(ByeID, GameID, GameInfo, ID, IsLosersBracket, PositionFromTop, RoundNumber, TournamentID);
 }
 
 std::string TournamentGame::ToString() const {
@@ -45,20 +37,9 @@ std::string TournamentGame::ToString() const {
                        LogText(IsLosersBracket), RoundNumber, PositionFromTop, LogText(IsBye()), LogText(GameID));
 }
 
-void TournamentPlayer::Fields(BinaryIO& io) {
-    io(Finished, HighestChatIDSeen, InvitedBy, Player, PlayerID, RowRevision, ShowOnProfile, State, TeamID,
-       TournamentID, WinningRank);
-}
-
 std::string TournamentPlayer::ToString() const {
     return fmt::format("PlayerID={}, State={}, InvitedBy={}, WinningRank={}, TeamID={}, TournamentID={}", PlayerID,
                        EnumName(State), LogText(InvitedBy), LogText(WinningRank), TeamID, TournamentID);
-}
-
-void Tournament::Fields(BinaryIO& io) {
-    io(CachedSettingString, CancelledReason, CanForwardInvites, CreationCost, Games, HighestChatID, ID,
-       IgnoresBlacklist, IsOpenTournament, NumberOfRoundsOrNumberOfTeams, Players, Prizes, Reward,
-       RoundRobinGamesAtOnce, ServerTime, Settings, StartDate, State, TeamSize, TeamsPerGame, Type, Unused, Version);
 }
 
 Dictionary<PlayerIDType, TournamentPlayer> Tournament::PlayersOfState(TournamentPlayerState state) const {
@@ -117,10 +98,6 @@ TimeSpan Tournament::MaxStartIn(bool realTimeGame, bool isOpenTournament) {
 std::string Tournament::ToString() const {
     return fmt::format("ID={}, State={}, Type={}, IsOpen={}", ID, EnumName(State), EnumName(Type),
                        EnumName(IsOpenTournament));
-}
-
-void GetTournamentDetailsReturn::Fields(BinaryIO& io) {
-    io(MessagesOpt, Toasts, Tournament);
 }
 
 namespace TournamentUtility {

@@ -26,7 +26,10 @@ struct TournamentGameInfo {
     GameState State = GameState::WaitingForPlayers;
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Players", Players);
+        io("State", State);
+    }
 };
 
 /// One place in a bracket.
@@ -43,7 +46,16 @@ struct TournamentGame {
     bool IsBye() const { return ByeID.has_value(); }
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ByeID", ByeID);
+        io("GameID", GameID);
+        io("GameInfo", GameInfo);
+        io("ID", ID);
+        io("IsLosersBracket", IsLosersBracket);
+        io("PositionFromTop", PositionFromTop);
+        io("RoundNumber", RoundNumber);
+        io("TournamentID", TournamentID);
+    }
 };
 
 struct TournamentPlayer {
@@ -60,7 +72,19 @@ struct TournamentPlayer {
     std::optional<int> WinningRank;
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("Finished", Finished);
+        io("HighestChatIDSeen", HighestChatIDSeen);
+        io("InvitedBy", InvitedBy);
+        io("Player", Player);
+        io("PlayerID", PlayerID);
+        io("RowRevision", RowRevision);
+        io("ShowOnProfile", ShowOnProfile);
+        io("State", State);
+        io("TeamID", TeamID);
+        io("TournamentID", TournamentID);
+        io("WinningRank", WinningRank);
+    }
 };
 
 struct Tournament {
@@ -111,7 +135,31 @@ struct Tournament {
     static TimeSpan MaxStartIn(bool realTimeGame, bool isOpenTournament);
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CachedSettingString", CachedSettingString);
+        io("CancelledReason", CancelledReason);
+        io("CanForwardInvites", CanForwardInvites);
+        io("CreationCost", CreationCost);
+        io("Games", Games);
+        io("HighestChatID", HighestChatID);
+        io("ID", ID);
+        io("IgnoresBlacklist", IgnoresBlacklist);
+        io("IsOpenTournament", IsOpenTournament);
+        io("NumberOfRoundsOrNumberOfTeams", NumberOfRoundsOrNumberOfTeams);
+        io("Players", Players);
+        io("Prizes", Prizes);
+        io("Reward", Reward);
+        io("RoundRobinGamesAtOnce", RoundRobinGamesAtOnce);
+        io("ServerTime", ServerTime);
+        io("Settings", Settings);
+        io("StartDate", StartDate);
+        io("State", State);
+        io("TeamSize", TeamSize);
+        io("TeamsPerGame", TeamsPerGame);
+        io("Type", Type);
+        io("Unused", Unused);
+        io("Version", Version);
+    }
 };
 
 struct GetTournamentDetailsReturn {
@@ -119,7 +167,11 @@ struct GetTournamentDetailsReturn {
     std::optional<quorvel::Toasts> Toasts;
     std::optional<quorvel::Tournament> Tournament;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("MessagesOpt", MessagesOpt);
+        io("Toasts", Toasts);
+        io("Tournament", Tournament);
+    }
 };
 
 namespace TournamentUtility {

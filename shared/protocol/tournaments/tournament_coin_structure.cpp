@@ -34,10 +34,6 @@ std::string Coins(int count) {
 
 }  // namespace
 
-void TournamentCoinStructure::Fields(BinaryIO& io) {
-    io(CreationCost, EntryFee, ExtraCoins, Prizes, Version);
-}
-
 int TournamentCoinStructure::GetCreationCost(std::uint16_t clientVersion, int numPlayers, int entryFee) {
     const int surcharge = entryFee == 0 && clientVersion > kLastVersionWithoutSurcharge ? kFreeTournamentSurcharge : 0;
     return SaturatingAdd(entryFee, SharedUtility::Ceiling(numPlayers / 4.0) + surcharge);

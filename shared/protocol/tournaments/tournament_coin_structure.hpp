@@ -33,7 +33,13 @@ struct TournamentCoinStructure {
     static std::string ToText(TournamentState state, int creationCost, int entryFee, const TournamentPrizes& prizes,
                               bool prizesOnly, bool includeCreationCost, bool includeLineBreaks);
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("CreationCost", CreationCost);
+        io("EntryFee", EntryFee);
+        io("ExtraCoins", ExtraCoins);
+        io("Prizes", Prizes);
+        io("Version", Version);
+    }
 };
 
 }  // namespace quorvel

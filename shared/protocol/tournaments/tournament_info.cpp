@@ -9,12 +9,6 @@
 
 namespace quorvel {
 
-void TournamentInfo::Fields(BinaryIO& io) {
-    io(AutoBoot, ChatWaiting, CoinStructureOpt, CreatedBy, CreatedByInfoOpt, DirectBoot, FogLevel, IsOpen, MapID,
-       MapRev, Name, NumPlayersAccepted, NumRounds, PlayerState, RealTime, RTStartDate, Settings, State, TeamSize,
-       TeamsPerGame, TournamentID, Type);
-}
-
 int TournamentInfo::DESESize() const {
     Assert::Fatal(IsElimination(Type));
     return Tournament::IdealStartPlayerCountSEDE(TeamsPerGame.value(), NumRounds, TeamSize);

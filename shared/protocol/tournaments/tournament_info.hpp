@@ -46,7 +46,30 @@ struct TournamentInfo {
     int DESESpacesLeft() const;
 
     std::string ToString() const;
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("AutoBoot", AutoBoot);
+        io("ChatWaiting", ChatWaiting);
+        io("CoinStructureOpt", CoinStructureOpt);
+        io("CreatedBy", CreatedBy);
+        io("CreatedByInfoOpt", CreatedByInfoOpt);
+        io("DirectBoot", DirectBoot);
+        io("FogLevel", FogLevel);
+        io("IsOpen", IsOpen);
+        io("MapID", MapID);
+        io("MapRev", MapRev);
+        io("Name", Name);
+        io("NumPlayersAccepted", NumPlayersAccepted);
+        io("NumRounds", NumRounds);
+        io("PlayerState", PlayerState);
+        io("RealTime", RealTime);
+        io("RTStartDate", RTStartDate);
+        io("Settings", Settings);
+        io("State", State);
+        io("TeamSize", TeamSize);
+        io("TeamsPerGame", TeamsPerGame);
+        io("TournamentID", TournamentID);
+        io("Type", Type);
+    }
 };
 
 }  // namespace quorvel

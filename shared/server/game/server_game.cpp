@@ -100,6 +100,8 @@ bool ServerGame::InvokeModHook(ModHook hook, const ModHookArguments& arguments,
 }
 
 std::string ServerGame::GameCustomMessage(PlayerIDType sentBy, ModIDType modID, std::string_view payload) {
+    // A mod is told who sent the message, and trusts it: only a player of the game may send one.
+    Require(Game.Players.contains(sentBy), ErrorTypes::NotInGame);
     const auto answer = std::make_shared<ModTable>();
     const auto reply = [answer](ModTable table) { *answer = std::move(table); };
     InvokeModHook(ModHook::Server_GameCustomMessage,

@@ -1,6 +1,7 @@
 #include "shared/server/local/local_host.hpp"
 
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/model/settings/game_settings_base.hpp"
 
@@ -13,7 +14,10 @@ LocalHost& LocalHost::Current() {
 Dictionary<ModIDType, std::shared_ptr<const Mod>> LocalHost::ModsOf(const GameSettingsBase& settings) const {
     return SharedUtility::ToDictionary(Keys(settings.Mods), std::identity(), [this](ModIDType modID) {
         std::shared_ptr<const Mod> mod = SharedUtility::ValueOrZero(ModCache, modID);
-        Assert::Fatal(mod, "Mod {} has not been loaded", modID);
+        if (!mod) {
+            throw UserConsumeableException(
+                fmt::format("This game is played with mod {}, which is not on this device, so it cannot go on", modID));
+        }
         return mod;
     });
 }

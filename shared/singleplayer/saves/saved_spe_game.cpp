@@ -13,6 +13,7 @@
 #include "shared/protocol/players/player.hpp"
 #include "shared/server/local/local_host.hpp"
 #include "shared/server/local/server_game_sp.hpp"
+#include "shared/singleplayer/saves/save_check.hpp"
 #include "shared/singleplayer/saves/sections.hpp"
 
 namespace quorvel {
@@ -60,7 +61,9 @@ GameSettings UnsavedSettings() {
 
 /// The first format left out of the body whatever the header says. Some of its bodies hold a header of their own.
 void CompleteFirstVersion(XmlElement root, const GameInfo* headerOpt, ServerGameSP& game, GameSettings& settings) {
-    Assert::Fatal(headerOpt, "Header must be supplied for version 1 games");
+    if (!headerOpt) {
+        throw FormatError("This saved game is damaged: it is of the first format, whose body needs its header");
+    }
     GameInfo header = *headerOpt;
     if (const auto embedded = root.FindChild("Header")) {
         DoHeader(SerializeHelper::Reading(*embedded), header);
@@ -194,9 +197,14 @@ ServerGameSP SavedSPEGame::LoadGameFromBody(std::string_view body, std::shared_p
     CompleteSeats(game);
     ReadOlderResources(document.Root(), game);
     SeatLocalHuman(game, settings);
+    if (settings.MapID != map->ID) {
+        throw FormatError(fmt::format("This saved game is damaged: it was played on map {}, and names map {}", map->ID,
+                                      settings.MapID));
+    }
     game.Game.LinkSettings(std::make_shared<GameSettings>(std::move(settings)));
     game.Game.LinkMap(std::move(map));
     game.SetCachedSettingsString();
+    CheckSavedGame(game);
     Breadcrumb::Set("SavedSPEGame.DeserializeBody.end");
     return game;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/xml/serialize_helper.hpp"
 #include "shared/model/game/game_color.hpp"
@@ -28,7 +29,13 @@ void DoStanding(SerializeHelper h, GameStanding& standing, bool frozen);
 /// A colour is its place in the palette.
 inline constexpr XmlForm kColorForm{
     [](const std::optional<GameColor>& color) { return std::to_string(color.value().Index); },
-    [](std::string_view text) { return GameColor::FromIndex(SharedUtility::ParseInt(text)); }};
+    [](std::string_view text) {
+        const int index = SharedUtility::ParseInt(text);
+        if (!GameColor::IsValidIndex(index)) {
+            throw FormatError("There is no colour " + std::to_string(index));
+        }
+        return GameColor::FromIndex(index);
+    }};
 
 /// Also reads "true" and "false".
 inline constexpr XmlForm kLenientFlag{[](bool flag) { return XmlText::Write(flag); }, SharedUtility::ParseBool};

@@ -50,7 +50,7 @@ void StoreOnDevice(const MapDetails& map) {
 MapPtr TryReadFromDevice(MapIDType mapID) {
     try {
         const auto stored = LocalStorageVM::VersionSpecificBucket()->Get<Bytes>(Key(mapID));
-        return stored ? Remember(mapID, DeserializeBinaryHelper<MapDetails>(*stored)) : nullptr;
+        return stored ? Remember(mapID, MapDetails::ReadChecked(*stored)) : nullptr;
     } catch (const std::exception&) {
         ErrorHandlerVM::RecordDebugString("Deserialize of MapDetails failed, downloading full map");
         return nullptr;
@@ -96,6 +96,11 @@ void FinishDownload(MapIDType mapID, Reply<std::optional<MapDetails>> reply) {
     downloading.erase(mapID);
     if (!reply.Error && !reply.Value) {
         reply.Error.emplace(ErrorTypes::ServerError, "The server sent no map");
+    }
+    if (!reply.Error) {
+        if (const std::optional<std::string> damage = reply.Value->FindDamage()) {
+            reply.Error.emplace(ErrorTypes::ServerError, fmt::format("The map {} is damaged: {}", mapID, *damage));
+        }
     }
     Log("Map {} done downloading. {}. waiting={}", mapID,
         reply.Error ? fmt::format("err: {}", reply.Error->what()) : "success", waiting.size());
@@ -154,7 +159,7 @@ void TryGetMap(MapIDType mapID, GotMap done, Failure failure) {
     ResourcesVM::TryGetBinary({}, fmt::format("Maps/{}.map", mapID), [lookup](std::optional<Bytes> builtIn) {
         if (builtIn) {
             Log("Got {} from resource", lookup.MapID);
-            lookup.Done(Remember(lookup.MapID, DeserializeBinaryHelper<MapDetails>(*builtIn)));
+            lookup.Done(Remember(lookup.MapID, MapDetails::ReadChecked(*builtIn)));
         } else if (const MapPtr map = TryReadFromDevice(lookup.MapID)) {
             UseIfCurrent(lookup, map, "disk");
         } else {

@@ -232,13 +232,33 @@ std::string_view KeyLetters(MapVisionType type) {
     return "";
 }
 
+/// A decoder's message may quote the data, which can hold any bytes: those that are not printable text are written as
+/// their values, and a long message is cut.
+std::string Printable(std::string_view message) {
+    constexpr std::size_t kMostBytes = 500;
+    std::string shown;
+    for (std::size_t offset = 0; offset < message.size() && shown.size() < kMostBytes;) {
+        const std::size_t start = offset;
+        const char32_t character = NextCodePoint(message, offset);
+        const bool valid = IsValidUtf8(message.substr(start, offset - start));
+        if (!valid || SharedUtility::IsControlCharacter(character)) {
+            for (std::size_t at = start; at < offset; ++at) {
+                shown += fmt::format("\\x{:02X}", static_cast<unsigned char>(message[at]));
+            }
+        } else {
+            shown.append(message.substr(start, offset - start));
+        }
+    }
+    return shown;
+}
+
 /// Whatever goes wrong while decoding, the data is to blame.
 template <class Decode>
 auto BlameData(const Decode& decode) {
     try {
         return decode();
     } catch (const std::exception& error) {
-        throw DownloadedFileCorruptException(fmt::format("Error deserializing vision {}", error.what()));
+        throw DownloadedFileCorruptException(fmt::format("Error deserializing vision {}", Printable(error.what())));
     }
 }
 

@@ -151,6 +151,19 @@ std::optional<SavedSPEGame> TryGetSaveByTemplateID(std::optional<TemplateIDType>
     return TryRead(PlaceOf(PlayerSpecificBucket(), levelID), levelID);
 }
 
+bool HasDamagedSave(std::optional<TemplateIDType> levelID) {
+    FinishPendingWrite();
+    const StoredPair place = PlaceOf(PlayerSpecificBucket(), levelID);
+    try {
+        if (!place.Header()) {
+            return false;
+        }
+    } catch (const std::exception&) {
+        return true;
+    }
+    return !TryRead(place, levelID);
+}
+
 std::optional<SavedSPEGame> TryGetSaveFromGame(const ServerGameSP& game) {
     std::optional<SavedSPEGame> save = TryGetSaveByTemplateID(LevelOf(game));
     return save && save->Header.GameID == game.Game.ID ? save : std::nullopt;

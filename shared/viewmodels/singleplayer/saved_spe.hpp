@@ -22,6 +22,8 @@ void SaveRecordedWin(const LocalStorageVM::Bucket& bucket, const ServerGameSP& g
 
 /// No level means the custom game.
 std::optional<SavedSPEGame> TryGetSaveByTemplateID(std::optional<TemplateIDType> levelID);
+/// Whether the level has a save whose header cannot be read, which a new game would replace.
+bool HasDamagedSave(std::optional<TemplateIDType> levelID);
 /// Nothing when the level's save is of another game.
 std::optional<SavedSPEGame> TryGetSaveFromGame(const ServerGameSP& game);
 /// Includes those set aside.

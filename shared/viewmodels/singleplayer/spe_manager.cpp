@@ -201,6 +201,11 @@ void CustomGameClicked(StackRef stack, Action startNewCustomGame) {
 void PromptToResumeLevel(StackRef stack, std::optional<TemplateIDType> levelID, Action startNewGame) {
     Init(stack);
     const std::optional<SavedSPEGame> saved = SavedSPE::TryGetSaveByTemplateID(levelID);
+    if (!saved && SavedSPE::HasDamagedSave(levelID)) {
+        // The player is told before a new game takes its place.
+        return AlertVM::DoPrompt(stack, "We're sorry, your saved game is damaged and cannot be resumed.",
+                                 {"Start a new game"}, [=](int) { startNewGame(); });
+    }
     if (!saved || !WantToResume(*saved)) {
         return startNewGame();
     }

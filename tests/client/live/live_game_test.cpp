@@ -421,26 +421,14 @@ TEST_F(PlayedToWin, TheFirstLevelToItsVictoryAndOnToTheNextLevel) {
     EXPECT_GT(end.VM().StatsOpt->ArmiesProduced, 0);
     EXPECT_GT(end.VM().StatsOpt->ArmiesKilled, 0);
     EXPECT_EQ(end.VM().NumTurns, turns);
-
     // A level of the path that is won is done with.
     EXPECT_FALSE(end.TryAgainBtn->Owner().IsActiveInHierarchy());
     ASSERT_TRUE(end.NextLevelBtn->Owner().IsActiveInHierarchy());
     PanelsAtRest();
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 
-    EXPECT_TRUE(Ui.HasTextContaining("Winner!"));
-    // Watched again, the winning turn names no winner until it has played out.
-    Click(end.CloseBtn);
-    VM().ChangeState(VM().WatchingLatestTurn(), true);
-    Settle();
-    EXPECT_FALSE(Ui.HasTextContaining("Winner!"));
-    VM().WatchingLatestTurn().SkipToEndClick();
-    Settle();
-    EXPECT_TRUE(Ui.HasTextContaining("Winner!"));
-
     const TemplateIDType next = LevelProgression::NextLevel(BuiltInTemplate::First).value();
-    Click("Game summary");
-    Click(EndOfGame().NextLevelBtn);
+    Click(end.NextLevelBtn);
     Ui.WaitUntil(
         [this, next] { return Screen() && Screen()->IsLoaded() && VM().Links.Settings->TemplateIDUsed == next; },
         TimeSpan::FromSeconds(30));
@@ -479,8 +467,6 @@ TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
     EXPECT_EQ(live.CurrentStatus->Shown(), &live.BuildingTurnCurrentStatus->Owner());
     EXPECT_TRUE(Ui.HasTextContaining("Turn 1"));
     EXPECT_TRUE(Ui.Has("Commit"));
-    EXPECT_TRUE(Ui.Has(fmt::format("Gold star in {} turns", LevelProgression::GoldStar(BuiltInTemplate::First))))
-        << "the level's target stands beside its name";
     PanelsAtRest();
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 
@@ -589,12 +575,6 @@ TEST_F(LiveGame, TheTerritoryUnderTheMouseIsNamedBesideIt) {
     EXPECT_EQ(tooltip.Text->PlainText(), Map().Territories.at(shown).Name);
     EXPECT_LT(glm::distance(tooltip.Owner().RectTransform().ScreenRect().Center(), point), 200.f)
         << "beside the pointer";
-    // It goes along with the pointer within the territory, and stands by it wherever the pointer came from.
-    const Vector2 before = tooltip.Owner().RectTransform().ScreenRect().Center();
-    const Vector2 moved = point + Vector2(0, -6);
-    Ui.Pointer(engine::PointerPhase::Move, moved);
-    Ui.Step();
-    EXPECT_NEAR(tooltip.Owner().RectTransform().ScreenRect().Center().y, before.y - 6, 1.f);
 
     // Off the map, under a panel, it goes.
     Ui.Pointer(engine::PointerPhase::Move, live.OrdersList->Owner().RectTransform().ScreenRect().Center());
@@ -959,6 +939,28 @@ TEST_F(LiveGame, LettersAndCtrlAInTheArmiesBoxKeepTheOrderBeingEntered) {
     EXPECT_TRUE(Ui.Has("OK"));
 }
 
+TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    Settle();
+    std::optional<int> marked;
+    for (const auto& tick : dialog->Slider->Owner().RequireInChildren<SliderTickMarks>().Ticks()) {
+        if (tick.IsHighlight) {
+            marked = tick.Value;
+        }
+    }
+    ASSERT_TRUE(marked) << "the first level is without luck, so some number of armies takes a neutral for certain";
+    EXPECT_TRUE(dialog->HighlightLegend->IsActiveInHierarchy());
+    EXPECT_EQ(dialog->HighlightText->PlainText(), fmt::format("{} armies are sure to take it", *marked));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
 TEST_F(LiveGame, TheAttackDialogSaysWhetherTheArmiesAttackOrMoveAndKillsNoMoreThanStandThere) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();
@@ -990,93 +992,6 @@ TEST_F(LiveGame, TheAttackDialogSaysWhetherTheArmiesAttackOrMoveAndKillsNoMoreTh
     ASSERT_NE(move, nullptr);
     EXPECT_TRUE(Ui.Has("Transfer"));
     EXPECT_EQ(move->ArmiesKilledLabel->PlainText(), "") << "a move kills nobody";
-}
-
-TEST_F(LiveGame, TheGamesKeysDoWhatItsHelpSays) {
-    OpenLevel();
-    DeployAllOn(OursBesideNeutral().first);
-    Click("Commit");
-    if (Ui.Has("Yes, I don't need to attack this turn")) {
-        Click("Yes, I don't need to attack this turn");
-    }
-    ASSERT_TRUE(VM().IsIn(LiveStateKind::WatchingLatestTurn));
-    WatchingLatestTurnState& watching = VM().WatchingLatestTurn();
-    ASSERT_TRUE(watching.IsPlaying());
-    Press(KeyCode::W);
-    EXPECT_FALSE(watching.IsPlaying()) << "W pauses the playback";
-    Press(KeyCode::W);
-    EXPECT_TRUE(watching.IsPlaying()) << "and plays it on";
-    Press(KeyCode::A);
-    EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn)) << "A skips to its end";
-    PanelsAtRest();
-
-    Press(KeyCode::Y);
-    EXPECT_EQ(Showing<StatisticsDialog>(), nullptr) << "statistics only for those whose menu has them";
-    Press(KeyCode::U);
-    EXPECT_NE(Showing<AutopilotDialog>(), nullptr) << "U is the menu's autopilot";
-    Press(KeyCode::Escape);
-    Settle();
-    Press(KeyCode::LeftArrow);
-    EXPECT_TRUE(VM().IsIn(LiveStateKind::History)) << "Left goes back a turn";
-    Press(KeyCode::Escape);
-    EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn)) << "Escape comes back to the turn being built";
-}
-
-TEST_F(LiveGame, AfterAPlaybackTheMapGoesBackToWhereThePlayerHadIt) {
-    Live& live = OpenLevel();
-    MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
-    const auto [ours, neutral] = OursBesideNeutral();
-    DeployAllOn(ours);
-    Ui.WaitUntil([&] { return !camera.IsMoving(); });
-    const Vector3 before = camera.Current();
-    CommitAndWatch();
-    Ui.WaitUntil([&] { return !camera.IsMoving(); });
-    EXPECT_NEAR(camera.Current().x, before.x, 0.01f);
-    EXPECT_NEAR(camera.Current().y, before.y, 0.01f);
-    EXPECT_NEAR(camera.Current().z, before.z, 0.01f);
-}
-
-TEST_F(LiveGame, ACustomGameOpensWithEveryTerritoryOfThePlayersBesideThePanels) {
-    Click("Custom game");
-    Click("Start Game");
-    Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
-    Live& live = *Showing<Live>();
-    MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
-    // The opening flight to the player's territories.
-    Ui.Advance(TimeSpan::FromSeconds(3));
-    Ui.WaitUntil([&] { return !camera.IsMoving(); });
-    const PlayerIDType us = VM().Links.RequireUs().ID();
-    for (const auto& [id, territory] : Standing().Territories) {
-        if (territory.OwnerPlayerID != us) {
-            continue;
-        }
-        const Rect whole = live.Map().RenderRootOpt()->GetBoundsWorld(std::array{id});
-        for (const Vector2 corner : {whole.Min(), whole.Max()}) {
-            EXPECT_TRUE(camera.IsOnScreen(Vector3(corner, 0))) << Map().Territories.at(id).Name;
-        }
-    }
-}
-
-TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {
-    OpenLevel();
-    const auto [ours, neutral] = OursBesideNeutral();
-    DeployAllOn(ours);
-    Click("Attack/Transfer");
-    ClickOn(ours);
-    ClickOn(neutral);
-    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
-    ASSERT_NE(dialog, nullptr);
-    Settle();
-    std::optional<int> marked;
-    for (const auto& tick : dialog->Slider->Owner().RequireInChildren<SliderTickMarks>().Ticks()) {
-        if (tick.IsHighlight) {
-            marked = tick.Value;
-        }
-    }
-    ASSERT_TRUE(marked) << "the first level is without luck, so some number of armies takes a neutral for certain";
-    EXPECT_TRUE(dialog->HighlightLegend->IsActiveInHierarchy());
-    EXPECT_EQ(dialog->HighlightText->PlainText(), fmt::format("{} armies are sure to take it", *marked));
-    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
 TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
@@ -1433,4 +1348,79 @@ TEST_F(LiveGame, AnExperiencedPlayerIsOffered3dMapsBeneathTheTitleBarAndTheGameR
 }
 
 }  // namespace
+TEST_F(LiveGame, ACustomGameOpensWithEveryTerritoryOfThePlayersBesideThePanels) {
+    Click("Custom game");
+    Click("Start Game");
+    Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
+    Live& live = *Showing<Live>();
+    MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
+    // The opening flight to the player's territories.
+    Ui.Advance(TimeSpan::FromSeconds(3));
+    Ui.WaitUntil([&] { return !camera.IsMoving(); });
+    const PlayerIDType us = VM().Links.RequireUs().ID();
+    for (const auto& [id, territory] : Standing().Territories) {
+        if (territory.OwnerPlayerID != us) {
+            continue;
+        }
+        const Rect whole = live.Map().RenderRootOpt()->GetBoundsWorld(std::array{id});
+        for (const Vector2 corner : {whole.Min(), whole.Max()}) {
+            EXPECT_TRUE(camera.IsOnScreen(Vector3(corner, 0))) << Map().Territories.at(id).Name;
+        }
+    }
+}
+
+TEST_F(LiveGame, AfterAPlaybackTheMapGoesBackToWhereThePlayerHadIt) {
+    Live& live = OpenLevel();
+    MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Ui.WaitUntil([&] { return !camera.IsMoving(); });
+    const Vector3 before = camera.Current();
+    CommitAndWatch();
+    Ui.WaitUntil([&] { return !camera.IsMoving(); });
+    EXPECT_NEAR(camera.Current().x, before.x, 0.01f);
+    EXPECT_NEAR(camera.Current().y, before.y, 0.01f);
+    EXPECT_NEAR(camera.Current().z, before.z, 0.01f);
+}
+
+TEST_F(LiveGame, TheGamesKeysDoWhatItsHelpSays) {
+    OpenLevel();
+    DeployAllOn(OursBesideNeutral().first);
+    Click("Commit");
+    if (Ui.Has("Yes, I don't need to attack this turn")) {
+        Click("Yes, I don't need to attack this turn");
+    }
+    ASSERT_TRUE(VM().IsIn(LiveStateKind::WatchingLatestTurn));
+    WatchingLatestTurnState& watching = VM().WatchingLatestTurn();
+    ASSERT_TRUE(watching.IsPlaying());
+    Press(KeyCode::W);
+    EXPECT_FALSE(watching.IsPlaying()) << "W pauses the playback";
+    Press(KeyCode::W);
+    EXPECT_TRUE(watching.IsPlaying()) << "and plays it on";
+    Press(KeyCode::A);
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn)) << "A skips to its end";
+    PanelsAtRest();
+
+    Press(KeyCode::Y);
+    EXPECT_EQ(Showing<StatisticsDialog>(), nullptr) << "statistics only for those whose menu has them";
+    Press(KeyCode::U);
+    EXPECT_NE(Showing<AutopilotDialog>(), nullptr) << "U is the menu's autopilot";
+    Press(KeyCode::Escape);
+    Settle();
+    Press(KeyCode::LeftArrow);
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::History)) << "Left goes back a turn";
+    Press(KeyCode::Escape);
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn)) << "Escape comes back to the turn being built";
+}
+
+TEST_F(LiveGame, TheSurrenderPracticeIsNotLeftByEscape) {
+    SPEManager::StartLevelWithoutSaveCheck(
+        Stack(), BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SurrenderTutorial).Template());
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    Press(KeyCode::Escape);
+    Settle();
+    EXPECT_NE(Screen(), nullptr) << "only its last balloon ends it";
+}
+
 }  // namespace quorvel

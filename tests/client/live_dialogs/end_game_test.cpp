@@ -5,6 +5,8 @@
 #include "client/live_dialogs/statistics/statistics_search.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/dropdown.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_zk.hpp"
@@ -193,6 +195,41 @@ TEST(StatisticsGraphs, DrawTheCheckedPlayersAndSayWhenThereAreNone) {
 
     dialog.Metric->SetValue(1);
     EXPECT_EQ(drawn.back().first, Statistics::GraphMetric::TerritoriesControlled);
+}
+
+TEST(StatisticsDialogs, StandStillAsTheTabOrTheSearchChanges) {
+    for (const engine::ScreenInfo& screen : {kDesktopScreen, kPhoneScreen}) {
+        TestClient client(screen);
+        StatisticsInput input;
+        input.Metrics = {Statistics::GraphMetric::ArmiesControlled};
+        input.Players = {{1, "Ann", GameColor{3}}, {2, "Bob", GameColor{9}}};
+        input.Rows = {{.Name = "Ann"}, {.Name = "Bob"}};
+        input.RenderGraph = [](Statistics::GraphMetric metric, const std::vector<int>&, bool) {
+            return Statistics::Graph{.Metric = metric};
+        };
+        // As many matches as letters typed are left out of forty.
+        input.Search = [](std::string_view text) {
+            std::vector<StatisticsSearchItem> found;
+            for (std::size_t i = text.size(); i < 40; ++i) {
+                found.push_back({.Text = fmt::format("Territory: Place {}", i)});
+            }
+            return found;
+        };
+        auto& dialog = client.Show<StatisticsDialog>(std::move(input), false);
+        const auto where = [&] {
+            client.Settle();
+            return dialog.Tabs->Owner().RectTransform().ScreenRect().Min();
+        };
+        const engine::Vector2 opened = where();
+        for (const int tab : {1, 2, 0, 2}) {
+            dialog.Tabs->SetValue(tab);
+            EXPECT_EQ(where(), opened) << "tab " << tab;
+        }
+        for (const std::string_view typed : {"a", "abcdefghijklmnopqrstuvwxyzabcdefghijklmn", ""}) {
+            dialog.SearchBox->SetText(std::string(typed));
+            EXPECT_EQ(where(), opened) << "searching for " << typed;
+        }
+    }
 }
 
 TEST(StatisticsGraphs, AGameWithoutAHistoryToDrawSaysWhy) {

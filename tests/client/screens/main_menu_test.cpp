@@ -8,6 +8,7 @@
 #include "client/platform/openers/games.hpp"
 #include "client/platform/openers/tournaments.hpp"
 #include "client/platform/services/audio.hpp"
+#include "client/screens/account/help/help_scenes.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
@@ -131,6 +132,18 @@ TEST_F(TheMainMenu, TellsHowFastAWinWasOnPointingAtItsStar) {
     // The hint took no click with it.
     Ui.ClickAt(Ui.CenterOf("AccountBtn"));
     EXPECT_TRUE(Ui.Has("Settings"));
+}
+
+TEST_F(TheMainMenu, HelpWithoutAWikiLeavesItsLinksAndItsSearchOut) {
+    Click("AccountBtn");
+    Click("Help");
+    HelpScene* help = Showing<HelpScene>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->WikiBtn1->Owner().IsActiveInHierarchy()) << "no server, web site or wiki is set";
+    EXPECT_FALSE(help->KelvAccessContainer->IsActiveInHierarchy());
+    EXPECT_FALSE(help->TermsOfServiceBtn->Owner().IsActiveInHierarchy());
+    Click(help->PrivacyPolicyBtn);
+    EXPECT_THAT(AlertText().value_or(""), testing::HasSubstr("nothing leaves your device"));
 }
 
 TEST_F(TheMainMenu, RefreshesTheCommunityLevelsAtMostEveryTenMinutes) {

@@ -72,3 +72,23 @@ TEST_F(StorageTest, TheDataDirectoryFollowsTheXdgRules) {
 
 }  // namespace
 }  // namespace quorvel::engine
+
+namespace quorvel::engine {
+namespace {
+
+TEST(Files, AReadEndsAtItsBoundAndAFolderMustTakeAFile) {
+    EXPECT_THROW(ReadWholeFile("/dev/zero", 1 << 20), std::system_error);
+    const test::TempDir folder;
+    const auto file = folder.Path() / "small";
+    std::ofstream(file) << "four";
+    EXPECT_EQ(ReadWholeFile(file, 4).size(), 4u);
+    EXPECT_THROW(ReadWholeFile(file, 3), std::system_error);
+
+    EXPECT_NO_THROW(RequireWritableDirectory(folder.Path() / "made" / "below"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "made" / "below"));
+    EXPECT_THROW(RequireWritableDirectory("/proc/self"), std::system_error);
+    EXPECT_THROW(RequireWritableDirectory(file), std::system_error);
+}
+
+}  // namespace
+}  // namespace quorvel::engine

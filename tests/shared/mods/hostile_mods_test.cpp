@@ -330,3 +330,115 @@ end)",
 
 }  // namespace
 }  // namespace quorvel::mods
+
+namespace quorvel::mods {
+namespace {
+
+TEST(HostileMods, OnlyAPlayerOfTheGameMaySendAModAMessage) {
+    LuaMod mod("Server_GameCustomMessage.lua",
+               "function Server_GameCustomMessage(game, playerID, payload, setReturn) print(playerID) end");
+    ServerGameSP game = Hosted();
+    EXPECT_THAT([&] { game.GameCustomMessage(Pid(99), kModID, "<m/>"); },
+                testing::Throws<ServerException>(
+                    testing::Field(&ServerException::ErrorType, testing::Eq(ErrorTypes::NotInGame))));
+    EXPECT_TRUE(mod.Printed.empty());
+    game.GameCustomMessage(Pid(2), kModID, "<m/>");
+    EXPECT_THAT(mod.Printed, testing::ElementsAre("2"));
+}
+
+TEST(HostileMods, SeeNoGlobalThatIsNotDocumented) {
+    LuaScript script({});
+    script.LoadScript(
+        "names = {} for name in pairs(_G) do names[#names + 1] = name end table.sort(names) "
+        "listed = table.concat(names, ' ')",
+        "globals.lua");
+    EXPECT_EQ(std::get<std::string>(script.GetGlobal("listed")),
+              "NewGuid Zk _G _VERSION assert bit32 collectgarbage error getmetatable ipairs math names next "
+              "pairs print rawequal rawget rawlen rawset require select setmetatable string table tonumber tostring "
+              "type uuid");
+}
+
+}  // namespace
+}  // namespace quorvel::mods
+
+namespace quorvel::mods {
+namespace {
+
+struct HookRun {
+    const char* Hook;
+    const char* File;
+};
+
+/// Runs the hook's function of a mod once, as the game would, and gives the report of its failure, if it failed.
+std::optional<std::string> FailureOf(const HookRun& run, const std::string& body, LuaMod& mod) {
+    const std::string_view hook = run.Hook;
+    try {
+        if (hook == "Server_Created" || hook == "Server_StartGame" || hook == "Server_StartDistribution") {
+            GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+            rules.Mods[kModID] = {kModID};
+            rules.AutomaticTerritoryDistribution = hook != "Server_StartDistribution";
+            StartLocalGame(rules, CreateGridMap());
+        } else if (hook == "Server_GameCustomMessage") {
+            ServerGameSP game = Hosted();
+            game.GameCustomMessage(Pid(1), kModID, "<m/>");
+        } else {
+            ServerGameSP game = Hosted();
+            PlayTurn(game, {Move(1, 1, 2, 5)});
+        }
+    } catch (const ServerException& error) {
+        EXPECT_EQ(error.ErrorType, ErrorTypes::ModFailed) << body << " in " << hook;
+        return error.what();
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << body << " in " << hook << " is not the mod's failure: " << error.what();
+        return std::nullopt;
+    }
+    (void)mod;
+    return std::nullopt;
+}
+
+TEST(HostileMods, EveryKindOfHostileModFailsAsItselfOnEveryHook) {
+    const HookRun hooks[] = {
+        {"Server_Created", "Server_Created.lua"},
+        {"Server_StartDistribution", "Server_StartDistribution.lua"},
+        {"Server_StartGame", "Server_StartGame.lua"},
+        {"Server_AdvanceTurn_Start", "Server_AdvanceTurn.lua"},
+        {"Server_AdvanceTurn_Order", "Server_AdvanceTurn.lua"},
+        {"Server_AdvanceTurn_End", "Server_AdvanceTurn.lua"},
+        {"Server_GameCustomMessage", "Server_GameCustomMessage.lua"},
+    };
+    const char* hostile[] = {
+        "while true do end",
+        "local s = string.rep('x', 2^20) while true do s = s:upper() end",
+        "local t = {} local s = string.rep('x', 2^24) while true do t[#t + 1] = s .. #t end",
+        "local t = {string.rep('x', 2^20)} for i = 1, 30 do t = {t, t} end Mod.PublicGameData = t",
+        "Mod.PublicGameData = {s = 'a\\0b'}",
+        "Zk.GameOrderAttackTransfer.Create(1, 1, 1, 3, false, Zk.Armies.Create(1), false)",
+        "local a = string.find('abc', 'b.', -2^63) local b = string.sub('abc', 2^63) error('edges passed')",
+        "for i = 1, 11 do collectgarbage('collect') end",
+        "print(string.rep('x', 2^24)) for i = 1, 10^5 do print(i) end error('printed')",
+        "setmetatable = nil local x = Zk.Armies.Create(1) error(x)",
+    };
+    int reports = 0;
+    for (const HookRun& run : hooks) {
+        for (const char* code : hostile) {
+            const std::string body = fmt::format("function {}(game, a, b, c, d)\n  {}\nend", run.Hook, code);
+            LuaMod mod(run.File, body.c_str());
+            const std::optional<std::string> report = FailureOf(run, body, mod);
+            ASSERT_TRUE(report) << code << " in " << run.Hook;
+            EXPECT_THAT(*report, HasSubstr("Sorry, the mod \"Lua test mod\" has failed")) << code;
+            EXPECT_THAT(*report, HasSubstr(fmt::format("Hook={}", run.Hook))) << code;
+            EXPECT_THAT(*report, HasSubstr(fmt::format("{}:2:", run.File))) << code << " in " << run.Hook;
+            EXPECT_LT(report->size(), 10'000u) << code;
+            std::size_t printed = 0;
+            for (const std::string& line : mod.Printed) {
+                printed += line.size() + 1;
+            }
+            EXPECT_LE(printed, LuaScript::PrintPerRun + 4 * LuaScript::PrintLineLength) << code;
+            ++reports;
+        }
+    }
+    EXPECT_EQ(reports, 70);
+}
+
+}  // namespace
+}  // namespace quorvel::mods

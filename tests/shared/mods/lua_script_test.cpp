@@ -94,7 +94,8 @@ TEST(LuaSandbox, EndsEveryKindOfEndlessRunAsATimeOut) {
             sandbox.Run(loop);
             ADD_FAILURE() << loop;
         } catch (const ScriptTimeoutError& error) {
-            EXPECT_THAT(error.what(), StartsWith("Script timed out after 00:00:")) << loop;
+            EXPECT_THAT(error.what(), testing::MatchesRegex("test[0-9]+\\.lua:[0-9]+: Script timed out after 00:00:.*"))
+                << loop;
         }
         // The script can still be used afterwards.
         EXPECT_EQ(sandbox.Print("1 + 1"), "2");

@@ -4,7 +4,9 @@
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/mods/script_error.hpp"
+#include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_script.hpp"
+#include "shared/mods/proxies/state_proxies.hpp"
 #include "tests/support/model/builders.hpp"
 #include "tests/support/server/local_game.hpp"
 
@@ -25,6 +27,15 @@ struct ZkScript {
     std::vector<std::string> Printed;
     LuaScript Script{{.LinePrinted = [this](const std::string& line) { Printed.push_back(line); }, .Token = Token}};
     int Runs = 0;
+
+    /// The smallest proxy, which mods never see.
+    ZkScript() {
+        Script.RegisterGlobalObject(
+            "TestProxy2", MakeHostFunction<1>([this](const LuaValue& initial) {
+                return ModProxyRO(std::make_shared<const TestProxy2>(TestProxy2{ImportFromLua_String(initial)}),
+                                  Script);
+            }));
+    }
 
     std::string Print(const std::string& expression) {
         Printed.clear();

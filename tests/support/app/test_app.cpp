@@ -14,6 +14,11 @@ TestApp::TestApp(const engine::ScreenInfo& screen, Options options)
     Start();
 }
 
+TestApp::TestApp(const engine::ScreenInfo& screen, Options options, DeploymentSettings settings)
+    : ClientDriver(screen), _options(std::move(options)), _settings(std::move(settings)) {
+    Start();
+}
+
 TestApp::TestApp(Driver& driver) : ClientDriver(driver) {
     Start();
 }
@@ -25,7 +30,7 @@ void TestApp::Restart() {
 
 void TestApp::Start() {
     _options.DataDirectory = _data.Path();
-    _application.emplace(_options, DeploymentSettings());
+    _application.emplace(_options, _settings);
     Assert::Fatal(App().Started() && !Showing<ErrorHandlerDialog>(), "The game did not start:\n{}",
                   Logging::GetBuffer());
     engine::Browser::SetOpener([this](const std::string& url) { OpenedUrls.push_back(url); });

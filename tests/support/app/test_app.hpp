@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/application.hpp"
+#include "shared/viewmodels/session/deployment.hpp"
 #include "tests/support/client/client_driver.hpp"
 #include "tests/support/paths.hpp"
 
@@ -11,6 +12,8 @@ namespace quorvel::test {
 class TestApp : public ClientDriver {
 public:
     explicit TestApp(const engine::ScreenInfo& screen = kDesktopScreen, Options options = {});
+    /// Played online with these settings, such as a server on this machine.
+    TestApp(const engine::ScreenInfo& screen, Options options, DeploymentSettings settings);
     /// For the gallery: `ui.Keep<TestApp>(ui)`.
     explicit TestApp(Driver& driver);
 
@@ -24,6 +27,7 @@ private:
 
     TempDir _data;
     Options _options;
+    DeploymentSettings _settings;
     bool _crashesAllowed = false;
     std::optional<Application> _application;
 };

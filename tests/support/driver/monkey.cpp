@@ -235,7 +235,9 @@ std::string Monkey::Click(MouseButton button) {
 
 std::string Monkey::ClickAnywhere() {
     const Vector2 point = AnyPoint();
-    _ui.ClickAt(point);
+    if (!AvoidsAt(point)) {
+        _ui.ClickAt(point);
+    }
     return At(point);
 }
 
@@ -244,8 +246,17 @@ std::string Monkey::DoubleClick() {
     const Vector2 point = target ? PointIn(*target) : AnyPoint();
     std::string description = (target ? Named(*target) + " at " : "") + At(point);
     _ui.ClickAt(point);
-    _ui.ClickAt(point);
+    // The first click may have moved another control under the point, which is then left alone.
+    if (!AvoidsAt(point)) {
+        _ui.ClickAt(point);
+    }
     return description;
+}
+
+bool Monkey::AvoidsAt(Vector2 point) const {
+    const Object* hit = HitTest(point);
+    const Selectable* control = hit ? hit->GetInParents<Selectable>() : nullptr;
+    return Avoids && control && Avoids(control->Owner());
 }
 
 std::string Monkey::LongPress() {

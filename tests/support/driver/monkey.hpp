@@ -58,6 +58,8 @@ private:
     std::string Click(engine::MouseButton button);
     std::string ClickAnywhere();
     std::string DoubleClick();
+    /// Whether a click at the point would reach a control that is not to be touched.
+    bool AvoidsAt(engine::Vector2 point) const;
     std::string LongPress();
     std::string Drag();
     std::string Wheel();

@@ -119,6 +119,13 @@ TEST(Simulator, ASavedGameIsResumedWhereItStoppedUnlessItIsDamaged) {
     EXPECT_THAT(Simulate("--grid 16 --resume " + file).Output, HasSubstr(R"("finished":true)"));
     EXPECT_THAT(Simulate("--grid 20 --resume " + file).Errors, HasSubstr("another map, of 16 territories"));
 
+    // A write that fails leaves no draft behind.
+    const std::filesystem::path taken = folder.Path() / "taken";
+    std::filesystem::create_directories(taken / "inside");
+    EXPECT_THAT(Simulate("--template 0 --grid 16 --max-turns 1 --save " + taken.string()).Errors,
+                HasSubstr("Cannot write"));
+    EXPECT_FALSE(std::filesystem::exists(taken.string() + ".draft"));
+
     std::filesystem::resize_file(file, 1000);
     const Outcome damaged = Simulate("--grid 16 --resume " + file);
     EXPECT_EQ(damaged.Status, 1);
@@ -209,7 +216,13 @@ TEST(Simulator, PlaysWithModsInDevelopmentFromTheirFolders) {
     EXPECT_EQ(Simulate(fmt::format("--grid 16 --max-turns 3 --mod {} --resume {}", mod.string(), file)).Status, 0);
     EXPECT_THAT(seen, testing::Contains("Server_AdvanceTurn_End"));
     LocalHost::Current().ModCache.clear();
-    EXPECT_THAT(Simulate("--grid 16 --resume " + file).Errors, HasSubstr("Mod 1 has not been loaded"));
+    EXPECT_THAT(Simulate("--grid 16 --resume " + file).Errors,
+                HasSubstr("It was played with mod 1, which has no --mod folder: repeat its --mod"));
+
+    // A link in the folder could reach any file of the machine.
+    std::filesystem::create_symlink(file, mod / "stolen.lua");
+    EXPECT_THAT(Simulate("--template 0 --grid 16 --mod " + mod.string()).Errors, HasSubstr("holds a link, stolen.lua"));
+    std::filesystem::remove(mod / "stolen.lua");
 
     LocalHost::Current().CreateModContext = nullptr;
     EXPECT_THAT(Simulate("--template 0 --grid 16 --mod " + mod.string()).Errors,
@@ -248,14 +261,16 @@ TEST(Simulator, RefusesWithOneLineAndStatusOne) {
         {"--template 0 --speed 3", "Unknown option"},
         {"--template 0 --games 0", "1 or more"},
         {"--template 0 --bot Nobody", "No bot is named"},
-        {"--resume no/such/file", "cannot be opened"},
+        {"--resume no/such/file", "no/such/file is not a file"},
+        {"--resume /dev/zero", "/dev/zero is not a file"},
+        {"--template 57 --play /dev/zero", "/dev/zero is not a file"},
         {"--template 0 --grid 16 --max-turns 0 --save no/such/file", "Cannot write"},
         {"--template 7777", "No built-in template"},
         {"--template 0 --mod no/such/folder", "The mod folder no/such/folder does not exist"},
         {"--template 0 --grid 4 --players 9", "TooManyPlayers"},
         {"--template 50 --search 0", "1 or more"},
         {"--template 0 --grid 16 --search 4", "--search plays a template's own game"},
-        {"--template 57 --play no/such/file", "Cannot read the script"},
+        {"--template 57 --play no/such/file", "no/such/file is not a file"},
         {"--template 0 --grid 16 --play any", "--play plays a template's own game"},
     };
     for (const auto& [commandLine, message] : cases) {

@@ -129,14 +129,14 @@ const Sample kSignIn("account/sign-in", [](Driver& ui) {
 
 const Sample kSignInEmail("account/sign-in-email", [](Driver& ui) {
     Account account(ui, false);
-    PushSignInFlow<SignInEmailScene>(account.Stack(), Action());
+    PushInfo<SignInEmailSceneInfo>(account.Stack(), Action());
     account.Settle();
     account.Game.Fill(account.Game.Shown<SignInEmailScene>().EmailBox, "ada@example.com");
 });
 
 const Sample kSignInOther("account/sign-in-other", [](Driver& ui) {
     Account account(ui, false);
-    PushSignInFlow<SignInDeprecatedScene>(account.Stack(), Action());
+    PushInfo<SignInDeprecatedSceneInfo>(account.Stack(), Action());
     account.Settle();
 });
 
@@ -147,13 +147,13 @@ const Sample kForgotPassword("account/forgot-password", [](Driver& ui) {
 
 const Sample kSignUp("account/sign-up", [](Driver& ui) {
     Account account(ui, false);
-    PushSignInFlow<SignUpScene>(account.Stack(), Action());
+    PushInfo<SignUpSceneInfo>(account.Stack(), Action());
     account.Settle();
 });
 
 const Sample kSignUpNag("account/sign-up-nag", [](Driver& ui) {
     Account account(ui, false);
-    PushSignInFlow<SignUpNagScene>(account.Stack(), Action());
+    PushInfo<SignUpNagSceneInfo>(account.Stack(), Action());
     account.Settle();
 });
 

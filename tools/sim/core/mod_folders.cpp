@@ -8,19 +8,16 @@
 
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/server/local/local_host.hpp"
+#include "tools/sim/core/files.hpp"
 
 namespace quorvel::sim {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        throw UserConsumeableException(fmt::format("Cannot read {}", file.string()));
-    }
-    return {std::istreambuf_iterator<char>(stream), {}};
-}
+/// Far beyond any file of a mod.
+constexpr std::size_t kMostFileBytes = std::size_t{16} << 20;
 
 /// The regular files under the folder, in the order of their names, so that a mod reads the same on every machine.
+/// Links are not followed: a mod is what lies in its folder, and nothing that a link reaches outside it.
 std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder) {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
@@ -28,6 +25,11 @@ std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folde
     }
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_symlink()) {
+            throw UserConsumeableException(
+                fmt::format("The mod folder {} holds a link, {}, and a mod is only what lies in its folder",
+                            folder.string(), entry.path().lexically_relative(folder).generic_string()));
+        }
         if (entry.is_regular_file()) {
             files.push_back(entry.path().lexically_relative(folder));
         }
@@ -42,7 +44,7 @@ std::shared_ptr<const Mod> ReadModFolder(const std::filesystem::path& folder, Mo
     ModCodeFiles code;
     ModOtherFiles others;
     for (const std::filesystem::path& file : FilesUnder(folder)) {
-        std::string contents = ReadFile(folder / file);
+        std::string contents = ReadRegularFile(folder / file, kMostFileBytes);
         std::string name = file.generic_string();
         if (name.ends_with(".lua")) {
             code[std::move(name)] = {.Code = std::move(contents)};

@@ -8,19 +8,16 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/server/local/local_host.hpp"
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
+#include "tools/sim/core/files.hpp"
 #include "tools/sim/core/game_setup.hpp"
 
 namespace quorvel::sim {
 namespace {
 
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        throw UserConsumeableException("The file cannot be opened");
-    }
-    return {std::istreambuf_iterator<char>(stream), {}};
-}
+/// Far beyond the save of any game that the simulator plays.
+constexpr std::size_t kMostSaveBytes = std::size_t{512} << 20;
 
 void RequireOwnMap(const ServerGameSP& game) {
     const GameStanding& standing = game.GetGameStanding(game.Game.NumberOfTurns);
@@ -30,21 +27,27 @@ void RequireOwnMap(const ServerGameSP& game) {
     }
 }
 
+void RequireMods(const ServerGameSP& game) {
+    for (const ModIDType mod : Keys(game.Settings().Mods)) {
+        if (!LocalHost::Current().ModCache.contains(mod)) {
+            throw UserConsumeableException(
+                fmt::format("It was played with mod {}, which has no --mod folder: repeat its --mod", mod));
+        }
+    }
+}
+
 }  // namespace
 
 void SaveGame(const ServerGameSP& game, const std::filesystem::path& file) {
-    const std::filesystem::path draft = file.string() + ".draft";
-    if (!(std::ofstream(draft, std::ios::binary) << SerializeSPEGame::SerializeBody(game) << std::flush)) {
-        throw UserConsumeableException(fmt::format("Cannot write {}", file.string()));
-    }
-    std::filesystem::rename(draft, file);
+    WriteFileByDraft(file, SerializeSPEGame::SerializeBody(game));
 }
 
 ServerGameSP ResumeGame(const Options& options) {
     try {
-        const std::string body = ReadText(options.Resume.value());
+        const std::string body = ReadRegularFile(options.Resume.value(), kMostSaveBytes);
         ServerGameSP game = SavedSPEGame::LoadGameFromBody(body, MapFor(options, SavedSPEGame::MapFromBody(body)));
         RequireOwnMap(game);
+        RequireMods(game);
         return game;
     } catch (const std::exception& error) {
         throw UserConsumeableException(

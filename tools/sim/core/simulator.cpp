@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <ostream>
+#include <sstream>
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/bytes/fingerprint.hpp"
@@ -12,6 +13,7 @@
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "tools/sim/core/deploy_only_bot.hpp"
+#include "tools/sim/core/files.hpp"
 #include "tools/sim/core/game_setup.hpp"
 #include "tools/sim/core/mod_folders.hpp"
 #include "tools/sim/core/options.hpp"
@@ -67,10 +69,8 @@ void SearchSeeds(const Options& options, std::ostream& out, std::ostream& errors
 
 /// Blank lines and lines that begin with "#" are not turns.
 std::vector<std::string> ReadScript(const std::string& path) {
-    std::ifstream file(path);
-    if (!file) {
-        throw UserConsumeableException(fmt::format("Cannot read the script \"{}\"", path));
-    }
+    constexpr std::size_t kMostScriptBytes = std::size_t{64} << 20;
+    std::istringstream file(ReadRegularFile(path, kMostScriptBytes));
     std::vector<std::string> script;
     for (std::string line; std::getline(file, line);) {
         const std::string words = Trim(line);

@@ -90,14 +90,15 @@ private:
         slice(0, Utility::TwoPi, Theme::kBar, radius);
         int i = 0;
         for (const CoinWheelLocation& location : CoinWheelLocation::All()) {
-            slice(kPointer - location.EndRadians, kPointer - location.StartRadians, kSliceColors[i++ % 9], radius);
+            const Color fill = kSliceColors[i++ % 9];
+            slice(kPointer - location.EndRadians, kPointer - location.StartRadians, fill);
             // The prize, along the middle of its stretch.
             const float middle = kPointer - (location.StartRadians + location.EndRadians) / 2;
             const float at = radius * (location.CoinReward >= 100 ? 0.78f : 0.68f);
             Line(SharedUtility::ToCommaString(location.CoinReward))
                 .Bold()
                 .FontSize(location.EndRadians - location.StartRadians < 10 * kDegrees ? 11 : 18)
-                .Tint(kWhite)
+                .Tint(Theme::TextOn(fill))
                 .Pinned({0.5f, 0.5f}, {at * std::cos(middle), at * std::sin(middle)})
                 .Named("Prize")
                 .AddTo(Owner());
@@ -270,7 +271,7 @@ void CoinWheelSpinner::OnEndDrag(const PointerEvent&) {
         const auto& oldest = _movements.back();
         const double flingTime = (newest.second - oldest.second).TotalMilliseconds();
         Assert::Fatal(flingTime >= 0, "flingTime negative");
-        const float movement = Utility::AngleDistance(oldest.first, _movements[_movements.size() - 2].first);
+        const float movement = FlingMovement();
         const float velocity = movement * (static_cast<float>(flingTime) / FlingFactor);
         std::string samples;
         for (auto each = _movements.rbegin(); each != _movements.rend(); ++each) {
@@ -281,6 +282,11 @@ void CoinWheelSpinner::OnEndDrag(const PointerEvent&) {
         StartSpin(velocity);
     }
     _movements.clear();
+}
+
+float CoinWheelSpinner::FlingMovement() const {
+    Assert::Fatal(_movements.size() >= 2, "Fewer than 2 movements");
+    return Utility::AngleDistance(_movements.back().first, _movements[_movements.size() - 2].first);
 }
 
 void CoinWheelSpinner::Update() {
@@ -408,8 +414,10 @@ bool CoinWheelDialog::CheckLaunch(StackRef stack, std::optional<Session> session
             refusal = "No launch due to player flag";
         } else if (App().SinceStarted->Elapsed() < TimeSpan::FromSeconds(10)) {
             refusal = "No launch since app just started up";
-        } else if (const auto& busy = Installed().BusyElsewhere) {
+        } else if (const auto& busy = Installed().BusyElsewhere; busy && busy(stack)) {
             refusal = busy(stack);
+        } else if (const auto& kelv = Installed().KelvInStack; kelv && kelv(stack)) {
+            refusal = "No launch since kelv is in the stack";
         }
     }
     if (refusal) {

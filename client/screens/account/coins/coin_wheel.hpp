@@ -61,6 +61,8 @@ public:
     };
     /// How many extra turns a spin at this speed makes, and how long it takes.
     static Spin CalculateSpin(float velocity, bool freeSpin = false);
+    /// The turn from the oldest sample of a drag to the next, from -π to π.
+    float FlingMovement() const;
     /// The eased angle of an official spin.
     float CalculateCurrentPosition() const;
 
@@ -121,6 +123,8 @@ public:
     /// What only the layers above know: why not to interrupt the player now, as in the middle of a turn.
     struct Hooks {
         std::function<std::optional<std::string>(StackRef)> BusyElsewhere;
+        /// Whether the Idle mode's menu or a session of it is on the stack.
+        std::function<bool(StackRef)> KelvInStack;
     };
     static Hooks& Installed();
 

@@ -19,7 +19,7 @@ namespace quorvel::PurchaseDialog {
 namespace {
 
 int CoinPrice(const Product& item) {
-    const ProductPrice* price = item.PriceOpt();
+    const ProductPrice* price = item.Price();
     Assert::Fatal(price && price->PriceCoins, "Item {} has no coin price", item.ID);
     return *price->PriceCoins;
 }
@@ -37,8 +37,8 @@ engine::Event<>& PurchasesChanged() {
 std::string CoinPriceLabel(const Product& item, bool includeOr) {
     const int price = CoinPrice(item);
     std::string text = fmt::format("{}{} coins", includeOr ? "or " : "", SharedUtility::ToCommaString(price));
-    const ProductPrice* regular = item.NonSalePriceOpt();
-    if (item.PriceOpt()->IsSale && regular && regular->PriceCoins && *regular->PriceCoins > price) {
+    const ProductPrice* regular = item.NonSalePrice();
+    if (item.Price()->IsSale && regular && regular->PriceCoins && *regular->PriceCoins > price) {
         text += fmt::format(" (SALE PRICE! Normally {})", SharedUtility::ToCommaString(*regular->PriceCoins));
     }
     return text;

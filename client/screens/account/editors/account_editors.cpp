@@ -75,7 +75,7 @@ void ChangeNameScene::Build() {
 
 void ChangeNameScene::GotItems(const GetProductsReturn& items) {
     const auto found = items.Products.find(Product::NameChangeID);
-    if (found != items.Products.end() && found->second.ForSale() && found->second.PriceOpt()->PriceCoins) {
+    if (found != items.Products.end() && found->second.ForSale() && found->second.Price()->PriceCoins) {
         const Product item = found->second;
         PurchaseBtn->SetText("Purchase for " + PurchaseDialog::CoinPriceLabel(item, false));
         PurchaseBtn->Clicked.Add(*this, [this, item] {
@@ -88,9 +88,12 @@ void ChangeNameScene::GotItems(const GetProductsReturn& items) {
     Push();
 }
 
+int ChangeNameScene::LevelEligible() const {
+    return SignIn::CurrentPlayer().LevelElligibleForNameChange;
+}
+
 bool ChangeNameScene::IsElligibleForNameChange() const {
-    const Player& player = SignIn::CurrentPlayer();
-    return player.Level >= player.LevelElligibleForNameChange;
+    return SignIn::CurrentPlayer().Level >= LevelEligible();
 }
 
 void ChangeNameScene::Refresh() {
@@ -100,7 +103,7 @@ void ChangeNameScene::Refresh() {
                                 : fmt::format("You can only change your name every 5 levels.  You will be eligible to "
                                               "change it again for free at level {} or click Purchase to change it "
                                               "now.",
-                                              SignIn::CurrentPlayer().LevelElligibleForNameChange));
+                                              LevelEligible()));
     PurchaseBtn->Owner().SetActive(!eligible);
     NameRow->SetActive(eligible);
     SubmitBtn->Owner().SetActive(eligible);

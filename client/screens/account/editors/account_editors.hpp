@@ -28,6 +28,8 @@ public:
     static void Open(StackRef stack, Action refresh);
 
     bool IsElligibleForNameChange() const;
+    /// The level at which the name is free again.
+    int LevelEligible() const;
     void Refresh();
     void SubmitClicked();
 

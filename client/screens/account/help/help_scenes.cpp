@@ -35,8 +35,14 @@ void LinkTo(Button& button, std::string url) {
 }
 
 /// A row that opens a page outside the game.
-Node LinkRow(ButtonRef& member, std::string icon, std::string title, std::string subtitle = {}) {
+Node LinkRow(ButtonRef& member, std::string icon, TextSource title, TextSource subtitle = {}) {
     return NavigationRow(member, std::move(icon), std::move(title), std::move(subtitle));
+}
+
+/// Without an address to write to, the button is the only way.
+std::string ContactText(const std::string& supportEmail) {
+    const std::string text = "For anything else, you can contact the Quorvel creator with this button, or e-mail ";
+    return supportEmail.empty() ? text.substr(0, text.find(", or")) : text + supportEmail;
 }
 
 }  // namespace
@@ -51,36 +57,45 @@ void HelpScene::Build() {
     ScreenPage(
         HeaderTools(TopRightControlPlaceholder()),
         Column(Section("Quorvel Idle",
-                       Paragraph("Quorvel Idle is a calm strategy game that plays itself while you are away: build "
-                                 "mines and army camps, research techs, and conquer map after map."),
-                       List(LinkRow(KelvFAQBtn, "quiz", "Quorvel Idle FAQ",
-                                    "For help playing Quorvel Idle, please read the FAQ as it answers a lot of common "
-                                    "questions!"),
-                            NavigationRow(QuorvelClassicBtn, "public", "Want to play Quorvel Classic?")))
+                       Paragraph({IdleHeaderLabel,
+                                  "Quorvel Idle is a calm strategy game that plays itself while you "
+                                  "are away: build mines and army camps, research techs, and conquer "
+                                  "map after map."}),
+                       List(LinkRow(KelvFAQBtn, "quiz", {IdleFAQLabel, "Quorvel Idle FAQ"},
+                                    {PleaseReadFAQLabel,
+                                     "For help playing Quorvel Idle, please read the FAQ as it "
+                                     "answers a lot of common questions!"}),
+                            NavigationRow(QuorvelClassicBtn, "public",
+                                          {WantToPlayClassicLabel, "Want to play Quorvel Classic?"})))
                    .As(KelvAppContainer1),
-               Section("About Quorvel Classic",
-                       Paragraph("Quorvel is a turn-based strategy game of territories, armies and bonuses. Play the "
-                                 "single-player levels, or take on players from all over the world."),
-                       List(LinkRow(WikiBtn1, "menu_book", "Quorvel Wiki", "Rules, strategy and every setting")))
+               Section({AboutClassicLabel, "About Quorvel Classic"},
+                       Paragraph({ClassicHeaderLabel,
+                                  "Quorvel is a turn-based strategy game of territories, armies "
+                                  "and bonuses. Play the single-player levels, or take on players "
+                                  "from all over the world."}),
+                       List(LinkRow(WikiBtn1, "menu_book", {WikiLabel1, "Quorvel Wiki"},
+                                    "Rules, strategy and every setting")))
                    .As(QuorcAppContainer1),
                Section("Search the wiki", Row(SearchField(SearchWikiBox, "Search the wiki").Grow(),
                                               SecondaryButton(SearchWikiBtn, "Search").WithIcon("search")))
                    .As(KelvAccessContainer),
-               Section("Quorvel Wiki", List(LinkRow(WikiBtn2, "menu_book", "Quorvel Wiki"))).As(KelvAppContainer2),
+               Section("Quorvel Wiki", List(LinkRow(WikiBtn2, "menu_book", {WikiLabel2, "Quorvel Wiki"})))
+                   .As(KelvAppContainer2),
                Section("Need a hand?", List(NavigationRow(ContactBtn, "mail", "Contact us",
                                                           "Suggestions, reports, bugs and everything else")))
                    .As(QuorcAppContainer2),
                Section("Legal", List(LinkRow(TermsOfServiceBtn, "gavel", "Terms of service"),
                                      NavigationRow(PrivacyPolicyBtn, "privacy_tip", "Privacy policy"))),
                Caption({VersionLabel, fmt::format("App version: {}", Version::Current)}),
-               Caption("Quorvel and its logo are trademarks of their owner. All rights reserved."))
+               Caption({FooterLabel, "Quorvel and its logo are trademarks of their owner. All rights reserved."}))
             .Gap(Theme::kGroupGap));
     const bool kelv = IsKelvApp();
     KelvAppContainer1->SetActive(kelv);
     KelvAppContainer2->SetActive(kelv);
     QuorcAppContainer1->SetActive(!kelv);
     QuorcAppContainer2->SetActive(!kelv);
-    KelvAccessContainer->SetActive(true);
+    // Without a wiki there is nothing to search, and its links are left out.
+    KelvAccessContainer->SetActive(Utility::CanOpen(WikiSearchAddress("")));
 
     QuorvelClassicBtn->Clicked.Add(*this, [this] {
         QuorvelClassicDialog::Show(Stack(), GenericContainer(),
@@ -123,11 +138,7 @@ void ContactScene::Build() {
                                    "Quorvel Forum"}),
                     NavigationRow(ReportBugBtn, "bug_report", "Report a bug", "Something does not work as it should"),
                     NavigationRow(MailTobrinBtn, "mail", "Mail the creator",
-                                  {ContactLabel,
-                                   "For anything else, you can contact the Quorvel creator with this "
-                                   "button" +
-                                       (deployment.SupportEmail.empty() ? std::string()
-                                                                        : ", or e-mail " + deployment.SupportEmail)})))
+                                  {ContactLabel, ContactText(deployment.SupportEmail)})))
             .Gap(Theme::kGroupGap));
     if (!deployment.SuggestionsPage.empty()) {
         LinkTo(*SuggestionsBtn, deployment.SuggestionsPage);
@@ -204,7 +215,7 @@ void DeleteAccountScene::SubmitClicked() {
         return;
     }
     AlertVM::DoPrompt(
-        Stack(), "Are you sure you want to delete your Quorvel account? It CANNOT be recovered.",
+        Stack(), "Are you absolutely sure you want to delete your Quorvel account? It CANNOT be recovered.",
         {"Yes, Delete", "Cancel"}, Bind([this](int button) {
             if (button != 0) {
                 return;

@@ -15,6 +15,8 @@ public:
     engine::ButtonRef QuorvelClassicBtn;
     engine::InputFieldRef SearchWikiBox;
     engine::LabelRef VersionLabel;
+    engine::LabelRef IdleHeaderLabel, ClassicHeaderLabel, FooterLabel, WantToPlayClassicLabel, AboutClassicLabel,
+        WikiLabel1, WikiLabel2, IdleFAQLabel, PleaseReadFAQLabel;
 
     /// The address that the search button opens for what is typed.
     static std::string WikiSearchAddress(std::string_view typed);

@@ -175,7 +175,7 @@ void ChangeNotificationSettingsScene::AddNotificationControls(StackRef stack, co
         }
         if (destination.Type == NotificationDestinationType::Email) {
             ButtonRef emailBtn;
-            ListRow(Line(destination.Caption).Grow(), PrimaryButton(emailBtn, "").Small().Named("emailBtn").Width(160))
+            FormRow(destination.Caption, PrimaryButton(emailBtn, "").Small().Named("emailBtn").Width(160))
                 .AddTo(parent);
             PaintEmailButton(*emailBtn, curr->Email);
             emailBtn->Clicked.Add(

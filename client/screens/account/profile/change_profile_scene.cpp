@@ -106,7 +106,7 @@ void ChangeProfileScene::Build() {
                 SignIn::AuthOpt(), std::move(image),
                 WaitDialogVM::During(
                     Stack(), "Uploading image...", "StoreProfileImage", Bind([this, done](const Reply<>& reply) {
-                        if (ImageChooserDialog* chooser = GenericContainer().GetInChildren<ImageChooserDialog>();
+                        if (ImageChooserScene* chooser = GenericContainer().GetInChildren<ImageChooserScene>();
                             reply.Error && chooser && chooser->HandleError(reply)) {
                             return;
                         }
@@ -127,7 +127,7 @@ void ChangeProfileScene::Build() {
                                                                      })));
             });
         }
-        ShowDialog<ImageChooserDialog>(
+        ShowDialog<ImageChooserScene>(
             GenericContainer(), Stack(), "Pick Image",
             fmt::format("Please pick an image you want to display on your profile page.  Please keep the image "
                         "family-friendly.  The maximum dimensions of the image are {}x{}",
@@ -160,8 +160,8 @@ void ChangeProfileScene::SaveClicked() {
 
 // The picture.
 
-ImageChooserDialog::ImageChooserDialog(StackRef stack, std::string header, std::string intro, std::size_t maxBytes,
-                                       Upload upload, std::function<void(Action)> deleteOpt)
+ImageChooserScene::ImageChooserScene(StackRef stack, std::string header, std::string intro, std::size_t maxBytes,
+                                     Upload upload, std::function<void(Action)> deleteOpt)
     : Dialog(stack),
       _header(std::move(header)),
       _intro(std::move(intro)),
@@ -169,7 +169,7 @@ ImageChooserDialog::ImageChooserDialog(StackRef stack, std::string header, std::
       _upload(std::move(upload)),
       _deleteOpt(std::move(deleteOpt)) {}
 
-void ImageChooserDialog::Build() {
+void ImageChooserScene::Build() {
     DialogFrame(_header, CloseBtn, Paragraph(_intro),
                 Actions(DangerButton(DeleteBtn, "Delete picture").Hidden(!_deleteOpt), GhostButton(CancelBtn, "Cancel"),
                         PrimaryButton(ChooseBtn, "Choose a picture").WithIcon("upload")));
@@ -185,7 +185,7 @@ void ImageChooserDialog::Build() {
     });
 }
 
-void ImageChooserDialog::Chosen(Bytes image) {
+void ImageChooserScene::Chosen(Bytes image) {
     if (image.size() > _maxBytes) {
         AlertVM::DoPopup(Stack(), fmt::format("That image is too big.  Please pick one of at most {:.1f} MB.",
                                               static_cast<double>(_maxBytes) / 1'000'000));
@@ -194,7 +194,7 @@ void ImageChooserDialog::Chosen(Bytes image) {
     _upload(std::move(image), Bind([this] { Close(); }));
 }
 
-bool ImageChooserDialog::HandleError(const Reply<>& reply) {
+bool ImageChooserScene::HandleError(const Reply<>& reply) {
     if (reply.Is(ErrorTypes::ImageTooBig)) {
         return !AlertVM::DoPopup(Stack(), "That image is too big.  Please pick a smaller one.");
     }

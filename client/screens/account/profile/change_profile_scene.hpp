@@ -36,12 +36,12 @@ private:
 };
 
 /// Picks a picture from the device and sends it, or deletes the one there is.
-class ImageChooserDialog final : public Dialog {
+class ImageChooserScene final : public Dialog {
 public:
     using Upload = std::function<void(Bytes image, Action done)>;
 
-    ImageChooserDialog(StackRef stack, std::string header, std::string intro, std::size_t maxBytes, Upload upload,
-                       std::function<void(Action done)> deleteOpt);
+    ImageChooserScene(StackRef stack, std::string header, std::string intro, std::size_t maxBytes, Upload upload,
+                      std::function<void(Action done)> deleteOpt);
 
     engine::ButtonRef ChooseBtn, DeleteBtn, CancelBtn;
 

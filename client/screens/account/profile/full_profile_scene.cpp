@@ -48,8 +48,6 @@ namespace {
 
 using namespace engine;
 
-constexpr int kMaxAchievements = 15;
-
 /// A titled block of the profile, which hides while it has nothing to show.
 Node ProfileSection(std::string title, ObjectRef& section, ObjectRef& container) {
     return Section(std::move(title), List().As(container)).As(section);
@@ -404,9 +402,10 @@ void FullProfileScene::FillSections() {
     }
     AchievementsContainer->DestroyChildren();
     AchievementsHeader->SetText(
-        fmt::format("Top {} Achievements ({})", kMaxAchievements, Data.AchievementsPercentageString()));
+        fmt::format("Top {} Achievements ({})", FullProfileData::MaxAchievements, Data.AchievementsPercentageString()));
     CreateAchievements().AddTo(*AchievementsContainer);
-    AchievementsShowAllBtn->Owner().SetActive(Data.AchievementsUnlocked.size() >= kMaxAchievements);
+    AchievementsShowAllBtn->Owner().SetActive(static_cast<int>(Data.AchievementsUnlocked.size()) >=
+                                              FullProfileData::MaxAchievements);
     RefreshRankedStats();
     RefreshCoinLeaderboard();
 }

@@ -20,10 +20,10 @@ public:
     using SceneInfoFor<T>::SceneInfoFor;
 };
 
-/// Pushes the screen `T` as part of the sign-in flow. The arguments go to its constructor, after the stack.
-template <class T, class... Args>
-void PushSignInFlow(StackRef stack, Args... args) {
-    StackOf(stack).Push(std::make_shared<SignInFlowInfo<T>>(stack, std::move(args)...));
+/// Pushes an entry of the kind `Info`, whose screen's constructor takes the arguments after the stack.
+template <class Info, class... Args>
+void PushInfo(StackRef stack, Args... args) {
+    StackOf(stack).Push(std::make_shared<Info>(stack, std::move(args)...));
 }
 
 /// Removes every screen of the sign-in flow from the stack.

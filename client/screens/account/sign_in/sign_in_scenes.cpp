@@ -43,7 +43,7 @@ void SignedInElsewhere(StackRef stack) {
 }  // namespace
 
 SignInScene::SignInScene(StackRef stack, Action postSignUpOpt)
-    : Screen(stack, "Sign In"), _postSignUpOpt(std::move(postSignUpOpt)) {}
+    : Screen(stack, "Sign In"), PostSignUpOpt(std::move(postSignUpOpt)) {}
 
 void SignInScene::Build() {
     ScreenPage(
@@ -57,8 +57,8 @@ void SignInScene::Build() {
             .Gap(Theme::kGroupGap),
         Row(Spacer(), GhostButton(DebugMenuBtn, "").Size(Theme::kCompactControlHeight).Named("DebugMenuBtn")));
     SetPageWidth(Theme::kDialogWidth);
-    SignUpBtn->Clicked.Add(*this, [this] { PushSignInFlow<SignUpScene>(Stack(), _postSignUpOpt); });
-    SignInBtn->Clicked.Add(*this, [this] { PushSignInFlow<SignInEmailScene>(Stack(), _postSignUpOpt); });
+    SignUpBtn->Clicked.Add(*this, [this] { PushInfo<SignUpSceneInfo>(Stack(), PostSignUpOpt); });
+    SignInBtn->Clicked.Add(*this, [this] { PushInfo<SignInEmailSceneInfo>(Stack(), PostSignUpOpt); });
     DebugMenuBtn->Clicked.Add(*this, [this] { DebugMenuBtnClicked(); });
 }
 
@@ -70,7 +70,7 @@ void SignInScene::DebugMenuBtnClicked() {
 }
 
 SignInEmailScene::SignInEmailScene(StackRef stack, Action postSignUpOpt)
-    : Screen(stack, "Sign In Email"), _postSignUpOpt(std::move(postSignUpOpt)) {}
+    : Screen(stack, "Sign In Email"), PostSignUpOpt(std::move(postSignUpOpt)) {}
 
 void SignInEmailScene::Build() {
     ScreenPage(Column(Paragraph("Sign in with the e-mail address and password of your Quorvel account."),
@@ -85,9 +85,9 @@ void SignInEmailScene::Build() {
     SetPageWidth(Theme::kDialogWidth);
 
     SignInBtn->Clicked.Add(*this, [this] { SignInClicked(); });
-    ForgetPasswordBtn->Clicked.Add(*this,
-                                   [this] { PushScreen<ForgetPasswordScene>(Stack(), std::string(EmailBox->Text())); });
-    DeprecatedSignInBtn->Clicked.Add(*this, [this] { PushSignInFlow<SignInDeprecatedScene>(Stack(), _postSignUpOpt); });
+    ForgetPasswordBtn->Clicked.Add(
+        *this, [this] { PushInfo<ForgetPasswordSceneInfo>(Stack(), std::string(EmailBox->Text())); });
+    DeprecatedSignInBtn->Clicked.Add(*this, [this] { PushInfo<SignInDeprecatedSceneInfo>(Stack(), PostSignUpOpt); });
 
     if (!ConfigurationVM::IsAutomatedTest()) {
         PreferenceStore& preferences = LocalStorage::Preferences();
@@ -113,7 +113,7 @@ void SignInEmailScene::SignInClicked() {
                       AlertVM::DoPopup(Stack(),
                                        "Sign in failed.  Please verify your email address and password are correct.");
                   }),
-                  .Success = [stack = StackRef(Stack()), then = _postSignUpOpt](const std::string&) {
+                  .Success = [stack = StackRef(Stack()), then = PostSignUpOpt](const std::string&) {
                       SignInUtility::PostSignInOrSignUp(stack, false);
                       if (then) {
                           then();
@@ -122,7 +122,7 @@ void SignInEmailScene::SignInClicked() {
 }
 
 SignInDeprecatedScene::SignInDeprecatedScene(StackRef stack, Action postSignUpOpt)
-    : Screen(stack, "Sign In Deprecated"), _postSignUpOpt(std::move(postSignUpOpt)) {}
+    : Screen(stack, "Sign In Deprecated"), PostSignUpOpt(std::move(postSignUpOpt)) {}
 
 std::optional<FacebookManager::UserInfo>& SignInDeprecatedScene::FacebookDataFromAutomatedTestOpt() {
     return State().FacebookFromTest;
@@ -163,8 +163,8 @@ void SignInDeprecatedScene::AuthWithFacebook(const FacebookManager::UserInfo& in
                              .EmailOpt = info.Email,
                              .KeepSignedIn = true,
                              .AuthFailed = Bind([this, info] {
-                                 PushSignInFlow<SignUpScene>(Stack(), _postSignUpOpt, std::optional(info),
-                                                             std::optional<AppleSignInManager::UserInfo>());
+                                 PushInfo<SignUpSceneInfo>(Stack(), PostSignUpOpt, std::optional(info),
+                                                           std::optional<AppleSignInManager::UserInfo>());
                              }),
                              .Success = [stack = StackRef(Stack())](const std::string&) { SignedInElsewhere(stack); }});
 }
@@ -178,19 +178,20 @@ void SignInDeprecatedScene::AppleClicked() {
         return;
     }
     AppleSignInManager::CheckInit(Bind([this] {
-        AppleSignInManager::LogIn(Bind([this](const AppleSignInManager::UserInfo& info) {
-            SignInUtility::DoSignIn(
-                Stack(), {.Auth = info.MakeAuth(),
-                          .EmailOpt = info.EmailOpt,
-                          .KeepSignedIn = true,
-                          .AuthFailed = Bind([this, info] {
-                              PushSignInFlow<SignUpScene>(Stack(), _postSignUpOpt,
-                                                          std::optional<FacebookManager::UserInfo>(),
-                                                          std::optional(info));
-                          }),
-                          .Success = [stack = StackRef(Stack())](const std::string&) { SignedInElsewhere(stack); }});
-        }));
+        AppleSignInManager::LogIn(Bind([this](const AppleSignInManager::UserInfo& info) { AuthWithApple(info); }));
     }));
+}
+
+void SignInDeprecatedScene::AuthWithApple(const AppleSignInManager::UserInfo& info) {
+    SignInUtility::DoSignIn(
+        Stack(), {.Auth = info.MakeAuth(),
+                  .EmailOpt = info.EmailOpt,
+                  .KeepSignedIn = true,
+                  .AuthFailed = Bind([this, info] {
+                      PushInfo<SignUpSceneInfo>(Stack(), PostSignUpOpt, std::optional<FacebookManager::UserInfo>(),
+                                                std::optional(info));
+                  }),
+                  .Success = [stack = StackRef(Stack())](const std::string&) { SignedInElsewhere(stack); }});
 }
 
 ForgetPasswordScene::ForgetPasswordScene(StackRef stack, std::string defEmail)

@@ -3,12 +3,16 @@
 #include <optional>
 #include <string>
 
+#include "client/screens/account/sign_in/sign_in_flow.hpp"
 #include "client/ui/navigation/screen.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 
 namespace quorvel {
 
 namespace FacebookManager {
+struct UserInfo;
+}
+namespace AppleSignInManager {
 struct UserInfo;
 }
 
@@ -20,12 +24,13 @@ public:
 
     engine::ButtonRef DebugMenuBtn, SignUpBtn, SignInBtn;
 
+    /// Continues what the player was doing.
+    Action PostSignUpOpt;
+
     void DebugMenuBtnClicked();
 
 private:
     void Build() override;
-
-    Action _postSignUpOpt;
 };
 
 /// Signing in with an e-mail address and a password. A remembered sign-in fills both boxes, the password box with a
@@ -40,12 +45,12 @@ public:
     engine::InputFieldRef EmailBox, PasswordBox;
     engine::ButtonRef SignInBtn, ForgetPasswordBtn, DeprecatedSignInBtn;
 
+    Action PostSignUpOpt;
+
     void SignInClicked();
 
 private:
     void Build() override;
-
-    Action _postSignUpOpt;
 };
 
 /// Signing in through an account of another service, for players who made theirs that way.
@@ -58,14 +63,15 @@ public:
     /// Automated runs may set a Facebook user here to skip the service.
     static std::optional<FacebookManager::UserInfo>& FacebookDataFromAutomatedTestOpt();
 
+    Action PostSignUpOpt;
+
     void FacebookClicked();
     void AppleClicked();
 
 private:
     void Build() override;
     void AuthWithFacebook(const FacebookManager::UserInfo& info);
-
-    Action _postSignUpOpt;
+    void AuthWithApple(const AppleSignInManager::UserInfo& info);
 };
 
 /// Asks the server to send a link that resets the password.
@@ -82,5 +88,11 @@ private:
 
     std::string _defEmail;
 };
+
+using SignInSceneInfo = SignInFlowInfo<SignInScene>;
+using SignInEmailSceneInfo = SignInFlowInfo<SignInEmailScene>;
+using SignInDeprecatedSceneInfo = SignInFlowInfo<SignInDeprecatedScene>;
+/// Not part of the flow: it stays when a sign-in closes the rest.
+using ForgetPasswordSceneInfo = SceneInfoFor<ForgetPasswordScene>;
 
 }  // namespace quorvel

@@ -67,16 +67,15 @@ void ColorChoice::Show() {
         return;
     }
     Utility::RoundedRectFromGameColor(*ColorRect, Selected);
-    ColorBtn->SetColor(Utility::ColorFromGameColor(Selected));
     ColorBtn->SetText(Selected.Name());
 }
 
 SignUpScene::SignUpScene(StackRef stack, Action postSignUpOpt, std::optional<FacebookManager::UserInfo> facebookInfoOpt,
                          std::optional<AppleSignInManager::UserInfo> appleInfoOpt)
     : Screen(stack, "Sign Up"),
-      _postSignUpOpt(std::move(postSignUpOpt)),
-      _facebookInfoOpt(std::move(facebookInfoOpt)),
-      _appleInfoOpt(std::move(appleInfoOpt)) {}
+      PostSignUpOpt(std::move(postSignUpOpt)),
+      FacebookInfoOpt(std::move(facebookInfoOpt)),
+      AppleInfoOpt(std::move(appleInfoOpt)) {}
 
 void SignUpScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()),
@@ -94,21 +93,21 @@ void SignUpScene::Build() {
     if (const Player* player = SignIn::CurrentPlayerOpt(); player && !player->Name.value_or("").empty()) {
         NameBox->SetTextSilently(*player->Name);
     }
-    const bool outside = _facebookInfoOpt || _appleInfoOpt;
+    const bool outside = FacebookInfoOpt || AppleInfoOpt;
     Password1Container->SetActive(!outside);
     Password2Container->SetActive(!outside);
-    if (_facebookInfoOpt) {
+    if (FacebookInfoOpt) {
         if (NameBox->Text().empty()) {
-            NameBox->SetTextSilently(_facebookInfoOpt->Name.value_or(""));
+            NameBox->SetTextSilently(FacebookInfoOpt->Name.value_or(""));
         }
-        EmailBox->SetTextSilently(_facebookInfoOpt->Email);
+        EmailBox->SetTextSilently(FacebookInfoOpt->Email);
     }
-    if (_appleInfoOpt) {
-        if (NameBox->Text().empty() && _appleInfoOpt->ShortNameOpt) {
-            NameBox->SetTextSilently(*_appleInfoOpt->ShortNameOpt);
+    if (AppleInfoOpt) {
+        if (NameBox->Text().empty() && AppleInfoOpt->ShortNameOpt) {
+            NameBox->SetTextSilently(*AppleInfoOpt->ShortNameOpt);
         }
         EmailRow->SetActive(false);
-        EmailBox->SetTextSilently(_appleInfoOpt->EmailOpt.value_or(""));
+        EmailBox->SetTextSilently(AppleInfoOpt->EmailOpt.value_or(""));
     }
     SignUpBtn->Clicked.Add(*this, [this] { SignUpClicked(); });
 }
@@ -122,10 +121,10 @@ void SignUpScene::SignUpClicked() {
     const auto onSuccess = Bind([this, email](const AuthBase& auth, const Player& player, const std::string&) {
         PostSignUp(auth, player, email);
     });
-    if (_facebookInfoOpt || _appleInfoOpt) {
-        const AuthBase initial = _facebookInfoOpt ? AuthBase(_facebookInfoOpt->MakeAuth()) : _appleInfoOpt->MakeAuth();
+    if (FacebookInfoOpt || AppleInfoOpt) {
+        const AuthBase initial = FacebookInfoOpt ? AuthBase(FacebookInfoOpt->MakeAuth()) : AppleInfoOpt->MakeAuth();
         SignUpVM::SignUpThirdParty(Stack(), silentAuth, initial, std::nullopt, email.value_or(""), Color.Selected, name,
-                                   DeviceOrigin(), _appleInfoOpt.has_value(), onError, onSuccess);
+                                   DeviceOrigin(), AppleInfoOpt.has_value(), onError, onSuccess);
     } else {
         SignUpVM::SignUp(Stack(), silentAuth, std::nullopt, email.value_or(""), Password1Box->Text(),
                          Password2Box->Text(), Color.Selected, name, DeviceOrigin(), onError, onSuccess);
@@ -134,7 +133,7 @@ void SignUpScene::SignUpClicked() {
 
 void SignUpScene::PostSignUp(const AuthBase& auth, const Player& player, const std::optional<std::string>& email) {
     const StackRef stack = Stack();
-    const Action then = _postSignUpOpt;
+    const Action then = PostSignUpOpt;
     SignIn::DoSignIn(player, auth);
     ConfigurationVM::Settings().Email = email;
     // This removes the screen.
@@ -174,7 +173,7 @@ void SignUpNagScene::Build() {
             then();
         }
     });
-    SignInBtn->Clicked.Add(*this, [this] { PushSignInFlow<SignInScene>(Stack(), _postSignUpOrClose); });
+    SignInBtn->Clicked.Add(*this, [this] { PushInfo<SignInSceneInfo>(Stack(), _postSignUpOrClose); });
 }
 
 PromptForNameAndColorScene::PromptForNameAndColorScene(StackRef stack, std::string forAnalytics,
@@ -198,7 +197,7 @@ void PromptForNameAndColorScene::Build() {
             .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kDialogWidth);
     Color.Wire(*this, Stack(), GenericContainer());
-    AlreadyHaveAccountBtn->Clicked.Add(*this, [this] { PushSignInFlow<SignInScene>(Stack(), _postSubmit); });
+    AlreadyHaveAccountBtn->Clicked.Add(*this, [this] { PushInfo<SignInSceneInfo>(Stack(), _postSubmit); });
     SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/platform/account/third_party_sign_in.hpp"
+#include "client/screens/account/sign_in/sign_in_flow.hpp"
 #include "client/ui/navigation/screen.hpp"
 #include "shared/model/game/game_color.hpp"
 
@@ -38,15 +39,16 @@ public:
     engine::ButtonRef SignUpBtn;
     ColorChoice Color;
 
+    Action PostSignUpOpt;
+    /// The identity of another service that the server did not know, to sign up with.
+    std::optional<FacebookManager::UserInfo> FacebookInfoOpt;
+    std::optional<AppleSignInManager::UserInfo> AppleInfoOpt;
+
     void SignUpClicked();
 
 private:
     void Build() override;
     void PostSignUp(const AuthBase& auth, const Player& player, const std::optional<std::string>& email);
-
-    Action _postSignUpOpt;
-    std::optional<FacebookManager::UserInfo> _facebookInfoOpt;
-    std::optional<AppleSignInManager::UserInfo> _appleInfoOpt;
 };
 
 /// Says why an account is worth having, and leads to the sign-in. Its continuation runs when the player declines, or
@@ -85,5 +87,9 @@ private:
     std::string _forAnalytics, _messageIfLoginRequired;
     Action _postSubmit;
 };
+
+using SignUpSceneInfo = SignInFlowInfo<SignUpScene>;
+using SignUpNagSceneInfo = SignInFlowInfo<SignUpNagScene>;
+using PromptForNameAndColorSceneInfo = SignInFlowInfo<PromptForNameAndColorScene>;
 
 }  // namespace quorvel

@@ -32,6 +32,9 @@ TEST_F(Configuration, AFaultIsReportedWithItsLineAndWithoutItsValue) {
         {"#\nserver = file:///etc", "my.conf:2: \"server\" must be an address that starts with http:// or https://"},
         {"cipher.key = s3cret", "my.conf:1: \"cipher.key\" must be 16 ASCII characters"},
         {"developer.player-id = x", "my.conf:1: \"developer.player-id\" must be a whole number"},
+        {"#\nown-domains = a\xFF"
+         "b",
+         "my.conf:2: holds bytes that are not UTF-8 text"},
     };
     for (const auto& [text, message] : cases) {
         EXPECT_THAT([text = text] { SettingsFile::Parse(text, "my.conf"); },
@@ -39,6 +42,11 @@ TEST_F(Configuration, AFaultIsReportedWithItsLineAndWithoutItsValue) {
     }
     EXPECT_THROW(SettingsFile::Load({.File = Data.Path() / "missing.conf"}), SettingsError);
     EXPECT_THROW(SettingsFile::Parse("", "my.conf", "example.org"), SettingsError);
+    EXPECT_THAT(
+        [] { SettingsFile::Parse(std::string_view("own-domains = a\0b", 17), "my.conf"); },
+        testing::ThrowsMessage<SettingsError>(testing::StrEq("my.conf:1: holds bytes that are not UTF-8 text")));
+    // A device that never ends is no settings file.
+    EXPECT_THROW(SettingsFile::Load({.File = "/dev/zero"}), SettingsError);
 }
 
 TEST_F(Configuration, OnlyADevelopersRunObeysAFreshMarker) {

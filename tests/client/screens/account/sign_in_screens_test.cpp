@@ -256,10 +256,12 @@ TEST_F(SigningIn, AWarningWantsTheExactWordsAndASuspensionTakesOverForGood) {
     EXPECT_EQ(SceneName(), "Suspended");
 }
 
-TEST_F(SigningIn, SigningOutPutsTheChooserOnEveryTab) {
+TEST_F(SigningIn, SigningOutFromTheAccountMenuPutsTheChooserOnEveryTab) {
     SignIn::DoSignIn(Ada(), EncodedAuth("ada@example.com", "token-1"));
-    SignInUtility::SignOut(Stack());
-    Settle();
+    // The signed-in menu has more items, each with its icon.
+    Click("AccountBtn");
+    EXPECT_TRUE(Ui.HasTextContaining("Clan wars"));
+    Click("Sign out");
     EXPECT_EQ(SceneName(), "Sign In");
     EXPECT_FALSE(SignIn::IsSignedIn());
 }

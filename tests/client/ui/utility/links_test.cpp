@@ -4,7 +4,9 @@
 
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/text.hpp"
 #include "engine/controls/button.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/deployment.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -70,6 +72,30 @@ TEST_F(LinksTest, AButtonLinkIsOnTheSiteUnlessItNamesAScheme) {
     button->SetInteractable(false);
     button->Clicked.Raise();
     EXPECT_THAT(OpenedUrls, ElementsAre("https://elsewhere.test"));
+}
+
+TEST_F(LinksTest, AButtonToAPageOfAWikiThatIsNotSetIsNotShown) {
+    ConfigurationVM::Settings().HttpRoot.clear();
+    ZkUtility::SetWebSiteRoot("");
+    const auto buttons = [&] {
+        ButtonRef help;
+        ButtonRef wiki;
+        Ui.Show(Column(IconButton(help, "help_outline"), SecondaryButton(wiki, "Wiki")));
+        help->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL("Army cap"));
+        Utility::MakeLink(*wiki, Stack(), ZkUtility::WikiURL("Teams", ""));
+        return std::pair(help, wiki);
+    };
+    const auto [helpNowhere, wikiNowhere] = buttons();
+    EXPECT_FALSE(helpNowhere->Owner().IsActiveSelf()) << "no wiki is set";
+    EXPECT_FALSE(wikiNowhere->Owner().IsActiveSelf());
+
+    ZkUtility::SetWikiRoot("https://wiki.play.example/");
+    const auto [help, wiki] = buttons();
+    ASSERT_TRUE(help->Owner().IsActiveSelf());
+    ASSERT_TRUE(wiki->Owner().IsActiveSelf());
+    Ui.Click(help);
+    Ui.Click(wiki);
+    EXPECT_THAT(OpenedUrls, ElementsAre("https://wiki.play.example/Army_cap", "https://wiki.play.example/Teams"));
 }
 
 }  // namespace

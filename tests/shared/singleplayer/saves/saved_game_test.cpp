@@ -149,7 +149,6 @@ TEST_F(SavedGame, ForgivesWhatOlderSavesHold) {
         {R"(OneArmyStandsGuard="0")", "", R"(OneArmyStandsGuard="1")"},
         {R"(RoundingMode="1")", "", R"(RoundingMode="0")"},
         {R"(AIType="2")", R"(AIType="clever")", R"(AIType="2")"},
-        {R"(Fog="4")", R"(Fog="9")", R"(Fog="9")"},
         {R"(__v="9")", R"(__v="nine")", R"(<Resources><di __k="1" __v="0"/>)"},
         {R"(ColorLockedIn="1"/>)", R"(ColorLockedIn="1"><Resources><di __k="1" __v="44"/></Resources></di>)",
          R"(<Resources><di __k="1" __v="44"/>)"},
@@ -173,7 +172,7 @@ TEST_F(SavedGame, TheFirstFormatIsCompletedFromItsHeader) {
     const std::string unlocked = Edited(kBody, R"(ColorLockedIn="1")", R"(ColorLockedIn="0")");
     EXPECT_EQ(SerializeBody(game), Compact(Edited(unlocked, R"(SeenEndGameWindow="0")", R"(SeenEndGameWindow="1")")));
     EXPECT_TRUE(game.Game.Players.at(Pid(2)).IsAI());
-    EXPECT_THAT([&] { Load(body); }, ThrowsMessage<std::exception>(HasSubstr("Header must be supplied")));
+    EXPECT_THAT([&] { Load(body); }, ThrowsMessage<std::exception>(HasSubstr("whose body needs its header")));
 }
 
 TEST_F(SavedGame, DamageIsAnErrorThatSaysWhatIsWrong) {
@@ -181,13 +180,15 @@ TEST_F(SavedGame, DamageIsAnErrorThatSaysWhatIsWrong) {
         {R"(Started="1000")", "", "No attribute Started"},
         {"AllTurns", "Turns", "No element AllTurns"},
         {R"(Fog="4")", R"(Fog="300")", "from 0 to 255"},
-        {R"(Color="409")", R"(Color="410")", "Color index out of range"},
+        // A value that reads, but that play cannot use.
+        {R"(Fog="4")", R"(Fog="9")", "This saved game is damaged: Unknown fog level"},
+        {R"(Color="409")", R"(Color="410")", "There is no colour 410"},
         {R"(<di __k="9")", R"(<di __k="14")", "CardID 14 invalid"},
         {R"(<di __k="1" o="2")", R"(<di __k="2" o="2")", "Duplicate key"},
         {R"(<ato pid="7"/>)", R"(<ato pid="7"/><ato pid="7"/>)", "same key"},
         {"<Orders/>", R"(<Orders><r __tk="200" pid="7"/></Orders>)", "Invalid token: 200"},
         {"cmdr", "wizard", "No handler for: wizard"},
-        {R"(MapID="1")", R"(MapID="2")", "Wrong map"},
+        {R"(MapID="1")", R"(MapID="2")", "This saved game is damaged: it was played on map 1, and names map 2"},
     };
     for (const auto& [from, to, message] : cases) {
         const std::string body = Edited(kBody, from, to);

@@ -2,6 +2,8 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
@@ -58,7 +60,11 @@ struct Caches : testing::Test, FakeClient {
         VisionCacheManager::Init({.VantorVisionType = [this](const MapDetails*) { return Type; },
                                   .ReadVision =
                                       [](ByteSpan data, MapVisionType) {
-                                          Assert::Fatal(data.size() == 1);
+                                          // As a reader may, it quotes what it could not read.
+                                          if (data.size() != 1) {
+                                              throw FormatError("Unexpected drawing: " +
+                                                                std::string(data.begin(), data.end()));
+                                          }
                                           const auto vision = std::make_shared<FakeVision>();
                                           vision->Revision = data[0];
                                           return vision;
@@ -167,7 +173,17 @@ TEST_F(Caches, AFailedDownloadOfADrawingStoresNothingAndLeavesNoWait) {
     TakeDownload().Fail("NO Internet Connection");
     TakeDownload().Fail("404");
     TakeDownload().Succeed({});
-    EXPECT_THROW(TakeDownload().Succeed({1, 2, 3}), DownloadedFileCorruptException);
+    // The message of a damaged drawing shows its bytes as values, never as they are.
+    try {
+        TakeDownload().Succeed(CompressionUtility::CompressBytes(Bytes{0xFF, 0x1B, 0x07, 0xC3, 0x28, 0x0A, 3}));
+        ADD_FAILURE();
+    } catch (const DownloadedFileCorruptException& error) {
+        const std::string message = error.what();
+        EXPECT_THAT(message, HasSubstr("\\xFF\\x1B\\x07\\xC3(\\x0A"));
+        EXPECT_TRUE(IsValidUtf8(message)) << message;
+        EXPECT_TRUE(std::ranges::none_of(message, [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+            << message;
+    }
     EXPECT_THAT(Got, ElementsAre("CouldNotConnect", "VisionMissing", "VisionMissing"));
     EXPECT_FALSE(VisionCacheManager::IsInCache(kMap, false));
 }

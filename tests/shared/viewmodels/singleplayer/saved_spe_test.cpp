@@ -173,6 +173,20 @@ TEST_F(SavedGames, ADamagedHeaderHidesNoOtherSaveAndCanBeReplaced) {
     }
 }
 
+TEST_F(SavedGames, ADamagedHeaderIsToldBeforeANewGameReplacesIt) {
+    const LocalGamePtr game = NewGame();
+    game->Game.NumberOfTurns = 2;
+    SaveGame(*game);
+    Storage.Buckets["SignedOut"]["SavedGame_50_h"] = "<h ID=";
+    SPEManager::StartLevel(Stack, kFirst);
+    ASSERT_EQ(Prompts.size(), 1u);
+    EXPECT_THAT(Prompts.front().Message, HasSubstr("damaged"));
+    EXPECT_FALSE(Game);
+    Choose("Start a new game");
+    Advance(1);
+    EXPECT_TRUE(Game);
+}
+
 TEST_F(SavedGames, ADamagedBodyIsAMessageAndTheLevelCanBeStartedAfresh) {
     const LocalGamePtr game = NewGame();
     game->Game.NumberOfTurns = 2;

@@ -1,0 +1,285 @@
+// quorvel-server under a crowd: 500 signed-in sockets on loopback send their requests together, round after round.
+// Each figure stands beside the floor, an empty Socket.IO round trip through the same sockets in the same run.
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <sys/resource.h>
+
+#include "server/game_server.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/bytes/bytes.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/paths.hpp"
+
+namespace quorvel {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSockets = 500;
+constexpr int kHashingSockets = 40;
+constexpr int kRounds = 20;
+
+/// One signed-in player's socket, read without pause.
+struct Member {
+    explicit Member(net::io_context& context) : Socket(context) {}
+
+    websocket::stream<beast::tcp_stream> Socket;
+    beast::flat_buffer Buffer;
+    Clock::time_point Sent;
+    std::deque<std::string> Outbox;
+    bool Waiting = false;
+    Auth Login;
+    PlayerIDType ID;
+};
+
+/// The server, its players and their sockets, made once for every benchmark of the run.
+class Crowd {
+public:
+    static Crowd& Get() {
+        static Crowd crowd;
+        return crowd;
+    }
+
+    /// Every one of the first `count` members sends what `packet` gives it at once; the latencies of the answers.
+    std::vector<double> Round(int count, const std::function<std::string(Member&, std::int32_t number)>& packet) {
+        {
+            const std::scoped_lock lock(_mutex);
+            _left = count;
+            _latencies.clear();
+        }
+        for (int i = 0; i < count; ++i) {
+            Member& member = *_members[i];
+            net::post(_context, [this, &member, text = packet(member, ++_number)] {
+                member.Waiting = true;
+                member.Sent = Clock::now();
+                member.Outbox.push_back(text);
+                if (member.Outbox.size() == 1) {
+                    Write(member);
+                }
+            });
+        }
+        std::unique_lock lock(_mutex);
+        _done.wait(lock, [&] { return _left == 0; });
+        return _latencies;
+    }
+
+    /// The p99 of the floor, once it has been measured.
+    std::optional<double> FloorP99;
+    server::ServerCore& Core() { return _server->Core(); }
+
+private:
+    Crowd() {
+        rlimit files{};
+        getrlimit(RLIMIT_NOFILE, &files);
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+
+        server::ServerOptions options;
+        options.DataDir = _data.Path();
+        _server = std::make_unique<server::GameServer>(options);
+        _server->Start();
+        const int port = _server->Port();
+        const server::Origin origin{"bench", nullptr};
+        for (int i = 0; i < kSockets; ++i) {
+            const Bytes made = *Core().Answer(
+                test::RequestFrame(Message::CreateSilentAccountAsync, i + 2,
+                                   std::optional<std::string>(fmt::format("Member {}", i)),
+                                   std::optional<GameColor>(GameColor{i % 24}), Platform::Tests,
+                                   std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>()),
+                origin);
+            const SignUpReturn account = *test::ReadReply<std::optional<SignUpReturn>>(made).Value;
+            auto& member = _members.emplace_back(std::make_unique<Member>(_context));
+            member->ID = account.PlayerInstance->ID;
+            member->Login = EncodedAuth::CreateSilent(member->ID, account.AuthToken);
+            Connect(*member, port, fmt::format("Silent_{}|{}", member->ID, account.AuthToken));
+        }
+        // One thread runs every socket of the crowd, so that no two handlers of one socket ever meet.
+        _threads.emplace_back([this] { _context.run(); });
+    }
+
+    ~Crowd() {
+        _context.stop();
+        for (std::thread& thread : _threads) {
+            thread.join();
+        }
+    }
+
+    void Connect(Member& member, int port, const std::string& cookie) {
+        test::PostClient handshake(port);
+        const auto answer = handshake.Get("/socket.io/1/?t=1");
+        const std::string text(answer.Body.begin(), answer.Body.end());
+        beast::get_lowest_layer(member.Socket)
+            .connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+        member.Socket.set_option(websocket::stream_base::decorator(
+            [cookie](websocket::request_type& request) { request.set("Cookie", "AuthToken=" + cookie); }));
+        member.Socket.handshake(fmt::format("127.0.0.1:{}", port),
+                                "/socket.io/1/websocket/" + text.substr(0, text.find(':')));
+        member.Socket.text(true);
+        Read(member);
+    }
+
+    /// A reply can come before the write that asked for it has finished, so the next one waits its turn.
+    void Write(Member& member) {
+        member.Socket.async_write(net::buffer(member.Outbox.front()),
+                                  [this, &member](beast::error_code error, std::size_t) {
+                                      member.Outbox.pop_front();
+                                      if (!error && !member.Outbox.empty()) {
+                                          Write(member);
+                                      }
+                                  });
+    }
+
+    void Read(Member& member) {
+        member.Socket.async_read(member.Buffer, [this, &member](beast::error_code error, std::size_t) {
+            if (error) {
+                return;
+            }
+            const bool data = beast::buffers_to_string(member.Buffer.data()).starts_with("3:::");
+            member.Buffer.consume(member.Buffer.size());
+            if (data && std::exchange(member.Waiting, false)) {
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - member.Sent).count();
+                const std::scoped_lock lock(_mutex);
+                _latencies.push_back(ms);
+                if (--_left == 0) {
+                    _done.notify_all();
+                }
+            }
+            Read(member);
+        });
+    }
+
+    test::TempDir _data;
+    std::unique_ptr<server::GameServer> _server;
+    net::io_context _context;
+    std::vector<std::unique_ptr<Member>> _members;
+    std::vector<std::thread> _threads;
+    std::mutex _mutex;
+    std::condition_variable _done;
+    int _left = 0;
+    std::vector<double> _latencies;
+    std::int32_t _number = 1000;
+};
+
+double Percentile(std::vector<double> values, double share) {
+    std::ranges::sort(values);
+    return values.empty() ? 0 : values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
+}
+
+std::string Frame(const Bytes& bytes) {
+    return "3:::" + SharedUtility::ByteArrayToHexString(bytes);
+}
+
+/// Rounds of `count` requests at once, with the figures as counters.
+void Measure(benchmark::State& state, int count, const std::function<std::string(Member&, std::int32_t)>& packet,
+             bool isFloor = false) {
+    Crowd& crowd = Crowd::Get();
+    std::vector<double> all;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        const std::vector<double> latencies = crowd.Round(count, packet);
+        const double took = std::chrono::duration<double>(Clock::now() - started).count();
+        state.SetIterationTime(took);
+        seconds += took;
+        all.insert(all.end(), latencies.begin(), latencies.end());
+    }
+    const double p99 = Percentile(all, 0.99);
+    state.counters["p50_ms"] = Percentile(all, 0.5);
+    state.counters["p99_ms"] = p99;
+    state.counters["per_second"] = static_cast<double>(all.size()) / seconds;
+    if (isFloor) {
+        crowd.FloorP99 = p99;
+    } else if (crowd.FloorP99) {
+        state.counters["p99_floors"] = p99 / *crowd.FloorP99;
+    }
+}
+
+void ServerFloor(benchmark::State& state) {
+    Measure(
+        state, kSockets, [](Member&, std::int32_t number) { return fmt::format("3:::F00D{:04X}", number & 0xFFFF); },
+        true);
+}
+
+void ServerGetServerTime(benchmark::State& state) {
+    Measure(state, kSockets, [](Member&, std::int32_t number) {
+        return Frame(test::RequestFrame(Message::GetServerTimeAsync, number));
+    });
+}
+
+void ServerSignInByToken(benchmark::State& state) {
+    Measure(state, kSockets, [](Member& member, std::int32_t number) {
+        return Frame(test::RequestFrame(Message::SignInAsync, number, member.Login, false, true, true, Platform::Tests,
+                                        std::optional<PlayerIDType>()));
+    });
+}
+
+void ServerChangeTimezone(benchmark::State& state) {
+    Measure(state, kSockets, [](Member& member, std::int32_t number) {
+        return Frame(test::RequestFrame(Message::ChangeTimezoneAsync, number, member.Login, number % 600));
+    });
+}
+
+void ServerPlayerSearch(benchmark::State& state) {
+    Measure(state, kSockets, [](Member& member, std::int32_t number) {
+        return Frame(test::RequestFrame(Message::PlayerSearchAsync, number, member.Login,
+                                        fmt::format("Member {}", number % 50)));
+    });
+}
+
+void ServerFullProfile(benchmark::State& state) {
+    Measure(state, kSockets, [](Member& member, std::int32_t number) {
+        return Frame(test::RequestFrame(Message::GetFullProfileAsync, number, member.Login, member.ID));
+    });
+}
+
+void ServerGetFriends(benchmark::State& state) {
+    Measure(state, kSockets, [](Member& member, std::int32_t number) {
+        return Frame(test::RequestFrame(Message::GetFriendsAsync, number, member.Login));
+    });
+}
+
+/// Reported apart: a password is hashed on purpose slowly, a few at a time.
+void ServerHashingSignUp(benchmark::State& state) {
+    Measure(state, kHashingSockets, [](Member&, std::int32_t number) {
+        return Frame(test::RequestFrame(
+            Message::SignUpAsync, number, fmt::format("bench{}@example.org", number), std::optional<std::string>(),
+            std::string("Bench"), GameColor{1}, std::string("a bench password"), std::optional<std::string>(),
+            Platform::Tests, std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>()));
+    });
+}
+
+#define SERVER_BENCHMARK(name, rounds) \
+    BENCHMARK(name)->Iterations(rounds)->UseManualTime()->Unit(benchmark::kMillisecond)
+
+SERVER_BENCHMARK(ServerFloor, kRounds);
+SERVER_BENCHMARK(ServerGetServerTime, kRounds);
+SERVER_BENCHMARK(ServerSignInByToken, kRounds);
+SERVER_BENCHMARK(ServerChangeTimezone, kRounds);
+SERVER_BENCHMARK(ServerPlayerSearch, kRounds);
+SERVER_BENCHMARK(ServerFullProfile, kRounds);
+SERVER_BENCHMARK(ServerGetFriends, kRounds);
+SERVER_BENCHMARK(ServerHashingSignUp, 3);
+
+}  // namespace
+}  // namespace quorvel
