@@ -115,21 +115,23 @@ LiveVM* Live::ActiveVM() const {
 void Live::Build() {
     // In a multi-player game the chat drawer's bar lies along the bottom, beneath the status panel.
     const bool hasChat = !_options.Links->Settings->SinglePlayer;
-    Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
-                    Column(TopBar(),
-                           Row(Spacer(), Embed<RightColumnManager>(RightColumn)
-                                             .Width(RightColumnManager::kColumnWidth)
-                                             .PlaceVertically(Placement::Stretch))
-                               .GrowHeight(),
-                           Row(Embed<CardsPanel>(CardsStrip), Spacer()),
-                           Utility::IsPhonePortrait()
-                               ? Embed<CurrentStatusContainer>(CurrentStatus)
-                               : Row(Spacer(), Embed<CurrentStatusContainer>(CurrentStatus).Width(560), Spacer()),
-                           Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kItemGap).Hidden(!hasChat))
-                        .Gap(Theme::kItemGap)
-                        .Padding(Theme::kItemGap)
-                        .Stretched(),
-                    Embed<LiveChat>(ChatDrawer)));
+    Content(Overlay(
+        Blank("MapArea").Stretched().As(MapArea),
+        Column(TopBar(),
+               Row(Spacer(), Embed<RightColumnManager>(RightColumn)
+                                 .Width(RightColumnManager::kColumnWidth)
+                                 .PlaceVertically(Placement::Stretch))
+                   .GrowHeight(),
+               Row(Embed<CardsPanel>(CardsStrip), Spacer()),
+               Utility::IsPhonePortrait()
+                   ? Embed<CurrentStatusContainer>(CurrentStatus)
+                   : Row(Spacer(), Embed<CurrentStatusContainer>(CurrentStatus).Width(Theme::kMediumDialogWidth),
+                         Spacer()),
+               Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kItemGap).Hidden(!hasChat))
+            .Gap(Theme::kItemGap)
+            .Padding(Theme::kItemGap)
+            .Stretched(),
+        Embed<LiveChat>(ChatDrawer)));
     Blank("TopRightPlaceholder").Pinned({1, 0}, {0, -Theme::kItemGap}).As(TopRightPlaceholder).AddTo(*TopBarPanel);
     CreateGame();
 }

@@ -36,8 +36,8 @@ inline constexpr Color kDanger = Color::FromRgb(0xf27575);
 inline constexpr Color kDangerFill = Color::FromRgb(0xb8434b);
 /// Text and icons on `kDangerFill`.
 inline constexpr Color kOnDanger = Color::FromRgb(0xffffff);
-/// Stars won, coins, prizes and players' levels.
-inline constexpr Color kPrize = Color::FromRgb(0xf2c14e);
+/// Stars won, coins, prizes and the one number that a scale points out: the game's own yellow.
+inline constexpr Color kPrize = Color::FromRgb(0xffeb04);
 
 inline constexpr Color kStrongText = Color::FromRgb(0xf0f3f7);
 inline constexpr Color kText = Color::FromRgb(0xbababc);
@@ -52,8 +52,6 @@ inline constexpr Color kHover = Color::FromRgb(0xffffff, 0.08f);
 inline constexpr Color kPressed = Color::FromRgb(0x000000, 0.22f);
 inline constexpr Color kAccentVeil = kAccent.WithAlpha(0.16f);
 inline constexpr Color kSelection = kAccent.WithAlpha(0.35f);
-/// Draws the eye to a control or a part of the map, pulsing.
-inline constexpr Color kAttention = Color::FromRgb(0xffe27a);
 
 // The tutorial's balloons, which stand apart from the panels so that the player reads them first.
 inline constexpr Color kBalloon = Color::FromRgb(0xffe27a);
@@ -140,8 +138,6 @@ inline constexpr TextStyle kBodyType{.Size = 15, .LineHeight = 1.4f};
 inline constexpr TextStyle kCaptionType{.Size = 13};
 inline constexpr TextStyle kButtonType{.Size = 14, .Weight = FontWeight::SemiBold};
 inline constexpr TextStyle kBadgeType{.Size = 12, .Weight = FontWeight::SemiBold};
-/// A figure that is the point of its card, such as a count at the end of a game.
-inline constexpr TextStyle kFigureType{.Size = 26, .Weight = FontWeight::Bold};
 
 /// The same type kept to one line, which ends in an ellipsis where it does not fit.
 constexpr TextStyle OneLine(TextStyle type) {

@@ -54,7 +54,12 @@ void ChatMessage::Build() {
             .Grow()
             .As(BubbleImage);
     if (_ampleSpace) {
-        Content(Row(Column(sender, time).Gap(2).Width(kNameColumnWidth).MinWidth(kNameColumnWidth).As(LeftCol), bubble)
+        Content(Row(Column(sender, time)
+                        .Gap(Theme::kTightGap)
+                        .Width(kNameColumnWidth)
+                        .MinWidth(kNameColumnWidth)
+                        .As(LeftCol),
+                    bubble)
                     .Gap(Theme::kItemGap)
                     .Align(Alignment::UpperLeft));
     } else {

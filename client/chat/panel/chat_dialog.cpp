@@ -28,7 +28,8 @@ std::string ChatDialog::Title() const {
 }
 
 void ChatDialog::Build() {
-    DialogWindow(Title(), Column().Gap(Theme::kGroupGap).As(ChatContainer), Embed(PagingContainer)).Width(720);
+    DialogWindow(Title(), Column().Gap(Theme::kGroupGap).As(ChatContainer), Embed(PagingContainer))
+        .Width(Theme::kWideDialogWidth);
     PagingContainer->Init<GameMessage>(
         _stack, "Messages", _messages, kPageSize, [this](std::span<const GameMessage> page) { RenderPage(page); }, true,
         false);

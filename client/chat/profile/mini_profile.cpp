@@ -21,7 +21,7 @@ using namespace engine;
 
 namespace {
 
-constexpr Color kLevelColor{1, 0.92156863f, 0.015686275f, 1};
+constexpr Color kLevelColor = Theme::kPrize;
 constexpr float kIconSize = 20;
 constexpr float kInspectSize = 25;
 constexpr float kSwatchSize = 15;
@@ -74,9 +74,11 @@ MiniProfile& MiniProfile::OpenAtPointer(Object& container, StackRef stack, Playe
 }
 
 Node MiniProfile::Portrait(ImageRef& image) {
-    return Overlay(
-               Glyph("person", 40).Tint(Theme::kMutedText).Hug(Placement::Center).PlaceVertically(Placement::Center),
-               Picture(image).Radius(Theme::kControlRadius))
+    return Overlay(Glyph("person", Theme::kFeatureIconSize)
+                       .Tint(Theme::kMutedText)
+                       .Hug(Placement::Center)
+                       .PlaceVertically(Placement::Center),
+                   Picture(image).Radius(Theme::kControlRadius))
         .Size(64)
         .Background(Theme::kRaised);
 }
@@ -89,7 +91,7 @@ void MiniProfile::Build() {
                          .Grow())
                      .Gap(Theme::kGroupGap),
                  Actions(PrimaryButton(ViewFullProfileBtn, "View full profile").Hidden()))
-        .Width(360);
+        .Width(Theme::kCompactDialogWidth);
     Object& names = *PlayerNameContainer;
     if (_level > 0) {
         AddLevelLabel(names, _level);
@@ -197,7 +199,7 @@ Label& MiniProfile::AddNameLabel(Object& row, const std::string& name, std::opti
     // The name and the suffix are the players' own text, and never markup; the tag is ours.
     std::string text = RichTextUtility::Literal(name);
     if (tag) {
-        text += fmt::format("<color=#8a93a2>#{}</color>", *tag);
+        text += fmt::format("<color={}>#{}</color>", Utility::ColorToHexString(Theme::kMutedText.ToBytes()), *tag);
     }
     text += RichTextUtility::Literal(suffix);
     Object& made = AddTo(row, Line(text).MaxLines(1).FontSize(fontSize.value_or(kNameFontSize)).Named("Unnamed"));

@@ -135,7 +135,7 @@ PlayAirliftCard::PlayAirliftCard(StackRef stack, LiveVM& root,
 
 void PlayAirliftCard::Build() {
     const auto end = [](std::string caption, ImageRef& image, LabelRef& name, LabelRef& armies, ButtonRef& select) {
-        return Row(Picture(image).Size(36),
+        return Row(Picture(image).Size(Theme::kRowPictureSize),
                    Column(Caption(std::move(caption)), Row(Line(name, "(none)").Grow(), Caption(armies, ""))).Grow(),
                    SecondaryButton(select, "Select").Small())
             .Gap(Theme::kItemGap);
@@ -144,7 +144,7 @@ void PlayAirliftCard::Build() {
           Column(Paragraph(InfoLine, std::string(Step1Text)).Named("InfoLine"),
                  end("From", FromTerritoryImage, FromTerritoryName, FromTerritoryArmies, SelectSourceBtn),
                  end("To", ToTerritoryImage, ToTerritoryName, ToTerritoryArmies, SelectDestinationBtn),
-                 Column(Row(SliderBar(Slider, 0, 1, 0).Share(), NumberField(ArmiesBox).Width(80)),
+                 Column(Row(SliderBar(Slider, 0, 1, 0).Share(), NumberField(ArmiesBox)),
                         Column().Gap(Theme::kItemGap).As(SpecialUnitsContainer))
                      .Gap(Theme::kItemGap)
                      .As(SliderContainer))

@@ -18,7 +18,8 @@ using namespace engine;
 
 void CardStackBig::Build() {
     Content(Column(Overlay().Named("CardRenderContainer").Size(kWidth, kFaceHeight + 16).As(CardRenderContainer),
-                   Paragraph(NameLabel, "").FontSize(13).Centered().MaxLines(3), Caption(StatusLabel, "").Centered())
+                   Paragraph(NameLabel, "").FontSize(Theme::kCaptionType.Size).Centered().MaxLines(3),
+                   Caption(StatusLabel, "").Centered())
                 .Gap(Theme::kItemGap)
                 .Padding(Theme::kItemGap)
                 .Width(kWidth + 2 * Theme::kItemGap)

@@ -13,6 +13,8 @@
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/player_cards.hpp"
 #include "shared/model/game/game_player.hpp"
+#include "shared/model/orders/card_plays.hpp"
+#include "shared/model/orders/hand_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/protocol/messaging/client_platform.hpp"
@@ -20,6 +22,7 @@
 #include "shared/viewmodels/live/cards/cards_playing_state.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/states/building_turn_state.hpp"
 
 namespace quorvel {
 
@@ -32,7 +35,24 @@ int WholeCardsHeld(const LiveVM& vm) {
         return 0;
     }
     const PlayerCards* hand = SharedUtility::GetValueOrNull(standing->Cards, us->ID());
-    return hand ? static_cast<int>(hand->WholeCards.size()) : 0;
+    if (!hand) {
+        return 0;
+    }
+    HashSet<CardInstanceIDType> used;
+    if (vm.IsIn(LiveStateKind::BuildingTurn)) {
+        for (const auto& row : vm.BuildingTurn().Orders()) {
+            if (const auto* play = row->Order->TryAs<GameOrderPlayCard>()) {
+                used.insert(play->CardInstanceID);
+            } else if (const auto* discard = row->Order->TryAs<GameOrderDiscard>()) {
+                used.insert(discard->CardInstanceID);
+            }
+        }
+    }
+    int held = 0;
+    for (const CardInstanceIDType id : Keys(hand->WholeCards)) {
+        held += used.contains(id) ? 0 : 1;
+    }
+    return held;
 }
 
 // The cards dialog.

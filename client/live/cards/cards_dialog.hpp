@@ -63,7 +63,8 @@ private:
     engine::Handle<CardStackBig> _stackBig;
 };
 
-/// How many whole cards the viewer holds in the latest standing.
+/// How many whole cards the viewer holds in the latest standing and has not yet played or discarded in the turn
+/// being built.
 int WholeCardsHeld(const LiveVM& vm);
 
 }  // namespace quorvel

@@ -52,7 +52,7 @@ void CardsPanel::Build() {
     // On a narrow screen the strip scrolls sideways rather than break onto a second line under the status panel.
     const Node scroll = ScrollAcross().Named("CardsScroll");
     CardsContainer = scroll.Get().Require<ScrollView>().Content();
-    Content(FloatingPanel(scroll).Padding(Theme::kItemGap, 3).Height(kHeight).Hug().Named("Cards"));
+    Content(FloatingPanel(scroll).Padding(Theme::kItemGap, Theme::kTightGap).Height(kHeight).Hug().Named("Cards"));
     // Without cards, the strip takes no room.
     Owner().SetActive(false);
 }
@@ -188,8 +188,9 @@ void CardsPanel::PresentCards(const CardStacks& wholeCards, const CardPieces& pa
         }
         const Node entry =
             CardRender::Filled(Overlay().Named("CardStackSmall").Size(kEntryWidth + 4, kEntryHeight), faces);
-        entries.push_back(
-            Row(entry).Padding(2, 0).Named("CardStackSmallContainer").OnClick([this] { OpenCardsDialog(); }));
+        entries.push_back(Row(entry).Padding(Theme::kTightGap, 0).Named("CardStackSmallContainer").OnClick([this] {
+            OpenCardsDialog();
+        }));
         StackOf(*stack).SmallOpt = entry.Get();
     }
     const GameSettings& settings = *Screen().VM()->Links.Settings;

@@ -32,11 +32,11 @@ void ActiveCardsDialog::Build() {
         const std::string text = card.Card->FriendlyDescription(_live.Links.GameDetails(), &standing);
         ImageRef image;
         rows.push_back(
-            Row(Picture(image, CardRender::GetCardImage(card.Card->CardID())).Size(30),
+            Row(Picture(image, CardRender::GetCardImage(card.Card->CardID())).Size(Theme::kRowPictureSize),
                 Paragraph(RichTextUtility::Literal(fmt::format("{} (Expires turn {})", text,
                                                                card.ExpiresAfterTurnForDisplay(*_live.Links.Settings))))
                     .Grow())
-                .Gap(4)
+                .Gap(Theme::kTightGap)
                 .Named("HorizontalGroup"));
         image->SetPlaceholder(std::nullopt);
     }
@@ -45,7 +45,7 @@ void ActiveCardsDialog::Build() {
     }
     DialogWindow("Active cards", CardRender::Filled(Column().Gap(Theme::kGroupGap).As(Container), std::move(rows)),
                  Actions(PrimaryButton("Close", [this] { CloseDialog(); })))
-        .Width(480)
+        .Width(Theme::kDialogWidth)
         .Named("ActiveCardsDialog");
 }
 
@@ -98,7 +98,7 @@ void ViewAnotherPlayersCardsDialog::Build() {
             color = *colored->Color;
         }
         PanelRef square;
-        const Node swatch = Swatch(square).Size(20);
+        const Node swatch = Swatch(square).Size(Theme::kSwatchSize);
         color.Apply(*square);
         buttons.push_back(Row(swatch, Paragraph(text).Grow())
                               .Gap(Theme::kItemGap)
@@ -113,7 +113,7 @@ void ViewAnotherPlayersCardsDialog::Build() {
                  CardRender::Filled(Column().Gap(Theme::kItemGap).As(PlayersOrTeamsContainer), std::move(buttons)),
                  Subheading(ShowingLabel, "Choose a player to see their cards"),
                  Wrap().Gap(Theme::kGroupGap).As(CardsContainer), Actions(PrimaryButton("Close", [this] { Close(); })))
-        .Width(560)
+        .Width(Theme::kMediumDialogWidth)
         .Named("ViewAnotherPlayersCardsDialog");
 }
 

@@ -42,14 +42,14 @@ void ClockHoverDialog::Build() {
     const GameSettings& settings = *_root.Links.Settings;
     const Node body = Column(Caption(HoverHeader, HeaderText(settings.BankingBootTimes.has_value(),
                                                              settings.AutoBootTime == settings.DirectBootTime))
-                                 .MaxWidth(300),
+                                 .MaxWidth(Theme::kReadingWidth),
                              Column().Gap(Theme::kTightGap).As(HoverContents))
                           .Gap(Theme::kItemGap);
     if (_isHover) {
         // Over the map, under the pointer: no title and no close button, and it never takes a click.
         Content(FloatingPanel(body).Named("ClockHoverDialog"));
     } else {
-        DialogWindow("Turn clock", body).Width(360).Named("ClockHoverDialog");
+        DialogWindow("Turn clock", body).Width(Theme::kCompactDialogWidth).Named("ClockHoverDialog");
         MakeDraggable();
     }
     for (const GamePlayer& player : Values(_root.Links.GameDetails().Players)) {
@@ -62,7 +62,8 @@ void ClockHoverDialog::Build() {
 
 void ClockHoverDialog::AddRow(const GamePlayer& player) {
     const PlayerIDType id = player.ID();
-    Object& row = Row().Gap(4).Named(fmt::format("ClockHoverRow_{}", id.GetValue())).AddTo(*HoverContents);
+    Object& row =
+        Row().Gap(Theme::kTightGap).Named(fmt::format("ClockHoverRow_{}", id.GetValue())).AddTo(*HoverContents);
     Object& name = Row().Gap(Theme::kTightGap).Named("Player").Width(100).AddTo(row);
     MiniProfile::AddColorRect(player.Color, name);
     MiniProfile::AddNameLabel(name, player.DisplayName(nullptr, true), std::nullopt, kSmallFont);

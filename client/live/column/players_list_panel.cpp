@@ -4,6 +4,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "engine/canvas/canvas.hpp"
+#include "engine/layout/layout_pass.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
@@ -19,9 +20,11 @@ constexpr float kWaitTextSeconds = 5;
 }  // namespace
 
 void PlayersListPanel::Build() {
+    // The note on whom the game waits for follows the players, so that it never squeezes them out of sight.
     Content(FloatingPanel(Row(Subheading("Players").Share(), Caption(CountLabel, "")),
-                          Scroll(Column().Gap(Theme::kItemGap).As(TeamsContainer)).GrowHeight(),
-                          Notice({WaitText, ""}, Tone::Neutral).As(WaitTextContainer).Hidden())
+                          Scroll(Column().Gap(Theme::kItemGap).As(TeamsContainer),
+                                 Notice({WaitText, ""}, Tone::Neutral).As(WaitTextContainer).Hidden())
+                              .GrowHeight())
                 .Named("PlayersList")
                 .Stretched());
 }
@@ -55,8 +58,17 @@ void PlayersListPanel::Init(LiveVM& root) {
 }
 
 void PlayersListPanel::SetWaitText(const std::string& text) {
+    const bool changed = WaitTextContainer->IsActiveSelf() != !text.empty();
     WaitTextContainer->SetActive(!text.empty());
     WaitText->SetText(text);
+    if (changed) {
+        WantedHeightChanged.Raise();
+    }
+}
+
+float PlayersListPanel::WantedHeight() const {
+    // The list scrolls, and asks for the height of all that it holds.
+    return MeasureOf(Owner().Child(0), kVertical).Preferred;
 }
 
 }  // namespace quorvel

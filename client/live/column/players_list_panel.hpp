@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/view.hpp"
+#include "shared/foundation/core/event.hpp"
 
 namespace quorvel {
 
@@ -17,9 +18,13 @@ public:
     engine::ObjectRef WaitTextContainer;
     engine::LabelRef WaitText;
     engine::LabelRef CountLabel;
+    /// When the height that the panel would like changes, as its note comes and goes.
+    Event<> WantedHeightChanged;
 
     /// Once the game's players are known. Nothing shows for a game without a players panel.
     void Init(LiveVM& root);
+    /// Of every player and the note, all in sight.
+    float WantedHeight() const;
 
 private:
     void Build() override;

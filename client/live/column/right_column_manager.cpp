@@ -24,6 +24,8 @@ constexpr float kTabWidth = 28;
 constexpr float kTabHeight = 44;
 /// Between the panels, and between the column and the edge of the screen.
 constexpr float kPanelGap = Theme::kItemGap;
+/// The players never take more of the column than this, so that the orders keep room for a few rows.
+constexpr float kMostPlayersShare = 0.67f;
 
 void SetLeft(RectTransform& rect, float left) {
     rect.SetOffsetMin({left, rect.OffsetMin().y});
@@ -45,10 +47,9 @@ void RightColumnManager::Build() {
     // The halves and the panels in them are placed by their anchors, not by a layout.
     OrdersListHalf = Blank("OrdersListHalf").AddTo(column);
     PlayersListHalf = Blank("PlayersListHalf").AddTo(column);
-    OrdersListHalf->RectTransform().SetAnchors({0, 0.5f}, {1, 1});
-    OrdersListHalf->RectTransform().SetOffsets({0, kPanelGap / 2}, {0, 0});
-    PlayersListHalf->RectTransform().SetAnchors({0, 0}, {1, 0.5f});
-    PlayersListHalf->RectTransform().SetOffsets({0, 0}, {0, -kPanelGap / 2});
+    // Each half is placed by `Split`, the players' from the bottom and the orders' over the rest.
+    OrdersListHalf->RectTransform().SetAnchors({0, 0}, {1, 1});
+    PlayersListHalf->RectTransform().SetAnchors({0, 0}, {1, 0});
 
     OrdersList = Blank("OrdersList").AddTo(*OrdersListHalf);
     PlayersList = Blank("PlayersList").AddTo(*PlayersListHalf);
@@ -91,6 +92,7 @@ void RightColumnManager::Init(Live& root) {
     if (LiveVM* vm = root.VM()) {
         PlayersListContent->Init(*vm);
     }
+    PlayersListContent->WantedHeightChanged.Add(*this, [this] { SetVertical(false); });
     LoggingVM::Log(kLog, "Init.  Expanded={} ColunWidth={}", LoggingVM::Bool(_playersListExpanded), ColumnWidth());
     RefreshCamera();
     root.GetScene()->SceneActivatedEvent.Add(*this, [this](SceneAnimation) { SizeChanged("SceneActivated", 0); });
@@ -189,12 +191,28 @@ void RightColumnManager::SetHorizontal(Object& panel, bool open, bool animate) {
     SetMagnfiyingPosition(expanded, animate);
 }
 
+void RightColumnManager::Split() {
+    const float column = Owner().RectTransform().Height();
+    if (column <= 0 || !PlayersListContent) {
+        return;
+    }
+    ForceLayoutPass();
+    const float most = std::max(0.f, column * kMostPlayersShare - kPanelGap / 2);
+    _playersHeight = std::clamp(PlayersListContent->WantedHeight(), std::min(most, column / 3), most);
+    _ordersHeight = std::max(0.f, column - _playersHeight - kPanelGap);
+    PlayersListHalf->RectTransform().SetOffsets({0, 0}, {0, _playersHeight});
+    OrdersListHalf->RectTransform().SetOffsets({0, _playersHeight + kPanelGap}, {0, 0});
+}
+
 void RightColumnManager::SetVertical(bool animate) {
+    Split();
     const bool playersFull = _playersListExpanded && !_ordersListExpanded;
     const bool ordersFull = _ordersListExpanded && !_playersListExpanded;
     // Each fills its own half, or reaches over the other one by its anchors.
-    const float ordersBottom = ordersFull ? -1.f : 0.f;
-    const float playersTop = playersFull ? 2.f : 1.f;
+    const float reach = _playersHeight + kPanelGap;
+    const float ordersBottom = ordersFull && _ordersHeight > 0 ? -reach / _ordersHeight : 0.f;
+    const float playersTop =
+        playersFull && _playersHeight > 0 ? (_playersHeight + kPanelGap + _ordersHeight) / _playersHeight : 1.f;
     const auto setOrdersBottom = [this](float anchor) {
         if (OrdersList) {
             OrdersList->RectTransform().SetAnchorMin({0, anchor});

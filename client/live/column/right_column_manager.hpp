@@ -53,6 +53,8 @@ private:
     engine::Node Tab(engine::ButtonRef& button, std::string name);
     void SetHorizontal(engine::Object& panel, bool open, bool animate);
     void SetVertical(bool animate);
+    /// Gives the players the height that shows them all, up to most of the column, and the orders the rest.
+    void Split();
     void SetMagnfiyingPosition(bool expanded, bool animate);
     void PlaceHorizontally(engine::Object& panel, float offset);
     float SlideFraction(const engine::Object& panel) const;
@@ -68,6 +70,9 @@ private:
     bool _ordersListExpanded = true;
     bool _playersListExpanded = true;
     float _reservedRightSpace = 0;
+    /// The height of the players' half and of the orders', as last split.
+    float _playersHeight = 0;
+    float _ordersHeight = 0;
 };
 
 }  // namespace quorvel

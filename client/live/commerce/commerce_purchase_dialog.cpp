@@ -84,7 +84,7 @@ Node CommercePurchaseDialog::CitiesSection() {
 Object& CommercePurchaseDialog::AddSection(const std::string& header) {
     Content->SetActive(true);
     ObjectRef root;
-    CardPanel(Subheading(header).Centered(), Column().Gap(2).As(root)).Named("Section").AddTo(*Content);
+    CardPanel(Subheading(header).Centered(), Column().Gap(Theme::kTightGap).As(root)).Named("Section").AddTo(*Content);
     root->SetName("ModRoot");
     return *root;
 }

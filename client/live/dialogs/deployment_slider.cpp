@@ -19,11 +19,11 @@ DeploymentSlider::DeploymentSlider(StackRef stack, LiveVM& vm, TerritoryIDType t
 
 void DeploymentSlider::Build() {
     const std::string name = _vm.Links.Map->Territories.at(TerritoryID).Name;
-    DialogWindow("Deploy to " + RichTextUtility::Literal(name),
-                 // Room below the slider for the numbers of its ticks.
-                 Row(SliderBar(Slider, 0, std::max(0, _max), 0).Share(), NumberField(ArmiesBox).Width(72))
-                     .Padding(Theme::kItemGap, 0),
-                 Space(Theme::kItemGap), Actions(PrimaryButton(DoneBtn, "Done")))
+    DialogWindow(
+        "Deploy to " + RichTextUtility::Literal(name),
+        // Room below the slider for the numbers of its ticks.
+        Row(SliderBar(Slider, 0, std::max(0, _max), 0).Share(), NumberField(ArmiesBox)).Padding(Theme::kItemGap, 0),
+        Space(Theme::kItemGap), Actions(PrimaryButton(DoneBtn, "Done")))
         .Width(kWidth)
         .Named("DeploymentSlider");
     Slider->SetWholeNumbers(true);

@@ -28,7 +28,7 @@ constexpr float kDoubleClickReach = 30;
 void OrdersListPanel::Build() {
     Content(FloatingPanel(Row(Subheading("Orders").Share(), Caption(CountLabel, "")),
                           Caption("No orders yet").Named("NoOrders").As(EmptyLabel),
-                          Scroll(Column().Gap(2).As(RowsContainer)).GrowHeight().As(RowsScroll),
+                          Scroll(Column().Gap(Theme::kTightGap).As(RowsContainer)).GrowHeight().As(RowsScroll),
                           Row(Spacer(), IconButton(MoveUpBtn, "arrow_upward"),
                               IconButton(MoveDownBtn, "arrow_downward"), IconButton(DeleteBtn, "delete"))
                               .As(EditButtons))
@@ -93,7 +93,7 @@ void OrdersListPanel::Rebuild() {
         }
         Shown& shown = _rows.emplace_back(Shown{.Row = row});
         Row(Swatch(shown.Swatch), Caption(shown.Text, "").Share(), Glyph(shown.Icon, "", Theme::kIconSize))
-            .Padding(Theme::kItemGap, 4)
+            .Padding(Theme::kItemGap, Theme::kTightGap)
             .Clickable(shown.Button)
             .Named("Order " + row->TextDescription())
             .AddTo(*RowsContainer);

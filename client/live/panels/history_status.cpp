@@ -20,7 +20,7 @@ using namespace engine;
 
 namespace {
 
-constexpr Color kTickColor{0.78039217f, 0.78039217f, 0.78039217f, 1};
+constexpr Color kTickColor = Theme::kText;
 /// Enough for a letter or a turn's number.
 constexpr float kTickLabelWidth = 36;
 

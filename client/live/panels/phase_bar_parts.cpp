@@ -35,6 +35,7 @@ PhaseBalloon::PhaseBalloon(StackRef stack, std::string name, std::string text)
     IsModal = false;
     SetPosition = false;
     DestroyOnClose = false;
+    StaysBeneath = true;
 }
 
 void PhaseBalloon::Build() {
@@ -42,7 +43,8 @@ void PhaseBalloon::Build() {
     const float width = room > 0 ? std::min(kBalloonWidth, room) : kBalloonWidth;
     // The arrow is a diamond half hidden under the balloon, so that a triangle shows below it; it comes first so that
     // the text is drawn over its inner half.
-    const Node arrow = Blank("Arrow").Size(kArrowSize).Background(kBalloonFill).Radius(2).Pinned({0.5f, 0});
+    const Node arrow =
+        Blank("Arrow").Size(kArrowSize).Background(kBalloonFill).Radius(Theme::kSmallRadius).Pinned({0.5f, 0});
     arrow.Get().Transform().SetLocalAngle(45);
     const Node spot = Blank("MagicSpot").Size(0).Pinned({0.5f, 0}, {0, -kTipOut});
     Column(arrow.As(Arrow), Paragraph(Label, _text).Plain(), spot.As(MagicSpot))

@@ -25,7 +25,7 @@ constexpr int kLuckLine = 0x3d7bff;
 }  // namespace
 
 Node AnalyzeDefendersSlider::Build(const std::string& label, int initial, std::function<void()> recalculate) {
-    const Node node = Column(Row(Subheading(Label, label).Grow(), NumberField(DefendersBox).Width(88),
+    const Node node = Column(Row(Subheading(Label, label).Grow(), NumberField(DefendersBox),
                                  SecondaryButton(RecalculateBtn, "Recalculate").WithIcon("refresh")),
                              SliderBar(DefendersSlider, 0, 10, 0))
                           .Gap(Theme::kItemGap);
@@ -151,7 +151,7 @@ std::vector<std::pair<int, int>> AnalyzeNoLuckDialog::Kills(int n, double killRa
 void AnalyzeNoLuckDialog::Build() {
     auto page = [](AnalyzeDefendersSlider& slider, ObjectRef& container, const std::string& label, int initial,
                    std::function<void()> recalculate) {
-        return Column(slider.Build(label, initial, std::move(recalculate)), Column().Gap(6).As(container))
+        return Column(slider.Build(label, initial, std::move(recalculate)), Column().Gap(Theme::kItemGap).As(container))
             .Gap(Theme::kGroupGap);
     };
     DialogWindow(
@@ -200,9 +200,9 @@ void AnalyzeNoLuckDialog::BuildGraph(int armies, Object& container, double killR
         if (shown < scale) {
             Blank().Share(scale - shown).AddTo(bar.Get());
         }
-        Row(Line(std::to_string(count)).RightAligned().Width(40), bar,
-            Line(std::to_string(kills)).RightAligned().Width(60))
-            .Gap(10)
+        Row(Line(std::to_string(count)).RightAligned().Width(Theme::kFigureWidth), bar,
+            Line(std::to_string(kills)).RightAligned().Width(Theme::kFigureWidth))
+            .Gap(Theme::kItemGap)
             .AddTo(container);
     }
     Caption(formula).Centered().AddTo(container);

@@ -46,7 +46,7 @@ void AutopilotDialog::Build() {
                      SecondaryButton(RunBtn, "Run").WithIcon("smart_toy").Named("RunBtn"),
                      PrimaryButton(RunAndCommitBtn, "Run and commit").WithIcon("done_all").Named("RunAndCommitBtn"))
                      .Gap(Theme::kItemGap))
-        .Width(400)
+        .Width(Theme::kDialogWidth)
         .Named("AutopilotDialog");
     CloseBtn->Clicked.Add(*this, [this] { OpenOrCloseAutopilot(false); });
     RunBtn->Clicked.Add(Both(*this, _root), [this] { RunAutopilot(false); });
@@ -100,7 +100,7 @@ void AutopilotSettingsDialog::Build() {
                  RadioGroup().Gap(Theme::kTightGap).As(RadioButtonContainer),
                  CardPanel(Paragraph(SelectedAIInfo, "")).Named("SelectedAIInfo"),
                  Actions(PrimaryButton("Done", [this] { Close(); })))
-        .Width(440)
+        .Width(Theme::kDialogWidth)
         .Named("AutopilotSettingsDialog");
     for (const Bot bot : AutopilotVM::AIs()) {
         const std::shared_ptr<ISendrakAI> ai = BotFactory::Construct(bot);
@@ -108,8 +108,8 @@ void AutopilotSettingsDialog::Build() {
         const bool supported = ai->SupportsSettings(*_root.Links.Settings, whyNot);
         ToggleRef toggle;
         RadioButton(toggle, RichTextUtility::Literal(ai->Name()))
-            .FontSize(12)
-            .Tint(supported ? Theme::kStrongText : Color(1, 0, 0, 1))
+            .FontSize(Theme::kBadgeType.Size)
+            .Tint(supported ? Theme::kStrongText : Theme::kDanger)
             .Named("AIRadioButton")
             .AddTo(*RadioButtonContainer);
         const bool selected = _autopilot && _autopilot->SelectedAutopilotBot() == bot;

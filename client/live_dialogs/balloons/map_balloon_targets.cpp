@@ -213,9 +213,9 @@ BalloonHost MapBalloonHost(BalloonScreenParts parts) {
                 image.Add<LayoutElement>().SetIgnoreLayout(true);
                 image.RectTransform().SetAnchors({0, 0}, {1, 1});
                 image.RectTransform().SetOffsets({-5, -5}, {5, 5});
-                image.Add<Panel>(PanelStyle{.Fill = Color(1, 1, 1, 0), .Radius = Corners(Theme::kControlRadius)})
+                image.Add<Panel>(PanelStyle{.Fill = kWhite.WithAlpha(0), .Radius = Corners(Theme::kControlRadius)})
                     .SetRaycastTarget(false);
-                image.Add<PulsateColor>().ColorToPulsateTo = Color::FromRgb(0xffeb04, 96 / 255.0f);
+                image.Add<PulsateColor>().ColorToPulsateTo = Theme::kPrize.WithAlpha(96 / 255.0f);
                 image.Require<PulsateColor>().FrequencyInMS = 2000;
                 *ring = image;
             }

@@ -23,9 +23,9 @@ using namespace engine;
 
 namespace {
 
-constexpr Color kBalloonFill = Color::FromRgb(0xffe27a);
-constexpr Color kBalloonText = Color::FromRgb(0x2e2508);
-constexpr Color kBalloonEdge = Color::FromRgb(0xc99a06);
+constexpr Color kBalloonFill = Theme::kBalloon;
+constexpr Color kBalloonText = Theme::kOnBalloon;
+constexpr Color kBalloonEdge = Theme::kBalloonEdge;
 constexpr float kBalloonWidth = 320;
 constexpr float kArrowSize = 22;
 /// How far the tip of a pointer stands out of the balloon.
@@ -99,27 +99,29 @@ void SPBalloon::Build() {
     // Each pointer is a diamond half hidden under the balloon, so that a triangle shows beside the side it points
     // from.
     auto arrow = [](ObjectRef& member, Vector2 anchor) {
-        const Node node = Blank("Arrow").Size(kArrowSize).Background(kBalloonFill).Radius(2).Pinned(anchor);
+        const Node node =
+            Blank("Arrow").Size(kArrowSize).Background(kBalloonFill).Radius(Theme::kSmallRadius).Pinned(anchor);
         node.Get().Transform().SetLocalAngle(45);
         return node.As(member);
     };
     const float width = std::min(kBalloonWidth, Owner().Parent()->RectTransform().ScreenRect().Width - 48);
     // The pointers come first, so that the text is drawn over their inner halves.
-    Column(arrow(UpArrow, {0.5f, 1}), arrow(DownArrow, {0.5f, 0}), arrow(RightArrow, {1, 0.5f}),
-           arrow(LeftArrow, {0, 0.5f}), Paragraph(MainLabel, _step.ContentString).Plain().Tint(kBalloonText),
-           Row(GhostButton(SkipTutorialButton, "Skip tutorial").Small().Tint(kBalloonText), Spacer(),
-               Caption(ProceedLabel).Tint(kBalloonText).Bold(), PrimaryButton(ProceedBtn, "Next").Default())
-               .As(Footer),
-           Row(SecondaryButton(KeepPlayingBtn, "Keep playing"),
-               PrimaryButton(ProceedToLevel1Btn, IsKelvArena() ? "Return" : "Go to Level 1"))
-               .Align(Alignment::MiddleRight)
-               .As(KeepPlayingAndProceedContainer),
-           Blank("FlashImage").Background(Color(1, 1, 1, 0.45f)).Radius(14).Stretched().As(FlashImage))
-        .Padding(16)
-        .Gap(12)
+    Column(
+        arrow(UpArrow, {0.5f, 1}), arrow(DownArrow, {0.5f, 0}), arrow(RightArrow, {1, 0.5f}),
+        arrow(LeftArrow, {0, 0.5f}), Paragraph(MainLabel, _step.ContentString).Plain().Tint(kBalloonText),
+        Row(GhostButton(SkipTutorialButton, "Skip tutorial").Small().Tint(kBalloonText), Spacer(),
+            Caption(ProceedLabel).Tint(kBalloonText).Bold(), PrimaryButton(ProceedBtn, "Next").Default())
+            .As(Footer),
+        Row(SecondaryButton(KeepPlayingBtn, "Keep playing"),
+            PrimaryButton(ProceedToLevel1Btn, IsKelvArena() ? "Return" : "Go to Level 1"))
+            .Align(Alignment::MiddleRight)
+            .As(KeepPlayingAndProceedContainer),
+        Blank("FlashImage").Background(kWhite.WithAlpha(0.45f)).Radius(Theme::kDialogRadius).Stretched().As(FlashImage))
+        .Padding(Theme::kPanelPadding)
+        .Gap(Theme::kItemGap)
         .Background(kBalloonFill)
         .Border(kBalloonEdge, 2)
-        .Radius(14)
+        .Radius(Theme::kDialogRadius)
         .Width(width)
         .AddTo(Owner());
     // The balloon is as large as its text, so that its pointers sit on its edges.
@@ -309,7 +311,7 @@ void SPBalloon::Flash() {
     // White rises to 0.4 over a tenth of a second and falls back over the next; a new flash starts again.
     _flashing.emplace();
     FlashImage->SetActive(true);
-    FlashImage->Require<Panel>().SetColor(Color(1, 1, 1, 0));
+    FlashImage->Require<Panel>().SetColor(kWhite.WithAlpha(0));
 }
 
 void SPBalloon::StepFlash() {
@@ -320,7 +322,7 @@ void SPBalloon::StepFlash() {
         FlashImage->SetActive(false);
         return;
     }
-    FlashImage->Require<Panel>().SetColor(Color(1, 1, 1, static_cast<float>(0.4 * (1 - std::abs(2 * t - 1)))));
+    FlashImage->Require<Panel>().SetColor(kWhite.WithAlpha(static_cast<float>(0.4 * (1 - std::abs(2 * t - 1)))));
 }
 
 Object* SPBalloon::GetPointAtObject(BalloonPointAt pointAt) const {

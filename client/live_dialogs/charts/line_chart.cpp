@@ -24,9 +24,9 @@ constexpr float kLineWidth = 2.5f;
 constexpr float kDotSize = 6;
 constexpr int kMaxXTicks = 16;
 constexpr int kMaxYIntervals = 6;
-constexpr Color kGrid = Color::FromRgb(0xb4c8ff, 0.09f);
-constexpr Color kAxis = Color::FromRgb(0xb4c8ff, 0.30f);
-constexpr Color kNoColor = Color::FromRgb(0xc8c8c8);
+constexpr Color kGrid = Theme::kChartGrid;
+constexpr Color kAxis = Theme::kChartAxis;
+constexpr Color kNoColor = Theme::kUncolored;
 
 Color LineColor(const Statistics::Series& line) {
     if (line.Rgb) {
@@ -206,9 +206,11 @@ Node LineChartWithLegend(Handle<LineChart>& member, const Statistics::Graph& gra
     member->SetGraph(graph);
     const Node legend = Wrap();
     for (const Statistics::Series& line : graph.Lines) {
-        Row(Swatch({}, LineColor(line)).Size(12), Caption(line.Name).Plain()).Gap(6).AddTo(legend.Get());
+        Row(Swatch({}, LineColor(line)).Size(Theme::kSwatchSize), Caption(line.Name).Plain())
+            .Gap(Theme::kItemGap)
+            .AddTo(legend.Get());
     }
-    return Column(chart, legend.Gap(16)).Gap(10);
+    return Column(chart, legend.Gap(Theme::kGroupGap)).Gap(Theme::kItemGap);
 }
 
 }  // namespace quorvel

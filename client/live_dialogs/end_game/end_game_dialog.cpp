@@ -94,7 +94,7 @@ Node EndGameDialog::Outcome() {
                        .Hidden(picture == None),
                    Column(Heading(MainText, _vm->HeaderText), Paragraph(SubText, _vm->SubText),
                           Caption(StatNumTurns, ""))
-                       .Gap(4)
+                       .Gap(Theme::kTightGap)
                        .Grow())
                    .Gap(Theme::kGroupGap),
                Notice(_choices.WinSaveText.value_or(""), Tone::Success)
@@ -113,7 +113,8 @@ Node EndGameDialog::Earnings() {
         Paragraph(*_choices.PointsText).Named("PointsEarnedContainer").AddTo(earnings.Get());
     }
     if (!_choices.Achievements.empty()) {
-        const Node list = Column(Paragraph(_choices.AchievementsHeader)).Gap(4).Named("AchievementsContainer");
+        const Node list =
+            Column(Paragraph(_choices.AchievementsHeader)).Gap(Theme::kTightGap).Named("AchievementsContainer");
         for (const EndGameChoices::AchievementLine& line : _choices.Achievements) {
             Object& text = Caption(line.Text).Named(line.Name).AddTo(list.Get());
             if (!line.Tooltip.empty()) {
@@ -123,7 +124,7 @@ Node EndGameDialog::Earnings() {
         list.AddTo(earnings.Get());
     }
     if (_choices.CoinsText) {
-        const Node coins = Column(Paragraph(*_choices.CoinsText)).Gap(4).Named("CoinsContainer");
+        const Node coins = Column(Paragraph(*_choices.CoinsText)).Gap(Theme::kTightGap).Named("CoinsContainer");
         if (_choices.CoinsLeaderboardText) {
             Caption(*_choices.CoinsLeaderboardText).AddTo(coins.Get());
         }
@@ -147,7 +148,9 @@ Node EndGameDialog::Earnings() {
 
 Node EndGameDialog::Figures() {
     const auto stat = [](LabelRef& label, const std::string& caption) {
-        return Column(Title(label, "0").Centered(), Caption(caption).Centered()).Gap(2).MinWidth(kStatWidth);
+        return Column(Title(label, "0").Centered(), Caption(caption).Centered())
+            .Gap(Theme::kTightGap)
+            .MinWidth(kStatWidth);
     };
     return Column(
                Grid(kStatWidth, stat(StatHighestIncome, "Highest income"), stat(StatArmiesProduced, "Armies deployed"),

@@ -31,12 +31,12 @@ void IncomeBreakdownDialog::Build() {
                  Actions(PrimaryButton("Close", [this] { Close(); })));
     for (const Entry& line : _lines) {
         Node message = Line(line.Message).Plain().Grow();
-        Node total = Line(line.Total).RightAligned().Width(60);
+        Node total = Line(line.Total).RightAligned().Width(Theme::kFigureWidth);
         if (line.Bold) {
             message = message.Bold();
             total = total.Bold();
         }
-        Row(message, total).Padding(12, 8).AddTo(*RowsContainer);
+        Row(message, total).Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown).AddTo(*RowsContainer);
     }
 }
 
@@ -74,13 +74,15 @@ void ShowCycleDialog::Build() {
                  Actions(PrimaryButton("Close", [this] { Close(); })));
     for (const Detail& detail : _details) {
         Column(Line(detail.Text).Plain(), Caption(detail.Tooltip).Plain())
-            .Gap(2)
-            .Padding(12, 8)
+            .Gap(Theme::kTightGap)
+            .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
             .Named(detail.Name)
             .AddTo(*DetailsContainer);
     }
     if (_details.empty()) {
-        Caption("Nobody has finished a first turn yet.").Padding(12, 8).AddTo(*DetailsContainer);
+        Caption("Nobody has finished a first turn yet.")
+            .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
+            .AddTo(*DetailsContainer);
     }
 }
 

@@ -141,7 +141,7 @@ void PlayerPopup::Build() {
              action(ReportBtn, "Report", "flag", "ReportBtn").Hidden())
             .Gap(Theme::kItemGap),
         Actions(PrimaryButton(ViewFullProfileBtn, "View full profile").Hidden()))
-        .Width(380)
+        .Width(Theme::kCompactDialogWidth)
         .Named("PlayerPopup");
 
     Object& names = *PlayerNameContainer;
@@ -368,7 +368,7 @@ void NudgeDialog::Build() {
     const std::string name = _root.Links.PlayerName(_playerID);
     DialogWindow("Nudge", Paragraph("Remind " + RichTextUtility::Literal(name) + " that the game is waiting for them:"),
                  Column().Gap(Theme::kItemGap).As(OptionsContainer), Actions(CancelButton()))
-        .Width(360)
+        .Width(Theme::kCompactDialogWidth)
         .Named("NudgeDialog");
     for (const auto& [id, text] : GamePlayer::NudgeMessages()) {
         SecondaryButton(text,
@@ -403,7 +403,7 @@ void BootDialog::Build() {
     DialogWindow("Boot a player", Line(PlayerLabel, "").Bold(), Paragraph(InstructionLabel, ""),
                  Caption(DirectBootLabel, ""),
                  Actions(CancelButton("Close"), DangerButton(DirectBootBtn, "Boot now").Named("DirectBootBtn")))
-        .Width(400)
+        .Width(Theme::kDialogWidth)
         .Named("BootDialog");
     PlayerLabel->SetText("Boot " + RichTextUtility::Literal(Utility::Censor(_root.Links.PlayerName(_playerID))));
     if (const PlayersSummaryVM* panel = PlayersSummaryVM::Of(_root); panel && panel->NudgeBoot()) {
@@ -430,7 +430,7 @@ void BootDialog::Msg_LiveRefresh() {
 
 void MoveSpeedDialog::Build() {
     DialogWindow("Move speed", Paragraph(Label, _text).Plain(), Actions(PrimaryButton("Close", [this] { Close(); })))
-        .Width(420)
+        .Width(Theme::kDialogWidth)
         .Named("MoveSpeedDialog");
 }
 

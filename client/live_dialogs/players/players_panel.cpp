@@ -23,6 +23,7 @@ using namespace engine;
 
 namespace {
 
+/// The colour that the players panel gives a player's level.
 constexpr Color kLevelColor = Color::FromRgb(0xEFE777);
 
 /// An AI, or a human whom an AI plays, as of the standing on display.
@@ -49,26 +50,28 @@ const std::optional<std::string>& PlayersSummaryPlayer::SurrenderButtonTextOpt()
 
 void PlayersSummaryPlayer::Build() {
     const GamePlayer& player = _vm.GetPlayer();
-    Content(
-        ListRow(
-            PlayerSwatch(ColorRect, _vm.ColorFill.CurrentValue()),
-            Column(Row(Line(LevelLabel, "").FontSize(12).Tint(kLevelColor).Bold().Hidden(),
-                       Glyph("handshake", 16).Tint(Theme::kAccent).Named("DiplomacyIcon").Hidden().As(DiplomacyIcon))
-                       .Gap(Theme::kTightGap)
-                       .As(PlayerContainer),
-                   Caption(StatusLabel, "").Plain())
-                .Gap(2)
-                .Grow(),
-            Column(Badge({FlashingPMNumber, ""}, Tone::Danger)
-                       .Named("FlashingPMNotification")
-                       .As(FlashingPMNotification)
-                       .Hidden(),
-                   Badge("Surrender pending", Tone::Warning).As(PendingSurrenderLabel).Hidden(),
-                   Badge("Voted to end", Tone::Accent).As(VotedToEndTheGameLabel).Hidden())
-                .Gap(2)
-                .Hug(Placement::End))
-            .Clickable(RowBtn)
-            .Named("Player " + player.ID().ToString()));
+    Content(ListRow(PlayerSwatch(ColorRect, _vm.ColorFill.CurrentValue()),
+                    Column(Row(Line(LevelLabel, "").FontSize(Theme::kBadgeType.Size).Tint(kLevelColor).Bold().Hidden(),
+                               Glyph("handshake", Theme::kSwatchSize)
+                                   .Tint(Theme::kAccent)
+                                   .Named("DiplomacyIcon")
+                                   .Hidden()
+                                   .As(DiplomacyIcon))
+                               .Gap(Theme::kTightGap)
+                               .As(PlayerContainer),
+                           Caption(StatusLabel, "").Plain())
+                        .Gap(Theme::kTightGap)
+                        .Grow(),
+                    Column(Badge({FlashingPMNumber, ""}, Tone::Danger)
+                               .Named("FlashingPMNotification")
+                               .As(FlashingPMNotification)
+                               .Hidden(),
+                           Badge("Surrender pending", Tone::Warning).As(PendingSurrenderLabel).Hidden(),
+                           Badge("Voted to end", Tone::Accent).As(VotedToEndTheGameLabel).Hidden())
+                        .Gap(Theme::kTightGap)
+                        .Hug(Placement::End))
+                .Clickable(RowBtn)
+                .Named("Player " + player.ID().ToString()));
     // The row's items, in their order: level, diplomacy, vacation, clan, name, member, block list.
     Object& items = *PlayerContainer;
     VacationIcon = MiniProfile::AddVacationIcon(items, "");

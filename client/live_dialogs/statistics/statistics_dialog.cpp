@@ -34,7 +34,7 @@ constexpr float kNarrowPagesHeight = 720;
 constexpr float kSearchResultsHeight = 350;
 
 Color RowColor(const StatisticsPlayerData& row) {
-    return row.Color ? Utility::ColorFromGameColor(*row.Color) : Color::FromRgb(0xc8c8c8);
+    return row.Color ? Utility::ColorFromGameColor(*row.Color) : Theme::kUncolored;
 }
 
 }  // namespace
@@ -136,20 +136,20 @@ StatisticsDialog::StatisticsDialog(StackRef stack, StatisticsInput input, bool g
 
 Node StatisticsDialog::PlayersTable() const {
     auto number = [](int value) { return Line(std::to_string(value)).Centered().Width(kNumberWidth); };
-    const Node table =
-        List(Row(Blank().Width(14), Caption("Name").Grow(), Caption("Income").Centered().Width(kNumberWidth),
-                 Caption("Territories").Centered().Width(kNumberWidth),
-                 Caption("Armies").Centered().Width(kNumberWidth), Caption("State").Width(kStateWidth))
-                 .Padding(12, 8));
+    const Node table = List(Row(Blank().Width(Theme::kSwatchSize), Caption("Name").Grow(),
+                                Caption("Income").Centered().Width(kNumberWidth),
+                                Caption("Territories").Centered().Width(kNumberWidth),
+                                Caption("Armies").Centered().Width(kNumberWidth), Caption("State").Width(kStateWidth))
+                                .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown));
     for (const StatisticsPlayerData& row : _input.Rows) {
-        Row(Swatch({}, RowColor(row)).Size(14), Line(row.Name).Plain().Grow(), number(row.Income),
+        Row(Swatch({}, RowColor(row)).Size(Theme::kSwatchSize), Line(row.Name).Plain().Grow(), number(row.Income),
             number(row.NumTerritories), number(row.NumArmies),
             Caption(row.State ? ZkUtility::ToFriendlyStringGamePlayerState(*row.State) : "").Width(kStateWidth))
-            .Padding(12, 10)
+            .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
             .Named("Player_" + std::to_string(row.PlayerID.value_or(PlayerIDType{}).GetValue()))
             .AddTo(table.Get());
     }
-    return ScrollAcross(table.MinWidth(560));
+    return ScrollAcross(table.MinWidth(Theme::kMediumDialogWidth));
 }
 
 bool StatisticsDialog::IsNarrow() const {
@@ -199,9 +199,9 @@ void StatisticsDialog::RefreshPlayersList() {
     _boxes.clear();
     for (const StatisticsInput::Choice& choice : byTeams ? _input.Teams : _input.Players) {
         ToggleRef box;
-        const Color color = choice.Color ? Utility::ColorFromGameColor(*choice.Color) : Color::FromRgb(0xc8c8c8);
-        Row(Swatch({}, color).Size(12), CheckBox(box, RichTextUtility::Literal(choice.Name)))
-            .Gap(6)
+        const Color color = choice.Color ? Utility::ColorFromGameColor(*choice.Color) : Theme::kUncolored;
+        Row(Swatch({}, color).Size(Theme::kSwatchSize), CheckBox(box, RichTextUtility::Literal(choice.Name)))
+            .Gap(Theme::kItemGap)
             .Named((byTeams ? "Team_" : "Player_") + std::to_string(choice.ID))
             .AddTo(*PlayersContainer);
         box->SetIsOnSilently(true);
@@ -269,7 +269,7 @@ void StatisticsDialog::RefreshSearch(std::string_view text) {
                            }
                        }),
             Line(found[i].Text).Plain().Grow())
-            .Padding(12, 4)
+            .Padding(Theme::kRowPaddingAcross, Theme::kTightGap)
             .Named("SearchRow")
             .AddTo(*SearchResults);
     }

@@ -16,6 +16,7 @@
 #include "engine/text/icons.hpp"
 #include "engine/text/rich_text.hpp"
 #include "engine/text/shaper.hpp"
+#include "engine/ui/theme.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -229,8 +230,7 @@ void WriteIcon(Bitmap& atlas, const PixelRect& cell, const char* icon) {
         for (int x = 0; x < cell.Width; ++x) {
             const auto i = static_cast<std::size_t>(y * cell.Width + x);
             const float rim = std::max(ink[i], std::clamp(radius + 0.5f - distance[i], 0.f, 1.f));
-            const Color color =
-                Lerp(Color::FromRgb(0x161a22), Color::FromRgb(0xf2c14e), ink[i] / std::max(rim, 0.001f));
+            const Color color = Lerp(Theme::kBar, Theme::kPrize, ink[i] / std::max(rim, 0.001f));
             atlas.At(cell.X + x, rowBottom + y) = (color * Color{rim, rim, rim, rim}).ToBytes();
         }
     }

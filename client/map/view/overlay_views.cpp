@@ -21,6 +21,8 @@ using namespace engine;
 namespace {
 
 constexpr float kSvgToWorld = 0.01f;
+/// How far from a territory's middle its army number reaches, in glyph widths.
+constexpr float kNumberClearance = 0.9f;
 /// An em of one world unit; the object's scale sizes it.
 const TextStyle kUnitText{.Size = 10, .Weight = FontWeight::Bold, .Rich = false, .Wrap = false};
 
@@ -88,6 +90,12 @@ public:
         Changed();
     }
 
+    void SetCharWidth(float charWidth) override {
+        if (std::exchange(_charWidth, charWidth) != charWidth) {
+            Changed();
+        }
+    }
+
     void Changed() override {
         const ArrowShape& shape = _arrow.Shape();
         Shape mesh;
@@ -99,12 +107,17 @@ public:
             const auto at = [&](float distance, float side) {
                 return origin + along * (distance * kSvgToWorld) + across * (side * kSvgToWorld);
             };
-            const float head = std::min(shape.TailLength + shape.HeadLength, shape.FullLength);
+            // The arrow keeps clear of the army numbers at both of its ends, where an arrow long enough allows.
+            const float clear = _charWidth * kNumberClearance / kSvgToWorld;
+            const bool roomy = shape.FullLength > 2 * clear + shape.HeadLength;
+            const float start = roomy ? std::max(shape.Offset, clear) : shape.Offset;
+            const float reach = roomy ? shape.FullLength - clear : shape.FullLength;
+            const float head = std::min(shape.TailLength + shape.HeadLength, reach);
+            const float neck = std::max(start, std::min(shape.TailLength, head - shape.HeadLength));
             const float tail = shape.TailWidth / 2;
             const float wide = shape.HeadWidth / 2;
-            _outline = {
-                at(shape.Offset, -tail),    at(shape.TailLength, -tail), at(shape.TailLength, -wide), at(head, 0),
-                at(shape.TailLength, wide), at(shape.TailLength, tail),  at(shape.Offset, tail)};
+            _outline = {at(start, -tail), at(neck, -tail), at(neck, -wide), at(head, 0),
+                        at(neck, wide),   at(neck, tail),  at(start, tail)};
             const Color32 fill = WithAlpha(_arrow.FillColor(), _arrow.GetAlpha());
             const Color32 rim = WithAlpha(_arrow.StrokeColor(), _arrow.GetAlpha() * 0.85f);
             const std::array<Vector2, 4> body{_outline[0], _outline[1], _outline[5], _outline[6]};
@@ -146,6 +159,7 @@ private:
     BasicArrowVM& _arrow;
     Handle<MeshRenderer> _renderer;
     std::vector<Vector2> _outline;
+    float _charWidth = 0;
 };
 
 /// A rounded box with a line of text, standing over a point of the map.

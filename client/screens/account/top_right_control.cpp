@@ -26,7 +26,7 @@ namespace {
 
 using namespace engine;
 
-constexpr Color kCoinsColor{1, 0.92156863f, 0.015686275f, 1};
+constexpr Color kCoinsColor = Theme::kPrize;
 
 struct ControlState {
     std::optional<Event<>> Blinking;
@@ -240,7 +240,7 @@ void TopRightControl::ShowMenu() {
         player
             ? Column(Row(Line(RichTextUtility::Literal(player->Name.value_or("Unnamed"))).Grow(),
                          Badge(fmt::format("Level {}", player->Level))),
-                     Row(Glyph("toll", 16).Tint(kCoinsColor),
+                     Row(Glyph("toll", Theme::kSwatchSize).Tint(kCoinsColor),
                          Caption(SharedUtility::ToCommaString(player->CachedAvailableCoins))
                              .Tint(kCoinsColor)
                              .Named("CoinsLabel")),
@@ -256,7 +256,7 @@ void TopRightControl::ShowMenu() {
                               : "Create a free account to keep track of your progress, unlock multi-player, and play "
                                 "community levels!"))
                   .Padding(Theme::kPanelPadding)
-                  .MaxWidth(280);
+                  .MaxWidth(Theme::kReadingWidth);
 
     const Node menu = Column(header).Named("AccountMenu");
     const auto add = [&](Node node) { node.AddTo(menu.Get()); };

@@ -35,10 +35,14 @@ constexpr float kStationWidth = 176;
 constexpr float kPathShape[] = {0.5f, 0.82f, 0.96f, 0.82f, 0.5f, 0.18f, 0.04f, 0.18f};
 constexpr int kPathShapeLength = static_cast<int>(std::size(kPathShape));
 
-constexpr Color kWonColor = Color::FromRgb(0xffeb04);
+// A station's frame says how it stands, in the colours that the level path gives it: won in gold, skipped in red,
+// open in green and locked in grey.
+constexpr Color kWonColor = Theme::kPrize;
 constexpr Color kSkippedColor = Color::FromRgb(0xff0000);
 constexpr Color kOpenColor = Color::FromRgb(0x00ff00);
 constexpr Color kLockedColor = Color::FromRgb(0x656565);
+/// The glyphs over a station's picture.
+constexpr float kStationGlyphSize = 40;
 
 /// Shared by every tab for the run: at most one refresh of the community's levels every ten minutes.
 struct LevelsCacheRefresh {
@@ -77,7 +81,7 @@ Node Connector(int position) {
     const float from = kPathShape[position % kPathShapeLength];
     const float to = kPathShape[(position + 1) % kPathShapeLength];
     const float middle = (from + to) / 2;
-    return Row(Blank().Grow(middle + 0.001f), Glyph("more_vert", 28).Tint(Theme::kStrongBorder),
+    return Row(Blank().Grow(middle + 0.001f), Glyph("more_vert", Theme::kLeadIconSize).Tint(Theme::kStrongBorder),
                Blank().Grow(1.001f - middle))
         .Gap(0)
         .Named("Line");
@@ -96,34 +100,36 @@ void LevelOnPath::Build() {
     const std::string number = isTutorial ? "Tutorial" : fmt::format("Level {}", _position);
     Content(
         Column(
-            Overlay(
-                Column(Picture(Thumbnail).Aspect(1.6f).Radius(Theme::kControlRadius))
-                    .Padding(4)
-                    .Background(kLockedColor)
-                    .Radius(Theme::kPanelRadius)
-                    .As(Frame),
-                Column(Glyph("map", 48).Tint(Theme::kStrongBorder)).Align(Alignment::MiddleCenter).As(MapPlaceholder),
-                Column(Glyph("lock", 40).Tint(Theme::kStrongText))
-                    .Align(Alignment::MiddleCenter)
-                    .Background(Theme::kScrim)
-                    .Radius(Theme::kPanelRadius)
-                    .As(LockedImage),
-                Overlay(Glyph("star", 30).Tint(kWonColor).As(FilledStarImage),
-                        Glyph("star_border", 30).Tint(Theme::kStrongText).As(UnfilledStarImage))
-                    .Pinned({1, 1}, {-6, -6})
-                    .As(StarContainer),
-                Row(Glyph(RequiresInternetGlyph, "cloud_download", 18).Tint(Theme::kStrongText),
-                    Caption(RequiresInternetLabel, ""))
-                    .Gap(Theme::kTightGap)
-                    .Padding(Theme::kItemGap, 2)
-                    .Background(Theme::kScrim)
-                    .Radius(Theme::kPillRadius)
-                    .Hug()
-                    .Pinned({0, 1}, {8, -8})
-                    .As(RequiresInternetIcon),
-                Badge(number, isTutorial ? Tone::Accent : Tone::Neutral).Pinned({0, 0}, {8, 8})),
+            Overlay(Column(Picture(Thumbnail).Aspect(Theme::kThumbnailAspect).Radius(Theme::kControlRadius))
+                        .Padding(Theme::kTightGap)
+                        .Background(kLockedColor)
+                        .Radius(Theme::kPanelRadius)
+                        .As(Frame),
+                    Column(Glyph("map", Theme::kFeatureIconSize).Tint(Theme::kStrongBorder))
+                        .Align(Alignment::MiddleCenter)
+                        .As(MapPlaceholder),
+                    Column(Glyph("lock", kStationGlyphSize).Tint(Theme::kStrongText))
+                        .Align(Alignment::MiddleCenter)
+                        .Background(Theme::kScrim)
+                        .Radius(Theme::kPanelRadius)
+                        .As(LockedImage),
+                    Overlay(Glyph("star", Theme::kLeadIconSize).Tint(kWonColor).As(FilledStarImage),
+                            Glyph("star_border", Theme::kLeadIconSize).Tint(Theme::kStrongText).As(UnfilledStarImage))
+                        .Pinned({1, 1}, {-Theme::kItemGap, -Theme::kItemGap})
+                        .As(StarContainer),
+                    Row(Glyph(RequiresInternetGlyph, "cloud_download", Theme::kSwatchSize).Tint(Theme::kStrongText),
+                        Caption(RequiresInternetLabel, ""))
+                        .Gap(Theme::kTightGap)
+                        .Padding(Theme::kItemGap, Theme::kTightGap)
+                        .Background(Theme::kScrim)
+                        .Radius(Theme::kPillRadius)
+                        .Hug()
+                        .Pinned({0, 1}, {Theme::kItemGap, -Theme::kItemGap})
+                        .As(RequiresInternetIcon),
+                    Badge(number, isTutorial ? Tone::Accent : Tone::Neutral)
+                        .Pinned({0, 0}, {Theme::kItemGap, Theme::kItemGap})),
             Line({NameLabel, RichTextUtility::Literal(map.Name)}).Centered(),
-            Row(Glyph("star", 16).Tint(kWonColor), Caption(GoldStarLabel, ""))
+            Row(Glyph("star", Theme::kSwatchSize).Tint(kWonColor), Caption(GoldStarLabel, ""))
                 .Gap(Theme::kTightGap)
                 .Align(Alignment::MiddleCenter)
                 .Named("GoldStarTarget"))
@@ -196,7 +202,7 @@ void GoldStarInfo::Build() {
     Content(Column(Row(Glyph("star").Tint(kWonColor), Subheading("Gold star")), Paragraph(_text))
                 .Padding(Theme::kPanelPadding)
                 .Gap(Theme::kItemGap)
-                .MaxWidth(280));
+                .MaxWidth(Theme::kReadingWidth));
 }
 
 void LevelOnPath::ShowGoldStarInfo() {
@@ -221,7 +227,7 @@ void LevelOnPath::CloseGoldStarInfo() {
 // The tab.
 
 void SinglePlayerTab::Build() {
-    Content(Scroll(Column(CardPanel(Row(IconTile("emoji_events", Tone::Warning, 48),
+    Content(Scroll(Column(CardPanel(Row(IconTile("emoji_events", Tone::Warning, Theme::kFeatureIconSize),
                                         Titled("Campaign", {TallyText, ""}).Grow(),
                                         Wrap(SecondaryButton(CommunityLevelsBtn, "Community levels").WithIcon("groups"),
                                              PrimaryButton(CreateSPGameBtn, "Custom game").WithIcon("tune")))),

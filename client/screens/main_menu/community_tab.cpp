@@ -19,7 +19,7 @@ void CommunityTab::CheckInit() {
     }
     ButtonRef chat, clanWars, tournaments, players;
     Append(*_body,
-           {CardPanel(Row(IconTile("forum", Tone::Accent, 48),
+           {CardPanel(Row(IconTile("forum", Tone::Accent, Theme::kFeatureIconSize),
                           Titled("Meet other players", "Talk, team up in clans, and take part in events.").Grow())),
             List(NavigationRow(chat, "chat", "Chat rooms", "Talk with players from all over the world"),
                  NavigationRow(clanWars, "shield", "Clan wars", "Fight for your clan, season by season"),

@@ -22,6 +22,8 @@ void MainMenuScene::Build() {
               Subheader(TabRow({TabButton(SinglePlayerBtn, "Single-player"), TabButton(MultiPlayerBtn, "Multi-player"),
                                 TabButton(CommunityBtn, "Community")})),
               Blank("MainContainer").GrowHeight().Clipped().With<HorizontalSlidingTabs2>().As(MainContainer).Get());
+    // The menu spreads over a wide window rather than standing in a narrow column in its middle.
+    SetPageWidth(Theme::kWidePageWidth);
     Object& pager = MainContainer->Owner();
     Embed(SinglePlayerContents, stack).Stretched().AddTo(pager);
     Embed(MultiPlayerContents, stack).Stretched().AddTo(pager);

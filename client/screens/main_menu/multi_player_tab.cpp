@@ -67,11 +67,11 @@ Node PlayerBox(const MyGamesGameVMBox& box) {
     const Color fill = Color::FromRgb(box.BackgroundColor);
     Node inner = Column().Size(17).Background(fill).Radius(Theme::kSmallRadius).Align(Alignment::MiddleCenter);
     if (box.DrawX) {
-        Append(inner, {Glyph("close", 15).Tint(Theme::TextOn(fill))});
+        Append(inner, {Glyph("close", Theme::kSwatchSize).Tint(Theme::TextOn(fill))});
     } else if (box.DrawO) {
-        Append(inner, {Line("O").FontSize(13).Tint(Theme::TextOn(fill)).Centered()});
+        Append(inner, {Line("O").FontSize(Theme::kCaptionType.Size).Tint(Theme::TextOn(fill)).Centered()});
     } else if (box.DrawA) {
-        Append(inner, {Line("A").FontSize(13).Bold().Tint(Theme::TextOn(fill)).Centered()});
+        Append(inner, {Line("A").FontSize(Theme::kCaptionType.Size).Bold().Tint(Theme::TextOn(fill)).Centered()});
     } else if (box.DrawDot) {
         Append(inner, {Glyph("circle", 9).Tint(Color::FromRgb(box.DotColor))});
     }
@@ -81,7 +81,7 @@ Node PlayerBox(const MyGamesGameVMBox& box) {
                      .Radius(Theme::kSmallRadius)
                      .Padding(1);
     if (box.IsBlacklisted) {
-        outer = Overlay(outer, Glyph("block", 17).Tint(Theme::kDanger));
+        outer = Overlay(outer, Glyph("block", Theme::kSwatchSize).Tint(Theme::kDanger));
     }
     return outer;
 }
@@ -143,15 +143,18 @@ void MyGamesGame::Build() {
     }
     const std::optional<std::string> inPlaceOfBoxes = VM.TextInPlaceOfBoxes();
 
-    Content(ListRow(Picture(MapThumbnail).Size(96, 60).Radius(Theme::kControlRadius),
+    Content(ListRow(Picture(MapThumbnail)
+                        .Width(Theme::kThumbnailWidth)
+                        .Aspect(Theme::kThumbnailAspect)
+                        .Radius(Theme::kControlRadius),
                     Column(Paragraph({GameNameLabel, RichTextUtility::Literal(Utility::Censor(_game.Name))})
                                .Tint(Theme::kStrongText),
                            Caption({InfoLabel, RichTextUtility::Literal(VM.GetInfoLine())}),
                            Caption({YourTurnLabel, notice}).Hidden(notice.empty()),
-                           Wrap().Gap(3).As(BoxesContainer).Hidden(inPlaceOfBoxes.has_value()),
+                           Wrap().Gap(Theme::kTightGap).As(BoxesContainer).Hidden(inPlaceOfBoxes.has_value()),
                            Caption({TextInPlaceOfBoxesLabel, RichTextUtility::Literal(inPlaceOfBoxes.value_or(""))})
                                .Hidden(!inPlaceOfBoxes),
-                           Wrap().Gap(4).As(SettingsIconsContainer),
+                           Wrap().Gap(Theme::kTightGap).As(SettingsIconsContainer),
                            Caption({CoinsLabel, coins}).Tint(Theme::kWarning).Hidden(coins.empty()))
                         .Gap(Theme::kTightGap)
                         .Grow(),
@@ -172,7 +175,7 @@ void MyGamesGame::PopulateBoxes() {
         }
         // Each team's boxes stand apart.
         if (box.HasTeamSpaceAfter) {
-            Space(8).AddTo(*BoxesContainer);
+            Space(Theme::kItemGap).AddTo(*BoxesContainer);
         }
     }
 }

@@ -56,7 +56,7 @@ ModLogDialog& ModLogDialog::Open(StackRef stack) {
 
 void ModLogDialog::Build() {
     DialogWindow("Mod log",
-                 Row(Caption("Lines to keep"), NumberField(MaxLinesBox).Width(120), Spacer(),
+                 Row(Caption("Lines to keep"), NumberField(MaxLinesBox), Spacer(),
                      SecondaryButton(ClearBtn, "Clear").Small().WithIcon("delete_sweep")),
                  TextArea(LogBox, "What mods print in the games on this device shows here.", 16))
         .Width(Theme::kWideDialogWidth);

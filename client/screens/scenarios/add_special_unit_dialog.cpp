@@ -26,7 +26,8 @@ void AddSpecialUnitDialog::Build() {
         std::shared_ptr<const SpecialUnit> unit = SpecialUnit::CreateForScenario(kind);
         ButtonRef& button = AddSpecialUnitBtns.emplace_back();
         ImageRef picture;
-        Append(rows, {ListRow(Picture(picture, ScenarioMap::UnitPicture(*unit)).Size(32), Titled(name), Glyph("add"))
+        Append(rows, {ListRow(Picture(picture, ScenarioMap::UnitPicture(*unit)).Size(Theme::kRowPictureSize),
+                              Titled(name), Glyph("add"))
                           .Named("AddSpecialUnitBtn")
                           .Clickable(button)});
         button->Clicked.Add([this, unit] {

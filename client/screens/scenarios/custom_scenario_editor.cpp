@@ -271,7 +271,7 @@ void CustomScenarioEditor::RefreshSelection(bool justChanged) {
         for (const auto& unit : territory.SpecialUnits) {
             ImageRef picture;
             Append(Node(*SpecialUnitsContainer),
-                   {Row(Picture(picture, ScenarioMap::UnitPicture(*unit)).Size(28),
+                   {Row(Picture(picture, ScenarioMap::UnitPicture(*unit)).Size(Theme::kRowPictureSize),
                         Line(Capitalized(unit->ReadableString(true, {}, false))).Grow(),
                         IconButton("close", [this, id = territory.TerritoryID,
                                              raw = unit.get()] { RemoveSpecialUnit(id, raw); }))

@@ -61,7 +61,7 @@ void CustomScenarioViewer::Build() {
     for (const SlotType slot : Scenario.SlotsAvailable()) {
         ButtonRef button;
         LabelRef label;
-        Append(Node(*SlotsContainer), {Row(Line(label, SlotLabel(slot)).FontSize(12).Grow())
+        Append(Node(*SlotsContainer), {Row(Line(label, SlotLabel(slot)).FontSize(Theme::kBadgeType.Size).Grow())
                                            .Padding(Insets{.Left = 5, .Right = 5})
                                            .Height(kSlotButtonHeight)
                                            .Background(ScenarioMap::SlotColor(slot))

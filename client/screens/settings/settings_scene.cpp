@@ -203,9 +203,9 @@ Node SettingsScene::AccountSection() {
         "Account",
         List(
             ListRow(Line({NameLabel, ""}).Grow(), change(nameBtn, "ChangeNameBtn")).As(ChangeNameContainer),
-            ListRow(Swatch(PrimaryColorRect).Size(20), Line({PrimaryColorLabel, ""}).Grow(),
+            ListRow(Swatch(PrimaryColorRect).Size(Theme::kSwatchSize), Line({PrimaryColorLabel, ""}).Grow(),
                     change(primaryBtn, "PrimaryChangeColorBtn")),
-            ListRow(Swatch(AlternateColorRect).Size(20), Line({AlternateColorLabel, ""}).Grow(),
+            ListRow(Swatch(AlternateColorRect).Size(Theme::kSwatchSize), Line({AlternateColorLabel, ""}).Grow(),
                     change(alternateBtn, "AlternateChangeColorBtn")),
             ListRow(Line({EmailLabel, ""}).Grow(), change(emailBtn, "ChangeEmailBtn")).As(ChangeEmailContainer),
             ListRow(Line("Password").Grow(), change(passwordBtn, "ChangePasswordBtn")).As(ChangePasswordContainer),

@@ -71,12 +71,12 @@ FullSettingsContents::FullSettingsContents(StackRef stack, Object& genericContai
       _presentModSettingsOpt(std::move(presentModSettingsOpt)) {}
 
 void FullSettingsContents::Spacer() {
-    Space(10).AddTo(*_mainContainer);
+    Space(Theme::kItemGap).AddTo(*_mainContainer);
 }
 
 void FullSettingsContents::Init(Object& mainContainer, float width) {
     _mainContainer = mainContainer;
-    _highlightedPanel = Column().Gap(4).Get();
+    _highlightedPanel = Column().Gap(Theme::kTightGap).Get();
     if (_data.TournamentOpt) {
         AddSection(SettingsPanelCategory::Tournament,
                    ZkUtility::ToFriendlyStringSettingsPanelCategory(SettingsPanelCategory::Tournament, true));
@@ -119,7 +119,7 @@ void FullSettingsContents::Init(Object& mainContainer, float width) {
 
 void FullSettingsContents::AddHeader(const std::string& caption, std::optional<SettingsPanelCategory> category,
                                      std::optional<std::string> wikiPage) {
-    const Node header = Row(Heading(caption)).Align(Alignment::MiddleCenter).Gap(5);
+    const Node header = Row(Heading(caption)).Align(Alignment::MiddleCenter).Gap(Theme::kTightGap);
     if (wikiPage) {
         WikiButton(*wikiPage).AddTo(header.Get());
     }
@@ -168,7 +168,7 @@ Node FullSettingsContents::MakeSettingControl(StackRef stack, const SettingsPane
     Node caption = Caption(valueOnly ? std::string() : std::string(setting.SettingsPanelDescription) + ":")
                        .RightAligned()
                        .Tint(isHighlighted ? kHighlightText : Theme::kMutedText);
-    const Node row = Row(caption, WikiButton(setting.WikiPage)).Gap(3).Align(Alignment::UpperCenter);
+    const Node row = Row(caption, WikiButton(setting.WikiPage)).Gap(Theme::kTightGap).Align(Alignment::UpperCenter);
     if (isHighlighted) {
         row.Background(kHighlightColor).Radius(Theme::kSmallRadius);
     }
@@ -189,7 +189,7 @@ Node FullSettingsContents::MakeSettingControl(StackRef stack, const SettingsPane
             Row(Picture(thumbnail).Size(120, 75).Radius(Theme::kControlRadius),
                 Column(Value(value(), isHighlighted),
                        ActionButton("View Map", [stack, id = data.Settings.MapID] { Open::MapPreview(stack, id); })))
-                .Gap(10)
+                .Gap(Theme::kItemGap)
                 .Grow()
                 .AddTo(row.Get());
             ShowFogMapImage(*thumbnail, data.Settings.MapID, data.Map.VisionRevision);
@@ -204,7 +204,7 @@ Node FullSettingsContents::MakeSettingControl(StackRef stack, const SettingsPane
             break;
         case GameSettingInfoSpecial::OpenSeatPrerequisites: {
             const std::string text = value();
-            const Node block = Column(Value(text, isHighlighted)).Gap(5).Grow();
+            const Node block = Column(Value(text, isHighlighted)).Gap(Theme::kTightGap).Grow();
             if (text != "None") {
                 ActionButton("View", [stack, prerequisites = GameSettingInfo::OpenSeatPrerequisiteText(data)] {
                     AlertVM::DoPopup(stack, prerequisites);
@@ -214,7 +214,7 @@ Node FullSettingsContents::MakeSettingControl(StackRef stack, const SettingsPane
             break;
         }
         case GameSettingInfoSpecial::Tournament: {
-            const Node block = Column(Value(value(), isHighlighted)).Gap(5).Grow();
+            const Node block = Column(Value(value(), isHighlighted)).Gap(Theme::kTightGap).Grow();
             if (data.GameOpt && data.GameOpt->TournamentID) {
                 ActionButton("View Tournament", [stack, id = *data.GameOpt->TournamentID] {
                     Open::Tournament(stack, id);
@@ -246,7 +246,7 @@ Node FullSettingsContents::MakeSettingControl(StackRef stack, const SettingsPane
         }
         case GameSettingInfoSpecial::OverriddenBonuses: {
             Blank().Grow().AddTo(row.Get());
-            const Node list = Column().Gap(4);
+            const Node list = Column().Gap(Theme::kTightGap);
             const Player* player = SignIn::CurrentPlayerOpt();
             for (const BonusDetails* bonus : data.OverriddenBonuses()) {
                 const bool flagged = player && GameSettingInfo::IsOverrideHighlighted(*player, data, *bonus);
@@ -278,7 +278,9 @@ void FullSettingsContents::AddLink() {
                                  ? fmt::format("{}MultiPlayer?GameID={}", root, _data.GameDetailsOpt->ID)
                                  : fmt::format("{}MultiPlayer/Tournament?ID={}", root, _data.TournamentOpt->ID);
     InputFieldRef field;
-    Row(Caption("Link").RightAligned(), Blank().Size(25), TextField(field).Grow()).Gap(3).AddTo(*_mainContainer);
+    Row(Caption("Link").RightAligned(), Blank().Size(25), TextField(field).Grow())
+        .Gap(Theme::kTightGap)
+        .AddTo(*_mainContainer);
     field->SetText(link);
     field->SetReadOnly(true);
     field->Owner().Add<CopyToClipboardOnSelect>();

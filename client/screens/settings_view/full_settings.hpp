@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/ui/dialogs/dialog.hpp"
+#include "engine/ui/theme.hpp"
 #include "shared/viewmodels/settings_info/game_setting_info.hpp"
 
 namespace quorvel {
@@ -36,6 +37,7 @@ public:
                                            const std::function<void()>& templateClicked,
                                            engine::Object& genericContainer);
 
+    /// The band behind a highlighted setting, in the colour that the full settings give it.
     static constexpr engine::Color kHighlightColor{0.9843137f, 1, 0, 0.34117648f};
 
 private:

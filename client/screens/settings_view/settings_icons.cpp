@@ -25,7 +25,7 @@ namespace {
 using namespace engine;
 using enum SettingsPanelCategory;
 
-constexpr Color kPrizeColor = Color::FromRgb(0xffeb04);
+constexpr Color kPrizeColor = Theme::kPrize;
 
 std::string CardNames(const GameSettingsBase& s) {
     std::vector<std::string> names;
@@ -277,7 +277,7 @@ void AddIcons(StackRef stack, Object& container, const std::vector<SettingIcon>&
 }
 
 Node CreateSmallCoinsIcon() {
-    return Glyph("toll", 15).Tint(kPrizeColor).Named("CoinIcon");
+    return Glyph("toll", Theme::kSwatchSize).Tint(kPrizeColor).Named("CoinIcon");
 }
 
 void AddCoinPrize(const GameSettings& settings, Object& container) {

@@ -177,7 +177,7 @@ void SettingsPanel::AddIconRows() {
         }
         Row(SettingsIcons::CreateIcon(_stack, icon, _data.SinglePlayer()),
             Paragraph(RichTextUtility::Literal(*text)).Grow())
-            .Gap(5)
+            .Gap(Theme::kTightGap)
             .AddTo(*IconsContainer);
     }
 }

@@ -83,11 +83,14 @@ void TournamentInfoControl::Build() {
     const std::string boot =
         t.DirectBoot == TimeSpan::Zero ? "" : SharedUtility::BootTimeFriendlyString(t.DirectBoot, true, true, false);
 
-    Content(ListRow(Picture(MapThumbnail).Size(96, 60).Radius(Theme::kControlRadius),
+    Content(ListRow(Picture(MapThumbnail)
+                        .Width(Theme::kThumbnailWidth)
+                        .Aspect(Theme::kThumbnailAspect)
+                        .Radius(Theme::kControlRadius),
                     Column(Paragraph({TournamentNameLabel, NameText(t)}).Tint(Theme::kStrongText),
                            Caption({InfoLabel, MakeInfoLine(t, _isOpen)}),
                            Caption({CoinsLabel, coins}).Tint(Theme::kWarning).Hidden(!t.IsCoin()),
-                           Wrap().Gap(4).As(SettingsIconsContainer),
+                           Wrap().Gap(Theme::kTightGap).As(SettingsIconsContainer),
                            Caption({StartsLabel, starts ? StartsLabelText(t) : ""}).Hidden(!starts),
                            Caption({YourTurnLabel, yourTurn}).Hidden(yourTurn.empty()))
                         .Gap(Theme::kTightGap)

@@ -5,6 +5,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/ui/theme.hpp"
 
 namespace quorvel {
 
@@ -17,7 +18,7 @@ void TextAnimator::BeginAnimation(float duration, std::optional<Color> color, fl
     if (!_initialColor) {
         _initialColor = label.GetColor();
     }
-    const Color target = color.value_or(Color{1, 0, 0, 1});
+    const Color target = color.value_or(Theme::kDanger);
     const Handle<Label> labelHandle = label;
     auto cancel = std::make_shared<std::function<bool()>>(std::move(cancelIf));
     _runner.StartTween(FloatTweenZk(duration, EaseType::ReturnLinear, 0, 1,
@@ -69,7 +70,7 @@ void TextAnimatorExtenz::SetTextAnimated(Label& label, std::string newText, floa
             return handle && animatorHandle && handle->Text() == animatorHandle->OrigString;
         };
     }
-    animator.BeginAnimation(duration, color.value_or(Color{1, 0, 0, 1}), targetScale, std::move(cancelIf));
+    animator.BeginAnimation(duration, color.value_or(Theme::kDanger), targetScale, std::move(cancelIf));
 }
 
 void TextAnimatorExtenz::BounceText(Label& label, float duration, std::optional<Color> color, float targetScale) {

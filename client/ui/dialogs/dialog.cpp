@@ -33,7 +33,11 @@ void Dialog::StartDialog() {
     if (IsModal) {
         ShowBackdrop();
     }
-    Owner().SetAsLastSibling();
+    if (StaysBeneath) {
+        Owner().SetSiblingIndex(0);
+    } else {
+        Owner().SetAsLastSibling();
+    }
     SetActive(true);
     if (SetPosition) {
         Center();

@@ -26,6 +26,8 @@ public:
     bool Animate = true;
     /// Otherwise closing only hides it, and it can be started again.
     bool DestroyOnClose = true;
+    /// Opens beneath the other windows of its container, as a hint does, so that it never covers one of them.
+    bool StaysBeneath = false;
     EaseType EaseInType = EaseType::EaseOutBack;
     EaseType EaseOutType = EaseType::EaseOutQuad;
     float AnimationDuration = 0.15f;

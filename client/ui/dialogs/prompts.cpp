@@ -32,7 +32,8 @@ Node OptionButton(Node contents, std::optional<Color> buttonColorOpt, bool horiz
     ButtonRef button;
     const Node node = kind(button).MinHeight(PromptFromList::kOptionHeight);
     const Node inner =
-        horizontal ? Row(contents).Gap(7) : Column(contents).Gap(2).Padding(2).Align(Alignment::MiddleCenter);
+        horizontal ? Row(contents).Gap(Theme::kItemGap)
+                   : Column(contents).Gap(Theme::kTightGap).Padding(Theme::kTightGap).Align(Alignment::MiddleCenter);
     if (alignmentOpt) {
         inner.Align(*alignmentOpt);
     }

@@ -56,8 +56,8 @@ void OpenEditor(StackRef stack, Object& genericContainer, const std::vector<std:
 }  // namespace
 
 void TagsDialog::AddTagLabel(Object& container, const std::string& tag, std::optional<int> siblingIndex) {
-    Object& box = Column(Line("#" + tag).Plain().FontSize(kTagFontSize).Tint(kBlack))
-                      .Padding({8, 8, 4, 4})
+    Object& box = Column(Line("#" + tag).Plain().FontSize(kTagFontSize).Tint(Theme::TextOn(Color)))
+                      .Padding({Theme::kItemGap, Theme::kItemGap, Theme::kTightGap, Theme::kTightGap})
                       .Hug()
                       .Background(Color)
                       .Radius(Theme::kSmallRadius)
@@ -78,8 +78,8 @@ void TagsDialog::AddTags(StackRef stack, Object& container, Object& genericConta
         return;
     }
     ButtonRef edit;
-    ButtonKind{Color, kBlack, kClear, 5}(edit).Small().Named("EditBtn").AddTo(container);
-    ReplaceChildren(edit->Owner(), Glyph("edit", 20).Named("editImage").Tint(kBlack));
+    ButtonKind{Color, Theme::TextOn(Color), kClear, Theme::kTightGap}(edit).Small().Named("EditBtn").AddTo(container);
+    ReplaceChildren(edit->Owner(), Glyph("edit", Theme::kIconSize).Named("editImage").Tint(Theme::TextOn(Color)));
     edit->Clicked.Add(
         [stack, generic = Handle<Object>(genericContainer), tags, tagEntityID, editInstructions, refresh] {
             if (Object* parent = generic.Get()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/ui/dialogs/dialog.hpp"
+#include "engine/ui/theme.hpp"
 #include "shared/foundation/core/containers.hpp"
 
 namespace quorvel {
@@ -15,6 +16,7 @@ namespace quorvel {
 class TagsDialog final : public Dialog {
 public:
     static constexpr std::size_t kMostTags = 3;
+    /// The colour that tags are shown in.
     static constexpr engine::Color Color = engine::Color::FromRgb(0x88dfe7);
 
     explicit TagsDialog(StackRef stack) : Dialog(stack) {}

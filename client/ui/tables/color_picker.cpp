@@ -21,8 +21,8 @@ InputField& ColorPicker::InputField() {
             row.SetChildAlignment(Alignment::MiddleLeft);
         }
         // The swatch shows what the digits make as they are typed.
-        Node(Swatch(_swatch)).Size(30).AddTo(Owner());
-        Node(TextField(_input)).Size(100, 30).AddTo(Owner());
+        Node(Swatch(_swatch)).Size(Theme::kCompactControlHeight).AddTo(Owner());
+        Node(TextField(_input)).Size(Theme::kThumbnailWidth, Theme::kCompactControlHeight).AddTo(Owner());
         _input->ValueChanged.Add(Bind([this](const std::string&) { _swatch->SetColor(Color::FromBytes(Color())); }));
         _input->SetText("#000000");
     }

@@ -324,7 +324,7 @@ int Table::SortTMPLargeNumbers(const Object& a, const Object& b) {
 }
 
 void TeamRow::Build() {
-    Content(Row(Column(Blank("Bracket").Stretched().Background(Theme::kAccent).Radius(2))
+    Content(Row(Column(Blank("Bracket").Stretched().Background(Theme::kAccent).Radius(Theme::kSmallRadius))
                     .As(TeamBracketContainer)
                     .Width(4)
                     .Hug()

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/canvas/graphic.hpp"
+#include "engine/ui/theme.hpp"
 
 namespace quorvel {
 
@@ -40,14 +41,14 @@ public:
 /// Spokes round a circle, one lit spoke going round once in each period.
 class LoadingSpinner final : public engine::Graphic {
 public:
-    LoadingSpinner() : Graphic(engine::Color{1, 0, 0, 1}) {}
+    LoadingSpinner() : Graphic(engine::Theme::kAccent) {}
 
     int NumSpokes = 12;
     float InnerCircleRadius = 10;
     float OuterCircleRadius = 20;
     float TickWidth = 4;
     int FreqMS = 2000;
-    engine::Color BackgroundColor{58 / 255.f, 58 / 255.f, 58 / 255.f, 1};
+    engine::Color BackgroundColor = engine::Theme::kRaised;
 
     struct Spoke {
         Quad Corners;

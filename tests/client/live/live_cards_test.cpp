@@ -364,11 +364,17 @@ TEST_F(LiveCards, EachOfTheThirteenCardsIsPlayedByClicks) {
 
 TEST_F(LiveCards, ADeletedCardOrderGivesTheCardAndItsArmiesBack) {
     OpenGame();
+    const auto cardsButton = [this] { return Screen()->BuildingTurnCurrentStatus->PlayingContainer->CardsBtn->Text(); };
+    const std::string held = cardsButton();
     const int income = VM().BuildingTurn().Deploying.IncomeTracker.RemainingUndeployed();
     PlayFromHand("Reinforcement Card");
     EXPECT_EQ(VM().BuildingTurn().Deploying.IncomeTracker.RemainingUndeployed(), income + 5);
     EXPECT_FALSE(StackOf(CardType::Reinforcement.CardID)->IsPlayable());
     Press(KeyCode::Escape);
+    // The button counts the cards that are left to play.
+    const int count = static_cast<int>(Standing().Cards.at(Us()).WholeCards.size());
+    EXPECT_EQ(held, fmt::format("Cards ({})", count));
+    EXPECT_EQ(cardsButton(), fmt::format("Cards ({})", count - 1));
 
     Click("Order Play a reinforcement card for 5 armies");
     ASSERT_TRUE(Showing<OrderPanel>());
@@ -376,6 +382,7 @@ TEST_F(LiveCards, ADeletedCardOrderGivesTheCardAndItsArmiesBack) {
     EXPECT_EQ(OrdersOf<GameOrderPlayCardReinforcement>(), 0);
     EXPECT_TRUE(StackOf(CardType::Reinforcement.CardID)->IsPlayable());
     EXPECT_EQ(VM().BuildingTurn().Deploying.IncomeTracker.RemainingUndeployed(), income);
+    EXPECT_EQ(cardsButton(), held);
     // And it can be played again.
     PlayFromHand("Reinforcement Card");
     EXPECT_EQ(OrdersOf<GameOrderPlayCardReinforcement>(), 1);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/live/column/players_list_panel.hpp"
 #include "client/live/column/right_column_manager.hpp"
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
@@ -609,8 +610,18 @@ TEST_F(RightColumn, EachPanelSlidesAwayByItsTabAndTheOtherTakesTheWholeHeight) {
     const float width = column.ColumnWidth();
     const float scale = UIScale::CanvasScale();
     const auto zoomX = [&live] { return live.MagnifyingButtonsContainer->RectTransform().AnchoredPosition().x; };
+    const auto spansTheColumn = [&column](const Object& panel) {
+        const Rect inside = panel.RectTransform().ScreenRect();
+        const Rect whole = column.Owner().RectTransform().ScreenRect();
+        return std::abs(inside.Y - whole.Y) < 1 && std::abs(inside.YMax() - whole.YMax()) < 1;
+    };
 
-    // On a desktop both are open, and the camera keeps clear of the whole column.
+    // On a desktop both are open, and the camera keeps clear of the whole column. The players have the height that
+    // shows every one of them, and the orders the rest.
+    const Rect players = column.PlayersListContent->TeamsContainer->RectTransform().ScreenRect();
+    const Rect playersInSight = column.PlayersListContent->TeamsContainer->Parent()->RectTransform().ScreenRect();
+    EXPECT_LE(players.Height, playersInSight.Height + 1);
+    EXPECT_GT(column.OrdersList->RectTransform().Height(), column.PlayersList->RectTransform().Height());
     EXPECT_TRUE(column.OrdersListExpanded() && column.PlayersListExpanded());
     EXPECT_EQ(Caption(column.OrdersListCollapseButton), ">");
     EXPECT_FLOAT_EQ(Reserved(), width * scale);
@@ -623,7 +634,7 @@ TEST_F(RightColumn, EachPanelSlidesAwayByItsTabAndTheOtherTakesTheWholeHeight) {
     Click(column.OrdersListCollapseButton);
     Slide();
     EXPECT_EQ(Caption(column.OrdersListCollapseButton), "<");
-    EXPECT_FLOAT_EQ(column.PlayersList->RectTransform().AnchorMax().y, 2.f);
+    EXPECT_TRUE(spansTheColumn(*column.PlayersList));
     EXPECT_NEAR(InSight(*column.OrdersList), column.PokeOutOffset, 1);
     EXPECT_FLOAT_EQ(Reserved(), width * scale);
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
@@ -638,8 +649,8 @@ TEST_F(RightColumn, EachPanelSlidesAwayByItsTabAndTheOtherTakesTheWholeHeight) {
     // The orders alone come back over the whole height.
     Click(column.OrdersListCollapseButton);
     Slide();
-    EXPECT_FLOAT_EQ(column.OrdersList->RectTransform().AnchorMin().y, -1.f);
-    EXPECT_FLOAT_EQ(column.PlayersList->RectTransform().AnchorMax().y, 1.f);
+    EXPECT_TRUE(spansTheColumn(*column.OrdersList));
+    EXPECT_FALSE(spansTheColumn(*column.PlayersList));
     EXPECT_FLOAT_EQ(Reserved(), width * scale);
     EXPECT_GT(InSight(*column.OrdersList), width - 1);
 }
@@ -655,7 +666,8 @@ TEST_F(RightColumnOnAPhone, StartsAwayAndOpensOverTheMapByItsTab) {
     Click(column.OrdersListCollapseButton);
     Slide();
     EXPECT_EQ(Caption(column.OrdersListCollapseButton), ">");
-    EXPECT_FLOAT_EQ(column.OrdersList->RectTransform().AnchorMin().y, -1.f);
+    EXPECT_NEAR(column.OrdersList->RectTransform().ScreenRect().Y, column.Owner().RectTransform().ScreenRect().Y, 1)
+        << "the orders reach down over the players' half";
     EXPECT_GT(InSight(*column.OrdersList), column.ColumnWidth() - 1);
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }

@@ -340,19 +340,20 @@ std::string CoinWheelResultDialog::MainText(const SpinWheelReturn& result, int c
 
 void CoinWheelResultDialog::Build() {
     const Player* player = SignIn::CurrentPlayerOpt();
-    DialogFrame("You won!", {},
-                Column(IconTile("toll", Tone::Warning, 56).Hug(Placement::Center),
-                       Paragraph({MainLabel, MainText(_result, player ? player->CachedAvailableCoins : 0)}).Centered(),
-                       Row(Glyph("bolt"),
-                           Paragraph({PowerLabel, _result.Power
-                                                      ? "You also got a " + CoinWheelDialog::PowerName(*_result.Power) +
-                                                            " Power!  Use this in Quorvel Idle"
-                                                      : ""})
-                               .Grow())
-                           .As(PowerRow)
-                           .Hidden(!_result.Power))
-                    .Gap(Theme::kItemGap),
-                Actions(PrimaryButton(OkayBtn, "Okay")));
+    DialogFrame(
+        "You won!", {},
+        Column(
+            IconTile("toll", Tone::Warning, Theme::kFeatureIconSize + Theme::kItemGap).Hug(Placement::Center),
+            Paragraph({MainLabel, MainText(_result, player ? player->CachedAvailableCoins : 0)}).Centered(),
+            Row(Glyph("bolt"),
+                Paragraph({PowerLabel, _result.Power ? "You also got a " + CoinWheelDialog::PowerName(*_result.Power) +
+                                                           " Power!  Use this in Quorvel Idle"
+                                                     : ""})
+                    .Grow())
+                .As(PowerRow)
+                .Hidden(!_result.Power))
+            .Gap(Theme::kGroupGap),
+        Actions(PrimaryButton(OkayBtn, "Okay")));
     OkayBtn->Clicked.Add(*this, [this] {
         const Action then = _okayClicked;
         CloseDialog();
@@ -456,15 +457,18 @@ std::string CoinWheelDialog::PowerName(KelvPowerType power) {
 
 void CoinWheelDialog::Build() {
     Handle<MeshGraphic> mesh;
-    DialogFrame("Coin wheel", {},
-                Column(Paragraph("Watch a short video, then spin the wheel to win free coins.").Centered(),
-                       Overlay(Blank("Wheel").Size(kWheelSize, kWheelSize).With<MeshGraphic>().With<WheelPicture>(),
-                               Glyph("arrow_drop_down", 48).Tint(Theme::kStrongText).Pinned({0.5f, 1}, {0, 16}))
-                           .Size(kWheelSize, kWheelSize)
-                           .Hug(Placement::Center),
-                       Notice("Drag or tap the wheel to spin it!", Tone::Accent).As(SpinInstructionContainer))
-                    .Gap(Theme::kItemGap),
-                Actions(GhostButton(NotNowBtn, "Not now"), PrimaryButton(SpinBtn, "Spin").WithIcon("casino")));
+    DialogFrame(
+        "Coin wheel", {},
+        Column(
+            Paragraph("Watch a short video, then spin the wheel to win free coins.").Centered(),
+            Overlay(
+                Blank("Wheel").Size(kWheelSize, kWheelSize).With<MeshGraphic>().With<WheelPicture>(),
+                Glyph("arrow_drop_down", Theme::kFeatureIconSize).Tint(Theme::kStrongText).Pinned({0.5f, 1}, {0, 16}))
+                .Size(kWheelSize, kWheelSize)
+                .Hug(Placement::Center),
+            Notice("Drag or tap the wheel to spin it!", Tone::Accent).As(SpinInstructionContainer))
+            .Gap(Theme::kGroupGap),
+        Actions(GhostButton(NotNowBtn, "Not now"), PrimaryButton(SpinBtn, "Spin").WithIcon("casino")));
     Spinner = Owner().Find("Wheel")->Add<CoinWheelSpinner>();
     Analytics::Track("CoinWheelDialog/Init");
     SpinBtn->Clicked.Add(*this, [this] { SpinBtnClicked(); });

@@ -48,11 +48,12 @@ SignInScene::SignInScene(StackRef stack, Action postSignUpOpt)
 void SignInScene::Build() {
     ScreenPage(
         HeaderTools(TopRightControlPlaceholder()),
-        Column(IconTile("account_circle", Tone::Accent, 64).Hug(Placement::Center),
-               Heading("Welcome to Quorvel").Centered(),
-               Paragraph("Sign in to play with others, keep your progress safe and take it to any device.").Centered(),
-               PrimaryButton(SignInBtn, "Sign in with e-mail").WithIcon("login"),
-               SecondaryButton(SignUpBtn, "Create a free account").WithIcon("person_add"))
+        Column(
+            IconTile("account_circle", Tone::Accent, Theme::kFeatureIconSize + Theme::kGroupGap).Hug(Placement::Center),
+            Heading("Welcome to Quorvel").Centered(),
+            Paragraph("Sign in to play with others, keep your progress safe and take it to any device.").Centered(),
+            PrimaryButton(SignInBtn, "Sign in with e-mail").WithIcon("login"),
+            SecondaryButton(SignUpBtn, "Create a free account").WithIcon("person_add"))
             .Gap(Theme::kGroupGap),
         Row(Spacer(), GhostButton(DebugMenuBtn, "").Size(Theme::kCompactControlHeight).Named("DebugMenuBtn")));
     SetPageWidth(Theme::kDialogWidth);

@@ -158,10 +158,13 @@ void SignUpNagScene::Build() {
             : "Sign up for a free account!\r\n- Safeguard your progress\r\n- Unlocks multi-player\r\n- Unlocks "
               "community levels\r\n- As you win games, you'll gain points,  levels, achievements, which unlocks new "
               "features and maps!\r\n- And more!\r\nIt's painless, promise!";
-    ScreenPage(HeaderTools(TopRightControlPlaceholder()),
-               Column(IconTile("verified_user", Tone::Accent, 56).Hug(Placement::Center), Paragraph({MainLabel, text}),
-                      Footer(GhostButton(LaterBtn, "Later"), PrimaryButton(SignInBtn, "Sign in or sign up")))
-                   .Gap(Theme::kGroupGap));
+    ScreenPage(
+        HeaderTools(TopRightControlPlaceholder()),
+        Column(
+            IconTile("verified_user", Tone::Accent, Theme::kFeatureIconSize + Theme::kItemGap).Hug(Placement::Center),
+            Paragraph({MainLabel, text}),
+            Footer(GhostButton(LaterBtn, "Later"), PrimaryButton(SignInBtn, "Sign in or sign up")))
+            .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kDialogWidth);
     LaterBtn->Clicked.Add(*this, [this] {
         const Action then = _postSignUpOrClose;

@@ -216,11 +216,11 @@ Node CreateGame::CoinSection() {
                        Column(FormRow("Entry fee", Row(SliderBar(EntryFeeSlider, GameCoinStructure::MinEntryFee,
                                                                  GameCoinStructure::MinEntryFee)
                                                            .Grow(),
-                                                       NumberField(EntryFeeBox).Width(96))
+                                                       NumberField(EntryFeeBox))
                                                        .Gap(Theme::kItemGap)))
                            .As(EntryFeeContainer),
                        FormRow("Extra coins for the prize",
-                               Row(SliderBar(ExtraCoinsSlider, 0, 100).Grow(), NumberField(ExtraCoinsBox).Width(96))
+                               Row(SliderBar(ExtraCoinsSlider, 0, 100).Grow(), NumberField(ExtraCoinsBox))
                                    .Gap(Theme::kItemGap)),
                        Paragraph(CoinStatusLabel, "")))
         .As(CoinsSection);
@@ -252,9 +252,9 @@ Node CreateGame::PlayersSection() {
                 .Gap(Theme::kItemGap)
                 .As(PlayersModeCodeContainer)
                 .Hidden(),
-            Column(FormRow("Players", Row(SliderBar(MegaGamePlayersSlider, 0, 400, 40).Grow(),
-                                          NumberField(MegaGamePlayersBox).Width(96))
-                                          .Gap(Theme::kItemGap)),
+            Column(FormRow("Players",
+                           Row(SliderBar(MegaGamePlayersSlider, 0, 400, 40).Grow(), NumberField(MegaGamePlayersBox))
+                               .Gap(Theme::kItemGap)),
                    Wrap(SecondaryButton(MegaGameTeamBtn, "No teams (ffa)").Small(),
                         GhostButton(MegaGamesWikiBtn, "Mega Games").WithIcon("menu_book").Small())
                        .Gap(Theme::kItemGap))

@@ -140,7 +140,7 @@ Node MapBrowserScene::MapRow(const MapInfo& map) {
         ListRow(
             Picture(thumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
             Column(Line(Literal(map.Name)), Caption("Created by " + Literal(map.CreatorName)), Caption(rating))
-                .Gap(2)
+                .Gap(Theme::kTightGap)
                 .Grow(),
             Wrap(IconButton(inspect, "zoom_in"), IconButton(family, "info"), PrimaryButton(select, "Select").Small())
                 .Gap(Theme::kItemGap))

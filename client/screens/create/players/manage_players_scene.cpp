@@ -388,7 +388,7 @@ Node ManagePlayersScene::BubbleNode(const BubblePtr& bubble) {
             bubble->IsInGame ? IconButton("close", [this, bubble] { MoveOutOfGame(bubble); }).Named("RemoveBtn")
                              : IconButton("add", [this, bubble] { MoveIntoGame(bubble); }).Named("AddToGameBtn"))
             .Gap(Theme::kItemGap)
-            .Padding(Theme::kItemGap, 2)
+            .Padding(Theme::kItemGap, Theme::kTightGap)
             .Background(Theme::kRaised)
             .Border(Theme::kBorder)
             .Radius(Theme::kItemGap)

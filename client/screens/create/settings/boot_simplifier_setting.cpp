@@ -25,9 +25,9 @@ std::string OneDecimal(double value) {
 }
 
 Node BoxRow(LabelRef& name, std::string text, SliderRef& slider, InputFieldRef& box, LabelRef& unit) {
-    return Column(Caption(name, std::move(text)),
-                  Row(FractionSlider(slider, 0, 1, 0).Grow(), DecimalField(box).Width(80), Caption(unit, "").Width(64))
-                      .Gap(Theme::kItemGap))
+    return Column(Caption(name, std::move(text)), Row(FractionSlider(slider, 0, 1, 0).Grow(), DecimalField(box),
+                                                      Caption(unit, "").Width(Theme::kFigureWidth))
+                                                      .Gap(Theme::kItemGap))
         .Gap(Theme::kTightGap);
 }
 

@@ -32,7 +32,7 @@ Node NumberRow(std::string name, KeptNumberBox& number, float min, float max, bo
                 : SliderBar(number.Slider, static_cast<int>(min), static_cast<int>(max), static_cast<int>(min));
     return FormRow(
         std::move(name),
-        Row(bar.Grow(), (decimal ? DecimalField(number.Box) : NumberField(number.Box)).Width(80)).Gap(Theme::kItemGap));
+        Row(bar.Grow(), (decimal ? DecimalField(number.Box) : NumberField(number.Box))).Gap(Theme::kItemGap));
 }
 
 bool IsIn(CardIDType id, std::initializer_list<const CardType*> types) {

@@ -29,7 +29,9 @@ void DistributionSetting::SetState(DistributionIDType chosen, const Choices& cho
     Buttons.assign(choices.size(), {});
     for (std::size_t i = 0; i < choices.size(); ++i) {
         // The names and descriptions of a map's modes come from its author.
-        RadioButton(Buttons[i], RichTextUtility::Literal(choices[i].second)).FontSize(14).AddTo(*RadioButtonsContainer);
+        RadioButton(Buttons[i], RichTextUtility::Literal(choices[i].second))
+            .FontSize(Theme::kButtonType.Size)
+            .AddTo(*RadioButtonsContainer);
         Buttons[i]->SetIsOnSilently(choices[i].first == chosen);
     }
 }
@@ -37,7 +39,7 @@ void DistributionSetting::SetState(DistributionIDType chosen, const Choices& cho
 void WastelandSetting::Build() {
     const auto row = [](std::string name, SliderRef& slider, InputFieldRef& box, int min, int max) {
         return FormRow(std::move(name),
-                       Row(SliderBar(slider, min, max, min).Grow(), NumberField(box).Width(80)).Gap(Theme::kItemGap));
+                       Row(SliderBar(slider, min, max, min).Grow(), NumberField(box)).Gap(Theme::kItemGap));
     };
     Content(
         Column(CheckBox(Check, "Add wastelands", "Neutral territories with many armies, placed at random"),

@@ -17,8 +17,8 @@ using namespace engine;
 namespace {
 
 // Tints of the theme's own box for a bonus worth more, or less, than the map gives it.
-constexpr Color kMore = Color::FromRgb(0x1f4d2b);
-constexpr Color kLess = Color::FromRgb(0x5a2327);
+constexpr Color kMore = Theme::kSuccess.WithAlpha(0.18f);
+constexpr Color kLess = Theme::kDanger.WithAlpha(0.18f);
 
 }  // namespace
 
@@ -56,7 +56,7 @@ void OverriddenBonusesSetting::SetState(const Bonuses& overrides, const MapDetai
         Append(Node(*MainContainer),
                {Row(Line(RichTextUtility::Literal(bonus->Name)).Grow().Named("BonusName"),
                     Caption("(default " + std::to_string(bonus->Amount) + ")").Width(100).Named("Default"),
-                    NumberField(row.Box).Width(72))
+                    NumberField(row.Box))
                     .Gap(Theme::kItemGap)
                     .MinHeight(30)
                     .Named("Bonus_" + std::to_string(bonus->ID.GetValue()))});

@@ -25,8 +25,8 @@ PrerequisitesSetting::PrerequisitesSetting(StackRef stack, PrerequisitesSettingV
 Node PrerequisitesSetting::RowNode(Condition& row, std::string label, int maximum) {
     const char* bound = row.Bounds == Bounds::Max ? "At most" : "At least";
     return Column(CheckBox(*row.Toggle, std::move(label)),
-                  Row(Caption(bound).Width(64), SliderBar(*row.Slider, 0, maximum, row.Default).Grow(),
-                      NumberField(*row.Box).Width(80))
+                  Row(Caption(bound).Width(Theme::kFigureWidth), SliderBar(*row.Slider, 0, maximum, row.Default).Grow(),
+                      NumberField(*row.Box))
                       .Gap(Theme::kItemGap)
                       .Padding(Insets{.Left = Theme::kSectionGap})
                       .With<CanvasGroup>()

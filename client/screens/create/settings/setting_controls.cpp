@@ -21,7 +21,7 @@ namespace {
 constexpr float kOptionFontSize = 14;
 
 Node NumberBox(InputFieldRef& box, bool decimal) {
-    return (decimal ? DecimalField(box) : NumberField(box)).Width(80);
+    return (decimal ? DecimalField(box) : NumberField(box));
 }
 
 /// The radio buttons of a list, each filled into its place of `buttons`.

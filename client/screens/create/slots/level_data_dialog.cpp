@@ -44,7 +44,7 @@ LevelDataDialog::LevelDataDialog(StackRef stack, SlotType slot, bool isHuman, Ga
 void LevelDataDialog::Build() {
     DialogWindow(ZkUtility::SlotText(_slot),
                  Column(FormRow("AI name", TextField(NameBox, "Chosen at random"))).Hidden(_isHuman),
-                 FormRow("Color", Row(Swatch(ColorRect).Size(20), Line(ColorLabel, ""), Spacer(),
+                 FormRow("Color", Row(Swatch(ColorRect).Size(Theme::kSwatchSize), Line(ColorLabel, ""), Spacer(),
                                       SecondaryButton(ChangeColorBtn, "Change").Small())
                                       .Gap(Theme::kItemGap))
                      .As(ColorContainer)
@@ -155,7 +155,7 @@ void LevelDataCardModsDialog::Build() {
                              [&](std::size_t i) {
                                  return Row(Line(std::string(cards[i].Name)).MinWidth(kCardNameWidth).Grow(),
                                             NumberField(Boxes[i]).Width(kPiecesBoxWidth))
-                                     .Gap(5)
+                                     .Gap(Theme::kTightGap)
                                      .Named("Row");
                              }))
                      .Gap(Theme::kTightGap)

@@ -20,7 +20,7 @@ constexpr int kLargestTeamOnSlider = 10;
 
 Node CountRow(SliderRef& slider, InputFieldRef& box, int max, int value, std::string caption) {
     return Column(Caption(std::move(caption)),
-                  Row(SliderBar(slider, 2, max, value).Grow(), NumberField(box).Width(80)).Gap(Theme::kItemGap))
+                  Row(SliderBar(slider, 2, max, value).Grow(), NumberField(box)).Gap(Theme::kItemGap))
         .Gap(Theme::kTightGap)
         .Padding(Insets{.Left = Theme::kSectionGap});
 }

@@ -74,6 +74,21 @@ TEST_F(DialogTest, AKeptDialogReopensEvenWhileItIsClosing) {
     EXPECT_EQ(calls, "closing closed closing ");
 }
 
+TEST_F(DialogTest, AHintThatOpensLaterStillStaysBeneathTheOpenDialogs) {
+    auto& hint = Show<NoteDialog>(Saves);
+    hint.StaysBeneath = true;
+    hint.DestroyOnClose = false;
+    hint.IsModal = false;
+    hint.CloseDialog({}, 0);
+    auto& note = Show<NoteDialog>(Saves);
+    hint.StartDialog();
+    Settle();
+    EXPECT_LT(hint.Owner().SiblingIndex(), note.Owner().SiblingIndex());
+    // The hint lies where the dialog does, but the click reaches the dialog.
+    Click(note.SaveBtn);
+    EXPECT_EQ(Saves, 1);
+}
+
 TEST_F(DialogTest, APlacedOrDraggedDialogStaysInSight) {
     auto& dialog = Show<NoteDialog>(Saves);
     dialog.MakeDraggable();
