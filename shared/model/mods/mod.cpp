@@ -101,9 +101,24 @@ bool Mod::HooksMessage(MessageType message, bool isTournament) const {
 }
 
 void Mod::Fields(BinaryIO& io) {
+    // A place on the wire that is kept but not used.
     bool unused = false;
-    io(Approved, Category, _codeFilesCompressed, CreatedBy, CreatedByInfo, CreatedDate, Description, DescriptionETag,
-       GithubLink, ID, IsTrusted, LastModifiedDate, Name, _otherFilesCompressed, Tags, unused);
+    io("Approved", Approved);
+    io("Category", Category);
+    io("CodeFilesCompressed", _codeFilesCompressed);
+    io("CreatedBy", CreatedBy);
+    io("CreatedByInfo", CreatedByInfo);
+    io("CreatedDate", CreatedDate);
+    io("Description", Description);
+    io("DescriptionETag", DescriptionETag);
+    io("GithubLink", GithubLink);
+    io("ID", ID);
+    io("IsTrusted", IsTrusted);
+    io("LastModifiedDate", LastModifiedDate);
+    io("Name", Name);
+    io("OtherFilesCompressed", _otherFilesCompressed);
+    io("Tags", Tags);
+    io("Unused", unused);
     if (io.IsReading()) {
         _codeFiles.reset();
         _otherFiles.reset();
@@ -129,9 +144,21 @@ std::string ModInfo::ToString() const {
 }
 
 void ModInfo::Fields(BinaryIO& io) {
+    // A place on the wire that is kept but not used.
     bool unused = false;
-    io(Approved, Category, CreatedBy, CreatedByInfo, DescriptionOpt, DetailsOpt, GithubLink, ID, IsTrusted,
-       LastModified, Name, Tags, unused);
+    io("Approved", Approved);
+    io("Category", Category);
+    io("CreatedBy", CreatedBy);
+    io("CreatedByInfo", CreatedByInfo);
+    io("DescriptionOpt", DescriptionOpt);
+    io("DetailsOpt", DetailsOpt);
+    io("GithubLink", GithubLink);
+    io("ID", ID);
+    io("IsTrusted", IsTrusted);
+    io("LastModified", LastModified);
+    io("Name", Name);
+    io("Tags", Tags);
+    io("Unused", unused);
 }
 
 std::string ModReport::Message() const {

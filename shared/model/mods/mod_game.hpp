@@ -12,7 +12,10 @@ struct ModGame {
     /// The mod's settings for this game, as `SerializeModTable` writes them.
     std::string SettingsSerialized = "<Root/>";
 
-    void Fields(auto& io) { io(ModID, SettingsSerialized); }
+    void Fields(auto& io) {
+        io("ModID", ModID);
+        io("SettingsSerialized", SettingsSerialized);
+    }
     bool operator==(const ModGame&) const = default;
 };
 

@@ -164,7 +164,8 @@ std::string CustomSpecialUnit::ToString() const {
 }
 
 void CustomSpecialUnit::Fields(BinaryIO& io) {
-    io(Health, _metadata);
+    io("Health", Health);
+    io("Metadata", _metadata);
     SpecialUnit::Fields(io);
     if (io.IsReading()) {
         _parsed.reset();

@@ -6,14 +6,6 @@
 
 namespace quorvel {
 
-void ProductPrice::Fields(BinaryIO& io) {
-    io(ForPlatform, Active, IsSale, PriceCoins);
-}
-
-void Product::Fields(BinaryIO& io) {
-    io(ID, Type, Name, Prices, Metadata, ThankYouJson);
-}
-
 const ProductPrice* Product::Price() const {
     const Platform platform = ZkUtility::ClientPlatform();
     for (const ProductPrice& price : Prices) {
@@ -40,10 +32,6 @@ std::optional<int> Product::Color() const {
         return std::nullopt;
     }
     return SharedUtility::TryParseInt(found->second);
-}
-
-void GetProductsReturn::Fields(BinaryIO& io) {
-    io(Products);
 }
 
 }  // namespace quorvel

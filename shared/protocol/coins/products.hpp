@@ -29,7 +29,12 @@ struct ProductPrice {
     /// Absent for an item that coins cannot buy.
     std::optional<int> PriceCoins;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ForPlatform", ForPlatform);
+        io("Active", Active);
+        io("IsSale", IsSale);
+        io("PriceCoins", PriceCoins);
+    }
 };
 
 /// An item for sale.
@@ -48,7 +53,14 @@ struct Product {
     /// A JSON object of the thank-you texts, "RichText" and "Plain".
     std::string ThankYouJson;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) {
+        io("ID", ID);
+        io("Type", Type);
+        io("Name", Name);
+        io("Prices", Prices);
+        io("Metadata", Metadata);
+        io("ThankYouJson", ThankYouJson);
+    }
 
     /// The price in force on this platform, if the item is for sale here.
     const ProductPrice* Price() const;
@@ -62,7 +74,7 @@ struct Product {
 struct GetProductsReturn {
     Dictionary<int, Product> Products;
 
-    void Fields(BinaryIO& io);
+    void Fields(auto& io) { io("Products", Products); }
 };
 
 }  // namespace quorvel

@@ -1,5 +1,8 @@
 #include "client/screens/create/settings/customize_settings_scene.hpp"
 
+#include <functional>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "client/screens/create/settings/boot_simplifier_setting.hpp"
@@ -50,6 +53,169 @@ void SetChangeable(Object& control, bool changeable) {
     for (Selectable* each : control.GetAllInChildren<Selectable>()) {
         each->SetInteractable(changeable);
     }
+}
+
+/// What a control is made with: the page that holds it and what the scene lends it.
+struct ControlContext {
+    Object& Container;
+    StackRef Stack;
+    CreateVM& Create;
+    const LaunchScenarioEditorFn& LaunchScenarioEditor;
+};
+
+/// A row of the registry from a kind of setting view-model to the control that shows it. Null for a setting of
+/// another kind.
+using ControlRow = std::function<Object*(const ControlContext&, SettingVM&)>;
+
+template <class VM, class MakeControl>
+ControlRow ControlFor(MakeControl make) {
+    return [make](const ControlContext& at, SettingVM& setting) -> Object* {
+        auto* vm = dynamic_cast<VM*>(&setting);
+        return vm ? &make(at, *vm) : nullptr;
+    };
+}
+
+/// The first row that takes a setting makes its control.
+const std::vector<ControlRow>& ControlRows() {
+    static const std::vector<ControlRow> rows = {
+        ControlFor<CheckBoxSettingVM>([](const ControlContext& at, CheckBoxSettingVM& vm) -> Object& {
+            auto& control = Make<CheckBoxSetting>(at.Container, at.Stack, vm.Label, Wiki(vm.WikiLink), vm.ChangedOpt());
+            vm.InitVMI([&control] { return control.GetState(); }, [&control](bool on) { control.SetState(on); });
+            return control.Owner();
+        }),
+        ControlFor<SliderSettingVM>([](const ControlContext& at, SliderSettingVM& vm) -> Object& {
+            auto& control = Make<SliderSetting>(
+                at.Container, at.Stack, SliderRange<int>{vm.Label, vm.Minimum, vm.Maximum, vm.DefaultSliderValue},
+                Wiki(vm.WikiLink));
+            vm.InitVMI([&control] { return control.GetState(); }, [&control](int value) { control.SetState(value); },
+                       [&control](bool showAlerts) { return control.Validate(showAlerts); });
+            return control.Owner();
+        }),
+        ControlFor<CheckBoxAndSliderVM>([](const ControlContext& at, CheckBoxAndSliderVM& vm) -> Object& {
+            auto& control = Make<CheckBoxAndSliderSetting>(
+                at.Container, at.Stack, vm.CheckLabel,
+                SliderRange<int>{vm.SliderLabel, vm.Minimum, vm.Maximum, vm.DefaultSliderValue}, Wiki(vm.WikiLink));
+            vm.InitVMI([&control] { return control.GetState(); },
+                       [&control](std::optional<int> value) { control.SetState(value); },
+                       [&control](StackRef, bool showAlerts) { return control.Validate(showAlerts); });
+            return control.Owner();
+        }),
+        ControlFor<FloatingCheckBoxAndSliderVM>([](const ControlContext& at,
+                                                   FloatingCheckBoxAndSliderVM& vm) -> Object& {
+            auto& control = Make<FloatingCheckBoxAndSliderSetting>(
+                at.Container, at.Stack, vm.CreateInfo->Name, vm.CheckLabel,
+                SliderRange<double>{vm.SliderLabel, vm.Minimum, vm.Maximum, vm.DefaultSliderValue}, Wiki(vm.WikiLink));
+            vm.InitVMI(
+                [&control]() -> std::optional<float> {
+                    const std::optional<double> value = control.GetState();
+                    return value ? std::optional(static_cast<float>(*value)) : std::nullopt;
+                },
+                [&control](std::optional<float> value) {
+                    control.SetState(value ? std::optional<double>(*value) : std::nullopt);
+                },
+                [&control](StackRef, bool showAlerts) { return control.Validate(showAlerts); });
+            return control.Owner();
+        }),
+        ControlFor<DropDownSettingVM>([](const ControlContext& at, DropDownSettingVM& vm) -> Object& {
+            auto& control = Make<DropDownSetting>(at.Container, at.Stack, vm.Label, vm.Options(), Wiki(vm.WikiLink));
+            vm.InitVMI([&control] { return control.GetState(); }, [&control](int index) { control.SetState(index); });
+            return control.Owner();
+        }),
+        ControlFor<RadioButtonSettingVM>([](const ControlContext& at, RadioButtonSettingVM& vm) -> Object& {
+            auto& control =
+                Make<RadioButtonSetting>(at.Container, at.Stack, vm.CreateInfo->Name, vm.Labels(), vm.ChangedOpt());
+            vm.InitVMI([&control] { return control.GetState(); }, [&control](int index) { control.SetState(index); });
+            return control.Owner();
+        }),
+        ControlFor<FogSettingVM>([](const ControlContext& at, FogSettingVM& vm) -> Object& {
+            std::vector<std::string> labels;
+            for (GameFogLevel level : kFogLevels) {
+                labels.push_back(ZkUtility::ToFriendlyStringGameFogLevel(level));
+            }
+            auto& control = Make<RadioButtonSetting>(at.Container, at.Stack, vm.CreateInfo->Name, labels);
+            for (std::size_t i = 0; i < kFogLevels.size(); ++i) {
+                control.Buttons[i]->SetInteractable(FogSettingVM::CanUseFogLevel(kFogLevels[i]));
+            }
+            if (const std::string note = FogSettingVM::Note(); !note.empty()) {
+                Node(Caption(note)).AddTo(control.Owner());
+            }
+            vm.InitVMI(
+                [&control] { return kFogLevels[static_cast<std::size_t>(control.GetState())]; },
+                [&control](GameFogLevel level) {
+                    control.SetState(static_cast<int>(std::ranges::find(kFogLevels, level) - kFogLevels.begin()));
+                });
+            return control.Owner();
+        }),
+        ControlFor<LuckModifierSettingVM>([](const ControlContext& at, LuckModifierSettingVM& vm) -> Object& {
+            auto& control = Make<SliderSetting>(
+                at.Container, at.Stack,
+                SliderRange<int>{LuckModifierSettingVM::Label, 0, 100, LuckModifierSettingVM::DefaultSliderValue},
+                LuckModifierSettingVM::WikiLink);
+            vm.InitVMI([&control] { return control.GetState(); }, [&control](int value) { control.SetState(value); },
+                       [&control](bool showAlerts) { return control.Validate(showAlerts); });
+            return control.Owner();
+        }),
+        ControlFor<BonusArmySettingVM>([](const ControlContext& at, BonusArmySettingVM& vm) -> Object& {
+            // No extra armies is kept as 0, which the check box shows as off.
+            auto& control = Make<CheckBoxAndSliderSetting>(
+                at.Container, at.Stack, BonusArmySettingVM::CheckLabel,
+                SliderRange<int>{"One extra army for every this many territories", BonusArmySettingVM::Minimum,
+                                 BonusArmySettingVM::Maximum, BonusArmySettingVM::DefaultSliderValue},
+                BonusArmySettingVM::WikiLink);
+            vm.InitVMI([&control] { return control.GetState().value_or(0); },
+                       [&control](int value) { control.SetState(value > 0 ? std::optional(value) : std::nullopt); });
+            return control.Owner();
+        }),
+        ControlFor<CommerceSettingVM>([](const ControlContext& at, CommerceSettingVM& vm) -> Object& {
+            auto& control = Make<CommerceSetting>(at.Container, at.Stack);
+            vm.InitVMI([&control] { return control.GetMultiplier(); }, [&control] { return control.GetCityBaseCost(); },
+                       [&control](std::optional<int> multiplier, std::optional<int> cityCost) {
+                           control.Set(multiplier, cityCost);
+                       });
+            return control.Owner();
+        }),
+        ControlFor<WastelandSettingVM>([](const ControlContext& at, WastelandSettingVM& vm) -> Object& {
+            auto& control = Make<WastelandSetting>(at.Container);
+            vm.InitVMI([&control] { return control.GetNumWastelands(); },
+                       [&control] { return control.GetWastelandSize(); },
+                       [&control](int number, int size) { control.SetNumAndSize(number, size); });
+            return control.Owner();
+        }),
+        ControlFor<DistributionSettingVM>([](const ControlContext& at, DistributionSettingVM& vm) -> Object& {
+            auto& control = Make<DistributionSetting>(at.Container);
+            vm.InitVMI([&control] { return control.GetState(); },
+                       [&control](DistributionIDType chosen, const DistributionSettingVM::Choices& choices,
+                                  const MapDetails&) { control.SetState(chosen, choices); });
+            return control.Owner();
+        }),
+        ControlFor<CustomScenarioSettingVM>([](const ControlContext& at, CustomScenarioSettingVM& vm) -> Object& {
+            return Make<CustomScenarioSetting>(at.Container, at.Stack, vm, at.LaunchScenarioEditor).Owner();
+        }),
+        ControlFor<OverriddenBonusesSettingVM>([](const ControlContext& at, OverriddenBonusesSettingVM& vm) -> Object& {
+            auto& control = Make<OverriddenBonusesSetting>(at.Container, at.Stack);
+            vm.InitVMI([&control] { return control.GetState(); },
+                       [&control](const OverriddenBonusesSettingVM::Bonuses& overrides, const MapDetails& map) {
+                           control.SetState(overrides, map);
+                       },
+                       [&control](StackRef on, bool showAlerts) { return control.ValidateBoxes(on, showAlerts); });
+            return control.Owner();
+        }),
+        ControlFor<BootSimplifierVM>([](const ControlContext& at, BootSimplifierVM& vm) -> Object& {
+            return Make<BootSimplifierSetting>(at.Container, vm).Owner();
+        }),
+        ControlFor<PrerequisitesSettingVM>([](const ControlContext& at, PrerequisitesSettingVM& vm) -> Object& {
+            return Make<PrerequisitesSetting>(at.Container, at.Stack, vm).Owner();
+        }),
+        ControlFor<CardSettingsVM>([](const ControlContext& at, CardSettingsVM& vm) -> Object& {
+            return Make<CardSettings>(at.Container, at.Stack, vm).Owner();
+        }),
+        ControlFor<ModsSettingVM>([](const ControlContext& at, ModsSettingVM& vm) -> Object& {
+            return Make<ModsSetting>(at.Container, at.Stack, vm, at.Create.Mode == CreateMode::CustomSinglePlayerGame,
+                                     GenericContainerOf(at.Stack))
+                .Owner();
+        }),
+    };
+    return rows;
 }
 
 }  // namespace
@@ -117,141 +283,11 @@ void CustomizeSettingsScene::Build() {
 }
 
 Object* CustomizeSettingsScene::CreateSettingControl(SettingVM& setting) {
-    Object& container = *MainContainer;
-    const StackRef stack = Stack();
-    if (auto* vm = dynamic_cast<CheckBoxSettingVM*>(&setting)) {
-        auto& control = Make<CheckBoxSetting>(container, stack, vm->Label, Wiki(vm->WikiLink), vm->ChangedOpt());
-        vm->InitVMI([&control] { return control.GetState(); }, [&control](bool on) { control.SetState(on); });
-        return &control.Owner();
-    }
-    if (auto* vm = dynamic_cast<SliderSettingVM*>(&setting)) {
-        auto& control = Make<SliderSetting>(
-            container, stack, SliderRange<int>{vm->Label, vm->Minimum, vm->Maximum, vm->DefaultSliderValue},
-            Wiki(vm->WikiLink));
-        vm->InitVMI([&control] { return control.GetState(); }, [&control](int value) { control.SetState(value); },
-                    [&control](bool showAlerts) { return control.Validate(showAlerts); });
-        return &control.Owner();
-    }
-    if (auto* vm = dynamic_cast<CheckBoxAndSliderVM*>(&setting)) {
-        auto& control = Make<CheckBoxAndSliderSetting>(
-            container, stack, vm->CheckLabel,
-            SliderRange<int>{vm->SliderLabel, vm->Minimum, vm->Maximum, vm->DefaultSliderValue}, Wiki(vm->WikiLink));
-        vm->InitVMI([&control] { return control.GetState(); },
-                    [&control](std::optional<int> value) { control.SetState(value); },
-                    [&control](StackRef, bool showAlerts) { return control.Validate(showAlerts); });
-        return &control.Owner();
-    }
-    if (auto* vm = dynamic_cast<FloatingCheckBoxAndSliderVM*>(&setting)) {
-        auto& control = Make<FloatingCheckBoxAndSliderSetting>(
-            container, stack, setting.CreateInfo->Name, vm->CheckLabel,
-            SliderRange<double>{vm->SliderLabel, vm->Minimum, vm->Maximum, vm->DefaultSliderValue}, Wiki(vm->WikiLink));
-        vm->InitVMI(
-            [&control]() -> std::optional<float> {
-                const std::optional<double> value = control.GetState();
-                return value ? std::optional(static_cast<float>(*value)) : std::nullopt;
-            },
-            [&control](std::optional<float> value) {
-                control.SetState(value ? std::optional<double>(*value) : std::nullopt);
-            },
-            [&control](StackRef, bool showAlerts) { return control.Validate(showAlerts); });
-        return &control.Owner();
-    }
-    if (auto* vm = dynamic_cast<DropDownSettingVM*>(&setting)) {
-        auto& control = Make<DropDownSetting>(container, stack, vm->Label, vm->Options(), Wiki(vm->WikiLink));
-        vm->InitVMI([&control] { return control.GetState(); }, [&control](int index) { control.SetState(index); });
-        return &control.Owner();
-    }
-    if (auto* vm = dynamic_cast<RadioButtonSettingVM*>(&setting)) {
-        auto& control =
-            Make<RadioButtonSetting>(container, stack, setting.CreateInfo->Name, vm->Labels(), vm->ChangedOpt());
-        vm->InitVMI([&control] { return control.GetState(); }, [&control](int index) { control.SetState(index); });
-        return &control.Owner();
-    }
-    if (auto* vm = dynamic_cast<FogSettingVM*>(&setting)) {
-        std::vector<std::string> labels;
-        for (GameFogLevel level : kFogLevels) {
-            labels.push_back(ZkUtility::ToFriendlyStringGameFogLevel(level));
+    const ControlContext at{*MainContainer, Stack(), _create, _launchScenarioEditor};
+    for (const ControlRow& row : ControlRows()) {
+        if (Object* control = row(at, setting)) {
+            return control;
         }
-        auto& control = Make<RadioButtonSetting>(container, stack, setting.CreateInfo->Name, labels);
-        for (std::size_t i = 0; i < kFogLevels.size(); ++i) {
-            control.Buttons[i]->SetInteractable(FogSettingVM::CanUseFogLevel(kFogLevels[i]));
-        }
-        if (const std::string note = FogSettingVM::Note(); !note.empty()) {
-            Node(Caption(note)).AddTo(control.Owner());
-        }
-        vm->InitVMI([&control] { return kFogLevels[static_cast<std::size_t>(control.GetState())]; },
-                    [&control](GameFogLevel level) {
-                        control.SetState(static_cast<int>(std::ranges::find(kFogLevels, level) - kFogLevels.begin()));
-                    });
-        return &control.Owner();
-    }
-    if (auto* vm = dynamic_cast<LuckModifierSettingVM*>(&setting)) {
-        auto& control = Make<SliderSetting>(
-            container, stack,
-            SliderRange<int>{LuckModifierSettingVM::Label, 0, 100, LuckModifierSettingVM::DefaultSliderValue},
-            LuckModifierSettingVM::WikiLink);
-        vm->InitVMI([&control] { return control.GetState(); }, [&control](int value) { control.SetState(value); },
-                    [&control](bool showAlerts) { return control.Validate(showAlerts); });
-        return &control.Owner();
-    }
-    if (auto* vm = dynamic_cast<BonusArmySettingVM*>(&setting)) {
-        // No extra armies is kept as 0, which the check box shows as off.
-        auto& control = Make<CheckBoxAndSliderSetting>(
-            container, stack, BonusArmySettingVM::CheckLabel,
-            SliderRange<int>{"One extra army for every this many territories", BonusArmySettingVM::Minimum,
-                             BonusArmySettingVM::Maximum, BonusArmySettingVM::DefaultSliderValue},
-            BonusArmySettingVM::WikiLink);
-        vm->InitVMI([&control] { return control.GetState().value_or(0); },
-                    [&control](int value) { control.SetState(value > 0 ? std::optional(value) : std::nullopt); });
-        return &control.Owner();
-    }
-    if (auto* vm = dynamic_cast<CommerceSettingVM*>(&setting)) {
-        auto& control = Make<CommerceSetting>(container, stack);
-        vm->InitVMI([&control] { return control.GetMultiplier(); }, [&control] { return control.GetCityBaseCost(); },
-                    [&control](std::optional<int> multiplier, std::optional<int> cityCost) {
-                        control.Set(multiplier, cityCost);
-                    });
-        return &control.Owner();
-    }
-    if (auto* vm = dynamic_cast<WastelandSettingVM*>(&setting)) {
-        auto& control = Make<WastelandSetting>(container);
-        vm->InitVMI([&control] { return control.GetNumWastelands(); },
-                    [&control] { return control.GetWastelandSize(); },
-                    [&control](int number, int size) { control.SetNumAndSize(number, size); });
-        return &control.Owner();
-    }
-    if (auto* vm = dynamic_cast<DistributionSettingVM*>(&setting)) {
-        auto& control = Make<DistributionSetting>(container);
-        vm->InitVMI([&control] { return control.GetState(); },
-                    [&control](DistributionIDType chosen, const DistributionSettingVM::Choices& choices,
-                               const MapDetails&) { control.SetState(chosen, choices); });
-        return &control.Owner();
-    }
-    if (auto* vm = dynamic_cast<CustomScenarioSettingVM*>(&setting)) {
-        return &Make<CustomScenarioSetting>(container, stack, *vm, _launchScenarioEditor).Owner();
-    }
-    if (auto* vm = dynamic_cast<OverriddenBonusesSettingVM*>(&setting)) {
-        auto& control = Make<OverriddenBonusesSetting>(container, stack);
-        vm->InitVMI([&control] { return control.GetState(); },
-                    [&control](const OverriddenBonusesSettingVM::Bonuses& overrides, const MapDetails& map) {
-                        control.SetState(overrides, map);
-                    },
-                    [&control](StackRef on, bool showAlerts) { return control.ValidateBoxes(on, showAlerts); });
-        return &control.Owner();
-    }
-    if (auto* vm = dynamic_cast<BootSimplifierVM*>(&setting)) {
-        return &Make<BootSimplifierSetting>(container, *vm).Owner();
-    }
-    if (auto* vm = dynamic_cast<PrerequisitesSettingVM*>(&setting)) {
-        return &Make<PrerequisitesSetting>(container, stack, *vm).Owner();
-    }
-    if (auto* vm = dynamic_cast<CardSettingsVM*>(&setting)) {
-        return &Make<CardSettings>(container, stack, *vm).Owner();
-    }
-    if (auto* vm = dynamic_cast<ModsSettingVM*>(&setting)) {
-        return &Make<ModsSetting>(container, stack, *vm, _create.Mode == CreateMode::CustomSinglePlayerGame,
-                                  GenericContainerOf(stack))
-                    .Owner();
     }
     return nullptr;
 }
