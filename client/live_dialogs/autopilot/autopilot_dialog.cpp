@@ -117,7 +117,8 @@ void AutopilotSettingsDialog::Build() {
         if (selected) {
             UpdateSelectedAIInfo(*ai);
         }
-        toggle->ValueChanged.Add(*this, [this, bot, ai](bool on) {
+        // The dialog may stay up after its game has gone, and then a choice reaches nothing.
+        toggle->ValueChanged.Add(_root, [this, bot, ai](bool on) {
             if (on && _autopilot) {
                 _autopilot->SetSelectedAutopilotBot(bot);
                 UpdateSelectedAIInfo(*ai);
