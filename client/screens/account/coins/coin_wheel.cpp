@@ -91,7 +91,7 @@ private:
         int i = 0;
         for (const CoinWheelLocation& location : CoinWheelLocation::All()) {
             const Color fill = kSliceColors[i++ % 9];
-            slice(kPointer - location.EndRadians, kPointer - location.StartRadians, fill);
+            slice(kPointer - location.EndRadians, kPointer - location.StartRadians, fill, radius);
             // The prize, along the middle of its stretch.
             const float middle = kPointer - (location.StartRadians + location.EndRadians) / 2;
             const float at = radius * (location.CoinReward >= 100 ? 0.78f : 0.68f);
