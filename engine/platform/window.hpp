@@ -71,6 +71,9 @@ class Window {
 public:
     /// Opens the real window; call it before any text is laid out. Throws PlatformError.
     static std::unique_ptr<Window> Open(const WindowOptions& options);
+    /// Starts what every window needs on the user's display, so that a program that lays out text before its first
+    /// window opens, or between windows, can still open them. Throws PlatformError.
+    static void UseDisplay();
 
     virtual ~Window() = default;
 

@@ -13,6 +13,7 @@
 
 #include <sys/eventfd.h>
 
+#include "engine/graphics/gl/context.hpp"
 #include "engine/graphics/gl/renderer.hpp"
 #include "engine/platform/main_thread.hpp"
 #include "engine/qt/application.hpp"
@@ -45,6 +46,7 @@ QSurfaceFormat FormatFor(QSurfaceFormat::RenderableType type) {
 class WindowContext final : public gl::Context {
 public:
     explicit WindowContext(QWindow& window) : _window(window) {
+        gl::ReleaseHeadlessContext();
         if (!TryCreate(FormatFor(QSurfaceFormat::OpenGL)) && !TryCreate(FormatFor(QSurfaceFormat::OpenGLES))) {
             throw PlatformError(kNoOpenGL);
         }
@@ -235,8 +237,12 @@ private:
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
-    qt::StartOnDisplay();
+    UseDisplay();
     return std::make_unique<DesktopWindow>(options);
+}
+
+void Window::UseDisplay() {
+    qt::StartOnDisplay();
 }
 
 }  // namespace quorvel::engine

@@ -152,6 +152,9 @@ void LivePan4000Territories(benchmark::State& state) {
 /// steps from order to order as the player watches.
 void LivePlayback4000Territories(benchmark::State& state) {
     BigGame game;
+    // The bots' orders and the luck of the attacks are drawn here, so that every run plays back the same turn, which
+    // lasts longer than the benchmark.
+    const ScopedRandomSeed seed(3);
     Live& live = game.Open();
     game.LetTheOpeningEnd();
     LiveVM& vm = *live.VM();

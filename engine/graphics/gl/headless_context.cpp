@@ -38,4 +38,10 @@ std::unique_ptr<Context> CreateHeadlessContext() {
     return std::make_unique<HeadlessContext>();
 }
 
+void ReleaseHeadlessContext() {
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+}
+
 }  // namespace quorvel::engine::gl

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/graphics/frame.hpp"
+#include "engine/platform/offscreen_window.hpp"
 #include "engine/services/clipboard.hpp"
 
 namespace quorvel::engine {
@@ -92,6 +93,24 @@ TEST(Window, DrawsAndHearsARealDisplay) {
 
     std::raise(SIGTERM);
     Provoke(*window, "true", WindowEvent::CloseRequested);
+}
+
+/// As a tool that draws without a window and then opens one, such as the benchmark: on the same thread, after text.
+TEST(Window, OpensAfterPicturesWereDrawnWithoutIt) {
+    ASSERT_NO_FATAL_FAILURE(StartPrivateDisplay());
+    Window::UseDisplay();
+    Frame frame;
+    frame.Interface.Reset({40, 40});
+    frame.Interface.DrawRect({0, 0, 10, 10}, kWhite);
+    OffscreenWindow offscreen({.Size = {40, 40}});
+    EXPECT_EQ(offscreen.Capture(frame).At(5, 5), kWhite.ToBytes());
+
+    const auto window = Window::Open({.Title = "After pictures", .Size = {400, 400}});
+    Provoke(*window, "true", WindowEvent::Exposed);
+    frame.Interface.Reset(window->Screen().Size);
+    frame.Interface.DrawRect({0, 0, 10, 10}, kWhite);
+    window->Present(frame);
+    EXPECT_EQ(window->Capture(frame).At(5, 5), kWhite.ToBytes());
 }
 
 }  // namespace
