@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/ui/dialogs/dialog.hpp"
+#include "shared/foundation/core/lifetime.hpp"
 #include "shared/model/templates/bot.hpp"
 
 namespace quorvel {
@@ -51,7 +52,8 @@ public:
 private:
     void Build() override;
 
-    LiveVM& _root;
+    /// Null once the game has gone: the dialog may stay up after it.
+    LifetimePtr<LiveVM> _root;
     engine::Handle<AutopilotDialog> _autopilot;
 };
 
