@@ -93,7 +93,7 @@ void AutopilotDialog::AutopilotGearClicked() {
 // The choice of bot.
 
 AutopilotSettingsDialog::AutopilotSettingsDialog(StackRef stack, LiveVM& root, AutopilotDialog& autopilot)
-    : Dialog(stack), _root(&root), _autopilot(autopilot) {}
+    : Dialog(stack), _root(&root), _settings(root.Links.Settings), _autopilot(autopilot) {}
 
 void AutopilotSettingsDialog::Build() {
     DialogWindow("Autopilot settings", Caption("Which bot plays for you:"),
@@ -102,13 +102,13 @@ void AutopilotSettingsDialog::Build() {
                  Actions(PrimaryButton("Done", [this] { Close(); })))
         .Width(Theme::kDialogWidth)
         .Named("AutopilotSettingsDialog");
-    if (!_root) {
+    if (!_root || !_settings) {
         return;
     }
     for (const Bot bot : AutopilotVM::AIs()) {
         const std::shared_ptr<ISendrakAI> ai = BotFactory::Construct(bot);
         std::string whyNot;
-        const bool supported = ai->SupportsSettings(*_root->Links.Settings, whyNot);
+        const bool supported = ai->SupportsSettings(*_settings, whyNot);
         ToggleRef toggle;
         RadioButton(toggle, RichTextUtility::Literal(ai->Name()))
             .FontSize(Theme::kBadgeType.Size)
@@ -131,18 +131,18 @@ void AutopilotSettingsDialog::Build() {
 }
 
 void AutopilotSettingsDialog::UpdateSelectedAIInfo(const ISendrakAI& ai) {
-    if (!_root || !SelectedAIInfo) {
+    if (!_settings || !SelectedAIInfo) {
         return;
     }
     std::string text = RichTextUtility::Literal(ai.Description()) + "\n";
     std::string whyNot;
-    const bool supported = ai.SupportsSettings(*_root->Links.Settings, whyNot);
+    const bool supported = ai.SupportsSettings(*_settings, whyNot);
     if (_autopilot) {
         _autopilot->AutopilotAISupported = supported;
     }
     if (!supported) {
         text += "<color=red>" + RichTextUtility::Literal(whyNot) + "</color>\n";
-    } else if (std::string advice; !ai.RecommendsSettings(*_root->Links.Settings, advice)) {
+    } else if (std::string advice; !ai.RecommendsSettings(*_settings, advice)) {
         text += RichTextUtility::Literal(advice) + "\n";
     }
     SelectedAIInfo->SetText(text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "client/ui/dialogs/dialog.hpp"
 #include "shared/foundation/core/lifetime.hpp"
 #include "shared/model/templates/bot.hpp"
@@ -7,6 +9,7 @@
 namespace quorvel {
 
 class ISendrakAI;
+class GameSettings;
 class LiveVM;
 
 /// A small panel over the map that lets a bot build, and if asked commit, the player's orders for this turn. It stays
@@ -54,6 +57,9 @@ private:
 
     /// Null once the game has gone: the dialog may stay up after it.
     LifetimePtr<LiveVM> _root;
+    /// The game's settings as the dialog opened, held by the dialog itself, since the game's records may be replaced
+    /// or gone while the dialog is up.
+    std::shared_ptr<const GameSettings> _settings;
     engine::Handle<AutopilotDialog> _autopilot;
 };
 
