@@ -51,7 +51,8 @@ void AutopilotDialog::Build() {
     CloseBtn->Clicked.Add(*this, [this] { OpenOrCloseAutopilot(false); });
     RunBtn->Clicked.Add(Both(*this, _root), [this] { RunAutopilot(false); });
     RunAndCommitBtn->Clicked.Add(Both(*this, _root), [this] { RunAutopilot(true); });
-    GearBtn->Clicked.Add(*this, [this] { AutopilotGearClicked(); });
+    // The dialog may outlive its game; its settings read the game as they open.
+    GearBtn->Clicked.Add(Both(*this, _root), [this] { AutopilotGearClicked(); });
 }
 
 void AutopilotDialog::OpenOrCloseAutopilot(bool open) {
