@@ -65,8 +65,10 @@ private:
 
     template <class T, class... Option>
     void Value(const char* name, T& field, const Option&... options);
-    template <class T, class... Option>
-    void Simple(const char* name, T& field, const Option&... options);
+    /// An attribute of a simple value `V`. `field` is a `V`, or a `std::optional<V>` whose absence leaves the
+    /// attribute out.
+    template <class V, class F, class... Option>
+    void Simple(const char* name, F& field, const Option&... options);
     template <class T, class... Option>
     void Optional(const char* name, std::optional<T>& field, const Option&... options);
     template <class T, class... Option>
@@ -107,22 +109,32 @@ void XmlFields::Value(const char* name, T& field, const Option&... options) {
     } else if constexpr (kIsRecord<T> && !field::HasA<field::IsTextForm, Option...>) {
         _h.ChildObject(name, field, ListedXml());
     } else {
-        Simple(name, field, options...);
+        Simple<T>(name, field, options...);
     }
 }
 
-template <class T, class... Option>
-void XmlFields::Simple(const char* name, T& field, const Option&... options) {
+template <class V, class F, class... Option>
+void XmlFields::Simple(const char* name, F& field, const Option&... options) {
+    // The helper has a plain and a nullable call of each form; the field's type picks one.
+    const auto either = [&](auto plain, auto nullable) {
+        if constexpr (std::same_as<F, V>) {
+            plain(field);
+        } else {
+            nullable(field);
+        }
+    };
     if constexpr (field::HasA<field::IsTextForm, Option...>) {
-        _h.Attribute(name, field, field::Get<field::IsTextForm>(options...).Value);
-    } else if constexpr (field::Has<field::LenientTag, Option...> && std::same_as<T, double>) {
-        _h.DoubleAttribute(name, field);
-    } else if constexpr (field::Has<field::LenientTag, Option...> && std::same_as<T, DateTime>) {
-        _h.DateTimeAttribute(name, field);
+        const auto& form = field::Get<field::IsTextForm>(options...).Value;
+        either([&](auto& f) { _h.Attribute(name, f, form); }, [&](auto& f) { _h.NullableAttribute(name, f, form); });
+    } else if constexpr (field::Has<field::LenientTag, Option...> && std::same_as<V, double>) {
+        either([&](auto& f) { _h.DoubleAttribute(name, f); }, [&](auto& f) { _h.NullableDoubleAttribute(name, f); });
+    } else if constexpr (field::Has<field::LenientTag, Option...> && std::same_as<V, DateTime>) {
+        either([&](auto& f) { _h.DateTimeAttribute(name, f); },
+               [&](auto& f) { _h.NullableDateTimeAttribute(name, f); });
     } else if constexpr (field::Has<field::LenientTag, Option...>) {
-        _h.IntegerAttribute(name, field);
+        either([&](auto& f) { _h.IntegerAttribute(name, f); }, [&](auto& f) { _h.NullableIntegerAttribute(name, f); });
     } else {
-        _h.Attribute(name, field);
+        either([&](auto& f) { _h.Attribute(name, f); }, [&](auto& f) { _h.NullableAttribute(name, f); });
     }
     Wrote(name);
 }
@@ -138,18 +150,7 @@ void XmlFields::Optional(const char* name, std::optional<T>& field, const Option
     } else if constexpr (kIsRecord<T> && !field::HasA<field::IsTextForm, Option...>) {
         _h.NullableChildObject(name, field, ListedXml());
     } else {
-        if constexpr (field::HasA<field::IsTextForm, Option...>) {
-            _h.NullableAttribute(name, field, field::Get<field::IsTextForm>(options...).Value);
-        } else if constexpr (field::Has<field::LenientTag, Option...> && std::same_as<T, double>) {
-            _h.NullableDoubleAttribute(name, field);
-        } else if constexpr (field::Has<field::LenientTag, Option...> && std::same_as<T, DateTime>) {
-            _h.NullableDateTimeAttribute(name, field);
-        } else if constexpr (field::Has<field::LenientTag, Option...>) {
-            _h.NullableIntegerAttribute(name, field);
-        } else {
-            _h.NullableAttribute(name, field);
-        }
-        Wrote(name);
+        Simple<T>(name, field, options...);
     }
 }
 

@@ -410,34 +410,28 @@ Dictionary<KelvResourceType, double> KelvArtifact::ActivateMarketRaid(KelvSessio
     return KelvPower::ApplyMarketRaid(sp, market, Value(), false);
 }
 
-void KelvArtifact::ActivateOnArmyCamp(KelvSessionPlayer& sp, KelvAssetArmyCamp& camp) {
-    switch (ID) {
-        case ID::Active_UpgradeArmyCampForDiscount:
-            ValidateActivate();
-            camp.PurchaseUpgrade(sp, Value());
-            Activate(sp.Player());
-            return;
-        case ID::Active_SuperchargeArmyCampByMinutes:
-            Activate(sp.Player());
-            camp.SuperchargedUntil = camp.SuperchargedUntil.value_or(sp.Session().Age) + Value() * 60;
-            return;
-        default: throw std::runtime_error("Wrong type");
+void KelvArtifact::ActivateOnProducer(KelvSessionPlayer& sp, KelvAsset& asset, std::optional<double>& superchargedUntil,
+                                      KelvArtifactID upgrade, KelvArtifactID supercharge) {
+    if (ID == upgrade) {
+        ValidateActivate();
+        asset.PurchaseUpgrade(sp, Value());
+        Activate(sp.Player());
+    } else if (ID == supercharge) {
+        Activate(sp.Player());
+        superchargedUntil = superchargedUntil.value_or(sp.Session().Age) + Value() * 60;
+    } else {
+        throw std::runtime_error("Wrong type");
     }
 }
 
+void KelvArtifact::ActivateOnArmyCamp(KelvSessionPlayer& sp, KelvAssetArmyCamp& camp) {
+    ActivateOnProducer(sp, camp, camp.SuperchargedUntil, ID::Active_UpgradeArmyCampForDiscount,
+                       ID::Active_SuperchargeArmyCampByMinutes);
+}
+
 void KelvArtifact::ActivateOnMine(KelvSessionPlayer& sp, KelvAssetMine& mine) {
-    switch (ID) {
-        case ID::Active_UpgradeMineForDiscount:
-            ValidateActivate();
-            mine.PurchaseUpgrade(sp, Value());
-            Activate(sp.Player());
-            return;
-        case ID::Active_SuperchargeMineByMinutes:
-            Activate(sp.Player());
-            mine.SuperchargedUntil = mine.SuperchargedUntil.value_or(sp.Session().Age) + Value() * 60;
-            return;
-        default: throw std::runtime_error("Wrong type");
-    }
+    ActivateOnProducer(sp, mine, mine.SuperchargedUntil, ID::Active_UpgradeMineForDiscount,
+                       ID::Active_SuperchargeMineByMinutes);
 }
 
 void KelvArtifact::ActivateOnHospital(KelvSessionPlayer& sp, KelvAssetHospital& hospital) {

@@ -16,6 +16,7 @@
 
 namespace quorvel {
 
+class KelvAsset;
 class KelvAssetArmyCamp;
 class KelvAssetHospital;
 class KelvAssetMarket;
@@ -154,6 +155,11 @@ public:
         io("CooldownFinishedOpt", CooldownFinishedOpt);
         io("TimesUpgraded", TimesUpgraded);
     }
+
+private:
+    /// An artifact that either upgrades a producing asset at its discount or makes it produce more for its minutes.
+    void ActivateOnProducer(KelvSessionPlayer& sp, KelvAsset& asset, std::optional<double>& superchargedUntil,
+                            KelvArtifactID upgrade, KelvArtifactID supercharge);
 };
 
 }  // namespace quorvel

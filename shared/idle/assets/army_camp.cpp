@@ -75,16 +75,7 @@ std::optional<double> KelvAssetArmyCamp::CostToUpgrade(const KelvSessionPlayer& 
 }
 
 void KelvAssetArmyCamp::PurchaseUpgrade(KelvSessionPlayer& player, double discountPercentage) {
-    const std::optional<double> cost = CostToUpgrade(player);
-    Assert::Fatal(cost.has_value(), "no cost");
-    const double price = std::max((1 - discountPercentage) * *cost, 0.0);
-    if (player.Money < price) {
-        throw UserConsumeableException("Sorry, you can't afford to upgrade this army camp");
-    }
-    // A discount of all the price makes the upgrade free: nothing is consumed.
-    if (price > 0) {
-        player.ConsumeMoney(price, KelvMoneyDestination::ArmyCampUpgrade);
-    }
+    PayForUpgrade(player, discountPercentage, KelvMoneyDestination::ArmyCampUpgrade, "army camp");
     CampLevel += 1;
     TellUpgraded(player);
 }

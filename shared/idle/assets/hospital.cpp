@@ -64,16 +64,7 @@ std::optional<double> KelvAssetHospital::CostToUpgrade(const KelvSessionPlayer& 
 
 void KelvAssetHospital::PurchaseUpgrade(KelvSessionPlayer& player, double discountPercentage) {
     Assert::Fatal(TicksLeftInUpgrade == 0, "Upgrade already in progress");
-    const std::optional<double> cost = CostToUpgrade(player);
-    Assert::Fatal(cost.has_value(), "no cost");
-    const double price = (1 - discountPercentage) * *cost;
-    if (player.Money < price) {
-        throw UserConsumeableException("Sorry, you can't afford to upgrade this hospital");
-    }
-    // A discount of all the price or more makes the upgrade free: nothing is consumed.
-    if (price > 0) {
-        player.ConsumeMoney(price, KelvMoneyDestination::HospitalUpgrade);
-    }
+    PayForUpgrade(player, discountPercentage, KelvMoneyDestination::HospitalUpgrade, "hospital");
     TicksLeftInUpgrade = TicksToUpgrade;
 }
 

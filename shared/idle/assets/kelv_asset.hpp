@@ -4,11 +4,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel {
 
 class KelvSessionPlayer;
+enum class KelvMoneyDestination : std::int32_t;
 
 enum class KelvAssetKind : std::int32_t { ArmyCamp, MercenaryCamp, Hospital, Mine, SmelterOrCrafter, Market, Mortar };
 
@@ -49,6 +51,10 @@ protected:
     virtual std::shared_ptr<KelvAsset> CloneSpecific() const = 0;
     /// Told to the session's hook when an upgrade is done.
     void TellUpgraded(KelvSessionPlayer& player);
+    /// Pays for the next upgrade, less the discount, or refuses it with "Sorry, you can't afford to upgrade this
+    /// `what`". A discount of all the price or more makes the upgrade free: nothing is consumed.
+    void PayForUpgrade(KelvSessionPlayer& player, double discountPercentage, KelvMoneyDestination destination,
+                       std::string_view what) const;
 };
 
 }  // namespace quorvel

@@ -93,16 +93,7 @@ std::optional<double> KelvAssetMine::CostToUpgrade(const KelvSessionPlayer& play
 }
 
 void KelvAssetMine::PurchaseUpgrade(KelvSessionPlayer& player, double discountPercentage) {
-    const std::optional<double> cost = CostToUpgrade(player);
-    Assert::Fatal(cost.has_value(), "no cost");
-    // A discount of all the price or more (an Insane discount artifact) makes the upgrade free.
-    const double price = std::max((1 - discountPercentage) * *cost, 0.0);
-    if (player.Money < price) {
-        throw UserConsumeableException("Sorry, you can't afford to upgrade this mine");
-    }
-    if (price > 0) {
-        player.ConsumeMoney(price, KelvMoneyDestination::MineUpgrade);
-    }
+    PayForUpgrade(player, discountPercentage, KelvMoneyDestination::MineUpgrade, "mine");
     MineLevel += 1;
     TellUpgraded(player);
 }

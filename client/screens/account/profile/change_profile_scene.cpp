@@ -52,7 +52,55 @@ void PageThrough(StackRef stack, Object& pagingContainer, const char* itemName, 
     CreateView<Paging>(&pagingContainer).template Init<T>(stack, itemName, items, kPageSize, std::move(render));
 }
 
+/// The ids whose name or number holds the typed text, newest first.
+template <class ID, class Names>
+std::vector<ID> MatchingIDs(const Names& names, std::string_view typed) {
+    const std::string term = ToLower(Trim(typed));
+    std::vector<ID> found;
+    for (const auto& [id, name] : names) {
+        if (term.empty() || ToLower(name).find(term) != std::string::npos ||
+            fmt::format("{}", id).find(term) != std::string::npos) {
+            found.push_back(id);
+        }
+    }
+    std::ranges::stable_sort(found, std::greater<>());
+    return found;
+}
+
 }  // namespace
+
+// The list editors' page.
+
+void ProfileListScene::BuildPage(std::optional<std::string> searchPlaceholder) {
+    ScreenPage(HeaderTools(TopRightControlPlaceholder()),
+               searchPlaceholder ? Subheader(SearchField(SearchBox, std::move(*searchPlaceholder))) : Fragment(),
+               Column(List().As(ListContainer), Column().As(PagingContainer)).Gap(Theme::kGroupGap));
+    if (SearchBox) {
+        SearchBox->ValueChanged.Add(*this, [this](const std::string&) { _lastEdit = TimeZk::Monotonic(); });
+    }
+}
+
+void ProfileListScene::Update() {
+    CheckTextChange();
+}
+
+bool ProfileListScene::CheckTextChange() {
+    if (_lastEdit && TimeZk::Monotonic() - *_lastEdit > kSearchPause) {
+        _lastEdit.reset();
+        Refresh();
+    }
+    return true;
+}
+
+template <class T, class MakeRow>
+void ProfileListScene::ShowPaged(const char* itemName, const std::vector<T>& items, MakeRow makeRow) {
+    PageThrough<T>(Stack(), *PagingContainer, itemName, items, [this, makeRow](std::span<const T> page) {
+        ListContainer->DestroyChildren();
+        for (const T& item : page) {
+            makeRow(item);
+        }
+    });
+}
 
 // The editor.
 
@@ -211,7 +259,7 @@ bool ImageChooserScene::HandleError(const Reply<>& reply) {
 // Favourite games.
 
 ChangeFavoriteGamesScene::ChangeFavoriteGamesScene(StackRef stack, GetFavoriteGamesReturn reply)
-    : Screen(stack, "Change Favorite Games"), _reply(std::move(reply)) {}
+    : ProfileListScene(stack, "Change Favorite Games"), _reply(std::move(reply)) {}
 
 void ChangeFavoriteGamesScene::Open(StackRef stack) {
     Message::GetFavoriteGamesAsync(
@@ -223,45 +271,17 @@ void ChangeFavoriteGamesScene::Open(StackRef stack) {
 
 std::vector<GameIDType> ChangeFavoriteGamesScene::Matching(const GetFavoriteGamesReturn& reply,
                                                            std::string_view typed) {
-    const std::string term = ToLower(Trim(typed));
-    std::vector<GameIDType> found;
-    for (const auto& [id, name] : reply.AllGames) {
-        if (term.empty() || ToLower(name).find(term) != std::string::npos ||
-            fmt::format("{}", id).find(term) != std::string::npos) {
-            found.push_back(id);
-        }
-    }
-    std::ranges::stable_sort(found, std::greater<>());
-    return found;
+    return MatchingIDs<GameIDType>(reply.AllGames, typed);
 }
 
 void ChangeFavoriteGamesScene::Build() {
-    ScreenPage(HeaderTools(TopRightControlPlaceholder()), Subheader(SearchField(SearchBox, "Search your games")),
-               Column(List().As(GamesContainer), Column().As(PagingContainer)).Gap(Theme::kGroupGap));
-    SearchBox->ValueChanged.Add(*this, [this](const std::string&) { _lastEdit = TimeZk::Monotonic(); });
+    BuildPage("Search your games");
     Refresh();
-}
-
-void ChangeFavoriteGamesScene::Update() {
-    CheckTextChange();
-}
-
-bool ChangeFavoriteGamesScene::CheckTextChange() {
-    if (_lastEdit && TimeZk::Monotonic() - *_lastEdit > kSearchPause) {
-        _lastEdit.reset();
-        Refresh();
-    }
-    return true;
 }
 
 void ChangeFavoriteGamesScene::Refresh() {
     _shown = Matching(_reply, SearchBox->Text());
-    PageThrough<GameIDType>(Stack(), *PagingContainer, "Games", _shown, [this](std::span<const GameIDType> page) {
-        GamesContainer->DestroyChildren();
-        for (const GameIDType id : page) {
-            CreateRow(id);
-        }
-    });
+    ShowPaged("Games", _shown, [this](GameIDType id) { CreateRow(id); });
 }
 
 void ChangeFavoriteGamesScene::CreateRow(GameIDType gameID) {
@@ -269,7 +289,7 @@ void ChangeFavoriteGamesScene::CreateRow(GameIDType gameID) {
     EditorRow(
         toggle, [stack = StackRef(Stack()), gameID] { Open::MultiPlayerGame(stack, gameID, "FavoriteGames", false); },
         fmt::format("{}: {}", gameID, RichTextUtility::Literal(_reply.AllGames.at(gameID))))
-        .AddTo(*GamesContainer);
+        .AddTo(*ListContainer);
     PaintToggle(*toggle, "Favorite", _reply.FavoriteGames.contains(gameID));
     toggle->Clicked.Add(*toggle, [this, gameID, toggle] {
         const bool set = !_reply.FavoriteGames.contains(gameID);
@@ -295,7 +315,7 @@ void ChangeFavoriteGamesScene::CreateRow(GameIDType gameID) {
 // Favourite tournaments.
 
 ChangeFavoriteTournamentsScene::ChangeFavoriteTournamentsScene(StackRef stack, GetFavoriteTournamentsReturn reply)
-    : Screen(stack, "Change Favorite Tournaments"), _reply(std::move(reply)) {}
+    : ProfileListScene(stack, "Change Favorite Tournaments"), _reply(std::move(reply)) {}
 
 void ChangeFavoriteTournamentsScene::Open(StackRef stack) {
     Message::GetFavoriteTournamentsAsync(
@@ -314,41 +334,19 @@ std::string ChangeFavoriteTournamentsScene::RowText(const GetFavoriteTournaments
     return text;
 }
 
+std::vector<int> ChangeFavoriteTournamentsScene::Matching(const GetFavoriteTournamentsReturn& reply,
+                                                          std::string_view typed) {
+    return MatchingIDs<int>(reply.AllTournaments, typed);
+}
+
 void ChangeFavoriteTournamentsScene::Build() {
-    ScreenPage(HeaderTools(TopRightControlPlaceholder()), Subheader(SearchField(SearchBox, "Search your tournaments")),
-               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kGroupGap));
-    SearchBox->ValueChanged.Add(*this, [this](const std::string&) { _lastEdit = TimeZk::Monotonic(); });
+    BuildPage("Search your tournaments");
     Refresh();
 }
 
-void ChangeFavoriteTournamentsScene::Update() {
-    CheckTextChange();
-}
-
-bool ChangeFavoriteTournamentsScene::CheckTextChange() {
-    if (_lastEdit && TimeZk::Monotonic() - *_lastEdit > kSearchPause) {
-        _lastEdit.reset();
-        Refresh();
-    }
-    return true;
-}
-
 void ChangeFavoriteTournamentsScene::Refresh() {
-    const std::string term = ToLower(Trim(SearchBox->Text()));
-    _shown.clear();
-    for (const auto& [id, name] : _reply.AllTournaments) {
-        if (term.empty() || ToLower(name).find(term) != std::string::npos ||
-            fmt::format("{}", id).find(term) != std::string::npos) {
-            _shown.push_back(id);
-        }
-    }
-    std::ranges::stable_sort(_shown, std::greater<>());
-    PageThrough<int>(Stack(), *PagingContainer, "Tournaments", _shown, [this](std::span<const int> page) {
-        TournamentsContainer->DestroyChildren();
-        for (const int id : page) {
-            CreateRow(id);
-        }
-    });
+    _shown = Matching(_reply, SearchBox->Text());
+    ShowPaged("Tournaments", _shown, [this](int id) { CreateRow(id); });
 }
 
 void ChangeFavoriteTournamentsScene::CreateRow(int tournamentID) {
@@ -356,7 +354,7 @@ void ChangeFavoriteTournamentsScene::CreateRow(int tournamentID) {
     EditorRow(
         toggle, [stack = StackRef(Stack()), tournamentID] { Open::Tournament(stack, tournamentID); },
         RowText(_reply, tournamentID))
-        .AddTo(*TournamentsContainer);
+        .AddTo(*ListContainer);
     PaintToggle(*toggle, "Favorite", _reply.FavoriteTournaments.contains(tournamentID));
     toggle->Clicked.Add(*toggle, [this, tournamentID, toggle] {
         const bool set = !_reply.FavoriteTournaments.contains(tournamentID);
@@ -384,7 +382,7 @@ void ChangeFavoriteTournamentsScene::CreateRow(int tournamentID) {
 // Ladder standings.
 
 ChangeLadderStatsScene::ChangeLadderStatsScene(StackRef stack, std::vector<LadderStat> stats)
-    : Screen(stack, "Change Ladder Stats"), _stats(std::move(stats)) {
+    : ProfileListScene(stack, "Change Ladder Stats"), _stats(std::move(stats)) {
     std::ranges::stable_sort(_stats, std::greater<>(), [](const LadderStat& stat) { return stat.Team.ID; });
 }
 
@@ -397,27 +395,21 @@ void ChangeLadderStatsScene::Open(StackRef stack) {
 }
 
 void ChangeLadderStatsScene::Build() {
-    ScreenPage(HeaderTools(TopRightControlPlaceholder()),
-               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kGroupGap));
+    BuildPage(std::nullopt);
     if (_stats.empty()) {
         EmptyState("leaderboard", "No ladder standings", "Join a ladder, and your standings show here.")
-            .AddTo(*TournamentsContainer);
+            .AddTo(*ListContainer);
     }
     Refresh();
 }
 
 void ChangeLadderStatsScene::Refresh() {
-    PageThrough<LadderStat>(Stack(), *PagingContainer, "Ladders", _stats, [this](std::span<const LadderStat> page) {
-        TournamentsContainer->DestroyChildren();
-        for (const LadderStat& stat : page) {
-            CreateRow(const_cast<LadderStat&>(stat));
-        }
-    });
+    ShowPaged("Ladders", _stats, [this](const LadderStat& stat) { CreateRow(const_cast<LadderStat&>(stat)); });
 }
 
 void ChangeLadderStatsScene::CreateRow(LadderStat& stat) {
     ButtonRef toggle;
-    EditorRow(toggle, std::nullopt, stat.DescriptorText(false)).AddTo(*TournamentsContainer);
+    EditorRow(toggle, std::nullopt, stat.DescriptorText(false)).AddTo(*ListContainer);
     PaintToggle(*toggle, "Show", stat.ShowOnProfile);
     toggle->Clicked.Add(*toggle, [this, &stat, toggle] {
         const bool set = !stat.ShowOnProfile;
@@ -437,7 +429,7 @@ void ChangeLadderStatsScene::CreateRow(LadderStat& stat) {
 
 ChangeCoinLeaderboardStatsScene::ChangeCoinLeaderboardStatsScene(StackRef stack,
                                                                  std::vector<CoinLeaderboardPlayer> seasons)
-    : Screen(stack, "Change  Coin  Leaderboard  Stats"), _seasons(std::move(seasons)) {
+    : ProfileListScene(stack, "Change  Coin  Leaderboard  Stats"), _seasons(std::move(seasons)) {
     std::ranges::stable_sort(_seasons, std::greater<>(), &CoinLeaderboardPlayer::CoinLeaderboardID);
 }
 
@@ -451,28 +443,22 @@ void ChangeCoinLeaderboardStatsScene::Open(StackRef stack) {
 }
 
 void ChangeCoinLeaderboardStatsScene::Build() {
-    ScreenPage(HeaderTools(TopRightControlPlaceholder()),
-               Column(List().As(TournamentsContainer), Column().As(PagingContainer)).Gap(Theme::kGroupGap));
+    BuildPage(std::nullopt);
     if (_seasons.empty()) {
         EmptyState("toll", "No seasons yet", "Win coins in a coin-leaderboard season, and it shows here.")
-            .AddTo(*TournamentsContainer);
+            .AddTo(*ListContainer);
     }
     Refresh();
 }
 
 void ChangeCoinLeaderboardStatsScene::Refresh() {
-    PageThrough<CoinLeaderboardPlayer>(Stack(), *PagingContainer, "Seasons", _seasons,
-                                       [this](std::span<const CoinLeaderboardPlayer> page) {
-                                           TournamentsContainer->DestroyChildren();
-                                           for (const CoinLeaderboardPlayer& season : page) {
-                                               CreateRow(const_cast<CoinLeaderboardPlayer&>(season));
-                                           }
-                                       });
+    ShowPaged("Seasons", _seasons,
+              [this](const CoinLeaderboardPlayer& season) { CreateRow(const_cast<CoinLeaderboardPlayer&>(season)); });
 }
 
 void ChangeCoinLeaderboardStatsScene::CreateRow(CoinLeaderboardPlayer& season) {
     ButtonRef toggle;
-    EditorRow(toggle, std::nullopt, season.DescriptorText()).AddTo(*TournamentsContainer);
+    EditorRow(toggle, std::nullopt, season.DescriptorText()).AddTo(*ListContainer);
     PaintToggle(*toggle, "Show", season.ShowOnProfile);
     toggle->Clicked.Add(*toggle, [this, &season, toggle] {
         const bool set = !season.ShowOnProfile;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "client/ui/dialogs/dialog.hpp"
@@ -58,62 +59,76 @@ private:
     std::function<void(Action)> _deleteOpt;
 };
 
+/// One of the profile's list editors: a paged list of rows, each with a toggle kept on the server, under a search box
+/// where the list has one. The search is applied once typing has paused for 200 ms.
+class ProfileListScene : public Screen {
+public:
+    engine::InputFieldRef SearchBox;
+    engine::ObjectRef ListContainer, PagingContainer;
+
+    /// Shows the rows again from the first page.
+    virtual void Refresh() = 0;
+    /// Applies the search once typing has paused.
+    bool CheckTextChange();
+
+protected:
+    using Screen::Screen;
+
+    /// The page, with a search box when `searchPlaceholder` is given.
+    void BuildPage(std::optional<std::string> searchPlaceholder);
+    /// Pages through the items, a row each. Used by the editors beside it only, where it is defined.
+    template <class T, class MakeRow>
+    void ShowPaged(const char* itemName, const std::vector<T>& items, MakeRow makeRow);
+
+private:
+    void Update() override;
+
+    std::optional<TimeSpan> _lastEdit;
+};
+
 /// Which of the player's games are favourites, found by name or number.
-class ChangeFavoriteGamesScene final : public Screen {
+class ChangeFavoriteGamesScene final : public ProfileListScene {
 public:
     ChangeFavoriteGamesScene(StackRef stack, GetFavoriteGamesReturn reply);
-
-    engine::InputFieldRef SearchBox;
-    engine::ObjectRef GamesContainer, PagingContainer;
 
     static void Open(StackRef stack);
     /// The games whose name or number holds the typed text, newest first.
     static std::vector<GameIDType> Matching(const GetFavoriteGamesReturn& reply, std::string_view typed);
-    void Refresh();
-    /// Applies the search once typing has paused for 200 ms.
-    bool CheckTextChange();
+    void Refresh() override;
 
 private:
     void Build() override;
-    void Update() override;
     void CreateRow(GameIDType gameID);
 
     GetFavoriteGamesReturn _reply;
     std::vector<GameIDType> _shown;
-    std::optional<TimeSpan> _lastEdit;
 };
 
-class ChangeFavoriteTournamentsScene final : public Screen {
+class ChangeFavoriteTournamentsScene final : public ProfileListScene {
 public:
     ChangeFavoriteTournamentsScene(StackRef stack, GetFavoriteTournamentsReturn reply);
 
-    engine::InputFieldRef SearchBox;
-    engine::ObjectRef TournamentsContainer, PagingContainer;
-
     static void Open(StackRef stack);
     static std::string RowText(const GetFavoriteTournamentsReturn& reply, int tournamentID);
-    void Refresh();
-    bool CheckTextChange();
+    /// The tournaments whose name or number holds the typed text, newest first.
+    static std::vector<int> Matching(const GetFavoriteTournamentsReturn& reply, std::string_view typed);
+    void Refresh() override;
 
 private:
     void Build() override;
-    void Update() override;
     void CreateRow(int tournamentID);
 
     GetFavoriteTournamentsReturn _reply;
     std::vector<int> _shown;
-    std::optional<TimeSpan> _lastEdit;
 };
 
 /// Which ladder standings the profile shows.
-class ChangeLadderStatsScene final : public Screen {
+class ChangeLadderStatsScene final : public ProfileListScene {
 public:
     ChangeLadderStatsScene(StackRef stack, std::vector<LadderStat> stats);
 
-    engine::ObjectRef TournamentsContainer, PagingContainer;
-
     static void Open(StackRef stack);
-    void Refresh();
+    void Refresh() override;
 
 private:
     void Build() override;
@@ -123,14 +138,12 @@ private:
 };
 
 /// Which coin-leaderboard seasons the profile shows.
-class ChangeCoinLeaderboardStatsScene final : public Screen {
+class ChangeCoinLeaderboardStatsScene final : public ProfileListScene {
 public:
     ChangeCoinLeaderboardStatsScene(StackRef stack, std::vector<CoinLeaderboardPlayer> seasons);
 
-    engine::ObjectRef TournamentsContainer, PagingContainer;
-
     static void Open(StackRef stack);
-    void Refresh();
+    void Refresh() override;
 
 private:
     void Build() override;
