@@ -85,6 +85,14 @@ public:
     std::shared_ptr<KelvLevel> Make() {
         Identity();
         _order = DistanceOrder(_map, Start(), &_distance);
+        if (_recipe.Challenge) {
+            // Both sides start cheap, and the dearest land lies between them.
+            Dictionary<TerritoryIDType, int> theirs;
+            DistanceOrder(_map, _order.back(), &theirs);
+            for (auto entry = _distance.begin(); entry != _distance.end(); ++entry) {
+                entry.value() = std::min(entry->second, theirs.at(entry->first));
+            }
+        }
         for (const auto& [id, d] : _distance) {
             _farthest = std::max(_farthest, d);
         }

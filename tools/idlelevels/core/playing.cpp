@@ -76,12 +76,11 @@ PlayedLevel PlayChallenge(int challengeID, std::shared_ptr<const KelvLevel> leve
     for (int tick = 0; tick < maxTicks && !someoneOwnsAll() && !sp.TerritoriesOwned().empty(); ++tick) {
         session->Tick(KelvChallengeLevel::TickSpeed(tick), true);
         KelvAutoPlay::AutoPlay(sp);
-        if (tick % 100 == 99 && (run.Health = session->HealthCheck(2))) {
-            break;
+        std::size_t held = 0;
+        for (const auto& [id, player] : session->Players) {
+            held += player.get() == &sp ? 0 : player->TerritoriesOwned().size();
         }
-    }
-    if (!run.Health) {
-        run.Health = session->HealthCheck(2);
+        run.OpponentsHeld = std::max(run.OpponentsHeld, held);
     }
     run.Won = OwnsAll(sp, session->Map());
     run.Ended = someoneOwnsAll() || sp.TerritoriesOwned().empty();

@@ -18,6 +18,8 @@ struct PlayedLevel {
     bool Won = false;
     double SimulatedSeconds = 0;
     double WallSeconds = 0;
+    /// In a challenge, the most territories that the opponents held at once.
+    std::size_t OpponentsHeld = 0;
     /// What the first health check that failed found.
     std::optional<std::string> Health;
 };
@@ -36,7 +38,8 @@ PlayedLevel PlayLevel(std::shared_ptr<const KelvLevel> level, std::shared_ptr<co
                       const PlayOptions& options);
 
 /// Plays a challenge: the player against its opponents, each tick as long as the challenge's tick speed says, until
-/// one side owns the map or `maxTicks` have run.
+/// one side owns the map or `maxTicks` have run. Its health is not checked: places change hands in a challenge, and
+/// the check takes a recipe learnt on a place that was lost since for a fault.
 PlayedLevel PlayChallenge(int challengeID, std::shared_ptr<const KelvLevel> level,
                           std::shared_ptr<const MapDetails> map, const std::vector<KelvOpponent>& opponents,
                           std::uint64_t seed, int maxTicks = 5000);

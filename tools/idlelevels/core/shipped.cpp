@@ -7,6 +7,9 @@
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/text/phrases.hpp"
+#include "shared/idle/levels/kelv_challenge_level.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
+#include "shared/idle/levels/kelv_old_levels.hpp"
 #include "shared/idle/saves/kelv_level_xml.hpp"
 #include "shared/idle/saves/kelv_opponent_xml.hpp"
 #include "tools/idlelevels/core/generator.hpp"
@@ -149,6 +152,47 @@ std::vector<std::string> WriteDocuments(const ShippedDocuments& documents, const
         }
     }
     return written;
+}
+
+std::vector<ShippedLevel> LoadShippedLevels(const std::filesystem::path& root, const MapShelf& maps) {
+    std::vector<ShippedLevel> shipped;
+    for (const KelvLevelInfo& info : KelvLevelInfo::All()) {
+        const int id = info.ID.GetValue();
+        std::optional<std::string> xml = info.EmbeddedLevelXml();
+        if (!xml && ShipsAsFile(id)) {
+            xml = KelvOldLevels::ReadLocal(root / "assets" / "idle", info.ID, info.LevelRevision);
+        }
+        const auto map = maps.Find(info.MapID.GetValue());
+        if (!xml || !map) {
+            continue;
+        }
+        shipped.push_back({.Key = "l" + std::to_string(id),
+                           .LevelID = id,
+                           .Title = info.Name,
+                           .Xml = *xml,
+                           .Level = KelvLevelSerialization::Deserialize(*xml),
+                           .Map = map});
+    }
+    for (const KelvChallengeLevel& challenge : KelvChallengeLevel::All()) {
+        if (challenge.LevelXml.empty()) {
+            continue;
+        }
+        auto level = KelvLevelSerialization::Deserialize(challenge.LevelXml);
+        const auto map = maps.Find(level->MapID.GetValue());
+        if (!map) {
+            continue;
+        }
+        shipped.push_back({.Key = "c" + std::to_string(challenge.ID.GetValue()),
+                           .LevelID = challenge.LevelID.GetValue(),
+                           .Challenge = challenge.ID.GetValue(),
+                           .Title = level->Name,
+                           .Xml = challenge.LevelXml,
+                           .OpponentsXml = challenge.OpponentsXml,
+                           .Level = level,
+                           .Opponents = KelvOpponentSerialization::Deserialize(challenge.OpponentsXml),
+                           .Map = map});
+    }
+    return shipped;
 }
 
 }  // namespace quorvel::idlelevels

@@ -2,10 +2,13 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/player/kelv_opponent.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "tools/idlelevels/core/recipes.hpp"
 
@@ -47,5 +50,26 @@ std::filesystem::path OldLevelFile(const std::filesystem::path& root, int levelI
 std::string DocumentsSource(const ShippedDocuments& documents);
 /// Writes the generated source and the level files below the tree's root. Tells what changed.
 std::vector<std::string> WriteDocuments(const ShippedDocuments& documents, const std::filesystem::path& root);
+
+}  // namespace quorvel::idlelevels
+
+namespace quorvel::idlelevels {
+
+/// A level as the game ships it, read back from where the game reads it.
+struct ShippedLevel {
+    std::string Key;  ///< "l2", "l10005", "c3"
+    int LevelID = 0;
+    std::optional<int> Challenge;
+    std::string Title;
+    std::string Xml;
+    std::string OpponentsXml;
+    std::shared_ptr<const KelvLevel> Level;
+    std::vector<KelvOpponent> Opponents;
+    std::shared_ptr<const MapDetails> Map;
+};
+
+/// Every shipped level whose map is drawn: the catalogue's embedded documents, the level files that assets/idle holds
+/// for the levels after the path, and the challenges, in the catalogue's order and then by challenge.
+std::vector<ShippedLevel> LoadShippedLevels(const std::filesystem::path& root, const MapShelf& maps);
 
 }  // namespace quorvel::idlelevels
