@@ -148,7 +148,10 @@ int Table(const Options& options) {
         PlayedLevel run;
         if (shipped.Challenge) {
             run = PlayChallenge(*shipped.Challenge, shipped.Level, shipped.Map, shipped.Opponents, options.Seed);
-            result = fmt::format("{}; the opponent held up to {}", !run.Ended ? "did not end" : run.Won ? "won" : "lost",
+            result = fmt::format("{}; the opponent held up to {}",
+                                 !run.Ended ? "did not end"
+                                 : run.Won  ? "won"
+                                            : "lost",
                                  run.OpponentsHeld);
             failures += run.Ended && !run.Health ? 0 : 1;
         } else {
@@ -163,7 +166,8 @@ int Table(const Options& options) {
             const auto goal = KelvLevelInfo::LevelOreReward().find(KelvLevelIDType(shipped.LevelID));
             if (run.Won && goal != KelvLevelInfo::LevelOreReward().end()) {
                 const bool withinGoal = run.SimulatedSeconds <= goal->second.first * 86400;
-                result += fmt::format(", {} its ore goal of {} d", withinGoal ? "within" : "beyond", goal->second.first);
+                result +=
+                    fmt::format(", {} its ore goal of {} d", withinGoal ? "within" : "beyond", goal->second.first);
                 near = near && withinGoal;
             }
             failures += near && !run.Health ? 0 : 1;
@@ -236,7 +240,8 @@ void GoOn(std::string_view name, KelvSession& session, KelvPlayer& player, const
     PlayUntil(session, step, options.Until);
     std::cout << name << ": " << Digest(session, player) << '\n';
     if (options.Out) {
-        WriteIfChanged(*options.Out / fmt::format("{}-session.xml", name), KelvSessionSerialization::Serialize(session));
+        WriteIfChanged(*options.Out / fmt::format("{}-session.xml", name),
+                       KelvSessionSerialization::Serialize(session));
         WriteIfChanged(*options.Out / fmt::format("{}-player.xml", name), KelvPlayerSerialization::Serialize(player));
     }
 }
@@ -245,8 +250,7 @@ void GoOn(std::string_view name, KelvSession& session, KelvPlayer& player, const
 std::pair<std::unique_ptr<KelvSession>, std::unique_ptr<KelvPlayer>> ReadSave(const std::filesystem::path& folder,
                                                                               const ShippedLevel& shipped) {
     auto player = KelvPlayerSerialization::Deserialize(ReadText(folder / "player.xml"), PlayerIDType(1));
-    auto session =
-        KelvSessionSerialization::Deserialize(ReadText(folder / "session.xml"), PlayerIDType(1), false);
+    auto session = KelvSessionSerialization::Deserialize(ReadText(folder / "session.xml"), PlayerIDType(1), false);
     session->PostDeserialize(shipped.Level, shipped.Map, *player);
     return {std::move(session), std::move(player)};
 }

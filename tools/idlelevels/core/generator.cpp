@@ -215,6 +215,9 @@ private:
             if (position <= 3) {
                 return Slot::Cache;
             }
+            if (position == 4) {
+                return Slot::Mine;
+            }
             return slot == Slot::Mine || slot == Slot::Camp || slot == Slot::Cache ? slot : Slot::Cache;
         }
         return slot;
