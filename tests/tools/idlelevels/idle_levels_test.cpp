@@ -1,10 +1,9 @@
 #include <array>
 #include <cstdio>
-#include <sys/wait.h>
-
-#include <gmock/gmock.h>
 
 #include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <sys/wait.h>
 
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -61,14 +60,14 @@ protected:
 
 TEST_F(IdleLevels, TheShippedDocumentsAreWhatTheRecipesMake) {
     const ShippedDocuments documents = MakeDocuments(TheRecipes(), Maps());
-    EXPECT_EQ(DocumentsSource(documents),
-              ReadText(test::SourceDir() / "shared/idle/levels/kelv_level_documents.cpp"))
+    EXPECT_EQ(DocumentsSource(documents), ReadText(test::SourceDir() / "shared/idle/levels/kelv_level_documents.cpp"))
         << "Run quorvel-idle-levels generate";
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(test::SourceDir() / "assets/idle/OldKelvLevels")) {
         const int id = std::stoi(entry.path().stem().string());
         ASSERT_TRUE(documents.Levels.contains(id)) << entry.path();
-        const std::string shipped = *KelvOldLevels::ReadLocal(test::SourceDir() / "assets/idle", KelvLevelIDType(id), 19);
+        const std::string shipped =
+            *KelvOldLevels::ReadLocal(test::SourceDir() / "assets/idle", KelvLevelIDType(id), 19);
         EXPECT_EQ(shipped, documents.Levels.at(id)) << id;
         ++files;
     }
@@ -140,8 +139,8 @@ TEST_F(IdleLevels, TheTutorialTeachesOneThingAtATime) {
     ASSERT_EQ(level.StartingTerritories.size(), 1u);
     const TerritoryIDType start = *level.StartingTerritories.begin();
     EXPECT_TRUE(map.Territory(start).ConnectedTo.contains(named("Argentina").front()));
-    const auto* camp = dynamic_cast<const KelvAssetArmyCamp*>(
-        level.GetReward(KelvRewardLocation::FromTerritory(start))->Asset.get());
+    const auto* camp =
+        dynamic_cast<const KelvAssetArmyCamp*>(level.GetReward(KelvRewardLocation::FromTerritory(start))->Asset.get());
     ASSERT_NE(camp, nullptr);
     ASSERT_FALSE(camp->UpgradeCosts.empty());
 
@@ -194,8 +193,8 @@ TEST_F(IdleLevels, ShortLevelsArePlayedWholeNearTheirEstimates) {
     for (const char* key : {"l2", "l3"}) {
         const ShippedLevel& shipped = Find(key);
         const double estimate = EstimateSeconds(shipped.LevelID);
-        const PlayedLevel run = PlayLevel(shipped.Level, shipped.Map,
-                                          {.StepSeconds = StepFor(estimate), .LimitSeconds = 2 * estimate});
+        const PlayedLevel run =
+            PlayLevel(shipped.Level, shipped.Map, {.StepSeconds = StepFor(estimate), .LimitSeconds = 2 * estimate});
         EXPECT_TRUE(run.Won) << key;
         EXPECT_EQ(run.Health, std::nullopt) << key;
         EXPECT_GT(run.SimulatedSeconds, 0.5 * estimate) << key;
