@@ -11,6 +11,7 @@
 #include "shared/idle/saves/kelv_level_xml.hpp"
 #include "shared/idle/saves/kelv_opponent_xml.hpp"
 #include "tools/idlelevels/core/generator.hpp"
+#include "tools/idlelevels/core/map_json.hpp"
 #include "tools/idlelevels/core/playing.hpp"
 #include "tools/idlelevels/core/recipes.hpp"
 #include "tools/idlelevels/core/shipped.hpp"
@@ -19,6 +20,7 @@
 //
 //     quorvel-idle-levels generate [--root DIR]             writes the documents into the tree
 //     quorvel-idle-levels calibrate [--root DIR] [KEY...]   sets the scales in levels.json (keys: l2, l10005, c3)
+//     quorvel-idle-levels xml FOLDER [--root DIR]           writes each document as text, for the level builder
 //
 // Run it from the root of the tree, or name the root.
 
@@ -35,7 +37,7 @@ struct Options {
 
 Options Parse(const std::vector<std::string>& args) {
     if (args.empty()) {
-        throw std::invalid_argument("usage: quorvel-idle-levels generate|calibrate [--root DIR] [KEY...]");
+        throw std::invalid_argument("usage: quorvel-idle-levels generate|calibrate|xml [--root DIR] [KEY...]");
     }
     Options options{.Command = args.front()};
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -46,6 +48,26 @@ Options Parse(const std::vector<std::string>& args) {
         }
     }
     return options;
+}
+
+/// Each level as "<id>.xml", as the level builder reads them; a challenge as "challenge<k>.xml" with its opponents.
+int WriteXml(const Options& options) {
+    if (options.Keys.size() != 1) {
+        throw std::invalid_argument("usage: quorvel-idle-levels xml FOLDER [--root DIR]");
+    }
+    const std::filesystem::path folder = options.Keys.front();
+    const ShippedDocuments documents =
+        MakeDocuments(ReadRecipes(options.Root / "assets"), MapShelf(options.Root / "assets"));
+    for (const auto& [id, text] : documents.Levels) {
+        WriteIfChanged(folder / fmt::format("{}.xml", id), text);
+    }
+    for (const auto& [id, texts] : documents.Challenges) {
+        WriteIfChanged(folder / fmt::format("challenge{}.xml", id), texts.first);
+        WriteIfChanged(folder / fmt::format("challenge{}-opponents.xml", id), texts.second);
+    }
+    std::cout << fmt::format("{} levels and {} challenges in {}\n", documents.Levels.size(),
+                             documents.Challenges.size(), folder.string());
+    return 0;
 }
 
 int Generate(const Options& options) {
@@ -111,6 +133,9 @@ int main(int argc, char** argv) {
         const Options options = Parse({argv + 1, argv + argc});
         if (options.Command == "generate") {
             return Generate(options);
+        }
+        if (options.Command == "xml") {
+            return WriteXml(options);
         }
         if (options.Command == "calibrate") {
             return Calibrate(options);

@@ -1,6 +1,8 @@
 #include "shared/idle/levels/kelv_level_info.hpp"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -8,6 +10,7 @@
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/levels/kelv_level_documents.hpp"
 #include "shared/protocol/idle/kelv_level_titles.hpp"
@@ -257,6 +260,32 @@ std::optional<std::string> KelvLevelInfo::EmbeddedLevelXml() const {
         return std::nullopt;
     }
     return CompressionUtility::DecompressString(SharedUtility::FromBase64String(*LevelXmlCompressed));
+}
+
+namespace {
+
+struct Builder {
+    std::filesystem::path Folder = "idle-levels";
+};
+
+}  // namespace
+
+void KelvLevelInfo::SetBuilderFolder(std::filesystem::path folder) {
+    RunState<Builder>().Folder = std::move(folder);
+}
+
+const std::filesystem::path& KelvLevelInfo::BuilderFolder() {
+    return RunState<Builder>().Folder;
+}
+
+std::string KelvLevelInfo::BuilderXml() const {
+    const std::filesystem::path file = BuilderFolder() / fmt::format("{}.xml", ID.GetValue());
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw std::filesystem::filesystem_error("Cannot open the level builder's file", file,
+                                                std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string KelvLevelInfo::ToString() const {

@@ -260,8 +260,9 @@ JsonValue KelvRevisionTracker::Serialize() const {
 }
 
 KelvRevisionTracker KelvRevisionTracker::Deserialize(const JsonValue& obj) {
-    return KelvRevisionTracker(JsonValueUtility::GetStringOrThrow(obj, "t"), JsonValueUtility::GetBoolOrThrow(obj, "c"),
-                               SharedUtility::DateFromMillisecondsSinceEpoch(JsonValueUtility::GetLongOrThrow(obj, "d"), true));
+    return KelvRevisionTracker(
+        JsonValueUtility::GetStringOrThrow(obj, "t"), JsonValueUtility::GetBoolOrThrow(obj, "c"),
+        SharedUtility::DateFromMillisecondsSinceEpoch(JsonValueUtility::GetLongOrThrow(obj, "d"), true));
 }
 
 }  // namespace quorvel

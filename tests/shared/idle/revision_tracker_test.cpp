@@ -1,6 +1,5 @@
-#include <gmock/gmock.h>
-
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
 #include "shared/foundation/core/assert.hpp"
@@ -17,14 +16,15 @@ using Tracker = KelvRevisionTracker;
 class IdleRevisionTokens : public testing::Test {
 protected:
     void SetUp() override {
-        Tracker::SetHooks({.Read = [this](std::string_view key) -> std::optional<std::string> {
-                               const auto found = Storage.find(std::string(key));
-                               return found == Storage.end() ? std::nullopt : std::optional(found->second);
-                           },
-                           .Write = [this](std::string_view key, const std::string& value) { Storage[std::string(key)] = value; },
-                           .Remove = [this](std::string_view key) { Storage.erase(std::string(key)); },
-                           .SignedInPlayer = [this] { return Player; },
-                           .LastMadeDirtyReason = [this] { return Reason; }});
+        Tracker::SetHooks(
+            {.Read = [this](std::string_view key) -> std::optional<std::string> {
+                 const auto found = Storage.find(std::string(key));
+                 return found == Storage.end() ? std::nullopt : std::optional(found->second);
+             },
+             .Write = [this](std::string_view key, const std::string& value) { Storage[std::string(key)] = value; },
+             .Remove = [this](std::string_view key) { Storage.erase(std::string(key)); },
+             .SignedInPlayer = [this] { return Player; },
+             .LastMadeDirtyReason = [this] { return Reason; }});
     }
     void TearDown() override { Tracker::SetHooks({}); }
 
