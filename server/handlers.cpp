@@ -1,6 +1,7 @@
 #include "server/accounts/account_handlers.hpp"
 #include "server/game_server.hpp"
 #include "server/games/game_handlers.hpp"
+#include "server/levels/level_handlers.hpp"
 #include "server/net/connection_handlers.hpp"
 #include "server/net/server_core.hpp"
 
@@ -17,6 +18,7 @@ void AddHandlers(ServerCore& core) {
     AddNoticeHandlers(core.Handlers);
     AddCoinHandlers(core.Handlers);
     AddGameHandlers(core);
+    AddLevelHandlers(core.Handlers);
 }
 
 }  // namespace quorvel::server

@@ -177,6 +177,21 @@ const std::vector<Migration>& SchemaMigrations() {
             ) WITHOUT ROWID;
             CREATE INDEX game_invite_codes_by_game ON game_invite_codes (game);
         )"},
+        // Each player's results on the single-player levels, kept whole beside what the lists of levels count.
+        {6, R"(
+            CREATE TABLE level_results (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                level INTEGER NOT NULL,
+                attempts INTEGER NOT NULL,
+                wins INTEGER NOT NULL,
+                won_in_turns INTEGER,
+                liked INTEGER NOT NULL,
+                played INTEGER NOT NULL,
+                record BLOB NOT NULL,
+                PRIMARY KEY (account, level)
+            );
+            CREATE INDEX level_results_by_level ON level_results (level, played);
+        )"},
     };
     return kSteps;
 }
