@@ -15,9 +15,9 @@ std::optional<GetSPEDataReturn> GetSPEData(Caller& who,
                                            const std::optional<std::vector<TemplateIDType>>& templateIDsOpt) {
     Require(!templateIDsOpt || templateIDsOpt->size() <= kMostLevelsAsked, ErrorTypes::ArgumentError);
     LevelProgress progress(who.Db);
-    return GetSPEDataReturn{
-        .SPEData = templateIDsOpt ? progress.Of(who.ID, std::span<const TemplateIDType>(*templateIDsOpt))
-                                  : progress.Of(who.ID)};
+    return GetSPEDataReturn{.SPEData = templateIDsOpt
+                                           ? progress.Of(who.ID, std::span<const TemplateIDType>(*templateIDsOpt))
+                                           : progress.Of(who.ID)};
 }
 
 }  // namespace

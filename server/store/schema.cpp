@@ -192,6 +192,16 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             CREATE INDEX level_results_by_level ON level_results (level, played);
         )"},
+        // Reports of adverts shown to players.
+        {7, R"(
+            CREATE TABLE advert_events (
+                id INTEGER PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                kind TEXT NOT NULL,
+                indicator INTEGER NOT NULL,
+                at INTEGER NOT NULL
+            );
+        )"},
     };
     return kSteps;
 }

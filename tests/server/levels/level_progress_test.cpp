@@ -1,6 +1,7 @@
+#include "server/levels/level_progress.hpp"
+
 #include <gmock/gmock.h>
 
-#include "server/levels/level_progress.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 
@@ -55,11 +56,13 @@ TEST_F(LevelProgressTest, APlayerReadsOnlyTheirOwnResultsOfAllLevelsOrOfThoseAsk
 }
 
 TEST_F(LevelProgressTest, ProgressIsReadOnlyWithAValidLoginAndAReasonableList) {
-    EXPECT_TRUE(Client->Ask(Message::GetSPEDataAsync, Auth(EncodedAuth(Ann.Email, "not the token")),
-                            std::optional<std::vector<TemplateIDType>>())
+    EXPECT_TRUE(Client
+                    ->Ask(Message::GetSPEDataAsync, Auth(EncodedAuth(Ann.Email, "not the token")),
+                          std::optional<std::vector<TemplateIDType>>())
                     .Is(ErrorTypes::AuthFailed));
-    EXPECT_TRUE(Client->Ask(Message::GetSPEDataAsync, Ann.Login(),
-                            std::optional(std::vector<TemplateIDType>(5000, TemplateIDType(50))))
+    EXPECT_TRUE(Client
+                    ->Ask(Message::GetSPEDataAsync, Ann.Login(),
+                          std::optional(std::vector<TemplateIDType>(5000, TemplateIDType(50))))
                     .Is(ErrorTypes::ArgumentError));
 }
 
