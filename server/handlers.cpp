@@ -4,6 +4,7 @@
 #include "server/levels/level_handlers.hpp"
 #include "server/net/connection_handlers.hpp"
 #include "server/net/server_core.hpp"
+#include "server/templates/template_handlers.hpp"
 
 namespace quorvel::server {
 
@@ -18,6 +19,7 @@ void AddHandlers(ServerCore& core) {
     AddNoticeHandlers(core.Handlers);
     AddCoinHandlers(core.Handlers);
     AddGameHandlers(core);
+    AddTemplateHandlers(core.Handlers);
     AddLevelHandlers(core.Handlers);
 }
 

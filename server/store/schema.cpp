@@ -202,6 +202,34 @@ const std::vector<Migration>& SchemaMigrations() {
                 at INTEGER NOT NULL
             );
         )"},
+        // The templates that players save, single-player levels among them, and the games of levels that their
+        // players handed in for the levels' creators to watch.
+        {8, R"(
+            CREATE TABLE templates (
+                id INTEGER PRIMARY KEY,
+                owner INTEGER NOT NULL REFERENCES accounts (id),
+                category INTEGER NOT NULL,
+                name TEXT NOT NULL COLLATE NOCASE,
+                level_state INTEGER,
+                parent INTEGER,
+                map INTEGER NOT NULL,
+                created INTEGER NOT NULL,
+                published INTEGER,
+                record BLOB NOT NULL
+            );
+            CREATE INDEX templates_by_owner ON templates (owner, category);
+            CREATE INDEX templates_by_level_state ON templates (level_state, published);
+            CREATE TABLE level_saves (
+                id INTEGER PRIMARY KEY,
+                level INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                win INTEGER NOT NULL,
+                turns INTEGER NOT NULL,
+                at INTEGER NOT NULL,
+                body TEXT NOT NULL
+            );
+            CREATE INDEX level_saves_by_level ON level_saves (level, id);
+        )"},
     };
     return kSteps;
 }
