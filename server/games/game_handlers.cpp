@@ -1,6 +1,7 @@
 #include "server/games/game_handlers.hpp"
 
 #include "server/games/game_access.hpp"
+#include "server/games/timers/game_timers.hpp"
 #include "server/net/server_core.hpp"
 
 namespace quorvel::server {
@@ -12,6 +13,7 @@ void AddGameHandlers(ServerCore& core) {
     AddChatHandlers(core.Handlers);
     AddGameViewHandlers(core.Handlers);
     AllowGameChannels(core);
+    StartGameTimers(core);
 }
 
 }  // namespace quorvel::server

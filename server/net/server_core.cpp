@@ -63,6 +63,7 @@ ServerCore::ServerCore(ServerOptions options)
       Hashers(kHashesAtOnce) {}
 
 ServerCore::~ServerCore() {
+    Background.clear();
     Workers.join();
     Hashers.join();
 }
