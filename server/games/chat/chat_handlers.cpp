@@ -51,12 +51,14 @@ std::optional<std::vector<GameMessage>> SendChat(Caller& who, GameIDType gameID,
 void RegisterChatView(Caller& who, GameIDType gameID, std::int64_t highestPublic, std::int64_t highestTeam,
                       const std::optional<Message::PrivateChatViews>& views) {
     const HostedGame game = LoadForReader(who, gameID);
+    Require(game.FindSeat(who.ID) != nullptr, ErrorTypes::NotInGame);
     GameChat(who.Db, game).MarkSeen(who.ID, {highestPublic, highestTeam, views});
 }
 
 std::optional<std::vector<GameMessage>> RetrieveChat(Caller& who, GameIDType gameID, std::int64_t lowestPublic,
                                                      std::int64_t lowestTeam) {
     const HostedGame game = LoadForReader(who, gameID);
+    Require(game.FindSeat(who.ID) != nullptr, ErrorTypes::NotInGame);
     return GameChat(who.Db, game).OlderFor(who.ID, lowestPublic, lowestTeam);
 }
 

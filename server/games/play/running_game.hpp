@@ -22,11 +22,11 @@ private:
     Call& _call;
 };
 
-/// The game as one of its players may read it. Once a game is over its whole story is public; before that only
-/// its players may look.
+/// The game as one of its players may read it. A game in its lobby may be looked at by anyone who might join, and
+/// once it is over its whole story is public; while it is played only its players may look.
 inline HostedGame LoadForReader(Caller& who, GameIDType gameID) {
     HostedGame game = GameStore(who.Request.Server, who.Db).Load(gameID);
-    Require(game.Game.State == GameState::Finished || game.FindSeat(who.ID) != nullptr, ErrorTypes::NotInGame);
+    Require(!game.IsRunning() || game.FindSeat(who.ID) != nullptr, ErrorTypes::NotInGame);
     return game;
 }
 
