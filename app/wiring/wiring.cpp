@@ -5,6 +5,7 @@ namespace quorvel::Wiring {
 void WireAll() {
     WireDevice();
     WireGames();
+    WireLevels();
     WireMaps();
     WireMenu();
     WireMods();

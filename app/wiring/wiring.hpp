@@ -10,6 +10,8 @@ void WireDevice();
 
 void WireGames();
 
+void WireLevels();
+
 void WireMaps();
 
 void WireMenu();
