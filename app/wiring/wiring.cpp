@@ -6,6 +6,7 @@ void WireAll() {
     WireDevice();
     WireGames();
     WireLevels();
+    WireNotices();
     WireMaps();
     WireMenu();
     WireMods();

@@ -12,6 +12,8 @@ void WireGames();
 
 void WireLevels();
 
+void WireNotices();
+
 void WireMaps();
 
 void WireMenu();
