@@ -1,5 +1,6 @@
 #include "server/accounts/account_handlers.hpp"
 #include "server/game_server.hpp"
+#include "server/games/game_handlers.hpp"
 #include "server/net/connection_handlers.hpp"
 #include "server/net/server_core.hpp"
 
@@ -15,6 +16,7 @@ void AddHandlers(ServerCore& core) {
     AddProfileHandlers(core.Handlers);
     AddNoticeHandlers(core.Handlers);
     AddCoinHandlers(core.Handlers);
+    AddGameHandlers(core);
 }
 
 }  // namespace quorvel::server
