@@ -79,9 +79,8 @@ std::vector<std::shared_ptr<KelvSession>> SessionsToUpload(const std::shared_ptr
                                                            const std::vector<PresentIndex>& pairs) {
     std::vector<std::shared_ptr<KelvSession>> sessions;
     for (const PresentIndex& pair : pairs) {
-        std::shared_ptr<KelvSession> session = sessionOpt && persistIndex && *persistIndex == pair.Index
-                                                   ? sessionOpt
-                                                   : H().TryLoadSessionOnly(pair.Index);
+        std::shared_ptr<KelvSession> session =
+            sessionOpt && persistIndex && *persistIndex == pair.Index ? sessionOpt : H().TryLoadSessionOnly(pair.Index);
         if (session) {
             sessions.push_back(std::move(session));
         }
@@ -91,14 +90,14 @@ std::vector<std::shared_ptr<KelvSession>> SessionsToUpload(const std::shared_ptr
 
 void CheckSession(const KelvSession& session, PlayerIDType signedIn) {
     if (session.PlayerID != signedIn) {
-        throw std::runtime_error(fmt::format("KelvPersistence PlayerID mismatch, session.ID={} session.PlayerID={} "
-                                             "CurrentPlayerID={}",
-                                             session.ID.GetValue(), PlayerText(session.PlayerID), signedIn));
+        throw std::runtime_error(
+            fmt::format("KelvPersistence PlayerID mismatch, session.ID={} session.PlayerID={} "
+                        "CurrentPlayerID={}",
+                        session.ID.GetValue(), PlayerText(session.PlayerID), signedIn));
     }
     if (session.MapPtr()) {
         if (const std::optional<std::string> health = session.HealthCheck(2)) {
-            throw std::runtime_error(
-                fmt::format("Session {} failed health check\n{}", session.ID.GetValue(), *health));
+            throw std::runtime_error(fmt::format("Session {} failed health check\n{}", session.ID.GetValue(), *health));
         }
     }
     Assert::Fatal(session.LevelRevision.has_value(), "LevelRevision null");
@@ -259,10 +258,10 @@ void ForceSave(const std::shared_ptr<KelvSession>& sessionOpt, std::optional<int
     SetLastSaved(TimeZk::Now());
     const std::vector<PresentIndex> pairs = H().PresentIndexes();
     const KelvPlayer& player = H().CurrentPlayer();
-    Log(fmt::format("ForceSave called source={}.  KelvPlayerVM.Current.TotalAPEarned={} persistIndex={} "
-                    "presentIndexes={}",
-                    source, SharedUtility::DoubleToString(player.TotalAPEarned), IndexText(persistIndex),
-                    Pairs(pairs)));
+    Log(fmt::format(
+        "ForceSave called source={}.  KelvPlayerVM.Current.TotalAPEarned={} persistIndex={} "
+        "presentIndexes={}",
+        source, SharedUtility::DoubleToString(player.TotalAPEarned), IndexText(persistIndex), Pairs(pairs)));
     if (persistIndex && std::ranges::none_of(pairs, [&](const PresentIndex& p) { return p.Index == *persistIndex; })) {
         Log(fmt::format("Index {} missing, have={}", *persistIndex, Pairs(pairs)));
         return;
@@ -273,18 +272,18 @@ void ForceSave(const std::shared_ptr<KelvSession>& sessionOpt, std::optional<int
     }
     CheckForDupes(sessions, pairs, persistIndex);
 
-    Upload upload{.CurrentRevTokens = currRevTokens,
-                  .KelvPlayerCompressed =
-                      CompressionUtility::CompressString(KelvPlayerSerialization::Serialize(player)),
-                  .PlayerIDOpt = signedIn,
-                  .TotalAPEarned = player.TotalAPEarned,
-                  .Source = source,
-                  .CheckGifts = static_cast<bool>(getGiftsOpt),
-                  .LogOpt = H().LogForKelvUpdate ? H().LogForKelvUpdate() : std::nullopt,
-                  .CheckBattle = static_cast<bool>(checkBattleOpt)};
+    Upload upload{
+        .CurrentRevTokens = currRevTokens,
+        .KelvPlayerCompressed = CompressionUtility::CompressString(KelvPlayerSerialization::Serialize(player)),
+        .PlayerIDOpt = signedIn,
+        .TotalAPEarned = player.TotalAPEarned,
+        .Source = source,
+        .CheckGifts = static_cast<bool>(getGiftsOpt),
+        .LogOpt = H().LogForKelvUpdate ? H().LogForKelvUpdate() : std::nullopt,
+        .CheckBattle = static_cast<bool>(checkBattleOpt)};
     for (const auto& session : sessions) {
-        upload.Sessions.push_back(SessionRecord(
-            *session, CompressionUtility::CompressString(KelvSessionSerialization::Serialize(*session))));
+        upload.Sessions.push_back(
+            SessionRecord(*session, CompressionUtility::CompressString(KelvSessionSerialization::Serialize(*session))));
     }
     // From here the change counts as handed over; a failed reply marks it again.
     SetIsDirty(false);
@@ -295,12 +294,14 @@ void ForceSave(const std::shared_ptr<KelvSession>& sessionOpt, std::optional<int
     for (const auto& session : sessions) {
         ids.push_back("ID=" + session->ID.GetValue());
     }
-    Log(fmt::format("Calling KelvUpdate with {} sessions and {} byte player.  Sessions={} presentIndexes={} "
+    Log(
+        fmt::format("Calling KelvUpdate with {} sessions and {} byte player.  Sessions={} presentIndexes={} "
                     "newRevToken={} currRevTokens={} -NoTruncate-",
                     upload.Sessions.size(), upload.KelvPlayerCompressed.size(), SharedUtility::JoinStrings(ids, "  "),
                     Pairs(pairs), upload.NewRevToken, SharedUtility::JoinStrings(tokens, ",")));
     Assert::Fatal(player.PlayerID.has_value(), "KelvPlayerVM.Current.PlayerID is null");
-    Assert::Fatal(*player.PlayerID == *signedIn, "KelvPlayerVM.Current.PlayerID is wrong, signed in as {} but "
+    Assert::Fatal(*player.PlayerID == *signedIn,
+                  "KelvPlayerVM.Current.PlayerID is wrong, signed in as {} but "
                   "KelvPlayer has {}",
                   *signedIn, *player.PlayerID);
     for (const auto& session : sessions) {
@@ -308,10 +309,11 @@ void ForceSave(const std::shared_ptr<KelvSession>& sessionOpt, std::optional<int
         Assert::Fatal(*session->PlayerID == *signedIn, "s.PlayerID is wrong");
     }
     const std::string newRevToken = upload.NewRevToken;
-    H().Send(std::move(upload), [sessions = std::move(sessions), newRevToken, sent, getGiftsOpt = std::move(getGiftsOpt),
-                                 checkBattleOpt = std::move(checkBattleOpt)](auto reply) {
-        OnReply(std::move(reply), sessions, newRevToken, sent, getGiftsOpt, checkBattleOpt);
-    });
+    H().Send(std::move(upload),
+             [sessions = std::move(sessions), newRevToken, sent, getGiftsOpt = std::move(getGiftsOpt),
+              checkBattleOpt = std::move(checkBattleOpt)](auto reply) {
+                 OnReply(std::move(reply), sessions, newRevToken, sent, getGiftsOpt, checkBattleOpt);
+             });
 }
 
 void CheckForDupes(const std::vector<std::shared_ptr<KelvSession>>& sessions, const std::vector<PresentIndex>& pairs,
@@ -329,10 +331,10 @@ void CheckForDupes(const std::vector<std::shared_ptr<KelvSession>>& sessions, co
         for (const auto& session : sessions) {
             ids.push_back("id=" + session->ID.GetValue());
         }
-        const std::string message = fmt::format(
-            "Detected {} dupe sessions with ID {}.  persistIndex={} sessionIDs={} presentIndexes={} {}", count, id,
-            IndexText(persistIndex), SharedUtility::JoinStrings(ids, "  "), Pairs(pairs),
-            H().StoreDebugString ? H().StoreDebugString() : "");
+        const std::string message =
+            fmt::format("Detected {} dupe sessions with ID {}.  persistIndex={} sessionIDs={} presentIndexes={} {}",
+                        count, id, IndexText(persistIndex), SharedUtility::JoinStrings(ids, "  "), Pairs(pairs),
+                        H().StoreDebugString ? H().StoreDebugString() : "");
         Log(message);
         if (H().DeleteStore) {
             H().DeleteStore();

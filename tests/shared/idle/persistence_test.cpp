@@ -34,11 +34,11 @@ protected:
                      .PresentIndexes = [this] { return Present; },
                      .TryLoadSessionOnly = [this](int index) { return Stored.at(index); },
                      .DeleteStore = [this] { Stored.clear(), Present.clear(); },
-                     .Send = [this](P::Upload upload,
-                                    MessageReply<std::optional<KelvUpdateReturn>> reply) {
-                         Sent.push_back(std::move(upload));
-                         Replies.push_back(std::move(reply));
-                     },
+                     .Send =
+                         [this](P::Upload upload, MessageReply<std::optional<KelvUpdateReturn>> reply) {
+                             Sent.push_back(std::move(upload));
+                             Replies.push_back(std::move(reply));
+                         },
                      .ForceRetrieve = [this] { ++Retrievals; },
                      .RevTokenIncorrect = [this] { ++RevisionChecks; },
                      .SilentReport = [this](const std::string& message,
@@ -124,8 +124,8 @@ TEST_F(IdlePersistence, TheDirtyFlagKeepsItsFirstReasonAndLivesInStorage) {
     P::Reset();
     EXPECT_TRUE(P::IsDirty()) << "read again from storage";
     P::SetLastSaved(DateTime::Utc({2026, 1, 2}));
-    EXPECT_EQ(Storage.at(std::string(P::Key)), std::to_string(SharedUtility::MillisecondsSinceEpoch(
-                                                    DateTime::Utc({2026, 1, 2}))));
+    EXPECT_EQ(Storage.at(std::string(P::Key)),
+              std::to_string(SharedUtility::MillisecondsSinceEpoch(DateTime::Utc({2026, 1, 2}))));
     Storage[std::string(P::Key)] = "not a number";
     P::Reset();
     EXPECT_EQ(P::LastSaved(), TimeZk::Now());
