@@ -200,9 +200,11 @@ TEST_F(IdleLevels, ShortLevelsArePlayedWholeNearTheirEstimates) {
         EXPECT_GT(run.SimulatedSeconds, 0.5 * estimate) << key;
         EXPECT_LT(run.SimulatedSeconds, 1.25 * estimate) << key;
     }
-    const ShippedLevel& challenge = Find("c1");
-    const PlayedLevel run = PlayChallenge(1, challenge.Level, challenge.Map, challenge.Opponents, 1);
+    // Places change hands in this one, recipes among them.
+    const ShippedLevel& challenge = Find("c8");
+    const PlayedLevel run = PlayChallenge(8, challenge.Level, challenge.Map, challenge.Opponents, 1);
     EXPECT_TRUE(run.Ended);
+    EXPECT_EQ(run.Health, std::nullopt);
     EXPECT_GT(run.OpponentsHeld, 1u) << "the opponent plays too";
 }
 
