@@ -36,12 +36,15 @@ Color32 WithAlpha(int rgb, float alpha) {
     return color;
 }
 
+/// Army numbers on a light player colour: near black, which reads better there than the theme's text on accent.
+constexpr Color kDarkOnLight = Color::FromRgb(0x11151c);
+
 /// A light colour takes dark text, and a dark one light text.
 Color TextOn(int rgb) {
     const int r = rgb >> 16 & 0xFF;
     const int g = rgb >> 8 & 0xFF;
     const int b = rgb & 0xFF;
-    return 0.299f * r + 0.587f * g + 0.114f * b > 150 ? Color::FromRgb(0x11151c) : kWhite;
+    return 0.299f * r + 0.587f * g + 0.114f * b > 150 ? kDarkOnLight : kWhite;
 }
 
 /// A filled outline with a rim around it, both in one mesh.
