@@ -28,6 +28,16 @@ Bytes RequestFrame(const Request<Result(Args...)>& request, std::int32_t number,
     return writer.TakeBytes();
 }
 
+/// A one-way message's frame, which carries no number to answer.
+template <class... Args>
+Bytes OneWayFrame(const OneWayRequest<void(Args...)>& request, const Args&... args) {
+    BinaryIO writer = FrameHeader{request.Type, FrameHeader::kOneWayNumber}.StartFrame();
+    MessageExtrasUp extras;
+    writer.Bare(extras);
+    writer.Write(args...);
+    return writer.TakeBytes();
+}
+
 /// The header of a reply and what follows the extras.
 struct OpenedReply {
     FrameHeader Header;
@@ -72,6 +82,15 @@ public:
             throw std::runtime_error(fmt::format("The server answered HTTP {}", answer.Status));
         }
         return ReadReply<Result>(answer.Body);
+    }
+
+    /// Posts a one-way message; the server has handled it once this returns.
+    template <class... Args>
+    void Tell(const OneWayRequest<void(Args...)>& request, const Args&... args) {
+        const Answer answer = Post(OneWayFrame(request, args...));
+        if (answer.Status != 200) {
+            throw std::runtime_error(fmt::format("The server answered HTTP {}", answer.Status));
+        }
     }
 
 private:
