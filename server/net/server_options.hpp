@@ -30,6 +30,8 @@ struct ServerOptions {
     std::chrono::milliseconds HeartbeatTimeout{60'000};
     /// A handshake that no socket takes up within this is forgotten.
     std::chrono::milliseconds SessionTimeout{60'000};
+    /// The code-hosting service whose repository links mods may name, such as "code.example.org"; none when empty.
+    std::string CodeHost;
     /// Lines for the operator. They never hold a password, token, cookie or frame.
     std::function<void(const std::string&)> Log;
 };

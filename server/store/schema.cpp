@@ -230,6 +230,36 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             CREATE INDEX level_saves_by_level ON level_saves (level, id);
         )"},
+        // Mods, kept whole with their files, the errors that games reported against them, and the tags that players
+        // voted onto mods and maps.
+        {9, R"(
+            CREATE TABLE mods (
+                id INTEGER PRIMARY KEY,
+                author INTEGER NOT NULL REFERENCES accounts (id),
+                name TEXT NOT NULL COLLATE NOCASE,
+                state INTEGER NOT NULL,
+                modified INTEGER NOT NULL,
+                record BLOB NOT NULL
+            );
+            CREATE INDEX mods_by_author ON mods (author);
+            CREATE INDEX mods_by_state ON mods (state);
+            CREATE TABLE mod_reports (
+                id INTEGER PRIMARY KEY,
+                mod INTEGER NOT NULL REFERENCES mods (id),
+                at INTEGER NOT NULL,
+                account INTEGER,
+                message BLOB,
+                log BLOB,
+                deleted INTEGER NOT NULL DEFAULT 0
+            );
+            CREATE INDEX mod_reports_by_mod ON mod_reports (mod, id);
+            CREATE TABLE tag_votes (
+                entity TEXT NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                tag TEXT NOT NULL,
+                PRIMARY KEY (entity, account, tag)
+            ) WITHOUT ROWID;
+        )"},
     };
     return kSteps;
 }
