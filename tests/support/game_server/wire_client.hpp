@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,11 +126,19 @@ public:
                 throw std::runtime_error("The socket closed or fell silent before the reply");
             }
             const Bytes frame = SharedUtility::HexStringToByteArray(*data);
-            if (OpenReply(frame).Header.Number == number) {
+            const FrameHeader header = OpenedFrame(frame).Header;
+            if (header.Number == number) {
                 return ReadReply<Result>(frame);
+            }
+            if (header.Number == FrameHeader::kOneWayNumber) {
+                _pushed.push_back(frame);
             }
         }
     }
+
+    /// The next frame that the server pushed, those that came while a reply was awaited first; nothing once the
+    /// wait is over.
+    std::optional<Bytes> NextPush(std::chrono::milliseconds wait = std::chrono::seconds(10));
 
     /// The channels and player that the answer to a heartbeat names.
     struct Heartbeat {
@@ -143,6 +152,7 @@ private:
     std::unique_ptr<Connection> _connection;
     std::string _session;
     std::int32_t _number = 1;
+    std::deque<Bytes> _pushed;
 };
 
 }  // namespace quorvel::test
