@@ -1,4 +1,5 @@
 #include "server/accounts/account_handlers.hpp"
+#include "server/community/community_tab.hpp"
 #include "server/community/tags.hpp"
 #include "server/game_server.hpp"
 #include "server/games/game_handlers.hpp"
@@ -25,6 +26,7 @@ void AddHandlers(ServerCore& core) {
     AddLevelHandlers(core.Handlers);
     AddModHandlers(core.Handlers);
     AddTagHandlers(core.Handlers);
+    AddCommunityTabHandlers(core.Handlers);
 }
 
 }  // namespace quorvel::server
