@@ -1,5 +1,6 @@
 #include "server/accounts/account_handlers.hpp"
 #include "server/community/community_tab.hpp"
+#include "server/community/map_feedback.hpp"
 #include "server/community/tags.hpp"
 #include "server/game_server.hpp"
 #include "server/games/game_handlers.hpp"
@@ -27,6 +28,7 @@ void AddHandlers(ServerCore& core) {
     AddModHandlers(core.Handlers);
     AddTagHandlers(core.Handlers);
     AddCommunityTabHandlers(core.Handlers);
+    AddMapFeedbackHandlers(core.Handlers);
 }
 
 }  // namespace quorvel::server

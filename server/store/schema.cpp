@@ -260,6 +260,28 @@ const std::vector<Migration>& SchemaMigrations() {
                 PRIMARY KEY (entity, account, tag)
             ) WITHOUT ROWID;
         )"},
+        // What players say of map families: stars, reviews and their answers, favourites, and reviews found helpful.
+        {10, R"(
+            CREATE TABLE map_feedback (
+                family INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                stars INTEGER,
+                review TEXT,
+                reviewed INTEGER,
+                response TEXT,
+                favorite INTEGER NOT NULL DEFAULT 0,
+                show_on_profile INTEGER NOT NULL DEFAULT 0,
+                PRIMARY KEY (family, account)
+            ) WITHOUT ROWID;
+            CREATE INDEX map_feedback_by_account ON map_feedback (account, favorite);
+            CREATE TABLE map_review_votes (
+                family INTEGER NOT NULL,
+                reviewer INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                helpful INTEGER NOT NULL,
+                PRIMARY KEY (family, reviewer, account)
+            ) WITHOUT ROWID;
+        )"},
     };
     return kSteps;
 }
