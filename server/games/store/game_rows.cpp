@@ -92,9 +92,9 @@ void GameRows::Put(const GameRow& row) {
         "name = excluded.name, last_turn = excluded.last_turn, ended = excluded.ended, "
         "open_seats = excluded.open_seats, wake = excluded.wake, listing = excluded.listing, "
         "record = excluded.record",
-        {Id(info.GameID), std::int64_t{static_cast<int>(info.State)}, info.Name, Id(row.Creator),
-         row.Created.Ticks(), info.LastTurnTime.Ticks(), Ticks(row.Ended), openSeats, Ticks(row.Wake),
-         SerializeBinaryHelper(info), row.Record});
+        {Id(info.GameID), std::int64_t{static_cast<int>(info.State)}, info.Name, Id(row.Creator), row.Created.Ticks(),
+         info.LastTurnTime.Ticks(), Ticks(row.Ended), openSeats, Ticks(row.Wake), SerializeBinaryHelper(info),
+         row.Record});
     _db.Execute("DELETE FROM game_members WHERE game = ?", {Id(info.GameID)});
     for (const GameMember& member : row.Members) {
         _db.Execute(
@@ -118,9 +118,8 @@ std::optional<Bytes> GameRows::Record(GameIDType game) {
 }
 
 std::vector<GameMember> GameRows::Members(GameIDType game) {
-    Rows rows =
-        _db.Query("SELECT account, state, team, waiting, seen_end FROM game_members WHERE game = ? ORDER BY account",
-                  {Id(game)});
+    Rows rows = _db.Query(
+        "SELECT account, state, team, waiting, seen_end FROM game_members WHERE game = ? ORDER BY account", {Id(game)});
     std::vector<GameMember> members;
     while (rows.executeStep()) {
         members.push_back({.Account = PlayerIDType(rows.getColumn(0).getInt()),
@@ -146,12 +145,12 @@ MyGamesReturn GameRows::MyGames(PlayerIDType player, MyGamesFilterType filter, M
     Require(offset >= 0 && numberPerPage > 0, ErrorTypes::ArgumentError);
     const std::string condition = Condition(filter);
     MyGamesReturn reply{.ServerTime = TimeZk::UtcNow()};
-    reply.NumResults = static_cast<int>(
-        _db.Integer(fmt::format("SELECT COUNT(*) FROM game_members m JOIN games g ON g.id = m.game "
-                                "WHERE m.account = ? AND {}",
-                                condition),
-                    {Id(player)})
-            .value_or(0));
+    reply.NumResults =
+        static_cast<int>(_db.Integer(fmt::format("SELECT COUNT(*) FROM game_members m JOIN games g ON g.id = m.game "
+                                                 "WHERE m.account = ? AND {}",
+                                                 condition),
+                                     {Id(player)})
+                             .value_or(0));
 
     Rows rows = _db.Query(fmt::format("SELECT g.listing, m.seen_end, {}, {}, {} FROM game_members m "
                                       "JOIN games g ON g.id = m.game WHERE m.account = ? AND {} "

@@ -42,8 +42,8 @@ protected:
 
     std::vector<int> List(const Account& who, MyGamesFilterType filter, MyGamesSort sort = MyGamesSort::Actionable,
                           int perPage = 100, int offset = 0, int* total = nullptr) {
-        auto reply = Client->Ask(Message::GetMyGamesAsync, who.Login(), MyGamesFilters{filter, perPage, sort},
-                                       false, offset, true, true);
+        auto reply = Client->Ask(Message::GetMyGamesAsync, who.Login(), MyGamesFilters{filter, perPage, sort}, false,
+                                 offset, true, true);
         std::vector<int> ids;
         for (const GameInfo& game : reply.Require().Games) {
             ids.push_back(game.GameID.GetValue());
@@ -59,8 +59,8 @@ protected:
         PutGame(1'000'002, "Committed", GameState::Playing, {.State = GamePlayerState::Playing}, 3);
         PutGame(1'000'003, "Lost", GameState::Playing, {.State = GamePlayerState::Eliminated}, 2);
         PutGame(1'000'004, "Ended", GameState::Finished, {.State = GamePlayerState::Won}, 0, 4);
-        PutGame(1'000'005, "Ended and seen", GameState::Finished, {.State = GamePlayerState::Won, .SeenEnd = true},
-                0, 5);
+        PutGame(1'000'005, "Ended and seen", GameState::Finished, {.State = GamePlayerState::Won, .SeenEnd = true}, 0,
+                5);
     }
 };
 
@@ -100,8 +100,7 @@ TEST_F(MyGames, ChatThatWaitsToBeReadCountsOnlyForThoseItReaches) {
     EXPECT_THAT(List(Bob, MyGamesFilterType::YourTurnOrPendingChat), ElementsAre(1'000'004));
 
     auto reply = Client->Ask(Message::GetMyGamesAsync, Ann.Login(),
-                                   MyGamesFilters{MyGamesFilterType::All, 100, MyGamesSort::GameName}, false, 0, true,
-                                   true);
+                             MyGamesFilters{MyGamesFilterType::All, 100, MyGamesSort::GameName}, false, 0, true, true);
     std::map<int, std::pair<bool, bool>> waiting;
     for (const GameInfo& game : reply.Require().Games) {
         waiting[game.GameID.GetValue()] = {game.PublicChatWaiting, game.PrivateMessagesWaiting};
@@ -119,8 +118,8 @@ TEST_F(MyGames, PagesCountEveryGameAndBadPagesAreRefused) {
     EXPECT_EQ(total, 5);
     for (const auto& [perPage, offset] : {std::pair(0, 0), std::pair(10, -1)}) {
         auto reply = Client->Ask(Message::GetMyGamesAsync, Ann.Login(),
-                                       MyGamesFilters{MyGamesFilterType::All, perPage, MyGamesSort::CreatedDate},
-                                       false, offset, true, true);
+                                 MyGamesFilters{MyGamesFilterType::All, perPage, MyGamesSort::CreatedDate}, false,
+                                 offset, true, true);
         ASSERT_TRUE(reply.Error);
         EXPECT_EQ(reply.Error->ErrorType, ErrorTypes::ArgumentError);
     }
@@ -129,8 +128,8 @@ TEST_F(MyGames, PagesCountEveryGameAndBadPagesAreRefused) {
 TEST_F(MyGames, AFilterSetAsDefaultIsKeptInThePlayersRecord) {
     const MyGamesFilters chosen{MyGamesFilterType::Finished, 2147483647, MyGamesSort::Actionable};
     EXPECT_FALSE(Client->Ask(Message::GetMyGamesAsync, Ann.Login(), chosen, true, 0, true, true).Error);
-    auto signedIn = Client->Ask(Message::SignInAsync, Ann.Login(), false, false, false,
-                                      Platform::VantorStandalone, std::optional<PlayerIDType>());
+    auto signedIn = Client->Ask(Message::SignInAsync, Ann.Login(), false, false, false, Platform::VantorStandalone,
+                                std::optional<PlayerIDType>());
     EXPECT_EQ(signedIn.Require().PlayerInstance.value().DefaultFilters, chosen);
 }
 
