@@ -9,5 +9,9 @@ class HandlerTable;
 void AddGameHandlers(ServerCore& core);
 
 void AddGameListHandlers(HandlerTable& table);
+void AddLobbyHandlers(HandlerTable& table);
+void AddPlayHandlers(HandlerTable& table);
+void AddChatHandlers(HandlerTable& table);
+void AddGameViewHandlers(HandlerTable& table);
 
 }  // namespace quorvel::server

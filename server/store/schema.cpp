@@ -177,6 +177,59 @@ const std::vector<Migration>& SchemaMigrations() {
             ) WITHOUT ROWID;
             CREATE INDEX game_invite_codes_by_game ON game_invite_codes (game);
         )"},
+        // Each player's results on the single-player levels, kept whole beside what the lists of levels count.
+        {6, R"(
+            CREATE TABLE level_results (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                level INTEGER NOT NULL,
+                attempts INTEGER NOT NULL,
+                wins INTEGER NOT NULL,
+                won_in_turns INTEGER,
+                liked INTEGER NOT NULL,
+                played INTEGER NOT NULL,
+                record BLOB NOT NULL,
+                PRIMARY KEY (account, level)
+            );
+            CREATE INDEX level_results_by_level ON level_results (level, played);
+        )"},
+        // Reports of adverts shown to players.
+        {7, R"(
+            CREATE TABLE advert_events (
+                id INTEGER PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                kind TEXT NOT NULL,
+                indicator INTEGER NOT NULL,
+                at INTEGER NOT NULL
+            );
+        )"},
+        // The templates that players save, single-player levels among them, and the games of levels that their
+        // players handed in for the levels' creators to watch.
+        {8, R"(
+            CREATE TABLE templates (
+                id INTEGER PRIMARY KEY,
+                owner INTEGER NOT NULL REFERENCES accounts (id),
+                category INTEGER NOT NULL,
+                name TEXT NOT NULL COLLATE NOCASE,
+                level_state INTEGER,
+                parent INTEGER,
+                map INTEGER NOT NULL,
+                created INTEGER NOT NULL,
+                published INTEGER,
+                record BLOB NOT NULL
+            );
+            CREATE INDEX templates_by_owner ON templates (owner, category);
+            CREATE INDEX templates_by_level_state ON templates (level_state, published);
+            CREATE TABLE level_saves (
+                id INTEGER PRIMARY KEY,
+                level INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                win INTEGER NOT NULL,
+                turns INTEGER NOT NULL,
+                at INTEGER NOT NULL,
+                body TEXT NOT NULL
+            );
+            CREATE INDEX level_saves_by_level ON level_saves (level, id);
+        )"},
     };
     return kSteps;
 }

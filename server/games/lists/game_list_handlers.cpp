@@ -1,5 +1,6 @@
 #include "server/accounts/accounts.hpp"
 #include "server/games/game_handlers.hpp"
+#include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/store/game_rows.hpp"
 #include "server/net/handler_table.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
@@ -9,15 +10,17 @@
 namespace quorvel::server {
 namespace {
 
-/// A filter that stands for the player's own choice, when they have made none, shows what needs a look.
+/// Listing one's games also seats the invitations that were sent to one's address before one had an account.
 std::optional<MyGamesReturn> GetMyGames(Caller& who, MyGamesFilters filters, bool setAsDefault, int offset, bool,
                                         bool) {
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
     if (setAsDefault) {
-        Accounts accounts(who.Db);
-        Account account = accounts.Get(who.ID);
         account.Player.DefaultFilters = filters;
         accounts.Save(account);
     }
+    GameStore store(who.Request.Server, who.Db);
+    ClaimEmailInvites(store, account);
     return GameRows(who.Db).MyGames(who.ID, filters.Filter, filters.Sort, filters.NumberPerPage, offset);
 }
 
