@@ -208,6 +208,18 @@ void CommunityTab::TabActivated() {
 }
 
 void CommunityTab::Refresh() {
+    // Played offline, there is no community to fetch: the tab says so instead of waiting on a server.
+    if (!ConfigurationVM::HasServer()) {
+        if (!_offlineNotice) {
+            _offlineNotice = EmptyState("cloud_off", "The community is online",
+                                        "Connect to a game server to see the map of the week, the forums, new levels "
+                                        "and the ladders.")
+                                 .Named("OfflineNotice")
+                                 .AddTo(*_body);
+            _offlineNotice->SetAsFirstSibling();
+        }
+        return;
+    }
     Message::GetCommunityTabAsync(SignIn::AuthOpt(),
                                   WaitDialogVM::During(_stack, "Loading community...", "GetCommunityTab",
                                                        Bind([this](Reply<std::optional<CommunityTabData>> reply) {

@@ -75,6 +75,7 @@ private:
     std::optional<DateTime> _retrieved;
     std::optional<CommunityTabData> _data;
     std::string _streamLink;
+    engine::ObjectRef _offlineNotice;
 };
 
 }  // namespace quorvel

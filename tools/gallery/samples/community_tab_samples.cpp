@@ -34,6 +34,7 @@ struct Community {
         Player ada = Player::Create(PlayerIDType(7), std::nullopt, "Ada");
         ada.Level = 23;
         SignIn::DoSignIn(ada, EncodedAuth("ada@example.com", "t"));
+        NameAServer();
     }
 };
 
@@ -105,11 +106,11 @@ const Sample kCommunityTab("community/tab", [](Driver& ui) {
                                                    .StreamName = "Climbing the ladder"};
     community.Game.Settle();
     community.Game.Click("Community");
-    community.Game.Ui.WaitUntil([&] {
-        community.Server.AnswerAll();
-        return !community.Server.Pending().empty();
-    });
-    while (!community.Server.Pending().empty()) {
+    const auto tabAsked = [&] {
+        return std::ranges::count(community.Server.Pending(), MessageType::GetCommunityTab) > 0;
+    };
+    community.Game.Ui.WaitUntil(tabAsked);
+    while (tabAsked()) {
         community.Server.Take(Message::GetCommunityTabAsync).Answer(TabData());
         community.Game.Settle();
     }

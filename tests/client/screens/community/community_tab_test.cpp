@@ -15,6 +15,7 @@
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/protocol/fake_server.hpp"
@@ -79,6 +80,13 @@ struct MapsOfTheWeek : testing::Test, test::TestApp {
     }
 };
 
+TEST_F(MapsOfTheWeek, OfflineTheCommunityTabSaysSoAndAsksNothing) {
+    Click("Community");
+    Settle();
+    EXPECT_TRUE(Ui.Has("OfflineNotice"));
+    EXPECT_THAT(Server.Pending(), IsEmpty());
+}
+
 TEST_F(MapsOfTheWeek, AFinishedWeekShowsItsVotesMostFirst) {
     Open::MapOfTheWeek(Stack(), 9);
     Server.Take(Message::GetMapOfTheWeekDataAsync).Answer(std::optional(Week(true)));
@@ -120,15 +128,17 @@ TEST_F(MapsOfTheWeek, AVoteMovesTheMarkAndAnUnknownWeekIsSaidSo) {
 }
 
 TEST_F(MapsOfTheWeek, TheCommunityTabFillsItsSectionsAndOffersOnlySafeLinks) {
+    ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
     Click("Community");
-    Ui.WaitUntil([&] { return !Server.Pending().empty(); });
+    const auto tabAsked = [&] { return std::ranges::count(Server.Pending(), MessageType::GetCommunityTab) > 0; };
+    Ui.WaitUntil(tabAsked);
     CommunityTabData data;
     MapOfTheWeekCurrentWeek current{.Data = Week(true), .WeekNumber = 9};
     data.MapOfTheWeek = current;
     data.BlogPosts = {{.Link = "javascript:alert(1)", .Title = "Bad"},
                       {.Link = "https://example.com/b", .Title = "Good"}};
     data.CommunityEvents = {{.Name = "League", .Players = "8", .Url = "file:///etc/passwd"}};
-    while (!Server.Pending().empty()) {
+    while (tabAsked()) {
         Server.Take(Message::GetCommunityTabAsync).Answer(data);
         Settle();
     }
@@ -142,6 +152,8 @@ TEST_F(MapsOfTheWeek, TheCommunityTabFillsItsSectionsAndOffersOnlySafeLinks) {
     Click(*views[1]);
     EXPECT_THAT(OpenedUrls, ElementsAre("https://example.com/b"));
 
+    Click(tab.ViewAllBlogPostsBtn);
+    EXPECT_EQ(OpenedUrls.back(), "https://play.example.org/blog");
     Click(tab.ViewCommunityEventsBtn);
     auto& events = Shown<CommunityEventsScene>();
     const auto eventButtons = events.Rows->GetAllInChildren<engine::Button>();
