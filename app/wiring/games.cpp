@@ -2,7 +2,12 @@
 
 #include "app/wiring/wiring.hpp"
 #include "client/live/game_root.hpp"
+#include "client/screens/games/lobby/lobby.hpp"
+#include "client/screens/games/open_games/open_games_scene.hpp"
+#include "client/screens/games/past_games/past_games_scene.hpp"
+#include "client/screens/main_menu/main_menu_openers.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
+#include "shared/protocol/games/game_message.hpp"
 
 namespace quorvel::Wiring {
 
@@ -13,6 +18,13 @@ void WireGames() {
     Open::MultiPlayerGame.Fill([](StackRef stack, GameIDType gameID, std::string debugText, bool isKelvArena) {
         StackOf(stack).Push(GameRoot::Create(stack, gameID, debugText, false, isKelvArena));
     });
+    GameRoot::Installed().BuildLobby = [](GameRoot& root,
+                                          std::optional<std::vector<GameMessage>> initialChat) -> LobbyScreen& {
+        return MakeScreen<Lobby>(root.Stack, std::static_pointer_cast<GameRoot>(root.shared_from_this()),
+                                 std::move(initialChat));
+    };
+    Open::OpenGames.Fill(OpenGamesScene::Open);
+    Open::PastGames.Fill(PastGamesScene::Open);
 }
 
 }  // namespace quorvel::Wiring

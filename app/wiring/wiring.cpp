@@ -5,6 +5,8 @@ namespace quorvel::Wiring {
 void WireAll() {
     WireDevice();
     WireGames();
+    WireLevels();
+    WireNotices();
     WireMaps();
     WireMenu();
     WireMods();

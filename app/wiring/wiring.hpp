@@ -10,6 +10,10 @@ void WireDevice();
 
 void WireGames();
 
+void WireLevels();
+
+void WireNotices();
+
 void WireMaps();
 
 void WireMenu();

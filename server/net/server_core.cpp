@@ -35,6 +35,9 @@ public:
         Call call{_core, _from, context};
         BinaryIO reply = Pump->StartReply(context);
         _core.Handlers.Handle(call, arguments, reply);
+        for (const auto& then : call.AfterCommit) {
+            then();
+        }
         if (_core.Handlers.IsOneWay(context.Header.Type)) {
             return std::nullopt;
         }
@@ -60,6 +63,7 @@ ServerCore::ServerCore(ServerOptions options)
       Hashers(kHashesAtOnce) {}
 
 ServerCore::~ServerCore() {
+    Background.clear();
     Workers.join();
     Hashers.join();
 }

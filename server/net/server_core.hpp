@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
@@ -29,6 +31,10 @@ public:
     boost::asio::thread_pool Workers;
     /// Answers the messages that hash a password.
     boost::asio::thread_pool Hashers;
+
+    /// What features run beside the requests, such as timers. They are asked to stop, and waited for, before
+    /// anything else of the core ends.
+    std::vector<std::jthread> Background;
 
     /// Where a message is answered: on the hashers, or on the workers in the order given by `inOrder`.
     template <class Executor, class Work>

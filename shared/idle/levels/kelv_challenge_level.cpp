@@ -1,12 +1,31 @@
 #include "shared/idle/levels/kelv_challenge_level.hpp"
 
+#include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/idle/levels/kelv_level_documents.hpp"
+
 namespace quorvel {
+namespace {
+
+/// Empty while the challenge's map is not drawn.
+std::string Document(std::span<const KelvLevelDocuments::Entry> entries, int id) {
+    for (const KelvLevelDocuments::Entry& entry : entries) {
+        if (entry.ID == id) {
+            return CompressionUtility::DecompressString(SharedUtility::FromBase64String(entry.Compressed));
+        }
+    }
+    return {};
+}
+
+}  // namespace
 
 const std::vector<KelvChallengeLevel>& KelvChallengeLevel::All() {
     static const std::vector<KelvChallengeLevel> all = [] {
         std::vector<KelvChallengeLevel> levels;
         for (int id = 1; id <= 31; ++id) {
-            levels.push_back({KelvChallengeLevelIDType(id), KelvLevelIDType(id + 1), {}, {}});
+            levels.push_back({KelvChallengeLevelIDType(id), KelvLevelIDType(id + 1),
+                              Document(KelvLevelDocuments::ChallengeLevels(), id),
+                              Document(KelvLevelDocuments::ChallengeOpponents(), id)});
         }
         return levels;
     }();

@@ -74,11 +74,7 @@ struct AnAccount : testing::Test {
             ServerLog.push_back(line);
         };
         Server = std::make_unique<server::GameServer>(options);
-        // The server keeps no games yet; the main menu asks for the player's all the same.
-        Server->Core().Handlers.OnRead(Message::GetMyGamesAsync,
-                                       [](server::Caller&, const MyGamesFilters&, bool, int, bool, bool) {
-                                           return std::optional(MyGamesReturn());
-                                       });
+        // The server keeps no single-player levels yet; the main menu asks for them all the same.
         Server->Core().Handlers.OnRead(Message::GetSPEDataAsync,
                                        [](server::Caller&, const std::optional<std::vector<TemplateIDType>>&) {
                                            return std::optional(GetSPEDataReturn());
