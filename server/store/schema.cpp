@@ -260,6 +260,58 @@ const std::vector<Migration>& SchemaMigrations() {
             CREATE INDEX accounts_by_name_key ON accounts (name_key, id) WHERE deleted IS NULL;
         )",
          FillNameKeys},
+        // Mods, kept whole with their files, the errors that games reported against them, and the tags that players
+        // voted onto mods and maps.
+        {10, R"(
+            CREATE TABLE mods (
+                id INTEGER PRIMARY KEY,
+                author INTEGER NOT NULL REFERENCES accounts (id),
+                name TEXT NOT NULL COLLATE NOCASE,
+                state INTEGER NOT NULL,
+                modified INTEGER NOT NULL,
+                record BLOB NOT NULL
+            );
+            CREATE INDEX mods_by_author ON mods (author);
+            CREATE INDEX mods_by_state ON mods (state);
+            CREATE TABLE mod_reports (
+                id INTEGER PRIMARY KEY,
+                mod INTEGER NOT NULL REFERENCES mods (id),
+                at INTEGER NOT NULL,
+                account INTEGER,
+                message BLOB,
+                log BLOB,
+                deleted INTEGER NOT NULL DEFAULT 0
+            );
+            CREATE INDEX mod_reports_by_mod ON mod_reports (mod, id);
+            CREATE TABLE tag_votes (
+                entity TEXT NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                tag TEXT NOT NULL,
+                PRIMARY KEY (entity, account, tag)
+            ) WITHOUT ROWID;
+        )"},
+        // What players say of map families: stars, reviews and their answers, favourites, and reviews found helpful.
+        {11, R"(
+            CREATE TABLE map_feedback (
+                family INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                stars INTEGER,
+                review TEXT,
+                reviewed INTEGER,
+                response TEXT,
+                favorite INTEGER NOT NULL DEFAULT 0,
+                show_on_profile INTEGER NOT NULL DEFAULT 0,
+                PRIMARY KEY (family, account)
+            ) WITHOUT ROWID;
+            CREATE INDEX map_feedback_by_account ON map_feedback (account, favorite);
+            CREATE TABLE map_review_votes (
+                family INTEGER NOT NULL,
+                reviewer INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                helpful INTEGER NOT NULL,
+                PRIMARY KEY (family, reviewer, account)
+            ) WITHOUT ROWID;
+        )"},
     };
     return kSteps;
 }

@@ -17,7 +17,6 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/input_field.hpp"
 #include "server/game_server.hpp"
-#include "server/net/server_core.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/messaging/auth.hpp"
