@@ -94,8 +94,8 @@ struct AccountScreens : testing::Test {
     void Look(const std::string& name, const std::function<void()>& open = {}) {
         Await();
         const char* folder = std::getenv("QUORVEL_SCREENSHOTS");
-        for (const auto& [size, screen] : {std::pair{"1280x800", test::kDesktopScreen},
-                                           std::pair{"390x844", test::kPhoneScreen}}) {
+        for (const auto& [size, screen] :
+             {std::pair{"1280x800", test::kDesktopScreen}, std::pair{"390x844", test::kPhoneScreen}}) {
             if (open) {
                 Game().Press(engine::KeyCode::Escape);
             }
@@ -213,10 +213,10 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Look("full-profile-own");
     Click("Edit profile");
     Look("change-profile");
-    for (const auto& [row, name] : {std::pair{"Favorite games", "favorite-games"},
-                                    std::pair{"Favorite tournaments", "favorite-tournaments"},
-                                    std::pair{"Ladder standings", "ladder-stats"},
-                                    std::pair{"Coin leaderboard seasons", "coin-leaderboard-stats"}}) {
+    for (const auto& [row, name] :
+         {std::pair{"Favorite games", "favorite-games"}, std::pair{"Favorite tournaments", "favorite-tournaments"},
+          std::pair{"Ladder standings", "ladder-stats"},
+          std::pair{"Coin leaderboard seasons", "coin-leaderboard-stats"}}) {
         Click(row);
         Look(name);
         Back();
@@ -248,8 +248,8 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     for (const auto& [button, name] :
          {std::pair{"ChangeNameBtn", "change-name"}, std::pair{"PrimaryChangeColorBtn", "change-color"},
           std::pair{"ChangeEmailBtn", "change-email"}, std::pair{"ChangePasswordBtn", "change-password"},
-          std::pair{"ChangeNotificationsBtn", "notification-settings"}, std::pair{"ChangeVacationBtn", "change-vacation"},
-          std::pair{"Delete account", "delete-account"}}) {
+          std::pair{"ChangeNotificationsBtn", "notification-settings"},
+          std::pair{"ChangeVacationBtn", "change-vacation"}, std::pair{"Delete account", "delete-account"}}) {
         Click(button);
         Look(name);
         Back();
@@ -264,7 +264,8 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     }
     BackToMenu();
     // She was given coins, and a new account waits a while for its first spin; this one has waited.
-    Server->Core().Db.Write([&](server::Transaction& db) { server::Coins(db).Grant(ada, 1000, server::CoinMovement::FreeGift); });
+    Server->Core().Db.Write(
+        [&](server::Transaction& db) { server::Coins(db).Grant(ada, 1000, server::CoinMovement::FreeGift); });
     Moderate(ada, [](Player& player) { player.NextPossibleWheelSpin = TimeZk::UtcNow() - TimeSpan::FromHours(1); });
     OpenAccountMenu("Sign out");
     SignInByEmail("ada@screens.example");
