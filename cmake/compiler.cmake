@@ -39,6 +39,13 @@ if(QUORVEL_SANITIZE)
     add_link_options(${sanitizers} -no-pie -Wl,--compress-debug-sections=zlib)
 endif()
 
+# The libraries are only ever linked inside this build, so they are thin archives that name their objects instead of
+# holding a second copy of each: with the sanitizers' objects that copy was gigabytes.
+foreach(lang C CXX)
+    set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 find_program(CCACHE ccache)
 if(CCACHE)
     # Without this leniency ccache refuses every file that uses a precompiled header.

@@ -5,6 +5,9 @@ namespace quorvel::Wiring {
 void WireAll() {
     WireDevice();
     WireGames();
+    WireLevels();
+    WireNotices();
+    WireCommunityTab();
     WireMaps();
     WireMenu();
     WireMods();

@@ -10,6 +10,12 @@ void WireDevice();
 
 void WireGames();
 
+void WireLevels();
+
+void WireNotices();
+
+void WireCommunityTab();
+
 void WireMaps();
 
 void WireMenu();

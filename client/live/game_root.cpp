@@ -7,6 +7,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
@@ -24,6 +25,10 @@ std::string Channel(GameIDType gameID) {
 }
 
 }  // namespace
+
+GameRoot::Hooks& GameRoot::Installed() {
+    return RunState<Hooks>();
+}
 
 std::shared_ptr<GameRoot> GameRoot::Create(StackRef stack, std::shared_ptr<ServerGameSP> game) {
     auto root = std::make_shared<GameRoot>(std::move(stack));
@@ -111,9 +116,11 @@ void GameRoot::LoadGame(const Continuation& loaded) {
                 }
                 reply.ThrowIfError();
             }
-            if (Links->GameDetails().State == GameState::WaitingForPlayers) {
-                // The lobby of a game that waits for players is a screen of its own, which this client lacks.
-                AlertVM::DoPopup(Stack, "This game has not started yet.  Open it again once it has.");
+            if (Links->GameDetails().State == GameState::WaitingForPlayers && Installed().BuildLobby) {
+                LobbyScreen& lobby = Installed().BuildLobby(*this, std::move(reply.Value));
+                LobbyOpt = lobby;
+                InitRefresh(lobby);
+                loaded(lobby.GetScene());
                 return;
             }
             BuildScreen(loaded, std::move(reply.Value));
@@ -125,6 +132,19 @@ void GameRoot::LoadGame(const Continuation& loaded) {
 }
 
 void GameRoot::BuildScreen(const Continuation& loaded, std::optional<std::vector<GameMessage>> initialChat) {
+    loaded(MakeLive(std::move(initialChat), {}).GetScene());
+}
+
+void GameRoot::TransitionToLive(engine::Handle<Chat> lobbyChat) {
+    if (LiveOpt || !SceneOpt()) {
+        return;
+    }
+    LoggingVM::Log("GameRoot", "TransitionToLive {}", GameID ? GameID->GetValue() : 0);
+    Live& live = MakeLive(std::nullopt, std::move(lobbyChat));
+    StackOf(Stack).UpdateScene(*this, live.GetScene());
+}
+
+Live& GameRoot::MakeLive(std::optional<std::vector<GameMessage>> initialChat, engine::Handle<Chat> lobbyChat) {
     Live& live =
         MakeScreen<Live>(Stack, LiveOptions{.Links = Links,
                                             .InitialChatOpt = std::move(initialChat),
@@ -136,22 +156,32 @@ void GameRoot::BuildScreen(const Continuation& loaded, std::optional<std::vector
                                                         StackOf(self->Stack).Swap(self->SceneOpt(), self->Clone());
                                                     }
                                                 },
-                                            .DisposedOpt = Token().Bind([this] { Dispose(); })});
+                                            .DisposedOpt = Token().Bind([this] { Dispose(); }),
+                                            .LobbyChatOpt = std::move(lobbyChat)});
     LiveOpt = live;
     live.Loaded.Add(live, Token().Bind([this, &live] { InitRefresh(live); }));
-    loaded(live.GetScene());
+    return live;
 }
 
 void GameRoot::Refresh(RefreshSource source, bool chat, bool nonChat) {
     if (LiveVM* vm = LiveOpt ? LiveOpt->ActiveVM() : nullptr) {
         vm->Refresh(source, chat, nonChat);
+    } else if (LobbyOpt && !LiveOpt) {
+        LobbyOpt->RefreshLobby(source, chat, nonChat);
     }
 }
 
-void GameRoot::InitRefresh(Live& live) {
-    live.GetScene()->Hotkeys.push_back(
+RefreshButtonVM* GameRoot::RefreshPace() const {
+    if (LiveVM* vm = LiveOpt ? LiveOpt->ActiveVM() : nullptr) {
+        return &vm->RefreshButton();
+    }
+    return LobbyOpt && !LiveOpt ? &LobbyOpt->RefreshPace() : nullptr;
+}
+
+void GameRoot::InitRefresh(Screen& host) {
+    host.GetScene()->Hotkeys.push_back(
         Hotkey{.Key = engine::KeyCode::R, .Callback = Token().Bind([this] { CheckFireRefresh(true); })});
-    PmqExtenz::StartInterval(live, 1.0, [this, token = Token()] {
+    PmqExtenz::StartInterval(host, 1.0, [this, token = Token()] {
         if (token.Alive()) {
             CheckFireRefresh(false);
         }
@@ -160,11 +190,11 @@ void GameRoot::InitRefresh(Live& live) {
 }
 
 void GameRoot::CheckFireRefresh(bool rKey) {
-    LiveVM* vm = LiveOpt ? LiveOpt->ActiveVM() : nullptr;
-    if (!vm || !Links || !Links->Settings || IsSinglePlayer()) {
+    RefreshButtonVM* paceOpt = RefreshPace();
+    if (!paceOpt || !Links || !Links->Settings || IsSinglePlayer()) {
         return;
     }
-    RefreshButtonVM& pace = vm->RefreshButton();
+    RefreshButtonVM& pace = *paceOpt;
     const double now = TimeZk::Monotonic().TotalSeconds();
     const double elapsed = now - _lastRefresh;
     if (elapsed < pace.CurrentSpeedInSeconds() && !(rKey && elapsed >= 2)) {

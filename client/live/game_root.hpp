@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/shell/open_game_scene.hpp"
+#include "client/ui/navigation/screen.hpp"
 #include "engine/scene/handle.hpp"
 
 namespace quorvel {
@@ -14,16 +17,37 @@ class Button;
 class Object;
 }  // namespace engine
 
+class Chat;
 class GameLinks;
+class GameRoot;
 struct GameMessage;
 class Live;
+class RefreshButtonVM;
 class ServerGameSP;
 enum class RefreshSource;
+
+/// The lobby of a game that waits for players, as its root sees it. The lobby is a feature of its own, which the
+/// root builds through `GameRoot::Installed().BuildLobby`.
+class LobbyScreen : public Screen {
+public:
+    virtual void RefreshLobby(RefreshSource source, bool chat, bool nonChat) = 0;
+    /// The pace of the automatic refreshes.
+    virtual RefreshButtonVM& RefreshPace() = 0;
+
+protected:
+    using Screen::Screen;
+};
 
 /// The entry of one open game on a stack. When the stack first needs it, it loads the game and builds its screen; a
 /// stack keeps one game at a time, and never the same game twice.
 class GameRoot final : public OpenGameScene {
 public:
+    struct Hooks {
+        /// Builds the lobby of the root's game, with the chat that came with the game. `app/` fills it.
+        std::function<LobbyScreen&(GameRoot&, std::optional<std::vector<GameMessage>> initialChat)> BuildLobby;
+    };
+    static Hooks& Installed();
+
     /// A game that runs on this device.
     static std::shared_ptr<GameRoot> Create(StackRef stack, std::shared_ptr<ServerGameSP> game);
     /// A game of the server. The debug text names the caller, for the log.
@@ -45,6 +69,8 @@ public:
     std::optional<TemplateIDType> LevelIDOpt;
     std::shared_ptr<GameLinks> Links;
     engine::Handle<Live> LiveOpt;
+    /// While the game waits for players.
+    engine::Handle<LobbyScreen> LobbyOpt;
     bool AutoJoin = false;
     bool IsKelvArena = false;
 
@@ -52,7 +78,9 @@ public:
     std::shared_ptr<GameRoot> Clone() const;
     void Refresh(RefreshSource source, bool chat, bool nonChat);
     /// The R key, and a check each second, refresh a multi-player game at the pace that its view-model sets.
-    void InitRefresh(Live& live);
+    void InitRefresh(Screen& host);
+    /// The game has begun: its screen takes the lobby's place, and the lobby's chat with it.
+    void TransitionToLive(engine::Handle<Chat> lobbyChat);
     /// Refreshes when the pace allows it: after the current interval, or on the R key after two seconds.
     void CheckFireRefresh(bool rKey);
     /// Lets go of the game's channel, or of the local game's mods.
@@ -74,6 +102,8 @@ private:
     void LoadScene(Continuation loaded) override;
     void LoadGame(const Continuation& loaded);
     void BuildScreen(const Continuation& loaded, std::optional<std::vector<GameMessage>> initialChat);
+    Live& MakeLive(std::optional<std::vector<GameMessage>> initialChat, engine::Handle<Chat> lobbyChat);
+    RefreshButtonVM* RefreshPace() const;
     bool IsSinglePlayer() const;
 
     /// Since start-up, in seconds.

@@ -53,6 +53,7 @@ constexpr std::string_view kArea = "AppController";
 constexpr int kAntiAliasingSamples = 8;
 /// An error that recurs in every frame must not bury the player in dialogs.
 constexpr TimeSpan kPauseAfterError = TimeSpan::FromSeconds(10);
+constexpr TimeSpan kSecondUpdate = TimeSpan::FromSeconds(1);
 constexpr TimeSpan kBeforeShowingEatenErrors = TimeSpan::FromSeconds(20);
 constexpr std::array kMouseButtons = {engine::MouseButton::Left, engine::MouseButton::Right,
                                       engine::MouseButton::Middle};
@@ -169,6 +170,10 @@ AppController::AppController() {
     FrameLoop& loop = FrameLoop::Current();
     loop.FrameStarted.Add(_lifetime, [this] { Update(); });
     loop.WindowChanged.Add(_lifetime, [this](engine::WindowEvent event) { WindowChanged(event); });
+    loop.Resting.Add(_lifetime, [this](TimeSpan& soonest) {
+        const TimeSpan nextSecond = std::max(TimeSpan::Zero, kSecondUpdate - _sinceSecondUpdate.Elapsed());
+        soonest = std::min({soonest, UntilScheduledWork(), nextSecond});
+    });
     engine::Input().EventReceived.Add(_lifetime, [](const engine::PlatformEvent& event) {
         if (!std::holds_alternative<engine::WindowEvent>(event)) {
             App().SinceLastInput.Restart();
@@ -294,7 +299,7 @@ void AppController::UpdateScenes() {
     ErrorHandlerVM::SetMarker1("SceneController.Update.start");
     SceneControllers::AlwaysUpdate();
     UpdateIdle();
-    if (_sinceSecondUpdate.Elapsed() > TimeSpan::FromSeconds(1)) {
+    if (_sinceSecondUpdate.Elapsed() > kSecondUpdate) {
         _sinceSecondUpdate.Restart();
         SecondUpdate();
     }

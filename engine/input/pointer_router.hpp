@@ -22,6 +22,8 @@ public:
     void Route(const RawPointer& raw);
     void Route(const RawWheel& raw);
     void FireLongPresses();
+    /// Whether any pointer is down, which a long press waits on.
+    bool AnyPressed() const { return !_presses.empty(); }
     /// Ends every press and drag without a click.
     void CancelAll();
 

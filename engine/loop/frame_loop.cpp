@@ -15,6 +15,7 @@ namespace {
 
 /// Enough for timers and the network while nobody is looking.
 constexpr int kPausedFrameRate = 10;
+constexpr TimeSpan kLongestRest = TimeSpan::FromHours(1);
 
 FrameLoop* currentLoop = nullptr;
 
@@ -43,14 +44,37 @@ void FrameLoop::SetManagesCursor(bool manages) {
 void FrameLoop::Run() {
     while (!_quitting) {
         const Stopwatch frame;
-        Step();
-        const auto period = TimeSpan::FromSeconds(1.0 / std::max(1, _paused ? kPausedFrameRate : TargetFrameRate));
+        const bool drew = Step();
+        const TimeSpan period = Period();
+        const TimeSpan rest = RestAfter(!drew && _events.empty() && !MainThread::HasPosted());
         // Waiting ends with the first event, and a fast mouse must not drive the frame rate up.
-        while (!_quitting && frame.Elapsed() < period) {
-            _stage.Guard([&] { CollectEvents(period - frame.Elapsed()); });
+        bool woken = false;
+        while (!_quitting && frame.Elapsed() < (woken ? period : rest)) {
+            const TimeSpan timeout = (woken ? period : rest) - frame.Elapsed();
+            const Stopwatch waiting;
+            _stage.Guard([&] { CollectEvents(timeout); });
+            woken = woken || !_events.empty() || MainThread::HasPosted() || waiting.Elapsed() < timeout;
             _stage.Guard(MainThread::RunPosted);
         }
     }
+}
+
+TimeSpan FrameLoop::Period() const {
+    return TimeSpan::FromSeconds(1.0 / std::max(1, _paused ? kPausedFrameRate : TargetFrameRate));
+}
+
+/// A frame that drew nothing, had no input and left no work behind is quiet; a held key or button, which long
+/// presses and repeats watch, is not. Work that waits on the clock without drawing runs at the latest when the
+/// listeners' soonest time comes.
+TimeSpan FrameLoop::RestAfter(bool wasQuiet) {
+    const bool holding = _input.AnyKeyHeld() || _input.Pointers().AnyPressed();
+    _quietFrames = wasQuiet && !holding && !MainThread::HasWorkWhileDrawing() ? _quietFrames + 1 : 0;
+    if (_quietFrames < std::max(1, TargetFrameRate)) {
+        return Period();
+    }
+    TimeSpan soonest = kLongestRest;
+    _stage.Guard([&] { Resting.Raise(soonest); });
+    return std::max(soonest, Period());
 }
 
 bool FrameLoop::Step() noexcept {

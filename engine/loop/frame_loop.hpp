@@ -31,6 +31,10 @@ public:
     Event<> FrameStarted;
     /// Focus, pause and close. The loop ends by itself after `CloseRequested`.
     Event<WindowEvent> WindowChanged;
+    /// Once a second has passed in which nothing was drawn and nothing happened, the loop rests: it sleeps until an
+    /// event or posted work wakes it, or until the soonest time that a listener sets here for its own next work (a
+    /// timer, a routine's wait), which starts as an hour.
+    Event<TimeSpan&> Resting;
 
     int TargetFrameRate = 60;
     /// Shows wherever nothing is drawn.
@@ -39,7 +43,7 @@ public:
     /// While false the loop leaves the mouse cursor to whoever is showing one of their own.
     void SetManagesCursor(bool manages);
 
-    /// Steps at the target frame rate until `Quit`.
+    /// Steps at the target frame rate until `Quit`, resting while nothing happens.
     void Run();
     void Quit() { _quitting = true; }
     bool IsQuitting() const { return _quitting; }
@@ -53,6 +57,8 @@ public:
     Bitmap Capture();
 
 private:
+    TimeSpan Period() const;
+    TimeSpan RestAfter(bool wasQuiet);
     void CollectEvents(TimeSpan timeout);
     bool DeliverEvents();
     void Observe(WindowEvent event);
@@ -68,6 +74,7 @@ private:
     Frame _frame;
     std::vector<PlatformEvent> _events;
     std::uint64_t _drawnRevision = 0;
+    int _quietFrames = 0;
     std::optional<CursorShape> _cursor;
     std::optional<TextInputState> _textInput;
     bool _managesCursor = true;

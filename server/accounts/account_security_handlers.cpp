@@ -115,6 +115,22 @@ void ChangePlayer(Caller& who, Change change) {
     accounts.Save(account);
 }
 
+/// The form of the device flag's report that this server reads.
+constexpr int kDeviceFlagReportVersion = 2;
+/// The flag of an account that was cleared by hand; a device's report does not raise it again.
+constexpr int kClearedDeviceFlag = -1;
+
+/// A device remembers the highest flag of any account signed in on it, so an account seen there later takes it on. A
+/// report never lowers a flag.
+void SetDE(Caller& who, int deFlag, PlayerIDType, int deVer) {
+    Require(deVer == kDeviceFlagReportVersion && deFlag >= 0, ErrorTypes::ArgumentError);
+    ChangePlayer(who, [&](Player& player) {
+        if (player.DeFlag != kClearedDeviceFlag && deFlag > player.DeFlag) {
+            player.DeFlag = deFlag;
+        }
+    });
+}
+
 }  // namespace
 
 void AddAccountSecurityHandlers(HandlerTable& table) {
@@ -137,9 +153,7 @@ void AddAccountSecurityHandlers(HandlerTable& table) {
     table.On(Message::AcceptRulesAsync, [](Caller& who, int rulesID) {
         ChangePlayer(who, [&](Player& player) { player.AgreedToRules = std::max(player.AgreedToRules, rulesID); });
     });
-    table.On(Message::SetDEAsync, [](Caller& who, int deFlag, PlayerIDType, int) {
-        ChangePlayer(who, [&](Player& player) { player.DeFlag = deFlag; });
-    });
+    table.On(Message::SetDEAsync, SetDE);
     table.On(Message::CompletedSurrenderTutorialAsync, [](Caller& who, int) {
         ChangePlayer(who, [](Player& player) { player.PendingSurrenderTutorial.reset(); });
     });

@@ -2,6 +2,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/codecs/zk_encoding.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -148,6 +149,22 @@ void ReportClientException(Guest& guest, const std::optional<std::string>& email
          Bounded(stackTrace + "\n" + nonBucketedInfo), std::int64_t{TimeZk::UtcNow().Ticks()}});
 }
 
+/// The kinds of advert that clients show, as their reports name them.
+constexpr std::string_view kAdvertKinds[] = {"AdsenseInterstitial", "AdsenseRewarded"};
+
+/// A report that names no known kind, or an outcome that is none of shown, failed and blocked, is not genuine and is
+/// dropped; a one-way message answers nothing either way.
+void Pala(Caller& who, const std::string& idEncoded, int indicator) {
+    const auto kind = std::ranges::find_if(
+        kAdvertKinds, [&](std::string_view known) { return ZkEncoding::Obfuscate(known) == idEncoded; });
+    if (kind == std::end(kAdvertKinds) || indicator < -1 || indicator > 1) {
+        return;
+    }
+    who.Db.Execute("INSERT INTO advert_events (account, kind, indicator, at) VALUES (?, ?, ?, ?)",
+                   {std::int64_t{who.ID.GetValue()}, std::string(*kind), std::int64_t{indicator},
+                    std::int64_t{TimeZk::UtcNow().Ticks()}});
+}
+
 }  // namespace
 
 void AddNoticeHandlers(HandlerTable& table) {
@@ -166,6 +183,7 @@ void AddNoticeHandlers(HandlerTable& table) {
                  [](Guest&, PlayerIDType, const std::string&) { return std::optional<std::string>(); });
     table.OnRead(Message::AnalyticsAnonAsync,
                  [](Guest&, const std::string&, const std::string&) { return std::optional<std::string>(); });
+    table.On(Message::PalaAsync, Pala);
     table.On(Message::RatingAskAsync, [](Caller&, Platform, RatingAskResult, const std::optional<int>&) {});
 }
 

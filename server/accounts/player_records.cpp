@@ -54,6 +54,17 @@ PlayerSearchResult SearchResultOf(const Account& account) {
             .Tag = player.NameTag};
 }
 
+PlayerInfo2 Info2Of(const Account& account) {
+    const Player& player = account.Player;
+    return {.Name = player.Name.value_or(""),
+            .Tag = player.NameTag,
+            .ProfileIncre = player.ProfileIncre,
+            .ProfileToken = player.ProfileToken,
+            .Reserved = player.Reserved,
+            .Level = player.Level,
+            .ColorOpt = player.DefaultColor};
+}
+
 std::vector<PlayerIDType> BlockedPlayers(Transaction& db, PlayerIDType player) {
     std::vector<PlayerIDType> blocked;
     Rows rows = db.Query("SELECT blocked FROM blocked_players WHERE account = ? ORDER BY added, blocked",

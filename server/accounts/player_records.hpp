@@ -6,6 +6,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "shared/foundation/core/bytes.hpp"
+#include "shared/model/game/player_info2.hpp"
 #include "shared/protocol/players/player_summaries.hpp"
 
 namespace quorvel::server {
@@ -16,6 +17,8 @@ Player PlayerRecord(Transaction& db, const Account& account);
 /// What lists of players show of one.
 PlayerInfo InfoOf(const Account& account);
 PlayerSearchResult SearchResultOf(const Account& account);
+/// A player as a line beside something they made or did shows them.
+PlayerInfo2 Info2Of(const Account& account);
 
 /// The players whom `player` has blocked, in the order blocked.
 std::vector<PlayerIDType> BlockedPlayers(Transaction& db, PlayerIDType player);

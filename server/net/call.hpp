@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shared/foundation/core/ids.hpp"
 #include "shared/protocol/messaging/message_handler.hpp"
@@ -25,6 +27,9 @@ struct Call {
     ServerCore& Server;
     const Origin& From;
     const HandleMessageContext& Message;
+    /// What is to happen once the message's changes are committed, such as telling others of them. Nothing of it
+    /// happens when the message fails.
+    std::vector<std::function<void()>> AfterCommit;
 };
 
 /// The answer to a request that carries no login record, or that checks its own.

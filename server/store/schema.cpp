@@ -1,8 +1,29 @@
 #include "server/store/store.hpp"
+#include "shared/foundation/text/unicode.hpp"
 
 // Times are UTC ticks. A player's record is kept whole in its binary form beside the columns that are searched.
 
 namespace quorvel::server {
+namespace {
+
+void FillNameKeys(Transaction& db) {
+    std::vector<std::pair<std::int64_t, std::string>> names;
+    {
+        Rows rows = db.Query("SELECT id, name FROM accounts WHERE name IS NOT NULL");
+        while (rows.executeStep()) {
+            names.emplace_back(rows.getColumn(0).getInt64(), rows.getColumn(1).getString());
+        }
+    }
+    for (const auto& [id, name] : names) {
+        db.Execute("UPDATE accounts SET name_key = ? WHERE id = ?", {NameKey(name), id});
+    }
+}
+
+}  // namespace
+
+std::string NameKey(std::string_view name) {
+    return ToLower(name);
+}
 
 const std::vector<Migration>& SchemaMigrations() {
     static const std::vector<Migration> kSteps{
@@ -106,6 +127,188 @@ const std::vector<Migration>& SchemaMigrations() {
         // What lists of players show of an account, kept whole so that a search reads no records.
         {4, R"(
             ALTER TABLE accounts ADD COLUMN listing BLOB;
+        )"},
+        // Multiplayer games. A game is kept whole in its binary form, its turns beside it one to a row, and its
+        // row of the lists of games as they show it. Each seat that belongs to an account is a member, with what the
+        // lists of that account ask of it: whether the game waits for them, and whether they saw the end.
+        {5, R"(
+            CREATE TABLE games (
+                id INTEGER PRIMARY KEY,
+                state INTEGER NOT NULL,
+                name TEXT NOT NULL COLLATE NOCASE,
+                creator INTEGER NOT NULL,
+                created INTEGER NOT NULL,
+                last_turn INTEGER NOT NULL,
+                ended INTEGER,
+                open_seats INTEGER NOT NULL DEFAULT 0,
+                wake INTEGER,
+                listing BLOB NOT NULL,
+                record BLOB NOT NULL
+            );
+            CREATE INDEX games_by_wake ON games (wake) WHERE wake IS NOT NULL;
+            CREATE INDEX games_open ON games (state, open_seats);
+            CREATE TABLE game_turns (
+                game INTEGER NOT NULL REFERENCES games (id),
+                number INTEGER NOT NULL,
+                turn BLOB NOT NULL,
+                PRIMARY KEY (game, number)
+            ) WITHOUT ROWID;
+            CREATE TABLE game_members (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                game INTEGER NOT NULL REFERENCES games (id),
+                state INTEGER NOT NULL,
+                team INTEGER NOT NULL,
+                waiting INTEGER NOT NULL,
+                seen_end INTEGER NOT NULL DEFAULT 0,
+                PRIMARY KEY (account, game)
+            ) WITHOUT ROWID;
+            CREATE INDEX game_members_by_game ON game_members (game);
+            CREATE TABLE game_email_invites (
+                game INTEGER NOT NULL REFERENCES games (id),
+                email TEXT NOT NULL COLLATE NOCASE,
+                team INTEGER NOT NULL,
+                slot INTEGER,
+                PRIMARY KEY (game, email)
+            ) WITHOUT ROWID;
+            CREATE INDEX game_email_invites_by_email ON game_email_invites (email);
+            CREATE TABLE game_chat (
+                id INTEGER PRIMARY KEY,
+                game INTEGER NOT NULL REFERENCES games (id),
+                sender INTEGER NOT NULL,
+                team INTEGER,
+                recipient INTEGER,
+                turn INTEGER,
+                at INTEGER NOT NULL,
+                message TEXT NOT NULL
+            );
+            CREATE INDEX game_chat_by_game ON game_chat (game, id);
+            CREATE TABLE game_chat_seen (
+                game INTEGER NOT NULL REFERENCES games (id),
+                account INTEGER NOT NULL,
+                other INTEGER NOT NULL,
+                seen INTEGER NOT NULL,
+                PRIMARY KEY (game, account, other)
+            ) WITHOUT ROWID;
+            CREATE TABLE game_invite_codes (
+                code TEXT PRIMARY KEY COLLATE NOCASE,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                created INTEGER NOT NULL,
+                max_players INTEGER NOT NULL,
+                game INTEGER REFERENCES games (id)
+            ) WITHOUT ROWID;
+            CREATE INDEX game_invite_codes_by_game ON game_invite_codes (game);
+        )"},
+        // Each player's results on the single-player levels, kept whole beside what the lists of levels count.
+        {6, R"(
+            CREATE TABLE level_results (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                level INTEGER NOT NULL,
+                attempts INTEGER NOT NULL,
+                wins INTEGER NOT NULL,
+                won_in_turns INTEGER,
+                liked INTEGER NOT NULL,
+                played INTEGER NOT NULL,
+                record BLOB NOT NULL,
+                PRIMARY KEY (account, level)
+            );
+            CREATE INDEX level_results_by_level ON level_results (level, played);
+        )"},
+        // Reports of adverts shown to players.
+        {7, R"(
+            CREATE TABLE advert_events (
+                id INTEGER PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                kind TEXT NOT NULL,
+                indicator INTEGER NOT NULL,
+                at INTEGER NOT NULL
+            );
+        )"},
+        // The templates that players save, single-player levels among them, and the games of levels that their
+        // players handed in for the levels' creators to watch.
+        {8, R"(
+            CREATE TABLE templates (
+                id INTEGER PRIMARY KEY,
+                owner INTEGER NOT NULL REFERENCES accounts (id),
+                category INTEGER NOT NULL,
+                name TEXT NOT NULL COLLATE NOCASE,
+                level_state INTEGER,
+                parent INTEGER,
+                map INTEGER NOT NULL,
+                created INTEGER NOT NULL,
+                published INTEGER,
+                record BLOB NOT NULL
+            );
+            CREATE INDEX templates_by_owner ON templates (owner, category);
+            CREATE INDEX templates_by_level_state ON templates (level_state, published);
+            CREATE TABLE level_saves (
+                id INTEGER PRIMARY KEY,
+                level INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                win INTEGER NOT NULL,
+                turns INTEGER NOT NULL,
+                at INTEGER NOT NULL,
+                body TEXT NOT NULL
+            );
+            CREATE INDEX level_saves_by_level ON level_saves (level, id);
+        )"},
+        // The name in lower case, as a search compares it, beside the id of each account that is not deleted: a
+        // search that looks for the text inside names walks this small index rather than the whole table.
+        {9, R"(
+            ALTER TABLE accounts ADD COLUMN name_key TEXT;
+            CREATE INDEX accounts_by_name_key ON accounts (name_key, id) WHERE deleted IS NULL;
+        )",
+         FillNameKeys},
+        // Mods, kept whole with their files, the errors that games reported against them, and the tags that players
+        // voted onto mods and maps.
+        {10, R"(
+            CREATE TABLE mods (
+                id INTEGER PRIMARY KEY,
+                author INTEGER NOT NULL REFERENCES accounts (id),
+                name TEXT NOT NULL COLLATE NOCASE,
+                state INTEGER NOT NULL,
+                modified INTEGER NOT NULL,
+                record BLOB NOT NULL
+            );
+            CREATE INDEX mods_by_author ON mods (author);
+            CREATE INDEX mods_by_state ON mods (state);
+            CREATE TABLE mod_reports (
+                id INTEGER PRIMARY KEY,
+                mod INTEGER NOT NULL REFERENCES mods (id),
+                at INTEGER NOT NULL,
+                account INTEGER,
+                message BLOB,
+                log BLOB,
+                deleted INTEGER NOT NULL DEFAULT 0
+            );
+            CREATE INDEX mod_reports_by_mod ON mod_reports (mod, id);
+            CREATE TABLE tag_votes (
+                entity TEXT NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                tag TEXT NOT NULL,
+                PRIMARY KEY (entity, account, tag)
+            ) WITHOUT ROWID;
+        )"},
+        // What players say of map families: stars, reviews and their answers, favourites, and reviews found helpful.
+        {11, R"(
+            CREATE TABLE map_feedback (
+                family INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                stars INTEGER,
+                review TEXT,
+                reviewed INTEGER,
+                response TEXT,
+                favorite INTEGER NOT NULL DEFAULT 0,
+                show_on_profile INTEGER NOT NULL DEFAULT 0,
+                PRIMARY KEY (family, account)
+            ) WITHOUT ROWID;
+            CREATE INDEX map_feedback_by_account ON map_feedback (account, favorite);
+            CREATE TABLE map_review_votes (
+                family INTEGER NOT NULL,
+                reviewer INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                helpful INTEGER NOT NULL,
+                PRIMARY KEY (family, reviewer, account)
+            ) WITHOUT ROWID;
         )"},
     };
     return kSteps;

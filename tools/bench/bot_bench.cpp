@@ -67,6 +67,28 @@ void PickTerritories(benchmark::State& state) {
     }
 }
 
+/// The search bot's orders on a map whose every territory is dealt out among ten players, so that its plan grows with
+/// the tenth of the map that it owns. The argument is the number of territories.
+void SearchBotAmongTenPlayers(benchmark::State& state) {
+    const ScopedRandomSeed seed(1);
+    const ManualClock stoppedClock;
+    const auto map = std::make_shared<MapDetails>(CreateGridMap({.Territories = static_cast<int>(state.range(0))}));
+    GameTemplate rules;
+    rules.TemplateName = "Benchmark";
+    rules.MapID = map->ID;
+    rules.InitialPlayerArmiesPerTerritory = 5;
+    const ServerGameSP game = sim::StartGame(rules, map, 10);
+    const PlayerIDType seat = game.Game.PlayingPlayers().front()->ID();
+    const LatestGameInfo latest = game.GetLatestGameInfo(seat);
+    const BotView view = BotFactory::CreateView(seat, game.Game, latest, game.DistributionStanding.get());
+    std::size_t orders = 0;
+    for (auto _ : state) {
+        orders = BotFactory::Construct(Bot::Veduridevev)->GetOrders(view).size();
+    }
+    state.counters["orders"] = static_cast<double>(orders);
+}
+BENCHMARK(SearchBotAmongTenPlayers)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
 void EveryBotAndSize(benchmark::internal::Benchmark* benchmark) {
     for (const Bot bot : BotFactory::All()) {
         for (const int territories : {150, 1000, 4000}) {

@@ -30,8 +30,9 @@ Vector3 ToWorld(PointVM point, float z = 0) {
     return {point.X * kSvgToWorld, -point.Y * kSvgToWorld, z};
 }
 
+/// Players' colours drawn as the territories are.
 Color32 WithAlpha(int rgb, float alpha) {
-    Color32 color = Utility::ColorFromInt32(rgb).ToBytes();
+    Color32 color = Utility::Calm(Utility::ColorFromInt32(rgb)).ToBytes();
     color.A = static_cast<std::uint8_t>(std::lround(255 * std::clamp(alpha, 0.f, 1.f)));
     return color;
 }

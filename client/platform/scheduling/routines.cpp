@@ -47,6 +47,15 @@ public:
         return !wait;
     }
 
+    /// How soon the routine takes its next step on the clock's account; nothing while it waits on a request or on its
+    /// container, which an event ends.
+    std::optional<TimeSpan> NextStepIn(TimeSpan now) const {
+        if (_requestWaitingOn || (_container && (!*_container || !(*_container)->IsActiveAndEnabled()))) {
+            return std::nullopt;
+        }
+        return _waitingUntil ? std::max(TimeSpan::Zero, *_waitingUntil - now) : TimeSpan::Zero;
+    }
+
 private:
     bool IsWaiting() const {
         return (_waitingUntil && TimeZk::Monotonic() < *_waitingUntil) ||
@@ -158,6 +167,17 @@ void MyCoroutines::StopAllCo(const engine::Component& container) {
 
 bool MyCoroutines::IsRunning(int id) {
     return RunState<Runner>().Active.contains(id);
+}
+
+std::optional<TimeSpan> MyCoroutines::NextStepIn() {
+    const TimeSpan now = TimeZk::Monotonic();
+    std::optional<TimeSpan> soonest;
+    for (const auto& [id, routine] : RunState<Runner>().Active) {
+        if (const std::optional<TimeSpan> next = routine->NextStepIn(now); next && (!soonest || *next < *soonest)) {
+            soonest = next;
+        }
+    }
+    return soonest;
 }
 
 void MyCoroutines::Update() {

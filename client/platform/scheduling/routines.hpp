@@ -83,6 +83,9 @@ void StopAllCo(const engine::Component& container);
 bool IsRunning(int id);
 
 void Update();
+/// How soon the next routine steps because of the clock: at once for one that waits a frame, nothing when every one
+/// waits on a request or an inactive container.
+std::optional<TimeSpan> NextStepIn();
 
 }  // namespace MyCoroutines
 

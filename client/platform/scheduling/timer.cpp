@@ -41,6 +41,11 @@ public:
         return due;
     }
 
+    std::optional<TimeSpan> Soonest() {
+        const std::lock_guard lock(_mutex);
+        return _entries.empty() ? std::nullopt : std::optional(_entries.begin()->first.first);
+    }
+
     std::optional<Entry> Take(const Turn& turn) {
         const std::lock_guard lock(_mutex);
         auto node = _entries.extract(turn);
@@ -73,6 +78,8 @@ void Timer::Init() {
 
 void Timer::DoDelay(std::string name, int milliseconds, Action action) {
     RunState<TimerTable>().Add(name, milliseconds, std::move(action));
+    // A resting frame loop learns of the timer when it wakes.
+    engine::MainThread::Post({});
 }
 
 void Timer::Update() {
@@ -115,6 +122,15 @@ void Threading::UpdateUI() {
     while (engine::MainThread::HasPosted()) {
         engine::MainThread::RunPosted();
     }
+}
+
+TimeSpan UntilScheduledWork() {
+    const TimeSpan now = TimeZk::Monotonic();
+    std::optional<TimeSpan> soonest = MyCoroutines::NextStepIn();
+    if (const std::optional<TimeSpan> timer = RunState<TimerTable>().Soonest()) {
+        soonest = std::min(soonest.value_or(TimeSpan::MaxValue), std::max(TimeSpan::Zero, *timer - now));
+    }
+    return engine::MainThread::HasPosted() ? TimeSpan::Zero : soonest.value_or(TimeSpan::MaxValue);
 }
 
 void RunScheduledWork() {

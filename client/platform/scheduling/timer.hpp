@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shared/foundation/time/time_span.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 
 namespace quorvel {
@@ -34,5 +35,7 @@ void UpdateUI();
 
 /// The start of every frame: timers, then routines, then the main thread's queue.
 void RunScheduledWork();
+/// How soon some of that work is due; `TimeSpan::MaxValue` when none waits on the clock.
+TimeSpan UntilScheduledWork();
 
 }  // namespace quorvel

@@ -12,7 +12,11 @@
 
 namespace quorvel {
 
-void ShowFogMapImage(engine::Image& image, MapIDType mapID, int visionRevision, std::function<void()> shown) {
+namespace {
+
+using Loader = void (*)(MapIDType, int, ResourcesVM::SetUrl, ResourcesVM::SetResource);
+
+void ShowMapImage(Loader load, engine::Image& image, MapIDType mapID, int revision, std::function<void()> shown) {
     auto show = image.Bind([&image, shown = std::move(shown)](const Bytes& bytes) {
         if (auto bitmap = engine::Bitmap::Decode(bytes)) {
             image.SetTexture(std::make_shared<engine::Texture>(std::move(*bitmap)));
@@ -21,14 +25,24 @@ void ShowFogMapImage(engine::Image& image, MapIDType mapID, int visionRevision, 
             }
         }
     });
-    ResourcesVM::LoadFogMapImage(
-        mapID, visionRevision,
+    load(
+        mapID, revision,
         [show](const std::string& url) mutable {
             if (ConfigurationVM::HasServer()) {
                 Downloads::GetHttp({}, url, show, [](const std::string&) {});
             }
         },
         [show](Bytes bytes) mutable { show(bytes); });
+}
+
+}  // namespace
+
+void ShowFogMapImage(engine::Image& image, MapIDType mapID, int visionRevision, std::function<void()> shown) {
+    ShowMapImage(ResourcesVM::LoadFogMapImage, image, mapID, visionRevision, std::move(shown));
+}
+
+void ShowBigMapImage(engine::Image& image, MapIDType mapID, int mapRevision) {
+    ShowMapImage(ResourcesVM::ShowBigMapImage, image, mapID, mapRevision, {});
 }
 
 }  // namespace quorvel

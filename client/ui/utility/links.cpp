@@ -133,4 +133,9 @@ bool Utility::CanOpen(const std::string& url) {
     return !url.empty() && (url.find("://") != std::string::npos || url.starts_with("mailto:"));
 }
 
+bool Utility::IsWebAddress(std::string_view url) {
+    const std::string lowered = ToLower(Trim(url));
+    return (lowered.starts_with("http://") || lowered.starts_with("https://")) && !HostOf(lowered).empty();
+}
+
 }  // namespace quorvel

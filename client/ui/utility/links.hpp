@@ -65,6 +65,9 @@ bool IsOwnAddress(const std::string& url);
 /// Whether the address leads anywhere: a whole one, or one below the web site that is set. Without a web site or
 /// wiki, the buttons that lead to their pages are not shown.
 bool CanOpen(const std::string& url);
+/// Whether it is a whole web address, http or https with a host: what an address from the server may be before it
+/// is handed to the browser.
+bool IsWebAddress(std::string_view url);
 
 }  // namespace Utility
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,12 @@ struct KelvLevelInfo {
     static const std::string& LevelOreRewardString(KelvResourceType ore);
 
     std::optional<std::string> EmbeddedLevelXml() const;
+    /// For developers: the level builder's file of this level, "<id>.xml" in the builder's folder. A missing file
+    /// throws the file system's error.
+    std::string BuilderXml() const;
+    /// Where the level builder keeps its files; `quorvel-idle-levels xml DIR` writes the shipped ones there.
+    static void SetBuilderFolder(std::filesystem::path folder);
+    static const std::filesystem::path& BuilderFolder();
     std::string ToString() const;
 };
 

@@ -67,16 +67,29 @@ std::optional<SavedSPEGame> TryRead(const StoredPair& place, std::optional<Templ
     return std::nullopt;
 }
 
+/// What a save's name says it holds: a level's game, or without a level the custom game.
+struct SaveKind {
+    std::optional<TemplateIDType> Level;
+};
+
+/// Nothing for a kind that this version of the game does not know.
+std::optional<SaveKind> KindOf(const StoredPair& place) {
+    std::string_view level = std::string_view(place.Name()).substr(kPrefix.size());
+    level = level.substr(0, level.rfind(kSetAside));
+    if (level == kCustom) {
+        return SaveKind{};
+    }
+    const std::optional<int> number = SharedUtility::TryParseInt(level);
+    return number ? std::optional(SaveKind{TemplateIDType(*number)}) : std::nullopt;
+}
+
 std::vector<StoredGame> GetAllGamesFromBucket(const Bucket& bucket) {
     std::vector<StoredGame> games;
     for (const StoredPair& place : StoredPair::All(bucket, kPrefix)) {
-        std::string_view level = std::string_view(place.Name()).substr(kPrefix.size());
-        level = level.substr(0, level.rfind(kSetAside));
-        const std::optional<int> number = SharedUtility::TryParseInt(level);
-        if (!number && level != kCustom) {
-            continue;
-        }
-        if (auto save = TryRead(place, number ? std::optional(TemplateIDType(*number)) : std::nullopt)) {
+        const auto kind = KindOf(place);
+        if (!kind) {
+            LoggingVM::Log(kArea, "Ignoring {}, a saved game of a kind that this version does not know", place.Name());
+        } else if (auto save = TryRead(place, kind->Level)) {
             games.push_back({place, std::move(*save)});
         }
     }
@@ -162,6 +175,20 @@ bool HasDamagedSave(std::optional<TemplateIDType> levelID) {
         return true;
     }
     return !TryRead(place, levelID);
+}
+
+int CountUnreadableSaves() {
+    FinishPendingWrite();
+    CheckUnauthMigrate();
+    int unreadable = 0;
+    for (const StoredPair& place : StoredPair::All(PlayerSpecificBucket(), kPrefix)) {
+        const auto kind = KindOf(place);
+        const bool toldByItsLevel = kind && !ContainsText(place.Name(), kSetAside);
+        if (!toldByItsLevel && (!kind || !TryRead(place, kind->Level))) {
+            ++unreadable;
+        }
+    }
+    return unreadable;
 }
 
 std::optional<SavedSPEGame> TryGetSaveFromGame(const ServerGameSP& game) {

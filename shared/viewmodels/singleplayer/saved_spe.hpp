@@ -8,7 +8,8 @@
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 
 /// The games that are saved in the player's bucket: one of each level and one custom game, and besides them the won
-/// games that were set aside until the server has heard of them. A save whose header is damaged counts as missing.
+/// games that were set aside until the server has heard of them. A save whose header is damaged, or of a kind that this
+/// version does not know, counts as missing here; the player is told of it and it stays as it is.
 /// The first look of a run by a signed-in player takes over the games that were saved while signed out.
 namespace quorvel::SavedSPE {
 
@@ -24,6 +25,9 @@ void SaveRecordedWin(const LocalStorageVM::Bucket& bucket, const ServerGameSP& g
 std::optional<SavedSPEGame> TryGetSaveByTemplateID(std::optional<TemplateIDType> levelID);
 /// Whether the level has a save whose header cannot be read, which a new game would replace.
 bool HasDamagedSave(std::optional<TemplateIDType> levelID);
+/// The saves that no level would offer to resume: of a kind that this version of the game does not know, or set aside
+/// with a header that cannot be read. A level's own damaged save is told when that level is started.
+int CountUnreadableSaves();
 /// Nothing when the level's save is of another game.
 std::optional<SavedSPEGame> TryGetSaveFromGame(const ServerGameSP& game);
 /// Includes those set aside.

@@ -177,11 +177,27 @@ void OpenSavedGame(StackRef stack, const SavedSPEGame& saved, const MapPtr& map)
     }
 }
 
+/// Once a run, so that a save that this version cannot read is never dropped unseen.
+void TellOfUnreadableSaves(StackRef stack) {
+    const int unreadable = SavedSPE::CountUnreadableSaves();
+    if (unreadable == 1) {
+        DoPopup(stack,
+                "One of your saved games cannot be read: it is damaged, or was saved by another version of the "
+                "game. It is kept as it is, and your other games are not affected.");
+    } else if (unreadable > 1) {
+        DoPopup(stack, fmt::format("{} of your saved games cannot be read: they are damaged, or were saved by another "
+                                   "version of the game. They are kept as they are, and your other games are not "
+                                   "affected.",
+                                   unreadable));
+    }
+}
+
 }  // namespace
 
 void Init(StackRef stack) {
     if (!std::exchange(RunState<State>().CheckedForMissedRecords, true)) {
         CheckForMissedRecords(stack);
+        TellOfUnreadableSaves(stack);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/map/map_constants.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -118,12 +119,40 @@ Pairs DeclaredBorders(MapIDType mapID) {
     return borders;
 }
 
+/// The maps of the Idle levels, each once, with the revision that the levels were made for.
+const Dictionary<MapIDType, int>& IdleMapRevisions() {
+    static const Dictionary<MapIDType, int> revisions = [] {
+        Dictionary<MapIDType, int> maps;
+        for (const KelvLevelInfo& level : KelvLevelInfo::All()) {
+            maps.emplace(level.MapID, level.MapRevision);
+        }
+        return maps;
+    }();
+    return revisions;
+}
+
+int ExpectedRevision(MapIDType mapID) {
+    const auto idle = IdleMapRevisions().find(mapID);
+    return idle != IdleMapRevisions().end() ? idle->second : MapConstants::GetRevision(mapID);
+}
+
+/// The maps of the main game, then those that only the Idle levels play on.
+std::vector<MapIDType> BuiltInMaps() {
+    std::vector<MapIDType> maps = ResourcesZk::MapAndVisionsInResources(false);
+    for (const MapIDType map : Keys(IdleMapRevisions())) {
+        if (std::ranges::find(maps, map) == maps.end() && BuiltResources().TryRead(fmt::format("Maps/{}.map", map))) {
+            maps.push_back(map);
+        }
+    }
+    return maps;
+}
+
 class BuiltInMap : public testing::TestWithParam<MapIDType> {
 protected:
     void ExpectValidDetails() const {
         EXPECT_EQ(_map->IsReadyForPlaying(false, true), std::nullopt);
         EXPECT_FALSE(_map->ContainsErrors());
-        EXPECT_EQ(_map->VisionRevision, MapConstants::GetRevision(_map->ID));
+        EXPECT_EQ(_map->VisionRevision, ExpectedRevision(_map->ID));
         EXPECT_THAT(_map->FamilyID.GetValue(), testing::Not(testing::AnyOf(155, 3083, 22014)));
         EXPECT_EQ(ReachableFrom(_map->Territories.begin()->first, *_map).size(), _map->Territories.size());
     }
@@ -233,7 +262,7 @@ TEST_P(BuiltInMap, AgreesWithItsDrawingAndItsTemplates) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, BuiltInMap, testing::ValuesIn(ResourcesZk::MapAndVisionsInResources(false)),
+INSTANTIATE_TEST_SUITE_P(, BuiltInMap, testing::ValuesIn(BuiltInMaps()),
                          [](const auto& info) { return info.param.ToString(); });
 
 TEST(BuiltInMaps, TheListHasThemAllAndEveryTemplateUsesOneOfThem) {

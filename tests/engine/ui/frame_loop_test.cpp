@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include <gmock/gmock.h>
 
 #include "engine/platform/main_thread.hpp"
@@ -114,6 +117,45 @@ TEST(FrameLoop, RunsUntilTheWindowIsClosed) {
     loop.Run();
     EXPECT_EQ(loop.Stage().FrameCount(), 4);
     EXPECT_THAT(seen, ElementsAre(WindowEvent::CloseRequested));
+}
+
+// Real time passes here, since resting is about sleeping on the system's clock: about a second and a half.
+TEST(FrameLoop, RestsWhileNothingHappensUntilTheSoonestWorkOrSomethingPosted) {
+    OffscreenWindow window;
+    FrameLoop loop(window);
+    loop.TargetFrameRate = 200;
+    std::vector<std::int64_t> rests;
+    std::int64_t restedAt = 0;
+    std::optional<Stopwatch> sinceRest;
+    std::vector<double> gaps;
+    std::thread poster;
+    loop.Resting.Add([&](TimeSpan& soonest) {
+        restedAt = loop.Stage().FrameCount();
+        rests.push_back(restedAt);
+        sinceRest.emplace();
+        if (rests.size() == 1) {
+            soonest = std::min(soonest, TimeSpan::FromMilliseconds(300));
+            return;
+        }
+        // Nothing is due: only the work posted from another thread ends the rest.
+        poster = std::thread([&loop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            MainThread::Post([&loop] { loop.Quit(); });
+        });
+    });
+    loop.FrameStarted.Add([&] {
+        if (sinceRest && loop.Stage().FrameCount() == restedAt + 1) {
+            gaps.push_back(sinceRest->Elapsed().TotalSeconds());
+        }
+    });
+    loop.Run();
+    poster.join();
+
+    ASSERT_EQ(rests.size(), 2u);
+    EXPECT_GE(rests[0], loop.TargetFrameRate) << "A second of quiet frames comes first";
+    EXPECT_EQ(rests[1], rests[0] + 1) << "A frame that wakes to nothing rests again";
+    ASSERT_EQ(gaps.size(), 1u) << "The frame after the second rest is never run: the loop quits";
+    EXPECT_GE(gaps[0], 0.29) << "The rest lasts until the soonest work";
 }
 
 TEST(FrameLoop, ThePictureHonoursOrderMasksAndOpacity) {

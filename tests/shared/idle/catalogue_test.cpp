@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include <gmock/gmock.h>
 
 #include "shared/foundation/time/clock.hpp"
@@ -7,6 +9,7 @@
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "tests/support/idle/level_builder.hpp"
 #include "tests/support/model/builders.hpp"
+#include "tests/support/paths.hpp"
 
 // The fixed tables: resources, levels, challenges, tech templates and coin prices; and the small records of levels.
 
@@ -84,6 +87,21 @@ TEST(IdleCatalogue, PinnedLevelsAndTheirAP) {
         }
         previous = info.TimeEstimate.TotalHours();
     }
+}
+
+TEST(IdleCatalogue, EmbeddedDocumentsAndTheBuildersFiles) {
+    const KelvLevelInfo& second = KelvLevelInfo::GetLevelByID(KelvLevelIDType(2));
+    ASSERT_TRUE(second.EmbeddedLevelXml().has_value());
+    EXPECT_TRUE(second.EmbeddedLevelXml()->starts_with("<h "));
+    for (int id = 33; id <= 49; ++id) {
+        EXPECT_EQ(KelvLevelInfo::GetLevelByID(KelvLevelIDType(id)).LevelXmlCompressed, std::nullopt) << id;
+    }
+
+    const test::TempDir folder;
+    KelvLevelInfo::SetBuilderFolder(folder.Path());
+    std::ofstream(folder.Path() / "2.xml") << "<h ID=\"2\"/>";
+    EXPECT_EQ(second.BuilderXml(), "<h ID=\"2\"/>");
+    EXPECT_THROW(KelvLevelInfo::GetLevelByID(KelvLevelIDType(3)).BuilderXml(), std::filesystem::filesystem_error);
 }
 
 TEST(IdleCatalogue, LevelOreRewards) {

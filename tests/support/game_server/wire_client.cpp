@@ -199,6 +199,26 @@ std::optional<std::string> SocketClient::ReceiveData(std::chrono::milliseconds w
     return std::nullopt;
 }
 
+std::optional<Bytes> SocketClient::NextPush(std::chrono::milliseconds wait) {
+    if (!_pushed.empty()) {
+        Bytes frame = std::move(_pushed.front());
+        _pushed.pop_front();
+        return frame;
+    }
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (const auto data = ReceiveData(
+               std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()))) {
+        if (data->starts_with("D00F")) {
+            continue;
+        }
+        Bytes frame = SharedUtility::HexStringToByteArray(*data);
+        if (OpenedFrame(frame).Header.Number == FrameHeader::kOneWayNumber) {
+            return frame;
+        }
+    }
+    return std::nullopt;
+}
+
 void SocketClient::SendFrame(ByteSpan frame) {
     Send("3:::" + SharedUtility::ByteArrayToHexString(frame));
 }

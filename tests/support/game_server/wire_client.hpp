@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,16 @@ namespace quorvel::test {
 template <class Result, class... Args>
 Bytes RequestFrame(const Request<Result(Args...)>& request, std::int32_t number, const Args&... args) {
     BinaryIO writer = FrameHeader{request.Type, number}.StartFrame();
+    MessageExtrasUp extras;
+    writer.Bare(extras);
+    writer.Write(args...);
+    return writer.TakeBytes();
+}
+
+/// A one-way message's frame, which carries no number to answer.
+template <class... Args>
+Bytes OneWayFrame(const OneWayRequest<void(Args...)>& request, const Args&... args) {
+    BinaryIO writer = FrameHeader{request.Type, FrameHeader::kOneWayNumber}.StartFrame();
     MessageExtrasUp extras;
     writer.Bare(extras);
     writer.Write(args...);
@@ -73,6 +84,15 @@ public:
         return ReadReply<Result>(answer.Body);
     }
 
+    /// Posts a one-way message; the server has handled it once this returns.
+    template <class... Args>
+    void Tell(const OneWayRequest<void(Args...)>& request, const Args&... args) {
+        const Answer answer = Post(OneWayFrame(request, args...));
+        if (answer.Status != 200) {
+            throw std::runtime_error(fmt::format("The server answered HTTP {}", answer.Status));
+        }
+    }
+
 private:
     struct Connection;
     std::unique_ptr<Connection> _connection;
@@ -106,11 +126,19 @@ public:
                 throw std::runtime_error("The socket closed or fell silent before the reply");
             }
             const Bytes frame = SharedUtility::HexStringToByteArray(*data);
-            if (OpenReply(frame).Header.Number == number) {
+            const FrameHeader header = OpenedFrame(frame).Header;
+            if (header.Number == number) {
                 return ReadReply<Result>(frame);
+            }
+            if (header.Number == FrameHeader::kOneWayNumber) {
+                _pushed.push_back(frame);
             }
         }
     }
+
+    /// The next frame that the server pushed, those that came while a reply was awaited first; nothing once the
+    /// wait is over.
+    std::optional<Bytes> NextPush(std::chrono::milliseconds wait = std::chrono::seconds(10));
 
     /// The channels and player that the answer to a heartbeat names.
     struct Heartbeat {
@@ -124,6 +152,7 @@ private:
     std::unique_ptr<Connection> _connection;
     std::string _session;
     std::int32_t _number = 1;
+    std::deque<Bytes> _pushed;
 };
 
 }  // namespace quorvel::test

@@ -1,4 +1,6 @@
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <fmt/format.h>
@@ -173,6 +175,89 @@ bonus Strips: West in box 60 60 100 340, East in box 100 60 140 340
     EXPECT_TRUE(std::abs(west.x - east.x) >= 74 || std::abs(west.y - east.y) >= 34) << west.y << " " << east.y;
     EXPECT_TRUE(draft.Territories.at(0).Area.Contains(west));
     EXPECT_TRUE(draft.Territories.at(1).Area.Contains(east));
+}
+
+/// A made-up geography: one square country four degrees across, south-west of the meridians' crossing, and one town.
+class SquareAtlas : public testing::Test {
+protected:
+    SquareAtlas() {
+        std::filesystem::create_directories(_folder);
+        const std::string country = R"({"type": "Topology", "transform": {"scale": [1, 1], "translate": [0, 0]},
+            "arcs": [[[0, 0], [4, 0], [0, 4], [-4, 0], [0, -4]]], "objects": {"countries": {"type": "GeometryCollection",
+            "geometries": [{"type": "Polygon", "arcs": [[0]], "properties": {"name": "Square"}}]}}})";
+        for (const char* file : {"countries-10m.json", "countries-50m.json"}) {
+            std::ofstream(_folder / file) << country;
+        }
+        std::ofstream(_folder / "lakes.json") << R"({"type": "Topology", "transform": {"scale": [1, 1],
+            "translate": [0, 0]}, "arcs": [], "objects": {"lakes": {"type": "GeometryCollection", "geometries": []}}})";
+        std::ofstream(_folder / "towns.tsv") << "1\t1\tAlpha\n";
+    }
+    ~SquareAtlas() override { std::filesystem::remove_all(_folder); }
+
+    Draft Make(const std::string& lines) const {
+        const Recipe recipe = Recipe::Parse(
+            "map 7 3: Square\nabout: A test.\nframe region -0.5 -0.5 4.5 4.5 500\n"
+            "land: Square\nbonus Land: 4 at 1 1 3 3 1 3 3 1\n" +
+                lines,
+            "test.recipe");
+        return MakeMap(recipe, Canvas(recipe, _folder));
+    }
+
+    const std::filesystem::path _folder =
+        std::filesystem::temp_directory_path() /
+        fmt::format("mapmaker-atlas-{}", testing::UnitTest::GetInstance()->random_seed());
+};
+
+TEST_F(SquareAtlas, NamesTerritoriesAfterTownsAndInventsNamesWhereTheTownsRunOut) {
+    const auto names = [](const Draft& draft) {
+        std::vector<std::string> names;
+        std::ranges::transform(draft.Territories, std::back_inserter(names), &Territory::Name);
+        return names;
+    };
+    const std::vector<std::string> invented = names(Make("stems: Raven, Cedar, Orca\nendings: * Cove, * Point\n"));
+    EXPECT_THAT(invented, testing::Contains("Alpha"));
+    EXPECT_EQ(std::set(invented.begin(), invented.end()).size(), 4u);
+    for (const std::string& name : invented) {
+        EXPECT_THAT(name, testing::AnyOf("Alpha", testing::EndsWith(" Cove"), testing::EndsWith(" Point")));
+    }
+
+    // Without parts for names, the town's name is all there is, and the map is refused for it.
+    const Draft townsOnly = Make("");
+    EXPECT_THAT(names(townsOnly), testing::Each("Alpha"));
+    EXPECT_THAT(FindProblems(townsOnly), testing::Contains(HasSubstr("\"Alpha\" is empty, too long or used twice")));
+}
+
+TEST(MapMaker, CutsLandIntoWholeHexagonsThatBonusesShare) {
+    const Draft draft = Make(R"(map 7 3: Hexes
+about: A test.
+canvas 700 460
+stems: A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z
+endings: *1, *2
+style hexes 80
+land: box 60 60 640 400
+bonus West: at 150 230
+bonus East: at 550 230
+)");
+    const double hexagon = std::sqrt(3.0) / 2 * 80 * 80;
+    const Bounds inland = Bounds{{60, 60}, {640, 400}}.Padded(-1);
+    double total = 0;
+    int whole = 0;
+    for (const Territory& territory : draft.Territories) {
+        total += territory.Area.Area();
+        const Bounds extent = territory.Area.Extent();
+        // Away from the coast, where the two bonuses meet too, every territory is one whole hexagon.
+        if (inland.Contains(extent.Min) && inland.Contains(extent.Max)) {
+            EXPECT_NEAR(territory.Area.Area(), hexagon, 1) << territory.Name;
+            ++whole;
+        }
+    }
+    EXPECT_NEAR(total, 580 * 340, 50);
+    EXPECT_GE(whole, 12);
+    ASSERT_EQ(draft.Bonuses.size(), 2u);
+    EXPECT_GT(draft.Bonuses[0].Members.size(), 8u);
+    EXPECT_GT(draft.Bonuses[1].Members.size(), 8u);
+    EXPECT_THAT([] { Make(kFields + "style hexes 10"); },
+                ThrowsMessage<std::runtime_error>(HasSubstr("hexagons are too small for their numbers")));
 }
 
 TEST(Divide, CoversTheAreaWithPiecesOfSimilarSize) {

@@ -81,13 +81,20 @@ public:
             std::fflush(stdout);
             _idleStart = Now();
             _cpuAtStart = CpuSeconds();
+            _framesAtStart = _frames;
         }
         return _readyAt && Now() - _idleStart >= _idleSeconds;
+    }
+
+    /// Until the idle time ends, once it has begun, so that a resting loop wakes to end it.
+    std::optional<double> SecondsLeft() const {
+        return _readyAt ? std::optional(std::max(0.0, _idleStart + _idleSeconds - Now())) : std::nullopt;
     }
 
     void Report() const {
         if (_idleSeconds > 0) {
             fmt::print("cpu {:.2f}\n", 100 * (CpuSeconds() - _cpuAtStart) / (Now() - _idleStart));
+            fmt::print("frames {:.2f}\n", (_frames - _framesAtStart) / (Now() - _idleStart));
         }
         fmt::print("rss {:.1f}\npeak {:.1f}\n", MemoryMiB("VmRSS"), MemoryMiB("VmHWM"));
     }
@@ -102,6 +109,7 @@ private:
     std::optional<double> _readyAt;
     double _idleStart = 0;
     double _cpuAtStart = 0;
+    int _framesAtStart = 0;
 };
 
 /// The least that Qt draws with OpenGL: a window that clears itself, redrawn only when asked.
@@ -153,6 +161,11 @@ int RunGame(const Arguments& arguments, Watch& watch) {
     loop.FrameStarted.Add([&] {
         if (watch.Frame(MainMenuIsUsable())) {
             loop.Quit();
+        }
+    });
+    loop.Resting.Add([&](TimeSpan& soonest) {
+        if (const std::optional<double> left = watch.SecondsLeft()) {
+            soonest = std::min(soonest, TimeSpan::FromSeconds(*left));
         }
     });
     loop.Run();

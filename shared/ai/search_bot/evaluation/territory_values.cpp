@@ -1,6 +1,7 @@
 #include "shared/ai/search_bot/evaluation/territory_values.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "shared/ai/search_bot/bot_main.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
@@ -35,14 +36,32 @@ int Add(int a, std::int64_t b) {
     return SaturateToInt(a + b);
 }
 
-TerritoryRefs KeepListed(const TerritoryRefs& order, const TerritoryRefs& listed) {
+/// The records of `listed` that the sort of the whole map would hold, in its order: highest key first, equal keys in
+/// the map's order, each once. It is that sort with all but the listed left out, at the cost of the listed alone.
+template <class Belongs, class Key>
+TerritoryRefs SortListedAsTheMap(const BotMap& map, const TerritoryRefs& listed, Belongs belongs, Key key) {
     TerritoryRefs kept;
-    for (BotTerritory* territory : order) {
-        if (IsIn(listed, territory)) {
+    for (BotTerritory* territory : listed) {
+        if (territory->Parent == &map && belongs(*territory)) {
             kept.push_back(territory);
         }
     }
-    return kept;
+    const auto position = [](const BotTerritory* t) { return t->Position; };
+    std::ranges::sort(kept, {}, position);
+    kept.erase(std::ranges::unique(kept).begin(), kept.end());
+    return SelectionSort(kept, key);
+}
+
+bool IsDefended(const BotTerritory& t) {
+    return t.IsOwned() && t.HasOpponentNeighbor();
+}
+
+int DefenceKey(const BotTerritory* t) {
+    return std::max(0, t->DefenceTerritoryValue);
+}
+
+int AttackKey(const BotTerritory* t) {
+    return std::max(0, t->AttackTerritoryValue);
 }
 
 }  // namespace
@@ -217,21 +236,19 @@ TerritoryRefs GetSortedFlankingValueTerritories(const BotMain& state) {
 
 TerritoryRefs GetSortedAttackValueTerritories(const BotMain& state) {
     // Those above 0 first, by value; the others keep their map order behind them.
-    return SelectionSort(state.VisibleMap->AllOpponentTerritories(),
-                         [](const BotTerritory* t) { return std::max(0, t->AttackTerritoryValue); });
+    return SelectionSort(state.VisibleMap->AllOpponentTerritories(), AttackKey);
 }
 
 TerritoryRefs GetSortedDefenceValueTerritories(const BotMain& state) {
-    return SelectionSort(state.VisibleMap->GetOpponentBorderingTerritories(),
-                         [](const BotTerritory* t) { return std::max(0, t->DefenceTerritoryValue); });
+    return SelectionSort(state.VisibleMap->GetOpponentBorderingTerritories(), DefenceKey);
 }
 
 TerritoryRefs SortAttackValue(const BotMain& state, const TerritoryRefs& inTerritories) {
-    return KeepListed(GetSortedAttackValueTerritories(state), inTerritories);
+    return SortListedAsTheMap(*state.VisibleMap, inTerritories, std::mem_fn(&BotTerritory::IsOpponent), AttackKey);
 }
 
 TerritoryRefs SortDefenseValue(const BotMain& state, const TerritoryRefs& inTerritories) {
-    return KeepListed(GetSortedDefenceValueTerritories(state), inTerritories);
+    return SortListedAsTheMap(*state.VisibleMap, inTerritories, IsDefended, DefenceKey);
 }
 
 }  // namespace quorvel::Veduridevev::TerritoryValueCalculator

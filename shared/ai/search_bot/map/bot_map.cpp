@@ -391,6 +391,7 @@ std::shared_ptr<BotMap> BotMap::CreateSkeleton(BotMain& state) {
 
 void BotMap::AddTerritory(TerritoryIDType id, PlayerIDType owner, const Armies& armies) {
     auto& territory = _territories.emplace_back(std::make_unique<BotTerritory>(*this, id, owner, armies));
+    territory->Position = _territoryRefs.size();
     _territoryRefs.push_back(territory.get());
     _territoryByID.emplace(id, territory.get());
 }

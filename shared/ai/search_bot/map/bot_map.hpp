@@ -42,6 +42,8 @@ public:
 
     BotMap* Parent;
     TerritoryIDType ID;
+    /// Where the territory stands in its map's list, which is the map's order.
+    std::size_t Position = 0;
     /// Before this turn's orders.
     quorvel::Armies Armies;
     PlayerIDType OwnerPlayerID;

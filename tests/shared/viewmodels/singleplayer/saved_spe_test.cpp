@@ -173,6 +173,28 @@ TEST_F(SavedGames, ADamagedHeaderHidesNoOtherSaveAndCanBeReplaced) {
     }
 }
 
+TEST_F(SavedGames, ASaveOfAnUnknownKindOrASetAsideOneThatCannotBeReadIsToldOnceAndKept) {
+    const LocalGamePtr sound = NewGame();
+    SaveGame(*sound);
+    Storage.Buckets["SignedOut"]["SavedGame_idle_h"] = "<h ID=\"1\"/>";
+    Storage.Buckets["SignedOut"]["SavedGame_idle_b"] = "<h/>";
+    Storage.Buckets["SignedOut"]["SavedGame_50_pendingWrite_7_h"] = "<h ID=";
+    Storage.Buckets["SignedOut"]["SavedGame_50_pendingWrite_7_b"] = "<h/>";
+    // A level's own damaged save is told when the level is started, not here.
+    Storage.Buckets["SignedOut"]["SavedGame_52_h"] = "<h ID=";
+    Storage.Buckets["SignedOut"]["SavedGame_52_b"] = "<h/>";
+
+    Relaunch();
+    SPEManager::Init(Stack);
+    EXPECT_THAT(Popups, ElementsAre(HasSubstr("2 of your saved games cannot be read")));
+    EXPECT_THAT(Log, HasSubstr("Ignoring SavedGame_idle, a saved game of a kind"));
+    SPEManager::Init(Stack);
+    EXPECT_EQ(Popups.size(), 1u);
+    EXPECT_THAT(WholeSaves(), ElementsAre(sound->Game.ID));
+    EXPECT_TRUE(Storage.Buckets["SignedOut"].contains("SavedGame_idle_b"));
+    EXPECT_TRUE(Storage.Buckets["SignedOut"].contains("SavedGame_50_pendingWrite_7_h"));
+}
+
 TEST_F(SavedGames, ADamagedHeaderIsToldBeforeANewGameReplacesIt) {
     const LocalGamePtr game = NewGame();
     game->Game.NumberOfTurns = 2;

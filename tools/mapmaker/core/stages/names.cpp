@@ -24,8 +24,9 @@ void ApplyList(Draft& draft, const Statement& statement) {
     }
 }
 
-// Each territory takes the name of its largest town. Those with none then take the nearest that is left.
-void NameAfterTowns(Draft& draft, std::vector<Town> towns, const Shape& land) {
+// Each territory takes the name of its largest town. Those with none then take the nearest that is left, or,
+// where the recipe can invent names, stay unnamed once every town is taken.
+void NameAfterTowns(Draft& draft, std::vector<Town> towns, const Shape& land, bool canInvent) {
     std::erase_if(towns, [&](const Town& town) { return !land.Contains(town.Position); });
     for (Territory& territory : draft.Territories) {
         const auto largest = std::ranges::find_if(towns, [&](const Town& town) {
@@ -40,7 +41,8 @@ void NameAfterTowns(Draft& draft, std::vector<Town> towns, const Shape& land) {
             return std::pair(!IsFree(draft, town.Name), glm::distance(town.Position, territory.Center));
         };
         if (territory.Name.empty() && !towns.empty()) {
-            territory.Name = std::ranges::min_element(towns, {}, remoteness)->Name;
+            const Town& nearest = *std::ranges::min_element(towns, {}, remoteness);
+            territory.Name = canInvent && !IsFree(draft, nearest.Name) ? "" : nearest.Name;
         }
     }
 }
@@ -84,8 +86,13 @@ private:
 void NameTerritories(Draft& draft, const Recipe& recipe, const Canvas& canvas) {
     recipe.ForEach({"called"}, [&](const Statement& statement) { ApplyList(draft, statement); });
     const Shape land = draft.AreaOf(draft.AllTerritories());
+    // A wilderness has too few towns for its territories, and takes invented names for the rest.
+    const bool canInvent = !recipe.ItemsOf("stems").empty();
     if (canvas.Geography()) {
-        return NameAfterTowns(draft, canvas.Geography()->Towns(), land);
+        NameAfterTowns(draft, canvas.Geography()->Towns(), land, canInvent);
+        if (!canInvent) {
+            return;
+        }
     }
     NameSmith smith(recipe, canvas.Seed());
     const Shape coast = land.Outline();

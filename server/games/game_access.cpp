@@ -1,0 +1,47 @@
+#include "server/games/game_access.hpp"
+
+#include "server/net/server_core.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
+
+namespace quorvel::server {
+
+GamePlayerPlayer ProfileOf(const Account& account) {
+    const Player& player = account.Player;
+    return {.PlayerID = player.ID,
+            .Level = player.Level,
+            .LastNudge = player.LastNudge,
+            .DisplayName = player.DisplayName(std::nullopt),
+            .SuspendedUntil = player.SuspendedUntil,
+            .OnVacationUntil = player.OnVacationUntil,
+            .ProfileToken = player.ProfileToken};
+}
+
+std::string GameChannel(GameIDType game) {
+    return fmt::format("Game.{}", game);
+}
+
+void PushGameChanged(ServerCore& core, GameIDType game, bool chat, bool nonChat) {
+    core.Sockets.Push(GameChannel(game), Message::HandleGameUpdated.Frame(game, chat, nonChat, std::nullopt));
+}
+
+void TellGameChanged(Call& call, GameIDType game, bool chat, bool nonChat) {
+    call.AfterCommit.push_back(
+        [&core = call.Server, game, chat, nonChat] { PushGameChanged(core, game, chat, nonChat); });
+}
+
+void AllowGameChannels(ServerCore& core) {
+    core.Sockets.Allow("Game.", [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
+        const std::optional<int> game = SharedUtility::TryParseInt(std::string_view(channel).substr(5));
+        if (!player || !game || !GameRows(db).Member(GameIDType(*game), *player)) {
+            return std::optional(ErrorTypes::PermissionDenied);
+        }
+        return std::optional<ErrorTypes>();
+    });
+}
+
+GamePlayer& CallersSeat(HostedGame& game, PlayerIDType caller) {
+    return game.Seat(caller);
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+
+#include "server/accounts/accounts.hpp"
+#include "server/games/store/game_store.hpp"
+#include "server/net/call.hpp"
+
+// What every request about one game begins with: the game, loaded for the caller, and the caller's rights in it.
+
+namespace quorvel::server {
+
+/// The profile that a seat shows of an account.
+GamePlayerPlayer ProfileOf(const Account& account);
+
+/// Sends "GameUpdated" to those who hear the game, once the request's changes are committed.
+void TellGameChanged(Call& call, GameIDType game, bool chat, bool nonChat);
+/// The same, from outside a request, once the changes are committed.
+void PushGameChanged(ServerCore& core, GameIDType game, bool chat, bool nonChat);
+
+/// The channel of a game's pushes.
+std::string GameChannel(GameIDType game);
+/// Only the players of a game hear it.
+void AllowGameChannels(ServerCore& core);
+
+/// Throws `ServerException(NotInGame)` for a caller who has no seat.
+GamePlayer& CallersSeat(HostedGame& game, PlayerIDType caller);
+
+}  // namespace quorvel::server

@@ -1,0 +1,19 @@
+#include "server/games/game_handlers.hpp"
+
+#include "server/games/game_access.hpp"
+#include "server/games/timers/game_timers.hpp"
+#include "server/net/server_core.hpp"
+
+namespace quorvel::server {
+
+void AddGameHandlers(ServerCore& core) {
+    AddGameListHandlers(core.Handlers);
+    AddLobbyHandlers(core.Handlers);
+    AddPlayHandlers(core.Handlers);
+    AddChatHandlers(core.Handlers);
+    AddGameViewHandlers(core.Handlers);
+    AllowGameChannels(core);
+    StartGameTimers(core);
+}
+
+}  // namespace quorvel::server

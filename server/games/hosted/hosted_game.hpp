@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "shared/foundation/core/bytes.hpp"
+#include "shared/model/templates/bot.hpp"
+#include "shared/server/game/server_game.hpp"
+
+namespace quorvel::server {
+
+/// A multiplayer game hosted here: the turn engine's record and rules, with what only the host knows: who made it,
+/// which bot plays its AI seats, and the host's own rules for booting, voting and coming back from the AI. One
+/// request loads it, changes it and saves it inside one transaction, so a refusal leaves the stored game as it was.
+class HostedGame final : public ServerGame {
+public:
+    PlayerIDType Creator;
+    DateTime Created;
+    Bot AIType = Bot::Prod2_0;
+    /// The last number given to an AI seat. AIs are numbered below the accounts.
+    int LastAIID = 0;
+    /// How many turns the store already holds.
+    int StoredTurns = 0;
+
+    HostedGame() = default;
+
+    /// Everything but the played turns, which are kept one to a row.
+    Bytes Serialize() const;
+    /// Links the game to `map`, which must be that of its settings.
+    static HostedGame Deserialize(ByteSpan bytes, std::shared_ptr<const MapDetails> map,
+                                  std::vector<GameTurnPtr> turns);
+
+    /// Null for someone who has no seat.
+    GamePlayer* FindSeat(PlayerIDType playerID);
+    const GamePlayer* FindSeat(PlayerIDType playerID) const;
+    /// Throws `ServerException(NotInGame)`.
+    GamePlayer& Seat(PlayerIDType playerID);
+    bool IsRunning() const;
+    /// The seat is waiting to be acted on by the account in it.
+    bool WaitsFor(const GamePlayer& seat) const;
+
+    /// The lobby is over: deals the territories, or starts the picking.
+    void Start();
+    /// Has the bot pick or order for every AI seat that has not. Play may move on a turn, and the AIs then move
+    /// again; a game that only AIs still play goes on a turn at a time, at the timer's next look.
+    void PlayAIs();
+    /// Takes a seat away for keeping the game waiting. The seat passes to the AI where the settings say so.
+    void Boot(PlayerIDType playerID, std::optional<PlayerIDType> bootedBy);
+    /// Boots every seat whose time is up. True when there was one.
+    bool BootThoseOutOfTime();
+    /// When `BootThoseOutOfTime` or `PlayAIs` next has work, if ever.
+    std::optional<DateTime> NextWake() const;
+
+    void VoteToEnd(PlayerIDType playerID, bool endGame);
+    void AcceptSurrender(PlayerIDType acceptor, PlayerIDType surrendering, bool accept);
+    void UnCommit(PlayerIDType playerID);
+    void TakeOverForAI(PlayerIDType playerID);
+
+private:
+    bool IsVotedToEnd() const override;
+    bool IsAdmin(PlayerIDType) const override { return false; }
+    void ConvertHumanToAI(PlayerIDType playerID) override;
+    bool InvokeModHookInternal(ModHook hook, const ModHookArguments& arguments,
+                               std::optional<ModIDType> onlyThisModOpt) override;
+    void PlayerSurrenderAccepted(const GamePlayer&) override {}
+    void PlayerEliminated(const GamePlayer&) override {}
+    void PostTurnAdvance() override {}
+
+    void AddTransition(const PendingStateTransition& transition);
+};
+
+}  // namespace quorvel::server

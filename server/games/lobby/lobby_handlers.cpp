@@ -1,0 +1,226 @@
+#include "server/accounts/coins.hpp"
+#include "server/accounts/secrets.hpp"
+#include "server/games/game_handlers.hpp"
+#include "server/games/lobby/lobby_rules.hpp"
+#include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/app/constants.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/model/settings/coins.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/server/setup/server_game_validate.hpp"
+
+// A game before it starts: made by its host, joined by those invited or by anyone into an open seat, and started
+// when full or by the host.
+
+namespace quorvel::server {
+namespace {
+
+std::int64_t Id(auto id) {
+    return std::int64_t{id.GetValue()};
+}
+
+/// The game in its lobby, for one of its players.
+struct LobbyChange {
+    GameStore Store;
+    HostedGame Game;
+
+    LobbyChange(Caller& who, GameIDType gameID) : Store(who.Request.Server, who.Db), Game(Store.Load(gameID)) {
+        Require(Game.Game.State == GameState::WaitingForPlayers, ErrorTypes::InvalidGameState);
+    }
+
+    void RequireHost(Caller& who) const { Require(Game.Creator == who.ID, ErrorTypes::NotHost); }
+
+    void Save(Caller& who) {
+        Store.Save(Game);
+        TellGameChanged(who.Request, Game.Game.ID, false, true);
+    }
+};
+
+std::optional<CreateGameReturn> CreateGame(Caller& who, const std::vector<PlayerInvite>& invites,
+                                           int atStartDivideIntoTeamsOf, const GameStartSettings& settings) {
+    GameStore store(who.Request.Server, who.Db);
+    HostedGame game =
+        CreateHostedGame(store, Accounts(who.Db).Get(who.ID), invites, atStartDivideIntoTeamsOf, settings);
+    store.Save(game);
+    return CreateGameReturn{.GameID = game.Game.ID};
+}
+
+/// The creator pays for every seat of a mega game, at the price they were shown.
+std::optional<CreateGameReturn> CreateMegaGame(Caller& who, int numPlayers, int expectedCost,
+                                               int atStartDivideIntoTeamsOf, const GameStartSettings& settings) {
+    Require(numPlayers >= 2 && numPlayers <= Constants::MaxPlayersInAGame, ErrorTypes::TooManyPlayers);
+    const int cost = GameCoinStructure::CostToCreateMegaGame(numPlayers);
+    Require(cost == expectedCost, ErrorTypes::ArgumentError);
+    GameStore store(who.Request.Server, who.Db);
+    HostedGame game =
+        CreateHostedGame(store, Accounts(who.Db).Get(who.ID), {}, atStartDivideIntoTeamsOf, settings, numPlayers);
+    game.CoinCreationFee = cost;
+    Coins(who.Db).Spend(who.ID, cost, fmt::format("Mega game {}", game.Game.ID));
+    store.Save(game);
+    return CreateGameReturn{.GameID = game.Game.ID};
+}
+
+void ChangePlayersFromLobby(Caller& who, GameIDType gameID, const std::vector<PlayerInvite>& invites, bool) {
+    LobbyChange lobby(who, gameID);
+    lobby.RequireHost(who);
+    Require(!lobby.Game.MegaGame, ErrorTypes::CannotModifyPlayersOnGameCreatedByAPI);
+    ChangeInvites(lobby.Store, lobby.Game, invites);
+    lobby.Save(who);
+}
+
+void DeleteGameFromLobby(Caller& who, GameIDType gameID) {
+    LobbyChange lobby(who, gameID);
+    lobby.RequireHost(who);
+    GameRows(who.Db).Delete(gameID);
+    TellGameChanged(who.Request, gameID, false, true);
+}
+
+/// Accepting a seat ends the player's vacation.
+bool EndVacation(Caller& who) {
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    if (account.Player.OnVacationUntil <= TimeZk::Now()) {
+        return false;
+    }
+    account.Player.OnVacationUntil = DateTime::MinValue;
+    accounts.Save(account);
+    return true;
+}
+
+bool AcceptGame(Caller& who, GameIDType gameID, std::optional<GameColor> color, bool) {
+    LobbyChange lobby(who, gameID);
+    GamePlayer& seat = CallersSeat(lobby.Game, who.ID);
+    Require(seat.State == GamePlayerState::Invited, ErrorTypes::InvalidPlayerState);
+    if (!seat.ColorLockedIn || !seat.Color) {
+        ChooseColor(lobby.Game, seat, color, Accounts(who.Db).Get(who.ID).Player.DefaultColor);
+    }
+    seat.State = GamePlayerState::Playing;
+    seat.Player = ProfileOf(Accounts(who.Db).Get(who.ID));
+    StartIfFull(lobby.Game);
+    lobby.Save(who);
+    return EndVacation(who);
+}
+
+/// The most players that a game joined by its invite code takes.
+std::optional<int> CodeLimit(Caller& who, const HostedGame& game) {
+    const std::optional<std::int64_t> limit =
+        who.Db.Integer("SELECT max_players FROM game_invite_codes WHERE game = ?", {Id(game.Game.ID)});
+    return limit ? std::optional(static_cast<int>(*limit)) : std::nullopt;
+}
+
+std::optional<AcceptOpenSeatReturn> AcceptOpenSeat(Caller& who, GameIDType gameID, std::optional<GameColor> color,
+                                                   TeamIDType team, std::optional<SlotType> slot, bool) {
+    LobbyChange lobby(who, gameID);
+    GameZk& game = lobby.Game.Game;
+    if (const GamePlayer* seated = lobby.Game.FindSeat(who.ID)) {
+        Require(seated->State == GamePlayerState::Invited, ErrorTypes::PlayerAlreadyInvited);
+        game.Players.erase(who.ID);
+    }
+    const auto open = std::ranges::find_if(
+        game.OpenSeats, [&](const GameOpenSeat& seat) { return seat.Team == team && (!slot || seat.Slot == slot); });
+    bool byCode = false;
+    if (open == game.OpenSeats.end()) {
+        // A game joined by its code has no open seats, only a limit.
+        const std::optional<int> limit = CodeLimit(who, lobby.Game);
+        Require(limit && team == NoTeam, ErrorTypes::NoOpenSeatsAvailableMatchingTeamAndSlot);
+        const auto taken = SharedUtility::CountWhere(Values(game.Players), [](const GamePlayer& seat) {
+            return seat.State == GamePlayerState::Playing || seat.State == GamePlayerState::Invited;
+        });
+        Require(taken < *limit, ErrorTypes::NoOpenSeatsAvailableMatchingTeamAndSlot);
+        byCode = true;
+    }
+    const Account account = Accounts(who.Db).Get(who.ID);
+    GamePlayer& seat = game.AddPlayer(
+        GamePlayer::Create(0, who.ID, game, team, true, false, byCode ? game.RandomUnfilledSlot() : open->Slot));
+    if (!byCode) {
+        game.OpenSeats.erase(open);
+    }
+    seat.Player = ProfileOf(account);
+    seat.State = GamePlayerState::Playing;
+    ChooseColor(lobby.Game, seat, color, account.Player.DefaultColor);
+    if (!byCode) {
+        StartIfFull(lobby.Game);
+    }
+    lobby.Save(who);
+    return AcceptOpenSeatReturn{.EndedVacation = EndVacation(who)};
+}
+
+/// The host cannot leave: they delete the game instead. Whoever leaves takes their chat with them.
+bool DeclineGame(Caller& who, GameIDType gameID, bool) {
+    LobbyChange lobby(who, gameID);
+    Require(who.ID != lobby.Game.Creator, ErrorTypes::CannotDeclineYourOwnOpenGame);
+    GamePlayer& seat = CallersSeat(lobby.Game, who.ID);
+    Require(seat.State == GamePlayerState::Invited || seat.State == GamePlayerState::Playing,
+            ErrorTypes::InvalidPlayerState);
+    if (seat.WasOpenSeat) {
+        std::vector<GameOpenSeat>& open = lobby.Game.Game.OpenSeats;
+        open.push_back(
+            {.OpenSeatID = open.empty() ? 1 : std::ranges::max(open, {}, &GameOpenSeat::OpenSeatID).OpenSeatID + 1,
+             .Team = seat.Team,
+             .Slot = seat.Slot});
+    }
+    seat.State = GamePlayerState::Declined;
+    const int removed = who.Db.Execute("DELETE FROM game_chat WHERE game = ? AND sender = ?", {Id(gameID), Id(who.ID)});
+    StartIfFull(lobby.Game);
+    lobby.Save(who);
+    if (removed > 0) {
+        TellGameChanged(who.Request, gameID, true, false);
+    }
+    return removed > 0;
+}
+
+bool StartGame(Caller& who, GameIDType gameID, bool) {
+    LobbyChange lobby(who, gameID);
+    lobby.RequireHost(who);
+    Require(lobby.Game.Game.PlayingPlayers().size() >= 2, ErrorTypes::CannotStart);
+    lobby.Game.Start();
+    lobby.Save(who);
+    return true;
+}
+
+/// Codes are short enough to type, and too many to guess.
+std::optional<GameInviteCode> CreateGameInviteCode(Caller& who) {
+    const Account account = Accounts(who.Db).Get(who.ID);
+    GameInviteCode code{.Code = ToUpper(RandomToken(5)),
+                        .CreatedDate = TimeZk::UtcNow(),
+                        .MaxPlayers = ServerGameValidate::MaxPlayersAllowed(false, &account.Player),
+                        .PlayerID = who.ID};
+    who.Db.Execute("INSERT INTO game_invite_codes (code, account, created, max_players) VALUES (?, ?, ?, ?)",
+                   {code.Code, Id(who.ID), code.CreatedDate.Ticks(), std::int64_t{code.MaxPlayers}});
+    return code;
+}
+
+std::optional<GameInviteCode> GetGameByInviteCode(Caller& who, const std::string& code) {
+    Rows rows = who.Db.Query("SELECT code, account, created, max_players, game FROM game_invite_codes WHERE code = ?",
+                             {Trim(code)});
+    Require(rows.executeStep(), ErrorTypes::GameInviteCodeKeyNotFound);
+    GameInviteCode found{.Code = rows.getColumn(0).getString(),
+                         .CreatedDate = DateTime(rows.getColumn(2).getInt64(), DateTimeKind::Utc),
+                         .MaxPlayers = rows.getColumn(3).getInt(),
+                         .PlayerID = PlayerIDType(rows.getColumn(1).getInt())};
+    if (!rows.getColumn(4).isNull()) {
+        found.GameID = GameIDType(rows.getColumn(4).getInt());
+    }
+    return found;
+}
+
+}  // namespace
+
+void AddLobbyHandlers(HandlerTable& table) {
+    table.On(Message::CreateGameAsync, CreateGame);
+    table.On(Message::CreateMegaGameAsync, CreateMegaGame);
+    table.On(Message::ChangePlayersFromLobbyAsync, ChangePlayersFromLobby);
+    table.On(Message::DeleteGameFromLobbyAsync, DeleteGameFromLobby);
+    table.On(Message::AcceptGameAsync, AcceptGame);
+    table.On(Message::AcceptOpenSeatAsync, AcceptOpenSeat);
+    table.On(Message::DeclineGameAsync, DeclineGame);
+    table.On(Message::StartGameAsync, StartGame);
+    table.On(Message::CreateGameInviteCodeAsync, CreateGameInviteCode);
+    table.OnRead(Message::GetGameByInviteCodeAsync, GetGameByInviteCode);
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,280 @@
+#include "server/games/lobby/lobby_rules.hpp"
+
+#include "server/games/maps/game_maps.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/server/setup/server_game_validate.hpp"
+
+namespace quorvel::server {
+namespace {
+
+std::int64_t Id(auto id) {
+    return std::int64_t{id.GetValue()};
+}
+
+/// AI seats are numbered apart from the accounts, as the client numbers its AIs.
+PlayerIDType NextAIID(HostedGame& game) {
+    return PlayerIDType(Player::AIUpperBound - ++game.LastAIID);
+}
+
+void SeatAI(HostedGame& game, const PlayerInvite& invite) {
+    const PlayerIDType id = NextAIID(game);
+    GamePlayer& seat = game.Game.AddPlayer(GamePlayer::Create(0, id, game.Game, invite.Team, false, true, invite.Slot));
+    seat.State = GamePlayerState::Playing;
+    seat.ColorLockedIn = true;
+    seat.Player = GamePlayerPlayer{.PlayerID = id,
+                                   .LastNudge = DateTime::MinValue,
+                                   .DisplayName = fmt::format("AI {}", game.LastAIID),
+                                   .OnVacationUntil = DateTime::MinValue};
+    ChooseColor(game, seat, std::nullopt, std::nullopt);
+}
+
+GamePlayer& SeatAccount(HostedGame& game, const Account& account, TeamIDType team, std::optional<SlotType> slot,
+                        bool wasOpenSeat) {
+    Require(!game.Game.Players.contains(account.ID()), ErrorTypes::PlayerAlreadyInvited);
+    GamePlayer& seat =
+        game.Game.AddPlayer(GamePlayer::Create(0, account.ID(), game.Game, team, wasOpenSeat, false, slot));
+    seat.Player = ProfileOf(account);
+    return seat;
+}
+
+void AddOpenSeat(HostedGame& game, const PlayerInvite& invite) {
+    const int id = game.Game.OpenSeats.empty() ? 1 : game.Game.OpenSeats.back().OpenSeatID + 1;
+    game.Game.OpenSeats.push_back({.OpenSeatID = id, .Team = invite.Team, .Slot = invite.Slot});
+}
+
+/// An invitation by number or by the address of an account seats that account; one by an address that has no
+/// account waits for somebody to sign up with it.
+void Invite(GameStore& store, HostedGame& game, const PlayerInvite& invite) {
+    Accounts accounts(store.Db());
+    std::optional<Account> invited;
+    if (const std::optional<int> number = SharedUtility::TryParseInt(invite.InviteString)) {
+        invited = accounts.Find(PlayerIDType(*number));
+        Require(invited && !invited->Deleted, ErrorTypes::InvalidPlayer);
+    } else {
+        invited = accounts.FindByEmail(invite.InviteString);
+        if (!invited || invited->Deleted) {
+            store.Db().Execute(
+                "INSERT INTO game_email_invites (game, email, team, slot) VALUES (?, ?, ?, ?) "
+                "ON CONFLICT DO NOTHING",
+                {Id(game.Game.ID), invite.InviteString, Id(invite.Team),
+                 invite.Slot ? SqlValue(Id(*invite.Slot)) : SqlValue(nullptr)});
+            return;
+        }
+    }
+    if (invited->ID() == game.Creator) {
+        return;
+    }
+    // Whoever has blocked the host is not told of the host's games.
+    Require(!store.Db().Integer("SELECT 1 FROM blocked_players WHERE account = ? AND blocked = ?",
+                                {Id(invited->ID()), Id(game.Creator)}),
+            ErrorTypes::InvalidPlayer);
+    SeatAccount(game, *invited, invite.Team, invite.Slot, false).State = GamePlayerState::Invited;
+}
+
+void Seat(GameStore& store, HostedGame& game, const PlayerInvite& invite) {
+    if (invite.InviteString == PlayerInvite::AIPlayer) {
+        SeatAI(game, invite);
+    } else if (invite.InviteString == PlayerInvite::OpenSeat) {
+        AddOpenSeat(game, invite);
+    } else {
+        Invite(store, game, invite);
+    }
+}
+
+bool HasEmailInvites(GameStore& store, GameIDType game) {
+    return store.Db().Integer("SELECT 1 FROM game_email_invites WHERE game = ? LIMIT 1", {Id(game)}).has_value();
+}
+
+}  // namespace
+
+void ChooseColor(HostedGame& game, GamePlayer& seat, std::optional<GameColor> wanted,
+                 std::optional<GameColor> accountDefault) {
+    const auto inUse = [&](GameColor color) {
+        return std::ranges::any_of(Values(game.Game.Players), [&](const GamePlayer& other) {
+            return &other != &seat && other.Color == color &&
+                   (other.State == GamePlayerState::Playing || other.State == GamePlayerState::Invited);
+        });
+    };
+    if (wanted) {
+        Require(SharedUtility::Contains(game.Game.PotentialColors(), *wanted), ErrorTypes::ArgumentError);
+        Require(!inUse(*wanted), ErrorTypes::ColorInUse);
+        seat.Color = wanted;
+        return;
+    }
+    if (accountDefault && SharedUtility::Contains(game.Game.PotentialColors(), *accountDefault) &&
+        !inUse(*accountDefault)) {
+        seat.Color = accountDefault;
+        return;
+    }
+    std::vector<GameColor> free = SharedUtility::Where(game.Game.PotentialColors(), std::not_fn(inUse));
+    Require(!free.empty(), ErrorTypes::ColorInUse);
+    seat.Color = RandomUtility::Random(free);
+}
+
+HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<const PlayerInvite> invites,
+                            int atStartDivideIntoTeamsOf, GameStartSettings settings,
+                            std::optional<int> megaGamePlayers) {
+    const std::shared_ptr<const MapDetails> map = MapOf(store.Core().Options, settings.MapID);
+    // The server keeps no mods yet, so a game can name none.
+    Require(settings.Mods.empty(), ErrorTypes::ModKeyNotFound);
+    ServerGameValidate::ValidateGameOrTournamentSettings(
+        settings, {.IsMultiPlayer = true, .PlayerOpt = &creator.Player, .Map = map.get()});
+    const bool byCode = settings.GameInviteCode.has_value();
+    if (!byCode && !megaGamePlayers) {
+        ServerGameValidate::ValidateInviteStrings(invites, settings, *map,
+                                                  {.CreatorOpt = &creator.Player,
+                                                   .AtStartDivideIntoTeamsOf = atStartDivideIntoTeamsOf,
+                                                   .ValidateEmailOpt = [](const std::string&) {}});
+    }
+
+    HostedGame game;
+    game.CreateHelper(GameRows(store.Db()).NextID(), atStartDivideIntoTeamsOf, settings, map);
+    auto linked = std::make_shared<GameSettings>(game.Settings());
+    linked->SinglePlayer = false;
+    linked->StartedBy = creator.ID();
+    linked->MegaGame = megaGamePlayers;
+    game.Game.LinkSettings(linked);
+    game.SetCachedSettingsString();
+    game.Creator = creator.ID();
+    game.Created = TimeZk::Now();
+    game.MegaGame = megaGamePlayers;
+
+    const PlayerInvite* own = nullptr;
+    for (const PlayerInvite& invite : invites) {
+        if (SharedUtility::TryParseInt(invite.InviteString) == creator.ID().GetValue()) {
+            own = &invite;
+        }
+    }
+    GamePlayer& host = SeatAccount(game, creator, own ? own->Team : NoTeam, own ? own->Slot : std::nullopt, false);
+    host.State = GamePlayerState::Playing;
+    ChooseColor(game, host, std::nullopt, creator.Player.DefaultColor);
+    // The game's row comes first, for the invitations by code or address to point to.
+    store.Save(game);
+
+    if (byCode) {
+        const int taken =
+            store.Db().Execute("UPDATE game_invite_codes SET game = ? WHERE code = ? AND account = ? AND game IS NULL",
+                               {Id(game.Game.ID), *settings.GameInviteCode, Id(creator.ID())});
+        if (taken == 0) {
+            Require(!store.Db().Integer("SELECT 1 FROM game_invite_codes WHERE code = ? AND account = ?",
+                                        {*settings.GameInviteCode, Id(creator.ID())}),
+                    ErrorTypes::GameInviteCodeUsedAlready);
+            throw ServerException(ErrorTypes::GameInviteCodeKeyNotFound);
+        }
+    }
+
+    for (const PlayerInvite& invite : invites) {
+        if (&invite != own) {
+            Seat(store, game, invite);
+        }
+    }
+    for (int seat = 1; megaGamePlayers && seat < *megaGamePlayers; ++seat) {
+        AddOpenSeat(game, PlayerInvite{.InviteString = PlayerInvite::OpenSeat});
+    }
+    if (!byCode && !HasEmailInvites(store, game.Game.ID)) {
+        StartIfFull(game);
+    }
+    return game;
+}
+
+void ChangeInvites(GameStore& store, HostedGame& game, std::span<const PlayerInvite> invites) {
+    Require(game.Game.State == GameState::WaitingForPlayers, ErrorTypes::InvalidGameState);
+    ServerGameValidate::ValidateInviteStrings(invites, game.Settings(), game.Map(),
+                                              {.AtStartDivideIntoTeamsOf = game.Settings().AtStartDivideIntoTeamsOf,
+                                               .ValidateEmailOpt = [](const std::string&) {}});
+
+    HashSet<PlayerIDType> named{game.Creator};
+    for (const PlayerInvite& invite : invites) {
+        if (const std::optional<int> number = SharedUtility::TryParseInt(invite.InviteString)) {
+            named.insert(PlayerIDType(*number));
+        } else if (PlayerInvite::IsEmailAddress(invite.InviteString) &&
+                   !PlayerInvite::IsSpecialInviteString(invite.InviteString)) {
+            if (const std::optional<Account> account = Accounts(store.Db()).FindByEmail(invite.InviteString)) {
+                named.insert(account->ID());
+            }
+        }
+    }
+    for (GamePlayer& seat : Values(game.Game.Players)) {
+        if (seat.IsAI() || named.contains(seat.ID()) || seat.State != GamePlayerState::Invited) {
+            Require(seat.IsAI() || named.contains(seat.ID()) || seat.State != GamePlayerState::Playing,
+                    ErrorTypes::CannotRemovePlayerThatAlreadyAccepted);
+            continue;
+        }
+        seat.State = GamePlayerState::RemovedByHost;
+    }
+    // AI seats, open seats and invitations by address are as the new list has them.
+    for (const PlayerIDType ai : SharedUtility::ToVector(Keys(game.Game.Players))) {
+        if (game.Game.Players.at(ai).IsAI()) {
+            game.Game.Players.erase(ai);
+        }
+    }
+    game.Game.OpenSeats.clear();
+    store.Db().Execute("DELETE FROM game_email_invites WHERE game = ?", {Id(game.Game.ID)});
+    for (const PlayerInvite& invite : invites) {
+        const std::optional<int> number = SharedUtility::TryParseInt(invite.InviteString);
+        if (number && game.Game.Players.contains(PlayerIDType(*number))) {
+            GamePlayer& seat = game.Game.Players.at(PlayerIDType(*number));
+            if (seat.State == GamePlayerState::RemovedByHost || seat.State == GamePlayerState::Declined) {
+                Require(seat.State != GamePlayerState::Declined, ErrorTypes::CannotAddDeclinedPlayerBack);
+                seat.State = GamePlayerState::Invited;
+            }
+            seat.Team = invite.Team;
+            seat.Slot = invite.Slot;
+            continue;
+        }
+        if (!number || PlayerIDType(*number) != game.Creator) {
+            Seat(store, game, invite);
+        }
+    }
+    game.Game.AdoptPlayers();
+    if (!HasEmailInvites(store, game.Game.ID) && !game.Settings().GameInviteCode) {
+        StartIfFull(game);
+    }
+}
+
+void StartIfFull(HostedGame& game) {
+    const bool waiting = std::ranges::any_of(
+        Values(game.Game.Players), [](const GamePlayer& seat) { return seat.State == GamePlayerState::Invited; });
+    if (game.Game.State == GameState::WaitingForPlayers && !waiting && game.Game.OpenSeats.empty() &&
+        game.Game.PlayingPlayers().size() >= 2) {
+        game.Start();
+    }
+}
+
+void ClaimEmailInvites(GameStore& store, const Account& account) {
+    if (!account.Email) {
+        return;
+    }
+    struct Pending {
+        GameIDType Game;
+        TeamIDType Team;
+        std::optional<SlotType> Slot;
+    };
+    std::vector<Pending> pending;
+    {
+        Rows rows =
+            store.Db().Query("SELECT game, team, slot FROM game_email_invites WHERE email = ?", {*account.Email});
+        while (rows.executeStep()) {
+            pending.push_back(
+                {GameIDType(rows.getColumn(0).getInt()), TeamIDType(rows.getColumn(1).getInt()),
+                 rows.getColumn(2).isNull() ? std::nullopt : std::optional(SlotType(rows.getColumn(2).getInt()))});
+        }
+    }
+    for (const Pending& invite : pending) {
+        store.Db().Execute("DELETE FROM game_email_invites WHERE game = ? AND email = ?",
+                           {Id(invite.Game), *account.Email});
+        HostedGame game = store.Load(invite.Game);
+        if (game.Game.State == GameState::WaitingForPlayers && !game.Game.Players.contains(account.ID())) {
+            SeatAccount(game, account, invite.Team, invite.Slot, false).State = GamePlayerState::Invited;
+            store.Save(game);
+        }
+    }
+}
+
+}  // namespace quorvel::server

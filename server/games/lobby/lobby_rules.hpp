@@ -1,0 +1,31 @@
+#pragma once
+
+#include <span>
+
+#include "server/games/game_access.hpp"
+#include "shared/model/settings/player_invite.hpp"
+
+// How a game fills its seats before it starts.
+
+namespace quorvel::server {
+
+/// Makes a game in its lobby from the host's settings and invitations. It starts at once when nobody is left to
+/// wait for.
+HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<const PlayerInvite> invites,
+                            int atStartDivideIntoTeamsOf, GameStartSettings settings,
+                            std::optional<int> megaGamePlayers = std::nullopt);
+
+/// Replaces the invitations of a game in its lobby: those no longer named leave, the new ones are invited.
+void ChangeInvites(GameStore& store, HostedGame& game, std::span<const PlayerInvite> invites);
+
+/// Gives the seat a colour: the one asked for, or the account's own, or any that is free.
+void ChooseColor(HostedGame& game, GamePlayer& seat, std::optional<GameColor> wanted,
+                 std::optional<GameColor> accountDefault);
+
+/// Starts the game once it waits for nobody: every invitation answered and every open seat taken.
+void StartIfFull(HostedGame& game);
+
+/// Seats the invitations by e-mail that wait for this account, in every game still in its lobby.
+void ClaimEmailInvites(GameStore& store, const Account& account);
+
+}  // namespace quorvel::server

@@ -1,0 +1,173 @@
+#include "server/games/store/game_rows.hpp"
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/time/clock.hpp"
+
+namespace quorvel::server {
+namespace {
+
+/// Numbers below this belong to games on the device.
+constexpr std::int64_t kFirstGameID = 1'000'000;
+
+constexpr auto kFinished = static_cast<std::int64_t>(GameState::Finished);
+
+std::int64_t Id(auto id) {
+    return std::int64_t{id.GetValue()};
+}
+
+SqlValue Ticks(const std::optional<DateTime>& at) {
+    return at ? SqlValue(at->Ticks()) : SqlValue(nullptr);
+}
+
+Bytes BlobOf(const SQLite::Column& column) {
+    const auto* bytes = static_cast<const std::uint8_t*>(column.getBlob());
+    return Bytes(bytes, bytes + column.getBytes());
+}
+
+// The chat that a member has not read: public messages, those of their team and those sent to them, from others,
+// beyond what they marked as seen. The row's game is `g` and its member `m`.
+constexpr std::string_view kPublicWaiting = R"(EXISTS (SELECT 1 FROM game_chat c WHERE c.game = g.id
+    AND c.team IS NULL AND c.recipient IS NULL AND c.sender <> m.account
+    AND c.id > COALESCE((SELECT seen FROM game_chat_seen s WHERE s.game = g.id AND s.account = m.account
+                         AND s.other = -1), 0)))";
+constexpr std::string_view kTeamWaiting = R"(EXISTS (SELECT 1 FROM game_chat c WHERE c.game = g.id
+    AND m.team >= 0 AND c.team = m.team AND c.sender <> m.account
+    AND c.id > COALESCE((SELECT seen FROM game_chat_seen s WHERE s.game = g.id AND s.account = m.account
+                         AND s.other = -2), 0)))";
+constexpr std::string_view kPrivateWaiting = R"(EXISTS (SELECT 1 FROM game_chat c WHERE c.game = g.id
+    AND c.recipient = m.account
+    AND c.id > COALESCE((SELECT seen FROM game_chat_seen s WHERE s.game = g.id AND s.account = m.account
+                         AND s.other = c.sender), 0)))";
+
+std::string ChatWaiting() {
+    return fmt::format("({} OR {} OR {})", kPublicWaiting, kTeamWaiting, kPrivateWaiting);
+}
+
+std::string Condition(MyGamesFilterType filter) {
+    const std::string active = fmt::format("g.state <> {}", kFinished);
+    switch (filter) {
+        case MyGamesFilterType::ActiveGames: return active;
+        case MyGamesFilterType::ActiveNotEliminated:
+            return fmt::format("{} AND m.state IN ({}, {})", active, static_cast<int>(GamePlayerState::Invited),
+                               static_cast<int>(GamePlayerState::Playing));
+        case MyGamesFilterType::YourTurn: return fmt::format("{} AND m.waiting = 1", active);
+        case MyGamesFilterType::All: return "1";
+        // What needs a look: every game still going, and those whose end the player has not seen.
+        case MyGamesFilterType::Default: return fmt::format("({} OR m.seen_end = 0)", active);
+        case MyGamesFilterType::YourTurnOrPendingChat:
+            return fmt::format("(({} AND m.waiting = 1) OR {})", active, ChatWaiting());
+        case MyGamesFilterType::ActiveGameOrPendingChat: return fmt::format("({} OR {})", active, ChatWaiting());
+        case MyGamesFilterType::Finished: return fmt::format("g.state = {}", kFinished);
+    }
+    throw ServerException(ErrorTypes::ArgumentError, "Unknown filter");
+}
+
+std::string Order(MyGamesSort sort) {
+    switch (sort) {
+        case MyGamesSort::CreatedDate: return "g.created DESC, g.id DESC";
+        case MyGamesSort::GameName: return "g.name, g.id";
+        // What waits for the player first, then what moved most recently, and what is over last.
+        case MyGamesSort::Actionable:
+            return fmt::format("g.state = {0}, (m.waiting = 1 AND g.state <> {0}) DESC, g.last_turn DESC, g.id DESC",
+                               kFinished);
+        case MyGamesSort::EndedDate: return "g.ended IS NULL, g.ended DESC, g.id DESC";
+    }
+    throw ServerException(ErrorTypes::ArgumentError, "Unknown sort");
+}
+
+}  // namespace
+
+GameIDType GameRows::NextID() {
+    const std::int64_t highest = _db.Integer("SELECT MAX(id) FROM games").value_or(0);
+    return GameIDType(static_cast<int>(std::max(highest + 1, kFirstGameID)));
+}
+
+void GameRows::Put(const GameRow& row) {
+    const GameInfo& info = row.Listing;
+    const auto openSeats = static_cast<std::int64_t>(info.OpenSeats.size());
+    _db.Execute(
+        "INSERT INTO games (id, state, name, creator, created, last_turn, ended, open_seats, wake, listing, record) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET state = excluded.state, "
+        "name = excluded.name, last_turn = excluded.last_turn, ended = excluded.ended, "
+        "open_seats = excluded.open_seats, wake = excluded.wake, listing = excluded.listing, "
+        "record = excluded.record",
+        {Id(info.GameID), std::int64_t{static_cast<int>(info.State)}, info.Name, Id(row.Creator), row.Created.Ticks(),
+         info.LastTurnTime.Ticks(), Ticks(row.Ended), openSeats, Ticks(row.Wake), SerializeBinaryHelper(info),
+         row.Record});
+    _db.Execute("DELETE FROM game_members WHERE game = ?", {Id(info.GameID)});
+    for (const GameMember& member : row.Members) {
+        _db.Execute(
+            "INSERT INTO game_members (account, game, state, team, waiting, seen_end) VALUES (?, ?, ?, ?, ?, ?)",
+            {Id(member.Account), Id(info.GameID), std::int64_t{static_cast<int>(member.State)}, Id(member.Team),
+             std::int64_t{member.Waiting}, std::int64_t{member.SeenEnd}});
+    }
+}
+
+void GameRows::Delete(GameIDType game) {
+    for (const char* table : {"game_members", "game_turns", "game_email_invites", "game_chat", "game_chat_seen"}) {
+        _db.Execute(fmt::format("DELETE FROM {} WHERE game = ?", table), {Id(game)});
+    }
+    _db.Execute("UPDATE game_invite_codes SET game = NULL WHERE game = ?", {Id(game)});
+    _db.Execute("DELETE FROM games WHERE id = ?", {Id(game)});
+}
+
+std::optional<Bytes> GameRows::Record(GameIDType game) {
+    Rows rows = _db.Query("SELECT record FROM games WHERE id = ?", {Id(game)});
+    return rows.executeStep() ? std::optional(BlobOf(rows.getColumn(0))) : std::nullopt;
+}
+
+std::vector<GameMember> GameRows::Members(GameIDType game) {
+    Rows rows = _db.Query(
+        "SELECT account, state, team, waiting, seen_end FROM game_members WHERE game = ? ORDER BY account", {Id(game)});
+    std::vector<GameMember> members;
+    while (rows.executeStep()) {
+        members.push_back({.Account = PlayerIDType(rows.getColumn(0).getInt()),
+                           .State = static_cast<GamePlayerState>(rows.getColumn(1).getInt()),
+                           .Team = TeamIDType(rows.getColumn(2).getInt()),
+                           .Waiting = rows.getColumn(3).getInt() != 0,
+                           .SeenEnd = rows.getColumn(4).getInt() != 0});
+    }
+    return members;
+}
+
+std::optional<GameMember> GameRows::Member(GameIDType game, PlayerIDType account) {
+    for (GameMember& member : Members(game)) {
+        if (member.Account == account) {
+            return member;
+        }
+    }
+    return std::nullopt;
+}
+
+MyGamesReturn GameRows::MyGames(PlayerIDType player, MyGamesFilterType filter, MyGamesSort sort, int numberPerPage,
+                                int offset) {
+    Require(offset >= 0 && numberPerPage > 0, ErrorTypes::ArgumentError);
+    const std::string condition = Condition(filter);
+    MyGamesReturn reply{.ServerTime = TimeZk::UtcNow()};
+    reply.NumResults =
+        static_cast<int>(_db.Integer(fmt::format("SELECT COUNT(*) FROM game_members m JOIN games g ON g.id = m.game "
+                                                 "WHERE m.account = ? AND {}",
+                                                 condition),
+                                     {Id(player)})
+                             .value_or(0));
+
+    Rows rows = _db.Query(fmt::format("SELECT g.listing, m.seen_end, {}, {}, {} FROM game_members m "
+                                      "JOIN games g ON g.id = m.game WHERE m.account = ? AND {} "
+                                      "ORDER BY {} LIMIT ? OFFSET ?",
+                                      kPublicWaiting, kTeamWaiting, kPrivateWaiting, condition, Order(sort)),
+                          {Id(player), std::int64_t{numberPerPage}, std::int64_t{offset}});
+    const DateTime now = TimeZk::UtcNow();
+    while (rows.executeStep()) {
+        GameInfo info = DeserializeBinaryHelper<GameInfo>(BlobOf(rows.getColumn(0)));
+        info.SeenEndGameWindow = info.State != GameState::Finished || rows.getColumn(1).getInt() != 0;
+        info.PublicChatWaiting = rows.getColumn(2).getInt() != 0;
+        info.TeamChatWaiting = rows.getColumn(3).getInt() != 0;
+        info.PrivateMessagesWaiting = rows.getColumn(4).getInt() != 0;
+        info.WaitingFor = info.State == GameState::Finished ? TimeSpan::Zero : now - info.LastTurnTime;
+        reply.Games.push_back(std::move(info));
+    }
+    return reply;
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "server/store/store.hpp"
+#include "shared/foundation/core/bytes.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/time/date_time.hpp"
+#include "shared/model/game/game_enums.hpp"
+#include "shared/protocol/games/game_info.hpp"
+#include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/games/list_filters.hpp"
+
+// The rows of a game that are read without the game: what lists show of it, and who is in it.
+
+namespace quorvel::server {
+
+/// One seat of an account, with what the lists of that account's games ask of it.
+struct GameMember {
+    PlayerIDType Account;
+    GamePlayerState State = GamePlayerState::Invited;
+    TeamIDType Team = NoTeam;
+    /// The game waits for them: to accept, to pick or to give orders.
+    bool Waiting = false;
+    bool SeenEnd = false;
+};
+
+/// A game's row as it is kept, but for its turns.
+struct GameRow {
+    GameInfo Listing;
+    PlayerIDType Creator;
+    DateTime Created;
+    std::optional<DateTime> Ended;
+    /// When the game's timers next need a look, if ever.
+    std::optional<DateTime> Wake;
+    Bytes Record;
+    std::vector<GameMember> Members;
+};
+
+class GameRows {
+public:
+    explicit GameRows(Transaction& db) : _db(db) {}
+
+    /// A new number for a game, which `Put` then takes.
+    GameIDType NextID();
+    /// Writes the row and replaces its members.
+    void Put(const GameRow& row);
+    void Delete(GameIDType game);
+
+    std::optional<Bytes> Record(GameIDType game);
+    std::vector<GameMember> Members(GameIDType game);
+    std::optional<GameMember> Member(GameIDType game, PlayerIDType account);
+
+    /// One page of the player's games, each as that player sees it in a list.
+    MyGamesReturn MyGames(PlayerIDType player, MyGamesFilterType filter, MyGamesSort sort, int numberPerPage,
+                          int offset);
+
+private:
+    Transaction& _db;
+};
+
+}  // namespace quorvel::server

@@ -1,0 +1,87 @@
+#include "server/games/store/game_store.hpp"
+
+#include "server/games/maps/game_maps.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/map/map_details.hpp"
+
+namespace quorvel::server {
+namespace {
+
+std::int64_t Id(auto id) {
+    return std::int64_t{id.GetValue()};
+}
+
+Bytes BlobOf(const SQLite::Column& column) {
+    const auto* bytes = static_cast<const std::uint8_t*>(column.getBlob());
+    return Bytes(bytes, bytes + column.getBytes());
+}
+
+/// The map is named by the settings, which lie inside the record; a first look reads only them.
+struct SettingsOnly {
+    GameZk Game;
+    std::shared_ptr<const GameSettings> Settings;
+
+    void Fields(auto& io) {
+        io("Game", Game);
+        io("Settings", Settings);
+    }
+};
+
+}  // namespace
+
+GameInfo ListingOf(const HostedGame& game) {
+    const auto nameOf = [](const GamePlayer& seat) {
+        return seat.Player ? seat.Player->DisplayName : fmt::format("AI {}", seat.ID());
+    };
+    return GameInfo::CreateWithoutChatInfo(game.Game, game.Settings(), game.CachedSettingString, game.Map(),
+                                           TimeSpan::Zero, game.Settings().CoinEntryFee, game.CoinPrize, nameOf);
+}
+
+HostedGame GameStore::Load(GameIDType gameID) {
+    const std::optional<Bytes> record = GameRows(_db).Record(gameID);
+    Require(record.has_value(), ErrorTypes::ServerGameKeyNotFound);
+    BinaryIO reader = BinaryIO::Reader(*record);
+    SettingsOnly first;
+    reader.Bare(first);
+    std::shared_ptr<const MapDetails> map = MapOf(_core.Options, first.Settings->MapID);
+
+    std::vector<GameTurnPtr> turns;
+    Rows rows = _db.Query("SELECT turn FROM game_turns WHERE game = ? ORDER BY number", {Id(gameID)});
+    while (rows.executeStep()) {
+        turns.push_back(std::make_shared<const GameTurn>(DeserializeBinaryHelper<GameTurn>(BlobOf(rows.getColumn(0)))));
+    }
+    return HostedGame::Deserialize(*record, std::move(map), std::move(turns));
+}
+
+void GameStore::Save(HostedGame& game) {
+    const GameIDType gameID = game.Game.ID;
+    // The last stored turn is written again, since a mod may amend the latest turn between turns.
+    for (int number = std::max(0, game.StoredTurns - 1); number < std::ssize(game.Turns); ++number) {
+        _db.Execute("INSERT OR REPLACE INTO game_turns (game, number, turn) VALUES (?, ?, ?)",
+                    {Id(gameID), std::int64_t{number}, SerializeBinaryHelper(*game.Turns[number])});
+    }
+    game.StoredTurns = static_cast<int>(game.Turns.size());
+
+    GameRow row{.Listing = ListingOf(game),
+                .Creator = game.Creator,
+                .Created = game.Created,
+                .Wake = game.NextWake(),
+                .Record = game.Serialize()};
+    if (game.Game.State == GameState::Finished) {
+        row.Ended = game.Game.LastTurnTime;
+    }
+    for (const GamePlayer& seat : Values(game.Game.Players)) {
+        if (seat.PlayerID) {
+            row.Members.push_back({.Account = *seat.PlayerID,
+                                   .State = seat.State,
+                                   .Team = seat.Team,
+                                   .Waiting = game.WaitsFor(seat),
+                                   .SeenEnd = seat.SeenEndGameWindow});
+        }
+    }
+    GameRows(_db).Put(row);
+}
+
+}  // namespace quorvel::server

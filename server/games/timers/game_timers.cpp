@@ -1,0 +1,92 @@
+#include "server/games/timers/game_timers.hpp"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "server/games/game_access.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/errors/exception_report.hpp"
+#include "shared/foundation/time/clock.hpp"
+
+namespace quorvel::server {
+namespace {
+
+/// So many games at most are looked at in one pass; the rest wait for the next.
+constexpr int kMostGamesAtOnce = 100;
+/// A game whose timers fail is looked at again after this, not at every pass.
+constexpr TimeSpan kRetryAfterFailure = TimeSpan::FromMinutes(1);
+
+std::vector<GameIDType> DueGames(ServerCore& core) {
+    return core.Db.Read([](Transaction& db) {
+        std::vector<GameIDType> due;
+        Rows rows = db.Query("SELECT id FROM games WHERE wake IS NOT NULL AND wake <= ? ORDER BY wake LIMIT ?",
+                             {TimeZk::Now().Ticks(), std::int64_t{kMostGamesAtOnce}});
+        while (rows.executeStep()) {
+            due.emplace_back(rows.getColumn(0).getInt());
+        }
+        return due;
+    });
+}
+
+/// True when the game changed.
+bool RunTimers(ServerCore& core, GameIDType gameID) {
+    return core.Db.Write([&](Transaction& db) {
+        GameStore store(core, db);
+        HostedGame game = store.Load(gameID);
+        const int turnsBefore = game.Game.NumberOfLogicalTurns();
+        const GameState stateBefore = game.Game.State;
+        const bool booted = game.BootThoseOutOfTime();
+        game.PlayAIs();
+        const bool changed =
+            booted || game.Game.NumberOfLogicalTurns() != turnsBefore || game.Game.State != stateBefore;
+        store.Save(game);
+        return changed;
+    });
+}
+
+}  // namespace
+
+void CheckGameTimers(ServerCore& core) {
+    for (const GameIDType gameID : DueGames(core)) {
+        try {
+            if (RunTimers(core, gameID)) {
+                PushGameChanged(core, gameID, false, true);
+            }
+        } catch (const std::exception& error) {
+            core.Log("The timers of game {} failed: {}", gameID, SharedUtility::FormatException(error));
+            core.Db.Write([&](Transaction& db) {
+                db.Execute("UPDATE games SET wake = ? WHERE id = ?",
+                           {(TimeZk::Now() + kRetryAfterFailure).Ticks(), std::int64_t{gameID.GetValue()}});
+            });
+        }
+    }
+}
+
+void StartGameTimers(ServerCore& core) {
+    const auto interval = core.Options.GameTimerInterval;
+    if (interval.count() <= 0) {
+        return;
+    }
+    core.Background.emplace_back([&core, interval](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any wakeUp;
+        while (!stop.stop_requested()) {
+            {
+                std::unique_lock lock(mutex);
+                if (wakeUp.wait_for(lock, stop, interval, [] { return false; })) {
+                    return;
+                }
+            }
+            if (stop.stop_requested()) {
+                return;
+            }
+            try {
+                CheckGameTimers(core);
+            } catch (const std::exception& error) {
+                core.Log("The games' timers failed: {}", SharedUtility::FormatException(error));
+            }
+        }
+    });
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,230 @@
+#include "server/games/chat/game_chat.hpp"
+#include "server/games/game_handlers.hpp"
+#include "server/games/lobby/lobby_rules.hpp"
+#include "server/games/maps/game_maps.hpp"
+#include "server/games/play/running_game.hpp"
+#include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/protocol/maps/map_info.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/protocol/requests/map_requests.hpp"
+#include "shared/protocol/requests/report_requests.hpp"
+
+// What a game shows: to its players their own view of it under the fog, to others no more than its outline.
+
+namespace quorvel::server {
+namespace {
+
+std::int64_t Id(auto id) {
+    return std::int64_t{id.GetValue()};
+}
+
+std::vector<GamePlayerPlayer> References(const HostedGame& game) {
+    std::vector<GamePlayerPlayer> profiles;
+    for (const GamePlayer& seat : Values(game.Game.Players)) {
+        if (seat.Player) {
+            profiles.push_back(*seat.Player);
+        }
+    }
+    return profiles;
+}
+
+/// The signed-in reader, for a request whose login record may be absent.
+std::optional<PlayerIDType> Reader(Call& call, Transaction& db, const Auth& authOpt) {
+    return authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
+}
+
+/// Someone without a seat is a spectator, who sees what the fog leaves of a game.
+std::optional<PlayerIDType> Seated(const HostedGame& game, std::optional<PlayerIDType> reader) {
+    return reader && game.Game.Players.contains(*reader) ? reader : std::nullopt;
+}
+
+std::optional<GameZk> GetGameDetails(Call& call, const Auth& authOpt, GameIDType gameID) {
+    return call.Server.Db.Read([&](Transaction& db) {
+        const std::optional<PlayerIDType> reader = Reader(call, db, authOpt);
+        const HostedGame game = GameStore(call.Server, db).Load(gameID);
+        return std::optional(game.GetGameDetailsForClient(Seated(game, reader)));
+    });
+}
+
+std::optional<GameLinksReturn> GetGameLinks(Call& call, const Auth& authOpt, GameIDType gameID) {
+    return call.Server.Db.Read([&](Transaction& db) {
+        const std::optional<PlayerIDType> reader = Reader(call, db, authOpt);
+        const HostedGame game = GameStore(call.Server, db).Load(gameID);
+        const std::optional<PlayerIDType> seated = Seated(game, reader);
+        GameLinksReturn links{.GameDetails = game.GetGameDetailsForClient(seated),
+                              .PlayerReferences = References(game),
+                              .Settings = game.Game.SharedSettings()};
+        if (seated) {
+            GameChat chat(db, game);
+            links.Chat = chat.NewFor(*seated, {});
+            links.HasAnyChat = chat.HasAnyFor(*seated);
+            links.PlayerModDataOpt = game.GetPlayerModData(*seated);
+        }
+        return std::optional(std::move(links));
+    });
+}
+
+std::optional<GameDetailsAndChat> GameRefresh(Caller& who, GameIDType gameID, bool getChat, bool getNonChat,
+                                              std::int64_t highestPublic, std::int64_t highestTeam,
+                                              bool getPlayerReferences,
+                                              const std::optional<Message::PrivateChatViews>& views) {
+    const HostedGame game = LoadForReader(who, gameID);
+    const std::optional<PlayerIDType> seated = Seated(game, who.ID);
+    GameDetailsAndChat reply;
+    if (getChat && seated) {
+        reply.Chat = GameChat(who.Db, game).NewFor(who.ID, {highestPublic, highestTeam, views});
+    }
+    if (getNonChat) {
+        reply.GameDetails = game.GetGameDetailsForClient(seated);
+        if (seated) {
+            reply.PlayerModDataOpt = game.GetPlayerModData(who.ID);
+        }
+    }
+    if (getPlayerReferences) {
+        reply.PlayerReferences = References(game);
+    }
+    return reply;
+}
+
+std::optional<LatestGameInfo> GetLatestGameInfo(Caller& who, GameIDType gameID) {
+    const HostedGame game = LoadForReader(who, gameID);
+    return game.GetLatestGameInfo(who.ID);
+}
+
+void RegisterTurnWatched(Caller& who, GameIDType gameID, int turnNumber) {
+    GameStore store(who.Request.Server, who.Db);
+    HostedGame game = store.Load(gameID);
+    GamePlayer& seat = CallersSeat(game, who.ID);
+    if (turnNumber > seat.HighestTurnWatched && turnNumber <= game.Game.NumberOfTurns) {
+        seat.HighestTurnWatched = turnNumber;
+        store.Save(game);
+    }
+}
+
+std::optional<GameSettings> GetGameSettings(Guest& guest, GameIDType gameID) {
+    return GameStore(guest.Request.Server, guest.Db).Load(gameID).Settings();
+}
+
+/// Only a player of the game may speak to its mods, which trust who sent the message.
+std::optional<std::string> GameCustomMessage(Call& call, const Auth& authOpt, GameIDType gameID, ModIDType modID, bool,
+                                             const std::string& payload) {
+    return call.Server.Db.Write([&](Transaction& db) {
+        const std::optional<PlayerIDType> reader = Reader(call, db, authOpt);
+        Require(reader.has_value(), ErrorTypes::AuthFailed);
+        GameStore store(call.Server, db);
+        HostedGame game = store.Load(gameID);
+        CallersSeat(game, *reader);
+        Require(game.Settings().Mods.contains(modID), ErrorTypes::ModKeyNotFound);
+        std::string answer = game.GameCustomMessage(*reader, modID, payload);
+        store.Save(game);
+        return std::optional(std::move(answer));
+    });
+}
+
+std::optional<MapDetails> GetMapDetails(Guest& guest, MapIDType mapID) {
+    return *MapOf(guest.Request.Server.Options, mapID);
+}
+
+std::optional<std::vector<MapInfo>> GetMaps(Guest& guest) {
+    return MapList(guest.Request.Server.Options);
+}
+
+/// The window at the end shows once: asking for it marks it seen.
+std::optional<EndGameWindowData> GetEndGameWindowData(Caller& who, GameIDType gameID) {
+    GameStore store(who.Request.Server, who.Db);
+    HostedGame game = store.Load(gameID);
+    GamePlayer& seat = CallersSeat(game, who.ID);
+    Require(game.Game.State == GameState::Finished, ErrorTypes::InvalidGameState);
+    if (!seat.SeenEndGameWindow) {
+        seat.SeenEndGameWindow = true;
+        store.Save(game);
+    }
+    return EndGameWindowData();
+}
+
+std::optional<EndGameWindowDataSPE> GetEndGameWindowDataSPE(Caller&, MapIDType, std::optional<TemplateIDType> level) {
+    return EndGameWindowDataSPE{.IsLevel = level.has_value()};
+}
+
+void ReportModFailure(Caller& who, std::optional<GameIDType> gameID, ModIDType modID, const std::string& message,
+                      const std::string& log) {
+    who.Db.Execute(
+        "INSERT INTO reports (kind, claimed_account, source, message, details, at) VALUES ('ModFailure', ?, ?, ?, ?, "
+        "?)",
+        {Id(who.ID), fmt::format("Mod {}{}", modID, gameID ? fmt::format(" in game {}", *gameID) : ""), message, log,
+         TimeZk::UtcNow().Ticks()});
+}
+
+/// The games that wait for players to fill their open seats, but for the reader's own.
+std::optional<GetOpenGamesResult> GetOpenGames(Caller& who) {
+    GetOpenGamesResult reply;
+    Rows rows = who.Db.Query(
+        "SELECT g.listing FROM games g WHERE g.state = ? AND g.open_seats > 0 AND NOT EXISTS "
+        "(SELECT 1 FROM game_members m WHERE m.game = g.id AND m.account = ?) AND NOT EXISTS "
+        "(SELECT 1 FROM blocked_players b WHERE b.account = g.creator AND b.blocked = ?) "
+        "ORDER BY g.created DESC LIMIT 100",
+        {std::int64_t{static_cast<int>(GameState::WaitingForPlayers)}, Id(who.ID), Id(who.ID)});
+    while (rows.executeStep()) {
+        const SQLite::Column listing = rows.getColumn(0);
+        reply.Games.push_back(DeserializeBinaryHelper<GameInfo>(
+            ByteSpan(static_cast<const std::uint8_t*>(listing.getBlob()), listing.getBytes())));
+    }
+    return reply;
+}
+
+/// The server makes no games by itself, so the game of an automatic series is one that a player made for it.
+GameIDType GetOpenAutoGame(Caller& who, const std::string& autoGameID) {
+    const auto games = GetOpenGames(who);
+    for (const GameInfo& game : games->Games) {
+        if (game.AutoGameIDOpt == autoGameID) {
+            return game.GameID;
+        }
+    }
+    throw ServerException(ErrorTypes::ServerGameKeyNotFound);
+}
+
+std::optional<std::vector<GameIDType>> GetRTGamesOnTemplate(Caller& who, TemplateIDType templateID) {
+    std::vector<GameIDType> found;
+    const MyGamesReturn mine =
+        GameRows(who.Db).MyGames(who.ID, MyGamesFilterType::ActiveGames, MyGamesSort::CreatedDate, 1000, 0);
+    for (const GameInfo& game : mine.Games) {
+        if (game.RealTimeGame &&
+            GameStore(who.Request.Server, who.Db).Load(game.GameID).Settings().TemplateIDUsed == templateID) {
+            found.push_back(game.GameID);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+void AddGameViewHandlers(HandlerTable& table) {
+    // The login record is optional for these, so they check it themselves.
+    table.OnOwn(Message::GetGameDetailsAsync, GetGameDetails);
+    table.OnOwn(Message::GetGameLinksAsync, GetGameLinks);
+    table.OnOwn(Message::GameCustomMessageAsync, GameCustomMessage);
+    table.OnRead(Message::GameRefreshAsync, GameRefresh);
+    table.OnRead(Message::GetLatestGameInfoAuthenticatedAsync, GetLatestGameInfo);
+    table.On(Message::RegisterTurnWatchedAsync, RegisterTurnWatched);
+    table.OnRead(Message::GetGameSettingsAsync, GetGameSettings);
+    table.OnRead(Message::GetMapDetailsAsync, GetMapDetails);
+    table.OnRead(Message::GetMapsAsync, GetMaps);
+    table.OnRead(Message::GetMapsAuthenticatedAsync, [](Caller& who) {
+        Guest guest{who.Request, who.Db};
+        return GetMaps(guest);
+    });
+    table.On(Message::GetEndGameWindowDataAsync, GetEndGameWindowData);
+    table.OnRead(Message::GetEndGameWindowDataSPEAsync, GetEndGameWindowDataSPE);
+    table.On(Message::ReportModFailureAsync, ReportModFailure);
+    table.OnRead(Message::GetOpenGamesAsync, GetOpenGames);
+    table.OnRead(Message::GetOpenAutoGameAsync, GetOpenAutoGame);
+    table.OnRead(Message::GetRTGamesOnTemplateAsync, GetRTGamesOnTemplate);
+}
+
+}  // namespace quorvel::server

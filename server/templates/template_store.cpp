@@ -1,0 +1,108 @@
+#include "server/templates/template_store.hpp"
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+
+namespace quorvel::server {
+namespace {
+
+constexpr std::string_view kColumns = "record";
+
+std::shared_ptr<const GameTemplate> ReadRecord(Rows& rows) {
+    const SQLite::Column record = rows.getColumn(0);
+    const auto* bytes = static_cast<const std::uint8_t*>(record.getBlob());
+    auto gameTemplate = std::make_shared<GameTemplate>();
+    BinaryIO::Reader(ByteSpan(bytes, static_cast<std::size_t>(record.getBytes()))).Bare(*gameTemplate);
+    return gameTemplate;
+}
+
+std::vector<SqlValue> ColumnsOf(const GameTemplate& gameTemplate) {
+    const auto& level = gameTemplate.SinglePlayerLevelData;
+    const auto optionalID = [](const std::optional<TemplateIDType>& id) {
+        return id ? SqlValue(std::int64_t{id->GetValue()}) : SqlValue(nullptr);
+    };
+    const auto optionalTime = [](const std::optional<DateTime>& time) {
+        return time ? SqlValue(time->Ticks()) : SqlValue(nullptr);
+    };
+    return {std::int64_t{gameTemplate.TemplateOwner.value_or(PlayerIDType(0)).GetValue()},
+            std::int64_t{static_cast<int>(gameTemplate.TemplateCategory)},
+            gameTemplate.TemplateName,
+            level ? SqlValue(std::int64_t{static_cast<int>(level->State)}) : SqlValue(nullptr),
+            level ? optionalID(level->ParentLevelID) : SqlValue(nullptr),
+            std::int64_t{gameTemplate.MapID.GetValue()},
+            level ? optionalTime(level->DateWentPublic) : SqlValue(nullptr),
+            SerializeBinaryHelper(gameTemplate)};
+}
+
+}  // namespace
+
+std::shared_ptr<const GameTemplate> Templates::Find(TemplateIDType id) {
+    if (GameTemplate::IsBuiltIn(id)) {
+        const LazyLoadGameTemplate* builtIn = BuiltInTemplate::TryGetBuiltInTemplate(id);
+        return builtIn ? std::make_shared<const GameTemplate>(builtIn->Template()) : nullptr;
+    }
+    return FindStored(id);
+}
+
+std::shared_ptr<const GameTemplate> Templates::Get(TemplateIDType id) {
+    std::shared_ptr<const GameTemplate> found = Find(id);
+    Require(found != nullptr, ErrorTypes::GameTemplateKeyNotFound);
+    return found;
+}
+
+std::shared_ptr<const GameTemplate> Templates::FindStored(TemplateIDType id) {
+    Rows rows = _db.Query("SELECT record FROM templates WHERE id = ?", {std::int64_t{id.GetValue()}});
+    return rows.executeStep() ? ReadRecord(rows) : nullptr;
+}
+
+TemplateIDType Templates::Create(GameTemplate gameTemplate) {
+    const std::int64_t next =
+        std::max<std::int64_t>(_db.Integer("SELECT MAX(id) + 1 FROM templates").value_or(0), kFirstID);
+    gameTemplate.ID = TemplateIDType(static_cast<int>(next));
+    gameTemplate.Created = gameTemplate.Modified = TimeZk::UtcNow();
+    std::vector<SqlValue> values{next};
+    std::ranges::move(ColumnsOf(gameTemplate), std::back_inserter(values));
+    values.emplace_back(gameTemplate.Created.Ticks());
+    _db.Execute(
+        "INSERT INTO templates (id, owner, category, name, level_state, parent, map, published, record, created) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        values);
+    return gameTemplate.ID;
+}
+
+void Templates::Save(const GameTemplate& gameTemplate) {
+    std::vector<SqlValue> values = ColumnsOf(gameTemplate);
+    values.emplace_back(std::int64_t{gameTemplate.ID.GetValue()});
+    Require(_db.Execute("UPDATE templates SET owner = ?, category = ?, name = ?, level_state = ?, parent = ?, map = ?, "
+                        "published = ?, record = ? WHERE id = ?",
+                        values) == 1,
+            ErrorTypes::GameTemplateKeyNotFound);
+}
+
+void Templates::Delete(TemplateIDType id) {
+    _db.Execute("DELETE FROM templates WHERE id = ?", {std::int64_t{id.GetValue()}});
+}
+
+std::vector<std::shared_ptr<const GameTemplate>> Templates::Where(std::string_view condition,
+                                                                  const std::vector<SqlValue>& values) {
+    Rows rows = _db.Query(fmt::format("SELECT {} FROM templates WHERE {}", kColumns, condition), values);
+    std::vector<std::shared_ptr<const GameTemplate>> found;
+    while (rows.executeStep()) {
+        found.push_back(ReadRecord(rows));
+    }
+    return found;
+}
+
+GameTemplateInfo InfoOf(const GameTemplate& gameTemplate) {
+    const bool builtIn = GameTemplate::IsBuiltIn(gameTemplate.ID);
+    return GameTemplateInfo::CreateFromExisting(
+        gameTemplate, GameInfoSettings::Create(gameTemplate, nullptr),
+        builtIn ? BuiltInTemplate::IsPureSkillDistribution : false, false,
+        builtIn ? BuiltInTemplate::OverriddenBonusesIsPureSkill : gameTemplate.CachedOverriddenBonusesArePureSkill,
+        gameTemplate.FogLevel, gameTemplate.TeamGame() != TeamConfiguration::NoTeams);
+}
+
+}  // namespace quorvel::server

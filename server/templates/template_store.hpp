@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "server/store/store.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/model/settings/game_template_info.hpp"
+
+namespace quorvel::server {
+
+/// The templates that players saved, single-player levels among them. A template is kept whole in its binary form
+/// beside the columns that lists search.
+class Templates {
+public:
+    /// Above the ids of the built-in templates and of the community levels that the level path names.
+    static constexpr int kFirstID = 2'000'000;
+
+    explicit Templates(Transaction& db) : _db(db) {}
+
+    /// A stored template, or a built-in one.
+    std::shared_ptr<const GameTemplate> Find(TemplateIDType id);
+    /// Throws `ServerException(GameTemplateKeyNotFound)`.
+    std::shared_ptr<const GameTemplate> Get(TemplateIDType id);
+    /// Only a template that a player saved.
+    std::shared_ptr<const GameTemplate> FindStored(TemplateIDType id);
+
+    /// Gives the template the next id, which it returns.
+    TemplateIDType Create(GameTemplate gameTemplate);
+    void Save(const GameTemplate& gameTemplate);
+    void Delete(TemplateIDType id);
+
+    /// The stored templates that an SQL condition over the table picks, in the order that it gives.
+    std::vector<std::shared_ptr<const GameTemplate>> Where(std::string_view condition,
+                                                           const std::vector<SqlValue>& values = {});
+
+private:
+    Transaction& _db;
+};
+
+/// A template as lists show it.
+GameTemplateInfo InfoOf(const GameTemplate& gameTemplate);
+
+}  // namespace quorvel::server

@@ -1,0 +1,185 @@
+#include <gmock/gmock.h>
+
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/protocol/requests/turn_requests.hpp"
+#include "tests/server/games/game_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+
+class Lobby : public GamesTest {
+protected:
+    const Account Ann = MakeAccount("ann@example.org", "Ann");
+    const Account Bob = MakeAccount("bob@example.org", "Bob");
+    const Account Cat = MakeAccount("cat@example.org", "Cat");
+
+    std::vector<GamePlayerState> States(GameIDType game) {
+        std::vector<GamePlayerState> states;
+        const GameZk details = Details(Ann, game);
+        for (const GamePlayer& seat : Values(details.Players)) {
+            states.push_back(seat.State);
+        }
+        return states;
+    }
+
+    std::vector<int> YourTurn(const Account& who) {
+        auto reply = Client->Ask(Message::GetMyGamesAsync, who.Login(),
+                                 MyGamesFilters{MyGamesFilterType::YourTurn, 100, MyGamesSort::Actionable}, false, 0,
+                                 true, true);
+        std::vector<int> ids;
+        for (const GameInfo& game : reply.Require().Games) {
+            ids.push_back(game.GameID.GetValue());
+        }
+        return ids;
+    }
+};
+
+TEST_F(Lobby, AGameWaitsForItsInviteesAndStartsWhenTheLastAccepts) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), AI()});
+    EXPECT_EQ(StateOf(Ann, game), GameState::WaitingForPlayers);
+    EXPECT_THAT(States(game),
+                ElementsAre(GamePlayerState::Playing, GamePlayerState::Invited, GamePlayerState::Playing));
+    EXPECT_THAT(YourTurn(Bob), ElementsAre(game.GetValue()));
+    EXPECT_THAT(YourTurn(Ann), IsEmpty());
+
+    // Nobody else may join in the invitee's place, or look inside once it runs.
+    EXPECT_SERVER_ERROR(Client->Ask(Message::AcceptGameAsync, Cat.Login(), game, std::optional<GameColor>(), false),
+                        NotInGame);
+
+    Accept(Bob, game);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::GetLatestGameInfoAuthenticatedAsync, Cat.Login(), game), NotInGame);
+    EXPECT_EQ(StateOf(Ann, game), GameState::Playing);
+    EXPECT_THAT(States(game),
+                ElementsAre(GamePlayerState::Playing, GamePlayerState::Playing, GamePlayerState::Playing));
+    // The AI has given its orders; the humans have yet to.
+    EXPECT_THAT(YourTurn(Ann), ElementsAre(game.GetValue()));
+    EXPECT_THAT(YourTurn(Bob), ElementsAre(game.GetValue()));
+    EXPECT_SERVER_ERROR(Client->Ask(Message::AcceptGameAsync, Bob.Login(), game, std::optional<GameColor>(), false),
+                        InvalidGameState);
+}
+
+TEST_F(Lobby, AColourInUseIsRefusedAndTheGameStaysAsItWas) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
+    const GameColor annsColour = Details(Ann, game).Players.at(Ann.ID).Color.value();
+    EXPECT_SERVER_ERROR(Client->Ask(Message::AcceptGameAsync, Bob.Login(), game, std::optional(annsColour), false),
+                        ColorInUse);
+    EXPECT_THAT(States(game), ElementsAre(GamePlayerState::Playing, GamePlayerState::Invited));
+
+    std::optional<GameColor> other;
+    for (const GameColor color : Details(Ann, game).ColorsAvailable()) {
+        other = color;
+    }
+    ASSERT_TRUE(other);
+    ASSERT_FALSE(Client->Ask(Message::AcceptGameAsync, Bob.Login(), game, other, false).Error);
+    EXPECT_EQ(Details(Bob, game).Players.at(Bob.ID).Color, other);
+}
+
+TEST_F(Lobby, OpenSeatsAreTakenByTeamAndTheFullGameStarts) {
+    const GameIDType game =
+        Create(Ann, {InviteOf(Ann, TeamIDType(0)), Open(TeamIDType(0)), AI(TeamIDType(1)), AI(TeamIDType(1))});
+    auto open = Client->Ask(Message::GetOpenGamesAsync, Bob.Login());
+    ASSERT_THAT(open.Require().Games, testing::SizeIs(1));
+    EXPECT_THAT(Client->Ask(Message::GetOpenGamesAsync, Ann.Login()).Require().Games, IsEmpty());
+
+    EXPECT_SERVER_ERROR(Client->Ask(Message::AcceptOpenSeatAsync, Bob.Login(), game, std::optional<GameColor>(),
+                                    TeamIDType(1), std::optional<SlotType>(), false),
+                        NoOpenSeatsAvailableMatchingTeamAndSlot);
+    ASSERT_FALSE(Client
+                     ->Ask(Message::AcceptOpenSeatAsync, Bob.Login(), game, std::optional<GameColor>(), TeamIDType(0),
+                           std::optional<SlotType>(), false)
+                     .Error);
+    EXPECT_EQ(StateOf(Bob, game), GameState::Playing);
+    EXPECT_TRUE(Details(Bob, game).Players.at(Bob.ID).WasOpenSeat);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::AcceptOpenSeatAsync, Cat.Login(), game, std::optional<GameColor>(),
+                                    TeamIDType(0), std::optional<SlotType>(), false),
+                        InvalidGameState);
+}
+
+TEST_F(Lobby, OnlyTheHostChangesInvitesStartsOrDeletesAndTheHostCannotLeave) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), InviteOf(Cat)});
+    EXPECT_SERVER_ERROR(Client->Ask(Message::ChangePlayersFromLobbyAsync, Bob.Login(), game,
+                                    std::vector{InviteOf(Ann), InviteOf(Bob)}, false),
+                        NotHost);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::StartGameAsync, Bob.Login(), game, false), NotHost);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::DeleteGameFromLobbyAsync, Bob.Login(), game), NotHost);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::DeclineGameAsync, Ann.Login(), game, false), CannotDeclineYourOwnOpenGame);
+
+    // Cat is taken off the list, and an AI put on it; Bob declines, and the host starts without him.
+    ASSERT_FALSE(Client
+                     ->Ask(Message::ChangePlayersFromLobbyAsync, Ann.Login(), game,
+                           std::vector{InviteOf(Ann), InviteOf(Bob), AI()}, false)
+                     .Error);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::AcceptGameAsync, Cat.Login(), game, std::optional<GameColor>(), false),
+                        InvalidPlayerState);
+    EXPECT_FALSE(Client->Ask(Message::DeclineGameAsync, Bob.Login(), game, false).Require());
+    EXPECT_EQ(StateOf(Ann, game), GameState::Playing);
+
+    const GameIDType other = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
+    ASSERT_FALSE(Client->Ask(Message::DeleteGameFromLobbyAsync, Ann.Login(), other).Error);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::GetGameDetailsAsync, Ann.Login(), other), ServerGameKeyNotFound);
+    EXPECT_THAT(YourTurn(Bob), IsEmpty());
+}
+
+TEST_F(Lobby, PlayersJoinByInviteCodeAndTheHostStarts) {
+    auto code = Client->Ask(Message::CreateGameInviteCodeAsync, Ann.Login()).Require();
+    EXPECT_FALSE(code.GameID);
+    EXPECT_FALSE(Client->Ask(Message::GetGameByInviteCodeAsync, Bob.Login(), code.Code).Require().GameID);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::GetGameByInviteCodeAsync, Bob.Login(), std::string("NOSUCHCODE")),
+                        GameInviteCodeKeyNotFound);
+
+    GameStartSettings settings = Rules();
+    settings.GameInviteCode = code.Code;
+    const GameIDType game = Create(Ann, {}, settings);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::CreateGameAsync, Ann.Login(), std::vector<PlayerInvite>(), 0, settings),
+                        GameInviteCodeUsedAlready);
+    settings.GameInviteCode = Client->Ask(Message::CreateGameInviteCodeAsync, Bob.Login()).Require().Code;
+    EXPECT_SERVER_ERROR(Client->Ask(Message::CreateGameAsync, Ann.Login(), std::vector<PlayerInvite>(), 0, settings),
+                        GameInviteCodeKeyNotFound);
+
+    const auto found = Client->Ask(Message::GetGameByInviteCodeAsync, Bob.Login(), code.Code).Require();
+    ASSERT_EQ(found.GameID, game);
+    for (const Account* joiner : {&Bob, &Cat}) {
+        ASSERT_FALSE(Client
+                         ->Ask(Message::AcceptOpenSeatAsync, joiner->Login(), game, std::optional<GameColor>(), NoTeam,
+                               std::optional<SlotType>(), false)
+                         .Error);
+    }
+    EXPECT_EQ(StateOf(Ann, game), GameState::WaitingForPlayers);
+    EXPECT_TRUE(Client->Ask(Message::StartGameAsync, Ann.Login(), game, false).Require());
+    EXPECT_EQ(StateOf(Cat, game), GameState::Playing);
+}
+
+TEST_F(Lobby, AnInvitationByAddressWaitsForItsAccount) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), {.InviteString = "dan@example.org"}});
+    EXPECT_EQ(StateOf(Ann, game), GameState::WaitingForPlayers);
+    const Account dan = MakeAccount("dan@example.org", "Dan");
+    EXPECT_THAT(YourTurn(dan), ElementsAre(game.GetValue()));
+    Accept(dan, game);
+    EXPECT_EQ(StateOf(Ann, game), GameState::Playing);
+}
+
+TEST_F(Lobby, InvitationsThatBreakTheRulesAreRefused) {
+    EXPECT_SERVER_ERROR(Client->Ask(Message::CreateGameAsync, Ann.Login(), std::vector{InviteOf(Ann)}, 0, Rules()),
+                        TooFewPlayers);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::CreateGameAsync, Ann.Login(),
+                                    std::vector<PlayerInvite>{InviteOf(Ann), {.InviteString = "999999"}}, 0, Rules()),
+                        InvalidPlayer);
+    GameStartSettings elsewhere = Rules();
+    elsewhere.MapID = MapIDType(1);
+    EXPECT_SERVER_ERROR(
+        Client->Ask(Message::CreateGameAsync, Ann.Login(), std::vector{InviteOf(Ann), InviteOf(Bob)}, 0, elsewhere),
+        ServerMapKeyNotFound);
+    EXPECT_SERVER_ERROR(
+        Client->Ask(Message::CreateGameAsync, Auth(), std::vector{InviteOf(Ann), InviteOf(Bob)}, 0, Rules()),
+        AuthFailed);
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,319 @@
+#include <gmock/gmock.h>
+
+#include "server/games/store/game_store.hpp"
+#include "server/games/timers/game_timers.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/model/orders/placement_orders.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
+#include "shared/protocol/requests/turn_requests.hpp"
+#include "tests/server/games/game_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::Each;
+using testing::ElementsAre;
+using testing::Field;
+using testing::IsEmpty;
+using testing::Pair;
+
+class Play : public GamesTest {
+protected:
+    const Account Ann = MakeAccount("ann@example.org", "Ann");
+    const Account Bob = MakeAccount("bob@example.org", "Bob");
+    const Account Cat = MakeAccount("cat@example.org", "Cat");
+
+    static GameStartSettings Foggy() {
+        GameStartSettings settings = Rules();
+        settings.FogLevel = GameFogLevel::Foggy;
+        return settings;
+    }
+
+    /// Ann and Bob, who has accepted, and a bot.
+    GameIDType Started(const GameStartSettings& settings = Foggy()) {
+        const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), AI()}, settings);
+        Accept(Bob, game);
+        return game;
+    }
+
+    /// The game as the store holds it, free of fog.
+    server::HostedGame Stored(GameIDType game) {
+        return Core().Db.Read([&](server::Transaction& db) { return server::GameStore(Core(), db).Load(game); });
+    }
+
+    bool Commit(const Account& who, GameIDType game, const OrderList& orders) {
+        const int turn = Latest(who, game).TurnNumber + 1;
+        auto reply = Client->Ask(Message::SendOrdersAsync, who.Login(), game, orders, turn, false, false);
+        EXPECT_FALSE(reply.Error) << reply.Error->what();
+        return Stored(game).Game.NumberOfTurns == turn;
+    }
+
+    static void WaitForUpdate(SocketClient& socket, GameIDType game) {
+        const Bytes expected = Message::HandleGameUpdated.Frame(game, false, true, std::nullopt);
+        for (;;) {
+            const std::optional<Bytes> pushed = socket.NextPush();
+            ASSERT_TRUE(pushed) << "No push of the game's change came";
+            if (*pushed == expected) {
+                return;
+            }
+        }
+    }
+};
+
+/// Every territory that the viewer sees is as it stands; the rest are hidden.
+void ExpectFoggedView(const GameStanding& view, const GameStanding& truth, PlayerIDType viewer) {
+    int hidden = 0;
+    for (const auto& [id, territory] : view.Territories) {
+        const TerritoryStanding& real = truth.Territories.at(id);
+        if (territory.OwnerPlayerID == TerritoryStanding::FogPlayerID) {
+            ++hidden;
+            EXPECT_NE(real.OwnerPlayerID, viewer);
+        } else {
+            EXPECT_EQ(territory.OwnerPlayerID, real.OwnerPlayerID) << "territory " << id.GetValue();
+            EXPECT_EQ(territory.NumArmies.NumArmies(), real.NumArmies.NumArmies()) << "territory " << id.GetValue();
+        }
+    }
+    EXPECT_GT(hidden, 0) << "The fog hides nothing";
+}
+
+TEST_F(Play, TwoPlayersAndABotPlayTurnsOverTheWireEachUnderTheirFog) {
+    const GameIDType game = Started();
+    SocketClient annSocket(Port(), Ann.Cookie());
+    SocketClient bobSocket(Port(), Bob.Cookie());
+    const std::vector<std::string> channel{fmt::format("Game.{}", game)};
+    EXPECT_THAT(*annSocket.Ask(Message::SubscribeAsync, channel).Value, IsEmpty());
+    EXPECT_THAT(*bobSocket.Ask(Message::SubscribeAsync, channel).Value, IsEmpty());
+    SocketClient catSocket(Port(), Cat.Cookie());
+    EXPECT_THAT(*catSocket.Ask(Message::SubscribeAsync, channel).Value,
+                ElementsAre(Pair(channel[0], ErrorTypes::PermissionDenied)));
+
+    for (int turn = 1; turn <= 3; ++turn) {
+        SCOPED_TRACE(fmt::format("turn {}", turn));
+        const server::HostedGame before = Stored(game);
+        const LatestGameInfo annSees = Latest(Ann, game);
+        ExpectFoggedView(annSees.LatestStanding.value(), *before.LatestTurnStanding, Ann.ID);
+        ExpectFoggedView(Latest(Bob, game).LatestStanding.value(), *before.LatestTurnStanding, Bob.ID);
+
+        // Orders still being built, and then committed, stay Ann's own.
+        const OrderList annOrders = BotOrders(Ann, game);
+        ASSERT_FALSE(annOrders.empty());
+        ASSERT_FALSE(Client
+                         ->Ask(Message::SendInProgressOrdersAsync, Ann.Login(), game,
+                               std::optional(OrderList(annOrders.begin(), annOrders.begin() + 1)), turn)
+                         .Error);
+        EXPECT_FALSE(Commit(Ann, game, annOrders));
+        const LatestGameInfo bobSees = Latest(Bob, game);
+        EXPECT_THAT(bobSees.ActiveOrders.value_or(OrderList()), IsEmpty());
+        EXPECT_FALSE(bobSees.TeammatesOrders && !bobSees.TeammatesOrders->empty());
+        EXPECT_EQ(Latest(Ann, game).ActiveOrders.value().size(), annOrders.size());
+        EXPECT_TRUE(Details(Bob, game).Players.at(Ann.ID).HasCommittedOrders);
+
+        // Bob's commit is the last: the turn is played, and both hear of it.
+        EXPECT_TRUE(Commit(Bob, game, BotOrders(Bob, game)));
+        WaitForUpdate(annSocket, game);
+        WaitForUpdate(bobSocket, game);
+
+        // Bob learns of Ann's deployments only where he can see.
+        const server::HostedGame after = Stored(game);
+        const auto bobsTurn =
+            Client->Ask(Message::GetTurnsAuthenticatedAsync, Bob.Login(), game, std::optional(std::vector{turn - 1}));
+        const GameTurn& seen = bobsTurn.Value.value().at(0).value();
+        const LatestGameInfo bobAfter = Latest(Bob, game);
+        const auto visible = [](const std::optional<GameStanding>& standing, TerritoryIDType id) {
+            return standing->Territories.at(id).OwnerPlayerID != TerritoryStanding::FogPlayerID;
+        };
+        const auto deploysOf = [&](const GameTurn& played) {
+            std::vector<TerritoryIDType> on;
+            for (const OrderPtr& order : played.Orders) {
+                if (const auto* deploy = order->TryAs<GameOrderDeploy>(); deploy && deploy->PlayerID == Ann.ID) {
+                    on.push_back(deploy->DeployOn);
+                }
+            }
+            return on;
+        };
+        // Deployments come first, so what Bob saw as the turn began he sees deployed; what he never saw, he never
+        // learns of.
+        for (const TerritoryIDType id : deploysOf(*after.Turns.back())) {
+            const bool shown = std::ranges::count(deploysOf(seen), id) > 0;
+            if (visible(bobAfter.PreviousTurnStanding, id)) {
+                EXPECT_TRUE(shown) << "Ann's deployment on " << id.GetValue();
+            }
+            if (!visible(bobAfter.PreviousTurnStanding, id) && !visible(bobAfter.LatestStanding, id)) {
+                EXPECT_FALSE(shown) << "Ann's deployment on " << id.GetValue();
+            }
+        }
+        EXPECT_LT(seen.Orders.size(), after.Turns.back()->Orders.size()) << "The fog hid none of the turn";
+        // Someone outside the game reads none of it.
+        EXPECT_SERVER_ERROR(
+            Client->Ask(Message::GetTurnsAuthenticatedAsync, Cat.Login(), game, std::optional(std::vector{turn - 1})),
+            NotInGame);
+        EXPECT_SERVER_ERROR(
+            Client->Ask(Message::GetGameStandingsAuthenticatedAsync, Cat.Login(), game, std::optional(std::vector{0})),
+            NotInGame);
+    }
+}
+
+TEST_F(Play, BadOrdersAreRefusedAndLeaveTheGameAsItWas) {
+    const GameIDType game = Started();
+    const OrderList annOrders = BotOrders(Ann, game);
+    const auto stored = [&] { return SerializeBinaryHelper(Stored(game).Game); };
+    const Bytes before = stored();
+
+    EXPECT_SERVER_ERROR(Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, annOrders, 5, false, false),
+                        SendOrdersInvalidTurn);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::SendOrdersAsync, Bob.Login(), game, annOrders, 1, false, false),
+                        CannotSendOrdersWithAnotherPlayerID);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::SendOrdersAsync, Cat.Login(), game, OrderList(), 1, false, false),
+                        NotInGame);
+    const OrderList tooMany{std::make_shared<GameOrderDeploy>(Ann.ID, 1000, Map->Territories.begin()->first)};
+    EXPECT_TRUE(Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, tooMany, 1, false, false).Error);
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_F(Play, OneWhoKeepsTheGameWaitingIsBootedByTheTimerEvenAfterARestart) {
+    Settings.GameTimerInterval = std::chrono::milliseconds(0);
+    Restart();
+    ManualClock clock(TimeZk::UtcNow());
+    GameStartSettings settings = Foggy();
+    settings.AutoBootTime = TimeSpan::FromDays(1);
+    settings.DirectBootTime = TimeSpan::FromHours(12);
+    const GameIDType game = Started(settings);
+    EXPECT_FALSE(Commit(Ann, game, BotOrders(Ann, game)));
+
+    EXPECT_SERVER_ERROR(Client->Ask(Message::BootPlayerAsync, Ann.Login(), game, Bob.ID, false), CannotDirectBootYet);
+    clock.Advance(TimeSpan::FromHours(13));
+    server::CheckGameTimers(Core());
+    EXPECT_EQ(Stored(game).Game.Players.at(Bob.ID).State, GamePlayerState::Playing);
+
+    RestartOnSamePort();
+    clock.Advance(TimeSpan::FromHours(12));
+    SocketClient annSocket(Port(), Ann.Cookie());
+    ASSERT_THAT(*annSocket.Ask(Message::SubscribeAsync, std::vector{fmt::format("Game.{}", game)}).Value, IsEmpty());
+    server::CheckGameTimers(Core());
+    WaitForUpdate(annSocket, game);
+    const server::HostedGame after = Stored(game);
+    EXPECT_EQ(after.Game.Players.at(Bob.ID).State, GamePlayerState::Booted);
+    // Bob was all that the turn waited for.
+    EXPECT_EQ(after.Game.NumberOfTurns, 1);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::SendOrdersAsync, Bob.Login(), game, OrderList(), 2, false, false),
+                        InvalidPlayerState);
+}
+
+TEST_F(Play, APlayerBootsAnotherPastTheDirectBootTime) {
+    Settings.GameTimerInterval = std::chrono::milliseconds(0);
+    Restart();
+    ManualClock clock(TimeZk::UtcNow());
+    GameStartSettings settings = Foggy();
+    settings.DirectBootTime = TimeSpan::FromHours(12);
+    settings.AutoBootTime = TimeSpan::MaxValue;
+    settings.BootedPlayersTurnIntoAIs = true;
+    const GameIDType game = Started(settings);
+    EXPECT_FALSE(Commit(Ann, game, BotOrders(Ann, game)));
+    EXPECT_SERVER_ERROR(Client->Ask(Message::BootPlayerAsync, Ann.Login(), game, Ann.ID, false), CannotBootSelf);
+    clock.Advance(TimeSpan::FromHours(13));
+    EXPECT_SERVER_ERROR(Client->Ask(Message::BootPlayerAsync, Bob.Login(), game, Ann.ID, false), CannotBootComitted);
+    ASSERT_FALSE(Client->Ask(Message::BootPlayerAsync, Ann.Login(), game, Bob.ID, false).Error);
+    // The AI plays Bob's seat from then on, and has played this turn.
+    const server::HostedGame after = Stored(game);
+    EXPECT_TRUE(after.Game.Players.at(Bob.ID).HumanTurnedIntoAI);
+    EXPECT_EQ(after.Game.NumberOfTurns, 1);
+    ASSERT_FALSE(Client->Ask(Message::TakeOverForAIAsync, Bob.Login(), game).Error);
+    EXPECT_FALSE(Stored(game).Game.Players.at(Bob.ID).HumanTurnedIntoAI);
+}
+
+TEST_F(Play, TheGameEndsWhenEveryHumanVotesAndASurrenderNeedsTheOthersAcceptance) {
+    GameStartSettings settings = Foggy();
+    settings.InstantSurrender = false;
+    const GameIDType voted = Started(settings);
+    ASSERT_FALSE(Client->Ask(Message::VoteToEndGameAsync, Ann.Login(), voted, true).Error);
+    EXPECT_EQ(StateOf(Ann, voted), GameState::Playing);
+    ASSERT_FALSE(Client->Ask(Message::VoteToEndGameAsync, Bob.Login(), voted, true).Error);
+    EXPECT_EQ(StateOf(Ann, voted), GameState::Finished);
+    EXPECT_EQ(Stored(voted).Game.Players.at(Ann.ID).State, GamePlayerState::EndedByVote);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::VoteToEndGameAsync, Cat.Login(), voted, true), NotInGame);
+
+    const GameIDType surrendered = Started(settings);
+    ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), surrendered, true, false).Error);
+    EXPECT_EQ(Stored(surrendered).Game.Players.at(Bob.ID).State, GamePlayerState::Playing);
+    ASSERT_FALSE(Client->Ask(Message::AcceptSurrenderAsync, Ann.Login(), surrendered, Bob.ID, true, false).Error);
+    EXPECT_EQ(Stored(surrendered).Game.Players.at(Bob.ID).State, GamePlayerState::SurrenderAccepted);
+    // Ann plays on against the bot.
+    EXPECT_EQ(StateOf(Ann, surrendered), GameState::Playing);
+}
+
+TEST_F(Play, UnCommittingReopensTheTurnAndCommittingAgainPlaysIt) {
+    const GameIDType game = Started();
+    EXPECT_FALSE(Commit(Ann, game, BotOrders(Ann, game)));
+    ASSERT_FALSE(Client->Ask(Message::UnCommitAsync, Ann.Login(), game).Error);
+    EXPECT_FALSE(Stored(game).Game.Players.at(Ann.ID).HasCommittedOrders);
+    EXPECT_FALSE(Commit(Bob, game, BotOrders(Bob, game)));
+    EXPECT_TRUE(Commit(Ann, game, BotOrders(Ann, game)));
+}
+
+TEST_F(Play, TeammatesSeeEachOthersWorkInProgressAndOpponentsDoNot) {
+    const GameIDType game = Create(
+        Ann,
+        {InviteOf(Ann, TeamIDType(0)), InviteOf(Bob, TeamIDType(0)), InviteOf(Cat, TeamIDType(1)), AI(TeamIDType(1))},
+        Foggy());
+    Accept(Bob, game);
+    Accept(Cat, game);
+    SocketClient bobSocket(Port(), Bob.Cookie());
+    SocketClient catSocket(Port(), Cat.Cookie());
+    const std::vector<std::string> channel{fmt::format("Game.{}", game)};
+    ASSERT_THAT(*bobSocket.Ask(Message::SubscribeAsync, channel).Value, IsEmpty());
+    ASSERT_THAT(*catSocket.Ask(Message::SubscribeAsync, channel).Value, IsEmpty());
+
+    const OrderList annOrders = BotOrders(Ann, game);
+    ASSERT_FALSE(Client->Ask(Message::SendInProgressOrdersAsync, Ann.Login(), game, std::optional(annOrders), 1).Error);
+    WaitForUpdate(bobSocket, game);
+    const LatestGameInfo bobSees = Latest(Bob, game);
+    ASSERT_TRUE(bobSees.TeammatesOrders && bobSees.TeammatesOrders->contains(Ann.ID));
+    EXPECT_EQ(bobSees.TeammatesOrders->at(Ann.ID).Orders.value().size(), annOrders.size());
+    const LatestGameInfo catSees = Latest(Cat, game);
+    EXPECT_FALSE(catSees.TeammatesOrders && catSees.TeammatesOrders->contains(Ann.ID));
+    // Only the team heard of it.
+    EXPECT_FALSE(catSocket.NextPush(std::chrono::milliseconds(300)));
+}
+
+TEST_F(Play, ChatReachesOnlyThoseItIsFor) {
+    const GameIDType game = Create(
+        Ann,
+        {InviteOf(Ann, TeamIDType(0)), InviteOf(Bob, TeamIDType(0)), InviteOf(Cat, TeamIDType(1)), AI(TeamIDType(1))},
+        Foggy());
+    const auto send = [&](const Account& who, const std::string& text, TeamIDType team,
+                          std::optional<PlayerIDType> to = std::nullopt) {
+        return Client->Ask(Message::SendChatAsync, who.Login(), game, text, team, to, std::int64_t{-1},
+                           std::int64_t{-1}, std::optional<Message::PrivateChatViews>());
+    };
+    ASSERT_FALSE(send(Ann, "hello all", NoTeam).Error);
+    ASSERT_FALSE(send(Ann, "team only", TeamIDType(0)).Error);
+    ASSERT_FALSE(send(Cat, "to Bob", NoTeam, Bob.ID).Error);
+    EXPECT_SERVER_ERROR(send(Cat, "into their team", TeamIDType(0)), InvalidTeam);
+    const Account dan = MakeAccount("dan@example.org", "Dan");
+    EXPECT_SERVER_ERROR(send(dan, "let me in", NoTeam), NotInGame);
+
+    const auto read = [&](const Account& who, std::optional<PlayerIDType> privateWith = std::nullopt) {
+        std::optional<Message::PrivateChatViews> views;
+        if (privateWith) {
+            views.emplace()[*privateWith] = -1;
+        }
+        auto reply = Client->Ask(Message::GameRefreshAsync, who.Login(), game, true, false, std::int64_t{-1},
+                                 std::int64_t{-1}, false, views);
+        std::vector<std::string> texts;
+        for (const GameMessage& message : reply.Require().Chat.value()) {
+            texts.push_back(message.Message);
+        }
+        return texts;
+    };
+    EXPECT_THAT(read(Bob, Cat.ID), ElementsAre("hello all", "team only", "to Bob"));
+    EXPECT_THAT(read(Cat, Bob.ID), ElementsAre("hello all", "to Bob"));
+    EXPECT_THAT(read(Ann, Cat.ID), ElementsAre("hello all", "team only"));
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,122 @@
+#include <gmock/gmock.h>
+
+#include "server/templates/template_store.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/games/list_filters.hpp"
+#include "shared/protocol/requests/template_requests.hpp"
+#include "tests/server/server_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+
+GameTemplate Made(const std::string& name, bool level) {
+    GameTemplate made = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SP3).Template().Clone();
+    made.TemplateName = name;
+    made.TemplateCategory = level ? TemplateCategoryType::SinglePlayerLevel : TemplateCategoryType::PlayerOwnedMP;
+    made.SinglePlayerLevelData = level ? std::optional(SinglePlayerLevelData()) : std::nullopt;
+    return made;
+}
+
+class TemplateTest : public ServerTest {
+protected:
+    const Account Ann = MakeAccount("ann@example.org", "Ann");
+    const Account Bob = MakeAccount("bob@example.org", "Bob");
+
+    TemplateIDType Create(const Account& who, const GameTemplate& made) {
+        return Client->Ask(Message::CreateTemplateAsync, who.Login(), made).Require();
+    }
+    std::vector<std::string> Names(const Account& who, GetTemplatesType type) {
+        std::vector<std::string> names;
+        auto reply = Client->Ask(Message::GetTemplatesAsync, who.Login(), type);
+        for (const GameTemplateInfo& info : reply.Require()) {
+            names.push_back(info.Name);
+        }
+        return names;
+    }
+};
+
+TEST_F(TemplateTest, APlayersTemplatesAndLevelsAreKeptWholeAndListedByKind) {
+    GameTemplate rules = Made("  My rules ", false);
+    rules.TemplateOwner = Bob.ID;                           // The server decides whose it is.
+    rules.SinglePlayerLevelData = SinglePlayerLevelData();  // Only a level keeps it.
+    const TemplateIDType rulesID = Create(Ann, rules);
+    const TemplateIDType levelID = Create(Ann, Made("My level", true));
+    EXPECT_GE(rulesID.GetValue(), server::Templates::kFirstID);
+    EXPECT_EQ(levelID.GetValue(), rulesID.GetValue() + 1);
+
+    const GameTemplate read = Client->Ask(Message::GetTemplateAsync, rulesID, false).Require();
+    EXPECT_EQ(read.TemplateName, "My rules");
+    EXPECT_EQ(read.TemplateOwner, Ann.ID);
+    EXPECT_EQ(read.MapID, rules.MapID);
+    EXPECT_EQ(read.InvitedPlayers.size(), rules.InvitedPlayers.size());
+    EXPECT_FALSE(read.SinglePlayerLevelData);
+    EXPECT_TRUE(
+        Client->Ask(Message::GetTemplateAsync, levelID, false).Is(ErrorTypes::CannotGetSinglePlayerLevelAsTemplate));
+    EXPECT_EQ(Client->Ask(Message::GetTemplateAsync, levelID, true).Require().SinglePlayerLevelData->State,
+              SinglePlayerLevelState::Development);
+    EXPECT_EQ(Client->Ask(Message::GetTemplateAsync, BuiltInTemplate::First, true).Require().ID,
+              BuiltInTemplate::First);
+
+    EXPECT_THAT(Names(Ann, GetTemplatesType::All), ElementsAre("My rules", "My level"));
+    EXPECT_THAT(Names(Ann, GetTemplatesType::Templates), ElementsAre("My rules"));
+    EXPECT_THAT(Names(Ann, GetTemplatesType::SinglePlayerLevels), ElementsAre("My level"));
+    EXPECT_TRUE(Names(Bob, GetTemplatesType::All).empty());
+    auto byID = Client->Ask(Message::GetTemplatesByIDAsync, Bob.Login(),
+                            std::vector{levelID, TemplateIDType(3'000'000), BuiltInTemplate::Fog});
+    ASSERT_EQ(byID.Require().size(), 2U);
+    EXPECT_EQ(byID.Value->at(1).ID, BuiltInTemplate::Fog);
+}
+
+TEST_F(TemplateTest, OnlyTheOwnerChangesATemplateAndALevelOnlyWhileInDevelopment) {
+    const TemplateIDType levelID = Create(Ann, Made("Level", true));
+    GameTemplate edited = Made("Edited", true);
+    edited.ID = levelID;
+    EXPECT_TRUE(Client->Ask(Message::UpdateTemplateAsync, Bob.Login(), edited)
+                    .Is(ErrorTypes::CannotUpdateSomeoneElsesTemplate));
+    EXPECT_TRUE(Client->Ask(Message::DeleteTemplateAsync, Bob.Login(), levelID)
+                    .Is(ErrorTypes::CannotDeleteSomeoneElsesTemplate));
+    EXPECT_FALSE(Client->Ask(Message::UpdateTemplateAsync, Ann.Login(), edited).Error);
+    EXPECT_EQ(Client->Ask(Message::GetTemplateAsync, levelID, true).Require().TemplateName, "Edited");
+
+    GameTemplate asRules = Made("Rules", false);
+    asRules.ID = levelID;
+    EXPECT_TRUE(Client->Ask(Message::UpdateTemplateAsync, Ann.Login(), asRules)
+                    .Is(ErrorTypes::CannotChangeSinglePlayerLevelCategory));
+    GameTemplate published = edited;
+    published.TemplateOwner = Ann.ID;
+    published.SinglePlayerLevelData->State = SinglePlayerLevelState::Public;
+    EXPECT_TRUE(Client->Ask(Message::UpdateTemplateAsync, Ann.Login(), published)
+                    .Is(ErrorTypes::CannotChangeSinglePlayerLevelState));
+
+    Core().Db.Write([&](server::Transaction& db) { server::Templates(db).Save(published); });
+    EXPECT_TRUE(
+        Client->Ask(Message::UpdateTemplateAsync, Ann.Login(), edited).Is(ErrorTypes::CannotUpdateNonDevelopmentLevel));
+    EXPECT_TRUE(Client->Ask(Message::DeleteTemplateAsync, Ann.Login(), levelID)
+                    .Is(ErrorTypes::CannotDeleteNonDevelopmentLevel));
+
+    const TemplateIDType rulesID = Create(Ann, Made("Rules", false));
+    EXPECT_FALSE(Client->Ask(Message::DeleteTemplateAsync, Ann.Login(), rulesID).Error);
+    EXPECT_TRUE(Client->Ask(Message::GetTemplateAsync, rulesID, false).Is(ErrorTypes::GameTemplateKeyNotFound));
+}
+
+TEST_F(TemplateTest, WhatCannotBeAPlayersTemplateIsRefused) {
+    const auto refusal = [&](const GameTemplate& made) {
+        const auto reply = Client->Ask(Message::CreateTemplateAsync, Ann.Login(), made);
+        return reply.Error ? reply.Error->ErrorType : ErrorTypes::ServerError;
+    };
+    EXPECT_EQ(refusal(Made("   ", false)), ErrorTypes::TemplateMustHaveName);
+    EXPECT_EQ(refusal(Made(std::string(101, 'x'), false)), ErrorTypes::StringTooLong);
+    GameTemplate builtIn = Made("Built in", false);
+    builtIn.TemplateCategory = TemplateCategoryType::BuiltInMP;
+    EXPECT_EQ(refusal(builtIn), ErrorTypes::CannotCreateBuiltInTemplate);
+    GameTemplate publicLevel = Made("Level", true);
+    publicLevel.SinglePlayerLevelData->State = SinglePlayerLevelState::Public;
+    EXPECT_EQ(refusal(publicLevel), ErrorTypes::CannotChangeSinglePlayerLevelState);
+    EXPECT_TRUE(Client->Ask(Message::CreateTemplateAsync, Auth(), Made("Rules", false)).Is(ErrorTypes::AuthFailed));
+}
+
+}  // namespace
+}  // namespace quorvel::test
