@@ -17,15 +17,9 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/input_field.hpp"
 #include "server/game_server.hpp"
-#include "server/net/handler_table.hpp"
-#include "server/net/server_core.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/text/strings.hpp"
-#include "shared/protocol/games/game_lists.hpp"
-#include "shared/protocol/levels/level_replies.hpp"
 #include "shared/protocol/messaging/auth.hpp"
-#include "shared/protocol/requests/game_list_requests.hpp"
-#include "shared/protocol/requests/level_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
@@ -74,11 +68,6 @@ struct AnAccount : testing::Test {
             ServerLog.push_back(line);
         };
         Server = std::make_unique<server::GameServer>(options);
-        // The server keeps no single-player levels yet; the main menu asks for them all the same.
-        Server->Core().Handlers.OnRead(Message::GetSPEDataAsync,
-                                       [](server::Caller&, const std::optional<std::vector<TemplateIDType>>&) {
-                                           return std::optional(GetSPEDataReturn());
-                                       });
         Server->Start();
     }
 
