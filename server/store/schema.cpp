@@ -311,7 +311,7 @@ const std::vector<Migration>& SchemaMigrations() {
             ) WITHOUT ROWID;
         )"},
         // Each player's vote for the map of the week, one to a week.
-        {11, R"(
+        {12, R"(
             CREATE TABLE motw_votes (
                 week INTEGER NOT NULL,
                 account INTEGER NOT NULL REFERENCES accounts (id),
