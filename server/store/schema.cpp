@@ -312,6 +312,15 @@ const std::vector<Migration>& SchemaMigrations() {
                 PRIMARY KEY (family, reviewer, account)
             ) WITHOUT ROWID;
         )"},
+        // Each player's vote for the map of the week, one to a week.
+        {12, R"(
+            CREATE TABLE motw_votes (
+                week INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                family INTEGER NOT NULL,
+                PRIMARY KEY (week, account)
+            ) WITHOUT ROWID;
+        )"},
     };
     return kSteps;
 }
