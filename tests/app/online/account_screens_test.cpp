@@ -25,6 +25,7 @@
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/random.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -335,6 +336,8 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     // A fourth device, signed out, wins a level of the path past the first few and is invited to sign up before
     // going on; declining goes on to the next level. The levels before it were won already.
     Start();
+    // The bots' choices and the dice, the same in every run.
+    const ScopedRandomSeed seed{2};
     SinglePlayerTab& path = *Game().Showing<MainMenuScene>()->SinglePlayerContents;
     SPEManager::PathSPEData(Game().Stack(), [](SPEData& data) {
         for (const TemplateIDType level :
