@@ -14,6 +14,7 @@
 #include "shared/protocol/games/end_game_records.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
 #include "shared/protocol/quickmatch/quickmatch.hpp"
+#include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/live/end_game_window_vm.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -138,6 +139,17 @@ bool EndGameChoices::CanFinishVersusAI(const EndGameWindowVM& vm) {
     return ours && opponents;
 }
 
+bool EndGameChoices::LevelQualifiesForInvitations(const EndGameWindowVM& vm) {
+    if (!vm.SPEOpt || !vm.SPEOpt->Game || !vm.Root) {
+        return false;
+    }
+    const std::optional<TemplateIDType> level = vm.Root->Links.Settings->TemplateIDUsed;
+    // The first levels teach the game; asking before them would come too soon.
+    using namespace BuiltInTemplate;
+    return level && LevelProgression::PositionOf(*level) && *level != Tutorial && *level != First && *level != Fog &&
+           *level != Rnf;
+}
+
 EndGameChoices EndGameChoices::From(const EndGameWindowVM& vm) {
     EndGameChoices choices;
     const auto* spe = vm.SPEOpt ? &*vm.SPEOpt : nullptr;
@@ -160,6 +172,7 @@ EndGameChoices EndGameChoices::From(const EndGameWindowVM& vm) {
     choices.Rematch = vm.DataOpt.has_value();
     choices.FinishVersusAI = CanFinishVersusAI(vm);
     choices.NextLevel = spe && spe->HasNextButton && !vm.Root->IsKelvArena;
+    choices.InvitesBeforeNextLevel = LevelQualifiesForInvitations(vm);
     choices.TryAgain = spe && spe->HasTryAgainButton;
     choices.WinSaveText = spe ? spe->WinSaveTextOpt : std::nullopt;
     choices.Like = spe && spe->HasLikeButton();

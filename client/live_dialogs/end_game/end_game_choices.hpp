@@ -37,6 +37,9 @@ struct EndGameChoices {
     bool Rematch = false;
     bool FinishVersusAI = false;
     bool NextLevel = false;
+    /// A level of the path past the first few, after which a player without a full account is asked to sign up
+    /// before the next one.
+    bool InvitesBeforeNextLevel = false;
     bool TryAgain = false;
     bool Like = false;
     std::optional<int> TournamentID;
@@ -56,6 +59,7 @@ struct EndGameChoices {
     static EndGameChoices From(const EndGameWindowVM& vm);
     /// Whether the player can play on against the AI from where the game ended.
     static bool CanFinishVersusAI(const EndGameWindowVM& vm);
+    static bool LevelQualifiesForInvitations(const EndGameWindowVM& vm);
 };
 
 /// The words of the window's parts, from the server's figures.

@@ -339,6 +339,10 @@ void EndGameDialog::FinishVersusAIClicked() {
 
 void EndGameDialog::NextLevelClicked() {
     AnalyticsVM::Track("EndGameDialog/NextLevelClicked");
+    // The invitation goes on to the level whether the player signs up or declines; the dialog may be gone by then.
+    if (_choices.InvitesBeforeNextLevel && !SignIn::IsSignedInFull()) {
+        return Open::SignUpNag(Stack(), [vm = _vm] { vm->NextLevelClicked(); });
+    }
     _vm->NextLevelClicked();
 }
 

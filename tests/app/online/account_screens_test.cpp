@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/live/live_screen.hpp"
+#include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/screens/account/coins/coin_wheel.hpp"
 #include "client/screens/account/editors/account_editors.hpp"
 #include "client/screens/account/help/help_scenes.hpp"
@@ -11,6 +14,8 @@
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/account/sign_in/warning_scenes.hpp"
+#include "client/screens/levels/single_player_tab.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/settings_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -19,9 +24,23 @@
 #include "server/accounts/coins.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/random.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/game/game_player.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/server/local/server_game_sp.hpp"
+#include "shared/singleplayer/levels/level_progression.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/singleplayer/level_results.hpp"
+#include "shared/viewmodels/singleplayer/local_game.hpp"
+#include "shared/viewmodels/singleplayer/local_results_vm.hpp"
+#include "tests/support/app/level_player.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
 
@@ -313,6 +332,70 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     SignInByEmail("brannoc@screens.example");
     Game().Ui.WaitUntil([this] { return Game().SceneName() == "Suspended"; }, TimeSpan::FromSeconds(20));
     Look("suspended");
+
+    // A fourth device, signed out, wins a level of the path past the first few and is invited to sign up before
+    // going on; declining goes on to the next level. The levels before it were won already.
+    Start();
+    // The bots' choices and the dice, the same in every run.
+    const ScopedRandomSeed seed{2};
+    SinglePlayerTab& path = *Game().Showing<MainMenuScene>()->SinglePlayerContents;
+    SPEManager::PathSPEData(Game().Stack(), [](SPEData& data) {
+        for (const TemplateIDType level :
+             {BuiltInTemplate::First, BuiltInTemplate::Fog, BuiltInTemplate::Rnf, BuiltInTemplate::Wst}) {
+            data.GetOrCreateLevelResults(level).Record(RecordSPEType::Win, 40);
+        }
+        LocalResultsVM::Save(data);
+    });
+    path.Refresh();
+    Game().Settle();
+    const TemplateIDType level = BuiltInTemplate::Ebc;
+    const auto stations = path.Stations();
+    const auto station = std::ranges::find_if(stations, [&](const auto& each) { return each->LevelID() == level; });
+    ASSERT_NE(station, stations.end());
+    Game().Click(**station);
+    test::LevelPlayer player(Game());
+    Game().Ui.WaitUntil([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
+                        TimeSpan::FromSeconds(20));
+    Game().Settle();
+    if (player.VM().BalloonsActive()) {
+        Game().Ui.WaitUntil([this] { return Game().Ui.Has("Play"); });
+        Game().Click("Play");
+        Game().Ui.WaitUntil([&player] { return !player.VM().BalloonsActive(); });
+        Game().Settle();
+    }
+    // Winning takes a good many turns: after the first, the bots lose every territory to the neutrals instead, and
+    // the engine ends the game as it plays out the next.
+    const auto deployAndCommit = [&] {
+        const TerritoryIDType home = *std::ranges::find_if(Keys(player.Standing().Territories),
+                                                           [&](TerritoryIDType id) { return player.Ours(id); });
+        Game().Click("Deploy");
+        player.DeployOn(home, player.Income());
+        player.CommitAndWaitForTheNextTurn();
+    };
+    deployAndCommit();
+    const PlayerIDType us = player.VM().Links.RequireUs().ID();
+    for (TerritoryStanding& territory :
+         Values(player.VM().Links.SinglePlayerGameOpt->LatestTurnStanding->Territories)) {
+        if (territory.OwnerPlayerID != us) {
+            territory.OwnerPlayerID = TerritoryStanding::NeutralPlayerID;
+        }
+    }
+    deployAndCommit();
+    ASSERT_EQ(player.VM().Links.RequireUs().State, GamePlayerState::Won);
+    Game().Ui.WaitUntil([this] { return Game().Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
+    Game().Settle();
+    Click(Game().Ui.Find("EndGameDialog").Get<EndGameDialog>()->NextLevelBtn);
+    ASSERT_EQ(Game().SceneName(), "Sign Up Prompt");
+    ASSERT_TRUE(Game().Ui.HasTextContaining("Sign up for a free account!"));
+    Look("sign-up-invitation");
+    Click("Later");
+    const TemplateIDType next = LevelProgression::NextLevel(level).value();
+    Game().Ui.WaitUntil(
+        [&] {
+            return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded() &&
+                   player.VM().Links.Settings->TemplateIDUsed == next;
+        },
+        TimeSpan::FromSeconds(30));
 }
 
 }  // namespace
