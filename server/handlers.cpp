@@ -1,4 +1,5 @@
 #include "server/accounts/account_handlers.hpp"
+#include "server/community/community_handlers.hpp"
 #include "server/game_server.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/levels/level_handlers.hpp"
@@ -21,6 +22,7 @@ void AddHandlers(ServerCore& core) {
     AddGameHandlers(core);
     AddTemplateHandlers(core.Handlers);
     AddLevelHandlers(core.Handlers);
+    AddChatRoomHandlers(core);
 }
 
 }  // namespace quorvel::server

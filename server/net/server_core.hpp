@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "server/store/store.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
+#include "shared/protocol/messaging/message_handler.hpp"
 
 namespace quorvel::server {
 
@@ -35,6 +37,9 @@ public:
     /// What features run beside the requests, such as timers. They are asked to stop, and waited for, before
     /// anything else of the core ends.
     std::vector<std::jthread> Background;
+
+    /// What a feature adds to every reply's extras, from what the request's extras say the client knows.
+    std::function<std::optional<MessageExtrasDown>(const HandleMessageContext&)> ExtrasDown;
 
     /// Where a message is answered: on the hashers, or on the workers in the order given by `inOrder`.
     template <class Executor, class Work>

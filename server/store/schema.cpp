@@ -230,6 +230,26 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             CREATE INDEX level_saves_by_level ON level_saves (level, id);
         )"},
+        // The chat rooms: the global one (room 0) and each clan's (the clan's number). A time-out keeps a player
+        // from writing in a room until it ends.
+        {9, R"(
+            CREATE TABLE chat_room_messages (
+                id INTEGER PRIMARY KEY,
+                room INTEGER NOT NULL,
+                sender INTEGER REFERENCES accounts (id),
+                kind INTEGER NOT NULL,
+                at INTEGER NOT NULL,
+                message TEXT NOT NULL,
+                url TEXT
+            );
+            CREATE INDEX chat_room_messages_by_room ON chat_room_messages (room, id);
+            CREATE TABLE chat_room_timeouts (
+                room INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                until INTEGER NOT NULL,
+                PRIMARY KEY (room, account)
+            );
+        )"},
     };
     return kSteps;
 }
