@@ -13,6 +13,7 @@ void WireAll() {
     WireLiveDialogs();
     WireCreate();
     WireAccount();
+    WireCommunity();
 }
 
 }  // namespace quorvel::Wiring
