@@ -23,6 +23,8 @@ void AddHandlers(ServerCore& core) {
     AddTemplateHandlers(core.Handlers);
     AddLevelHandlers(core.Handlers);
     AddChatRoomHandlers(core);
+    AddForumHandlers(core);
+    AddMailHandlers(core);
 }
 
 }  // namespace quorvel::server
