@@ -1,8 +1,12 @@
 #include "server/accounts/account_handlers.hpp"
 #include "server/community/community_handlers.hpp"
+#include "server/community/community_tab.hpp"
+#include "server/community/map_feedback.hpp"
+#include "server/community/tags.hpp"
 #include "server/game_server.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/levels/level_handlers.hpp"
+#include "server/mods/mod_handlers.hpp"
 #include "server/net/connection_handlers.hpp"
 #include "server/net/server_core.hpp"
 #include "server/templates/template_handlers.hpp"
@@ -22,6 +26,10 @@ void AddHandlers(ServerCore& core) {
     AddGameHandlers(core);
     AddTemplateHandlers(core.Handlers);
     AddLevelHandlers(core.Handlers);
+    AddModHandlers(core.Handlers);
+    AddTagHandlers(core.Handlers);
+    AddCommunityTabHandlers(core.Handlers);
+    AddMapFeedbackHandlers(core.Handlers);
     AddChatRoomHandlers(core);
     AddForumHandlers(core);
     AddMailHandlers(core);

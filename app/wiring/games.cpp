@@ -2,11 +2,15 @@
 
 #include "app/wiring/wiring.hpp"
 #include "client/live/game_root.hpp"
+#include "client/platform/openers/maps.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
 #include "client/screens/games/open_games/open_games_scene.hpp"
 #include "client/screens/games/past_games/past_games_scene.hpp"
+#include "client/screens/games/template_unlocked_dialog.hpp"
 #include "client/screens/main_menu/main_menu_openers.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
+#include "shared/model/settings/game_template_info.hpp"
 #include "shared/protocol/games/game_message.hpp"
 
 namespace quorvel::Wiring {
@@ -25,6 +29,9 @@ void WireGames() {
     };
     Open::OpenGames.Fill(OpenGamesScene::Open);
     Open::PastGames.Fill(PastGamesScene::Open);
+    Open::TemplatesUnlocked.Fill([](StackRef stack, std::vector<GameTemplateInfo> templates) {
+        ShowDialog<TemplateUnlockedDialog>(ControllerOf(stack).PersistantDialogs(), stack, std::move(templates));
+    });
 }
 
 }  // namespace quorvel::Wiring

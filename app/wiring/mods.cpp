@@ -1,6 +1,8 @@
 #include "app/wiring/wiring.hpp"
 #include "client/live/mods/live_mods.hpp"
 #include "client/map/view/army_number_atlas.hpp"
+#include "client/platform/openers/developers.hpp"
+#include "client/screens/mods/development/mod_development_dialog.hpp"
 #include "client/screens/mods/mod_cache.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
 #include "client/ui/mods/mod_ui.hpp"
@@ -14,6 +16,7 @@ void WireMods() {
     LocalHost::Current().CreateModContext = mods::CreateModContext;
     // The mods of an open game run their client hooks in scripts of their own.
     LiveMods::Install();
+    Open::ModDevelopment.Fill(ModDevelopmentDialog::Open);
     // A new version of a mod in development brings its units' pictures afresh.
     ModCache::ModUpdated().Add(
         [](const std::shared_ptr<const Mod>& mod) { ArmyNumberTextureCoords::ResetCustomSpecialUnitsCache(mod->ID); });

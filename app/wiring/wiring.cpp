@@ -7,6 +7,7 @@ void WireAll() {
     WireGames();
     WireLevels();
     WireNotices();
+    WireCommunityTab();
     WireMaps();
     WireMenu();
     WireMods();

@@ -14,6 +14,8 @@ void WireLevels();
 
 void WireNotices();
 
+void WireCommunityTab();
+
 void WireMaps();
 
 void WireMenu();

@@ -371,6 +371,7 @@ std::optional<LevelDetails> GetLevelDetails(Viewing& who, TemplateIDType levelID
 }  // namespace
 
 void AddLevelHandlers(HandlerTable& table) {
+    AddLevelPublishingHandlers(table);
     table.OnRead(Message::GetSPEDataAsync, GetSPEData);
     table.On(Message::MigrateSPEDataAsync, MigrateSPEData);
     table.On(Message::RecordSPEAsync, RecordSPE);

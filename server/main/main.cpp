@@ -22,6 +22,7 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
   --port N          listen on port N; 0, the default, picks a free one
   --listen ADDRESS  listen on this address (default 127.0.0.1; 0.0.0.0 for every network)
   --files DIR       serve the files below DIR; may be given more than once, the first that has a file wins
+  --code-host HOST  let mods name repositories on this code-hosting service, such as code.example.org
   --help            print this
 
 It prints "Listening on port N" once it answers, and stops on SIGINT or SIGTERM.
@@ -62,6 +63,8 @@ ServerOptions ReadOptions(int argc, char** argv) {
             options.Listen = value();
         } else if (argument == "--files") {
             options.FileRoots.emplace_back(value());
+        } else if (argument == "--code-host") {
+            options.CodeHost = value();
         } else if (argument == "--help") {
             std::cout << kUsage;
             std::exit(0);

@@ -50,6 +50,15 @@ void AddConnectionHandlers(HandlerTable& table) {
         Require(who.Request.From.Socket != nullptr, ErrorTypes::SocketOnly);
         return std::optional(who.Request.Server.Sockets.LogsOf(who.ID));
     });
+    // A game's channel is told only to those who may hear it.
+    table.OnRead(Message::GetSocketLogGameAsync, [](Caller& who, GameIDType game) {
+        const std::string channel = fmt::format("Game.{}", game);
+        SocketHub& hub = who.Request.Server.Sockets;
+        if (const std::optional<ErrorTypes> refusal = hub.Refusal(who.Db, who.ID, channel)) {
+            throw ServerException(*refusal);
+        }
+        return std::optional(hub.ChannelLog(channel));
+    });
     // The ping's token has done its work by coming back.
     table.On(Message::PongAsync, [](Caller&, const std::string&) {});
 }

@@ -30,6 +30,8 @@ struct ServerOptions {
     std::chrono::milliseconds HeartbeatTimeout{60'000};
     /// A handshake that no socket takes up within this is forgotten.
     std::chrono::milliseconds SessionTimeout{60'000};
+    /// The code-hosting service whose repository links mods may name, such as "code.example.org"; none when empty.
+    std::string CodeHost;
     /// How often the games' timers are looked at, for boots and for games that only bots still play. Zero leaves
     /// them to be run by hand, as tests that set the clock do.
     std::chrono::milliseconds GameTimerInterval{1000};

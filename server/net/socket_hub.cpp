@@ -4,6 +4,9 @@
 
 #include "server/accounts/secrets.hpp"
 #include "server/net/socket_connection.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/time_text.hpp"
+#include "shared/protocol/messaging/message_frame.hpp"
 
 namespace quorvel::server {
 
@@ -118,6 +121,7 @@ std::vector<std::string> SocketHub::ChannelsOf(const SocketConnection& socket) c
 }
 
 void SocketHub::Push(const std::string& channel, const Bytes& frame) const {
+    constexpr std::size_t kLongestChannelLog = 200;
     std::vector<std::shared_ptr<SocketConnection>> targets;
     {
         const std::scoped_lock lock(_mutex);
@@ -127,6 +131,12 @@ void SocketHub::Push(const std::string& channel, const Bytes& frame) const {
                     targets.push_back(std::move(socket));
                 }
             }
+        }
+        std::deque<std::string>& log = _channelLogs[channel];
+        log.push_back(fmt::format("{} pushed {} to {} sockets", ToString(TimeZk::UtcNow()),
+                                  ToString(ZkUtility::MessageTypeFromByteArray(frame)), targets.size()));
+        if (log.size() > kLongestChannelLog) {
+            log.pop_front();
         }
     }
     for (const auto& socket : targets) {
@@ -165,6 +175,12 @@ std::vector<std::string> SocketHub::LogsOf(PlayerIDType player) const {
         lines.insert(lines.end(), log.begin(), log.end());
     }
     return lines;
+}
+
+std::vector<std::string> SocketHub::ChannelLog(const std::string& channel) const {
+    const std::scoped_lock lock(_mutex);
+    const auto log = _channelLogs.find(channel);
+    return log == _channelLogs.end() ? std::vector<std::string>() : std::vector(log->second.begin(), log->second.end());
 }
 
 int SocketHub::SocketCount() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,6 +54,8 @@ public:
 
     /// The logs of the player's sockets, one after another.
     std::vector<std::string> LogsOf(PlayerIDType player) const;
+    /// What was pushed to the channel lately, oldest first.
+    std::vector<std::string> ChannelLog(const std::string& channel) const;
 
     int SocketCount() const;
 
@@ -73,6 +76,8 @@ private:
     std::map<const SocketConnection*, std::string> _sessionOf;
     std::map<std::string, std::set<std::string>> _listeners;  ///< Channel to sessions.
     std::vector<std::pair<std::string, ChannelRule>> _rules;
+    /// The last pushes of each channel that had any.
+    mutable std::map<std::string, std::deque<std::string>> _channelLogs;
 };
 
 }  // namespace quorvel::server

@@ -1,8 +1,29 @@
 #include "server/store/store.hpp"
+#include "shared/foundation/text/unicode.hpp"
 
 // Times are UTC ticks. A player's record is kept whole in its binary form beside the columns that are searched.
 
 namespace quorvel::server {
+namespace {
+
+void FillNameKeys(Transaction& db) {
+    std::vector<std::pair<std::int64_t, std::string>> names;
+    {
+        Rows rows = db.Query("SELECT id, name FROM accounts WHERE name IS NOT NULL");
+        while (rows.executeStep()) {
+            names.emplace_back(rows.getColumn(0).getInt64(), rows.getColumn(1).getString());
+        }
+    }
+    for (const auto& [id, name] : names) {
+        db.Execute("UPDATE accounts SET name_key = ? WHERE id = ?", {NameKey(name), id});
+    }
+}
+
+}  // namespace
+
+std::string NameKey(std::string_view name) {
+    return ToLower(name);
+}
 
 const std::vector<Migration>& SchemaMigrations() {
     static const std::vector<Migration> kSteps{
@@ -230,9 +251,69 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             CREATE INDEX level_saves_by_level ON level_saves (level, id);
         )"},
+        // The name in lower case, as a search compares it, beside the id of each account that is not deleted: a
+        // search that looks for the text inside names walks this small index rather than the whole table. The
+        // number that tells players of one name apart is kept beside it, so that a new one can be found.
+        {9, R"(
+            ALTER TABLE accounts ADD COLUMN name_key TEXT;
+            ALTER TABLE accounts ADD COLUMN name_tag INTEGER;
+            CREATE INDEX accounts_by_name_key ON accounts (name_key, id) WHERE deleted IS NULL;
+        )",
+         FillNameKeys},
+        // Mods, kept whole with their files, the errors that games reported against them, and the tags that players
+        // voted onto mods and maps.
+        {10, R"(
+            CREATE TABLE mods (
+                id INTEGER PRIMARY KEY,
+                author INTEGER NOT NULL REFERENCES accounts (id),
+                name TEXT NOT NULL COLLATE NOCASE,
+                state INTEGER NOT NULL,
+                modified INTEGER NOT NULL,
+                record BLOB NOT NULL
+            );
+            CREATE INDEX mods_by_author ON mods (author);
+            CREATE INDEX mods_by_state ON mods (state);
+            CREATE TABLE mod_reports (
+                id INTEGER PRIMARY KEY,
+                mod INTEGER NOT NULL REFERENCES mods (id),
+                at INTEGER NOT NULL,
+                account INTEGER,
+                message BLOB,
+                log BLOB,
+                deleted INTEGER NOT NULL DEFAULT 0
+            );
+            CREATE INDEX mod_reports_by_mod ON mod_reports (mod, id);
+            CREATE TABLE tag_votes (
+                entity TEXT NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                tag TEXT NOT NULL,
+                PRIMARY KEY (entity, account, tag)
+            ) WITHOUT ROWID;
+        )"},
+        // What players say of map families: stars, reviews and their answers, favourites, and reviews found helpful.
+        {11, R"(
+            CREATE TABLE map_feedback (
+                family INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                stars INTEGER,
+                review TEXT,
+                reviewed INTEGER,
+                response TEXT,
+                favorite INTEGER NOT NULL DEFAULT 0,
+                show_on_profile INTEGER NOT NULL DEFAULT 0,
+                PRIMARY KEY (family, account)
+            ) WITHOUT ROWID;
+            CREATE INDEX map_feedback_by_account ON map_feedback (account, favorite);
+            CREATE TABLE map_review_votes (
+                family INTEGER NOT NULL,
+                reviewer INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                helpful INTEGER NOT NULL,
+                PRIMARY KEY (family, reviewer, account)
+            ) WITHOUT ROWID;
         // The chat rooms: the global one (room 0) and each clan's (the clan's number). A time-out keeps a player
         // from writing in a room until it ends.
-        {9, R"(
+        {12, R"(
             CREATE TABLE chat_room_messages (
                 id INTEGER PRIMARY KEY,
                 room INTEGER NOT NULL,
@@ -252,7 +333,7 @@ const std::vector<Migration>& SchemaMigrations() {
         )"},
         // The forums, their threads and the private mail between players, all of them discussions of posts. The
         // public forums are fixed; a private discussion's members each have an unread mark.
-        {10, R"(
+        {13, R"(
             CREATE TABLE forums (
                 id INTEGER PRIMARY KEY,
                 name TEXT NOT NULL,

@@ -39,4 +39,6 @@ inline constexpr Opener<PlayerIDType, std::optional<std::string> /*name*/> SendM
 
 inline constexpr Opener<> Forums{"The forums"};
 
+inline constexpr Opener<> Clans{"The clans"};
+
 }  // namespace quorvel::Open

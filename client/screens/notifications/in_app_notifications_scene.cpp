@@ -36,7 +36,7 @@ InAppNotificationScene::InAppNotificationScene(StackRef stack, InAppNotification
 // A notification's link is the server's text, so it opens only as a screen of the game or a web page: any other
 // kind of address never reaches the system.
 bool InAppNotificationScene::IsFollowable(StackRef stack, const std::string& url) {
-    return !Shell().ParseUrl(stack, url, false).empty() || Utility::IsWebAddress(url);
+    return Utility::IsSafeServerLink(stack, url);
 }
 
 void InAppNotificationScene::Build() {

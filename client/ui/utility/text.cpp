@@ -80,6 +80,18 @@ void MakeLink(Button& button, StackRef stack, std::string url) {
     button.Clicked.Add([stack, url = std::move(url)] { FollowLink(stack, url); });
 }
 
+bool IsSafeServerLink(StackRef stack, const std::string& url) {
+    return !Shell().ParseUrl(stack, url, false).empty() || IsWebAddress(url);
+}
+
+void MakeServerLink(Button& button, StackRef stack, std::string url) {
+    if (!IsSafeServerLink(stack, url)) {
+        button.Owner().SetActive(false);
+        return;
+    }
+    button.Clicked.Add([stack, url = std::move(url)] { FollowLink(stack, url); });
+}
+
 void LinkSliderAndTextBox(Slider& slider, InputField& box) {
     LinkBothWays([&](auto relay) { slider.ValueChanged.Add(box, std::move(relay)); }, slider, box,
                  [&slider](float value) { return ZkUtility::FormatFloat(value, slider.IsWholeNumbers() ? 0 : 1); },

@@ -21,6 +21,11 @@ std::string MakeLink(std::string_view link);
 void FollowLink(StackRef stack, const std::string& url);
 /// Makes a click on the button do that.
 void MakeLink(engine::Button& button, StackRef stack, std::string url);
+/// The same for an address that came from the server or another player: it may lead to a screen of the game or to
+/// an http or https page, and for any other the button goes.
+void MakeServerLink(engine::Button& button, StackRef stack, std::string url);
+/// Whether such an address may be followed.
+bool IsSafeServerLink(StackRef stack, const std::string& url);
 
 /// Keeps the two in step. Text that is not a number leaves the slider where it is.
 void LinkSliderAndTextBox(engine::Slider& slider, engine::InputField& box);

@@ -157,9 +157,11 @@ bool DeclineGame(Caller& who, GameIDType gameID, bool) {
     Require(seat.State == GamePlayerState::Invited || seat.State == GamePlayerState::Playing,
             ErrorTypes::InvalidPlayerState);
     if (seat.WasOpenSeat) {
-        lobby.Game.Game.OpenSeats.push_back({.OpenSeatID = static_cast<int>(lobby.Game.Game.OpenSeats.size()) + 1,
-                                             .Team = seat.Team,
-                                             .Slot = seat.Slot});
+        std::vector<GameOpenSeat>& open = lobby.Game.Game.OpenSeats;
+        open.push_back(
+            {.OpenSeatID = open.empty() ? 1 : std::ranges::max(open, {}, &GameOpenSeat::OpenSeatID).OpenSeatID + 1,
+             .Team = seat.Team,
+             .Slot = seat.Slot});
     }
     seat.State = GamePlayerState::Declined;
     const int removed = who.Db.Execute("DELETE FROM game_chat WHERE game = ? AND sender = ?", {Id(gameID), Id(who.ID)});

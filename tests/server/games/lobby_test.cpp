@@ -49,12 +49,12 @@ TEST_F(Lobby, AGameWaitsForItsInviteesAndStartsWhenTheLastAccepts) {
     EXPECT_THAT(YourTurn(Bob), ElementsAre(game.GetValue()));
     EXPECT_THAT(YourTurn(Ann), IsEmpty());
 
-    // Nobody else may join in the invitee's place, or look inside.
+    // Nobody else may join in the invitee's place, or look inside once it runs.
     EXPECT_SERVER_ERROR(Client->Ask(Message::AcceptGameAsync, Cat.Login(), game, std::optional<GameColor>(), false),
                         NotInGame);
-    EXPECT_SERVER_ERROR(Client->Ask(Message::GetLatestGameInfoAuthenticatedAsync, Cat.Login(), game), NotInGame);
 
     Accept(Bob, game);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::GetLatestGameInfoAuthenticatedAsync, Cat.Login(), game), NotInGame);
     EXPECT_EQ(StateOf(Ann, game), GameState::Playing);
     EXPECT_THAT(States(game),
                 ElementsAre(GamePlayerState::Playing, GamePlayerState::Playing, GamePlayerState::Playing));

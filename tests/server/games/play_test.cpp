@@ -255,6 +255,31 @@ TEST_F(Play, UnCommittingReopensTheTurnAndCommittingAgainPlaysIt) {
     EXPECT_TRUE(Commit(Ann, game, BotOrders(Ann, game)));
 }
 
+TEST_F(Play, TeammatesSeeEachOthersWorkInProgressAndOpponentsDoNot) {
+    const GameIDType game = Create(
+        Ann,
+        {InviteOf(Ann, TeamIDType(0)), InviteOf(Bob, TeamIDType(0)), InviteOf(Cat, TeamIDType(1)), AI(TeamIDType(1))},
+        Foggy());
+    Accept(Bob, game);
+    Accept(Cat, game);
+    SocketClient bobSocket(Port(), Bob.Cookie());
+    SocketClient catSocket(Port(), Cat.Cookie());
+    const std::vector<std::string> channel{fmt::format("Game.{}", game)};
+    ASSERT_THAT(*bobSocket.Ask(Message::SubscribeAsync, channel).Value, IsEmpty());
+    ASSERT_THAT(*catSocket.Ask(Message::SubscribeAsync, channel).Value, IsEmpty());
+
+    const OrderList annOrders = BotOrders(Ann, game);
+    ASSERT_FALSE(Client->Ask(Message::SendInProgressOrdersAsync, Ann.Login(), game, std::optional(annOrders), 1).Error);
+    WaitForUpdate(bobSocket, game);
+    const LatestGameInfo bobSees = Latest(Bob, game);
+    ASSERT_TRUE(bobSees.TeammatesOrders && bobSees.TeammatesOrders->contains(Ann.ID));
+    EXPECT_EQ(bobSees.TeammatesOrders->at(Ann.ID).Orders.value().size(), annOrders.size());
+    const LatestGameInfo catSees = Latest(Cat, game);
+    EXPECT_FALSE(catSees.TeammatesOrders && catSees.TeammatesOrders->contains(Ann.ID));
+    // Only the team heard of it.
+    EXPECT_FALSE(catSocket.NextPush(std::chrono::milliseconds(300)));
+}
+
 TEST_F(Play, ChatReachesOnlyThoseItIsFor) {
     const GameIDType game = Create(
         Ann,

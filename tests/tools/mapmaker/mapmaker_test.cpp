@@ -227,6 +227,39 @@ TEST_F(SquareAtlas, NamesTerritoriesAfterTownsAndInventsNamesWhereTheTownsRunOut
     EXPECT_THAT(FindProblems(townsOnly), testing::Contains(HasSubstr("\"Alpha\" is empty, too long or used twice")));
 }
 
+TEST(MapMaker, CutsLandIntoWholeHexagonsThatBonusesShare) {
+    const Draft draft = Make(R"(map 7 3: Hexes
+about: A test.
+canvas 700 460
+stems: A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z
+endings: *1, *2
+style hexes 80
+land: box 60 60 640 400
+bonus West: at 150 230
+bonus East: at 550 230
+)");
+    const double hexagon = std::sqrt(3.0) / 2 * 80 * 80;
+    const Bounds inland = Bounds{{60, 60}, {640, 400}}.Padded(-1);
+    double total = 0;
+    int whole = 0;
+    for (const Territory& territory : draft.Territories) {
+        total += territory.Area.Area();
+        const Bounds extent = territory.Area.Extent();
+        // Away from the coast, where the two bonuses meet too, every territory is one whole hexagon.
+        if (inland.Contains(extent.Min) && inland.Contains(extent.Max)) {
+            EXPECT_NEAR(territory.Area.Area(), hexagon, 1) << territory.Name;
+            ++whole;
+        }
+    }
+    EXPECT_NEAR(total, 580 * 340, 50);
+    EXPECT_GE(whole, 12);
+    ASSERT_EQ(draft.Bonuses.size(), 2u);
+    EXPECT_GT(draft.Bonuses[0].Members.size(), 8u);
+    EXPECT_GT(draft.Bonuses[1].Members.size(), 8u);
+    EXPECT_THAT([] { Make(kFields + "style hexes 10"); },
+                ThrowsMessage<std::runtime_error>(HasSubstr("hexagons are too small for their numbers")));
+}
+
 TEST(Divide, CoversTheAreaWithPiecesOfSimilarSize) {
     const Shape area = Shape::Disc({0, 0}, 110) - Shape::Disc({70, 0}, 60);
     for (const BorderStyle style : {BorderStyle::Wild, BorderStyle::Paved, BorderStyle::Ruled}) {

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "client/platform/openers/games.hpp"
+#include "client/platform/openers/maps.hpp"
 #include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
 #include "client/screens/games/open_games/open_games_scene.hpp"
@@ -10,6 +11,7 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_constants.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_template_info.hpp"
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/games/game_message.hpp"
@@ -181,6 +183,19 @@ const Sample kLobbySettings("games/lobby-settings", [](Driver& ui) {
     Games games(ui);
     OpenLobby(games);
     games.Game.Click(games.Game.Shown<Lobby>().Tabs->Tab(Lobby::kSettingsTab));
+});
+
+const Sample kTemplatesUnlocked("games/templates-unlocked", [](Driver& ui) {
+    Games games(ui);
+    games.Settle();
+    std::vector<GameTemplateInfo> unlocked;
+    for (const char* name : {"Quick 1v1 on small maps", "Strategic 2v2", "Three-way brawl"}) {
+        unlocked.push_back({.ID = TemplateIDType(static_cast<int>(unlocked.size()) + 1),
+                            .Name = name,
+                            .MapID = MapConstants::TutorialMapID});
+    }
+    Open::TemplatesUnlocked(games.Stack(), unlocked);
+    games.Settle();
 });
 
 }  // namespace

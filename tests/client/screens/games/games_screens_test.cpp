@@ -10,6 +10,7 @@
 #include "client/screens/games/lobby/lobby_prompts.hpp"
 #include "client/screens/games/open_games/open_games_scene.hpp"
 #include "client/screens/games/past_games/past_games_scene.hpp"
+#include "client/screens/games/template_unlocked_dialog.hpp"
 #include "client/screens/main_menu/main_menu_openers.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
 #include "engine/canvas/label.hpp"
@@ -245,6 +246,11 @@ TEST_F(Games, ADeletedInviteCodeEndsTheWait) {
     EXPECT_EQ(AlertText(), "Sorry, this code has been deleted.");
     Click("Okay");
     EXPECT_NE(SceneName(), "Game Invite Code Wait");
+}
+
+TEST(TemplatesUnlocked, TheHeaderCountsTheTemplates) {
+    EXPECT_EQ(TemplateUnlockedDialog::HeaderText(1), "You've unlocked a new quickmatch template!");
+    EXPECT_EQ(TemplateUnlockedDialog::HeaderText(3), "You've unlocked 3 new quickmatch templates!");
 }
 
 /// A waiting team game: Ada, Brannoc who has not joined, an AI, Dunstan who declined, and an open seat.

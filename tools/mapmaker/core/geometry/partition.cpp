@@ -8,6 +8,8 @@
 #include <queue>
 #include <stdexcept>
 
+#include <glm/trigonometric.hpp>
+
 #include "tools/mapmaker/core/geometry/raster.hpp"
 
 namespace quorvel::mapmaker {
@@ -265,6 +267,53 @@ std::vector<Shape> Divide(const Shape& area, int count, BorderStyle style, const
     }
     std::ranges::stable_sort(pieces, {}, [](const Shape& piece) { return glm::dot(piece.Centroid(), Point(1, 4)); });
     return pieces;
+}
+
+std::vector<Shape> HexCells(const Shape& area, double width) {
+    // Pointed tops, and every other row shifted by half a hexagon.
+    const double radius = width / std::sqrt(3.0);
+    const double rowStep = 1.5 * radius;
+    const Bounds bounds = area.Extent();
+    std::vector<Shape> cells;
+    for (int row = static_cast<int>(std::floor(bounds.Min.y / rowStep)) - 1; row * rowStep <= bounds.Max.y + radius;
+         ++row) {
+        const double shift = (row & 1) != 0 ? width / 2 : 0;
+        for (int column = static_cast<int>(std::floor((bounds.Min.x - shift) / width)) - 1;
+             column * width + shift <= bounds.Max.x + width; ++column) {
+            const Point center(column * width + shift, row * rowStep);
+            Path corners;
+            for (int corner = 0; corner < 6; ++corner) {
+                const double angle = glm::radians(30.0 + 60.0 * corner);
+                corners.push_back(center + radius * Point(std::cos(angle), std::sin(angle)));
+            }
+            const Shape hexagon = Shape::Polygon(corners);
+            if (area.Intersects(hexagon)) {
+                if (Shape cell = area & hexagon; !cell.IsEmpty()) {
+                    cells.push_back(cell);
+                }
+            }
+        }
+    }
+    const double sliver = 0.3 * 1.5 * std::sqrt(3.0) * radius * radius;
+    for (Shape& cell : cells) {
+        if (cell.Area() >= sliver) {
+            continue;
+        }
+        const auto border = [&](const Shape& other) {
+            return &other == &cell || other.IsEmpty() || !other.Extent().Padded(1).Overlaps(cell.Extent())
+                       ? 0
+                       : SharedBorder(cell, other);
+        };
+        if (Shape& neighbor = *std::ranges::max_element(cells, {}, border); border(neighbor) > 0) {
+            neighbor = neighbor + cell.Buffered(0.02);
+            cell = Shape();
+        }
+    }
+    std::erase_if(cells, [](const Shape& cell) { return cell.IsEmpty(); });
+    MergeScraps(cells);
+    std::erase_if(cells, [](const Shape& cell) { return cell.IsEmpty(); });
+    std::ranges::stable_sort(cells, {}, [](const Shape& cell) { return glm::dot(cell.Centroid(), Point(1, 4)); });
+    return cells;
 }
 
 Shape Roughen(const Shape& plain, uint64_t seed) {

@@ -23,6 +23,10 @@ std::vector<Shape> ShareAmong(const Shape& area, const std::vector<Path>& claima
 /// Cuts an area into `count` pieces of similar size, in reading order.
 std::vector<Shape> Divide(const Shape& area, int count, BorderStyle style, const Terrain& terrain);
 
+/// The parts of an area that fall in each hexagon of one grid over the whole drawing, the hexagons `width` across
+/// their flat sides, in reading order. Slivers of coast go to the neighbour that they border most.
+std::vector<Shape> HexCells(const Shape& area, double width);
+
 /// Gives a plain shape a natural coast, with capes, bays and islets of a size that suits it.
 Shape Roughen(const Shape& plain, uint64_t seed);
 

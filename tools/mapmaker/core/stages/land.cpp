@@ -25,6 +25,9 @@ struct Plot {
     /// 0 when it depends on the plot's size.
     int Count = 0;
     BorderStyle Style = BorderStyle::Wild;
+    /// Above 0 when the plot is made of whole hexagons this wide, each of them a territory.
+    double HexWidth = 0;
+    std::vector<Shape> Cells;
     /// Where the plot spreads from, unless it has a shape of its own.
     Path Anchors;
     Shape Area;
@@ -73,6 +76,7 @@ public:
             Share(land);
         }
         TidyPlots();
+        SnapToHexagons();
         Apportion();
         for (const Plot& plot : _plots) {
             Cut(plot);
@@ -103,16 +107,22 @@ private:
         }
     }
 
-    void SetStyle(const std::string& name) {
+    void SetStyle(const std::string& head) {
         static const std::map<std::string, BorderStyle> kStyles = {{"wild", BorderStyle::Wild},
                                                                    {"water", BorderStyle::Wild},
                                                                    {"paved", BorderStyle::Paved},
-                                                                   {"ruled", BorderStyle::Ruled}};
-        if (!kStyles.contains(name)) {
-            throw std::runtime_error("a style is wild, water, paved or ruled");
+                                                                   {"ruled", BorderStyle::Ruled},
+                                                                   {"hexes", BorderStyle::Wild}};
+        const Phrase style(head);
+        if (!kStyles.contains(style.Words)) {
+            throw std::runtime_error("a style is wild, water, paved, ruled or hexes");
         }
-        _style = kStyles.at(name);
-        _isWater = name == "water";
+        _style = kStyles.at(style.Words);
+        _isWater = style.Words == "water";
+        _hexWidth = style.Words == "hexes" ? style.Number(0) : 0;
+        if (style.Words == "hexes" && _hexWidth < 2 * kSmallestRadius) {
+            throw std::runtime_error("hexagons are too small for their numbers");
+        }
     }
 
     Index FindOrAddBonus(const std::string& head) {
@@ -142,7 +152,7 @@ private:
         const auto shaped = SplitOnce(" " + item, " in ");
         const auto anchored = SplitOnce(" " + item, " at ");
         const Phrase what(shaped ? shaped->first : anchored ? anchored->first : Phrase(item).Words);
-        Plot plot{bonus, what.Words, what.Words.empty() ? static_cast<int>(what.NumberOr(0, 0)) : 1, _style};
+        Plot plot{bonus, what.Words, what.Words.empty() ? static_cast<int>(what.NumberOr(0, 0)) : 1, _style, _hexWidth};
         if (shaped) {
             plot.Area = Take(_canvas.Draw(shaped->second));
         } else {
@@ -155,7 +165,8 @@ private:
     void ScatterBonuses(const std::vector<std::string>& names) {
         const std::vector<Shape> areas = Divide(Take(CurrentLand().Area), std::ssize(names), _style, NextTerrain());
         for (size_t i = 0; i < names.size(); ++i) {
-            _plots.push_back({.Bonus = FindOrAddBonus(names[i]), .Style = _style, .Area = areas[i]});
+            _plots.push_back(
+                {.Bonus = FindOrAddBonus(names[i]), .Style = _style, .HexWidth = _hexWidth, .Area = areas[i]});
         }
     }
 
@@ -187,6 +198,35 @@ private:
         }
     }
 
+    // Each hexagon of a grid goes whole to the plot that holds most of it, so that bonuses meet along hexagons' sides.
+    void SnapToHexagons() {
+        std::map<double, std::vector<Plot*>> byWidth;
+        for (Plot& plot : _plots) {
+            if (plot.HexWidth > 0) {
+                byWidth[plot.HexWidth].push_back(&plot);
+            }
+        }
+        for (const auto& [width, plots] : byWidth) {
+            std::vector<Shape> areas;
+            std::ranges::transform(plots, std::back_inserter(areas), &Plot::Area);
+            for (const Shape& cell : HexCells(Shape::Union(areas), width)) {
+                const auto overlap = [&](const Plot* plot) {
+                    return plot->Area.Intersects(cell) ? (plot->Area & cell).Area() : 0.0;
+                };
+                std::ranges::max(plots, {}, overlap)->Cells.push_back(cell);
+            }
+            for (Plot* plot : plots) {
+                if (plot->Cells.empty()) {
+                    throw std::runtime_error(
+                        fmt::format("no hexagon is left for {}", _draft.Bonuses[plot->Bonus].Name));
+                }
+                plot->Area = Shape::Union(plot->Cells);
+                plot->Count = static_cast<int>(plot->Cells.size());
+                plot->Name.clear();
+            }
+        }
+    }
+
     // Hands the territories that are still to be made, one by one, to the plot whose territories are largest.
     void Apportion() {
         std::vector<Plot*> open;
@@ -208,7 +248,8 @@ private:
     }
 
     void Cut(const Plot& plot) {
-        for (const Shape& area : Divide(plot.Area, plot.Count, plot.Style, NextTerrain())) {
+        for (const Shape& area :
+             plot.Cells.empty() ? Divide(plot.Area, plot.Count, plot.Style, NextTerrain()) : plot.Cells) {
             _draft.Bonuses[plot.Bonus].Members.push_back(_draft.Territories.size());
             _draft.Territories.push_back(
                 {.Name = plot.Name, .Area = WithoutStrayIslands(area, plot.Anchors), .Bonus = plot.Bonus});
@@ -244,6 +285,7 @@ private:
     std::vector<SharedLand> _lands;
     Shape _taken;
     BorderStyle _style = BorderStyle::Wild;
+    double _hexWidth = 0;
     bool _isWater = false;
     uint64_t _terrains = 0;
 };

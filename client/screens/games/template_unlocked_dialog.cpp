@@ -1,0 +1,42 @@
+#include "client/screens/games/template_unlocked_dialog.hpp"
+
+#include <fmt/format.h>
+
+#include "client/screens/common/map_thumbnail.hpp"
+#include "client/screens/settings_view/settings_icons.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/protocol/games/game_info.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+TemplateUnlockedDialog::TemplateUnlockedDialog(StackRef stack, std::vector<GameTemplateInfo> templates)
+    : Dialog(stack), _templates(std::move(templates)) {}
+
+std::string TemplateUnlockedDialog::HeaderText(std::size_t count) {
+    return count == 1 ? "You've unlocked a new quickmatch template!"
+                      : fmt::format("You've unlocked {} new quickmatch templates!", count);
+}
+
+void TemplateUnlockedDialog::Build() {
+    DialogWindow("New templates", Row(IconTile("lock_open", Tone::Accent), Heading({HeaderLabel, ""}).Grow()),
+                 List().As(TemplatesContainer), Actions(PrimaryButton("Great!", [this] { Close(); })))
+        .Width(Theme::kMediumDialogWidth);
+    HeaderLabel->SetText(HeaderText(_templates.size()));
+    for (const GameTemplateInfo& unlocked : _templates) {
+        ImageRef thumbnail;
+        ObjectRef icons;
+        ListRow(Picture(thumbnail).Width(Theme::kThumbnailWidth).Aspect(Theme::kThumbnailAspect),
+                Column(Line(RichTextUtility::Literal(unlocked.Name)).Named("TemplateNameLabel"), Wrap().As(icons))
+                    .Gap(Theme::kTightGap)
+                    .Grow())
+            .Named("TemplateUnlockedTemplate")
+            .AddTo(*TemplatesContainer);
+        ShowFogMapImage(*thumbnail, unlocked.MapID, unlocked.MapRevision);
+        GameInfo asGame{.FogLevel = unlocked.FogLevel, .MapID = unlocked.MapID, .SettingsOpt = unlocked.SettingsOpt};
+        SettingsIcons::AddIcons(Stack(), *icons, SettingsIcons::IconsOf(asGame, false), false);
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,358 @@
+#include "client/screens/mods/development/mod_development_dialog.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "client/platform/openers/developers.hpp"
+#include "client/screens/mods/development/edit_mod_dialog.hpp"
+#include "client/screens/mods/development/mod_folder.hpp"
+#include "client/screens/mods/mod_cache.hpp"
+#include "client/ui/dialogs/tags_dialog.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "engine/graphics/bitmap.hpp"
+#include "shared/foundation/core/breadcrumb.hpp"
+#include "shared/foundation/json/json_value.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/text/regex.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/mods/host/lua_script.hpp"
+#include "shared/protocol/requests/community_requests.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/server/local/local_host.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+/// Where published mods keep their code.
+constexpr std::string_view kCodeHost = "github.com";
+
+ImageSize DimensionsOf(ByteSpan bytes) {
+    const auto bitmap = Bitmap::Decode(bytes);
+    if (!bitmap) {
+        throw std::runtime_error("The image could not be read");
+    }
+    return {.Width = bitmap->Width(), .Height = bitmap->Height()};
+}
+
+std::shared_ptr<const Mod> TableEntry(ModIDType id) {
+    const auto& table = LocalHost::Current().ModCache;
+    const auto found = table.find(id);
+    return found == table.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+std::vector<ModPerformance::Entry> ModPerformance::Parse(const std::string& json) {
+    std::vector<Entry> entries;
+    const JsonValue summary = JsonValueUtility::Parse(json);
+    for (const auto& [name, value] : summary.items()) {
+        entries.push_back({.Name = name,
+                           .Spent = JsonValueUtility::GetDoubleOrThrow(value, "spent"),
+                           .Times = JsonValueUtility::GetIntOrThrow(value, "times")});
+    }
+    return entries;
+}
+
+std::optional<std::string> ModPerformance::AverageText(const std::string& json) {
+    const std::vector<Entry> entries = Parse(json);
+    if (entries.empty()) {
+        return std::nullopt;
+    }
+    double sum = 0;
+    for (const Entry& entry : entries) {
+        sum += entry.Times == 0 ? 0 : entry.Spent / entry.Times;
+    }
+    return ZkUtility::FormatFloat(sum / static_cast<double>(entries.size()), 2) + "ms avg";
+}
+
+// Creating.
+
+CreateModDialog::CreateModDialog(StackRef stack, std::function<void(const Mod&)> created)
+    : Dialog(stack), _created(std::move(created)) {}
+
+std::string CreateModDialog::GithubFeedback(std::string_view link) {
+    const std::string trimmed = Trim(link);
+    const auto match = Mod::GithubRegex(kCodeHost).Match(trimmed);
+    if (!match) {
+        return {};
+    }
+    std::string text =
+        fmt::format("GitHub user name: {}   Repo name: {}", match->Group("UserName"), match->Group("RepoName"));
+    if (!match->Group("Path").empty()) {
+        text += fmt::format("  Path: {}", match->Group("Path"));
+    }
+    return text;
+}
+
+void CreateModDialog::Build() {
+    DialogWindow("Create a mod", FormRow("Name", TextField(NameBox, "The mod's name").AutoFocus()),
+                 SwitchRow(DevelopmentToggle, "Development", "Load the mod from a folder on this computer"),
+                 Column(FormRow("Local directory", TextField(LocalDirectoryBox, "/home/me/mods/my-mod"),
+                                "The folder that holds the mod's files. You can give it later."))
+                     .As(DevelopmentContainer),
+                 Column(FormRow("GitHub url", TextField(GithubBox, "https://github.com/user/repo"),
+                                "For example https://github.com/user/repo or "
+                                "https://github.com/user/repo/tree/main/path"),
+                        Caption({GithubUrlFeedbackLabel, ""}))
+                     .Gap(Theme::kTightGap)
+                     .As(NonDevelopmentContainer),
+                 Actions(CancelButton(), PrimaryButton(SubmitBtn, "Create")))
+        .Width(Theme::kMediumDialogWidth);
+    DevelopmentToggle->SetIsOnSilently(true);
+    NonDevelopmentContainer->SetActive(false);
+    DevelopmentToggle->ValueChanged.Add(*this, [this](bool on) {
+        DevelopmentContainer->SetActive(on);
+        NonDevelopmentContainer->SetActive(!on);
+    });
+    GithubBox->ValueChanged.Add(*this, [this](const std::string& text) {
+        GithubUrlFeedbackLabel->SetText(RichTextUtility::Literal(GithubFeedback(text)));
+    });
+    SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
+}
+
+void CreateModDialog::SubmitClicked() {
+    const std::string name = Trim(NameBox->Text());
+    if (name.empty()) {
+        AlertVM::DoPopup(Stack(), "You must provide a name");
+        return;
+    }
+    if (DevelopmentToggle->IsOn()) {
+        const std::string folder = Trim(LocalDirectoryBox->Text());
+        std::error_code error;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+            AlertVM::DoPopup(Stack(), "The following directory does not exist on your hard drive: " + folder);
+            return;
+        }
+        return Create(name, std::nullopt, folder, {});
+    }
+    const std::string link = Trim(GithubBox->Text());
+    if (link.empty()) {
+        AlertVM::DoPopup(Stack(),
+                         "Please provide a GitHub url.  If you aren't ready to upload to GitHub, you "
+                         "can always check the Development box to test locally.");
+        return;
+    }
+    if (!Mod::GithubRegex(kCodeHost).IsMatch(link)) {
+        AlertVM::DoPopup(Stack(),
+                         "Please verify the GitHub link is correct and is in the format of the provided examples.");
+        return;
+    }
+    Message::GetTagsAsync(
+        "Mod", WaitDialogVM::During(Stack(), "Getting tags...", "",
+                                    Bind([this, name, link](Reply<std::optional<std::vector<std::string>>> reply) {
+                                        const std::vector<std::string>& tags = reply.Require();
+                                        ShowDialog<TagsDialog>(Owner().Parent() ? *Owner().Parent() : Owner(), Stack())
+                                            .Init(tags, {}, {},
+                                                  "Please select up to three tags that best identify "
+                                                  "your mod",
+                                                  Bind([this, name, link](std::vector<std::string> chosen) {
+                                                      Create(name, link, {}, std::move(chosen));
+                                                  }));
+                                    })));
+}
+
+void CreateModDialog::Create(const std::string& name, std::optional<std::string> link, std::string folder,
+                             std::vector<std::string> tags) {
+    Message::CreateModAsync(SignIn::AuthOpt(), name, link, std::move(tags),
+                            WaitDialogVM::During(Stack(), "Creating mod...", "CreateMod",
+                                                 Bind([this, name, link, folder](Reply<ModIDType> reply) {
+                                                     const ModIDType id = reply.Require();
+                                                     Mod mod = Mod::Create(id, SignIn::CurrentPlayer().ID, name, link);
+                                                     if (!link) {
+                                                         mod.LocalDirectory = folder;
+                                                     }
+                                                     auto made = std::make_shared<const Mod>(std::move(mod));
+                                                     LocalHost::Current().ModCache[id] = made;
+                                                     ModCache::Persist();
+                                                     const auto created = _created;
+                                                     CloseDialog();
+                                                     created(*made);
+                                                 })));
+}
+
+// A row.
+
+ModDevelopmentDialogRow::ModDevelopmentDialogRow(SceneStack& stack, ModInfo mod)
+    : _stack(stack), _mod(std::move(mod)) {}
+
+void ModDevelopmentDialogRow::Build() {
+    Content(
+        ListRow(Column(Line({MainLabel, ""}),
+                       Row(Caption({PerfData, ""}), Caption({ErrorData, ""}).Tint(Theme::kDanger)).Gap(Theme::kItemGap))
+                    .Gap(Theme::kTightGap)
+                    .Grow(),
+                SecondaryButton(EditBtn, "Edit").Small().WithIcon("edit"),
+                PrimaryButton(ReloadCodeBtn, "Reload code").Small().WithIcon("refresh")));
+    SetMainLabel();
+    const std::optional<ModDetails>& details = _mod.DetailsOpt;
+    PerfData->SetText(details ? ModPerformance::AverageText(details->PerfSummary).value_or("") : "");
+    ErrorData->SetText(details && details->NumRecentErrorsUnDeleted != 0
+                           ? fmt::format("{} error{}", details->NumRecentErrorsUnDeleted,
+                                         details->NumRecentErrorsUnDeleted == 1 ? "" : "s")
+                           : "");
+    EditBtn->Clicked.Add(*this, [this] { EditClicked(); });
+    ReloadCodeBtn->Clicked.Add(*this, [this] { ReloadCode(false); });
+}
+
+void ModDevelopmentDialogRow::SetMainLabel() {
+    std::string text = RichTextUtility::Literal(_mod.Name);
+    if (!_mod.GithubLink) {
+        text += " (development)";
+    }
+    if (_mod.Approved == ModApprovedStatus::ApprovedPublic) {
+        text += " (public)";
+    }
+    MainLabel->SetText(text);
+}
+
+void ModDevelopmentDialogRow::EditClicked() {
+    Message::GetMyModDetailsAsync(
+        SignIn::AuthOpt(), _mod.ID,
+        WaitDialogVM::During(_stack, "Getting mod...", "", Bind([this](Reply<std::optional<ModInfo>> reply) {
+                                 _mod = std::move(reply.Require());
+                                 if (_editDialog) {
+                                     _editDialog->CloseDialog();
+                                 }
+                                 _editDialog = ShowDialog<EditModDialog>(
+                                     ControllerOf(_stack).PersistantDialogs(), _stack, _mod,
+                                     EditModDialog::Callbacks{.ReloadCode = Bind([this] { ReloadCode(true); }),
+                                                              .Deleted = Bind([this] { Owner().Destroy(); }),
+                                                              .Renamed = Bind([this](const std::string& name) {
+                                                                  _mod.Name = name;
+                                                                  SetMainLabel();
+                                                              }),
+                                                              .StateChanged = Bind([this](ModApprovedStatus state) {
+                                                                  _mod.Approved = state;
+                                                                  SetMainLabel();
+                                                              })});
+                             })));
+}
+
+void ModDevelopmentDialogRow::ReloadCode(bool justCreatedOrEdited) {
+    Breadcrumb::Set("ReloadCode.start");
+    if (_mod.GithubLink) {
+        return ReloadFromGithub();
+    }
+    ReloadFromFolder(justCreatedOrEdited);
+}
+
+void ModDevelopmentDialogRow::ReloadFromGithub() {
+    Message::RefreshModFromGithubAsync(
+        SignIn::AuthOpt(), _mod.ID,
+        WaitDialogVM::During(
+            _stack, "Refreshing mod...", "RefreshModFromGithub", Bind([this](Reply<std::optional<Mod>> reply) {
+                if (reply.Is(ErrorTypes::ModFilesInvalid)) {
+                    AlertVM::DoPopup(_stack, reply.Error->ExtraInfo.value_or(""));
+                    return;
+                }
+                if (reply.Is(ErrorTypes::GithubLinkInvalid)) {
+                    AlertVM::DoPopup(_stack,
+                                     "The GitHub link provided is not valid or not accessible.  Please "
+                                     "ensure your repro is public and the link given to it is correct and "
+                                     "your branch is named \"master\".");
+                    return;
+                }
+                Mod refreshed = std::move(reply.Require());
+                ReloadCodeBtn->SetInteractable(false);
+                TimerVM::Delay("GithubRefresh", 2000, Bind([this] { ReloadCodeBtn->SetInteractable(true); }));
+                ModCache::UpdatedMod(std::make_shared<const Mod>(std::move(refreshed)));
+            })));
+    Breadcrumb::Set("ReloadCode.done");
+}
+
+void ModDevelopmentDialogRow::ReloadFromFolder(bool justCreatedOrEdited) {
+    Breadcrumb::Set("ReloadCode.4");
+    const std::shared_ptr<const Mod> current = TableEntry(_mod.ID);
+    if (!current) {
+        return EditClicked();
+    }
+    Breadcrumb::Set("ReloadCode.5");
+    const std::string folder = current->LocalDirectory.value_or("");
+    if (folder.empty()) {
+        if (!justCreatedOrEdited) {
+            AlertVM::DoPopup(_stack,
+                             "This mod has no local directory assigned.  Please edit the mod to provide a "
+                             "local directory if you want to reload its code locally.");
+        }
+        return;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        AlertVM::DoPopup(_stack, "The local directory does not exist: " + folder +
+                                     "\nPlease check the path. You can change it with the edit button.");
+        return;
+    }
+    ModFolderFiles files = ModFolder::Read(folder);
+    try {
+        ModFolder::Verify(files.Code);
+    } catch (const mods::LuaScriptError& failed) {
+        std::string message =
+            "Lua code failed verification check.  Please fix the issues below and try again by pressing Reload "
+            "Code.\n" +
+            failed.DecoratedMessage();
+        if (const std::vector<std::string> stack = failed.CallStack(); !stack.empty()) {
+            message += "\n" + fmt::format("{}", fmt::join(stack, "\n"));
+        }
+        AlertVM::DoPopup(_stack, RichTextUtility::Literal(message));
+        return;
+    }
+    Breadcrumb::Set("ReloadCode.6");
+    ModCache::UpdatedMod(ModFolder::Reloaded(*current, std::move(files), DimensionsOf));
+    Breadcrumb::Set("ReloadCode.done");
+}
+
+// The dialog.
+
+ModDevelopmentDialog::ModDevelopmentDialog(StackRef stack) : Dialog(stack) {}
+
+void ModDevelopmentDialog::Open(StackRef stack) {
+    Message::GetModInfosAsync(
+        SignIn::AuthOpt(), false, true, {},
+        WaitDialogVM::During(
+            stack, "Getting mods...", "GetModInfos", [stack](Reply<std::optional<std::vector<ModInfo>>> reply) {
+                std::vector<ModInfo> mods = std::move(reply.Require());
+                std::ranges::stable_sort(mods, std::greater<>(), &ModInfo::LastModified);
+                auto& dialog = ShowSoleDialog<ModDevelopmentDialog>(ControllerOf(stack).PersistantDialogs(), stack);
+                for (const ModInfo& mod : mods) {
+                    dialog.AddRow(mod, false);
+                }
+            }));
+}
+
+void ModDevelopmentDialog::Build() {
+    DialogWindow("Mod development",
+                 Row(Paragraph("Your mods. Reload a mod's code to try it at once in a single-player game.").Grow(),
+                     SecondaryButton(DebugLogBtn, "Mod log").Small().WithIcon("terminal"),
+                     PrimaryButton(CreateNewModBtn, "Create new mod").Small().WithIcon("add")),
+                 List().As(ModContainer))
+        .Width(Theme::kWideDialogWidth);
+    CreateNewModBtn->Clicked.Add(*this, [this] { CreateNewModClicked(); });
+    DebugLogBtn->Clicked.Add(*this, [this] { Open::ModDevelopmentLog(Stack()); });
+}
+
+ModDevelopmentDialogRow& ModDevelopmentDialog::AddRow(const ModInfo& mod, bool first) {
+    auto& row = CreateView<ModDevelopmentDialogRow>(ModContainer.Get(), Stack(), mod);
+    if (first) {
+        row.Owner().SetAsFirstSibling();
+    }
+    return row;
+}
+
+void ModDevelopmentDialog::CreateNewModClicked() {
+    if (_createModDialogOpt) {
+        _createModDialogOpt->CloseDialog();
+    }
+    _createModDialogOpt = ShowDialog<CreateModDialog>(
+        ControllerOf(Stack()).PersistantDialogs(), Stack(),
+        Bind([this](const Mod& mod) { AddRow(ModInfo::Create(mod), true).ReloadCode(true); }));
+}
+
+}  // namespace quorvel

@@ -1,0 +1,42 @@
+#include "server/community/community_tab.hpp"
+
+#include "server/accounts/login_check.hpp"
+#include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
+#include "server/templates/template_store.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/protocol/requests/community_requests.hpp"
+
+namespace quorvel::server {
+namespace {
+
+constexpr int kNewLevelsShown = 5;
+
+/// This server keeps no blog, forum, ladder or event of its own, so the tab shows the newest published levels.
+CommunityTabData CommunityTab(Transaction& db) {
+    CommunityTabData tab;
+    const auto levels = Templates(db).Where(
+        "category = ? AND level_state = ? ORDER BY published DESC, id DESC LIMIT ?",
+        {std::int64_t{static_cast<int>(TemplateCategoryType::SinglePlayerLevel)},
+         std::int64_t{static_cast<int>(SinglePlayerLevelState::Public)}, std::int64_t{kNewLevelsShown}});
+    for (const auto& level : levels) {
+        tab.NewLevels.push_back(InfoOf(*level));
+    }
+    return tab;
+}
+
+}  // namespace
+
+void AddCommunityTabHandlers(HandlerTable& table) {
+    // Signed-out players see the tab too, so the optional login record is checked here.
+    table.OnOwn(Message::GetCommunityTabAsync, [](Call& call, const Auth& authOpt) {
+        return call.Server.Db.Read([&](Transaction& db) {
+            if (authOpt) {
+                CheckLogin(call, db, authOpt);
+            }
+            return std::optional(CommunityTab(db));
+        });
+    });
+}
+
+}  // namespace quorvel::server

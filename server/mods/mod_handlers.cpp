@@ -1,0 +1,244 @@
+#include "server/mods/mod_handlers.hpp"
+
+#include <set>
+
+#include "server/accounts/accounts.hpp"
+#include "server/community/tags.hpp"
+#include "server/levels/community_levels.hpp"
+#include "server/mods/mod_store.hpp"
+#include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/text/regex.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/community/feedback.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
+
+namespace quorvel::server {
+namespace {
+
+constexpr int kLongestName = 100;
+constexpr int kLongestNotes = 4000;
+constexpr std::size_t kMostAskedAtOnce = 500;
+constexpr int kMostReportsShown = 200;
+constexpr TimeSpan kRecentReports = TimeSpan::FromDays(30);
+
+std::string CheckedName(const std::string& name) {
+    std::string trimmed = SharedUtility::SmartTrim(name);
+    Require(!trimmed.empty(), ErrorTypes::ArgumentError);
+    Require(Utf16Length(trimmed) <= kLongestName, ErrorTypes::StringTooLong);
+    return trimmed;
+}
+
+/// Only an account that may develop mods makes them.
+void RequireDeveloper(Caller& who) {
+    Require(Accounts(who.Db).Get(who.ID).Player.Flags.IsEnabled(PlayerFlags::ModDevelopmentEnabled),
+            ErrorTypes::PermissionDenied);
+}
+
+/// A mod's summary, with its author's line.
+ModInfo InfoOf(Transaction& db, const Mod& mod) {
+    ModInfo info = ModInfo::Create(mod);
+    info.CreatedByInfo = PlayerLine(db, mod.CreatedBy);
+    return info;
+}
+
+ModDetails DetailsOf(Transaction& db, const Mod& mod) {
+    const std::int64_t since = (TimeZk::UtcNow() - kRecentReports).Ticks();
+    const std::int64_t id = mod.ID.GetValue();
+    return {.ModID = mod.ID,
+            .LastUpdated = mod.LastModifiedDate,
+            // Turns run on the devices and their timings are not sent here, so the summary has no entry points.
+            .PerfSummary = "{}",
+            .NumRecentErrors = static_cast<int>(
+                *db.Integer("SELECT COUNT(*) FROM mod_reports WHERE mod = ? AND at >= ?", {id, since})),
+            .NumRecentErrorsUnDeleted = static_cast<int>(*db.Integer(
+                "SELECT COUNT(*) FROM mod_reports WHERE mod = ? AND at >= ? AND deleted = 0", {id, since}))};
+}
+
+/// A repository link must lead to the code-hosting service that this server names, in the form that its pattern
+/// accepts. A server that names none takes no links.
+std::optional<std::string> CheckedLink(Caller& who, const std::optional<std::string>& link) {
+    if (!link) {
+        return std::nullopt;
+    }
+    const std::string trimmed = SharedUtility::SmartTrim(*link);
+    const std::string& host = who.Request.Server.Options.CodeHost;
+    Require(!host.empty() && Mod::GithubRegex(host).IsMatch(trimmed), ErrorTypes::GithubLinkInvalid);
+    return trimmed;
+}
+
+ModIDType CreateMod(Caller& who, const std::string& name, const std::optional<std::string>& githubLinkOpt,
+                    const std::vector<std::string>& initialTags) {
+    RequireDeveloper(who);
+    Mod mod = Mod::Create(ModIDType(0), who.ID, CheckedName(name), CheckedLink(who, githubLinkOpt));
+    mod.CreatedDate = mod.LastModifiedDate = TimeZk::UtcNow();
+    Mods mods(who.Db);
+    mod.ID = mods.Create(mod);
+    SetTagVotes(who.Db, who.ID, Tags::ModTag(mod.ID), initialTags);
+    mod.Tags = TagsOf(who.Db, Tags::ModTag(mod.ID));
+    mods.Save(mod);
+    return mod.ID;
+}
+
+/// What an author may do to the state of their mod: ask for a published mod to be approved or take the request back,
+/// and show an approved one publicly or keep it private. Approving is an administrator's.
+bool AuthorMayChange(ModApprovedStatus from, ModApprovedStatus to) {
+    using enum ModApprovedStatus;
+    return (from == NotYetRequested && to == PendingApproval) || (from == PendingApproval && to == NotYetRequested) ||
+           (from == ApprovedPublic && to == ApprovedPrivate) || (from == ApprovedPrivate && to == ApprovedPublic);
+}
+
+void ChangeModState(Caller& who, ModIDType modID, ModApprovedStatus newState,
+                    const std::optional<std::string>& notesOpt) {
+    Mod mod = Mods(who.Db).Own(modID, who.ID);
+    Require(!notesOpt || Utf16Length(*notesOpt) <= kLongestNotes, ErrorTypes::StringTooLong);
+    Require(AuthorMayChange(mod.Approved, newState), ErrorTypes::InvalidModState);
+    Require(newState != ModApprovedStatus::PendingApproval || !mod.IsDevelopmentMod(),
+            ErrorTypes::NonGithubModCannotBePublic);
+    mod.Approved = newState;
+    mod.LastModifiedDate = TimeZk::UtcNow();
+    Mods(who.Db).Save(mod);
+    if (newState == ModApprovedStatus::PendingApproval) {
+        who.Request.Server.Log("Mod {} asks to be approved", modID);
+    }
+}
+
+void RenameMod(Caller& who, ModIDType modID, const std::string& newName) {
+    Mod mod = Mods(who.Db).Own(modID, who.ID);
+    mod.Name = CheckedName(newName);
+    mod.LastModifiedDate = TimeZk::UtcNow();
+    Mods(who.Db).Save(mod);
+}
+
+void DeleteMod(Caller& who, ModIDType modID) {
+    Mods(who.Db).Own(modID, who.ID);
+    ForgetTags(who.Db, Tags::ModTag(modID));
+    Mods(who.Db).Delete(modID);
+}
+
+/// Whether the player may put the mod into a game: an approved mod anyone, one in development only its author.
+bool MayUse(const Mod& mod, std::optional<PlayerIDType> player) {
+    return IsApproved(mod.Approved) || mod.CreatedBy == player;
+}
+
+std::optional<std::vector<ModInfo>> GetModInfos(Caller& who, bool getAllApprovedMods, bool getMyMods,
+                                                const std::vector<ModIDType>& getIDs) {
+    Require(getIDs.size() <= kMostAskedAtOnce, ErrorTypes::ArgumentError);
+    Mods mods(who.Db);
+    std::vector<Mod> found;
+    if (getAllApprovedMods) {
+        std::ranges::move(mods.Where("state IN (2, 3, 4, 5) ORDER BY id"), std::back_inserter(found));
+    }
+    if (getMyMods) {
+        std::ranges::move(mods.Where("author = ? ORDER BY id", {std::int64_t{who.ID.GetValue()}}),
+                          std::back_inserter(found));
+    }
+    for (const ModIDType id : getIDs) {
+        if (std::optional<Mod> mod = mods.Find(id); mod && MayUse(*mod, who.ID)) {
+            found.push_back(std::move(*mod));
+        }
+    }
+    std::set<ModIDType> listed;
+    std::vector<ModInfo> infos;
+    for (const Mod& mod : found) {
+        if (listed.insert(mod.ID).second) {
+            infos.push_back(InfoOf(who.Db, mod));
+        }
+    }
+    return infos;
+}
+
+std::optional<ModInfo> GetMyModDetails(Caller& who, ModIDType modID) {
+    const Mod mod = Mods(who.Db).Own(modID, who.ID);
+    ModInfo info = InfoOf(who.Db, mod);
+    info.DetailsOpt = DetailsOf(who.Db, mod);
+    return info;
+}
+
+/// Whole mods, to play with. Another author's mod in development is refused; an unknown id is left out.
+std::optional<std::vector<Mod>> GetModsByID(Transaction& db, std::optional<PlayerIDType> viewer,
+                                            const std::vector<ModIDType>& modIDs) {
+    Require(modIDs.size() <= kMostAskedAtOnce, ErrorTypes::ArgumentError);
+    std::vector<Mod> found;
+    for (const ModIDType id : modIDs) {
+        if (std::optional<Mod> mod = Mods(db).Find(id)) {
+            Require(MayUse(*mod, viewer), ErrorTypes::CannotUseDevelopmentModIfNotOwner);
+            mod->CreatedByInfo = PlayerLine(db, mod->CreatedBy);
+            mod->LocalDirectory.reset();
+            found.push_back(std::move(*mod));
+        }
+    }
+    return found;
+}
+
+std::optional<std::vector<ModReport>> GetModReports(Caller& who, ModIDType modID) {
+    Mods(who.Db).Own(modID, who.ID);
+    Rows rows = who.Db.Query(
+        "SELECT id, at, account, message, log FROM mod_reports WHERE mod = ? AND deleted = 0 ORDER BY id DESC LIMIT ?",
+        {std::int64_t{modID.GetValue()}, std::int64_t{kMostReportsShown}});
+    const auto bytes = [&](int column) -> std::optional<Bytes> {
+        const SQLite::Column value = rows.getColumn(column);
+        if (value.isNull()) {
+            return std::nullopt;
+        }
+        const auto* data = static_cast<const std::uint8_t*>(value.getBlob());
+        return Bytes(data, data + value.getBytes());
+    };
+    std::vector<ModReport> reports;
+    while (rows.executeStep()) {
+        reports.push_back({.ID = rows.getColumn(0).getInt(),
+                           .ModID = modID,
+                           .Date = DateTime(rows.getColumn(1).getInt64(), DateTimeKind::Utc),
+                           .PlayerID = rows.getColumn(2).isNull()
+                                           ? std::nullopt
+                                           : std::optional(PlayerIDType(rows.getColumn(2).getInt())),
+                           .MessageCompressed = bytes(3),
+                           .LogCompressed = bytes(4)});
+    }
+    return reports;
+}
+
+/// A report on another author's mod is never touched, and the reply does not tell whether it exists.
+void DeleteModReport(Caller& who, int reportID) {
+    const int changed = who.Db.Execute(
+        "UPDATE mod_reports SET deleted = 1 WHERE id = ? AND mod IN (SELECT id FROM mods WHERE author = ?)",
+        {std::int64_t{reportID}, std::int64_t{who.ID.GetValue()}});
+    Require(changed == 1, ErrorTypes::ModReportKeyNotFound);
+}
+
+void DeleteAllModReports(Caller& who, ModIDType modID) {
+    Mods(who.Db).Own(modID, who.ID);
+    who.Db.Execute("UPDATE mod_reports SET deleted = 1 WHERE mod = ?", {std::int64_t{modID.GetValue()}});
+}
+
+}  // namespace
+
+void AddModHandlers(HandlerTable& table) {
+    table.On(Message::CreateModAsync, CreateMod);
+    table.On(Message::ChangeModStateAsync, ChangeModState);
+    table.On(Message::RenameModAsync, RenameMod);
+    table.On(Message::DeleteModAsync, DeleteMod);
+    table.OnRead(Message::GetModInfosAsync, GetModInfos);
+    table.OnRead(Message::GetMyModDetailsAsync, GetMyModDetails);
+    // Signed-out players fetch the approved mods of the games they open, so the login record is checked here.
+    table.OnOwn(Message::GetModsByIDAsync, [](Call& call, const Auth& authOpt, const std::vector<ModIDType>& ids) {
+        return call.Server.Db.Read([&](Transaction& db) {
+            const std::optional<PlayerIDType> viewer =
+                authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
+            return GetModsByID(db, viewer, ids);
+        });
+    });
+    table.OnRead(Message::GetModReportsAsync, GetModReports);
+    table.On(Message::DeleteModReportAsync, DeleteModReport);
+    table.On(Message::DeleteAllModReportsAsync, DeleteAllModReports);
+    // Mods come to this server from their authors, never from a code-hosting service, which it does not reach.
+    table.OnRead(Message::RefreshModFromGithubAsync, [](Caller& who, ModIDType modID) -> std::optional<Mod> {
+        const Mod mod = Mods(who.Db).Own(modID, who.ID);
+        Require(!mod.IsDevelopmentMod(), ErrorTypes::ArgumentError);
+        throw ServerException(ErrorTypes::GithubLinkInvalid, "This server fetches no mods from code-hosting services");
+    });
+}
+
+}  // namespace quorvel::server

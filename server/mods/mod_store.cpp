@@ -1,0 +1,84 @@
+#include "server/mods/mod_store.hpp"
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+
+namespace quorvel::server {
+namespace {
+
+Mod ReadRecord(Rows& rows) {
+    const SQLite::Column record = rows.getColumn(0);
+    const auto* bytes = static_cast<const std::uint8_t*>(record.getBlob());
+    Mod mod;
+    BinaryIO::Reader(ByteSpan(bytes, static_cast<std::size_t>(record.getBytes()))).Bare(mod);
+    return mod;
+}
+
+std::vector<SqlValue> ColumnsOf(const Mod& mod) {
+    return {std::int64_t{mod.CreatedBy.GetValue()}, mod.Name, std::int64_t{static_cast<int>(mod.Approved)},
+            mod.LastModifiedDate.Ticks(), SerializeBinaryHelper(mod)};
+}
+
+}  // namespace
+
+std::optional<Mod> Mods::Find(ModIDType id) {
+    Rows rows = _db.Query("SELECT record FROM mods WHERE id = ?", {std::int64_t{id.GetValue()}});
+    return rows.executeStep() ? std::optional(ReadRecord(rows)) : std::nullopt;
+}
+
+Mod Mods::Get(ModIDType id) {
+    std::optional<Mod> mod = Find(id);
+    Require(mod.has_value(), ErrorTypes::ModKeyNotFound);
+    return std::move(*mod);
+}
+
+Mod Mods::Own(ModIDType id, PlayerIDType player) {
+    Mod mod = Get(id);
+    Require(mod.CreatedBy == player, ErrorTypes::PermissionDenied);
+    return mod;
+}
+
+std::vector<Mod> Mods::Where(std::string_view condition, const std::vector<SqlValue>& values) {
+    Rows rows = _db.Query(fmt::format("SELECT record FROM mods WHERE {}", condition), values);
+    std::vector<Mod> mods;
+    while (rows.executeStep()) {
+        mods.push_back(ReadRecord(rows));
+    }
+    return mods;
+}
+
+ModIDType Mods::Create(Mod mod) {
+    const std::int64_t next = _db.Integer("SELECT COALESCE(MAX(id), 0) + 1 FROM mods").value_or(1);
+    mod.ID = ModIDType(static_cast<int>(next));
+    std::vector<SqlValue> values{next};
+    std::ranges::move(ColumnsOf(mod), std::back_inserter(values));
+    _db.Execute("INSERT INTO mods (id, author, name, state, modified, record) VALUES (?, ?, ?, ?, ?, ?)", values);
+    return mod.ID;
+}
+
+void Mods::Save(const Mod& mod) {
+    std::vector<SqlValue> values = ColumnsOf(mod);
+    values.emplace_back(std::int64_t{mod.ID.GetValue()});
+    Require(_db.Execute("UPDATE mods SET author = ?, name = ?, state = ?, modified = ?, record = ? WHERE id = ?",
+                        values) == 1,
+            ErrorTypes::ModKeyNotFound);
+}
+
+void Mods::Delete(ModIDType id) {
+    _db.Execute("DELETE FROM mod_reports WHERE mod = ?", {std::int64_t{id.GetValue()}});
+    _db.Execute("DELETE FROM mods WHERE id = ?", {std::int64_t{id.GetValue()}});
+}
+
+bool IsApproved(ModApprovedStatus status) {
+    switch (status) {
+        case ModApprovedStatus::ApprovedPublic:
+        case ModApprovedStatus::ApprovedPrivate:
+        case ModApprovedStatus::BackcompatPub:
+        case ModApprovedStatus::BackcompatPriv: return true;
+        case ModApprovedStatus::NotYetRequested:
+        case ModApprovedStatus::PendingApproval: return false;
+    }
+    return false;
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,174 @@
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/options.hpp"
+#include "client/live/game_root.hpp"
+#include "client/platform/openers/account.hpp"
+#include "client/platform/openers/games.hpp"
+#include "client/screens/account/sign_in/sign_up_scenes.hpp"
+#include "client/screens/create/game/create_game_scene.hpp"
+#include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
+#include "client/screens/games/lobby/lobby.hpp"
+#include "client/screens/games/open_games/open_games_scene.hpp"
+#include "client/screens/games/past_games/past_games_scene.hpp"
+#include "client/screens/levels/community/community_levels_scene.hpp"
+#include "client/screens/levels/level_openers.hpp"
+#include "client/screens/levels/mine/my_levels_scene.hpp"
+#include "client/screens/main_menu/main_menu_openers.hpp"
+#include "client/screens/notifications/in_app_notifications_scene.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/controls/tab_strip.hpp"
+#include "engine/controls/toggle.hpp"
+#include "engine/services/files.hpp"
+#include "server/game_server.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/paths.hpp"
+
+namespace quorvel {
+namespace {
+
+/// The game server on a free port of this machine, and the whole game pointed at it.
+struct OnlineGames : testing::Test {
+    test::TempDir ServerData;
+    std::unique_ptr<server::GameServer> Server;
+    std::optional<test::TestApp> App;
+
+    OnlineGames() {
+        server::ServerOptions options;
+        options.DataDir = ServerData.Path();
+        options.Hashing = server::HashCost::Least;
+        options.Workers = 2;
+        // The maps that ship with the game, as the installed server finds them beside itself.
+        options.FileRoots = {engine::ResourceDirectory()};
+        Server = std::make_unique<server::GameServer>(options);
+        Server->Start();
+    }
+
+    ~OnlineGames() override {
+        App.reset();
+        Server->Stop();
+    }
+
+    test::TestApp& Game() { return *App; }
+
+    void Start() {
+        DeploymentSettings settings;
+        settings.Server = fmt::format("http://127.0.0.1:{}/", Server->Port());
+        settings.StaticFiles = settings.Server;
+        settings.DynamicFiles = settings.Server;
+        settings.WebSite = "http://127.0.0.1/";
+        App.emplace(test::kDesktopScreen, Options(), settings);
+    }
+
+    void Await() {
+        Game().Ui.WaitUntil([this] { return !Game().WaitText(); }, TimeSpan::FromSeconds(20));
+        Game().Settle();
+    }
+
+    void Click(const test::Target& target) {
+        Game().Click(target);
+        Await();
+    }
+
+    void SignUp(const std::string& name) {
+        Click("AccountBtn");
+        Click("Sign in");
+        Click("Create a free account");
+        SignUpScene& signUp = Game().Shown<SignUpScene>();
+        Game().Fill(signUp.NameBox, name);
+        Game().Fill(signUp.EmailBox, name + "@lobby.example");
+        Game().Fill(signUp.Password1Box, "Lobby-Password-4471");
+        Game().Fill(signUp.Password2Box, "Lobby-Password-4471");
+        Click("Sign up");
+        Click("Okay");
+        ASSERT_TRUE(SignIn::IsSignedInFull());
+    }
+
+    void Back() {
+        Game().Press(engine::KeyCode::Escape);
+        Await();
+    }
+
+    void BackToMenu() {
+        for (int i = 0; i < 6 && Game().SceneName() != "Main Menu"; ++i) {
+            Back();
+        }
+        ASSERT_EQ(Game().SceneName(), "Main Menu");
+    }
+};
+
+TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {
+    Start();
+    SignUp("Ada");
+
+    // The open games and an unknown invite code.
+    Click("Multi-player");
+    Click("Open games");
+    ASSERT_EQ(Game().SceneName(), "Open Games");
+    EXPECT_EQ(Game().Shown<OpenGamesScene>().Header->Text(), "0 Open Games");
+    Click("I have a code");
+    Game().Fill(Game().Shown<GameInviteCodeScene>().CodeBox, "no-such-code");
+    Click("Join");
+    EXPECT_EQ(Game().AlertText(), "Invalid code!");
+    Click("Okay");
+    Back();
+    Back();
+
+    // A game of invited players by code: its lobby, whose host is Ada.
+    Click("Create game");
+    CreateGame& create = Game().Shown<CreateGame>();
+    Click(create.PlayersModeCode);
+    Click(create.CreateGameBtn);
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr || Game().AlertText(); },
+                        TimeSpan::FromSeconds(30));
+    Await();
+    ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
+    Lobby& lobby = Game().Shown<Lobby>();
+    EXPECT_EQ(Game().SceneName(), "Lobby");
+    EXPECT_TRUE(lobby.HostTable->IsActiveSelf());
+    EXPECT_TRUE(lobby.CodeInstructionsContainer->IsActiveSelf());
+    const std::string code = lobby.CodeBox->Text();
+    EXPECT_FALSE(code.empty());
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Ada"));
+    Click(lobby.Tabs->Tab(Lobby::kSettingsTab));
+    Click(lobby.Tabs->Tab(Lobby::kChatTab));
+    Click(lobby.Tabs->Tab(Lobby::kLobbyTab));
+
+    // The code finds the same game.
+    BackToMenu();
+    Click("Open games");
+    Click("I have a code");
+    Game().Fill(Game().Shown<GameInviteCodeScene>().CodeBox, code);
+    Click("Join");
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_EQ(Game().SceneName(), "Lobby");
+    BackToMenu();
+
+    // Past games lists it. Its button shows only to a player who has finished a game.
+    Open::PastGames(Game().Stack());
+    Await();
+    ASSERT_EQ(Game().SceneName(), "Past Games");
+    EXPECT_EQ(Game().Shown<PastGamesScene>().Header->Text(), "1 Past Game");
+    Back();
+
+    // The notifications and the community levels.
+    Open::InAppNotifications(Game().Stack());
+    Await();
+    EXPECT_EQ(Game().SceneName(), "In App Notifications");
+    Back();
+    Open::CommunityLevels(Game().Stack());
+    Await();
+    EXPECT_EQ(Game().SceneName(), "Community Levels");
+    Click("My levels");
+    EXPECT_EQ(Game().SceneName(), "My Levels");
+}
+
+}  // namespace
+}  // namespace quorvel

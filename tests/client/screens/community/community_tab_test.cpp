@@ -1,0 +1,165 @@
+#include "client/screens/main_menu/community_tab.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/platform/openers/maps.hpp"
+#include "client/screens/community/map_of_the_week/map_of_the_week_scenes.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/model/map/map_constants.hpp"
+#include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/ladders/ladder.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/community_requests.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/protocol/fake_server.hpp"
+
+namespace quorvel {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+TEST(CommunityTabTexts, ElapsedTimesAndLadderGamesReadAsTheyShould) {
+    EXPECT_EQ(CommunityTab::GetHMS(TimeSpan::FromMinutes(59) + TimeSpan::FromSeconds(5)), "59:05");
+    EXPECT_EQ(CommunityTab::GetHMS(TimeSpan::FromHours(1) + TimeSpan::FromMinutes(2) + TimeSpan::FromSeconds(3)),
+              "1:02:03");
+    EXPECT_EQ(CommunityTab::GetHMS(TimeSpan::FromSeconds(45)), "0:45");
+    EXPECT_EQ(CommunityTab::Pad0sTo2(""), "00");
+    const Dictionary<LadderTeamIDType, std::string> names{{LadderTeamIDType(1), "A"}, {LadderTeamIDType(2), "B"}};
+    const LadderTeam a{.ID = LadderTeamIDType(1)}, b{.ID = LadderTeamIDType(2)}, c{.ID = LadderTeamIDType(3)};
+    EXPECT_EQ(CommunityTab::LadderGameText({.Teams = {a, b}}, names), "A vs B");
+    EXPECT_EQ(CommunityTab::LadderGameText({.Teams = {a, b, c}, .WinningTeam = a}, names),
+              "A defeated B and (unknown player)");
+}
+
+TEST(MapOfTheWeekBars, AreSharesOfTheMostAndEmptyWhenNobodyVoted) {
+    EXPECT_EQ(MapOfTheWeekItem::BarWidth(95, 95), 120);
+    EXPECT_EQ(MapOfTheWeekItem::BarWidth(40, 80), 60);
+    EXPECT_EQ(MapOfTheWeekItem::BarWidth(0, 0), 0) << "all-zero votes divide nothing";
+}
+
+struct MapsOfTheWeek : testing::Test, test::TestApp {
+    test::FakeServer Server;
+
+    MapsOfTheWeek() {
+        Server.On(Message::GetMyGamesAsync, [](auto&&...) { return MyGamesReturn(); });
+        SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "t"));
+        Settle();
+        Server.AnswerAll();
+        Settle();
+    }
+
+    static MapOfTheWeekData Week(bool finished) {
+        MapOfTheWeekData week{.Data = {.WeekNumber = 9}};
+        for (int i = 1; i <= 3; ++i) {
+            week.Maps.push_back({.Map = MapFamilyIDType(i)});
+            week.MapData[MapFamilyIDType(i)] = {.FamilyID = MapFamilyIDType(i),
+                                                .MapID = MapConstants::TutorialMapID,
+                                                .MapName = "Map " + std::to_string(i)};
+        }
+        if (finished) {
+            week.Data.WinningMap = MapFamilyIDType(3);
+            week.VotesOpt = Dictionary<MapFamilyIDType, int>{{MapFamilyIDType(1), 2}, {MapFamilyIDType(3), 7}};
+        }
+        return week;
+    }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const MapOfTheWeekItem* item : Shown<MapOfTheWeekScene>().Owner().GetAllInChildren<MapOfTheWeekItem>()) {
+            names.push_back(item->MapNameLabel->Text());
+        }
+        return names;
+    }
+};
+
+TEST_F(MapsOfTheWeek, OfflineTheCommunityTabSaysSoAndAsksNothing) {
+    Click("Community");
+    Settle();
+    EXPECT_TRUE(Ui.Has("OfflineNotice"));
+    EXPECT_THAT(Server.Pending(), IsEmpty());
+}
+
+TEST_F(MapsOfTheWeek, AFinishedWeekShowsItsVotesMostFirst) {
+    Open::MapOfTheWeek(Stack(), 9);
+    Server.Take(Message::GetMapOfTheWeekDataAsync).Answer(std::optional(Week(true)));
+    Settle();
+    auto& screen = Shown<MapOfTheWeekScene>();
+    EXPECT_FALSE(screen.HeaderLabel->Owner().IsActiveSelf());
+    using quorvel::RichTextUtility::Literal;
+    EXPECT_THAT(Names(), ElementsAre(Literal("Map 3"), Literal("Map 1"), Literal("Map 2")));
+    for (const MapOfTheWeekItem* item : screen.Owner().GetAllInChildren<MapOfTheWeekItem>()) {
+        EXPECT_FALSE(item->VoteBtnContainer->IsActiveSelf());
+    }
+}
+
+TEST_F(MapsOfTheWeek, AVoteMovesTheMarkAndAnUnknownWeekIsSaidSo) {
+    Open::MapOfTheWeek(Stack(), 10);
+    Server.Take(Message::GetMapOfTheWeekDataAsync).Answer(std::optional(Week(false)));
+    Settle();
+    auto& screen = Shown<MapOfTheWeekScene>();
+    EXPECT_EQ(screen.HeaderLabel->Text(), "Select the map you'd like to see win!");
+    const auto items = screen.Owner().GetAllInChildren<MapOfTheWeekItem>();
+    Click(items[0]->VoteBtn);
+    Server.Take(Message::VoteOnMapOfTheWeekAsync).Answer(true);
+    Settle();
+    EXPECT_TRUE(items[0]->VotedLabel->IsActiveSelf());
+    EXPECT_EQ(screen.HeaderLabel->Text(), "Thanks for voting!");
+    Click(items[1]->VoteBtn);
+    EXPECT_FALSE(items[0]->VotedLabel->IsActiveSelf()) << "the earlier mark goes as the new vote starts";
+    auto second = Server.Take(Message::VoteOnMapOfTheWeekAsync);
+    EXPECT_EQ(std::get<1>(second.Arguments), MapFamilyIDType(2));
+    second.Answer(true);
+    Settle();
+    EXPECT_TRUE(items[1]->VotedLabel->IsActiveSelf());
+
+    Press(engine::KeyCode::Escape);
+    Open::MapOfTheWeek(Stack(), 999);
+    Server.Take(Message::GetMapOfTheWeekDataAsync).Fail(ErrorTypes::MotwKeyNotFound);
+    Settle();
+    EXPECT_EQ(AlertText(), "Sorry, that item does not exist");
+}
+
+TEST_F(MapsOfTheWeek, TheCommunityTabFillsItsSectionsAndOffersOnlySafeLinks) {
+    ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
+    Click("Community");
+    const auto tabAsked = [&] { return std::ranges::count(Server.Pending(), MessageType::GetCommunityTab) > 0; };
+    Ui.WaitUntil(tabAsked);
+    CommunityTabData data;
+    MapOfTheWeekCurrentWeek current{.Data = Week(true), .WeekNumber = 9};
+    data.MapOfTheWeek = current;
+    data.BlogPosts = {{.Link = "javascript:alert(1)", .Title = "Bad"},
+                      {.Link = "https://example.com/b", .Title = "Good"}};
+    data.CommunityEvents = {{.Name = "League", .Players = "8", .Url = "file:///etc/passwd"}};
+    while (tabAsked()) {
+        Server.Take(Message::GetCommunityTabAsync).Answer(data);
+        Settle();
+    }
+    auto& tab = Shown<CommunityTab>();
+    EXPECT_EQ(tab.MapOfTheWeekRating->Text(), "TBD") << "no rating yet";
+    EXPECT_FALSE(tab.MapOfTheWeekVoteOnNextWeekBtn->Owner().IsActiveSelf());
+    EXPECT_TRUE(tab.ViewClansBtn->Owner().IsActiveSelf());
+    const auto views = tab.BlogItemsContainer->GetAllInChildren<engine::Button>();
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_FALSE(views[0]->Owner().IsActiveSelf()) << "a script address gets no button";
+    Click(*views[1]);
+    EXPECT_THAT(OpenedUrls, ElementsAre("https://example.com/b"));
+
+    Click(tab.ViewAllBlogPostsBtn);
+    EXPECT_EQ(OpenedUrls.back(), "https://play.example.org/blog");
+    Click(tab.ViewCommunityEventsBtn);
+    auto& events = Shown<CommunityEventsScene>();
+    const auto eventButtons = events.Rows->GetAllInChildren<engine::Button>();
+    ASSERT_EQ(eventButtons.size(), 1u);
+    EXPECT_FALSE(eventButtons[0]->Owner().IsActiveSelf()) << "a file address gets no button";
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,243 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/platform/openers/developers.hpp"
+#include "client/screens/mods/development/edit_mod_dialog.hpp"
+#include "client/screens/mods/development/mod_development_dialog.hpp"
+#include "client/screens/mods/development/mod_folder.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/controls/toggle.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/mods/host/lua_script.hpp"
+#include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/server/local/local_host.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/paths.hpp"
+#include "tests/support/protocol/fake_server.hpp"
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+
+void Write(const fs::path& path, std::string_view text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> Names(const auto& files) {
+    std::vector<std::string> names;
+    for (const auto& [name, file] : files) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST(ModFolders, ReadEveryRegularFileBelowAndNoLink) {
+    test::TempDir outside;
+    Write(outside.Path() / "secret.txt", "not the mod's");
+    test::TempDir folder;
+    Write(folder.Path() / "Client_PresentMenuUI.lua", "x = 1");
+    Write(folder.Path() / "sub" / "deeper" / "Util.lua", "y = 2");
+    Write(folder.Path() / "images" / "unit.png", "png");
+    fs::create_symlink(outside.Path() / "secret.txt", folder.Path() / "linked.lua");
+    fs::create_directory_symlink(outside.Path(), folder.Path() / "elsewhere");
+    const ModFolderFiles files = ModFolder::Read(folder.Path());
+    EXPECT_THAT(Names(files.Code), UnorderedElementsAre("Client_PresentMenuUI.lua", "sub/deeper/Util.lua"));
+    EXPECT_THAT(Names(files.Other), ElementsAre("images/unit.png"));
+    EXPECT_EQ(files.Code.at("sub/deeper/Util.lua").Code, "y = 2");
+}
+
+TEST(ModFolders, VerifyingLoadsEachHookFileAndReportsBrokenCode) {
+    EXPECT_NO_THROW(ModFolder::Verify({})) << "a folder without hook files passes";
+    EXPECT_NO_THROW(ModFolder::Verify({{"Client_PresentMenuUI.lua", {.Code = "function Client_PresentMenuUI() end"}}}));
+    EXPECT_THROW(ModFolder::Verify({{"Client_PresentMenuUI.lua", {.Code = "function ("}}}), mods::LuaScriptError);
+    try {
+        ModFolder::Verify({{"Client_PresentMenuUI.lua", {.Code = "require('Missing')"}}});
+        FAIL() << "a missing file is an error";
+    } catch (const ServerException& error) {
+        EXPECT_EQ(error.ErrorType, ErrorTypes::ModFailed);
+        EXPECT_THAT(error.ExtraInfo.value_or(""), HasSubstr("does not exist"));
+    } catch (const mods::LuaScriptError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("does not exist"));
+    }
+}
+
+TEST(ModFolders, ARefusedUploadLeavesTheWorkingModWhole) {
+    Mod live = Mod::Create(ModIDType(4), PlayerIDType(7), "Armies", std::nullopt);
+    live.SetCodeFiles({{"Client_PresentMenuUI.lua", {.Code = "old"}}});
+    ModFolderFiles upload{.Code = {{"Client_PresentMenuUI.lua", {.Code = "new"}}},
+                          .Other = {{"SpecialUnitImages/unit.png", {.Contents = Bytes{1, 2, 3}}}}};
+    const auto tooWide = [](ByteSpan) { return ImageSize{.Width = 500, .Height = 10}; };
+    try {
+        ModFolder::Reloaded(live, upload, tooWide);
+        FAIL() << "the image is refused";
+    } catch (const ServerException& error) {
+        EXPECT_EQ(error.ErrorType, ErrorTypes::ModFilesInvalid);
+    }
+    EXPECT_EQ(live.CodeFiles().at("Client_PresentMenuUI.lua").Code, "old");
+    EXPECT_THAT(Names(live.OtherFiles()), IsEmpty());
+
+    const auto fits = [](ByteSpan) { return ImageSize{.Width = 20, .Height = 20}; };
+    const auto reloaded = ModFolder::Reloaded(live, upload, fits);
+    EXPECT_EQ(reloaded->CodeFiles().at("Client_PresentMenuUI.lua").Code, "new");
+    EXPECT_EQ(reloaded->Name, "Armies");
+}
+
+TEST(ModFigures, PerformanceAndReportsReadAsTheirCounts) {
+    EXPECT_EQ(ModPerformance::AverageText(R"({"a":{"spent":10,"times":4},"b":{"spent":1,"times":2}})"), "1.5ms avg");
+    EXPECT_EQ(ModPerformance::AverageText("{}"), std::nullopt);
+    EXPECT_ANY_THROW(ModPerformance::AverageText(R"({"a":{"spent":10}})")) << "a member lacks its count";
+    EXPECT_EQ(EditModDialog::PerformanceText(R"({"z":{"spent":3,"times":1},"a":{"spent":5,"times":2}})"),
+              "Performance data from last 30 days: \na: 2.5ms avg (2 calls)\nz: 3ms avg (1 call)");
+    EXPECT_EQ(EditModDialog::ReportsText({.NumRecentErrors = 1, .NumRecentErrorsUnDeleted = 0}),
+              "1 error in last 30 days\n0 un-triaged errors for you to review");
+    EXPECT_EQ(EditModDialog::StateText(ModApprovedStatus::ApprovedPrivate), "State: Private");
+    EXPECT_THROW(EditModDialog::StateText(ModApprovedStatus::BackcompatPub), std::invalid_argument);
+}
+
+TEST(ModFigures, ARepositoryLinkIsReadIntoItsParts) {
+    EXPECT_EQ(CreateModDialog::GithubFeedback("https://github.com/ada/armies/"),
+              "GitHub user name: ada   Repo name: armies");
+    EXPECT_EQ(CreateModDialog::GithubFeedback("https://github.com/ada/armies/tree/main/src/mod"),
+              "GitHub user name: ada   Repo name: armies  Path: src/mod");
+    EXPECT_EQ(CreateModDialog::GithubFeedback("https://github.com/ada/armies/tree/dev/src"), "");
+    EXPECT_EQ(CreateModDialog::GithubFeedback("https://elsewhere.example/ada/armies"), "");
+}
+
+struct ModDevelopment : testing::Test, test::TestApp {
+    test::FakeServer Server;
+    test::TempDir Folder;
+
+    ModDevelopment() {
+        Server.On(Message::GetMyGamesAsync, [](auto&&...) { return MyGamesReturn(); });
+        SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "t"));
+        Settle();
+        Server.AnswerAll();
+        Settle();
+    }
+    ~ModDevelopment() override { LocalHost::Current().ModCache.clear(); }
+
+    ModDevelopmentDialogRow& OpenWith(ModInfo mod) {
+        Open::ModDevelopment(Stack());
+        Server.Take(Message::GetModInfosAsync).Answer(std::vector<ModInfo>{std::move(mod)});
+        Settle();
+        return Shown<ModDevelopmentDialogRow>();
+    }
+};
+
+TEST_F(ModDevelopment, ReloadingAFolderReplacesTheModOnlyWhenItsCodeLoads) {
+    Mod mod = Mod::Create(ModIDType(4), PlayerIDType(7), "Armies", std::nullopt);
+    mod.LocalDirectory = Folder.Path().string();
+    LocalHost::Current().ModCache[mod.ID] = std::make_shared<const Mod>(mod);
+    ModDevelopmentDialogRow& row = OpenWith(ModInfo::Create(mod));
+    EXPECT_EQ(row.MainLabel->Text(), RichTextUtility::Literal("Armies") + " (development)");
+
+    Write(Folder.Path() / "Client_PresentMenuUI.lua", "function (");
+    Click(row.ReloadCodeBtn);
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("Lua code failed verification check."));
+    Click("Okay");
+    EXPECT_THAT(Names(LocalHost::Current().ModCache.at(mod.ID)->CodeFiles()), IsEmpty());
+
+    Write(Folder.Path() / "Client_PresentMenuUI.lua", "function Client_PresentMenuUI() end");
+    Click(row.ReloadCodeBtn);
+    EXPECT_THAT(Names(LocalHost::Current().ModCache.at(mod.ID)->CodeFiles()), ElementsAre("Client_PresentMenuUI.lua"));
+}
+
+TEST_F(ModDevelopment, AModWithoutAFolderSaysSoAndTheCreateDialogChecksItsFields) {
+    Mod mod = Mod::Create(ModIDType(4), PlayerIDType(7), "Armies", std::nullopt);
+    LocalHost::Current().ModCache[mod.ID] = std::make_shared<const Mod>(mod);
+    ModDevelopmentDialogRow& row = OpenWith(ModInfo::Create(mod));
+    Click(row.ReloadCodeBtn);
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("This mod has no local directory assigned."));
+    Click("Okay");
+
+    Click(Shown<ModDevelopmentDialog>().CreateNewModBtn);
+    auto& create = Shown<CreateModDialog>();
+    EXPECT_TRUE(create.DevelopmentToggle->IsOn());
+    Click(create.SubmitBtn);
+    EXPECT_EQ(AlertText(), "You must provide a name");
+    Click("Okay");
+    Fill(create.NameBox, "Fog of war");
+    Fill(create.LocalDirectoryBox, (Folder.Path() / "missing").string());
+    Click(create.SubmitBtn);
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("The following directory does not exist on your hard drive: "));
+    Click("Okay");
+    Click(create.DevelopmentToggle);
+    Fill(create.GithubBox, "https://github.com/ada/fog/tree/dev/x");
+    Click(create.SubmitBtn);
+    EXPECT_EQ(AlertText(), "Please verify the GitHub link is correct and is in the format of the provided examples.");
+    Click("Okay");
+
+    Click(create.DevelopmentToggle);
+    Fill(create.LocalDirectoryBox, "");
+    Click(create.SubmitBtn);
+    auto made = Server.Take(Message::CreateModAsync);
+    EXPECT_EQ(std::get<1>(made.Arguments), "Fog of war");
+    EXPECT_EQ(std::get<2>(made.Arguments), std::nullopt);
+    made.Answer(ModIDType(9));
+    Settle();
+    ASSERT_TRUE(LocalHost::Current().ModCache.contains(ModIDType(9)));
+    EXPECT_EQ(AlertText(), std::nullopt) << "a new mod without a folder reloads silently";
+    EXPECT_EQ(Controller().Owner().GetAllInChildren<ModDevelopmentDialogRow>().size(), 2u);
+}
+
+TEST_F(ModDevelopment, APublishedModAsksForPublicWithATestGameThatUsedIt) {
+    ModInfo mod{.ID = ModIDType(4), .Name = "Armies", .GithubLink = "https://github.com/ada/armies"};
+    mod.DetailsOpt = ModDetails{.PerfSummary = "{}", .NumRecentErrors = 0, .NumRecentErrorsUnDeleted = 2};
+    ModDevelopmentDialogRow& row = OpenWith(mod);
+    EXPECT_EQ(row.ErrorData->Text(), "2 errors");
+    Click(row.EditBtn);
+    Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(mod));
+    Settle();
+    auto& edit = Shown<EditModDialog>();
+    EXPECT_FALSE(edit.LocalDirectoryContainer->IsActiveSelf());
+    EXPECT_FALSE(edit.LinkToPerfAPI->Owner().IsActiveSelf()) << "an empty summary has no details to link";
+    EXPECT_EQ(edit.StateBtn->Text(), "Request Public");
+    Click(edit.StateBtn);
+    auto& request = Shown<RequestModPublicDialog>();
+    Click(request.SubmitBtn);
+    EXPECT_EQ(AlertText(), "You must select your test game first");
+    Click("Okay");
+    request.GamePicked(GameIDType(31), "Test");
+    GameSettings withoutMod;
+    Server.Take(Message::GetGameSettingsAsync).Answer(std::optional(withoutMod));
+    Settle();
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("The selected game does not contain this mod."));
+    Click("Okay");
+    EXPECT_EQ(request.SelectedGame(), std::nullopt);
+    request.GamePicked(GameIDType(32), "Test 2");
+    GameSettings withMod;
+    withMod.Mods[mod.ID] = {};
+    Server.Take(Message::GetGameSettingsAsync).Answer(std::optional(withMod));
+    Settle();
+    EXPECT_EQ(request.SelectedGame(), GameIDType(32));
+    Click(request.SubmitBtn);
+    auto change = Server.Take(Message::ChangeModStateAsync);
+    EXPECT_EQ(std::get<2>(change.Arguments), ModApprovedStatus::PendingApproval);
+    EXPECT_THAT(std::get<3>(change.Arguments).value_or(""), HasSubstr("MultiPlayer?GameID=32"));
+    change.Answer();
+    Settle();
+    EXPECT_EQ(edit.StateBtn->Text(), "Pending Approval");
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("pending approval by an administrator"));
+}
+
+}  // namespace
+}  // namespace quorvel

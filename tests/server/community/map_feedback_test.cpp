@@ -1,0 +1,90 @@
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/model/map/grid_map.hpp"
+#include "shared/protocol/maps/map_info.hpp"
+#include "shared/protocol/requests/community_requests.hpp"
+#include "tests/server/server_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+constexpr MapIDType kMap{4444};
+constexpr MapFamilyIDType kFamily{9};
+
+class MapFeedback : public ServerTest {
+protected:
+    const Account Ann = MakeAccount("ann@example.org", "Ann");
+    const Account Bob = MakeAccount("bob@example.org", "Bob");
+    const Account Cat = MakeAccount("cat@example.org", "Cat");
+
+    /// The server's files hold one map of Ann's family.
+    MapFeedback() {
+        MapDetails grid = CreateGridMap({.Territories = 6, .ID = kMap});
+        grid.FamilyID = kFamily;
+        grid.FamilyForClient = MapFamily{.ID = kFamily, .Name = "Grid", .CreatedBy = Ann.ID};
+        Write("Maps/" + fmt::format("{}.map", kMap), SerializeBinaryHelper(grid));
+        BinaryIO list = BinaryIO::Writer();
+        list.Write(1);
+        MapInfo info{.FamilyID = kFamily, .MapID = kMap, .Name = "Grid"};
+        list.Bare(info);
+        Write("Maps/infos.bin", list.TakeBytes());
+    }
+    void Write(const std::string& path, const Bytes& content) {
+        const auto file = Data.Path() / "files" / path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream out(file, std::ios::binary);
+        const Bytes packed = CompressionUtility::CompressBytes(content);
+        out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+    }
+    std::optional<std::string> ResponseTo(const Account& reviewer) {
+        return Core().Db.Read([&](server::Transaction& db) -> std::optional<std::string> {
+            server::Rows rows = db.Query("SELECT response FROM map_feedback WHERE family = ? AND account = ?",
+                                         {std::int64_t{kFamily.GetValue()}, std::int64_t{reviewer.ID.GetValue()}});
+            return rows.executeStep() && !rows.getColumn(0).isNull() ? std::optional(rows.getColumn(0).getString())
+                                                                     : std::nullopt;
+        });
+    }
+};
+
+TEST_F(MapFeedback, PlayersRateAndReviewAMapFamilyAndOnlyItsCreatorAnswers) {
+    EXPECT_FALSE(Client->Ask(Message::RateMapAsync, Bob.Login(), kFamily, 4).Error);
+    EXPECT_TRUE(Client->Ask(Message::RateMapAsync, Bob.Login(), kFamily, 6).Is(ErrorTypes::ArgumentError));
+    EXPECT_TRUE(
+        Client->Ask(Message::RateMapAsync, Bob.Login(), MapFamilyIDType(10), 4).Is(ErrorTypes::MapFamilyKeyNotFound));
+    EXPECT_TRUE(
+        Client->Ask(Message::SetMapReviewAsync, Bob.Login(), kFamily, std::string("  ")).Is(ErrorTypes::ArgumentError));
+    EXPECT_FALSE(Client->Ask(Message::SetMapReviewAsync, Bob.Login(), kFamily, std::string(" Fun map ")).Error);
+
+    const auto respond = [&](const Account& who, const Account& reviewer, std::optional<std::string> text) {
+        return Client->Ask(Message::RespondToMapReviewAsync, who.Login(), kFamily, reviewer.ID, std::move(text));
+    };
+    EXPECT_TRUE(respond(Cat, Bob, "Thanks").Is(ErrorTypes::PermissionDenied));
+    EXPECT_TRUE(respond(Ann, Cat, "Thanks").Is(ErrorTypes::ReviewDoesNotExist));
+    EXPECT_FALSE(respond(Ann, Bob, " Thanks ").Error);
+    EXPECT_EQ(ResponseTo(Bob), "Thanks");
+    EXPECT_FALSE(respond(Ann, Bob, std::nullopt).Error);
+    EXPECT_EQ(ResponseTo(Bob), std::nullopt);
+
+    const auto helpful = [&](const Account& who, const Account& reviewer, std::optional<bool> is) {
+        return Client->Ask(Message::FindReviewHelpfulAsync, who.Login(), kFamily, reviewer.ID, is);
+    };
+    EXPECT_FALSE(helpful(Cat, Bob, true).Error);
+    EXPECT_FALSE(helpful(Cat, Bob, std::nullopt).Error);
+    EXPECT_TRUE(helpful(Bob, Bob, true).Is(ErrorTypes::ArgumentError)) << "nobody finds their own review helpful";
+    EXPECT_TRUE(helpful(Bob, Cat, true).Is(ErrorTypes::ReviewDoesNotExist));
+
+    EXPECT_FALSE(Client->Ask(Message::SetMapFavoriteAsync, Cat.Login(), kFamily, true).Error);
+    EXPECT_FALSE(Client->Ask(Message::SetMapShowOnProfileAsync, Cat.Login(), kFamily, true).Error);
+    EXPECT_EQ(Core().Db.Read([&](server::Transaction& db) {
+        return *db.Integer("SELECT favorite + show_on_profile FROM map_feedback WHERE account = ?",
+                           {std::int64_t{Cat.ID.GetValue()}});
+    }),
+              2);
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,139 @@
+#include <gmock/gmock.h>
+
+#include "server/accounts/accounts.hpp"
+#include "server/mods/mod_store.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/requests/community_requests.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
+#include "tests/server/server_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class Mods : public ServerTest {
+protected:
+    Mods() {
+        Settings.CodeHost = "code.example.org";
+        Restart();
+        for (const Account* who : {&Ann, &Bob}) {
+            Core().Db.Write([&](server::Transaction& db) {
+                server::Accounts accounts(db);
+                server::Account account = accounts.Get(who->ID);
+                account.Player.Flags.Set(PlayerFlags::ModDevelopmentEnabled, true);
+                accounts.Save(account);
+            });
+        }
+    }
+
+    const Account Ann = MakeAccount("ann@example.org", "Ann");
+    const Account Bob = MakeAccount("bob@example.org", "Bob");
+    const Account Cat = MakeAccount("cat@example.org", "Cat");
+
+    ModIDType Create(const Account& who, const std::string& name, std::optional<std::string> link = std::nullopt,
+                     std::vector<std::string> tags = {}) {
+        return Client->Ask(Message::CreateModAsync, who.Login(), name, link, tags).Require();
+    }
+    std::vector<std::string> Listed(const Account& who, bool approved, bool mine, std::vector<ModIDType> ids = {}) {
+        std::vector<std::string> names;
+        auto reply = Client->Ask(Message::GetModInfosAsync, who.Login(), approved, mine, std::move(ids));
+        for (const ModInfo& info : reply.Require()) {
+            names.push_back(info.Name);
+        }
+        return names;
+    }
+    /// What an administrator does.
+    void Approve(ModIDType id) {
+        Core().Db.Write([&](server::Transaction& db) {
+            Mod mod = server::Mods(db).Get(id);
+            mod.Approved = ModApprovedStatus::ApprovedPublic;
+            server::Mods(db).Save(mod);
+        });
+    }
+};
+
+TEST_F(Mods, AnAuthorsModInDevelopmentIsTheirsAlone) {
+    EXPECT_TRUE(Client
+                    ->Ask(Message::CreateModAsync, Cat.Login(), std::string("Mine"), std::optional<std::string>(),
+                          std::vector<std::string>())
+                    .Is(ErrorTypes::PermissionDenied))
+        << "Cat may not develop mods";
+    const ModIDType dev = Create(Ann, "  Fog of war  ");
+    EXPECT_THAT(Listed(Ann, false, true), ElementsAre("Fog of war"));
+    EXPECT_THAT(Listed(Bob, true, true, {dev}), IsEmpty());
+    EXPECT_TRUE(Client->Ask(Message::GetModsByIDAsync, Bob.Login(), std::vector{dev})
+                    .Is(ErrorTypes::CannotUseDevelopmentModIfNotOwner));
+    EXPECT_EQ(Client->Ask(Message::GetModsByIDAsync, Ann.Login(), std::vector{dev, ModIDType(99)}).Require().size(),
+              1U);
+
+    EXPECT_TRUE(
+        Client->Ask(Message::RenameModAsync, Bob.Login(), dev, std::string("Taken")).Is(ErrorTypes::PermissionDenied));
+    EXPECT_FALSE(Client->Ask(Message::RenameModAsync, Ann.Login(), dev, std::string("Fog")).Error);
+    EXPECT_TRUE(Client->Ask(Message::RenameModAsync, Ann.Login(), dev, std::string(" ")).Is(ErrorTypes::ArgumentError));
+    EXPECT_THAT(Listed(Ann, false, true), ElementsAre("Fog"));
+    EXPECT_TRUE(Client->Ask(Message::DeleteModAsync, Bob.Login(), dev).Is(ErrorTypes::PermissionDenied));
+    EXPECT_FALSE(Client->Ask(Message::DeleteModAsync, Ann.Login(), dev).Error);
+    EXPECT_THAT(Listed(Ann, false, true), IsEmpty());
+}
+
+TEST_F(Mods, APublishedModGoesThroughApprovalBeforeOthersUseIt) {
+    EXPECT_TRUE(Client
+                    ->Ask(Message::CreateModAsync, Ann.Login(), std::string("Linked"),
+                          std::optional<std::string>("https://elsewhere.example.org/ann/mod"),
+                          std::vector<std::string>())
+                    .Is(ErrorTypes::GithubLinkInvalid));
+    const ModIDType linked =
+        Create(Ann, "Linked", "https://code.example.org/ann/my-mod/tree/main/src", {"Cards", "Fog"});
+    const ModIDType dev = Create(Ann, "Local");
+    const auto state = [&](const Account& who, ModIDType id, ModApprovedStatus to) {
+        const auto reply = Client->Ask(Message::ChangeModStateAsync, who.Login(), id, to, std::optional<std::string>());
+        return reply.Error ? reply.Error->ErrorType : ErrorTypes::ServerError;
+    };
+    EXPECT_EQ(state(Ann, dev, ModApprovedStatus::PendingApproval), ErrorTypes::NonGithubModCannotBePublic);
+    EXPECT_EQ(state(Bob, linked, ModApprovedStatus::PendingApproval), ErrorTypes::PermissionDenied);
+    EXPECT_EQ(state(Ann, linked, ModApprovedStatus::ApprovedPublic), ErrorTypes::InvalidModState);
+    EXPECT_EQ(state(Ann, linked, ModApprovedStatus::PendingApproval), ErrorTypes::ServerError) << "no error";
+    EXPECT_THAT(Listed(Bob, true, false), IsEmpty()) << "not approved yet";
+
+    auto mine = Client->Ask(Message::GetMyModDetailsAsync, Ann.Login(), linked);
+    EXPECT_EQ(mine.Require().Approved, ModApprovedStatus::PendingApproval);
+    EXPECT_THAT(*mine.Value->Tags, ElementsAre("Cards", "Fog"));
+    EXPECT_TRUE(Client->Ask(Message::GetMyModDetailsAsync, Bob.Login(), linked).Is(ErrorTypes::PermissionDenied));
+    EXPECT_TRUE(Client->Ask(Message::RefreshModFromGithubAsync, Ann.Login(), linked).Is(ErrorTypes::GithubLinkInvalid));
+
+    Approve(linked);
+    EXPECT_THAT(Listed(Bob, true, false), ElementsAre("Linked"));
+    EXPECT_EQ(Client->Ask(Message::GetModsByIDAsync, Auth(), std::vector{linked}).Require().at(0).Name, "Linked");
+    EXPECT_EQ(state(Ann, linked, ModApprovedStatus::ApprovedPrivate), ErrorTypes::ServerError) << "no error";
+    EXPECT_EQ(state(Ann, linked, ModApprovedStatus::NotYetRequested), ErrorTypes::InvalidModState);
+}
+
+TEST_F(Mods, OnlyTheAuthorReadsAndClearsTheErrorsOfTheirMod) {
+    const ModIDType mod = Create(Ann, "Buggy");
+    Core().Db.Write([&](server::Transaction& db) {
+        for (const char* message : {"first", "second"}) {
+            db.Execute("INSERT INTO mod_reports (mod, at, account, message) VALUES (?, ?, ?, ?)",
+                       {std::int64_t{mod.GetValue()}, TimeZk::UtcNow().Ticks(), std::int64_t{Bob.ID.GetValue()},
+                        CompressionUtility::CompressString(message)});
+        }
+    });
+    auto reports = Client->Ask(Message::GetModReportsAsync, Ann.Login(), mod);
+    ASSERT_EQ(reports.Require().size(), 2U);
+    EXPECT_EQ(reports.Value->at(0).Message(), "second");
+    EXPECT_TRUE(Client->Ask(Message::GetModReportsAsync, Bob.Login(), mod).Is(ErrorTypes::PermissionDenied));
+    const int first = reports.Value->at(1).ID;
+    EXPECT_TRUE(Client->Ask(Message::DeleteModReportAsync, Bob.Login(), first).Is(ErrorTypes::ModReportKeyNotFound));
+    EXPECT_FALSE(Client->Ask(Message::DeleteModReportAsync, Ann.Login(), first).Error);
+    const auto details = Client->Ask(Message::GetMyModDetailsAsync, Ann.Login(), mod).Require().DetailsOpt;
+    EXPECT_EQ(details->NumRecentErrors, 2);
+    EXPECT_EQ(details->NumRecentErrorsUnDeleted, 1);
+    EXPECT_FALSE(Client->Ask(Message::DeleteAllModReportsAsync, Ann.Login(), mod).Error);
+    auto cleared = Client->Ask(Message::GetModReportsAsync, Ann.Login(), mod);
+    EXPECT_THAT(cleared.Require(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace quorvel::test

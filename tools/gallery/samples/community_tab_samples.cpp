@@ -1,0 +1,155 @@
+#include <fmt/format.h>
+
+#include "client/platform/openers/maps.hpp"
+#include "client/screens/community/map_of_the_week/map_of_the_week_scenes.hpp"
+#include "client/screens/main_menu/community_tab.hpp"
+#include "client/screens/main_menu/main_menu_openers.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/model/map/map_constants.hpp"
+#include "shared/protocol/community/discussion_info.hpp"
+#include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/ladders/ladder.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/community_requests.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/viewmodels/messaging/server_info_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/protocol/fake_server.hpp"
+#include "tools/gallery/sample.hpp"
+
+namespace quorvel::gallery {
+namespace {
+
+using test::Driver;
+using test::TestApp;
+
+struct Community {
+    TestApp& Game;
+    test::FakeServer& Server;
+
+    explicit Community(Driver& ui) : Game(ui.Keep<TestApp>(ui)), Server(ui.Keep<test::FakeServer>()) {
+        Server.On(Message::GetMyGamesAsync, [](auto&&...) { return MyGamesReturn(); });
+        Player ada = Player::Create(PlayerIDType(7), std::nullopt, "Ada");
+        ada.Level = 23;
+        SignIn::DoSignIn(ada, EncodedAuth("ada@example.com", "t"));
+        NameAServer();
+    }
+};
+
+MapOfTheWeekMapData MapData(int family, std::string name, double rating) {
+    return {.AverageRating = rating,
+            .CreatorName = "Cressida",
+            .FamilyID = MapFamilyIDType(family),
+            .MapID = MapConstants::TutorialMapID,
+            .MapName = std::move(name),
+            .NumberOfTerritories = 42 + family,
+            .NumRatings = 10};
+}
+
+MapOfTheWeekData Week(int number, bool finished) {
+    MapOfTheWeekData week{.Data = {.CreatedDate = TimeZk::UtcNow(), .WeekNumber = number}};
+    const char* names[] = {"Archipelago", "Great Lakes", "Twin Peaks", "Desert Kingdoms"};
+    for (int i = 0; i < 4; ++i) {
+        week.Maps.push_back({.Map = MapFamilyIDType(i + 1), .WeekNumber = number});
+        week.MapData[MapFamilyIDType(i + 1)] = MapData(i + 1, names[i], 3.5 + i * 0.3);
+    }
+    if (finished) {
+        week.Data.WinningMap = MapFamilyIDType(3);
+        week.VotesOpt = Dictionary<MapFamilyIDType, int>{
+            {MapFamilyIDType(1), 12}, {MapFamilyIDType(2), 40}, {MapFamilyIDType(3), 95}, {MapFamilyIDType(4), 0}};
+    } else {
+        week.MyVote = MapFamilyIDType(2);
+    }
+    return week;
+}
+
+CommunityTabData TabData() {
+    CommunityTabData data;
+    data.MapOfTheWeek = MapOfTheWeekCurrentWeek{.Data = Week(112, true), .Percentage = 0.6462, .WeekNumber = 112};
+    data.VotedInNextWeek = false;
+    data.BlogPosts = {{.Link = "https://quorvel.example/blog/1", .Title = "Winter update: new maps and mods"},
+                      {.Link = "https://quorvel.example/blog/2", .Title = "Ladder season 14 begins"}};
+    data.NotableForumPosts = {{.DiscussionID = DiscussionIDType(5),
+                               .LastPostBy = "Brannoc",
+                               .LastPostDate = TimeZk::UtcNow() - TimeSpan::FromHours(3),
+                               .Subject = "Best opening on Archipelago?"}};
+    data.NewMaps = {{.CreatedBy = "Dunstan", .MapID = MapConstants::TutorialMapID, .MapName = "Frozen North"}};
+    GameTemplateInfo level{
+        .ID = TemplateIDType(900'001), .Name = "Island hopping", .MapID = MapConstants::TutorialMapID};
+    data.NewLevels = {level};
+    data.CommunityEvents = {{.DescriptionOpt = "A league of four-player free-for-alls, one game a week.",
+                             .Name = "Winter league",
+                             .Players = "48",
+                             .Url = "https://quorvel.example/league"}};
+    const Ladder ladder = Ladder::All().front();
+    CommunityTabLadder block{.LadderID = ladder.ID()};
+    for (int i = 0; i < 3; ++i) {
+        block.Teams.push_back({.CurrentRank = i + 1, .CurrentRating = 2100 - 70 * i, .ID = LadderTeamIDType(10 + i)});
+        data.LadderTeamNames[LadderTeamIDType(10 + i)] = std::vector<std::string>{"Ada", "Brannoc", "Cressida"}[i];
+    }
+    LadderGameInfo game{.Teams = {block.Teams[0], block.Teams[1]}, .WinningTeam = block.Teams[0]};
+    game.Game.GameID = GameIDType(5'000'001);
+    game.Game.FinishedOn = TimeZk::UtcNow() - TimeSpan::FromHours(20);
+    block.Games = {game};
+    data.Ladders = {block};
+    return data;
+}
+
+const Sample kCommunityTab("community/tab", [](Driver& ui) {
+    Community community(ui);
+    ServerInfoVM::Get().LivestreamOpt = Livestream{.Link = "https://stream.example/quorvel",
+                                                   .NumViewers = 312,
+                                                   .Started = TimeZk::UtcNow() - TimeSpan::FromMinutes(62),
+                                                   .StreamerName = "Brannoc",
+                                                   .StreamName = "Climbing the ladder"};
+    community.Game.Settle();
+    community.Game.Click("Community");
+    const auto tabAsked = [&] {
+        return std::ranges::count(community.Server.Pending(), MessageType::GetCommunityTab) > 0;
+    };
+    community.Game.Ui.WaitUntil(tabAsked);
+    while (tabAsked()) {
+        community.Server.Take(Message::GetCommunityTabAsync).Answer(TabData());
+        community.Game.Settle();
+    }
+    community.Game.Advance(1100);
+});
+
+const Sample kMapOfTheWeekVote("community/map-of-the-week-vote", [](Driver& ui) {
+    Community community(ui);
+    Open::MapOfTheWeek(community.Game.Stack(), 113);
+    community.Server.Take(Message::GetMapOfTheWeekDataAsync).Answer(std::optional(Week(113, false)));
+    community.Game.Settle();
+});
+
+const Sample kMapOfTheWeekFinished("community/map-of-the-week-finished", [](Driver& ui) {
+    Community community(ui);
+    Open::MapOfTheWeek(community.Game.Stack(), 112);
+    community.Server.Take(Message::GetMapOfTheWeekDataAsync).Answer(std::optional(Week(112, true)));
+    community.Game.Settle();
+});
+
+const Sample kMapsOfTheWeek("community/maps-of-the-week", [](Driver& ui) {
+    Community community(ui);
+    Open::MapsOfTheWeek(community.Game.Stack());
+    std::vector<MapOfTheWeekInfo> weeks;
+    for (int i = 1; i <= 45; ++i) {
+        MapOfTheWeekInfo week{.CreatedDate = TimeZk::UtcNow() - TimeSpan::FromDays(7 * (45 - i)), .WeekNumber = i};
+        if (i < 45) {
+            week.MapOpt = MapData(i, fmt::format("Map number {}", i), 3 + (i % 20) / 10.0);
+        }
+        weeks.push_back(week);
+    }
+    community.Server.Take(Message::GetAllMapsOfTheWeekAsync).Answer(weeks);
+    community.Game.Settle();
+});
+
+const Sample kCommunityEvents("community/events", [](Driver& ui) {
+    Community community(ui);
+    community.Game.Push<CommunityEventsScene>(TabData().CommunityEvents);
+});
+
+}  // namespace
+}  // namespace quorvel::gallery

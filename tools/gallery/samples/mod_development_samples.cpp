@@ -1,0 +1,72 @@
+#include "client/platform/openers/developers.hpp"
+#include "client/screens/mods/development/edit_mod_dialog.hpp"
+#include "client/screens/mods/development/mod_development_dialog.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/protocol/fake_server.hpp"
+#include "tools/gallery/sample.hpp"
+
+namespace quorvel::gallery {
+namespace {
+
+using test::Driver;
+using test::TestApp;
+
+struct Developer {
+    TestApp& Game;
+    test::FakeServer& Server;
+
+    explicit Developer(Driver& ui) : Game(ui.Keep<TestApp>(ui)), Server(ui.Keep<test::FakeServer>()) {
+        Server.On(Message::GetMyGamesAsync, [](auto&&...) { return MyGamesReturn(); });
+        SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "t"));
+    }
+};
+
+std::vector<ModInfo> SampleMods() {
+    ModInfo published{.ID = ModIDType(41),
+                      .Name = "Stacked armies",
+                      .Approved = ModApprovedStatus::ApprovedPublic,
+                      .IsTrusted = true,
+                      .GithubLink = "https://github.com/ada/stacked-armies",
+                      .LastModified = TimeZk::UtcNow()};
+    published.DetailsOpt = ModDetails{.PerfSummary = R"({"Server_AdvanceTurn_Order":{"spent":420,"times":300},)"
+                                                     R"("Server_StartGame":{"spent":12,"times":1}})",
+                                      .NumRecentErrors = 3,
+                                      .NumRecentErrorsUnDeleted = 1};
+    ModInfo local{.ID = ModIDType(42), .Name = "Fog of the north", .LastModified = TimeZk::UtcNow()};
+    return {published, local};
+}
+
+const Sample kModDevelopment("mods/development", [](Driver& ui) {
+    Developer developer(ui);
+    Open::ModDevelopment(developer.Game.Stack());
+    developer.Server.Take(Message::GetModInfosAsync).Answer(SampleMods());
+    developer.Game.Settle();
+});
+
+const Sample kCreateMod("mods/development-create", [](Driver& ui) {
+    Developer developer(ui);
+    Open::ModDevelopment(developer.Game.Stack());
+    developer.Server.Take(Message::GetModInfosAsync).Answer(SampleMods());
+    developer.Game.Settle();
+    developer.Game.Click(developer.Game.Shown<ModDevelopmentDialog>().CreateNewModBtn);
+});
+
+const Sample kEditMod("mods/development-edit", [](Driver& ui) {
+    Developer developer(ui);
+    Open::ModDevelopment(developer.Game.Stack());
+    developer.Server.Take(Message::GetModInfosAsync).Answer(SampleMods());
+    developer.Game.Settle();
+    developer.Game.Click(developer.Game.Shown<ModDevelopmentDialogRow>().EditBtn);
+    developer.Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(SampleMods()[1]));
+    developer.Game.Settle();
+});
+
+}  // namespace
+}  // namespace quorvel::gallery
