@@ -311,6 +311,7 @@ const std::vector<Migration>& SchemaMigrations() {
                 helpful INTEGER NOT NULL,
                 PRIMARY KEY (family, reviewer, account)
             ) WITHOUT ROWID;
+        )"},
         // The chat rooms: the global one (room 0) and each clan's (the clan's number). A time-out keeps a player
         // from writing in a room until it ends.
         {12, R"(
