@@ -132,6 +132,16 @@ void DiscussionScene::Refresh(int offset, std::function<void()> contOpt) {
                     AlertVM::DoPopup(Stack(), "Sorry, you don't have access to view this discussion.");
                     return;
                 }
+                if (reply.Is(ErrorTypes::CannotAccessPrivateDiscussionYoureNotIn)) {
+                    AlertVM::DoPopup(Stack(),
+                                     "This is a private discussion that you're not part of, therefore you "
+                                     "cannot access it.");
+                    return;
+                }
+                if (reply.Is(ErrorTypes::DiscussionNotFound)) {
+                    AlertVM::DoPopup(Stack(), "Sorry, this discussion does not exist.  It may have been deleted.");
+                    return;
+                }
                 reply.ThrowIfError();
                 if (!reply.Value) {
                     AlertVM::DoPopup(Stack(), "Sorry, this discussion does not exist.  It may have been deleted.");
@@ -228,6 +238,10 @@ void DiscussionScene::Init2(std::optional<PublicForum> forumOpt) {
     // The posting rule holds however the thread was opened.
     if (forumOpt && SignIn::CurrentPlayerOpt()) {
         _cannotReplyReason = forumOpt->CanPostToForum(*SignIn::CurrentPlayerOpt());
+        if (!_cannotReplyReason && TooOld()) {
+            _cannotReplyReason =
+                PublicForum::CannotPostToForumReason{"Sorry, you cannot reply because the thread is too old.", {}};
+        }
     }
     if (thread.IsLocked) {
         ReplyBtn->SetText("Locked");
