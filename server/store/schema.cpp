@@ -312,9 +312,18 @@ const std::vector<Migration>& SchemaMigrations() {
                 PRIMARY KEY (family, reviewer, account)
             ) WITHOUT ROWID;
         )"},
+        // Each player's vote for the map of the week, one to a week.
+        {12, R"(
+            CREATE TABLE motw_votes (
+                week INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                family INTEGER NOT NULL,
+                PRIMARY KEY (week, account)
+            ) WITHOUT ROWID;
+        )"},
         // The chat rooms: the global one (room 0) and each clan's (the clan's number). A time-out keeps a player
         // from writing in a room until it ends.
-        {12, R"(
+        {13, R"(
             CREATE TABLE chat_room_messages (
                 id INTEGER PRIMARY KEY,
                 room INTEGER NOT NULL,
@@ -334,7 +343,7 @@ const std::vector<Migration>& SchemaMigrations() {
         )"},
         // The forums, their threads and the private mail between players, all of them discussions of posts. The
         // public forums are fixed; a private discussion's members each have an unread mark.
-        {13, R"(
+        {14, R"(
             CREATE TABLE forums (
                 id INTEGER PRIMARY KEY,
                 name TEXT NOT NULL,
