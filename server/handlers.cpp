@@ -1,4 +1,5 @@
 #include "server/accounts/account_handlers.hpp"
+#include "server/community/community_handlers.hpp"
 #include "server/community/community_tab.hpp"
 #include "server/community/map_feedback.hpp"
 #include "server/community/map_of_the_week.hpp"
@@ -31,6 +32,9 @@ void AddHandlers(ServerCore& core) {
     AddCommunityTabHandlers(core.Handlers);
     AddMapFeedbackHandlers(core.Handlers);
     AddMapOfTheWeekHandlers(core.Handlers);
+    AddChatRoomHandlers(core);
+    AddForumHandlers(core);
+    AddMailHandlers(core);
 }
 
 }  // namespace quorvel::server

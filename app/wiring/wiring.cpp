@@ -14,6 +14,7 @@ void WireAll() {
     WireLiveDialogs();
     WireCreate();
     WireAccount();
+    WireCommunity();
 }
 
 }  // namespace quorvel::Wiring

@@ -30,4 +30,7 @@ void WireCreate();
 /// Signing in and up, and the account's screens.
 void WireAccount();
 
+/// The chat rooms, the forums and the mail.
+void WireCommunity();
+
 }  // namespace quorvel::Wiring

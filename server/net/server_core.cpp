@@ -44,6 +44,10 @@ public:
         return reply.TakeBytes();
     }
 
+    std::optional<MessageExtrasDown> MakeExtrasDown(const HandleMessageContext& context) override {
+        return _core.ExtrasDown ? _core.ExtrasDown(context) : std::nullopt;
+    }
+
     bool MessageIsOneWay(const FrameHeader& header) const override {
         return header.Number == FrameHeader::kOneWayNumber || _core.Handlers.IsOneWay(header.Type);
     }

@@ -17,6 +17,7 @@
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
+#include "shared/protocol/messaging/message_handler.hpp"
 
 namespace quorvel::server {
 
@@ -37,6 +38,9 @@ public:
     /// What features run beside the requests, such as timers. They are asked to stop, and waited for, before
     /// anything else of the core ends.
     std::vector<std::jthread> Background;
+
+    /// What a feature adds to every reply's extras, from what the request's extras say the client knows.
+    std::function<std::optional<MessageExtrasDown>(const HandleMessageContext&)> ExtrasDown;
 
     /// Where a message is answered: on the hashers, or on the workers in the order given by `inOrder`.
     template <class Executor, class Work>

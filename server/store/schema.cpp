@@ -321,6 +321,92 @@ const std::vector<Migration>& SchemaMigrations() {
                 PRIMARY KEY (week, account)
             ) WITHOUT ROWID;
         )"},
+        // The chat rooms: the global one (room 0) and each clan's (the clan's number). A time-out keeps a player
+        // from writing in a room until it ends.
+        {13, R"(
+            CREATE TABLE chat_room_messages (
+                id INTEGER PRIMARY KEY,
+                room INTEGER NOT NULL,
+                sender INTEGER REFERENCES accounts (id),
+                kind INTEGER NOT NULL,
+                at INTEGER NOT NULL,
+                message TEXT NOT NULL,
+                url TEXT
+            );
+            CREATE INDEX chat_room_messages_by_room ON chat_room_messages (room, id);
+            CREATE TABLE chat_room_timeouts (
+                room INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                until INTEGER NOT NULL,
+                PRIMARY KEY (room, account)
+            );
+        )"},
+        // The forums, their threads and the private mail between players, all of them discussions of posts. The
+        // public forums are fixed; a private discussion's members each have an unread mark.
+        {14, R"(
+            CREATE TABLE forums (
+                id INTEGER PRIMARY KEY,
+                name TEXT NOT NULL,
+                description TEXT NOT NULL,
+                flag_to_post INTEGER
+            );
+            INSERT INTO forums (id, name, description, flag_to_post) VALUES
+                (1, 'General', 'Anything about the game.', 0),
+                (11, 'Help', 'Ask how to play, or how anything works.', NULL),
+                (7, 'Map Development', 'Making maps and asking for help with them.', 0),
+                (9, 'Ladder', 'The ladders and their games.', 1),
+                (5, 'Clans', 'Recruiting and talking about clans.', 0),
+                (4, 'Strategy', 'How to play well.', 0),
+                (6, 'Mods', 'Writing and sharing mods.', 0),
+                (8, 'Off-topic', 'Anything else.', 0),
+                (2, 'Bugs', 'Something that does not work as it should.', 0),
+                (3, 'Suggestions', 'Ideas for the game.', 0);
+            CREATE TABLE discussions (
+                id INTEGER PRIMARY KEY,
+                type INTEGER NOT NULL,
+                forum INTEGER REFERENCES forums (id),
+                clan INTEGER,
+                subject TEXT NOT NULL,
+                created_by INTEGER NOT NULL REFERENCES accounts (id),
+                created INTEGER NOT NULL,
+                last_post_by INTEGER NOT NULL REFERENCES accounts (id),
+                last_post INTEGER NOT NULL,
+                posts INTEGER NOT NULL,
+                locked INTEGER NOT NULL DEFAULT 0,
+                visibility INTEGER NOT NULL DEFAULT 0
+            );
+            CREATE INDEX discussions_by_forum ON discussions (type, forum, last_post);
+            CREATE TABLE discussion_posts (
+                discussion INTEGER NOT NULL REFERENCES discussions (id),
+                number INTEGER NOT NULL,
+                author INTEGER NOT NULL REFERENCES accounts (id),
+                created INTEGER NOT NULL,
+                edited INTEGER,
+                text TEXT NOT NULL,
+                visibility INTEGER NOT NULL DEFAULT 0,
+                PRIMARY KEY (discussion, number)
+            );
+            CREATE TABLE discussion_members (
+                discussion INTEGER NOT NULL REFERENCES discussions (id),
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                unread INTEGER NOT NULL,
+                PRIMARY KEY (discussion, account)
+            );
+            CREATE INDEX discussion_members_by_account ON discussion_members (account, discussion);
+            CREATE TABLE discussion_votes (
+                discussion INTEGER NOT NULL,
+                post INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                vote INTEGER NOT NULL,
+                PRIMARY KEY (discussion, post, account),
+                FOREIGN KEY (discussion, post) REFERENCES discussion_posts (discussion, number)
+            );
+            CREATE TABLE discussion_watchers (
+                discussion INTEGER NOT NULL REFERENCES discussions (id),
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                PRIMARY KEY (discussion, account)
+            );
+        )"},
     };
     return kSteps;
 }

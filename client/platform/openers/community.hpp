@@ -25,6 +25,11 @@ inline constexpr Opener<int /*warID*/> ClanWarFinalRanks{"The clan war"};
 
 inline constexpr Opener<> ChatRoom{"The chat room"};
 
+inline constexpr Opener<> OpenClans{"The clans that are open to join"};
+
+/// The player's private mail.
+inline constexpr Opener<> PrivateMail{"Mail"};
+
 inline constexpr Opener<DiscussionIDType, int /*offset*/> Discussion{"The discussion"};
 
 inline constexpr Opener<PlayerIDType> SearchPrivateDiscussions{"Searching the mail"};

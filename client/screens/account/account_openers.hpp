@@ -6,8 +6,6 @@
 namespace quorvel::Open {
 
 inline constexpr Opener<> Achievements{"Achievements"};
-inline constexpr Opener<> PrivateMail{"Mail"};
-inline constexpr Opener<> OpenClans{"The clans that are open to join"};
 inline constexpr Opener<> Help{"Help"};
 
 }  // namespace quorvel::Open

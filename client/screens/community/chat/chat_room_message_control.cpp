@@ -1,0 +1,246 @@
+#include "client/screens/community/chat/chat_room_message_control.hpp"
+
+#include <algorithm>
+
+#include "client/chat/messages/chat_message_text.hpp"
+#include "client/chat/profile/mini_profile.hpp"
+#include "client/platform/application/device.hpp"
+#include "client/platform/openers/account.hpp"
+#include "client/ui/animation/tween.hpp"
+#include "client/ui/dialogs/prompts.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/links.hpp"
+#include "client/ui/utility/text.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/text/regex.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/time_text.hpp"
+#include "shared/protocol/requests/chat_room_requests.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+/// A click on the sender this soon after a long press belongs to the press.
+constexpr TimeSpan kClickAfterLongTap = TimeSpan::FromSeconds(3);
+
+/// Censored, with tabs as blanks, and never read as markup.
+std::string LiteralPiece(std::string_view text) {
+    std::string piece = Utility::Censor(text);
+    std::ranges::replace(piece, '\t', ' ');
+    return RichTextUtility::Literal(piece);
+}
+
+/// A link that came with a message opens only our own screens and web pages.
+bool IsSafeLink(StackRef stack, const std::string& url) {
+    const std::string lower = ToLower(url);
+    for (const std::string_view scheme : {"http://", "https://", "ftp://"}) {
+        if (lower.starts_with(scheme)) {
+            return true;
+        }
+    }
+    return !Shell().ParseUrl(stack, url, false).empty();
+}
+
+struct PopupState {
+    TimeSpan TimeoutDuration = TimeSpan::FromMinutes(15);
+    Handle<ChatRoomPlayerPopup> Instance;
+};
+
+PopupState& Popups() {
+    return RunState<PopupState>();
+}
+
+}  // namespace
+
+ChatRoomMessageControl::ChatRoomMessageControl(StackRef stack, ChatRoomMessage msg, Object& genericContainer,
+                                               bool isModerator)
+    : _stack(stack), _msg(std::move(msg)), _genericContainer(genericContainer), _isModerator(isModerator) {}
+
+void ChatRoomMessageControl::Build() {
+    Content(Column(Row(Line(PlayerName).Bold().MaxLines(1).Grow()).As(LeftCol),
+                   Column(Paragraph(Message), SecondaryButton(ViewBtn, "View").Small().Hidden())
+                       .Gap(Theme::kTightGap)
+                       .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
+                       .Radius(Theme::kPanelRadius)
+                       .Background(Theme::kRaised)
+                       .As(BubbleImage))
+                .Gap(Theme::kTightGap));
+    Owner().Add<LongTapDetector>([this] { LongTapped(); });
+    LeftCol->Add<ClickEventTrigger>([this] { OnPointerClick(); });
+    if (_msg.FromPlayerInfo) {
+        const std::string name =
+            _msg.FromPlayerInfo->Name.empty() ? std::string("(unnamed)") : Utility::Censor(_msg.FromPlayerInfo->Name);
+        PlayerName->SetText(RichTextUtility::Literal(
+            Utf16Length(name) > kLongestName ? SharedUtility::Ellipse(name, kLongestName) : name));
+    } else {
+        LeftCol->SetActive(false);
+    }
+    SetMessageText(_msg);
+    if (_msg.Type != ChatRoomMessageType::PlayerSentMessage) {
+        Message->SetText("<b><i>" + Message->Text() + "</i></b>");
+    }
+    if (_msg.FromPlayerInfo && _msg.FromPlayerInfo->ColorOpt) {
+        const GameColor color = *_msg.FromPlayerInfo->ColorOpt;
+        BubbleImage->SetColor(Utility::ColorFromGameColor(color));
+        const int foreground = GameColor::ForegroundColorOrZero(color.IntColor());
+        Message->SetColor(foreground != 0 ? Utility::ColorFromInt32(foreground) : kBlack);
+    }
+    if (_msg.Url && IsSafeLink(_stack, *_msg.Url)) {
+        ViewBtn->Owner().SetActive(true);
+        Utility::MakeLink(*ViewBtn, _stack, *_msg.Url);
+    }
+}
+
+void ChatRoomMessageControl::SetMessageText(const ChatRoomMessage& msg) {
+    // Every piece of the sender's text, between and around its addresses, is censored and literal; only the links
+    // that are made here are markup.
+    const std::optional<GameColor> color = msg.FromPlayerInfo ? msg.FromPlayerInfo->ColorOpt : std::nullopt;
+    const std::string linkPrefix = ZkUtility::RichTextLinkPrefix(ChatMessageText::LinkColor(color));
+    std::string markup;
+    std::vector<ExternalRichTextLink::Link> links;
+    std::size_t position = 0;
+    for (const RegexMatch& address : SharedUtility::AutoLinksRegex().Matches(msg.Message)) {
+        const std::size_t begin = address.Begin(2);
+        const std::size_t end = address.End(3);
+        markup += LiteralPiece(std::string_view(msg.Message).substr(position, begin - position));
+        const std::string url(std::string_view(msg.Message).substr(begin, end - begin));
+        markup += linkPrefix + LiteralPiece(url) + std::string(ZkUtility::RichTextLinkPostfix);
+        links.push_back(ExternalRichTextLink::Link::Create(_stack, url));
+        position = end;
+    }
+    markup += LiteralPiece(std::string_view(msg.Message).substr(position));
+    Message->SetText(markup);
+    if (!links.empty()) {
+        auto* existing = Message->Owner().Get<ExternalRichTextLink>();
+        (existing ? *existing : Message->Owner().Add<ExternalRichTextLink>()).Links = std::move(links);
+    }
+}
+
+void ChatRoomMessageControl::MarkDeleted() {
+    Message->SetText("<b><i>-- deleted --</i></b>");
+    if (auto* links = Message->Owner().Get<ExternalRichTextLink>()) {
+        links->Links.clear();
+    }
+    ViewBtn->Owner().SetActive(false);
+}
+
+void ChatRoomMessageControl::LongTapped() {
+    LoggingVM::Log("ChatRoomMessagecontrol", "LongTapped");
+    if (!_copyTweenOpt) {
+        _copyTweenOpt = std::make_shared<TweenRunnerZk>();
+    }
+    const Color from = BubbleImage->GetColor();
+    _copyTweenOpt->StartTween(ColorTweenZk(0.3f, EaseType::ReturnLinear, ColorTweenMode::RGB, from, kWhite,
+                                           [bubble = BubbleImage](const Color& color) {
+                                               if (bubble) {
+                                                   bubble->SetColor(color);
+                                               }
+                                           }),
+                              this, true);
+    Utility::CopyToClipboard(_msg.Message);
+    _lastLongTapped = TimeZk::UtcNow();
+}
+
+void ChatRoomMessageControl::OnPointerClick() {
+    if (!_msg.FromPlayerID || !_genericContainer) {
+        return;
+    }
+    if (_lastLongTapped && TimeZk::UtcNow() - *_lastLongTapped < kClickAfterLongTap) {
+        return;
+    }
+    LoggingVM::Log("ChatRoomMessagecontrol", "OnPointerClick");
+    if (Popups().Instance) {
+        Popups().Instance->CloseDialog();
+    }
+    ChatRoomPlayerPopup& popup = MakeDialog<ChatRoomPlayerPopup>(*_genericContainer, _stack, *this, _isModerator);
+    Popups().Instance = popup;
+    popup.SetPosition = false;
+    popup.StartDialog();
+    popup.PlaceAt(LeftCol->RectTransform().ScreenRect().Center(), {1, 1});
+}
+
+// The sender's card.
+
+ChatRoomPlayerPopup::ChatRoomPlayerPopup(StackRef stack, ChatRoomMessageControl& parent, bool isModerator)
+    : Dialog(stack), _parent(parent), _msg(parent.Shown()), _isModerator(isModerator) {}
+
+TimeSpan& ChatRoomPlayerPopup::TimeoutDuration() {
+    return Popups().TimeoutDuration;
+}
+
+void ChatRoomPlayerPopup::Build() {
+    DialogWindow(
+        "Player",
+        Column(Row().Gap(Theme::kTightGap).As(PlayerNameAndInfo), Caption(TimestampLabel)).Gap(Theme::kItemGap),
+        Row(Caption("Time out for"), SecondaryButton(TimeoutDurationBtn).Small(), Spacer(),
+            DangerButton(TimeoutBtn, "Time out").Small())
+            .Gap(Theme::kItemGap)
+            .As(TimeoutRow)
+            .Hidden(),
+        Actions(PrimaryButton(ViewFullProfileBtn, "View full profile")))
+        .Width(Theme::kCompactDialogWidth);
+    TimestampLabel->SetText(RichTextUtility::Literal("Chat sent: " + ToString(_msg.Date.ToLocalTime())));
+    if (_msg.FromPlayerInfo) {
+        const PlayerInfo2& player = *_msg.FromPlayerInfo;
+        if (player.Level > 0) {
+            MiniProfile::AddLevelLabel(*PlayerNameAndInfo, player.Level);
+        }
+        MiniProfile::AddNameLabel(*PlayerNameAndInfo, player.Name);
+        if (ConfigurationVM::Settings().IsPlayerBlacklisted(*_msg.FromPlayerID)) {
+            MiniProfile::AddBlacklistIcon(*PlayerNameAndInfo);
+        }
+    }
+    ViewFullProfileBtn->Clicked.Add(*this, [this] {
+        Open::FullProfile(Stack(), *_msg.FromPlayerID);
+        CloseDialog();
+    });
+    if (_isModerator) {
+        TimeoutRow->SetActive(true);
+        InitTimeout();
+    }
+}
+
+void ChatRoomPlayerPopup::InitTimeout() {
+    const auto label = [](TimeSpan span) { return SharedUtility::TurnForFriendlyString(span, true, true); };
+    TimeoutDurationBtn->SetText(label(TimeoutDuration()));
+    TimeoutDurationBtn->Clicked.Add(*this, [this, label] {
+        std::vector<Node> options;
+        for (const TimeSpan span : {TimeSpan(), TimeSpan::FromMinutes(1), TimeSpan::FromMinutes(5),
+                                    TimeSpan::FromMinutes(15), TimeSpan::FromMinutes(30), TimeSpan::FromHours(1),
+                                    TimeSpan::FromHours(6), TimeSpan::FromHours(12), TimeSpan::FromHours(24)}) {
+            options.push_back(PromptFromList::CreateButton(label(span), std::nullopt, Bind([this, span, label] {
+                                                               TimeoutDuration() = span;
+                                                               TimeoutDurationBtn->SetText(label(span));
+                                                           })));
+        }
+        PromptFromList::Create(Owner().Parent() ? *Owner().Parent() : Owner(), Stack())
+            .Init("Choose duration to time out for", std::move(options));
+    });
+    TimeoutBtn->Clicked.Add(*this, [this] { TimeoutClicked(); });
+}
+
+void ChatRoomPlayerPopup::TimeoutClicked() {
+    Message::ChatRoomTimeoutAsync(
+        SignIn::AuthOpt(), _msg.ChatRoomID, *_msg.FromPlayerID, TimeoutDuration(),
+        WaitDialogVM::During(Stack(), "Timing out...", "ChatRoomTimeout", Bind([this](const Reply<>& reply) {
+                                 if (reply.Is(ErrorTypes::PermissionDenied)) {
+                                     AlertVM::DoPopup(Stack(), "You do not have permission to timeout");
+                                     return;
+                                 }
+                                 reply.ThrowIfError();
+                                 CloseDialog();
+                             })));
+}
+
+}  // namespace quorvel

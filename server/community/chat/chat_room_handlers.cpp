@@ -1,0 +1,64 @@
+#include "server/community/chat/chat_rooms.hpp"
+#include "server/community/community_handlers.hpp"
+#include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/protocol/requests/chat_room_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
+
+namespace quorvel::server {
+namespace {
+
+/// Once the message is committed, every socket that hears its room is told of it.
+void PushAfterCommit(Call& call, const ChatRoomMessage& message) {
+    call.AfterCommit.push_back([&core = call.Server, message] {
+        core.Sockets.Push(ChatRoomChannel(message.ChatRoomID),
+                          Message::HandleChatRoomNewMessage.Frame(std::optional(message)));
+    });
+}
+
+std::int64_t SendChatRoomMessage(Caller& who, int room, const std::string& text) {
+    const ChatRoomMessage message = ChatRooms(who.Db).Post(who.ID, room, text);
+    PushAfterCommit(who.Request, message);
+    return message.ID;
+}
+
+void ChatRoomTimeout(Caller& who, int room, PlayerIDType player, TimeSpan duration) {
+    PushAfterCommit(who.Request, ChatRooms(who.Db).TimeOut(who.ID, room, player, duration));
+}
+
+}  // namespace
+
+void AddChatRoomHandlers(ServerCore& core) {
+    HandlerTable& table = core.Handlers;
+    table.On(Message::SendChatRoomMessageAsync, SendChatRoomMessage);
+    table.OnOwn(Message::GetChatRoomAsync, [](Call& call, const Auth& authOpt, int room) {
+        return std::optional(call.Server.Db.Read([&](Transaction& db) {
+            const std::optional<PlayerIDType> reader =
+                authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
+            return ChatRooms(db).Read(reader, room);
+        }));
+    });
+    table.On(Message::ChatRoomTimeoutAsync, ChatRoomTimeout);
+    // Each reply tells a client that follows the global room which of its messages are new to it.
+    core.ExtrasDown = [&core](const HandleMessageContext& context) -> std::optional<MessageExtrasDown> {
+        const std::optional<std::int64_t> known = context.ExtrasUp.HighestKnownGlobalChatRoomMessageID;
+        if (!known) {
+            return std::nullopt;
+        }
+        MessageExtrasDown extras;
+        extras.UnreadGlobalChatOpt = core.Db.Read(
+            [&](Transaction& db) { return ChatRooms(db).NewerThan(ChatRoomMessage::GlobalChatRoomID, *known); });
+        return extras;
+    };
+    core.Sockets.Allow(
+        "ChatRoom_", [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
+            const std::optional<int> room = SharedUtility::TryParseInt(std::string_view(channel).substr(9));
+            if (!room || !ChatRooms(db).MayRead(player, *room)) {
+                return std::optional(ErrorTypes::PermissionDenied);
+            }
+            return std::optional<ErrorTypes>();
+        });
+}
+
+}  // namespace quorvel::server

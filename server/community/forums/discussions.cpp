@@ -1,0 +1,371 @@
+#include "server/community/forums/discussions.hpp"
+
+#include <algorithm>
+
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
+
+namespace quorvel::server {
+namespace {
+
+std::int64_t Id(auto id) {
+    return std::int64_t{id.GetValue()};
+}
+
+DateTime Utc(std::int64_t ticks) {
+    return DateTime(ticks, DateTimeKind::Utc);
+}
+
+void CheckPage(int offset, int perPage) {
+    Require(offset >= 0 && perPage > 0 && perPage <= Discussions::kMostPerPage, ErrorTypes::ArgumentError);
+}
+
+std::string NameOf(Transaction& db, PlayerIDType player) {
+    const std::optional<Account> account = Accounts(db).Find(player);
+    return account && !account->Deleted ? account->Player.DisplayName(std::nullopt) : std::string("(deleted)");
+}
+
+}  // namespace
+
+std::string CheckedText(const std::string& text, int longest) {
+    std::string trimmed = Trim(text);
+    Require(!trimmed.empty(), ErrorTypes::ArgumentError);
+    Require(Utf16Length(trimmed) <= longest, ErrorTypes::StringTooLong);
+    return trimmed;
+}
+
+std::vector<PublicForum> Discussions::Forums() {
+    Rows rows = _db.Query("SELECT id, name, description, flag_to_post FROM forums ORDER BY id");
+    std::vector<PublicForum> forums;
+    while (rows.executeStep()) {
+        PublicForum& forum = forums.emplace_back();
+        forum.ID = rows.getColumn(0).getInt();
+        forum.Name = rows.getColumn(1).getString();
+        forum.Description = rows.getColumn(2).getString();
+        if (!rows.getColumn(3).isNull()) {
+            forum.FlagToPost = static_cast<PlayerFlags>(rows.getColumn(3).getInt());
+        }
+    }
+    return forums;
+}
+
+std::optional<PublicForum> Discussions::FindForum(int forum) {
+    for (PublicForum& found : Forums()) {
+        if (found.ID == forum) {
+            return std::move(found);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Discussions::Row> Discussions::Find(DiscussionIDType discussion) {
+    Rows rows =
+        _db.Query("SELECT type, forum, clan, locked, last_post FROM discussions WHERE id = ?", {Id(discussion)});
+    if (!rows.executeStep()) {
+        return std::nullopt;
+    }
+    Row row{.ID = discussion,
+            .Type = static_cast<DiscussionType>(rows.getColumn(0).getInt()),
+            .Locked = rows.getColumn(3).getInt() != 0,
+            .LastPost = Utc(rows.getColumn(4).getInt64())};
+    if (!rows.getColumn(1).isNull()) {
+        row.Forum = rows.getColumn(1).getInt();
+    }
+    if (!rows.getColumn(2).isNull()) {
+        row.Clan = ClanIDType(rows.getColumn(2).getInt());
+    }
+    return row;
+}
+
+bool Discussions::MayRead(std::optional<PlayerIDType> reader, const Row& row) {
+    switch (row.Type) {
+        case DiscussionType::PublicForum: return true;
+        case DiscussionType::PrivateDiscussion:
+            return reader && _db.Integer("SELECT 1 FROM discussion_members WHERE discussion = ? AND account = ?",
+                                         {Id(row.ID), Id(*reader)});
+        case DiscussionType::ClanForum: {
+            const std::optional<Account> account = reader ? Accounts(_db).Find(*reader) : std::nullopt;
+            return account && row.Clan && account->Player.ClanID == row.Clan;
+        }
+        default: return false;
+    }
+}
+
+void Discussions::CheckMayPost(const Account& author, const Row& row) {
+    Require(MayRead(author.ID(), row), ErrorTypes::PermissionDenied);
+    Require(!row.Locked, ErrorTypes::PermissionDenied);
+    if (row.Type == DiscussionType::PublicForum) {
+        const std::optional<PublicForum> forum = row.Forum ? FindForum(*row.Forum) : std::nullopt;
+        Require(forum && !forum->CanPostToForum(author.Player), ErrorTypes::PermissionDenied);
+        // A thread that has been quiet too long takes no more replies.
+        Require(Discussion::CanBumpThread(row.LastPost, true), ErrorTypes::PermissionDenied);
+    }
+}
+
+void Discussions::AddPost(DiscussionIDType discussion, PlayerIDType author, const std::string& text, DateTime now) {
+    const std::int64_t number =
+        _db.Integer("SELECT COALESCE(MAX(number), 0) + 1 FROM discussion_posts WHERE discussion = ?", {Id(discussion)})
+            .value_or(1);
+    _db.Execute("INSERT INTO discussion_posts (discussion, number, author, created, text) VALUES (?, ?, ?, ?, ?)",
+                {Id(discussion), number, Id(author), now.Ticks(), text});
+    _db.Execute("UPDATE discussions SET posts = posts + 1, last_post = ?, last_post_by = ? WHERE id = ?",
+                {now.Ticks(), Id(author), Id(discussion)});
+    // Everyone else in a private discussion has something new to read.
+    _db.Execute("UPDATE discussion_members SET unread = (account != ?) WHERE discussion = ?",
+                {Id(author), Id(discussion)});
+}
+
+DiscussionIDType Discussions::CreateForumThread(PlayerIDType authorID, int forumID, const std::string& subject,
+                                                const std::string& post) {
+    const Account author = Accounts(_db).Get(authorID);
+    const std::optional<PublicForum> forum = FindForum(forumID);
+    Require(forum.has_value(), ErrorTypes::ArgumentError);
+    Require(!forum->CanPostToForum(author.Player), ErrorTypes::PermissionDenied);
+    const std::string title = CheckedText(subject, kLongestSubject);
+    const std::string text = CheckedText(post, kLongestPost);
+    const DateTime now = TimeZk::UtcNow();
+    _db.Execute(
+        "INSERT INTO discussions (type, forum, subject, created_by, created, last_post_by, last_post, posts) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
+        {std::int64_t{static_cast<int>(DiscussionType::PublicForum)}, std::int64_t{forumID}, title, Id(authorID),
+         now.Ticks(), Id(authorID), now.Ticks()});
+    const DiscussionIDType id(static_cast<int>(_db.LastInsertRowID()));
+    AddPost(id, authorID, text, now);
+    return id;
+}
+
+DiscussionIDType Discussions::CreatePrivateDiscussion(PlayerIDType authorID, const std::string& subject,
+                                                      const std::vector<PlayerIDType>& players,
+                                                      const std::string& post) {
+    Require(!players.empty() && players.size() <= kMostRecipients, ErrorTypes::ArgumentError);
+    std::vector<PlayerIDType> members{authorID};
+    for (const PlayerIDType player : players) {
+        const std::optional<Account> account = Accounts(_db).Find(player);
+        Require(account && !account->Deleted, ErrorTypes::ServerPlayerKeyNotFound);
+        if (std::ranges::find(members, player) == members.end()) {
+            members.push_back(player);
+        }
+    }
+    Require(members.size() > 1, ErrorTypes::ArgumentError);
+    const std::string title = CheckedText(subject, kLongestSubject);
+    const std::string text = CheckedText(post, kLongestPost);
+    const DateTime now = TimeZk::UtcNow();
+    _db.Execute(
+        "INSERT INTO discussions (type, subject, created_by, created, last_post_by, last_post, posts) "
+        "VALUES (?, ?, ?, ?, ?, ?, 0)",
+        {std::int64_t{static_cast<int>(DiscussionType::PrivateDiscussion)}, title, Id(authorID), now.Ticks(),
+         Id(authorID), now.Ticks()});
+    const DiscussionIDType id(static_cast<int>(_db.LastInsertRowID()));
+    for (const PlayerIDType member : members) {
+        _db.Execute("INSERT INTO discussion_members (discussion, account, unread) VALUES (?, ?, 0)",
+                    {Id(id), Id(member)});
+    }
+    AddPost(id, authorID, text, now);
+    return id;
+}
+
+void Discussions::CreatePost(PlayerIDType authorID, DiscussionIDType discussion, const std::string& post) {
+    const std::optional<Row> row = Find(discussion);
+    Require(row.has_value(), ErrorTypes::ArgumentError);
+    CheckMayPost(Accounts(_db).Get(authorID), *row);
+    AddPost(discussion, authorID, CheckedText(post, kLongestPost), TimeZk::UtcNow());
+}
+
+void Discussions::EditPost(PlayerIDType authorID, DiscussionIDType discussion, int post, const std::string& text) {
+    const std::optional<Row> row = Find(discussion);
+    Require(row.has_value(), ErrorTypes::ArgumentError);
+    Require(MayRead(authorID, *row) && !row->Locked, ErrorTypes::PermissionDenied);
+    const std::optional<std::int64_t> author =
+        _db.Integer("SELECT author FROM discussion_posts WHERE discussion = ? AND number = ?",
+                    {Id(discussion), std::int64_t{post}});
+    Require(author.has_value(), ErrorTypes::ArgumentError);
+    Require(*author == Id(authorID) && Discussion::CanBumpThread(row->LastPost, true), ErrorTypes::PermissionDenied);
+    _db.Execute("UPDATE discussion_posts SET text = ?, edited = ? WHERE discussion = ? AND number = ?",
+                {CheckedText(text, kLongestPost), TimeZk::UtcNow().Ticks(), Id(discussion), std::int64_t{post}});
+}
+
+void Discussions::Vote(PlayerIDType voter, DiscussionIDType discussion, int post, DiscussionVote vote) {
+    Require(vote == DiscussionVote::Up || vote == DiscussionVote::Down, ErrorTypes::ArgumentError);
+    const std::optional<Row> row = Find(discussion);
+    Require(row && row->Type == DiscussionType::PublicForum, ErrorTypes::ArgumentError);
+    Require(!row->Locked, ErrorTypes::PermissionDenied);
+    Require(_db.Integer("SELECT 1 FROM discussion_posts WHERE discussion = ? AND number = ?",
+                        {Id(discussion), std::int64_t{post}})
+                .has_value(),
+            ErrorTypes::ArgumentError);
+    _db.Execute(
+        "INSERT INTO discussion_votes (discussion, post, account, vote) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT DO UPDATE SET vote = excluded.vote",
+        {Id(discussion), std::int64_t{post}, Id(voter), std::int64_t{static_cast<int>(vote)}});
+}
+
+void Discussions::Watch(PlayerIDType player, DiscussionIDType discussion, bool watch) {
+    const std::optional<Row> row = Find(discussion);
+    Require(row.has_value(), ErrorTypes::ArgumentError);
+    Require(MayRead(player, *row), ErrorTypes::PermissionDenied);
+    if (watch) {
+        _db.Execute("INSERT OR IGNORE INTO discussion_watchers (discussion, account) VALUES (?, ?)",
+                    {Id(discussion), Id(player)});
+    } else {
+        _db.Execute("DELETE FROM discussion_watchers WHERE discussion = ? AND account = ?",
+                    {Id(discussion), Id(player)});
+    }
+}
+
+std::vector<DiscussionInfo> Discussions::Infos(std::optional<PlayerIDType> reader, const std::string& where,
+                                               const std::vector<SqlValue>& values, int offset, int perPage) {
+    // The reader's id comes first, for the column of the unread mark.
+    std::vector<SqlValue> bound{reader ? Id(*reader) : std::int64_t{-1}};
+    bound.insert(bound.end(), values.begin(), values.end());
+    bound.emplace_back(std::int64_t{perPage});
+    bound.emplace_back(std::int64_t{offset});
+    Rows rows = _db.Query(
+        fmt::format("SELECT d.id, d.created_by, d.created, d.forum, d.locked, d.last_post_by, d.last_post, d.posts, "
+                    "d.subject, d.visibility, "
+                    "(SELECT unread FROM discussion_members m WHERE m.discussion = d.id AND m.account = ?) "
+                    "FROM discussions d WHERE {} ORDER BY d.last_post DESC, d.id DESC LIMIT ? OFFSET ?",
+                    where),
+        bound);
+    std::vector<DiscussionInfo> infos;
+    while (rows.executeStep()) {
+        DiscussionInfo& info = infos.emplace_back();
+        info.DiscussionID = DiscussionIDType(rows.getColumn(0).getInt());
+        info.CreatedByID = PlayerIDType(rows.getColumn(1).getInt());
+        info.CreatedDate = Utc(rows.getColumn(2).getInt64());
+        info.ForumIDOpt = rows.getColumn(3).isNull() ? 0 : rows.getColumn(3).getInt();
+        info.IsLocked = rows.getColumn(4).getInt() != 0;
+        const PlayerIDType lastBy(rows.getColumn(5).getInt());
+        info.LastPostDate = Utc(rows.getColumn(6).getInt64());
+        info.NumPosts = rows.getColumn(7).getInt();
+        info.Subject = rows.getColumn(8).getString();
+        info.Visibility = static_cast<DiscussionVisibility>(rows.getColumn(9).getInt());
+        info.Unread = !rows.getColumn(10).isNull() && rows.getColumn(10).getInt() != 0;
+        info.CreatedBy = NameOf(_db, info.CreatedByID);
+        info.LastPostBy = NameOf(_db, lastBy);
+    }
+    return infos;
+}
+
+std::optional<DiscussionInfos> Discussions::ForumThreads(std::optional<PlayerIDType> reader, std::optional<int> forum,
+                                                         int offset, int perPage) {
+    CheckPage(offset, perPage);
+    if (forum && !FindForum(*forum)) {
+        return std::nullopt;
+    }
+    const std::string where = forum ? "d.type = 0 AND d.forum = ?" : "d.type = 0";
+    const std::vector<SqlValue> values = forum ? std::vector<SqlValue>{std::int64_t{*forum}} : std::vector<SqlValue>{};
+    DiscussionInfos infos;
+    infos.Discussions = Infos(reader, where, values, offset, perPage);
+    infos.TotalDiscussions = static_cast<int>(
+        _db.Integer(fmt::format("SELECT COUNT(*) FROM discussions d WHERE {}", where), values).value_or(0));
+    return infos;
+}
+
+DiscussionInfos Discussions::PrivateMessages(PlayerIDType reader, int offset, int perPage) {
+    CheckPage(offset, perPage);
+    const std::string where = "d.type = 1 AND d.id IN (SELECT discussion FROM discussion_members WHERE account = ?)";
+    DiscussionInfos infos;
+    infos.Discussions = Infos(reader, where, {Id(reader)}, offset, perPage);
+    infos.TotalDiscussions = static_cast<int>(
+        _db.Integer(fmt::format("SELECT COUNT(*) FROM discussions d WHERE {}", where), {Id(reader)}).value_or(0));
+    return infos;
+}
+
+std::vector<DiscussionInfo> Discussions::MailWith(PlayerIDType reader, PlayerIDType other) {
+    return Infos(reader,
+                 "d.type = 1 AND d.id IN (SELECT discussion FROM discussion_members WHERE account = ?) "
+                 "AND d.id IN (SELECT discussion FROM discussion_members WHERE account = ?)",
+                 {Id(reader), Id(other)}, 0, kMostPerPage);
+}
+
+std::optional<DiscussionForClient> Discussions::Read(std::optional<PlayerIDType> reader, DiscussionIDType discussion,
+                                                     int offset, int perPage, bool skipMarkingRead) {
+    CheckPage(offset, perPage);
+    const std::optional<Row> row = Find(discussion);
+    if (!row) {
+        return std::nullopt;
+    }
+    Require(MayRead(reader, *row), ErrorTypes::PermissionDenied);
+    DiscussionForClient result;
+    Discussion& thread = result.Discussion;
+    {
+        Rows rows = _db.Query(
+            "SELECT created_by, created, last_post_by, posts, subject, visibility FROM discussions WHERE id = ?",
+            {Id(discussion)});
+        rows.executeStep();
+        thread.ID = discussion;
+        thread.Type = row->Type;
+        thread.ForumIDOpt = row->Forum;
+        thread.ClanIDOpt = row->Clan;
+        thread.IsLocked = row->Locked;
+        thread.LastPostDate = row->LastPost;
+        thread.CreatedBy = PlayerIDType(rows.getColumn(0).getInt());
+        thread.CreatedDate = Utc(rows.getColumn(1).getInt64());
+        thread.LastPostBy = PlayerIDType(rows.getColumn(2).getInt());
+        thread.NumberOfPosts = rows.getColumn(3).getInt();
+        thread.Subject = rows.getColumn(4).getString();
+        thread.Visibility = static_cast<DiscussionVisibility>(rows.getColumn(5).getInt());
+        thread.IsForum = row->Type == DiscussionType::PublicForum;
+    }
+    Rows posts = _db.Query(
+        "SELECT number, author, created, edited, text, visibility FROM discussion_posts WHERE discussion = ? "
+        "ORDER BY number LIMIT ? OFFSET ?",
+        {Id(discussion), std::int64_t{perPage}, std::int64_t{offset}});
+    std::vector<PlayerIDType> shown;
+    while (posts.executeStep()) {
+        DiscussionPost& post = thread.Posts.emplace_back();
+        post.ID = posts.getColumn(0).getInt();
+        post.CreatedBy = PlayerIDType(posts.getColumn(1).getInt());
+        post.CreatedDate = Utc(posts.getColumn(2).getInt64());
+        if (!posts.getColumn(3).isNull()) {
+            post.EditedDateOpt = Utc(posts.getColumn(3).getInt64());
+        }
+        post.Text = posts.getColumn(4).getString();
+        post.Visibility = static_cast<DiscussionVisibility>(posts.getColumn(5).getInt());
+        shown.push_back(post.CreatedBy);
+    }
+    for (DiscussionPost& post : thread.Posts) {
+        Rows votes = _db.Query(
+            "SELECT account, vote FROM discussion_votes WHERE discussion = ? AND post = ? "
+            "ORDER BY account",
+            {Id(discussion), std::int64_t{post.ID}});
+        while (votes.executeStep()) {
+            (post.VotesOpt ? *post.VotesOpt : post.VotesOpt.emplace())[PlayerIDType(votes.getColumn(0).getInt())] =
+                static_cast<DiscussionVote>(votes.getColumn(1).getInt());
+        }
+    }
+    if (row->Type == DiscussionType::PrivateDiscussion) {
+        Rows members =
+            _db.Query("SELECT account FROM discussion_members WHERE discussion = ? ORDER BY account", {Id(discussion)});
+        std::vector<PlayerIDType>& ids = thread.PrivateDiscussionPlayerIDsOpt.emplace();
+        while (members.executeStep()) {
+            ids.push_back(PlayerIDType(members.getColumn(0).getInt()));
+        }
+        shown.insert(shown.end(), ids.begin(), ids.end());
+    }
+    Dictionary<PlayerIDType, PlayerInfo2> metadata;
+    for (const PlayerIDType player : shown) {
+        if (metadata.contains(player)) {
+            continue;
+        }
+        if (const std::optional<Account> account = Accounts(_db).Find(player); account && !account->Deleted) {
+            metadata.emplace(player, account->Player.InfoWithoutClan());
+        }
+    }
+    result.PlayerMetadata = std::move(metadata);
+    Rows watchers =
+        _db.Query("SELECT account FROM discussion_watchers WHERE discussion = ? ORDER BY account", {Id(discussion)});
+    std::vector<std::string> watching;
+    while (watchers.executeStep()) {
+        watching.push_back(fmt::format("{}", watchers.getColumn(0).getInt()));
+    }
+    result.WatchingOpt = "[" + fmt::format("{}", fmt::join(watching, ",")) + "]";
+    if (reader && !skipMarkingRead) {
+        _db.Execute("UPDATE discussion_members SET unread = 0 WHERE discussion = ? AND account = ?",
+                    {Id(discussion), Id(*reader)});
+    }
+    return result;
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/accounts/accounts.hpp"
+#include "server/store/store.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/protocol/community/discussion.hpp"
+#include "shared/protocol/community/discussion_info.hpp"
+
+// The forums' threads and the private mail between players: discussions of numbered posts. Who may read and write
+// each is decided here, before anything is read or changed.
+
+namespace quorvel::server {
+
+class Discussions {
+public:
+    static constexpr int kLongestSubject = 100;
+    static constexpr int kLongestPost = 20000;
+    static constexpr int kMostPerPage = 100;
+    static constexpr int kMostRecipients = 20;
+
+    explicit Discussions(Transaction& db) : _db(db) {}
+
+    std::vector<PublicForum> Forums();
+    /// Absent for a forum that does not exist; without a forum, every forum's threads together.
+    std::optional<DiscussionInfos> ForumThreads(std::optional<PlayerIDType> reader, std::optional<int> forum,
+                                                int offset, int perPage);
+    DiscussionInfos PrivateMessages(PlayerIDType reader, int offset, int perPage);
+    /// The mail that the reader and the other player both take part in, newest first.
+    std::vector<DiscussionInfo> MailWith(PlayerIDType reader, PlayerIDType other);
+
+    DiscussionIDType CreateForumThread(PlayerIDType author, int forum, const std::string& subject,
+                                       const std::string& post);
+    DiscussionIDType CreatePrivateDiscussion(PlayerIDType author, const std::string& subject,
+                                             const std::vector<PlayerIDType>& players, const std::string& post);
+    void CreatePost(PlayerIDType author, DiscussionIDType discussion, const std::string& post);
+    void EditPost(PlayerIDType author, DiscussionIDType discussion, int post, const std::string& text);
+    void Vote(PlayerIDType voter, DiscussionIDType discussion, int post, DiscussionVote vote);
+    void Watch(PlayerIDType player, DiscussionIDType discussion, bool watch);
+
+    /// A page of the thread, with the players it shows; absent for one that does not exist. Throws
+    /// `PermissionDenied` for a reader who may not read it.
+    std::optional<DiscussionForClient> Read(std::optional<PlayerIDType> reader, DiscussionIDType discussion, int offset,
+                                            int perPage, bool skipMarkingRead);
+
+private:
+    struct Row {
+        DiscussionIDType ID;
+        DiscussionType Type{};
+        std::optional<int> Forum;
+        std::optional<ClanIDType> Clan;
+        bool Locked = false;
+        DateTime LastPost;
+    };
+
+    std::optional<Row> Find(DiscussionIDType discussion);
+    bool MayRead(std::optional<PlayerIDType> reader, const Row& row);
+    /// Throws unless the player may add a post to it now.
+    void CheckMayPost(const Account& author, const Row& row);
+    std::optional<PublicForum> FindForum(int forum);
+    void AddPost(DiscussionIDType discussion, PlayerIDType author, const std::string& text, DateTime now);
+    std::vector<DiscussionInfo> Infos(std::optional<PlayerIDType> reader, const std::string& where,
+                                      const std::vector<SqlValue>& values, int offset, int perPage);
+
+    Transaction& _db;
+};
+
+/// Trims the text and throws `ArgumentError` for an empty one and `StringTooLong` past `longest` UTF-16 units.
+std::string CheckedText(const std::string& text, int longest);
+
+}  // namespace quorvel::server

@@ -1,0 +1,182 @@
+#include "client/screens/community/chat/chat_room.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/screens/community/chat/chat_room_message_control.hpp"
+#include "client/screens/community/chat/chat_room_tab.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/text/text_layout.hpp"
+#include "shared/protocol/requests/chat_room_requests.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+#include "tests/support/client/test_client.hpp"
+#include "tests/support/model/builders.hpp"
+
+namespace quorvel {
+namespace {
+
+using test::Pid;
+using testing::ElementsAre;
+
+ChatRoomMessage Said(std::int64_t id, int from, std::string text) {
+    return {.ChatRoomID = ChatRoomMessage::GlobalChatRoomID,
+            .Date = DateTime::Utc({2026, 3, 14, 20, 0}),
+            .FromPlayerID = Pid(from),
+            .FromPlayerInfo = PlayerInfo2{.Name = fmt::format("P{}", from)},
+            .ID = id,
+            .Message = std::move(text)};
+}
+
+class ChatRoomScreen : public testing::Test, public test::TestClient {
+protected:
+    ChatRoomScreen() { SignInAs(1, "Ada"); }
+
+    /// Opens the window and answers its first load of the global room.
+    ChatRoomTab& Open(std::vector<ChatRoomMessage> messages) {
+        ChatRoom::OpenIfClosed(Stack());
+        GetChatRoomReturn room;
+        room.Messages = std::move(messages);
+        Server.Take(Message::GetChatRoomAsync).Answer(std::optional(room));
+        Settle();
+        return Window().GlobalChat();
+    }
+
+    ChatRoom& Window() { return *ChatRoom::Of(Stack()); }
+
+    static std::vector<std::int64_t> Ids(const ChatRoomTab& tab) {
+        std::vector<std::int64_t> ids;
+        for (engine::Object* child : tab.ChatContainer->Children()) {
+            if (const auto* bubble = child->Get<ChatRoomMessageControl>()) {
+                ids.push_back(bubble->Shown().ID);
+            }
+        }
+        return ids;
+    }
+
+    static std::string Reads(const ChatRoomTab& tab, std::int64_t id) {
+        for (engine::Object* child : tab.ChatContainer->Children()) {
+            if (const auto* bubble = child->Get<ChatRoomMessageControl>(); bubble && bubble->Shown().ID == id) {
+                engine::TextStyle style;
+                style.Rich = true;
+                return engine::TextLayout(bubble->Message->Text(), style).PlainText();
+            }
+        }
+        return "(none)";
+    }
+};
+
+TEST_F(ChatRoomScreen, ShowsTheRoomOnceLoadedInIdOrderWithoutDuplicatesAndAtMostAHundred) {
+    ChatRoomTab& tab = Open({Said(10, 2, "first"), Said(12, 3, "second")});
+    EXPECT_TRUE(Window().IsOpen());
+    EXPECT_EQ(ChatRoomIDStorage::HighestSeenID(0), 12);
+
+    EXPECT_FALSE(Window().NewMessageReceived(Said(12, 3, "second")));  // pushed after the load gave it
+    EXPECT_TRUE(Window().NewMessageReceived(Said(11, 4, "late")));
+    EXPECT_TRUE(Window().NewMessageReceived(Said(13, 2, "newest")));
+    EXPECT_THAT(Ids(tab), ElementsAre(10, 11, 12, 13));
+
+    for (int id = 14; id < 14 + 100; ++id) {
+        Window().NewMessageReceived(Said(id, 2, "more"));
+    }
+    const std::vector<std::int64_t> ids = Ids(tab);
+    ASSERT_EQ(ids.size(), 100U);
+    EXPECT_EQ(ids.front(), 14);
+}
+
+TEST_F(ChatRoomScreen, TypedMarkupStaysLiteralAndOnlyAddressesBecomeLinks) {
+    ChatRoomTab& tab = Open({Said(1, 2, "<b>bold</b> </noparse><link>x</link> [url]y[/url] </no/noparseparse>"),
+                             Said(2, 2, "see https://a.example/x, then")});
+    EXPECT_EQ(Reads(tab, 1), "<b>bold</b> </noparse><link>x</link> [url]y[/url] </no/noparseparse>");
+    EXPECT_EQ(Reads(tab, 2), "see https://a.example/x, then");
+}
+
+TEST_F(ChatRoomScreen, ALinkThatCameWithAMessageOpensOnlyWebPagesAndOurScreens) {
+    ChatRoomMessage web = Said(1, 2, "look");
+    web.Url = "https://quorvel.example/page";
+    ChatRoomMessage script = Said(2, 2, "look");
+    script.Url = "javascript:alert(1)";
+    ChatRoomMessage file = Said(3, 2, "look");
+    file.Url = "file:///etc/passwd";
+    ChatRoomTab& tab = Open({web, script, file});
+    std::vector<bool> shown;
+    for (engine::Object* child : tab.ChatContainer->Children()) {
+        if (const auto* bubble = child->Get<ChatRoomMessageControl>()) {
+            shown.push_back(bubble->ViewBtn->Owner().IsActiveSelf());
+        }
+    }
+    EXPECT_THAT(shown, ElementsAre(true, false, false));
+}
+
+TEST_F(ChatRoomScreen, ATimeOutBlanksThePlayersMessagesAndItsNoticeShowsOnlyToThem) {
+    ChatRoomTab& tab = Open({Said(1, 2, "spam"), Said(2, 3, "fine"), Said(3, 2, "more spam")});
+    ChatRoomMessage notice = Said(4, 2, "P2 was timed out.");
+    notice.Type = ChatRoomMessageType::PlayerTimedOut;
+    EXPECT_FALSE(Window().NewMessageReceived(notice));
+    EXPECT_EQ(Reads(tab, 1), "-- deleted --");
+    EXPECT_EQ(Reads(tab, 3), "-- deleted --");
+    EXPECT_EQ(Reads(tab, 2), "fine");
+
+    notice.ID = 5;
+    notice.FromPlayerID = Pid(1);
+    EXPECT_TRUE(Window().NewMessageReceived(notice));  // the viewer is the one timed out
+}
+
+TEST_F(ChatRoomScreen, ABlockedPlayersMessageIsNeverShownYetCountsAsSeen) {
+    ConfigurationVM::Settings().BlacklistedPlayers.insert(Pid(5));
+    ChatRoomTab& tab = Open({Said(1, 2, "hello")});
+    EXPECT_FALSE(Window().NewMessageReceived(Said(2, 5, "blocked")));
+    EXPECT_THAT(Ids(tab), ElementsAre(1));
+    EXPECT_EQ(ChatRoomIDStorage::HighestSeenID(0), 2);
+}
+
+TEST_F(ChatRoomScreen, AFailedFirstLoadIsTriedAgainAtTheNextOpening) {
+    ChatRoom::OpenIfClosed(Stack());
+    Server.Take(Message::GetChatRoomAsync).Fail(ErrorTypes::PermissionDenied);
+    Settle();
+    ASSERT_TRUE(Ui.Has("Sorry, you don't have permission to view this chat room anymore."));
+    ChatRoom::OpenIfClosed(Stack());
+    GetChatRoomReturn room;
+    room.Messages = {Said(1, 2, "hello")};
+    Server.Take(Message::GetChatRoomAsync).Answer(std::optional(room));
+    Settle();
+    EXPECT_THAT(Ids(Window().GlobalChat()), ElementsAre(1));
+}
+
+TEST_F(ChatRoomScreen, SendingShowsTheMessageAtOnceAndItsPushIsDropped) {
+    ChatRoomTab& tab = Open({});
+    Click(tab.SendChatText);
+    Ui.Type("   ");
+    Click(tab.SendChatButton);
+    Settle();
+    EXPECT_TRUE(Server.Pending().empty());  // only blanks: nothing is sent
+
+    tab.SendChatText->SetText("  hello room  ");
+    Click(tab.SendChatButton);
+    Server.Take(Message::SendChatRoomMessageAsync).Answer(std::int64_t{77});
+    Settle();
+    EXPECT_THAT(Ids(tab), ElementsAre(77));
+    EXPECT_EQ(Reads(tab, 77), "hello room");
+    EXPECT_EQ(tab.SendChatText->Text(), "");
+    EXPECT_FALSE(Window().NewMessageReceived(Said(77, 1, "hello room")));
+    EXPECT_EQ(tab.NumberOfMessagesWeDidntSendWithIDsHigherThan(0), 0);
+}
+
+TEST_F(ChatRoomScreen, ClosingHidesTheWindowWhichIsDestroyedTwoMinutesLaterUnlessReopened) {
+    Open({Said(1, 2, "hello")});
+    Window().Close();
+    Settle();
+    ASSERT_NE(ChatRoom::Of(Stack()), nullptr);
+    EXPECT_FALSE(Window().IsOpen());
+    ChatRoom::OpenIfClosed(Stack());  // shown again at once, without a load
+    Settle();
+    EXPECT_TRUE(Window().IsOpen());
+    Window().Close();
+    Advance(ChatRoom::kDestroyAfterMs + 10);
+    Settle();
+    EXPECT_EQ(ChatRoom::Of(Stack()), nullptr);
+}
+
+}  // namespace
+}  // namespace quorvel

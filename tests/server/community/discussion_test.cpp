@@ -1,0 +1,131 @@
+#include <gmock/gmock.h>
+
+#include "shared/protocol/requests/forum_requests.hpp"
+#include "tests/server/server_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::Field;
+
+constexpr int kHelp = 11;   // everyone may post there
+constexpr int kLadder = 9;  // only players of the ladders
+
+class Forums : public ServerTest {
+protected:
+    DiscussionIDType NewThread(const Account& who, const std::string& subject, const std::string& post) {
+        const auto reply = Client->Ask(Message::CreateForumThreadAsync, who.Login(), kHelp, subject, post);
+        EXPECT_FALSE(reply.Error);
+        return reply.Value;
+    }
+
+    DiscussionForClient Page(const Auth& login, DiscussionIDType thread, int offset) {
+        const auto reply =
+            Client->Ask(Message::GetDiscussionAsync, login, thread, offset, Discussion::MaxPostsPerPage, false);
+        EXPECT_FALSE(reply.Error);
+        return reply.Value.value();
+    }
+};
+
+TEST_F(Forums, AThreadOfMoreThanFortyPostsIsReadPageByPage) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const DiscussionIDType thread = NewThread(ann, "  How do cards work?  ", "[b]Asking[/b] <i>for</i> a friend");
+    for (int i = 2; i <= 45; ++i) {
+        ASSERT_FALSE(
+            Client->Ask(Message::CreatePostAsync, (i % 2 ? ann : bob).Login(), thread, fmt::format("reply {}", i))
+                .Error);
+    }
+    const DiscussionForClient first = Page(Auth(), thread, 0);  // a guest reads public threads
+    EXPECT_EQ(first.Discussion.Subject, "How do cards work?");
+    EXPECT_EQ(first.Discussion.NumberOfPosts, 45);
+    ASSERT_EQ(first.Discussion.Posts.size(), 20U);
+    EXPECT_EQ(first.Discussion.Posts[0].Text, "[b]Asking[/b] <i>for</i> a friend");  // kept as written
+    EXPECT_EQ(first.PlayerMetadata.at(bob.ID).Name, "Bob");
+    const DiscussionForClient last = Page(Auth(), thread, 40);
+    EXPECT_THAT(last.Discussion.Posts, ElementsAre(Field(&DiscussionPost::ID, 41), Field(&DiscussionPost::ID, 42),
+                                                   Field(&DiscussionPost::ID, 43), Field(&DiscussionPost::ID, 44),
+                                                   Field(&DiscussionPost::ID, 45)));
+
+    const auto list = Client->Ask(Message::GetForumThreadsAsync, Auth(), std::optional(kHelp), 0, 50).Value.value();
+    EXPECT_EQ(list.TotalDiscussions, 1);
+    EXPECT_EQ(list.Discussions.at(0).NumPosts, 45);
+    EXPECT_EQ(list.Discussions.at(0).LastPostBy, "Ann");
+    EXPECT_EQ(Client->Ask(Message::GetForumThreadsAsync, Auth(), std::optional<int>(), 0, 50).Value->TotalDiscussions,
+              1);
+    EXPECT_FALSE(Client->Ask(Message::GetForumThreadsAsync, Auth(), std::optional(999), 0, 50).Value);
+    EXPECT_TRUE(
+        Client->Ask(Message::GetForumThreadsAsync, Auth(), std::optional(kHelp), -1, 50).Is(ErrorTypes::ArgumentError));
+}
+
+TEST_F(Forums, PostingRightsEditsAndVotesAreCheckedOnTheServer) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    EXPECT_TRUE(Client->Ask(Message::CreateForumThreadAsync, ann.Login(), kLadder, std::string("s"), std::string("p"))
+                    .Is(ErrorTypes::PermissionDenied));
+    EXPECT_TRUE(Client->Ask(Message::CreateForumThreadAsync, ann.Login(), kHelp, std::string(" "), std::string("p"))
+                    .Is(ErrorTypes::ArgumentError));
+    EXPECT_TRUE(
+        Client->Ask(Message::CreateForumThreadAsync, ann.Login(), kHelp, std::string(101, 's'), std::string("p"))
+            .Is(ErrorTypes::StringTooLong));
+    const DiscussionIDType thread = NewThread(ann, "Subject", "First");
+
+    EXPECT_TRUE(Client->Ask(Message::EditPostAsync, bob.Login(), thread, 1, std::string("mine now"))
+                    .Is(ErrorTypes::PermissionDenied));
+    EXPECT_FALSE(Client->Ask(Message::EditPostAsync, ann.Login(), thread, 1, std::string("First, edited")).Error);
+    EXPECT_FALSE(Client->Ask(Message::ForumVoteAsync, bob.Login(), thread, 1, DiscussionVote::Up).Error);
+    EXPECT_TRUE(
+        Client->Ask(Message::ForumVoteAsync, bob.Login(), thread, 9, DiscussionVote::Up).Is(ErrorTypes::ArgumentError));
+    EXPECT_FALSE(Client->Ask(Message::WatchForumThreadAsync, bob.Login(), thread, true).Error);
+
+    const DiscussionForClient read = Page(bob.Login(), thread, 0);
+    const DiscussionPost& post = read.Discussion.Posts.at(0);
+    EXPECT_EQ(post.Text, "First, edited");
+    EXPECT_TRUE(post.EditedDateOpt);
+    EXPECT_EQ(post.VotesOpt->at(bob.ID), DiscussionVote::Up);
+    EXPECT_EQ(read.WatchingOpt, fmt::format("[{}]", bob.ID));
+}
+
+TEST_F(Forums, MailIsReadOnlyByItsMembersAndFoundBySearch) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account eve = MakeAccount("eve@example.org", "Eve");
+    const auto made = Client->Ask(Message::CreatePrivateDiscussionAsync, ann.Login(), std::string("Alliance?"),
+                                  std::vector<PlayerIDType>{bob.ID}, std::string("Shall we?"));
+    ASSERT_FALSE(made.Error);
+    const DiscussionIDType mail = made.Value;
+    EXPECT_TRUE(Client
+                    ->Ask(Message::CreatePrivateDiscussionAsync, ann.Login(), std::string("Me"),
+                          std::vector<PlayerIDType>{ann.ID}, std::string("Note"))
+                    .Is(ErrorTypes::ArgumentError));
+    EXPECT_TRUE(Client
+                    ->Ask(Message::CreatePrivateDiscussionAsync, ann.Login(), std::string("Ghost"),
+                          std::vector<PlayerIDType>{PlayerIDType(987654)}, std::string("Hi"))
+                    .Is(ErrorTypes::ServerPlayerKeyNotFound));
+
+    // Bob has it unread until he reads it; Eve can neither read nor answer it.
+    auto inbox = Client->Ask(Message::GetPrivateMessagesAsync, bob.Login(), 0, 30).Value.value();
+    ASSERT_EQ(inbox.TotalDiscussions, 1);
+    EXPECT_TRUE(inbox.Discussions.at(0).Unread);
+    EXPECT_TRUE(
+        Client->Ask(Message::GetDiscussionAsync, eve.Login(), mail, 0, 20, false).Is(ErrorTypes::PermissionDenied));
+    EXPECT_TRUE(Client->Ask(Message::GetDiscussionAsync, Auth(), mail, 0, 20, false).Is(ErrorTypes::PermissionDenied));
+    EXPECT_TRUE(
+        Client->Ask(Message::CreatePostAsync, eve.Login(), mail, std::string("hi")).Is(ErrorTypes::PermissionDenied));
+    EXPECT_EQ(Page(bob.Login(), mail, 0).Discussion.PrivateDiscussionPlayerIDsOpt,
+              (std::vector<PlayerIDType>{ann.ID, bob.ID}));
+    inbox = Client->Ask(Message::GetPrivateMessagesAsync, bob.Login(), 0, 30).Value.value();
+    EXPECT_FALSE(inbox.Discussions.at(0).Unread);
+
+    ASSERT_FALSE(Client->Ask(Message::CreatePostAsync, bob.Login(), mail, std::string("Yes.")).Error);
+    EXPECT_TRUE(Client->Ask(Message::GetPrivateMessagesAsync, ann.Login(), 0, 30).Value->Discussions.at(0).Unread);
+
+    EXPECT_THAT(Client->Ask(Message::SearchPrivateDiscussionsAsync, ann.Login(), bob.ID).Value.value(),
+                ElementsAre(Field(&DiscussionInfo::DiscussionID, mail)));
+    EXPECT_TRUE(Client->Ask(Message::SearchPrivateDiscussionsAsync, eve.Login(), bob.ID).Value->empty());
+    EXPECT_TRUE(Client->Ask(Message::GetPrivateMessagesAsync, eve.Login(), 0, 30).Value->Discussions.empty());
+}
+
+}  // namespace
+}  // namespace quorvel::test
