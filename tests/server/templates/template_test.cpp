@@ -30,7 +30,9 @@ protected:
     }
     std::vector<std::string> Names(const Account& who, GetTemplatesType type) {
         std::vector<std::string> names;
-        for (const GameTemplateInfo& info : Client->Ask(Message::GetTemplatesAsync, who.Login(), type).Require()) {
+        // The reply must outlive the loop over what it holds.
+        auto reply = Client->Ask(Message::GetTemplatesAsync, who.Login(), type);
+        for (const GameTemplateInfo& info : reply.Require()) {
             names.push_back(info.Name);
         }
         return names;
