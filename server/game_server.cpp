@@ -15,7 +15,7 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
 /// The connections themselves need little; answering happens on the workers.
-constexpr int kNetworkThreads = 2;
+constexpr int kNetworkThreads = 4;
 
 /// A program that the server's host starts must not hold its sockets open.
 void KeepFromChildren(int handle) {
@@ -85,6 +85,7 @@ void GameServer::Stop() {
     _network->Threads.clear();
     _core->Workers.join();
     _core->Hashers.join();
+    _core->Db.Drain();
 }
 
 }  // namespace quorvel::server

@@ -340,7 +340,12 @@ Object* Live::BalloonTarget(BalloonPointAt pointAt) const {
     const auto active = [](Object* object) { return object && object->IsActiveInHierarchy() ? object : nullptr; };
     switch (pointAt) {
         case BalloonPointAt::CommitButton: return active(&BuildingTurnCurrentStatus->CommitButton());
-        case BalloonPointAt::OrdersList: return active(&OrdersList->Owner());
+        case BalloonPointAt::OrdersList:
+            // A list folded away is pointed at by the tab that opens it.
+            if (RightColumn && !RightColumn->OrdersListExpanded() && RightColumn->OrdersListCollapseButton) {
+                return active(&RightColumn->OrdersListCollapseButton->Owner());
+            }
+            return active(&OrdersList->Owner());
         case BalloonPointAt::GameMenuBtn: return active(&MenuBtn->Owner());
         case BalloonPointAt::DeploymentArmies:
             return active(BuildingTurnCurrentStatus->PlayingContainer->DeployRow.Get());

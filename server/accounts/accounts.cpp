@@ -81,9 +81,11 @@ Account Accounts::Create(Account account) {
 void Accounts::Save(const Account& account) {
     const Player& player = account.Player;
     _db.Execute(
-        "UPDATE accounts SET email = ?, password_hash = ?, name = ?, silent = ?, deleted = ?, record = ?, listing = ? "
-        "WHERE id = ?",
-        {Text(account.Email), Text(account.PasswordHash), Text(player.Name), std::int64_t{player.Silent},
+        "UPDATE accounts SET email = ?, password_hash = ?, name = ?, name_key = ?, silent = ?, deleted = ?, record = "
+        "?, "
+        "listing = ? WHERE id = ?",
+        {Text(account.Email), Text(account.PasswordHash), Text(player.Name),
+         player.Name ? SqlValue(NameKey(*player.Name)) : SqlValue(nullptr), std::int64_t{player.Silent},
          account.Deleted ? SqlValue(std::int64_t{TimeZk::UtcNow().Ticks()}) : SqlValue(nullptr),
          SerializeBinaryHelper(player), SerializeBinaryHelper(SearchResultOf(account)),
          std::int64_t{player.ID.GetValue()}});

@@ -83,43 +83,50 @@ void RemoveFromBlackList(Caller& who, PlayerIDType player) {
                    {std::int64_t{who.ID.GetValue()}, std::int64_t{player.GetValue()}});
 }
 
-/// Players whose name holds the text, those whose name starts with it first.
+/// Players whose name holds the text, those whose name starts with it first, each group in the order of names.
 std::optional<PlayerSearchReturn> PlayerSearch(Caller& who, const std::string& nameSearch) {
     const std::string text = Trim(nameSearch);
     Require(!text.empty(), ErrorTypes::ArgumentError);
     Require(text.size() <= kLongestSearch, ErrorTypes::StringTooLong);
-    std::string pattern;
-    for (const char c : text) {
-        if (c == '%' || c == '_' || c == '\\') {
-            pattern += '\\';
-        }
-        pattern += c;
-    }
-    // Names that start with the text come from the index in order; the others from a scan that stops once enough
-    // are found.
-    const std::string from = text;
-    const std::string to = text + "\xF4\x8F\xBF\xBF";
+    const std::string key = NameKey(text);
     PlayerSearchReturn reply;
     Accounts accounts(who.Db);
-    const auto take = [&](Rows rows) {
-        while (rows.executeStep()) {
-            const SQLite::Column listing = rows.getColumn(0);
-            reply.Results.push_back(
-                listing.isNull() ? SearchResultOf(accounts.Get(PlayerIDType(rows.getColumn(1).getInt())))
-                                 : DeserializeBinaryHelper<PlayerSearchResult>(ByteSpan(
-                                       static_cast<const std::uint8_t*>(listing.getBlob()), listing.getBytes())));
-        }
+    const auto add = [&](PlayerIDType id, const SQLite::Column& listing) {
+        reply.Results.push_back(listing.isNull()
+                                    ? SearchResultOf(accounts.Get(id))
+                                    : DeserializeBinaryHelper<PlayerSearchResult>(ByteSpan(
+                                          static_cast<const std::uint8_t*>(listing.getBlob()), listing.getBytes())));
     };
-    take(
-        who.Db.Query("SELECT listing, id FROM accounts WHERE name >= ? AND name < ? AND deleted IS NULL "
-                     "ORDER BY name, id LIMIT ?",
-                     {from, to, std::int64_t{kMostSearchResults}}));
+    // Names that start with the text come in order from the index of names.
+    {
+        Rows rows = who.Db.Query(
+            "SELECT id, listing FROM accounts WHERE name_key >= ? AND name_key < ? AND deleted IS NULL "
+            "ORDER BY name_key, id LIMIT ?",
+            {key, key + "\xF4\x8F\xBF\xBF", std::int64_t{kMostSearchResults}});
+        while (rows.executeStep()) {
+            add(PlayerIDType(rows.getColumn(0).getInt()), rows.getColumn(1));
+        }
+    }
+    // The others are found by walking that index alone, which holds nothing but names, and stopping once enough are
+    // found; only then are their listings read.
     const auto left = static_cast<std::int64_t>(kMostSearchResults - static_cast<int>(reply.Results.size()));
     if (left > 0) {
-        take(
-            who.Db.Query("SELECT listing, id FROM accounts WHERE name LIKE ? ESCAPE '\\' AND NOT (name >= ? AND "
-                         "name < ?) AND deleted IS NULL LIMIT ?",
-                         {"%" + pattern + "%", from, to, left}));
+        std::vector<PlayerIDType> inside;
+        {
+            Rows rows = who.Db.Query(
+                "SELECT id FROM accounts INDEXED BY accounts_by_name_key WHERE instr(name_key, ?) > 1 AND deleted "
+                "IS NULL ORDER BY name_key, id LIMIT ?",
+                {key, left});
+            while (rows.executeStep()) {
+                inside.emplace_back(rows.getColumn(0).getInt());
+            }
+        }
+        for (const PlayerIDType id : inside) {
+            Rows rows = who.Db.Query("SELECT listing FROM accounts WHERE id = ?", {std::int64_t{id.GetValue()}});
+            if (rows.executeStep()) {
+                add(id, rows.getColumn(0));
+            }
+        }
     }
     return reply;
 }

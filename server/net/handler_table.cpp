@@ -7,7 +7,12 @@ namespace quorvel::server {
 
 bool HandlerTable::IsOneWay(MessageType type) const {
     const auto row = _rows.find(type);
-    return row != _rows.end() && row->second.OneWay;
+    return row != _rows.end() && row->second.Of == Kind::OneWay;
+}
+
+bool HandlerTable::Writes(MessageType type) const {
+    const auto row = _rows.find(type);
+    return row != _rows.end() && (row->second.Of == Kind::Writes || row->second.Of == Kind::OneWay);
 }
 
 void HandlerTable::AddRow(MessageType type, Row row) {

@@ -32,7 +32,7 @@ public:
     /// A handler that may change state. It runs in one write transaction, which commits before the reply is sent.
     template <class Result, class... Args, class F>
     void On(const Request<Result(Args...)>& request, F handler) {
-        Add<Result, Args...>(request.Type, false, [handler](Call& call, auto& arguments, BinaryIO& reply) {
+        Add<Result, Args...>(request.Type, Kind::Writes, [handler](Call& call, auto& arguments, BinaryIO& reply) {
             RunInTransaction(call, true, [&](Transaction& db) { Answer<Result>(call, db, handler, arguments, reply); });
         });
     }
@@ -40,7 +40,7 @@ public:
     /// A handler that only reads, beside the others.
     template <class Result, class... Args, class F>
     void OnRead(const Request<Result(Args...)>& request, F handler) {
-        Add<Result, Args...>(request.Type, false, [handler](Call& call, auto& arguments, BinaryIO& reply) {
+        Add<Result, Args...>(request.Type, Kind::Reads, [handler](Call& call, auto& arguments, BinaryIO& reply) {
             RunInTransaction(call, false,
                              [&](Transaction& db) { Answer<Result>(call, db, handler, arguments, reply); });
         });
@@ -50,7 +50,7 @@ public:
     /// gets the `Call` and every argument, the login record included, and checks that record itself.
     template <class Result, class... Args, class F>
     void OnOwn(const Request<Result(Args...)>& request, F handler) {
-        Add<Result, Args...>(request.Type, false, [handler](Call& call, auto& arguments, BinaryIO& reply) {
+        Add<Result, Args...>(request.Type, Kind::Own, [handler](Call& call, auto& arguments, BinaryIO& reply) {
             if constexpr (std::is_void_v<Result>) {
                 std::apply([&](auto&... values) { handler(call, values...); }, arguments);
                 Request<Result(Args...)>::WriteResult(reply);
@@ -72,13 +72,16 @@ public:
     /// A message that gets no answer, not even an error.
     template <class... Args, class F>
     void On(const OneWayRequest<void(Args...)>& request, F handler) {
-        Add<void, Args...>(request.Type, true, [handler](Call& call, auto& arguments, BinaryIO&) {
+        Add<void, Args...>(request.Type, Kind::OneWay, [handler](Call& call, auto& arguments, BinaryIO&) {
             RunInTransaction(call, true, [&](Transaction& db) { Invoke(call, db, handler, arguments); });
         });
     }
 
     bool Handles(MessageType type) const { return _rows.contains(type); }
     bool IsOneWay(MessageType type) const;
+    /// Whether the message's handler runs in a write transaction that the table opens for it, so that it can be
+    /// answered inside a commit of the store's writer.
+    bool Writes(MessageType type) const;
     bool IsSlow(MessageType type) const { return _slow.contains(type); }
 
     /// Reads the arguments and writes the status and the result after the reply's header. Throws a
@@ -86,14 +89,17 @@ public:
     void Handle(Call& call, BinaryIO& arguments, BinaryIO& reply) const;
 
 private:
+    /// How a row meets the database.
+    enum class Kind { Writes, Reads, Own, OneWay };
+
     struct Row {
-        bool OneWay = false;
+        Kind Of = Kind::Reads;
         std::function<void(Call&, BinaryIO& arguments, BinaryIO& reply)> Run;
     };
 
     template <class Result, class... Args, class Run>
-    void Add(MessageType type, bool oneWay, Run run) {
-        AddRow(type, Row{oneWay, [run](Call& call, BinaryIO& reader, BinaryIO& reply) {
+    void Add(MessageType type, Kind kind, Run run) {
+        AddRow(type, Row{kind, [run](Call& call, BinaryIO& reader, BinaryIO& reply) {
                              auto arguments = requests::Declaration<Args...>::ReadArguments(reader);
                              run(call, arguments, reply);
                          }});

@@ -66,19 +66,58 @@ ServerCore::~ServerCore() {
     Background.clear();
     Workers.join();
     Hashers.join();
+    // What is still queued is answered while the handlers are there.
+    Db.Drain();
 }
 
 std::optional<Bytes> ServerCore::Answer(ByteSpan frame, const Origin& from) {
+    if (frame.size() > kLargestFrame) {
+        return Refuse(frame, ErrorTypes::ArgumentError,
+                      fmt::format("A frame of {} bytes is over the limit of {}", frame.size(), kLargestFrame));
+    }
     ServerMessageHandler handler(*this, from);
     MessagePump pump(handler, nullptr);
     handler.Pump = &pump;
-    if (frame.size() > kLargestFrame) {
-        const HandleMessageContext context{OpenedFrame(frame).Header};
-        return pump.BuildErrorReply(
-            context, ErrorTypes::ArgumentError,
-            fmt::format("A frame of {} bytes is over the limit of {}", frame.size(), kLargestFrame));
-    }
     return pump.OnReceiveMessage(frame);
+}
+
+void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then) {
+    struct Answering {
+        Bytes Frame;
+        Origin From;
+        bool Answered = false;
+        std::optional<Bytes> Reply;
+    };
+    auto answering = std::make_shared<Answering>(Answering{std::move(frame), std::move(from)});
+    Db.WriteThen(
+        [this, answering](Transaction&) {
+            // The handler's own write joins this commit in a savepoint of its own.
+            answering->Reply = Answer(answering->Frame, answering->From);
+            answering->Answered = true;
+        },
+        [this, answering, then = std::move(then)](std::exception_ptr error) {
+            if (error) {
+                answering->Reply.reset();
+                try {
+                    std::rethrow_exception(error);
+                } catch (const std::exception& failure) {
+                    Log("A frame from {} was not answered: {}", answering->From.Address, failure.what());
+                }
+                if (answering->Answered) {
+                    // The reply said what the handler did, and the commit that kept it failed.
+                    answering->Reply = Refuse(answering->Frame, ErrorTypes::ServerError, "The change was not saved");
+                }
+            }
+            then(std::move(answering->Reply));
+        });
+}
+
+std::optional<Bytes> ServerCore::Refuse(ByteSpan frame, ErrorTypes error, const std::string& details) {
+    const Origin nobody;
+    ServerMessageHandler handler(*this, nobody);
+    MessagePump pump(handler, nullptr);
+    handler.Pump = &pump;
+    return pump.BuildErrorReply(HandleMessageContext{OpenedFrame(frame).Header}, error, details);
 }
 
 }  // namespace quorvel::server

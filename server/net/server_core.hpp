@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "server/net/socket_hub.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/core/bytes.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
 
 namespace quorvel::server {
@@ -48,6 +50,15 @@ public:
 
     /// The reply to one frame, or nothing for a one-way message. Throws for bytes too few to hold a header.
     std::optional<Bytes> Answer(ByteSpan frame, const Origin& from);
+
+    /// Answers a frame whose message writes (`HandlerTable::Writes`) inside the store's next commit, holding no
+    /// thread while it waits, and hands `then` the reply once the commit is on the disk: nothing for a one-way
+    /// message or a frame that cannot be read, and an error reply if the commit failed. `then` runs on the store's
+    /// writer, so it only passes the reply on.
+    void AnswerInNextCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then);
+
+    /// An error reply to a frame whose header can be read.
+    std::optional<Bytes> Refuse(ByteSpan frame, ErrorTypes error, const std::string& details);
 
     template <class... Args>
     void Log(fmt::format_string<Args...> format, Args&&... args) const {

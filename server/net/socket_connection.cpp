@@ -172,18 +172,59 @@ void SocketConnection::ReceivedData(const std::string& data) {
         return;
     }
     Bytes frame = SharedUtility::HexStringToByteArray(data);
-    const MessageType type = ZkUtility::MessageTypeFromByteArray(frame);
-    _core.Post(type, _answers, [self = shared_from_this(), frame = std::move(frame)] {
-        self->Note("received", frame);
-        const Origin origin{self->_address, self};
-        try {
-            if (const auto answer = self->_core.Answer(frame, origin)) {
-                self->SendFrame(*answer);
-            }
-        } catch (const std::exception& error) {
-            self->_core.Log("Socket from {} sent an unreadable frame: {}", self->_address, error.what());
-        }
+    if (_core.Handlers.IsSlow(ZkUtility::MessageTypeFromByteArray(frame))) {
+        // A password is hashed apart, beside the socket's other frames.
+        boost::asio::post(_core.Hashers, [self = shared_from_this(), frame = std::move(frame)] {
+            self->Note("received", frame);
+            self->AnswerNow(frame);
+        });
+        return;
+    }
+    boost::asio::post(_answers, [self = shared_from_this(), frame = std::move(frame)]() mutable {
+        self->_frames.push_back(std::move(frame));
+        self->AnswerInOrder();
     });
+}
+
+void SocketConnection::AnswerInOrder() {
+    while (!_waitingForCommit && !_frames.empty()) {
+        Bytes frame = std::move(_frames.front());
+        _frames.pop_front();
+        Note("received", frame);
+        if (!_core.Handlers.Writes(ZkUtility::MessageTypeFromByteArray(frame))) {
+            AnswerNow(frame);
+            continue;
+        }
+        // The frames after a write wait for its commit, so that they see what it changed.
+        _waitingForCommit = true;
+        _core.AnswerInNextCommit(std::move(frame), Origin{_address, shared_from_this()},
+                                 [weak = weak_from_this()](std::optional<Bytes> answer) {
+                                     // Off the store's writer at once, which commits the others meanwhile.
+                                     const auto self = weak.lock();
+                                     if (!self) {
+                                         return;
+                                     }
+                                     boost::asio::post(self->_answers, [weak, answer = std::move(answer)] {
+                                         if (const auto socket = weak.lock()) {
+                                             if (answer) {
+                                                 socket->SendFrame(*answer);
+                                             }
+                                             socket->_waitingForCommit = false;
+                                             socket->AnswerInOrder();
+                                         }
+                                     });
+                                 });
+    }
+}
+
+void SocketConnection::AnswerNow(ByteSpan frame) {
+    try {
+        if (const auto answer = _core.Answer(frame, Origin{_address, shared_from_this()})) {
+            SendFrame(*answer);
+        }
+    } catch (const std::exception& error) {
+        _core.Log("Socket from {} sent an unreadable frame: {}", _address, error.what());
+    }
 }
 
 void SocketConnection::AnswerHeartbeat(const std::string& data) {

@@ -53,6 +53,9 @@ private:
     void ReadNext();
     void Received(const std::string& packet);
     void ReceivedData(const std::string& data);
+    /// Answers the frames that wait, one after another, on `_answers`.
+    void AnswerInOrder();
+    void AnswerNow(ByteSpan frame);
     void AnswerHeartbeat(const std::string& data);
     void Beat();
     void Note(std::string_view what, ByteSpan frame = {});
@@ -63,6 +66,9 @@ private:
     boost::beast::websocket::stream<boost::beast::tcp_stream> _ws;
     /// Answers this socket's frames one after another, on the server's workers.
     boost::asio::strand<boost::asio::thread_pool::executor_type> _answers;
+    /// On `_answers`: the frames not answered yet, which wait while a write before them is being committed.
+    std::deque<Bytes> _frames;
+    bool _waitingForCommit = false;
     boost::asio::steady_timer _heartbeat;
     boost::beast::flat_buffer _buffer;
     std::deque<std::string> _outbox;

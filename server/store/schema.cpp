@@ -1,8 +1,29 @@
 #include "server/store/store.hpp"
+#include "shared/foundation/text/unicode.hpp"
 
 // Times are UTC ticks. A player's record is kept whole in its binary form beside the columns that are searched.
 
 namespace quorvel::server {
+namespace {
+
+void FillNameKeys(Transaction& db) {
+    std::vector<std::pair<std::int64_t, std::string>> names;
+    {
+        Rows rows = db.Query("SELECT id, name FROM accounts WHERE name IS NOT NULL");
+        while (rows.executeStep()) {
+            names.emplace_back(rows.getColumn(0).getInt64(), rows.getColumn(1).getString());
+        }
+    }
+    for (const auto& [id, name] : names) {
+        db.Execute("UPDATE accounts SET name_key = ? WHERE id = ?", {NameKey(name), id});
+    }
+}
+
+}  // namespace
+
+std::string NameKey(std::string_view name) {
+    return ToLower(name);
+}
 
 const std::vector<Migration>& SchemaMigrations() {
     static const std::vector<Migration> kSteps{
@@ -230,6 +251,13 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             CREATE INDEX level_saves_by_level ON level_saves (level, id);
         )"},
+        // The name in lower case, as a search compares it, beside the id of each account that is not deleted: a
+        // search that looks for the text inside names walks this small index rather than the whole table.
+        {9, R"(
+            ALTER TABLE accounts ADD COLUMN name_key TEXT;
+            CREATE INDEX accounts_by_name_key ON accounts (name_key, id) WHERE deleted IS NULL;
+        )",
+         FillNameKeys},
     };
     return kSteps;
 }

@@ -88,17 +88,33 @@ std::int64_t Transaction::LastInsertRowID() const {
 }
 
 Store::Store(std::filesystem::path file, const std::vector<Migration>& migrations) : _file(std::move(file)) {
-    Migrate(migrations);
+    _writer = std::thread([this] { WriteInTurn(); });
+    try {
+        Migrate(migrations);
+    } catch (...) {
+        StopWriter();
+        throw;
+    }
     _checkpointer = std::thread([this] { CheckpointNowAndThen(); });
 }
 
 Store::~Store() {
+    StopWriter();
     {
         const std::scoped_lock lock(_checkpointMutex);
         _stopped = true;
     }
     _stopping.notify_all();
     _checkpointer.join();
+}
+
+void Store::StopWriter() {
+    {
+        const std::scoped_lock lock(_queueMutex);
+        _closing = true;
+    }
+    _queued.notify_all();
+    _writer.join();
 }
 
 void Store::CheckpointNowAndThen() {
@@ -157,19 +173,19 @@ void Store::Release(std::unique_ptr<Connection> connection) {
 }
 
 Store::Lease::Lease(Store& store, bool writing) : _store(store), _connection(store.Acquire(writing)) {
-    _connection->Db->exec(writing ? "BEGIN IMMEDIATE" : "BEGIN");
+    Transaction(*_connection->Db, _connection->Statements).Execute(writing ? "BEGIN IMMEDIATE" : "BEGIN");
     _open = true;
 }
 
 void Store::Lease::Commit() {
-    _connection->Db->exec("COMMIT");
+    Transaction(*_connection->Db, _connection->Statements).Execute("COMMIT");
     _open = false;
 }
 
 Store::Lease::~Lease() {
     if (_open) {
         try {
-            _connection->Db->exec("ROLLBACK");
+            Transaction(*_connection->Db, _connection->Statements).Execute("ROLLBACK");
         } catch (const std::exception&) {
             // A connection whose transaction cannot be ended is not put back.
             return;
@@ -187,15 +203,17 @@ constexpr std::size_t kMostWritesTogether = 256;
 
 /// Undoes what `work` did, and only that, if it throws.
 std::exception_ptr InSavepoint(Transaction& transaction, const std::function<void(Transaction&)>& work) {
-    transaction.Script("SAVEPOINT one_write");
+    // Kept prepared, as every write of a batch passes through them.
+    transaction.Execute("SAVEPOINT one_write");
     try {
         work(transaction);
     } catch (...) {
         std::exception_ptr error = std::current_exception();
-        transaction.Script("ROLLBACK TO one_write; RELEASE one_write");
+        transaction.Execute("ROLLBACK TO one_write");
+        transaction.Execute("RELEASE one_write");
         return error;
     }
-    transaction.Script("RELEASE one_write");
+    transaction.Execute("RELEASE one_write");
     return nullptr;
 }
 
@@ -208,27 +226,60 @@ void Store::RunWrite(const std::function<void(Transaction&)>& work) {
         }
         return;
     }
+    Assert::Fatal(_writer.get_id() != std::this_thread::get_id(), "A write waited for the store's own writer");
     WriteJob job{work};
     std::unique_lock lock(_queueMutex);
     _queue.push_back(&job);
-    while (!job.Done) {
-        if (_committing) {
-            _committed.wait(lock);
-            continue;
+    _queued.notify_one();
+    _committed.wait(lock, [&] { return job.Done; });
+    if (job.Error) {
+        std::rethrow_exception(job.Error);
+    }
+}
+
+void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then) {
+    auto job = std::make_unique<WriteJob>(WriteJob{std::move(work), std::move(then)});
+    const std::scoped_lock lock(_queueMutex);
+    _queue.push_back(job.release());
+    _queued.notify_one();
+}
+
+void Store::Drain() {
+    std::unique_lock lock(_queueMutex);
+    _committed.wait(lock, [&] { return _queue.empty() && !_committing; });
+}
+
+void Store::WriteInTurn() {
+    std::unique_lock lock(_queueMutex);
+    while (true) {
+        _queued.wait(lock, [&] { return _closing || !_queue.empty(); });
+        if (_queue.empty()) {
+            return;
         }
-        _committing = true;
-        std::vector<WriteJob*> batch;
         const std::size_t taken = std::min(_queue.size(), kMostWritesTogether);
-        batch.assign(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(taken));
+        std::vector<WriteJob*> batch(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(taken));
         _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(taken));
+        _committing = true;
         lock.unlock();
+        // A write that somebody waits for is gone once it is done; the others are the queue's own.
+        std::vector<std::unique_ptr<WriteJob>> owned;
+        for (WriteJob* job : batch) {
+            if (job->Then) {
+                owned.emplace_back(job);
+            }
+        }
         CommitTogether(batch);
+        for (const std::unique_ptr<WriteJob>& job : owned) {
+            try {
+                job->Then(job->Error);
+            } catch (const std::exception&) {
+                // What follows a write has nobody to tell of its failure; the write itself stands.
+            }
+        }
+        owned.clear();
         lock.lock();
         _committing = false;
         _committed.notify_all();
-    }
-    if (job.Error) {
-        std::rethrow_exception(job.Error);
     }
 }
 
@@ -240,6 +291,7 @@ void Store::CommitTogether(const std::vector<WriteJob*>& batch) {
             job->Error = everyone ? everyone : job->Error;
             job->Done = true;
         }
+        _committed.notify_all();
     };
     try {
         Lease lease(*this, true);
@@ -281,6 +333,9 @@ void Store::Migrate(const std::vector<Migration>& migrations) {
                 Assert::Fatal(t.Integer("PRAGMA user_version").value_or(0) < step.Version,
                               "Schema step {} was applied twice", step.Version);
                 t.Script(step.Sql);
+                if (step.Fill) {
+                    step.Fill(t);
+                }
                 t.Execute(fmt::format("PRAGMA user_version = {}", step.Version));
             });
         }

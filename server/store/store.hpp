@@ -26,15 +26,22 @@
 
 namespace quorvel::server {
 
+class Transaction;
+
 /// One step of the schema. Steps are applied in order, each in a transaction of its own, and never change once
 /// released: a later change is a later step.
 struct Migration {
     int Version;
     std::string_view Sql;
+    /// What SQL cannot do, run after `Sql` in the same transaction.
+    void (*Fill)(Transaction&) = nullptr;
 };
 
 /// The schema as this server knows it.
 const std::vector<Migration>& SchemaMigrations();
+
+/// A player's name as searches compare it, kept beside the name.
+std::string NameKey(std::string_view name);
 
 /// A statement's values, bound in order.
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Bytes>;
@@ -120,6 +127,14 @@ public:
         }
     }
 
+    /// The same without waiting: `work` is queued and this returns at once. Once the write is committed, or undone,
+    /// `then` is called on the store's writer with the error that undid it, if any. `then` must not wait for
+    /// another write.
+    void WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then);
+
+    /// Waits until every write queued so far is committed and its `then` has run.
+    void Drain();
+
     int SchemaVersion();
     const std::filesystem::path& File() const { return _file; }
 
@@ -157,16 +172,20 @@ private:
         bool _open = false;
     };
 
-    /// One write waiting to be committed.
+    /// One write waiting to be committed. A write that nobody waits for has a `Then` and is owned by the queue.
     struct WriteJob {
-        const std::function<void(Transaction&)>& Work;
+        std::function<void(Transaction&)> Work;
+        std::function<void(std::exception_ptr)> Then;
         std::exception_ptr Error;
         bool Done = false;
     };
 
     void RunWrite(const std::function<void(Transaction&)>& work);
+    /// Commits what is queued, batch after batch, until the store closes.
+    void WriteInTurn();
     /// Runs the writes in one transaction and tells each how it went.
     void CommitTogether(const std::vector<WriteJob*>& batch);
+    void StopWriter();
 
     std::unique_ptr<Connection> Acquire(bool writing);
     void Release(std::unique_ptr<Connection> connection);
@@ -179,11 +198,15 @@ private:
     /// Readers and writers keep connections apart, each set up once for its kind.
     std::vector<std::unique_ptr<Connection>> _idleReaders;
     std::vector<std::unique_ptr<Connection>> _idleWriters;
-    /// SQLite lets one writer in at a time. The thread that finds none at work commits what is waiting.
+    /// SQLite lets one writer in at a time, so one thread of the store's own commits every write, taking all that
+    /// wait at once. Nobody hands the connection over, and a request that writes holds no thread while it waits.
     std::mutex _queueMutex;
+    std::condition_variable _queued;
     std::condition_variable _committed;
     std::vector<WriteJob*> _queue;
     bool _committing = false;
+    bool _closing = false;
+    std::thread _writer;
     /// Copies the log into the file now and then, beside the writers, so that no commit waits for it.
     std::mutex _checkpointMutex;
     std::condition_variable _stopping;

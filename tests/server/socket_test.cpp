@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include "server/net/socket_hub.hpp"
+#include "shared/foundation/bytes/bytes.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "tests/server/server_fixture.hpp"
 
@@ -40,6 +42,27 @@ TEST_F(Sockets, SaysHelloAndAnswersFramesAndHeartbeats) {
     socket.Send("3:::not hex at all");
     socket.Send("5:::{\"name\":\"x\"}");
     EXPECT_FALSE(socket.Ask(Message::GetServerTimeAsync).Error);
+}
+
+TEST_F(Sockets, FramesSentAfterAWriteAreAnsweredAfterItAndSeeIt) {
+    const Account ann = MakeAccount("ann@example.org");
+    SocketClient socket(Port(), ann.Cookie());
+    EXPECT_EQ(socket.Receive(), "1::");
+    // Sent together: the write waits for its commit, and the read behind it for the write.
+    const auto tagline = [](int n) { return fmt::format("Tagline {}", n); };
+    for (int n = 1; n <= 5; ++n) {
+        socket.SendFrame(RequestFrame(Message::StoreProfileDataAsync, 2 * n, ann.Login(), std::optional<std::string>(),
+                                      std::optional(tagline(n)), std::optional<std::string>(), true, true));
+        socket.SendFrame(RequestFrame(Message::GetProfileAsync, 2 * n + 1, ann.ID));
+    }
+    for (int n = 1; n <= 5; ++n) {
+        const Bytes stored = SharedUtility::HexStringToByteArray(socket.ReceiveData().value());
+        EXPECT_EQ(OpenReply(stored).Header.Number, 2 * n);
+        EXPECT_FALSE(ReadReply<void>(stored).Error);
+        const Bytes read = SharedUtility::HexStringToByteArray(socket.ReceiveData().value());
+        ASSERT_EQ(OpenReply(read).Header.Number, 2 * n + 1);
+        EXPECT_EQ(ReadReply<std::optional<Profile>>(read).Value->Tagline, tagline(n));
+    }
 }
 
 TEST_F(Sockets, AnUnknownSessionIsRefusedAsSocketIODoes) {

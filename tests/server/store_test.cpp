@@ -1,6 +1,7 @@
 #include "server/store/store.hpp"
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,37 @@ TEST(Store, WritesCommittedTogetherStillFailAlone) {
     EXPECT_EQ(Count(store), kThreads * kWrites - refused);
     EXPECT_EQ(
         store.Read([](Transaction& t) { return *t.Integer("SELECT COUNT(*) FROM things WHERE name LIKE '%-0'"); }), 0);
+}
+
+TEST(Store, AWriteThatNobodyWaitsForIsToldOnceCommittedHowItWent) {
+    const TempDir data;
+    Store store(data.Path() / "q.db", kFirst);
+    constexpr int kWrites = 40;
+    std::mutex told;
+    std::vector<std::pair<int, bool>> outcomes;
+    for (int n = 0; n < kWrites; ++n) {
+        store.WriteThen(
+            [n](Transaction& t) {
+                t.Execute("INSERT INTO things (name) VALUES (?)", {fmt::format("{}", n)});
+                if (n % 4 == 0) {
+                    throw std::runtime_error("refused");
+                }
+            },
+            [&, n](std::exception_ptr error) {
+                // Told after the commit: what the write kept is there for anyone to read.
+                const bool kept = store.Read([&](Transaction& t) {
+                    return t.Integer("SELECT 1 FROM things WHERE name = ?", {fmt::format("{}", n)}).has_value();
+                });
+                const std::scoped_lock lock(told);
+                outcomes.emplace_back(n, error == nullptr && kept);
+            });
+    }
+    store.Drain();
+    ASSERT_EQ(outcomes.size(), static_cast<std::size_t>(kWrites));
+    for (const auto& [n, kept] : outcomes) {
+        EXPECT_EQ(kept, n % 4 != 0) << n;
+    }
+    EXPECT_EQ(Count(store), kWrites - kWrites / 4);
 }
 
 TEST(Store, AWriteInsideAWriteIsPartOfIt) {

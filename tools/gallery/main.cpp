@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,8 @@ namespace {
 constexpr std::string_view kUsage = R"(Usage: quorvel-gallery MODE [NAME...]
   --list         names the samples
   --out DIR      renders them to DIR as PNG, for a desktop and for a phone; add --2x for a dense display
-  --check        only opens them
+  --check        only opens them; add --share K/N to open only every Nth from the Kth, counting from 0, so that
+                 several checks can run side by side
   --window       opens the first in a real window; add --report to print where its text fields are once it
                  shows, and their texts, its scroll positions and its size once it is closed
 A NAME selects the samples that start with it. Faults in a layout are printed, and make the exit status 1.
@@ -32,10 +34,26 @@ struct Options {
     std::filesystem::path Directory;
     int Scale = 1;
     bool Report = false;
+    int Share = 0;
+    int Shares = 1;
     std::vector<std::string> Names;
 };
 
 using Entry = std::pair<std::string, SetUp>;
+
+/// Reads "K/N", the Kth of N shares counting from 0.
+bool ParseShare(std::string_view text, Options& options) {
+    const auto slash = text.find('/');
+    if (slash == std::string_view::npos) {
+        return false;
+    }
+    const auto read = [](std::string_view digits, int& into) {
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), into);
+        return error == std::errc() && end == digits.data() + digits.size();
+    };
+    return read(text.substr(0, slash), options.Share) && read(text.substr(slash + 1), options.Shares) &&
+           options.Shares >= 1 && options.Share >= 0 && options.Share < options.Shares;
+}
 
 std::optional<Options> ParseOptions(std::span<char*> arguments) {
     Options options;
@@ -45,6 +63,10 @@ std::optional<Options> ParseOptions(std::span<char*> arguments) {
             options.Scale = 2;
         } else if (argument == "--report") {
             options.Report = true;
+        } else if (argument == "--share" && next != arguments.end()) {
+            if (!ParseShare(*next++, options)) {
+                return std::nullopt;
+            }
         } else if (argument == "--out" && next != arguments.end()) {
             options.Mode = argument;
             options.Directory = *next++;
@@ -59,12 +81,14 @@ std::optional<Options> ParseOptions(std::span<char*> arguments) {
     return options.Mode.empty() ? std::nullopt : std::optional(options);
 }
 
-std::vector<Entry> Select(const std::vector<std::string>& prefixes) {
+std::vector<Entry> Select(const Options& options) {
     std::vector<Entry> selected;
+    int index = 0;
     for (const auto& [name, setUp] : Samples()) {
         Assert::Fatal(Samples().count(name) == 1, "Two samples are named {}", name);
-        if (prefixes.empty() ||
-            std::ranges::any_of(prefixes, [&](const auto& each) { return name.starts_with(each); })) {
+        const bool named = options.Names.empty() ||
+                           std::ranges::any_of(options.Names, [&](const auto& each) { return name.starts_with(each); });
+        if (named && index++ % options.Shares == options.Share) {
             selected.emplace_back(name, setUp);
         }
     }
@@ -145,7 +169,7 @@ void OpenInWindow(const Entry& sample, bool report) {
 }
 
 bool Run(const Options& options) {
-    const auto samples = Select(options.Names);
+    const auto samples = Select(options);
     if (options.Mode == "--list") {
         for (const Entry& sample : samples) {
             fmt::print("{}\n", sample.first);

@@ -21,6 +21,9 @@ using namespace engine;
 
 namespace {
 
+/// The portrait heads the profile, larger than a row's picture, with room for the icon that stands in for it.
+constexpr float kPortraitSize = 64;
+
 constexpr Color kLevelColor = Theme::kPrize;
 constexpr float kIconSize = 20;
 constexpr float kInspectSize = 25;
@@ -79,7 +82,7 @@ Node MiniProfile::Portrait(ImageRef& image) {
                        .Hug(Placement::Center)
                        .PlaceVertically(Placement::Center),
                    Picture(image).Radius(Theme::kControlRadius))
-        .Size(64)
+        .Size(kPortraitSize)
         .Background(Theme::kRaised);
 }
 

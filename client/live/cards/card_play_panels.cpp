@@ -237,16 +237,9 @@ void PlayAirliftCard::Quietly(const std::function<void()>& write) {
 void PlayAirliftCard::SetStep3() {
     Assert::Fatal(_source && _destination, "Assert failed");
     InfoLine->SetText("Select Play to finalize your selection");
-    const Armies available = _root.BuildingTurn().ArmiesAvailableForUseOn(*_source, true);
-    const bool toTeammate = _root.Standing().DisplayingStanding().Territories.at(*_destination).OwnerPlayerID !=
-                            _root.Links.RequireUs().ID();
-    std::vector<SpecialUnitPtr> units;
-    for (const SpecialUnitPtr& unit : available.SpecialUnits()) {
-        if (unit->CanBeAirlifted(toTeammate)) {
-            units.push_back(unit);
-        }
-    }
-    const int offered = std::max(0, available.ArmiesOrZero());
+    const PickAirliftSpotsVM::Offer offer = _picker->Offered(*_source, *_destination);
+    const int offered = offer.Armies;
+    const std::vector<SpecialUnitPtr>& units = offer.Units;
     SliderContainer->SetActive(true);
     Quietly([&] {
         Slider->SetRange(0, static_cast<float>(offered));

@@ -23,6 +23,75 @@ namespace quorvel {
 
 using namespace engine;
 
+namespace {
+
+/// A card's panel over the map, which the map's selection reaches; one that picks on the map closes the cards'
+/// dialogs first.
+template <class Panel, bool PicksOnMap = true>
+struct BesideMap {
+    using Picker = std::remove_reference_t<decltype(std::declval<Panel&>().VM())>;
+
+    /// Its panels go with the map's objects.
+    void Clear() {}
+
+    template <class... Pick>
+    auto* Open(CardsPanel& cards, std::function<void(Pick...)> done, Action closed) {
+        if (PicksOnMap) {
+            cards.CloseDialogsForMap();
+        }
+        Live& live = cards.Screen();
+        Panel& panel =
+            MakeDialog<Panel>(live.GenericContainer(), live.Stack(), *live.VM(), std::move(done), std::move(closed));
+        panel.StartDialog();
+        return &panel.VM();
+    }
+};
+
+/// A card's list over the game, which the strip keeps while it is open; a new play of the card replaces it.
+template <class Panel>
+struct ListOverGame {
+    using Picker = std::remove_reference_t<decltype(std::declval<Panel&>().VM())>;
+
+    std::unique_ptr<Panel> Shown;
+
+    void Clear() { Shown.reset(); }
+
+    template <class... Pick>
+    auto* Open(CardsPanel& cards, std::function<void(Pick...)> done, Action closed) {
+        Shown.reset();
+        Shown = std::make_unique<Panel>(*cards.Screen().VM(), std::move(done), std::move(closed));
+        return &Shown->VM();
+    }
+};
+
+}  // namespace
+
+/// The panel behind each picker of `CardPlays`, a row each.
+struct CardsPanel::Panels {
+    std::tuple<ListOverGame<PlaySpyCard>, BesideMap<PlayEmergencyBlockadeCard>, BesideMap<PlayAirliftCard>,
+               BesideMap<PlayGiftCard>, BesideMap<PlayDiplomacyCard, false>, ListOverGame<PlaySanctionsCard>,
+               BesideMap<PlayReconCard>, BesideMap<PlaySurvCard>, BesideMap<PlayBlockadeCard>, BesideMap<PlayBombCard>>
+        Rows;
+
+    void Fill(CardsPanel& cards, CardsDialogViews& views) {
+        static_assert(std::tuple_size_v<decltype(Rows)> == std::tuple_size_v<CardPlays::Launchers>,
+                      "Every picker has a panel");
+        std::apply([&](auto&... row) { (FillOne(cards, views, row), ...); }, Rows);
+    }
+
+    void Clear() {
+        std::apply([](auto&... row) { (row.Clear(), ...); }, Rows);
+    }
+
+    template <class Row>
+    static void FillOne(CardsPanel& cards, CardsDialogViews& views, Row& row) {
+        auto& launcher = views.LauncherOf<typename Row::Picker>();
+        launcher = [&cards, &row](auto done, Action closed) {
+            return row.Open(cards, std::move(done), std::move(closed));
+        };
+    }
+};
+
 void CardStack::SetLabel(const std::string& label) const {
     for (const Handle<CardStackBig>& big : {BigInCardsDialogOpt, BigInCardsReceivedDialogOpt}) {
         if (big) {
@@ -44,7 +113,7 @@ std::string CardStack::ToString() const {
     return vm ? vm->ToString() : "VM is null";
 }
 
-CardsPanel::CardsPanel() = default;
+CardsPanel::CardsPanel() : _panels(std::make_unique<Panels>()) {}
 
 CardsPanel::~CardsPanel() = default;
 
@@ -71,51 +140,8 @@ CardsDialogVM& CardsPanel::Init1(Live& live) {
         .RefreshPlayedButton = [] {},
         .SetViewActiveEnabled = alive.Bind([this](bool enabled) { ViewActiveEnabled = enabled; }),
         .CardsIsOpen = [] { return true; },
-        .LaunchSpyDialog =
-            [this, &root](std::function<void(PlayerIDType)> done, Action closed) {
-                _spy.reset();
-                _spy = std::make_unique<PlaySpyCard>(root, std::move(done), std::move(closed));
-                return &_spy->VM();
-            },
-        .LaunchAbandonDialog =
-            [this](std::function<void(TerritoryIDType)> done, Action closed) {
-                return Launch<PlayEmergencyBlockadeCard, PickAbandonSpotVM>(true, std::move(done), std::move(closed));
-            },
-        .LaunchAirliftDialog =
-            [this](std::function<void(TerritoryIDType, TerritoryIDType, Armies)> done, Action closed) {
-                return Launch<PlayAirliftCard, PickAirliftSpotsVM>(true, std::move(done), std::move(closed));
-            },
-        .LaunchDiplomacyDialog =
-            [this](std::function<void(PlayerIDType, PlayerIDType)> done, Action closed) {
-                return Launch<PlayDiplomacyCard, DiplomacyVM>(false, std::move(done), std::move(closed));
-            },
-        .LaunchGiftDialog =
-            [this](std::function<void(TerritoryIDType, PlayerIDType)> done, Action closed) {
-                return Launch<PlayGiftCard, GiftVM>(true, std::move(done), std::move(closed));
-            },
-        .LaunchBlockadeDialog =
-            [this](std::function<void(TerritoryIDType)> done, Action closed) {
-                return Launch<PlayBlockadeCard, PickBlockadeSpotVM>(true, std::move(done), std::move(closed));
-            },
-        .LaunchReconDialog =
-            [this](std::function<void(TerritoryIDType)> done, Action closed) {
-                return Launch<PlayReconCard, PickReconSpotVM>(true, std::move(done), std::move(closed));
-            },
-        .LaunchSanctionsDialog =
-            [this, &root](std::function<void(PlayerIDType)> done, Action closed) {
-                _sanctions.reset();
-                _sanctions = std::make_unique<PlaySanctionsCard>(root, std::move(done), std::move(closed));
-                return &_sanctions->VM();
-            },
-        .LaunchSurveillanceDialog =
-            [this](std::function<void(BonusIDType)> done, Action closed) {
-                return Launch<PlaySurvCard, PickSurveillanceVM>(true, std::move(done), std::move(closed));
-            },
-        .LaunchBombDialog =
-            [this](std::function<void(TerritoryIDType)> done, Action closed) {
-                return Launch<PlayBombCard, PickBombSpotVM>(true, std::move(done), std::move(closed));
-            },
     };
+    _panels->Fill(*this, views);
     _vm = std::make_unique<CardsDialogVM>(root, std::move(views));
     return *_vm;
 }
@@ -124,18 +150,6 @@ CardsDialogVM& CardsPanel::Init2() {
     Assert::Fatal(_vm != nullptr, "Init1 first");
     _vm->Init();
     return *_vm;
-}
-
-template <class Panel, class Picker, class... Pick>
-Picker* CardsPanel::Launch(bool needsMap, std::function<void(Pick...)> done, Action closed) {
-    if (needsMap) {
-        CloseDialogsForMap();
-    }
-    Live& live = Screen();
-    Panel& panel =
-        MakeDialog<Panel>(live.GenericContainer(), live.Stack(), *live.VM(), std::move(done), std::move(closed));
-    panel.StartDialog();
-    return &panel.VM();
 }
 
 void CardsPanel::CloseDialogsForMap() {
@@ -285,8 +299,7 @@ bool CardsPanel::CloseAll() {
 
 void CardsPanel::OnDestroy() {
     // The pickers of lists go with the screen; their panels of the map go with its objects.
-    _spy.reset();
-    _sanctions.reset();
+    _panels->Clear();
     View::OnDestroy();
 }
 

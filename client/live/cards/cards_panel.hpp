@@ -13,8 +13,6 @@ namespace quorvel {
 class CardStackBig;
 class CardsDialog;
 class Live;
-class PlaySanctionsCard;
-class PlaySpyCard;
 class ReceivedCardsDialog;
 
 /// One stack of whole cards and its views. Its view-model owns it.
@@ -73,20 +71,19 @@ public:
     static CardStack& StackOf(const CardStackVM& vm);
     /// Closes every dialog and panel of the cards. Tells whether any was open.
     bool CloseAll();
+    /// Closes the dialogs of the cards, which would stand in the way of a panel that picks on the map.
+    void CloseDialogsForMap();
 
 private:
     void Build() override;
     void OnDestroy() override;
     std::shared_ptr<CardStackVM> CreateStack(std::vector<CardInstance> cards);
-    void CloseDialogsForMap();
-    /// A play panel over the map.
-    template <class Panel, class Picker, class... Pick>
-    Picker* Launch(bool needsMap, std::function<void(Pick...)> done, Action closed);
+    struct Panels;
 
     Live* _live = nullptr;
     std::unique_ptr<CardsDialogVM> _vm;
-    std::unique_ptr<PlaySpyCard> _spy;
-    std::unique_ptr<PlaySanctionsCard> _sanctions;
+    /// The panel of each card that needs a target.
+    std::unique_ptr<Panels> _panels;
 };
 
 }  // namespace quorvel

@@ -18,6 +18,11 @@ using namespace engine;
 
 namespace {
 
+// The columns of the players' times, which line up from row to row: a short name, "Avg: 2m 5s", a banked time.
+constexpr float kNameColumn = 100;
+constexpr float kAverageColumn = 65;
+constexpr float kBankedColumn = 90;
+
 constexpr double kUpdateSeconds = 0.1;
 constexpr float kSmallFont = 11;
 
@@ -64,17 +69,17 @@ void ClockHoverDialog::AddRow(const GamePlayer& player) {
     const PlayerIDType id = player.ID();
     Object& row =
         Row().Gap(Theme::kTightGap).Named(fmt::format("ClockHoverRow_{}", id.GetValue())).AddTo(*HoverContents);
-    Object& name = Row().Gap(Theme::kTightGap).Named("Player").Width(100).AddTo(row);
+    Object& name = Row().Gap(Theme::kTightGap).Named("Player").Width(kNameColumn).AddTo(row);
     MiniProfile::AddColorRect(player.Color, name);
     MiniProfile::AddNameLabel(name, player.DisplayName(nullptr, true), std::nullopt, kSmallFont);
     Caption(fmt::format("Avg: {}",
                         SharedUtility::BootTimeShortFriendlyString(TimeSpan::FromSeconds(player.AverageMoveSpeed()))))
         .FontSize(kSmallFont)
-        .Width(65)
+        .Width(kAverageColumn)
         .AddTo(row);
     if (const std::optional<std::string> banked = BankedLabelForPlayer(id)) {
         LabelRef label;
-        Caption(label, *banked).FontSize(kSmallFont).Width(90).AddTo(row);
+        Caption(label, *banked).FontSize(kSmallFont).Width(kBankedColumn).AddTo(row);
         _bankedLabelsInHover.emplace(id, label);
     }
 }

@@ -16,8 +16,8 @@ using namespace engine;
 
 namespace {
 
-/// The flash of the gold while cities are placed.
-constexpr Color kGoldFlash{1.f, 0.92156863f, 0.015686275f, 1.f};
+/// The flash of the gold while cities are placed, in the colour of coins and prizes.
+constexpr Color kGoldFlash = Theme::kPrize;
 constexpr float kBounceSeconds = 0.2f;
 
 }  // namespace

@@ -19,6 +19,13 @@
 namespace quorvel {
 
 using namespace engine;
+
+namespace {
+
+/// A mod's dialog that has added nothing yet still reads as a dialog, not as a bare title.
+constexpr float kEmptyModHeight = 48;
+
+}  // namespace
 using scriptui::ScriptValue;
 
 LiveModDialog::LiveModDialog(StackRef stack, Mod mod) : Dialog(stack), _mod(std::move(mod)) {
@@ -29,7 +36,7 @@ LiveModDialog::LiveModDialog(StackRef stack, Mod mod) : Dialog(stack), _mod(std:
 LiveModDialog::~LiveModDialog() = default;
 
 void LiveModDialog::Build() {
-    DialogWindow("", Column().Gap(Theme::kItemGap).As(ModContainer).MinHeight(48).Named("ModContainer"))
+    DialogWindow("", Column().Gap(Theme::kItemGap).As(ModContainer).MinHeight(kEmptyModHeight).Named("ModContainer"))
         .Named("LiveModDialog");
     // The title is the mod's name, as the mod's author wrote it.
     HeaderText = Owner().GetInChildren<Label>();

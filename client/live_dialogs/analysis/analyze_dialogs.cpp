@@ -18,6 +18,11 @@ using namespace engine;
 
 namespace {
 
+// The chart of kills: its two legends, which their texts fill, and a bar as tall as a caption's line.
+constexpr float kLegendLeftWidth = 80;
+constexpr float kLegendRightWidth = 110;
+constexpr float kBarHeight = 18;
+
 constexpr double kStandardOffense = 0.6;
 constexpr double kStandardDefense = 0.7;
 constexpr int kLuckLine = 0x3d7bff;
@@ -181,7 +186,9 @@ void AnalyzeNoLuckDialog::Build() {
 void AnalyzeNoLuckDialog::BuildGraph(int armies, Object& container, double killRate, const std::string& legendLeft,
                                      const std::string& legendRight, const std::string& formula) {
     container.DestroyChildren();
-    Row(Caption(legendLeft).Width(80), Spacer(), Caption(legendRight).Width(110).RightAligned()).AddTo(container);
+    Row(Caption(legendLeft).Width(kLegendLeftWidth), Spacer(),
+        Caption(legendRight).Width(kLegendRightWidth).RightAligned())
+        .AddTo(container);
     const std::vector<std::pair<int, int>> rows = Kills(armies, killRate);
     const int start = rows.front().first;
     // The last row's bar spans the whole width; none divides by nothing.
@@ -191,7 +198,7 @@ void AnalyzeNoLuckDialog::BuildGraph(int armies, Object& container, double killR
         const Node bar = Row().Gap(0).Grow();
         if (shown > 0) {
             Blank("Bar")
-                .Height(18)
+                .Height(kBarHeight)
                 .Background(Theme::kDangerFill)
                 .Radius(Theme::kSmallRadius)
                 .Share(shown)

@@ -280,10 +280,14 @@ std::optional<BalloonPlacement> SPBalloon::UpdatePosition() {
     // The room on each side is weighed in the interface's units, whatever the window's pixels to a unit.
     const Rect screen = Owner().Parent()->RectTransform().ScreenRect();
     const float scale = screen.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
-    const Rect target = _target->ScreenPosition.Moved(-screen.Min());
-    BalloonPlacement placement = PlaceBalloon(
-        Rect(target.X / scale, target.Y / scale, target.Width / scale, target.Height / scale), RectTransform().Size(),
-        screen.Size() / scale, _step.PointAt, Utility::IsPhone(), screen.Height > screen.Width);
+    const auto inUnits = [&](const Rect& pixels) {
+        const Rect moved = pixels.Moved(-screen.Min());
+        return Rect(moved.X / scale, moved.Y / scale, moved.Width / scale, moved.Height / scale);
+    };
+    const std::optional<Rect> holder = _target->HolderOpt ? std::optional(inUnits(*_target->HolderOpt)) : std::nullopt;
+    BalloonPlacement placement =
+        PlaceBalloon(inUnits(_target->ScreenPosition), RectTransform().Size(), screen.Size() / scale, _step.PointAt,
+                     Utility::IsPhone(), screen.Height > screen.Width, holder);
     placement.Tip = placement.Tip * scale + screen.Min();
     UpArrow->SetActive(placement.Side == BalloonSide::Below);
     DownArrow->SetActive(placement.Side == BalloonSide::Above);
@@ -336,7 +340,13 @@ std::optional<BalloonPointAtInfo> BalloonPointAtInfo::ElementPositionToCanvas(co
     const RectTransform& rect = object->RectTransform();
     const Rect local = rect.LocalRect();
     const Rect screen = rect.FlatToScreen().Bounds(local.Moved({xOffset, 0}));
-    return BalloonPointAtInfo{.WorldPosition = screen, .ScreenPosition = screen};
+    const Dialog* holder = object->GetInParents<Dialog>();
+    std::optional<Rect> holderRect;
+    if (holder && holder != object->Get<Dialog>()) {
+        const RectTransform& window = holder->Owner().RectTransform();
+        holderRect = window.FlatToScreen().Bounds(window.LocalRect());
+    }
+    return BalloonPointAtInfo{.WorldPosition = screen, .ScreenPosition = screen, .HolderOpt = holderRect};
 }
 
 }  // namespace quorvel

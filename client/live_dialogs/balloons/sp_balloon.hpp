@@ -24,6 +24,8 @@ struct BalloonPointAtInfo {
     engine::Rect ScreenPosition;
     /// The target's bounds in the drawing's units, for a target on the map.
     std::optional<RectangleVM> SvgPositionOpt;
+    /// In the window's pixels, the dialog that holds the target, which the balloon keeps off.
+    std::optional<engine::Rect> HolderOpt;
 
     /// Where a control stands, its rectangle moved by `xOffset` of its own units; none for a missing control.
     static std::optional<BalloonPointAtInfo> ElementPositionToCanvas(const engine::Object* object, float xOffset);

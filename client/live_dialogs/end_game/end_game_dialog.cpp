@@ -31,6 +31,9 @@ using namespace engine;
 
 namespace {
 
+/// The leaderboard's names in a column, so that what each won lines up.
+constexpr float kLeaderboardNameColumn = 180;
+
 constexpr float kPictureSize = 56;
 constexpr float kGraphHeight = 200;
 constexpr float kStatWidth = 140;
@@ -129,7 +132,7 @@ Node EndGameDialog::Earnings() {
             Caption(*_choices.CoinsLeaderboardText).AddTo(coins.Get());
         }
         for (const EndGameChoices::LeaderboardRow& row : _choices.Leaderboard) {
-            Row(Line(row.Name).Plain().Width(180), Line(row.Won).Plain().Grow())
+            Row(Line(row.Name).Plain().Width(kLeaderboardNameColumn), Line(row.Won).Plain().Grow())
                 .Named("LeaderboardRow")
                 .AddTo(coins.Get());
         }

@@ -43,6 +43,9 @@ using namespace engine;
 
 namespace {
 
+/// A choice of the popup, tall enough to tap on a phone, in a list that must fit beside the player's name.
+constexpr float kOptionHeight = 35;
+
 struct LocalColorSaver {
     std::function<void(GameIDType, PlayerIDType, GameColor)> Save;
 };
@@ -383,7 +386,7 @@ void NudgeDialog::Build() {
                                 nudged();
                             }
                         })
-            .Height(35)
+            .Height(kOptionHeight)
             .Named("ButtonOption_" + std::to_string(id))
             .AddTo(*OptionsContainer);
     }

@@ -8,6 +8,7 @@
 #include "client/map/view/map_materials.hpp"
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/platform/application/device.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/shapes.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/world/mesh_renderer.hpp"
@@ -467,10 +468,11 @@ float ArmyNumberManager::CharWidth(float cameraZ, bool disableZoomModifier) {
 
 ArmyString ArmyNumberManager::SpriteDisplay(const SvgObjectVM& sprite) {
     const auto fill = sprite.Fill();
-    const Color32 stroke = fill ? Color32{static_cast<std::uint8_t>(fill->Color >> 16 & 0xFF),
-                                          static_cast<std::uint8_t>(fill->Color >> 8 & 0xFF),
-                                          static_cast<std::uint8_t>(fill->Color & 0xFF), 255}
-                                : Color32{255, 255, 255, 255};
+    // The outline is the territory's colour as the map draws it, so that it only shows where the number crosses an
+    // edge.
+    const Color32 stroke = !fill            ? Color32{255, 255, 255, 255}
+                           : fill->Fogged() ? Utility::ColorFromInt32(fill->Color).ToBytes()
+                                            : Utility::SvgObjectFillToColor(*fill).ToBytes();
     if (const auto* territory = dynamic_cast<const TerritorySvgObjectVM*>(&sprite)) {
         std::string text = territory->StringCurrentlyShowing().value_or("");
         std::optional<SpecialUnitList> units;

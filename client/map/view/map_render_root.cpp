@@ -39,8 +39,12 @@ constexpr float kFlashSeconds = 0.6f;
 constexpr float kLiftSeconds = 0.35f;
 /// How much a highlighted territory grows as it lifts.
 constexpr float kLift = 0.04f;
+/// A highlighted territory's glow swings from a soft olive to a bright yellow, which stands out on every colour of
+/// player and on the sea.
 constexpr Color kGlowStart{0.68f, 0.73f, 0.36f, 0.6f};
 constexpr Color kGlowEnd{1, 1, 0, 0.75f};
+/// The selected territories' glow: a pale warm white, apart from the highlight's yellow.
+constexpr Color kSelectionGlow = Color::FromRgb(0xfff4c2);
 
 }  // namespace
 
@@ -580,7 +584,7 @@ void MapRenderRoot::RefreshSelectionGlow() {
         records.push_back(&static_cast<const VantorCustomVisionSprite&>(_vm->Territory(id).DrawSprite).SvgObject());
     }
     if (!records.empty()) {
-        _selectionGlow = TerritoryGlow::Create(records, *_rootContainer, Vector2(0), Color::FromRgb(0xfff4c2),
+        _selectionGlow = TerritoryGlow::Create(records, *_rootContainer, Vector2(0), kSelectionGlow,
                                                kSelectionGlowWidth, SetRenderQueue::SelectedMapGlow);
         _selectionGlow->Transform().SetLocalPosition({0, 0, _objects->MapAverageZ() - 0.03f});
     }

@@ -30,18 +30,22 @@ Vector3 ToWorld(PointVM point, float z = 0) {
     return {point.X * kSvgToWorld, -point.Y * kSvgToWorld, z};
 }
 
+/// Players' colours drawn as the territories are.
 Color32 WithAlpha(int rgb, float alpha) {
-    Color32 color = Utility::ColorFromInt32(rgb).ToBytes();
+    Color32 color = Utility::Calm(Utility::ColorFromInt32(rgb)).ToBytes();
     color.A = static_cast<std::uint8_t>(std::lround(255 * std::clamp(alpha, 0.f, 1.f)));
     return color;
 }
+
+/// Army numbers on a light player colour: near black, which reads better there than the theme's text on accent.
+constexpr Color kDarkOnLight = Color::FromRgb(0x11151c);
 
 /// A light colour takes dark text, and a dark one light text.
 Color TextOn(int rgb) {
     const int r = rgb >> 16 & 0xFF;
     const int g = rgb >> 8 & 0xFF;
     const int b = rgb & 0xFF;
-    return 0.299f * r + 0.587f * g + 0.114f * b > 150 ? Color::FromRgb(0x11151c) : kWhite;
+    return 0.299f * r + 0.587f * g + 0.114f * b > 150 ? kDarkOnLight : kWhite;
 }
 
 /// A filled outline with a rim around it, both in one mesh.

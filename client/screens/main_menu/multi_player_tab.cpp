@@ -36,6 +36,12 @@ namespace {
 
 using namespace engine;
 
+// A game's box in the list of games: small enough for a row of them beside the game's name, with a hairline edge
+// around it and a dot, an X, an O or an A inside.
+constexpr float kBoxSize = 17;
+constexpr float kBoxEdge = 1;
+constexpr float kDotSize = 9;
+
 constexpr auto kArea = "MultiPlayerTab";
 
 /// The filters the prompt offers, in its order.
@@ -65,7 +71,7 @@ MyGamesFilters SentFilters() {
 /// A player's square: grey around the player's colour, with the mark that the box carries.
 Node PlayerBox(const MyGamesGameVMBox& box) {
     const Color fill = Color::FromRgb(box.BackgroundColor);
-    Node inner = Column().Size(17).Background(fill).Radius(Theme::kSmallRadius).Align(Alignment::MiddleCenter);
+    Node inner = Column().Size(kBoxSize).Background(fill).Radius(Theme::kSmallRadius).Align(Alignment::MiddleCenter);
     if (box.DrawX) {
         Append(inner, {Glyph("close", Theme::kSwatchSize).Tint(Theme::TextOn(fill))});
     } else if (box.DrawO) {
@@ -73,13 +79,13 @@ Node PlayerBox(const MyGamesGameVMBox& box) {
     } else if (box.DrawA) {
         Append(inner, {Line("A").FontSize(Theme::kCaptionType.Size).Bold().Tint(Theme::TextOn(fill)).Centered()});
     } else if (box.DrawDot) {
-        Append(inner, {Glyph("circle", 9).Tint(Color::FromRgb(box.DotColor))});
+        Append(inner, {Glyph("circle", kDotSize).Tint(Color::FromRgb(box.DotColor))});
     }
     Node outer = Column(inner)
-                     .Size(19)
+                     .Size(kBoxSize + 2 * kBoxEdge)
                      .Background(Color::FromRgb(MyGamesGameVM::BoxStrokeColor))
                      .Radius(Theme::kSmallRadius)
-                     .Padding(1);
+                     .Padding(kBoxEdge);
     if (box.IsBlacklisted) {
         outer = Overlay(outer, Glyph("block", Theme::kSwatchSize).Tint(Theme::kDanger));
     }

@@ -32,6 +32,9 @@ namespace {
 
 using namespace engine;
 
+/// Long enough to set the scale by a step at a time, short enough to leave the row its title on a phone.
+constexpr float kScaleSliderWidth = 200;
+
 constexpr auto kArea = "SettingsScene";
 
 struct ProcessState {
@@ -147,7 +150,8 @@ Node SettingsScene::DisplaySection() {
         List(ListRow(Titled("Start-up screen", "What the application opens on"),
                      SecondaryButton(StartupScreenButton).Small())
                  .Hidden(!mainApp),
-             ListRow(Titled("Interface scale", {UIScaleLabel, ""}), FractionSlider(UIScaleSlider).Width(200)),
+             ListRow(Titled("Interface scale", {UIScaleLabel, ""}),
+                     FractionSlider(UIScaleSlider).Width(kScaleSliderWidth)),
              ListRow(Titled("Frame rate", "Higher is smoother, but uses more battery"),
                      SecondaryButton(FPSButton).Small()),
              ListRow(Titled("3D maps", "A richer look; big maps may run slowly"), SecondaryButton(ThreeDBtn).Small()),

@@ -35,15 +35,21 @@ namespace {
 
 using namespace engine;
 
+/// Black, which reads on the yellow band of a highlighted setting where the theme's light text does not.
 constexpr Color kHighlightText{0, 0, 0, 1};
+/// The map of the settings, larger than a list row's thumbnail: it is the first thing a player looks at.
+constexpr float kMapWidth = 120;
+/// The help button beside a caption, which a blank of the same size stands for where there is no help, so that the
+/// values stay in one column.
+constexpr float kWikiButtonSize = 25;
 
 Node WikiButton(std::string_view page) {
     const std::string url = page.empty() ? std::string() : ZkUtility::WikiURL(page);
     // Without a wiki the page cannot be shown; the space keeps the rows in line.
     if (!Utility::CanOpen(url)) {
-        return Blank().Size(25);
+        return Blank().Size(kWikiButtonSize);
     }
-    return IconButton("help", [url] { engine::Browser::Open(url); }).Tint(Theme::kAccent).Size(25);
+    return IconButton("help", [url] { engine::Browser::Open(url); }).Tint(Theme::kAccent).Size(kWikiButtonSize);
 }
 
 Node Value(const std::string& text, bool highlighted) {
@@ -57,6 +63,136 @@ Node ActionButton(const std::string& text, std::function<void()> action) {
 
 std::vector<SettingIcon> IconsOf(const SettingsPanelData& data) {
     return SettingsIcons::IconsOf(data.Settings, &data.Map, std::nullopt, data.SinglePlayer());
+}
+
+/// What the value of a setting is shown with: the row that it fills, beside the setting's caption.
+struct ValueContext {
+    StackRef Stack;
+    const SettingsPanelData& Data;
+    const GameSettingInfo& Setting;
+    Object& Row;
+    bool Highlighted;
+    /// The copy of the setting in the section of highlighted settings.
+    bool InHighlightedSection;
+    const std::function<void()>& TemplateClicked;
+
+    std::string Text() const { return Setting.SettingsPanelValue(Data); }
+    Node Plain(const std::string& text) const { return Value(text, Highlighted); }
+};
+
+/// A row of the registry from a kind of setting to what shows its value. It fills the row, and answers what goes
+/// below it at the whole width of the list, if anything.
+using ValueRow = std::function<std::optional<Node>(const ValueContext&)>;
+
+std::optional<Node> PlainValue(const ValueContext& at) {
+    at.Plain(at.Text()).AddTo(at.Row);
+    return std::nullopt;
+}
+
+/// One row for each kind of setting.
+const Dictionary<GameSettingInfoSpecial, ValueRow>& ValueRows() {
+    using enum GameSettingInfoSpecial;
+    static const Dictionary<GameSettingInfoSpecial, ValueRow> rows = {
+        {None, PlainValue},
+        {ValueOnly, PlainValue},
+        {BigText,
+         [](const ValueContext& at) -> std::optional<Node> {
+             Blank().Grow().AddTo(at.Row);
+             return Paragraph(RichTextUtility::Literal(at.Text()));
+         }},
+        {Map,
+         [](const ValueContext& at) -> std::optional<Node> {
+             ImageRef thumbnail;
+             Row(Picture(thumbnail).Size(kMapWidth, kMapWidth / Theme::kThumbnailAspect).Radius(Theme::kControlRadius),
+                 Column(at.Plain(at.Text()),
+                        ActionButton("View Map",
+                                     [stack = at.Stack, id = at.Data.Settings.MapID] { Open::MapPreview(stack, id); })))
+                 .Gap(Theme::kItemGap)
+                 .Grow()
+                 .AddTo(at.Row);
+             ShowFogMapImage(*thumbnail, at.Data.Settings.MapID, at.Data.Map.VisionRevision);
+             return std::nullopt;
+         }},
+        {Template,
+         [](const ValueContext& at) -> std::optional<Node> {
+             if (GameOrTournamentSettingsVM::CanViewTemplate(at.Data)) {
+                 Row(ActionButton(at.Text(), at.TemplateClicked)).Grow().AddTo(at.Row);
+             } else {
+                 at.Plain(at.Text()).AddTo(at.Row);
+             }
+             return std::nullopt;
+         }},
+        {OpenSeatPrerequisites,
+         [](const ValueContext& at) -> std::optional<Node> {
+             const std::string text = at.Text();
+             const Node block = Column(at.Plain(text)).Gap(Theme::kTightGap).Grow();
+             if (text != "None") {
+                 ActionButton("View", [stack = at.Stack,
+                                       prerequisites = GameSettingInfo::OpenSeatPrerequisiteText(at.Data)] {
+                     AlertVM::DoPopup(stack, prerequisites);
+                 }).AddTo(block.Get());
+             }
+             block.AddTo(at.Row);
+             return std::nullopt;
+         }},
+        {Tournament,
+         [](const ValueContext& at) -> std::optional<Node> {
+             const Node block = Column(at.Plain(at.Text())).Gap(Theme::kTightGap).Grow();
+             if (at.Data.GameOpt && at.Data.GameOpt->TournamentID) {
+                 ActionButton("View Tournament", [stack = at.Stack, id = *at.Data.GameOpt->TournamentID] {
+                     Open::Tournament(stack, id);
+                 }).AddTo(block.Get());
+             }
+             block.AddTo(at.Row);
+             return std::nullopt;
+         }},
+        {CustomScenario,
+         [](const ValueContext& at) -> std::optional<Node> {
+             const SettingsPanelData& data = at.Data;
+             if (!GameOrTournamentSettingsVM::CanViewCustomScenario(data) || !data.Settings.CustomScenario) {
+                 at.Plain("Custom Scenario").AddTo(at.Row);
+                 return std::nullopt;
+             }
+             Row(ActionButton(
+                     "Custom Scenario",
+                     [stack = at.Stack, map = std::make_shared<const MapDetails>(data.Map),
+                      scenario = *data.Settings.CustomScenario] { Open::CustomScenarioViewer(stack, map, scenario); }))
+                 .Grow()
+                 .AddTo(at.Row);
+             return Notice(std::string(GameSettingInfo::CustomScenarioWarningText), Tone::Warning);
+         }},
+        {Host,
+         [](const ValueContext& at) -> std::optional<Node> {
+             Assert::Fatal(at.Data.Settings.StartedByInfo != nullptr, "info is null");
+             Assert::Fatal(!at.Data.GameOpt || at.Data.GameOpt->StartedBy.has_value(),
+                           "StartedBy does not have a value");
+             at.Plain(at.Data.Settings.StartedByInfo->Name).AddTo(at.Row);
+             return std::nullopt;
+         }},
+        {OverriddenBonuses,
+         [](const ValueContext& at) -> std::optional<Node> {
+             Blank().Grow().AddTo(at.Row);
+             const Node list = Column().Gap(Theme::kTightGap);
+             const Player* player = SignIn::CurrentPlayerOpt();
+             for (const BonusDetails* bonus : at.Data.OverriddenBonuses()) {
+                 const bool flagged = player && GameSettingInfo::IsOverrideHighlighted(*player, at.Data, *bonus);
+                 if (at.InHighlightedSection && !flagged) {
+                     continue;
+                 }
+                 Node line =
+                     Caption(RichTextUtility::Literal(GameSettingInfo::MakeOverriddenBonusString(at.Data, *bonus)))
+                         .Centered();
+                 if (flagged) {
+                     line = Column(line.Tint(kHighlightText))
+                                .Background(FullSettingsContents::kHighlightColor)
+                                .Radius(Theme::kSmallRadius);
+                 }
+                 line.AddTo(list.Get());
+             }
+             return list;
+         }},
+    };
+    return rows;
 }
 
 }  // namespace
@@ -175,95 +311,14 @@ Node FullSettingsContents::MakeSettingControl(StackRef stack, const SettingsPane
     if (!valueOnly) {
         leftColumnLayouts.emplace_back(caption.Get().GetOrAdd<LayoutElement>());
     }
-    const auto value = [&] { return setting.SettingsPanelValue(data); };
-    std::optional<Node> below;
-    switch (setting.Special) {
-        case GameSettingInfoSpecial::None:
-        case GameSettingInfoSpecial::ValueOnly: Value(value(), isHighlighted).AddTo(row.Get()); break;
-        case GameSettingInfoSpecial::BigText:
-            Blank().Grow().AddTo(row.Get());
-            below = Paragraph(RichTextUtility::Literal(value()));
-            break;
-        case GameSettingInfoSpecial::Map: {
-            ImageRef thumbnail;
-            Row(Picture(thumbnail).Size(120, 75).Radius(Theme::kControlRadius),
-                Column(Value(value(), isHighlighted),
-                       ActionButton("View Map", [stack, id = data.Settings.MapID] { Open::MapPreview(stack, id); })))
-                .Gap(Theme::kItemGap)
-                .Grow()
-                .AddTo(row.Get());
-            ShowFogMapImage(*thumbnail, data.Settings.MapID, data.Map.VisionRevision);
-            break;
-        }
-        case GameSettingInfoSpecial::Template:
-            if (GameOrTournamentSettingsVM::CanViewTemplate(data)) {
-                Row(ActionButton(value(), templateClicked)).Grow().AddTo(row.Get());
-            } else {
-                Value(value(), isHighlighted).AddTo(row.Get());
-            }
-            break;
-        case GameSettingInfoSpecial::OpenSeatPrerequisites: {
-            const std::string text = value();
-            const Node block = Column(Value(text, isHighlighted)).Gap(Theme::kTightGap).Grow();
-            if (text != "None") {
-                ActionButton("View", [stack, prerequisites = GameSettingInfo::OpenSeatPrerequisiteText(data)] {
-                    AlertVM::DoPopup(stack, prerequisites);
-                }).AddTo(block.Get());
-            }
-            block.AddTo(row.Get());
-            break;
-        }
-        case GameSettingInfoSpecial::Tournament: {
-            const Node block = Column(Value(value(), isHighlighted)).Gap(Theme::kTightGap).Grow();
-            if (data.GameOpt && data.GameOpt->TournamentID) {
-                ActionButton("View Tournament", [stack, id = *data.GameOpt->TournamentID] {
-                    Open::Tournament(stack, id);
-                }).AddTo(block.Get());
-            }
-            block.AddTo(row.Get());
-            break;
-        }
-        case GameSettingInfoSpecial::CustomScenario:
-            if (GameOrTournamentSettingsVM::CanViewCustomScenario(data) && data.Settings.CustomScenario) {
-                Row(ActionButton("Custom Scenario",
-                                 [stack, map = std::make_shared<const MapDetails>(data.Map),
-                                  scenario = *data.Settings.CustomScenario] {
-                                     Open::CustomScenarioViewer(stack, map, scenario);
-                                 }))
-                    .Grow()
-                    .AddTo(row.Get());
-                below = Notice(std::string(GameSettingInfo::CustomScenarioWarningText), Tone::Warning);
-            } else {
-                Value("Custom Scenario", isHighlighted).AddTo(row.Get());
-            }
-            break;
-        case GameSettingInfoSpecial::Host: {
-            const auto* settings = data.GameOpt;
-            Assert::Fatal(data.Settings.StartedByInfo != nullptr, "info is null");
-            Assert::Fatal(!settings || settings->StartedBy.has_value(), "StartedBy does not have a value");
-            Value(data.Settings.StartedByInfo->Name, isHighlighted).AddTo(row.Get());
-            break;
-        }
-        case GameSettingInfoSpecial::OverriddenBonuses: {
-            Blank().Grow().AddTo(row.Get());
-            const Node list = Column().Gap(Theme::kTightGap);
-            const Player* player = SignIn::CurrentPlayerOpt();
-            for (const BonusDetails* bonus : data.OverriddenBonuses()) {
-                const bool flagged = player && GameSettingInfo::IsOverrideHighlighted(*player, data, *bonus);
-                if (isHighlightedSection && !flagged) {
-                    continue;
-                }
-                Node line = Caption(RichTextUtility::Literal(GameSettingInfo::MakeOverriddenBonusString(data, *bonus)))
-                                .Centered();
-                if (flagged) {
-                    line = Column(line.Tint(kHighlightText)).Background(kHighlightColor).Radius(Theme::kSmallRadius);
-                }
-                line.AddTo(list.Get());
-            }
-            below = list;
-            break;
-        }
-    }
+    const ValueContext at{.Stack = stack,
+                          .Data = data,
+                          .Setting = setting,
+                          .Row = row.Get(),
+                          .Highlighted = isHighlighted,
+                          .InHighlightedSection = isHighlightedSection,
+                          .TemplateClicked = templateClicked};
+    const std::optional<Node> below = ValueRows().at(setting.Special)(at);
     row.AddTo(mainContainer);
     if (below) {
         below->AddTo(mainContainer);
@@ -278,7 +333,7 @@ void FullSettingsContents::AddLink() {
                                  ? fmt::format("{}MultiPlayer?GameID={}", root, _data.GameDetailsOpt->ID)
                                  : fmt::format("{}MultiPlayer/Tournament?ID={}", root, _data.TournamentOpt->ID);
     InputFieldRef field;
-    Row(Caption("Link").RightAligned(), Blank().Size(25), TextField(field).Grow())
+    Row(Caption("Link").RightAligned(), Blank().Size(kWikiButtonSize), TextField(field).Grow())
         .Gap(Theme::kTightGap)
         .AddTo(*_mainContainer);
     field->SetText(link);

@@ -35,6 +35,12 @@ using namespace scriptui;
 
 namespace {
 
+// A mod's number input, whose field and slider mods size themselves and place in rows of their own making: the
+// least sizes and the gap are those that mods' layouts were made against.
+constexpr float kModNumberWidth = 40;
+constexpr float kModSliderWidth = 100;
+constexpr float kModNumberGap = 5;
+
 constexpr auto kArea = "ScriptUI";
 constexpr float kControlHeight = 30;
 constexpr float kGroupGap = 3;
@@ -248,10 +254,11 @@ const std::vector<Kind>& ScriptUI::State::Kinds() {
              []() -> Object& {
                  InputFieldRef field;
                  SliderRef bar;
-                 const Node node = Row(NumberField(field).MinWidth(40).MinHeight(kControlHeight),
-                                       SliderBar(bar, 0, static_cast<int>(kDefaultSliderMax), 0).MinWidth(100))
-                                       .Named("NumberInputField")
-                                       .Gap(5);
+                 const Node node =
+                     Row(NumberField(field).MinWidth(kModNumberWidth).MinHeight(kControlHeight),
+                         SliderBar(bar, 0, static_cast<int>(kDefaultSliderMax), 0).MinWidth(kModSliderWidth))
+                         .Named("NumberInputField")
+                         .Gap(kModNumberGap);
                  field->SetAlignment(HorizontalAlignment::Center);
                  field->SetPlaceholder({});
                  field->SetText("0");

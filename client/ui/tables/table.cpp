@@ -28,6 +28,9 @@ using namespace engine;
 
 namespace {
 
+/// The bar beside a team's players: a mark of the group, not a column of its own.
+constexpr float kBracketWidth = 4;
+
 constexpr float kGripWidth = 8;
 constexpr float kColumnGap = Theme::kGroupGap;
 
@@ -326,7 +329,7 @@ int Table::SortTMPLargeNumbers(const Object& a, const Object& b) {
 void TeamRow::Build() {
     Content(Row(Column(Blank("Bracket").Stretched().Background(Theme::kAccent).Radius(Theme::kSmallRadius))
                     .As(TeamBracketContainer)
-                    .Width(4)
+                    .Width(kBracketWidth)
                     .Hug()
                     .PlaceVertically(Placement::Stretch),
                 Column(Subheading(TeamNameLabel), Column().Gap(Theme::kItemGap).As(PlayerRows)).Grow())

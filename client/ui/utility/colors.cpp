@@ -1,5 +1,7 @@
 #include "client/ui/utility/colors.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "client/ui/utility/assets.hpp"
@@ -45,7 +47,18 @@ void Paint(Panel& panel, const Color& color, int texture) {
 }  // namespace
 
 Color Utility::ColorFromGameColor(GameColor color) {
-    return ColorFromInt32(color.IntColor(), color.A());
+    return Calm(ColorFromInt32(color.IntColor(), color.A()));
+}
+
+Color Utility::Calm(const Color& color) {
+    constexpr float kTowardLightness = 0.3f;
+    constexpr float kDarker = 0.18f;
+    const float lightness = 0.2126f * color.R + 0.7152f * color.G + 0.0722f * color.B;
+    const float purity = std::max({color.R, color.G, color.B}) - std::min({color.R, color.G, color.B});
+    const Color grey{lightness, lightness, lightness, color.A};
+    const Color toward = Lerp(color, grey, kTowardLightness * purity);
+    const float keep = 1 - kDarker * purity;
+    return {toward.R * keep, toward.G * keep, toward.B * keep, color.A};
 }
 
 Color Utility::ColorFromInt32(int rgb, int alpha) {
@@ -53,7 +66,7 @@ Color Utility::ColorFromInt32(int rgb, int alpha) {
 }
 
 Color Utility::SvgObjectFillToColor(const SvgObjectFill& fill, int alpha) {
-    return ColorFromInt32(fill.Fogged() ? 0xFFFFFF : fill.Color, alpha);
+    return fill.Fogged() ? ColorFromInt32(0xFFFFFF, alpha) : Calm(ColorFromInt32(fill.Color, alpha));
 }
 
 int Utility::Int32FromColor(const Color& color) {

@@ -13,10 +13,15 @@ struct SvgObjectFill;
 
 namespace quorvel::Utility {
 
+/// A player's colour as the game draws it, on the map and off it: `Calm` of the colour that the player chose.
 engine::Color ColorFromGameColor(GameColor color);
+/// Pure, bright colours glare beside each other on a map. Each is drawn a little toward its own lightness and a
+/// little darker, the more so the purer it is, so that it keeps its hue and stays told apart from the others; greys
+/// are left as they are.
+engine::Color Calm(const engine::Color& color);
 /// From 0xRRGGBB.
 engine::Color ColorFromInt32(int rgb, int alpha = 255);
-/// White under fog.
+/// White under fog, and otherwise `Calm`.
 engine::Color SvgObjectFillToColor(const SvgObjectFill& fill, int alpha = 255);
 /// To 0xRRGGBB, cutting off each channel's fraction.
 int Int32FromColor(const engine::Color& color);

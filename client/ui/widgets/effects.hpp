@@ -80,6 +80,7 @@ private:
 /// Swings an image's colour to another and back.
 class PulsateColor final : public engine::Component {
 public:
+    /// Red unless told otherwise: a pulse warns of something about to end.
     engine::Color ColorToPulsateTo{1, 0, 0, 1};
     int FrequencyInMS = 1000;
     int OffsetMS = 0;

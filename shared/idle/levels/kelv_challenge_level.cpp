@@ -17,18 +17,21 @@ std::string Document(std::span<const KelvLevelDocuments::Entry> entries, int id)
     return {};
 }
 
+/// Challenge k plays level k + 1, each with documents of its own.
+std::vector<KelvChallengeLevel> BuildLevels() {
+    std::vector<KelvChallengeLevel> levels;
+    for (int id = 1; id <= 31; ++id) {
+        levels.push_back({KelvChallengeLevelIDType(id), KelvLevelIDType(id + 1),
+                          Document(KelvLevelDocuments::ChallengeLevels(), id),
+                          Document(KelvLevelDocuments::ChallengeOpponents(), id)});
+    }
+    return levels;
+}
+
 }  // namespace
 
 const std::vector<KelvChallengeLevel>& KelvChallengeLevel::All() {
-    static const std::vector<KelvChallengeLevel> all = [] {
-        std::vector<KelvChallengeLevel> levels;
-        for (int id = 1; id <= 31; ++id) {
-            levels.push_back({KelvChallengeLevelIDType(id), KelvLevelIDType(id + 1),
-                              Document(KelvLevelDocuments::ChallengeLevels(), id),
-                              Document(KelvLevelDocuments::ChallengeOpponents(), id)});
-        }
-        return levels;
-    }();
+    static const std::vector<KelvChallengeLevel> all = BuildLevels();
     return all;
 }
 

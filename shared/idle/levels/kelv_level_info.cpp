@@ -214,31 +214,37 @@ std::optional<KelvLevelIDType> KelvLevelInfo::PreviousLevelID(KelvLevelIDType le
     return KelvLevelIDType(levelID.GetValue() - 1);
 }
 
+namespace {
+
+/// Levels 6 to 28 in the order of the path, each with the goal in days and the ore of the same place in the list.
+Dictionary<KelvLevelIDType, std::pair<double, KelvResourceType>> BuildLevelOreReward() {
+    static constexpr double kGoals[] = {1.15,  1.26,  1.31,  2.07,  3.2,  5.2,   5.58,  5.61,  6.57,  7.57,  8.59, 9.28,
+                                        10.43, 11.38, 12.47, 12.92, 13.7, 13.34, 13.39, 12.79, 11.94, 12.56, 12.82};
+    std::vector<KelvLevelIDType> levels;
+    for (const KelvLevelInfo& info : KelvLevelInfo::Path(false)) {
+        if (info.ID.GetValue() >= 6 && info.ID.GetValue() <= 28) {
+            levels.push_back(info.ID);
+        }
+    }
+    std::vector<KelvResourceType> ores;
+    for (const KelvResource& resource : KelvResource::All()) {
+        if (resource.Kind == KelvResourceKind::Ore) {
+            ores.push_back(resource.ID);
+        }
+    }
+    Assert::Fatal(levels.size() == ores.size(), "Resource count");
+    Assert::Fatal(ores.size() == std::size(kGoals), "goals");
+    Dictionary<KelvLevelIDType, std::pair<double, KelvResourceType>> rewards;
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        rewards.emplace(levels[k], std::pair(kGoals[k], ores[k]));
+    }
+    return rewards;
+}
+
+}  // namespace
+
 const Dictionary<KelvLevelIDType, std::pair<double, KelvResourceType>>& KelvLevelInfo::LevelOreReward() {
-    static const auto table = [] {
-        static constexpr double kGoals[] = {1.15, 1.26,  1.31,  2.07,  3.2,   5.2,   5.58,  5.61,
-                                            6.57, 7.57,  8.59,  9.28,  10.43, 11.38, 12.47, 12.92,
-                                            13.7, 13.34, 13.39, 12.79, 11.94, 12.56, 12.82};
-        std::vector<KelvLevelIDType> levels;
-        for (const KelvLevelInfo& info : Path(false)) {
-            if (info.ID.GetValue() >= 6 && info.ID.GetValue() <= 28) {
-                levels.push_back(info.ID);
-            }
-        }
-        std::vector<KelvResourceType> ores;
-        for (const KelvResource& resource : KelvResource::All()) {
-            if (resource.Kind == KelvResourceKind::Ore) {
-                ores.push_back(resource.ID);
-            }
-        }
-        Assert::Fatal(levels.size() == ores.size(), "Resource count");
-        Assert::Fatal(ores.size() == std::size(kGoals), "goals");
-        Dictionary<KelvLevelIDType, std::pair<double, KelvResourceType>> rewards;
-        for (std::size_t k = 0; k < levels.size(); ++k) {
-            rewards.emplace(levels[k], std::pair(kGoals[k], ores[k]));
-        }
-        return rewards;
-    }();
+    static const auto table = BuildLevelOreReward();
     return table;
 }
 

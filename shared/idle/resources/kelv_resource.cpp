@@ -44,27 +44,26 @@ std::string Spaced(std::string_view member) {
     return name;
 }
 
-struct Catalogue {
-    std::vector<KelvResource> All;
-
-    Catalogue() {
-        for (std::size_t i = 0; i < kOres.size(); ++i) {
-            All.push_back({static_cast<KelvResourceType>(1 + i), KelvResourceKind::Ore, std::string(kOres[i]),
-                           std::string(kOres[i])});
-        }
-        for (std::size_t i = 0; i < kOres.size(); ++i) {
-            All.push_back({static_cast<KelvResourceType>(101 + i), KelvResourceKind::Alloy,
-                           fmt::format("{} Bar", kOres[i]), fmt::format("{}Bar", kOres[i])});
-        }
-        for (std::size_t i = 0; i < kItems.size(); ++i) {
-            All.push_back({static_cast<KelvResourceType>(201 + i), KelvResourceKind::Item, Spaced(kItems[i]),
-                           std::string(kItems[i])});
-        }
+/// Ores, then their bars, then items, each run by number.
+std::vector<KelvResource> CreateResources() {
+    std::vector<KelvResource> all;
+    for (std::size_t i = 0; i < kOres.size(); ++i) {
+        all.push_back({static_cast<KelvResourceType>(1 + i), KelvResourceKind::Ore, std::string(kOres[i]),
+                       std::string(kOres[i])});
     }
-};
+    for (std::size_t i = 0; i < kOres.size(); ++i) {
+        all.push_back({static_cast<KelvResourceType>(101 + i), KelvResourceKind::Alloy, fmt::format("{} Bar", kOres[i]),
+                       fmt::format("{}Bar", kOres[i])});
+    }
+    for (std::size_t i = 0; i < kItems.size(); ++i) {
+        all.push_back({static_cast<KelvResourceType>(201 + i), KelvResourceKind::Item, Spaced(kItems[i]),
+                       std::string(kItems[i])});
+    }
+    return all;
+}
 
-const Catalogue& TheCatalogue() {
-    static const Catalogue catalogue;
+const std::vector<KelvResource>& TheCatalogue() {
+    static const std::vector<KelvResource> catalogue = CreateResources();
     return catalogue;
 }
 
@@ -84,7 +83,7 @@ const KelvResource* KelvResource::TryGet(KelvResourceType type) {
     } else {
         return nullptr;
     }
-    return &TheCatalogue().All[index];
+    return &TheCatalogue()[index];
 }
 
 const KelvResource& KelvResource::Get(KelvResourceType type) {
@@ -96,7 +95,7 @@ const KelvResource& KelvResource::Get(KelvResourceType type) {
 }
 
 const std::vector<KelvResource>& KelvResource::All() {
-    return TheCatalogue().All;
+    return TheCatalogue();
 }
 
 }  // namespace quorvel

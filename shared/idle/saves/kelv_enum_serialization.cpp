@@ -42,6 +42,23 @@ KelvResourceType EnumSerialization_KelvResourceType::DeserializeBinary(BinaryIO&
     return Checked<KelvResourceType>(reader.Read<std::int32_t>(), IsResourceNumber, "resource");
 }
 
+void EnumSerialization_KelvBattleAttack::SerializeBinary(KelvBattleAttack attack, BinaryIO& writer, int /*version*/) {
+    auto byte = static_cast<std::uint8_t>(attack);
+    writer.Bare(byte);
+}
+
+KelvBattleAttack EnumSerialization_KelvBattleAttack::DeserializeBinary(BinaryIO& reader, int /*version*/) {
+    std::uint8_t byte = 0;
+    reader.Bare(byte);
+    return Checked<KelvBattleAttack>(
+        byte,
+        [](int number) {
+            return number >= static_cast<int>(KelvBattleAttack::RandomTerritories) &&
+                   number <= static_cast<int>(KelvBattleAttack::SmelterCrafters);
+        },
+        "battle attack");
+}
+
 void CheckGiftNumbers(const KelvGift& gift) {
     const std::string what = fmt::format("Gift {}: ", gift.GiftID);
     for (const KelvGiftArtifact& artifact : gift.ArtifactsOpt.value_or(std::vector<KelvGiftArtifact>{})) {

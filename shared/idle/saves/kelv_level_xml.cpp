@@ -135,7 +135,7 @@ std::shared_ptr<const KelvRecipe> ReadRecipe(XmlElement xml) {
 }
 
 /// The oldest form kept each part of the territories' rewards in an element of its own under the root.
-Dictionary<TerritoryIDType, KelvReward> RewardsBackcompat(XmlElement root) {
+Dictionary<TerritoryIDType, KelvReward> DeserializeRewardsBackcompat(XmlElement root) {
     Dictionary<TerritoryIDType, KelvReward> rewards;
     const auto each = [&](const char* name, bool required, const auto& take) {
         const std::optional<XmlElement> list = required ? std::optional(root.Child(name)) : root.FindChild(name);
@@ -313,7 +313,7 @@ void Go(SerializeHelper h, KelvLevel& level) {
         level.EmptyTerritoryModifier = empty ? SharedUtility::ParseDoubleOr(*empty, level.EmptyTerritoryModifier) : 1;
     }
     if (!writing && xml.FindChild("Recipes")) {
-        level.TerritoryReward = RewardsBackcompat(xml);
+        level.TerritoryReward = DeserializeRewardsBackcompat(xml);
     } else {
         h.DictionarySC("TerritoryReward", level.TerritoryReward, DoReward, LenientID<TerritoryIDType>());
     }

@@ -335,26 +335,30 @@ void KelvSessionPlayer::HealthCheck(std::string& sb, int level) const {
              SharedUtility::JoinStrings(std::vector<std::string>(assets.begin(), assets.end()), ", "));
     }
 
-    HashSet<KelvResourceType> recipes;
-    for (const auto& [product, recipe] : Recipes) {
-        recipes.insert(product);
-    }
-    for (const auto& [location, recipe] : lvl.AllRecipesWithLocations()) {
-        const std::string& name = KelvResource::Get(recipe->Produces).MemberName;
-        if (OwnsLocation(location)) {
-            if (!recipes.erase(recipe->Produces)) {
-                line(fmt::format("We conquered {} but we don't own recipe {} or it's duplicate", location, name));
+    // A recipe is learnt by whoever takes its place first and is not handed on: where places change hands, as in a
+    // challenge, a place and its recipe may have different owners.
+    if (_session->Players.size() == 1) {
+        HashSet<KelvResourceType> recipes;
+        for (const auto& [product, recipe] : Recipes) {
+            recipes.insert(product);
+        }
+        for (const auto& [location, recipe] : lvl.AllRecipesWithLocations()) {
+            const std::string& name = KelvResource::Get(recipe->Produces).MemberName;
+            if (OwnsLocation(location)) {
+                if (!recipes.erase(recipe->Produces)) {
+                    line(fmt::format("We conquered {} but we don't own recipe {} or it's duplicate", location, name));
+                }
+            } else if (Recipes.contains(recipe->Produces)) {
+                line(fmt::format("We never conquered {} but we own recipe {}", location, name));
             }
-        } else if (Recipes.contains(recipe->Produces)) {
-            line(fmt::format("We never conquered {} but we own recipe {}", location, name));
         }
-    }
-    if (!recipes.empty()) {
-        std::vector<std::string> names;
-        for (const KelvResourceType type : recipes) {
-            names.push_back(KelvResource::Get(type).MemberName);
+        if (!recipes.empty()) {
+            std::vector<std::string> names;
+            for (const KelvResourceType type : recipes) {
+                names.push_back(KelvResource::Get(type).MemberName);
+            }
+            line("We have mystery recipes: " + SharedUtility::JoinStrings(names, ", "));
         }
-        line("We have mystery recipes: " + SharedUtility::JoinStrings(names, ", "));
     }
 
     std::vector<std::string> ownedIDs;

@@ -14,6 +14,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/idle/sync/kelv_persistence.hpp"
 #include "shared/protocol/messaging/client_platform.hpp"
 
 namespace quorvel {
@@ -88,7 +89,8 @@ std::string KelvRevisionTracker::GenerateRevToken() {
     CheckLoadFromStorage();
     const Hooks& hooks = State().Hooks;
     const DateTime now = hooks.UtcNow ? hooks.UtcNow() : TimeZk::UtcNow();
-    const std::optional<std::string> reason = hooks.LastMadeDirtyReason ? hooks.LastMadeDirtyReason() : std::nullopt;
+    const std::optional<std::string> reason =
+        hooks.LastMadeDirtyReason ? hooks.LastMadeDirtyReason() : KelvPersistence::LastMadeDirtyReason();
     const std::string full = fmt::format("{} {} {} {}", TokenTime(now), static_cast<int>(ZkUtility::ClientPlatform()),
                                          RandomUtility::GenerateToken(8, 19, true), reason.value_or(""));
     // The time, the platform and the random part take at most 46 characters; the cut shortens only the reason.

@@ -29,6 +29,7 @@ public:
         std::function<void(std::string_view key)> Remove;
         /// -1 while signed out.
         std::function<PlayerIDType()> SignedInPlayer;
+        /// Left empty, the persistence's own.
         std::function<std::optional<std::string>()> LastMadeDirtyReason;
         /// The server's clock when its offset is known, else the device's.
         std::function<DateTime()> UtcNow;

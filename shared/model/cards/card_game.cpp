@@ -61,25 +61,6 @@ void CardGame::ValidateModSet_NumPieces() {
     throw InvalidOperationException("Changing NumPieces is not implemented");
 }
 
-std::unique_ptr<CardGame> CardGame::CreateFromToken(std::uint8_t token) {
-    switch (static_cast<CardKind>(token)) {
-        case CardKind::Reinforcement: return std::make_unique<CardGameReinforcement>();
-        case CardKind::Spy: return std::make_unique<CardGameSpy>();
-        case CardKind::EmergencyBlockade: return std::make_unique<CardGameAbandon>();
-        case CardKind::OrderPriority: return std::make_unique<CardGameOrderPriority>();
-        case CardKind::OrderDelay: return std::make_unique<CardGameOrderDelay>();
-        case CardKind::Airlift: return std::make_unique<CardGameAirlift>();
-        case CardKind::Gift: return std::make_unique<CardGameGift>();
-        case CardKind::Diplomacy: return std::make_unique<CardGameDiplomacy>();
-        case CardKind::Sanctions: return std::make_unique<CardGameSanctions>();
-        case CardKind::Reconnaissance: return std::make_unique<CardGameReconnaissance>();
-        case CardKind::Surveillance: return std::make_unique<CardGameSurveillance>();
-        case CardKind::Blockade: return std::make_unique<CardGameBlockade>();
-        case CardKind::Bomb: return std::make_unique<CardGameBomb>();
-    }
-    return nullptr;
-}
-
 void CardGame::Fields(BinaryIO& io) {
     io("ID", ID);
     io("InitialPieces", InitialPieces);

@@ -50,7 +50,7 @@ public:
     /// Refuses a mod's write. Every other field takes any value.
     [[noreturn]] static void ValidateModSet_NumPieces();
 
-    /// A blank card of the kind with this id, or null.
+    /// A blank card of the kind with this id, or null (`shared/model/orders/card_kinds.hpp`).
     static std::unique_ptr<CardGame> CreateFromToken(std::uint8_t token);
     virtual std::uint8_t GetToken() const = 0;
     virtual void Fields(BinaryIO& io);
@@ -73,6 +73,7 @@ using CardGames = Dictionary<CardIDType, ClonePtr<CardGame>>;
 template <class Self, const CardType& Type>
 class CardGameOf : public CardGame {
 public:
+    static constexpr const CardType& kType = Type;
     static constexpr CardIDType kCardID = Type.CardID;
 
     CardGameOf() : CardGameOf(0, 0, 0, 0) {}

@@ -1,7 +1,6 @@
 #include "shared/model/cards/card_type.hpp"
 
 #include <algorithm>
-#include <array>
 #include <stdexcept>
 
 #include "shared/foundation/text/unicode.hpp"
@@ -10,13 +9,6 @@ namespace quorvel {
 
 std::string_view CardType::AorAn() const {
     return SharedUtility::IsVowel(Name.front()) ? "an" : "a";
-}
-
-std::span<const CardType> CardType::All() {
-    static constexpr std::array kAll = {
-        Reinforcement, Spy,       EmergencyBlockade, OrderPriority, OrderDelay, Airlift, Gift,
-        Diplomacy,     Sanctions, Reconnaissance,    Surveillance,  Blockade,   Bomb};
-    return kAll;
 }
 
 const CardType& CardType::GetByID(CardIDType cardID) {

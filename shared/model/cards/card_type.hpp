@@ -37,7 +37,7 @@ struct CardType {
     static const CardType Reinforcement, Spy, EmergencyBlockade, OrderPriority, OrderDelay, Airlift, Gift, Diplomacy,
         Sanctions, Reconnaissance, Surveillance, Blockade, Bomb;
 
-    /// In order of id.
+    /// In order of id, as the table of kinds lists them (`shared/model/orders/card_kinds.hpp`).
     static std::span<const CardType> All();
     /// These two throw for an id that names no card.
     static const CardType& GetByID(CardIDType cardID);

@@ -13,26 +13,6 @@
 namespace quorvel {
 namespace {
 
-/// Null for the kinds of order that play no card.
-const CardType* CardPlayedBy(OrderKind kind) {
-    switch (kind) {
-        case OrderKind::PlayCardReinforcement: return &CardType::Reinforcement;
-        case OrderKind::PlayCardSpy: return &CardType::Spy;
-        case OrderKind::PlayCardAbandon: return &CardType::EmergencyBlockade;
-        case OrderKind::PlayCardOrderPriority: return &CardType::OrderPriority;
-        case OrderKind::PlayCardOrderDelay: return &CardType::OrderDelay;
-        case OrderKind::PlayCardAirlift: return &CardType::Airlift;
-        case OrderKind::PlayCardGift: return &CardType::Gift;
-        case OrderKind::PlayCardDiplomacy: return &CardType::Diplomacy;
-        case OrderKind::PlayCardSanctions: return &CardType::Sanctions;
-        case OrderKind::PlayCardReconnaissance: return &CardType::Reconnaissance;
-        case OrderKind::PlayCardSurveillance: return &CardType::Surveillance;
-        case OrderKind::PlayCardBlockade: return &CardType::Blockade;
-        case OrderKind::PlayCardBomb: return &CardType::Bomb;
-        default: return nullptr;
-    }
-}
-
 void CheckCardFitsPlay(const CardInstance& card, CardIDType played, const GameZk& game) {
     if (card.CardID != played) {
         game.ThrowModError(
@@ -89,14 +69,6 @@ Armies HandedTo(PlayerIDType receiver, const Armies& armies) {
 }
 
 }  // namespace
-
-bool GameOrderPlayCard::Includes(OrderKind kind) {
-    return CardPlayedBy(kind) != nullptr;
-}
-
-CardIDType GameOrderPlayCard::CardID() const {
-    return CardPlayedBy(Kind())->CardID;
-}
 
 bool GameOrderPlayCard::SwapPlayerIDs(const Dictionary<PlayerIDType, PlayerIDType>& pidMap) {
     const std::vector<PlayerIDType*> targets = TargetPlayers();

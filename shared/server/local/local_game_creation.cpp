@@ -114,7 +114,16 @@ void SeatPlayers(ServerGameSP& server, Invites invites) {
     }
 }
 
-/// An AI never takes the human's colour while there is another to be had.
+/// Greys, near-whites and near-blacks look like the neutral territories or the sea beside them on the map: far from
+/// every hue, or too dark to show one.
+bool ReadsAsNeutral(GameColor color) {
+    const int most = std::max({color.R(), color.G(), color.B()});
+    const int least = std::min({color.R(), color.G(), color.B()});
+    const double saturation = most == 0 ? 0 : static_cast<double>(most - least) / most;
+    return saturation < 0.4 || most < 64;
+}
+
+/// An AI never takes the human's colour while there is another to be had, nor one that reads as neutral.
 GameColor DetermineClientColor(const GamePlayer& player, const GameZk& game, const SinglePlayerLevelData* levelOpt) {
     const GameColor humanColor = LocalHost::Current().DefaultColor();
     if (!player.IsAI()) {
@@ -129,7 +138,9 @@ GameColor DetermineClientColor(const GamePlayer& player, const GameZk& game, con
     }
     std::vector<GameColor> available = game.ColorsAvailable();
     std::erase(available, humanColor);
-    return available.empty() ? humanColor : RandomUtility::Random(available);
+    std::vector<GameColor> distinct = Where(available, [](GameColor color) { return !ReadsAsNeutral(color); });
+    const std::vector<GameColor>& pool = distinct.empty() ? available : distinct;
+    return pool.empty() ? humanColor : RandomUtility::Random(pool);
 }
 
 void InitClientGame(ServerGameSP& server, Invites invites, const SinglePlayerLevelData* levelOpt) {

@@ -421,8 +421,8 @@ TEST_F(LiveCards, LeavingTheGameWithCardPanelsAndListsOpenIsClean) {
     ASSERT_NE(Showing<PromptFromList>(), nullptr);
     ASSERT_NE(Showing<PlayCardDialog>(), nullptr);
     const CardsPlayingState& playing = *Screen()->CardsStrip->VM()->PlayingState;
-    EXPECT_NE(playing.AirliftDialog, nullptr);
-    EXPECT_NE(playing.SpyDialog, nullptr);
+    EXPECT_NE(playing.Open<PickAirliftSpotsVM>(), nullptr);
+    EXPECT_NE(playing.Open<PickSpyOnVM>(), nullptr);
 
     Screen()->CloseBtn->Clicked.Raise();
     Settle();
@@ -461,10 +461,10 @@ TEST_F(LiveCards, PlayingTheSameCardAgainReplacesItsOpenPanel) {
     PlayBombCard* second = Showing<PlayBombCard>();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
-    EXPECT_EQ(Screen()->CardsStrip->VM()->PlayingState->BombDialog, &second->VM());
+    EXPECT_EQ(Screen()->CardsStrip->VM()->PlayingState->Open<PickBombSpotVM>(), &second->VM());
     // Cancel tells the playing state that the panel is gone, once.
     Click(second->CancelBtn);
-    EXPECT_EQ(Screen()->CardsStrip->VM()->PlayingState->BombDialog, nullptr);
+    EXPECT_EQ(Screen()->CardsStrip->VM()->PlayingState->Open<PickBombSpotVM>(), nullptr);
     EXPECT_FALSE(Screen()->CardsStrip->VM()->IgnoreTerritoryClicks());
 }
 

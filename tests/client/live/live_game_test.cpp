@@ -33,6 +33,7 @@
 #include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "client/ui/notifications/tooltip.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/slider_helpers.hpp"
 #include "engine/canvas/canvas_passes.hpp"
@@ -1011,7 +1012,7 @@ TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
     Click("OK");
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 2u);
 
-    const int ourColor = VM().Links.RequireUs().Color.value().IntColor();
+    const int ourColor = Utility::Int32FromColor(Utility::ColorFromGameColor(VM().Links.RequireUs().Color.value()));
     EXPECT_LT(PointsDrawnIn(neutral, ourColor), 2);
 
     Click("Commit");

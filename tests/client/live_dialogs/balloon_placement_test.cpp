@@ -45,7 +45,39 @@ TEST(BalloonPlacement, SomeTargetsRuleASideOut) {
     ASSERT_EQ(SideFor({900, 40, 40, 40}), BalloonSide::LeftOf);
     EXPECT_EQ(SideFor({600, 40, 40, 40}, BalloonPointAt::EuropeBonusLink), BalloonSide::LeftOf);
     EXPECT_EQ(SideFor({600, 40, 40, 40}, BalloonPointAt::ArmiesSlider), BalloonSide::LeftOf);
-    EXPECT_EQ(SideFor({900, 40, 40, 40}, BalloonPointAt::AttackOkayButton), BalloonSide::RightOf);
+    ASSERT_EQ(SideFor({800, 40, 40, 40}), BalloonSide::LeftOf);
+    EXPECT_EQ(SideFor({800, 40, 40, 40}, BalloonPointAt::AttackOkayButton), BalloonSide::RightOf);
+}
+
+TEST(BalloonPlacement, ANarrowWindowPutsItAboveAndItKeepsOffTheDialogOfItsTarget) {
+    constexpr Vector2 kNarrow{390, 844};
+    // The slider of a dialog across the foot of a narrow window: no room beside it, none below, so above the whole
+    // dialog, pointing down at the slider from the dialog's top edge, on a desktop as on a phone.
+    const Rect slider{40, 120, 300, 30};
+    const Rect dialog{10, 40, 370, 260};
+    for (const bool phone : {false, true}) {
+        const BalloonPlacement placed =
+            PlaceBalloon(slider, kBalloon, kNarrow, BalloonPointAt::ArmiesSlider, phone, true, dialog);
+        EXPECT_EQ(placed.Side, BalloonSide::Above);
+        EXPECT_EQ(placed.Tip, Vector2(190, 300));
+    }
+    // Without its dialog the balloon would stand just above the slider, over the dialog's other controls.
+    EXPECT_EQ(PlaceBalloon(slider, kBalloon, kNarrow, BalloonPointAt::ArmiesSlider, false, true).Tip,
+              Vector2(190, 150));
+    // In a wide window it goes below or beside the dialog rather than the control.
+    const Rect dialogInTheMiddle{500, 300, 320, 200};
+    const BalloonPlacement wide = PlaceBalloon({700, 400, 100, 20}, kBalloon, kWide, BalloonPointAt::AttackOkayButton,
+                                               false, false, dialogInTheMiddle);
+    EXPECT_EQ(wide.Side, BalloonSide::Below);
+    EXPECT_EQ(wide.Tip, Vector2(750, 300));
+    const BalloonPlacement low = PlaceBalloon({700, 120, 100, 20}, kBalloon, kWide, BalloonPointAt::AttackOkayButton,
+                                              false, false, Rect{500, 100, 320, 200});
+    EXPECT_EQ(low.Side, BalloonSide::RightOf);
+    EXPECT_EQ(low.Tip, Vector2(820, 130));
+    // A dialog that leaves no room anywhere is not kept clear.
+    EXPECT_EQ(
+        PlaceBalloon(slider, kBalloon, kNarrow, BalloonPointAt::ArmiesSlider, false, true, Rect{0, 0, 390, 844}).Tip,
+        Vector2(190, 150));
 }
 
 }  // namespace

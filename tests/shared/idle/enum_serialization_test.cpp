@@ -34,6 +34,20 @@ TEST(IdleEnumSerialization, EachReaderTakesAnInt32AndRefusesWhatIsNotThere) {
     EXPECT_THROW(ReadOne(247, EnumSerialization_KelvResourceType::DeserializeBinary), FormatError);
 }
 
+TEST(IdleEnumSerialization, ABattleAttackIsOneByte) {
+    BinaryIO writer = BinaryIO::Writer();
+    EnumSerialization_KelvBattleAttack::SerializeBinary(KelvBattleAttack::Mines, writer, 1);
+    const Bytes bytes = writer.TakeBytes();
+    EXPECT_EQ(bytes, Bytes{8});
+    BinaryIO reader = BinaryIO::Reader(bytes);
+    EXPECT_EQ(EnumSerialization_KelvBattleAttack::DeserializeBinary(reader, 1), KelvBattleAttack::Mines);
+    for (const std::uint8_t wrong : {0, 10, 255}) {
+        const Bytes bad{wrong};
+        BinaryIO badReader = BinaryIO::Reader(bad);
+        EXPECT_THROW(EnumSerialization_KelvBattleAttack::DeserializeBinary(badReader, 1), FormatError) << int(wrong);
+    }
+}
+
 TEST(IdleEnumSerialization, AGiftThatNamesNothingIsRefusedWhole) {
     KelvGift gift{.GiftID = 4};
     gift.ArtifactsOpt = std::vector<KelvGiftArtifact>{{}, {KelvArtifactID::CraftDouble, KelvArtifactRarity::Epic}};

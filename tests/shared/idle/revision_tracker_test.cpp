@@ -43,7 +43,9 @@ protected:
 TEST_F(IdleRevisionTokens, ATokenTellsWhenWhereAndWhyAndIsStoredCompactly) {
     const std::string token = Tracker::GenerateRevToken();
     const std::int64_t created = SharedUtility::MillisecondsSinceEpoch(TimeZk::NowNoOffset());
-    EXPECT_THAT(token, testing::MatchesRegex("2026-03-04 05:06:07:089 [0-9]+ [A-Za-z0-9]{8,18} Conquered"));
+    // The reason is cut where a long random part leaves it less than its whole length within 50 characters.
+    EXPECT_THAT(token, testing::MatchesRegex("2026-03-04 05:06:07:089 [0-9]+ [A-Za-z0-9]{8,18} Conq[a-z]*"));
+    EXPECT_EQ(token.size(), std::min<std::size_t>(50, token.size() - token.substr(token.rfind(' ') + 1).size() + 9));
     Reason = std::nullopt;
     EXPECT_THAT(Next(), testing::EndsWith(" "));
     Reason = std::string(60, 'r');

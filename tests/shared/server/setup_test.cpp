@@ -1,5 +1,8 @@
+#include <set>
+
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/random.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
 #include "shared/model/units/bosses.hpp"
@@ -105,6 +108,25 @@ TEST_F(NewGame, RandomTeamsFillUpInTurnAndPoolTheirCards) {
         teams.emplace_back(Count(team), Count(hand.WholeCards), hand.Pieces.at(CardType::Bomb.CardID));
     }
     EXPECT_THAT(teams, ElementsAre(std::tuple(3, 1, 2), std::tuple(1, 0, 2)));
+}
+
+TEST_F(NewGame, AnAIsColourNeverReadsAsNeutralWhileOthersAreFree) {
+    const std::set<std::string> neutralLooking{"Dark Gray", "Charcoal",  "Smoky Black", "Ivory",      "Peach",
+                                               "Pink Lace", "Artichoke", "Tuscany",     "Copper Rose"};
+    std::set<std::string> taken;
+    for (int seed = 1; seed <= 20; ++seed) {
+        const ScopedRandomSeed chance(seed);
+        const ServerGameSP game = Create({kHuman, kAI, kAI, kAI, kAI, kAI, kAI, kAI, kAI, kAI});
+        for (const GamePlayer& player : Values(game.Game.Players)) {
+            if (player.IsAI()) {
+                taken.insert(player.Color->Name());
+            }
+        }
+    }
+    EXPECT_GE(taken.size(), 15u) << "the AIs still draw from many colours";
+    for (const std::string& name : taken) {
+        EXPECT_FALSE(neutralLooking.contains(name)) << name;
+    }
 }
 
 TEST_F(NewGame, ALevelPlacesItsUnitsAndDressesItsSeats) {

@@ -81,6 +81,12 @@ PlayedLevel PlayChallenge(int challengeID, std::shared_ptr<const KelvLevel> leve
             held += player.get() == &sp ? 0 : player->TerritoriesOwned().size();
         }
         run.OpponentsHeld = std::max(run.OpponentsHeld, held);
+        if (tick % 100 == 99 && (run.Health = session->HealthCheck(2))) {
+            break;
+        }
+    }
+    if (!run.Health) {
+        run.Health = session->HealthCheck(2);
     }
     run.Won = OwnsAll(sp, session->Map());
     run.Ended = someoneOwnsAll() || sp.TerritoriesOwned().empty();

@@ -38,8 +38,7 @@ PlayedLevel PlayLevel(std::shared_ptr<const KelvLevel> level, std::shared_ptr<co
                       const PlayOptions& options);
 
 /// Plays a challenge: the player against its opponents, each tick as long as the challenge's tick speed says, until
-/// one side owns the map or `maxTicks` have run. Its health is not checked: places change hands in a challenge, and
-/// the check takes a recipe learnt on a place that was lost since for a fault.
+/// one side owns the map or `maxTicks` have run, checking its health every hundred ticks and at the end.
 PlayedLevel PlayChallenge(int challengeID, std::shared_ptr<const KelvLevel> level,
                           std::shared_ptr<const MapDetails> map, const std::vector<KelvOpponent>& opponents,
                           std::uint64_t seed, int maxTicks = 5000);

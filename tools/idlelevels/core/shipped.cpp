@@ -79,9 +79,13 @@ std::string MakeOpponentsDocument(const LevelRecipe& row, const Recipes& recipes
     return KelvOpponentSerialization::Serialize(GenerateOpponents(row, *level, map));
 }
 
-ShippedDocuments MakeDocuments(const Recipes& recipes, const MapShelf& maps) {
+ShippedDocuments MakeDocuments(const Recipes& recipes, const MapShelf& maps,
+                               const std::function<bool(const LevelRecipe&)>& only) {
     ShippedDocuments documents;
     for (const LevelRecipe& row : recipes.Levels) {
+        if (only && !only(row)) {
+            continue;
+        }
         const auto map = maps.Find(row.Map);
         if (!map) {
             documents.Waiting.push_back(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,8 +37,9 @@ private:
     mutable std::map<int, std::shared_ptr<const MapDetails>> _read;
 };
 
-/// Makes every document from the recipes, without writing anything.
-ShippedDocuments MakeDocuments(const Recipes& recipes, const MapShelf& maps);
+/// Makes every document from the recipes, or those of the rows that `only` accepts, without writing anything.
+ShippedDocuments MakeDocuments(const Recipes& recipes, const MapShelf& maps,
+                               const std::function<bool(const LevelRecipe&)>& only = {});
 /// The document of one row.
 std::string MakeLevelDocument(const LevelRecipe& row, const Recipes& recipes, const MapDetails& map);
 std::string MakeOpponentsDocument(const LevelRecipe& row, const Recipes& recipes, const MapDetails& map);

@@ -26,6 +26,11 @@ using namespace engine;
 
 namespace {
 
+/// The inspected thing's picture heads the panel; a row's is smaller but still shows a unit's or a structure's
+/// detail, and a row without one keeps the space so that the names stay in one column.
+constexpr float kMainPictureSize = 56;
+constexpr float kRowPictureSize = 40;
+
 /// Between a territory's middle and the start of an arrow to a neighbour, in the drawing's units.
 constexpr float kOffset = 12;
 constexpr int kArrowColor = 0xFF0000;
@@ -86,10 +91,11 @@ public:
 private:
     void Build() override {
         const Vector2 screen = Vector2(Owner().Stage().Screen().Size) / std::max(Owner().Stage().Screen().Scale, 1.f);
-        Node panel = FloatingPanel(
-            Node(engine::Row(Picture({}, _model.Main).Size(56), Titled(_model.Name, _model.ControlledBy).Grow(),
-                             IconButton(WikipediaBtn, "open_in_new"), IconButton(CloseBtn, "close"))),
-            Paragraph(_model.Details), Sections());
+        Node panel =
+            FloatingPanel(Node(engine::Row(Picture({}, _model.Main).Size(kMainPictureSize),
+                                           Titled(_model.Name, _model.ControlledBy).Grow(),
+                                           IconButton(WikipediaBtn, "open_in_new"), IconButton(CloseBtn, "close"))),
+                          Paragraph(_model.Details), Sections());
         CloseBtn->Clicked.Add([close = _model.Close] { close(); });
         WikipediaBtn->Owner().SetActive(_model.WikipediaAddress.has_value());
         if (_model.WikipediaAddress) {
@@ -123,7 +129,7 @@ private:
     }
 
     static Node RowOf(const MapInspectorModel::Row& row) {
-        Node picture = row.Picture.Source ? Picture({}, row.Picture).Size(40) : Space(40);
+        Node picture = row.Picture.Source ? Picture({}, row.Picture).Size(kRowPictureSize) : Space(kRowPictureSize);
         return ListRow(picture, Titled(row.Name, row.Details)).Clickable().OnClick(row.Select);
     }
 

@@ -22,6 +22,9 @@ namespace {
 
 using namespace engine;
 
+/// The e-mail button says "Add" or the address; one width keeps the row still as it changes.
+constexpr float kEmailButtonWidth = 160;
+
 constexpr auto kArea = "ChangeNotificationSettingsScene";
 
 struct Destination {
@@ -175,7 +178,7 @@ void ChangeNotificationSettingsScene::AddNotificationControls(StackRef stack, co
         }
         if (destination.Type == NotificationDestinationType::Email) {
             ButtonRef emailBtn;
-            FormRow(destination.Caption, PrimaryButton(emailBtn, "").Small().Named("emailBtn").Width(160))
+            FormRow(destination.Caption, PrimaryButton(emailBtn, "").Small().Named("emailBtn").Width(kEmailButtonWidth))
                 .AddTo(parent);
             PaintEmailButton(*emailBtn, curr->Email);
             emailBtn->Clicked.Add(

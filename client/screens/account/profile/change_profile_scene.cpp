@@ -26,6 +26,9 @@ namespace {
 
 using namespace engine;
 
+/// Every row's toggle takes one width whatever it says, so that the rows' texts line up.
+constexpr float kToggleWidth = 150;
+
 constexpr int kPageSize = 50;
 constexpr std::size_t kMaxImageBytes = 3'000'000;
 constexpr TimeSpan kSearchPause = TimeSpan::FromMilliseconds(200);
@@ -38,7 +41,7 @@ void PaintToggle(Button& button, const char* word, bool on) {
 
 /// The row of a list editor: its toggle, a View button where there is something to open, and the text.
 Node EditorRow(ButtonRef& toggle, std::optional<Action> view, std::string text) {
-    return ListRow(PrimaryButton(toggle, "").Small().Width(150).Named("changeBtn"),
+    return ListRow(PrimaryButton(toggle, "").Small().Width(kToggleWidth).Named("changeBtn"),
                    view ? SecondaryButton("View", std::move(*view)).Small().Named("ViewBtn") : Fragment(),
                    Paragraph(std::move(text)).Grow())
         .Named("empty");

@@ -48,6 +48,12 @@ namespace {
 
 using namespace engine;
 
+/// The player's picture heads the page.
+constexpr float kProfilePictureSize = 96;
+/// A map beside the record of a game, in the proportions of the old thumbnails that players' records still show.
+constexpr float kMapThumbnailWidth = 70;
+constexpr float kMapThumbnailHeight = 40;
+
 /// A titled block of the profile, which hides while it has nothing to show.
 Node ProfileSection(std::string title, ObjectRef& section, ObjectRef& container) {
     return Section(std::move(title), List().As(container)).As(section);
@@ -113,7 +119,7 @@ void FullProfileScene::Build() {
     ScreenPage(
         HeaderTools(TopRightControlPlaceholder()),
         Column(CardPanel(
-                   Row(Picture(ProfileImage).Size(96).Radius(Theme::kControlRadius).As(PictureSection),
+                   Row(Picture(ProfileImage).Size(kProfilePictureSize).Radius(Theme::kControlRadius).As(PictureSection),
                        Column(Row().Gap(Theme::kItemGap).As(PlayerNameAndInfo), Caption({LevelLabel, ""}),
                               Row().Gap(Theme::kItemGap).As(ClanContainer), Paragraph({TaglineLabel, ""}))
                            .Gap(Theme::kTightGap)
@@ -427,7 +433,10 @@ Node FullProfileScene::CreateTournament(const TournamentOnProfile& fav) {
 
 Node FullProfileScene::CreateMapThumbnail(MapIDType mapID, int revision) {
     ImageRef image;
-    const Node thumbnail = Picture(image).Size(70, 40).Radius(Theme::kSmallRadius).Named("MapThumbnailContainer");
+    const Node thumbnail = Picture(image)
+                               .Size(kMapThumbnailWidth, kMapThumbnailHeight)
+                               .Radius(Theme::kSmallRadius)
+                               .Named("MapThumbnailContainer");
     ShowFogMapImage(*image, mapID, revision);
     return thumbnail;
 }

@@ -50,6 +50,9 @@ using RichTextUtility::Literal;
 
 namespace {
 
+/// The invited players' team names ("Team A") stand in a column, so that the invites of each team line up.
+constexpr float kTeamColumnWidth = 64;
+
 constexpr float kThumbnailWidth = 120;
 constexpr float kThumbnailAspect = 1.6f;
 
@@ -445,7 +448,7 @@ void CreateGame::PopulatePlayers() {
                     Each(MainScreenVM::GroupByTeam(BuildingSettings->InvitedPlayers), [](const auto& group) {
                         const auto& [team, invites] = group;
                         return Row(Caption(team == PlayerInvite::NoTeam ? std::string() : GamePlayer::TeamName(team))
-                                       .Width(64)
+                                       .Width(kTeamColumnWidth)
                                        .Hidden(team == PlayerInvite::NoTeam),
                                    Wrap(Each(invites,
                                              [](const PlayerInvite& invite) {

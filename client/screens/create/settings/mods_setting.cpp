@@ -30,6 +30,9 @@ using namespace engine;
 
 namespace {
 
+/// A mod's id is a short number; the field leaves the row the filter beside it.
+constexpr float kModIDWidth = 160;
+
 /// Fetched once a run, and shared by every mods page.
 struct ModTags {
     std::optional<std::vector<std::string>> Tags;
@@ -230,7 +233,7 @@ void ModsSetting::Build() {
     Content(
         Column(
             Paragraph(InstructionsLabel, ""),
-            Row(TextField(AdminBox, "Mod ID").Width(160), Spacer(),
+            Row(TextField(AdminBox, "Mod ID").Width(kModIDWidth), Spacer(),
                 SecondaryButton(FilterBtn, ModsSettingList::FilterButtonText(_filter)).WithIcon("filter_list").Small())
                 .Gap(Theme::kItemGap),
             Column().Gap(Theme::kSectionGap).As(GroupsContainer))

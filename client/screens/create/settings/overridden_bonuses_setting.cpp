@@ -16,6 +16,10 @@ using namespace engine;
 
 namespace {
 
+// The bonuses' rows: each bonus's default in a column, so that the fields line up, in rows as tall as a field.
+constexpr float kDefaultColumn = 100;
+constexpr float kBonusRowHeight = 30;
+
 // Tints of the theme's own box for a bonus worth more, or less, than the map gives it.
 constexpr Color kMore = Theme::kSuccess.WithAlpha(0.18f);
 constexpr Color kLess = Theme::kDanger.WithAlpha(0.18f);
@@ -55,10 +59,10 @@ void OverriddenBonusesSetting::SetState(const Bonuses& overrides, const MapDetai
         BonusRow& row = _rows.emplace_back(BonusRow{bonus->ID, bonus->Amount, {}});
         Append(Node(*MainContainer),
                {Row(Line(RichTextUtility::Literal(bonus->Name)).Grow().Named("BonusName"),
-                    Caption("(default " + std::to_string(bonus->Amount) + ")").Width(100).Named("Default"),
+                    Caption("(default " + std::to_string(bonus->Amount) + ")").Width(kDefaultColumn).Named("Default"),
                     NumberField(row.Box))
                     .Gap(Theme::kItemGap)
-                    .MinHeight(30)
+                    .MinHeight(kBonusRowHeight)
                     .Named("Bonus_" + std::to_string(bonus->ID.GetValue()))});
         row.Box->ValueChanged.Add(
             [box = row.Box, amount = bonus->Amount](const std::string&) { Colour(*box, amount); });

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "shared/foundation/core/containers.hpp"
@@ -29,6 +30,19 @@ class PickReconSpotVM;
 class PickSanctionsVM;
 class PickSpyOnVM;
 class PickSurveillanceVM;
+class GameOrderPlayCardAbandon;
+class GameOrderPlayCardAirlift;
+class GameOrderPlayCardBlockade;
+class GameOrderPlayCardBomb;
+class GameOrderPlayCardDiplomacy;
+class GameOrderPlayCardGift;
+class GameOrderPlayCardOrderDelay;
+class GameOrderPlayCardOrderPriority;
+class GameOrderPlayCardReconnaissance;
+class GameOrderPlayCardReinforcement;
+class GameOrderPlayCardSanctions;
+class GameOrderPlayCardSpy;
+class GameOrderPlayCardSurveillance;
 
 using CardStacks = std::vector<std::shared_ptr<CardStackVM>>;
 using CardPieces = Dictionary<CardIDType, int>;
@@ -37,6 +51,63 @@ using CardPieces = Dictionary<CardIDType, int>;
 /// `done` with the pick, and `closed` whenever it closes, before its close returns.
 template <class Picker, class... Pick>
 using CardLauncher = std::function<Picker*(std::function<void(Pick...)> done, Action closed)>;
+
+/// A card whose order is made as it is played, and which may change the income of the turn.
+template <class Play, bool ChangesIncome = false>
+struct PlayedAtOnce {
+    using PlayClass = Play;
+    static constexpr bool kChangesIncome = ChangesIncome;
+    using Pickers = std::tuple<>;
+    using Launchers = std::tuple<>;
+};
+
+/// A card whose order is made once the picker behind its panel has the target: `Play(card, player, pick...)`. Every
+/// territory in the pick flashes on the map.
+template <class Play, class Picker, class... Pick>
+struct PlayedThrough {
+    using PlayClass = Play;
+    static constexpr bool kChangesIncome = false;
+    using PickerClass = Picker;
+    using Launcher = CardLauncher<Picker, Pick...>;
+    using Pickers = std::tuple<Picker*>;
+    using Launchers = std::tuple<Launcher>;
+};
+
+template <class Picker, class Row>
+struct LauncherIn {
+    using Type = std::tuple<>;
+};
+template <class Picker, class Play, class... Pick>
+struct LauncherIn<Picker, PlayedThrough<Play, Picker, Pick...>> {
+    using Type = std::tuple<CardLauncher<Picker, Pick...>>;
+};
+
+template <class... Rows>
+struct CardPlayTable {
+    /// The open picker of each row that has one, null while its panel is closed.
+    using Pickers = decltype(std::tuple_cat(std::declval<typename Rows::Pickers>()...));
+    /// What opens the panel of each row that has one.
+    using Launchers = decltype(std::tuple_cat(std::declval<typename Rows::Launchers>()...));
+    template <class Picker>
+    using LauncherOf =
+        std::tuple_element_t<0, decltype(std::tuple_cat(std::declval<typename LauncherIn<Picker, Rows>::Type>()...))>;
+};
+
+/// How each kind of card is played on screen, in order of id; a kind with a target also has a row of the panels that
+/// the screen fills (`client/live/cards/cards_panel.cpp`).
+using CardPlays =
+    CardPlayTable<PlayedAtOnce<GameOrderPlayCardReinforcement, true>,
+                  PlayedThrough<GameOrderPlayCardSpy, PickSpyOnVM, PlayerIDType>,
+                  PlayedThrough<GameOrderPlayCardAbandon, PickAbandonSpotVM, TerritoryIDType>,
+                  PlayedAtOnce<GameOrderPlayCardOrderPriority>, PlayedAtOnce<GameOrderPlayCardOrderDelay>,
+                  PlayedThrough<GameOrderPlayCardAirlift, PickAirliftSpotsVM, TerritoryIDType, TerritoryIDType, Armies>,
+                  PlayedThrough<GameOrderPlayCardGift, GiftVM, TerritoryIDType, PlayerIDType>,
+                  PlayedThrough<GameOrderPlayCardDiplomacy, DiplomacyVM, PlayerIDType, PlayerIDType>,
+                  PlayedThrough<GameOrderPlayCardSanctions, PickSanctionsVM, PlayerIDType>,
+                  PlayedThrough<GameOrderPlayCardReconnaissance, PickReconSpotVM, TerritoryIDType>,
+                  PlayedThrough<GameOrderPlayCardSurveillance, PickSurveillanceVM, BonusIDType>,
+                  PlayedThrough<GameOrderPlayCardBlockade, PickBlockadeSpotVM, TerritoryIDType>,
+                  PlayedThrough<GameOrderPlayCardBomb, PickBombSpotVM, TerritoryIDType>>;
 
 /// What the cards' screen does for the view-model: one callback per thing it shows, and the panels of the cards.
 struct CardsDialogViews {
@@ -50,16 +121,18 @@ struct CardsDialogViews {
     std::function<void(bool enabled)> SetViewActiveEnabled;
     std::function<bool()> CardsIsOpen;
 
-    CardLauncher<PickSpyOnVM, PlayerIDType> LaunchSpyDialog;
-    CardLauncher<PickAbandonSpotVM, TerritoryIDType> LaunchAbandonDialog;
-    CardLauncher<PickAirliftSpotsVM, TerritoryIDType, TerritoryIDType, Armies> LaunchAirliftDialog;
-    CardLauncher<DiplomacyVM, PlayerIDType, PlayerIDType> LaunchDiplomacyDialog;
-    CardLauncher<GiftVM, TerritoryIDType, PlayerIDType> LaunchGiftDialog;
-    CardLauncher<PickBlockadeSpotVM, TerritoryIDType> LaunchBlockadeDialog;
-    CardLauncher<PickReconSpotVM, TerritoryIDType> LaunchReconDialog;
-    CardLauncher<PickSanctionsVM, PlayerIDType> LaunchSanctionsDialog;
-    CardLauncher<PickSurveillanceVM, BonusIDType> LaunchSurveillanceDialog;
-    CardLauncher<PickBombSpotVM, TerritoryIDType> LaunchBombDialog;
+    /// The panels of the cards that need a target, one for each picker of `CardPlays`.
+    CardPlays::Launchers Launchers;
+
+    /// The launcher of the panel behind a picker.
+    template <class Picker>
+    CardPlays::LauncherOf<Picker>& LauncherOf() {
+        return std::get<CardPlays::LauncherOf<Picker>>(Launchers);
+    }
+    template <class Picker>
+    const CardPlays::LauncherOf<Picker>& LauncherOf() const {
+        return std::get<CardPlays::LauncherOf<Picker>>(Launchers);
+    }
 };
 
 /// Whose cards the screen shows, and what may be done with them.

@@ -7,6 +7,7 @@
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/orders/all_orders.hpp"
+#include "shared/model/orders/card_kinds.hpp"
 #include "shared/model/orders/teammate_orders.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/live/cards/card_stack_vm.hpp"
@@ -24,6 +25,52 @@ constexpr std::string_view kLog = "CardsPlayingState";
 
 std::string CountOrNull(const CardStacks& stacks, bool present) {
     return present ? std::to_string(stacks.size()) : "null";
+}
+
+template <class... Kinds, class... Plays>
+constexpr bool SameKinds(CardKindTable<Kinds...>, CardPlayTable<Plays...>) {
+    if constexpr (sizeof...(Kinds) != sizeof...(Plays)) {
+        return false;
+    } else {
+        return (std::is_same_v<typename Kinds::PlayClass, typename Plays::PlayClass> && ...);
+    }
+}
+static_assert(SameKinds(CardKinds{}, CardPlays{}), "Every kind of card is played on screen, in the order of its id");
+
+/// Calls `visit(picker)` for each open picker, in the order of the table, and stops at the first that answers true.
+template <class Visit>
+bool AnyOpen(CardPlays::Pickers& pickers, Visit visit) {
+    return std::apply([&](auto*&... open) { return ((open != nullptr && visit(*open)) || ...); }, pickers);
+}
+
+template <class Picker>
+concept TakesTerritories = requires(Picker& picker, TerritorySvgObjectVM& territory) {
+    { picker.SetTerritorySelection(territory) } -> std::same_as<bool>;
+};
+
+/// Closes the picker through its panel, which empties the slot as it goes.
+template <class Picker>
+void CloseIfOpen(Picker*& slot) {
+    if (!slot) {
+        return;
+    }
+    const Action close = slot->Close;
+    close();
+    Assert::Fatal(slot == nullptr, "The panel of {} did not close", typeid(Picker).name());
+}
+
+void FlashIfTerritory(MapRenderVM& map, TerritoryIDType territory) {
+    if (map.Territories().contains(territory)) {
+        map.Flash(map.Territory(territory));
+    }
+}
+
+void FlashIfTerritory(MapRenderVM&, const auto&) {}
+
+bool ChangesIncome(const GameOrder& order) {
+    return [&]<class... Rows>(CardPlayTable<Rows...>) {
+        return ((Rows::kChangesIncome && order.Kind() == Rows::PlayClass::kKind) || ...);
+    }(CardPlays{});
 }
 
 }  // namespace
@@ -140,13 +187,26 @@ void CardsPlayingState::AddOrder(Play& play, std::shared_ptr<GameOrderPlayCard> 
     play.AddOrderCalled = true;
 }
 
-template <class Picker, class... Pick, class Complete>
-void CardsPlayingState::Launch(Picker*& slot, const CardLauncher<Picker, Pick...>& launcher, std::shared_ptr<Play> play,
-                               Complete complete) {
+template <class Order, bool Income>
+void CardsPlayingState::PlayAs(PlayedAtOnce<Order, Income>, const std::shared_ptr<Play>& play) {
+    AddOrder(*play, std::make_shared<Order>(play->Card.ID, play->Player));
+    if (Income && Root().BuildingTurn().IsInitialized()) {
+        Root().BuildingTurn().NotifyIncomeChanged();
+    }
+}
+
+template <class Order, class Picker, class... Pick>
+void CardsPlayingState::PlayAs(PlayedThrough<Order, Picker, Pick...>, const std::shared_ptr<Play>& play) {
+    Picker*& slot = Open<Picker>();
+    CloseIfOpen(slot);
     const LifetimeToken alive = Cards.Token();
-    auto done = alive.Bind([play, complete = std::move(complete)](Pick... pick) { complete(*play, pick...); });
+    MapRenderVM& map = Root().MapRender;
+    auto done = alive.Bind([this, play, &map](Pick... pick) {
+        AddOrder(*play, std::make_shared<Order>(play->Card.ID, play->Player, pick...));
+        (FlashIfTerritory(map, pick), ...);
+    });
     Action closed = alive.Bind([&slot] { slot = nullptr; });
-    slot = launcher(std::function<void(Pick...)>(std::move(done)), std::move(closed));
+    slot = Cards.Views.LauncherOf<Picker>()(std::function<void(Pick...)>(std::move(done)), std::move(closed));
 }
 
 PlayCardExternalReturn CardsPlayingState::PlayCard(const std::shared_ptr<CardStackVM>& stack) {
@@ -156,97 +216,12 @@ PlayCardExternalReturn CardsPlayingState::PlayCard(const std::shared_ptr<CardSta
     }
     const auto play = std::make_shared<Play>(
         Play{.Stack = stack, .Card = *first, .Player = Root().Links.RequireUs().ID(), .AddOrderCalled = false});
-    const CardInstanceIDType id = play->Card.ID;
-    const PlayerIDType us = play->Player;
-    MapRenderVM& map = Root().MapRender;
-    const auto flash = [&map](TerritoryIDType territory) {
-        if (map.Territories().contains(territory)) {
-            map.Flash(map.Territory(territory));
-        }
-    };
-    const CardsDialogViews& views = Cards.Views;
-
-    switch (CardType::KindOf(play->Card.CardID)) {
-        using enum CardKind;
-        case Reinforcement:
-            AddOrder(*play, std::make_shared<GameOrderPlayCardReinforcement>(id, us));
-            if (Root().BuildingTurn().IsInitialized()) {
-                Root().BuildingTurn().NotifyIncomeChanged();
-            }
-            break;
-        case OrderPriority: AddOrder(*play, std::make_shared<GameOrderPlayCardOrderPriority>(id, us)); break;
-        case OrderDelay: AddOrder(*play, std::make_shared<GameOrderPlayCardOrderDelay>(id, us)); break;
-        case Spy:
-            CloseSpyDialogIfOpen();
-            Launch(SpyDialog, views.LaunchSpyDialog, play, [this](Play& p, PlayerIDType target) {
-                AddOrder(p, std::make_shared<GameOrderPlayCardSpy>(p.Card.ID, p.Player, target));
-            });
-            break;
-        case EmergencyBlockade:
-            CloseEmergencyBlockadeDialogIfOpen();
-            Launch(EmergencyBlockadeDialog, views.LaunchAbandonDialog, play, [this, flash](Play& p, TerritoryIDType t) {
-                AddOrder(p, std::make_shared<GameOrderPlayCardAbandon>(p.Card.ID, p.Player, t));
-                flash(t);
-            });
-            break;
-        case Airlift:
-            CloseAirliftIfOpen();
-            Launch(AirliftDialog, views.LaunchAirliftDialog, play,
-                   [this, flash](Play& p, TerritoryIDType from, TerritoryIDType to, Armies armies) {
-                       AddOrder(p, std::make_shared<GameOrderPlayCardAirlift>(p.Card.ID, p.Player, from, to, armies));
-                       flash(from);
-                       flash(to);
-                   });
-            break;
-        case Gift:
-            CloseGiftDialogIfOpen();
-            Launch(GiftDialog, views.LaunchGiftDialog, play,
-                   [this, flash](Play& p, TerritoryIDType territory, PlayerIDType to) {
-                       AddOrder(p, std::make_shared<GameOrderPlayCardGift>(p.Card.ID, p.Player, territory, to));
-                       flash(territory);
-                   });
-            break;
-        case Diplomacy:
-            CloseDiplomacyDialogIfOpen();
-            Launch(DiplomacyDialog, views.LaunchDiplomacyDialog, play,
-                   [this](Play& p, PlayerIDType one, PlayerIDType two) {
-                       AddOrder(p, std::make_shared<GameOrderPlayCardDiplomacy>(p.Card.ID, p.Player, one, two));
-                   });
-            break;
-        case Sanctions:
-            CloseSanctionsDialogIfOpen();
-            Launch(SanctionsDialog, views.LaunchSanctionsDialog, play, [this](Play& p, PlayerIDType target) {
-                AddOrder(p, std::make_shared<GameOrderPlayCardSanctions>(p.Card.ID, p.Player, target));
-            });
-            break;
-        case Reconnaissance:
-            CloseReconDialogIfOpen();
-            Launch(ReconDialog, views.LaunchReconDialog, play, [this, flash](Play& p, TerritoryIDType t) {
-                AddOrder(p, std::make_shared<GameOrderPlayCardReconnaissance>(p.Card.ID, p.Player, t));
-                flash(t);
-            });
-            break;
-        case Surveillance:
-            CloseSurveillanceDialogIfOpen();
-            Launch(SurveillanceDialog, views.LaunchSurveillanceDialog, play, [this](Play& p, BonusIDType bonus) {
-                AddOrder(p, std::make_shared<GameOrderPlayCardSurveillance>(p.Card.ID, p.Player, bonus));
-            });
-            break;
-        case Blockade:
-            CloseBlockadeDialogIfOpen();
-            Launch(BlockadeDialog, views.LaunchBlockadeDialog, play, [this, flash](Play& p, TerritoryIDType t) {
-                AddOrder(p, std::make_shared<GameOrderPlayCardBlockade>(p.Card.ID, p.Player, t));
-                flash(t);
-            });
-            break;
-        case Bomb:
-            CloseBombDialogIfOpen();
-            Launch(BombDialog, views.LaunchBombDialog, play, [this, flash](Play& p, TerritoryIDType t) {
-                AddOrder(p, std::make_shared<GameOrderPlayCardBomb>(p.Card.ID, p.Player, t));
-                flash(t);
-            });
-            break;
-    }
+    // The table is in the order of the cards' ids, from 1.
+    const int kind = static_cast<int>(CardType::KindOf(play->Card.CardID));
+    [&]<class... Rows>(CardPlayTable<Rows...>) {
+        int id = 0;
+        ((++id == kind ? PlayAs(Rows{}, play) : void()), ...);
+    }(CardPlays{});
     return play->AddOrderCalled ? PlayCardExternalReturn::Played : PlayCardExternalReturn::PlayedPendingAdditionalUI;
 }
 
@@ -300,7 +275,7 @@ bool CardsPlayingState::LoadOrdersFoundCard(bool discard, CardInstanceIDType id)
 void CardsPlayingState::NotifyDeletedOrder(const GameOrder& order) {
     RemoveDeletedOrder(order);
     Cards.RefreshPlayedButton();
-    if (order.Is<GameOrderPlayCardReinforcement>()) {
+    if (ChangesIncome(order)) {
         Root().BuildingTurn().NotifyIncomeChanged();
     }
 }
@@ -319,126 +294,36 @@ void CardsPlayingState::RemoveDeletedOrder(const GameOrder& order) {
 }
 
 bool CardsPlayingState::IgnoreTerritoryClicks() const {
-    return EmergencyBlockadeDialog || GiftDialog || AirliftDialog || ReconDialog || SurveillanceDialog ||
-           BlockadeDialog || BombDialog;
+    CardPlays::Pickers open = Pickers;
+    return AnyOpen(open, []<class Picker>(Picker&) { return TakesTerritories<Picker>; });
 }
 
 bool CardsPlayingState::SetTerritorySelection(TerritorySvgObjectVM& territory) {
-    if (EmergencyBlockadeDialog) {
-        return EmergencyBlockadeDialog->SetTerritorySelection(territory);
-    }
-    if (GiftDialog) {
-        return GiftDialog->SetTerritorySelection(territory);
-    }
-    if (AirliftDialog) {
-        return AirliftDialog->SetTerritorySelection(territory);
-    }
-    if (ReconDialog) {
-        return ReconDialog->SetTerritorySelection(territory);
-    }
-    if (SurveillanceDialog) {
-        return SurveillanceDialog->SetTerritorySelection(territory);
-    }
-    if (BlockadeDialog) {
-        return BlockadeDialog->SetTerritorySelection(territory);
-    }
-    if (BombDialog) {
-        return BombDialog->SetTerritorySelection(territory);
-    }
-    return false;
+    bool taken = false;
+    AnyOpen(Pickers, [&]<class Picker>(Picker& picker) {
+        if constexpr (TakesTerritories<Picker>) {
+            taken = picker.SetTerritorySelection(territory);
+            return true;
+        }
+        return false;
+    });
+    return taken;
 }
 
 void CardsPlayingState::SelectionChanged() {
     // A picker's callback may close another picker, so each slot is read as it is reached.
-    if (EmergencyBlockadeDialog) {
-        EmergencyBlockadeDialog->SelectionChanged(false);
-    }
-    if (AirliftDialog) {
-        AirliftDialog->SelectionChanged();
-    }
-    if (GiftDialog) {
-        GiftDialog->SelectionChanged();
-    }
-    if (ReconDialog) {
-        ReconDialog->SelectionChanged(false);
-    }
-    if (SurveillanceDialog) {
-        SurveillanceDialog->SelectionChanged();
-    }
-    if (BlockadeDialog) {
-        BlockadeDialog->SelectionChanged(false);
-    }
-    if (BombDialog) {
-        BombDialog->SelectionChanged(false);
-    }
-}
-
-namespace {
-
-/// Closes the picker through its panel, which empties the slot as it goes.
-template <class Picker>
-void CloseIfOpen(Picker*& slot, std::string_view notClosed) {
-    if (!slot) {
-        return;
-    }
-    const Action close = slot->Close;
-    close();
-    Assert::Fatal(slot == nullptr, notClosed);
-}
-
-}  // namespace
-
-void CardsPlayingState::CloseSpyDialogIfOpen() {
-    CloseIfOpen(SpyDialog, "SpyDialog did not close");
-}
-
-void CardsPlayingState::CloseEmergencyBlockadeDialogIfOpen() {
-    CloseIfOpen(EmergencyBlockadeDialog, "AbandonDialog did not close");
-}
-
-void CardsPlayingState::CloseAirliftIfOpen() {
-    CloseIfOpen(AirliftDialog, "AirliftDialog did not close");
-}
-
-void CardsPlayingState::CloseGiftDialogIfOpen() {
-    CloseIfOpen(GiftDialog, "GiftDialog did not close");
-}
-
-void CardsPlayingState::CloseReconDialogIfOpen() {
-    CloseIfOpen(ReconDialog, "ReconDialog did not close");
-}
-
-void CardsPlayingState::CloseSurveillanceDialogIfOpen() {
-    CloseIfOpen(SurveillanceDialog, "SurveillanceDialog did not close");
-}
-
-void CardsPlayingState::CloseBlockadeDialogIfOpen() {
-    CloseIfOpen(BlockadeDialog, "BlockadeDialog did not close");
-}
-
-void CardsPlayingState::CloseSanctionsDialogIfOpen() {
-    CloseIfOpen(SanctionsDialog, "SanctionsDialog did not close");
-}
-
-void CardsPlayingState::CloseDiplomacyDialogIfOpen() {
-    CloseIfOpen(DiplomacyDialog, "DiplomacyDialog did not close");
-}
-
-void CardsPlayingState::CloseBombDialogIfOpen() {
-    CloseIfOpen(BombDialog, "BombDialog did not close");
+    AnyOpen(Pickers, []<class Picker>(Picker& picker) {
+        if constexpr (std::derived_from<Picker, TerritoryPickerVM>) {
+            picker.SelectionChanged(false);
+        } else if constexpr (requires { picker.SelectionChanged(); }) {
+            picker.SelectionChanged();
+        }
+        return false;
+    });
 }
 
 void CardsPlayingState::CloseAllUI() {
-    CloseSpyDialogIfOpen();
-    CloseEmergencyBlockadeDialogIfOpen();
-    CloseAirliftIfOpen();
-    CloseGiftDialogIfOpen();
-    CloseReconDialogIfOpen();
-    CloseSurveillanceDialogIfOpen();
-    CloseBlockadeDialogIfOpen();
-    CloseSanctionsDialogIfOpen();
-    CloseDiplomacyDialogIfOpen();
-    CloseBombDialogIfOpen();
+    std::apply([](auto*&... open) { (CloseIfOpen(open), ...); }, Pickers);
 }
 
 }  // namespace quorvel

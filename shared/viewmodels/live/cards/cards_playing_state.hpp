@@ -21,17 +21,18 @@ public:
     /// Empty without a seat.
     CardStacks PlayingCards;
 
-    // The open pickers, at most one of each kind. Their panels own them.
-    PickSpyOnVM* SpyDialog = nullptr;
-    PickAbandonSpotVM* EmergencyBlockadeDialog = nullptr;
-    PickAirliftSpotsVM* AirliftDialog = nullptr;
-    GiftVM* GiftDialog = nullptr;
-    DiplomacyVM* DiplomacyDialog = nullptr;
-    PickSanctionsVM* SanctionsDialog = nullptr;
-    PickReconSpotVM* ReconDialog = nullptr;
-    PickSurveillanceVM* SurveillanceDialog = nullptr;
-    PickBlockadeSpotVM* BlockadeDialog = nullptr;
-    PickBombSpotVM* BombDialog = nullptr;
+    /// The open pickers, at most one of each kind. Their panels own them.
+    CardPlays::Pickers Pickers;
+
+    /// The open picker of its kind, or null.
+    template <class Picker>
+    Picker*& Open() {
+        return std::get<Picker*>(Pickers);
+    }
+    template <class Picker>
+    Picker* Open() const {
+        return std::get<Picker*>(Pickers);
+    }
 
     std::string ToString() const override { return "CardsPlayingState"; }
     void EnterState() override;
@@ -56,16 +57,6 @@ public:
     bool SetTerritorySelection(TerritorySvgObjectVM& territory);
     void SelectionChanged();
 
-    void CloseSpyDialogIfOpen();
-    void CloseEmergencyBlockadeDialogIfOpen();
-    void CloseAirliftIfOpen();
-    void CloseGiftDialogIfOpen();
-    void CloseReconDialogIfOpen();
-    void CloseSurveillanceDialogIfOpen();
-    void CloseBlockadeDialogIfOpen();
-    void CloseSanctionsDialogIfOpen();
-    void CloseDiplomacyDialogIfOpen();
-    void CloseBombDialogIfOpen();
     void CloseAllUI();
 
 private:
@@ -74,9 +65,10 @@ private:
     /// Marks the card and inserts its order; undoes the mark when the order is refused.
     void AddOrder(Play& play, std::shared_ptr<GameOrderPlayCard> order);
     bool InsertDiscard(CardStackVM& stack, const CardInstance& card);
-    template <class Picker, class... Pick, class Complete>
-    void Launch(Picker*& slot, const CardLauncher<Picker, Pick...>& launcher, std::shared_ptr<Play> play,
-                Complete complete);
+    template <class Order, bool ChangesIncome>
+    void PlayAs(PlayedAtOnce<Order, ChangesIncome>, const std::shared_ptr<Play>& play);
+    template <class Order, class Picker, class... Pick>
+    void PlayAs(PlayedThrough<Order, Picker, Pick...>, const std::shared_ptr<Play>& play);
 };
 
 }  // namespace quorvel

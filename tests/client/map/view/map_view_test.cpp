@@ -51,6 +51,11 @@ struct MapView : testing::Test {
     }
 };
 
+/// A player's colour as the map draws it.
+int Drawn(int rgb) {
+    return Utility::Int32FromColor32(Utility::Calm(Utility::ColorFromInt32(rgb)).ToBytes());
+}
+
 bool Near(Color32 pixel, int rgb) {
     const auto close = [](int a, int b) { return std::abs(a - b) < 12; };
     return close(pixel.R, rgb >> 16 & 0xFF) && close(pixel.G, rgb >> 8 & 0xFF) && close(pixel.B, rgb & 0xFF);
@@ -60,12 +65,12 @@ TEST_F(MapView, ACapturedTerritoryChangesColour) {
     const PointVM beside = Offset(Centre(2), 0, -18);
     Territory(2).SetFill({kBlue});
     ui.Step();
-    EXPECT_TRUE(Near(stage.PixelAt(beside), kBlue));
+    EXPECT_TRUE(Near(stage.PixelAt(beside), Drawn(kBlue)));
     EXPECT_TRUE(Near(stage.PixelAt(Offset(Centre(3), 0, -18)), 0xFFFFFF)) << "its neighbour keeps its colour";
 
     Territory(2).SetFill({kRed});
     ui.Step();
-    EXPECT_TRUE(Near(stage.PixelAt(beside), kRed));
+    EXPECT_TRUE(Near(stage.PixelAt(beside), Drawn(kRed)));
 }
 
 TEST_F(MapView, FogHidesTheNumbers) {
@@ -78,7 +83,7 @@ TEST_F(MapView, FogHidesTheNumbers) {
     Territory(2).Show(std::nullopt, Armies::CreateFogged());
     ui.Step();
     EXPECT_EQ(DarkPixelsAround(Centre(2), 8), 0);
-    EXPECT_FALSE(Near(stage.PixelAt(Offset(Centre(2), 0, -18)), kBlue)) << "the fog hides the owner";
+    EXPECT_FALSE(Near(stage.PixelAt(Offset(Centre(2), 0, -18)), Drawn(kBlue))) << "the fog hides the owner";
 }
 
 TEST_F(MapView, AClickInATerritorysHoleMissesIt) {
@@ -426,13 +431,13 @@ TEST_F(MapView, ArrowsAndBoxesDrawOverTheMap) {
     arrow.DrawBasicArrow(0, path.Length);
     stage.VM().ArmiesLayer.AddChild(arrow);
     ui.Step();
-    EXPECT_TRUE(Near(stage.PixelAt(path.PointAt(path.Length * 0.4f)), kRed));
+    EXPECT_TRUE(Near(stage.PixelAt(path.PointAt(path.Length * 0.4f)), Drawn(kRed)));
     EXPECT_TRUE(arrow.HitTest(path.PointAt(path.Length * 0.4f)));
     EXPECT_FALSE(arrow.HitTest(Offset(path.PointAt(path.Length * 0.4f), 0, 25)));
 
     arrow.SetAlpha(0);
     ui.Step();
-    EXPECT_FALSE(Near(stage.PixelAt(path.PointAt(path.Length * 0.4f)), kRed));
+    EXPECT_FALSE(Near(stage.PixelAt(path.PointAt(path.Length * 0.4f)), Drawn(kRed)));
 }
 
 TEST_F(MapView, ASelectedTerritoryGlows) {
@@ -454,7 +459,7 @@ TEST_F(MapView, AHighlightLiftsTheTerritoriesAndTheirNumbers) {
     ui.Advance(TimeSpan::FromSeconds(1));
     const SvgObjectMeshObject& original = stage.Map.Objects()->ObjectFromKey("Territory_7");
     EXPECT_TRUE(original.IsHidden);
-    EXPECT_TRUE(Near(stage.PixelAt(Offset(Centre(7), 0, -18)), kBlue)) << "the copy shows in its place";
+    EXPECT_TRUE(Near(stage.PixelAt(Offset(Centre(7), 0, -18)), Drawn(kBlue))) << "the copy shows in its place";
     EXPECT_EQ(stage.Map.ArmyNumbers()->TerritoryNumbers().Get("Territory_7").Latest().Alpha, 0);
 
     ui.Advance(TimeSpan::FromSeconds(8));
@@ -491,7 +496,7 @@ TEST_F(MapView, AHiddenObjectTakesItsFillInvisibly) {
     const auto& colors = object.Parent->Mesh()->Colors();
     EXPECT_EQ(colors[static_cast<std::size_t>(object.Object.fillVertexStart)].A, 0);
     object.Parent->HideOrUnHideObjects(std::span(&objectPointer, 1), false);
-    EXPECT_TRUE(Near(colors[static_cast<std::size_t>(object.Object.fillVertexStart)], kRed));
+    EXPECT_TRUE(Near(colors[static_cast<std::size_t>(object.Object.fillVertexStart)], Drawn(kRed)));
 }
 
 struct ArmyNumberMeshes : MapView {
@@ -523,7 +528,7 @@ TEST_F(ArmyNumberMeshes, EndingAPulseRestoresTheColour) {
     Territory(2).Show(std::nullopt, Armies(3), nullptr, false);
     ui.Step();
     const auto& mesh = *stage.Map.ArmyNumbers()->TerritoryNumbers().Meshes().front()->Mesh();
-    EXPECT_TRUE(Near(mesh.Colors()[static_cast<std::size_t>(Number(2).VertexStart)], kBlue));
+    EXPECT_TRUE(Near(mesh.Colors()[static_cast<std::size_t>(Number(2).VertexStart)], Drawn(kBlue)));
 }
 
 TEST_F(ArmyNumberMeshes, StructuresAreCappedAndNegativeCountsDrawNothing) {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "client/ui/utility/colors.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "tests/support/map_view/map_stage.hpp"
 #include "tests/support/maps/generated_maps.hpp"
@@ -42,7 +43,7 @@ TEST_F(Pictures, ShowTheTerritoriesInTheirColoursInACellEach) {
         return pixels.At(static_cast<int>((picture.UVRect.X + u * picture.UVRect.Width) * 750),
                          static_cast<int>((picture.UVRect.Y + v * picture.UVRect.Height) * 750));
     };
-    EXPECT_EQ(at(second, 0.5f, 0.5f), (engine::Color32{0x22, 0x66, 0xdd, 255}));
+    EXPECT_EQ(at(second, 0.5f, 0.5f), Utility::Calm(Utility::ColorFromInt32(kBlue)).ToBytes()) << "as the map draws it";
     EXPECT_EQ(at(pictures[0], 0.5f, 0.5f), (engine::Color32{255, 255, 255, 255}));
     EXPECT_EQ(at(second, 0.02f, 0.02f).A, 0) << "the corner beyond the octagon is clear";
 }

@@ -16,6 +16,7 @@
 #include "shared/model/units/special_unit.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
@@ -290,6 +291,19 @@ bool PickAirliftSpotsVM::SetTerritorySelection(TerritorySvgObjectVM& territory) 
         territory.SetSelected(true);
     }
     return true;
+}
+
+PickAirliftSpotsVM::Offer PickAirliftSpotsVM::Offered(TerritoryIDType source, TerritoryIDType destination) const {
+    const Armies available = Root.BuildingTurn().ArmiesAvailableForUseOn(source, true);
+    const bool toTeammate =
+        Root.Standing().DisplayingStanding().Territories.at(destination).OwnerPlayerID != Root.Links.RequireUs().ID();
+    Offer offer{.Armies = std::max(0, available.ArmiesOrZero())};
+    for (const SpecialUnitPtr& unit : available.SpecialUnits()) {
+        if (unit->CanBeAirlifted(toTeammate)) {
+            offer.Units.push_back(unit);
+        }
+    }
+    return offer;
 }
 
 bool PickAirliftSpotsVM::Submit(TerritoryIDType source, TerritoryIDType destination, const Armies& armies) {

@@ -121,12 +121,19 @@ class PickAirliftSpotsVM {
 public:
     Action Close;
 
+    /// What may fly from one territory to another: the armies free to use there, and the special units that may go.
+    struct Offer {
+        int Armies = 0;
+        std::vector<SpecialUnitPtr> Units;
+    };
+
     PickAirliftSpotsVM(LiveVM& root, std::function<void(std::optional<TerritoryIDType>)> selectionChanged,
                        std::function<void(TerritoryIDType, TerritoryIDType, Armies)> onDone, Action close);
 
     void SelectionChanged();
     bool SetTerritorySelection(TerritorySvgObjectVM& territory);
     bool Submit(TerritoryIDType source, TerritoryIDType destination, const Armies& armies);
+    Offer Offered(TerritoryIDType source, TerritoryIDType destination) const;
 
 private:
     LiveVM& Root;
