@@ -1,6 +1,8 @@
 #include "server/mods/mod_handlers.hpp"
 
+#include <array>
 #include <set>
+#include <stdexcept>
 
 #include "server/accounts/accounts.hpp"
 #include "server/community/tags.hpp"
@@ -12,6 +14,8 @@
 #include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/mods/checks/mod_verification.hpp"
+#include "shared/mods/host/lua_script.hpp"
 #include "shared/protocol/community/feedback.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 
@@ -173,6 +177,66 @@ std::optional<std::vector<Mod>> GetModsByID(Transaction& db, std::optional<Playe
     return found;
 }
 
+/// The size of a PNG image, read from its header, which is all that the checks of a mod's images need.
+ImageSize PngSize(ByteSpan bytes) {
+    constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    constexpr std::size_t kHeaderEnd = 24;
+    if (bytes.size() < kHeaderEnd || !std::equal(kSignature.begin(), kSignature.end(), bytes.begin()) ||
+        std::string_view(reinterpret_cast<const char*>(bytes.data()) + 12, 4) != "IHDR") {
+        throw std::invalid_argument("Not a PNG image");
+    }
+    const auto bigEndian = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            value = (value << 8) | bytes[at + i];
+        }
+        // The format allows no size above 2^31 - 1.
+        if (value > 0x7FFF'FFFFU) {
+            throw std::invalid_argument("Image too large");
+        }
+        return static_cast<int>(value);
+    };
+    return {.Width = bigEndian(16), .Height = bigEndian(20)};
+}
+
+/// A development mod's new files replace the old only once every check has passed: files that cannot be read, code
+/// that fails to load and refused images leave the mod that games play as it was.
+std::optional<Mod> UploadDevelopmentMod(Caller& who, ModIDType modID, const Bytes& codeFilesCompressed,
+                                        const Bytes& otherFilesCompressed) {
+    Mod mod = Mods(who.Db).Own(modID, who.ID);
+    Require(mod.IsDevelopmentMod(), ErrorTypes::ArgumentError);
+    ModCodeFiles code;
+    ModOtherFiles other;
+    try {
+        code = UnpackCodeFiles(codeFilesCompressed);
+        other = UnpackOtherFiles(otherFilesCompressed);
+    } catch (const std::exception&) {
+        throw ServerException(ErrorTypes::ModFilesInvalid, "The mod's files could not be read.");
+    }
+    try {
+        mods::VerifyHookFiles(code);
+    } catch (const mods::LuaScriptError& error) {
+        std::string report =
+            "Lua code failed verification check.  Please fix the issues below and try again by "
+            "pressing Reload Code.\n" +
+            error.DecoratedMessage();
+        for (const std::string& entry : error.CallStack()) {
+            report += "\n" + entry;
+        }
+        throw ServerException(ErrorTypes::ModFilesInvalid, report);
+    }
+    if (const std::optional<std::string> invalid = ValidateOtherFiles(other, PngSize)) {
+        throw ServerException(ErrorTypes::ModFilesInvalid, *invalid);
+    }
+    mod.SetCodeFiles(std::move(code));
+    mod.SetOtherFiles(std::move(other));
+    mod.LastModifiedDate = TimeZk::UtcNow();
+    Mods(who.Db).Save(mod);
+    mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);
+    mod.LocalDirectory.reset();
+    return mod;
+}
+
 std::optional<std::vector<ModReport>> GetModReports(Caller& who, ModIDType modID) {
     Mods(who.Db).Own(modID, who.ID);
     Rows rows = who.Db.Query(
@@ -230,6 +294,7 @@ void AddModHandlers(HandlerTable& table) {
             return GetModsByID(db, viewer, ids);
         });
     });
+    table.On(Message::UploadDevelopmentModAsync, UploadDevelopmentMod);
     table.OnRead(Message::GetModReportsAsync, GetModReports);
     table.On(Message::DeleteModReportAsync, DeleteModReport);
     table.On(Message::DeleteAllModReportsAsync, DeleteAllModReports);
