@@ -29,14 +29,16 @@ endif()
 
 if(QUORVEL_SANITIZE)
     # Unoptimised, every check and every guarded global made the test programs over a gigabyte each, and
-    # all of them together more than a build machine's disk holds. -O1 keeps stack traces readable.
-    set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
+    # all of them together more than a build machine's disk holds. -O1 keeps stack traces readable. Line tables
+    # cost another few gigabytes across the objects and the forty programs: reports still name every function,
+    # and each undefined-behaviour check carries its own file and line.
+    set(CMAKE_CXX_FLAGS_DEBUG "-O1")
     set(sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
     add_compile_options(${sanitizers} -fno-omit-frame-pointer)
     # A position-independent program carries a run-time relocation for every pointer in the checks' tables,
     # hundreds of megabytes of them; at a fixed address they are resolved when linking. The objects stay -fPIC,
     # so functions of the shared libraries are still reached through one address.
-    add_link_options(${sanitizers} -no-pie -Wl,--compress-debug-sections=zlib)
+    add_link_options(${sanitizers} -no-pie)
 endif()
 
 # The libraries are only ever linked inside this build, so they are thin archives that name their objects instead of
