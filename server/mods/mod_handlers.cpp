@@ -199,22 +199,29 @@ ImageSize PngSize(ByteSpan bytes) {
     return {.Width = bigEndian(16), .Height = bigEndian(20)};
 }
 
-/// A development mod's new files replace the old only once every check has passed: files that cannot be read, code
-/// that fails to load and refused images leave the mod that games play as it was.
-std::optional<Mod> UploadDevelopmentMod(Caller& who, ModIDType modID, const Bytes& codeFilesCompressed,
-                                        const Bytes& otherFilesCompressed) {
-    Mod mod = Mods(who.Db).Own(modID, who.ID);
+/// An author's own mod in development, which alone takes uploads: a published mod comes from its repository.
+Mod UploadTarget(Call& call, Transaction& db, const Auth& authOpt, ModIDType modID) {
+    Mod mod = Mods(db).Own(modID, CheckLogin(call, db, authOpt).ID);
     Require(mod.IsDevelopmentMod(), ErrorTypes::ArgumentError);
-    ModCodeFiles code;
-    ModOtherFiles other;
+    return mod;
+}
+
+struct CheckedFiles {
+    ModCodeFiles Code;
+    ModOtherFiles Other;
+};
+
+/// Files that cannot be read, code that fails to load and refused images are all `ModFilesInvalid`.
+CheckedFiles CheckUpload(const Bytes& codeFilesCompressed, const Bytes& otherFilesCompressed) {
+    CheckedFiles files;
     try {
-        code = UnpackCodeFiles(codeFilesCompressed);
-        other = UnpackOtherFiles(otherFilesCompressed);
+        files.Code = UnpackCodeFiles(codeFilesCompressed);
+        files.Other = UnpackOtherFiles(otherFilesCompressed);
     } catch (const std::exception&) {
         throw ServerException(ErrorTypes::ModFilesInvalid, "The mod's files could not be read.");
     }
     try {
-        mods::VerifyHookFiles(code);
+        mods::VerifyHookFiles(files.Code);
     } catch (const mods::LuaScriptError& error) {
         std::string report =
             "Lua code failed verification check.  Please fix the issues below and try again by "
@@ -225,16 +232,28 @@ std::optional<Mod> UploadDevelopmentMod(Caller& who, ModIDType modID, const Byte
         }
         throw ServerException(ErrorTypes::ModFilesInvalid, report);
     }
-    if (const std::optional<std::string> invalid = ValidateOtherFiles(other, PngSize)) {
+    if (const std::optional<std::string> invalid = ValidateOtherFiles(files.Other, PngSize)) {
         throw ServerException(ErrorTypes::ModFilesInvalid, *invalid);
     }
-    mod.SetCodeFiles(std::move(code));
-    mod.SetOtherFiles(std::move(other));
-    mod.LastModifiedDate = TimeZk::UtcNow();
-    Mods(who.Db).Save(mod);
-    mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);
-    mod.LocalDirectory.reset();
-    return mod;
+    return files;
+}
+
+/// A development mod's new files replace the old only once every check has passed, so that a broken upload leaves
+/// the mod that games play as it was. The checks run the mod's code, which holds no transaction while it runs.
+std::optional<Mod> UploadDevelopmentMod(Call& call, const Auth& authOpt, ModIDType modID,
+                                        const Bytes& codeFilesCompressed, const Bytes& otherFilesCompressed) {
+    call.Server.Db.Read([&](Transaction& db) { return UploadTarget(call, db, authOpt, modID); });
+    CheckedFiles files = CheckUpload(codeFilesCompressed, otherFilesCompressed);
+    return call.Server.Db.Write([&](Transaction& db) {
+        Mod mod = UploadTarget(call, db, authOpt, modID);
+        mod.SetCodeFiles(std::move(files.Code));
+        mod.SetOtherFiles(std::move(files.Other));
+        mod.LastModifiedDate = TimeZk::UtcNow();
+        Mods(db).Save(mod);
+        mod.CreatedByInfo = PlayerLine(db, mod.CreatedBy);
+        mod.LocalDirectory.reset();
+        return std::optional(std::move(mod));
+    });
 }
 
 std::optional<std::vector<ModReport>> GetModReports(Caller& who, ModIDType modID) {
@@ -294,7 +313,7 @@ void AddModHandlers(HandlerTable& table) {
             return GetModsByID(db, viewer, ids);
         });
     });
-    table.On(Message::UploadDevelopmentModAsync, UploadDevelopmentMod);
+    table.OnOwn(Message::UploadDevelopmentModAsync, UploadDevelopmentMod);
     table.OnRead(Message::GetModReportsAsync, GetModReports);
     table.On(Message::DeleteModReportAsync, DeleteModReport);
     table.On(Message::DeleteAllModReportsAsync, DeleteAllModReports);
