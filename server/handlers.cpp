@@ -1,6 +1,7 @@
 #include "server/accounts/account_handlers.hpp"
 #include "server/community/community_tab.hpp"
 #include "server/community/map_feedback.hpp"
+#include "server/community/map_of_the_week.hpp"
 #include "server/community/tags.hpp"
 #include "server/game_server.hpp"
 #include "server/games/game_handlers.hpp"
@@ -29,6 +30,7 @@ void AddHandlers(ServerCore& core) {
     AddTagHandlers(core.Handlers);
     AddCommunityTabHandlers(core.Handlers);
     AddMapFeedbackHandlers(core.Handlers);
+    AddMapOfTheWeekHandlers(core.Handlers);
 }
 
 }  // namespace quorvel::server

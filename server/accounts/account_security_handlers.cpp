@@ -86,7 +86,7 @@ void ChangeUsername(Caller& who, const std::string& newUsername) {
             who.Db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",
                            {std::int64_t{who.ID.GetValue()}, *player.Name, std::int64_t{TimeZk::UtcNow().Ticks()}});
         }
-        player.Name = name;
+        accounts.Rename(account, name);
         // The next change waits for the next level, or for a change bought with coins.
         player.LevelElligibleForNameChange = player.Level + 1;
         accounts.Save(account);

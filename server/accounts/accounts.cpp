@@ -1,5 +1,7 @@
 #include "server/accounts/accounts.hpp"
 
+#include <set>
+
 #include "server/accounts/player_records.hpp"
 #include "server/accounts/secrets.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -74,18 +76,42 @@ Account Accounts::Create(Account account) {
     account.Player.Created = TimeZk::UtcNow();
     _db.Execute("INSERT INTO accounts (id, silent, created, record) VALUES (?, 1, ?, x'')",
                 {id, std::int64_t{account.Player.Created.Ticks()}});
+    if (account.Player.Name) {
+        Rename(account, *account.Player.Name);
+    }
     Save(account);
     return account;
+}
+
+void Accounts::Rename(Account& account, const std::string& name) {
+    Player& player = account.Player;
+    if (player.Name && NameKey(*player.Name) == NameKey(name) && player.NameTag >= 1) {
+        player.Name = name;
+        return;
+    }
+    // The smallest number that no other player of the name holds.
+    std::set<std::int64_t> taken;
+    Rows rows = _db.Query("SELECT name_tag FROM accounts WHERE name_key = ? AND deleted IS NULL AND id != ?",
+                          {NameKey(name), std::int64_t{player.ID.GetValue()}});
+    while (rows.executeStep()) {
+        taken.insert(rows.getColumn(0).getInt64());
+    }
+    int tag = 1;
+    while (taken.contains(tag)) {
+        ++tag;
+    }
+    player.Name = name;
+    player.NameTag = tag;
 }
 
 void Accounts::Save(const Account& account) {
     const Player& player = account.Player;
     _db.Execute(
-        "UPDATE accounts SET email = ?, password_hash = ?, name = ?, name_key = ?, silent = ?, deleted = ?, record = "
-        "?, "
-        "listing = ? WHERE id = ?",
+        "UPDATE accounts SET email = ?, password_hash = ?, name = ?, name_key = ?, name_tag = ?, silent = ?, "
+        "deleted = ?, record = ?, listing = ? WHERE id = ?",
         {Text(account.Email), Text(account.PasswordHash), Text(player.Name),
-         player.Name ? SqlValue(NameKey(*player.Name)) : SqlValue(nullptr), std::int64_t{player.Silent},
+         player.Name ? SqlValue(NameKey(*player.Name)) : SqlValue(nullptr), std::int64_t{player.NameTag},
+         std::int64_t{player.Silent},
          account.Deleted ? SqlValue(std::int64_t{TimeZk::UtcNow().Ticks()}) : SqlValue(nullptr),
          SerializeBinaryHelper(player), SerializeBinaryHelper(SearchResultOf(account)),
          std::int64_t{player.ID.GetValue()}});

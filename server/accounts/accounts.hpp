@@ -30,8 +30,11 @@ public:
     std::optional<Account> FindByEmail(std::string_view email);
     bool EmailInUse(std::string_view email, std::optional<PlayerIDType> except = std::nullopt);
 
-    /// Gives the new account the next number. The record's ID is filled in.
+    /// Gives the new account the next number, and its name a tag. The record's ID is filled in.
     Account Create(Account account);
+    /// Names the player, with the smallest tag from 1 that no other player of that name holds, or the tag it had
+    /// if the name differs only in case.
+    void Rename(Account& account, const std::string& name);
     void Save(const Account& account);
 
     /// Ends the account: its address is free again, its password and profile are gone, and every device is signed

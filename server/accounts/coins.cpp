@@ -39,6 +39,8 @@ struct ProductRow {
     PurchaseItem Type;
     std::string_view Name;
     int Price;
+    /// What the client shows once it is bought, as its thank-you record; it fills in the balance.
+    std::string_view ThankYouJson;
     void (*Deliver)(Player& player);
 };
 
@@ -47,6 +49,7 @@ constexpr int kLargestClientPrice = 1'000'000;
 constexpr std::array kProducts{
     // A name change before the next level allows one.
     ProductRow{Product::NameChangeID, PurchaseItem::NameChange, "Name Change", 250,
+               R"({"Plain":"Thank you!  You can change your name now.  You have {currCoinBalance} coins left."})",
                [](Player& player) { player.LevelElligibleForNameChange = 0; }},
 };
 
@@ -58,7 +61,10 @@ constexpr std::array kPlatforms{Platform::Website,     Platform::Unknown,       
 GetProductsReturn ProductList() {
     GetProductsReturn list;
     for (const ProductRow& row : kProducts) {
-        Product product{.ID = row.ID, .Type = row.Type, .Name = std::string(row.Name), .ThankYouJson = "{}"};
+        Product product{.ID = row.ID,
+                        .Type = row.Type,
+                        .Name = std::string(row.Name),
+                        .ThankYouJson = std::string(row.ThankYouJson)};
         for (const Platform platform : kPlatforms) {
             product.Prices.push_back({.ForPlatform = platform, .Active = true, .PriceCoins = row.Price});
         }

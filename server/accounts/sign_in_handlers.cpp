@@ -103,9 +103,9 @@ std::optional<SignUpReturn> SignUpSilent(Call& call, const Auth& auth, const std
         account.Email = checked.Email;
         account.PasswordHash = hash;
         account.Player.Silent = false;
-        account.Player.Name = checked.Name;
         account.Player.DefaultColor = checked.Color;
         Accounts accounts(db);
+        accounts.Rename(account, checked.Name);
         accounts.Save(account);
         // The silent token named the account by number; from now on it goes by its address.
         accounts.RevokeTokens(account.ID());
@@ -117,7 +117,7 @@ void SilentNameAndColor(Caller& who, const std::string& desiredUsername, const G
     Accounts accounts(who.Db);
     Account account = accounts.Get(who.ID);
     Require(account.Player.Silent, ErrorTypes::SilentAccountOnly);
-    account.Player.Name = CheckedName(desiredUsername);
+    accounts.Rename(account, CheckedName(desiredUsername));
     account.Player.DefaultColor = CheckedColor(defaultColor);
     accounts.Save(account);
 }

@@ -1,6 +1,7 @@
 #include "server/community/community_tab.hpp"
 
 #include "server/accounts/login_check.hpp"
+#include "server/community/map_of_the_week.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/templates/template_store.hpp"
@@ -12,9 +13,13 @@ namespace {
 
 constexpr int kNewLevelsShown = 5;
 
-/// This server keeps no blog, forum, ladder or event of its own, so the tab shows the newest published levels.
-CommunityTabData CommunityTab(Transaction& db) {
-    CommunityTabData tab;
+/// This server keeps no blog, forum, ladder or event of its own, so the tab shows the map of the week and the newest
+/// published levels.
+CommunityTabData CommunityTab(Transaction& db, const ServerOptions& options, std::optional<PlayerIDType> viewer) {
+    CommunityTabData tab{.MapOfTheWeek = CurrentMapOfTheWeek(db, options)};
+    if (viewer) {
+        tab.VotedInNextWeek = HasVotedThisWeek(db, *viewer);
+    }
     const auto levels = Templates(db).Where(
         "category = ? AND level_state = ? ORDER BY published DESC, id DESC LIMIT ?",
         {std::int64_t{static_cast<int>(TemplateCategoryType::SinglePlayerLevel)},
@@ -31,10 +36,9 @@ void AddCommunityTabHandlers(HandlerTable& table) {
     // Signed-out players see the tab too, so the optional login record is checked here.
     table.OnOwn(Message::GetCommunityTabAsync, [](Call& call, const Auth& authOpt) {
         return call.Server.Db.Read([&](Transaction& db) {
-            if (authOpt) {
-                CheckLogin(call, db, authOpt);
-            }
-            return std::optional(CommunityTab(db));
+            const std::optional<PlayerIDType> viewer =
+                authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
+            return std::optional(CommunityTab(db, call.Server.Options, viewer));
         });
     });
 }

@@ -252,9 +252,11 @@ const std::vector<Migration>& SchemaMigrations() {
             CREATE INDEX level_saves_by_level ON level_saves (level, id);
         )"},
         // The name in lower case, as a search compares it, beside the id of each account that is not deleted: a
-        // search that looks for the text inside names walks this small index rather than the whole table.
+        // search that looks for the text inside names walks this small index rather than the whole table. The
+        // number that tells players of one name apart is kept beside it, so that a new one can be found.
         {9, R"(
             ALTER TABLE accounts ADD COLUMN name_key TEXT;
+            ALTER TABLE accounts ADD COLUMN name_tag INTEGER;
             CREATE INDEX accounts_by_name_key ON accounts (name_key, id) WHERE deleted IS NULL;
         )",
          FillNameKeys},
@@ -308,6 +310,15 @@ const std::vector<Migration>& SchemaMigrations() {
                 account INTEGER NOT NULL REFERENCES accounts (id),
                 helpful INTEGER NOT NULL,
                 PRIMARY KEY (family, reviewer, account)
+            ) WITHOUT ROWID;
+        )"},
+        // Each player's vote for the map of the week, one to a week.
+        {12, R"(
+            CREATE TABLE motw_votes (
+                week INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                family INTEGER NOT NULL,
+                PRIMARY KEY (week, account)
             ) WITHOUT ROWID;
         )"},
     };

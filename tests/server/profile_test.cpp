@@ -82,6 +82,21 @@ TEST_F(Players, SearchFindsNamesHoldingTheTextPrefixesFirst) {
     EXPECT_EQ(byID.Value->Results[0].Name, "Ann");
 }
 
+TEST_F(Players, PlayersOfOneNameAreToldApartByTheirTags) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account other = MakeAccount("ann2@example.org", "ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    EXPECT_EQ(Record(ann).NameTag, 1);
+    EXPECT_EQ(Record(other).NameTag, 2) << "names differing only in case are one name";
+    EXPECT_EQ(Record(bob).NameTag, 1);
+
+    // A new name takes its smallest free tag, and the old one is free for the next.
+    EXPECT_FALSE(Client->Ask(Message::ChangeUsernameAsync, ann.Login(), std::string("Bob")).Error);
+    EXPECT_EQ(Record(ann).NameTag, 2);
+    const Account third = MakeAccount("ann3@example.org", "Ann");
+    EXPECT_EQ(Record(third).NameTag, 1);
+}
+
 TEST_F(Players, AProfileShowsWhatItsOwnerStoredAndOnlyThem) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
     const Account bob = MakeAccount("bob@example.org", "Bob");

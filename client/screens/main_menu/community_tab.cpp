@@ -14,6 +14,7 @@
 #include "client/screens/levels/level_openers.hpp"
 #include "client/screens/main_menu/main_menu_openers.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/tables/lazy_section.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -140,7 +141,7 @@ void CommunityTab::CheckInit() {
                        .Gap(Theme::kItemGap),
                    Actions(SecondaryButton(ViewCommunityEventsBtn, "View all community events")))
              .As(CommunityEventsContainer),
-         Column().Gap(Theme::kGroupGap).As(LaddersContainer),
+         Blank("LaddersLoader").Height(1).As(_laddersLoader), Column().Gap(Theme::kGroupGap).As(LaddersContainer),
          Section("Meet other players",
                  List(NavigationRow(ViewClansBtn, "groups", "Clans", "Join a clan, or see how they rank"),
                       NavigationRow(chat, "chat", "Chat rooms", "Talk with players from all over the world"),
@@ -386,6 +387,13 @@ std::string CommunityTab::LadderGameText(const LadderGameInfo& game,
 }
 
 void CommunityTab::ShowLadders() {
+    // The ladders are many rows: they are built hidden, and shown once the player scrolls down to them.
+    auto& loader = _laddersLoader->GetOrAdd<LoadUponScrollIntoView>();
+    if (!loader.IsLoaded()) {
+        loader.ToActivate = *LaddersContainer;
+        loader.Scroller = Owner().RequireInChildren<ScrollView>();
+        loader.Init(_stack);
+    }
     LaddersContainer->DestroyChildren();
     const auto& names = _data->LadderTeamNames;
     for (const CommunityTabLadder& ladder : _data->Ladders) {

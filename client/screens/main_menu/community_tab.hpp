@@ -76,6 +76,7 @@ private:
     std::optional<CommunityTabData> _data;
     std::string _streamLink;
     engine::ObjectRef _offlineNotice;
+    engine::ObjectRef _laddersLoader;
 };
 
 }  // namespace quorvel

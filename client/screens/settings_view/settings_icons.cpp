@@ -23,6 +23,9 @@ namespace quorvel::SettingsIcons {
 namespace {
 
 using namespace engine;
+
+/// A setting's icon stands in a row of many beside a heading, a step smaller than an icon beside text.
+constexpr float kSettingIconSize = 18;
 using enum SettingsPanelCategory;
 
 constexpr Color kPrizeColor = Theme::kPrize;
@@ -263,7 +266,9 @@ std::string GlyphOf(const std::string& id) {
 
 Node CreateIcon(StackRef stack, const SettingIcon& icon, bool isSinglePlayer) {
     const bool spe = isSinglePlayer && icon.ID == "CustomScenario";
-    Node glyph = Glyph(spe ? "person_pin_circle" : GlyphOf(icon.ID), 18).Named("Icon_" + icon.ID).Tint(Theme::kText);
+    Node glyph = Glyph(spe ? "person_pin_circle" : GlyphOf(icon.ID), kSettingIconSize)
+                     .Named("Icon_" + icon.ID)
+                     .Tint(Theme::kText);
     if (icon.LinkToTournamentID) {
         glyph = Column(glyph).OnClick([stack, id = *icon.LinkToTournamentID] { Open::Tournament(stack, id); });
     }

@@ -10,6 +10,7 @@
 #include "engine/controls/scroll_view.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/text/unicode.hpp"
 
 namespace quorvel {
 
@@ -52,6 +53,11 @@ void Pager::Refresh() {
     paging->NextSlot->DestroyChildren();
     if (_suppressFooterIfOnePage && _offset == 0 && _pageSize >= _totalItems) {
         paging->Label->SetText("");
+        return;
+    }
+    if (_totalItems == 0) {
+        // "1 - 0 of 0" would count what is not there.
+        paging->Label->SetText(fmt::format("No {}", ToLower(_itemName)));
         return;
     }
     paging->Label->SetText(fmt::format("{} {} - {} of {}", _itemName, _offset + 1,

@@ -25,6 +25,8 @@ public:
     /// card targets or, for a card without target players, the one who plays it.
     bool SwapPlayerIDs(const Dictionary<PlayerIDType, PlayerIDType>& pidMap);
 
+    /// "Player 4 plays Spy Card 77", and the card's own fields.
+    std::string ToString() const override;
     void Fields(BinaryIO& io) override;
 
 protected:
@@ -48,6 +50,7 @@ private:
 template <class Self, class Base = GameOrderPlayCard>
 class ListedCardPlay : public Base {
 public:
+    std::string ToString() const override;
     void Fields(BinaryIO& io) override;
 
 protected:
@@ -69,7 +72,6 @@ public:
         : GameOrderPlayCard(kKind, cardInstanceID, playerID) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
-    std::string ToString() const override;
 };
 
 /// Moves the player ahead in this turn's move order.
@@ -82,7 +84,6 @@ public:
         : GameOrderPlayCard(kKind, cardInstanceID, playerID) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
-    std::string ToString() const override;
 };
 
 /// Holds back the player's later attacks until the others have made theirs.
@@ -95,7 +96,6 @@ public:
         : GameOrderPlayCard(kKind, cardInstanceID, playerID) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
-    std::string ToString() const override;
 };
 
 /// Shows every territory of a player, or the neutral ones, for a time.
@@ -110,7 +110,6 @@ public:
         : ListedCardPlay(kKind, cardInstanceID, playerID), TargetPlayerID(targetPlayerID) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
-    std::string ToString() const override;
 
     void OwnFields(auto& io) { io("TargetPlayerID", TargetPlayerID, Xml("TargetPlayer")); }
 };
@@ -128,7 +127,6 @@ public:
         : ListedCardPlay(kKind, cardInstanceID, playerID), TargetTerritory(targetTerritory) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
-    std::string ToString() const override;
 
     void OwnFields(auto& io) { io("TargetTerritory", TargetTerritory, Xml("Terr")); }
 };
@@ -145,7 +143,6 @@ public:
         : ListedCardPlay(kKind, cardInstanceID, playerID), TargetBonus(targetBonus) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
-    std::string ToString() const override;
 
     void OwnFields(auto& io) { io("TargetBonus", TargetBonus); }
 };
@@ -166,7 +163,6 @@ public:
     bool AffectsPlayer(PlayerIDType playerID) const { return playerID == PlayerOne || playerID == PlayerTwo; }
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
-    std::string ToString() const override;
 
     void OwnFields(auto& io) {
         io("PlayerOne", PlayerOne);
@@ -187,7 +183,6 @@ public:
         : ListedCardPlay(kKind, cardInstanceID, playerID), SanctionedPlayerID(sanctionedPlayerID) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
-    std::string ToString() const override;
 
     void OwnFields(auto& io) { io("SanctionedPlayerID", SanctionedPlayerID); }
 };
@@ -206,7 +201,6 @@ public:
         : ListedCardPlay(kKind, cardInstanceID, playerID), TerritoryID(territoryID), GiftTo(giftTo) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
-    std::string ToString() const override;
 
     void OwnFields(auto& io) {
         io("GiftTo", GiftTo);
@@ -246,7 +240,6 @@ public:
         : GameOrderPlayCardOnTerritory(kKind, cardInstanceID, playerID, targetTerritoryID) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
-    std::string ToString() const override;
 
 private:
     void ApplyEffect(const GameZk& game, GameStanding& standing) const override;
@@ -263,7 +256,6 @@ public:
         : GameOrderPlayCardOnTerritory(kKind, cardInstanceID, playerID, targetTerritoryID) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
-    std::string ToString() const override;
 
 private:
     void ApplyEffect(const GameZk& game, GameStanding& standing) const override;
@@ -279,7 +271,6 @@ public:
         : GameOrderPlayCardOnTerritory(kKind, cardInstanceID, playerID, targetTerritoryID) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
-    std::string ToString() const override;
 
 private:
     void ApplyEffect(const GameZk& game, GameStanding& standing) const override;

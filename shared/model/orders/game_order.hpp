@@ -11,6 +11,7 @@
 
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/model/game/game_enums.hpp"
 #include "shared/model/orders/turn_phase.hpp"
 #include "shared/model/standing/territory_standing.hpp"
@@ -21,6 +22,7 @@ class BinaryIO;
 class GameOrder;
 class GameZk;
 class SerializeHelper;
+struct XmlAttributeOrder;
 struct GameSettings;
 struct GameStanding;
 
@@ -199,6 +201,22 @@ private:
 
     std::shared_ptr<const GameOrder> Share() const;
     void DoSerializeResult(SerializeHelper h);
+};
+
+/// Gives a kind of order every form of its own fields, which it lists once in `OwnFields`: the binary form (before
+/// the fields of every order), XML and equality. A kind whose attributes have an order of their own in XML gives it as
+/// `static const XmlAttributeOrder& XmlOrder()`.
+template <class Self>
+class ListedOrder : public GameOrder {
+public:
+    void Fields(BinaryIO& io) override;
+
+protected:
+    using GameOrder::GameOrder;
+
+private:
+    bool OrderEqualsSpecific(const GameOrder& other) const override;
+    void DoSerializeGameOrder(SerializeHelper h) override;
 };
 
 }  // namespace quorvel

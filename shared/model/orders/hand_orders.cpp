@@ -61,10 +61,6 @@ void GameOrderReceiveCard::ApplySpecific(const GameZk& game, GameStanding& stand
     }
 }
 
-bool GameOrderDiscard::OrderEqualsSpecific(const GameOrder& other) const {
-    return CardInstanceID == other.As<GameOrderDiscard>().CardInstanceID;
-}
-
 void GameOrderDiscard::ApplySpecific(const GameZk& game, GameStanding& standing, int) const {
     CardStock::RemoveCardFromStanding(game, standing, PlayerID, CardInstanceID);
 }

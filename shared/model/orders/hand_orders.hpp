@@ -47,24 +47,23 @@ private:
 };
 
 /// Throws away a whole card that the player or a teammate holds.
-class GameOrderDiscard final : public GameOrder {
+class GameOrderDiscard final : public ListedOrder<GameOrderDiscard> {
 public:
     static constexpr OrderKind kKind = OrderKind::Discard;
 
     CardInstanceIDType CardInstanceID;
 
-    GameOrderDiscard() : GameOrder(kKind) {}
+    GameOrderDiscard() : ListedOrder(kKind) {}
     GameOrderDiscard(PlayerIDType playerID, CardInstanceIDType cardInstanceID)
-        : GameOrder(kKind, playerID), CardInstanceID(cardInstanceID) {}
+        : ListedOrder(kKind, playerID), CardInstanceID(cardInstanceID) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
+
+    void OwnFields(auto& io) { io("CardInstanceID", CardInstanceID, Xml("Discard")); }
 
 private:
-    bool OrderEqualsSpecific(const GameOrder& other) const override;
     void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
-    void DoSerializeGameOrder(SerializeHelper h) override;
 };
 
 /// Stands in a fogged turn for a card play or discard that the viewer may not see, so that the card still leaves

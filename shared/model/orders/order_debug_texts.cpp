@@ -91,57 +91,8 @@ std::string GameOrderEvent::ToString() const {
                        SetResourceOpt ? ResourcesText(*SetResourceOpt) : "null");
 }
 
-std::string GameOrderPlayCardReinforcement::ToString() const {
-    return fmt::format("GameOrderPlayCardReinforcement ID={}, PlayerID={}", CardInstanceID, PlayerID);
-}
-
-std::string GameOrderPlayCardOrderPriority::ToString() const {
-    return fmt::format("Player {} plays Order Priority card {}", PlayerID, CardInstanceID);
-}
-
-std::string GameOrderPlayCardOrderDelay::ToString() const {
-    return fmt::format("Player {} plays Order Delay card {}", PlayerID, CardInstanceID);
-}
-
-std::string GameOrderPlayCardSpy::ToString() const {
-    return fmt::format("Player {} plays Spy card {} targetting {}", PlayerID, CardInstanceID, TargetPlayerID);
-}
-
-std::string GameOrderPlayCardReconnaissance::ToString() const {
-    return fmt::format("Player {} played a Reconnaissance card {} targetting {}", PlayerID, CardInstanceID,
-                       TargetTerritory);
-}
-
-std::string GameOrderPlayCardSurveillance::ToString() const {
-    return fmt::format("Player {} plays Surveillance card {} targetting {}", PlayerID, CardInstanceID, TargetBonus);
-}
-
-std::string GameOrderPlayCardSanctions::ToString() const {
-    return fmt::format("Player {} plays Sanctions card {} on {}", PlayerID, CardInstanceID, SanctionedPlayerID);
-}
-
-std::string GameOrderPlayCardGift::ToString() const {
-    return fmt::format("Player {} plays gift card {} on territory {} to {}", PlayerID, CardInstanceID, TerritoryID,
-                       GiftTo);
-}
-
-std::string GameOrderPlayCardAbandon::ToString() const {
-    return fmt::format("Player {} plays Emergency Blockade card {} targetting territory {}", PlayerID, CardInstanceID,
-                       TargetTerritoryID);
-}
-
-std::string GameOrderPlayCardBlockade::ToString() const {
-    return fmt::format("Player {} plays Blockade card {} targetting territory {}", PlayerID, CardInstanceID,
-                       TargetTerritoryID);
-}
-
-std::string GameOrderPlayCardBomb::ToString() const {
-    return fmt::format("Player {} plays Bomb card {} targetting territory {}", PlayerID, CardInstanceID,
-                       TargetTerritoryID);
-}
-
-std::string GameOrderPlayCardDiplomacy::ToString() const {
-    return fmt::format("Player {} plays diplomacy card on {} and {}", PlayerID, PlayerOne, PlayerTwo);
+std::string GameOrderPlayCard::ToString() const {
+    return fmt::format("Player {} plays {} {}", PlayerID, CardType::GetByID(CardID()).Name, CardInstanceID);
 }
 
 std::string GameOrderPlayCardAirlift::ToString() const {

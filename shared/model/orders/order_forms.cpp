@@ -6,6 +6,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/records/fields_text.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/xml/serialize_helper.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
@@ -191,19 +192,6 @@ void GameOrderAttackTransferResult::SerializeResult(SerializeHelper h) {
 
 // Placements.
 
-void GameOrderDeploy::Fields(BinaryIO& io) {
-    io("DeployOn", DeployOn);
-    io("Free", Free);
-    io("NumArmies", NumArmies);
-    GameOrder::Fields(io);
-}
-
-void GameOrderDeploy::DoSerializeGameOrder(SerializeHelper h) {
-    h.Attribute("do", DeployOn);
-    h.Attribute("a", NumArmies);
-    h.AttributeOr("f", Free, false);
-}
-
 void GameOrderPurchase::Fields(BinaryIO& io) {
     io("BuildCities", BuildCities);
     GameOrder::Fields(io);
@@ -222,19 +210,6 @@ void GameOrderPick::DoSerializeGameOrder(SerializeHelper) {
 }
 
 // Orders of the game, its bosses and its mods.
-
-void GameOrderStateTransition::Fields(BinaryIO& io) {
-    io("NewState", NewState);
-    io("TakingOverForAI", TakingOverForAI);
-    io("TurningIntoAI", TurningIntoAI);
-    GameOrder::Fields(io);
-}
-
-void GameOrderStateTransition::DoSerializeGameOrder(SerializeHelper h) {
-    h.Attribute("NewState", NewState);
-    h.Attribute("IntoAI", TurningIntoAI);
-    h.AttributeOr("TakingFromAI", TakingOverForAI, false);
-}
 
 void GameOrderBossEvent::Fields(BinaryIO& io) {
     io("BossIndex", BossIndex);
@@ -309,6 +284,11 @@ void GameOrderPlayCard::DoSerializeGameOrder(SerializeHelper h) {
 void GameOrderPlayCard::DoSerializePlayCard(SerializeHelper) {}
 
 template <class Self, class Base>
+std::string ListedCardPlay<Self, Base>::ToString() const {
+    return fmt::format("{}: {}", GameOrderPlayCard::ToString(), FieldsText(static_cast<const Self&>(*this)));
+}
+
+template <class Self, class Base>
 void ListedCardPlay<Self, Base>::Fields(BinaryIO& io) {
     static_cast<Self&>(*this).OwnFields(io);
     Base::Fields(io);
@@ -331,7 +311,36 @@ std::vector<PlayerIDType*> ListedCardPlay<Self, Base>::TargetPlayers() {
     return std::move(players.Players);
 }
 
+template <class Self>
+void ListedOrder<Self>::Fields(BinaryIO& io) {
+    static_cast<Self&>(*this).OwnFields(io);
+    GameOrder::Fields(io);
+}
+
+template <class Self>
+bool ListedOrder<Self>::OrderEqualsSpecific(const GameOrder& other) const {
+    return FieldsEqual(static_cast<const Self&>(*this), other.As<Self>());
+}
+
+template <class Self>
+void ListedOrder<Self>::DoSerializeGameOrder(SerializeHelper h) {
+    ListedXml()(h, static_cast<Self&>(*this));
+}
+
+const XmlAttributeOrder& GameOrderDeploy::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"do", "a", "f"}};
+    return order;
+}
+
+const XmlAttributeOrder& GameOrderStateTransition::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"NewState", "IntoAI", "TakingFromAI"}};
+    return order;
+}
+
 // The kinds whose own fields are listed.
+template class ListedOrder<GameOrderDeploy>;
+template class ListedOrder<GameOrderDiscard>;
+template class ListedOrder<GameOrderStateTransition>;
 template class ListedCardPlay<GameOrderPlayCardSpy>;
 template class ListedCardPlay<GameOrderPlayCardReconnaissance>;
 template class ListedCardPlay<GameOrderPlayCardSurveillance>;
@@ -382,15 +391,6 @@ void GameOrderReceiveCard::Fields(BinaryIO& io) {
 void GameOrderReceiveCard::DoSerializeGameOrder(SerializeHelper h) {
     h.DictionarySS("CardIDs", CardIDs);
     h.Collection("InstancesCreated", InstancesCreated, SerializeCardInstance);
-}
-
-void GameOrderDiscard::Fields(BinaryIO& io) {
-    io("CardInstanceID", CardInstanceID);
-    GameOrder::Fields(io);
-}
-
-void GameOrderDiscard::DoSerializeGameOrder(SerializeHelper h) {
-    h.Attribute("Discard", CardInstanceID);
 }
 
 void GameOrderPlayCardFogged::Fields(BinaryIO& io) {

@@ -20,11 +20,6 @@ int GameOrderDeploy::Cost(ResourceType resource, const GameSettings& settings, i
            settings.CostOfBuyingArmies(armiesDeployedSoFarThisTurn);
 }
 
-bool GameOrderDeploy::OrderEqualsSpecific(const GameOrder& other) const {
-    const auto& deploy = other.As<GameOrderDeploy>();
-    return DeployOn == deploy.DeployOn && NumArmies == deploy.NumArmies && Free == deploy.Free;
-}
-
 void GameOrderDeploy::ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const {
     TerritoryStanding& territory = standing.Territory(DeployOn);
     Assert::Fatal(ZkUtility::AreArmiesVisible(territory.FogLevel),

@@ -8,7 +8,7 @@
 namespace quorvel {
 
 /// Places armies from the player's income on one of the player's territories.
-class GameOrderDeploy final : public GameOrder {
+class GameOrderDeploy final : public ListedOrder<GameOrderDeploy> {
 public:
     static constexpr OrderKind kKind = OrderKind::Deploy;
 
@@ -17,9 +17,9 @@ public:
     /// Costs nothing in a commerce game. Only mods may issue such an order.
     bool Free = false;
 
-    GameOrderDeploy() : GameOrder(kKind) {}
+    GameOrderDeploy() : ListedOrder(kKind) {}
     GameOrderDeploy(PlayerIDType playerID, int numArmies, TerritoryIDType deployOn, bool free = false)
-        : GameOrder(kKind, playerID), NumArmies(numArmies), DeployOn(deployOn), Free(free) {}
+        : ListedOrder(kKind, playerID), NumArmies(numArmies), DeployOn(deployOn), Free(free) {}
 
     bool CanHaveCost() const override { return !Free; }
     int Cost(ResourceType resource, const GameSettings& settings, int armiesDeployedSoFarThisTurn,
@@ -27,12 +27,16 @@ public:
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
+
+    void OwnFields(auto& io) {
+        io("DeployOn", DeployOn, Xml("do"));
+        io("Free", Free, Xml("f"), XmlOr(false));
+        io("NumArmies", NumArmies, Xml("a"));
+    }
+    static const XmlAttributeOrder& XmlOrder();
 
 private:
-    bool OrderEqualsSpecific(const GameOrder& other) const override;
     void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
-    void DoSerializeGameOrder(SerializeHelper h) override;
 };
 
 /// Buys cities in a commerce game. Each costs one gold more than the one before it on the same territory.

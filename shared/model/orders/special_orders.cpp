@@ -9,12 +9,6 @@
 
 namespace quorvel {
 
-bool GameOrderStateTransition::OrderEqualsSpecific(const GameOrder& other) const {
-    const auto& transition = other.As<GameOrderStateTransition>();
-    return NewState == transition.NewState && TurningIntoAI == transition.TurningIntoAI &&
-           TakingOverForAI == transition.TakingOverForAI;
-}
-
 void GameOrderStateTransition::ApplySpecific(const GameZk&, GameStanding& standing, int) const {
     if (TurningIntoAI || TakingOverForAI) {
         SharedUtility::AddOrRemove(standing.IsHumanTurnedIntoAI, PlayerID, TurningIntoAI);

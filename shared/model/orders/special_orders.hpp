@@ -13,7 +13,7 @@
 namespace quorvel {
 
 /// Records that a player left the game, or that an AI took over the seat or handed it back.
-class GameOrderStateTransition final : public GameOrder {
+class GameOrderStateTransition final : public ListedOrder<GameOrderStateTransition> {
 public:
     static constexpr OrderKind kKind = OrderKind::StateTransition;
 
@@ -23,22 +23,26 @@ public:
     /// The human takes the seat back. Goes with the state `Playing`.
     bool TakingOverForAI = false;
 
-    GameOrderStateTransition() : GameOrder(kKind) {}
+    GameOrderStateTransition() : ListedOrder(kKind) {}
     GameOrderStateTransition(PlayerIDType playerID, GamePlayerState newState, bool turningIntoAI = false,
                              bool takingOverForAI = false)
-        : GameOrder(kKind, playerID),
+        : ListedOrder(kKind, playerID),
           NewState(newState),
           TurningIntoAI(turningIntoAI),
           TakingOverForAI(takingOverForAI) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
+
+    void OwnFields(auto& io) {
+        io("NewState", NewState);
+        io("TakingOverForAI", TakingOverForAI, Xml("TakingFromAI"), XmlOr(false));
+        io("TurningIntoAI", TurningIntoAI, Xml("IntoAI"));
+    }
+    static const XmlAttributeOrder& XmlOrder();
 
 private:
-    bool OrderEqualsSpecific(const GameOrder& other) const override;
     void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
-    void DoSerializeGameOrder(SerializeHelper h) override;
 };
 
 /// Something that a boss does of its own accord. The player is the boss's owner.

@@ -281,6 +281,13 @@ TEST(BuiltInMaps, TheListHasThemAllAndEveryTemplateUsesOneOfThem) {
     }
 }
 
+TEST(BuiltInMaps, EveryIdleLevelFindsItsMapAtTheRevisionItNames) {
+    for (const auto& [map, revision] : IdleMapRevisions()) {
+        ASSERT_TRUE(BuiltResources().TryRead(fmt::format("Maps/{}.map", map))) << "Map " << map.GetValue();
+        EXPECT_EQ(PackagedMap(map)->VisionRevision, revision) << "Map " << map.GetValue();
+    }
+}
+
 TEST(BuiltInMaps, TheTutorialsFindTheNamesThatTheyPointAt) {
     const auto countNamed = [](const auto& records, std::string_view name) {
         return std::ranges::count_if(Values(records), [&](const auto& record) { return record.Name == name; });

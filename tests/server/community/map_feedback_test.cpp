@@ -1,12 +1,8 @@
-#include <fstream>
-
 #include <gmock/gmock.h>
 
-#include "shared/foundation/binary/binary_io.hpp"
-#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/model/map/grid_map.hpp"
-#include "shared/protocol/maps/map_info.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
+#include "tests/server/community/map_files.hpp"
 #include "tests/server/server_fixture.hpp"
 
 namespace quorvel::test {
@@ -26,19 +22,8 @@ protected:
         MapDetails grid = CreateGridMap({.Territories = 6, .ID = kMap});
         grid.FamilyID = kFamily;
         grid.FamilyForClient = MapFamily{.ID = kFamily, .Name = "Grid", .CreatedBy = Ann.ID};
-        Write("Maps/" + fmt::format("{}.map", kMap), SerializeBinaryHelper(grid));
-        BinaryIO list = BinaryIO::Writer();
-        list.Write(1);
-        MapInfo info{.FamilyID = kFamily, .MapID = kMap, .Name = "Grid"};
-        list.Bare(info);
-        Write("Maps/infos.bin", list.TakeBytes());
-    }
-    void Write(const std::string& path, const Bytes& content) {
-        const auto file = Data.Path() / "files" / path;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary);
-        const Bytes packed = CompressionUtility::CompressBytes(content);
-        out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+        WritePacked(Data.Path() / "files" / "Maps" / fmt::format("{}.map", kMap), SerializeBinaryHelper(grid));
+        WriteMapList(Data.Path() / "files", std::vector{MapInfo{.FamilyID = kFamily, .MapID = kMap, .Name = "Grid"}});
     }
     std::optional<std::string> ResponseTo(const Account& reviewer) {
         return Core().Db.Read([&](server::Transaction& db) -> std::optional<std::string> {

@@ -260,6 +260,12 @@ bonus East: at 550 230
                 ThrowsMessage<std::runtime_error>(HasSubstr("hexagons are too small for their numbers")));
 }
 
+TEST(Divide, RefusesSpecksOfLandFarApartRatherThanSearchingThemForever) {
+    const Shape specks = Shape::Disc({0, 0}, 0.02) + Shape::Disc({3000, 3000}, 0.02);
+    EXPECT_THAT([&] { Divide(specks, 2, BorderStyle::Paved, {.Seed = 1}); },
+                ThrowsMessage<std::runtime_error>(HasSubstr("too little land")));
+}
+
 TEST(Divide, CoversTheAreaWithPiecesOfSimilarSize) {
     const Shape area = Shape::Disc({0, 0}, 110) - Shape::Disc({70, 0}, 60);
     for (const BorderStyle style : {BorderStyle::Wild, BorderStyle::Paved, BorderStyle::Ruled}) {

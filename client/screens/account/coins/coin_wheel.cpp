@@ -94,9 +94,10 @@ private:
             slice(kPointer - location.EndRadians, kPointer - location.StartRadians, fill, radius);
             // The prize, along the middle of its stretch.
             const float middle = kPointer - (location.StartRadians + location.EndRadians) / 2;
-            const float at = radius * (location.CoinReward >= 100 ? 0.78f : 0.68f);
-            // A narrow stretch's prize spills over its neighbours, so it takes the prize's own colour.
+            // A narrow stretch's prize spills over its neighbours, so it takes the prize's own colour, and stands
+            // near the rim, clear of their prizes however the wheel has turned.
             const bool narrow = location.EndRadians - location.StartRadians < 10 * kDegrees;
+            const float at = radius * (narrow ? 0.86f : 0.64f);
             Line(SharedUtility::ToCommaString(location.CoinReward))
                 .Bold()
                 .FontSize(narrow ? 11 : 18)

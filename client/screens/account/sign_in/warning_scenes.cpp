@@ -5,6 +5,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/shell/display_options.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/time_text.hpp"
@@ -72,7 +73,9 @@ void WarningScene::CheckLaunchInternal() {
 void WarningScene::Build() {
     const std::string text =
         "You've reached this page because you have violated some of Quorvel's rules.\r\n\r\nThe reason for this "
-        "warning follows:\r\n\r\n<color=#0000BB>" +
+        "warning follows:\r\n\r\n<color=" +
+        // The reason stands out in the theme's warning colour: a dark blue would vanish on the dark page.
+        Utility::ColorToHexString(Theme::kWarning.ToBytes()) + ">" +
         RichTextUtility::Literal(SignIn::CurrentPlayer().PendingWarningText.value_or("")) +
         "</color>\r\n\r\nPlease take this opportunity to review the rules:\r\n" +
         RichTextUtility::Literal(RulesVM::Rules) +

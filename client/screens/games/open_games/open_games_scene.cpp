@@ -58,10 +58,12 @@ void OpenGamesFiltersDialog::Build() {
     HideLotteryGamesToggle->SetIsOnSilently(_filters.HideLotteryGames());
     HideEntryFeesToggle->SetIsOnSilently(_filters.HideGamesWithEntryFees());
     HideNoPrizeToggle->SetIsOnSilently(_filters.HideGamesWithoutPrizes());
-    for (const auto& [toggle, set] : switches) {
-        (*toggle)->ValueChanged.Add(*this, [this, set](bool on) {
-            (_filters.*set)(on);
-            _changed();
+    for (const auto& entry : switches) {
+        void (OpenGamesFilters::*set)(bool) = entry.second;
+        OpenGamesFilters* filters = &_filters;
+        (*entry.first)->ValueChanged.Add(*this, [filters, set, changed = _changed](bool on) {
+            (filters->*set)(on);
+            changed();
         });
     }
 }

@@ -67,6 +67,7 @@ void FlashIfTerritory(MapRenderVM& map, TerritoryIDType territory) {
 
 void FlashIfTerritory(MapRenderVM&, const auto&) {}
 
+/// A play that adds to the turn's income, so that the armies left to deploy follow it as it is made or deleted.
 bool ChangesIncome(const GameOrder& order) {
     return [&]<class... Rows>(CardPlayTable<Rows...>) {
         return ((Rows::kChangesIncome && order.Kind() == Rows::PlayClass::kKind) || ...);

@@ -158,7 +158,7 @@ TEST_F(PagingTest, TheFooterNamesTheRangeAndLinksToThePages) {
     EXPECT_EQ(Footer->Label->Text(), "");
     EXPECT_EQ(Reads(), "");
     Start(0, 0);
-    EXPECT_EQ(Footer->Label->Text(), "Games 1 - 0 of 0");
+    EXPECT_EQ(Footer->Label->Text(), "No games") << "a count of what is not there would start at 1";
     EXPECT_EQ(Reads(), "");
 }
 

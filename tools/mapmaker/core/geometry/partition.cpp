@@ -154,7 +154,11 @@ private:
 Path SamplePoints(const Shape& area, size_t count, Dice& dice) {
     const Bounds bounds = area.Extent();
     Path samples;
-    while (samples.size() < count) {
+    // Land in slivers and specks spread far apart would take all but forever to hit.
+    for (size_t tries = 0; samples.size() < count; ++tries) {
+        if (tries > 400 * count + 100000) {
+            throw std::runtime_error("there is too little land for so many territories");
+        }
         const Point point = bounds.Min + bounds.Size() * Point{dice.Fraction(), dice.Fraction()};
         if (area.Contains(point)) {
             samples.push_back(point);

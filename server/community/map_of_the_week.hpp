@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+
+#include "server/store/store.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/protocol/maps/map_of_the_week.hpp"
+
+// Each week players vote among a few of the server's map families; the one most voted for is the map of the next
+// week. Weeks are counted from a fixed Monday, and a week's candidates follow from its number and the server's maps.
+
+namespace quorvel::server {
+
+struct ServerOptions;
+class HandlerTable;
+
+/// The week whose vote runs now.
+int CurrentWeek();
+
+/// What the community tab shows: the map that won last week's vote, and whether the player voted this week.
+std::optional<MapOfTheWeekCurrentWeek> CurrentMapOfTheWeek(Transaction& db, const ServerOptions& options);
+bool HasVotedThisWeek(Transaction& db, PlayerIDType player);
+
+void AddMapOfTheWeekHandlers(HandlerTable& table);
+
+}  // namespace quorvel::server

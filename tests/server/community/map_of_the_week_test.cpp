@@ -1,0 +1,80 @@
+#include <gmock/gmock.h>
+
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/requests/community_requests.hpp"
+#include "tests/server/community/map_files.hpp"
+#include "tests/server/server_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+
+class MapOfTheWeek : public ServerTest {
+protected:
+    /// In the third week of voting.
+    ManualClock Clock{DateTime::Utc({.Year = 2026, .Month = 1, .Day = 21})};
+    const Account Ann = MakeAccount("ann@example.org", "Ann");
+    const Account Bob = MakeAccount("bob@example.org", "Bob");
+    const Account Cat = MakeAccount("cat@example.org", "Cat");
+
+    MapOfTheWeek() {
+        std::vector<MapInfo> maps;
+        for (int family = 1; family <= 7; ++family) {
+            maps.push_back({.FamilyID = MapFamilyIDType(family),
+                            .MapID = MapIDType(100 + family),
+                            .Name = fmt::format("Map {}", family)});
+        }
+        WriteMapList(Data.Path() / "files", maps);
+    }
+    MapOfTheWeekData Week(const Auth& who, int week) {
+        return Client->Ask(Message::GetMapOfTheWeekDataAsync, who, week).Require();
+    }
+    bool Vote(const Account& who, MapFamilyIDType family) {
+        return Client->Ask(Message::VoteOnMapOfTheWeekAsync, who.Login(), family).Require();
+    }
+};
+
+TEST_F(MapOfTheWeek, TheMostVotedCandidateOfAWeekIsTheMapOfTheNext) {
+    const MapOfTheWeekData running = Week(Auth(), 3);
+    ASSERT_EQ(running.Maps.size(), 5U) << "five of the seven families stand";
+    EXPECT_EQ(Week(Auth(), 3).Maps.at(2).Map, running.Maps.at(2).Map) << "a week's candidates stay the same";
+    const MapFamilyIDType first = running.Maps[0].Map;
+    const MapFamilyIDType second = running.Maps[1].Map;
+    EXPECT_EQ(running.MapData.at(first).MapName, fmt::format("Map {}", first));
+
+    EXPECT_TRUE(Vote(Ann, second));
+    EXPECT_TRUE(Vote(Ann, first));  // A second vote replaces the first.
+    EXPECT_TRUE(Vote(Bob, first));
+    EXPECT_TRUE(Vote(Cat, second));
+    std::vector<int> families{1, 2, 3, 4, 5, 6, 7};
+    std::erase_if(families, [&](int family) {
+        return std::ranges::any_of(running.Maps, [&](const MotwMap& map) { return map.Map.GetValue() == family; });
+    });
+    EXPECT_TRUE(Client->Ask(Message::VoteOnMapOfTheWeekAsync, Ann.Login(), MapFamilyIDType(families.at(0)))
+                    .Is(ErrorTypes::MapNotInPoll));
+    const MapOfTheWeekData mine = Week(Ann.Login(), 3);
+    EXPECT_EQ(mine.MyVote, first);
+    EXPECT_FALSE(mine.VotesOpt) << "votes are told once the week is over";
+    EXPECT_FALSE(mine.Data.WinningMap);
+    EXPECT_TRUE(*Client->Ask(Message::GetCommunityTabAsync, Ann.Login()).Require().VotedInNextWeek);
+
+    Clock.Advance(TimeSpan::FromDays(7));
+    const MapOfTheWeekData over = Week(Auth(), 3);
+    EXPECT_EQ(over.Data.WinningMap, first);
+    EXPECT_EQ(over.VotesOpt->at(first), 2);
+    auto tab = Client->Ask(Message::GetCommunityTabAsync, Ann.Login());
+    EXPECT_EQ(tab.Require().MapOfTheWeek->WeekNumber, 3);
+    EXPECT_DOUBLE_EQ(*tab.Value->MapOfTheWeek->Percentage, 2.0 / 3.0);
+    EXPECT_FALSE(*tab.Value->VotedInNextWeek);
+
+    auto weeks = Client->Ask(Message::GetAllMapsOfTheWeekAsync);
+    ASSERT_EQ(weeks.Require().size(), 1U);
+    EXPECT_EQ(weeks.Value->at(0).WeekNumber, 3);
+    EXPECT_EQ(weeks.Value->at(0).MapOpt->FamilyID, first);
+    EXPECT_TRUE(Client->Ask(Message::GetMapOfTheWeekDataAsync, Auth(), 5).Is(ErrorTypes::MotwKeyNotFound));
+    EXPECT_TRUE(Client->Ask(Message::GetMapOfTheWeekDataAsync, Auth(), 0).Is(ErrorTypes::MotwKeyNotFound));
+}
+
+}  // namespace
+}  // namespace quorvel::test
