@@ -1,6 +1,8 @@
 #include "server/mods/mod_handlers.hpp"
 
+#include <array>
 #include <set>
+#include <stdexcept>
 
 #include "server/accounts/accounts.hpp"
 #include "server/community/tags.hpp"
@@ -12,6 +14,8 @@
 #include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/mods/checks/mod_verification.hpp"
+#include "shared/mods/host/lua_script.hpp"
 #include "shared/protocol/community/feedback.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 
@@ -173,6 +177,85 @@ std::optional<std::vector<Mod>> GetModsByID(Transaction& db, std::optional<Playe
     return found;
 }
 
+/// The size of a PNG image, read from its header, which is all that the checks of a mod's images need.
+ImageSize PngSize(ByteSpan bytes) {
+    constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    constexpr std::size_t kHeaderEnd = 24;
+    if (bytes.size() < kHeaderEnd || !std::equal(kSignature.begin(), kSignature.end(), bytes.begin()) ||
+        std::string_view(reinterpret_cast<const char*>(bytes.data()) + 12, 4) != "IHDR") {
+        throw std::invalid_argument("Not a PNG image");
+    }
+    const auto bigEndian = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            value = (value << 8) | bytes[at + i];
+        }
+        // The format allows no size above 2^31 - 1.
+        if (value > 0x7FFF'FFFFU) {
+            throw std::invalid_argument("Image too large");
+        }
+        return static_cast<int>(value);
+    };
+    return {.Width = bigEndian(16), .Height = bigEndian(20)};
+}
+
+/// An author's own mod in development, which alone takes uploads: a published mod comes from its repository.
+Mod UploadTarget(Call& call, Transaction& db, const Auth& authOpt, ModIDType modID) {
+    Mod mod = Mods(db).Own(modID, CheckLogin(call, db, authOpt).ID);
+    Require(mod.IsDevelopmentMod(), ErrorTypes::ArgumentError);
+    return mod;
+}
+
+struct CheckedFiles {
+    ModCodeFiles Code;
+    ModOtherFiles Other;
+};
+
+/// Files that cannot be read, code that fails to load and refused images are all `ModFilesInvalid`.
+CheckedFiles CheckUpload(const Bytes& codeFilesCompressed, const Bytes& otherFilesCompressed) {
+    CheckedFiles files;
+    try {
+        files.Code = UnpackCodeFiles(codeFilesCompressed);
+        files.Other = UnpackOtherFiles(otherFilesCompressed);
+    } catch (const std::exception&) {
+        throw ServerException(ErrorTypes::ModFilesInvalid, "The mod's files could not be read.");
+    }
+    try {
+        mods::VerifyHookFiles(files.Code);
+    } catch (const mods::LuaScriptError& error) {
+        std::string report =
+            "Lua code failed verification check.  Please fix the issues below and try again by "
+            "pressing Reload Code.\n" +
+            error.DecoratedMessage();
+        for (const std::string& entry : error.CallStack()) {
+            report += "\n" + entry;
+        }
+        throw ServerException(ErrorTypes::ModFilesInvalid, report);
+    }
+    if (const std::optional<std::string> invalid = ValidateOtherFiles(files.Other, PngSize)) {
+        throw ServerException(ErrorTypes::ModFilesInvalid, *invalid);
+    }
+    return files;
+}
+
+/// A development mod's new files replace the old only once every check has passed, so that a broken upload leaves
+/// the mod that games play as it was. The checks run the mod's code, which holds no transaction while it runs.
+std::optional<Mod> UploadDevelopmentMod(Call& call, const Auth& authOpt, ModIDType modID,
+                                        const Bytes& codeFilesCompressed, const Bytes& otherFilesCompressed) {
+    call.Server.Db.Read([&](Transaction& db) { return UploadTarget(call, db, authOpt, modID); });
+    CheckedFiles files = CheckUpload(codeFilesCompressed, otherFilesCompressed);
+    return call.Server.Db.Write([&](Transaction& db) {
+        Mod mod = UploadTarget(call, db, authOpt, modID);
+        mod.SetCodeFiles(std::move(files.Code));
+        mod.SetOtherFiles(std::move(files.Other));
+        mod.LastModifiedDate = TimeZk::UtcNow();
+        Mods(db).Save(mod);
+        mod.CreatedByInfo = PlayerLine(db, mod.CreatedBy);
+        mod.LocalDirectory.reset();
+        return std::optional(std::move(mod));
+    });
+}
+
 std::optional<std::vector<ModReport>> GetModReports(Caller& who, ModIDType modID) {
     Mods(who.Db).Own(modID, who.ID);
     Rows rows = who.Db.Query(
@@ -230,6 +313,7 @@ void AddModHandlers(HandlerTable& table) {
             return GetModsByID(db, viewer, ids);
         });
     });
+    table.OnOwn(Message::UploadDevelopmentModAsync, UploadDevelopmentMod);
     table.OnRead(Message::GetModReportsAsync, GetModReports);
     table.On(Message::DeleteModReportAsync, DeleteModReport);
     table.On(Message::DeleteAllModReportsAsync, DeleteAllModReports);

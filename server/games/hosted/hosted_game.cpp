@@ -5,6 +5,8 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/mods/context/mod_context.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -373,10 +375,25 @@ void HostedGame::TakeOverForAI(PlayerIDType playerID) {
     AddTransition({playerID, GamePlayerState::Playing, false, true});
 }
 
-bool HostedGame::InvokeModHookInternal(ModHook, const ModHookArguments&, std::optional<ModIDType>) {
-    // Games that name a mod are refused when they are made, until the server keeps mods.
-    Require(!Settings().HasMods(), ErrorTypes::ModKeyNotFound);
-    return false;
+bool HostedGame::InvokeModHookInternal(ModHook hook, const ModHookArguments& arguments,
+                                       std::optional<ModIDType> onlyThisModOpt) {
+    if (!Settings().HasMods()) {
+        return false;
+    }
+    Require(Mods.size() == Settings().Mods.size(), ErrorTypes::ModKeyNotFound);
+    if (!_modContext.Context) {
+        _modContext.Context = mods::CreateModContext(
+            {.Description = fmt::format("Game {}", Game.ID),
+             .Mods = Mods,
+             .LinePrinted = [](ModIDType, const std::string&) {},
+             .ErrorOccurred =
+                 [](const Mod& mod, const std::string& report) {
+                     throw ServerException(
+                         ErrorTypes::ModFailed,
+                         fmt::format("Sorry, the mod \"{}\" has failed.  Error: \n{}", mod.Name, report));
+                 }});
+    }
+    return _modContext.Context->InvokeHook(*this, hook, arguments, onlyThisModOpt);
 }
 
 }  // namespace quorvel::server

@@ -7,6 +7,7 @@
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/model/templates/bot.hpp"
 #include "shared/server/game/server_game.hpp"
+#include "shared/server/mods/mod_hooks.hpp"
 
 namespace quorvel::server {
 
@@ -22,6 +23,9 @@ public:
     int LastAIID = 0;
     /// How many turns the store already holds.
     int StoredTurns = 0;
+    /// The mods that the settings name, as the server keeps them now: whoever loads or makes the game links them,
+    /// and their hooks run in this game's turns.
+    std::vector<std::shared_ptr<const Mod>> Mods;
 
     HostedGame() = default;
 
@@ -68,6 +72,21 @@ private:
     void PostTurnAdvance() override {}
 
     void AddTransition(const PendingStateTransition& transition);
+
+    /// The scripts of the mods, made at the first hook. They belong to this object: a copy or a move starts
+    /// without them, since a script keeps the game that it was handed.
+    struct OwnModContext {
+        std::unique_ptr<IModContext> Context;
+
+        OwnModContext() = default;
+        OwnModContext(const OwnModContext&) noexcept {}
+        OwnModContext(OwnModContext&& other) noexcept { other.Context.reset(); }
+        OwnModContext& operator=(OwnModContext) noexcept {
+            Context.reset();
+            return *this;
+        }
+    };
+    OwnModContext _modContext;
 };
 
 }  // namespace quorvel::server

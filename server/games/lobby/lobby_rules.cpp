@@ -1,6 +1,7 @@
 #include "server/games/lobby/lobby_rules.hpp"
 
 #include "server/games/maps/game_maps.hpp"
+#include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
@@ -117,14 +118,26 @@ void ChooseColor(HostedGame& game, GamePlayer& seat, std::optional<GameColor> wa
     seat.Color = RandomUtility::Random(free);
 }
 
+/// Every mod that the game names is kept here, and the creator may use it: an approved mod anyone, one in
+/// development only its author.
+Dictionary<ModIDType, std::shared_ptr<const Mod>> UsableMods(Transaction& db, const GameSettingsBase& settings,
+                                                             PlayerIDType creator) {
+    Dictionary<ModIDType, std::shared_ptr<const Mod>> usable;
+    for (const ModIDType modID : Keys(settings.Mods)) {
+        auto mod = std::make_shared<const Mod>(Mods(db).Get(modID));
+        Require(IsApproved(mod->Approved) || mod->CreatedBy == creator, ErrorTypes::CannotUseDevelopmentModIfNotOwner);
+        usable.emplace(modID, std::move(mod));
+    }
+    return usable;
+}
+
 HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<const PlayerInvite> invites,
                             int atStartDivideIntoTeamsOf, GameStartSettings settings,
                             std::optional<int> megaGamePlayers) {
     const std::shared_ptr<const MapDetails> map = MapOf(store.Core().Options, settings.MapID);
-    // The server keeps no mods yet, so a game can name none.
-    Require(settings.Mods.empty(), ErrorTypes::ModKeyNotFound);
+    const auto mods = UsableMods(store.Db(), settings, creator.ID());
     ServerGameValidate::ValidateGameOrTournamentSettings(
-        settings, {.IsMultiPlayer = true, .PlayerOpt = &creator.Player, .Map = map.get()});
+        settings, {.IsMultiPlayer = true, .PlayerOpt = &creator.Player, .Map = map.get(), .Mods = mods});
     const bool byCode = settings.GameInviteCode.has_value();
     if (!byCode && !megaGamePlayers) {
         ServerGameValidate::ValidateInviteStrings(invites, settings, *map,
@@ -140,6 +153,14 @@ HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<
     linked->StartedBy = creator.ID();
     linked->MegaGame = megaGamePlayers;
     game.Game.LinkSettings(linked);
+    store.LinkMods(game);
+    if (game.InvokeModHook(ModHook::Server_Created, SettingsHookArguments{linked})) {
+        // The scripts keep their hold on the settings they were handed; the game goes on with a copy of what they
+        // made of them, which must still be a game this server hosts.
+        ServerGameValidate::ValidateGameOrTournamentSettings(
+            *linked, {.IsMultiPlayer = true, .PlayerOpt = &creator.Player, .Map = map.get(), .Mods = mods});
+        game.Game.LinkSettings(std::make_shared<GameSettings>(*linked));
+    }
     game.SetCachedSettingsString();
     game.Creator = creator.ID();
     game.Created = TimeZk::Now();

@@ -1,6 +1,7 @@
 #include "server/games/store/game_store.hpp"
 
 #include "server/games/maps/game_maps.hpp"
+#include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -52,7 +53,19 @@ HostedGame GameStore::Load(GameIDType gameID) {
     while (rows.executeStep()) {
         turns.push_back(std::make_shared<const GameTurn>(DeserializeBinaryHelper<GameTurn>(BlobOf(rows.getColumn(0)))));
     }
-    return HostedGame::Deserialize(*record, std::move(map), std::move(turns));
+    HostedGame game = HostedGame::Deserialize(*record, std::move(map), std::move(turns));
+    LinkMods(game);
+    return game;
+}
+
+void GameStore::LinkMods(HostedGame& game) {
+    game.Mods.clear();
+    for (const ModIDType modID : Keys(game.Settings().Mods)) {
+        // A mod deleted since leaves the game short of it, and its next hook refuses to run without it.
+        if (std::optional<Mod> mod = Mods(_db).Find(modID)) {
+            game.Mods.push_back(std::make_shared<const Mod>(std::move(*mod)));
+        }
+    }
 }
 
 void GameStore::Save(HostedGame& game) {

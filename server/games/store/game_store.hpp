@@ -14,6 +14,8 @@ public:
 
     /// Throws `ServerException(ServerGameKeyNotFound)`.
     HostedGame Load(GameIDType gameID);
+    /// Gives the game the mods that its settings name, as they are kept now.
+    void LinkMods(HostedGame& game);
     /// Writes the game, the turns that the store lacks, its row of the lists and its members.
     void Save(HostedGame& game);
 

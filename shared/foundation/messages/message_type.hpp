@@ -296,6 +296,7 @@ enum class MessageType : std::int32_t {
     GetTags = 317,
     TagVote = 318,
     GetTagVotes = 319,
+    UploadDevelopmentMod = 320,
 };
 
 /// The type's name, or its number when it has none.

@@ -37,6 +37,11 @@ inline constexpr Request<void(Auth, ModIDType, std::string newName)> RenameModAs
 inline constexpr Request<std::optional<Mod>(Auth, ModIDType)> RefreshModFromGithubAsync{
     MessageType::RefreshModFromGithub};
 
+/// The files of a mod in development, read from its author's folder and packed as a mod carries them. The server
+/// checks them before they replace the mod's files, and answers the mod as it now is.
+inline constexpr Request<std::optional<Mod>(Auth, ModIDType, Bytes codeFilesCompressed, Bytes otherFilesCompressed)>
+    UploadDevelopmentModAsync{MessageType::UploadDevelopmentMod};
+
 inline constexpr Request<std::optional<ModInfo>(Auth, ModIDType)> GetMyModDetailsAsync{MessageType::GetMyModDetails};
 
 inline constexpr Request<std::optional<std::vector<ModReport>>(Auth, ModIDType)> GetModReportsAsync{

@@ -1,0 +1,34 @@
+#include "shared/mods/checks/mod_verification.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/model/mods/mod_hook.hpp"
+#include "shared/mods/host/lua_script.hpp"
+
+namespace quorvel::mods {
+
+void VerifyHookFiles(const ModCodeFiles& code) {
+    LuaScript script({.LinePrinted = [](const std::string&) {},
+                      .GetExternalFile =
+                          [&code](const std::string& name) {
+                              const auto found = code.find(name);
+                              if (found == code.end()) {
+                                  throw ServerException(ErrorTypes::ModFailed, "File " + name + " does not exist");
+                              }
+                              return found->second.Code;
+                          }});
+    std::vector<std::string> loaded;
+    for (int hook = 0; hook <= static_cast<int>(ModHook::Server_GameCustomMessage); ++hook) {
+        const std::string file = FilenameForHook(static_cast<ModHook>(hook));
+        const auto found = code.find(file);
+        if (found != code.end() && std::ranges::find(loaded, file) == loaded.end()) {
+            loaded.push_back(file);
+            script.LoadScript(found->second.Code, file);
+        }
+    }
+}
+
+}  // namespace quorvel::mods

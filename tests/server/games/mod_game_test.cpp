@@ -1,0 +1,149 @@
+#include <gmock/gmock.h>
+
+#include "server/accounts/accounts.hpp"
+#include "server/games/store/game_store.hpp"
+#include "server/mods/mod_store.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/orders/game_order_event.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/protocol/requests/turn_requests.hpp"
+#include "tests/server/games/game_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr std::string_view kFlood = R"(
+function Server_AdvanceTurn_End(game, addOrder)
+    addOrder(Zk.GameOrderEvent.Create(0, 'A flood', nil, nil))
+end)";
+
+/// A mod in development, uploaded by its author, played in games on the server.
+class ModGames : public GamesTest {
+protected:
+    ModGames() {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            server::Account account = accounts.Get(Ann.ID);
+            account.Player.Flags.Set(PlayerFlags::ModDevelopmentEnabled, true);
+            accounts.Save(account);
+        });
+        ModID = Client
+                    ->Ask(Message::CreateModAsync, Ann.Login(), std::string("Floods"), std::optional<std::string>(),
+                          std::vector<std::string>())
+                    .Require();
+    }
+
+    auto Upload(const Account& who, ModCodeFiles code, ModOtherFiles other = {}) {
+        return Client->Ask(Message::UploadDevelopmentModAsync, who.Login(), ModID, PackCodeFiles(code),
+                           PackOtherFiles(other));
+    }
+    static ModCodeFiles Code(std::string_view file, std::string_view code) {
+        ModCodeFiles files;
+        files[std::string(file)] = ModCodeFile{.Code = std::string(code)};
+        return files;
+    }
+    GameStartSettings WithMod() const {
+        GameStartSettings settings = Rules();
+        settings.Mods[ModID] = {ModID};
+        return settings;
+    }
+
+    /// The events of the game's last turn, as its player reads it.
+    std::vector<std::string> EventsOfTurn(GameIDType game, int turn) {
+        auto reply =
+            Client->Ask(Message::GetTurnsAuthenticatedAsync, Ann.Login(), game, std::optional(std::vector{turn}));
+        std::vector<std::string> events;
+        for (const OrderPtr& order : reply.Value.value().at(0).value().Orders) {
+            if (const auto* event = order->TryAs<GameOrderEvent>()) {
+                events.push_back(event->Message);
+            }
+        }
+        return events;
+    }
+    /// Ann and Bob, who has accepted, and a bot, with the mod.
+    GameIDType Started() {
+        const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), AI()}, WithMod());
+        Accept(Bob, game);
+        return game;
+    }
+    void PlayTurn(GameIDType game) {
+        const int turn = Latest(Ann, game).TurnNumber + 1;
+        for (const Account* who : {&Ann, &Bob}) {
+            auto reply =
+                Client->Ask(Message::SendOrdersAsync, who->Login(), game, BotOrders(*who, game), turn, false, false);
+            ASSERT_FALSE(reply.Error) << reply.Error->what();
+        }
+        ASSERT_EQ(Latest(Ann, game).TurnNumber, turn);
+    }
+
+    const Account Ann = MakeAccount("ann@example.org", "Ann");
+    const Account Bob = MakeAccount("bob@example.org", "Bob");
+    ModIDType ModID;
+};
+
+TEST_F(ModGames, AnUploadedModRunsInTheServersTurnsAndABrokenUploadLeavesItWorking) {
+    const auto uploaded = Upload(Ann, Code("Server_AdvanceTurn.lua", kFlood));
+    ASSERT_FALSE(uploaded.Error) << uploaded.Error->what();
+    EXPECT_TRUE(uploaded.Value.value().CodeFiles().contains("Server_AdvanceTurn.lua"));
+
+    const GameIDType game = Started();
+    PlayTurn(game);
+    EXPECT_THAT(EventsOfTurn(game, 0), Contains("A flood"));
+
+    // Code that does not load, a file that a require names but the mod lacks, and a refused image: the mod that the
+    // game plays keeps its working code.
+    const std::pair<ModCodeFiles, ModOtherFiles> broken[] = {
+        {Code("Server_AdvanceTurn.lua", "function Server_AdvanceTurn_End(game, addOrder"), {}},
+        {Code("Server_AdvanceTurn.lua", "require('Missing')"), {}},
+        {Code("Server_AdvanceTurn.lua", kFlood),
+         {{"SpecialUnitImages/Dragon.png", ModOtherFile{.Contents = Bytes{1, 2, 3}}}}},
+    };
+    for (const auto& [code, other] : broken) {
+        const auto refused = Upload(Ann, code, other);
+        ASSERT_TRUE(refused.Error);
+        EXPECT_THAT(refused.Error->ErrorType, testing::AnyOf(ErrorTypes::ModFilesInvalid, ErrorTypes::ModFailed));
+    }
+    EXPECT_THAT(Upload(Ann, Code("Server_AdvanceTurn.lua", "x = ")).Error->what(),
+                HasSubstr("Lua code failed verification check"));
+    EXPECT_SERVER_ERROR(
+        Client->Ask(Message::UploadDevelopmentModAsync, Ann.Login(), ModID, Bytes{1, 2}, PackOtherFiles({})),
+        ModFilesInvalid);
+    PlayTurn(game);
+    EXPECT_THAT(EventsOfTurn(game, 1), Contains("A flood"));
+
+    // A good upload replaces the code, and the next turn plays it.
+    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", "function Server_AdvanceTurn_End() end")).Error);
+    PlayTurn(game);
+    EXPECT_THAT(EventsOfTurn(game, 2), Not(Contains("A flood")));
+}
+
+TEST_F(ModGames, OnlyItsAuthorUploadsOrPlaysAModInDevelopment) {
+    EXPECT_SERVER_ERROR(Upload(Bob, Code("Server_AdvanceTurn.lua", kFlood)), PermissionDenied);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::CreateGameAsync, Bob.Login(),
+                                    std::vector{InviteOf(Bob), InviteOf(Ann), AI()}, 0, WithMod()),
+                        CannotUseDevelopmentModIfNotOwner);
+    GameStartSettings unknown = Rules();
+    unknown.Mods[ModIDType(99)] = {ModIDType(99)};
+    EXPECT_SERVER_ERROR(
+        Client->Ask(Message::CreateGameAsync, Ann.Login(), std::vector{InviteOf(Ann), InviteOf(Bob), AI()}, 0, unknown),
+        ModKeyNotFound);
+}
+
+TEST_F(ModGames, ANewGameTakesTheSettingsThatItsModGivesIt) {
+    ASSERT_FALSE(Upload(Ann, Code("Server_Created.lua", R"(
+function Server_Created(game, settings)
+    settings.MaxCardsHold = 7
+end)"))
+                     .Error);
+    const GameIDType game = Started();
+    EXPECT_EQ(Details(Ann, game).LinkedSettings().MaxCardsHold, 7);
+}
+
+}  // namespace
+}  // namespace quorvel::test
