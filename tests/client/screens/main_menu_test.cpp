@@ -30,6 +30,7 @@
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
@@ -701,6 +702,17 @@ TEST_F(SignedInSettings, FillsTheAccountRowsWithoutSendingAndPutsAFailedChangeBa
     });
     EXPECT_TRUE(settings.ReceiveCardDialogToggle->IsOn());
     EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::ChangeReceiveCardDialog)));
+}
+
+TEST_F(SignedInSettings, AsksTheServersClockOnlyWhileItIsNotKnown) {
+    Push<SettingsScene>();
+    ASSERT_FALSE(ServerTimeVM::Available());
+    Server.Take(Message::GetServerTimeAsync).Answer(TimeZk::UtcNow());
+    Settle();
+    ASSERT_TRUE(ServerTimeVM::Available());
+    Press(KeyCode::Escape);
+    Push<SettingsScene>();
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::GetServerTime)));
 }
 
 struct CoinWheelRows : SignedInSettings {
