@@ -338,14 +338,14 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
             if (Game().Ui.Has("Not yet")) {
                 Click("Not yet");
             } else if (Game().Ui.Has("EndGameDialog")) {
-                Click(Game().Ui.Find("EndGameDialog").Get<EndGameDialog>()->TryAgainBtn);
+                Click(Game().Shown<EndGameDialog>().TryAgainBtn);
             }
             Game().Settle();
         }
         loaded();
     }
     ASSERT_EQ(player.VM().Links.RequireUs().State, GamePlayerState::Won);
-    Click(Game().Ui.Find("EndGameDialog").Get<EndGameDialog>()->NextLevelBtn);
+    Click(Game().Shown<EndGameDialog>().NextLevelBtn);
     ASSERT_EQ(Game().SceneName(), "Sign Up Prompt");
     ASSERT_TRUE(Game().Ui.HasTextContaining("Sign up for a free account!"));
     Look("sign-up-invitation");
