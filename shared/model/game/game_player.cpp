@@ -98,15 +98,20 @@ bool GamePlayer::CanBoot(BootTimer timer, const std::function<DateTime()>& getVa
 }
 
 bool GamePlayer::CanNudge(const GameZk& game, DateTime playersLastNudge) const {
-    if (game.ServerTime - playersLastNudge < kTimeBetweenNudges) {
+    // Only a turn is timed by the corrected clock, which a lobby may not know yet.
+    const bool timed = game.State == GameState::DistributingTerritories || game.State == GameState::Playing;
+    return CanNudge(game, playersLastNudge, game.ServerTime, timed ? GameZk::CorrectedNow() : game.ServerTime);
+}
+
+bool GamePlayer::CanNudge(const GameZk& game, DateTime playersLastNudge, DateTime readAt, DateTime now) const {
+    if (readAt - playersLastNudge < kTimeBetweenNudges) {
         return false;
     }
     switch (game.State) {
         case GameState::WaitingForPlayers:
-            return State == GamePlayerState::Invited &&
-                   game.ServerTime - game.LinkedSettings().Created >= kWaitBeforeNudging;
+            return State == GamePlayerState::Invited && readAt - game.LinkedSettings().Created >= kWaitBeforeNudging;
         case GameState::DistributingTerritories:
-        case GameState::Playing: return !HasCommittedOrders && LinkedGame().TurnFor() >= kWaitBeforeNudging;
+        case GameState::Playing: return !HasCommittedOrders && LinkedGame().TurnFor(now) >= kWaitBeforeNudging;
         case GameState::Finished: return false;
     }
     throw std::runtime_error("Need handler");

@@ -176,7 +176,14 @@ int GameZk::NumberOfLogicalTurns() const {
 }
 
 TimeSpan GameZk::TurnFor() const {
-    const DateTime now = ServerNow();
+    return TurnFor(ServerNow());
+}
+
+DateTime GameZk::CorrectedNow() {
+    return ServerNow();
+}
+
+TimeSpan GameZk::TurnFor(DateTime now) const {
     if (State == GameState::WaitingForPlayers) {
         return now - LinkedSettings().Created;
     }
