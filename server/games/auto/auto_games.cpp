@@ -81,6 +81,7 @@ GameIDType OpenAutoGame(GameStore& store, const std::string& autoGameID) {
     const auto rules = DeserializeBinaryHelper<GameTemplate>(
         ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes())));
     GameStartSettings settings = GameStartSettings::CreateFromTemplate(rules, false);
+    settings.Name = fmt::format("Auto game {}", autoGameID);
     const HostedGame game =
         CreateAutoGame(store, autoGameID, std::move(settings), players, teamSize > 1 ? teamSize : 0);
     store.Db().Execute("UPDATE auto_games SET open_game = ? WHERE id = ?",

@@ -5,6 +5,7 @@
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/game/turn_clock.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 
@@ -37,7 +38,7 @@ void Nudge(Caller& who, PlayerIDType target, GameIDType gameID, int messageID) {
     Accounts accounts(who.Db);
     Account nudged = accounts.Get(target);
     const DateTime now = TimeZk::Now();
-    Require(seat.CanNudge(change.Game.Game, nudged.Player.LastNudge, now, now), ErrorTypes::CannotNudge);
+    Require(CanNudgeAt(seat, change.Game.Game, nudged.Player.LastNudge, now, now), ErrorTypes::CannotNudge);
 
     nudged.Player.LastNudge = now;
     accounts.Save(nudged);
@@ -62,7 +63,7 @@ void ForceJoin(Caller& who, PlayerIDType target, GameIDType gameID) {
     GamePlayer& seat = SeatToHurry(who, game, target);
     Require(seat.State == GamePlayerState::Invited, ErrorTypes::InvalidPlayerState);
     Require(game.Settings().IsTournamentLadderQuickmatchOrClanWar(), ErrorTypes::CannotForceJoinUnlessTouramentOrLadder);
-    Require(game.Game.TurnFor(TimeZk::Now()) >= game.Settings().ForceJoinTime(),
+    Require(TurnForAt(game.Game, TimeZk::Now()) >= game.Settings().ForceJoinTime(),
             ErrorTypes::CannotForceJoinBeforeForceJoinTime);
     const Account joined = Accounts(who.Db).Get(target);
     if (!seat.ColorLockedIn || !seat.Color) {

@@ -140,11 +140,7 @@ struct GamePlayer {
     /// How long the seat may keep the game waiting; `TimeSpan::MaxValue` is for ever.
     TimeSpan BootableAt(BootTimer timer, const std::function<DateTime()>& getVacationEndDate) const;
     bool CanBoot(BootTimer timer, const std::function<DateTime()>& getVacationEndDate) const;
-    /// On the device: `game` was read at its `ServerTime`, and the turn is timed by the corrected clock.
     bool CanNudge(const GameZk& game, DateTime playersLastNudge) const;
-    /// `readAt` is the server's time when the game was read and `now` the server's time at this moment; on the
-    /// server both are its own clock.
-    bool CanNudge(const GameZk& game, DateTime playersLastNudge, DateTime readAt, DateTime now) const;
     static const Dictionary<int, std::string>& NudgeMessages();
 
     std::string ToString() const;

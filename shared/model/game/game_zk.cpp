@@ -10,6 +10,7 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/server_time.hpp"
+#include "shared/model/game/turn_clock.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/map/territory_borders.hpp"
 #include "shared/model/mods/script_error.hpp"
@@ -176,21 +177,21 @@ int GameZk::NumberOfLogicalTurns() const {
 }
 
 TimeSpan GameZk::TurnFor() const {
-    return TurnFor(ServerNow());
+    return TurnForAt(*this, ServerNow());
 }
 
-DateTime GameZk::CorrectedNow() {
+TimeSpan TurnForAt(const GameZk& game, DateTime now) {
+    if (game.State == GameState::WaitingForPlayers) {
+        return now - game.LinkedSettings().Created;
+    }
+    if (game.State == GameState::DistributingTerritories) {
+        return now - game.StartedDistribution;
+    }
+    return now - MaxOrZero(Values(game.Players), &GamePlayer::TurnSince);
+}
+
+DateTime CorrectedNow() {
     return ServerNow();
-}
-
-TimeSpan GameZk::TurnFor(DateTime now) const {
-    if (State == GameState::WaitingForPlayers) {
-        return now - LinkedSettings().Created;
-    }
-    if (State == GameState::DistributingTerritories) {
-        return now - StartedDistribution;
-    }
-    return now - MaxOrZero(Values(Players), &GamePlayer::TurnSince);
 }
 
 TimeSpan GameZk::TurnFor(const GamePlayer& player) const {

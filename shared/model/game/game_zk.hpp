@@ -105,14 +105,9 @@ public:
     int TurnNumber() const { return NumberOfTurns + 1; }
     /// Counts the picking of territories as a turn.
     int NumberOfLogicalTurns() const;
-    /// How long the game has been waiting, or waiting for one seat, by the device's clock as corrected to the
-    /// server's.
+    /// How long the game has been waiting, or waiting for one seat.
     TimeSpan TurnFor() const;
     TimeSpan TurnFor(const GamePlayer& player) const;
-    /// The same by a clock that the caller reads, such as the server's own.
-    TimeSpan TurnFor(DateTime now) const;
-    /// The device's clock corrected to the server's; only a client that has heard the server's time has it.
-    static DateTime CorrectedNow();
     bool CanBeExportedToYouTube() const { return State == GameState::Finished && NumberOfTurns > 0; }
     bool CanDownloadHistory(bool playerIsAdmin) const { return playerIsAdmin || NumberOfTurns <= 2000; }
 
