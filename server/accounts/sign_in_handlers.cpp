@@ -147,8 +147,8 @@ void NotePlatform(Transaction& db, PlayerIDType player, Platform platform) {
 }
 
 /// A refused login is a success without a record.
-std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSuspended, bool getBlackList, bool getToast,
-                                   Platform fromPlatform, const std::optional<PlayerIDType>&) {
+std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSuspended, bool getBlackList,
+                                   bool getToast, Platform fromPlatform, const std::optional<PlayerIDType>&) {
     CheckedPlatform(fromPlatform);
     const std::optional<LoginName> login = ReadLoginName(auth);
     if (!login) {

@@ -44,8 +44,7 @@ void DefineAutoGame(Transaction& db, const AutoGameSeries& series) {
     db.Execute(
         "INSERT INTO auto_games (id, players, team_size, settings) VALUES (?, ?, ?, ?) ON CONFLICT (id) DO UPDATE "
         "SET players = excluded.players, team_size = excluded.team_size, settings = excluded.settings",
-        {series.ID, std::int64_t{series.Players}, std::int64_t{series.TeamSize},
-         SerializeBinaryHelper(series.Rules)});
+        {series.ID, std::int64_t{series.Players}, std::int64_t{series.TeamSize}, SerializeBinaryHelper(series.Rules)});
 }
 
 std::vector<AutoGameSeries> BuiltInAutoGames(const ServerOptions& options) {
@@ -59,15 +58,15 @@ std::vector<AutoGameSeries> BuiltInAutoGames(const ServerOptions& options) {
         if (row.RealTime) {
             rules.DirectBootTime = rules.AutoBootTime = TimeSpan::FromMinutes(kRealTimeBootMinutes);
         }
-        all.push_back({.ID = std::string(row.ID), .Rules = std::move(rules), .Players = row.Players,
-                       .TeamSize = row.TeamSize});
+        all.push_back(
+            {.ID = std::string(row.ID), .Rules = std::move(rules), .Players = row.Players, .TeamSize = row.TeamSize});
     }
     return all;
 }
 
 GameIDType OpenAutoGame(GameStore& store, const std::string& autoGameID) {
-    Rows found = store.Db().Query("SELECT players, team_size, settings, open_game FROM auto_games WHERE id = ?",
-                                  {autoGameID});
+    Rows found =
+        store.Db().Query("SELECT players, team_size, settings, open_game FROM auto_games WHERE id = ?", {autoGameID});
     Require(found.executeStep(), ErrorTypes::AutoGameNotFound);
     if (!found.getColumn(3).isNull()) {
         const GameIDType open(found.getColumn(3).getInt());

@@ -44,9 +44,8 @@ std::vector<const GamePlayer*> HumansWhoPlayed(const HostedGame& game) {
 }
 
 int CountWinners(const HostedGame& game) {
-    return static_cast<int>(std::ranges::count_if(Values(game.Game.Players), [](const GamePlayer& seat) {
-        return seat.State == GamePlayerState::Won;
-    }));
+    return static_cast<int>(std::ranges::count_if(
+        Values(game.Game.Players), [](const GamePlayer& seat) { return seat.State == GamePlayerState::Won; }));
 }
 
 /// Adds points to the player's level, telling them of the award and of every level it reaches.
@@ -59,10 +58,10 @@ void AddPoints(Transaction& db, Account& account, const PointsAwarded& award) {
         player.PointsThisLevel -= PointValues::Get(player.Level).Points;
         ++player.Level;
     }
-    player.PointsInLast30Days = SaturateToInt(
-        db.Integer("SELECT COALESCE(SUM(points), 0) FROM points_awarded WHERE account = ? AND at >= ?",
-                   {Id(account.ID()), Ticks(TimeZk::UtcNow() - kRecentPointsSpan)})
-            .value_or(0));
+    player.PointsInLast30Days =
+        SaturateToInt(db.Integer("SELECT COALESCE(SUM(points), 0) FROM points_awarded WHERE account = ? AND at >= ?",
+                                 {Id(account.ID()), Ticks(TimeZk::UtcNow() - kRecentPointsSpan)})
+                          .value_or(0));
     AddToast(db, account.ID(), award.GameID, ToastDataPointAward{.Award = award});
     if (player.Level > levelBefore) {
         AddToast(db, account.ID(), award.GameID, ToastDataLevelUp{.NewLevel = player.Level});
@@ -98,8 +97,8 @@ void AwardPoints(Transaction& db, const HostedGame& game, const std::vector<cons
                            {Id(*winner->PlayerID), Id(*loser->PlayerID), Ticks(now - kDiminishingSpan)})
                     .value_or(0);
             const float diminished = static_cast<float>(std::pow(0.5, static_cast<double>(recent)));
-            const int points = RoundHalfAway(static_cast<double>(kPointsPerDefeat + kPointsPerLevelOfTheDefeated * level) *
-                                             diminished * multiplier);
+            const int points = RoundHalfAway(
+                static_cast<double>(kPointsPerDefeat + kPointsPerLevelOfTheDefeated * level) * diminished * multiplier);
             award.Metadata.emplace_back(PointsAwardedMetadataFromPlayer{
                 .DiminishedFactor = diminished,
                 .NumPoints = points,
@@ -195,8 +194,8 @@ void SettleGameEnd(Transaction& db, const HostedGame& game) {
 
 EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType reader) {
     EndGameWindowData data;
-    Rows awards = db.Query("SELECT award FROM points_awarded WHERE game = ? AND account = ? ORDER BY id",
-                           {Id(game), Id(reader)});
+    Rows awards =
+        db.Query("SELECT award FROM points_awarded WHERE game = ? AND account = ? ORDER BY id", {Id(game), Id(reader)});
     while (awards.executeStep()) {
         const SQLite::Column blob = awards.getColumn(0);
         data.PointsEarned.push_back(DeserializeBinaryHelper<PointsAwarded>(
@@ -210,9 +209,9 @@ EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType re
 
 std::string RankedRecordJson(Transaction& db, PlayerIDType player) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-    Rows found = db.Query(
-        "SELECT team_size, teams, wins, games FROM ranked_results WHERE account = ? ORDER BY team_size, teams",
-        {Id(player)});
+    Rows found =
+        db.Query("SELECT team_size, teams, wins, games FROM ranked_results WHERE account = ? ORDER BY team_size, teams",
+                 {Id(player)});
     while (found.executeStep()) {
         rows.push_back({{"TeamSize", found.getColumn(0).getInt()},
                         {"NumTeams", found.getColumn(1).getInt()},

@@ -62,7 +62,8 @@ void ForceJoin(Caller& who, PlayerIDType target, GameIDType gameID) {
     Require(game.Game.State == GameState::WaitingForPlayers, ErrorTypes::InvalidGameState);
     GamePlayer& seat = SeatToHurry(who, game, target);
     Require(seat.State == GamePlayerState::Invited, ErrorTypes::InvalidPlayerState);
-    Require(game.Settings().IsTournamentLadderQuickmatchOrClanWar(), ErrorTypes::CannotForceJoinUnlessTouramentOrLadder);
+    Require(game.Settings().IsTournamentLadderQuickmatchOrClanWar(),
+            ErrorTypes::CannotForceJoinUnlessTouramentOrLadder);
     Require(TurnForAt(game.Game, TimeZk::Now()) >= game.Settings().ForceJoinTime(),
             ErrorTypes::CannotForceJoinBeforeForceJoinTime);
     const Account joined = Accounts(who.Db).Get(target);

@@ -161,8 +161,8 @@ void ReportModFailure(Caller& who, std::optional<GameIDType> gameID, ModIDType m
     Require(who.Db.Integer("SELECT 1 FROM mods WHERE id = ?", {Id(modID)}).has_value(), ErrorTypes::ModKeyNotFound);
     const std::string where = gameID ? fmt::format("Game {}: ", *gameID) : std::string();
     who.Db.Execute("INSERT INTO mod_reports (mod, at, account, message, log) VALUES (?, ?, ?, ?, ?)",
-                   {Id(modID), TimeZk::UtcNow().Ticks(), Id(who.ID), CompressionUtility::CompressString(where + message),
-                    CompressionUtility::CompressString(log)});
+                   {Id(modID), TimeZk::UtcNow().Ticks(), Id(who.ID),
+                    CompressionUtility::CompressString(where + message), CompressionUtility::CompressString(log)});
 }
 
 /// The games that wait for players to fill their open seats, but for the reader's own.

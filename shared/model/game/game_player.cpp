@@ -104,8 +104,7 @@ bool GamePlayer::CanNudge(const GameZk& game, DateTime playersLastNudge) const {
     return CanNudgeAt(*this, game, playersLastNudge, game.ServerTime, timed ? CorrectedNow() : game.ServerTime);
 }
 
-bool CanNudgeAt(const GamePlayer& seat, const GameZk& game, DateTime playersLastNudge, DateTime readAt,
-                DateTime now) {
+bool CanNudgeAt(const GamePlayer& seat, const GameZk& game, DateTime playersLastNudge, DateTime readAt, DateTime now) {
     if (readAt - playersLastNudge < kTimeBetweenNudges) {
         return false;
     }

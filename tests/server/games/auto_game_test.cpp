@@ -28,9 +28,8 @@ protected:
         rules.AutomaticTerritoryDistribution = true;
         rules.RankedGame = false;
         rules.FixSlots();
-        Core().Db.Write([&](server::Transaction& db) {
-            server::DefineAutoGame(db, {.ID = "Trio", .Rules = rules, .Players = 3});
-        });
+        Core().Db.Write(
+            [&](server::Transaction& db) { server::DefineAutoGame(db, {.ID = "Trio", .Rules = rules, .Players = 3}); });
     }
 
     GameIDType Open(const Account& who, const std::string& series = "Trio") {

@@ -99,9 +99,11 @@ TEST_F(GameEnd, TheWinnerEarnsPointsFromTheLoserOnceAndReachesTheNextLevel) {
     ASSERT_THAT(toasts.UnseenToasts, SizeIs(2));
     EXPECT_EQ(std::get<ToastDataPointAward>(*toasts.UnseenToasts[0].Data).Award.NumPoints, 1050);
     EXPECT_EQ(std::get<ToastDataLevelUp>(*toasts.UnseenToasts[1].Data).NewLevel, 2);
-    ASSERT_FALSE(Client->Ask(Message::AcknowledgeToastAsync, Bob.Login(), std::vector{toasts.UnseenToasts[0].ID}).Error);
+    ASSERT_FALSE(
+        Client->Ask(Message::AcknowledgeToastAsync, Bob.Login(), std::vector{toasts.UnseenToasts[0].ID}).Error);
     EXPECT_THAT(ToastsOf(Ann).UnseenToasts, SizeIs(2)) << "only Ann may put Ann's toasts away";
-    ASSERT_FALSE(Client->Ask(Message::AcknowledgeToastAsync, Ann.Login(), std::vector{toasts.UnseenToasts[0].ID}).Error);
+    ASSERT_FALSE(
+        Client->Ask(Message::AcknowledgeToastAsync, Ann.Login(), std::vector{toasts.UnseenToasts[0].ID}).Error);
     EXPECT_THAT(ToastsOf(Ann).UnseenToasts, SizeIs(1));
 
     // Saving the finished game again, after a restart as well, gives nothing more.
@@ -125,8 +127,7 @@ TEST_F(GameEnd, BeatingTheSamePlayerAgainSoonIsWorthHalfAndThePrizeGoesToTheWinn
     EXPECT_EQ(won.PointsEarned[0].Find<PointsAwardedMetadataFromPlayer>()->DiminishedFactor, 0.5F);
     EXPECT_EQ(won.CoinsEarned, 40);
     EXPECT_EQ(Window(Bob, again).CoinsEarned, 0);
-    EXPECT_EQ(Core().Db.Read([&](server::Transaction& db) { return server::Coins(db).Balance(Ann.ID); }),
-              before + 40);
+    EXPECT_EQ(Core().Db.Read([&](server::Transaction& db) { return server::Coins(db).Balance(Ann.ID); }), before + 40);
 
     EXPECT_EQ(RankedJson(Ann), R"([{"TeamSize":1,"NumTeams":2,"Wins":2,"Games":2}])");
     EXPECT_EQ(RankedJson(Bob), R"([{"TeamSize":1,"NumTeams":2,"Wins":0,"Games":2}])");

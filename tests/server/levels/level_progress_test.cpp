@@ -77,9 +77,9 @@ TEST_F(LevelProgressTest, WhatADeviceWonBeforeItHadAnAccountBecomesTheAccountsRe
     // A level that nobody can record is left out, and the rest are still taken.
     device.GetOrCreateLevelResults(TemplateIDType(987654)).AttemptCount = 1;
     const auto made = [&](const std::optional<std::string>& progress) {
-        auto reply = Client->Ask(Message::CreateSilentAccountAsync, std::optional<std::string>(),
-                                 std::optional<GameColor>(), Platform::Tests, progress, std::optional<std::string>(),
-                                 std::optional<Bytes>());
+        auto reply =
+            Client->Ask(Message::CreateSilentAccountAsync, std::optional<std::string>(), std::optional<GameColor>(),
+                        Platform::Tests, progress, std::optional<std::string>(), std::optional<Bytes>());
         const SignUpReturn& account = reply.Require();
         return Account{.Email = fmt::format("Silent_{}", account.PlayerInstance->ID),
                        .Token = account.AuthToken,
@@ -87,9 +87,10 @@ TEST_F(LevelProgressTest, WhatADeviceWonBeforeItHadAnAccountBecomesTheAccountsRe
     };
     const Account silent = made(SPEDataToXml(device));
     EXPECT_THAT(Levels(silent), ElementsAre(50));
-    const LevelResults kept = Client->Ask(Message::GetSPEDataAsync, silent.Login(), std::optional<std::vector<TemplateIDType>>())
-                                  .Require()
-                                  .SPEData->Results.at(TemplateIDType(50));
+    const LevelResults kept =
+        Client->Ask(Message::GetSPEDataAsync, silent.Login(), std::optional<std::vector<TemplateIDType>>())
+            .Require()
+            .SPEData->Results.at(TemplateIDType(50));
     EXPECT_EQ(kept.PlayerID, silent.ID);
     EXPECT_EQ(kept.WonInTurns, 5);
     EXPECT_EQ(kept.WinCount, 2);
