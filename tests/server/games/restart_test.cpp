@@ -1,9 +1,12 @@
 #include <numeric>
+#include <random>
+#include <thread>
 
 #include <gmock/gmock.h>
 
 #include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/model/orders/placement_orders.hpp"
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
@@ -18,6 +21,7 @@
 namespace quorvel::test {
 namespace {
 
+using testing::Each;
 using testing::IsEmpty;
 
 /// The server as a program of its own on the fixture's files, so that it can be killed outright.
@@ -47,25 +51,61 @@ protected:
                 fmt::format("Silent_{}|{}", id, account.AuthToken)};
     }
 
-    GameZk Seen(const Player& who, GameIDType game) {
-        GameZk zk = Wire->Ask(Message::GetGameDetailsAsync, who.Login, game).Require();
-        zk.LinkSettings(std::make_shared<const GameSettings>(Wire->Ask(Message::GetGameSettingsAsync, game).Require()));
+    GameZk Seen(const Player& who, GameIDType game) { return Seen(*Wire, who, game); }
+    GameZk Seen(PostClient& wire, const Player& who, GameIDType game) {
+        GameZk zk = wire.Ask(Message::GetGameDetailsAsync, who.Login, game).Require();
+        zk.LinkSettings(std::make_shared<const GameSettings>(wire.Ask(Message::GetGameSettingsAsync, game).Require()));
         zk.LinkMap(Map);
         return zk;
     }
 
-    LatestGameInfo Latest(const Player& who, GameIDType game) {
-        return Wire->Ask(Message::GetLatestGameInfoAuthenticatedAsync, who.Login, game).Require();
+    LatestGameInfo Latest(const Player& who, GameIDType game) { return Latest(*Wire, who, game); }
+    static LatestGameInfo Latest(PostClient& wire, const Player& who, GameIDType game) {
+        return wire.Ask(Message::GetLatestGameInfoAuthenticatedAsync, who.Login, game).Require();
     }
 
     /// Commits what a bot would order for the seat; true when that played the turn.
     bool Commit(const Player& who, GameIDType game) {
-        const GameZk zk = Seen(who, game);
-        const LatestGameInfo latest = Latest(who, game);
+        const int turn = Commit(*Wire, who, game);
+        return Seen(who, game).NumberOfTurns >= turn;
+    }
+    /// The same, giving the number of the turn that the server took the orders for. A peaceful player only deploys
+    /// its income, so that the game goes on for as long as the test needs.
+    int Commit(PostClient& wire, const Player& who, GameIDType game, bool peaceful = false) {
+        const GameZk zk = Seen(wire, who, game);
+        const LatestGameInfo latest = Latest(wire, who, game);
         const OrderList orders =
-            BotFactory::MakerOf(Bot::Prod2_0)()->GetOrders(BotFactory::CreateView(who.ID, zk, latest, nullptr));
-        Wire->Ask(Message::SendOrdersAsync, who.Login, game, orders, latest.TurnNumber + 1, false, false).Require();
-        return Seen(who, game).NumberOfTurns > latest.TurnNumber;
+            peaceful
+                ? DeployOnly(zk, latest, who.ID)
+                : BotFactory::MakerOf(Bot::Prod2_0)()->GetOrders(BotFactory::CreateView(who.ID, zk, latest, nullptr));
+        const int turn = latest.TurnNumber + 1;
+        wire.Ask(Message::SendOrdersAsync, who.Login, game, orders, turn, false, false).Require();
+        return turn;
+    }
+
+    OrderList DeployOnly(const GameZk& zk, const LatestGameInfo& latest, PlayerIDType id) const {
+        const GameStanding& standing = latest.LatestStanding.value();
+        const auto owned = [&](TerritoryIDType territory) {
+            return standing.Territories.at(territory).OwnerPlayerID == id;
+        };
+        const PlayerIncome income = zk.Players.at(id).Income(0, standing);
+        OrderList orders;
+        int free = income.FreeArmies;
+        for (const auto& [bonus, armies] : income.BonusRestrictions) {
+            const std::vector<TerritoryIDType>& inBonus = Map->Bonuses.at(bonus).Territories;
+            if (const auto held = std::ranges::find_if(inBonus, owned); held != inBonus.end()) {
+                orders.push_back(std::make_shared<GameOrderDeploy>(id, armies, *held));
+            } else {
+                free += armies;
+            }
+        }
+        for (const auto& [territory, _] : standing.Territories) {
+            if (owned(territory) && free > 0) {
+                orders.push_back(std::make_shared<GameOrderDeploy>(id, free, territory));
+                break;
+            }
+        }
+        return orders;
     }
 
     /// What a player is shown of a game: its players and their states, the turns and standings, orders and chat.
@@ -154,6 +194,69 @@ TEST_F(KilledServer, KilledInTheMiddleOfGamesItGoesOnWhereItStoodAfterARestart) 
     // And the lobby fills and starts.
     Wire->Ask(Message::AcceptGameAsync, bob.Login, lobby, std::optional<GameColor>(), false).Require();
     EXPECT_EQ(Seen(cat, lobby).State, GameState::Playing);
+}
+
+TEST_F(KilledServer, AKillWhileTurnsArePlayedLosesNoCommitThatWasAnswered) {
+    Start();
+    const Player ann = Silent("Ann");
+    const Player bob = Silent("Bob");
+    const auto invite = [](const Player& who) { return PlayerInvite{.InviteString = fmt::format("{}", who.ID)}; };
+    const GameIDType game =
+        Wire->Ask(Message::CreateGameAsync, ann.Login, std::vector{invite(ann), invite(bob)}, 0, Rules())
+            .Require()
+            .GameID;
+    Wire->Ask(Message::AcceptGameAsync, bob.Login, game, std::optional<GameColor>(), false).Require();
+
+    std::mt19937 random(7);
+    int played = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(fmt::format("round {}", round));
+        // Both players commit as fast as they can until the server goes down under them.
+        struct Answered {
+            const Player* Who;
+            int Turn;
+        };
+        std::vector<Answered> answered;
+        std::thread players([&, port = Program->Port()] {
+            PostClient wire(port);
+            try {
+                for (;;) {
+                    for (const Player* who : {&ann, &bob}) {
+                        answered.push_back({who, Commit(wire, *who, game, true)});
+                    }
+                }
+            } catch (const std::exception&) {
+                // The kill; whether the last commit was taken is not known.
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(10, 150)(random)));
+        Program->Kill();
+        players.join();
+
+        Start();
+        const GameZk after = Seen(ann, game);
+        ASSERT_EQ(after.State, GameState::Playing);
+        EXPECT_GE(after.NumberOfTurns, played);
+        for (const Answered& commit : answered) {
+            const bool kept =
+                after.NumberOfTurns >= commit.Turn ||
+                (after.NumberOfTurns == commit.Turn - 1 && after.Players.at(commit.Who->ID).HasCommittedOrders);
+            EXPECT_TRUE(kept) << "turn " << commit.Turn << " of " << commit.Who->ID.GetValue() << ", with "
+                              << after.NumberOfTurns << " played";
+        }
+        // Every turn that was played is there to be read.
+        std::vector<int> numbers(static_cast<std::size_t>(after.NumberOfTurns));
+        std::iota(numbers.begin(), numbers.end(), 0);
+        auto turns = Wire->Ask(Message::GetTurnsAuthenticatedAsync, ann.Login, game, std::optional(numbers));
+        EXPECT_EQ(turns.Require().size(), numbers.size());
+        EXPECT_THAT(turns.Require(), Each(testing::Ne(std::nullopt)));
+        played = after.NumberOfTurns;
+    }
+    EXPECT_GT(played, 3) << "The kills came too soon for turns to be played";
+    // And the game goes on.
+    Commit(*Wire, ann, game, true);
+    Commit(*Wire, bob, game, true);
+    EXPECT_GT(Seen(ann, game).NumberOfTurns, played);
 }
 
 }  // namespace
