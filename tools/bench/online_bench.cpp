@@ -3,15 +3,18 @@
 // chat, and vote to end after the last turn. The server runs as its own program, so that its memory is its own.
 //
 // Figures: turns resolved a second; the latency of turn requests (a commit, which resolves the turn when it is the
-// last) and of every other request at the 50th and 99th percentile, beside the target of 5 ms for the others' 99th;
-// and the server's resident memory as the run began, at its peak, and its growth from the first quarter of the run
-// to the last, which a server that keeps nothing per finished request holds near zero.
+// last) and of every other request at the 50th and 99th percentile, beside the target of 5 ms for the others' 99th,
+// and the others split into reads and the writes that queue for the store's one writer beside the commits;
+// and the server's resident memory as the run began, at its peak, and its growth from the second quarter of the run
+// to the last. The database's caches fill during the first turns; after them, a server that keeps nothing per
+// finished request holds its memory flat.
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -55,13 +58,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kGames = 200;
 constexpr int kPlayersPerGame = 5;
-constexpr int kTurns = 20;
+constexpr int kTurns = 60;
 constexpr MapIDType kMap{4243};
 constexpr double kTargetP99Ms = 5;
 /// The clients' own threads; each socket keeps to one at a time.
 constexpr int kClientThreads = 3;
 
-enum class Kind { Turn, Other };
+/// A commit; another request that changes the game (chat, a vote), which waits for the store's writer as a commit
+/// does; or a read.
+enum class Kind { Turn, Write, Read };
 
 /// One player's client: its socket, and where it stands in its game.
 struct Client {
@@ -83,7 +88,7 @@ struct Client {
     bool PushSeen = false;
     bool Done = false;
     std::int32_t Number = 0;  ///< Of the request in flight, or 0.
-    Kind InFlight = Kind::Other;
+    Kind InFlight = Kind::Read;
     Clock::time_point Sent;
     std::function<void(const Bytes&)> OnReply;
 };
@@ -160,12 +165,12 @@ public:
     }
 
     struct Figures {
-        std::vector<double> Turn, Other;
+        std::vector<double> Turn, Write, Read;
         double Seconds = 0;
         int Errors = 0;
         std::string FirstError;
         bool Finished = false;
-        double StartMB = 0, PeakMB = 0, FirstQuarterMB = 0, LastQuarterMB = 0;
+        double StartMB = 0, PeakMB = 0, SecondQuarterMB = 0, LastQuarterMB = 0;
     };
 
     /// Plays every game to its end, sampling the server's memory as it goes.
@@ -194,8 +199,9 @@ public:
         playing = false;
         sampler.join();
         const std::scoped_lock lock(_mutex);
-        figures.Turn = _turnLatencies;
-        figures.Other = _otherLatencies;
+        figures.Turn = _latencies[Kind::Turn];
+        figures.Write = _latencies[Kind::Write];
+        figures.Read = _latencies[Kind::Read];
         figures.Errors = _errors;
         figures.FirstError = _firstError;
         const auto average = [&](double from, double to) {
@@ -212,7 +218,7 @@ public:
         for (const auto& sample : samples) {
             figures.PeakMB = std::max(figures.PeakMB, sample.second);
         }
-        figures.FirstQuarterMB = average(0, 0.25);
+        figures.SecondQuarterMB = average(0.25, 0.5);
         figures.LastQuarterMB = average(0.75, 1);
         return figures;
     }
@@ -348,7 +354,7 @@ private:
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - client.Sent).count();
         {
             const std::scoped_lock lock(_mutex);
-            (client.InFlight == Kind::Turn ? _turnLatencies : _otherLatencies).push_back(ms);
+            _latencies[client.InFlight].push_back(ms);
         }
         client.Number = 0;
         std::exchange(client.OnReply, nullptr)(frame);
@@ -398,7 +404,7 @@ private:
     void Refresh(Client& client) {
         client.PushSeen = false;
         Ask<std::optional<GameDetailsAndChat>>(
-            client, Kind::Other, Message::GameRefreshAsync,
+            client, Kind::Read, Message::GameRefreshAsync,
             [this, &client](const Reply<std::optional<GameDetailsAndChat>>& reply) {
                 if (reply.Error || !reply.Value || !reply.Value->GameDetails) {
                     Failed(fmt::format("A refresh failed: {}", reply.Error ? reply.Error->what() : "no game"));
@@ -431,7 +437,7 @@ private:
 
     void Latest(Client& client) {
         Ask<std::optional<LatestGameInfo>>(
-            client, Kind::Other, Message::GetLatestGameInfoAuthenticatedAsync,
+            client, Kind::Read, Message::GetLatestGameInfoAuthenticatedAsync,
             [this, &client](const Reply<std::optional<LatestGameInfo>>& reply) {
                 if (reply.Error || !reply.Value) {
                     Failed(fmt::format("Reading the turn failed: {}", reply.Error ? reply.Error->what() : "no game"));
@@ -450,7 +456,7 @@ private:
 
     void Chat(Client& client, OrderList orders) {
         Ask<std::optional<std::vector<GameMessage>>>(
-            client, Kind::Other, Message::SendChatAsync,
+            client, Kind::Write, Message::SendChatAsync,
             [this, &client, orders = std::move(orders)](const Reply<std::optional<std::vector<GameMessage>>>& reply) {
                 if (reply.Error) {
                     Failed();
@@ -464,7 +470,7 @@ private:
 
     void Vote(Client& client) {
         Ask<void>(
-            client, Kind::Other, Message::VoteToEndGameAsync,
+            client, Kind::Write, Message::VoteToEndGameAsync,
             [this, &client](const Reply<void>& reply) {
                 if (reply.Error) {
                     Failed();
@@ -486,7 +492,7 @@ private:
     int _done = 0;
     int _errors = 0;
     std::string _firstError;
-    std::vector<double> _turnLatencies, _otherLatencies;
+    std::map<Kind, std::vector<double>> _latencies;
     std::atomic<std::int32_t> _number = 1000;
 };
 
@@ -504,14 +510,20 @@ void OnlineGames200x5(benchmark::State& state) {
         state.counters["turns_per_second"] = kGames * kTurns / figures.Seconds;
         state.counters["turn_p50_ms"] = Percentile(figures.Turn, 0.5);
         state.counters["turn_p99_ms"] = Percentile(figures.Turn, 0.99);
-        state.counters["other_p50_ms"] = Percentile(figures.Other, 0.5);
-        state.counters["other_p99_ms"] = Percentile(figures.Other, 0.99);
+        std::vector<double> other = figures.Read;
+        other.insert(other.end(), figures.Write.begin(), figures.Write.end());
+        state.counters["other_p50_ms"] = Percentile(other, 0.5);
+        state.counters["other_p99_ms"] = Percentile(other, 0.99);
+        state.counters["read_p50_ms"] = Percentile(figures.Read, 0.5);
+        state.counters["read_p99_ms"] = Percentile(figures.Read, 0.99);
+        state.counters["write_p50_ms"] = Percentile(figures.Write, 0.5);
+        state.counters["write_p99_ms"] = Percentile(figures.Write, 0.99);
         state.counters["other_p99_target_ms"] = kTargetP99Ms;
-        state.counters["requests"] = static_cast<double>(figures.Turn.size() + figures.Other.size());
+        state.counters["requests"] = static_cast<double>(figures.Turn.size() + other.size());
         state.counters["errors"] = figures.Errors;
         state.counters["rss_start_mb"] = figures.StartMB;
         state.counters["rss_peak_mb"] = figures.PeakMB;
-        state.counters["rss_growth_mb"] = figures.LastQuarterMB - figures.FirstQuarterMB;
+        state.counters["rss_growth_mb"] = figures.LastQuarterMB - figures.SecondQuarterMB;
     }
 }
 
