@@ -368,7 +368,9 @@ private:
     }
 
     void Finish(Client& client) {
-        client.Done = true;
+        if (std::exchange(client.Done, true)) {
+            return;
+        }
         const std::scoped_lock lock(_mutex);
         if (++_done == std::ssize(_clients)) {
             _finished.notify_all();
