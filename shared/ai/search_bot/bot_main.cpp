@@ -126,10 +126,6 @@ bool BotMain::IsOpponent(PlayerIDType playerID) const {
     return playerID != _myID && std::ranges::binary_search(_sortedOpponents, playerID);
 }
 
-std::vector<PlayerIDType> BotMain::Opponents() const {
-    return _opponents;
-}
-
 PlayerIncome& BotMain::MyIncome() {
     return PlayerIncomes.at(MyID());
 }

@@ -59,7 +59,7 @@ public:
     bool IsTeammateOrUs(PlayerIDType playerID) const;
     bool IsOpponent(PlayerIDType playerID) const;
     /// In the order of `Players`.
-    std::vector<PlayerIDType> Opponents() const;
+    const std::vector<PlayerIDType>& Opponents() const { return _opponents; }
     PlayerIDType MyID() const { return _myID; }
     PlayerIncome& MyIncome();
     int GetGuessedOpponentIncome(PlayerIDType opponentID, const BotMap& mapToUse) const;
