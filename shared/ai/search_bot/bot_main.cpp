@@ -34,6 +34,18 @@ void BotMain::Init(const BotView& view) {
     }
     _sortedOpponents = _opponents;
     std::ranges::sort(_sortedOpponents);
+    // Who is an opponent is asked for every neighbour of every territory, many times a decision: a table by id answers
+    // with one read where the ids are small, as the seats of a game number them.
+    constexpr int kLargestTabledID = 4096;
+    _opponentByID.clear();
+    const bool tabled = std::ranges::all_of(
+        _sortedOpponents, [](PlayerIDType id) { return id.GetValue() >= 0 && id.GetValue() < kLargestTabledID; });
+    if (tabled && !_sortedOpponents.empty()) {
+        _opponentByID.assign(static_cast<std::size_t>(_sortedOpponents.back().GetValue()) + 1, 0);
+        for (const PlayerIDType id : _sortedOpponents) {
+            _opponentByID[static_cast<std::size_t>(id.GetValue())] = id != _myID ? 1 : 0;
+        }
+    }
     Settings = &view.Settings;
     Map = &view.Map;
 
@@ -123,6 +135,11 @@ bool BotMain::IsTeammateOrUs(PlayerIDType playerID) const {
 }
 
 bool BotMain::IsOpponent(PlayerIDType playerID) const {
+    if (!_opponentByID.empty()) {
+        const auto raw = playerID.GetValue();
+        return raw >= 0 && static_cast<std::size_t>(raw) < _opponentByID.size() &&
+               _opponentByID[static_cast<std::size_t>(raw)] != 0;
+    }
     return playerID != _myID && std::ranges::binary_search(_sortedOpponents, playerID);
 }
 

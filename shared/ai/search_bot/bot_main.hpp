@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "shared/ai/bot.hpp"
 #include "shared/ai/search_bot/cards/cards_handler.hpp"
@@ -90,6 +92,9 @@ private:
     std::vector<PlayerIDType> _opponents;
     /// The same, in the order of their ids.
     std::vector<PlayerIDType> _sortedOpponents;
+    /// Whether the player of each id from 0 up to the greatest opponent's is an opponent, where the ids are small
+    /// enough for a table; it is empty otherwise, and `_sortedOpponents` answers.
+    std::vector<std::uint8_t> _opponentByID;
     mutable std::optional<Dictionary<PlayerIDType, int>> _visibleIncomes;
 };
 
