@@ -27,6 +27,25 @@ int Scaled(int factor, std::int64_t sum) {
     return SaturateToInt(factor * sum);
 }
 
+/// The neighbours of `territories`, each once, in the order they are first met.
+TerritoryRefs DistinctNeighbors(const TerritoryRefs& territories) {
+    TerritoryRefs distinct;
+    for (const BotTerritory* territory : territories) {
+        for (BotTerritory* neighbor : territory->Neighbors()) {
+            if (std::ranges::find(distinct, neighbor) == distinct.end()) {
+                distinct.push_back(neighbor);
+            }
+        }
+    }
+    return distinct;
+}
+
+int PreventValue(const BotBonus& bonus, int ownedCount, int ownArmies, std::int64_t threat) {
+    const std::int64_t sum = 10000 * std::int64_t{bonus.Amount()} + 1000 * std::int64_t{ownedCount} +
+                             10 * (ownArmies - threat) - Count(bonus.Territories());
+    return Scaled(BonusPreventTakeOverFactor, sum);
+}
+
 }  // namespace
 
 void CalculateBonusValues(BotMain& state, const BotMap& mapToUse, BotMap& mapToWriteIn) {
@@ -154,10 +173,19 @@ void CalculatePreventValue(BotMain& state, const BotBonus& bonus, BotMap& mapToW
     for (const BotTerritory* territory : owned) {
         ownArmies = SaturatingAdd(ownArmies, Defence(territory->Armies));
     }
+    // The neighbours of the owned territories, each once, are walked once for every opponent rather than gathered
+    // again for each.
+    const TerritoryRefs around = DistinctNeighbors(owned);
     std::optional<int> best;
     PlayerIDType bestOpponent;
     for (const PlayerIDType opponent : state.Opponents()) {
-        const int value = CalculatePreventValue(bonus, owned, opponent, ownArmies);
+        std::int64_t threat = 0;
+        for (const BotTerritory* territory : around) {
+            if (territory->OwnerPlayerID == opponent) {
+                threat += Attack(territory->Armies);
+            }
+        }
+        const int value = PreventValue(bonus, Count(owned), ownArmies, threat);
         if (!best || value > *best) {
             best = value;
             bestOpponent = opponent;
@@ -172,21 +200,13 @@ void CalculatePreventValue(BotMain& state, const BotBonus& bonus, BotMap& mapToW
 
 int CalculatePreventValue(const BotBonus& bonus, const TerritoryRefs& ownedTerritories, PlayerIDType opponent,
                           int ownArmies) {
-    TerritoryRefs theirs;
-    for (const BotTerritory* territory : ownedTerritories) {
-        for (BotTerritory* neighbor : territory->Neighbors()) {
-            if (neighbor->OwnerPlayerID == opponent && std::ranges::find(theirs, neighbor) == theirs.end()) {
-                theirs.push_back(neighbor);
-            }
+    std::int64_t threat = 0;
+    for (const BotTerritory* territory : DistinctNeighbors(ownedTerritories)) {
+        if (territory->OwnerPlayerID == opponent) {
+            threat += Attack(territory->Armies);
         }
     }
-    std::int64_t threat = 0;
-    for (const BotTerritory* territory : theirs) {
-        threat += Attack(territory->Armies);
-    }
-    const std::int64_t sum = 10000 * std::int64_t{bonus.Amount()} + 1000 * Count(ownedTerritories) +
-                             10 * (ownArmies - threat) - Count(bonus.Territories());
-    return Scaled(BonusPreventTakeOverFactor, sum);
+    return PreventValue(bonus, Count(ownedTerritories), ownArmies, threat);
 }
 
 BonusPlan GetPlanForBonus(const BotBonus& bonus) {
