@@ -41,10 +41,7 @@ double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResou
                   (share == Resources.end() ? 0 : share->second);
     const KelvPlayer& lasting = player.Player();
     if (!skipTechsAndAP) {
-        const bool levelReward =
-            KelvResource::IsOre(type) && lasting.RewardsEarned.contains(KelvLevelInfo::LevelOreRewardString(type));
-        rate *= player.MineTechMultiplier() + lasting.GetValueResource(type) + player.MineArtifactValue() +
-                (levelReward ? KelvLevelInfo::LevelOreRewardMultiplier : 0);
+        rate *= player.MineMultiplier(type);
     }
     if (SuperchargedUntil) {
         rate *= 20;
@@ -76,11 +73,9 @@ std::optional<double> KelvAssetMine::CostToUpgrade(const KelvSessionPlayer& play
     if (static_cast<std::size_t>(MineLevel - 1) >= UpgradeCosts.size()) {
         return std::nullopt;
     }
-    const KelvPlayer& lasting = player.Player();
-    const double cost = UpgradeCosts[static_cast<std::size_t>(MineLevel - 1)] *
-                        (1 - player.TechsValue(KelvTechType::MineUpgradeCost)) *
-                        (1 - lasting.GetAdvancementValue(KelvAPType::MineUpgradeDiscount)) *
-                        (1 - lasting.GetArtifactValue(KelvArtifactID::MineUpgradeDiscount));
+    const KelvUpgradeFactors factors = player.UpgradeFactors();
+    const double cost = UpgradeCosts[static_cast<std::size_t>(MineLevel - 1)] * factors.MineTech *
+                        factors.MineAdvancement * factors.MineArtifact;
     if (std::isinf(cost)) {
         std::vector<std::string> costs;
         for (const double c : UpgradeCosts) {

@@ -120,11 +120,8 @@ void KelvSessionPlayer::DoAutoSmelt(double v) {
     const double cutoff = _session->Age - v * 60;
     Dictionary<KelvResourceType, double> reserved;
     std::vector<KelvAssetSmelterOrCrafter*> assets;
-    for (const auto& [id, asset] : AssetsOwned) {
-        if (asset->Kind() != KelvAssetKind::SmelterOrCrafter) {
-            continue;
-        }
-        auto* sc = static_cast<KelvAssetSmelterOrCrafter*>(asset.get());
+    for (KelvAsset* asset : AssetsOfKind(KelvAssetKind::SmelterOrCrafter)) {
+        auto* sc = static_cast<KelvAssetSmelterOrCrafter*>(asset);
         if (!sc->Producing || (sc->TicksSmelted == 0 && sc->AgeWhenFirstRanOutOfResources &&
                                *sc->AgeWhenFirstRanOutOfResources <= cutoff)) {
             assets.push_back(sc);
@@ -231,13 +228,7 @@ void KelvSessionPlayer::AutoUpgrade(double v, bool switchOn, KelvAssetKind kind,
         return;
     }
     double budget = Money;
-    std::vector<KelvAsset*> assets;
-    for (const auto& [id, asset] : AssetsOwned) {
-        if (asset->Kind() == kind) {
-            assets.push_back(asset.get());
-        }
-    }
-    for (KelvAsset* asset : assets) {
+    for (KelvAsset* asset : AssetsOfKind(kind)) {
         if (kind == KelvAssetKind::Hospital && static_cast<const KelvAssetHospital*>(asset)->TicksLeftInUpgrade != 0) {
             continue;
         }

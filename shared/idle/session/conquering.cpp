@@ -30,8 +30,11 @@ int KelvSessionPlayer::OwnedNeighbours(TerritoryIDType terrID) const {
 }
 
 bool KelvSessionPlayer::OwnsWholeMap() const {
-    return _territoriesOwned.size() >= Map().Territories.size() &&
-           std::ranges::all_of(Map().Territories, [&](const auto& entry) { return Owns(entry.first); });
+    if (!_ownsWholeMap) {
+        _ownsWholeMap = _territoriesOwned.size() >= Map().Territories.size() &&
+                        std::ranges::all_of(Map().Territories, [&](const auto& entry) { return Owns(entry.first); });
+    }
+    return *_ownsWholeMap;
 }
 
 bool KelvSessionPlayer::CanConquer(TerritoryIDType terrID, bool skipCostCheck) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
+#include "shared/idle/assets/kelv_asset.hpp"
 #include "shared/idle/core/kelv_ledger.hpp"
 #include "shared/idle/core/modifiers.hpp"
 #include "shared/idle/levels/kelv_reward.hpp"
@@ -23,14 +25,31 @@
 
 namespace quorvel {
 
-class KelvAsset;
-enum class KelvAssetKind : std::int32_t;
 class KelvAssetMarket;
 class KelvPlayer;
 class KelvSession;
 struct KelvLevel;
 struct KelvRecipe;
 struct MapDetails;
+
+/// The parts of a smelter's or a crafter's work that the player's techs, advancements and artifacts set.
+struct KelvCraftFactors {
+    double SpeedTech = 0;
+    double SpeedArtifact = 0;
+    double SpeedAdvancement = 0;
+    double IngredientsKept = 1;  ///< What a recipe's ingredients are multiplied by, before rounding up.
+    double DoubleChance = 0;     ///< That an item made comes with a second one.
+};
+
+/// What upgrade prices are multiplied by: each factor is one minus a discount.
+struct KelvUpgradeFactors {
+    double ArmyCamp = 1;  ///< `KelvAssetArmyCamp::CostToUpgradeMultiplier`.
+    double MineTech = 1;
+    double MineAdvancement = 1;
+    double MineArtifact = 1;
+    double HospitalTech = 1;
+    double HospitalArtifact = 1;
+};
 
 /// One player of a session: the human, or a computer opponent of a challenge level. It holds all that the player has
 /// in the level and runs the player's part of every step.
@@ -105,11 +124,14 @@ public:
     void AwardResources(KelvResourceType type, double amount);
     void ConsumeMoney(double amount, KelvMoneyDestination destination);
     double TechsValue(KelvTechType type) const;
-    /// What the army camps' production is multiplied by (`KelvAssetArmyCamp::Multiplier`), and the part of the mines'
-    /// that is the same for every ore: worked out once while a step ticks the assets, which change none of them.
+    /// What the army camps' production is multiplied by (`KelvAssetArmyCamp::Multiplier`), what a mine's output of an
+    /// ore is multiplied by before the mine's own boosts, and what techs, advancements and artifacts make of smelting
+    /// or crafting: worked out once while a step ticks the assets, which change none of them.
     double ArmyCampMultiplier() const;
-    double MineTechMultiplier() const;
-    double MineArtifactValue() const;
+    double MineMultiplier(KelvResourceType ore) const;
+    KelvCraftFactors CraftFactors(bool smelted) const;
+    /// Worked out once while the automatic upgrades run, which change none of them.
+    KelvUpgradeFactors UpgradeFactors() const;
     void TickSuperCamp(double numSeconds);
     double SuperCampArmiesPerSecond(int level) const;
     void MoneyFromTerritoriesModifiers(const ModifierAdd& add) const;
@@ -186,7 +208,10 @@ private:
     /// Then nothing is left to conquer.
     bool OwnsWholeMap() const;
     void SellPriceModifiers(KelvResourceKind kind, const ModifierAdd& add) const;
-    void InvalidateIncome() { _income.reset(); }
+    void OwnershipChanged() {
+        _income.reset();
+        _ownsWholeMap.reset();
+    }
     void BuildVisibilityRanks() const;
 
     KelvSession* _session = nullptr;
@@ -207,8 +232,25 @@ private:
         double ArmyCamp = 0;
         double MineTech = 0;
         double MineArtifact = 0;
+        KelvCraftFactors Smelting;
+        KelvCraftFactors Crafting;
+        mutable std::array<std::optional<double>, KelvResource::OreCount + 1> MineByOre;  ///< Filled on first use.
     };
     std::optional<StepFactors> _stepFactors;
+    double MineMultiplierNow(KelvResourceType ore) const;
+    KelvCraftFactors CraftFactorsNow(bool smelted) const;
+    /// Whether the player holds every territory of the map; rebuilt when ownership changes.
+    mutable std::optional<bool> _ownsWholeMap;
+    std::optional<KelvUpgradeFactors> _upgradeFactors;
+    KelvUpgradeFactors UpgradeFactorsNow() const;
+
+    /// The assets of each kind, in the order held. The automatic behaviours of a step that add and lose no asset sort
+    /// them once between them (`_assetsSorted`); any other caller sorts them anew.
+    std::array<std::vector<KelvAsset*>, KelvAssetKindCount> _assetsByKind;
+    bool _assetsSorted = false;
+    const std::vector<KelvAsset*>& AssetsOfKind(KelvAssetKind kind);
+    void SortAssetsByKind();
+    void RunAutosThatKeepAssets();
 
     std::map<std::string, KelvResourceStats> _resourceStatsCache;  // References to entries stay valid.
     double _resourceStatsAge = -1;

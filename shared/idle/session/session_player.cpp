@@ -10,6 +10,7 @@
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
@@ -79,17 +80,17 @@ const MapDetails& KelvSessionPlayer::Map() const {
 
 void KelvSessionPlayer::AddTerritory(TerritoryIDType terrID) {
     _territoriesOwned.insert(terrID);
-    InvalidateIncome();
+    OwnershipChanged();
 }
 
 void KelvSessionPlayer::RemoveTerritory(TerritoryIDType terrID) {
     _territoriesOwned.erase(terrID);
-    InvalidateIncome();
+    OwnershipChanged();
 }
 
 void KelvSessionPlayer::SetTerritoriesOwned(HashSet<TerritoryIDType> territories) {
     _territoriesOwned = std::move(territories);
-    InvalidateIncome();
+    OwnershipChanged();
 }
 
 double KelvSessionPlayer::TotalMoneyEarned() const {
@@ -164,8 +165,12 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
     };
     awardIncome(income.TerritoryRates, territoryMultiplier, KelvMoneySource::Territories);
     awardIncome(income.BonusRates, bonusMultiplier, KelvMoneySource::Bonuses);
-    _stepFactors = StepFactors{KelvAssetArmyCamp::Multiplier(*this), 1 + TechsValue(KelvTechType::MineProduction),
-                               _player->GetArtifactValue(KelvArtifactID::MineProduction)};
+    _stepFactors = StepFactors{.ArmyCamp = KelvAssetArmyCamp::Multiplier(*this),
+                               .MineTech = 1 + TechsValue(KelvTechType::MineProduction),
+                               .MineArtifact = _player->GetArtifactValue(KelvArtifactID::MineProduction),
+                               .Smelting = CraftFactorsNow(true),
+                               .Crafting = CraftFactorsNow(false),
+                               .MineByOre = {}};
     try {
         for (const auto& [id, asset] : AssetsOwned) {
             asset->Tick(*this, numSeconds);
@@ -181,12 +186,7 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
     }
     DoAutoDraft(AutoValue(KelvAPType::AutoDraft));
     DoAutoConquer(AutoValue(KelvAPType::AutoConquer));
-    DoAutoSmelt(AutoValue(KelvAPType::AutoSmelt));
-    DoAutoBuyTechs(AutoValue(KelvAPType::AutoBuyTechs));
-    DoAutoSell(AutoValue(KelvAPType::AutoSell));
-    DoAutoUpgradeHospitals(AutoValue(KelvAPType::AutoUpgradeHospitals));
-    DoAutoUpgradeArmyCamps(AutoValue(KelvAPType::AutoUpgradeArmyCamps));
-    DoAutoUpgradeMines(AutoValue(KelvAPType::AutoUpgradeMines));
+    RunAutosThatKeepAssets();
     DoAutoBuyFromMarket(AutoValue(KelvAPType::AutoBuyFromMarket));
     DoAutoBuyMercenaries(AutoValue(KelvAPType::AutoBuyMercenaries));
     DoAutoMortars(AutoValue(KelvAPType::AutoMortars));
@@ -194,16 +194,106 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
     DoAutoConquerAdvanced(AutoValue(KelvAPType::AutoConquerAdvanced));
 }
 
+void KelvSessionPlayer::RunAutosThatKeepAssets() {
+    // None of these adds or loses an asset, and the upgrades buy no tech, so that they share one sorting of the
+    // assets and the upgrades one set of price factors.
+    SortAssetsByKind();
+    _assetsSorted = true;
+    try {
+        DoAutoSmelt(AutoValue(KelvAPType::AutoSmelt));
+        DoAutoBuyTechs(AutoValue(KelvAPType::AutoBuyTechs));
+        DoAutoSell(AutoValue(KelvAPType::AutoSell));
+        _upgradeFactors = UpgradeFactorsNow();
+        DoAutoUpgradeHospitals(AutoValue(KelvAPType::AutoUpgradeHospitals));
+        DoAutoUpgradeArmyCamps(AutoValue(KelvAPType::AutoUpgradeArmyCamps));
+        DoAutoUpgradeMines(AutoValue(KelvAPType::AutoUpgradeMines));
+    } catch (...) {
+        _assetsSorted = false;
+        _upgradeFactors.reset();
+        throw;
+    }
+    _assetsSorted = false;
+    _upgradeFactors.reset();
+}
+
+void KelvSessionPlayer::SortAssetsByKind() {
+    for (std::vector<KelvAsset*>& list : _assetsByKind) {
+        list.clear();
+    }
+    for (const auto& [id, asset] : AssetsOwned) {
+        _assetsByKind.at(static_cast<std::size_t>(asset->Kind())).push_back(asset.get());
+    }
+}
+
+const std::vector<KelvAsset*>& KelvSessionPlayer::AssetsOfKind(KelvAssetKind kind) {
+    if (!_assetsSorted) {
+        SortAssetsByKind();
+    }
+    return _assetsByKind.at(static_cast<std::size_t>(kind));
+}
+
+KelvUpgradeFactors KelvSessionPlayer::UpgradeFactors() const {
+    return _upgradeFactors ? *_upgradeFactors : UpgradeFactorsNow();
+}
+
+KelvUpgradeFactors KelvSessionPlayer::UpgradeFactorsNow() const {
+    return {.ArmyCamp = KelvAssetArmyCamp::CostToUpgradeMultiplier(*this),
+            .MineTech = 1 - TechsValue(KelvTechType::MineUpgradeCost),
+            .MineAdvancement = 1 - _player->GetAdvancementValue(KelvAPType::MineUpgradeDiscount),
+            .MineArtifact = 1 - _player->GetArtifactValue(KelvArtifactID::MineUpgradeDiscount),
+            .HospitalTech = 1 - TechsValue(KelvTechType::HospitalUpgradeCost),
+            .HospitalArtifact = 1 - _player->GetArtifactValue(KelvArtifactID::HospitalUpgradeDiscount)};
+}
+
 double KelvSessionPlayer::ArmyCampMultiplier() const {
     return _stepFactors ? _stepFactors->ArmyCamp : KelvAssetArmyCamp::Multiplier(*this);
 }
 
-double KelvSessionPlayer::MineTechMultiplier() const {
-    return _stepFactors ? _stepFactors->MineTech : 1 + TechsValue(KelvTechType::MineProduction);
+double KelvSessionPlayer::MineMultiplier(KelvResourceType ore) const {
+    const int number = static_cast<int>(ore);
+    if (!_stepFactors || number < 1 || number > KelvResource::OreCount) {
+        return MineMultiplierNow(ore);
+    }
+    std::optional<double>& cached = _stepFactors->MineByOre[static_cast<std::size_t>(number)];
+    if (!cached) {
+        cached = MineMultiplierNow(ore);
+    }
+    return *cached;
 }
 
-double KelvSessionPlayer::MineArtifactValue() const {
-    return _stepFactors ? _stepFactors->MineArtifact : _player->GetArtifactValue(KelvArtifactID::MineProduction);
+double KelvSessionPlayer::MineMultiplierNow(KelvResourceType ore) const {
+    const double tech = _stepFactors ? _stepFactors->MineTech : 1 + TechsValue(KelvTechType::MineProduction);
+    const double artifact =
+        _stepFactors ? _stepFactors->MineArtifact : _player->GetArtifactValue(KelvArtifactID::MineProduction);
+    const bool levelReward =
+        KelvResource::IsOre(ore) && _player->RewardsEarned.contains(KelvLevelInfo::LevelOreRewardString(ore));
+    return tech + _player->GetValueResource(ore) + artifact +
+           (levelReward ? KelvLevelInfo::LevelOreRewardMultiplier : 0);
+}
+
+KelvCraftFactors KelvSessionPlayer::CraftFactors(bool smelted) const {
+    if (_stepFactors) {
+        return smelted ? _stepFactors->Smelting : _stepFactors->Crafting;
+    }
+    return CraftFactorsNow(smelted);
+}
+
+KelvCraftFactors KelvSessionPlayer::CraftFactorsNow(bool smelted) const {
+    KelvCraftFactors factors{
+        .SpeedTech = TechsValue(smelted ? KelvTechType::SmelterSpeed : KelvTechType::CrafterSpeed),
+        .SpeedArtifact = _player->GetArtifactValue(smelted ? KelvArtifactID::SmelterSpeedIncreased
+                                                           : KelvArtifactID::CrafterSpeedIncreasedBy),
+        .SpeedAdvancement = _player->GetAdvancementValue(smelted ? KelvAPType::SmelterSpeed : KelvAPType::CrafterSpeed),
+        .IngredientsKept =
+            (1 - TechsValue(smelted ? KelvTechType::SmelterIngredents : KelvTechType::CrafterIngredents)) *
+            (1 - _player->GetArtifactValue(smelted ? KelvArtifactID::SmelterIngredientsReduced
+                                                   : KelvArtifactID::CrafterIngredientsReducedBy)),
+        .DoubleChance = TechsValue(smelted ? KelvTechType::SmeltDouble : KelvTechType::CraftDouble)};
+    if (const double a = _player->GetArtifactValue(smelted ? KelvArtifactID::SmeltDouble : KelvArtifactID::CraftDouble);
+        a > 0) {
+        factors.DoubleChance = 1 - (1 - a) * (1 - factors.DoubleChance);
+    }
+    return factors;
 }
 
 double KelvSessionPlayer::ActualTerritoryMoneyPerSec(TerritoryIDType terrID) const {
