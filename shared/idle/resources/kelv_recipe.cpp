@@ -17,7 +17,8 @@ namespace quorvel {
 double KelvRecipe::TicksModifier(const KelvSessionPlayer& player, bool ignoreAdvancements) const {
     const KelvCraftFactors factors = player.CraftFactors(IsSmelted);
     const bool bonus = IsSmelted ? player.SmelterBonusUntil.has_value() : player.CrafterBonusUntil.has_value();
-    return TicksModifier(factors, ignoreAdvancements, bonus && !ignoreAdvancements ? player.Player().AdWatchModifier() : 0);
+    return TicksModifier(factors, ignoreAdvancements,
+                         bonus && !ignoreAdvancements ? player.Player().AdWatchModifier() : 0);
 }
 
 double KelvRecipe::TicksModifier(const KelvCraftFactors& factors, bool ignoreAdvancements, double adWatch) {
