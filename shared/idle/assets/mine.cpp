@@ -37,8 +37,13 @@ double KelvAssetMine::ResourcesPerSecForLevel(int mineLevel, int, std::optional<
 double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResourceType type,
                                       std::optional<int> forceLevel, bool skipTechsAndAP) const {
     const auto share = Resources.find(type);
-    double rate = ResourcesPerSecForLevel(forceLevel.value_or(MineLevel), 0, player.Level().LevelRevision) *
-                  (share == Resources.end() ? 0 : share->second);
+    return ResourcesPerSec(player, type, share == Resources.end() ? 0 : share->second, forceLevel.value_or(MineLevel),
+                           skipTechsAndAP);
+}
+
+double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResourceType type, double share, int level,
+                                      bool skipTechsAndAP) const {
+    double rate = ResourcesPerSecForLevel(level, 0, player.Level().LevelRevision) * share;
     const KelvPlayer& lasting = player.Player();
     if (!skipTechsAndAP) {
         rate *= player.MineMultiplier(type);
@@ -57,7 +62,7 @@ double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResou
 
 void KelvAssetMine::Tick(KelvSessionPlayer& player, double numSeconds) {
     for (const auto& [ore, share] : Resources) {
-        player.AwardResources(ore, ResourcesPerSec(player, ore, std::nullopt, false) * numSeconds);
+        player.AwardResources(ore, ResourcesPerSec(player, ore, share, MineLevel, false) * numSeconds);
     }
     const double age = player.Session().Age;
     if (SuperchargedUntil && *SuperchargedUntil < age) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -69,6 +70,19 @@ void KelvSessionPlayer::AutoFired(KelvAPType type, const std::string& message) {
     }
 }
 
+const std::vector<TerritoryIDType>& KelvSessionPlayer::Frontier() {
+    if (!_frontier) {
+        std::vector<TerritoryIDType> frontier;
+        for (const auto& [terrID, details] : Map().Territories) {
+            if (CanConquer(terrID, true)) {
+                frontier.push_back(terrID);
+            }
+        }
+        _frontier = std::move(frontier);
+    }
+    return *_frontier;
+}
+
 void KelvSessionPlayer::DoAutoDraft(double v) {
     if (v == 0 || !DraftAvailableAt() || _session->Age - AgeLastDrafted < v * 3600) {
         return;
@@ -89,7 +103,7 @@ void KelvSessionPlayer::DoAutoConquer(double v) {
     }
     double budget = Armies;
     std::vector<TerritoryIDType> candidates;
-    for (const auto& [terrID, details] : Map().Territories) {
+    for (const TerritoryIDType terrID : Frontier()) {
         if (CanConquer(terrID, false) && OpponentMayTake(terrID)) {
             candidates.push_back(terrID);
         }
@@ -417,8 +431,8 @@ void KelvSessionPlayer::DoAutoConquerAdvanced(double v) {
     const AutoConquerTuneWeights& weights = AutoConquerTuneWeights::Shared();
     const double armiesNow = Armies;
     std::vector<TerritoryIDType> candidates;
-    for (const auto& [terrID, details] : Map().Territories) {
-        if (CanConquer(terrID, true) && OpponentMayTake(terrID)) {
+    for (const TerritoryIDType terrID : Frontier()) {
+        if (OpponentMayTake(terrID)) {
             candidates.push_back(terrID);
         }
     }
@@ -428,9 +442,17 @@ void KelvSessionPlayer::DoAutoConquerAdvanced(double v) {
     Dictionary<TerritoryIDType, double> cost;
     std::vector<double> seconds;
     const double aps = std::max(1.0, Stats.ArmiesPerSecond);
+    double cheapest = std::numeric_limits<double>::infinity();
     for (const TerritoryIDType terrID : candidates) {
-        cost[terrID] = _session->ActualTerritoryCost(terrID);
-        seconds.push_back(cost[terrID] / aps);
+        const double c = _session->ActualTerritoryCost(terrID);
+        cost[terrID] = c;
+        seconds.push_back(c / aps);
+        cheapest = std::min(cheapest, c);
+    }
+    // Both passes below take only a territory whose cost is within the budget, so that without one there is
+    // nothing to weigh. Most steps end here.
+    if (armiesNow * v < cheapest) {
+        return;
     }
     const double median = SharedUtility::MedianD(seconds);
     const auto applyReward = [&](double& w, const KelvReward* reward) {

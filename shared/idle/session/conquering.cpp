@@ -152,7 +152,9 @@ void KelvSessionPlayer::ReduceCostToConquer(TerritoryIDType terrID, double& cost
 void KelvSessionPlayer::GrantReward(KelvReward& reward, const std::string& location, KelvSessionPlayer* takingFromOpt) {
     if (reward.Asset) {
         const std::string id = reward.Asset->ID;
+        _assetsSorted = false;
         if (takingFromOpt) {
+            takingFromOpt->_assetsSorted = false;
             std::shared_ptr<KelvAsset> moved = takingFromOpt->AssetsOwned.at(id);
             takingFromOpt->AssetsOwned.erase(id);
             AssetsOwned[id] = moved;

@@ -211,6 +211,7 @@ private:
     void OwnershipChanged() {
         _income.reset();
         _ownsWholeMap.reset();
+        _frontier.reset();
     }
     void BuildVisibilityRanks() const;
 
@@ -221,12 +222,27 @@ private:
 
     /// The rewards whose money flows every step: those of owned territories and of completed bonuses. Rebuilt when
     /// ownership changes, so that a step does not test every bonus of the map anew.
+    /// The awards of one list of rates for a step, which stay the same from step to step while the multiplier and
+    /// the step's length do: only the sums of money and of money earned go on growing.
+    struct Awards {
+        double Multiplier = 0;
+        double Seconds = 0;
+        double Tick = 0;
+        double PerSecondBefore = 0;
+        double PerSecondAfter = 0;
+        std::vector<double> Amounts;
+        bool AnyNegative = false;
+    };
     struct Income {
         std::vector<double> TerritoryRates;
         std::vector<double> BonusRates;
+        std::optional<Awards> TerritoryAwards;
+        std::optional<Awards> BonusAwards;
     };
     std::optional<Income> _income;
-    const Income& CurrentIncome();
+    Income& CurrentIncome();
+    void AwardIncome(const std::vector<double>& rates, std::optional<Awards>& awards, double multiplier,
+                     double numSeconds, KelvMoneySource source);
 
     struct StepFactors {
         double ArmyCamp = 0;
@@ -241,16 +257,20 @@ private:
     KelvCraftFactors CraftFactorsNow(bool smelted) const;
     /// Whether the player holds every territory of the map; rebuilt when ownership changes.
     mutable std::optional<bool> _ownsWholeMap;
+    /// The territories that border ours and have a cost, which are those that may be conquered when the armies
+    /// suffice, in the map's order; kept until ownership changes.
+    std::optional<std::vector<TerritoryIDType>> _frontier;
+    const std::vector<TerritoryIDType>& Frontier();
     std::optional<KelvUpgradeFactors> _upgradeFactors;
     KelvUpgradeFactors UpgradeFactorsNow() const;
 
-    /// The assets of each kind, in the order held. The automatic behaviours of a step that add and lose no asset sort
-    /// them once between them (`_assetsSorted`); any other caller sorts them anew.
+    /// The assets of each kind, in the order held: sorted as a step ticks them, for its automatic behaviours, and
+    /// valid while `_assetsSorted`; any other caller sorts them anew.
     std::array<std::vector<KelvAsset*>, KelvAssetKindCount> _assetsByKind;
     bool _assetsSorted = false;
     const std::vector<KelvAsset*>& AssetsOfKind(KelvAssetKind kind);
     void SortAssetsByKind();
-    void RunAutosThatKeepAssets();
+    void RunAutosOverSortedAssets();
 
     std::map<std::string, KelvResourceStats> _resourceStatsCache;  // References to entries stay valid.
     double _resourceStatsAge = -1;

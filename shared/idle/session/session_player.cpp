@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -109,7 +110,7 @@ double KelvSessionPlayer::TotalArmiesEarned() const {
     return total;
 }
 
-const KelvSessionPlayer::Income& KelvSessionPlayer::CurrentIncome() {
+KelvSessionPlayer::Income& KelvSessionPlayer::CurrentIncome() {
     if (!_income) {
         Income income;
         const KelvLevel& level = Level();
@@ -129,6 +130,48 @@ const KelvSessionPlayer::Income& KelvSessionPlayer::CurrentIncome() {
     return *_income;
 }
 
+void KelvSessionPlayer::AwardIncome(const std::vector<double>& rates, std::optional<Awards>& awards, double multiplier,
+                                    double numSeconds, KelvMoneySource source) {
+    if (rates.empty()) {
+        return;
+    }
+    const double tick = Stats.Tick;
+    if (!awards || awards->Multiplier != multiplier || awards->Seconds != numSeconds || awards->Tick != tick ||
+        awards->PerSecondBefore != Stats.MoneyPerSecond) {
+        Awards made{
+            .Multiplier = multiplier, .Seconds = numSeconds, .Tick = tick, .PerSecondBefore = Stats.MoneyPerSecond};
+        double perSecond = Stats.MoneyPerSecond;
+        for (const double rate : rates) {
+            const double award = (rate < 0 ? rate : rate * multiplier) * numSeconds;
+            made.Amounts.push_back(award);
+            made.AnyNegative |= std::signbit(award);
+            perSecond += award / tick;
+        }
+        made.PerSecondAfter = perSecond;
+        awards = std::move(made);
+    }
+    // Held in locals, which the compiler keeps in registers: the same sums in the same order. Without a negative
+    // award the money cannot fall to 0 or below it, so that it need not be held at 0.
+    double& earnedSoFar = MoneySources[source];
+    double money = Money;
+    double earned = earnedSoFar;
+    if (awards->AnyNegative) {
+        for (const double award : awards->Amounts) {
+            const double sum = money + award;
+            money = sum <= 0 ? 0 : sum;
+            earned += award;
+        }
+    } else {
+        for (const double award : awards->Amounts) {
+            money += award;
+            earned += award;
+        }
+    }
+    Money = money;
+    Stats.MoneyPerSecond = awards->PerSecondAfter;
+    earnedSoFar = earned;
+}
+
 void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double secondsBehind) {
     Assert::Fatal(Money >= 0, "Money={}", Money);
     Assert::Fatal(Armies >= 0, "Armies={}", Armies);
@@ -136,44 +179,29 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
 
     // Each territory and bonus is awarded in turn, as `AwardMoney` would, with the multipliers that are the same
     // for all of them worked out once for the step.
-    const Income& income = CurrentIncome();
+    Income& income = CurrentIncome();
     const double territoryMultiplier = 1 + TechsValue(KelvTechType::MoneyFromTerritories) +
                                        _player->GetArtifactValue(KelvArtifactID::MoneyFromTerritories);
     const double bonusMultiplier = 1 + TechsValue(KelvTechType::MoneyFromBonuses) +
                                    _player->GetAdvancementValue(KelvAPType::MoneyFromBonuses) +
                                    _player->GetArtifactValue(KelvArtifactID::MoneyFromBonuses);
-    const auto awardIncome = [&](const std::vector<double>& rates, double multiplier, KelvMoneySource source) {
-        if (rates.empty()) {
-            return;
-        }
-        // Held in locals, which the compiler keeps in registers: the same sums in the same order.
-        double& earnedSoFar = MoneySources[source];
-        double money = Money;
-        double perSecond = Stats.MoneyPerSecond;
-        double earned = earnedSoFar;
-        const double tick = Stats.Tick;
-        for (const double rate : rates) {
-            const double award = (rate < 0 ? rate : rate * multiplier) * numSeconds;
-            const double sum = money + award;
-            money = sum <= 0 ? 0 : sum;
-            perSecond += award / tick;
-            earned += award;
-        }
-        Money = money;
-        Stats.MoneyPerSecond = perSecond;
-        earnedSoFar = earned;
-    };
-    awardIncome(income.TerritoryRates, territoryMultiplier, KelvMoneySource::Territories);
-    awardIncome(income.BonusRates, bonusMultiplier, KelvMoneySource::Bonuses);
+    AwardIncome(income.TerritoryRates, income.TerritoryAwards, territoryMultiplier, numSeconds,
+                KelvMoneySource::Territories);
+    AwardIncome(income.BonusRates, income.BonusAwards, bonusMultiplier, numSeconds, KelvMoneySource::Bonuses);
     _stepFactors = StepFactors{.ArmyCamp = KelvAssetArmyCamp::Multiplier(*this),
                                .MineTech = 1 + TechsValue(KelvTechType::MineProduction),
                                .MineArtifact = _player->GetArtifactValue(KelvArtifactID::MineProduction),
                                .Smelting = CraftFactorsNow(true),
                                .Crafting = CraftFactorsNow(false),
                                .MineByOre = {}};
+    // The assets are sorted by kind as they tick, for the automatic behaviours after them.
+    for (std::vector<KelvAsset*>& list : _assetsByKind) {
+        list.clear();
+    }
     try {
         for (const auto& [id, asset] : AssetsOwned) {
             asset->Tick(*this, numSeconds);
+            _assetsByKind.at(static_cast<std::size_t>(asset->Kind())).push_back(asset.get());
         }
     } catch (...) {
         _stepFactors.reset();
@@ -184,9 +212,7 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
     if (skipAutos) {
         return;
     }
-    DoAutoDraft(AutoValue(KelvAPType::AutoDraft));
-    DoAutoConquer(AutoValue(KelvAPType::AutoConquer));
-    RunAutosThatKeepAssets();
+    RunAutosOverSortedAssets();
     DoAutoBuyFromMarket(AutoValue(KelvAPType::AutoBuyFromMarket));
     DoAutoBuyMercenaries(AutoValue(KelvAPType::AutoBuyMercenaries));
     DoAutoMortars(AutoValue(KelvAPType::AutoMortars));
@@ -194,12 +220,18 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
     DoAutoConquerAdvanced(AutoValue(KelvAPType::AutoConquerAdvanced));
 }
 
-void KelvSessionPlayer::RunAutosThatKeepAssets() {
-    // None of these adds or loses an asset, and the upgrades buy no tech, so that they share one sorting of the
-    // assets and the upgrades one set of price factors.
-    SortAssetsByKind();
+void KelvSessionPlayer::RunAutosOverSortedAssets() {
+    // The assets were sorted as they ticked, and stay so until one is gained, which only conquering does. Between
+    // the smelters and the upgrades none is gained or lost, and the upgrades buy no tech, so that the upgrades share
+    // one set of price factors too.
     _assetsSorted = true;
     try {
+        DoAutoDraft(AutoValue(KelvAPType::AutoDraft));
+        DoAutoConquer(AutoValue(KelvAPType::AutoConquer));
+        if (!_assetsSorted) {
+            SortAssetsByKind();
+            _assetsSorted = true;
+        }
         DoAutoSmelt(AutoValue(KelvAPType::AutoSmelt));
         DoAutoBuyTechs(AutoValue(KelvAPType::AutoBuyTechs));
         DoAutoSell(AutoValue(KelvAPType::AutoSell));
