@@ -74,7 +74,7 @@ void KelvAssetSmelterOrCrafter::Tick(KelvSessionPlayer& player, double numTicks)
     const KelvCraftFactors factors = player.CraftFactors(recipe.IsSmelted);
     const auto need = [&](double amount) { return KelvRecipe::ActualAmount(factors.IngredientsKept, amount); };
     const bool bonus = recipe.IsSmelted ? player.SmelterBonusUntil.has_value() : player.CrafterBonusUntil.has_value();
-    double t = numTicks / KelvRecipe::TicksModifier(factors, false, bonus ? player.Player().AdWatchModifier() : 0);
+    double t = player.CraftTicks(recipe.IsSmelted, bonus, numTicks);
     const double t0 = t;
     if (!(t > 0)) {
         return;

@@ -236,23 +236,61 @@ void KelvSessionPlayer::DoAutoSell(double v) {
     }
 }
 
+bool KelvSessionPlayer::StillHolds(const CheapestUpgrade& cheapest, const KelvUpgradeFactors& factors,
+                                   const std::vector<KelvAsset*>& assets) {
+    if (cheapest.Factors != factors || cheapest.Assets.size() != assets.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        if (cheapest.Assets[i].first != assets[i] || cheapest.Assets[i].second != assets[i]->Level()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void KelvSessionPlayer::AutoUpgrade(double v, bool switchOn, KelvAssetKind kind, KelvAPType type,
                                     std::string_view messagePrefix) {
     if (v == 0 || !AutoGate(switchOn)) {
         return;
     }
     double budget = Money;
-    for (KelvAsset* asset : AssetsOfKind(kind)) {
-        if (kind == KelvAssetKind::Hospital && static_cast<const KelvAssetHospital*>(asset)->TicksLeftInUpgrade != 0) {
+    const std::vector<KelvAsset*>& assets = AssetsOfKind(kind);
+    // A hospital also waits out its upgrade, so that which of them may be upgraded changes with time alone.
+    const bool hospitals = kind == KelvAssetKind::Hospital;
+    std::optional<CheapestUpgrade>& cheapest = _cheapestUpgrade.at(static_cast<std::size_t>(kind));
+    const KelvUpgradeFactors factors = UpgradeFactors();
+    if (!hospitals && cheapest && StillHolds(*cheapest, factors, assets) &&
+        !(Money >= cheapest->Cost && budget * v >= cheapest->Cost)) {
+        return;
+    }
+    double lowest = std::numeric_limits<double>::infinity();
+    bool bought = false;
+    for (KelvAsset* asset : assets) {
+        if (hospitals && static_cast<const KelvAssetHospital*>(asset)->TicksLeftInUpgrade != 0) {
             continue;
         }
         const std::optional<double> cost = asset->CostToUpgrade(*this);
+        if (cost) {
+            lowest = std::min(lowest, *cost);
+        }
         if (cost && Money >= *cost && budget * v >= *cost) {
             asset->PurchaseUpgrade(*this, 0);
             budget = Money;
+            bought = true;
             AutoFired(type, std::string(messagePrefix) + asset->ID);
         }
     }
+    if (hospitals || bought) {
+        cheapest.reset();
+        return;
+    }
+    CheapestUpgrade made{.Factors = factors, .Assets = {}, .Cost = lowest};
+    made.Assets.reserve(assets.size());
+    for (const KelvAsset* asset : assets) {
+        made.Assets.emplace_back(asset, asset->Level());
+    }
+    cheapest = std::move(made);
 }
 
 void KelvSessionPlayer::DoAutoUpgradeHospitals(double v) {

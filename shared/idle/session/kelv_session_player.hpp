@@ -49,6 +49,8 @@ struct KelvUpgradeFactors {
     double MineArtifact = 1;
     double HospitalTech = 1;
     double HospitalArtifact = 1;
+
+    bool operator==(const KelvUpgradeFactors&) const = default;
 };
 
 /// One player of a session: the human, or a computer opponent of a challenge level. It holds all that the player has
@@ -130,6 +132,9 @@ public:
     double ArmyCampMultiplier() const;
     double MineMultiplier(KelvResourceType ore) const;
     KelvCraftFactors CraftFactors(bool smelted) const;
+    /// The recipe ticks that `numSeconds` make for a smelter or crafter, with or without the ad bonus: the same for
+    /// every one of them in a step.
+    double CraftTicks(bool smelted, bool bonus, double numSeconds) const;
     /// Worked out once while the automatic upgrades run, which change none of them.
     KelvUpgradeFactors UpgradeFactors() const;
     void TickSuperCamp(double numSeconds);
@@ -212,6 +217,8 @@ private:
         _income.reset();
         _ownsWholeMap.reset();
         _frontier.reset();
+        // Assets are gained and lost only with the places that hold them.
+        _cheapestUpgrade = {};
     }
     void BuildVisibilityRanks() const;
 
@@ -251,6 +258,8 @@ private:
         KelvCraftFactors Smelting;
         KelvCraftFactors Crafting;
         mutable std::array<std::optional<double>, KelvResource::OreCount + 1> MineByOre;  ///< Filled on first use.
+        /// By smelted and bonus, the seconds that they were worked out for and the ticks; filled on first use.
+        mutable std::array<std::optional<std::pair<double, double>>, 4> CraftTicks;
     };
     std::optional<StepFactors> _stepFactors;
     double MineMultiplierNow(KelvResourceType ore) const;
@@ -267,6 +276,17 @@ private:
     /// The assets of each kind, in the order held: sorted as a step ticks them, for its automatic behaviours, and
     /// valid while `_assetsSorted`; any other caller sorts them anew.
     std::array<std::vector<KelvAsset*>, KelvAssetKindCount> _assetsByKind;
+    /// The cheapest upgrade of a kind's assets when it was last worked out, with all that its price depends on: the
+    /// price factors and each asset at its level. While they stay, an automatic upgrade that cannot pay for it has
+    /// nothing to buy.
+    struct CheapestUpgrade {
+        KelvUpgradeFactors Factors;
+        std::vector<std::pair<const KelvAsset*, int>> Assets;
+        double Cost = 0;  ///< Infinite when none can be upgraded.
+    };
+    std::array<std::optional<CheapestUpgrade>, KelvAssetKindCount> _cheapestUpgrade;
+    static bool StillHolds(const CheapestUpgrade& cheapest, const KelvUpgradeFactors& factors,
+                           const std::vector<KelvAsset*>& assets);
     bool _assetsSorted = false;
     const std::vector<KelvAsset*>& AssetsOfKind(KelvAssetKind kind);
     void SortAssetsByKind();

@@ -193,7 +193,8 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
                                .MineArtifact = _player->GetArtifactValue(KelvArtifactID::MineProduction),
                                .Smelting = CraftFactorsNow(true),
                                .Crafting = CraftFactorsNow(false),
-                               .MineByOre = {}};
+                               .MineByOre = {},
+                               .CraftTicks = {}};
     // The assets are sorted by kind as they tick, for the automatic behaviours after them.
     for (std::vector<KelvAsset*>& list : _assetsByKind) {
         list.clear();
@@ -308,6 +309,22 @@ KelvCraftFactors KelvSessionPlayer::CraftFactors(bool smelted) const {
         return smelted ? _stepFactors->Smelting : _stepFactors->Crafting;
     }
     return CraftFactorsNow(smelted);
+}
+
+double KelvSessionPlayer::CraftTicks(bool smelted, bool bonus, double numSeconds) const {
+    const auto ticks = [&] {
+        return numSeconds /
+               KelvRecipe::TicksModifier(CraftFactors(smelted), false, bonus ? _player->AdWatchModifier() : 0);
+    };
+    if (!_stepFactors) {
+        return ticks();
+    }
+    std::optional<std::pair<double, double>>& cached =
+        _stepFactors->CraftTicks.at((smelted ? 2U : 0U) + (bonus ? 1U : 0U));
+    if (!cached || cached->first != numSeconds) {
+        cached.emplace(numSeconds, ticks());
+    }
+    return cached->second;
 }
 
 KelvCraftFactors KelvSessionPlayer::CraftFactorsNow(bool smelted) const {

@@ -121,14 +121,9 @@ TEST_F(IdleLevels, EveryDocumentIsSoundTrueToItsMapAndReadsBackToTheByte) {
             EXPECT_EQ(info.LevelXmlCompressed.has_value(), !ShipsAsFile(shipped.LevelID));
         }
     }
-    // All 122 documents once every map is drawn; until then, those whose maps were drawn when they were made.
-    std::size_t waiting = 0;
-    for (const LevelRecipe& row : TheRecipes().Levels) {
-        const bool made =
-            std::ranges::any_of(Shipped(), [&](const ShippedLevel& level) { return level.Key == row.Key(); });
-        waiting += made ? 0 : row.Challenge ? 2 : 1;
-    }
-    EXPECT_EQ(documents + waiting, 122u);
+    // Every level of the recipes is made and shipped: 91 levels and the 31 challenges' opponents.
+    EXPECT_EQ(Shipped().size(), TheRecipes().Levels.size());
+    EXPECT_EQ(documents, 122u);
 }
 
 TEST_F(IdleLevels, TheTutorialTeachesOneThingAtATime) {
