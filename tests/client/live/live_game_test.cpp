@@ -850,6 +850,36 @@ TEST_F(LiveGame, TerritoriesArePickedByClicksAndThePicksCommitted) {
     EXPECT_TRUE(Ui.HasTextContaining("Turn 1"));
 }
 
+TEST_F(LiveGame, ABotInThePlayersSeatPicksTheTerritoriesOfLevelsThatDealThemAndThenPlays) {
+    // Levels 4 and 7 deal the territories that their players pick; a bot asked for orders then has nothing to deploy
+    // on.
+    for (const TemplateIDType id : {BuiltInTemplate::Wst, BuiltInTemplate::SIntro}) {
+        SCOPED_TRACE(id.GetValue());
+        GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(id).Template();
+        level.ID = TemplateIDType(900000 + id.GetValue());
+        SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
+        Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+        Settle();
+        if (VM().BalloonsActive()) {
+            Ui.WaitUntil([this] { return Ui.Has("Play"); });
+            Click("Play");
+            Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
+            Settle();
+        }
+        ASSERT_TRUE(VM().Links.IsDistributing());
+        Player.PlayTurnAsABot();
+        ASSERT_FALSE(VM().Links.IsDistributing());
+        EXPECT_GT(
+            std::ranges::count_if(Keys(Standing().Territories), [this](TerritoryIDType t) { return Player.Ours(t); }),
+            0);
+        const int turn = VM().Links.GameDetails().NumberOfTurns;
+        Player.PlayTurnAsABot();
+        EXPECT_EQ(VM().Links.GameDetails().NumberOfTurns, turn + 1);
+        Screen()->CloseBtn->Clicked.Raise();
+        Settle();
+    }
+}
+
 TEST_F(LiveGame, FogHidesTheArmiesOfWhatThePlayerCannotSee) {
     // The fog level, under an id of its own so that it opens before the first level is won.
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
