@@ -59,7 +59,8 @@ void KelvSessionPlayer::PostDeserialize(KelvSession& session, KelvPlayer& player
     _session = &session;
     _player = &player;
     PlayerID = playerID;
-    _income.reset();
+    // What was worked out from the territories before the level and its map were known is worked out anew.
+    OwnershipChanged();
     _visibility.reset();
     // A saved player's techs become the level's own again, as buying them made them.
     for (auto list = Techs.begin(); list != Techs.end(); ++list) {
