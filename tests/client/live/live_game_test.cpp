@@ -1379,25 +1379,43 @@ TEST_F(LiveGame, AnExperiencedPlayerIsOffered3dMapsBeneathTheTitleBarAndTheGameR
 }
 
 }  // namespace
-TEST_F(LiveGame, ACustomGameOpensWithEveryTerritoryOfThePlayersBesideThePanels) {
+TEST_F(LiveGame, ACustomGameOpensWithEveryTerritoryOfThePlayersBesideThePanelsAndSoDoesItWhenResumed) {
+    const auto expectEveryTerritoryOfOursOnScreen = [this](std::string_view when) {
+        Live& live = *Showing<Live>();
+        MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
+        // The opening flight to the player's territories, after the playback of a turn not yet seen.
+        Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
+        Ui.Advance(TimeSpan::FromSeconds(3));
+        Ui.WaitUntil([&] { return !camera.IsMoving(); });
+        const PlayerIDType us = VM().Links.RequireUs().ID();
+        for (const auto& [id, territory] : Standing().Territories) {
+            if (territory.OwnerPlayerID != us) {
+                continue;
+            }
+            const Rect whole = live.Map().RenderRootOpt()->GetBoundsWorld(std::array{id});
+            for (const Vector2 corner : {whole.Min(), whole.Max()}) {
+                EXPECT_TRUE(camera.IsOnScreen(Vector3(corner, 0))) << when << ": " << Map().Territories.at(id).Name;
+            }
+        }
+    };
     Click("Custom game");
     Click("Start Game");
     Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
-    Live& live = *Showing<Live>();
-    MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
-    // The opening flight to the player's territories.
-    Ui.Advance(TimeSpan::FromSeconds(3));
-    Ui.WaitUntil([&] { return !camera.IsMoving(); });
-    const PlayerIDType us = VM().Links.RequireUs().ID();
-    for (const auto& [id, territory] : Standing().Territories) {
-        if (territory.OwnerPlayerID != us) {
-            continue;
-        }
-        const Rect whole = live.Map().RenderRootOpt()->GetBoundsWorld(std::array{id});
-        for (const Vector2 corner : {whole.Min(), whole.Max()}) {
-            EXPECT_TRUE(camera.IsOnScreen(Vector3(corner, 0))) << Map().Territories.at(id).Name;
-        }
-    }
+    expectEveryTerritoryOfOursOnScreen("new");
+
+    DeployAllOn(OursBesideNeutral().first);
+    CommitAndWatch();
+    const GameIDType left = VM().Links.GameDetails().ID;
+    Click(Screen()->CloseBtn);
+    Ui.WaitUntil([this] { return Showing<Live>() == nullptr; });
+    Settle();
+    Click("Start Game");
+    Ui.WaitUntil([this] { return Ui.Has("Do you want to resume your previous game?"); });
+    Click("Yes");
+    Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
+    ASSERT_EQ(VM().Links.GameDetails().ID, left);
+    ASSERT_GT(VM().Links.GameDetails().NumberOfTurns, 0);
+    expectEveryTerritoryOfOursOnScreen("resumed");
 }
 
 TEST_F(LiveGame, AfterAPlaybackTheMapGoesBackToWhereThePlayerHadIt) {
