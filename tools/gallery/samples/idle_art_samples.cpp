@@ -64,8 +64,8 @@ std::vector<Entry> Others() {
         entries.push_back({IdlePictures::Rarity(static_cast<KelvArtifactRarity>(rarity)),
                            RarityName(static_cast<KelvArtifactRarity>(rarity))});
     }
-    for (const char* other :
-         {"PiggyBank", "HeadAndShoulders", "AttackProjectile", "Border", "RoundedRectangleEmbossed", "ChatCarrot"}) {
+    for (const char* other : {"PiggyBank", "HeadAndShoulders", "AttackProjectile", "Border", "RoundedRectangleEmbossed",
+                              "ChatCarrot", "BalloonFrame", "BalloonArrow"}) {
         entries.push_back({other, other});
     }
     return entries;

@@ -65,7 +65,7 @@ TEST_F(IdlePicturesTest, EveryRecordOfTheShippedDataHasItsPicture) {
     ExpectDistinctPictures(glyphs);
 
     for (const char* other : {"PiggyBank", "HeadAndShoulders", "Border", "RoundedRectangleEmbossed", "ChatCarrot",
-                              "AttackProjectile", "MapFog"}) {
+                              "AttackProjectile", "MapFog", "BalloonFrame", "BalloonArrow"}) {
         EXPECT_TRUE(Assets::GetSprite(other)) << other;
     }
 }
