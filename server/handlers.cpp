@@ -35,6 +35,7 @@ void AddHandlers(ServerCore& core) {
     AddChatRoomHandlers(core);
     AddForumHandlers(core);
     AddMailHandlers(core);
+    AddClanHandlers(core);
 }
 
 }  // namespace quorvel::server

@@ -10,5 +10,7 @@ void AddChatRoomHandlers(ServerCore& core);
 void AddForumHandlers(ServerCore& core);
 /// Private mail between players, and finding it.
 void AddMailHandlers(ServerCore& core);
+/// Clans: founding, joining, managing and their forum, and the Idle mode's requests for help from one's clan.
+void AddClanHandlers(ServerCore& core);
 
 }  // namespace quorvel::server

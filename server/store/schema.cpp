@@ -407,6 +407,66 @@ const std::vector<Migration>& SchemaMigrations() {
                 PRIMARY KEY (discussion, account)
             );
         )"},
+        // Clans: a name that no other clan holds, the page its managers edit, the revisions of its picture and icon,
+        // and until when anyone may join. A member's row says whether they manage it and what title it gives them;
+        // the player's own record names the clan as well. Seasons of clan wars hang off the clan's number.
+        {15, R"(
+            CREATE TABLE clans (
+                id INTEGER PRIMARY KEY,
+                name TEXT NOT NULL,
+                name_key TEXT NOT NULL UNIQUE,
+                created_by INTEGER NOT NULL REFERENCES accounts (id),
+                created INTEGER NOT NULL,
+                bio TEXT NOT NULL DEFAULT '',
+                tagline TEXT NOT NULL DEFAULT '',
+                link TEXT NOT NULL DEFAULT '',
+                icon_incre INTEGER NOT NULL DEFAULT 0,
+                image_incre INTEGER NOT NULL DEFAULT 0,
+                open_until INTEGER,
+                war_rating TEXT,
+                war_order_by INTEGER NOT NULL DEFAULT 0
+            );
+            CREATE TABLE clan_members (
+                account INTEGER PRIMARY KEY REFERENCES accounts (id),
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                manager INTEGER NOT NULL DEFAULT 0,
+                title TEXT,
+                joined INTEGER NOT NULL
+            );
+            CREATE INDEX clan_members_by_clan ON clan_members (clan, joined);
+            CREATE TABLE clan_invites (
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                invited_by INTEGER NOT NULL REFERENCES accounts (id),
+                at INTEGER NOT NULL,
+                PRIMARY KEY (clan, account)
+            );
+            CREATE INDEX clan_invites_by_account ON clan_invites (account);
+            CREATE TABLE clan_war_final_ranks (
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                war INTEGER NOT NULL,
+                rank INTEGER NOT NULL,
+                PRIMARY KEY (clan, war)
+            );
+            CREATE TABLE clan_credits (
+                account INTEGER PRIMARY KEY REFERENCES accounts (id),
+                credits INTEGER NOT NULL
+            );
+            CREATE TABLE kelv_clan_requests (
+                id INTEGER PRIMARY KEY,
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                session TEXT,
+                money REAL NOT NULL,
+                armies REAL NOT NULL,
+                message TEXT NOT NULL,
+                created INTEGER NOT NULL,
+                filled_by INTEGER REFERENCES accounts (id),
+                filled INTEGER
+            );
+            CREATE INDEX kelv_clan_requests_by_clan ON kelv_clan_requests (clan, filled, id);
+            CREATE INDEX kelv_clan_requests_by_account ON kelv_clan_requests (account, created);
+        )"},
     };
     return kSteps;
 }
