@@ -2,6 +2,8 @@
 
 #include "app/wiring/wiring.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
+#include "client/screens/clans/clan_lists.hpp"
+#include "client/screens/clans/clan_scene.hpp"
 #include "client/screens/community/chat/chat_room.hpp"
 #include "client/screens/community/forums/discussion_scene.hpp"
 #include "client/screens/community/forums/forum_scenes.hpp"
@@ -11,6 +13,9 @@
 namespace quorvel::Wiring {
 
 void WireCommunity() {
+    Open::Clan.Fill([](StackRef stack, ClanIDType clan) { ClanScene::Open(stack, clan, std::nullopt); });
+    Open::Clans.Fill(ClansScene::Open);
+    Open::OpenClans.Fill(OpenClansScene::Open);
     Open::ChatRoom.Fill([](StackRef stack) { ChatRoom::OpenIfClosed(stack); });
     Open::Forums.Fill([](StackRef stack) { ForumsScene::Open(stack); });
     Open::Discussion.Fill([](StackRef stack, DiscussionIDType discussion, int offset) {

@@ -63,7 +63,8 @@ KelvClanRequest ReadRequest(Rows& rows) {
     return request;
 }
 
-constexpr const char* kRequestColumns = "id, clan, account, session, money, armies, message, created, filled_by, filled";
+constexpr const char* kRequestColumns =
+    "id, clan, account, session, money, armies, message, created, filled_by, filled";
 
 std::optional<TimeSpan> CanRequestIn(Transaction& db, PlayerIDType player) {
     const std::optional<std::int64_t> last =
@@ -88,8 +89,7 @@ std::int64_t CreateClanRequest(Caller& who, const KelvSessionIDTypeNew& session,
     who.Db.Execute(
         "INSERT INTO kelv_clan_requests (clan, account, session, money, armies, message, created) "
         "VALUES (?, ?, ?, ?, ?, ?, ?)",
-        {std::int64_t{clan.GetValue()}, Id(who.ID), session.GetValue(), money, armies, text,
-         TimeZk::UtcNow().Ticks()});
+        {std::int64_t{clan.GetValue()}, Id(who.ID), session.GetValue(), money, armies, text, TimeZk::UtcNow().Ticks()});
     return who.Db.LastInsertRowID();
 }
 
@@ -155,14 +155,16 @@ void AddClanHandlers(ServerCore& core) {
              [](Caller& who, const std::string& bio, const std::string& tagline, const std::string& link) {
                  Clans(who.Db).Update(who.ID, bio, tagline, link);
              });
-    table.On(Message::InviteToClanAsync, [](Caller& who, PlayerIDType player) { Clans(who.Db).Invite(who.ID, player); });
+    table.On(Message::InviteToClanAsync,
+             [](Caller& who, PlayerIDType player) { Clans(who.Db).Invite(who.ID, player); });
     table.On(Message::AcceptClanInviteAsync,
              [](Caller& who, ClanIDType clan) { Clans(who.Db).AcceptInvite(who.ID, clan); });
     table.On(Message::RejectClanInviteAsync,
              [](Caller& who, ClanIDType clan) { Clans(who.Db).RejectInvite(who.ID, clan); });
     table.On(Message::RevokeClanInviteAsync,
              [](Caller& who, PlayerIDType player) { Clans(who.Db).RevokeInvite(who.ID, player); });
-    table.On(Message::RemoveFromClanAsync, [](Caller& who, PlayerIDType player) { Clans(who.Db).Remove(who.ID, player); });
+    table.On(Message::RemoveFromClanAsync,
+             [](Caller& who, PlayerIDType player) { Clans(who.Db).Remove(who.ID, player); });
     table.On(Message::SetClanTitleAsync, [](Caller& who, PlayerIDType player, const std::string& title) {
         Clans(who.Db).SetTitle(who.ID, player, title);
     });
@@ -181,11 +183,10 @@ void AddClanHandlers(ServerCore& core) {
         const ClanIDType clan = Clans(who.Db).ClanOfMember(who.ID);
         return std::optional(Discussions(who.Db).ClanForumThreads(who.ID, clan, offset, perPage));
     });
-    table.On(Message::CreateClanForumThreadAsync,
-             [](Caller& who, const std::string& subject, const std::string& post) {
-                 const ClanIDType clan = Clans(who.Db).ClanOfMember(who.ID);
-                 return Discussions(who.Db).CreateClanForumThread(who.ID, clan, subject, post);
-             });
+    table.On(Message::CreateClanForumThreadAsync, [](Caller& who, const std::string& subject, const std::string& post) {
+        const ClanIDType clan = Clans(who.Db).ClanOfMember(who.ID);
+        return Discussions(who.Db).CreateClanForumThread(who.ID, clan, subject, post);
+    });
 
     table.On(Message::KelvCreateClanRequestAsync, CreateClanRequest);
     table.On(Message::KelvFulfillClanRequestAsync, FulfillClanRequest);

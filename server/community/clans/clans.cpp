@@ -113,9 +113,8 @@ std::optional<ClanForClient> Clans::ForClient(ClanIDType clanID, std::optional<P
         page.ClanData.ImageIncre = rows.getColumn(3).getInt();
     }
     {
-        Rows rows =
-            _db.Query("SELECT account, manager, title FROM clan_members WHERE clan = ? ORDER BY joined, account",
-                      {Id(clanID)});
+        Rows rows = _db.Query(
+            "SELECT account, manager, title FROM clan_members WHERE clan = ? ORDER BY joined, account", {Id(clanID)});
         while (rows.executeStep()) {
             const PlayerIDType member(rows.getColumn(0).getInt());
             page.PlayerIDs.push_back(member);
@@ -214,9 +213,9 @@ void Clans::Invite(PlayerIDType manager, PlayerIDType playerID) {
 }
 
 void Clans::AcceptInvite(PlayerIDType playerID, ClanIDType clan) {
-    Require(_db.Integer("SELECT 1 FROM clan_invites WHERE clan = ? AND account = ?", {Id(clan), Id(playerID)})
-                .has_value(),
-            ErrorTypes::NotInvitedToClan);
+    Require(
+        _db.Integer("SELECT 1 FROM clan_invites WHERE clan = ? AND account = ?", {Id(clan), Id(playerID)}).has_value(),
+        ErrorTypes::NotInvitedToClan);
     Account player = Accounts(_db).Get(playerID);
     if (player.Player.ClanID == clan) {
         _db.Execute("DELETE FROM clan_invites WHERE clan = ? AND account = ?", {Id(clan), Id(playerID)});
@@ -313,7 +312,8 @@ void Clans::SetOpen(PlayerIDType manager, ClanIDType clan, bool open) {
 Clans::StoredImage Clans::StoreImage(PlayerIDType manager, const std::optional<Bytes>& image, bool icon) {
     const ClanIDType clan = ManagedBy(manager);
     const char* column = icon ? "icon_incre" : "image_incre";
-    const int old = static_cast<int>(*_db.Integer(fmt::format("SELECT {} FROM clans WHERE id = ?", column), {Id(clan)}));
+    const int old =
+        static_cast<int>(*_db.Integer(fmt::format("SELECT {} FROM clans WHERE id = ?", column), {Id(clan)}));
     const auto file = [&](int incre) {
         return icon ? Clan::IconUrlFromIncre("s3/", clan, incre) : ClanData::ImageUrlFromIncre("s3/", clan, incre);
     };

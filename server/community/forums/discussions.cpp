@@ -281,8 +281,8 @@ DiscussionIDType Discussions::CreateClanForumThread(PlayerIDType authorID, ClanI
     _db.Execute(
         "INSERT INTO discussions (type, clan, subject, created_by, created, last_post_by, last_post, posts) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
-        {std::int64_t{static_cast<int>(DiscussionType::ClanForum)}, std::int64_t{clan.GetValue()}, title,
-         Id(authorID), now.Ticks(), Id(authorID), now.Ticks()});
+        {std::int64_t{static_cast<int>(DiscussionType::ClanForum)}, std::int64_t{clan.GetValue()}, title, Id(authorID),
+         now.Ticks(), Id(authorID), now.Ticks()});
     const DiscussionIDType id(static_cast<int>(_db.LastInsertRowID()));
     AddPost(id, authorID, text, now);
     return id;

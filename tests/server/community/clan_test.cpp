@@ -2,13 +2,13 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "shared/foundation/app/constants.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
-#include "shared/foundation/app/constants.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/binary.hpp"
 
@@ -80,8 +80,7 @@ TEST_F(Clans, AClanIsBoughtFoundedAndShownToAnyone) {
              {"<B>WOLVES</B>", ErrorTypes::ArgumentError},  // another clan's name, in other case
              {"   ", ErrorTypes::ArgumentError},
              {std::string(31, 'x'), ErrorTypes::StringTooLong}}) {
-        EXPECT_TRUE(
-            Client->Ask(Message::CreateClanAsync, bob.Login(), name, std::optional<std::string>()).Is(error))
+        EXPECT_TRUE(Client->Ask(Message::CreateClanAsync, bob.Login(), name, std::optional<std::string>()).Is(error))
             << name;
     }
     EXPECT_TRUE(Client->Ask(Message::CanCreateClanAsync, bob.Login()).Value);  // a refused name costs nothing
@@ -103,10 +102,10 @@ TEST_F(Clans, InvitationsAreAnsweredOnlyByTheInvitedAndManagedOnlyByManagers) {
     EXPECT_TRUE(Client->Ask(Message::AcceptClanInviteAsync, bob.Login(), clan).Is(ErrorTypes::NotInvitedToClan));
     ASSERT_FALSE(Client->Ask(Message::InviteToClanAsync, ann.Login(), bob.ID).Error);
     EXPECT_TRUE(Client->Ask(Message::InviteToClanAsync, ann.Login(), bob.ID).Is(ErrorTypes::PlayerAlreadyInvited));
-    EXPECT_TRUE(Client->Ask(Message::InviteToClanAsync, ann.Login(), ann.ID)
-                    .Is(ErrorTypes::CannotInvitePlayerAlreadyInClan));
     EXPECT_TRUE(
-        Client->Ask(Message::InviteToClanAsync, ann.Login(), PlayerIDType(99999)).Is(ErrorTypes::ServerPlayerKeyNotFound));
+        Client->Ask(Message::InviteToClanAsync, ann.Login(), ann.ID).Is(ErrorTypes::CannotInvitePlayerAlreadyInClan));
+    EXPECT_TRUE(Client->Ask(Message::InviteToClanAsync, ann.Login(), PlayerIDType(99999))
+                    .Is(ErrorTypes::ServerPlayerKeyNotFound));
     ASSERT_FALSE(Client->Ask(Message::InviteToClanAsync, ann.Login(), eve.ID).Error);
 
     // Only members see the whole list of invitations; an invited player sees their own.
@@ -128,8 +127,7 @@ TEST_F(Clans, InvitationsAreAnsweredOnlyByTheInvitedAndManagedOnlyByManagers) {
     // A plain member manages nothing.
     EXPECT_TRUE(Client->Ask(Message::InviteToClanAsync, bob.Login(), eve.ID).Is(ErrorTypes::MustBeClanManager));
     EXPECT_TRUE(Client->Ask(Message::RemoveFromClanAsync, bob.Login(), ann.ID).Is(ErrorTypes::MustBeClanManager));
-    EXPECT_TRUE(
-        Client->Ask(Message::SetClanManagerAsync, bob.Login(), bob.ID, true).Is(ErrorTypes::MustBeClanManager));
+    EXPECT_TRUE(Client->Ask(Message::SetClanManagerAsync, bob.Login(), bob.ID, true).Is(ErrorTypes::MustBeClanManager));
     EXPECT_TRUE(Client->Ask(Message::SetClanTitleAsync, bob.Login(), bob.ID, std::string("King"))
                     .Is(ErrorTypes::MustBeClanManager));
     EXPECT_TRUE(Client->Ask(Message::UpdateClanAsync, bob.Login(), std::string(), std::string(), std::string())
@@ -151,8 +149,8 @@ TEST_F(Clans, TheLastManagerCannotLeaveOthersUnmanaged) {
     const ClanIDType clan = Found(ann, "Wolves");
     Join(ann, bob, clan);
 
-    EXPECT_TRUE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), ann.ID)
-                    .Is(ErrorTypes::CannotRemoveLastClanManager));
+    EXPECT_TRUE(
+        Client->Ask(Message::RemoveFromClanAsync, ann.Login(), ann.ID).Is(ErrorTypes::CannotRemoveLastClanManager));
     EXPECT_TRUE(Client->Ask(Message::SetClanManagerAsync, ann.Login(), ann.ID, false)
                     .Is(ErrorTypes::CannotRemoveLastClanManager));
     EXPECT_TRUE(Client->Ask(Message::SetClanManagerAsync, ann.Login(), eve.ID, true).Is(ErrorTypes::NotInClan));
@@ -204,8 +202,8 @@ TEST_F(Clans, AnOpenClanIsJoinedByAnyoneTheCreatorHasNotBlocked) {
 
     ASSERT_FALSE(Client->Ask(Message::SetClanOpenAsync, ann.Login(), clan, false).Error);
     EXPECT_FALSE(Page(Auth(), clan).Clan.OpenUntil.has_value());
-    EXPECT_TRUE(Client->Ask(Message::SetClanOpenAsync, ann.Login(), ClanIDType(77), true)
-                    .Is(ErrorTypes::MustBeClanManager));
+    EXPECT_TRUE(
+        Client->Ask(Message::SetClanOpenAsync, ann.Login(), ClanIDType(77), true).Is(ErrorTypes::MustBeClanManager));
 }
 
 TEST_F(Clans, AFullClanTakesNobodyAndCannotBeOpened) {
@@ -350,8 +348,8 @@ TEST_F(Clans, IdleRequestsAreFilledOnceByAClanmate) {
     EXPECT_EQ(forBob.UnfulfilledRequests[0].Message, "<b>pls</b>");
     EXPECT_EQ(forBob.PlayerInfos.at(ann.ID).Name, "Ann");
 
-    EXPECT_TRUE(
-        Client->Ask(Message::KelvFulfillClanRequestAsync, eve.Login(), made.Value).Is(ErrorTypes::CannotFillAnotherClan));
+    EXPECT_TRUE(Client->Ask(Message::KelvFulfillClanRequestAsync, eve.Login(), made.Value)
+                    .Is(ErrorTypes::CannotFillAnotherClan));
     EXPECT_TRUE(
         Client->Ask(Message::KelvFulfillClanRequestAsync, ann.Login(), made.Value).Is(ErrorTypes::BadClanRequest));
     EXPECT_TRUE(Client->Ask(Message::KelvFulfillClanRequestAsync, bob.Login(), std::int64_t{1} << 40)

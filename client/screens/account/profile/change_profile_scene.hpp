@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "client/platform/services/file_picker.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "client/ui/navigation/screen.hpp"
 #include "shared/foundation/core/bytes.hpp"
@@ -48,10 +49,12 @@ public:
 
     /// The chooser explains the errors it knows; false for any other.
     bool HandleError(const Reply<>& reply);
+    /// Refuses what is too big or empty before anything is sent.
     void Chosen(Bytes image);
 
 private:
     void Build() override;
+    void Received(FilePicker::LimitedFile file);
 
     std::string _header, _intro;
     std::size_t _maxBytes;
