@@ -115,7 +115,7 @@ void ClanManagementInvitePlayersScene::Open(StackRef stack) {
 
 void ClanManagementInvitePlayersScene::Build() {
     ScreenPage(HeaderTools(SecondaryButton(PendingInvitesBtn, "Pending invites").WithIcon("schedule_send").Small()),
-               Column(Section("Friends", List().As(FriendsContainer), Embed(_friendsPager)),
+               Column(Section("Friends", List().As(FriendsContainer), Embed(_friendsPager).As(FriendsPager)),
                       Section("Find a player",
                               Row(SearchField(SearchBox, "A player's name").Grow(),
                                   PrimaryButton(SearchBtn, "Search").WithIcon("search")),
@@ -347,7 +347,8 @@ void ClanManagementManagersScene::Open(StackRef stack) {
 
 void ClanManagementManagersScene::Build() {
     ScreenPage(Column(Section("Managers", List().As(ManagersContainer)),
-                      Section("Members", List().As(NonManagersContainer), Embed(_nonManagersPager)))
+                      Section("Members", List().As(NonManagersContainer),
+                              Embed(_nonManagersPager).As(NonManagersPagerContainer)))
                    .Gap(Theme::kGroupGap));
 }
 

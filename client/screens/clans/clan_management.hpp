@@ -41,7 +41,7 @@ public:
     explicit ClanManagementInvitePlayersScene(StackRef stack);
 
     engine::ButtonRef PendingInvitesBtn, SearchBtn;
-    engine::ObjectRef FriendsContainer, SearchResults;
+    engine::ObjectRef FriendsContainer, FriendsPager, SearchResults;
     engine::InputFieldRef SearchBox;
 
     static void Open(StackRef stack);
@@ -97,7 +97,7 @@ public:
 
     explicit ClanManagementManagersScene(StackRef stack);
 
-    engine::ObjectRef ManagersContainer, NonManagersContainer;
+    engine::ObjectRef ManagersContainer, NonManagersContainer, NonManagersPagerContainer;
 
     static void Open(StackRef stack);
     void Refresh();

@@ -103,7 +103,7 @@ void ClanScene::Build() {
                    .As(ManagerSection),
                Section("About",
                        CardPanel(Paragraph({TaglineLabel, ""}), Paragraph({BioLabel, ""}), Paragraph({LinkLabel, ""}))),
-               Section("Members", List().As(MembersContainer), Embed(_paging)),
+               Section("Members", List().As(MembersContainer), Embed(_paging).As(MembersPagingContainer)),
                Section("Past clan wars", List().As(PastWarPerformanceContainer)))
             .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kWideDialogWidth);

@@ -26,8 +26,8 @@ public:
     ClanForClient Data;
 
     engine::ImageRef ProfileImage, Icon;
-    engine::ObjectRef PictureSection, IconSection, MembersContainer, PastWarPerformanceContainer, RecoverClanSection,
-        JoinOpenSection, InvitedToClanSection, ManagerSection;
+    engine::ObjectRef PictureSection, IconSection, MembersContainer, MembersPagingContainer,
+        PastWarPerformanceContainer, RecoverClanSection, JoinOpenSection, InvitedToClanSection, ManagerSection;
     engine::LabelRef ClanNameLabel, NumMembersLabel, TaglineLabel, LinkLabel, CreatedLabel, BioLabel, WarRatingLabel;
     engine::ButtonRef ViewOnWebsiteBtn, ClanForumBtn, LeaveClanBtn, RecoverClanBtn, JoinOpenBtn, AcceptInviteBtn,
         DeclineInviteBtn, InvitePlayersBtn, PlayerTitlesBtn, RemovePlayersBtn, ChangeManagersBtn, EditClanBtn,

@@ -222,16 +222,17 @@ ImageChooserScene::ImageChooserScene(StackRef stack, std::string header, std::st
       _deleteOpt(std::move(deleteOpt)) {}
 
 void ImageChooserScene::Build() {
-    DialogFrame(_header, CloseBtn, Paragraph(_intro),
-                Actions(DangerButton(DeleteBtn, "Delete existing").Hidden(!_deleteOpt),
-                        GhostButton(CancelBtn, "Cancel"), PrimaryButton(ChooseBtn, "Pick image").WithIcon("upload")));
+    DialogFrame(
+        _header, CloseBtn, Paragraph(_intro),
+        Actions(DangerButton(DeleteExistingBtn, "Delete existing").Hidden(!_deleteOpt),
+                GhostButton(CancelBtn, "Cancel"), PrimaryButton(PickImageBtn, "Pick image").WithIcon("upload")));
     CancelBtn->Clicked.Add(*this, [this] { Close(); });
-    ChooseBtn->Clicked.Add(*this, [this] {
+    PickImageBtn->Clicked.Add(*this, [this] {
         // The size is looked at before the file is read, and nothing here decodes it.
         FilePicker::BrowseForLimitedFile("Select Image", {"png", "jpg", "jpeg"}, _maxBytes,
                                          Bind([this](FilePicker::LimitedFile file) { Received(std::move(file)); }));
     });
-    DeleteBtn->Clicked.Add(*this, [this] {
+    DeleteExistingBtn->Clicked.Add(*this, [this] {
         if (_deleteOpt) {
             _deleteOpt(Bind([this] { Close(); }));
         }

@@ -45,7 +45,7 @@ public:
     ImageChooserScene(StackRef stack, std::string header, std::string intro, std::size_t maxBytes, Upload upload,
                       std::function<void(Action done)> deleteOpt);
 
-    engine::ButtonRef ChooseBtn, DeleteBtn, CancelBtn;
+    engine::ButtonRef PickImageBtn, DeleteExistingBtn, CancelBtn;
 
     /// The chooser explains the errors it knows; false for any other.
     bool HandleError(const Reply<>& reply);
