@@ -5,7 +5,6 @@
 
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
-#include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/clans/clan_details.hpp"
 #include "client/screens/clans/clan_management.hpp"
 #include "client/screens/clans/clan_scene.hpp"
@@ -20,6 +19,7 @@
 #include "server/net/server_core.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
 
@@ -39,48 +39,10 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 }
 
 /// Two players on devices of their own, one after the other, against the game server on this machine.
-struct AClan : testing::Test {
-    test::TempDir ServerData, Files;
-    std::unique_ptr<server::GameServer> Server;
-    std::optional<test::TestApp> App;
+struct AClan : test::OnlineFixture {
+    test::TempDir Files;
 
-    AClan() {
-        server::ServerOptions options;
-        options.DataDir = ServerData.Path();
-        options.Hashing = server::HashCost::Least;
-        options.Workers = 2;
-        Server = std::make_unique<server::GameServer>(options);
-        Server->Start();
-    }
-
-    ~AClan() override {
-        FilePicker::SetPathForTests(std::nullopt);
-        App.reset();
-        Server->Stop();
-    }
-
-    test::TestApp& Start() {
-        App.reset();
-        DeploymentSettings settings;
-        settings.Server = fmt::format("http://127.0.0.1:{}/", Server->Port());
-        settings.StaticFiles = settings.Server;
-        settings.DynamicFiles = settings.Server;
-        settings.WebSite = "http://127.0.0.1/";
-        App.emplace(test::kDesktopScreen, Options(), settings);
-        return *App;
-    }
-
-    test::TestApp& Game() { return *App; }
-
-    void Await() {
-        Game().Ui.WaitUntil([this] { return !Game().WaitText(); }, TimeSpan::FromSeconds(20));
-        Game().Settle();
-    }
-
-    void Click(const test::Target& target) {
-        Game().Click(target);
-        Await();
-    }
+    ~AClan() override { FilePicker::SetPathForTests(std::nullopt); }
 
     /// Says yes to the question that is showing, which must hold the text.
     void Confirm(std::string_view question) {
@@ -93,20 +55,6 @@ struct AClan : testing::Test {
         Click("Okay");
     }
 
-    void SignUp(const std::string& name, const std::string& email) {
-        Click("AccountBtn");
-        Click("Sign in");
-        Click("Create a free account");
-        SignUpScene& signUp = Game().Shown<SignUpScene>();
-        Game().Fill(signUp.NameBox, name);
-        Game().Fill(signUp.EmailBox, email);
-        Game().Fill(signUp.Password1Box, kPassword);
-        Game().Fill(signUp.Password2Box, kPassword);
-        Click("Sign up");
-        Click("Okay");
-        ASSERT_TRUE(SignIn::IsSignedInFull());
-    }
-
     void SignInAs(const std::string& email) {
         Click("AccountBtn");
         Click("Sign in");
@@ -115,14 +63,6 @@ struct AClan : testing::Test {
         Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, kPassword);
         Click("Sign in");
         ASSERT_TRUE(SignIn::IsSignedInFull());
-    }
-
-    void BackToMenu() {
-        for (int i = 0; i < 8 && Game().SceneName() != "Main Menu"; ++i) {
-            Game().Press(engine::KeyCode::Escape);
-            Await();
-        }
-        ASSERT_EQ(Game().SceneName(), "Main Menu");
     }
 
     /// The clan of the player, as the server has it.
@@ -159,11 +99,11 @@ struct AClan : testing::Test {
 TEST_F(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
     // Bob only signs up; Ada will invite him.
     Start();
-    SignUp("Bob Clans", "bob@clans.example");
+    SignUp("Bob Clans", "bob@clans.example", kPassword);
     const PlayerIDType bob = SignIn::CurrentPlayer().ID;
 
     Start();
-    SignUp("Ada Clans", "ada@clans.example");
+    SignUp("Ada Clans", "ada@clans.example", kPassword);
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
     Server->Core().Db.Write(
         [&](server::Transaction& db) { server::Coins(db).Grant(ada, 1000, server::CoinMovement::FreeGift); });
