@@ -1,11 +1,14 @@
 #include "client/screens/clans/clan_details.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "client/screens/account/profile/change_profile_scene.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/graphics/bitmap.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
@@ -14,6 +17,26 @@
 namespace quorvel {
 
 using namespace engine;
+
+namespace {
+
+/// A picture larger than the page shows is scaled down to fit before it is sent. What claims more pixels than a
+/// picture may have is never decoded: it goes as it is, for the server to refuse.
+Bytes FitWithin(Bytes image, std::pair<int, int> most, bool png) {
+    const std::optional<Bitmap> decoded = Bitmap::Decode(image);
+    if (!decoded || (decoded->Width() <= most.first && decoded->Height() <= most.second)) {
+        return image;
+    }
+    const double scale = std::min(static_cast<double>(most.first) / decoded->Width(),
+                                  static_cast<double>(most.second) / decoded->Height());
+    // Rounded down, so that the result never exceeds the limit; never below a pixel.
+    const Vector2Int size{std::max(1, static_cast<int>(decoded->Width() * scale)),
+                          std::max(1, static_cast<int>(decoded->Height() * scale))};
+    const Bitmap scaled = decoded->Scaled(size);
+    return png ? scaled.EncodePng() : scaled.EncodeJpeg();
+}
+
+}  // namespace
 
 // The details.
 
@@ -88,7 +111,7 @@ std::string ClanManagementDetailsScene::IconIntro() {
 void ClanManagementDetailsScene::ChangeImage(bool icon) {
     const auto& request = icon ? Message::StoreClanIconAsync : Message::StoreClanImageAsync;
     const auto upload = Bind([this, icon, &request](Bytes image, Action done) {
-        request(SignIn::AuthOpt(), std::move(image),
+        request(SignIn::AuthOpt(), FitWithin(std::move(image), icon ? Clan::IconSize : ClanData::ImageSize, icon),
                 WaitDialogVM::During(
                     Stack(), icon ? "Uploading icon..." : "Uploading image...",
                     icon ? "StoreClanIcon" : "StoreClanImage", Bind([this, done](const Reply<>& reply) {

@@ -151,12 +151,19 @@ TEST_F(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
     FilePicker::SetPathForTests(Files.Path() / "empty.png");
     Click("Pick image");
     Dismiss("That file is invalid.");
-    WriteFile(Files.Path() / "wolf.png", Png(300, 200));
+    WriteFile(Files.Path() / "wolf.png", Png(900, 600));
     FilePicker::SetPathForTests(Files.Path() / "wolf.png");
     Click("Pick image");
     ASSERT_EQ(Game().SceneName(), "Clan: <b>Wolves</b> [url]x[/url]");
     EXPECT_EQ(Page().Data.ClanData.ImageIncre, 1);
     EXPECT_TRUE(Page().PictureSection->IsActiveInHierarchy());
+    // It was scaled down to the size that the page shows before it went.
+    const std::filesystem::path stored = ServerData.Path() / "files" / ClanData::ImageUrlFromIncre("s3/", clan, 1);
+    std::ifstream in(stored, std::ios::binary);
+    const std::vector<std::uint8_t> kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::optional<engine::Bitmap> picture = engine::Bitmap::Decode(kept);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->Size(), (engine::Vector2Int{300, 200}));
 
     // Inviting Bob, found by his name.
     Click("Invite players");
