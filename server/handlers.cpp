@@ -36,6 +36,7 @@ void AddHandlers(ServerCore& core) {
     AddForumHandlers(core);
     AddMailHandlers(core);
     AddClanHandlers(core);
+    AddClanWarHandlers(core);
 }
 
 }  // namespace quorvel::server

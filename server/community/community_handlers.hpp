@@ -12,5 +12,7 @@ void AddForumHandlers(ServerCore& core);
 void AddMailHandlers(ServerCore& core);
 /// Clans: founding, joining, managing and their forum, and the Idle mode's requests for help from one's clan.
 void AddClanHandlers(ServerCore& core);
+/// Clan wars: seasons, timeslots and their sign-ups, the games they make, territories, ranks and their rewards.
+void AddClanWarHandlers(ServerCore& core);
 
 }  // namespace quorvel::server

@@ -467,6 +467,87 @@ const std::vector<Migration>& SchemaMigrations() {
             CREATE INDEX kelv_clan_requests_by_clan ON kelv_clan_requests (clan, filled, id);
             CREATE INDEX kelv_clan_requests_by_account ON kelv_clan_requests (account, created);
         )"},
+        // Clan wars: seasons with their settings and end, the clans taking part with their colours, timeslots and
+        // who signed up for which template, the games made (a free win has no game), who played for which clan in
+        // a season, the territories earned, and each player's acknowledgement or claim of a rank or territory.
+        // A claim's key holds at most one row, so that a reward is collected once whichever device asks.
+        {16, R"(
+            CREATE TABLE clan_wars (
+                id INTEGER PRIMARY KEY,
+                created INTEGER NOT NULL,
+                ends INTEGER NOT NULL,
+                next_update INTEGER NOT NULL,
+                finished INTEGER,
+                settings TEXT NOT NULL,
+                templates TEXT NOT NULL,
+                thumbnail_rev INTEGER NOT NULL DEFAULT 0
+            );
+            CREATE TABLE clan_war_clans (
+                war INTEGER NOT NULL REFERENCES clan_wars (id),
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                color INTEGER,
+                home_territory INTEGER,
+                unassigned_wins INTEGER NOT NULL DEFAULT 0,
+                PRIMARY KEY (war, clan)
+            );
+            CREATE TABLE clan_war_timeslots (
+                id INTEGER PRIMARY KEY,
+                war INTEGER NOT NULL REFERENCES clan_wars (id),
+                created INTEGER NOT NULL,
+                start_time INTEGER NOT NULL,
+                started INTEGER NOT NULL DEFAULT 0,
+                no_games_made_for TEXT NOT NULL DEFAULT '{}',
+                templates TEXT NOT NULL,
+                UNIQUE (war, start_time)
+            );
+            CREATE TABLE clan_war_signups (
+                timeslot INTEGER NOT NULL REFERENCES clan_war_timeslots (id),
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                template INTEGER NOT NULL,
+                at INTEGER NOT NULL,
+                PRIMARY KEY (timeslot, account)
+            );
+            CREATE TABLE clan_war_games (
+                id INTEGER PRIMARY KEY,
+                war INTEGER NOT NULL REFERENCES clan_wars (id),
+                timeslot INTEGER NOT NULL REFERENCES clan_war_timeslots (id),
+                template INTEGER NOT NULL,
+                game INTEGER,
+                team_size INTEGER NOT NULL,
+                players TEXT NOT NULL,
+                winning_clan INTEGER,
+                territory INTEGER,
+                counted INTEGER NOT NULL DEFAULT 0
+            );
+            CREATE INDEX clan_war_games_by_timeslot ON clan_war_games (timeslot);
+            CREATE INDEX clan_war_games_undecided ON clan_war_games (winning_clan, game);
+            CREATE TABLE clan_war_plays (
+                war INTEGER NOT NULL REFERENCES clan_wars (id),
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                last_day INTEGER NOT NULL,
+                PRIMARY KEY (war, account)
+            );
+            CREATE TABLE clan_war_territories (
+                war INTEGER NOT NULL REFERENCES clan_wars (id),
+                territory INTEGER NOT NULL,
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                earned INTEGER NOT NULL,
+                ordinal INTEGER NOT NULL,
+                contributors TEXT NOT NULL,
+                metadata TEXT NOT NULL,
+                PRIMARY KEY (war, territory)
+            );
+            CREATE TABLE clan_war_claims (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                war INTEGER NOT NULL REFERENCES clan_wars (id),
+                territory INTEGER NOT NULL,
+                rewarded INTEGER NOT NULL,
+                at INTEGER NOT NULL,
+                PRIMARY KEY (account, war, territory)
+            );
+        )"},
     };
     return kSteps;
 }
