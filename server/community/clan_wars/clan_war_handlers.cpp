@@ -72,9 +72,8 @@ void AddClanWarHandlers(ServerCore& core) {
         return std::optional(ClanWars(guest.Request.Server, guest.Db, guest.Request.AfterCommit).List());
     });
     table.OnOwn(Message::GetClanWarAsync, [](Call& call, const Auth& authOpt, std::optional<int> war) {
-        return ReadAs(call, authOpt, [&](ClanWars& wars, std::optional<PlayerIDType> viewer) {
-            return wars.Get(war, viewer);
-        });
+        return ReadAs(call, authOpt,
+                      [&](ClanWars& wars, std::optional<PlayerIDType> viewer) { return wars.Get(war, viewer); });
     });
     table.OnOwn(Message::GetClanWarMapAsync, [](Call& call, const Auth& authOpt, int war) {
         return ReadAs(call, authOpt, [&](ClanWars& wars, std::optional<PlayerIDType>) { return wars.Map(war); });
@@ -113,10 +112,9 @@ void AddClanWarHandlers(ServerCore& core) {
                     });
                 });
     // Anyone may follow a timeslot: what it pushes is what its page shows to everybody once it has started.
-    core.Sockets.Allow(ClanWars::kTimeslotChannel,
-                       [](Transaction&, std::optional<PlayerIDType>, const std::string&) {
-                           return std::optional<ErrorTypes>();
-                       });
+    core.Sockets.Allow(ClanWars::kTimeslotChannel, [](Transaction&, std::optional<PlayerIDType>, const std::string&) {
+        return std::optional<ErrorTypes>();
+    });
     StartClanWarTimer(core);
 }
 

@@ -95,9 +95,8 @@ std::string RewardsJson(const std::vector<ClanWarReward>& rewards) {
         if (json.size() > 1) {
             json += ",";
         }
-        json += reward.EarnedFromRank()
-                    ? fmt::format(R"({{"RankMin":{},"RankMax":{},)", reward.RankMin, reward.RankMax)
-                    : fmt::format(R"({{"NumTerritories":{},)", reward.NumTerritories);
+        json += reward.EarnedFromRank() ? fmt::format(R"({{"RankMin":{},"RankMax":{},)", reward.RankMin, reward.RankMax)
+                                        : fmt::format(R"({{"NumTerritories":{},)", reward.NumTerritories);
         json += fmt::format(R"("Type":"{}","Value":{}}})", TypeName(reward.Type), reward.Value);
     }
     return json + "]";
@@ -145,9 +144,8 @@ int ClanWars::StartSeason(const std::string& settings, const std::vector<Templat
     for (const TemplateIDType id : templates) {
         Templates(_db).Get(id);
     }
-    _db.Execute(
-        "INSERT INTO clan_wars (created, ends, next_update, settings, templates) VALUES (?, ?, ?, ?, ?)",
-        {start.Ticks(), (start + length).Ticks(), start.Ticks(), settings, WriteTemplates(templates)});
+    _db.Execute("INSERT INTO clan_wars (created, ends, next_update, settings, templates) VALUES (?, ?, ?, ?, ?)",
+                {start.Ticks(), (start + length).Ticks(), start.Ticks(), settings, WriteTemplates(templates)});
     const int war = static_cast<int>(_db.LastInsertRowID());
     if (const std::optional<Season> season = FindSeason(war)) {
         CreateTimeslot(*season, NextStart(season->War, start), start);
@@ -199,8 +197,8 @@ std::vector<ClanWarInfo> ClanWars::List() {
     }
     const std::vector<Clan> clans = Clans(_db).All();
     for (ClanWarInfo& info : infos) {
-        const std::optional<std::int64_t> winner = _db.Integer(
-            "SELECT clan FROM clan_war_final_ranks WHERE war = ? AND rank = 1", {std::int64_t{info.WarID}});
+        const std::optional<std::int64_t> winner =
+            _db.Integer("SELECT clan FROM clan_war_final_ranks WHERE war = ? AND rank = 1", {std::int64_t{info.WarID}});
         if (!winner) {
             continue;
         }
@@ -227,9 +225,9 @@ void ClanWars::CreateTimeslot(const Season& season, DateTime start, DateTime now
 }
 
 std::optional<int> ClanWars::OpenTimeslot(int war) {
-    const auto id = _db.Integer(
-        "SELECT id FROM clan_war_timeslots WHERE war = ? AND started = 0 ORDER BY start_time LIMIT 1",
-        {std::int64_t{war}});
+    const auto id =
+        _db.Integer("SELECT id FROM clan_war_timeslots WHERE war = ? AND started = 0 ORDER BY start_time LIMIT 1",
+                    {std::int64_t{war}});
     return id ? std::optional(static_cast<int>(*id)) : std::nullopt;
 }
 
@@ -379,8 +377,9 @@ void ClanWars::StartTimeslot(const Season& season, const ClanWarTimeslot& timesl
     for (auto& [templateNumber, clans] : byTemplate) {
         const TemplateIDType templateID(templateNumber);
         const std::shared_ptr<const GameTemplate> played = Templates(_db).Find(templateID);
-        const int teamSize =
-            played && played->TeamGame() != TeamConfiguration::NoTeams ? std::max(2, played->AtStartDivideIntoTeamsOf) : 1;
+        const int teamSize = played && played->TeamGame() != TeamConfiguration::NoTeams
+                                 ? std::max(2, played->AtStartDivideIntoTeamsOf)
+                                 : 1;
         // Teams are made within a clan; a clan's players too few for a whole team get no game.
         std::vector<std::pair<ClanIDType, std::vector<PlayerIDType>>> teams;
         for (auto& [clan, players] : clans) {
@@ -564,12 +563,14 @@ void ClanWars::CountWin(const Season& season, ClanIDType clan, DateTime now) {
     Join(war, clan);
     _db.Execute("UPDATE clan_war_clans SET unassigned_wins = unassigned_wins + 1 WHERE war = ? AND clan = ?",
                 {std::int64_t{war}, Id(clan)});
-    const int held = static_cast<int>(
-        _db.Integer("SELECT COUNT(*) FROM clan_war_territories WHERE war = ? AND clan = ?", {std::int64_t{war}, Id(clan)})
-            .value_or(0));
-    const int wins = static_cast<int>(_db.Integer("SELECT unassigned_wins FROM clan_war_clans WHERE war = ? AND clan = ?",
-                                                  {std::int64_t{war}, Id(clan)})
-                                          .value_or(0));
+    const int held =
+        static_cast<int>(_db.Integer("SELECT COUNT(*) FROM clan_war_territories WHERE war = ? AND clan = ?",
+                                     {std::int64_t{war}, Id(clan)})
+                             .value_or(0));
+    const int wins =
+        static_cast<int>(_db.Integer("SELECT unassigned_wins FROM clan_war_clans WHERE war = ? AND clan = ?",
+                                     {std::int64_t{war}, Id(clan)})
+                             .value_or(0));
     const int needed = season.War.WinsNeededForNextTerritory(held);
     if (wins < needed) {
         return;
@@ -616,8 +617,8 @@ void ClanWars::CountWin(const Season& season, ClanIDType clan, DateTime now) {
     // The wins not yet spent on a territory earn this one, and their winners are its contributors.
     std::vector<PlayerIDType> contributors;
     std::string games = "[";
-    for (const ClanWarGame& game : Games("war = ? AND winning_clan = ? AND counted = 1 AND territory IS NULL",
-                                         {std::int64_t{war}, Id(clan)})) {
+    for (const ClanWarGame& game :
+         Games("war = ? AND winning_clan = ? AND counted = 1 AND territory IS NULL", {std::int64_t{war}, Id(clan)})) {
         for (const auto& [player, playerClan] : game.PlayersDict()) {
             if (playerClan == clan && std::ranges::find(contributors, player) == contributors.end()) {
                 contributors.push_back(player);
@@ -679,8 +680,8 @@ void ClanWars::Finish(const Season& season, DateTime now) {
             "FROM clan_war_clans c WHERE c.war = ? ORDER BY c.clan",
             {std::int64_t{war}});
         while (rows.executeStep()) {
-            standings.push_back({ClanIDType(rows.getColumn(0).getInt()), rows.getColumn(1).getInt(),
-                                 rows.getColumn(2).getInt()});
+            standings.push_back(
+                {ClanIDType(rows.getColumn(0).getInt()), rows.getColumn(1).getInt(), rows.getColumn(2).getInt()});
         }
     }
     std::ranges::stable_sort(standings, [](const Standing& a, const Standing& b) {
@@ -846,14 +847,14 @@ std::optional<GetClanWarReturn> ClanWars::Get(std::optional<int> war, std::optio
     }
     reply.YourClanOpt = Entry(season->War.ID, *clan);
     if (reply.YourClanOpt) {
-        reply.YourClanTerritories = static_cast<int>(
-            _db.Integer("SELECT COUNT(*) FROM clan_war_territories WHERE war = ? AND clan = ?",
-                        {std::int64_t{season->War.ID}, Id(*clan)})
-                .value_or(0));
-        reply.YourClanUnassignedWins = static_cast<int>(
-            _db.Integer("SELECT unassigned_wins FROM clan_war_clans WHERE war = ? AND clan = ?",
-                        {std::int64_t{season->War.ID}, Id(*clan)})
-                .value_or(0));
+        reply.YourClanTerritories =
+            static_cast<int>(_db.Integer("SELECT COUNT(*) FROM clan_war_territories WHERE war = ? AND clan = ?",
+                                         {std::int64_t{season->War.ID}, Id(*clan)})
+                                 .value_or(0));
+        reply.YourClanUnassignedWins =
+            static_cast<int>(_db.Integer("SELECT unassigned_wins FROM clan_war_clans WHERE war = ? AND clan = ?",
+                                         {std::int64_t{season->War.ID}, Id(*clan)})
+                                 .value_or(0));
     }
     // News that this player has not acknowledged: the clan's final ranks in every season, and its territories in
     // this one.
@@ -886,8 +887,8 @@ std::optional<GetClanWarReturn> ClanWars::Get(std::optional<int> war, std::optio
 std::optional<ClanWarFinalRankInfo> ClanWars::FinalRankInfo(int war, ClanIDType clan,
                                                             std::optional<PlayerIDType> viewer) {
     const std::optional<Season> season = FindSeason(war);
-    const auto rank = _db.Integer("SELECT rank FROM clan_war_final_ranks WHERE war = ? AND clan = ?",
-                                  {std::int64_t{war}, Id(clan)});
+    const auto rank =
+        _db.Integer("SELECT rank FROM clan_war_final_ranks WHERE war = ? AND clan = ?", {std::int64_t{war}, Id(clan)});
     Require(season && rank, ErrorTypes::KeyNotFound);
     return ClanWarFinalRankInfo{.Claimed = ClaimedBy(viewer, war, kFinalRankClaim),
                                 .FinalRank = static_cast<int>(*rank),
@@ -991,10 +992,10 @@ void ClanWars::Claim(PlayerIDType player, const std::vector<int>& finalRanks,
                      TimeZk::UtcNow().Ticks()});
     };
     for (const int war : finalRanks) {
-        Require(_db.Integer("SELECT 1 FROM clan_war_final_ranks WHERE war = ? AND clan = ?",
-                            {std::int64_t{war}, Id(*clan)})
-                    .has_value(),
-                ErrorTypes::KeyNotFound);
+        Require(
+            _db.Integer("SELECT 1 FROM clan_war_final_ranks WHERE war = ? AND clan = ?", {std::int64_t{war}, Id(*clan)})
+                .has_value(),
+            ErrorTypes::KeyNotFound);
         record(war, kFinalRankClaim);
     }
     for (const auto& [war, ids] : territories) {

@@ -7,13 +7,13 @@
 #include "server/net/server_core.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/model/settings/game_template.hpp"
-#include "shared/protocol/messaging/message_frame.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/messaging/message_frame.hpp"
 #include "shared/protocol/requests/clan_war_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
-#include "shared/protocol/requests/connection_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
 
 namespace quorvel::test {
@@ -25,11 +25,10 @@ using testing::SizeIs;
 
 /// A season on the grid map: a territory for every win, an hour between timeslots, and rewards for ranks and for
 /// the first territory.
-constexpr const char* kSettings =
-    R"({"WinsPerTerritory":[1],"MinutesBetweenTimeslots":60,"MapID":4242,"Rewards":[)"
-    R"({"RankMin":1,"RankMax":1,"Type":"EpicArtifact","Value":1},)"
-    R"({"RankMin":2,"RankMax":3,"Type":"EveryPower","Value":2},)"
-    R"({"NumTerritories":1,"Type":"APBoost","Value":0.1}]})";
+constexpr const char* kSettings = R"({"WinsPerTerritory":[1],"MinutesBetweenTimeslots":60,"MapID":4242,"Rewards":[)"
+                                  R"({"RankMin":1,"RankMax":1,"Type":"EpicArtifact","Value":1},)"
+                                  R"({"RankMin":2,"RankMax":3,"Type":"EveryPower","Value":2},)"
+                                  R"({"NumTerritories":1,"Type":"APBoost","Value":0.1}]})";
 
 class ClanWarsTest : public GamesTest {
 protected:
@@ -150,9 +149,9 @@ TEST_F(ClanWarsTest, ATimeslotMatchesClansIntoRealGamesAndEachWinEarnsATerritory
     EXPECT_EQ(before.HiddenQueued.at(Template), 2);
 
     SocketClient follower(Port());
-    ASSERT_THAT(*follower.Ask(Message::SubscribeAsync, std::vector<std::string>{fmt::format("Timeslot_{}", slot)})
-                     .Value,
-                IsEmpty());
+    ASSERT_THAT(
+        *follower.Ask(Message::SubscribeAsync, std::vector<std::string>{fmt::format("Timeslot_{}", slot)}).Value,
+        IsEmpty());
     Process(DateTime::Utc({2030, 3, 4, 11, 0, 1}));
 
     // Three clans of one player each: one game, and a free win for the one left over. The push names everybody.
@@ -243,8 +242,7 @@ TEST_F(ClanWarsTest, RewardsAreClaimedOncePerRankOrTerritoryWhateverTheDevice) {
     Process(DateTime::Utc({2030, 3, 4, 11, 0}));
     Process(Start + TimeSpan::FromDays(7));  // the season ends; the next begins
 
-    const GetClanWarReturn ended =
-        Client->Ask(Message::GetClanWarAsync, Ann.Login(), std::optional(War)).Value.value();
+    const GetClanWarReturn ended = Client->Ask(Message::GetClanWarAsync, Ann.Login(), std::optional(War)).Value.value();
     ASSERT_TRUE(ended.War.FinishedDate);
     EXPECT_FALSE(ended.ActiveTimeSlotOpt);
     ASSERT_THAT(ended.UnclaimedFinalRanks, SizeIs(1));
@@ -258,9 +256,8 @@ TEST_F(ClanWarsTest, RewardsAreClaimedOncePerRankOrTerritoryWhateverTheDevice) {
     EXPECT_EQ(seasons.front().WinningClanNameOpt, "Wolves");
 
     // Another device of Ann's, with a login of its own.
-    const Auth phone = EncodedAuth(Ann.Email, Core().Db.Write([&](server::Transaction& db) {
-        return server::Accounts(db).IssueToken(Ann.ID);
-    }));
+    const Auth phone = EncodedAuth(
+        Ann.Email, Core().Db.Write([&](server::Transaction& db) { return server::Accounts(db).IssueToken(Ann.ID); }));
     const Dictionary<int, std::vector<TerritoryIDType>> none;
     const Dictionary<int, std::vector<TerritoryIDType>> territory{{War, {earned}}};
     EXPECT_FALSE(Client->Ask(Message::ClanWarClaimAsync, Ann.Login(), std::vector<int>{War}, none, true).Error);
