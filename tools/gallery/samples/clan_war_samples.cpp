@@ -36,7 +36,8 @@ MapIDType WarMap() {
 std::vector<TerritoryIDType> SomeTerritories() {
     test::InstallPackagedMaps();
     std::vector<TerritoryIDType> ids;
-    for (const TerritoryIDType id : Keys(test::PackagedMap(WarMap())->Territories)) {
+    const std::shared_ptr<const MapDetails> map = test::PackagedMap(WarMap());
+    for (const TerritoryIDType id : Keys(map->Territories)) {
         ids.push_back(id);
     }
     return ids;
@@ -169,11 +170,12 @@ const Sample kSeasonsEmpty("clan-wars/seasons-empty", [](Driver& ui) {
     client.Settle();
 });
 
-void OpenSeason(Driver& ui, GetClanWarReturn data) {
+TestClient& OpenSeason(Driver& ui, GetClanWarReturn data) {
     TestClient& client = AsAda(ui);
     ClanWarScene::Init(std::nullopt, client.Stack());
     client.Server.Take(Message::GetClanWarAsync).Answer(std::optional(std::move(data)));
     client.Settle();
+    return client;
 }
 
 const Sample kSeasonPage("clan-wars/season", [](Driver& ui) { OpenSeason(ui, WarReturn(true)); });
@@ -187,8 +189,13 @@ const Sample kSeasonFinished("clan-wars/season-finished", [](Driver& ui) {
 });
 
 const Sample kNews("clan-wars/news", [](Driver& ui) {
+    // The client first, which starts the caches afresh, then the maps they find.
+    TestClient& client = AsAda(ui);
     test::InstallPackagedMaps();
-    OpenSeason(ui, WarReturn(true, true));
+    ClanWarScene::Init(std::nullopt, client.Stack());
+    client.Server.Take(Message::GetClanWarAsync).Answer(std::optional(WarReturn(true, true)));
+    ui.WaitUntil([&] { return client.Showing<ClanWarNewsDialog>() != nullptr; });
+    client.Settle();
 });
 
 const Sample kRewards("clan-wars/rewards", [](Driver& ui) {

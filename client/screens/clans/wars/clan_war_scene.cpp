@@ -88,15 +88,21 @@ void ClanWarsScene::Build() {
     for (const ClanWarInfo& season : _seasons) {
         ImageRef thumbnail;
         ObjectRef winnerRow;
-        ListRow(Picture(thumbnail).Size(kThumbWidth, kThumbHeight).Radius(Theme::kControlRadius).Named("Thumbnail"),
-                PrimaryButton("View", Bind([this, id = season.WarID] { LoadSeason(id); })).Small().MinWidth(kViewWidth),
-                Column(Paragraph(ClanWar::SeasonName(season.WarID)).Bold(),
-                       season.WinningClanNameOpt ? Row().As(winnerRow).Gap(Theme::kItemGap) : Caption("In progress"))
-                    .Gap(Theme::kTightGap)
-                    .Grow())
+        // A season whose picture the server has not drawn shows the clan wars' emblem instead.
+        const bool drawn = season.ThumbnailRev > 0;
+        ListRow(
+            drawn ? Picture(thumbnail).Size(kThumbWidth, kThumbHeight).Radius(Theme::kControlRadius).Named("Thumbnail")
+                  : IconTile("shield").Named("Thumbnail"),
+            PrimaryButton("View", Bind([this, id = season.WarID] { LoadSeason(id); })).Small().MinWidth(kViewWidth),
+            Column(Paragraph(ClanWar::SeasonName(season.WarID)).Bold(),
+                   season.WinningClanNameOpt ? Row().As(winnerRow).Gap(Theme::kItemGap) : Caption("In progress"))
+                .Gap(Theme::kTightGap)
+                .Grow())
             .Named("row")
             .AddTo(*MainContainer);
-        ImageUtility::SetSpriteFromUrl(*thumbnail, ClanWarScene::ThumbnailUrl(season.WarID, season.ThumbnailRev));
+        if (drawn) {
+            ImageUtility::SetSpriteFromUrl(*thumbnail, ClanWarScene::ThumbnailUrl(season.WarID, season.ThumbnailRev));
+        }
         if (season.WinningClanNameOpt && season.WinningClanOpt) {
             MiniProfile::AddClanIcon(Stack(), *season.WinningClanOpt, *season.WinningClanNameOpt,
                                      season.WinningClanIconIncre.value_or(0), *winnerRow, false);
@@ -122,8 +128,8 @@ void ClanWarScene::Build() {
                                  .Size(kPageThumbWidth, kPageThumbHeight)
                                  .Radius(Theme::kControlRadius)
                                  .Named("Thumbnail"),
-                             Column(Heading({StatusLabel, ""}), Paragraph({YourClanStatusLabel, ""}),
-                                    Caption({SettingsLabel, ""}))
+                             Column(Heading({HeaderLabel, ""}), Paragraph({StatusLabel, ""}).Bold(),
+                                    Paragraph({YourClanStatusLabel, ""}), Caption({SettingsLabel, ""}))
                                  .Gap(Theme::kTightGap)
                                  .Grow())
                              .Gap(Theme::kGroupGap)),
@@ -182,9 +188,12 @@ void ClanWarScene::Refresh(bool startInterval, Action cont) {
 
 void ClanWarScene::Fill(bool startInterval) {
     const ClanWar& war = _data.War;
-    GetScene()->SetName(ClanWar::SeasonName(war.ID));
+    HeaderLabel->SetText(ClanWar::SeasonName(war.ID));
     StatusLabel->SetText(war.FinishedDate ? "Finished on " + ToString(*war.FinishedDate) : std::string("In-progress"));
-    ImageUtility::SetSpriteFromUrl(*Thumbnail, ThumbnailUrl(war.ID, war.ThumbnailRev));
+    Thumbnail->Owner().SetActive(war.ThumbnailRev > 0);
+    if (war.ThumbnailRev > 0) {
+        ImageUtility::SetSpriteFromUrl(*Thumbnail, ThumbnailUrl(war.ID, war.ThumbnailRev));
+    }
     YourClanStatusLabel->Owner().SetActive(_data.YourClanOpt.has_value());
     if (_data.YourClanOpt) {
         YourClanStatusLabel->SetText(

@@ -35,7 +35,7 @@ public:
 
     ClanWarScene(StackRef stack, std::optional<int> clanWarID);
 
-    engine::LabelRef StatusLabel, YourClanStatusLabel, ActiveTimeslotLabel, SettingsLabel;
+    engine::LabelRef HeaderLabel, StatusLabel, YourClanStatusLabel, ActiveTimeslotLabel, SettingsLabel;
     engine::ImageRef Thumbnail;
     engine::ObjectRef ActiveTimeslotContainer;
     engine::ButtonRef ActiveTimeslotBtn, MapBtn, RewardsBtn, AllSeasonsBtn, NotifyMeBtn, WikiBtn;

@@ -189,10 +189,10 @@ bool ClanWarTimeslotScene::IsQueued(const GetClanWarTimeslotReturn& data) {
 }
 
 bool ClanWarTimeslotScene::UpdateStatusLabel() {
-    if (!ServerTimeVM::Available()) {
-        StatusLabel->SetText("Loading...");
-    } else if (_data.Timeslot.Started) {
+    if (_data.Timeslot.Started) {
         StatusLabel->SetText("");
+    } else if (!ServerTimeVM::Available()) {
+        StatusLabel->SetText("Loading...");
     } else {
         const TimeSpan left = _data.Timeslot.StartTime.ToUniversalTime() - ServerTimeVM::UtcNow();
         if (left < TimeSpan()) {
