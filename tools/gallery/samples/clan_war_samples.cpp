@@ -302,7 +302,7 @@ const Sample kMap("clan-wars/map", [](Driver& ui) { OpenMap(ui, AsAda(ui)); });
 const Sample kMapTerritory("clan-wars/map-territory", [](Driver& ui) {
     TestClient& client = AsAda(ui);
     OpenMap(ui, client);
-    client.Shown<ClanWarMapScene>().TerritoryClicked(SomeTerritories().front());
+    client.Shown<ClanWarMapScene>().TerritoryClickedHandler(SomeTerritories().front());
     client.Settle();
 });
 

@@ -185,6 +185,10 @@ void ClanWarGamesScene::Build() {
                Column(Heading({ClanNameLabel, RichTextUtility::Literal(_header)}), List().As(MainContainer),
                       Column(Embed(_paging)).As(PagerContainer))
                    .Gap(Theme::kGroupGap));
+    PopulateGames();
+}
+
+void ClanWarGamesScene::PopulateGames() {
     if (_games.empty()) {
         ListRow(Caption("No games")).AddTo(*MainContainer);
         return;

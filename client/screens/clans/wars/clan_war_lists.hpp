@@ -67,6 +67,7 @@ public:
 
 private:
     void Build() override;
+    void PopulateGames();
     void CreateGameRow(engine::Object& parent, const ClanWarGame& game);
 
     ClanIDType _clanID;

@@ -130,7 +130,7 @@ void ClanWarMapScene::MapLoaded() {
         const TerritoryIDType id = territory->TerritoryID;
         territory->RegisterMouseClickListener([this, id](VMEventArgs& args) {
             args.StopPropagation = true;
-            TerritoryClicked(id);
+            TerritoryClickedHandler(id);
         });
         const auto earned = _terrs.find(id);
         const auto color = earned == _terrs.end() ? _clanColors.end() : _clanColors.find(earned->second.ClanID);
@@ -232,7 +232,7 @@ void ClanWarMapScene::Deselect() {
     TerritoryBody->SetActive(false);
 }
 
-void ClanWarMapScene::TerritoryClicked(TerritoryIDType territoryID) {
+void ClanWarMapScene::TerritoryClickedHandler(TerritoryIDType territoryID) {
     if (_map->RootOpt() && _map->VM().IsLoaded()) {
         _map->VM().HighlightTerritories({territoryID}, kHighlightSeconds);
         _map->RootOpt()->Snapshots().GetFromTerritory(territoryID).Apply(*TerritoryImage);

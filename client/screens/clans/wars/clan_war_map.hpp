@@ -29,7 +29,7 @@ public:
     /// The clans of the season, most territories first, and how many each holds.
     static std::vector<std::pair<ClanWarClan, int>> Ranked(const GetClanWarMapReturn& data);
 
-    void TerritoryClicked(TerritoryIDType territory);
+    void TerritoryClickedHandler(TerritoryIDType territory);
     void Deselect();
     void ViewGames(const ClanWarClan& cwc, const std::string& clanName);
     void ViewPlayers(const ClanWarClan& cwc, const std::string& clanName);
