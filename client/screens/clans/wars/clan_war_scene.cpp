@@ -11,6 +11,7 @@
 #include "client/screens/clans/wars/clan_war_map.hpp"
 #include "client/screens/clans/wars/clan_war_rewards.hpp"
 #include "client/screens/clans/wars/clan_war_timeslot.hpp"
+#include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/image_utility.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -190,9 +191,11 @@ void ClanWarScene::Fill(bool startInterval) {
     const ClanWar& war = _data.War;
     HeaderLabel->SetText(ClanWar::SeasonName(war.ID));
     StatusLabel->SetText(war.FinishedDate ? "Finished on " + ToString(*war.FinishedDate) : std::string("In-progress"));
-    Thumbnail->Owner().SetActive(war.ThumbnailRev > 0);
+    // A season whose picture the server has not drawn shows its war map.
     if (war.ThumbnailRev > 0) {
         ImageUtility::SetSpriteFromUrl(*Thumbnail, ThumbnailUrl(war.ID, war.ThumbnailRev));
+    } else {
+        ShowFogMapImage(*Thumbnail, war.MapID(), 0);
     }
     YourClanStatusLabel->Owner().SetActive(_data.YourClanOpt.has_value());
     if (_data.YourClanOpt) {

@@ -13,6 +13,7 @@
 #include "client/platform/openers/games.hpp"
 #include "client/platform/scheduling/counted_actions.hpp"
 #include "client/screens/clans/wars/clan_war_scene.hpp"
+#include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/image_utility.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -281,8 +282,8 @@ void ClanWarTimeslotTemplate::Build() {
                           .Gap(Theme::kTightGap)
                           .As(StartedContainer))
                 .Named("Template"));
-    ImageUtility::SetSpriteFromUrl(*MapThumbnail, ConfigurationVM::Settings().DynamicCDNHttpRoot +
-                                                      MapDetails::FogThumbnail(_info.MapID, _info.MapRevision).Path);
+    // The picture that ships with the game where there is one, else the server's.
+    ShowFogMapImage(*MapThumbnail, _info.MapID, _info.MapRevision);
     TeamTemplateWarning->Owner().SetActive(_info.HasTeams);
     if (_info.HasTeams) {
         TeamTemplateWarning->SetText(TeamText(_info));
