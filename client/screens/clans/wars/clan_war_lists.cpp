@@ -102,25 +102,30 @@ void ClanWarPlayersScene::Build() {
 
 void ClanWarPlayersScene::CreatePlayerRow(Object& parent, PlayerIDType pid, int numGames, int numWins) {
     ObjectRef profile;
-    ListRow(Row().As(profile).Gap(Theme::kTightGap).Grow().Named("mp"),
-            Caption(numWins == 1 ? std::string("1 win") : fmt::format("{} wins", numWins)).MinWidth(kWinsWidth),
-            Caption(numGames == 1 ? std::string("1 game") : fmt::format("{} games", numGames)).MinWidth(kGamesWidth),
-            SecondaryButton("G", Bind([this, pid] {
-                                std::vector<ClanWarGame> games;
-                                for (const ClanWarGame& game : _data.Games) {
-                                    if (game.PlayersDict().contains(pid)) {
-                                        games.push_back(game);
-                                    }
+    // The player above their counts, so that a long name keeps its room on a phone.
+    ListRow(
+        Column(Row().As(profile).Gap(Theme::kTightGap).Named("mp"),
+               Row(Caption(numWins == 1 ? std::string("1 win") : fmt::format("{} wins", numWins)).MinWidth(kWinsWidth),
+                   Caption(numGames == 1 ? std::string("1 game") : fmt::format("{} games", numGames))
+                       .MinWidth(kGamesWidth))
+                   .Named("empty"))
+            .Gap(Theme::kTightGap)
+            .Grow(),
+        SecondaryButton("G", Bind([this, pid] {
+                            std::vector<ClanWarGame> games;
+                            for (const ClanWarGame& game : _data.Games) {
+                                if (game.PlayersDict().contains(pid)) {
+                                    games.push_back(game);
                                 }
-                                const PlayerInfo2* info = InfoOf(_data, pid);
-                                ClanWarGamesScene::Init(
-                                    _clanID, (info ? info->Name : std::string("Player")) + " games", std::move(games),
-                                    _data, _map, [pid](PlayerIDType other, ClanIDType) { return other != pid; },
-                                    Stack());
-                            }))
-                .Small()
-                .MinWidth(kStepWidth)
-                .Named("GamesBtn"))
+                            }
+                            const PlayerInfo2* info = InfoOf(_data, pid);
+                            ClanWarGamesScene::Init(
+                                _clanID, (info ? info->Name : std::string("Player")) + " games", std::move(games),
+                                _data, _map, [pid](PlayerIDType other, ClanIDType) { return other != pid; }, Stack());
+                        }))
+            .Small()
+            .MinWidth(kStepWidth)
+            .Named("GamesBtn"))
         .Named("hamburger")
         .AddTo(parent);
     MiniProfile::AddAll(Stack(), pid, InfoOf(_data, pid), *profile,
