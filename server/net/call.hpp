@@ -22,6 +22,8 @@ struct Origin {
     std::shared_ptr<SocketConnection> Socket;
 };
 
+using AfterCommitActions = std::vector<std::function<void()>>;
+
 /// One message being answered.
 struct Call {
     ServerCore& Server;
@@ -29,7 +31,7 @@ struct Call {
     const HandleMessageContext& Message;
     /// What is to happen once the message's changes are committed, such as telling others of them. Nothing of it
     /// happens when the message fails.
-    std::vector<std::function<void()>> AfterCommit;
+    AfterCommitActions AfterCommit;
 };
 
 /// The answer to a request that carries no login record, or that checks its own.

@@ -1,5 +1,7 @@
 #include "server/net/server_core.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <thread>
 
 #include "shared/foundation/errors/server_exception.hpp"
@@ -18,7 +20,8 @@ int WorkerCount(const ServerOptions& options) {
 /// The server's end of one message: every frame from the other side opens an exchange, and is answered.
 class ServerMessageHandler final : public IMessageHandler {
 public:
-    ServerMessageHandler(ServerCore& core, const Origin& from) : _core(core), _from(from) {}
+    ServerMessageHandler(ServerCore& core, const Origin& from, AfterCommitActions* deferred = nullptr)
+        : _core(core), _from(from), _deferred(deferred) {}
 
     MessagePump* Pump = nullptr;
 
@@ -35,8 +38,12 @@ public:
         Call call{_core, _from, context};
         BinaryIO reply = Pump->StartReply(context);
         _core.Handlers.Handle(call, arguments, reply);
-        for (const auto& then : call.AfterCommit) {
-            then();
+        if (_deferred) {
+            std::ranges::move(call.AfterCommit, std::back_inserter(*_deferred));
+        } else {
+            for (const auto& then : call.AfterCommit) {
+                then();
+            }
         }
         if (_core.Handlers.IsOneWay(context.Header.Type)) {
             return std::nullopt;
@@ -55,6 +62,8 @@ public:
 private:
     ServerCore& _core;
     const Origin& _from;
+    /// Inside a commit that is still to come, what follows the commit waits for it.
+    AfterCommitActions* _deferred;
 };
 
 }  // namespace
@@ -74,12 +83,12 @@ ServerCore::~ServerCore() {
     Db.Drain();
 }
 
-std::optional<Bytes> ServerCore::Answer(ByteSpan frame, const Origin& from) {
+std::optional<Bytes> ServerCore::Answer(ByteSpan frame, const Origin& from, AfterCommitActions* deferred) {
     if (frame.size() > kLargestFrame) {
         return Refuse(frame, ErrorTypes::ArgumentError,
                       fmt::format("A frame of {} bytes is over the limit of {}", frame.size(), kLargestFrame));
     }
-    ServerMessageHandler handler(*this, from);
+    ServerMessageHandler handler(*this, from, deferred);
     MessagePump pump(handler, nullptr);
     handler.Pump = &pump;
     return pump.OnReceiveMessage(frame);
@@ -91,12 +100,13 @@ void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void
         Origin From;
         bool Answered = false;
         std::optional<Bytes> Reply;
+        AfterCommitActions AfterCommit;
     };
     auto answering = std::make_shared<Answering>(Answering{std::move(frame), std::move(from)});
     Db.WriteThen(
         [this, answering](Transaction&) {
             // The handler's own write joins this commit in a savepoint of its own.
-            answering->Reply = Answer(answering->Frame, answering->From);
+            answering->Reply = Answer(answering->Frame, answering->From, &answering->AfterCommit);
             answering->Answered = true;
         },
         [this, answering, then = std::move(then)](std::exception_ptr error) {
@@ -111,6 +121,13 @@ void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void
                     // The reply said what the handler did, and the commit that kept it failed.
                     answering->Reply = Refuse(answering->Frame, ErrorTypes::ServerError, "The change was not saved");
                 }
+            } else if (!answering->AfterCommit.empty()) {
+                // Pushes and the like run on the workers, in order, so that the writer goes on to the next commit.
+                boost::asio::post(Workers, [actions = std::move(answering->AfterCommit)] {
+                    for (const auto& action : actions) {
+                        action();
+                    }
+                });
             }
             then(std::move(answering->Reply));
         });

@@ -52,8 +52,10 @@ public:
         }
     }
 
-    /// The reply to one frame, or nothing for a one-way message. Throws for bytes too few to hold a header.
-    std::optional<Bytes> Answer(ByteSpan frame, const Origin& from);
+    /// The reply to one frame, or nothing for a one-way message. Throws for bytes too few to hold a header. What the
+    /// handler leaves for after its commit runs before this returns, or, when it is answered inside a commit that is
+    /// still to come, joins `deferred`.
+    std::optional<Bytes> Answer(ByteSpan frame, const Origin& from, AfterCommitActions* deferred = nullptr);
 
     /// Answers a frame whose message writes (`HandlerTable::Writes`) inside the store's next commit, holding no
     /// thread while it waits, and hands `then` the reply once the commit is on the disk: nothing for a one-way
