@@ -77,7 +77,7 @@ void DiscussionScene::Build() {
     ScreenPage(
         HeaderTools(TopRightControlPlaceholder()),
         Column(Heading({SubjectLabel, ""}), Notice({PrivateMailPlayersList, ""}, Tone::Neutral).As(PrivateMailPlayers),
-               SwitchRow(WatchThreadToggle, "Watch this thread", "Hear of new replies"),
+               SwitchRow(WatchThreadToggle, "Watch this thread", "Hear of new replies").As(WatchThreadRow),
                Column().Gap(Theme::kGroupGap).As(PostsContainer), Embed(_paging).As(PagingContainer),
                Row(Spacer(), PrimaryButton(ReplyBtn, "Reply").WithIcon("reply")),
                Column(TextArea(ReplyInputField, "Write your reply", 6),
@@ -165,7 +165,7 @@ void DiscussionScene::Init2(std::optional<PublicForum> forumOpt) {
     const Discussion& thread = _discussion->Discussion;
     const bool signedIn = SignIn::IsSignedIn();
     const bool watchable = thread.Type == DiscussionType::PublicForum || thread.Type == DiscussionType::ClanForum;
-    WatchThreadToggle->Owner().Parent()->SetActive(signedIn && watchable);
+    WatchThreadRow->SetActive(signedIn && watchable);
     if (signedIn && watchable) {
         bool watching = false;
         std::string list = _discussion->WatchingOpt.value_or("[]");

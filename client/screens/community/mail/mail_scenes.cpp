@@ -155,12 +155,14 @@ void SearchPrivateDiscussionsScene::Open(StackRef stack, PlayerIDType player) {
 }
 
 void SearchPrivateDiscussionsScene::Build() {
-    ScreenPage(HeaderTools(TopRightControlPlaceholder()), List().As(ThreadsContainer));
+    ScreenPage(HeaderTools(TopRightControlPlaceholder()),
+               Column(Caption(ResultsLabel, fmt::format("{} results", _found.size())), List().As(ResultsContainer))
+                   .Gap(Theme::kItemGap));
     for (const DiscussionInfo& info : _found) {
-        DiscussionRow(Stack(), info, std::nullopt, false).AddTo(*ThreadsContainer);
+        DiscussionRow(Stack(), info, std::nullopt, false).AddTo(*ResultsContainer);
     }
     if (_found.empty()) {
-        EmptyState("mail", "No mail found", "You have not exchanged mail with this player.").AddTo(*ThreadsContainer);
+        EmptyState("mail", "No mail found", "You have not exchanged mail with this player.").AddTo(*ResultsContainer);
     }
 }
 

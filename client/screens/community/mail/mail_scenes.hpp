@@ -56,7 +56,8 @@ class SearchPrivateDiscussionsScene final : public Screen {
 public:
     SearchPrivateDiscussionsScene(StackRef stack, std::vector<DiscussionInfo> found);
 
-    engine::ObjectRef ThreadsContainer;
+    engine::LabelRef ResultsLabel;
+    engine::ObjectRef ResultsContainer;
 
     static void Open(StackRef stack, PlayerIDType player);
 
