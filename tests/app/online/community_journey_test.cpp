@@ -21,6 +21,7 @@
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/protocol/players/sign_in_records.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
@@ -38,6 +39,7 @@ using testing::ElementsAre;
 /// What a player typed that would be markup anywhere it was read as such.
 constexpr std::string_view kMarkup = "<b>bold</b> </noparse><color=red>x</color> [url]y[/url]";
 constexpr int kClan = 7;
+const std::string kPassword = "Community-Password-5521";
 
 /// The other player: a device that speaks to the server over the wire, with a socket that hears both rooms.
 struct Wire {
@@ -62,23 +64,51 @@ struct Wire {
 };
 
 struct Community : test::OnlineFixture {
-    Wire Join(const std::string& name) {
+    /// A player signed up on the wire, in the clan, with a socket that hears both rooms.
+    Wire Join(const std::string& name, const std::string& email) {
         Wire wire;
         wire.Posts = std::make_unique<test::PostClient>(Server->Port());
-        const SignUpReturn made = *wire.Posts
-                                       ->Ask(Message::CreateSilentAccountAsync, std::optional(name),
-                                             std::optional(GameColor{3}), Platform::Tests, std::optional<std::string>(),
-                                             std::optional<std::string>(), std::optional<Bytes>())
-                                       .Value;
-        wire.ID = made.PlayerInstance->ID;
-        wire.Login = EncodedAuth::CreateSilent(wire.ID, made.AuthToken);
-        JoinClan(wire.ID);
-        wire.Socket = std::make_unique<test::SocketClient>(
-            Server->Port(), fmt::format("Silent_{}|{}", wire.ID.GetValue(), made.AuthToken));
+        const SignUpReturn made =
+            *wire.Posts
+                 ->Ask(Message::SignUpAsync, email, std::optional<std::string>(), name, GameColor{3}, kPassword,
+                       std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
+                       std::optional<std::string>(), std::optional<Bytes>())
+                 .Value;
+        JoinClan(made.PlayerInstance->ID);
+        Listen(wire, made.PlayerInstance->ID, email, made.AuthToken);
+        return wire;
+    }
+
+    /// The same, for a player who signed up on a device: the wire signs in with the password.
+    Wire SignInOnTheWire(const std::string& email) {
+        Wire wire;
+        wire.Posts = std::make_unique<test::PostClient>(Server->Port());
+        const SignInReturn signedIn = *wire.Posts
+                                           ->Ask(Message::SignInAsync, Auth(ClearText{email, kPassword}), false, false,
+                                                 false, Platform::Tests, std::optional<PlayerIDType>())
+                                           .Value;
+        Listen(wire, signedIn.PlayerInstance->ID, email, signedIn.Token);
+        return wire;
+    }
+
+    void Listen(Wire& wire, PlayerIDType id, const std::string& email, const std::string& token) {
+        wire.ID = id;
+        wire.Login = EncodedAuth(email, token);
+        wire.Socket = std::make_unique<test::SocketClient>(Server->Port(), fmt::format("{}|{}", email, token));
         const auto refused = wire.Socket->Ask(
             Message::SubscribeAsync, std::vector<std::string>{"ChatRoom_0", fmt::format("ChatRoom_{}", kClan)});
         EXPECT_TRUE(!refused.Value || refused.Value->empty());
-        return wire;
+    }
+
+    void SignInOnTheDevice(const std::string& email) {
+        Click("AccountBtn");
+        Click("Sign in");
+        Click("Sign in with e-mail");
+        SignInEmailScene& signIn = Game().Shown<SignInEmailScene>();
+        Game().Fill(signIn.EmailBox, email);
+        Game().Fill(signIn.PasswordBox, kPassword);
+        Click("Sign in");
+        BackToMenu();
     }
 
     /// Clans are made on their own screens, and mail wants a player who has played for a while: these players are
@@ -140,25 +170,18 @@ struct Community : test::OnlineFixture {
 };
 
 TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks) {
-    Wire bob = Join("Bob");
+    Wire bob = Join("Bob", "bob@community.example");
     Say(bob, 0, "Welcome, everyone");
     Say(bob, kClan, std::string(kMarkup));
 
     Start();
-    SignUp("Ada", "ada@community.example", "Community-Password-5521");
+    SignUp("Ada", "ada@community.example", kPassword);
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
     JoinClan(ada);
     // The game learns of the clan as Ada signs in again.
     Click("AccountBtn");
     Click("Sign out");
-    Click("AccountBtn");
-    Click("Sign in");
-    Click("Sign in with e-mail");
-    SignInEmailScene& signIn = Game().Shown<SignInEmailScene>();
-    Game().Fill(signIn.EmailBox, "ada@community.example");
-    Game().Fill(signIn.PasswordBox, "Community-Password-5521");
-    Click("Sign in");
-    BackToMenu();
+    SignInOnTheDevice("ada@community.example");
     ASSERT_EQ(SignIn::CurrentPlayer().ClanID, ClanIDType(kClan));
 
     // The chat window opens on the clan's room, with its history; the bubble shows Bob's markup as he typed it.
@@ -167,6 +190,7 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     ChatRoomTab& clan = Window().ClanChat();
     EXPECT_TRUE(Window().IsOpen());
     EXPECT_THAT(Bubbles(clan), ElementsAre(std::string(kMarkup)));
+    Look("chat-clan-history");
 
     // Ada's message reaches Bob's socket; his reply is pushed to Ada's window.
     Send(clan, "Hello clan </noparse><b>");
@@ -190,11 +214,13 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     EXPECT_EQ(heard.back().ChatRoomID, 0);
     Say(bob, 0, "Hi Ada");
     AwaitBubbles(global, 3);
+    Look("chat-global");
 
     // While Ada reads the global room, what Bob says in the clan's is counted, and read once she looks.
     Say(bob, kClan, "one");
     Say(bob, kClan, "two");
     Game().Ui.WaitUntil([] { return ChatRoomNumber::ClanChatNumber() == 2; }, TimeSpan::FromSeconds(20));
+    Look("chat-clan-unread");
     Click(Window().ClanChatTab);
     EXPECT_EQ(ChatRoomNumber::ClanChatNumber(), 0);
     // With the window closed, its rooms still hear and count.
@@ -207,7 +233,9 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     const DiscussionIDType thread =
         bob.Posts
             ->Ask(Message::CreateForumThreadAsync, bob.Login, 11, std::string("Cards <i>explained</i>"),
-                  std::string("Start here: https://quorvel.example/cards, and [b]read[/b] it."))
+                  fmt::format("Start here: https://quorvel.example/cards, and [b]read[/b] it. "
+                              "[img]http://127.0.0.1:{}/status.png[/img]",
+                              Server->Port()))
             .Value;
     for (int post = 2; post <= 45; ++post) {
         ASSERT_FALSE(
@@ -220,13 +248,16 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     Click("Contact us");
     Click("Ask the forum");
     ASSERT_EQ(Game().SceneName(), "Forums");
+    Look("forums");
     ViewRowOf("Help");
     ASSERT_NE(Game().Showing<ForumScene>(), nullptr);
+    Look("forum");
     ViewRowOf("Cards <i>explained</i>");
     ASSERT_EQ(Game().SceneName(), "Discussion");
     DiscussionScene& scene = Game().Shown<DiscussionScene>();
     EXPECT_EQ(scene.Shown().Discussion.Posts.front().ID, 41);
     EXPECT_TRUE(Game().Ui.HasTextContaining(fmt::format("Post 45 {}", kMarkup)));
+    Look("discussion-last-page");
     Click("<< Prev");
     Click("<< Prev");
     EXPECT_EQ(scene.Shown().Discussion.Posts.front().ID, 1);
@@ -236,12 +267,31 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     ASSERT_NE(links, nullptr);
     ASSERT_EQ(links->Links.size(), 1u);
     EXPECT_EQ(links->Links[0].AbsoluteUrl, "https://quorvel.example/cards");
+    // The picture Bob put in it lives on a machine of the local network, which the game does not ask for it.
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("The picture is not on the public internet"); },
+                        TimeSpan::FromSeconds(20));
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Loading picture"));
+    Look("discussion-first-page");
     Click(scene.ReplyBtn);
     Game().Fill(scene.ReplyInputField, std::string("Thanks! ") + std::string(kMarkup));
+    Look("discussion-reply");
     Click(scene.SubmitReplyBtn);
     EXPECT_EQ(scene.Shown().Discussion.NumberOfPosts, 46);
     EXPECT_EQ(scene.Shown().Discussion.Posts.back().CreatedBy, ada);
     EXPECT_TRUE(Game().Ui.HasTextContaining(std::string("Thanks! ") + std::string(kMarkup)));
+
+    // A thread of her own in the same forum, its subject as she typed it.
+    Back();
+    ASSERT_NE(Game().Showing<ForumScene>(), nullptr);
+    Click(Game().Shown<ForumScene>().CreateNewBtn);
+    CreateDiscussionScene& newThread = Game().Shown<CreateDiscussionScene>();
+    Game().Fill(newThread.SubjectField, std::string("Ada asks ") + std::string(kMarkup));
+    Game().Fill(newThread.InputField, "How do [i]bonuses[/i] add up? </noparse><b>");
+    Look("forum-new-thread");
+    Click(newThread.SubmitBtn);
+    ASSERT_EQ(Game().SceneName(), "Discussion");
+    EXPECT_TRUE(Game().Ui.HasTextContaining(std::string("Ada asks ") + std::string(kMarkup)));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("How do bonuses add up? </noparse><b>"));
 
     // Mail to Bob from his card in the chat, then found again by searching for him.
     BackToMenu();
@@ -256,11 +306,13 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
         throw std::runtime_error("Bob said nothing");
     };
     Click(bobs());
+    Look("chat-player-card");
     Click("View full profile");
     Click("Mail");
     CreateDiscussionScene& form = Game().Shown<CreateDiscussionScene>();
     Game().Fill(form.SubjectField, std::string("Alliance ") + std::string(kMarkup));
     Game().Fill(form.InputField, "Shall we take the north together?");
+    Look("mail-new");
     Click(form.SubmitBtn);
     EXPECT_EQ(Game().AlertText(), "Sent!");
     Click("Okay");
@@ -275,8 +327,10 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     Click("AccountBtn");
     Click(Game().Ui.HasTextContaining("Mail (unread)") ? "Mail (unread)" : "Mail");
     ASSERT_NE(Game().Showing<PrivateMailScene>(), nullptr);
+    Look("mail");
     ViewRowOf(std::string("Alliance ") + std::string(kMarkup));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Yes </noparse>!"));
+    Look("mail-thread");
     EXPECT_TRUE(Game().Ui.HasTextContaining("Only these players are able to read or reply to this thread"));
     // From Bob's profile again: the mail form offers the earlier mail with him.
     BackToMenu();
@@ -288,7 +342,39 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     Click("Earlier mail");
     ASSERT_NE(Game().Showing<SearchPrivateDiscussionsScene>(), nullptr);
     EXPECT_TRUE(Game().Ui.HasTextContaining("1 results"));
-    EXPECT_TRUE(Game().Ui.HasTextContaining(std::string("Alliance ") + std::string(kMarkup)));
+    Look("mail-search");
+    ViewRowOf(std::string("Alliance ") + std::string(kMarkup));
+    ASSERT_EQ(Game().SceneName(), "Discussion");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Shall we take the north together?"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Yes </noparse>!"));
+
+    // Bob's own device, by clicks, while Ada speaks on the wire: her words are pushed to his window, his to her.
+    Start();
+    SignInOnTheDevice("bob@community.example");
+    ASSERT_EQ(SignIn::CurrentPlayer().ID, bob.ID);
+    Wire adaWire = SignInOnTheWire("ada@community.example");
+    Click("forum");
+    ChatRoomTab& bobsClan = Window().ClanChat();
+    AwaitBubbles(bobsClan, 5);
+    EXPECT_EQ(Bubbles(bobsClan).front(), std::string(kMarkup));
+    Say(adaWire, kClan, "Bob, are you there? [b]<i>");
+    AwaitBubbles(bobsClan, 6);
+    EXPECT_EQ(Bubbles(bobsClan).back(), "Bob, are you there? [b]<i>");
+    Look("chat-pushed");
+    Send(bobsClan, "Here!");
+    heard = adaWire.Heard();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back().Message, "Here!");
+    EXPECT_EQ(heard.back().FromPlayerID, bob.ID);
+
+    // Bob's mail: Ada's letter, unread, with both posts.
+    BackToMenu();
+    Click("AccountBtn");
+    Click(Game().Ui.HasTextContaining("Mail (unread)") ? "Mail (unread)" : "Mail");
+    ASSERT_NE(Game().Showing<PrivateMailScene>(), nullptr);
+    ViewRowOf(std::string("Alliance ") + std::string(kMarkup));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Shall we take the north together?"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Yes </noparse>!"));
 }
 
 }  // namespace

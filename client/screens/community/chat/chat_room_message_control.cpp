@@ -237,19 +237,19 @@ TimeSpan& ChatRoomPlayerPopup::TimeoutDuration() {
 }
 
 void ChatRoomPlayerPopup::Build() {
-    DialogWindow(
-        "Player",
-        Row(MiniProfile::Portrait(ProfileImage), Column(Row().Gap(Theme::kTightGap).As(PlayerNameAndInfo),
-                                                        Caption(TaglineLabel).MaxLines(3), Caption(TimestampLabel))
-                                                     .Gap(Theme::kItemGap)
-                                                     .Grow())
-            .Gap(Theme::kGroupGap),
-        Row(Caption("Time out for"), SecondaryButton(TimeoutDurationBtn).Small(), Spacer(),
-            DangerButton(TimeoutBtn, "Time out").Small())
-            .Gap(Theme::kItemGap)
-            .As(TimeoutRow)
-            .Hidden(),
-        Actions(PrimaryButton(ViewFullProfileBtn, "View full profile").Hidden()))
+    DialogWindow("Player",
+                 Row(MiniProfile::Portrait(ProfileImage),
+                     Column(Row().Gap(Theme::kTightGap).As(PlayerNameAndInfo), Caption(TimestampLabel))
+                         .Gap(Theme::kItemGap)
+                         .Grow())
+                     .Gap(Theme::kGroupGap),
+                 Caption(TaglineLabel).MaxLines(4),
+                 Row(Caption("Time out for"), SecondaryButton(TimeoutDurationBtn).Small(), Spacer(),
+                     DangerButton(TimeoutBtn, "Time out").Small())
+                     .Gap(Theme::kItemGap)
+                     .As(TimeoutRow)
+                     .Hidden(),
+                 Actions(PrimaryButton(ViewFullProfileBtn, "View full profile").Hidden()))
         .Width(Theme::kCompactDialogWidth);
     TimestampLabel->SetText(RichTextUtility::Literal("Chat sent: " + ToString(_msg.Date.ToLocalTime())));
     const PlayerIDType playerID = *_msg.FromPlayerID;

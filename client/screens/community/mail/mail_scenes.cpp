@@ -22,12 +22,13 @@ CreateDiscussionScene::CreateDiscussionScene(StackRef stack, std::string header,
       _forumOpt(std::move(forumOpt)),
       _isClanForum(isClanForum) {}
 
-void CreateDiscussionScene::OpenSendMail(StackRef stack, PlayerIDType sendMailTo, const std::string& playerName) {
+void CreateDiscussionScene::InitSendMail(StackRef stack, PlayerIDType sendMailTo, const std::string& playerName) {
     PushScreen<CreateDiscussionScene>(stack, "Sending mail to " + RichTextUtility::Literal(playerName), sendMailTo,
                                       std::nullopt, false);
 }
 
-void CreateDiscussionScene::OpenForumThread(StackRef stack, std::optional<PublicForum> forumOpt, bool isClanForum) {
+void CreateDiscussionScene::InitCreateForumThread(StackRef stack, std::optional<PublicForum> forumOpt,
+                                                  bool isClanForum) {
     if (!forumOpt && !isClanForum) {
         throw std::logic_error("No forum");
     }

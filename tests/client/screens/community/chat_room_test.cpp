@@ -6,6 +6,7 @@
 #include "client/platform/openers/idle.hpp"
 #include "client/screens/community/chat/chat_room_message_control.hpp"
 #include "client/screens/community/chat/chat_room_tab.hpp"
+#include "client/ui/docking/dockable_panel.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -15,6 +16,7 @@
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/storage/stored_options.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/model/builders.hpp"
 
@@ -103,6 +105,12 @@ TEST_F(ChatRoomScreen, TypedMarkupStaysLiteralAndOnlyAddressesBecomeLinks) {
                              Said(2, 2, "see https://a.example/x, then")});
     EXPECT_EQ(Reads(tab, 1), "<b>bold</b> </noparse><link>x</link> [url]y[/url] </no/noparseparse>");
     EXPECT_EQ(Reads(tab, 2), "see https://a.example/x, then");
+}
+
+TEST_F(ChatRoomScreen, AMessageWithLinksIsCensoredThroughout) {
+    ConfigurationVM::CensorInappropriateWords.Set(true);
+    ChatRoomTab& tab = Open({Said(1, 2, "shit at the start, then https://a.example/x and https://b.example/y, shit")});
+    EXPECT_EQ(Reads(tab, 1), "**** at the start, then https://a.example/x and https://b.example/y, ****");
 }
 
 TEST_F(ChatRoomScreen, ALinkThatCameWithAMessageOpensOnlyWebPagesAndOurScreens) {
@@ -256,6 +264,19 @@ TEST_F(ChatRoomScreen, ClosingHidesTheWindowWhichIsDestroyedTwoMinutesLaterUnles
     Advance(ChatRoom::kDestroyAfterMs + 10);
     Settle();
     EXPECT_EQ(ChatRoom::Of(Stack()), nullptr);
+}
+
+TEST_F(ChatRoomScreen, TheWindowDocksOnAWideScreenAndFloatsOnANarrowOneAsTheScreenChanges) {
+    Open({Said(1, 2, "hello")});
+    const auto docked = [this] { return Window().Owner().Require<DockablePanel>().Docked(); };
+    EXPECT_EQ(docked(), SideDockedTo::Right);
+    Ui.Resize(test::kPhoneScreen);
+    Settle();
+    EXPECT_EQ(docked(), SideDockedTo::None);
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Ui.Resize(test::kDesktopScreen);
+    Settle();
+    EXPECT_EQ(docked(), SideDockedTo::Right);
 }
 
 }  // namespace

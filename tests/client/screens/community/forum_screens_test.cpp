@@ -187,6 +187,7 @@ TEST_F(ForumScreens, APostsPicturesAreShownOrRefusedWithTheReason) {
         {"http://pics.example.org/good.png", png},
         {"http://pics.example.org/cut.png", Bytes(png.begin(), png.end() - 20)},
         {"http://pics.example.org/page.png", Bytes{'<', 'h', 't', 'm', 'l', '>'}},
+        {"http://pics.example.org/wide.png", engine::Bitmap({5000, 10}, {0, 0, 0, 255}).EncodePng()},
     };
     std::vector<std::size_t> limits;
     WebPicture::Fetcher() = [&](const std::string& url, std::size_t maxBytes, auto done, auto refused) {
@@ -200,18 +201,20 @@ TEST_F(ForumScreens, APostsPicturesAreShownOrRefusedWithTheReason) {
     DiscussionForClient data = Thread(DiscussionType::PublicForum, 1, TimeZk::UtcNow());
     data.Discussion.Posts[0].Text =
         "[img]http://pics.example.org/good.png[/img] [img]http://pics.example.org/cut.png[/img] "
-        "[img]http://pics.example.org/page.png[/img] [img]http://192.168.1.1/admin.png[/img]";
+        "[img]http://pics.example.org/page.png[/img] [img]http://192.168.1.1/admin.png[/img] "
+        "[img]http://pics.example.org/wide.png[/img]";
     OpenThread(*this, data);
     Settle();
     EXPECT_EQ(Ui.Find("BBCodeImage").GetAllInChildren<engine::Image>().size(), 1u);
     EXPECT_TRUE(Ui.HasTextContaining("The picture is damaged or incomplete"));
     EXPECT_TRUE(Ui.HasTextContaining("The picture is not a PNG, JPEG or GIF"));
     EXPECT_TRUE(Ui.HasTextContaining("The picture is not on the public internet"));
+    EXPECT_TRUE(Ui.HasTextContaining("The picture is too large to show"));
     EXPECT_THAT(limits, testing::Each(4u << 20));
 }
 
 TEST_F(ForumScreens, MailNeedsASubjectAndABodyAndGoesToItsOnePlayer) {
-    CreateDiscussionScene::OpenSendMail(Stack(), Pid(3), "<b>Misaki</b>");
+    CreateDiscussionScene::InitSendMail(Stack(), Pid(3), "<b>Misaki</b>");
     Settle();
     CreateDiscussionScene& form = Shown<CreateDiscussionScene>();
     Click(form.SubmitBtn);
