@@ -281,6 +281,8 @@ void ChatRoomPlayerPopup::LiveRefresh() {
     }
     TaglineLabel->SetText(RichTextUtility::Literal(Utility::Censor(MiniVM->TagLineText)));
     const std::optional<Profile>& profile = MiniVM->Profile();
+    // A player who wrote no tag line has none, rather than a label with nothing after it.
+    TaglineLabel->Owner().SetActive(!profile || !Trim(profile->Tagline.value_or("")).empty());
     ViewFullProfileBtn->Owner().SetActive(profile.has_value());
     if (profile) {
         if (profile->HasPhoto()) {

@@ -56,6 +56,18 @@ void AddPicture(Object& layout, const std::string& url) {
         });
 }
 
+constexpr std::string_view kBlanks = " \t\r\n";
+constexpr std::string_view kLiteralStart = "<noparse>";
+constexpr std::string_view kLiteralEnd = "</noparse>";
+
+/// The rich text less the blanks that begin it, which are the start of its first literal span when it has one.
+std::string WithoutLeadingBlanks(std::string text) {
+    const std::size_t from = text.starts_with(kLiteralStart) ? kLiteralStart.size() : 0;
+    const std::size_t to = std::min(text.find_first_not_of(kBlanks, from), text.size());
+    text.erase(from, to - from);
+    return text;
+}
+
 }  // namespace
 
 DiscussionPostView::Thread DiscussionPostView::Thread::Of(const DiscussionForClient& data, const DiscussionPost& post) {
@@ -184,11 +196,15 @@ void DiscussionPostView::DisplayBBCode(StackRef stack, Object& layout, const std
             }
             continue;
         }
-        if (chunk.Content.empty()) {
+        // What stands between two pictures, or beside one, is often only the space or line break that set them
+        // apart: it takes no line of its own, and a line does not begin with it.
+        const std::string text = WithoutLeadingBlanks(chunk.Content);
+        if (ReplaceAll(ReplaceAll(text, kLiteralStart, ""), kLiteralEnd, "").find_first_not_of(kBlanks) ==
+            std::string::npos) {
             continue;
         }
         LabelRef line;
-        Append(layout, {Paragraph(line, chunk.Content).Named("BBCodeLine")});
+        Append(layout, {Paragraph(line, text).Named("BBCodeLine")});
         if (!chunk.LinkUrls.empty()) {
             auto& links = line->Owner().Add<ExternalRichTextLink>();
             for (const std::string& url : chunk.LinkUrls) {

@@ -195,6 +195,18 @@ TEST_F(ChatRoomScreen, TheSendersCardShowsTheirTagLinePhotoAndFlagOnceTheProfile
     EXPECT_TRUE(Ui.HasTextContaining("Tagline: [url]mine[/url] <i>tag</i>"));
     EXPECT_TRUE(card.ViewFullProfileBtn->Owner().IsActiveSelf());
     EXPECT_TRUE(card.FlagImage);
+    EXPECT_TRUE(card.TaglineLabel->Owner().IsActiveSelf());
+
+    // Without a tag line, the card has no line for it.
+    card.CloseDialog();
+    Settle();
+    ASSERT_TRUE(Window().NewMessageReceived(Said(2, 3, "hi")));
+    Settle();
+    Click(Bubble(tab, 2).LeftCol);
+    Settle();
+    Server.Take(Message::GetProfileAsync).Answer(std::optional(Profile{}));
+    Settle();
+    EXPECT_FALSE(Shown<ChatRoomPlayerPopup>().TaglineLabel->Owner().IsActiveSelf());
 }
 
 TEST_F(ChatRoomScreen, ATimeOutBlanksThePlayersMessagesAndItsNoticeShowsOnlyToThem) {

@@ -210,6 +210,7 @@ TEST_F(ForumScreens, APostsPicturesAreShownOrRefusedWithTheReason) {
     EXPECT_TRUE(Ui.HasTextContaining("The picture is not a PNG, JPEG or GIF"));
     EXPECT_TRUE(Ui.HasTextContaining("The picture is not on the public internet"));
     EXPECT_TRUE(Ui.HasTextContaining("The picture is too large to show"));
+    EXPECT_FALSE(Ui.Has("BBCodeLine")) << "the spaces between the pictures take no line";
     EXPECT_THAT(limits, testing::Each(4u << 20));
 }
 
