@@ -252,6 +252,8 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     ViewRowOf("Help");
     ASSERT_NE(Game().Showing<ForumScene>(), nullptr);
     Look("forum");
+    // The forum's name is shown as it is written, in the title and on the tab alike.
+    EXPECT_FALSE(Game().Ui.HasTextContaining("noparse"));
     ViewRowOf("Cards <i>explained</i>");
     ASSERT_EQ(Game().SceneName(), "Discussion");
     DiscussionScene& scene = Game().Shown<DiscussionScene>();
