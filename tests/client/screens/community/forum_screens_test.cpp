@@ -48,18 +48,25 @@ TEST(ForumPaging, AThreadOpensOnItsLastPage) {
     }
 }
 
-TEST_F(ForumScreens, AThreadOpenedWithoutItsForumStillAppliesThePostingRule) {
-    DiscussionScene::Open(Stack(), DiscussionIDType(5), std::nullopt, 0);
-    Server.Take(Message::GetDiscussionAsync)
-        .Answer(std::optional(Thread(DiscussionType::PublicForum, 1, TimeZk::UtcNow())));
-    Settle();
-    Server.Take(Message::GetForumsAsync).Answer(std::optional(std::vector<PublicForum>{Ladder()}));
-    Settle();
-    DiscussionScene& scene = Shown<DiscussionScene>();
-    EXPECT_EQ(scene.ReplyBtn->Text(), "Cannot Reply");
-    Click(scene.ReplyBtn);
-    EXPECT_TRUE(Ui.Has("Only players who are participating in the ladders can post on this forum"));
-    EXPECT_FALSE(scene.ReplyContainer->IsActiveSelf());
+TEST_F(ForumScreens, AThreadAppliesItsForumsPostingRuleOpenedWithOrWithoutTheForum) {
+    for (const std::optional<PublicForum>& given : {std::optional(Ladder()), std::optional<PublicForum>()}) {
+        DiscussionScene::Open(Stack(), DiscussionIDType(5), given, 0);
+        Server.Take(Message::GetDiscussionAsync)
+            .Answer(std::optional(Thread(DiscussionType::PublicForum, 1, TimeZk::UtcNow())));
+        Settle();
+        if (!given) {
+            Server.Take(Message::GetForumsAsync).Answer(std::optional(std::vector<PublicForum>{Ladder()}));
+            Settle();
+        }
+        DiscussionScene& scene = Shown<DiscussionScene>();
+        EXPECT_EQ(scene.ReplyBtn->Text(), "Cannot Reply") << given.has_value();
+        Click(scene.ReplyBtn);
+        EXPECT_TRUE(Ui.Has("Only players who are participating in the ladders can post on this forum"));
+        EXPECT_FALSE(scene.ReplyContainer->IsActiveSelf());
+        Click("Okay");
+        Press(engine::KeyCode::Escape);
+        Settle();
+    }
 }
 
 TEST_F(ForumScreens, AReplyGoesToTheLastPageAndATooLongOneKeepsItsText) {
