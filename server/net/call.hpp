@@ -32,6 +32,8 @@ struct Call {
     /// What is to happen once the message's changes are committed, such as telling others of them. Nothing of it
     /// happens when the message fails.
     AfterCommitActions AfterCommit;
+    /// The player whose login record the request carried, once it was checked.
+    std::optional<PlayerIDType> SignedIn;
 };
 
 /// The answer to a request that carries no login record, or that checks its own.

@@ -36,8 +36,16 @@ public:
 
     std::optional<Bytes> HandleMessage(const HandleMessageContext& context, BinaryIO& arguments) override {
         Call call{_core, _from, context};
+        // The reply's extras come before its answer, but what they say may depend on who asked, which is known
+        // once the handler has checked the login: the answer is written first, and put after them.
+        BinaryIO answer = BinaryIO::Writer(context.Header.Version);
+        _core.Handlers.Handle(call, arguments, answer);
+        _signedIn = call.SignedIn;
         BinaryIO reply = Pump->StartReply(context);
-        _core.Handlers.Handle(call, arguments, reply);
+        _signedIn.reset();
+        Bytes frame = reply.TakeBytes();
+        const Bytes answered = answer.TakeBytes();
+        frame.insert(frame.end(), answered.begin(), answered.end());
         if (_deferred) {
             std::ranges::move(call.AfterCommit, std::back_inserter(*_deferred));
         } else {
@@ -48,11 +56,11 @@ public:
         if (_core.Handlers.IsOneWay(context.Header.Type)) {
             return std::nullopt;
         }
-        return reply.TakeBytes();
+        return frame;
     }
 
     std::optional<MessageExtrasDown> MakeExtrasDown(const HandleMessageContext& context) override {
-        return _core.ExtrasDown ? _core.ExtrasDown(context) : std::nullopt;
+        return _core.ExtrasDown ? _core.ExtrasDown(context, _signedIn) : std::nullopt;
     }
 
     bool MessageIsOneWay(const FrameHeader& header) const override {
@@ -64,6 +72,8 @@ private:
     const Origin& _from;
     /// Inside a commit that is still to come, what follows the commit waits for it.
     AfterCommitActions* _deferred;
+    /// While the extras of a reply are made: the player whom the request signed in as.
+    std::optional<PlayerIDType> _signedIn;
 };
 
 }  // namespace

@@ -354,6 +354,11 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     Start();
     SignInOnTheDevice("bob@community.example");
     ASSERT_EQ(SignIn::CurrentPlayer().ID, bob.ID);
+    // Before his chat window was ever opened on this device, the server's replies tell it of the clan room's news.
+    Click("AccountBtn");
+    Click("Mail");
+    Game().Ui.WaitUntil([] { return ChatRoomNumber::ClanChatNumber() > 0; }, TimeSpan::FromSeconds(20));
+    BackToMenu();
     Wire adaWire = SignInOnTheWire("ada@community.example");
     Click("forum");
     ChatRoomTab& bobsClan = Window().ClanChat();
@@ -369,10 +374,10 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     EXPECT_EQ(heard.back().Message, "Here!");
     EXPECT_EQ(heard.back().FromPlayerID, bob.ID);
 
-    // Bob's mail: Ada's letter, unread, with both posts.
+    // Bob's mail: Ada's letter, with both posts.
     BackToMenu();
     Click("AccountBtn");
-    Click(Game().Ui.HasTextContaining("Mail (unread)") ? "Mail (unread)" : "Mail");
+    Click("Mail");
     ASSERT_NE(Game().Showing<PrivateMailScene>(), nullptr);
     ViewRowOf(std::string("Alliance ") + std::string(kMarkup));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Shall we take the north together?"));
