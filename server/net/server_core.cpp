@@ -60,7 +60,13 @@ public:
     }
 
     std::optional<MessageExtrasDown> MakeExtrasDown(const HandleMessageContext& context) override {
-        return _core.ExtrasDown ? _core.ExtrasDown(context, _signedIn) : std::nullopt;
+        MessageExtrasDown extras;
+        for (const ServerCore::ExtrasWriter& write : _core.ExtrasDown) {
+            write(context, _signedIn, extras);
+        }
+        const bool any = extras.EligibleForClanWarTimeslot || extras.ServerInfo || extras.UnreadClanChatOpt ||
+                         extras.UnreadGlobalChatOpt || extras.UnreadMailOpt;
+        return any ? std::optional(std::move(extras)) : std::nullopt;
     }
 
     bool MessageIsOneWay(const FrameHeader& header) const override {

@@ -39,10 +39,11 @@ public:
     /// anything else of the core ends.
     std::vector<std::jthread> Background;
 
-    /// What a feature adds to every reply's extras, from what the request's extras say the client knows and, when
-    /// the request carried a login that was checked, who the client is.
-    std::function<std::optional<MessageExtrasDown>(const HandleMessageContext&, std::optional<PlayerIDType> signedIn)>
-        ExtrasDown;
+    /// What features add to every reply's extras, each its own fields, from what the request's extras say the client
+    /// knows and, when the request carried a login that was checked, who the client is.
+    using ExtrasWriter =
+        std::function<void(const HandleMessageContext&, std::optional<PlayerIDType> signedIn, MessageExtrasDown&)>;
+    std::vector<ExtrasWriter> ExtrasDown;
 
     /// Where a message is answered: on the hashers, or on the workers in the order given by `inOrder`.
     template <class Executor, class Work>

@@ -43,29 +43,27 @@ void AddChatRoomHandlers(ServerCore& core) {
     table.On(Message::ChatRoomTimeoutAsync, ChatRoomTimeout);
     // Each reply tells a client which messages of the global room, and of its player's clan's room, are newer than
     // the last it knows of, for the rooms whose last message it says.
-    core.ExtrasDown = [&core](const HandleMessageContext& context,
-                              std::optional<PlayerIDType> signedIn) -> std::optional<MessageExtrasDown> {
-        const std::optional<std::int64_t> global = context.ExtrasUp.HighestKnownGlobalChatRoomMessageID;
-        const std::optional<std::int64_t> clan =
-            signedIn ? context.ExtrasUp.HighestKnownClanChatRoomMessageID : std::nullopt;
-        if (!global && !clan) {
-            return std::nullopt;
-        }
-        MessageExtrasDown extras;
-        core.Db.Read([&](Transaction& db) {
-            ChatRooms rooms(db);
-            if (global) {
-                extras.UnreadGlobalChatOpt = rooms.NewerThan(ChatRoomMessage::GlobalChatRoomID, *global);
+    core.ExtrasDown.emplace_back(
+        [&core](const HandleMessageContext& context, std::optional<PlayerIDType> signedIn, MessageExtrasDown& extras) {
+            const std::optional<std::int64_t> global = context.ExtrasUp.HighestKnownGlobalChatRoomMessageID;
+            const std::optional<std::int64_t> clan =
+                signedIn ? context.ExtrasUp.HighestKnownClanChatRoomMessageID : std::nullopt;
+            if (!global && !clan) {
+                return;
             }
-            if (clan) {
-                const std::optional<Account> account = Accounts(db).Find(*signedIn);
-                if (account && account->Player.ClanID) {
-                    extras.UnreadClanChatOpt = rooms.NewerThan(account->Player.ClanID->GetValue(), *clan);
+            core.Db.Read([&](Transaction& db) {
+                ChatRooms rooms(db);
+                if (global) {
+                    extras.UnreadGlobalChatOpt = rooms.NewerThan(ChatRoomMessage::GlobalChatRoomID, *global);
                 }
-            }
+                if (clan) {
+                    const std::optional<Account> account = Accounts(db).Find(*signedIn);
+                    if (account && account->Player.ClanID) {
+                        extras.UnreadClanChatOpt = rooms.NewerThan(account->Player.ClanID->GetValue(), *clan);
+                    }
+                }
+            });
         });
-        return extras;
-    };
     core.Sockets.Allow(
         "ChatRoom_", [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
             const std::optional<int> room = SharedUtility::TryParseInt(std::string_view(channel).substr(9));

@@ -204,7 +204,7 @@ TEST_F(ChatRooms, RepliesTellASignedInMemberOfTheirClansNewMessagesAndNoOneElse)
     const auto [told, read] = ask(ann.Login(), first);
     EXPECT_THAT(told.value().UnreadClanChatOpt.value(), ElementsAre(second));
     EXPECT_EQ(read.Value.value().Messages.size(), 2u);
-    EXPECT_FALSE(ask(ann.Login(), std::nullopt).first);
+    EXPECT_FALSE(ask(ann.Login(), std::nullopt).first.value().UnreadClanChatOpt);
     // Neither a player of another clan nor a login that fails is told of the room.
     const auto [other, refused] = ask(bob.Login(), 0);
     EXPECT_FALSE(other && other->UnreadClanChatOpt);
