@@ -3,6 +3,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/accounts/secrets.hpp"
+#include "server/accounts/toasts.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -146,8 +147,8 @@ void NotePlatform(Transaction& db, PlayerIDType player, Platform platform) {
 }
 
 /// A refused login is a success without a record.
-std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSuspended, bool getBlackList, bool,
-                                   Platform fromPlatform, const std::optional<PlayerIDType>&) {
+std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSuspended, bool getBlackList,
+                                   bool getToast, Platform fromPlatform, const std::optional<PlayerIDType>&) {
     CheckedPlatform(fromPlatform);
     const std::optional<LoginName> login = ReadLoginName(auth);
     if (!login) {
@@ -196,6 +197,9 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
                            .Token = std::move(token)};
         if (getBlackList) {
             reply.BlackList = BlockedPlayers(db, account.ID());
+        }
+        if (getToast) {
+            reply.Toasts = UnseenToasts(db, account.ID());
         }
         return std::optional(std::move(reply));
     });

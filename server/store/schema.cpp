@@ -407,6 +407,61 @@ const std::vector<Migration>& SchemaMigrations() {
                 PRIMARY KEY (discussion, account)
             );
         )"},
+        // The series of games that the server makes by itself, each with the game of it that is open now.
+        // What the end of a game gave: one row once the game is settled, so that it is settled once; the points
+        // and coins awarded for it; the notices that tell a player of them until seen; who beat whom lately, which
+        // makes beating the same player again worth less; and each account's ranked record by the shape of game.
+        {15, R"(
+            CREATE TABLE game_results (
+                game INTEGER PRIMARY KEY REFERENCES games (id),
+                settled INTEGER NOT NULL
+            );
+            CREATE TABLE points_awarded (
+                id INTEGER PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                game INTEGER,
+                points INTEGER NOT NULL,
+                award BLOB NOT NULL,
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX points_awarded_by_account ON points_awarded (account, at);
+            CREATE INDEX points_awarded_by_game ON points_awarded (game);
+            CREATE TABLE game_coins (
+                game INTEGER NOT NULL REFERENCES games (id),
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                coins INTEGER NOT NULL,
+                PRIMARY KEY (game, account)
+            ) WITHOUT ROWID;
+            CREATE TABLE toasts (
+                id INTEGER PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                game INTEGER,
+                data BLOB NOT NULL,
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX toasts_by_account ON toasts (account, id);
+            CREATE TABLE auto_games (
+                id TEXT PRIMARY KEY,
+                players INTEGER NOT NULL,
+                team_size INTEGER NOT NULL,
+                settings BLOB NOT NULL,
+                open_game INTEGER REFERENCES games (id)
+            );
+            CREATE TABLE defeats (
+                winner INTEGER NOT NULL REFERENCES accounts (id),
+                loser INTEGER NOT NULL REFERENCES accounts (id),
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX defeats_by_pair ON defeats (winner, loser, at);
+            CREATE TABLE ranked_results (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                team_size INTEGER NOT NULL,
+                teams INTEGER NOT NULL,
+                games INTEGER NOT NULL,
+                wins INTEGER NOT NULL,
+                PRIMARY KEY (account, team_size, teams)
+            ) WITHOUT ROWID;
+        )"},
     };
     return kSteps;
 }
