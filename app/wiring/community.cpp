@@ -34,7 +34,7 @@ void WireCommunity() {
     Open::SearchPrivateDiscussions.Fill(
         [](StackRef stack, PlayerIDType player) { SearchPrivateDiscussionsScene::Open(stack, player); });
     Open::SendMail.Fill([](StackRef stack, PlayerIDType player, std::optional<std::string> name) {
-        CreateDiscussionScene::OpenSendMail(stack, player, name.value_or("(unnamed)"));
+        CreateDiscussionScene::InitSendMail(stack, player, name.value_or("(unnamed)"));
     });
     // A window of another player's rooms must not outlive their sign-in.
     SignInUtility::Installed().PlayerChanged.Add([] {

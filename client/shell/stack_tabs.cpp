@@ -42,7 +42,9 @@ public:
 private:
     void Build() override {
         Content(Row(Blank().Stretched().Background(Theme::kRaised).Radius(Theme::kSmallRadius).As(_activeImage),
-                    Caption(_nameLabel).Plain().MaxLines(1).Share(),
+                    // The scene's name is rich text, as its title bar shows it, with what players wrote in it
+                    // already literal.
+                    Caption(_nameLabel).MaxLines(1).Share(),
                     IconButton(_closeBtn, "close").Small().Size(kTabHeight - Theme::kTightGap))
                     .Gap(Theme::kTightGap)
                     .Padding({.Left = Theme::kItemGap, .Right = Theme::kTightGap}));

@@ -1,5 +1,7 @@
 #include "engine/services/web_request.hpp"
 
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkReply>
@@ -82,14 +84,11 @@ public:
             return;
         }
         _maxBytes = request.MaxResponseBytes;
-        _reply = Send(RunState<Network>().Manager, ToQt(request, url), request);
-
-        // The connections keep this alive until the reply is gone.
-        const auto self = shared_from_this();
-        QObject::connect(_reply, &QNetworkReply::readyRead, [self] { self->Receive(); });
-        QObject::connect(_reply, &QNetworkReply::finished, [self] { self->Complete(); });
-        QObject::connect(_reply, &QNetworkReply::downloadProgress,
-                         [self](qint64 received, qint64 total) { self->Advance(received, total); });
+        if (request.AllowAddress) {
+            Resolve(request, url);
+            return;
+        }
+        Open(ToQt(request, url), request);
     }
 
     const WebResponse* Response() const override { return _response ? &*_response : nullptr; }
@@ -102,6 +101,62 @@ public:
     }
 
 private:
+    /// The host is looked up here rather than by the connection, so that what is connected to is what was checked.
+    void Resolve(const WebRequest& request, const QUrl& url) {
+        const auto self = shared_from_this();
+        QHostInfo::lookupHost(url.host(), &RunState<Network>().Manager, [self, request, url](const QHostInfo& info) {
+            if (self->IsDone()) {
+                return;
+            }
+            if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+                self->Finish({.Error = "The host could not be found"});
+                return;
+            }
+            for (const QHostAddress& address : info.addresses()) {
+                if (!request.AllowAddress(BytesOf(address))) {
+                    self->Finish({.Error = "The host is not on the public internet"});
+                    return;
+                }
+            }
+            // Of two kinds of address, the older is the one that every network still routes.
+            const QList<QHostAddress> addresses = info.addresses();
+            const auto v4 = std::ranges::find_if(addresses, [](const QHostAddress& address) {
+                return address.protocol() == QAbstractSocket::IPv4Protocol;
+            });
+            QUrl pinned = url;
+            pinned.setHost((v4 != addresses.end() ? *v4 : addresses.front()).toString());
+            QNetworkRequest head = ToQt(request, pinned);
+            head.setRawHeader("Host", url.adjusted(QUrl::RemoveUserInfo).authority().toUtf8());
+            head.setPeerVerifyName(url.host());
+            head.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+            self->Open(head, request);
+        });
+    }
+
+    static std::vector<std::uint8_t> BytesOf(const QHostAddress& address) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+            const quint32 v4 = address.toIPv4Address();
+            return {static_cast<std::uint8_t>(v4 >> 24), static_cast<std::uint8_t>(v4 >> 16),
+                    static_cast<std::uint8_t>(v4 >> 8), static_cast<std::uint8_t>(v4)};
+        }
+        if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+            const Q_IPV6ADDR v6 = address.toIPv6Address();
+            return {std::begin(v6.c), std::end(v6.c)};
+        }
+        return {};
+    }
+
+    void Open(const QNetworkRequest& head, const WebRequest& request) {
+        _reply = Send(RunState<Network>().Manager, head, request);
+
+        // The connections keep this alive until the reply is gone.
+        const auto self = shared_from_this();
+        QObject::connect(_reply, &QNetworkReply::readyRead, [self] { self->Receive(); });
+        QObject::connect(_reply, &QNetworkReply::finished, [self] { self->Complete(); });
+        QObject::connect(_reply, &QNetworkReply::downloadProgress,
+                         [self](qint64 received, qint64 total) { self->Advance(received, total); });
+    }
+
     static QNetworkReply* Send(QNetworkAccessManager& manager, const QNetworkRequest& head, const WebRequest& request) {
         const QByteArray body(reinterpret_cast<const char*>(request.Body.data()), std::ssize(request.Body));
         if (request.Method == "GET") {

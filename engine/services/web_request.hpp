@@ -39,7 +39,15 @@ struct WebRequest {
     /// The request fails when nothing has moved for this long.
     std::chrono::milliseconds Timeout = std::chrono::seconds(60);
     std::size_t MaxResponseBytes = 256 << 20;
+    /// When set, the host is looked up first and the request fails unless every address it has passes; the
+    /// connection then goes to an address that passed, and a redirect comes back as it is instead of being followed,
+    /// for the caller to check its target in turn. Addresses are 4 or 16 bytes, in network order.
+    std::function<bool(std::span<const std::uint8_t> address)> AllowAddress;
 };
+
+/// Whether an address is one of the internet's, neither this machine, nor a private network, a link, a multicast
+/// group or a range reserved for documentation and tests. An address of 4 or 16 bytes, in network order.
+bool IsPublicAddress(std::span<const std::uint8_t> address);
 
 struct WebResponse {
     /// 0 when the server never answered.

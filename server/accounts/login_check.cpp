@@ -64,10 +64,11 @@ std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login) 
     return named ? std::optional(id) : std::nullopt;
 }
 
-SignedIn CheckLogin(Call&, Transaction& db, const Auth& auth) {
+SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth) {
     const std::optional<LoginName> login = ReadLoginName(auth);
     const std::optional<PlayerIDType> player = login ? TokenLogin(db, *login) : std::nullopt;
     Require(player.has_value(), ErrorTypes::AuthFailed);
+    call.SignedIn = player;
     return {*player, login->Secret};
 }
 

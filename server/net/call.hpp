@@ -23,6 +23,8 @@ struct Origin {
     std::shared_ptr<SocketConnection> Socket;
 };
 
+using AfterCommitActions = std::vector<std::function<void()>>;
+
 /// One message being answered.
 struct Call {
     ServerCore& Server;
@@ -30,7 +32,9 @@ struct Call {
     const HandleMessageContext& Message;
     /// What is to happen once the message's changes are committed, such as telling others of them. Nothing of it
     /// happens when the message fails.
-    std::vector<std::function<void()>> AfterCommit;
+    AfterCommitActions AfterCommit;
+    /// The player whose login record the request carried, once it was checked.
+    std::optional<PlayerIDType> SignedIn;
     /// Whether the message may hash a password here. When it may not, it is answered again where passwords are
     /// hashed once it reaches a hash.
     bool MayHash = true;

@@ -1,5 +1,7 @@
 #include "server/net/server_core.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <thread>
 
 #include "shared/foundation/errors/server_exception.hpp"
@@ -18,7 +20,8 @@ int WorkerCount(const ServerOptions& options) {
 /// The server's end of one message: every frame from the other side opens an exchange, and is answered.
 class ServerMessageHandler final : public IMessageHandler {
 public:
-    ServerMessageHandler(ServerCore& core, const Origin& from) : _core(core), _from(from) {}
+    ServerMessageHandler(ServerCore& core, const Origin& from, AfterCommitActions* deferred = nullptr)
+        : _core(core), _from(from), _deferred(deferred) {}
 
     MessagePump* Pump = nullptr;
     bool MayHash = true;
@@ -37,24 +40,42 @@ public:
     std::optional<Bytes> HandleMessage(const HandleMessageContext& context, BinaryIO& arguments) override {
         Call call{_core, _from, context};
         call.MayHash = MayHash;
-        BinaryIO reply = Pump->StartReply(context);
+        // The reply's extras come before its answer, but what they say may depend on who asked, which is known
+        // once the handler has checked the login: the answer is written first, and put after them.
+        BinaryIO answer = BinaryIO::Writer(context.Header.Version);
         try {
-            _core.Handlers.Handle(call, arguments, reply);
+            _core.Handlers.Handle(call, arguments, answer);
         } catch (const HashingDeferred&) {
             Deferred = true;
             return std::nullopt;
         }
-        for (const auto& then : call.AfterCommit) {
-            then();
+        _signedIn = call.SignedIn;
+        BinaryIO reply = Pump->StartReply(context);
+        _signedIn.reset();
+        Bytes frame = reply.TakeBytes();
+        const Bytes answered = answer.TakeBytes();
+        frame.insert(frame.end(), answered.begin(), answered.end());
+        if (_deferred) {
+            std::ranges::move(call.AfterCommit, std::back_inserter(*_deferred));
+        } else {
+            for (const auto& then : call.AfterCommit) {
+                then();
+            }
         }
         if (_core.Handlers.IsOneWay(context.Header.Type)) {
             return std::nullopt;
         }
-        return reply.TakeBytes();
+        return frame;
     }
 
     std::optional<MessageExtrasDown> MakeExtrasDown(const HandleMessageContext& context) override {
-        return _core.ExtrasDown ? _core.ExtrasDown(context) : std::nullopt;
+        MessageExtrasDown extras;
+        for (const ServerCore::ExtrasWriter& write : _core.ExtrasDown) {
+            write(context, _signedIn, extras);
+        }
+        const bool any = extras.EligibleForClanWarTimeslot || extras.ServerInfo || extras.UnreadClanChatOpt ||
+                         extras.UnreadGlobalChatOpt || extras.UnreadMailOpt;
+        return any ? std::optional(std::move(extras)) : std::nullopt;
     }
 
     bool MessageIsOneWay(const FrameHeader& header) const override {
@@ -64,6 +85,10 @@ public:
 private:
     ServerCore& _core;
     const Origin& _from;
+    /// Inside a commit that is still to come, what follows the commit waits for it.
+    AfterCommitActions* _deferred;
+    /// While the extras of a reply are made: the player whom the request signed in as.
+    std::optional<PlayerIDType> _signedIn;
 };
 
 }  // namespace
@@ -83,20 +108,21 @@ ServerCore::~ServerCore() {
     Db.Drain();
 }
 
-std::optional<Bytes> ServerCore::Answer(ByteSpan frame, const Origin& from) {
-    return *Answer(frame, from, true);
+std::optional<Bytes> ServerCore::Answer(ByteSpan frame, const Origin& from, AfterCommitActions* deferred) {
+    return *AnswerMaybeHashing(frame, from, true, deferred);
 }
 
 std::optional<std::optional<Bytes>> ServerCore::AnswerWithoutHashing(ByteSpan frame, const Origin& from) {
-    return Answer(frame, from, false);
+    return AnswerMaybeHashing(frame, from, false, nullptr);
 }
 
-std::optional<std::optional<Bytes>> ServerCore::Answer(ByteSpan frame, const Origin& from, bool mayHash) {
+std::optional<std::optional<Bytes>> ServerCore::AnswerMaybeHashing(ByteSpan frame, const Origin& from, bool mayHash,
+                                                                   AfterCommitActions* deferred) {
     if (frame.size() > kLargestFrame) {
         return Refuse(frame, ErrorTypes::ArgumentError,
                       fmt::format("A frame of {} bytes is over the limit of {}", frame.size(), kLargestFrame));
     }
-    ServerMessageHandler handler(*this, from);
+    ServerMessageHandler handler(*this, from, deferred);
     handler.MayHash = mayHash;
     MessagePump pump(handler, nullptr);
     handler.Pump = &pump;
@@ -113,12 +139,13 @@ void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void
         Origin From;
         bool Answered = false;
         std::optional<Bytes> Reply;
+        AfterCommitActions AfterCommit;
     };
     auto answering = std::make_shared<Answering>(Answering{std::move(frame), std::move(from)});
     Db.WriteThen(
         [this, answering](Transaction&) {
             // The handler's own write joins this commit in a savepoint of its own.
-            answering->Reply = Answer(answering->Frame, answering->From);
+            answering->Reply = Answer(answering->Frame, answering->From, &answering->AfterCommit);
             answering->Answered = true;
         },
         [this, answering, then = std::move(then)](std::exception_ptr error) {
@@ -133,6 +160,13 @@ void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void
                     // The reply said what the handler did, and the commit that kept it failed.
                     answering->Reply = Refuse(answering->Frame, ErrorTypes::ServerError, "The change was not saved");
                 }
+            } else if (!answering->AfterCommit.empty()) {
+                // Pushes and the like run on the workers, in order, so that the writer goes on to the next commit.
+                boost::asio::post(Workers, [actions = std::move(answering->AfterCommit)] {
+                    for (const auto& action : actions) {
+                        action();
+                    }
+                });
             }
             then(std::move(answering->Reply));
         });

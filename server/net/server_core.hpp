@@ -39,8 +39,11 @@ public:
     /// anything else of the core ends.
     std::vector<std::jthread> Background;
 
-    /// What a feature adds to every reply's extras, from what the request's extras say the client knows.
-    std::function<std::optional<MessageExtrasDown>(const HandleMessageContext&)> ExtrasDown;
+    /// What features add to every reply's extras, each its own fields, from what the request's extras say the client
+    /// knows and, when the request carried a login that was checked, who the client is.
+    using ExtrasWriter =
+        std::function<void(const HandleMessageContext&, std::optional<PlayerIDType> signedIn, MessageExtrasDown&)>;
+    std::vector<ExtrasWriter> ExtrasDown;
 
     /// Where a message is answered: on the hashers, or on the workers in the order given by `inOrder`.
     template <class Executor, class Work>
@@ -52,8 +55,10 @@ public:
         }
     }
 
-    /// The reply to one frame, or nothing for a one-way message. Throws for bytes too few to hold a header.
-    std::optional<Bytes> Answer(ByteSpan frame, const Origin& from);
+    /// The reply to one frame, or nothing for a one-way message. Throws for bytes too few to hold a header. What the
+    /// handler leaves for after its commit runs before this returns, or, when it is answered inside a commit that is
+    /// still to come, joins `deferred`.
+    std::optional<Bytes> Answer(ByteSpan frame, const Origin& from, AfterCommitActions* deferred = nullptr);
     /// The same without hashing a password: nothing when the message would hash one, and is to be answered again
     /// on the hashers (`HandlerTable::OnSometimesHashing`).
     std::optional<std::optional<Bytes>> AnswerWithoutHashing(ByteSpan frame, const Origin& from);
@@ -75,7 +80,8 @@ public:
     }
 
 private:
-    std::optional<std::optional<Bytes>> Answer(ByteSpan frame, const Origin& from, bool mayHash);
+    std::optional<std::optional<Bytes>> AnswerMaybeHashing(ByteSpan frame, const Origin& from, bool mayHash,
+                                                           AfterCommitActions* deferred);
 };
 
 }  // namespace quorvel::server

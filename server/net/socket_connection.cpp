@@ -1,5 +1,8 @@
 #include "server/net/socket_connection.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -19,6 +22,13 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
 constexpr std::string_view kMessage = "3:::";
+/// U+FFFD, which stands before each packet's length and before the packet in a payload of several. Lengths count
+/// characters, which are bytes in the packets that are joined.
+constexpr std::string_view kPayloadMark = "\xEF\xBF\xBD";
+
+bool IsAscii(const std::string& packet) {
+    return std::ranges::all_of(packet, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 constexpr std::string_view kHeartbeatAsk = "F00D";
 constexpr std::string_view kHeartbeatAnswer = "D00F";
 /// The answer to a heartbeat names the socket's player from this version on.
@@ -87,40 +97,80 @@ void SocketConnection::Start(Upgrade upgrade) {
 
 std::vector<std::string> SocketConnection::Log() const {
     const std::scoped_lock lock(_logMutex);
-    return {_log.begin(), _log.end()};
+    std::vector<std::string> lines;
+    for (const Noted& noted : _log) {
+        std::string line = fmt::format("{} {}", ToString(noted.At), noted.What);
+        if (noted.Type) {
+            line += " " + ToString(*noted.Type);
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 void SocketConnection::Note(std::string_view what, ByteSpan frame) {
+    // Kept as it happened and put in words only when asked for, since every push to every socket is noted.
     constexpr std::size_t kLongestLog = 200;
-    std::string line = fmt::format("{} {}", ToString(TimeZk::UtcNow()), what);
+    Noted noted{.At = TimeZk::UtcNow(), .What = what};
     if (!frame.empty()) {
-        line += " " + ToString(ZkUtility::MessageTypeFromByteArray(frame));
+        noted.Type = ZkUtility::MessageTypeFromByteArray(frame);
     }
     const std::scoped_lock lock(_logMutex);
-    _log.push_back(std::move(line));
+    _log.push_back(noted);
     if (_log.size() > kLongestLog) {
         _log.pop_front();
     }
 }
 
+std::string SocketConnection::Packet(const Bytes& frame) {
+    return std::string(kMessage) + SharedUtility::ByteArrayToHexString(frame);
+}
+
 void SocketConnection::SendFrame(const Bytes& frame) {
+    SendFrame(frame, Packet(frame));
+}
+
+void SocketConnection::SendFrame(const Bytes& frame, std::string packet) {
     Note("sent", frame);
-    Send(std::string(kMessage) + SharedUtility::ByteArrayToHexString(frame));
+    Send(std::move(packet));
 }
 
 void SocketConnection::Send(std::string packet) {
-    boost::asio::post(_ws.get_executor(), [self = shared_from_this(), packet = std::move(packet)]() mutable {
+    // Packets from other threads wait here, so that a burst of them costs the socket's thread one task, not one each.
+    {
+        const std::scoped_lock lock(_pendingMutex);
+        _pending.push_back(std::move(packet));
+        if (_pending.size() > 1) {
+            return;
+        }
+    }
+    boost::asio::post(_ws.get_executor(), [self = shared_from_this()] {
+        std::deque<std::string> arrived;
+        {
+            const std::scoped_lock lock(self->_pendingMutex);
+            arrived.swap(self->_pending);
+        }
         if (self->_ended || !self->_accepted || self->_closing) {
             return;
         }
-        self->_outbox.push_back(std::move(packet));
-        if (self->_outbox.size() == 1) {
+        const bool idle = self->_outbox.empty();
+        std::ranges::move(arrived, std::back_inserter(self->_outbox));
+        if (idle) {
             self->WriteNext();
         }
     });
 }
 
 void SocketConnection::WriteNext() {
+    // Packets that queued while the last write was under way go together, as one payload of the protocol, so that a
+    // room's burst of messages costs a socket a few writes rather than one each.
+    if (_outbox.size() > 1 && std::ranges::all_of(_outbox, IsAscii)) {
+        std::string payload;
+        for (const std::string& packet : _outbox) {
+            payload += fmt::format("{}{}{}{}", kPayloadMark, packet.size(), kPayloadMark, packet);
+        }
+        _outbox.assign(1, std::move(payload));
+    }
     _ws.text(true);
     _ws.async_write(boost::asio::buffer(_outbox.front()),
                     [self = shared_from_this()](beast::error_code error, std::size_t) {

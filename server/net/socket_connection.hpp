@@ -20,6 +20,8 @@
 #include "server/net/call.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/time/date_time.hpp"
 
 // Socket.IO, version 1, over a WebSocket: packets are "type:id:endpoint:data". The game's frames travel as messages
 // ("3:::" and the frame in hexadecimal), and "F00D" with a number asks for the channels that the socket hears.
@@ -39,6 +41,9 @@ public:
     void Start(Upgrade upgrade);
     /// Safe from any thread.
     void SendFrame(const Bytes& frame);
+    /// The same, for a frame already in the form that travels, so that a push to many sockets is encoded once.
+    void SendFrame(const Bytes& frame, std::string packet);
+    static std::string Packet(const Bytes& frame);
     void Close();
 
     /// The player whose sign-in the socket carried when it opened.
@@ -80,7 +85,16 @@ private:
     const std::optional<PlayerIDType> _player;
     std::string _address;
     mutable std::mutex _logMutex;
-    std::deque<std::string> _log;
+    /// What other threads have sent and the socket's thread has not yet taken into `_outbox`.
+    std::mutex _pendingMutex;
+    std::deque<std::string> _pending;
+    struct Noted {
+        DateTime At;
+        /// One of the words that the calls name.
+        std::string_view What;
+        std::optional<MessageType> Type;
+    };
+    std::deque<Noted> _log;
 };
 
 }  // namespace quorvel::server

@@ -139,8 +139,9 @@ void SocketHub::Push(const std::string& channel, const Bytes& frame) const {
             log.pop_front();
         }
     }
+    const std::string packet = SocketConnection::Packet(frame);
     for (const auto& socket : targets) {
-        socket->SendFrame(frame);
+        socket->SendFrame(frame, packet);
     }
 }
 

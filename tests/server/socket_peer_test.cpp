@@ -121,6 +121,15 @@ TEST_F(SocketPeer, ShakesHandsTradesMessagesBothWaysKeepsTheBeatAndComesBackAfte
     Core().Sockets.Push("Open.1", Message::HandlePing.Frame("pushed"));
     EXPECT_EQ(peer.Await("message "), SharedUtility::ByteArrayToHexString(Message::HandlePing.Frame("pushed")));
 
+    // A burst may travel as one frame of several packets, which the client takes apart in order.
+    for (int i = 0; i < 200; ++i) {
+        Core().Sockets.Push("Open.1", Message::HandlePing.Frame(fmt::format("burst {}", i)));
+    }
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(peer.Await("message "),
+                  SharedUtility::ByteArrayToHexString(Message::HandlePing.Frame(fmt::format("burst {}", i))));
+    }
+
     // Well past both sides' time-outs, the heartbeats have kept the socket open.
     std::this_thread::sleep_for(3s);
     EXPECT_FALSE(peer.Await("disconnect", 0ms));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "client/platform/network/socket_io_manager.hpp"
 #include "engine/services/web_socket.hpp"
 
@@ -30,6 +32,8 @@ private:
     Listeners _listeners;
     engine::WebSocket _ws;
     bool _connectedAtLeastOnce = false;
+    /// Gone once this is: a listener may destroy it between two packets of one frame.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace quorvel

@@ -213,7 +213,8 @@ void TopRightControl::RefreshChatNumber() {
     if (window) {
         ChatRoomNumber::Windows().front()->SetClanChatNumber(clan);
     }
-    const int global = window && window->IsOpen() && window->GlobalTabActive() ? 0 : ChatRoomNumber::GlobalChatNumber();
+    const int global =
+        window && window->IsOpen() && window->GlobalChatVisible() ? 0 : ChatRoomNumber::GlobalChatNumber();
     GlobalNumberLabel->SetText(global >= ChatRoomNumber::kUncounted ? "99+" : fmt::format("{}", global));
     // Only a signed-in player can chat.
     ChatContainer->SetActive(SignIn::IsSignedIn());

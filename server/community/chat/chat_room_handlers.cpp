@@ -1,3 +1,4 @@
+#include "server/accounts/accounts.hpp"
 #include "server/community/chat/chat_rooms.hpp"
 #include "server/community/community_handlers.hpp"
 #include "server/net/handler_table.hpp"
@@ -40,17 +41,29 @@ void AddChatRoomHandlers(ServerCore& core) {
         }));
     });
     table.On(Message::ChatRoomTimeoutAsync, ChatRoomTimeout);
-    // Each reply tells a client that follows the global room which of its messages are new to it.
-    core.ExtrasDown = [&core](const HandleMessageContext& context) -> std::optional<MessageExtrasDown> {
-        const std::optional<std::int64_t> known = context.ExtrasUp.HighestKnownGlobalChatRoomMessageID;
-        if (!known) {
-            return std::nullopt;
-        }
-        MessageExtrasDown extras;
-        extras.UnreadGlobalChatOpt = core.Db.Read(
-            [&](Transaction& db) { return ChatRooms(db).NewerThan(ChatRoomMessage::GlobalChatRoomID, *known); });
-        return extras;
-    };
+    // Each reply tells a client which messages of the global room, and of its player's clan's room, are newer than
+    // the last it knows of, for the rooms whose last message it says.
+    core.ExtrasDown.emplace_back(
+        [&core](const HandleMessageContext& context, std::optional<PlayerIDType> signedIn, MessageExtrasDown& extras) {
+            const std::optional<std::int64_t> global = context.ExtrasUp.HighestKnownGlobalChatRoomMessageID;
+            const std::optional<std::int64_t> clan =
+                signedIn ? context.ExtrasUp.HighestKnownClanChatRoomMessageID : std::nullopt;
+            if (!global && !clan) {
+                return;
+            }
+            core.Db.Read([&](Transaction& db) {
+                ChatRooms rooms(db);
+                if (global) {
+                    extras.UnreadGlobalChatOpt = rooms.NewerThan(ChatRoomMessage::GlobalChatRoomID, *global);
+                }
+                if (clan) {
+                    const std::optional<Account> account = Accounts(db).Find(*signedIn);
+                    if (account && account->Player.ClanID) {
+                        extras.UnreadClanChatOpt = rooms.NewerThan(account->Player.ClanID->GetValue(), *clan);
+                    }
+                }
+            });
+        });
     core.Sockets.Allow(
         "ChatRoom_", [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
             const std::optional<int> room = SharedUtility::TryParseInt(std::string_view(channel).substr(9));

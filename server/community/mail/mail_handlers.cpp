@@ -2,11 +2,20 @@
 #include "server/community/forums/discussions.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/time_span.hpp"
+#include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 
 // Private mail: discussions that only their members read.
 
 namespace quorvel::server {
+namespace {
+
+/// How often a device asks again whether mail waits.
+const TimeSpan kMailCheckEvery = TimeSpan::FromMinutes(1);
+
+}  // namespace
 
 void AddMailHandlers(ServerCore& core) {
     HandlerTable& table = core.Handlers;
@@ -20,6 +29,29 @@ void AddMailHandlers(ServerCore& core) {
     });
     table.OnRead(Message::SearchPrivateDiscussionsAsync, [](Caller& who, PlayerIDType other) {
         return std::optional(Discussions(who.Db).MailWith(who.ID, other));
+    });
+    // A signed-in player's device asks, with each request once its last answer is due, whether mail or in-app
+    // notifications wait for them.
+    core.ExtrasDown.emplace_back([&core](const HandleMessageContext& context, std::optional<PlayerIDType> signedIn,
+                                         MessageExtrasDown& extras) {
+        const DateTime now = TimeZk::UtcNow();
+        if (!signedIn || context.ExtrasUp.NextMailCheck > now) {
+            return;
+        }
+        const std::int64_t account = signedIn->GetValue();
+        core.Db.Read([&](Transaction& db) {
+            extras.UnreadMailOpt = UnreadMailCheckResults{
+                .HasUnreadMail = db.Integer("SELECT EXISTS (SELECT 1 FROM discussion_members m JOIN discussions d "
+                                            "ON d.id = m.discussion WHERE m.account = ? AND m.unread != 0 "
+                                            "AND d.type = 1)",
+                                            {account})
+                                     .value_or(0) != 0,
+                .NextCheck = now + kMailCheckEvery,
+                .UnackedInAppNotifications =
+                    db.Integer("SELECT EXISTS (SELECT 1 FROM in_app_notifications WHERE account = ? AND unread != 0)",
+                               {account})
+                        .value_or(0) != 0};
+        });
     });
 }
 

@@ -1,8 +1,5 @@
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/live/live_screen.hpp"
@@ -56,37 +53,6 @@ struct AccountScreens : test::OnlineFixture {
         SettingsScene::CoinWheelEnabledInAutomatedTests() = true;
         CoinWheelDialog::EnabledInAutomatedTests() = true;
         return Game();
-    }
-
-    /// Looks at what is on screen at both sizes. What a resize closes, such as a menu, `open` opens again.
-    void Look(const std::string& name, const std::function<void()>& open = {}) {
-        Await();
-        const char* folder = std::getenv("QUORVEL_SCREENSHOTS");
-        for (const auto& [size, screen] :
-             {std::pair{"1280x800", test::kDesktopScreen}, std::pair{"390x844", test::kPhoneScreen}}) {
-            if (open) {
-                Game().Press(engine::KeyCode::Escape);
-            }
-            Game().Ui.Resize(screen);
-            Game().Settle();
-            if (open) {
-                open();
-                Await();
-            }
-            EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty()) << name << " at " << size;
-            if (folder) {
-                Game().Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("{}-{}.png", name, size));
-            }
-        }
-        if (open) {
-            Game().Press(engine::KeyCode::Escape);
-        }
-        Game().Ui.Resize(test::kDesktopScreen);
-        Game().Settle();
-        if (open) {
-            open();
-            Await();
-        }
     }
 
     void OpenAccountMenu(const std::string& item) {

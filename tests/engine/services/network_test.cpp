@@ -154,6 +154,74 @@ TEST_F(NetworkTest, FollowsRedirectsButNeverCarriesCookiesElsewhere) {
     EXPECT_EQ(Fetch({first.Url()}).Text(), "moved");
 }
 
+TEST(PublicAddress, TellsTheInternetFromLocalPrivateAndReservedRanges) {
+    using A = std::vector<std::uint8_t>;
+    const auto v6 = [](std::initializer_list<std::uint8_t> head, std::initializer_list<std::uint8_t> tail = {}) {
+        A address(16, 0);
+        std::ranges::copy(head, address.begin());
+        std::ranges::copy(tail, address.end() - std::ssize(tail));
+        return address;
+    };
+    for (const A& address :
+         {A{8, 8, 8, 8}, A{1, 1, 1, 1}, A{172, 32, 0, 1}, A{100, 128, 0, 1}, A{192, 169, 0, 1},
+          v6({0x26, 0x06, 0x47, 0x00}), v6({0, 0}, {0xff, 0xff, 8, 8, 8, 8}), v6({0x20, 0x02, 8, 8, 8, 8})}) {
+        EXPECT_TRUE(IsPublicAddress(address)) << fmt::format("{}", fmt::join(address, "."));
+    }
+    for (const A& address : {A{127, 0, 0, 1},
+                             A{10, 1, 2, 3},
+                             A{172, 16, 0, 1},
+                             A{172, 31, 255, 255},
+                             A{192, 168, 1, 1},
+                             A{169, 254, 169, 254},
+                             A{100, 64, 0, 1},
+                             A{0, 0, 0, 0},
+                             A{224, 0, 0, 1},
+                             A{255, 255, 255, 255},
+                             A{198, 18, 0, 1},
+                             A{192, 0, 2, 7},
+                             v6({}, {1}),
+                             v6({}),
+                             v6({0xfd, 0x12}),
+                             v6({0xfe, 0x80}, {1}),
+                             v6({0xff, 0x02}, {1}),
+                             v6({0x20, 0x01, 0x0d, 0xb8}),
+                             v6({0, 0}, {0xff, 0xff, 127, 0, 0, 1}),
+                             v6({0, 0x64, 0xff, 0x9b}, {10, 0, 0, 1}),
+                             v6({0x20, 0x02, 192, 168, 0, 1}),
+                             A{1, 2, 3},
+                             A{}}) {
+        EXPECT_FALSE(IsPublicAddress(address)) << fmt::format("{}", fmt::join(address, "."));
+    }
+}
+
+TEST_F(NetworkTest, AHostWhoseAddressIsRefusedIsNeverConnectedTo) {
+    Peer peer(Reply("200 OK", "secret"));
+    for (const std::string& url :
+         std::vector<std::string>{peer.Url(), fmt::format("http://localhost:{}/x", peer.Server.serverPort()),
+                                  "http://no-such-host.invalid/x"}) {
+        const WebResponse response = Fetch({.Url = url, .AllowAddress = IsPublicAddress});
+        EXPECT_TRUE(response.Error) << url;
+        EXPECT_TRUE(response.Body.empty());
+    }
+    EXPECT_EQ(peer.Received, "");
+}
+
+TEST_F(NetworkTest, AnAllowedHostIsReachedAtTheAddressCheckedWithItsOwnNameAndNoRedirectFollowed) {
+    Peer elsewhere(Reply("200 OK", "moved"));
+    Peer peer(Reply("302 Found", "", "Location: " + elsewhere.Url() + "\r\n"));
+    std::vector<std::vector<std::uint8_t>> asked;
+    const WebResponse response = Fetch({.Url = fmt::format("http://localhost:{}/x", peer.Server.serverPort()),
+                                        .AllowAddress = [&](std::span<const std::uint8_t> address) {
+                                            asked.emplace_back(address.begin(), address.end());
+                                            return true;
+                                        }});
+    EXPECT_FALSE(asked.empty());
+    EXPECT_THAT(peer.Received, HasSubstr(fmt::format("\r\nHost: localhost:{}\r\n", peer.Server.serverPort())));
+    EXPECT_EQ(response.Status, 302);
+    EXPECT_EQ(response.Header("Location"), elsewhere.Url());
+    EXPECT_EQ(elsewhere.Received, "");
+}
+
 TEST_F(NetworkTest, RefusesACertificateThatNobodyVouchesFor) {
     const test::TempDir folder;
     QFile file(folder.Path() / "server.pem");

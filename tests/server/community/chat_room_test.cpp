@@ -181,5 +181,36 @@ TEST_F(ChatRooms, RepliesTellOfGlobalMessagesNewerThanTheClientKnows) {
     EXPECT_TRUE(extrasFor(second)->UnreadGlobalChatOpt.value().empty());
 }
 
+TEST_F(ChatRooms, RepliesTellASignedInMemberOfTheirClansNewMessagesAndNoOneElse) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    Change(ann.ID, [](Player& player) { player.ClanID = ClanIDType(7); });
+    const std::int64_t first = Say(ann, 7, "one");
+    const std::int64_t second = Say(ann, 7, "two");
+
+    // The answer follows the extras whole, whatever they hold.
+    const auto ask = [&](const Auth& login, std::optional<std::int64_t> known) {
+        BinaryIO writer = FrameHeader{Message::GetChatRoomAsync.Type, 99}.StartFrame();
+        MessageExtrasUp up;
+        up.HighestKnownClanChatRoomMessageID = known;
+        writer.Bare(up);
+        writer.Write(login, 7);
+        const PostClient::Answer answer = Client->Post(writer.TakeBytes());
+        OpenedFrame reply(answer.Body);
+        const auto extras = reply.Reader.Read<std::optional<MessageExtrasDown>>();
+        const Reply<std::optional<GetChatRoomReturn>> read = ReadReply<std::optional<GetChatRoomReturn>>(answer.Body);
+        return std::pair(extras, read);
+    };
+    const auto [told, read] = ask(ann.Login(), first);
+    EXPECT_THAT(told.value().UnreadClanChatOpt.value(), ElementsAre(second));
+    EXPECT_EQ(read.Value.value().Messages.size(), 2u);
+    EXPECT_FALSE(ask(ann.Login(), std::nullopt).first.value().UnreadClanChatOpt);
+    // Neither a player of another clan nor a login that fails is told of the room.
+    const auto [other, refused] = ask(bob.Login(), 0);
+    EXPECT_FALSE(other && other->UnreadClanChatOpt);
+    EXPECT_TRUE(refused.Is(ErrorTypes::PermissionDenied));
+    EXPECT_FALSE(ask(Auth(), 0).first);
+}
+
 }  // namespace
 }  // namespace quorvel::test

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 
@@ -125,6 +127,36 @@ TEST_F(Forums, MailIsReadOnlyByItsMembersAndFoundBySearch) {
                 ElementsAre(Field(&DiscussionInfo::DiscussionID, mail)));
     EXPECT_TRUE(Client->Ask(Message::SearchPrivateDiscussionsAsync, eve.Login(), bob.ID).Value->empty());
     EXPECT_TRUE(Client->Ask(Message::GetPrivateMessagesAsync, eve.Login(), 0, 30).Value->Discussions.empty());
+}
+
+TEST_F(Forums, RepliesTellWhetherMailWaitsWhenTheDeviceAsks) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const auto mailCheck = [&](const Account& who, DateTime nextCheck) {
+        BinaryIO writer = FrameHeader{Message::GetPrivateMessagesAsync.Type, 99}.StartFrame();
+        MessageExtrasUp up;
+        up.NextMailCheck = nextCheck;
+        writer.Bare(up);
+        writer.Write(who.Login(), 0, 30);
+        const PostClient::Answer answer = Client->Post(writer.TakeBytes());
+        OpenedFrame reply(answer.Body);
+        const auto extras = reply.Reader.Read<std::optional<MessageExtrasDown>>();
+        return extras ? extras->UnreadMailOpt : std::nullopt;
+    };
+    const DateTime now = TimeZk::UtcNow();
+    EXPECT_FALSE(mailCheck(bob, DateTime()).value().HasUnreadMail);
+    ASSERT_FALSE(Client
+                     ->Ask(Message::CreatePrivateDiscussionAsync, ann.Login(), std::string("Alliance?"),
+                           std::vector<PlayerIDType>{bob.ID}, std::string("Shall we?"))
+                     .Error);
+    const std::optional<UnreadMailCheckResults> due = mailCheck(bob, DateTime());
+    ASSERT_TRUE(due);
+    EXPECT_TRUE(due->HasUnreadMail);
+    EXPECT_FALSE(due->UnackedInAppNotifications);
+    EXPECT_GT(due->NextCheck, now);
+    // The writer has read what she wrote; until the next check is due, nothing is said.
+    EXPECT_FALSE(mailCheck(ann, DateTime()).value().HasUnreadMail);
+    EXPECT_FALSE(mailCheck(bob, due->NextCheck));
 }
 
 }  // namespace

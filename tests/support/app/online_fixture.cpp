@@ -1,8 +1,11 @@
 #include "tests/support/app/online_fixture.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "engine/controls/input_field.hpp"
@@ -86,6 +89,35 @@ void OnlineFixture::SignUp(const std::string& name, const std::string& email, co
     ASSERT_EQ(Game().AlertText(), "Welcome to Quorvel!");
     Click("Okay");
     ASSERT_TRUE(SignIn::IsSignedInFull());
+}
+
+void OnlineFixture::Look(const std::string& name, const std::function<void()>& open) {
+    Await();
+    const char* folder = std::getenv("QUORVEL_SCREENSHOTS");
+    for (const auto& [size, screen] : {std::pair{"1280x800", kDesktopScreen}, std::pair{"390x844", kPhoneScreen}}) {
+        if (open) {
+            Game().Press(engine::KeyCode::Escape);
+        }
+        Game().Ui.Resize(screen);
+        Game().Settle();
+        if (open) {
+            open();
+            Await();
+        }
+        EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty()) << name << " at " << size;
+        if (folder) {
+            Game().Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("{}-{}.png", name, size));
+        }
+    }
+    if (open) {
+        Game().Press(engine::KeyCode::Escape);
+    }
+    Game().Ui.Resize(kDesktopScreen);
+    Game().Settle();
+    if (open) {
+        open();
+        Await();
+    }
 }
 
 bool OnlineFixture::ServerLogHolds(std::string_view text) {

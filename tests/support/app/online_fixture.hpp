@@ -43,6 +43,10 @@ protected:
     void BackToMenu();
     /// Signs up from the account menu with the sign-up form, as a new player would.
     void SignUp(const std::string& name, const std::string& email, const std::string& password);
+    /// Looks at what is on screen at the desktop's size and the phone's: no layout fault at either, and with
+    /// QUORVEL_SCREENSHOTS naming a folder, a picture of each saved there. What a resize closes, such as a menu,
+    /// `open` opens again.
+    void Look(const std::string& name, const std::function<void()>& open = {});
     /// Whether a line that the server logged holds the text.
     bool ServerLogHolds(std::string_view text);
 

@@ -13,6 +13,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "shared/foundation/numbers/parsing.hpp"
+
 namespace quorvel::test {
 namespace {
 
@@ -93,6 +95,22 @@ PostClient::Answer PostClient::Get(const std::string& target) {
 }
 
 struct SocketClient::Connection {
+    /// A frame holds one packet, or several, each after U+FFFD, its length in characters and U+FFFD.
+    void Split(std::string_view frame) {
+        constexpr std::string_view kMark = "\xEF\xBF\xBD";
+        if (!frame.starts_with(kMark)) {
+            Inbox.emplace_back(frame);
+            return;
+        }
+        while (frame.starts_with(kMark)) {
+            frame.remove_prefix(kMark.size());
+            const std::size_t end = frame.find(kMark);
+            const std::size_t length = SharedUtility::ParseInt(frame.substr(0, end));
+            Inbox.emplace_back(frame.substr(end + kMark.size(), length));
+            frame.remove_prefix(end + kMark.size() + length);
+        }
+    }
+
     net::io_context Context;
     websocket::stream<beast::tcp_stream> Socket{Context};
     beast::flat_buffer Buffer;
@@ -109,8 +127,9 @@ struct SocketClient::Connection {
             if (error) {
                 Closed = true;
             } else {
-                Inbox.push_back(beast::buffers_to_string(Buffer.data()));
+                const std::string frame = beast::buffers_to_string(Buffer.data());
                 Buffer.consume(Buffer.size());
+                Split(frame);
             }
             Arrived.notify_all();
             if (!error) {

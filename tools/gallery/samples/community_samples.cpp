@@ -1,10 +1,15 @@
 #include "client/screens/community/chat/chat_room.hpp"
+#include "client/screens/community/chat/chat_room_message_control.hpp"
+#include "client/screens/community/chat/chat_room_tab.hpp"
 #include "client/screens/community/forums/discussion_scene.hpp"
 #include "client/screens/community/forums/forum_scenes.hpp"
 #include "client/screens/community/mail/mail_scenes.hpp"
+#include "client/ui/utility/web_picture.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/graphics/bitmap.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/model/builders.hpp"
 #include "tools/gallery/sample.hpp"
@@ -60,6 +65,27 @@ const Sample kChatRoomNoClan("community/chat-room-clan", [](Driver& ui) {
     client.Server.Take(Message::GetChatRoomAsync).Answer(std::optional(GlobalRoom()));
     client.Settle();
     ui.Click(ChatRoom::Of(client.Stack())->ClanChatTab);
+    client.Settle();
+});
+
+const Sample kPlayerCard("community/chat-player-card", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(1, "Ada");
+    ChatRoom::OpenIfClosed(client.Stack());
+    client.Server.Take(Message::GetChatRoomAsync).Answer(std::optional(GlobalRoom()));
+    client.Settle();
+    for (engine::Object* child : ChatRoom::Of(client.Stack())->GlobalChat().ChatContainer->Children()) {
+        if (auto* bubble = child->Get<ChatRoomMessageControl>(); bubble && bubble->Shown().ID == 102) {
+            ui.Click(bubble->LeftCol);
+            break;
+        }
+    }
+    client.Settle();
+    Profile profile;
+    profile.Tagline = "Slow and steady </noparse>[b]wins[/b]";
+    profile.Country = "JP";
+    profile.CountryDisplay = "Japan";
+    client.Server.Take(Message::GetProfileAsync).Answer(std::optional(profile));
     client.Settle();
 });
 
@@ -132,10 +158,65 @@ const Sample kDiscussion("community/discussion", [](Driver& ui) {
     client.Settle();
 });
 
+const Sample kPictures("community/discussion-pictures", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(1, "Ada");
+    WebPicture::Fetcher() = [](const std::string& url, std::size_t, auto done, auto refused) {
+        if (url.ends_with("map.png")) {
+            done(engine::Bitmap({240, 120}, {70, 130, 180, 255}).EncodePng());
+        } else if (url.ends_with("huge.png")) {
+            done(engine::Bitmap({5000, 8}, {0, 0, 0, 255}).EncodePng());
+        } else {
+            refused("The picture is not on the public internet, so it is not fetched.");
+        }
+    };
+    DiscussionScene::Open(client.Stack(), DiscussionIDType(2), SampleForums()[1], 0);
+    DiscussionForClient data;
+    data.Discussion.ID = DiscussionIDType(2);
+    data.Discussion.Subject = "My map so far";
+    data.Discussion.NumberOfPosts = 3;
+    data.Discussion.ForumIDOpt = 11;
+    data.Discussion.LastPostDate = TimeZk::UtcNow();
+    data.Discussion.Posts = {
+        {.CreatedBy = Pid(1),
+         .CreatedDate = DateTime::Utc({2026, 3, 14, 9, 0}),
+         .ID = 1,
+         .Text = "Here it is: [img]https://pics.example.org/map.png[/img] and the full size: "
+                 "[img]https://pics.example.org/huge.png[/img] [img]http://192.168.1.1/router.png[/img]"},
+        {.CreatedBy = Pid(2),
+         .CreatedDate = DateTime::Utc({2026, 3, 14, 9, 5}),
+         .ID = 2,
+         .Text = "Rude words, voted down.",
+         .Visibility = DiscussionVisibility::Hidden},
+        {.CreatedBy = Pid(3), .CreatedDate = DateTime::Utc({2026, 3, 14, 9, 9}), .ID = 3, .Text = "Nice coastline!"}};
+    data.PlayerMetadata.emplace(Pid(1), PlayerInfo2{.Name = "Ada", .Level = 25});
+    data.PlayerMetadata.emplace(Pid(2), PlayerInfo2{.Name = "Oleg", .Level = 4});
+    data.PlayerMetadata.emplace(Pid(3), PlayerInfo2{.Name = "美咲", .Level = 12});
+    client.Server.Take(Message::GetDiscussionAsync).Answer(std::optional(data));
+    client.Settle();
+});
+
+const Sample kNewThread("community/new-thread", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(1, "Ada");
+    CreateDiscussionScene::InitCreateForumThread(client.Stack(), SampleForums()[1], false);
+    client.Settle();
+});
+
+const Sample kMailSearch("community/mail-search", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(1, "Ada");
+    SearchPrivateDiscussionsScene::Open(client.Stack(), Pid(3));
+    client.Server.Take(Message::SearchPrivateDiscussionsAsync)
+        .Answer(std::optional(std::vector<DiscussionInfo>{Thread(8, "Alliance on the east coast?", "美咲", 4, false),
+                                                          Thread(5, "Good game yesterday", "Ada", 7, false)}));
+    client.Settle();
+});
+
 const Sample kSendMail("community/send-mail", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     client.SignInAs(1, "Ada");
-    CreateDiscussionScene::OpenSendMail(client.Stack(), Pid(3), "美咲");
+    CreateDiscussionScene::InitSendMail(client.Stack(), Pid(3), "美咲");
     client.Settle();
 });
 

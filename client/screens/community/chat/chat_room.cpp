@@ -5,6 +5,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/tabs.hpp"
+#include "engine/canvas/canvas.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/protocol/community/chat_room.hpp"
@@ -95,6 +96,14 @@ void ChatRoom::Init(std::function<void()> cont) {
     ChatRoomNumber::AddWindow(*this);
     CloseBtn->Clicked.Add(*this, [this] { Close(); });
     Owner().Add<DockablePanel>(DockablePanel::Settings{.CanMove = false, .CanResize = false, .CanUndock = false});
+    // A window made wide or narrow, or a phone turned, docks or floats the window again, as opening it would.
+    if (engine::Canvas* canvas = Owner().GetInParents<engine::Canvas>()) {
+        canvas->Resized.Add(*this, [this] {
+            if (Owner().IsActiveSelf()) {
+                RefreshPosition();
+            }
+        });
+    }
     if (!State().StartOnClanChat) {
         State().StartOnClanChat = PlayersClan().has_value();
     }
@@ -138,7 +147,10 @@ void ChatRoom::TabChanged() const {
 
 void ChatRoom::RefreshPosition() {
     auto& panel = Owner().Require<DockablePanel>();
-    const float width = ControllerOf(_stack).PersistantDialogs().RectTransform().Width();
+    // The screen's width in units: the canvas has it at once when the screen changes, its children after layout.
+    const Canvas* canvas = Owner().GetInParents<Canvas>();
+    const float width =
+        canvas ? canvas->RectTransform().Width() : ControllerOf(_stack).PersistantDialogs().RectTransform().Width();
     const bool dock = width > kDockWidth;
     LoggingVM::Log("ChatRoom", "RefreshPosition dock={}", LoggingVM::Bool(dock));
     RectTransform().SetSize(kHorizontal, kWidth);
@@ -218,7 +230,7 @@ bool ChatRoom::ClanTabActive() const {
     return tab && tab->IsActiveTab();
 }
 
-bool ChatRoom::GlobalTabActive() const {
+bool ChatRoom::GlobalChatVisible() const {
     const Tab* tab = GlobalChatTab ? GlobalChatTab->Owner().Get<Tab>() : nullptr;
     return tab && tab->IsActiveTab();
 }

@@ -53,7 +53,7 @@ public:
     bool NewMessageReceived(const ChatRoomMessage& message) override;
     bool IsOpen() const override;
     bool ClanTabActive() const override;
-    bool GlobalTabActive() const override;
+    bool GlobalChatVisible() const override;
     bool TabSocketSubscribed(bool clan) const override;
     int NumberOfMessagesWeDidntSendWithIDsHigherThan(bool clan, std::int64_t seen) const override;
     void SetClanChatNumber(int number) override;

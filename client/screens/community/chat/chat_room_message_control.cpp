@@ -6,23 +6,29 @@
 #include "client/chat/profile/mini_profile.hpp"
 #include "client/platform/application/device.hpp"
 #include "client/platform/openers/account.hpp"
+#include "client/platform/openers/idle.hpp"
 #include "client/ui/animation/tween.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/image_utility.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/links.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
+#include "shared/protocol/requests/idle_requests.hpp"
+#include "shared/viewmodels/profiles/mini_profile_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -33,6 +39,18 @@ namespace {
 
 /// A click on the sender this soon after a long press belongs to the press.
 constexpr TimeSpan kClickAfterLongTap = TimeSpan::FromSeconds(3);
+/// What the address of a message that asks the clan for an Idle gift holds, followed by the request's number.
+constexpr std::string_view kClanRequestMarker = "/Idle/ClanRequest?ID=";
+
+/// The number that follows the last marker; throws when no digit does.
+std::int64_t ClanRequestID(const std::string& url) {
+    const std::size_t start = url.rfind(kClanRequestMarker) + kClanRequestMarker.size();
+    std::size_t end = start;
+    while (end < url.size() && url[end] >= '0' && url[end] <= '9') {
+        ++end;
+    }
+    return SharedUtility::ParseLong(url.substr(start, end - start));
+}
 
 /// Censored, with tabs as blanks, and never read as markup.
 std::string LiteralPiece(std::string_view text) {
@@ -96,10 +114,47 @@ void ChatRoomMessageControl::Build() {
         const int foreground = GameColor::ForegroundColorOrZero(color.IntColor());
         Message->SetColor(foreground != 0 ? Utility::ColorFromInt32(foreground) : kBlack);
     }
-    if (_msg.Url && IsSafeLink(_stack, *_msg.Url)) {
+    if (SignIn::IsSignedIn() && _msg.Url && ContainsText(*_msg.Url, kClanRequestMarker)) {
+        ViewBtn->Owner().SetActive(true);
+        ViewBtn->SetText("Gift");
+        if (_msg.FromPlayerID && _msg.FromPlayerID == SignIn::PlayerIDOrNull()) {
+            ViewBtn->SetInteractable(false);
+        } else {
+            ViewBtn->Clicked.Add(*this, [this] { FillRequestClicked(); });
+        }
+    } else if (_msg.Url && IsSafeLink(_stack, *_msg.Url)) {
         ViewBtn->Owner().SetActive(true);
         Utility::MakeLink(*ViewBtn, _stack, *_msg.Url);
     }
+}
+
+void ChatRoomMessageControl::FillRequestClicked() {
+    // The Idle mode fills a request, when it is there to; without it the player is told so before anything is asked.
+    if (!Open::FillClanRequest.IsFilled()) {
+        Open::FillClanRequest(_stack, {}, {});
+        return;
+    }
+    const std::int64_t requestID = ClanRequestID(*_msg.Url);
+    Message::KelvGetClanRequestsAsync(
+        SignIn::AuthOpt(),
+        WaitDialogVM::During(_stack, "Getting request...", "KelvGetClanRequests",
+                             Bind([this, requestID](const Reply<std::optional<KelvGetClanRequestsReturn>>& reply) {
+                                 reply.ThrowIfError();
+                                 const std::vector<KelvClanRequest> open =
+                                     reply.Value ? reply.Value->UnfulfilledRequests : std::vector<KelvClanRequest>{};
+                                 const auto found = std::ranges::find_if(
+                                     open, [&](const KelvClanRequest& request) { return request.ID == requestID; });
+                                 if (found == open.end()) {
+                                     AlertVM::DoPopup(_stack, "This request has already been filled");
+                                     ViewBtn->SetInteractable(false);
+                                     ViewBtn->SetText("Filled");
+                                     return;
+                                 }
+                                 Open::FillClanRequest(_stack, *found, Bind([this] {
+                                                           ViewBtn->SetInteractable(false);
+                                                           ViewBtn->SetText("Filled!");
+                                                       }));
+                             })));
 }
 
 void ChatRoomMessageControl::SetMessageText(const ChatRoomMessage& msg) {
@@ -175,40 +230,75 @@ void ChatRoomMessageControl::OnPointerClick() {
 ChatRoomPlayerPopup::ChatRoomPlayerPopup(StackRef stack, ChatRoomMessageControl& parent, bool isModerator)
     : Dialog(stack), _parent(parent), _msg(parent.Shown()), _isModerator(isModerator) {}
 
+ChatRoomPlayerPopup::~ChatRoomPlayerPopup() = default;
+
 TimeSpan& ChatRoomPlayerPopup::TimeoutDuration() {
     return Popups().TimeoutDuration;
 }
 
 void ChatRoomPlayerPopup::Build() {
-    DialogWindow(
-        "Player",
-        Column(Row().Gap(Theme::kTightGap).As(PlayerNameAndInfo), Caption(TimestampLabel)).Gap(Theme::kItemGap),
-        Row(Caption("Time out for"), SecondaryButton(TimeoutDurationBtn).Small(), Spacer(),
-            DangerButton(TimeoutBtn, "Time out").Small())
-            .Gap(Theme::kItemGap)
-            .As(TimeoutRow)
-            .Hidden(),
-        Actions(PrimaryButton(ViewFullProfileBtn, "View full profile")))
+    DialogWindow("Player",
+                 Row(MiniProfile::Portrait(ProfileImage),
+                     Column(Row().Gap(Theme::kTightGap).As(PlayerNameAndInfo), Caption(TimestampLabel))
+                         .Gap(Theme::kItemGap)
+                         .Grow())
+                     .Gap(Theme::kGroupGap),
+                 Caption(TaglineLabel).MaxLines(4),
+                 Row(Caption("Time out for"), SecondaryButton(TimeoutDurationBtn).Small(), Spacer(),
+                     DangerButton(TimeoutBtn, "Time out").Small())
+                     .Gap(Theme::kItemGap)
+                     .As(TimeoutRow)
+                     .Hidden(),
+                 Actions(PrimaryButton(ViewFullProfileBtn, "View full profile").Hidden()))
         .Width(Theme::kCompactDialogWidth);
     TimestampLabel->SetText(RichTextUtility::Literal("Chat sent: " + ToString(_msg.Date.ToLocalTime())));
-    if (_msg.FromPlayerInfo) {
-        const PlayerInfo2& player = *_msg.FromPlayerInfo;
-        if (player.Level > 0) {
-            MiniProfile::AddLevelLabel(*PlayerNameAndInfo, player.Level);
-        }
-        MiniProfile::AddNameLabel(*PlayerNameAndInfo, player.Name);
-        if (ConfigurationVM::Settings().IsPlayerBlacklisted(*_msg.FromPlayerID)) {
-            MiniProfile::AddBlacklistIcon(*PlayerNameAndInfo);
-        }
+    const PlayerIDType playerID = *_msg.FromPlayerID;
+    const PlayerInfo2 player = _msg.FromPlayerInfo.value_or(PlayerInfo2{});
+    if (player.Level > 0) {
+        MiniProfile::AddLevelLabel(*PlayerNameAndInfo, player.Level);
     }
-    ViewFullProfileBtn->Clicked.Add(*this, [this] {
-        Open::FullProfile(Stack(), *_msg.FromPlayerID);
+    MiniProfile::AddClanOpt(Stack(), player.ClanOpt, *PlayerNameAndInfo);
+    MiniProfile::AddNameLabel(*PlayerNameAndInfo, player.Name).Owner().SetName("Unnamed");
+    if (ConfigurationVM::Settings().IsPlayerBlacklisted(playerID)) {
+        MiniProfile::AddBlacklistIcon(*PlayerNameAndInfo);
+    }
+    ViewFullProfileBtn->Clicked.Add(*this, [this, playerID] {
+        Open::FullProfile(Stack(), playerID);
         CloseDialog();
     });
     if (_isModerator) {
         TimeoutRow->SetActive(true);
         InitTimeout();
     }
+    MiniVM = std::make_unique<MiniProfileVM>(playerID, player.Name, player.Name, player.Level, false,
+                                             Bind([this] { LiveRefresh(); }), false);
+    LiveRefresh();
+}
+
+void ChatRoomPlayerPopup::LiveRefresh() {
+    if (!TaglineLabel || !MiniVM) {
+        return;
+    }
+    TaglineLabel->SetText(RichTextUtility::Literal(Utility::Censor(MiniVM->TagLineText)));
+    const std::optional<Profile>& profile = MiniVM->Profile();
+    // A player who wrote no tag line has none, rather than a label with nothing after it.
+    TaglineLabel->Owner().SetActive(!profile || !Trim(profile->Tagline.value_or("")).empty());
+    ViewFullProfileBtn->Owner().SetActive(profile.has_value());
+    if (profile) {
+        if (profile->HasPhoto()) {
+            ImageUtility::SetSpriteFromUrl(
+                *ProfileImage, profile->PhotoUrl(ConfigurationVM::Settings().DynamicCDNHttpRoot, MiniVM->PlayerID,
+                                                 ProfilePhotoSize::InGamePopOut));
+        }
+        if (FlagImage) {
+            FlagImage->Owner().Destroy();
+        }
+        if (Object* flag =
+                MiniProfile::TryCreateFlagImage(profile->Country, profile->CountryDisplay, *PlayerNameAndInfo)) {
+            FlagImage = flag->Require<engine::Image>();
+        }
+    }
+    ErrorHandlerVM::SetMarker1("PlayerPopup.LiveRefresh.end");
 }
 
 void ChatRoomPlayerPopup::InitTimeout() {

@@ -13,6 +13,7 @@
 
 namespace quorvel {
 
+class MiniProfileVM;
 class TweenRunnerZk;
 
 /// One message of a chat room: the sender's name, the text in a bubble of the sender's colour with its web addresses
@@ -35,6 +36,8 @@ public:
     void MarkDeleted();
     void LongTapped();
     void OnPointerClick();
+    /// The "Gift" button of a clan member's Idle request.
+    void FillRequestClicked();
 
 private:
     void Build() override;
@@ -51,10 +54,13 @@ private:
 class ChatRoomPlayerPopup final : public Dialog {
 public:
     ChatRoomPlayerPopup(StackRef stack, ChatRoomMessageControl& parent, bool isModerator);
+    ~ChatRoomPlayerPopup() override;
 
+    engine::ImageRef ProfileImage, FlagImage;
     engine::ObjectRef PlayerNameAndInfo, TimeoutRow;
-    engine::LabelRef TimestampLabel;
+    engine::LabelRef TimestampLabel, TaglineLabel;
     engine::ButtonRef ViewFullProfileBtn, TimeoutDurationBtn, TimeoutBtn;
+    std::unique_ptr<MiniProfileVM> MiniVM;
 
     /// Kept between cards for the rest of the run.
     static TimeSpan& TimeoutDuration();
@@ -63,6 +69,8 @@ private:
     void Build() override;
     void InitTimeout();
     void TimeoutClicked();
+    /// Each time the sender's profile arrives.
+    void LiveRefresh();
 
     engine::Handle<ChatRoomMessageControl> _parent;
     ChatRoomMessage _msg;

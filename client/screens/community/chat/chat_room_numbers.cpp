@@ -255,7 +255,7 @@ void ChatRoomNumber::NewMessageReceivedFromSocket(const ChatRoomMessage& message
     const bool global = message.ChatRoomID == ChatRoomMessage::GlobalChatRoomID;
     (global ? Numbers().AllGlobalChatIDs : Numbers().AllClanChatIDs).insert(message.ID);
     FireNumberChangedEvent();
-    if (global && std::ranges::none_of(Windows(), [](const IChatRoomWindow* w) { return w->GlobalTabActive(); })) {
+    if (global && std::ranges::none_of(Windows(), [](const IChatRoomWindow* w) { return w->GlobalChatVisible(); })) {
         return;
     }
     if (message.FromPlayerID == Constants::RaffleChatBotID && message.Message.starts_with("@")) {

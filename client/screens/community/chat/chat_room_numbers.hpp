@@ -45,7 +45,7 @@ public:
     virtual bool NewMessageReceived(const ChatRoomMessage& message) = 0;
     virtual bool IsOpen() const = 0;
     virtual bool ClanTabActive() const = 0;
-    virtual bool GlobalTabActive() const = 0;
+    virtual bool GlobalChatVisible() const = 0;
     virtual bool TabSocketSubscribed(bool clan) const = 0;
     /// Of the clan or global tab: the messages above that ID that others sent.
     virtual int NumberOfMessagesWeDidntSendWithIDsHigherThan(bool clan, std::int64_t seen) const = 0;

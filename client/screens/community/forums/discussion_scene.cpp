@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/chat/profile/mini_profile.hpp"
+#include "client/screens/community/forums/discussion_post_view.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/tables/paging.hpp"
 #include "client/ui/utility/links.hpp"
@@ -22,8 +22,6 @@ using namespace engine;
 
 namespace {
 
-constexpr std::string_view kLinkColor = "#9999FF";
-
 std::string OneLine(std::string text) {
     std::ranges::replace(text, '\n', ' ');
     std::erase(text, '\r');
@@ -33,36 +31,6 @@ std::string OneLine(std::string text) {
 std::string NameOf(const DiscussionForClient& data, PlayerIDType player) {
     const auto found = data.PlayerMetadata.find(player);
     return found == data.PlayerMetadata.end() ? std::string("(unknown)") : found->second.Name;
-}
-
-/// The post's lines and pictures. Each label gets the targets of the links that were made for it, so that a poster
-/// who types what a link looks like makes no link.
-void DisplayBBCode(StackRef stack, Object& layout, const std::string& bbCode) {
-    layout.DestroyChildren();
-    for (const BBCode::Chunk& chunk : BBCode::TransformToRichText(bbCode, true, kLinkColor)) {
-        if (chunk.IsImage) {
-            // Pictures of posts are not fetched: the address is offered as a link instead.
-            if (!chunk.Content.empty()) {
-                Append(layout, {SecondaryButton("Open picture",
-                                                [stack, url = chunk.Content] { Utility::FollowLink(stack, url); })
-                                    .Small()
-                                    .WithIcon("image")
-                                    .Named("BBCodeImage")});
-            }
-            continue;
-        }
-        if (chunk.Content.empty()) {
-            continue;
-        }
-        LabelRef line;
-        Append(layout, {Paragraph(line, chunk.Content).Named("BBCodeLine")});
-        if (!chunk.LinkUrls.empty()) {
-            auto& links = line->Owner().Add<ExternalRichTextLink>();
-            for (const std::string& url : chunk.LinkUrls) {
-                links.Links.push_back(ExternalRichTextLink::Link::Create(stack, url));
-            }
-        }
-    }
 }
 
 }  // namespace
@@ -109,7 +77,7 @@ void DiscussionScene::Build() {
     ScreenPage(
         HeaderTools(TopRightControlPlaceholder()),
         Column(Heading({SubjectLabel, ""}), Notice({PrivateMailPlayersList, ""}, Tone::Neutral).As(PrivateMailPlayers),
-               SwitchRow(WatchThreadToggle, "Watch this thread", "Hear of new replies"),
+               SwitchRow(WatchThreadToggle, "Watch this thread", "Hear of new replies").As(WatchThreadRow),
                Column().Gap(Theme::kGroupGap).As(PostsContainer), Embed(_paging).As(PagingContainer),
                Row(Spacer(), PrimaryButton(ReplyBtn, "Reply").WithIcon("reply")),
                Column(TextArea(ReplyInputField, "Write your reply", 6),
@@ -167,59 +135,37 @@ bool DiscussionScene::TooOld() const {
 }
 
 void DiscussionScene::AddPost(DiscussionPost& post) {
-    const Discussion& thread = _discussion->Discussion;
-    ObjectRef body, creator;
-    ButtonRef up, down;
-    Node card =
-        Column(Row(Row().Gap(Theme::kTightGap).As(creator).Grow(), Caption(ToString(post.CreatedDate.ToLocalTime())))
-                   .Gap(Theme::kItemGap),
-               Column().Gap(Theme::kTightGap).As(body),
-               Row(post.EditedDateOpt ? Caption("Edited " + ToString(post.EditedDateOpt->ToLocalTime())) : Fragment(),
-                   Spacer(), IconButton(up, "thumb_up"), IconButton(down, "thumb_down"))
-                   .Gap(Theme::kItemGap))
-            .Gap(Theme::kItemGap)
-            .Padding(Theme::kPanelPadding)
-            .Radius(Theme::kPanelRadius)
-            .Background(post.Visibility == DiscussionVisibility::Promoted ? Theme::kAccentVeil : Theme::kRaised)
-            .Named(fmt::format("Post_{}", post.ID));
-    Append(*PostsContainer, {std::move(card)});
-    MiniProfile::AddNameLabel(*creator, "Posted by " + NameOf(*_discussion, post.CreatedBy));
-    DisplayBBCode(Stack(), *body, post.Text);
-    const bool votes = SignIn::IsSignedIn() && !thread.IsLocked &&
-                       (thread.Type == DiscussionType::PublicForum || thread.Type == DiscussionType::ClanForum);
-    up->Owner().SetActive(votes);
-    down->Owner().SetActive(votes);
-    const auto refreshVotes = [up, down, &post] {
-        const auto us = SignIn::PlayerIDOrNull();
-        const auto mine = us && post.VotesOpt ? post.VotesOpt->find(*us) : decltype(post.VotesOpt->end()){};
-        const bool has = us && post.VotesOpt && mine != post.VotesOpt->end();
-        up->SetInteractable(!has || mine->second != DiscussionVote::Up);
-        down->SetInteractable(!has || mine->second != DiscussionVote::Down);
-    };
-    if (votes) {
-        refreshVotes();
-        const int postID = post.ID;
-        for (const auto& [button, vote] : {std::pair{up, DiscussionVote::Up}, std::pair{down, DiscussionVote::Down}}) {
-            button->Clicked.Add(*this, [this, postID, vote, &post, refreshVotes] {
-                Message::ForumVoteAsync(
-                    SignIn::AuthOpt(), _discussionID, postID, vote,
-                    WaitDialogVM::During(
-                        Stack(), "Voting...", "ForumVote", Bind([vote, &post, refreshVotes](const Reply<>& reply) {
-                            reply.ThrowIfError();
-                            (post.VotesOpt ? *post.VotesOpt : post.VotesOpt.emplace())[*SignIn::PlayerIDOrNull()] =
-                                vote;
-                            refreshVotes();
-                        })));
-            });
-        }
+    const DiscussionPostView::Thread thread = DiscussionPostView::Thread::Of(*_discussion, post);
+    if (post.Visibility != DiscussionVisibility::Hidden) {
+        CreateView<DiscussionPostView>(PostsContainer.Get(), Stack(), post, thread);
+        return;
     }
+    // A post that the votes hid stays one click away.
+    ButtonRef view;
+    Append(*PostsContainer,
+           {Row(Caption(RichTextUtility::Literal("-- post by " + Utility::Censor(NameOf(*_discussion, post.CreatedBy)) +
+                                                 " hidden due to downvotes --"))
+                    .Named("Hidden")
+                    .Grow(),
+                SecondaryButton(view, "View").Small())
+                .Gap(Theme::kItemGap)
+                .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
+                .Named("empty")});
+    Object& row = *PostsContainer->Children().back();
+    view->Clicked.Add(*this, [this, row = Handle<Object>(row), post, thread] {
+        if (!row) {
+            return;
+        }
+        row->DestroyChildren();
+        CreateView<DiscussionPostView>(row.Get(), Stack(), post, thread);
+    });
 }
 
 void DiscussionScene::Init2(std::optional<PublicForum> forumOpt) {
     const Discussion& thread = _discussion->Discussion;
     const bool signedIn = SignIn::IsSignedIn();
     const bool watchable = thread.Type == DiscussionType::PublicForum || thread.Type == DiscussionType::ClanForum;
-    WatchThreadToggle->Owner().Parent()->SetActive(signedIn && watchable);
+    WatchThreadRow->SetActive(signedIn && watchable);
     if (signedIn && watchable) {
         bool watching = false;
         std::string list = _discussion->WatchingOpt.value_or("[]");

@@ -18,7 +18,7 @@ public:
     DiscussionScene(StackRef stack, DiscussionIDType discussionID, std::optional<PublicForum> forumOpt);
 
     engine::ButtonRef ReplyBtn, SubmitReplyBtn;
-    engine::ObjectRef PostsContainer, PagingContainer, ReplyContainer, PrivateMailPlayers;
+    engine::ObjectRef PostsContainer, PagingContainer, ReplyContainer, PrivateMailPlayers, WatchThreadRow;
     engine::LabelRef SubjectLabel, PrivateMailPlayersList;
     engine::InputFieldRef ReplyInputField;
     engine::ToggleRef WatchThreadToggle;

@@ -50,7 +50,8 @@ Node DiscussionRow(StackRef stack, const DiscussionInfo& discussion, std::option
                               "by " + RichTextUtility::Literal(Utility::Censor(discussion.CreatedBy)) +
                                   fmt::format(" · {} posts", discussion.NumPosts))
                            .Grow(),
-                       highlight ? Badge(discussion.Unread ? "New" : "Pinned", Tone::Accent) : Fragment())
+                       highlight ? Badge(discussion.Unread ? "New" : "Pinned", Tone::Accent).Named("UnreadHighlight")
+                                 : Fragment())
                    .Named(fmt::format("Discussion_{}", discussion.DiscussionID));
     return row;
 }
@@ -162,7 +163,7 @@ void ForumScene::CreateNewClicked() {
         AlertVM::DoPopup(Stack(), _cannotPostReason->Reason);
         return;
     }
-    CreateDiscussionScene::OpenForumThread(Stack(), _forumOpt, _isClanForum);
+    CreateDiscussionScene::InitCreateForumThread(Stack(), _forumOpt, _isClanForum);
 }
 
 }  // namespace quorvel

@@ -22,12 +22,13 @@ CreateDiscussionScene::CreateDiscussionScene(StackRef stack, std::string header,
       _forumOpt(std::move(forumOpt)),
       _isClanForum(isClanForum) {}
 
-void CreateDiscussionScene::OpenSendMail(StackRef stack, PlayerIDType sendMailTo, const std::string& playerName) {
+void CreateDiscussionScene::InitSendMail(StackRef stack, PlayerIDType sendMailTo, const std::string& playerName) {
     PushScreen<CreateDiscussionScene>(stack, "Sending mail to " + RichTextUtility::Literal(playerName), sendMailTo,
                                       std::nullopt, false);
 }
 
-void CreateDiscussionScene::OpenForumThread(StackRef stack, std::optional<PublicForum> forumOpt, bool isClanForum) {
+void CreateDiscussionScene::InitCreateForumThread(StackRef stack, std::optional<PublicForum> forumOpt,
+                                                  bool isClanForum) {
     if (!forumOpt && !isClanForum) {
         throw std::logic_error("No forum");
     }
@@ -155,12 +156,14 @@ void SearchPrivateDiscussionsScene::Open(StackRef stack, PlayerIDType player) {
 }
 
 void SearchPrivateDiscussionsScene::Build() {
-    ScreenPage(HeaderTools(TopRightControlPlaceholder()), List().As(ThreadsContainer));
+    ScreenPage(HeaderTools(TopRightControlPlaceholder()),
+               Column(Caption(ResultsLabel, fmt::format("{} results", _found.size())), List().As(ResultsContainer))
+                   .Gap(Theme::kItemGap));
     for (const DiscussionInfo& info : _found) {
-        DiscussionRow(Stack(), info, std::nullopt, false).AddTo(*ThreadsContainer);
+        DiscussionRow(Stack(), info, std::nullopt, false).AddTo(*ResultsContainer);
     }
     if (_found.empty()) {
-        EmptyState("mail", "No mail found", "You have not exchanged mail with this player.").AddTo(*ThreadsContainer);
+        EmptyState("mail", "No mail found", "You have not exchanged mail with this player.").AddTo(*ResultsContainer);
     }
 }
 

@@ -20,8 +20,8 @@ public:
     engine::InputFieldRef SubjectField, InputField;
     engine::ButtonRef SubmitBtn, SearchPrivateDiscussionsBtn;
 
-    static void OpenSendMail(StackRef stack, PlayerIDType sendMailTo, const std::string& playerName);
-    static void OpenForumThread(StackRef stack, std::optional<PublicForum> forumOpt, bool isClanForum);
+    static void InitSendMail(StackRef stack, PlayerIDType sendMailTo, const std::string& playerName);
+    static void InitCreateForumThread(StackRef stack, std::optional<PublicForum> forumOpt, bool isClanForum);
     void SubmitClicked();
 
 private:
@@ -56,7 +56,8 @@ class SearchPrivateDiscussionsScene final : public Screen {
 public:
     SearchPrivateDiscussionsScene(StackRef stack, std::vector<DiscussionInfo> found);
 
-    engine::ObjectRef ThreadsContainer;
+    engine::LabelRef ResultsLabel;
+    engine::ObjectRef ResultsContainer;
 
     static void Open(StackRef stack, PlayerIDType player);
 

@@ -3,14 +3,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/openers/idle.hpp"
 #include "client/screens/community/chat/chat_room_message_control.hpp"
 #include "client/screens/community/chat/chat_room_tab.hpp"
+#include "client/ui/docking/dockable_panel.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/text/text_layout.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
+#include "shared/protocol/requests/idle_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/storage/stored_options.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/model/builders.hpp"
 
@@ -55,6 +61,15 @@ protected:
         return ids;
     }
 
+    static ChatRoomMessageControl& Bubble(const ChatRoomTab& tab, std::int64_t id) {
+        for (engine::Object* child : tab.ChatContainer->Children()) {
+            if (auto* bubble = child->Get<ChatRoomMessageControl>(); bubble && bubble->Shown().ID == id) {
+                return *bubble;
+            }
+        }
+        throw std::runtime_error("no bubble");
+    }
+
     static std::string Reads(const ChatRoomTab& tab, std::int64_t id) {
         for (engine::Object* child : tab.ChatContainer->Children()) {
             if (const auto* bubble = child->Get<ChatRoomMessageControl>(); bubble && bubble->Shown().ID == id) {
@@ -92,6 +107,12 @@ TEST_F(ChatRoomScreen, TypedMarkupStaysLiteralAndOnlyAddressesBecomeLinks) {
     EXPECT_EQ(Reads(tab, 2), "see https://a.example/x, then");
 }
 
+TEST_F(ChatRoomScreen, AMessageWithLinksIsCensoredThroughout) {
+    ConfigurationVM::CensorInappropriateWords.Set(true);
+    ChatRoomTab& tab = Open({Said(1, 2, "shit at the start, then https://a.example/x and https://b.example/y, shit")});
+    EXPECT_EQ(Reads(tab, 1), "**** at the start, then https://a.example/x and https://b.example/y, ****");
+}
+
 TEST_F(ChatRoomScreen, ALinkThatCameWithAMessageOpensOnlyWebPagesAndOurScreens) {
     ChatRoomMessage web = Said(1, 2, "look");
     web.Url = "https://quorvel.example/page";
@@ -107,6 +128,85 @@ TEST_F(ChatRoomScreen, ALinkThatCameWithAMessageOpensOnlyWebPagesAndOurScreens) 
         }
     }
     EXPECT_THAT(shown, ElementsAre(true, false, false));
+}
+
+TEST_F(ChatRoomScreen, AnIdleRequestOffersAGiftThatTheIdleModeFillsOnce) {
+    const auto asking = [](std::int64_t id, int from, std::string url) {
+        ChatRoomMessage message = Said(id, from, "Could anyone spare armies?");
+        message.ChatRoomID = 40;
+        message.Url = std::move(url);
+        return message;
+    };
+    ChatRoomTab& tab = Open({asking(1, 2, "https://quorvel.example/Idle/ClanRequest?ID=12"),
+                             asking(2, 1, "https://quorvel.example/Idle/ClanRequest?ID=13"),
+                             asking(3, 3, "https://quorvel.example/Idle/ClanRequest?ID=14")});
+    ChatRoomMessageControl& theirs = Bubble(tab, 1);
+    EXPECT_EQ(theirs.ViewBtn->Text(), "Gift");
+    EXPECT_FALSE(Bubble(tab, 2).ViewBtn->IsInteractable()) << "one's own request";
+
+    // Until the Idle mode fills the hook, the player is told so and nothing is asked of the server.
+    Click(theirs.ViewBtn);
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("not available yet"));
+    EXPECT_TRUE(Server.Pending().empty());
+    Click("Okay");
+
+    std::vector<std::int64_t> filled;
+    Open::FillClanRequest.Fill([&](StackRef, const KelvClanRequest& request, const std::function<void()>& done) {
+        filled.push_back(request.ID);
+        done();
+    });
+    KelvGetClanRequestsReturn open;
+    open.UnfulfilledRequests = {KelvClanRequest{.ID = 12}};
+    Click(theirs.ViewBtn);
+    Server.Take(Message::KelvGetClanRequestsAsync).Answer(std::optional(open));
+    Settle();
+    EXPECT_THAT(filled, ElementsAre(12));
+    EXPECT_EQ(theirs.ViewBtn->Text(), "Filled!");
+    EXPECT_FALSE(theirs.ViewBtn->IsInteractable());
+
+    ChatRoomMessageControl& gone = Bubble(tab, 3);
+    Click(gone.ViewBtn);
+    Server.Take(Message::KelvGetClanRequestsAsync).Answer(std::optional(open));
+    Settle();
+    EXPECT_TRUE(Ui.Has("This request has already been filled"));
+    EXPECT_EQ(gone.ViewBtn->Text(), "Filled");
+    EXPECT_THAT(filled, ElementsAre(12));
+}
+
+TEST_F(ChatRoomScreen, TheSendersCardShowsTheirTagLinePhotoAndFlagOnceTheProfileArrives) {
+    ChatRoomMessage said = Said(1, 2, "hello");
+    said.FromPlayerInfo->Name = "<b>Bob</b>";
+    ChatRoomTab& tab = Open({said});
+    Click(Bubble(tab, 1).LeftCol);
+    Settle();
+    ChatRoomPlayerPopup& card = Shown<ChatRoomPlayerPopup>();
+    EXPECT_TRUE(Ui.HasTextContaining("<b>Bob</b>"));
+    EXPECT_FALSE(card.ViewFullProfileBtn->Owner().IsActiveSelf());
+    Profile profile;
+    profile.Tagline = "[url]mine[/url] <i>tag</i>";
+    profile.Country = "FR";
+    profile.CountryDisplay = "France";
+    profile.Incre = 3;
+    const auto call = Server.Take(Message::GetProfileAsync);
+    EXPECT_EQ(std::get<0>(call.Arguments), Pid(2));
+    call.Answer(std::optional(profile));
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Tagline: [url]mine[/url] <i>tag</i>"));
+    EXPECT_TRUE(card.ViewFullProfileBtn->Owner().IsActiveSelf());
+    EXPECT_TRUE(card.FlagImage);
+    EXPECT_TRUE(card.TaglineLabel->Owner().IsActiveSelf());
+
+    // Without a tag line, the card has no line for it.
+    card.CloseDialog();
+    Settle();
+    ASSERT_TRUE(Window().NewMessageReceived(Said(2, 3, "hi")));
+    Settle();
+    Click(Bubble(tab, 2).LeftCol);
+    Settle();
+    Server.Take(Message::GetProfileAsync).Answer(std::optional(Profile{}));
+    Settle();
+    EXPECT_FALSE(Shown<ChatRoomPlayerPopup>().TaglineLabel->Owner().IsActiveSelf());
 }
 
 TEST_F(ChatRoomScreen, ATimeOutBlanksThePlayersMessagesAndItsNoticeShowsOnlyToThem) {
@@ -176,6 +276,19 @@ TEST_F(ChatRoomScreen, ClosingHidesTheWindowWhichIsDestroyedTwoMinutesLaterUnles
     Advance(ChatRoom::kDestroyAfterMs + 10);
     Settle();
     EXPECT_EQ(ChatRoom::Of(Stack()), nullptr);
+}
+
+TEST_F(ChatRoomScreen, TheWindowDocksOnAWideScreenAndFloatsOnANarrowOneAsTheScreenChanges) {
+    Open({Said(1, 2, "hello")});
+    const auto docked = [this] { return Window().Owner().Require<DockablePanel>().Docked(); };
+    EXPECT_EQ(docked(), SideDockedTo::Right);
+    Ui.Resize(test::kPhoneScreen);
+    Settle();
+    EXPECT_EQ(docked(), SideDockedTo::None);
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Ui.Resize(test::kDesktopScreen);
+    Settle();
+    EXPECT_EQ(docked(), SideDockedTo::Right);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/screens/community/forums/discussion_post_view.hpp"
 #include "client/screens/community/forums/discussion_scene.hpp"
 #include "client/screens/community/forums/forum_scenes.hpp"
 #include "client/screens/community/mail/mail_scenes.hpp"
+#include "client/ui/utility/web_picture.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/graphics/bitmap.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -44,18 +48,25 @@ TEST(ForumPaging, AThreadOpensOnItsLastPage) {
     }
 }
 
-TEST_F(ForumScreens, AThreadOpenedWithoutItsForumStillAppliesThePostingRule) {
-    DiscussionScene::Open(Stack(), DiscussionIDType(5), std::nullopt, 0);
-    Server.Take(Message::GetDiscussionAsync)
-        .Answer(std::optional(Thread(DiscussionType::PublicForum, 1, TimeZk::UtcNow())));
-    Settle();
-    Server.Take(Message::GetForumsAsync).Answer(std::optional(std::vector<PublicForum>{Ladder()}));
-    Settle();
-    DiscussionScene& scene = Shown<DiscussionScene>();
-    EXPECT_EQ(scene.ReplyBtn->Text(), "Cannot Reply");
-    Click(scene.ReplyBtn);
-    EXPECT_TRUE(Ui.Has("Only players who are participating in the ladders can post on this forum"));
-    EXPECT_FALSE(scene.ReplyContainer->IsActiveSelf());
+TEST_F(ForumScreens, AThreadAppliesItsForumsPostingRuleOpenedWithOrWithoutTheForum) {
+    for (const std::optional<PublicForum>& given : {std::optional(Ladder()), std::optional<PublicForum>()}) {
+        DiscussionScene::Open(Stack(), DiscussionIDType(5), given, 0);
+        Server.Take(Message::GetDiscussionAsync)
+            .Answer(std::optional(Thread(DiscussionType::PublicForum, 1, TimeZk::UtcNow())));
+        Settle();
+        if (!given) {
+            Server.Take(Message::GetForumsAsync).Answer(std::optional(std::vector<PublicForum>{Ladder()}));
+            Settle();
+        }
+        DiscussionScene& scene = Shown<DiscussionScene>();
+        EXPECT_EQ(scene.ReplyBtn->Text(), "Cannot Reply") << given.has_value();
+        Click(scene.ReplyBtn);
+        EXPECT_TRUE(Ui.Has("Only players who are participating in the ladders can post on this forum"));
+        EXPECT_FALSE(scene.ReplyContainer->IsActiveSelf());
+        Click("Okay");
+        Press(engine::KeyCode::Escape);
+        Settle();
+    }
 }
 
 TEST_F(ForumScreens, AReplyGoesToTheLastPageAndATooLongOneKeepsItsText) {
@@ -95,8 +106,123 @@ TEST_F(ForumScreens, AnOldThreadTakesNoReply) {
     EXPECT_TRUE(Ui.Has("Sorry, this discussion is too old and cannot be posted to."));
 }
 
+DiscussionScene& OpenThread(test::TestClient& client, DiscussionForClient data) {
+    DiscussionScene::Open(client.Stack(), data.Discussion.ID, PublicForum{.ID = 9, .Name = "Help"}, 0);
+    client.Server.Take(Message::GetDiscussionAsync).Answer(std::optional(std::move(data)));
+    client.Settle();
+    return client.Shown<DiscussionScene>();
+}
+
+std::vector<DiscussionPostView*> Posts(const DiscussionScene& scene) {
+    return scene.PostsContainer->GetAllInChildren<DiscussionPostView>();
+}
+
+TEST_F(ForumScreens, APlayerEditsTheirOwnPostInPlaceAndATooLongEditKeepsItsText) {
+    DiscussionForClient data = Thread(DiscussionType::PublicForum, 2, TimeZk::UtcNow());
+    data.Discussion.Posts.push_back({.CreatedBy = Pid(1), .ID = 2, .Text = "[b]first[/b] try"});
+    DiscussionScene& scene = OpenThread(*this, data);
+    const std::vector<DiscussionPostView*> posts = Posts(scene);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_FALSE(posts[0]->EditBtn->Owner().IsActiveSelf()) << "another's post";
+    DiscussionPostView& mine = *posts[1];
+    ASSERT_TRUE(mine.EditBtn->Owner().IsActiveSelf());
+
+    Click(mine.EditBtn);
+    EXPECT_TRUE(mine.EditContainer->IsActiveSelf());
+    EXPECT_FALSE(mine.NonEditContainer->IsActiveSelf());
+    EXPECT_EQ(mine.EditInputField->Text(), "[b]first[/b] try");
+    mine.EditInputField->SetText("second <b>try</b> [/noparse]");
+    Click(mine.SubmitEditBtn);
+    auto call = Server.Take(Message::EditPostAsync);
+    EXPECT_EQ(std::get<1>(call.Arguments), DiscussionIDType(5));
+    EXPECT_EQ(std::get<2>(call.Arguments), 2);
+    EXPECT_EQ(std::get<3>(call.Arguments), "second <b>try</b> [/noparse]");
+    call.Fail(ErrorTypes::StringTooLong);
+    Settle();
+    EXPECT_TRUE(Ui.Has("Sorry, the text is too long.  Please shorten it and try again"));
+    Click("Okay");
+    EXPECT_TRUE(mine.EditContainer->IsActiveSelf());
+    EXPECT_EQ(mine.EditInputField->Text(), "second <b>try</b> [/noparse]");
+
+    Click(mine.SubmitEditBtn);
+    Server.Take(Message::EditPostAsync).Answer();
+    Settle();
+    EXPECT_FALSE(mine.EditContainer->IsActiveSelf());
+    // What the player typed shows as typed: no tag of theirs becomes markup.
+    EXPECT_TRUE(Ui.HasTextContaining("second <b>try</b> [/noparse]"));
+}
+
+TEST_F(ForumScreens, NoEditOnALockedOrOldThreadButAnEditorOfAnyPostMay) {
+    const auto editable = [&](bool locked, TimeSpan age, bool editsAny) {
+        DiscussionForClient data = Thread(DiscussionType::PublicForum, 1, TimeZk::UtcNow() - age);
+        data.Discussion.IsLocked = locked;
+        Player& us = SignInAs(1, "Ada");
+        if (editsAny) {
+            us.Flags.Enable(PlayerFlags::CanEditAnyPost);
+        }
+        DiscussionScene& scene = OpenThread(*this, data);
+        const bool shown = Posts(scene).at(0)->EditBtn->Owner().IsActiveSelf();
+        Stack().Pop();
+        Settle();
+        return shown;
+    };
+    EXPECT_FALSE(editable(false, {}, false));
+    EXPECT_TRUE(editable(false, {}, true));
+    EXPECT_FALSE(editable(true, {}, true));
+    EXPECT_FALSE(editable(false, TimeSpan::FromDays(31), true));
+}
+
+TEST_F(ForumScreens, APostHiddenByVotesIsOneLineUntilViewed) {
+    DiscussionForClient data = Thread(DiscussionType::PublicForum, 2, TimeZk::UtcNow());
+    data.PlayerMetadata[Pid(2)] = PlayerInfo2{.Name = "<i>Bob</i>"};
+    data.Discussion.Posts.push_back(
+        {.CreatedBy = Pid(2), .ID = 2, .Text = "rude words", .Visibility = DiscussionVisibility::Hidden});
+    DiscussionScene& scene = OpenThread(*this, data);
+    EXPECT_EQ(Posts(scene).size(), 1u);
+    EXPECT_TRUE(Ui.HasTextContaining("-- post by <i>Bob</i> hidden due to downvotes --"));
+    EXPECT_FALSE(Ui.HasTextContaining("rude words"));
+    Click("View");
+    Settle();
+    ASSERT_EQ(Posts(scene).size(), 2u);
+    EXPECT_TRUE(Ui.HasTextContaining("rude words"));
+    EXPECT_FALSE(Ui.HasTextContaining("hidden due to downvotes"));
+}
+
+TEST_F(ForumScreens, APostsPicturesAreShownOrRefusedWithTheReason) {
+    const Bytes png = engine::Bitmap({30, 20}, {10, 200, 10, 255}).EncodePng();
+    Dictionary<std::string, Bytes> files = {
+        {"http://pics.example.org/good.png", png},
+        {"http://pics.example.org/cut.png", Bytes(png.begin(), png.end() - 20)},
+        {"http://pics.example.org/page.png", Bytes{'<', 'h', 't', 'm', 'l', '>'}},
+        {"http://pics.example.org/wide.png", engine::Bitmap({5000, 10}, {0, 0, 0, 255}).EncodePng()},
+    };
+    std::vector<std::size_t> limits;
+    WebPicture::Fetcher() = [&](const std::string& url, std::size_t maxBytes, auto done, auto refused) {
+        limits.push_back(maxBytes);
+        if (const auto found = files.find(url); found != files.end()) {
+            done(found->second);
+        } else {
+            refused("The picture is not on the public internet, so it is not fetched.");
+        }
+    };
+    DiscussionForClient data = Thread(DiscussionType::PublicForum, 1, TimeZk::UtcNow());
+    data.Discussion.Posts[0].Text =
+        "[img]http://pics.example.org/good.png[/img] [img]http://pics.example.org/cut.png[/img] "
+        "[img]http://pics.example.org/page.png[/img] [img]http://192.168.1.1/admin.png[/img] "
+        "[img]http://pics.example.org/wide.png[/img]";
+    OpenThread(*this, data);
+    Settle();
+    EXPECT_EQ(Ui.Find("BBCodeImage").GetAllInChildren<engine::Image>().size(), 1u);
+    EXPECT_TRUE(Ui.HasTextContaining("The picture is damaged or incomplete"));
+    EXPECT_TRUE(Ui.HasTextContaining("The picture is not a PNG, JPEG or GIF"));
+    EXPECT_TRUE(Ui.HasTextContaining("The picture is not on the public internet"));
+    EXPECT_TRUE(Ui.HasTextContaining("The picture is too large to show"));
+    EXPECT_FALSE(Ui.Has("BBCodeLine")) << "the spaces between the pictures take no line";
+    EXPECT_THAT(limits, testing::Each(4u << 20));
+}
+
 TEST_F(ForumScreens, MailNeedsASubjectAndABodyAndGoesToItsOnePlayer) {
-    CreateDiscussionScene::OpenSendMail(Stack(), Pid(3), "<b>Misaki</b>");
+    CreateDiscussionScene::InitSendMail(Stack(), Pid(3), "<b>Misaki</b>");
     Settle();
     CreateDiscussionScene& form = Shown<CreateDiscussionScene>();
     Click(form.SubmitBtn);
