@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+
 #include <nlohmann/json.hpp>
 
 #include "client/idle/store/kelv_player_vm.hpp"
@@ -41,7 +42,9 @@ void Log(fmt::format_string<Args...> format, Args&&... args) {
     LoggingVM::Log(kArea, fmt::format(format, std::forward<Args>(args)...));
 }
 
-LocalStorageVM::Bucket Bucket() { return LocalStorageVM::PlayerSpecificBucket(); }
+LocalStorageVM::Bucket Bucket() {
+    return LocalStorageVM::PlayerSpecificBucket();
+}
 
 void CheckCache() {
     if (_cachedForPlayerID && *_cachedForPlayerID != SignIn::PlayerIDOrNegativeOne()) {
@@ -50,9 +53,13 @@ void CheckCache() {
     }
 }
 
-void RecordOwner() { _cachedForPlayerID = SignIn::PlayerIDOrNegativeOne(); }
+void RecordOwner() {
+    _cachedForPlayerID = SignIn::PlayerIDOrNegativeOne();
+}
 
-const char* TrueFalse(bool value) { return value ? "True" : "False"; }
+const char* TrueFalse(bool value) {
+    return value ? "True" : "False";
+}
 
 std::string LevelIDText(const std::optional<KelvLevelIDType>& id) {
     return id ? fmt::format("{}", *id) : std::string("null");
@@ -126,8 +133,12 @@ void DropBroken(StackRef stack, int index, bool waiting, const std::string& reas
 
 }  // namespace
 
-std::string SessionKey(int index) { return fmt::format("KelvSession_{}", index); }
-std::string LevelKey(int index) { return fmt::format("KelvLevel_{}", index); }
+std::string SessionKey(int index) {
+    return fmt::format("KelvSession_{}", index);
+}
+std::string LevelKey(int index) {
+    return fmt::format("KelvLevel_{}", index);
+}
 
 PresentList ParsePresentIndexes(std::string_view raw) {
     PresentList list;
@@ -156,7 +167,8 @@ PresentList ParsePresentIndexes(std::string_view raw) {
     }
     for (const auto& [name, value] : json.items()) {
         const int levelID = JsonValueUtility::AsIntOrZero(value);
-        list.push_back({SharedUtility::ParseIntOr(name, 0), levelID == -1 ? std::nullopt : std::optional(KelvLevelIDType(levelID))});
+        list.push_back({SharedUtility::ParseIntOr(name, 0),
+                        levelID == -1 ? std::nullopt : std::optional(KelvLevelIDType(levelID))});
     }
     return list;
 }
@@ -191,8 +203,8 @@ const PresentList& PresentIndexes() {
             kept.push_back(entry);
         } else {
             // A slot that lost one of its two values is not in use; the others still are.
-            Log("Missing present index, skipping it. {}={} sessionExists={} levelExists={}", entry.Index, LevelIDText(entry.LevelID),
-                TrueFalse(sessionExists), TrueFalse(levelExists));
+            Log("Missing present index, skipping it. {}={} sessionExists={} levelExists={}", entry.Index,
+                LevelIDText(entry.LevelID), TrueFalse(sessionExists), TrueFalse(levelExists));
         }
     }
     Log("PresentIndexes loaded from local storage.  indexesToCheck={} ret={} raw={}", ListText(parsed), ListText(kept),
@@ -237,8 +249,12 @@ bool IsOverMaximumActiveGames() {
     return static_cast<int>(PresentIndexes().size()) > KelvPlayerVM::Current().MaxLevelsAtOnce();
 }
 
-bool IsDirty() { return _isDirty; }
-void SetIsDirty(bool value) { _isDirty = value; }
+bool IsDirty() {
+    return _isDirty;
+}
+void SetIsDirty(bool value) {
+    _isDirty = value;
+}
 
 void SessionStarted(const SessionPtr& session, int index) {
     CheckCache();
@@ -520,7 +536,9 @@ std::string SessionsDebugString() {
     return text + " revisionD=" + KelvRevisionTracker::FullDebugString();
 }
 
-std::string FullDebugString() { return SessionsDebugString() + "  " + KelvPlayerVM::PlayerDebugString(); }
+std::string FullDebugString() {
+    return SessionsDebugString() + "  " + KelvPlayerVM::PlayerDebugString();
+}
 
 void Reset() {
     _cachedForPlayerID.reset();

@@ -51,7 +51,8 @@ KelvPlayer* CurrentOrNull() {
     if (SignIn::IsSignedIn()) {
         const PlayerIDType signedIn = SignIn::PlayerIDOrNegativeOne();
         if (_player->PlayerID && *_player->PlayerID != signedIn) {
-            LoggingVM::Log(kArea, "KelvPlayer's ID {} doesn't match bucket {}, deleting and pretending it doesn't exist",
+            LoggingVM::Log(kArea,
+                           "KelvPlayer's ID {} doesn't match bucket {}, deleting and pretending it doesn't exist",
                            *_player->PlayerID, signedIn);
             bucket->DeleteValue(Key());
             Reset();
@@ -68,7 +69,9 @@ KelvPlayer& Current() {
     return *player;
 }
 
-bool Exists() { return CurrentOrNull() != nullptr; }
+bool Exists() {
+    return CurrentOrNull() != nullptr;
+}
 
 void Create() {
     CheckCache();
