@@ -6,6 +6,7 @@
 #include "shared/foundation/core/logging.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/saves/kelv_player_xml.hpp"
+#include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/sync/kelv_persistence.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
@@ -105,6 +106,13 @@ void Save(const std::string& source, bool localOnly) {
 void Reset() {
     _player.reset();
     _playerID.reset();
+}
+
+void NotifyLevelStarted(const KelvSession& session) {
+    if (session.LevelID) {
+        Current().StartLevel(session);
+        Save("LevStarted", false);
+    }
 }
 
 std::string PlayerDebugString() {

@@ -7,6 +7,7 @@
 namespace quorvel {
 
 class KelvPlayer;
+class KelvSession;
 
 /// The lasting Idle player of the current sign-in, read from the device on first use, stored on every change and
 /// marked for upload.
@@ -26,6 +27,8 @@ void Create();
 void LoadFromServer(std::unique_ptr<KelvPlayer> player);
 void Save(const std::string& source, bool localOnly);
 void Reset();
+/// Records the start of a level of the path or the list; other sessions are not recorded.
+void NotifyLevelStarted(const KelvSession& session);
 std::string PlayerDebugString();
 
 }  // namespace KelvPlayerVM
