@@ -1,8 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "shared/foundation/core/ids.hpp"
+#include "shared/viewmodels/facades/scene_stack_vm.hpp"
 
 namespace quorvel {
 
@@ -29,6 +34,31 @@ void Save(const std::string& source, bool localOnly);
 void Reset();
 /// Records the start of a level of the path or the list; other sessions are not recorded.
 void NotifyLevelStarted(const KelvSession& session);
+/// Records a win and grants the level's one-time rewards. The messages for the player, one a line, or nothing.
+std::optional<std::string> NotifyLevelWon(const KelvSession& session);
+/// True the first time the challenge level is defeated.
+bool DefeatedChallengeLevel(KelvChallengeLevelIDType challengeLevelID);
+/// Marks up to so many further path levels as won, never the last; the highest level then unlocked, if any was.
+std::optional<KelvLevelIDType> SkipHighestLevel(int numTimes);
+void CheckArtifactAchievements();
+
+/// What the ascend needs of the screens.
+struct AscendScreens {
+    /// Opens the abandon dialog for the session under the header, which grants its partial AP and then runs the
+    /// confirmation. False when there is nothing to abandon, and then nothing is shown.
+    std::function<bool(StackRef, const std::string& header, std::shared_ptr<KelvSession>,
+                       std::function<void()> confirmed)>
+        Abandon;
+    /// The short full-screen flash of the ascend.
+    std::function<void(StackRef)> Animation;
+};
+void SetAscendScreens(AscendScreens screens);
+/// Asks, abandons the levels in progress but the ignored one, and ascends. Refuses before abandoning anything
+/// when the AP held and the partial AP of those levels together fall short of the price.
+void PromptForAscend(StackRef stack, std::function<void()> cont, std::optional<int> ignoreIndex);
+/// The partial AP that abandoning the session would pay.
+double PartialAPForAbandoning(const KelvSession& session);
+
 std::string PlayerDebugString();
 
 }  // namespace KelvPlayerVM

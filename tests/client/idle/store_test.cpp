@@ -2,7 +2,10 @@
 
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "shared/idle/artifacts/kelv_artifact.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/resources/kelv_resource.hpp"
 #include "shared/idle/saves/kelv_player_xml.hpp"
 #include "shared/idle/saves/kelv_session_xml.hpp"
 #include "shared/idle/session/kelv_session.hpp"
@@ -218,6 +221,132 @@ TEST_F(IdleStore, ThePlayerIsStoredAndAStoredPlayerOfAnotherAccountIsDropped) {
     EXPECT_FALSE(Bucket()->ValueExists("KelvPlayer"));
     EXPECT_EQ(KelvPlayerVM::PlayerDebugString(), "No PlayerKey");
     EXPECT_THROW(KelvPlayerVM::Current(), std::exception);
+}
+
+/// A session of the level with that ID, started `daysAgo` before now, not stored.
+std::unique_ptr<KelvSession> SessionOfLevel(int levelID, double daysAgo = 0) {
+    IdleLevelBuilder builder(MapBuilder::Line(3));
+    builder.ID(levelID).Revision(1).Start(1);
+    auto session = builder.Build().Start(KelvPlayerVM::Current());
+    session->StartDate = ServerTime(true, TimeZk::UtcNow() - TimeSpan::FromDays(daysAgo));
+    return session;
+}
+
+TEST_F(IdleStore, AOneTimeLevelRewardIsGivenOnTheFirstWinOnly) {
+    EXPECT_EQ(KelvPlayerVM::NotifyLevelWon(*SessionOfLevel(10022)),
+              "You received a permanent 4th artifact slot for active artifacts!");
+    EXPECT_TRUE(KelvPlayerVM::Current().Artifact4());
+    EXPECT_EQ(KelvPlayerVM::NotifyLevelWon(*SessionOfLevel(10022)), std::nullopt);
+    KelvPlayerVM::Reset();
+    EXPECT_TRUE(KelvPlayerVM::Current().Artifact4()) << "stored";
+}
+
+TEST_F(IdleStore, TheTripleStrikeRewardNeverEquipsASecondOfItsKind) {
+    KelvPlayer& player = KelvPlayerVM::Current();
+    player.CreateAndGrantArtifact(KelvArtifactRarity::Common, KelvArtifactID::Active_TripleStrike);
+    EXPECT_EQ(KelvPlayerVM::NotifyLevelWon(*SessionOfLevel(10012)), "You received an Epic Triple Strike artifact!");
+    const auto count = [](const auto& list) {
+        return std::ranges::count_if(list, [](const auto& a) { return a->ID == KelvArtifactID::Active_TripleStrike; });
+    };
+    EXPECT_EQ(count(player.EquippedArtifacts), 1);
+    ASSERT_EQ(count(player.UnequippedArtifacts), 1);
+    EXPECT_EQ(player.UnequippedArtifacts.back()->Rarity, KelvArtifactRarity::Epic);
+
+    // With no triple strike equipped the reward takes a free slot, and is of that kind from the start.
+    Bucket()->DeleteValue("KelvPlayer");
+    KelvPlayerVM::Reset();
+    KelvPlayerVM::Create();
+    KelvPlayerVM::NotifyLevelWon(*SessionOfLevel(10012));
+    EXPECT_EQ(count(KelvPlayerVM::Current().EquippedArtifacts), 1);
+}
+
+TEST_F(IdleStore, TheOreRewardNeedsTheLevelWonWithinItsDays) {
+    const auto& [days, ore] = KelvLevelInfo::LevelOreReward().at(KelvLevelIDType(6));
+    const std::string key = KelvLevelInfo::LevelOreRewardString(ore);
+    EXPECT_EQ(KelvPlayerVM::NotifyLevelWon(*SessionOfLevel(6, days + 1.0 / 1440)), std::nullopt) << "a minute late";
+    EXPECT_FALSE(KelvPlayerVM::Current().HasReward(key));
+    const std::optional<std::string> message = KelvPlayerVM::NotifyLevelWon(*SessionOfLevel(6, days));
+    ASSERT_TRUE(message);
+    EXPECT_THAT(*message, testing::StartsWith("For completing the level in less than 1 day"));
+    EXPECT_THAT(*message, testing::EndsWith("% boost to " + KelvResource::Get(ore).Name + " production!"));
+    EXPECT_TRUE(KelvPlayerVM::Current().HasReward(key));
+}
+
+TEST_F(IdleStore, AChallengeLevelPaysOnceAndSkippingNeverTakesTheLastLevel) {
+    EXPECT_TRUE(KelvPlayerVM::DefeatedChallengeLevel(KelvChallengeLevelIDType(3)));
+    EXPECT_FALSE(KelvPlayerVM::DefeatedChallengeLevel(KelvChallengeLevelIDType(3)));
+    EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, 100);
+
+    KelvPlayer& player = KelvPlayerVM::Current();
+    const auto path = KelvLevelInfo::Path(false);
+    player.HighestLevelWon = path[path.size() - 4].ID;
+    const std::optional<KelvLevelIDType> unlocked = KelvPlayerVM::SkipHighestLevel(5);
+    EXPECT_EQ(unlocked, player.HighestLevelUnlocked());
+    EXPECT_EQ(player.HighestLevelWon, path[path.size() - 2].ID);
+    EXPECT_EQ(KelvPlayerVM::SkipHighestLevel(5), std::nullopt);
+    EXPECT_EQ(KelvPlayerVM::SkipHighestLevel(0), std::nullopt);
+}
+
+class IdleAscend : public IdleStore {
+protected:
+    IdleAscend() {
+        KelvPlayerVM::SetAscendScreens(
+            {.Abandon =
+                 [this](StackRef, const std::string& header, std::shared_ptr<KelvSession>, std::function<void()> ok) {
+                     Abandoned.push_back(header);
+                     ok();
+                     return true;
+                 },
+             .Animation = [this](StackRef) { ++Animations; }});
+    }
+    ~IdleAscend() override { KelvPlayerVM::SetAscendScreens({}); }
+
+    void PromptAndChoose(const std::string& button) {
+        KelvPlayerVM::PromptForAscend(
+            Stack, [this] { ++Continued; }, std::nullopt);
+        ASSERT_EQ(Prompts.size(), 1u);
+        Choose(button);
+        Advance();
+    }
+
+    std::vector<std::string> Abandoned;
+    int Animations = 0;
+    int Continued = 0;
+};
+
+TEST_F(IdleAscend, TooLittleAPIsRefusedBeforeAnyLevelIsAbandoned) {
+    StartLevel(4, 0);
+    KelvPlayerVM::Current().AvailableAP = 50;
+    PromptAndChoose("Ascend!");
+    EXPECT_THAT(Abandoned, IsEmpty());
+    EXPECT_THAT(Entries(Store::PresentIndexes()), ElementsAre("0=4"));
+    ASSERT_EQ(Popups.size(), 1u);
+    EXPECT_THAT(Popups[0], HasSubstr("You only have 50"));
+    EXPECT_THAT(Popups[0], HasSubstr(" AP, which is short of the 100 AP that it costs to ascend."));
+    EXPECT_EQ(Continued, 0);
+}
+
+TEST_F(IdleAscend, AscendingAbandonsTheLevelsInProgressThenAscends) {
+    StartLevel(4, 0);
+    StartLevel(6, 1);
+    KelvPlayerVM::Current().AvailableAP = 120;
+    KelvPlayerVM::PromptForAscend(
+        Stack, [this] { ++Continued; }, std::nullopt);
+    ASSERT_EQ(Prompts.size(), 1u);
+    EXPECT_THAT(Prompts.front().Message,
+                testing::EndsWith(" This will also abort the 2 levels you have in progress.  "
+                                  "You will receive partial AP for them based on your progress."));
+    Choose("Not Now");
+    Advance();
+    EXPECT_EQ(Continued, 0);
+
+    PromptAndChoose("Ascend!");
+    EXPECT_THAT(Abandoned,
+                ElementsAre("You must abandon this level to ascend", "You must abandon this level to ascend"));
+    EXPECT_THAT(Store::PresentIndexes(), IsEmpty());
+    EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, 20);
+    EXPECT_EQ(Animations, 1);
+    EXPECT_EQ(Continued, 1);
 }
 
 }  // namespace
