@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/json/json_value.hpp"
@@ -14,6 +15,7 @@
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/saves/kelv_level_xml.hpp"
+#include "shared/idle/saves/kelv_player_xml.hpp"
 #include "shared/idle/saves/kelv_session_xml.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
@@ -477,6 +479,78 @@ void HoldRestored(int index, SessionPtr session, std::string levelXml) {
     _savedSession[index] = std::move(session);
     _savedLevels[index] = std::move(levelXml);
     RecordOwner();
+}
+
+std::optional<Bytes> LocalResultsForMigrate() {
+    Log("LocalResultsForMigrate");
+    if (SignIn::IsSignedIn() || !KelvPlayerVM::Exists()) {
+        return std::nullopt;
+    }
+    JsonValue sessions = JsonValue::array();
+    for (const PresentIndex& entry : PresentIndexes()) {
+        if (const SessionPtr session = TryLoadSessionOnly(entry.Index)) {
+            sessions.push_back(KelvSessionSerialization::Serialize(*session));
+        }
+    }
+    JsonValue results = JsonValue::object();
+    results["KelvPlayer"] = KelvPlayerSerialization::Serialize(KelvPlayerVM::Current());
+    results["Sessions"] = std::move(sessions);
+    return CompressionUtility::CompressString(results.dump());
+}
+
+void PostSignUp(ILocalStorageBucket& unauthBucket, const std::function<void(KelvSession&)>& reassigned) {
+    Log("PostSignUp");
+    Assert::Fatal(SignIn::IsSignedIn(), "Not signed in");
+    const PlayerIDType playerID = SignIn::PlayerIDOrNegativeOne();
+    const auto destination = Bucket();
+    const std::optional<std::string> playerText = unauthBucket.Get<std::string>(std::string(KelvPlayerVM::PlayerKey));
+    if (!playerText) {
+        return;
+    }
+    const auto player = KelvPlayerSerialization::Deserialize(*playerText, std::nullopt);
+    player->PlayerID = playerID;
+    destination->SetValue(std::string(KelvPlayerVM::PlayerKey), KelvPlayerSerialization::Serialize(*player));
+    unauthBucket.DeleteValue(std::string(KelvPlayerVM::PlayerKey));
+    KelvPlayerVM::Reset();
+
+    const std::string presentKey(KelvPresentIndexesKey);
+    if (const std::optional<std::string> raw = unauthBucket.Get<std::string>(presentKey)) {
+        Log("PresentIndexesRaw={}", *raw);
+        destination->SetValue(presentKey, *raw);
+        unauthBucket.DeleteValue(presentKey);
+        _presentIndexes = ParsePresentIndexes(*raw);
+        for (const PresentIndex& entry : *_presentIndexes) {
+            Log("index={}", entry.Index);
+            const std::string sessionKey = SessionKey(entry.Index);
+            const std::string levelKey = LevelKey(entry.Index);
+            const std::optional<std::string> sessionText = unauthBucket.Get<std::string>(sessionKey);
+            const std::optional<StoredValue> level = unauthBucket.GetValueSync(levelKey);
+            if (!sessionText || !level) {
+                continue;
+            }
+            const auto session = KelvSessionSerialization::TryDeserialize(*sessionText, std::nullopt, false);
+            if (!session) {
+                Log("Sign up failed to deserialize, skipping");
+                continue;
+            }
+            session->PlayerID = playerID;
+            destination->SetValue(sessionKey, KelvSessionSerialization::Serialize(*session));
+            destination->SetValue(levelKey, *level);
+            unauthBucket.DeleteValue(sessionKey);
+            unauthBucket.DeleteValue(levelKey);
+        }
+    }
+    // Every session held in memory, on screen or not, now belongs to the account: one left with no account would
+    // fail the player check at its next save or resume.
+    for (const auto& [index, session] : _savedSession) {
+        Log("Assigning pid into session {}", session->ID);
+        session->PlayerID = playerID;
+        if (reassigned) {
+            reassigned(*session);
+        }
+    }
+    RecordOwner();
+    KelvRevisionTracker::RevTokenFromServer("MigrateOnSignupRevToken");
 }
 
 std::string SessionsDebugString() {

@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/idle/sync/kelv_persistence.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
 
 namespace quorvel {
 
@@ -62,6 +64,12 @@ std::optional<int> IndexOfSessionID(const KelvSessionIDTypeNew& sessionID);
 std::vector<SessionPtr> AllInMemory();
 /// Level texts brought from the server, held until the slot is first loaded.
 void HoldRestored(int index, SessionPtr session, std::string levelXml);
+
+/// The signed-out Idle player and sessions, packed for a sign-up request; nothing when signed in or without a player.
+std::optional<Bytes> LocalResultsForMigrate();
+/// Moves the signed-out Idle player and sessions into the new account's bucket, and gives every session held in
+/// memory the new account; `reassigned` hears of each, so that a screen showing one can redraw it.
+void PostSignUp(ILocalStorageBucket& unauthBucket, const std::function<void(KelvSession&)>& reassigned = {});
 
 std::string SessionsDebugString();
 std::string FullDebugString();

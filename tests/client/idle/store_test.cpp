@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
@@ -55,6 +57,7 @@ protected:
         const BuiltIdleLevel built = builder.Build();
         MapDetailsCacheManager::ForceCacheInLocalStorage(std::span(built.Map.get(), 1));
         std::shared_ptr<KelvSession> session = built.Start(KelvPlayerVM::Current());
+        session->PlayerID = SignIn::PlayerIDOrNull();
         Store::SessionStarted(session, index);
         return session;
     }
@@ -285,6 +288,40 @@ TEST_F(IdleStore, AChallengeLevelPaysOnceAndSkippingNeverTakesTheLastLevel) {
     EXPECT_EQ(player.HighestLevelWon, path[path.size() - 2].ID);
     EXPECT_EQ(KelvPlayerVM::SkipHighestLevel(5), std::nullopt);
     EXPECT_EQ(KelvPlayerVM::SkipHighestLevel(0), std::nullopt);
+}
+
+TEST_F(IdleStore, SigningUpGivesTheSignedOutProgressAndEveryHeldSessionToTheNewAccount) {
+    SignIn::DoSignOut();
+    KelvPlayerVM::Create();
+    EXPECT_EQ(Store::LocalResultsForMigrate().has_value(), true);
+    const auto held = StartLevel(4, 0);
+    ASSERT_FALSE(held->PlayerID);
+    const std::optional<Bytes> packed = Store::LocalResultsForMigrate();
+    ASSERT_TRUE(packed);
+    const auto results = nlohmann::ordered_json::parse(CompressionUtility::DecompressString(*packed));
+    EXPECT_EQ(results["Sessions"].size(), 1u);
+    EXPECT_TRUE(results["KelvPlayer"].is_string());
+
+    SignInAs(5, "Cy");
+    EXPECT_EQ(Store::LocalResultsForMigrate(), std::nullopt) << "signed in";
+    std::vector<KelvSessionIDTypeNew> reassigned;
+    Store::PostSignUp(*LocalStorageVM::SignedOutPlayerBucket(),
+                      [&](KelvSession& session) { reassigned.push_back(session.ID); });
+    EXPECT_THAT(reassigned, ElementsAre(held->ID)) << "held in memory, though no screen shows it";
+    EXPECT_EQ(held->PlayerID, PlayerIDType(5));
+    EXPECT_EQ(Store::AllInMemory().size(), 1u);
+    Store::SetIsDirty(true);
+    Store::SaveIfDirty(held, 0, "Test", false);
+    EXPECT_FALSE(Store::IsDirty());
+    EXPECT_EQ(KelvPlayerVM::Current().PlayerID, PlayerIDType(5));
+    EXPECT_FALSE(LocalStorageVM::SignedOutPlayerBucket()->ValueExists("KelvPlayer"));
+    EXPECT_FALSE(LocalStorageVM::SignedOutPlayerBucket()->ValueExists(Store::SessionKey(0)));
+
+    Quit();  // signs in as player 1 again
+    SignInAs(5, "Cy");
+    const Loaded loaded = Load(0);
+    ASSERT_TRUE(loaded.Session);
+    EXPECT_EQ(loaded.Session->PlayerID, PlayerIDType(5));
 }
 
 class IdleAscend : public IdleStore {
