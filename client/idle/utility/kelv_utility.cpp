@@ -1,5 +1,7 @@
 #include "client/idle/utility/kelv_utility.hpp"
 
+#include <algorithm>
+
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
@@ -9,6 +11,7 @@
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/levels/kelv_old_levels.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/player/kelv_player_level.hpp"
 #include "shared/idle/saves/kelv_level_xml.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/sync/kelv_persistence.hpp"
@@ -77,23 +80,119 @@ void GetLevel(StackRef stack, const KelvLevelInfo& info, std::function<void(std:
         });
 }
 
-void StartLevelWithoutOverwriteCheck(StackRef stack, const KelvLevelInfo& info, int slot, bool forceSave) {
-    GetLevel(stack, info, [stack, slot, forceSave](std::shared_ptr<const KelvLevel> level) {
-        MapDetailsCacheManager::GetMap2(stack, level->MapID, [stack, level, slot, forceSave](auto map) {
-            std::shared_ptr<KelvSession> session =
-                KelvSession::Start(SignIn::PlayerIDOrNull(), level, std::move(map), KelvPlayerVM::Current());
-            LoggingVM::Log("KelvUtility", "Started session on level {}, newly generated ID = {}",
-                           level->ID ? level->ID->GetValue() : -1, session->ID);
-            AnalyticsVM::Track(fmt::format("KelvStartLevel/{}", level->ID ? level->ID->GetValue() : -1));
-            KelvLocalStoragePersistence::SessionStarted(session, slot);
-            KelvPlayerVM::NotifyLevelStarted(*session);
-            if (_scenes.PushSession) {
-                _scenes.PushSession(stack, session, slot);
+namespace {
+
+using Fetched = std::function<void(std::shared_ptr<const KelvLevel>, std::shared_ptr<const MapDetails>)>;
+
+bool _dismissedSkipLevelWarning = false;
+
+void Fetch(StackRef stack, const KelvLevelInfo& info, Fetched cont) {
+    GetLevel(stack, info, [stack, cont](std::shared_ptr<const KelvLevel> level) {
+        MapDetailsCacheManager::GetMap2(stack, level->MapID,
+                                        [level, cont](std::shared_ptr<const MapDetails> map) { cont(level, map); });
+    });
+}
+
+void StartFetched(StackRef stack, std::shared_ptr<const KelvLevel> level, std::shared_ptr<const MapDetails> map,
+                  int slot, bool forceSave) {
+    std::shared_ptr<KelvSession> session =
+        KelvSession::Start(SignIn::PlayerIDOrNull(), level, std::move(map), KelvPlayerVM::Current());
+    LoggingVM::Log("KelvUtility", "Started session on level {}, newly generated ID = {}",
+                   level->ID ? level->ID->GetValue() : -1, session->ID);
+    AnalyticsVM::Track(fmt::format("KelvStartLevel/{}", level->ID ? level->ID->GetValue() : -1));
+    KelvLocalStoragePersistence::SessionStarted(session, slot);
+    KelvPlayerVM::NotifyLevelStarted(*session);
+    if (_scenes.PushSession) {
+        _scenes.PushSession(stack, session, slot);
+    }
+    if (forceSave) {
+        KelvPersistence::ForceSave(session, slot, KelvRevisionTracker::AllRevTokens(), "SLWOC-Force");
+    }
+}
+
+}  // namespace
+
+void StartLevelWithoutOverwriteCheck(StackRef stack, const KelvLevelInfo& level, int slot, bool forceSave) {
+    Fetch(stack, level, [stack, slot, forceSave](auto fetchedLevel, auto map) {
+        StartFetched(stack, std::move(fetchedLevel), std::move(map), slot, forceSave);
+    });
+}
+
+void StartLevel(StackRef stack, const KelvLevelInfo& info, bool resumeExistingIfInProgress) {
+    const auto present = KelvLocalStoragePersistence::PresentIndexes();
+    if (present.empty()) {
+        return StartLevelWithoutOverwriteCheck(stack, info, 0, false);
+    }
+    if (resumeExistingIfInProgress) {
+        for (const auto& entry : present) {
+            if (entry.LevelID == info.ID) {
+                if (_scenes.PushSession) {
+                    _scenes.PushSession(stack, nullptr, entry.Index);
+                }
+                return;
             }
-            if (forceSave) {
-                KelvPersistence::ForceSave(session, slot, KelvRevisionTracker::AllRevTokens(), "SLWOC-Force");
+        }
+    }
+    const KelvPlayer& player = KelvPlayerVM::Current();
+    std::optional<int> highestWon;
+    for (const auto& [id, record] : player.Levels) {
+        if (record.TimesWon > 0) {
+            highestWon = std::max(highestWon.value_or(id.GetValue()), id.GetValue());
+        }
+    }
+    if (!_dismissedSkipLevelWarning && highestWon && info.ID.GetValue() >= *highestWon + 3 &&
+        KelvLevelInfo::IsPath(info.ID)) {
+        AlertVM::DoPrompt(stack,
+                          "Skipping too many levels could result in a very slow experience.  Bigger levels are "
+                          "intended to be attempted once you have earned more AP.  Are you sure you want to attempt "
+                          "this level now?",
+                          {"Yes", "Cancel"}, [stack, info, resumeExistingIfInProgress](int button) {
+                              if (button == 0) {
+                                  _dismissedSkipLevelWarning = true;
+                                  StartLevel(stack, info, resumeExistingIfInProgress);
+                              }
+                          });
+        return;
+    }
+    const int max = player.MaxLevelsAtOnce();
+    const int count = static_cast<int>(present.size());
+    if (count < max) {
+        for (int slot = 0; slot < max; ++slot) {
+            if (std::ranges::none_of(present, [&](const auto& e) { return e.Index == slot; })) {
+                return StartLevelWithoutOverwriteCheck(stack, info, slot, false);
             }
-        });
+        }
+    }
+    if (count > max) {
+        AlertVM::DoPopup(stack, "Please finish or end one of your current games before starting a new one", 20);
+        return;
+    }
+    const int slot = present.front().Index;
+    // The new level and its map come first: a download that fails leaves the level in progress where it was.
+    Fetch(stack, info, [stack, slot](std::shared_ptr<const KelvLevel> level, std::shared_ptr<const MapDetails> map) {
+        KelvLocalStoragePersistence::Load(
+            stack, slot,
+            [stack, slot, level, map](std::shared_ptr<KelvSession> old) {
+                const auto replace = [stack, slot, level, map] { StartFetched(stack, level, map, slot, false); };
+                if (old->FinishedDateOpt) {
+                    return replace();
+                }
+                const auto confirmed = [stack, slot, old, replace] {
+                    KelvPersistence::ForceSave(old, slot, KelvRevisionTracker::AllRevTokens(), "StartLevelAbort");
+                    KelvLocalStoragePersistence::Delete(slot);
+                    replace();
+                };
+                const bool opened =
+                    _scenes.Abandon &&
+                    _scenes.Abandon(stack,
+                                    "Starting this level will abort the level you have in progress. You will earn "
+                                    "partial AP for your progress in this level.  Are you sure you want to do this?",
+                                    old, false, confirmed);
+                if (!opened) {
+                    replace();
+                }
+            },
+            [stack, slot, level, map](const std::string&) { StartFetched(stack, level, map, slot, false); });
     });
 }
 

@@ -7,6 +7,7 @@
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/saves/kelv_level_xml.hpp"
 #include "shared/idle/saves/kelv_player_xml.hpp"
@@ -123,6 +124,41 @@ TEST_F(IdleStartup, SignedOutWithAPlayerTheMenuStaysAndNothingIsAskedOfTheServer
     EXPECT_THAT(Pushed, IsEmpty());
     EXPECT_EQ(Continued, 2);
     EXPECT_THAT(Server.Pending(), IsEmpty());
+}
+
+TEST_F(IdleStartup, ReplacingTheLevelInProgressFetchesTheNewLevelBeforeAbandoningTheOld) {
+    int abandonDialogs = 0;
+    KelvUtility::Scenes scenes = KelvUtility::GetScenes();
+    scenes.Abandon = [&](StackRef, const std::string&, std::shared_ptr<KelvSession>, bool, std::function<void()> ok) {
+        ++abandonDialogs;
+        ok();
+        return true;
+    };
+    KelvUtility::SetScenes(scenes);
+    Startup();
+    ASSERT_EQ(KelvPlayerVM::Current().MaxLevelsAtOnce(), 1);
+    KelvLevelInfo second = KelvLevelInfo::GetLevelByID(KelvLevelIDType(2));
+    const std::string xml = *second.EmbeddedLevelXml();
+    second.LevelXmlCompressed.reset();  // so that it is downloaded
+
+    KelvUtility::StartLevel(Stack, second, false);
+    ASSERT_EQ(Downloads.size(), 1u);
+    EXPECT_THROW(Downloads.front().Fail("No network"), ServerException);
+    Downloads.clear();
+    EXPECT_EQ(abandonDialogs, 0);
+    ASSERT_EQ(Store::PresentIndexes().size(), 1u);
+    EXPECT_EQ(Store::PresentIndexes().front().LevelID, KelvLevelIDType(1)) << "the level in progress stays";
+    EXPECT_THAT(Waits, IsEmpty());
+
+    KelvUtility::StartLevel(Stack, second, false);
+    ASSERT_EQ(Downloads.size(), 1u);
+    Downloads.front().Succeed(Compressed(xml));
+    Advance();
+    EXPECT_EQ(abandonDialogs, 1);
+    ASSERT_EQ(Store::PresentIndexes().size(), 1u);
+    EXPECT_EQ(Store::PresentIndexes().front().LevelID, KelvLevelIDType(2));
+    EXPECT_EQ(Pushed.back().Session->LevelID, KelvLevelIDType(2));
+    EXPECT_THAT(Waits, IsEmpty());
 }
 
 class IdleRetrieve : public IdleStartup {
