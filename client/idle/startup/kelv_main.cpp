@@ -202,6 +202,46 @@ void CheckMainMenuRevision(StackRef stack) {
         });
 }
 
+void InstallPersistence(std::function<StackRef()> stack) {
+    namespace Store = KelvLocalStoragePersistence;
+    KelvPersistence::Hooks hooks;
+    hooks.Read = [](std::string_view key) -> std::optional<std::string> {
+        const std::optional<StoredValue> value = LocalStorageVM::PlayerSpecificBucket()->GetValueSync(std::string(key));
+        if (!value) {
+            return std::nullopt;
+        }
+        if (const auto* text = std::get_if<std::string>(&*value)) {
+            return *text;
+        }
+        return std::string();
+    };
+    hooks.Write = [](std::string_view key, const std::string& value) {
+        LocalStorageVM::PlayerSpecificBucket()->SetValue(std::string(key), value);
+    };
+    hooks.Remove = [](std::string_view key) { LocalStorageVM::PlayerSpecificBucket()->DeleteValue(std::string(key)); };
+    hooks.SignedInPlayer = [] { return SignIn::PlayerIDOrNull(); };
+    hooks.ServerTimeKnown = [] { return ServerTimeVM::Available(); };
+    hooks.CurrentPlayer = []() -> const KelvPlayer& { return KelvPlayerVM::Current(); };
+    hooks.PresentIndexes = [] { return Store::PresentIndexes(); };
+    hooks.TryLoadSessionOnly = [](int index) { return Store::TryLoadSessionOnly(index); };
+    hooks.MarkStoreDirty = [] { Store::SetIsDirty(true); };
+    hooks.DeleteStore = [] { Store::DeleteAll(); };
+    hooks.StoreDebugString = [] { return Store::FullDebugString(); };
+    hooks.LogForKelvUpdate = []() -> std::optional<Bytes> { return std::nullopt; };
+    hooks.Send = [](KelvPersistence::Upload upload, MessageReply<std::optional<KelvUpdateReturn>> reply) {
+        Message::KelvUpdateAsync(SignIn::AuthOpt(), std::move(upload.CurrentRevTokens), std::move(upload.NewRevToken),
+                                 std::move(upload.KelvPlayerCompressed), std::move(upload.Sessions), upload.PlayerIDOpt,
+                                 upload.TotalAPEarned, std::move(upload.Source), upload.CheckGifts,
+                                 std::move(upload.LogOpt), upload.CheckBattle, std::move(reply));
+    };
+    hooks.ForceRetrieve = [stack] {
+        KelvRetrieve(
+            stack(), [] {}, [] {}, [](const SessionMap&) {});
+    };
+    hooks.RevTokenIncorrect = [stack] { CheckMainMenuRevision(stack()); };
+    KelvPersistence::SetHooks(std::move(hooks));
+}
+
 void SetOldApp(StackRef stack) {
     _isOldApp = true;
     Log("SetOldApp()");

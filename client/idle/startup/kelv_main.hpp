@@ -30,6 +30,10 @@ void KelvRetrieve(StackRef stack, Action failed, Action succeededEmpty,
 /// Fetches the server's copy when it differs from the device's. Nothing when signed out.
 void CheckMainMenuRevision(StackRef stack);
 
+/// Connects the upload of Idle data to this device: its storage, the sign-in, the session store and the server.
+/// `stack` gives the stack that runs the Idle mode, for the retrieves that an upload's reply can set going.
+void InstallPersistence(std::function<StackRef()> stack);
+
 /// Marks this app too old for the player's Idle data, deletes the device's sessions and returns to the main menu.
 void SetOldApp(StackRef stack);
 bool IsOldApp();

@@ -224,6 +224,22 @@ TEST_F(IdleRetrieve, SignedOutTheMenusRevisionCheckSendsNothing) {
     EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::KelvGetRevisions));
 }
 
+TEST_F(IdleRetrieve, AChangeMarksTheStoreAndAnUploadCarriesTheLevelsInProgress) {
+    KelvMain::InstallPersistence([this] { return StackRef(Stack); });
+    KelvMain::KelvStartup(Stack, [this] { ++Continued; });
+    Server.Take(Message::KelvRetrieveAsync).Answer(ServerCopy());
+    Advance();
+    Downloads.front().Succeed(Compressed(OldLevel));
+    EXPECT_FALSE(Store::IsDirty());
+    KelvPlayerVM::Save("Test", false);
+    EXPECT_TRUE(Store::IsDirty());
+    EXPECT_TRUE(KelvPersistence::IsDirty());
+    KelvPersistence::ForceSave(nullptr, std::nullopt, {}, "Test");
+    auto upload = Server.Take(Message::KelvUpdateAsync);
+    EXPECT_EQ(std::get<4>(upload.Arguments).size(), 1u) << "the one session in progress";
+    KelvPersistence::SetHooks({});
+}
+
 TEST(IdleLevelFiles, ADownloadedFileMustHoldTheLevelAskedForAndNoMore) {
     IdleLevelBuilder builder(MapBuilder::Line(3));
     builder.ID(12).Revision(3).Start(1);
