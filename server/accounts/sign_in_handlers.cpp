@@ -169,8 +169,11 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
         const std::optional<Account> account =
             login->SilentPlayer() ? std::nullopt
                                   : store.Read([&](Transaction& db) { return Accounts(db).FindByEmail(login->Email); });
-        if (!account || account->Deleted || !account->PasswordHash ||
-            !VerifyPassword(*account->PasswordHash, login->Secret)) {
+        if (!account || account->Deleted || !account->PasswordHash) {
+            return std::nullopt;
+        }
+        call.BeforeHashing();
+        if (!VerifyPassword(*account->PasswordHash, login->Secret)) {
             return std::nullopt;
         }
         player = account->ID();
@@ -228,7 +231,7 @@ void AddSignInHandlers(HandlerTable& table) {
     table.On(Message::CreateSilentAccountAsync, CreateSilentAccount);
     table.OnHashing(Message::SignUpSilentAsync, SignUpSilent);
     table.On(Message::SilentNameAndColorAsync, SilentNameAndColor);
-    table.OnHashing(Message::SignInAsync, SignIn);
+    table.OnSometimesHashing(Message::SignInAsync, SignIn);
 }
 
 }  // namespace quorvel::server
