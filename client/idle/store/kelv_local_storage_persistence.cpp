@@ -88,14 +88,16 @@ std::optional<std::string> ReadText(const std::string& key) {
     return std::get<std::string>(std::move(*value));
 }
 
-void AssertLevelID(int index, const std::optional<KelvLevelIDType>& sessionLevelID) {
+void AssertLevelID(int index, const std::optional<KelvLevelIDType>& levelID) {
     const auto it = _levelIDs.find(index);
     if (it == _levelIDs.end()) {
-        _levelIDs[index] = sessionLevelID;
-        return;
+        throw std::runtime_error(
+            fmt::format("_levelIDs does not contain {} levelID={} {}", index, LevelIDText(levelID), FullDebugString()));
     }
-    Assert::Fatal(it->second == sessionLevelID, "Level ID mismatch at index {}: stored={} session={}", index,
-                  LevelIDText(it->second), LevelIDText(sessionLevelID));
+    if (it->second != levelID) {
+        throw std::runtime_error(fmt::format("_levelIDs mismatch, index={} levelID={} compare={} {}", index,
+                                             LevelIDText(levelID), LevelIDText(it->second), FullDebugString()));
+    }
 }
 
 void BeforePersistSession(const KelvSession& session) {
@@ -324,22 +326,52 @@ bool ValidPlayerID(const KelvSession& session) {
 }
 
 void CheckLoadedPlayerID(KelvSession& session) {
-    // Reading gives a session of no account to the signed-in one, so what is left is another account's.
-    if (!ValidPlayerID(session)) {
-        const std::optional<PlayerIDType> current = SignIn::PlayerIDOrNull();
-        throw std::runtime_error(fmt::format("PlayerID mismatch on load.  session={} curr={}",
-                                             session.PlayerID ? fmt::format("{}", *session.PlayerID) : "",
-                                             current ? fmt::format("{}", *current) : ""));
+    // Sessions from before player IDs were checked may carry the wrong one; they are mended rather than refused.
+    const bool old = session.StartDate.Date() < DateTime::Utc({2020, 12, 10});
+    const auto pid = session.PlayerID ? fmt::format("{}", *session.PlayerID) : std::string();
+    if (SignIn::IsSignedIn()) {
+        if (session.PlayerID == SignIn::PlayerIDOrNull()) {
+            return;
+        }
+        const std::string text = fmt::format("Session {} has missing or incorrect player ID. pid={}", session.ID, pid);
+        Log("{}", text);
+        if (!old) {
+            throw std::runtime_error(text);
+        }
+        session.PlayerID = SignIn::PlayerIDOrNull();
+        return;
     }
+    if (!session.PlayerID) {
+        return;
+    }
+    const std::string text =
+        fmt::format("Session {} has a player ID even though we're signed out. pid={}", session.ID, pid);
+    Log("{}", text);
+    if (!old) {
+        throw std::runtime_error(text);
+    }
+    session.PlayerID.reset();
 }
 
-void Load(StackRef stack, int index, std::function<void(SessionPtr)> cont, LoadFailed failed) {
-    CheckCache();
+void Load(StackRef stack, int index, std::function<void(SessionPtr)> deliver, LoadFailed failed) {
+    Log("Loading {}", index);
     Assert::Fatal(index >= 0, "index");
+    CheckCache();
+    const auto cont = [deliver = std::move(deliver)](SessionPtr session) {
+        if (!ValidPlayerID(*session)) {
+            Log("Invalid player ID, deleting local storage");
+            DeleteAll();
+            const std::optional<PlayerIDType> current = SignIn::PlayerIDOrNull();
+            throw std::runtime_error(fmt::format("PlayerID mismatch on load.  session={} curr={}",
+                                                 session->PlayerID ? fmt::format("{}", *session->PlayerID) : "",
+                                                 current ? fmt::format("{}", *current) : ""));
+        }
+        deliver(std::move(session));
+    };
     if (const auto held = _savedSession.find(index); held != _savedSession.end()) {
         const SessionPtr session = held->second;
         if (session->LevelPtr() && session->MapPtr()) {
-            Log("Returning saved session for Load call at {}", index);
+            Log("Using saved session for Load call at {}", index);
             cont(session);
             return;
         }
@@ -373,10 +405,12 @@ void Load(StackRef stack, int index, std::function<void(SessionPtr)> cont, LoadF
     // A value that cannot be read costs this slot alone: the other levels in progress stay.
     const std::optional<std::string> levelRaw = ReadText(LevelKey(index));
     if (!levelRaw) {
+        Log("levelRaw is null, deleting index {}", index);
         return DropBroken(stack, index, true, "levelRaw is null", failed);
     }
     const std::optional<std::string> sessionRaw = ReadText(SessionKey(index));
     if (!sessionRaw) {
+        Log("sessionRaw is null, deleting index {}", index);
         return DropBroken(stack, index, true, "sessionRaw is null", failed);
     }
     SessionPtr session;
@@ -384,6 +418,7 @@ void Load(StackRef stack, int index, std::function<void(SessionPtr)> cont, LoadF
     try {
         session = KelvSessionSerialization::TryDeserialize(*sessionRaw, SignIn::PlayerIDOrNull(), false);
         if (!session) {
+            Log("Failed to deserialize session, deleting index {}", index);
             return DropBroken(stack, index, true, "Failed to deserialize session", failed);
         }
         level = KelvLevelSerialization::Deserialize(*levelRaw);
@@ -394,6 +429,7 @@ void Load(StackRef stack, int index, std::function<void(SessionPtr)> cont, LoadF
     Log("Loaded session id={} levelID={} level.ID={} level.MapID={} terrs={}", session->ID,
         LevelIDText(session->LevelID), LevelIDText(level->ID), level->MapID, HumanTerritories(*session));
     if (session->LevelID && level->ID && *session->LevelID != *level->ID) {
+        Log("Level IDs don't match, deleting");
         return DropBroken(stack, index, true, "LevelID mismatch", failed);
     }
     _levelIDs[index] = level->ID;
