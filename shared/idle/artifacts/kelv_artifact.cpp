@@ -571,10 +571,11 @@ void KelvPlayer::UpgradeArtifact(const std::shared_ptr<KelvArtifact>& toUpgrade,
     }
 }
 
-std::shared_ptr<KelvArtifact> KelvPlayer::CreateAndGrantArtifact(KelvArtifactRarity rarity) {
-    const KelvArtifactTemplate& kind = RandomUtility::Random(KelvArtifactTemplate::All());
-    std::shared_ptr<KelvArtifact> artifact = KelvArtifact::Create(kind.ID, rarity);
-    const bool kindEquipped = std::ranges::any_of(EquippedArtifacts, [&](const auto& e) { return e->ID == kind.ID; });
+std::shared_ptr<KelvArtifact> KelvPlayer::CreateAndGrantArtifact(KelvArtifactRarity rarity,
+                                                                 std::optional<KelvArtifactID> kind) {
+    const KelvArtifactID id = kind ? *kind : RandomUtility::Random(KelvArtifactTemplate::All()).ID;
+    std::shared_ptr<KelvArtifact> artifact = KelvArtifact::Create(id, rarity);
+    const bool kindEquipped = std::ranges::any_of(EquippedArtifacts, [&](const auto& e) { return e->ID == id; });
     if (!kindEquipped) {
         PadEquippedArtifacts();
         for (std::size_t i = 0; i < 3 && i < EquippedArtifacts.size(); ++i) {

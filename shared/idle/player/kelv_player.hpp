@@ -163,7 +163,9 @@ public:
     void EquipArtifact(int slot, const std::shared_ptr<KelvArtifact>& toEquip);
     void UpgradeArtifact(const std::shared_ptr<KelvArtifact>& toUpgrade,
                          const std::vector<std::shared_ptr<KelvArtifact>>& sacrifice);
-    std::shared_ptr<KelvArtifact> CreateAndGrantArtifact(KelvArtifactRarity rarity);
+    /// Of a random kind unless one is given; it goes to a free slot unless one of its kind is equipped already.
+    std::shared_ptr<KelvArtifact> CreateAndGrantArtifact(KelvArtifactRarity rarity,
+                                                         std::optional<KelvArtifactID> kind = std::nullopt);
 
     // Levels and battles.
     KelvPlayerLevel& GetLevel(KelvLevelIDType levelID);

@@ -1,0 +1,132 @@
+#include "client/idle/store/kelv_player_vm.hpp"
+
+#include <optional>
+
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/saves/kelv_player_xml.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/sync/kelv_persistence.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
+
+namespace quorvel::KelvPlayerVM {
+namespace {
+
+constexpr std::string_view kArea = "KelvPlayerVM";
+
+std::unique_ptr<KelvPlayer> _player;
+std::optional<PlayerIDType> _playerID;
+
+const std::string& Key() {
+    static const std::string key(PlayerKey);
+    return key;
+}
+
+void Hold(std::unique_ptr<KelvPlayer> player) {
+    _player = std::move(player);
+    _playerID = SignIn::PlayerIDOrNegativeOne();
+}
+
+}  // namespace
+
+void CheckCache() {
+    if (_playerID && *_playerID != SignIn::PlayerIDOrNegativeOne()) {
+        LoggingVM::Log(kArea, "CheckCache found player is out of date, clearing");
+        Reset();
+    }
+}
+
+KelvPlayer* CurrentOrNull() {
+    CheckCache();
+    if (_player) {
+        return _player.get();
+    }
+    const auto bucket = LocalStorageVM::PlayerSpecificBucket();
+    const std::optional<std::string> stored = bucket->Get<std::string>(Key());
+    if (!stored) {
+        return nullptr;
+    }
+    Hold(KelvPlayerSerialization::Deserialize(*stored, std::nullopt));
+    if (SignIn::IsSignedIn()) {
+        const PlayerIDType signedIn = SignIn::PlayerIDOrNegativeOne();
+        if (_player->PlayerID && *_player->PlayerID != signedIn) {
+            LoggingVM::Log(kArea,
+                           "KelvPlayer's ID {} doesn't match bucket {}, deleting and pretending it doesn't exist",
+                           *_player->PlayerID, signedIn);
+            bucket->DeleteValue(Key());
+            Reset();
+            return nullptr;
+        }
+        _player->PlayerID = signedIn;
+    }
+    return _player.get();
+}
+
+KelvPlayer& Current() {
+    KelvPlayer* player = CurrentOrNull();
+    Assert::Fatal(player != nullptr, "Player does not exist");
+    return *player;
+}
+
+bool Exists() {
+    return CurrentOrNull() != nullptr;
+}
+
+void Create() {
+    CheckCache();
+    Assert::Fatal(CurrentOrNull() == nullptr, "Already exists");
+    Hold(KelvPlayer::Create(SignIn::PlayerIDOrNull()));
+    Save("Create", false);
+}
+
+void LoadFromServer(std::unique_ptr<KelvPlayer> player) {
+    LoggingVM::Log(kArea, "LoadFromServer");
+    Hold(std::move(player));
+    Save("LoadFromServer", true);
+}
+
+void Save(const std::string& source, bool localOnly) {
+    KelvPlayer& player = Current();
+    if (SignIn::IsSignedIn()) {
+        const PlayerIDType signedIn = SignIn::PlayerIDOrNegativeOne();
+        if (player.PlayerID) {
+            Assert::Fatal(*player.PlayerID == signedIn, "Mismatched player IDs {} {}", *player.PlayerID, signedIn);
+        } else {
+            player.PlayerID = signedIn;
+        }
+    }
+    LocalStorageVM::PlayerSpecificBucket()->SetValue(Key(), KelvPlayerSerialization::Serialize(player));
+    if (!localOnly) {
+        KelvPersistence::MarkDirty("QP-" + source);
+    }
+}
+
+void Reset() {
+    _player.reset();
+    _playerID.reset();
+}
+
+void NotifyLevelStarted(const KelvSession& session) {
+    if (session.LevelID) {
+        Current().StartLevel(session);
+        Save("LevStarted", false);
+    }
+}
+
+std::string PlayerDebugString() {
+    const std::optional<std::string> stored = LocalStorageVM::PlayerSpecificBucket()->Get<std::string>(Key());
+    if (!stored) {
+        return "No PlayerKey";
+    }
+    try {
+        const auto player = KelvPlayerSerialization::Deserialize(*stored, std::nullopt);
+        return fmt::format("Player {} ap={}", player->PlayerID ? fmt::format("{}", *player->PlayerID) : "",
+                           player->TotalAPEarned);
+    } catch (const std::exception&) {
+        return "Player failed to deserialize";
+    }
+}
+
+}  // namespace quorvel::KelvPlayerVM

@@ -1,0 +1,199 @@
+#include "client/idle/utility/kelv_utility.hpp"
+
+#include <algorithm>
+
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
+#include "shared/idle/levels/kelv_old_levels.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/player/kelv_player_level.hpp"
+#include "shared/idle/saves/kelv_level_xml.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/sync/kelv_persistence.hpp"
+#include "shared/idle/sync/kelv_revision_tracker.hpp"
+#include "shared/viewmodels/caches/map_details_cache.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/facades/feedback.hpp"
+#include "shared/viewmodels/facades/files.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+
+namespace quorvel::KelvUtility {
+namespace {
+
+Scenes _scenes;
+
+}  // namespace
+
+void SetScenes(Scenes scenes) {
+    _scenes = std::move(scenes);
+}
+
+const Scenes& GetScenes() {
+    return _scenes;
+}
+
+std::string OldLevelUrl(const std::string& name) {
+    return ConfigurationVM::Settings().StaticCDNHttpRoot + "OldKelvLevels/" + name + ".bin";
+}
+
+std::shared_ptr<const KelvLevel> ReadOldLevelFile(ByteSpan bytes, int levelID, int revision) {
+    if (bytes.size() > KelvOldLevels::MaxFileSize) {
+        throw FormatError(fmt::format("A level file of {} bytes is larger than any level", bytes.size()));
+    }
+    const Bytes expanded = CompressionUtility::DecompressBytes(bytes, KelvLevelSerialization::MaxDocumentSize);
+    const std::string_view text(reinterpret_cast<const char*>(expanded.data()), expanded.size());
+    if (text.find("<!DOCTYPE") != std::string_view::npos || text.find("<!doctype") != std::string_view::npos) {
+        throw FormatError("A level file may not declare a document type");
+    }
+    auto level = KelvLevelSerialization::Deserialize(text);
+    if (level->ID != KelvLevelIDType(levelID) || level->LevelRevision != revision) {
+        throw FormatError(fmt::format("The file for level {} at revision {} holds level {} at revision {}", levelID,
+                                      revision, level->ID ? level->ID->GetValue() : -1,
+                                      level->LevelRevision.value_or(-1)));
+    }
+    return level;
+}
+
+void GetLevel(StackRef stack, const KelvLevelInfo& info, std::function<void(std::shared_ptr<const KelvLevel>)> cont) {
+    if (info.LevelXmlCompressed) {
+        return cont(KelvLevelSerialization::Deserialize(*info.EmbeddedLevelXml()));
+    }
+    const int levelID = info.ID.GetValue();
+    const int revision = info.LevelRevision;
+    const std::string url = OldLevelUrl(fmt::format("{}_{}", levelID, revision));
+    WaitDialogVM::Start(stack, "Getting level...");
+    HttpVM::Get(
+        stack, url,
+        [stack, levelID, revision, cont](Bytes bytes) {
+            WaitDialogVM::Stop(stack, "GetLevel");
+            cont(ReadOldLevelFile(bytes, levelID, revision));
+        },
+        [stack, url](const std::string& failure) {
+            WaitDialogVM::Stop(stack, "GetLevel");
+            throw ServerException(ErrorTypes::CouldNotConnect, "HttpVM failed with: " + failure + " url=" + url);
+        });
+}
+
+namespace {
+
+using Fetched = std::function<void(std::shared_ptr<const KelvLevel>, std::shared_ptr<const MapDetails>)>;
+
+bool _dismissedSkipLevelWarning = false;
+
+void Fetch(StackRef stack, const KelvLevelInfo& info, Fetched cont) {
+    GetLevel(stack, info, [stack, cont](std::shared_ptr<const KelvLevel> level) {
+        MapDetailsCacheManager::GetMap2(stack, level->MapID,
+                                        [level, cont](std::shared_ptr<const MapDetails> map) { cont(level, map); });
+    });
+}
+
+void StartFetched(StackRef stack, std::shared_ptr<const KelvLevel> level, std::shared_ptr<const MapDetails> map,
+                  int slot, bool forceSave) {
+    std::shared_ptr<KelvSession> session =
+        KelvSession::Start(SignIn::PlayerIDOrNull(), level, std::move(map), KelvPlayerVM::Current());
+    LoggingVM::Log("KelvUtility", "Started session on level {}, newly generated ID = {}",
+                   level->ID ? level->ID->GetValue() : -1, session->ID);
+    AnalyticsVM::Track(fmt::format("KelvStartLevel/{}", level->ID ? level->ID->GetValue() : -1));
+    KelvLocalStoragePersistence::SessionStarted(session, slot);
+    KelvPlayerVM::NotifyLevelStarted(*session);
+    if (_scenes.PushSession) {
+        _scenes.PushSession(stack, session, slot);
+    }
+    if (forceSave) {
+        KelvPersistence::ForceSave(session, slot, KelvRevisionTracker::AllRevTokens(), "SLWOC-Force");
+    }
+}
+
+}  // namespace
+
+void StartLevelWithoutOverwriteCheck(StackRef stack, const KelvLevelInfo& level, int slot, bool forceSave) {
+    Fetch(stack, level, [stack, slot, forceSave](auto fetchedLevel, auto map) {
+        StartFetched(stack, std::move(fetchedLevel), std::move(map), slot, forceSave);
+    });
+}
+
+void StartLevel(StackRef stack, const KelvLevelInfo& info, bool resumeExistingIfInProgress) {
+    const auto present = KelvLocalStoragePersistence::PresentIndexes();
+    if (present.empty()) {
+        return StartLevelWithoutOverwriteCheck(stack, info, 0, false);
+    }
+    if (resumeExistingIfInProgress) {
+        for (const auto& entry : present) {
+            if (entry.LevelID == info.ID) {
+                if (_scenes.PushSession) {
+                    _scenes.PushSession(stack, nullptr, entry.Index);
+                }
+                return;
+            }
+        }
+    }
+    const KelvPlayer& player = KelvPlayerVM::Current();
+    std::optional<int> highestWon;
+    for (const auto& [id, record] : player.Levels) {
+        if (record.TimesWon > 0) {
+            highestWon = std::max(highestWon.value_or(id.GetValue()), id.GetValue());
+        }
+    }
+    if (!_dismissedSkipLevelWarning && highestWon && info.ID.GetValue() >= *highestWon + 3 &&
+        KelvLevelInfo::IsPath(info.ID)) {
+        AlertVM::DoPrompt(stack,
+                          "Skipping too many levels could result in a very slow experience.  Bigger levels are "
+                          "intended to be attempted once you have earned more AP.  Are you sure you want to attempt "
+                          "this level now?",
+                          {"Yes", "Cancel"}, [stack, info, resumeExistingIfInProgress](int button) {
+                              if (button == 0) {
+                                  _dismissedSkipLevelWarning = true;
+                                  StartLevel(stack, info, resumeExistingIfInProgress);
+                              }
+                          });
+        return;
+    }
+    const int max = player.MaxLevelsAtOnce();
+    const int count = static_cast<int>(present.size());
+    if (count < max) {
+        for (int slot = 0; slot < max; ++slot) {
+            if (std::ranges::none_of(present, [&](const auto& e) { return e.Index == slot; })) {
+                return StartLevelWithoutOverwriteCheck(stack, info, slot, false);
+            }
+        }
+    }
+    if (count > max) {
+        AlertVM::DoPopup(stack, "Please finish or end one of your current games before starting a new one", 20);
+        return;
+    }
+    const int slot = present.front().Index;
+    // The new level and its map come first: a download that fails leaves the level in progress where it was.
+    Fetch(stack, info, [stack, slot](std::shared_ptr<const KelvLevel> level, std::shared_ptr<const MapDetails> map) {
+        KelvLocalStoragePersistence::Load(
+            stack, slot,
+            [stack, slot, level, map](std::shared_ptr<KelvSession> old) {
+                const auto replace = [stack, slot, level, map] { StartFetched(stack, level, map, slot, false); };
+                if (old->FinishedDateOpt) {
+                    return replace();
+                }
+                const auto confirmed = [stack, slot, old, replace] {
+                    KelvPersistence::ForceSave(old, slot, KelvRevisionTracker::AllRevTokens(), "StartLevelAbort");
+                    KelvLocalStoragePersistence::Delete(slot);
+                    replace();
+                };
+                const bool opened =
+                    _scenes.Abandon &&
+                    _scenes.Abandon(stack,
+                                    "Starting this level will abort the level you have in progress. You will earn "
+                                    "partial AP for your progress in this level.  Are you sure you want to do this?",
+                                    old, false, confirmed);
+                if (!opened) {
+                    replace();
+                }
+            },
+            [stack, slot, level, map](const std::string&) { StartFetched(stack, level, map, slot, false); });
+    });
+}
+
+}  // namespace quorvel::KelvUtility
