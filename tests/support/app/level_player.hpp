@@ -40,6 +40,8 @@ public:
     /// Commits the turn and waits until the next one can be entered, or the game is over.
     void CommitAndWaitForTheNextTurn();
 
+    /// Plays every whole card in hand, as reinforcements come, so that the hand never holds too many.
+    void PlayWholeCards();
     /// Enters the orders that the strongest production bot would give in the player's seat, and commits them.
     void PlayTurnAsABot();
     /// Plays turns as a bot would until the game is over or this many have been played.
