@@ -219,6 +219,9 @@ TEST_F(CommunityLevel, IsBuiltPublishedFoundPlayedAndWonByAnotherAccount) {
     EnterTheGame(player);
     EXPECT_EQ(player.VM().Links.Settings->PersonalMessage, "Hold the ridge until the last army.");
     Win(player);
+    // The win is recorded as the end of the game is shown.
+    Game().Ui.WaitUntil([this] { return Game().Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(30));
+    Await();
 
     // The win is the server's: the level's row counts it.
     for (int i = 0; i < 6 && Game().SceneName() != "Community Levels"; ++i) {
