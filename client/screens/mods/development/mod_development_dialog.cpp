@@ -348,11 +348,12 @@ void ModDevelopmentDialog::Open(StackRef stack) {
 }
 
 void ModDevelopmentDialog::Build() {
-    DialogWindow("Mod development",
-                 Row(Paragraph("Your mods. Reload a mod's code to try it at once in a single-player game.").Grow(),
-                     SecondaryButton(DebugLogBtn, "Mod log").Small().WithIcon("terminal"),
-                     PrimaryButton(CreateNewModBtn, "Create new mod").Small().WithIcon("add")),
-                 List().As(ModContainer))
+    DialogWindow(
+        "Mod development",
+        Row(Paragraph("Your mods. Reload a mod's code to send it to the server and try it at once in any game.").Grow(),
+            SecondaryButton(DebugLogBtn, "Mod log").Small().WithIcon("terminal"),
+            PrimaryButton(CreateNewModBtn, "Create new mod").Small().WithIcon("add")),
+        List().As(ModContainer))
         .Width(Theme::kWideDialogWidth);
     CreateNewModBtn->Clicked.Add(*this, [this] { CreateNewModClicked(); });
     DebugLogBtn->Clicked.Add(*this, [this] { Open::ModDevelopmentLog(Stack()); });
