@@ -2,9 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/options.hpp"
 #include "client/live/live_screen.hpp"
-#include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/players/manage_players_scene.hpp"
 #include "client/screens/levels/community/community_levels_scene.hpp"
@@ -13,7 +11,6 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
-#include "engine/services/files.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -29,70 +26,15 @@
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/local_game.hpp"
 #include "tests/support/app/level_player.hpp"
+#include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
 
 namespace quorvel {
 namespace {
 
-/// The game server on a free port of this machine, and the whole game pointed at it, one device at a time.
-struct CommunityLevel : testing::Test {
-    test::TempDir ServerData;
-    std::unique_ptr<server::GameServer> Server;
-    std::optional<test::TestApp> App;
-
-    CommunityLevel() {
-        server::ServerOptions options;
-        options.DataDir = ServerData.Path();
-        options.Hashing = server::HashCost::Least;
-        options.Workers = 2;
-        options.FileRoots = {engine::ResourceDirectory()};
-        Server = std::make_unique<server::GameServer>(options);
-        Server->Start();
-    }
-
-    ~CommunityLevel() override {
-        App.reset();
-        Server->Stop();
-    }
-
-    test::TestApp& Game() { return *App; }
-
-    /// A new device, with a data folder of its own.
-    void Start() {
-        App.reset();
-        DeploymentSettings settings;
-        settings.Server = fmt::format("http://127.0.0.1:{}/", Server->Port());
-        settings.StaticFiles = settings.Server;
-        settings.DynamicFiles = settings.Server;
-        settings.WebSite = "http://127.0.0.1/";
-        App.emplace(test::kDesktopScreen, Options(), settings);
-    }
-
-    void Await() {
-        Game().Ui.WaitUntil([this] { return !Game().WaitText(); }, TimeSpan::FromSeconds(30));
-        Game().Settle();
-    }
-
-    void Click(const test::Target& target) {
-        Game().Click(target);
-        Await();
-    }
-
-    void SignUp(const std::string& name, const std::string& email) {
-        Click("AccountBtn");
-        Click("Sign in");
-        Click("Create a free account");
-        SignUpScene& signUp = Game().Shown<SignUpScene>();
-        Game().Fill(signUp.NameBox, name);
-        Game().Fill(signUp.EmailBox, email);
-        Game().Fill(signUp.Password1Box, "Level-Password-8812");
-        Game().Fill(signUp.Password2Box, "Level-Password-8812");
-        Click("Sign up");
-        Click("Okay");
-        ASSERT_TRUE(SignIn::IsSignedInFull());
-    }
-
+/// Levels made and played on devices of their own, one at a time, against one game server.
+struct CommunityLevel : test::OnlineFixture {
     /// Waits for the level's game to be open on the live screen, past its welcome balloons.
     test::LevelPlayer& EnterTheGame(test::LevelPlayer& player) {
         Game().Ui.WaitUntil([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
@@ -164,7 +106,7 @@ TEST_F(CommunityLevel, IsBuiltPublishedFoundPlayedAndWonByAnotherAccount) {
 
     // The author makes a level, describes it in the editor, and publishes it by winning it.
     Start();
-    SignUp("Ada Author", "ada@levels.example");
+    SignUp("Ada Author", "ada@levels.example", "Level-Password-8812");
     Click("Community levels");
     ASSERT_EQ(Game().SceneName(), "Community Levels");
     Click("My levels");
@@ -209,7 +151,7 @@ TEST_F(CommunityLevel, IsBuiltPublishedFoundPlayedAndWonByAnotherAccount) {
 
     // Another account on another device finds it among the community's levels, plays it and wins.
     Start();
-    SignUp("Brannoc Player", "brannoc@levels.example");
+    SignUp("Brannoc Player", "brannoc@levels.example", "Level-Password-8812");
     Click("Community levels");
     ASSERT_EQ(Game().SceneName(), "Community Levels");
     LevelInfoControl& row = Game().Shown<LevelInfoControl>();

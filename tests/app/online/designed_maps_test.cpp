@@ -1,16 +1,11 @@
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "app/options.hpp"
-#include "client/screens/account/sign_in/sign_up_scenes.hpp"
-#include "engine/controls/input_field.hpp"
-#include "engine/services/files.hpp"
-#include "server/game_server.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/model/builders.hpp"
 #include "tests/support/paths.hpp"
@@ -18,57 +13,7 @@
 namespace quorvel {
 namespace {
 
-/// The game server on a free port of this machine, and the whole game pointed at it.
-struct DesignedMapsOnline : testing::Test {
-    test::TempDir ServerData;
-    std::unique_ptr<server::GameServer> Server;
-    std::optional<test::TestApp> App;
-
-    DesignedMapsOnline() {
-        server::ServerOptions options;
-        options.DataDir = ServerData.Path();
-        options.Hashing = server::HashCost::Least;
-        options.Workers = 2;
-        options.FileRoots = {engine::ResourceDirectory()};
-        Server = std::make_unique<server::GameServer>(options);
-        Server->Start();
-        DeploymentSettings settings;
-        settings.Server = fmt::format("http://127.0.0.1:{}/", Server->Port());
-        settings.StaticFiles = settings.Server;
-        settings.DynamicFiles = settings.Server;
-        settings.WebSite = "http://127.0.0.1/";
-        App.emplace(test::kDesktopScreen, Options(), settings);
-    }
-
-    ~DesignedMapsOnline() override {
-        App.reset();
-        Server->Stop();
-    }
-
-    test::TestApp& Game() { return *App; }
-
-    void Await() {
-        Game().Ui.WaitUntil([this] { return !Game().WaitText(); }, TimeSpan::FromSeconds(20));
-        Game().Settle();
-    }
-
-    void SignUp() {
-        for (const std::string target : {"AccountBtn", "Sign in", "Create a free account"}) {
-            Game().Click(target);
-            Await();
-        }
-        SignUpScene& signUp = Game().Shown<SignUpScene>();
-        Game().Fill(signUp.NameBox, "Ada Designer");
-        Game().Fill(signUp.EmailBox, "ada@maps.example");
-        Game().Fill(signUp.Password1Box, "Map-Password-5521");
-        Game().Fill(signUp.Password2Box, "Map-Password-5521");
-        Game().Click("Sign up");
-        Await();
-        Game().Click("Okay");
-        Await();
-        ASSERT_TRUE(SignIn::IsSignedInFull());
-    }
-
+struct DesignedMapsOnline : test::OnlineFixture {
     /// Sends the request through the game's own transport and waits for its reply.
     template <class Declaration, class... Args>
     auto Ask(const Declaration& request, const Args&... args) {
@@ -91,7 +36,8 @@ struct DesignedMapsOnline : testing::Test {
 };
 
 TEST_F(DesignedMapsOnline, TheMapCacheFetchesAMapInDevelopmentAgainOnceItHasChanged) {
-    SignUp();
+    Start();
+    SignUp("Ada Designer", "ada@maps.example", "Map-Password-5521");
     const MapFamily family = Ask(Message::CreateMapFamilyAsync, SignIn::AuthOpt(), std::string("Isles"),
                                  std::string(""), std::string("<svg/>"))
                                  .Require();
