@@ -24,6 +24,7 @@
 #include "client/screens/create/settings/customize_settings_scene.hpp"
 #include "client/screens/create/templates/save_template_scene.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
+#include "client/screens/games/open_games/open_games_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -204,10 +205,20 @@ struct ThreeDevices : test::OnlineFixture {
 
     // The steps that every seat takes alike.
 
-    /// A player's first game begins with the rules of conduct.
+    /// A player's first game begins with the rules of conduct, and one whose colour is taken picks another.
     void AgreeToTheRules() {
-        if (Game().Ui.Has("I agree")) {
-            Click("I agree");
+        for (int prompts = 0; prompts < 2; ++prompts) {
+            if (Game().Ui.Has("I agree")) {
+                Click("I agree");
+            }
+            if (Game().Ui.HasTextContaining("Please pick your color for this game")) {
+                for (const char* color : {"Lime", "Tan", "Ivory", "Teal", "Yellow"}) {
+                    if (Game().Ui.Has(color)) {
+                        Click(color);
+                        break;
+                    }
+                }
+            }
         }
     }
 
@@ -218,9 +229,15 @@ struct ThreeDevices : test::OnlineFixture {
     }
 
     void ChatInTheLobby(const std::string& line) {
-        Lobby& lobby = ShownLobby();
-        Click(lobby.Tabs->Tab(Lobby::kChatTab));
-        WaitFor([this] { return Game().Showing<ChatTab>() != nullptr; }, std::chrono::seconds(10));
+        // The lobby may be drawn again as the game changes, on its first tab; the player clicks the chat's again.
+        WaitFor(
+            [this] {
+                if (!Game().Showing<ChatTab>()) {
+                    Game().Click(ShownLobby().Tabs->Tab(Lobby::kChatTab));
+                }
+                return Game().Showing<ChatTab>() != nullptr;
+            },
+            std::chrono::seconds(20));
         ChatTab& tab = Game().Shown<ChatTab>();
         Game().Fill(tab.SendChatText, line);
         Click(tab.SendChatButton);
@@ -247,7 +264,9 @@ struct ThreeDevices : test::OnlineFixture {
     }
 
     test::LevelPlayer& EnterTheGame() {
-        WaitFor([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); });
+        // The host waits longest, so that a seat that fails says why before the host gives up.
+        WaitFor([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
+                std::chrono::seconds(Seat == "ada" ? 180 : 90));
         Game().Settle();
         _player.emplace(Game());
         return *_player;
@@ -365,6 +384,7 @@ void ThreeDevices::MakeTheGame() {
     ada.AgreeToTheRules();
     ada.ShownLobby();
     EXPECT_TRUE(ada.Game().Ui.HasTextContaining("Brannoc"));
+    EXPECT_FALSE(ada.Game().Ui.HasTextContaining("no longer being advertised"));
 }
 
 void ThreeDevices::SetTheRules() {
@@ -465,7 +485,14 @@ void ThreeDevices::PlayTheSeat() {
         Hear("ada", "chatted");
         Click("Multi-player");
         Click("Open games");
-        WaitFor([this] { return Game().Ui.HasTextContaining(kGameName); });
+        WaitFor([this] {
+            if (Game().Ui.HasTextContaining(kGameName)) {
+                return true;
+            }
+            Game().Click(Game().Shown<OpenGamesScene>().RefreshBtn);
+            Await();
+            return Game().Ui.HasTextContaining(kGameName);
+        });
         Click(kGameName);
         Click(ShownLobby().JoinBtn);
         AgreeToTheRules();
