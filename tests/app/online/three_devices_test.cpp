@@ -205,21 +205,30 @@ struct ThreeDevices : test::OnlineFixture {
 
     // The steps that every seat takes alike.
 
-    /// A player's first game begins with the rules of conduct, and one whose colour is taken picks another.
+    /// Waits until the player is in the game. A player's first game begins with the rules of conduct, and one
+    /// whose colour is taken picks another.
     void AgreeToTheRules() {
-        for (int prompts = 0; prompts < 2; ++prompts) {
-            if (Game().Ui.Has("I agree")) {
-                Click("I agree");
+        bool agreed = false;
+        bool picked = false;
+        WaitFor([&] {
+            // Each is answered once; the dialog then fades away.
+            if (!agreed && Game().Ui.Has("I agree")) {
+                agreed = true;
+                Game().Click("I agree");
             }
-            if (Game().Ui.HasTextContaining("Please pick your color for this game")) {
+            if (!picked && Game().Ui.HasTextContaining("Please pick your color for this game")) {
                 for (const char* color : {"Lime", "Tan", "Ivory", "Teal", "Yellow"}) {
                     if (Game().Ui.Has(color)) {
-                        Click(color);
+                        picked = true;
+                        Game().Click(color);
                         break;
                     }
                 }
             }
-        }
+            const Lobby* lobby = Game().Showing<Lobby>();
+            return Game().Showing<Live>() != nullptr || (lobby && !lobby->JoinBtn->IsInteractable());
+        });
+        Await();
     }
 
     Lobby& ShownLobby() {
