@@ -433,6 +433,8 @@ TEST_F(ThreeDevices, ItsSeatsPlayOneGameTogether) {
     MakeTheGame();
     Say("created");
     Hear("brannoc", "joined");
+    // Her lobby learns of it by push, and is drawn again.
+    WaitFor([this] { return !Game().Ui.HasTextContaining("These players have been invited but have not joined yet"); });
     ChatInTheLobby("Ada is here");
     WaitFor([&] { return Game().Ui.HasTextContaining("Brannoc is here"); });
     Say("chatted");
