@@ -248,9 +248,17 @@ struct ThreeDevices : test::OnlineFixture {
             },
             std::chrono::seconds(20));
         ChatTab& tab = Game().Shown<ChatTab>();
-        Game().Fill(tab.SendChatText, line);
+        const engine::InputFieldRef box = tab.SendChatText;
+        Game().Fill(box, line);
         Click(tab.SendChatButton);
-        WaitFor([&] { return Game().Ui.HasTextContaining(line); });
+        try {
+            WaitFor([&] { return Game().Ui.HasTextContaining(line); });
+        } catch (const std::exception&) {
+            // Whether the line was sent, or is still in the box that it was typed into.
+            ADD_FAILURE() << fmt::format("\"{}\" never showed; its box is {}", line,
+                                         box ? fmt::format("still there, holding \"{}\"", box->Text()) : "gone");
+            throw;
+        }
     }
 
     void ChatInTheGame(const std::string& line) {
