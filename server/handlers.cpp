@@ -37,6 +37,8 @@ void AddHandlers(ServerCore& core) {
     AddChatRoomHandlers(core);
     AddForumHandlers(core);
     AddMailHandlers(core);
+    AddClanHandlers(core);
+    AddClanWarHandlers(core);
 }
 
 }  // namespace quorvel::server
