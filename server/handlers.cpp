@@ -7,6 +7,7 @@
 #include "server/game_server.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/levels/level_handlers.hpp"
+#include "server/maps/map_handlers.hpp"
 #include "server/mods/mod_handlers.hpp"
 #include "server/net/connection_handlers.hpp"
 #include "server/net/server_core.hpp"
@@ -27,6 +28,7 @@ void AddHandlers(ServerCore& core) {
     AddGameHandlers(core);
     AddTemplateHandlers(core.Handlers);
     AddLevelHandlers(core.Handlers);
+    AddMapHandlers(core.Handlers);
     AddModHandlers(core.Handlers);
     AddTagHandlers(core.Handlers);
     AddCommunityTabHandlers(core.Handlers);

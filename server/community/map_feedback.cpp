@@ -1,6 +1,7 @@
 #include "server/community/map_feedback.hpp"
 
 #include "server/games/maps/game_maps.hpp"
+#include "server/maps/map_store.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -15,8 +16,11 @@ namespace {
 
 constexpr int kLongestReview = 4000;
 
-/// Who made a map family that the server's maps belong to; `ServerException(MapFamilyKeyNotFound)` for another.
+/// Who made a map family that the server ships or a player designs. Throws `ServerException(MapFamilyKeyNotFound)`.
 PlayerIDType CreatorOf(Caller& who, MapFamilyIDType family) {
+    if (const std::optional<MapFamily> designed = DesignedMaps(who.Db).FindFamily(family)) {
+        return designed->CreatedBy;
+    }
     const ServerOptions& options = who.Request.Server.Options;
     for (const MapInfo& map : MapList(options)) {
         if (map.FamilyID == family) {

@@ -603,6 +603,24 @@ const std::vector<Migration>& SchemaMigrations() {
                 PRIMARY KEY (account, war, territory)
             );
         )"},
+        // The map families that players design and their maps, each map with its drawing's SVG.
+        {18, R"(
+            CREATE TABLE map_families (
+                id INTEGER PRIMARY KEY,
+                creator INTEGER NOT NULL REFERENCES accounts (id),
+                record BLOB NOT NULL
+            );
+            CREATE INDEX map_families_by_creator ON map_families (creator);
+            CREATE TABLE designed_maps (
+                id INTEGER PRIMARY KEY,
+                family INTEGER NOT NULL REFERENCES map_families (id),
+                details BLOB NOT NULL,
+                metadata BLOB,
+                vision TEXT NOT NULL,
+                backgrounds BLOB
+            );
+            CREATE INDEX designed_maps_by_family ON designed_maps (family);
+        )"},
     };
     return kSteps;
 }

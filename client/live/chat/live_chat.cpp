@@ -113,6 +113,9 @@ void LiveChat::Build() {
 void LiveChat::TakeChat(Chat& otherChat) {
     ChatPanel = otherChat;
     otherChat.Owner().SetParent(Container.Get());
+    // The lobby may have built it before the player took their seat, when they could not yet write in it.
+    otherChat.VM().Refresh();
+    otherChat.RefreshTabsVisibility();
 }
 
 void LiveChat::Init(StackRef stack, Live& live) {

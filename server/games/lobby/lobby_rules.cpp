@@ -164,6 +164,8 @@ HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<
     game.SetCachedSettingsString();
     game.Creator = creator.ID();
     game.Created = TimeZk::Now();
+    // Open games are listed for as long as they have open seats, so theirs never stop being advertised.
+    game.Game.OpenSeatExpirationDate = DateTime::MaxValue;
     game.MegaGame = megaGamePlayers;
 
     const PlayerInvite* own = nullptr;

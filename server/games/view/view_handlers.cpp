@@ -5,6 +5,7 @@
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/games/play/running_game.hpp"
+#include "server/maps/map_handlers.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
@@ -131,7 +132,7 @@ std::optional<std::string> GameCustomMessage(Call& call, const Auth& authOpt, Ga
 }
 
 std::optional<MapDetails> GetMapDetails(Guest& guest, MapIDType mapID) {
-    return *MapOf(guest.Request.Server.Options, mapID);
+    return *AnyMap(guest.Request.Server.Options, guest.Db, mapID);
 }
 
 std::optional<std::vector<MapInfo>> GetMaps(Guest& guest) {

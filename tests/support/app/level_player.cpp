@@ -1,5 +1,6 @@
 #include "tests/support/app/level_player.hpp"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -8,6 +9,7 @@
 
 #include "client/live/cards/card_stack_big.hpp"
 #include "client/live/cards/cards_dialog.hpp"
+#include "client/live/cards/cards_panel.hpp"
 #include "client/live/cards/received_cards_dialog.hpp"
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
@@ -170,6 +172,36 @@ void LevelPlayer::CommitAndWaitForTheNextTurn() {
     }
 }
 
+void LevelPlayer::PlayWholeCards() {
+    for (int played = 0; played < 10 && WholeCardsHeld(VM()) > 0; ++played) {
+        if (!App.Showing<CardsDialog>()) {
+            App.Click(*Screen().CardsStrip->CardsContainer->Children().front());
+        }
+        const CardsDialog* dialog = App.Showing<CardsDialog>();
+        if (!dialog) {
+            return;
+        }
+        CardStackBig* playable = nullptr;
+        for (CardStackBig* each : dialog->Owner().GetAllInChildren<CardStackBig>()) {
+            if (each->StackOpt && !playable) {
+                playable = each;
+            }
+        }
+        if (!playable) {
+            break;
+        }
+        App.Click(playable->Btn);
+        PlayCardDialog* play = App.Showing<PlayCardDialog>();
+        if (!play || !play->PlayCardBtn->IsInteractable()) {
+            break;
+        }
+        App.Click(play->PlayCardBtn);
+    }
+    if (App.Showing<PlayCardDialog>() || App.Showing<CardsDialog>()) {
+        App.Press(KeyCode::Escape);
+    }
+}
+
 void LevelPlayer::PlayTurnAsABot() {
     const LocalGamePtr& game = VM().Links.SinglePlayerGameOpt;
     const PlayerIDType us = VM().Links.RequireUs().ID();
@@ -179,6 +211,10 @@ void LevelPlayer::PlayTurnAsABot() {
         return PickAsABot(view);
     }
     const OrderList orders = BotFactory::Construct(Bot::Prod2_0)->GetOrders(view);
+    // Card pieces won last turn are shown first.
+    if (App.Showing<ReceivedCardsDialog>()) {
+        App.Click("Done");
+    }
     // A reinforcement card gives the armies that the bot deploys beside the income, so it is played first. The
     // cards that the bot would play on a target are not, and of those held beyond the limit, the rest is discarded.
     int mustUse = VM().Links.MustUseCard();
@@ -192,9 +228,13 @@ void LevelPlayer::PlayTurnAsABot() {
     }
     App.Click("Deploy");
     std::map<TerritoryIDType, int> deploys;
+    // The bot counts the armies of the cards that it would play, which may not be those played here.
+    int left = VM().BuildingTurn().Deploying.IncomeTracker.RemainingUndeployed();
     for (const OrderPtr& order : orders) {
-        if (const auto* deploy = order->TryAs<GameOrderDeploy>()) {
-            DeployOn(deploy->DeployOn, deploys[deploy->DeployOn] += deploy->NumArmies);
+        if (const auto* deploy = order->TryAs<GameOrderDeploy>(); deploy && left > 0) {
+            const int armies = std::min(deploy->NumArmies, left);
+            left -= armies;
+            DeployOn(deploy->DeployOn, deploys[deploy->DeployOn] += armies);
         }
     }
     App.Click("Attack/Transfer");

@@ -46,6 +46,8 @@ public:
     /// Commits the turn and waits until the next one can be entered, or the game is over.
     void CommitAndWaitForTheNextTurn();
 
+    /// Plays every whole card in hand, as reinforcements come, so that the hand never holds too many.
+    void PlayWholeCards();
     /// Enters the orders, or while territories are dealt the picks, that the strongest production bot would give in
     /// the player's seat, and commits them.
     void PlayTurnAsABot();

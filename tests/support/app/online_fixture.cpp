@@ -32,16 +32,21 @@ OnlineFixture::OnlineFixture(const std::function<void(server::ServerOptions&)>& 
     }
     Server = std::make_unique<server::GameServer>(options);
     Server->Start();
+    _port = Server->Port();
 }
+
+OnlineFixture::OnlineFixture(ServerElsewhere) {}
 
 OnlineFixture::~OnlineFixture() {
     App.reset();
-    Server->Stop();
+    if (Server) {
+        Server->Stop();
+    }
 }
 
 DeploymentSettings OnlineFixture::Online() const {
     DeploymentSettings settings;
-    settings.Server = fmt::format("http://127.0.0.1:{}/", Server->Port());
+    settings.Server = fmt::format("http://127.0.0.1:{}/", _port);
     settings.StaticFiles = settings.Server;
     settings.DynamicFiles = settings.Server;
     settings.WebSite = "http://127.0.0.1/";

@@ -27,10 +27,15 @@ class OnlineFixture : public testing::Test {
 protected:
     /// `adjust` changes the server's options before it starts, beyond the quick password hashes and two workers.
     explicit OnlineFixture(const std::function<void(server::ServerOptions&)>& adjust = {});
+    /// Devices pointed at a server that runs elsewhere, such as a program of its own; `PointAt` names its port.
+    struct ServerElsewhere {};
+    explicit OnlineFixture(ServerElsewhere);
     ~OnlineFixture() override;
 
     /// Where the game finds this server.
     DeploymentSettings Online() const;
+    /// Devices started from now on find the server on this port of the loopback.
+    void PointAt(int port) { _port = port; }
     /// A new device: the whole game on a data folder of its own. The one before it quits.
     TestApp& Start(Options options = {});
     TestApp& Game() { return *App; }
@@ -55,6 +60,7 @@ protected:
     std::optional<TestApp> App;
 
 private:
+    int _port = 0;
     std::mutex _logLock;
     std::vector<std::string> _serverLog;
 };

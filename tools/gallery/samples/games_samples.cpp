@@ -19,6 +19,7 @@
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
@@ -169,6 +170,13 @@ Lobby& OpenLobby(Games& games) {
 
 const Sample kLobby("games/lobby", [](Driver& ui) {
     Games games(ui);
+    OpenLobby(games);
+});
+
+/// With another game waiting for Ada's turn, the lobby offers to go straight there.
+const Sample kLobbyNextGame("games/lobby-next-game", [](Driver& ui) {
+    Games games(ui);
+    ConfigurationVM::Settings().NextGameIDsOpt = std::vector{GameIDType(kGame.GetValue() + 1)};
     OpenLobby(games);
 });
 

@@ -68,5 +68,19 @@ const Sample kEditMod("mods/development-edit", [](Driver& ui) {
     developer.Game.Settle();
 });
 
+const Sample kRequestPublic("mods/development-request-public", [](Driver& ui) {
+    Developer developer(ui);
+    ModInfo mod = SampleMods()[1];
+    mod.GithubLink = "https://github.com/ada/fog-of-the-north";
+    mod.DetailsOpt = ModDetails{.PerfSummary = "{}"};
+    Open::ModDevelopment(developer.Game.Stack());
+    developer.Server.Take(Message::GetModInfosAsync).Answer(std::vector{mod});
+    developer.Game.Settle();
+    developer.Game.Click(developer.Game.Shown<ModDevelopmentDialogRow>().EditBtn);
+    developer.Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(mod));
+    developer.Game.Settle();
+    developer.Game.Click(developer.Game.Shown<EditModDialog>().StateBtn);
+});
+
 }  // namespace
 }  // namespace quorvel::gallery

@@ -314,6 +314,8 @@ void Lobby::RefreshCB(const LobbyVM::Table& table) {
     OpenSeatsExpiredLabel->SetText(table.OpenSeatsExpiredMessage.value_or(""));
     InitPlayersTable(table.Teams);
     if (ChatPanel) {
+        // Joining makes the player one who may write in the game's chat.
+        ChatPanel->VM().Refresh();
         ChatPanel->RefreshTabsVisibility();
     }
 }

@@ -18,6 +18,8 @@
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/model/mods/mod_files.hpp"
+#include "shared/mods/checks/mod_verification.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
@@ -292,7 +294,7 @@ void ModDevelopmentDialogRow::ReloadFromFolder(bool justCreatedOrEdited) {
     }
     ModFolderFiles files = ModFolder::Read(folder);
     try {
-        ModFolder::Verify(files.Code);
+        mods::VerifyHookFiles(files.Code);
     } catch (const mods::LuaScriptError& failed) {
         std::string message =
             "Lua code failed verification check.  Please fix the issues below and try again by pressing Reload "
@@ -305,8 +307,26 @@ void ModDevelopmentDialogRow::ReloadFromFolder(bool justCreatedOrEdited) {
         return;
     }
     Breadcrumb::Set("ReloadCode.6");
-    ModCache::UpdatedMod(ModFolder::Reloaded(*current, std::move(files), DimensionsOf));
-    Breadcrumb::Set("ReloadCode.done");
+    std::shared_ptr<const Mod> reloaded = ModFolder::Reloaded(*current, std::move(files), DimensionsOf);
+    Upload(std::move(reloaded));
+}
+
+// The server is the only source of mod files for online games, so the files go there, and the device's copy is
+// replaced only once the server has taken them: a refused upload leaves the working version everywhere.
+void ModDevelopmentDialogRow::Upload(std::shared_ptr<const Mod> reloaded) {
+    Message::UploadDevelopmentModAsync(
+        SignIn::AuthOpt(), _mod.ID, PackCodeFiles(reloaded->CodeFiles()), PackOtherFiles(reloaded->OtherFiles()),
+        WaitDialogVM::During(
+            _stack, "Uploading mod...", "UploadDevelopmentMod", Bind([this, reloaded](Reply<std::optional<Mod>> reply) {
+                if (reply.Is(ErrorTypes::ModFilesInvalid)) {
+                    AlertVM::DoPopup(_stack, RichTextUtility::Literal(reply.Error->ExtraInfo.value_or("")));
+                    return;
+                }
+                Mod stored = std::move(reply.Require());
+                stored.LocalDirectory = reloaded->LocalDirectory;
+                ModCache::UpdatedMod(std::make_shared<const Mod>(std::move(stored)));
+                Breadcrumb::Set("ReloadCode.done");
+            })));
 }
 
 // The dialog.
@@ -328,11 +348,12 @@ void ModDevelopmentDialog::Open(StackRef stack) {
 }
 
 void ModDevelopmentDialog::Build() {
-    DialogWindow("Mod development",
-                 Row(Paragraph("Your mods. Reload a mod's code to try it at once in a single-player game.").Grow(),
-                     SecondaryButton(DebugLogBtn, "Mod log").Small().WithIcon("terminal"),
-                     PrimaryButton(CreateNewModBtn, "Create new mod").Small().WithIcon("add")),
-                 List().As(ModContainer))
+    DialogWindow(
+        "Mod development",
+        Row(Paragraph("Your mods. Reload a mod's code to send it to the server and try it at once in any game.").Grow(),
+            SecondaryButton(DebugLogBtn, "Mod log").Small().WithIcon("terminal"),
+            PrimaryButton(CreateNewModBtn, "Create new mod").Small().WithIcon("add")),
+        List().As(ModContainer))
         .Width(Theme::kWideDialogWidth);
     CreateNewModBtn->Clicked.Add(*this, [this] { CreateNewModClicked(); });
     DebugLogBtn->Clicked.Add(*this, [this] { Open::ModDevelopmentLog(Stack()); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -68,6 +69,7 @@ private:
     void Build() override;
     void ReloadFromGithub();
     void ReloadFromFolder(bool justCreatedOrEdited);
+    void Upload(std::shared_ptr<const Mod> reloaded);
 
     SceneStack& _stack;
     ModInfo _mod;

@@ -6,8 +6,6 @@
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/mods/mod.hpp"
-#include "shared/model/mods/mod_hook.hpp"
-#include "shared/mods/host/lua_script.hpp"
 
 namespace quorvel {
 
@@ -47,28 +45,6 @@ ModFolderFiles ModFolder::Read(const fs::path& folder) {
         }
     }
     return files;
-}
-
-void ModFolder::Verify(const ModCodeFiles& code) {
-    mods::LuaScript script({.LinePrinted = [](const std::string&) {},
-                            .GetExternalFile =
-                                [&code](const std::string& name) {
-                                    const auto found = code.find(name);
-                                    if (found == code.end()) {
-                                        throw ServerException(ErrorTypes::ModFailed,
-                                                              "File " + name + " does not exist");
-                                    }
-                                    return found->second.Code;
-                                }});
-    std::vector<std::string> loaded;
-    for (int hook = 0; hook <= static_cast<int>(ModHook::Server_GameCustomMessage); ++hook) {
-        const std::string file = FilenameForHook(static_cast<ModHook>(hook));
-        const auto found = code.find(file);
-        if (found != code.end() && std::ranges::find(loaded, file) == loaded.end()) {
-            loaded.push_back(file);
-            script.LoadScript(found->second.Code, file);
-        }
-    }
 }
 
 std::shared_ptr<const Mod> ModFolder::Reloaded(const Mod& current, ModFolderFiles files,

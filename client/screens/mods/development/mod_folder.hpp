@@ -22,10 +22,6 @@ namespace ModFolder {
 /// rest as other files. Links are passed over, so that nothing outside the folder is read.
 ModFolderFiles Read(const std::filesystem::path& folder);
 
-/// Loads each hook's file into a fresh interpreter whose prints go nowhere. Throws `LuaScriptError` for code that
-/// fails, and `ServerException(ModFailed)` for a file that a `require` names but the mod lacks.
-void Verify(const ModCodeFiles& code);
-
 /// The mod with the folder's files, once they have passed every check: the mod it was made from is left as it was
 /// when they fail. Throws `ServerException(ModFilesInvalid)` with the reason when the other files are refused.
 std::shared_ptr<const Mod> Reloaded(const Mod& current, ModFolderFiles files,

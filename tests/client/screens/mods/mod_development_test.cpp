@@ -65,21 +65,6 @@ TEST(ModFolders, ReadEveryRegularFileBelowAndNoLink) {
     EXPECT_EQ(files.Code.at("sub/deeper/Util.lua").Code, "y = 2");
 }
 
-TEST(ModFolders, VerifyingLoadsEachHookFileAndReportsBrokenCode) {
-    EXPECT_NO_THROW(ModFolder::Verify({})) << "a folder without hook files passes";
-    EXPECT_NO_THROW(ModFolder::Verify({{"Client_PresentMenuUI.lua", {.Code = "function Client_PresentMenuUI() end"}}}));
-    EXPECT_THROW(ModFolder::Verify({{"Client_PresentMenuUI.lua", {.Code = "function ("}}}), mods::LuaScriptError);
-    try {
-        ModFolder::Verify({{"Client_PresentMenuUI.lua", {.Code = "require('Missing')"}}});
-        FAIL() << "a missing file is an error";
-    } catch (const ServerException& error) {
-        EXPECT_EQ(error.ErrorType, ErrorTypes::ModFailed);
-        EXPECT_THAT(error.ExtraInfo.value_or(""), HasSubstr("does not exist"));
-    } catch (const mods::LuaScriptError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("does not exist"));
-    }
-}
-
 TEST(ModFolders, ARefusedUploadLeavesTheWorkingModWhole) {
     Mod live = Mod::Create(ModIDType(4), PlayerIDType(7), "Armies", std::nullopt);
     live.SetCodeFiles({{"Client_PresentMenuUI.lua", {.Code = "old"}}});
@@ -143,22 +128,43 @@ struct ModDevelopment : testing::Test, test::TestApp {
     }
 };
 
-TEST_F(ModDevelopment, ReloadingAFolderReplacesTheModOnlyWhenItsCodeLoads) {
+TEST_F(ModDevelopment, ReloadingAFolderUploadsItAndReplacesTheModOnlyOnceTheServerTakesIt) {
     Mod mod = Mod::Create(ModIDType(4), PlayerIDType(7), "Armies", std::nullopt);
     mod.LocalDirectory = Folder.Path().string();
     LocalHost::Current().ModCache[mod.ID] = std::make_shared<const Mod>(mod);
     ModDevelopmentDialogRow& row = OpenWith(ModInfo::Create(mod));
     EXPECT_EQ(row.MainLabel->Text(), RichTextUtility::Literal("Armies") + " (development)");
+    const auto codeFiles = [&] { return Names(LocalHost::Current().ModCache.at(mod.ID)->CodeFiles()); };
 
+    // Code that does not load is stopped on the device, and nothing is sent.
     Write(Folder.Path() / "Client_PresentMenuUI.lua", "function (");
     Click(row.ReloadCodeBtn);
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("Lua code failed verification check."));
     Click("Okay");
-    EXPECT_THAT(Names(LocalHost::Current().ModCache.at(mod.ID)->CodeFiles()), IsEmpty());
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::UploadDevelopmentMod)));
+    EXPECT_THAT(codeFiles(), IsEmpty());
 
+    // Files that the server refuses leave the device's copy as it was.
     Write(Folder.Path() / "Client_PresentMenuUI.lua", "function Client_PresentMenuUI() end");
     Click(row.ReloadCodeBtn);
-    EXPECT_THAT(Names(LocalHost::Current().ModCache.at(mod.ID)->CodeFiles()), ElementsAre("Client_PresentMenuUI.lua"));
+    Server.Take(Message::UploadDevelopmentModAsync).Fail(ErrorTypes::ModFilesInvalid, "Image too large");
+    Settle();
+    EXPECT_EQ(AlertText(), "Image too large");
+    Click("Okay");
+    EXPECT_THAT(codeFiles(), IsEmpty());
+
+    // Taken: the mod as the server now holds it, still read from the author's folder.
+    Click(row.ReloadCodeBtn);
+    auto upload = Server.Take(Message::UploadDevelopmentModAsync);
+    EXPECT_EQ(std::get<1>(upload.Arguments), mod.ID);
+    EXPECT_THAT(Names(UnpackCodeFiles(std::get<2>(upload.Arguments))), ElementsAre("Client_PresentMenuUI.lua"));
+    Mod stored = mod;
+    stored.LocalDirectory.reset();
+    stored.SetCodeFiles(UnpackCodeFiles(std::get<2>(upload.Arguments)));
+    upload.Answer(std::optional(stored));
+    Settle();
+    EXPECT_THAT(codeFiles(), ElementsAre("Client_PresentMenuUI.lua"));
+    EXPECT_EQ(LocalHost::Current().ModCache.at(mod.ID)->LocalDirectory, Folder.Path().string());
 }
 
 TEST_F(ModDevelopment, AModWithoutAFolderSaysSoAndTheCreateDialogChecksItsFields) {

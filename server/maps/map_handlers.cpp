@@ -1,0 +1,382 @@
+#include "server/maps/map_handlers.hpp"
+
+#include "server/accounts/accounts.hpp"
+#include "server/games/maps/game_maps.hpp"
+#include "server/levels/community_levels.hpp"
+#include "server/maps/map_store.hpp"
+#include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/maps/map_family_extended.hpp"
+#include "shared/protocol/maps/map_info.hpp"
+#include "shared/protocol/requests/map_design_requests.hpp"
+#include "shared/protocol/requests/map_requests.hpp"
+
+namespace quorvel::server {
+namespace {
+
+constexpr int kLongestName = 100;
+constexpr int kLongestDescription = 4000;
+constexpr int kLongestVersion = 50;
+constexpr int kLongestVision = 3'000'000;
+constexpr int kHighestUnlockLevel = 56;
+
+std::string CheckedText(const std::string& text, int longest, bool mayBeEmpty = false) {
+    std::string trimmed = SharedUtility::SmartTrim(text);
+    Require(mayBeEmpty || !trimmed.empty(), ErrorTypes::ArgumentError);
+    Require(Utf16Length(trimmed) <= longest, ErrorTypes::StringTooLong);
+    return trimmed;
+}
+
+bool IsMapAdmin(Caller& who) {
+    return Accounts(who.Db).Get(who.ID).Player.Flags.IsEnabled(PlayerFlags::MapAdmin);
+}
+
+/// The packed map of a family that ships with the server.
+std::shared_ptr<const MapDetails> PackedMapOf(const ServerOptions& options, MapFamilyIDType family) {
+    for (const MapInfo& map : MapList(options)) {
+        if (map.FamilyID == family) {
+            return FindMap(options, map.MapID);
+        }
+    }
+    return nullptr;
+}
+
+/// A family that ships with the server, or one that a player designs. Throws `MapFamilyKeyNotFound`.
+MapFamily AnyFamily(const ServerOptions& options, Transaction& db, MapFamilyIDType id) {
+    if (std::optional<MapFamily> designed = DesignedMaps(db).FindFamily(id)) {
+        return std::move(*designed);
+    }
+    const std::shared_ptr<const MapDetails> packed = PackedMapOf(options, id);
+    Require(packed && packed->FamilyForClient, ErrorTypes::MapFamilyKeyNotFound);
+    return *packed->FamilyForClient;
+}
+
+void Touch(DesignedMap& map) {
+    map.Details.LastModified = TimeZk::UtcNow();
+}
+
+// Maps.
+
+/// The designer saves the whole map; what the server keeps of it (its place, its drawing's revisions, its state and
+/// version) stays as it was.
+void UpdateMapDetails(Caller& who, const MapDetails& map, const std::optional<MapDesignMetadata>& metadata) {
+    DesignedMaps maps(who.Db);
+    DesignedMap stored = maps.Own(map.ID, who.ID);
+    if (const std::optional<std::string> damage = map.FindDamage()) {
+        throw ServerException(ErrorTypes::ArgumentError, *damage);
+    }
+    MapDetails next = map;
+    next.FamilyID = stored.Details.FamilyID;
+    next.CreatedOn = stored.Details.CreatedOn;
+    next.VisionRevision = stored.Details.VisionRevision;
+    next.UVisionRevision = stored.Details.UVisionRevision;
+    next.StateForClient = stored.Details.StateForClient;
+    next.VersionForClient = stored.Details.VersionForClient;
+    next.FamilyForClient = stored.Details.FamilyForClient;
+    stored.Details = std::move(next);
+    stored.Metadata = metadata;
+    Touch(stored);
+    maps.Save(stored);
+}
+
+/// Every drawing of the map is made from its SVG, so a new one is a new revision of each.
+void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision) {
+    Require(Utf16Length(newVision) <= kLongestVision, ErrorTypes::StringTooLong);
+    DesignedMaps maps(who.Db);
+    DesignedMap stored = maps.Own(mapID, who.ID);
+    stored.Vision = newVision;
+    ++stored.Details.VisionRevision;
+    ++stored.Details.UVisionRevision;
+    Touch(stored);
+    maps.Save(stored);
+}
+
+/// A designer moves a map between development, testing and the request to publish, and retires a public one;
+/// making it public, or unusable, is for those who look after the maps.
+void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState) {
+    DesignedMaps maps(who.Db);
+    const bool admin = IsMapAdmin(who);
+    std::optional<DesignedMap> found = admin ? maps.Find(mapID) : std::optional(maps.Own(mapID, who.ID));
+    Require(found.has_value(), ErrorTypes::ServerMapKeyNotFound);
+    DesignedMap& stored = *found;
+    const MapState current = stored.Details.StateForClient;
+    const bool published = current == MapState::Public || current == MapState::Retired;
+    switch (newState) {
+        case MapState::Development:
+        case MapState::Testing:
+        case MapState::RequestPublic: Require(admin || !published, ErrorTypes::PermissionDenied); break;
+        case MapState::Retired: Require(admin || current == MapState::Public, ErrorTypes::PermissionDenied); break;
+        case MapState::Public:
+        case MapState::NonUsable: Require(admin, ErrorTypes::PermissionDenied); break;
+        default: throw ServerException(ErrorTypes::ArgumentError);
+    }
+    stored.Details.StateForClient = newState;
+    Touch(stored);
+    if (newState == MapState::Public && stored.Details.FamilyForClient) {
+        MapFamily family = *stored.Details.FamilyForClient;
+        family.DateMadePublic = family.DateMadePublic.value_or(TimeZk::UtcNow());
+        family.PendingRejection.reset();
+        stored.Details.FamilyForClient = family;
+        maps.Save(stored);
+        maps.SaveFamily(family);
+        return;
+    }
+    maps.Save(stored);
+}
+
+DateTime GetLastModified(Guest& guest, MapIDType mapID) {
+    return AnyMap(guest.Request.Server.Options, guest.Db, mapID)->LastModified;
+}
+
+int GetVisionRevision(Guest& guest, MapIDType mapID, MapVisionType type) {
+    return AnyMap(guest.Request.Server.Options, guest.Db, mapID)->Revision(type);
+}
+
+MapIDType DuplicateMap(Caller& who, MapIDType mapID, const std::string& newVersion) {
+    DesignedMaps maps(who.Db);
+    DesignedMap copy = maps.Own(mapID, who.ID);
+    copy.Details.VersionForClient = CheckedText(newVersion, kLongestVersion);
+    copy.Details.StateForClient = MapState::Development;
+    copy.Details.CreatedOn = TimeZk::UtcNow();
+    Touch(copy);
+    return maps.Create(std::move(copy));
+}
+
+void DeleteMap(Caller& who, MapIDType mapID) {
+    DesignedMaps maps(who.Db);
+    maps.Own(mapID, who.ID);
+    maps.Delete(mapID);
+}
+
+std::optional<std::vector<Bytes>> GetMapBackgroundImage(Caller& who, MapIDType mapID) {
+    if (std::optional<DesignedMap> designed = DesignedMaps(who.Db).Find(mapID)) {
+        return std::move(designed->Backgrounds);
+    }
+    MapOf(who.Request.Server.Options, mapID);
+    return std::vector<Bytes>();
+}
+
+// Families.
+
+std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, const std::string& description,
+                                         const std::string& initialVision) {
+    Require(Utf16Length(initialVision) <= kLongestVision, ErrorTypes::StringTooLong);
+    const DateTime now = TimeZk::UtcNow();
+    MapFamily family{.Name = CheckedText(name, kLongestName),
+                     .Description = CheckedText(description, kLongestDescription, true),
+                     .CreatedBy = who.ID,
+                     .CreatedOn = now,
+                     .LastModified = now,
+                     .DateLastCleaned = now,
+                     .UnlockLevel = 1};
+    DesignedMaps maps(who.Db);
+    family.ID = maps.CreateFamily(family);
+    DesignedMap first{.Details = {.FamilyID = family.ID,
+                                  .CreatedOn = now,
+                                  .LastModified = now,
+                                  .VisionRevision = 1,
+                                  .UVisionRevision = 1,
+                                  .StateForClient = MapState::Development,
+                                  .VersionForClient = "1",
+                                  .FamilyForClient = family},
+                      .Vision = initialVision};
+    maps.Create(std::move(first));
+    return family;
+}
+
+void ChangeFamily(Caller& who, MapFamilyIDType id, const std::function<void(MapFamily&)>& change) {
+    DesignedMaps maps(who.Db);
+    MapFamily family = maps.OwnFamily(id, who.ID);
+    change(family);
+    family.LastModified = TimeZk::UtcNow();
+    ++family.RowRevision;
+    maps.SaveFamily(family);
+}
+
+void ChangeMapVersion(Caller& who, MapIDType mapID, const std::string& newVersion) {
+    DesignedMaps maps(who.Db);
+    DesignedMap stored = maps.Own(mapID, who.ID);
+    stored.Details.VersionForClient = CheckedText(newVersion, kLongestVersion);
+    Touch(stored);
+    maps.Save(stored);
+}
+
+/// Maps that games have been played on stay.
+void DeleteMapFamily(Caller& who, MapFamilyIDType id) {
+    DesignedMaps maps(who.Db);
+    maps.OwnFamily(id, who.ID);
+    for (const MapDetails& map : maps.MapsIn(id)) {
+        Require(map.StateForClient != MapState::Public && map.StateForClient != MapState::Retired,
+                ErrorTypes::PermissionDenied);
+    }
+    maps.DeleteFamily(id);
+}
+
+/// At index `i`, the number of maps that level `i` unlocks, those that ship with the server among them.
+std::optional<std::vector<int>> GetMapUnlockLevelCounts(Guest& guest) {
+    std::vector<int> counts = DesignedMaps(guest.Db).UnlockLevelCounts();
+    for (const MapInfo& map : MapList(guest.Request.Server.Options)) {
+        const auto level = static_cast<std::size_t>(std::max(0, map.UnlockLevel));
+        if (level >= counts.size()) {
+            counts.resize(level + 1);
+        }
+        ++counts[level];
+    }
+    return counts;
+}
+
+/// The version that players see: the newest public one, else the newest.
+std::shared_ptr<const MapDetails> CurrentMapOf(const ServerOptions& options, Transaction& db, MapFamilyIDType id) {
+    const std::vector<MapDetails> versions = DesignedMaps(db).MapsIn(id);
+    for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
+        if (it->StateForClient == MapState::Public) {
+            return std::make_shared<const MapDetails>(*it);
+        }
+    }
+    if (!versions.empty()) {
+        return std::make_shared<const MapDetails>(versions.back());
+    }
+    return PackedMapOf(options, id);
+}
+
+MapReviewInfoPlayer ReviewPlayer(Transaction& db, PlayerIDType id, int rating) {
+    return {.Info = PlayerLine(db, id).value_or(PlayerInfo2{}), .PlayerID = id, .Rating = rating};
+}
+
+std::vector<MapReviewInfo> ReviewsOf(Transaction& db, const MapFamily& family, std::optional<PlayerIDType> viewer) {
+    const std::int64_t familyID = family.ID.GetValue();
+    const std::int64_t viewerID = viewer ? viewer->GetValue() : 0;
+    Rows rows = db.Query(
+        "SELECT f.account, COALESCE(f.stars, 0), f.review, COALESCE(f.reviewed, 0), f.response, "
+        "(SELECT COUNT(*) FROM map_review_votes v WHERE v.family = f.family AND v.reviewer = f.account AND "
+        "v.helpful = 1), "
+        "(SELECT COUNT(*) FROM map_review_votes v WHERE v.family = f.family AND v.reviewer = f.account AND "
+        "v.helpful = 0), "
+        "(SELECT helpful FROM map_review_votes v WHERE v.family = f.family AND v.reviewer = f.account AND "
+        "v.account = ?) "
+        "FROM map_feedback f WHERE f.family = ? AND f.review IS NOT NULL ORDER BY f.reviewed, f.account",
+        {viewerID, familyID});
+    std::vector<MapReviewInfo> reviews;
+    while (rows.executeStep()) {
+        const PlayerIDType reviewer(rows.getColumn(0).getInt());
+        const DateTime reviewed = DateTime(rows.getColumn(3).getInt64(), DateTimeKind::Utc);
+        MapReviewInfo& review =
+            reviews.emplace_back(MapReviewInfo{.NumHelpful = rows.getColumn(5).getInt(),
+                                               .NumUnhelpful = rows.getColumn(6).getInt(),
+                                               .Review = rows.getColumn(2).getString(),
+                                               .ReviewDate = reviewed,
+                                               .Reviewer = ReviewPlayer(db, reviewer, rows.getColumn(1).getInt())});
+        if (!rows.getColumn(7).isNull()) {
+            review.CurrentUserFoundHelpful = rows.getColumn(7).getInt() != 0;
+        }
+        if (!rows.getColumn(4).isNull()) {
+            review.ResponseOpt = rows.getColumn(4).getString();
+            review.ResponseDate = reviewed;
+            review.Responder = ReviewPlayer(db, family.CreatedBy, 0);
+        }
+    }
+    return reviews;
+}
+
+MapFamilyExtended ExtendedOf(const ServerOptions& options, Transaction& db, MapFamilyIDType id,
+                             std::optional<PlayerIDType> viewer, bool getReviews) {
+    MapFamilyExtended extended{.Family = AnyFamily(options, db, id)};
+    extended.Map = CurrentMapOf(options, db, id);
+    extended.CreatorInfo = PlayerLine(db, extended.Family.CreatedBy).value_or(PlayerInfo2{});
+    const std::int64_t familyID = id.GetValue();
+    {
+        Rows rows =
+            db.Query("SELECT COALESCE(AVG(stars), 0), COUNT(stars) FROM map_feedback WHERE family = ?", {familyID});
+        rows.executeStep();
+        extended.AverageRating = rows.getColumn(0).getDouble();
+        extended.NumRatings = rows.getColumn(1).getInt();
+    }
+    if (viewer) {
+        Rows rows =
+            db.Query("SELECT stars, favorite, show_on_profile FROM map_feedback WHERE family = ? AND account = ?",
+                     {familyID, std::int64_t{viewer->GetValue()}});
+        if (rows.executeStep()) {
+            if (!rows.getColumn(0).isNull()) {
+                extended.YourRating = rows.getColumn(0).getInt();
+            }
+            extended.Favorited = rows.getColumn(1).getInt() != 0;
+            extended.FavoriteOnProfile = rows.getColumn(2).getInt() != 0;
+        }
+    }
+    if (getReviews) {
+        extended.Reviews = ReviewsOf(db, extended.Family, viewer);
+        extended.SortReviews();
+    }
+    return extended;
+}
+
+}  // namespace
+
+std::shared_ptr<const MapDetails> AnyMap(const ServerOptions& options, Transaction& db, MapIDType mapID) {
+    if (std::shared_ptr<const MapDetails> packed = FindMap(options, mapID)) {
+        return packed;
+    }
+    std::optional<DesignedMap> designed = DesignedMaps(db).Find(mapID);
+    Require(designed.has_value(), ErrorTypes::ServerMapKeyNotFound);
+    return std::make_shared<const MapDetails>(std::move(designed->Details));
+}
+
+void AddMapHandlers(HandlerTable& table) {
+    table.On(Message::UpdateMapDetailsAsync, UpdateMapDetails);
+    table.On(Message::UploadVisionAsync, UploadVision);
+    table.OnRead(Message::DownloadVisionAsync, [](Caller& who, MapIDType mapID) {
+        return std::optional(DesignedMaps(who.Db).Own(mapID, who.ID).Vision);
+    });
+    table.On(Message::ChangeMapModeAsync, ChangeMapMode);
+    table.OnRead(Message::GetLastModifiedAsync, GetLastModified);
+    table.OnRead(Message::GetVisionRevisionAsync, GetVisionRevision);
+    table.On(Message::DuplicateMapAsync, DuplicateMap);
+    table.On(Message::DeleteMapAsync, DeleteMap);
+    table.OnRead(Message::GetMapDesignMetadataAsync,
+                 [](Caller& who, MapIDType mapID) { return DesignedMaps(who.Db).Own(mapID, who.ID).Metadata; });
+    table.OnRead(Message::GetMapBackgroundImageAsync, GetMapBackgroundImage);
+
+    table.On(Message::CreateMapFamilyAsync, CreateMapFamily);
+    table.On(Message::UpdateMapFamilyAsync,
+             [](Caller& who, MapFamilyIDType id, const std::string& name, const std::string& description) {
+                 ChangeFamily(who, id, [&](MapFamily& family) {
+                     family.Name = CheckedText(name, kLongestName);
+                     family.Description = CheckedText(description, kLongestDescription, true);
+                 });
+             });
+    table.On(Message::UpdateMapFamilyUnlockLevelAsync, [](Caller& who, MapFamilyIDType id, int unlockLevel) {
+        Require(unlockLevel >= 1 && unlockLevel <= kHighestUnlockLevel, ErrorTypes::ArgumentError);
+        ChangeFamily(who, id, [&](MapFamily& family) { family.UnlockLevel = unlockLevel; });
+    });
+    table.OnRead(Message::GetMapUnlockLevelCountsAsync, GetMapUnlockLevelCounts);
+    table.On(Message::ChangeMapVersionAsync, ChangeMapVersion);
+    table.On(Message::DeleteMapFamilyAsync, DeleteMapFamily);
+    table.OnRead(Message::GetMyMapFamiliesAsync,
+                 [](Caller& who) { return std::optional(DesignedMaps(who.Db).FamiliesOf(who.ID)); });
+    table.OnRead(Message::GetMapsInFamilyAsync, [](Caller& who, MapFamilyIDType id) {
+        DesignedMaps maps(who.Db);
+        maps.OwnFamily(id, who.ID);
+        return std::optional(maps.MapsIn(id));
+    });
+    table.OnRead(Message::GetMapFamilyAsync, [](Guest& guest, MapFamilyIDType id) {
+        return std::optional(AnyFamily(guest.Request.Server.Options, guest.Db, id));
+    });
+    // Signed-out players see a map's page too, so the optional login record is checked here.
+    table.OnOwn(Message::GetMapFamilyExtendedAsync,
+                [](Call& call, const Auth& authOpt, MapFamilyIDType id, bool getReviews) {
+                    return call.Server.Db.Read([&](Transaction& db) {
+                        const std::optional<PlayerIDType> viewer =
+                            authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
+                        return std::optional(ExtendedOf(call.Server.Options, db, id, viewer, getReviews));
+                    });
+                });
+    table.On(Message::AcknowledgeMapRejectionTextAsync, [](Caller& who, MapFamilyIDType id) {
+        ChangeFamily(who, id, [](MapFamily& family) { family.PendingRejection.reset(); });
+    });
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,173 @@
+#include "server/maps/map_store.hpp"
+
+#include <algorithm>
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+
+namespace quorvel::server {
+namespace {
+
+Bytes BlobOf(Rows& rows, int column) {
+    const SQLite::Column value = rows.getColumn(column);
+    const auto* data = static_cast<const std::uint8_t*>(value.getBlob());
+    return Bytes(data, data + value.getBytes());
+}
+
+MapFamily FamilyOf(Rows& rows) {
+    return DeserializeBinaryHelper<MapFamily>(BlobOf(rows, 0));
+}
+
+Bytes PackImages(const std::vector<Bytes>& images) {
+    BinaryIO writer = BinaryIO::Writer();
+    writer.Write(images);
+    return writer.TakeBytes();
+}
+
+std::vector<Bytes> UnpackImages(const Bytes& packed) {
+    return BinaryIO::Reader(packed).Read<std::vector<Bytes>>();
+}
+
+DesignedMap MapOf(Rows& rows) {
+    DesignedMap map{.Details = DeserializeBinaryHelper<MapDetails>(BlobOf(rows, 0)),
+                    .Vision = rows.getColumn(2).getString()};
+    if (!rows.getColumn(1).isNull()) {
+        map.Metadata = DeserializeBinaryHelper<MapDesignMetadata>(BlobOf(rows, 1));
+    }
+    if (!rows.getColumn(3).isNull()) {
+        map.Backgrounds = UnpackImages(BlobOf(rows, 3));
+    }
+    return map;
+}
+
+std::int64_t NextID(Transaction& db, std::string_view table) {
+    return std::max<std::int64_t>(db.Integer(fmt::format("SELECT MAX(id) + 1 FROM {}", table)).value_or(0),
+                                  DesignedMaps::kFirstID);
+}
+
+std::vector<SqlValue> ColumnsOf(const DesignedMap& map) {
+    return {std::int64_t{map.Details.FamilyID.GetValue()},
+            SerializeBinaryHelper(map.Details),
+            map.Metadata ? SqlValue(SerializeBinaryHelper(*map.Metadata)) : SqlValue(nullptr),
+            map.Vision,
+            PackImages(map.Backgrounds),
+            std::int64_t{map.Details.ID.GetValue()}};
+}
+
+}  // namespace
+
+std::optional<MapFamily> DesignedMaps::FindFamily(MapFamilyIDType id) {
+    Rows rows = _db.Query("SELECT record FROM map_families WHERE id = ?", {std::int64_t{id.GetValue()}});
+    return rows.executeStep() ? std::optional(FamilyOf(rows)) : std::nullopt;
+}
+
+MapFamily DesignedMaps::Family(MapFamilyIDType id) {
+    std::optional<MapFamily> family = FindFamily(id);
+    Require(family.has_value(), ErrorTypes::MapFamilyKeyNotFound);
+    return std::move(*family);
+}
+
+MapFamily DesignedMaps::OwnFamily(MapFamilyIDType id, PlayerIDType designer) {
+    std::optional<MapFamily> family = FindFamily(id);
+    Require(family && family->CreatedBy == designer, ErrorTypes::MapFamilyKeyNotFound);
+    return std::move(*family);
+}
+
+std::vector<MapFamily> DesignedMaps::FamiliesOf(PlayerIDType designer) {
+    Rows rows =
+        _db.Query("SELECT record FROM map_families WHERE creator = ? ORDER BY id", {std::int64_t{designer.GetValue()}});
+    std::vector<MapFamily> families;
+    while (rows.executeStep()) {
+        families.push_back(FamilyOf(rows));
+    }
+    return families;
+}
+
+MapFamilyIDType DesignedMaps::CreateFamily(MapFamily family) {
+    family.ID = MapFamilyIDType(static_cast<int>(NextID(_db, "map_families")));
+    _db.Execute(
+        "INSERT INTO map_families (id, creator, record) VALUES (?, ?, ?)",
+        {std::int64_t{family.ID.GetValue()}, std::int64_t{family.CreatedBy.GetValue()}, SerializeBinaryHelper(family)});
+    return family.ID;
+}
+
+void DesignedMaps::SaveFamily(const MapFamily& family) {
+    Require(_db.Execute("UPDATE map_families SET record = ? WHERE id = ?",
+                        {SerializeBinaryHelper(family), std::int64_t{family.ID.GetValue()}}) == 1,
+            ErrorTypes::MapFamilyKeyNotFound);
+    // Every map carries its family for the client, which must read as the family now is.
+    for (MapDetails details : MapsIn(family.ID)) {
+        _db.Execute("UPDATE designed_maps SET details = ? WHERE id = ?", {SerializeBinaryHelper([&] {
+                                                                              details.FamilyForClient = family;
+                                                                              return details;
+                                                                          }()),
+                                                                          std::int64_t{details.ID.GetValue()}});
+    }
+}
+
+void DesignedMaps::DeleteFamily(MapFamilyIDType id) {
+    _db.Execute("DELETE FROM designed_maps WHERE family = ?", {std::int64_t{id.GetValue()}});
+    Require(_db.Execute("DELETE FROM map_families WHERE id = ?", {std::int64_t{id.GetValue()}}) == 1,
+            ErrorTypes::MapFamilyKeyNotFound);
+}
+
+std::optional<DesignedMap> DesignedMaps::Find(MapIDType id) {
+    Rows rows = _db.Query("SELECT details, metadata, vision, backgrounds FROM designed_maps WHERE id = ?",
+                          {std::int64_t{id.GetValue()}});
+    return rows.executeStep() ? std::optional(MapOf(rows)) : std::nullopt;
+}
+
+DesignedMap DesignedMaps::Own(MapIDType id, PlayerIDType designer) {
+    std::optional<DesignedMap> map = Find(id);
+    Require(map && map->Details.FamilyForClient && map->Details.FamilyForClient->CreatedBy == designer,
+            ErrorTypes::ServerMapKeyNotFound);
+    return std::move(*map);
+}
+
+std::vector<MapDetails> DesignedMaps::MapsIn(MapFamilyIDType family) {
+    Rows rows =
+        _db.Query("SELECT details FROM designed_maps WHERE family = ? ORDER BY id", {std::int64_t{family.GetValue()}});
+    std::vector<MapDetails> maps;
+    while (rows.executeStep()) {
+        maps.push_back(DeserializeBinaryHelper<MapDetails>(BlobOf(rows, 0)));
+    }
+    return maps;
+}
+
+MapIDType DesignedMaps::Create(DesignedMap map) {
+    map.Details.ID = MapIDType(static_cast<int>(NextID(_db, "designed_maps")));
+    _db.Execute(
+        "INSERT INTO designed_maps (family, details, metadata, vision, backgrounds, id) "
+        "VALUES (?, ?, ?, ?, ?, ?)",
+        ColumnsOf(map));
+    return map.Details.ID;
+}
+
+void DesignedMaps::Save(const DesignedMap& map) {
+    Require(_db.Execute("UPDATE designed_maps SET family = ?, details = ?, metadata = ?, vision = ?, backgrounds = ? "
+                        "WHERE id = ?",
+                        ColumnsOf(map)) == 1,
+            ErrorTypes::ServerMapKeyNotFound);
+}
+
+void DesignedMaps::Delete(MapIDType id) {
+    Require(_db.Execute("DELETE FROM designed_maps WHERE id = ?", {std::int64_t{id.GetValue()}}) == 1,
+            ErrorTypes::ServerMapKeyNotFound);
+}
+
+std::vector<int> DesignedMaps::UnlockLevelCounts() {
+    std::vector<int> counts;
+    Rows rows = _db.Query(
+        "SELECT f.record, COUNT(m.id) FROM map_families f JOIN designed_maps m ON m.family = f.id "
+        "GROUP BY f.id ORDER BY f.id");
+    while (rows.executeStep()) {
+        const int level = std::max(0, FamilyOf(rows).UnlockLevel);
+        if (static_cast<std::size_t>(level) >= counts.size()) {
+            counts.resize(static_cast<std::size_t>(level) + 1);
+        }
+        counts[static_cast<std::size_t>(level)] += rows.getColumn(1).getInt();
+    }
+    return counts;
+}
+
+}  // namespace quorvel::server

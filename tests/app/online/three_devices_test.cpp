@@ -1,0 +1,555 @@
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "client/chat/panel/chat_tab.hpp"
+#include "client/live/live_screen.hpp"
+#include "client/live/menu/live_menu.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/screens/create/game/create_game_scene.hpp"
+#include "client/screens/create/players/manage_players_scene.hpp"
+#include "client/screens/create/settings/boot_simplifier_setting.hpp"
+#include "client/screens/create/settings/customize_settings_scene.hpp"
+#include "client/screens/create/templates/save_template_scene.hpp"
+#include "client/screens/games/lobby/lobby.hpp"
+#include "client/screens/games/open_games/open_games_scene.hpp"
+#include "client/screens/main_menu/multi_player_tab.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/controls/tab_strip.hpp"
+#include "engine/controls/toggle.hpp"
+#include "engine/services/files.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/game/game_player.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "tests/support/app/level_player.hpp"
+#include "tests/support/app/online_fixture.hpp"
+#include "tests/support/game_server/server_process.hpp"
+
+extern char** environ;
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kSeatVariable = "QUORVEL_THREE_DEVICES_SEAT";
+constexpr const char* kMeetingVariable = "QUORVEL_THREE_DEVICES_MEETING";
+constexpr const char* kPortVariable = "QUORVEL_THREE_DEVICES_PORT";
+const std::string kGameName = "Ridge of Three";
+const std::string kPassword = "Three-Devices-5530";
+const std::string kTemplateName = "Ridge rules";
+
+/// Three devices, each the whole game in a process of its own with a data folder of its own, and one quorvel-server
+/// program. The host's device runs in the test's process and starts the other two as copies of the test program;
+/// they meet at steps through files in a folder that all three share.
+struct ThreeDevices : test::OnlineFixture {
+    ThreeDevices() : OnlineFixture(ServerElsewhere{}) {
+        if (const char* seat = std::getenv(kSeatVariable)) {
+            Seat = seat;
+            Meeting = std::getenv(kMeetingVariable);
+            PointAt(std::stoi(std::getenv(kPortVariable)));
+        }
+    }
+
+    ~ThreeDevices() override {
+        for (const pid_t child : _children) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+
+    void TearDown() override {
+        if (HasFailure() && !Meeting.empty()) {
+            Say("failed");
+            if (App) {
+                std::cerr << fmt::format("{}'s device shows {}: {}\n", Seat, Game().SceneName(),
+                                         fmt::join(Game().Ui.Texts(), " | "));
+            }
+            if (Seat == "ada") {
+                std::cerr << Logs();
+            }
+        }
+    }
+
+    /// Tells the others that this seat has come to the step, with what they need to know of it.
+    void Say(const std::string& step, const std::string& text = "") {
+        const std::filesystem::path path = Meeting / fmt::format("{}-{}", Seat, step);
+        {
+            std::ofstream file(path.string() + ".part");
+            file << text;
+        }
+        std::filesystem::rename(path.string() + ".part", path);
+    }
+
+    /// Waits, with the game running, until that seat has come to the step, and returns what it said.
+    std::string Hear(const std::string& seat, const std::string& step) {
+        const std::filesystem::path path = Meeting / fmt::format("{}-{}", seat, step);
+        const std::filesystem::path failed = Meeting / fmt::format("{}-failed", seat);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(8);
+        Game().Ui.WaitUntil(
+            [&] {
+                if (std::filesystem::exists(failed) || !ChildrenRun()) {
+                    throw std::runtime_error(fmt::format("{} failed before \"{}\":\n{}", seat, step, Logs()));
+                }
+                if (std::chrono::steady_clock::now() > deadline) {
+                    throw std::runtime_error(fmt::format("{} did not come to \"{}\":\n{}", seat, step, Logs()));
+                }
+                return std::filesystem::exists(path);
+            },
+            TimeSpan::FromDays(1));
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    /// Waits on real time, with the game running.
+    void WaitFor(const std::function<bool()>& condition, std::chrono::seconds most = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + most;
+        Game().Ui.WaitUntil(
+            [&] {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    throw std::runtime_error("Gave up waiting");
+                }
+                return condition();
+            },
+            TimeSpan::FromDays(1));
+        Game().Settle();
+    }
+
+    /// The other seats as copies of this program, which run only their own seat's part.
+    void StartTheOthers(int port) {
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+        for (const std::string seat : {"brannoc", "cassia"}) {
+            std::vector<std::string> words{program.string(), "--gtest_filter=ThreeDevices.ItsSeatsPlayOneGameTogether"};
+            std::vector<char*> arguments;
+            for (std::string& word : words) {
+                arguments.push_back(word.data());
+            }
+            arguments.push_back(nullptr);
+            std::vector<std::string> variables{fmt::format("{}={}", kSeatVariable, seat),
+                                               fmt::format("{}={}", kMeetingVariable, Meeting.string()),
+                                               fmt::format("{}={}", kPortVariable, port)};
+            std::vector<char*> environment;
+            for (std::string& variable : variables) {
+                environment.push_back(variable.data());
+            }
+            for (char** each = environ; *each; ++each) {
+                environment.push_back(*each);
+            }
+            environment.push_back(nullptr);
+            const std::string log = (Meeting / (seat + ".log")).string();
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+            pid_t child = 0;
+            const int error =
+                posix_spawn(&child, arguments[0], &actions, nullptr, arguments.data(), environment.data());
+            posix_spawn_file_actions_destroy(&actions);
+            ASSERT_EQ(error, 0);
+            _children.push_back(child);
+        }
+    }
+
+    bool ChildrenRun() {
+        for (const pid_t child : _children) {
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                _ended.push_back(child);
+                _children.erase(std::ranges::find(_children, child));
+                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+        }
+        return true;
+    }
+
+    /// Waits for the other devices to end, and whether each ended well.
+    void ExpectTheOthersPassed() {
+        for (const pid_t child : std::exchange(_children, {})) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Logs();
+        }
+    }
+
+    std::string Logs() const {
+        std::string all;
+        for (const std::string seat : {"brannoc", "cassia"}) {
+            std::ifstream file(Meeting / (seat + ".log"));
+            std::stringstream text;
+            text << file.rdbuf();
+            all += fmt::format("--- {}'s device:\n{}\n", seat, text.str());
+        }
+        return all;
+    }
+
+    void SignUp(const std::string& name) {
+        Start();
+        OnlineFixture::SignUp(name, fmt::format("{}@three.example", name), kPassword);
+    }
+
+    // The steps that every seat takes alike.
+
+    /// Waits until the player is in the game. A player's first game begins with the rules of conduct, and one
+    /// whose colour is taken picks another.
+    void AgreeToTheRules() {
+        bool agreed = false;
+        bool picked = false;
+        WaitFor([&] {
+            // Each is answered once; the dialog then fades away.
+            if (!agreed && Game().Ui.Has("I agree")) {
+                agreed = true;
+                Game().Click("I agree");
+            }
+            if (!picked && Game().Ui.HasTextContaining("Please pick your color for this game")) {
+                for (const char* color : {"Lime", "Tan", "Ivory", "Teal", "Yellow"}) {
+                    if (Game().Ui.Has(color)) {
+                        picked = true;
+                        Game().Click(color);
+                        break;
+                    }
+                }
+            }
+            const Lobby* lobby = Game().Showing<Lobby>();
+            return Game().Showing<Live>() != nullptr || (lobby && !lobby->JoinBtn->IsInteractable());
+        });
+        Await();
+    }
+
+    Lobby& ShownLobby() {
+        WaitFor([this] { return Game().Showing<Lobby>() != nullptr; });
+        Await();
+        return Game().Shown<Lobby>();
+    }
+
+    void ChatInTheLobby(const std::string& line) {
+        // The lobby may be drawn again as the game changes, on its first tab; the player clicks the chat's again.
+        WaitFor(
+            [this] {
+                if (!Game().Showing<ChatTab>()) {
+                    Game().Click(ShownLobby().Tabs->Tab(Lobby::kChatTab));
+                }
+                return Game().Showing<ChatTab>() != nullptr;
+            },
+            std::chrono::seconds(20));
+        ChatTab& tab = Game().Shown<ChatTab>();
+        const engine::InputFieldRef box = tab.SendChatText;
+        Game().Fill(box, line);
+        Click(tab.SendChatButton);
+        try {
+            WaitFor([&] { return Game().Ui.HasTextContaining(line); });
+        } catch (const std::exception&) {
+            // Whether the line was sent, or is still in the box that it was typed into.
+            ADD_FAILURE() << fmt::format("\"{}\" never showed; its box is {}", line,
+                                         box ? fmt::format("still there, holding \"{}\"", box->Text()) : "gone");
+            throw;
+        }
+    }
+
+    void ChatInTheGame(const std::string& line) {
+        Game().Press(engine::KeyCode::T);
+        WaitFor([this] { return Game().Showing<ChatTab>() != nullptr; }, std::chrono::seconds(10));
+        ChatTab& tab = Game().Shown<ChatTab>();
+        Game().Fill(tab.SendChatText, line);
+        Click(tab.SendChatButton);
+        WaitFor([&] { return Game().Ui.HasTextContaining(line); });
+        Game().Press(engine::KeyCode::Escape);
+        Await();
+    }
+
+    /// What another player wrote reaches the game's chat, by push.
+    void SeeInTheGamesChat(const std::string& line) {
+        Game().Press(engine::KeyCode::T);
+        WaitFor([&] { return Game().Ui.HasTextContaining(line); });
+        Game().Press(engine::KeyCode::Escape);
+        Await();
+    }
+
+    test::LevelPlayer& EnterTheGame() {
+        // The host waits longest, so that a seat that fails says why before the host gives up.
+        WaitFor([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
+                std::chrono::seconds(Seat == "ada" ? 180 : 90));
+        Game().Settle();
+        _player.emplace(Game());
+        return *_player;
+    }
+
+    int Turn() { return _player->VM().Links.GameDetails().NumberOfTurns; }
+
+    /// Deploys every army of the turn on a territory of ours, by clicks, and commits.
+    void DeployAndCommit() {
+        test::LevelPlayer& player = *_player;
+        player.PlayWholeCards();
+        const TerritoryIDType home = *std::ranges::find_if(Keys(player.Standing().Territories),
+                                                           [&](TerritoryIDType id) { return player.Ours(id); });
+        Game().Click("Deploy");
+        player.DeployOn(home, player.Income());
+        Game().Click(player.Screen().BuildingTurnCurrentStatus->CommitButton());
+        if (Game().Ui.Has("Yes, I don't need to attack this turn")) {
+            Game().Click("Yes, I don't need to attack this turn");
+        }
+    }
+
+    /// Waits, without a click, for the turn after this one to come from the server, and watches it play out.
+    void WaitForTheTurnAfter(int turn) {
+        test::LevelPlayer& player = *_player;
+        WaitFor([&] { return player.VM().Links.IsFinished() || Turn() > turn; }, std::chrono::seconds(300));
+        for (int frames = 0; !player.VM().Links.IsFinished() && !player.VM().IsIn(LiveStateKind::BuildingTurn);
+             ++frames) {
+            // A turn that comes in while the player waits is offered to watch; they skip to the next.
+            if (Game().Ui.Has("Skip")) {
+                Game().Click("Skip");
+            }
+            ASSERT_LT(frames, 480) << "The turn's replay never ended";
+            Game().Skip(TimeSpan::FromSeconds(0.25));
+        }
+        Game().Settle();
+    }
+
+    /// The player sees only what fog lets them see: some territories are hidden, and none of ours is.
+    void ExpectFog() {
+        const GameStanding& standing = _player->Standing();
+        const auto fogged = std::ranges::count_if(Values(standing.Territories), [](const TerritoryStanding& each) {
+            return each.OwnerPlayerID == TerritoryStanding::FogPlayerID;
+        });
+        EXPECT_GT(fogged, 0);
+        for (const TerritoryIDType id : Keys(standing.Territories)) {
+            if (_player->Ours(id)) {
+                EXPECT_NE(standing.Territories.at(id).OwnerPlayerID, TerritoryStanding::FogPlayerID);
+            }
+        }
+    }
+
+    /// The rules of the game: a real-time game whose players are booted after three minutes, and whose bots give up
+    /// when one human is left.
+    void SetTheRules();
+    /// The host saves the rules as a template and makes the game from it.
+    void MakeTheGame();
+    /// Brannoc's or Cassia's part, on a device of their own.
+    void PlayTheSeat();
+
+    const GamePlayer& FindPlayer(const std::string& name) {
+        for (const GamePlayer& player : Values(_player->VM().Links.GameDetails().Players)) {
+            if (player.DisplayName() == name) {
+                return player;
+            }
+        }
+        throw std::runtime_error("No player " + name);
+    }
+
+    std::string Seat = "ada";
+    test::TempDir HostsMeeting;
+    std::filesystem::path Meeting;
+
+    std::optional<test::LevelPlayer> _player;
+
+private:
+    std::vector<pid_t> _children;
+    std::vector<pid_t> _ended;
+};
+
+void ThreeDevices::MakeTheGame() {
+    ThreeDevices& ada = *this;
+    ada.Click("Multi-player");
+    ada.Click("Create game");
+    ada.WaitFor([&] { return ada.Game().Showing<CreateGame>() != nullptr; }, std::chrono::seconds(10));
+    ada.SetTheRules();
+    ada.Click(ada.Game().Shown<CreateGame>().SaveTemplateBtn);
+    ada.Game().Fill(ada.Game().Shown<SaveTemplateScene>().TemplateNameBox, kTemplateName);
+    ada.Click(ada.Game().Shown<SaveTemplateScene>().SaveBtn);
+    ada.BackToMenu();
+
+    ada.Click("Create game");
+    ada.WaitFor([&] { return ada.Game().Showing<CreateGame>() != nullptr; }, std::chrono::seconds(10));
+    ada.Click(ada.Game().Shown<CreateGame>().LoadTemplateBtn);
+    ada.WaitFor([&] { return ada.Game().Ui.HasTextContaining(kTemplateName); }, std::chrono::seconds(20));
+    ada.Click("Load");
+    ada.WaitFor([&] { return ada.Game().Showing<CreateGame>() != nullptr; }, std::chrono::seconds(10));
+    CreateGame& create = ada.Game().Shown<CreateGame>();
+    EXPECT_TRUE(ada.Game().Ui.HasTextContaining(kTemplateName));
+    ada.Game().Fill(create.GameNameBox, kGameName);
+
+    // Brannoc by name, a seat that anyone may take, and a bot in a seat of its own.
+    ada.Click(create.ChangePlayersBtn);
+    ManagePlayersScene& players = ada.Game().Shown<ManagePlayersScene>();
+    ada.Click(players.Tabs->Tab(2));
+    ada.Game().Fill(players.SearchBox, "Brannoc");
+    ada.Click(players.SearchBtn);
+    ada.WaitFor([&] { return players.SearchBubbles->ChildCount() > 0; });
+    ada.Click(*players.SearchBubbles->Children().front()->Find("AddToGameBtn"));
+    ada.Click(players.Tabs->Tab(1));
+    ada.Click(*players.OpenSeatBubbles->Children().front()->Find("AddToGameBtn"));
+    ada.Click(players.Tabs->Tab(3));
+    ada.Click(*players.AIBubbles->Children().front()->Find("AddToGameBtn"));
+    ada.Click(players.OkayBtn);
+    ada.Click(ada.Game().Shown<CreateGame>().CreateGameBtn);
+    ada.AgreeToTheRules();
+    ada.ShownLobby();
+    EXPECT_TRUE(ada.Game().Ui.HasTextContaining("Brannoc"));
+    EXPECT_FALSE(ada.Game().Ui.HasTextContaining("no longer being advertised"));
+}
+
+void ThreeDevices::SetTheRules() {
+    Click(Game().Shown<CreateGame>().ChangeBootSurrenderBtn);
+    Click("Real-time game (game should be played in a single sitting)");
+    BootSimplifierSetting& boot = Game().Shown<BootSimplifierSetting>();
+    Game().Fill(boot.DirectBootBox, "3");
+    // No banked time, so that a player who is away is booted once the three minutes are up.
+    Game().Fill(boot.InitialBankBox, "0");
+    Game().Fill(boot.BankGainBox, "0");
+    if (!boot.AutoBootToggle->IsOn()) {
+        Click(boot.AutoBootToggle);
+    }
+    Click("AIs surrender when only one human remains");
+    Click(Game().Shown<CustomizeSettingsScene>().SubmitBtn);
+    ASSERT_EQ(Game().SceneName(), "Create Multi-Player Game") << Game().AlertText().value_or("");
+}
+
+TEST_F(ThreeDevices, ItsSeatsPlayOneGameTogether) {
+    if (Seat != "ada") {
+        PlayTheSeat();
+        return;
+    }
+    Meeting = HostsMeeting.Path();
+    const std::vector<std::string> files{"--files", engine::ResourceDirectory().string()};
+    auto server = std::make_unique<test::ServerProcess>(ServerData.Path(), files);
+    const int port = server->Port();
+    PointAt(port);
+    StartTheOthers(port);
+
+    // Everyone signs up on their own device.
+    SignUp("Ada");
+    Hear("brannoc", "ready");
+    Hear("cassia", "ready");
+
+    // The game, made from a template: Brannoc is invited by name, Cassia takes its open seat, and a bot plays too.
+    MakeTheGame();
+    Say("created");
+    Hear("brannoc", "joined");
+    // Her lobby learns of it by push, and is drawn again.
+    WaitFor([this] { return !Game().Ui.HasTextContaining("These players have been invited but have not joined yet"); });
+    ChatInTheLobby("Ada is here");
+    WaitFor([&] { return Game().Ui.HasTextContaining("Brannoc is here"); });
+    Say("chatted");
+
+    // The game starts once everyone is in; the first turn is played by all three.
+    EnterTheGame();
+    SeeInTheGamesChat("Cassia is here");
+    ExpectFog();
+    const int first = Turn();
+    DeployAndCommit();
+    WaitForTheTurnAfter(first);
+    Say("turn-1");
+    Hear("brannoc", "turn-1");
+    Hear("cassia", "turn-1");
+
+    // The server is killed between turns and started again on the same folder and port.
+    server->Kill();
+    std::vector<std::string> again = files;
+    again.insert(again.end(), {"--port", std::to_string(port)});
+    server = std::make_unique<test::ServerProcess>(ServerData.Path(), again);
+    ASSERT_EQ(server->Port(), port);
+    Say("restarted");
+    const int second = Turn();
+    EXPECT_EQ(second, first + 1);
+    DeployAndCommit();
+
+    // Cassia has left the game; once her time is up she is booted, and the turn goes on without her.
+    WaitForTheTurnAfter(second);
+    Say("turn-2");
+    EXPECT_EQ(FindPlayer("Cassia").State, GamePlayerState::Booted);
+
+    // Brannoc surrenders; the bot gives up with only Ada left, and she wins.
+    Hear("brannoc", "surrendered");
+    WaitFor([this] { return _player->VM().Links.IsFinished(); }, std::chrono::seconds(120));
+    EXPECT_EQ(_player->VM().Links.RequireUs().State, GamePlayerState::Won);
+    Say("won");
+    ExpectTheOthersPassed();
+}
+
+void ThreeDevices::PlayTheSeat() {
+    const bool brannoc = Seat == "brannoc";
+    SignUp(brannoc ? "Brannoc" : "Cassia");
+    Say("ready");
+    Hear("ada", "created");
+    if (brannoc) {
+        // The invitation is on his list of games.
+        Click("Multi-player");
+        Click(Game().Shown<MultiPlayerTab>().RefreshBtn);
+        WaitFor([this] { return Game().Ui.HasTextContaining(kGameName); });
+        Click(kGameName);
+        Click(ShownLobby().JoinBtn);
+        AgreeToTheRules();
+        WaitFor([this] { return !ShownLobby().JoinBtn->IsInteractable(); });
+        Say("joined");
+        ChatInTheLobby("Brannoc is here");
+        WaitFor([this] { return Game().Ui.HasTextContaining("Ada is here"); });
+    } else {
+        // Cassia finds the game among the open games and takes its open seat.
+        Hear("ada", "chatted");
+        Click("Multi-player");
+        Click("Open games");
+        WaitFor([this] {
+            if (Game().Ui.HasTextContaining(kGameName)) {
+                return true;
+            }
+            Game().Click(Game().Shown<OpenGamesScene>().RefreshBtn);
+            Await();
+            return Game().Ui.HasTextContaining(kGameName);
+        });
+        Click(kGameName);
+        Click(ShownLobby().JoinBtn);
+        AgreeToTheRules();
+    }
+
+    // The game starts by itself once the open seat is taken, and its turns arrive by push.
+    EnterTheGame();
+    if (!brannoc) {
+        // The lobby's chat goes on in the game.
+        SeeInTheGamesChat("Brannoc is here");
+        ChatInTheGame("Cassia is here");
+    } else {
+        SeeInTheGamesChat("Cassia is here");
+    }
+    ExpectFog();
+    const int first = Turn();
+    DeployAndCommit();
+    WaitForTheTurnAfter(first);
+    Say("turn-1");
+    Hear("ada", "restarted");
+    const int second = Turn();
+    EXPECT_EQ(second, first + 1);
+    if (!brannoc) {
+        // Cassia leaves the game without committing, and stays away.
+        BackToMenu();
+        Hear("ada", "won");
+        return;
+    }
+    DeployAndCommit();
+    WaitForTheTurnAfter(second);
+    EXPECT_EQ(FindPlayer("Cassia").State, GamePlayerState::Booted);
+    Click(_player->Screen().MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Click("Yes, I give up");
+    WaitFor([this] { return _player->VM().Links.RequireUs().State == GamePlayerState::SurrenderAccepted; });
+    Say("surrendered");
+    Hear("ada", "won");
+}
+
+}  // namespace
+}  // namespace quorvel

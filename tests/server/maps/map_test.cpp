@@ -1,0 +1,210 @@
+#include <gmock/gmock.h>
+
+#include "server/accounts/accounts.hpp"
+#include "shared/protocol/maps/map_family_extended.hpp"
+#include "shared/protocol/requests/community_requests.hpp"
+#include "shared/protocol/requests/map_design_requests.hpp"
+#include "shared/protocol/requests/map_requests.hpp"
+#include "tests/server/server_fixture.hpp"
+#include "tests/support/model/builders.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+const std::string kVision = R"(<svg xmlns="http://www.w3.org/2000/svg"><path id="Territory_1" d="M0 0h9v9z"/></svg>)";
+
+class DesignedMaps : public ServerTest {
+protected:
+    const Account Ann = MakeAccount("ann@example.org", "Ann");
+    const Account Bob = MakeAccount("bob@example.org", "Bob");
+
+    MapFamily CreateFamily(const Account& who, const std::string& name = "Isles") {
+        return Client->Ask(Message::CreateMapFamilyAsync, who.Login(), name, std::string("Small islands"), kVision)
+            .Require();
+    }
+    std::vector<MapDetails> MapsIn(MapFamilyIDType family) {
+        return Client->Ask(Message::GetMapsInFamilyAsync, Ann.Login(), family).Require();
+    }
+    MapDetails FirstMap(MapFamilyIDType family) { return MapsIn(family).at(0); }
+    void MakeMapAdmin(const Account& who) {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            server::Account account = accounts.Get(who.ID);
+            account.Player.Flags.Set(PlayerFlags::MapAdmin, true);
+            accounts.Save(account);
+        });
+    }
+    std::vector<std::string> Versions(MapFamilyIDType family) {
+        std::vector<std::string> versions;
+        for (const MapDetails& map : MapsIn(family)) {
+            versions.push_back(map.VersionForClient.value_or(""));
+        }
+        return versions;
+    }
+};
+
+TEST_F(DesignedMaps, AFamilyIsMadeFromItsFirstVisionAndItsVersionsAreKeptApart) {
+    const MapFamily family = CreateFamily(Ann);
+    EXPECT_EQ(family.Name, "Isles");
+    EXPECT_EQ(family.CreatedBy, Ann.ID);
+    EXPECT_EQ(family.UnlockLevel, 1);
+    const std::vector<MapFamily> mine = Client->Ask(Message::GetMyMapFamiliesAsync, Ann.Login()).Require();
+    ASSERT_EQ(mine.size(), 1U);
+    EXPECT_EQ(mine[0].ID, family.ID);
+    EXPECT_THAT(Client->Ask(Message::GetMyMapFamiliesAsync, Bob.Login()).Require(), IsEmpty());
+
+    const MapDetails first = FirstMap(family.ID);
+    EXPECT_EQ(first.StateForClient, MapState::Development);
+    EXPECT_EQ(first.FamilyID, family.ID);
+    EXPECT_EQ(first.FamilyForClient->Name, "Isles");
+    EXPECT_EQ(Client->Ask(Message::DownloadVisionAsync, Ann.Login(), first.ID).Require(), kVision);
+
+    // A new vision is a new revision of every drawing, which the caches ask after without signing in.
+    const DateTime before = Client->Ask(Message::GetLastModifiedAsync, first.ID).Require();
+    Client->Ask(Message::UploadVisionAsync, Ann.Login(), first.ID, std::string("<svg/>")).ThrowIfError();
+    EXPECT_EQ(Client->Ask(Message::DownloadVisionAsync, Ann.Login(), first.ID).Require(), "<svg/>");
+    EXPECT_EQ(Client->Ask(Message::GetVisionRevisionAsync, first.ID, MapVisionType::Desktop).Require(), 2);
+    EXPECT_EQ(Client->Ask(Message::GetVisionRevisionAsync, first.ID, MapVisionType::ThreeD).Require(), 2);
+    EXPECT_GE(Client->Ask(Message::GetLastModifiedAsync, first.ID).Require(), before);
+
+    // A copy is a version of its own; relabelling and deleting touch only the one addressed.
+    const MapIDType copy = Client->Ask(Message::DuplicateMapAsync, Ann.Login(), first.ID, std::string("2")).Require();
+    EXPECT_NE(copy, first.ID);
+    EXPECT_THAT(Versions(family.ID), ElementsAre("1", "2"));
+    Client->Ask(Message::ChangeMapVersionAsync, Ann.Login(), copy, std::string("2b")).ThrowIfError();
+    EXPECT_TRUE(Client->Ask(Message::ChangeMapVersionAsync, Ann.Login(), copy, std::string(51, 'v'))
+                    .Is(ErrorTypes::StringTooLong));
+    EXPECT_THAT(Versions(family.ID), ElementsAre("1", "2b"));
+    Client->Ask(Message::DeleteMapAsync, Ann.Login(), first.ID).ThrowIfError();
+    EXPECT_THAT(Versions(family.ID), ElementsAre("2b"));
+    EXPECT_TRUE(Client->Ask(Message::GetLastModifiedAsync, first.ID).Is(ErrorTypes::ServerMapKeyNotFound));
+
+    // The family's own settings, and all of it again after a restart.
+    Client->Ask(Message::UpdateMapFamilyAsync, Ann.Login(), family.ID, std::string("Archipelago"), std::string(""))
+        .ThrowIfError();
+    EXPECT_TRUE(Client->Ask(Message::UpdateMapFamilyAsync, Ann.Login(), family.ID, std::string("  "), std::string(""))
+                    .Is(ErrorTypes::ArgumentError));
+    for (const int refused : {0, 57}) {
+        EXPECT_TRUE(Client->Ask(Message::UpdateMapFamilyUnlockLevelAsync, Ann.Login(), family.ID, refused)
+                        .Is(ErrorTypes::ArgumentError))
+            << refused;
+    }
+    Client->Ask(Message::UpdateMapFamilyUnlockLevelAsync, Ann.Login(), family.ID, 5).ThrowIfError();
+    Restart();
+    const MapFamily read = Client->Ask(Message::GetMapFamilyAsync, family.ID).Require();
+    EXPECT_EQ(read.Name, "Archipelago");
+    EXPECT_EQ(read.UnlockLevel, 5);
+    EXPECT_EQ(FirstMap(family.ID).FamilyForClient->Name, "Archipelago") << "each version carries its family";
+    const std::vector<int> counts = Client->Ask(Message::GetMapUnlockLevelCountsAsync).Require();
+    ASSERT_GT(counts.size(), 5U);
+    EXPECT_EQ(counts[5], 1);
+
+    Client->Ask(Message::DeleteMapFamilyAsync, Ann.Login(), family.ID).ThrowIfError();
+    EXPECT_TRUE(Client->Ask(Message::GetMapFamilyAsync, family.ID).Is(ErrorTypes::MapFamilyKeyNotFound));
+    EXPECT_TRUE(Client->Ask(Message::GetLastModifiedAsync, copy).Is(ErrorTypes::ServerMapKeyNotFound));
+}
+
+TEST_F(DesignedMaps, SavingAMapKeepsWhatTheServerOwnsAndTheDesignMetadata) {
+    const MapFamily family = CreateFamily(Ann);
+    MapDetails map = FirstMap(family.ID);
+    EXPECT_TRUE(Client->Ask(Message::UpdateMapDetailsAsync, Ann.Login(), map, std::optional<MapDesignMetadata>())
+                    .Is(ErrorTypes::ArgumentError))
+        << "a map without territories is damaged";
+    map.Territories = MapBuilder::Line(3).Build().Territories;
+    map.OverrideIsBigMapFor3d = true;
+    map.VisionRevision = 99;
+    map.StateForClient = MapState::Public;
+    map.VersionForClient = "forged";
+    const MapDesignMetadata metadata{.TerrainTextureStrength = 20, .MainTessellationLengthThreshold = 4};
+    Client->Ask(Message::UpdateMapDetailsAsync, Ann.Login(), map, std::optional(metadata)).ThrowIfError();
+
+    const MapDetails saved = Client->Ask(Message::GetMapDetailsAsync, map.ID).Require();
+    EXPECT_EQ(saved.Territories.size(), 3U);
+    EXPECT_EQ(saved.OverrideIsBigMapFor3d, true);
+    EXPECT_EQ(saved.VisionRevision, 1);
+    EXPECT_EQ(saved.StateForClient, MapState::Development);
+    EXPECT_EQ(saved.VersionForClient, "1");
+    EXPECT_EQ(Client->Ask(Message::GetMapDesignMetadataAsync, Ann.Login(), map.ID).Require(), metadata);
+    EXPECT_THAT(Client->Ask(Message::GetMapBackgroundImageAsync, Ann.Login(), map.ID).Require(), IsEmpty());
+
+    Client->Ask(Message::UpdateMapDetailsAsync, Ann.Login(), map, std::optional<MapDesignMetadata>()).ThrowIfError();
+    EXPECT_EQ(Client->Ask(Message::GetMapDesignMetadataAsync, Ann.Login(), map.ID).Value, std::nullopt);
+}
+
+TEST_F(DesignedMaps, AnotherPlayerCanNeitherReadNorChangeADesignersWork) {
+    const MapFamily family = CreateFamily(Ann);
+    const MapDetails map = FirstMap(family.ID);
+    const auto mapRefused = [](const auto& reply) { return reply.Is(ErrorTypes::ServerMapKeyNotFound); };
+    const auto familyRefused = [](const auto& reply) { return reply.Is(ErrorTypes::MapFamilyKeyNotFound); };
+    EXPECT_TRUE(mapRefused(Client->Ask(Message::DownloadVisionAsync, Bob.Login(), map.ID)));
+    EXPECT_TRUE(mapRefused(Client->Ask(Message::UploadVisionAsync, Bob.Login(), map.ID, std::string("<svg/>"))));
+    EXPECT_TRUE(
+        mapRefused(Client->Ask(Message::UpdateMapDetailsAsync, Bob.Login(), map, std::optional<MapDesignMetadata>())));
+    EXPECT_TRUE(mapRefused(Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), map.ID, MapState::Testing)));
+    EXPECT_TRUE(mapRefused(Client->Ask(Message::DuplicateMapAsync, Bob.Login(), map.ID, std::string("2"))));
+    EXPECT_TRUE(mapRefused(Client->Ask(Message::DeleteMapAsync, Bob.Login(), map.ID)));
+    EXPECT_TRUE(mapRefused(Client->Ask(Message::GetMapDesignMetadataAsync, Bob.Login(), map.ID)));
+    EXPECT_TRUE(familyRefused(Client->Ask(Message::GetMapsInFamilyAsync, Bob.Login(), family.ID)));
+    EXPECT_TRUE(familyRefused(
+        Client->Ask(Message::UpdateMapFamilyAsync, Bob.Login(), family.ID, std::string("Mine"), std::string(""))));
+    EXPECT_TRUE(familyRefused(Client->Ask(Message::DeleteMapFamilyAsync, Bob.Login(), family.ID)));
+    EXPECT_TRUE(familyRefused(Client->Ask(Message::AcknowledgeMapRejectionTextAsync, Bob.Login(), family.ID)));
+    EXPECT_TRUE(Client->Ask(Message::DownloadVisionAsync, Auth(), map.ID).Error.has_value()) << "signed out";
+
+    EXPECT_EQ(Client->Ask(Message::DownloadVisionAsync, Ann.Login(), map.ID).Require(), kVision);
+    EXPECT_EQ(Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().Name, "Isles");
+    EXPECT_THAT(Versions(family.ID), ElementsAre("1"));
+}
+
+TEST_F(DesignedMaps, OnlyThoseWhoLookAfterTheMapsPublishThemAndAPublishedOneStays) {
+    const MapFamily family = CreateFamily(Ann);
+    const MapIDType map = FirstMap(family.ID).ID;
+    const auto move = [&](const Account& who, MapState state) {
+        return Client->Ask(Message::ChangeMapModeAsync, who.Login(), map, state);
+    };
+    move(Ann, MapState::Testing).ThrowIfError();
+    move(Ann, MapState::RequestPublic).ThrowIfError();
+    EXPECT_TRUE(move(Ann, MapState::Public).Is(ErrorTypes::PermissionDenied));
+    EXPECT_TRUE(move(Ann, MapState::Retired).Is(ErrorTypes::PermissionDenied));
+    EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::RequestPublic);
+
+    MakeMapAdmin(Bob);
+    move(Bob, MapState::Public).ThrowIfError();
+    EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Public);
+    EXPECT_TRUE(Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().DateMadePublic.has_value());
+    EXPECT_TRUE(move(Ann, MapState::Development).Is(ErrorTypes::PermissionDenied));
+    EXPECT_TRUE(Client->Ask(Message::DeleteMapFamilyAsync, Ann.Login(), family.ID).Is(ErrorTypes::PermissionDenied));
+    move(Ann, MapState::Retired).ThrowIfError();
+    EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Retired);
+}
+
+TEST_F(DesignedMaps, AFamilysPageShowsItsCurrentMapRatingsAndTheViewersOwn) {
+    const MapFamily family = CreateFamily(Ann);
+    Client->Ask(Message::RateMapAsync, Bob.Login(), family.ID, 4).ThrowIfError();
+    Client->Ask(Message::SetMapFavoriteAsync, Bob.Login(), family.ID, true).ThrowIfError();
+
+    const MapFamilyExtended seen =
+        Client->Ask(Message::GetMapFamilyExtendedAsync, Bob.Login(), family.ID, true).Require();
+    EXPECT_EQ(seen.Family.Name, "Isles");
+    EXPECT_EQ(seen.CreatorInfo.Name, "Ann");
+    ASSERT_NE(seen.Map, nullptr);
+    EXPECT_EQ(seen.Map->FamilyID, family.ID);
+    EXPECT_EQ(seen.NumRatings, 1);
+    EXPECT_DOUBLE_EQ(seen.AverageRating, 4);
+    EXPECT_EQ(seen.YourRating, 4);
+    EXPECT_TRUE(seen.Favorited);
+
+    const MapFamilyExtended signedOut =
+        Client->Ask(Message::GetMapFamilyExtendedAsync, Auth(), family.ID, false).Require();
+    EXPECT_EQ(signedOut.YourRating, std::nullopt);
+    EXPECT_FALSE(signedOut.Favorited);
+    EXPECT_EQ(signedOut.NumRatings, 1);
+    EXPECT_TRUE(Client->Ask(Message::GetMapFamilyExtendedAsync, Auth(), MapFamilyIDType(77), false)
+                    .Is(ErrorTypes::MapFamilyKeyNotFound));
+}
+
+}  // namespace
+}  // namespace quorvel::test
