@@ -2,6 +2,7 @@
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/saves/sections.hpp"
 
@@ -126,15 +127,9 @@ void DoSentPicks(SerializeHelper h, TerritoryPicks& picks) {
     h.Attribute("t", picks, IDList<TerritoryIDType>{","});
 }
 
-void DoPendingStateTransition(SerializeHelper h, PendingStateTransition& transition) {
-    h.Attribute("pid", transition.PlayerID);
-    h.Attribute("new", transition.NewState);
-    h.Attribute("ai", transition.TurningIntoAI);
-}
-
 void DoTurnInProgress(SerializeHelper h, ServerGameSP& game) {
     DoSentByHumans(h, "ActiveTurnOrders", game.Game, game.ActiveTurnOrders, DoSentOrders);
-    h.NullableCollection("PendingStateTransition", game.PendingStateTransitions, DoPendingStateTransition);
+    h.NullableCollection("PendingStateTransition", game.PendingStateTransitions, ListedXml());
     h.NullableCollection("PendingOrdersOpt", game.PendingOrdersOpt, GameOrder::DoSerialize);
     DoSentByHumans(h, "ActiveTerritoryPicks", game.Game, game.ActiveTerritoryPicks, DoSentPicks);
     h.NullableAttribute("PickOrder", game.PickOrder, IDList<PlayerIDType>{";"});
