@@ -35,10 +35,7 @@ LuaValue PlayerIDs(const std::vector<PlayerIDType>& ids) {
 
 const ProxyKeys<ClanPlayerInfo>& ClanKeys() {
     static const auto keys = [] {
-        auto built = ProxyKeys<ClanPlayerInfo>("ClanPlayerInfo")
-                         .Field("ClanID")
-                         .Field("Name")
-                         .Field("IconIncre");
+        auto built = ProxyKeys<ClanPlayerInfo>("ClanPlayerInfo").Field("ClanID").Field("Name").Field("IconIncre");
         ListAll(built, {"ClanID", "Name", "IconIncre"});
         return built;
     }();
@@ -47,10 +44,7 @@ const ProxyKeys<ClanPlayerInfo>& ClanKeys() {
 
 const ProxyKeys<GameOpenSeat>& OpenSeatKeys() {
     static const auto keys = [] {
-        auto built = ProxyKeys<GameOpenSeat>("GameOpenSeat")
-                         .Field("Team")
-                         .Field("Slot")
-                         .Field("OpenSeatID");
+        auto built = ProxyKeys<GameOpenSeat>("GameOpenSeat").Field("Team").Field("Slot").Field("OpenSeatID");
         ListAll(built, {"Team", "Slot", "OpenSeatID"});
         return built;
     }();

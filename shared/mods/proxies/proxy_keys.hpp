@@ -82,7 +82,10 @@ requires std::is_enum_v<E> LuaValue ToLua(E value) {
     }
 }
 template <class T>
-requires requires(const T& inner) { ToLua(inner); } LuaValue ToLua(const std::optional<T>& value) {
+requires requires(const T& inner) {
+    ToLua(inner);
+}
+LuaValue ToLua(const std::optional<T>& value) {
     return value ? ToLua(*value) : LuaValue();
 }
 

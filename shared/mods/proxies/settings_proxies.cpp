@@ -342,9 +342,7 @@ const ProxyKeys<BonusDetails>& BonusKeys() {
 }
 
 const ProxyKeys<DistributionMode>& DistributionKeys() {
-    static const auto keys = ProxyKeys<DistributionMode>("DistributionMode")
-                                 .Field("ID")
-                                 .Field("Name");
+    static const auto keys = ProxyKeys<DistributionMode>("DistributionMode").Field("ID").Field("Name");
     return keys;
 }
 

@@ -1,10 +1,11 @@
+#include "shared/mods/proxies/proxy_keys.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/standing/territory_standing.hpp"
 #include "shared/mods/host/lua_script.hpp"
-#include "shared/mods/proxies/proxy_keys.hpp"
 #include "shared/mods/proxies/state_proxies.hpp"
 
 namespace quorvel::mods {
