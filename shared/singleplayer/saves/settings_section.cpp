@@ -8,69 +8,20 @@
 namespace quorvel::SerializeSPEGame {
 namespace {
 
-/// Fifteen digits, or more for the rare rate that would otherwise change and with it the outcome of a fight.
-std::string WriteExactly(double value) {
-    std::string text = SharedUtility::DoubleToString(value);
-    return SharedUtility::TryParseDouble(text) == value ? text : fmt::format("{}", value);
-}
-
-/// A real number that reads as `fallback` when it is none.
-auto DoubleOr(double fallback) {
-    return XmlForm{WriteExactly,
-                   [fallback](std::string_view text) { return SharedUtility::ParseDoubleOr(text, fallback); }};
-}
-
 /// A rule that every game had before it became a setting: only "0" turns it off.
 void DoFlagOnByDefault(SerializeHelper h, const char* name, bool& flag) {
     h.AttributeOr(name, flag, true,
                   XmlForm{DefaultXmlForm<bool>::Write, [](std::string_view text) { return text != "0"; }});
 }
 
-void DoOwnCardSettings(SerializeHelper h, CardKind kind, CardGame& card) {
-    switch (kind) {
-        case CardKind::Reinforcement: {
-            auto& reinforcement = dynamic_cast<CardGameReinforcement&>(card);
-            h.Attribute("ReinforcementMode", reinforcement.Mode);
-            h.Attribute("FixedArmies", reinforcement.FixedArmies);
-            return h.Attribute("ProgressivePercent", reinforcement.ProgressivePercentage, DoubleOr(0));
-        }
-        case CardKind::Spy: {
-            auto& spy = dynamic_cast<CardGameSpy&>(card);
-            h.Attribute("CanSpyOnNeutral", spy.CanSpyOnNeutral);
-            return h.Attribute("Duration", spy.Duration);
-        }
-        case CardKind::Sanctions: {
-            auto& sanctions = dynamic_cast<CardGameSanctions&>(card);
-            h.Attribute("Duration", sanctions.Duration);
-            return h.Attribute("Percentage", sanctions.Percentage, DoubleOr(1));
-        }
-        case CardKind::EmergencyBlockade:
-            return h.Attribute("MultiplyAmount", dynamic_cast<CardGameAbandon&>(card).MultiplyAmount, DoubleOr(4));
-        case CardKind::Blockade:
-            return h.Attribute("MultiplyAmount", dynamic_cast<CardGameBlockade&>(card).MultiplyAmount, DoubleOr(4));
-        case CardKind::Diplomacy: return h.Attribute("Duration", dynamic_cast<CardGameDiplomacy&>(card).Duration);
-        case CardKind::Reconnaissance:
-            return h.Attribute("Duration", dynamic_cast<CardGameReconnaissance&>(card).Duration);
-        case CardKind::Surveillance: return h.Attribute("Duration", dynamic_cast<CardGameSurveillance&>(card).Duration);
-        case CardKind::OrderPriority:
-        case CardKind::OrderDelay:
-        case CardKind::Airlift:
-        case CardKind::Gift:
-        case CardKind::Bomb: return;
-    }
-}
-
 void DoCardGame(SerializeHelper h, CardIDType cardID, ClonePtr<CardGame>& card) {
-    const CardKind kind = CardType::KindOf(cardID);
     if (h.IsDeserializing()) {
+        // A card that no kind has fails as it is looked up.
+        const CardType& type = CardType::GetByID(cardID);
         card = ClonePtr<CardGame>(
-            std::shared_ptr(CardGame::CreateFromToken(static_cast<std::uint8_t>(cardID.GetValue()))));
+            std::shared_ptr(CardGame::CreateFromToken(static_cast<std::uint8_t>(type.CardID.GetValue()))));
     }
-    h.Attribute("NumPieces", card->NumPieces);
-    h.Attribute("MinPiecesPerTurn", card->MinimumPiecesPerTurn);
-    h.Attribute("InitialPieces", card->InitialPieces);
-    h.Attribute("Weight", card->Weight, DoubleOr(1));
-    DoOwnCardSettings(h, kind, *card);
+    card->SerializeCard(h);
 }
 
 /// A scenario's units get their ids and owners when the game starts.
@@ -112,7 +63,7 @@ void DoSettings(SerializeHelper h, GameSettings& settings) {
     h.Attribute("AtStartDivideIntoTeamsOf", settings.AtStartDivideIntoTeamsOf);
     h.NullableAttribute("TemplateName", settings.TemplateName);
     h.NullableAttribute("TemplateIDUsed", settings.TemplateIDUsed);
-    h.NullableAttribute("ArmyCap", settings.ArmyCap, DoubleOr(20));
+    h.NullableAttribute("ArmyCap", settings.ArmyCap, ExactDouble{20});
     h.DictionarySS("OverriddenBonuses", settings.OverriddenBonuses);
     h.Attribute("AutoTerrDist", settings.AutomaticTerritoryDistribution);
     h.Attribute("InitialPlayerArmiesPerTerr", settings.InitialPlayerArmiesPerTerritory);
@@ -131,9 +82,9 @@ void DoSettings(SerializeHelper h, GameSettings& settings) {
     h.Attribute("Fog", settings.FogLevel);
     h.Attribute("MoveOrder", settings.MoveOrder);
     h.Attribute("DistributionID", settings.DistributionModeID);
-    h.Attribute("LuckModifier", settings.LuckModifier, DoubleOr(0));
-    h.Attribute("OffenseKillRate", settings.OffenseKillRate, DoubleOr(GameSettings::DefaultOffensiveKillRatio));
-    h.Attribute("DefenseKillRate", settings.DefenseKillRate, DoubleOr(GameSettings::DefaultDefensiveKillRatio));
+    h.Attribute("LuckModifier", settings.LuckModifier, ExactDouble{0});
+    h.Attribute("OffenseKillRate", settings.OffenseKillRate, ExactDouble{GameSettings::DefaultOffensiveKillRatio});
+    h.Attribute("DefenseKillRate", settings.DefenseKillRate, ExactDouble{GameSettings::DefaultDefensiveKillRatio});
     DoCustomScenario(h, settings.CustomScenario);
 
     // Older saves lack the rest, cards apart, and were played by the rules that the fallbacks give.

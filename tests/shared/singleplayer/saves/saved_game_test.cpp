@@ -160,6 +160,34 @@ TEST_F(SavedGame, ForgivesWhatOlderSavesHold) {
     EXPECT_EQ(Listed(Edited(kHeader, "1700000000123", "638355968001230000")).DateSaved, Listed(kHeader).DateSaved);
 }
 
+TEST_F(SavedGame, KeepsTheSettingsOfEveryKindOfCard) {
+    // A kind's own settings follow those of every card, each under the name and in the place that saves give it.
+    constexpr std::string_view kEveryKind = R"(<Cards>
+      <di __k="1" NumPieces="4" MinPiecesPerTurn="1" InitialPieces="2" Weight="1" ReinforcementMode="2" FixedArmies="5" ProgressivePercent="0.1"/>
+      <di __k="2" NumPieces="5" MinPiecesPerTurn="0" InitialPieces="0" Weight="2" CanSpyOnNeutral="1" Duration="3"/>
+      <di __k="3" NumPieces="6" MinPiecesPerTurn="0" InitialPieces="1" Weight="0.5" MultiplyAmount="0.25"/>
+      <di __k="4" NumPieces="7" MinPiecesPerTurn="2" InitialPieces="0" Weight="1"/>
+      <di __k="5" NumPieces="7" MinPiecesPerTurn="0" InitialPieces="3" Weight="1"/>
+      <di __k="6" NumPieces="8" MinPiecesPerTurn="1" InitialPieces="0" Weight="3"/>
+      <di __k="7" NumPieces="9" MinPiecesPerTurn="0" InitialPieces="0" Weight="1"/>
+      <di __k="8" NumPieces="10" MinPiecesPerTurn="0" InitialPieces="0" Weight="1" Duration="4"/>
+      <di __k="9" NumPieces="8" MinPiecesPerTurn="1" InitialPieces="0" Weight="1E-05" Duration="2" Percentage="0.5"/>
+      <di __k="10" NumPieces="11" MinPiecesPerTurn="0" InitialPieces="0" Weight="1" Duration="1"/>
+      <di __k="11" NumPieces="12" MinPiecesPerTurn="0" InitialPieces="0" Weight="1" Duration="5"/>
+      <di __k="12" NumPieces="13" MinPiecesPerTurn="0" InitialPieces="0" Weight="1" MultiplyAmount="0"/>
+      <di __k="13" NumPieces="14" MinPiecesPerTurn="0" InitialPieces="0" Weight="1"/>
+    </Cards>)";
+    const auto from = kBody.find("<Cards>");
+    const auto to = kBody.find("</Cards>") + std::string_view("</Cards>").size();
+    const std::string body = Edited(kBody, kBody.substr(from, to - from), kEveryKind);
+    const ServerGameSP game = Load(body);
+
+    EXPECT_EQ(SerializeBody(game), Compact(body));
+    EXPECT_EQ(game.Settings().GetCard<CardGameReinforcement>().Mode, ReinforcementCardMode::ProgressiveByTurnNumber);
+    EXPECT_EQ(game.Settings().GetCard<CardGameAbandon>().MultiplyAmount, 0.25);
+    EXPECT_EQ(game.Settings().GetCard<CardGameSurveillance>().Duration, 5);
+}
+
 TEST_F(SavedGame, TheFirstFormatIsCompletedFromItsHeader) {
     std::string body = Edited(kBody, R"(Version="2")", R"(SeenEndGameWindow="")");
     for (const char* later : {R"(ID="4711" State="3" NumberOfTurns="1")", R"(MapID="1" Name="Duel 🏰")",
