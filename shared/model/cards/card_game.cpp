@@ -66,6 +66,14 @@ void CardGame::Fields(BinaryIO& io) {
     CommonFields(io);
 }
 
+void CardGame::DoSerialize(SerializeHelper h, CardIDType cardID, ClonePtr<CardGame>& card) {
+    if (h.IsDeserializing()) {
+        const CardType& type = CardType::GetByID(cardID);
+        card = ClonePtr<CardGame>(std::shared_ptr(CreateFromToken(static_cast<std::uint8_t>(type.CardID.GetValue()))));
+    }
+    card->SerializeCard(h);
+}
+
 namespace {
 
 /// The names that a saved card's attributes have, in the order of the lists.

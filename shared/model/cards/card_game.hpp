@@ -60,6 +60,8 @@ public:
     virtual void Fields(BinaryIO& io);
     /// The form in a saved game: the fields of every kind, then the kind's own.
     virtual void SerializeCard(SerializeHelper h) = 0;
+    /// The routine of a game's cards in a saved game. A card that no kind has fails as it is read.
+    static void DoSerialize(SerializeHelper h, CardIDType cardID, ClonePtr<CardGame>& card);
 
     /// The fields of every kind, in wire order. A kind's binary form writes its own before them.
     void CommonFields(auto& io) {
