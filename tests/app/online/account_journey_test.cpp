@@ -1,6 +1,5 @@
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,11 +15,11 @@
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/input_field.hpp"
-#include "server/game_server.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
 
@@ -50,77 +49,10 @@ std::vector<std::string> FilesHolding(const std::filesystem::path& folder, std::
     return found;
 }
 
-/// The game server on a free port of this machine, and the whole game pointed at it, on data folders of its own.
-struct AnAccount : testing::Test {
-    test::TempDir ServerData;
-    std::mutex LogLock;
-    std::vector<std::string> ServerLog;
-    std::unique_ptr<server::GameServer> Server;
-    std::optional<test::TestApp> App;
-
-    AnAccount() {
-        server::ServerOptions options;
-        options.DataDir = ServerData.Path();
-        options.Hashing = server::HashCost::Least;
-        options.Workers = 2;
-        options.Log = [this](const std::string& line) {
-            const std::scoped_lock lock(LogLock);
-            ServerLog.push_back(line);
-        };
-        Server = std::make_unique<server::GameServer>(options);
-        Server->Start();
-    }
-
-    ~AnAccount() override {
-        App.reset();
-        Server->Stop();
-    }
-
-    DeploymentSettings Online() const {
-        DeploymentSettings settings;
-        settings.Server = fmt::format("http://127.0.0.1:{}/", Server->Port());
-        settings.StaticFiles = settings.Server;
-        settings.DynamicFiles = settings.Server;
-        settings.WebSite = "http://127.0.0.1/";
-        return settings;
-    }
-
-    /// A new run of the game on a new data folder.
-    test::TestApp& Start() {
-        App.reset();
-        App.emplace(test::kDesktopScreen, Options(), Online());
-        return *App;
-    }
-
-    test::TestApp& Game() { return *App; }
-
-    /// Lets the server answer, and the screens settle.
-    void Await() {
-        Game().Ui.WaitUntil([this] { return !Game().WaitText(); }, TimeSpan::FromSeconds(20));
-        Game().Settle();
-    }
-
-    void Click(const test::Target& target) {
-        Game().Click(target);
-        Await();
-    }
-
+struct AnAccount : test::OnlineFixture {
     void OpenAccountMenu(const std::string& item) {
         Click("AccountBtn");
         Click(item);
-    }
-
-    void BackToMenu() {
-        for (int i = 0; i < 6 && Game().SceneName() != "Main Menu"; ++i) {
-            Game().Press(engine::KeyCode::Escape);
-            Await();
-        }
-        ASSERT_EQ(Game().SceneName(), "Main Menu");
-    }
-
-    bool ServerLogHolds(std::string_view secret) {
-        const std::scoped_lock lock(LogLock);
-        return std::ranges::any_of(ServerLog, [&](const std::string& line) { return ContainsText(line, secret); });
     }
 };
 

@@ -41,6 +41,7 @@
 #include "shared/viewmodels/singleplayer/local_game.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "tests/support/app/level_player.hpp"
+#include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
 
@@ -51,62 +52,13 @@
 namespace quorvel {
 namespace {
 
-struct AccountScreens : testing::Test {
-    test::TempDir ServerData;
-    std::unique_ptr<server::GameServer> Server;
-    std::optional<test::TestApp> App;
-
-    AccountScreens() {
-        server::ServerOptions options;
-        options.DataDir = ServerData.Path();
-        options.Hashing = server::HashCost::Least;
-        options.Workers = 2;
-        Server = std::make_unique<server::GameServer>(options);
-        Server->Start();
-    }
-
-    ~AccountScreens() override {
-        App.reset();
-        Server->Stop();
-    }
-
-    /// A new device: the whole game on a data folder of its own, pointed at the server.
+struct AccountScreens : test::OnlineFixture {
+    /// A new device. The coin wheel is offered where rewarded adverts are; a test stands in for them.
     test::TestApp& Start() {
-        App.reset();
-        DeploymentSettings settings;
-        settings.Server = fmt::format("http://127.0.0.1:{}/", Server->Port());
-        settings.StaticFiles = settings.Server;
-        settings.DynamicFiles = settings.Server;
-        settings.WebSite = "http://127.0.0.1/";
-        App.emplace(test::kDesktopScreen, Options(), settings);
-        // The coin wheel is offered where rewarded adverts are; a test stands in for them.
+        OnlineFixture::Start();
         SettingsScene::CoinWheelEnabledInAutomatedTests() = true;
         CoinWheelDialog::EnabledInAutomatedTests() = true;
-        return *App;
-    }
-
-    test::TestApp& Game() { return *App; }
-
-    void Await() {
-        Game().Ui.WaitUntil([this] { return !Game().WaitText(); }, TimeSpan::FromSeconds(20));
-        Game().Settle();
-    }
-
-    void Click(const test::Target& target) {
-        Game().Click(target);
-        Await();
-    }
-
-    void Back() {
-        Game().Press(engine::KeyCode::Escape);
-        Await();
-    }
-
-    void BackToMenu() {
-        for (int i = 0; i < 8 && Game().SceneName() != "Main Menu"; ++i) {
-            Back();
-        }
-        ASSERT_EQ(Game().SceneName(), "Main Menu");
+        return Game();
     }
 
     /// Looks at what is on screen at both sizes. What a resize closes, such as a menu, `open` opens again.

@@ -1,4 +1,3 @@
-#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -6,7 +5,6 @@
 #include "client/live/game_root.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/games.hpp"
-#include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
@@ -22,84 +20,19 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
-#include "engine/services/files.hpp"
-#include "server/game_server.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
 
 namespace quorvel {
 namespace {
 
-/// The game server on a free port of this machine, and the whole game pointed at it.
-struct OnlineGames : testing::Test {
-    test::TempDir ServerData;
-    std::unique_ptr<server::GameServer> Server;
-    std::optional<test::TestApp> App;
-
-    OnlineGames() {
-        server::ServerOptions options;
-        options.DataDir = ServerData.Path();
-        options.Hashing = server::HashCost::Least;
-        options.Workers = 2;
-        // The maps that ship with the game, as the installed server finds them beside itself.
-        options.FileRoots = {engine::ResourceDirectory()};
-        Server = std::make_unique<server::GameServer>(options);
-        Server->Start();
-    }
-
-    ~OnlineGames() override {
-        App.reset();
-        Server->Stop();
-    }
-
-    test::TestApp& Game() { return *App; }
-
-    void Start() {
-        DeploymentSettings settings;
-        settings.Server = fmt::format("http://127.0.0.1:{}/", Server->Port());
-        settings.StaticFiles = settings.Server;
-        settings.DynamicFiles = settings.Server;
-        settings.WebSite = "http://127.0.0.1/";
-        App.emplace(test::kDesktopScreen, Options(), settings);
-    }
-
-    void Await() {
-        Game().Ui.WaitUntil([this] { return !Game().WaitText(); }, TimeSpan::FromSeconds(20));
-        Game().Settle();
-    }
-
-    void Click(const test::Target& target) {
-        Game().Click(target);
-        Await();
-    }
-
+struct OnlineGames : test::OnlineFixture {
     void SignUp(const std::string& name) {
-        Click("AccountBtn");
-        Click("Sign in");
-        Click("Create a free account");
-        SignUpScene& signUp = Game().Shown<SignUpScene>();
-        Game().Fill(signUp.NameBox, name);
-        Game().Fill(signUp.EmailBox, name + "@lobby.example");
-        Game().Fill(signUp.Password1Box, "Lobby-Password-4471");
-        Game().Fill(signUp.Password2Box, "Lobby-Password-4471");
-        Click("Sign up");
-        Click("Okay");
-        ASSERT_TRUE(SignIn::IsSignedInFull());
-    }
-
-    void Back() {
-        Game().Press(engine::KeyCode::Escape);
-        Await();
-    }
-
-    void BackToMenu() {
-        for (int i = 0; i < 6 && Game().SceneName() != "Main Menu"; ++i) {
-            Back();
-        }
-        ASSERT_EQ(Game().SceneName(), "Main Menu");
+        OnlineFixture::SignUp(name, name + "@lobby.example", "Lobby-Password-4471");
     }
 };
 

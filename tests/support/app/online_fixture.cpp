@@ -1,0 +1,96 @@
+#include "tests/support/app/online_fixture.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "client/screens/account/sign_in/sign_up_scenes.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/services/files.hpp"
+#include "server/game_server.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+
+namespace quorvel::test {
+
+OnlineFixture::OnlineFixture(const std::function<void(server::ServerOptions&)>& adjust) {
+    server::ServerOptions options;
+    options.DataDir = ServerData.Path();
+    options.Hashing = server::HashCost::Least;
+    options.Workers = 2;
+    // The maps that ship with the game, as the installed server finds them beside itself.
+    options.FileRoots = {engine::ResourceDirectory()};
+    options.Log = [this](const std::string& line) {
+        const std::scoped_lock lock(_logLock);
+        _serverLog.push_back(line);
+    };
+    if (adjust) {
+        adjust(options);
+    }
+    Server = std::make_unique<server::GameServer>(options);
+    Server->Start();
+}
+
+OnlineFixture::~OnlineFixture() {
+    App.reset();
+    Server->Stop();
+}
+
+DeploymentSettings OnlineFixture::Online() const {
+    DeploymentSettings settings;
+    settings.Server = fmt::format("http://127.0.0.1:{}/", Server->Port());
+    settings.StaticFiles = settings.Server;
+    settings.DynamicFiles = settings.Server;
+    settings.WebSite = "http://127.0.0.1/";
+    return settings;
+}
+
+TestApp& OnlineFixture::Start(Options options) {
+    App.reset();
+    App.emplace(kDesktopScreen, std::move(options), Online());
+    return *App;
+}
+
+void OnlineFixture::Await() {
+    Game().Ui.WaitUntil([this] { return !Game().WaitText(); }, TimeSpan::FromSeconds(20));
+    Game().Settle();
+}
+
+void OnlineFixture::Click(const Target& target) {
+    Game().Click(target);
+    Await();
+}
+
+void OnlineFixture::Back() {
+    Game().Press(engine::KeyCode::Escape);
+    Await();
+}
+
+void OnlineFixture::BackToMenu() {
+    for (int i = 0; i < 8 && Game().SceneName() != "Main Menu"; ++i) {
+        Back();
+    }
+    ASSERT_EQ(Game().SceneName(), "Main Menu");
+}
+
+void OnlineFixture::SignUp(const std::string& name, const std::string& email, const std::string& password) {
+    Click("AccountBtn");
+    Click("Sign in");
+    Click("Create a free account");
+    SignUpScene& signUp = Game().Shown<SignUpScene>();
+    Game().Fill(signUp.NameBox, name);
+    Game().Fill(signUp.EmailBox, email);
+    Game().Fill(signUp.Password1Box, password);
+    Game().Fill(signUp.Password2Box, password);
+    Click("Sign up");
+    ASSERT_EQ(Game().AlertText(), "Welcome to Quorvel!");
+    Click("Okay");
+    ASSERT_TRUE(SignIn::IsSignedInFull());
+}
+
+bool OnlineFixture::ServerLogHolds(std::string_view text) {
+    const std::scoped_lock lock(_logLock);
+    return std::ranges::any_of(_serverLog, [&](const std::string& line) { return ContainsText(line, text); });
+}
+
+}  // namespace quorvel::test

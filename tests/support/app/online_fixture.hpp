@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/paths.hpp"
+
+namespace quorvel::server {
+class GameServer;
+struct ServerOptions;
+}  // namespace quorvel::server
+
+namespace quorvel::test {
+class Target;
+
+/// A game server of its own on a free port of the loopback and an empty folder, and the whole game pointed at it
+/// on devices of their own. Replies come on real time, so a step waits for them with `Await`.
+class OnlineFixture : public testing::Test {
+protected:
+    /// `adjust` changes the server's options before it starts, beyond the quick password hashes and two workers.
+    explicit OnlineFixture(const std::function<void(server::ServerOptions&)>& adjust = {});
+    ~OnlineFixture() override;
+
+    /// Where the game finds this server.
+    DeploymentSettings Online() const;
+    /// A new device: the whole game on a data folder of its own. The one before it quits.
+    TestApp& Start(Options options = {});
+    TestApp& Game() { return *App; }
+
+    /// Lets the server answer, and the screens settle.
+    void Await();
+    void Click(const Target& target);
+    /// Escape, once.
+    void Back();
+    void BackToMenu();
+    /// Signs up from the account menu with the sign-up form, as a new player would.
+    void SignUp(const std::string& name, const std::string& email, const std::string& password);
+    /// Whether a line that the server logged holds the text.
+    bool ServerLogHolds(std::string_view text);
+
+    TempDir ServerData;
+    std::unique_ptr<server::GameServer> Server;
+    std::optional<TestApp> App;
+
+private:
+    std::mutex _logLock;
+    std::vector<std::string> _serverLog;
+};
+
+}  // namespace quorvel::test
