@@ -2,7 +2,7 @@
 
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
-#include "shared/foundation/xml/serialize_helper.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/protocol/messaging/client_platform.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/error_handler_vm.hpp"
@@ -13,24 +13,6 @@ namespace quorvel::LocalResultsVM {
 namespace {
 
 constexpr std::string_view kArea = "LocalResultsVM";
-
-void DoLevelResults(SerializeHelper h, LevelResults& results) {
-    h.Attribute("PlayerID", results.PlayerID);
-    h.Attribute("TemplateID", results.TemplateID);
-    h.Attribute("WonInTurns", results.WonInTurns);
-    h.DateTimeAttribute("FirstWonDate", results.FirstWonDate);
-    h.DateTimeAttribute("LastCompletionDate", results.LastCompletionDate);
-    h.DateTimeAttribute("FirstAttemptDate", results.FirstAttemptDate);
-    h.DateTimeAttribute("LastAttemptDate", results.LastAttemptDate);
-    h.Attribute("AttemptCount", results.AttemptCount);
-    h.Attribute("WinCount", results.WinCount);
-    h.AttributeOr("Skipped", results.Skipped, false);
-}
-
-void DoSPEData(SerializeHelper h, SPEData& data) {
-    h.Attribute("PlayerID", data.PlayerID);
-    h.DictionarySC("Results", data.Results, DoLevelResults);
-}
 
 void ReportDamage(const std::exception& error, std::string_view xml) {
     const std::string details = SharedUtility::FormatException(error);
@@ -47,12 +29,12 @@ void ReportDamage(const std::exception& error, std::string_view xml) {
 }  // namespace
 
 std::string SerializeSPEData(const SPEData& data) {
-    return WriteXml("spedata", data, DoSPEData);
+    return WriteXml("spedata", data, ListedXml());
 }
 
 std::optional<SPEData> DeserializeSPEData(std::string_view xml) {
     try {
-        return ReadXml<SPEData>(xml, DoSPEData);
+        return ReadXml<SPEData>(xml, ListedXml());
     } catch (const std::exception& error) {
         ReportDamage(error, xml);
         return std::nullopt;

@@ -188,6 +188,19 @@ TEST_F(SavedGame, KeepsTheSettingsOfEveryKindOfCard) {
     EXPECT_EQ(game.Settings().GetCard<CardGameSurveillance>().Duration, 5);
 }
 
+TEST_F(SavedGame, KeepsTheActiveCardsAsTheOrdersThatPlayedThem) {
+    const std::string body = Edited(kBody, "<ActiveCards/>",
+                                    R"(<ActiveCards><r ExpiresAfterTurn="3"><Card __tk="6" pid="7" )"
+                                    R"(CardInstanceID="0f8fad5b-d9cb-469f-a165-70867728950e" TargetPlayer="2"/>)"
+                                    R"(</r></ActiveCards>)");
+    const ServerGameSP game = Load(body);
+
+    EXPECT_EQ(SerializeBody(game), Compact(body));
+    const ActiveCard& active = game.LatestTurnStanding->ActiveCards.at(0);
+    EXPECT_EQ(active.ExpiresAfterTurn, 3);
+    EXPECT_EQ(active.Card->As<GameOrderPlayCardSpy>().TargetPlayerID, Pid(2));
+}
+
 TEST_F(SavedGame, TheFirstFormatIsCompletedFromItsHeader) {
     std::string body = Edited(kBody, R"(Version="2")", R"(SeenEndGameWindow="")");
     for (const char* later : {R"(ID="4711" State="3" NumberOfTurns="1")", R"(MapID="1" Name="Duel 🏰")",
@@ -215,6 +228,10 @@ TEST_F(SavedGame, DamageIsAnErrorThatSaysWhatIsWrong) {
         {R"(<di __k="1" o="2")", R"(<di __k="2" o="2")", "Duplicate key"},
         {R"(<ato pid="7"/>)", R"(<ato pid="7"/><ato pid="7"/>)", "same key"},
         {"<Orders/>", R"(<Orders><r __tk="200" pid="7"/></Orders>)", "Invalid token: 200"},
+        // An active card is a card play, and nothing else is read in its place.
+        {"<ActiveCards/>",
+         R"(<ActiveCards><r ExpiresAfterTurn="3"><Card __tk="2" pid="7" do="1" a="1"/></r></ActiveCards>)",
+         "Invalid token: 2"},
         {"cmdr", "wizard", "No handler for: wizard"},
         {R"(MapID="1")", R"(MapID="2")", "This saved game is damaged: it was played on map 1, and names map 2"},
     };
