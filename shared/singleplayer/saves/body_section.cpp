@@ -4,6 +4,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/xml/id_list_form.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
+#include "shared/protocol/games/game_info.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/saves/sections.hpp"
 
@@ -33,7 +34,7 @@ void DoClientPlayer(SerializeHelper h, ClientGamePlayer& client, GamePlayer& sea
     h.AttributeOr("State", seat.State, GamePlayerState{});
     h.AttributeOr("HasCommittedOrders", seat.HasCommittedOrders, false);
     h.AttributeOr("Team", seat.Team, TeamIDType(0));
-    h.AttributeOr("Color", seat.Color, std::nullopt, kColorForm);
+    h.AttributeOr("Color", seat.Color, std::nullopt, PaletteColorForm());
     h.AttributeOr("ColorLockedIn", seat.ColorLockedIn, false);
 }
 
