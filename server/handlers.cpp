@@ -35,6 +35,8 @@ void AddHandlers(ServerCore& core) {
     AddChatRoomHandlers(core);
     AddForumHandlers(core);
     AddMailHandlers(core);
+    AddClanHandlers(core);
+    AddClanWarHandlers(core);
 }
 
 }  // namespace quorvel::server

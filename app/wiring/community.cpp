@@ -2,6 +2,11 @@
 
 #include "app/wiring/wiring.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
+#include "client/screens/clans/clan_lists.hpp"
+#include "client/screens/clans/clan_scene.hpp"
+#include "client/screens/clans/wars/clan_war_rewards.hpp"
+#include "client/screens/clans/wars/clan_war_scene.hpp"
+#include "client/screens/clans/wars/clan_war_timeslot.hpp"
 #include "client/screens/community/chat/chat_room.hpp"
 #include "client/screens/community/forums/discussion_scene.hpp"
 #include "client/screens/community/forums/forum_scenes.hpp"
@@ -11,6 +16,15 @@
 namespace quorvel::Wiring {
 
 void WireCommunity() {
+    Open::Clan.Fill([](StackRef stack, ClanIDType clan) { ClanScene::Open(stack, clan, std::nullopt); });
+    Open::Clans.Fill(ClansScene::Open);
+    Open::OpenClans.Fill(OpenClansScene::Open);
+    Open::ClanWar.Fill([](StackRef stack) { ClanWarScene::Init(std::nullopt, stack); });
+    Open::ClanWars.Fill(ClanWarsScene::Init);
+    Open::ClanWarSeason.Fill([](StackRef stack, int war) { ClanWarScene::Init(war, stack); });
+    Open::ClanWarTimeslot.Fill(ClanWarTimeslotScene::Init);
+    Open::ClanWarTerritoryNews.Fill(ClanWarNewsDialog::InitTerritoryStatic);
+    Open::ClanWarFinalRanks.Fill(ClanWarNewsDialog::InitFinalRanksStatic);
     Open::ChatRoom.Fill([](StackRef stack) { ChatRoom::OpenIfClosed(stack); });
     Open::Forums.Fill([](StackRef stack) { ForumsScene::Open(stack); });
     Open::Discussion.Fill([](StackRef stack, DiscussionIDType discussion, int offset) {

@@ -490,8 +490,9 @@ void Live::CheckStartInitialZoom() {
     }
     const GameLinks& links = *_options.Links;
     const GamePlayer* us = links.Us();
-    if (links.GameDetails().NumberOfTurns != 0 || links.Settings->TemplateIDUsed == BuiltInTemplate::Tutorial || !us ||
-        us->State != GamePlayerState::Playing) {
+    // A game opened at a later turn, a resumed one above all, opens on the player's territories as a new one does
+    // rather than on the whole world; the zoom still runs only as the screen opens.
+    if (links.Settings->TemplateIDUsed == BuiltInTemplate::Tutorial || !us || us->State != GamePlayerState::Playing) {
         return;
     }
     const auto retry = [this](std::string name) {
@@ -506,13 +507,19 @@ void Live::CheckStartInitialZoom() {
     if (!Owner().IsActiveInHierarchy()) {
         return retry("CheckStartInitialZoom Inactive-DontPauseTests");
     }
+    // A resumed game may first play back the turn that the player has not seen; the zoom comes once it is over.
+    if (_vm->IsIn(LiveStateKind::Loading) || _vm->IsIn(LiveStateKind::WatchingLatestTurn)) {
+        return retry("CheckStartInitialZoom Watching-DontPauseTests");
+    }
     LoggingVM::Log("Live", "Starting initial zoom timer");
     _startedInitialZoomTimer = true;
+    _ordersBeforeInitialZoom = _vm->IsIn(LiveStateKind::BuildingTurn) ? _vm->BuildingTurn().Orders().size() : 0;
     TimerVM::Delay("CheckStartInitialZoom", 600, _vm->Bind([this] { InitialZoom(); }));
 }
 
 void Live::InitialZoom() {
-    if (!_vm->IsIn(LiveStateKind::BuildingTurn) || !_vm->BuildingTurn().Orders().empty()) {
+    // Orders drafted meanwhile mean the player has started: the camera is theirs. Those of a resumed draft are not.
+    if (!_vm->IsIn(LiveStateKind::BuildingTurn) || _vm->BuildingTurn().Orders().size() != _ordersBeforeInitialZoom) {
         return;
     }
     const GameLinks& links = *_options.Links;

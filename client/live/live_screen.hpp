@@ -221,6 +221,8 @@ private:
     std::optional<double> _lastUserRefresh;
     bool _loaded = false;
     bool _startedInitialZoomTimer = false;
+    /// The orders of the turn as the initial zoom was set off.
+    std::size_t _ordersBeforeInitialZoom = 0;
     /// Where the camera stood as the playback under way began.
     std::optional<engine::Vector3> _viewBeforePlayback;
 };

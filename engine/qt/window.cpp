@@ -12,6 +12,9 @@
 #include <utility>
 
 #include <sys/eventfd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/graphics/gl/context.hpp"
 #include "engine/graphics/gl/renderer.hpp"
@@ -237,6 +240,12 @@ private:
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
+#if defined(__GLIBC__)
+    // Large blocks, such as textures and the driver's buffers, go back to the system when freed. Left to itself the
+    // C library raises this threshold once the first of them is freed and keeps the later ones in its heap, so what a
+    // game leaves behind would stay resident on the menu.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     UseDisplay();
     return std::make_unique<DesktopWindow>(options);
 }

@@ -4,6 +4,7 @@
 
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/accounts.hpp"
+#include "server/community/clans/clans.hpp"
 #include "server/net/handler_table.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -41,7 +42,7 @@ struct ProductRow {
     int Price;
     /// What the client shows once it is bought, as its thank-you record; it fills in the balance.
     std::string_view ThankYouJson;
-    void (*Deliver)(Player& player);
+    void (*Deliver)(Transaction& db, Player& player);
 };
 
 constexpr int kLargestClientPrice = 1'000'000;
@@ -50,7 +51,11 @@ constexpr std::array kProducts{
     // A name change before the next level allows one.
     ProductRow{Product::NameChangeID, PurchaseItem::NameChange, "Name Change", 250,
                R"({"Plain":"Thank you!  You can change your name now.  You have {currCoinBalance} coins left."})",
-               [](Player& player) { player.LevelElligibleForNameChange = 0; }},
+               [](Transaction&, Player& player) { player.LevelElligibleForNameChange = 0; }},
+    // A clan to found: the player names it next.
+    ProductRow{Product::ClanID, PurchaseItem::Clan, "Clan", 1000,
+               R"({"Plain":"Thank you!  Now choose your clan's name.  You have {currCoinBalance} coins left."})",
+               [](Transaction& db, Player& player) { Clans(db).AddCredit(player.ID); }},
 };
 
 /// Every platform that a client can run as sees the same prices.
@@ -132,7 +137,7 @@ void AddCoinHandlers(HandlerTable& table) {
                      Require(product != kProducts.end(), ErrorTypes::ArgumentError);
                      Require(product->Price == expectedCost, ErrorTypes::ExpectedCostInaccurate);
                      Coins(who.Db).Spend(who.ID, product->Price, fmt::format("Product {}", productID));
-                     product->Deliver(account.Player);
+                     product->Deliver(who.Db, account.Player);
                      accounts.Save(account);
                  }
                  return Coins(who.Db).Balance(who.ID);

@@ -14,7 +14,7 @@
 namespace quorvel::server {
 
 /// Why coins moved. The numbers are those of the coin transaction kinds that the client knows.
-enum class CoinMovement : std::int32_t { VirtualGoodPurchase = 3, FreeGift = 5, WheelSpin = 8 };
+enum class CoinMovement : std::int32_t { Victory = 2, VirtualGoodPurchase = 3, FreeGift = 5, WheelSpin = 8 };
 
 class Coins {
 public:

@@ -1,5 +1,6 @@
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/toasts.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/codecs/zk_encoding.hpp"
@@ -174,8 +175,8 @@ void AddNoticeHandlers(HandlerTable& table) {
     table.OnRead(Message::GetInAppNotificationsAsync, GetInAppNotifications);
     table.On(Message::DeleteInAppNotificationAsync, DeleteInAppNotification);
     table.On(Message::AcknowledgeInAppNotificationsAsync, AcknowledgeInAppNotifications);
-    // Toasts are made by the features that award points; seen ones need no record here.
-    table.OnRead(Message::AcknowledgeToastAsync, [](Caller&, const std::vector<std::int64_t>&) {});
+    table.On(Message::AcknowledgeToastAsync,
+             [](Caller& who, const std::vector<std::int64_t>& ids) { AcknowledgeToasts(who.Db, who.ID, ids); });
     table.On(Message::ReportBugAsync, ReportBug);
     table.On(Message::ReportClientExceptionAsync, ReportClientException);
     // Page hits are not kept, and no command is sent back.

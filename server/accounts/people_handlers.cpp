@@ -1,6 +1,7 @@
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/player_records.hpp"
+#include "server/community/clans/clans.hpp"
 #include "server/net/handler_table.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -42,6 +43,15 @@ std::vector<PlayerIDType> Column(Transaction& db, std::string_view sql, const st
     return ids;
 }
 
+/// Players' clans change apart from their listings, so they are looked up as they are shown.
+void AddClans(Transaction& db, PlayerSearchReturn& reply) {
+    for (PlayerSearchResult& result : reply.Results) {
+        if (const std::optional<Account> account = Accounts(db).Find(result.PlayerID)) {
+            result.ClanOpt = Clans(db).ClanOf(account->Player);
+        }
+    }
+}
+
 std::optional<GetFriendsReturn> GetFriends(Caller& who) {
     GetFriendsReturn reply{.ServerTime = TimeZk::UtcNow()};
     Accounts accounts(who.Db);
@@ -49,7 +59,8 @@ std::optional<GetFriendsReturn> GetFriends(Caller& who) {
          Column(who.Db, "SELECT favourite FROM favourite_players WHERE account = ? ORDER BY added, favourite",
                 {std::int64_t{who.ID.GetValue()}})) {
         if (const std::optional<Account> friendAccount = accounts.Find(id); friendAccount && !friendAccount->Deleted) {
-            reply.Players.push_back(InfoOf(*friendAccount));
+            PlayerInfo& info = reply.Players.emplace_back(InfoOf(*friendAccount));
+            info.ClanOpt = Clans(who.Db).ClanOf(friendAccount->Player);
         }
     }
     return reply;
@@ -128,6 +139,7 @@ std::optional<PlayerSearchReturn> PlayerSearch(Caller& who, const std::string& n
             }
         }
     }
+    AddClans(who.Db, reply);
     return reply;
 }
 
@@ -140,6 +152,7 @@ std::optional<PlayerSearchReturn> PlayerSearchByID(Caller& who, const std::vecto
             reply.Results.push_back(SearchResultOf(*account));
         }
     }
+    AddClans(who.Db, reply);
     return reply;
 }
 

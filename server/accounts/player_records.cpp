@@ -1,6 +1,7 @@
 #include "server/accounts/player_records.hpp"
 
 #include "server/accounts/coins.hpp"
+#include "server/levels/level_handlers.hpp"
 #include "shared/foundation/time/clock.hpp"
 
 namespace quorvel::server {
@@ -81,6 +82,9 @@ void KeepProgressFromDevice(Transaction& db, PlayerIDType player, const std::opt
         db.Execute("INSERT INTO device_progress (account, single_player, idle) VALUES (?, ?, ?)",
                    {std::int64_t{player.GetValue()}, singlePlayer ? SqlValue(*singlePlayer) : SqlValue(nullptr),
                     idle ? SqlValue(*idle) : SqlValue(nullptr)});
+    }
+    if (singlePlayer) {
+        FoldInDeviceResults(db, player, *singlePlayer);
     }
 }
 

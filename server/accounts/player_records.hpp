@@ -24,7 +24,7 @@ PlayerInfo2 Info2Of(const Account& account);
 std::vector<PlayerIDType> BlockedPlayers(Transaction& db, PlayerIDType player);
 
 /// Keeps the single-player and Idle progress that a device made before it had an account, for the account to take
-/// over.
+/// over, and folds the single-player results into the account's level results.
 void KeepProgressFromDevice(Transaction& db, PlayerIDType player, const std::optional<std::string>& singlePlayer,
                             const std::optional<Bytes>& idle);
 

@@ -4,6 +4,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
 #include "server/accounts/player_records.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -104,6 +105,7 @@ std::optional<FullProfileData> GetFullProfile(Guest& guest, const Auth& authOpt,
                             .SuspendedUntil = player.SuspendedUntil,
                             .Tag = player.NameTag,
                             .Tagline = text.Tagline};
+    profile.RankedGameJson = RankedRecordJson(db, playerID);
     profile.AchievementsUnlocked = Earned(player);
     std::vector<Achievement> earned;
     for (const AchievementEnum value : profile.AchievementsUnlocked) {

@@ -3,6 +3,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/accounts/secrets.hpp"
+#include "server/accounts/toasts.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -146,8 +147,8 @@ void NotePlatform(Transaction& db, PlayerIDType player, Platform platform) {
 }
 
 /// A refused login is a success without a record.
-std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSuspended, bool getBlackList, bool,
-                                   Platform fromPlatform, const std::optional<PlayerIDType>&) {
+std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSuspended, bool getBlackList,
+                                   bool getToast, Platform fromPlatform, const std::optional<PlayerIDType>&) {
     CheckedPlatform(fromPlatform);
     const std::optional<LoginName> login = ReadLoginName(auth);
     if (!login) {
@@ -168,8 +169,11 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
         const std::optional<Account> account =
             login->SilentPlayer() ? std::nullopt
                                   : store.Read([&](Transaction& db) { return Accounts(db).FindByEmail(login->Email); });
-        if (!account || account->Deleted || !account->PasswordHash ||
-            !VerifyPassword(*account->PasswordHash, login->Secret)) {
+        if (!account || account->Deleted || !account->PasswordHash) {
+            return std::nullopt;
+        }
+        call.BeforeHashing();
+        if (!VerifyPassword(*account->PasswordHash, login->Secret)) {
             return std::nullopt;
         }
         player = account->ID();
@@ -196,6 +200,9 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
                            .Token = std::move(token)};
         if (getBlackList) {
             reply.BlackList = BlockedPlayers(db, account.ID());
+        }
+        if (getToast) {
+            reply.Toasts = UnseenToasts(db, account.ID());
         }
         return std::optional(std::move(reply));
     });
@@ -224,7 +231,7 @@ void AddSignInHandlers(HandlerTable& table) {
     table.On(Message::CreateSilentAccountAsync, CreateSilentAccount);
     table.OnHashing(Message::SignUpSilentAsync, SignUpSilent);
     table.On(Message::SilentNameAndColorAsync, SilentNameAndColor);
-    table.OnHashing(Message::SignInAsync, SignIn);
+    table.OnSometimesHashing(Message::SignInAsync, SignIn);
 }
 
 }  // namespace quorvel::server

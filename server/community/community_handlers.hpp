@@ -10,5 +10,9 @@ void AddChatRoomHandlers(ServerCore& core);
 void AddForumHandlers(ServerCore& core);
 /// Private mail between players, and finding it.
 void AddMailHandlers(ServerCore& core);
+/// Clans: founding, joining, managing and their forum, and the Idle mode's requests for help from one's clan.
+void AddClanHandlers(ServerCore& core);
+/// Clan wars: seasons, timeslots and their sign-ups, the games they make, territories, ranks and their rewards.
+void AddClanWarHandlers(ServerCore& core);
 
 }  // namespace quorvel::server

@@ -1,5 +1,6 @@
 #include "server/games/game_handlers.hpp"
 
+#include "server/games/auto/auto_games.hpp"
 #include "server/games/game_access.hpp"
 #include "server/games/timers/game_timers.hpp"
 #include "server/net/server_core.hpp"
@@ -12,7 +13,15 @@ void AddGameHandlers(ServerCore& core) {
     AddPlayHandlers(core.Handlers);
     AddChatHandlers(core.Handlers);
     AddGameViewHandlers(core.Handlers);
+    AddNudgeHandlers(core.Handlers);
     AllowGameChannels(core);
+    if (core.Options.BuiltInAutoGames) {
+        core.Db.Write([&](Transaction& db) {
+            for (const AutoGameSeries& series : BuiltInAutoGames(core.Options)) {
+                DefineAutoGame(db, series);
+            }
+        });
+    }
     StartGameTimers(core);
 }
 

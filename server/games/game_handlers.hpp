@@ -13,5 +13,6 @@ void AddLobbyHandlers(HandlerTable& table);
 void AddPlayHandlers(HandlerTable& table);
 void AddChatHandlers(HandlerTable& table);
 void AddGameViewHandlers(HandlerTable& table);
+void AddNudgeHandlers(HandlerTable& table);
 
 }  // namespace quorvel::server

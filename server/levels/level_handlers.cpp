@@ -13,6 +13,7 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/protocol/levels/level_results_xml.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 
@@ -107,24 +108,28 @@ bool KeepsResultsOf(Transaction& db, PlayerIDType player, TemplateIDType level) 
     }
 }
 
+/// Merging never lowers what the server holds; without it, the upload replaces it.
+void KeepResults(Transaction& db, PlayerIDType player, TemplateIDType level, const LevelResults& checked, bool merge) {
+    if (!KeepsResultsOf(db, player, level)) {
+        return;
+    }
+    LevelProgress progress(db);
+    std::optional<LevelResults> stored = progress.Find(player, level);
+    if (merge && stored) {
+        stored->MergeFrom(checked);
+        progress.Save(*stored);
+    } else {
+        LevelResults replaced = checked;
+        replaced.RecordedWins = stored ? stored->RecordedWins : std::nullopt;
+        progress.Save(replaced);
+    }
+}
+
 void MigrateSPEData(Caller& who, const SPEData& newData, bool merge) {
     Require(newData.PlayerID == who.ID, ErrorTypes::PermissionDenied);
     Require(newData.Results.size() <= kMostLevelsAsked, ErrorTypes::ArgumentError);
-    LevelProgress progress(who.Db);
     for (const auto& [level, uploaded] : newData.Results) {
-        const LevelResults checked = Sanitized(who.ID, level, uploaded);
-        if (!KeepsResultsOf(who.Db, who.ID, level)) {
-            continue;
-        }
-        std::optional<LevelResults> stored = progress.Find(who.ID, level);
-        if (merge && stored) {
-            stored->MergeFrom(checked);
-            progress.Save(*stored);
-        } else {
-            LevelResults replaced = checked;
-            replaced.RecordedWins = stored ? stored->RecordedWins : std::nullopt;
-            progress.Save(replaced);
-        }
+        KeepResults(who.Db, who.ID, level, Sanitized(who.ID, level, uploaded), merge);
     }
 }
 
@@ -369,6 +374,27 @@ std::optional<LevelDetails> GetLevelDetails(Viewing& who, TemplateIDType levelID
 }
 
 }  // namespace
+
+void FoldInDeviceResults(Transaction& db, PlayerIDType player, std::string_view xml) {
+    SPEData device;
+    try {
+        device = SPEDataFromXml(xml);
+    } catch (const std::exception&) {
+        // A damaged document is kept as it came, and gives no results.
+        return;
+    }
+    std::size_t taken = 0;
+    for (const auto& [level, results] : device.Results) {
+        if (++taken > kMostLevelsAsked) {
+            return;
+        }
+        try {
+            KeepResults(db, player, level, Sanitized(player, level, results), true);
+        } catch (const ServerException&) {
+            // A result that could not have been played is left out, and the others are still taken.
+        }
+    }
+}
 
 void AddLevelHandlers(HandlerTable& table) {
     AddLevelPublishingHandlers(table);

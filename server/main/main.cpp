@@ -23,6 +23,7 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
   --listen ADDRESS  listen on this address (default 127.0.0.1; 0.0.0.0 for every network)
   --files DIR       serve the files below DIR; may be given more than once, the first that has a file wins
   --code-host HOST  let mods name repositories on this code-hosting service, such as code.example.org
+  --no-auto-games   make none of the games that are otherwise always open for anyone to join
   --help            print this
 
 It prints "Listening on port N" once it answers, and stops on SIGINT or SIGTERM.
@@ -40,6 +41,7 @@ std::filesystem::path ProgramFolder() {
 
 ServerOptions ReadOptions(int argc, char** argv) {
     ServerOptions options;
+    options.BuiltInAutoGames = true;
     bool hasData = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -65,6 +67,8 @@ ServerOptions ReadOptions(int argc, char** argv) {
             options.FileRoots.emplace_back(value());
         } else if (argument == "--code-host") {
             options.CodeHost = value();
+        } else if (argument == "--no-auto-games") {
+            options.BuiltInAutoGames = false;
         } else if (argument == "--help") {
             std::cout << kUsage;
             std::exit(0);

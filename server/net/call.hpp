@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +31,24 @@ struct Call {
     /// What is to happen once the message's changes are committed, such as telling others of them. Nothing of it
     /// happens when the message fails.
     std::vector<std::function<void()>> AfterCommit;
+    /// Whether the message may hash a password here. When it may not, it is answered again where passwords are
+    /// hashed once it reaches a hash.
+    bool MayHash = true;
+
+    /// Called just before a password is hashed or checked.
+    void BeforeHashing() const;
 };
+
+/// Thrown by `Call::BeforeHashing` when the message is to be answered again where passwords are hashed.
+struct HashingDeferred : std::exception {
+    const char* what() const noexcept override { return "The message hashes a password"; }
+};
+
+inline void Call::BeforeHashing() const {
+    if (!MayHash) {
+        throw HashingDeferred();
+    }
+}
 
 /// The answer to a request that carries no login record, or that checks its own.
 struct Guest {

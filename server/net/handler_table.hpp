@@ -69,6 +69,15 @@ public:
         _slow.insert(request.Type);
     }
 
+    /// The same for a handler that hashes a password only on some paths, such as signing in with a password rather
+    /// than a token. A socket's message is first answered on the workers, and only one that reaches a hash
+    /// (`Call::BeforeHashing`) is answered again on the hashers, so the handler must change nothing before it hashes.
+    template <class Result, class... Args, class F>
+    void OnSometimesHashing(const Request<Result(Args...)>& request, F handler) {
+        OnHashing(request, std::move(handler));
+        _sometimesSlow.insert(request.Type);
+    }
+
     /// A message that gets no answer, not even an error.
     template <class... Args, class F>
     void On(const OneWayRequest<void(Args...)>& request, F handler) {
@@ -83,6 +92,8 @@ public:
     /// answered inside a commit of the store's writer.
     bool Writes(MessageType type) const;
     bool IsSlow(MessageType type) const { return _slow.contains(type); }
+    /// Whether a slow message may be tried first without hashing (`OnSometimesHashing`).
+    bool HashesSometimes(MessageType type) const { return _sometimesSlow.contains(type); }
 
     /// Reads the arguments and writes the status and the result after the reply's header. Throws a
     /// `ServerException(ServerError)` for a message that has no handler.
@@ -143,6 +154,7 @@ private:
 
     std::map<MessageType, Row> _rows;
     std::set<MessageType> _slow;
+    std::set<MessageType> _sometimesSlow;
 };
 
 }  // namespace quorvel::server

@@ -21,6 +21,9 @@ public:
     ServerMessageHandler(ServerCore& core, const Origin& from) : _core(core), _from(from) {}
 
     MessagePump* Pump = nullptr;
+    bool MayHash = true;
+    /// Whether the message stopped before a hash that it may not do here.
+    bool Deferred = false;
 
     void ValidateVersionIsInRange(std::uint16_t version) const override {
         if (version < Serializer::CurrentVersion) {
@@ -33,8 +36,14 @@ public:
 
     std::optional<Bytes> HandleMessage(const HandleMessageContext& context, BinaryIO& arguments) override {
         Call call{_core, _from, context};
+        call.MayHash = MayHash;
         BinaryIO reply = Pump->StartReply(context);
-        _core.Handlers.Handle(call, arguments, reply);
+        try {
+            _core.Handlers.Handle(call, arguments, reply);
+        } catch (const HashingDeferred&) {
+            Deferred = true;
+            return std::nullopt;
+        }
         for (const auto& then : call.AfterCommit) {
             then();
         }
@@ -75,14 +84,27 @@ ServerCore::~ServerCore() {
 }
 
 std::optional<Bytes> ServerCore::Answer(ByteSpan frame, const Origin& from) {
+    return *Answer(frame, from, true);
+}
+
+std::optional<std::optional<Bytes>> ServerCore::AnswerWithoutHashing(ByteSpan frame, const Origin& from) {
+    return Answer(frame, from, false);
+}
+
+std::optional<std::optional<Bytes>> ServerCore::Answer(ByteSpan frame, const Origin& from, bool mayHash) {
     if (frame.size() > kLargestFrame) {
         return Refuse(frame, ErrorTypes::ArgumentError,
                       fmt::format("A frame of {} bytes is over the limit of {}", frame.size(), kLargestFrame));
     }
     ServerMessageHandler handler(*this, from);
+    handler.MayHash = mayHash;
     MessagePump pump(handler, nullptr);
     handler.Pump = &pump;
-    return pump.OnReceiveMessage(frame);
+    std::optional<Bytes> reply = pump.OnReceiveMessage(frame);
+    if (handler.Deferred) {
+        return std::nullopt;
+    }
+    return reply;
 }
 
 void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then) {

@@ -54,6 +54,9 @@ public:
 
     /// The reply to one frame, or nothing for a one-way message. Throws for bytes too few to hold a header.
     std::optional<Bytes> Answer(ByteSpan frame, const Origin& from);
+    /// The same without hashing a password: nothing when the message would hash one, and is to be answered again
+    /// on the hashers (`HandlerTable::OnSometimesHashing`).
+    std::optional<std::optional<Bytes>> AnswerWithoutHashing(ByteSpan frame, const Origin& from);
 
     /// Answers a frame whose message writes (`HandlerTable::Writes`) inside the store's next commit, holding no
     /// thread while it waits, and hands `then` the reply once the commit is on the disk: nothing for a one-way
@@ -70,6 +73,9 @@ public:
             Options.Log(fmt::format(format, std::forward<Args>(args)...));
         }
     }
+
+private:
+    std::optional<std::optional<Bytes>> Answer(ByteSpan frame, const Origin& from, bool mayHash);
 };
 
 }  // namespace quorvel::server

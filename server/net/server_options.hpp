@@ -35,6 +35,9 @@ struct ServerOptions {
     /// How often the games' timers are looked at, for boots and for games that only bots still play. Zero leaves
     /// them to be run by hand, as tests that set the clock do.
     std::chrono::milliseconds GameTimerInterval{1000};
+    /// Whether the series of games that the server makes by itself, which come with it, are kept open. The
+    /// program asks for them; tests define their own.
+    bool BuiltInAutoGames = false;
     /// Lines for the operator. They never hold a password, token, cookie or frame.
     std::function<void(const std::string&)> Log;
 };

@@ -172,7 +172,27 @@ void SocketConnection::ReceivedData(const std::string& data) {
         return;
     }
     Bytes frame = SharedUtility::HexStringToByteArray(data);
-    if (_core.Handlers.IsSlow(ZkUtility::MessageTypeFromByteArray(frame))) {
+    const MessageType type = ZkUtility::MessageTypeFromByteArray(frame);
+    if (_core.Handlers.HashesSometimes(type)) {
+        // Tried first on the workers, beside the socket's other frames; only one that hashes waits for the hashers.
+        boost::asio::post(_core.Workers, [self = shared_from_this(), frame = std::move(frame)]() mutable {
+            self->Note("received", frame);
+            try {
+                if (const auto answer = self->_core.AnswerWithoutHashing(frame, Origin{self->_address, self})) {
+                    if (*answer) {
+                        self->SendFrame(**answer);
+                    }
+                    return;
+                }
+            } catch (const std::exception& error) {
+                self->_core.Log("Socket from {} sent an unreadable frame: {}", self->_address, error.what());
+                return;
+            }
+            boost::asio::post(self->_core.Hashers, [self, frame = std::move(frame)] { self->AnswerNow(frame); });
+        });
+        return;
+    }
+    if (_core.Handlers.IsSlow(type)) {
         // A password is hashed apart, beside the socket's other frames.
         boost::asio::post(_core.Hashers, [self = shared_from_this(), frame = std::move(frame)] {
             self->Note("received", frame);

@@ -407,6 +407,202 @@ const std::vector<Migration>& SchemaMigrations() {
                 PRIMARY KEY (discussion, account)
             );
         )"},
+        // The series of games that the server makes by itself, each with the game of it that is open now.
+        // What the end of a game gave: one row once the game is settled, so that it is settled once; the points
+        // and coins awarded for it; the notices that tell a player of them until seen; who beat whom lately, which
+        // makes beating the same player again worth less; and each account's ranked record by the shape of game.
+        {15, R"(
+            CREATE TABLE game_results (
+                game INTEGER PRIMARY KEY REFERENCES games (id),
+                settled INTEGER NOT NULL
+            );
+            CREATE TABLE points_awarded (
+                id INTEGER PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                game INTEGER,
+                points INTEGER NOT NULL,
+                award BLOB NOT NULL,
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX points_awarded_by_account ON points_awarded (account, at);
+            CREATE INDEX points_awarded_by_game ON points_awarded (game);
+            CREATE TABLE game_coins (
+                game INTEGER NOT NULL REFERENCES games (id),
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                coins INTEGER NOT NULL,
+                PRIMARY KEY (game, account)
+            ) WITHOUT ROWID;
+            CREATE TABLE toasts (
+                id INTEGER PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                game INTEGER,
+                data BLOB NOT NULL,
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX toasts_by_account ON toasts (account, id);
+            CREATE TABLE auto_games (
+                id TEXT PRIMARY KEY,
+                players INTEGER NOT NULL,
+                team_size INTEGER NOT NULL,
+                settings BLOB NOT NULL,
+                open_game INTEGER REFERENCES games (id)
+            );
+            CREATE TABLE defeats (
+                winner INTEGER NOT NULL REFERENCES accounts (id),
+                loser INTEGER NOT NULL REFERENCES accounts (id),
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX defeats_by_pair ON defeats (winner, loser, at);
+            CREATE TABLE ranked_results (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                team_size INTEGER NOT NULL,
+                teams INTEGER NOT NULL,
+                games INTEGER NOT NULL,
+                wins INTEGER NOT NULL,
+                PRIMARY KEY (account, team_size, teams)
+            ) WITHOUT ROWID;
+        )"},
+        // Clans: a name that no other clan holds, the page its managers edit, the revisions of its picture and icon,
+        // and until when anyone may join. A member's row says whether they manage it and what title it gives them;
+        // the player's own record names the clan as well. Seasons of clan wars hang off the clan's number.
+        {16, R"(
+            CREATE TABLE clans (
+                id INTEGER PRIMARY KEY,
+                name TEXT NOT NULL,
+                name_key TEXT NOT NULL UNIQUE,
+                created_by INTEGER NOT NULL REFERENCES accounts (id),
+                created INTEGER NOT NULL,
+                bio TEXT NOT NULL DEFAULT '',
+                tagline TEXT NOT NULL DEFAULT '',
+                link TEXT NOT NULL DEFAULT '',
+                icon_incre INTEGER NOT NULL DEFAULT 0,
+                image_incre INTEGER NOT NULL DEFAULT 0,
+                open_until INTEGER,
+                war_rating TEXT,
+                war_order_by INTEGER NOT NULL DEFAULT 0
+            );
+            CREATE TABLE clan_members (
+                account INTEGER PRIMARY KEY REFERENCES accounts (id),
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                manager INTEGER NOT NULL DEFAULT 0,
+                title TEXT,
+                joined INTEGER NOT NULL
+            );
+            CREATE INDEX clan_members_by_clan ON clan_members (clan, joined);
+            CREATE TABLE clan_invites (
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                invited_by INTEGER NOT NULL REFERENCES accounts (id),
+                at INTEGER NOT NULL,
+                PRIMARY KEY (clan, account)
+            );
+            CREATE INDEX clan_invites_by_account ON clan_invites (account);
+            CREATE TABLE clan_war_final_ranks (
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                war INTEGER NOT NULL,
+                rank INTEGER NOT NULL,
+                PRIMARY KEY (clan, war)
+            );
+            CREATE TABLE clan_credits (
+                account INTEGER PRIMARY KEY REFERENCES accounts (id),
+                credits INTEGER NOT NULL
+            );
+            CREATE TABLE kelv_clan_requests (
+                id INTEGER PRIMARY KEY,
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                session TEXT,
+                money REAL NOT NULL,
+                armies REAL NOT NULL,
+                message TEXT NOT NULL,
+                created INTEGER NOT NULL,
+                filled_by INTEGER REFERENCES accounts (id),
+                filled INTEGER
+            );
+            CREATE INDEX kelv_clan_requests_by_clan ON kelv_clan_requests (clan, filled, id);
+            CREATE INDEX kelv_clan_requests_by_account ON kelv_clan_requests (account, created);
+        )"},
+        // Clan wars: seasons with their settings and end, the clans taking part with their colours, timeslots and
+        // who signed up for which template, the games made (a free win has no game), who played for which clan in
+        // a season, the territories earned, and each player's acknowledgement or claim of a rank or territory.
+        // A claim's key holds at most one row, so that a reward is collected once whichever device asks.
+        {17, R"(
+            CREATE TABLE clan_wars (
+                id INTEGER PRIMARY KEY,
+                created INTEGER NOT NULL,
+                ends INTEGER NOT NULL,
+                next_update INTEGER NOT NULL,
+                finished INTEGER,
+                settings TEXT NOT NULL,
+                templates TEXT NOT NULL,
+                thumbnail_rev INTEGER NOT NULL DEFAULT 0
+            );
+            CREATE TABLE clan_war_clans (
+                war INTEGER NOT NULL REFERENCES clan_wars (id),
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                color INTEGER,
+                home_territory INTEGER,
+                unassigned_wins INTEGER NOT NULL DEFAULT 0,
+                PRIMARY KEY (war, clan)
+            );
+            CREATE TABLE clan_war_timeslots (
+                id INTEGER PRIMARY KEY,
+                war INTEGER NOT NULL REFERENCES clan_wars (id),
+                created INTEGER NOT NULL,
+                start_time INTEGER NOT NULL,
+                started INTEGER NOT NULL DEFAULT 0,
+                no_games_made_for TEXT NOT NULL DEFAULT '{}',
+                templates TEXT NOT NULL,
+                UNIQUE (war, start_time)
+            );
+            CREATE TABLE clan_war_signups (
+                timeslot INTEGER NOT NULL REFERENCES clan_war_timeslots (id),
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                template INTEGER NOT NULL,
+                at INTEGER NOT NULL,
+                PRIMARY KEY (timeslot, account)
+            );
+            CREATE TABLE clan_war_games (
+                id INTEGER PRIMARY KEY,
+                war INTEGER NOT NULL REFERENCES clan_wars (id),
+                timeslot INTEGER NOT NULL REFERENCES clan_war_timeslots (id),
+                template INTEGER NOT NULL,
+                game INTEGER,
+                team_size INTEGER NOT NULL,
+                players TEXT NOT NULL,
+                winning_clan INTEGER,
+                territory INTEGER,
+                counted INTEGER NOT NULL DEFAULT 0
+            );
+            CREATE INDEX clan_war_games_by_timeslot ON clan_war_games (timeslot);
+            CREATE INDEX clan_war_games_undecided ON clan_war_games (winning_clan, game);
+            CREATE TABLE clan_war_plays (
+                war INTEGER NOT NULL REFERENCES clan_wars (id),
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                last_day INTEGER NOT NULL,
+                PRIMARY KEY (war, account)
+            );
+            CREATE TABLE clan_war_territories (
+                war INTEGER NOT NULL REFERENCES clan_wars (id),
+                territory INTEGER NOT NULL,
+                clan INTEGER NOT NULL REFERENCES clans (id),
+                earned INTEGER NOT NULL,
+                ordinal INTEGER NOT NULL,
+                contributors TEXT NOT NULL,
+                metadata TEXT NOT NULL,
+                PRIMARY KEY (war, territory)
+            );
+            CREATE TABLE clan_war_claims (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                war INTEGER NOT NULL REFERENCES clan_wars (id),
+                territory INTEGER NOT NULL,
+                rewarded INTEGER NOT NULL,
+                at INTEGER NOT NULL,
+                PRIMARY KEY (account, war, territory)
+            );
+        )"},
     };
     return kSteps;
 }

@@ -1,3 +1,5 @@
+#include <map>
+
 #include <gmock/gmock.h>
 
 #include "server/net/socket_hub.hpp"
@@ -5,6 +7,7 @@
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 
 namespace quorvel::test {
@@ -63,6 +66,35 @@ TEST_F(Sockets, FramesSentAfterAWriteAreAnsweredAfterItAndSeeIt) {
         ASSERT_EQ(OpenReply(read).Header.Number, 2 * n + 1);
         EXPECT_EQ(ReadReply<std::optional<Profile>>(read).Value->Tagline, tagline(n));
     }
+}
+
+TEST_F(Sockets, SignsInByTokenAndByPasswordSentTogether) {
+    const Account ann = MakeAccount("ann@example.org");
+    SocketClient socket(Port(), ann.Cookie());
+    EXPECT_EQ(socket.Receive(), "1::");
+    // A token is checked beside the other frames; a password, and a wrong one, are checked where passwords are hashed.
+    const std::vector<Auth> logins{EncodedAuth(ann.Email, ann.Password), ann.Login(),
+                                   EncodedAuth(ann.Email, "a wrong password"), EncodedAuth("bob@example.org", "x")};
+    for (std::size_t n = 0; n < logins.size(); ++n) {
+        socket.SendFrame(RequestFrame(Message::SignInAsync, static_cast<std::int32_t>(10 + n), logins[n], false, true,
+                                      true, Platform::Tests, std::optional<PlayerIDType>()));
+    }
+    std::map<std::int32_t, std::optional<SignInReturn>> replies;
+    while (replies.size() < logins.size()) {
+        const Bytes frame = SharedUtility::HexStringToByteArray(socket.ReceiveData().value());
+        const auto reply = ReadReply<std::optional<SignInReturn>>(frame);
+        ASSERT_FALSE(reply.Error);
+        replies[OpenReply(frame).Header.Number] = reply.Value;
+    }
+    ASSERT_TRUE(replies[10]);
+    EXPECT_EQ(replies[10]->PlayerInstance->ID, ann.ID);
+    EXPECT_NE(replies[10]->Token, ann.Token) << "a password earns a token of its own";
+    ASSERT_TRUE(replies[11]);
+    EXPECT_EQ(replies[11]->PlayerInstance->ID, ann.ID);
+    EXPECT_EQ(replies[11]->Token, ann.Token);
+    EXPECT_FALSE(replies[12]);
+    EXPECT_FALSE(replies[13]);
+    EXPECT_FALSE(socket.Ask(Message::GetServerTimeAsync).Error);
 }
 
 TEST_F(Sockets, AnUnknownSessionIsRefusedAsSocketIODoes) {

@@ -68,7 +68,12 @@ void IdleDayOfPlay(benchmark::State& state) {
         for (int step = 0; step < 864000; ++step) {
             session->Tick(0.1);
         }
-        state.counters["owned"] = static_cast<double>(session->SP().TerritoriesOwned().size());
+        // Where the day came to, which a cheaper step must not change.
+        const KelvSessionPlayer& sp = session->SP();
+        state.counters["owned"] = static_cast<double>(sp.TerritoriesOwned().size());
+        state.counters["assets"] = static_cast<double>(sp.AssetsOwned.size());
+        state.counters["money"] = sp.Money;
+        state.counters["armies"] = sp.Armies;
         state.counters["resident_MiB"] = ResidentMiB();
         state.counters["heap_MiB"] = static_cast<double>(mallinfo2().uordblks) / kMiB;
     }

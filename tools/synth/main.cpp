@@ -91,6 +91,31 @@ std::vector<Clip> Clips() {
         {"CoinWheel", kFaint, Track(0.06).Note(0, kWoodBlock, 90)},
         {"CoinWheelResult", kClear, Track(1.5).Run(0, 0.07, kBell, {74, 78, 81, 86, 90, 93}).Echo(0.09, 0.2)},
 
+        // The Idle mode.
+        {"KelvWinLevel", kClear,
+         Track(2.4)
+             .Run(0, 0.12, kHorn, {62, 66, 69})
+             .Note(0.36, kHorn, 74)
+             .Run(0.6, 0.06, kBell, {86, 90, 93, 98}, 0.5)
+             .Echo(0.1, 0.3)},
+        {"KelvAcquireAsset", kSoft, Track(0.9).Note(0, kWoodBlock, 74).Run(0.06, 0.07, kMarimba, {74, 81}, 0.8)},
+        {"KelvAcquireTech", kSoft, Track(1.2).Run(0, 0.08, kBell, {74, 78, 81}).Note(0.24, kPad, 62, 0.4)},
+        {"KelvAcquireArtifact", kClear,
+         Track(1.8).Glide(0, 0.3, 300, 900, 0.3).Run(0.2, 0.07, kBell, {81, 86, 90, 93})},
+        {"KelvUpgradeArtifact", kSoft, Track(1.4).Run(0, 0.1, kHarp, {69, 74, 78, 81, 86}).Echo(0.08, 0.2)},
+        {"KelvEquipArtifact", kSoft, Track(0.5).Noise(0, 0.06, 1500, 4000, 0.3).Note(0.04, kMarimba, 69)},
+        {"KelvUseArtifact", kSoft, Track(1.2).Glide(0, 0.4, 200, 700, 0.5).Note(0.3, kBell, 86, 0.7).Echo(0.07, 0.2)},
+        {"KelvAuto", kFaint, Track(0.35).Run(0, 0.05, kWoodBlock, {78, 81})},
+        {"KelvBonusCapture", kClear, Track(1.3).Run(0, 0.07, kMarimba, {66, 69, 74}).Run(0.21, 0.05, kBell, {86, 90})},
+        {"KelvNegativeBonus", kSoft, Track(1).Run(0, 0.16, kHorn, {57, 52}).Glide(0.1, 0.4, 160, 90, 0.4)},
+        {"KelvDraft", kSoft, Track(1).Run(0, 0.1, kHorn, {62, 69}).Noise(0, 0.2, 300, 1200, 0.4, 0.5)},
+        {"KelvDailyBonus", kClear, Track(1.8).Run(0, 0.06, kBell, {74, 78, 81, 86, 81, 86, 90}).Echo(0.09, 0.2)},
+        {"KelvUpgradeAsset", kSoft,
+         Track(0.9).Run(0, 0.06, kWoodBlock, {69, 69}).Run(0.14, 0.08, kMarimba, {74, 78, 81})},
+        {"KelvBuyArmies", kSoft, Track(0.8).Run(0, 0.06, kWoodBlock, {62, 66, 69}).Noise(0.1, 0.2, 400, 1600, 0.3)},
+        {"KelvPurchaseAP", kClear, Track(1.3).Run(0, 0.08, kBell, {81, 78, 86}).Note(0.24, kPad, 74, 0.4)},
+        {"KelvIAP", kClear, Track(1.2).Noise(0, 0.05, 4000, 8000, 0.4).Run(0.03, 0.05, kBell, {90, 93, 98}, 0.8)},
+
         // Last, since the build takes this file to mean that all were written.
         {"Music", kFaint, Music()},
     };

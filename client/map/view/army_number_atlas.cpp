@@ -431,8 +431,15 @@ const Coords& Coords::GetFromIcon(StructureType structure) {
 }
 
 std::shared_ptr<const engine::Texture> Coords::Texture() {
-    static const auto texture = std::make_shared<const engine::Texture>(
-        DrawAtlas(), TextureOptions{.Filter = TextureFilter::Mipmapped, .HoldsData = true});
+    // Held by what shows it, and drawn again once nothing has: the atlas with its copy on the graphics device takes
+    // some 40 MB, which the menus have no use for.
+    static std::weak_ptr<const engine::Texture> shared;
+    std::shared_ptr<const engine::Texture> texture = shared.lock();
+    if (!texture) {
+        texture = std::make_shared<const engine::Texture>(
+            DrawAtlas(), TextureOptions{.Filter = TextureFilter::Mipmapped, .HoldsData = true});
+        shared = texture;
+    }
     return texture;
 }
 

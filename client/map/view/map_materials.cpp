@@ -148,13 +148,16 @@ std::shared_ptr<Material> BonusLinks() {
 }
 
 std::shared_ptr<Material> ArmyNumbers() {
-    static const auto material = [] {
-        auto made = Make(kArmyNumberShader, {.Blend = BlendMode::Alpha, .DepthTest = false},
-                         SetRenderQueue::TerritoryArmyNumbers);
-        made->SetTexture("_MainTex", ArmyNumberTextureCoords::Texture());
-        DynamicTextureManager::RegisterArmyNumberMaterial(made);
-        return made;
-    }();
+    // Shared by the numbers on screen, and let go with the last of them, so that the atlas it holds goes too.
+    static std::weak_ptr<Material> shared;
+    std::shared_ptr<Material> material = shared.lock();
+    if (!material) {
+        material = Make(kArmyNumberShader, {.Blend = BlendMode::Alpha, .DepthTest = false},
+                        SetRenderQueue::TerritoryArmyNumbers);
+        material->SetTexture("_MainTex", ArmyNumberTextureCoords::Texture());
+        DynamicTextureManager::RegisterArmyNumberMaterial(material);
+        shared = material;
+    }
     return material;
 }
 

@@ -67,6 +67,41 @@ void BrowseForFile(const std::string& prompt, const std::string& fileFilter, std
     }
 }
 
+LimitedFile ReadLimited(const std::filesystem::path& path, std::size_t mostBytes) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) {
+        return {};
+    }
+    if (size > mostBytes) {
+        return {.Result = LimitedFile::Outcome::TooBig};
+    }
+    try {
+        return {.Result = LimitedFile::Outcome::Read, .Contents = engine::ReadWholeFile(path, mostBytes)};
+    } catch (const std::system_error& failure) {
+        // The file may have grown since its size was read.
+        return {.Result = failure.code() == std::errc::file_too_large ? LimitedFile::Outcome::TooBig
+                                                                      : LimitedFile::Outcome::Unreadable};
+    }
+}
+
+void BrowseForLimitedFile(const std::string& prompt, std::vector<std::string> extensions, std::size_t mostBytes,
+                          std::function<void(LimitedFile)> cont) {
+    const auto chosen = [cont = std::move(cont), mostBytes](const Choice& path) {
+        if (!path) {
+            Logging::Log(kArea, "BrowseForLimitedFile failure");
+            return;
+        }
+        Logging::Log(kArea, "Got path {}", path->string());
+        LimitedFile file = ReadLimited(*path, mostBytes);
+        Logging::Log(kArea, "Got bytes={}", file.Contents.size());
+        cont(std::move(file));
+    };
+    if (!AnswerForTests(chosen)) {
+        engine::FileDialog::Open(prompt, extensions, chosen);
+    }
+}
+
 void SaveFile(const std::string& prompt, const std::string& defaultFileName, Bytes fileContents) {
     const auto chosen = [contents = std::move(fileContents)](const Choice& path) {
         if (path) {

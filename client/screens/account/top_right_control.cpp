@@ -274,10 +274,20 @@ void TopRightControl::ShowMenu() {
     if (player) {
         add(item("Profile", "person", [&stack, id = player->ID] { Open::FullProfile(stack, id); }));
         add(item("Achievements", "military_tech", [&stack] { Open::Achievements(stack); }));
-        add(item(MessageExtrasVM::Get().UnreadMailFlag ? "Mail (unread)" : "Mail", "mail",
-                 [&stack] { Open::PrivateMail(stack); }));
-        add(item(MessageExtrasVM::Get().UnackedInAppNotifications ? "Notifications (new)" : "Notifications",
-                 "notifications", [&stack] { Open::InAppNotifications(stack); }));
+        // The entry's icon blinks while there is something in it to read, as the corner's icon does.
+        const auto blinking = [&](bool unread, Node entry) {
+            add(entry);
+            if (unread) {
+                entry.Get().Add<MailIcon>().SetFlashing(true);
+            }
+        };
+        const MessageExtrasVM& extras = MessageExtrasVM::Get();
+        const std::string mail = extras.UnreadMailFlag ? "Mail (unread)" : "Mail";
+        const std::string notifications = extras.UnackedInAppNotifications ? "Notifications (new)" : "Notifications";
+        blinking(extras.UnreadMailFlag, item(mail, "mail", [&stack] { Open::PrivateMail(stack); }).Named("MailBtn"));
+        blinking(extras.UnackedInAppNotifications, item(notifications, "notifications", [&stack] {
+                                                       Open::InAppNotifications(stack);
+                                                   }).Named("NotificationsBtn"));
         if (player->ClanID) {
             add(item("My clan", "shield", [&stack, clan = *player->ClanID] { Open::Clan(stack, clan); }));
         }

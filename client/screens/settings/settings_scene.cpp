@@ -285,6 +285,10 @@ void SettingsScene::WireAccount() {
     if (!SignIn::IsSignedIn()) {
         return;
     }
+    // The coin wheel's row counts down on the server's clock.
+    if (!ServerTimeVM::Available()) {
+        ServerTimeVM::TryGetServerTime();
+    }
     SignInUtility::RefreshPlayer({}, Bind([this] { Refresh(); }));
     ReceiveCardDialogToggle->ValueChanged.Add(*this, [this](bool on) { ReceiveCardDialogChanged(on); });
     AdvertisementsToggle->ValueChanged.Add(*this, [this](bool on) { AdvertisementsChanged(on); });

@@ -155,7 +155,7 @@ void Dialog::KeepInSight() {
     const auto* panel = Owner().Get<DockablePanel>();
     const bool isDocked = panel && panel->Docked() != SideDockedTo::None;
     if (_started && Owner().Parent() && !isDocked) {
-        Utility::ClampToParent(Owner(), false);
+        Utility::ClampToParent(Owner(), false, Theme::kPageMargin);
     }
 }
 

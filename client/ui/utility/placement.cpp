@@ -39,13 +39,20 @@ int SlotInRow(const std::vector<Object*>& row, float end, Vector2 point) {
 }
 
 /// `room` is in the coordinates of the panel's parent. The panel's scale is left out, as it may be animating.
-void ClampInternal(Object& panel, const Rect& room, bool log) {
+/// Moves the panel inside `room`. Where it stuck out on an axis, it is brought `margin` further in, as far as it fits;
+/// a panel placed inside on purpose, however near the edge, stays where it is.
+void ClampInternal(Object& panel, const Rect& room, bool log, float margin = 0) {
     const Rect own = panel.RectTransform().LocalRect();
+    const Vector2 spare = glm::max(room.Size() - own.Size(), Vector2(0)) / 2.f;
+    const Vector2 inset = glm::min(Vector2(margin), spare);
     const Vector2 least = room.Min() - own.Min();
     const Vector2 most = room.Max() - own.Max();
     const Vector2 before(panel.Transform().LocalPosition());
     const auto clamp = [&](Axis axis) {
-        return before[axis] < least[axis] ? least[axis] : std::min(before[axis], most[axis]);
+        if (before[axis] < least[axis]) {
+            return least[axis] + inset[axis];
+        }
+        return before[axis] > most[axis] ? most[axis] - inset[axis] : before[axis];
     };
     const Vector2 after(clamp(kHorizontal), clamp(kVertical));
     if (log) {
@@ -136,8 +143,8 @@ bool IsOver(Vector2 screenPoint, const Object& container) {
            glm::all(glm::lessThan(glm::abs(screenPoint - rect.Center()), rect.Size() / 2.f));
 }
 
-void ClampToParent(Object& panel, bool log) {
-    ClampInternal(panel, panel.Parent()->RectTransform().LocalRect(), log);
+void ClampToParent(Object& panel, bool log, float margin) {
+    ClampInternal(panel, panel.Parent()->RectTransform().LocalRect(), log, margin);
 }
 
 void ClampToCanvas(Object& panel, bool log) {

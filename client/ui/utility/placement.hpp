@@ -35,8 +35,9 @@ bool IsMouseOver(const engine::Object& object);
 /// Whether the point is strictly inside an active object.
 bool IsOver(engine::Vector2 screenPoint, const engine::Object& container);
 
-/// Moves a panel as little as brings it inside. Lay out first if its size has just changed.
-void ClampToParent(engine::Object& panel, bool log = true);
+/// Moves a panel as little as brings it inside, and where it stuck out, `margin` further in as far as it fits. Lay out
+/// first if its size has just changed.
+void ClampToParent(engine::Object& panel, bool log = true, float margin = 0);
 /// The same, but inside the whole canvas, whatever the panel's parent.
 void ClampToCanvas(engine::Object& panel, bool log = true);
 

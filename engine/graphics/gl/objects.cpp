@@ -101,6 +101,13 @@ void Surface::Bind(ObjectPool& pool, const Format& format) {
                   "Cannot draw into {} by {} pixels", format.Size.x, format.Size.y);
 }
 
+void Surface::Release() {
+    _format = {};
+    _depth = Object();
+    _color = Object();
+    _framebuffer = Object();
+}
+
 Object Surface::Attach(ObjectPool& pool, GLenum attachment, GLenum storage) const {
     Object buffer = pool.Create(Kind::Renderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, buffer);

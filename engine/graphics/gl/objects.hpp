@@ -63,6 +63,8 @@ public:
 
     /// Binds it, first making it anew if its format was another.
     void Bind(ObjectPool& pool, const Format& format);
+    /// Gives its memory back; the next `Bind` makes it anew.
+    void Release();
     GLuint Framebuffer() const { return _framebuffer; }
 
 private:

@@ -65,7 +65,16 @@ bool Renderer::Present(const Frame& frame, GLuint framebuffer, Vector2Int size) 
 void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Format& format) {
     const Vector2Int size = format.Size;
     if (frame.World.empty()) {
+        // A screen without a world, such as the menus, has no use for the world's buffers, which at a window's size
+        // and with multisampling come to tens of megabytes.
         _worldShown = {};
+        if (_worldMultisampled.Framebuffer() != 0 || _worldResolved.Framebuffer() != 0) {
+            _worldMultisampled.Release();
+            _worldResolved.Release();
+            // Now rather than at the next frame, which may be long in coming on a screen at rest.
+            _pool->DeleteAbandoned();
+            glFinish();
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         ClearTo(frame.Background.WithAlpha(1));
     } else {

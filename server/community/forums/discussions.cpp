@@ -262,6 +262,32 @@ std::optional<DiscussionInfos> Discussions::ForumThreads(std::optional<PlayerIDT
     return infos;
 }
 
+DiscussionInfos Discussions::ClanForumThreads(PlayerIDType reader, ClanIDType clan, int offset, int perPage) {
+    CheckPage(offset, perPage);
+    const std::string where = fmt::format("d.type = {} AND d.clan = ?", static_cast<int>(DiscussionType::ClanForum));
+    const std::vector<SqlValue> values{std::int64_t{clan.GetValue()}};
+    DiscussionInfos infos;
+    infos.Discussions = Infos(reader, where, values, offset, perPage);
+    infos.TotalDiscussions = static_cast<int>(
+        _db.Integer(fmt::format("SELECT COUNT(*) FROM discussions d WHERE {}", where), values).value_or(0));
+    return infos;
+}
+
+DiscussionIDType Discussions::CreateClanForumThread(PlayerIDType authorID, ClanIDType clan, const std::string& subject,
+                                                    const std::string& post) {
+    const std::string title = CheckedText(subject, kLongestSubject);
+    const std::string text = CheckedText(post, kLongestPost);
+    const DateTime now = TimeZk::UtcNow();
+    _db.Execute(
+        "INSERT INTO discussions (type, clan, subject, created_by, created, last_post_by, last_post, posts) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
+        {std::int64_t{static_cast<int>(DiscussionType::ClanForum)}, std::int64_t{clan.GetValue()}, title, Id(authorID),
+         now.Ticks(), Id(authorID), now.Ticks()});
+    const DiscussionIDType id(static_cast<int>(_db.LastInsertRowID()));
+    AddPost(id, authorID, text, now);
+    return id;
+}
+
 DiscussionInfos Discussions::PrivateMessages(PlayerIDType reader, int offset, int perPage) {
     CheckPage(offset, perPage);
     const std::string where = "d.type = 1 AND d.id IN (SELECT discussion FROM discussion_members WHERE account = ?)";

@@ -28,6 +28,10 @@ public:
     /// Absent for a forum that does not exist; without a forum, every forum's threads together.
     std::optional<DiscussionInfos> ForumThreads(std::optional<PlayerIDType> reader, std::optional<int> forum,
                                                 int offset, int perPage);
+    /// The threads of the clan's own forum, which only its members reach.
+    DiscussionInfos ClanForumThreads(PlayerIDType reader, ClanIDType clan, int offset, int perPage);
+    DiscussionIDType CreateClanForumThread(PlayerIDType author, ClanIDType clan, const std::string& subject,
+                                           const std::string& post);
     DiscussionInfos PrivateMessages(PlayerIDType reader, int offset, int perPage);
     /// The mail that the reader and the other player both take part in, newest first.
     std::vector<DiscussionInfo> MailWith(PlayerIDType reader, PlayerIDType other);

@@ -1,5 +1,6 @@
 #include "server/accounts/coins.hpp"
 #include "server/accounts/secrets.hpp"
+#include "server/games/auto/auto_games.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/net/handler_table.hpp"
@@ -146,6 +147,10 @@ std::optional<AcceptOpenSeatReturn> AcceptOpenSeat(Caller& who, GameIDType gameI
         StartIfFull(lobby.Game);
     }
     lobby.Save(who);
+    if (const std::optional<std::string>& series = lobby.Game.Settings().AutoGameID;
+        series && lobby.Game.Game.State != GameState::WaitingForPlayers) {
+        OpenAutoGame(lobby.Store, *series);
+    }
     return AcceptOpenSeatReturn{.EndedVacation = EndVacation(who)};
 }
 

@@ -204,6 +204,28 @@ HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<
     return game;
 }
 
+HostedGame CreateAutoGame(GameStore& store, const std::string& autoGameID, GameStartSettings settings, int seats,
+                          int atStartDivideIntoTeamsOf) {
+    const std::shared_ptr<const MapDetails> map = MapOf(store.Core().Options, settings.MapID);
+    ServerGameValidate::ValidateGameOrTournamentSettings(settings, {.IsMultiPlayer = true, .Map = map.get()});
+    Require(settings.Mods.empty(), ErrorTypes::ModsLocked);
+
+    HostedGame game;
+    game.CreateHelper(GameRows(store.Db()).NextID(), atStartDivideIntoTeamsOf, settings, map);
+    auto linked = std::make_shared<GameSettings>(game.Settings());
+    linked->SinglePlayer = false;
+    linked->AutoGameID = autoGameID;
+    game.Game.LinkSettings(linked);
+    game.SetCachedSettingsString();
+    game.Creator = kNoCreator;
+    game.Created = TimeZk::Now();
+    for (int seat = 0; seat < seats; ++seat) {
+        AddOpenSeat(game, PlayerInvite{.InviteString = PlayerInvite::OpenSeat});
+    }
+    store.Save(game);
+    return game;
+}
+
 void ChangeInvites(GameStore& store, HostedGame& game, std::span<const PlayerInvite> invites) {
     Require(game.Game.State == GameState::WaitingForPlayers, ErrorTypes::InvalidGameState);
     ServerGameValidate::ValidateInviteStrings(invites, game.Settings(), game.Map(),

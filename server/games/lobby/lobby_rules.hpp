@@ -15,6 +15,13 @@ HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<
                             int atStartDivideIntoTeamsOf, GameStartSettings settings,
                             std::optional<int> megaGamePlayers = std::nullopt);
 
+/// The creator of the games that the server makes by itself, who has no seat and is no host.
+inline constexpr PlayerIDType kNoCreator{0};
+
+/// Makes a game of an automatic series: all its seats are open, and nobody hosts it.
+HostedGame CreateAutoGame(GameStore& store, const std::string& autoGameID, GameStartSettings settings, int seats,
+                          int atStartDivideIntoTeamsOf);
+
 /// Replaces the invitations of a game in its lobby: those no longer named leave, the new ones are invited.
 void ChangeInvites(GameStore& store, HostedGame& game, std::span<const PlayerInvite> invites);
 

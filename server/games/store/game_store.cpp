@@ -1,5 +1,6 @@
 #include "server/games/store/game_store.hpp"
 
+#include "server/games/end/game_results.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
@@ -95,6 +96,7 @@ void GameStore::Save(HostedGame& game) {
         }
     }
     GameRows(_db).Put(row);
+    SettleGameEnd(_db, game);
 }
 
 }  // namespace quorvel::server

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "server/games/auto/auto_games.hpp"
 #include "server/games/game_access.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
@@ -82,6 +83,7 @@ void StartGameTimers(ServerCore& core) {
             }
             try {
                 CheckGameTimers(core);
+                KeepAutoGamesOpen(core);
             } catch (const std::exception& error) {
                 core.Log("The games' timers failed: {}", SharedUtility::FormatException(error));
             }

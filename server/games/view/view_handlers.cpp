@@ -1,10 +1,13 @@
+#include "server/games/auto/auto_games.hpp"
 #include "server/games/chat/game_chat.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/games/play/running_game.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -145,20 +148,21 @@ std::optional<EndGameWindowData> GetEndGameWindowData(Caller& who, GameIDType ga
         seat.SeenEndGameWindow = true;
         store.Save(game);
     }
-    return EndGameWindowData();
+    return EndOfGameFor(who.Db, gameID, who.ID);
 }
 
 std::optional<EndGameWindowDataSPE> GetEndGameWindowDataSPE(Caller&, MapIDType, std::optional<TemplateIDType> level) {
     return EndGameWindowDataSPE{.IsLevel = level.has_value()};
 }
 
+/// A failure goes to the mod's author among the reports of their mod, with the game that it broke.
 void ReportModFailure(Caller& who, std::optional<GameIDType> gameID, ModIDType modID, const std::string& message,
                       const std::string& log) {
-    who.Db.Execute(
-        "INSERT INTO reports (kind, claimed_account, source, message, details, at) VALUES ('ModFailure', ?, ?, ?, ?, "
-        "?)",
-        {Id(who.ID), fmt::format("Mod {}{}", modID, gameID ? fmt::format(" in game {}", *gameID) : ""), message, log,
-         TimeZk::UtcNow().Ticks()});
+    Require(who.Db.Integer("SELECT 1 FROM mods WHERE id = ?", {Id(modID)}).has_value(), ErrorTypes::ModKeyNotFound);
+    const std::string where = gameID ? fmt::format("Game {}: ", *gameID) : std::string();
+    who.Db.Execute("INSERT INTO mod_reports (mod, at, account, message, log) VALUES (?, ?, ?, ?, ?)",
+                   {Id(modID), TimeZk::UtcNow().Ticks(), Id(who.ID),
+                    CompressionUtility::CompressString(where + message), CompressionUtility::CompressString(log)});
 }
 
 /// The games that wait for players to fill their open seats, but for the reader's own.
@@ -178,15 +182,10 @@ std::optional<GetOpenGamesResult> GetOpenGames(Caller& who) {
     return reply;
 }
 
-/// The server makes no games by itself, so the game of an automatic series is one that a player made for it.
+/// The game of an automatic series that is open now; when the last one has just filled, the next is made.
 GameIDType GetOpenAutoGame(Caller& who, const std::string& autoGameID) {
-    const auto games = GetOpenGames(who);
-    for (const GameInfo& game : games->Games) {
-        if (game.AutoGameIDOpt == autoGameID) {
-            return game.GameID;
-        }
-    }
-    throw ServerException(ErrorTypes::ServerGameKeyNotFound);
+    GameStore store(who.Request.Server, who.Db);
+    return OpenAutoGame(store, autoGameID);
 }
 
 std::optional<std::vector<GameIDType>> GetRTGamesOnTemplate(Caller& who, TemplateIDType templateID) {
@@ -223,7 +222,7 @@ void AddGameViewHandlers(HandlerTable& table) {
     table.OnRead(Message::GetEndGameWindowDataSPEAsync, GetEndGameWindowDataSPE);
     table.On(Message::ReportModFailureAsync, ReportModFailure);
     table.OnRead(Message::GetOpenGamesAsync, GetOpenGames);
-    table.OnRead(Message::GetOpenAutoGameAsync, GetOpenAutoGame);
+    table.On(Message::GetOpenAutoGameAsync, GetOpenAutoGame);
     table.OnRead(Message::GetRTGamesOnTemplateAsync, GetRTGamesOnTemplate);
 }
 

@@ -1,5 +1,7 @@
 #include "shared/ai/search_bot/bot_main.hpp"
 
+#include <algorithm>
+
 #include "shared/ai/common/seat.hpp"
 #include "shared/ai/common/settings_advice.hpp"
 #include "shared/ai/search_bot/debug_log.hpp"
@@ -22,6 +24,16 @@ BotMain::BotMain() : Cards_(*this), History(*this), MovesScheduler2(*this), Calc
 void BotMain::Init(const BotView& view) {
     Players = &view.Game.Players;
     Me = &Players->at(view.PlayerID);
+    // The seats stay as they are for the whole decision, and who is an opponent is asked for every territory.
+    _myID = Me->ID();
+    _opponents.clear();
+    for (const PlayerIDType id : Keys(*Players)) {
+        if (!IsTeammateOrUs(id)) {
+            _opponents.push_back(id);
+        }
+    }
+    _sortedOpponents = _opponents;
+    std::ranges::sort(_sortedOpponents);
     Settings = &view.Settings;
     Map = &view.Map;
 
@@ -111,21 +123,7 @@ bool BotMain::IsTeammateOrUs(PlayerIDType playerID) const {
 }
 
 bool BotMain::IsOpponent(PlayerIDType playerID) const {
-    return Players->contains(playerID) && !IsTeammateOrUs(playerID);
-}
-
-std::vector<PlayerIDType> BotMain::Opponents() const {
-    std::vector<PlayerIDType> opponents;
-    for (const PlayerIDType id : Keys(*Players)) {
-        if (IsOpponent(id)) {
-            opponents.push_back(id);
-        }
-    }
-    return opponents;
-}
-
-PlayerIDType BotMain::MyID() const {
-    return Me->ID();
+    return playerID != _myID && std::ranges::binary_search(_sortedOpponents, playerID);
 }
 
 PlayerIncome& BotMain::MyIncome() {
@@ -133,11 +131,20 @@ PlayerIncome& BotMain::MyIncome() {
 }
 
 int BotMain::GetGuessedOpponentIncome(PlayerIDType opponentID, const BotMap& mapToUse) const {
+    const bool remembered = _visibleIncomes && &mapToUse == VisibleMap.get();
+    if (remembered) {
+        if (const auto found = _visibleIncomes->find(opponentID); found != _visibleIncomes->end()) {
+            return found->second;
+        }
+    }
     int income = Settings->MinimumArmyBonus;
     for (const BotBonus* bonus : mapToUse.Bonuses()) {
         if (bonus->IsOwnedByOpponent(opponentID)) {
             income = SaturatingAdd(income, bonus->Amount());
         }
+    }
+    if (remembered) {
+        _visibleIncomes->emplace(opponentID, income);
     }
     return income;
 }

@@ -59,10 +59,23 @@ public:
     bool IsTeammateOrUs(PlayerIDType playerID) const;
     bool IsOpponent(PlayerIDType playerID) const;
     /// In the order of `Players`.
-    std::vector<PlayerIDType> Opponents() const;
-    PlayerIDType MyID() const;
+    const std::vector<PlayerIDType>& Opponents() const { return _opponents; }
+    PlayerIDType MyID() const { return _myID; }
     PlayerIncome& MyIncome();
     int GetGuessedOpponentIncome(PlayerIDType opponentID, const BotMap& mapToUse) const;
+
+    /// While it lives, each guessed income on the visible map is worked out once. For a stretch of the decision in
+    /// which no owner of the visible map changes, such as scheduling the moves.
+    class RememberedIncomes {
+    public:
+        explicit RememberedIncomes(const BotMain& state) : _state(state) { _state._visibleIncomes.emplace(); }
+        ~RememberedIncomes() { _state._visibleIncomes.reset(); }
+        RememberedIncomes(const RememberedIncomes&) = delete;
+        RememberedIncomes& operator=(const RememberedIncomes&) = delete;
+
+    private:
+        const BotMain& _state;
+    };
     int MustStandGuardOneOrZero() const;
 
     /// Replacing a map leaves the records of the old one alive for the rest of the decision, since moves and tasks
@@ -72,6 +85,12 @@ public:
 
 private:
     std::vector<MapPtr> _retiredMaps;
+    /// The seat's id and `Opponents()`, as `Init` found them.
+    PlayerIDType _myID{};
+    std::vector<PlayerIDType> _opponents;
+    /// The same, in the order of their ids.
+    std::vector<PlayerIDType> _sortedOpponents;
+    mutable std::optional<Dictionary<PlayerIDType, int>> _visibleIncomes;
 };
 
 }  // namespace quorvel::Veduridevev

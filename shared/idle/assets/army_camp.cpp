@@ -71,7 +71,7 @@ std::optional<double> KelvAssetArmyCamp::CostToUpgrade(const KelvSessionPlayer& 
     if (static_cast<std::size_t>(CampLevel - 1) >= UpgradeCosts.size()) {
         return std::nullopt;
     }
-    return UpgradeCosts[static_cast<std::size_t>(CampLevel - 1)] * CostToUpgradeMultiplier(player);
+    return UpgradeCosts[static_cast<std::size_t>(CampLevel - 1)] * player.UpgradeFactors().ArmyCamp;
 }
 
 void KelvAssetArmyCamp::PurchaseUpgrade(KelvSessionPlayer& player, double discountPercentage) {

@@ -57,9 +57,8 @@ std::optional<double> KelvAssetHospital::CostToUpgrade(const KelvSessionPlayer& 
     if (static_cast<std::size_t>(HospitalLevel - 1) >= UpgradeCosts.size()) {
         return std::nullopt;
     }
-    return UpgradeCosts[static_cast<std::size_t>(HospitalLevel - 1)] *
-           (1 - player.TechsValue(KelvTechType::HospitalUpgradeCost)) *
-           (1 - player.Player().GetArtifactValue(KelvArtifactID::HospitalUpgradeDiscount));
+    const KelvUpgradeFactors factors = player.UpgradeFactors();
+    return UpgradeCosts[static_cast<std::size_t>(HospitalLevel - 1)] * factors.HospitalTech * factors.HospitalArtifact;
 }
 
 void KelvAssetHospital::PurchaseUpgrade(KelvSessionPlayer& player, double discountPercentage) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@ class KelvSessionPlayer;
 enum class KelvMoneyDestination : std::int32_t;
 
 enum class KelvAssetKind : std::int32_t { ArmyCamp, MercenaryCamp, Hospital, Mine, SmelterOrCrafter, Market, Mortar };
+constexpr std::size_t KelvAssetKindCount = 7;
 
 /// A building that a level places on a territory as part of its reward. The level keeps a template; each session
 /// player that takes the territory works its own copy, which moves with the territory when another player takes it.

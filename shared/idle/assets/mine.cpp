@@ -37,14 +37,16 @@ double KelvAssetMine::ResourcesPerSecForLevel(int mineLevel, int, std::optional<
 double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResourceType type,
                                       std::optional<int> forceLevel, bool skipTechsAndAP) const {
     const auto share = Resources.find(type);
-    double rate = ResourcesPerSecForLevel(forceLevel.value_or(MineLevel), 0, player.Level().LevelRevision) *
-                  (share == Resources.end() ? 0 : share->second);
+    return ResourcesPerSec(player, type, share == Resources.end() ? 0 : share->second, forceLevel.value_or(MineLevel),
+                           skipTechsAndAP);
+}
+
+double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResourceType type, double share, int level,
+                                      bool skipTechsAndAP) const {
+    double rate = ResourcesPerSecForLevel(level, 0, player.Level().LevelRevision) * share;
     const KelvPlayer& lasting = player.Player();
     if (!skipTechsAndAP) {
-        const bool levelReward =
-            KelvResource::IsOre(type) && lasting.RewardsEarned.contains(KelvLevelInfo::LevelOreRewardString(type));
-        rate *= player.MineTechMultiplier() + lasting.GetValueResource(type) + player.MineArtifactValue() +
-                (levelReward ? KelvLevelInfo::LevelOreRewardMultiplier : 0);
+        rate *= player.MineMultiplier(type);
     }
     if (SuperchargedUntil) {
         rate *= 20;
@@ -60,7 +62,7 @@ double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResou
 
 void KelvAssetMine::Tick(KelvSessionPlayer& player, double numSeconds) {
     for (const auto& [ore, share] : Resources) {
-        player.AwardResources(ore, ResourcesPerSec(player, ore, std::nullopt, false) * numSeconds);
+        player.AwardResources(ore, ResourcesPerSec(player, ore, share, MineLevel, false) * numSeconds);
     }
     const double age = player.Session().Age;
     if (SuperchargedUntil && *SuperchargedUntil < age) {
@@ -76,11 +78,9 @@ std::optional<double> KelvAssetMine::CostToUpgrade(const KelvSessionPlayer& play
     if (static_cast<std::size_t>(MineLevel - 1) >= UpgradeCosts.size()) {
         return std::nullopt;
     }
-    const KelvPlayer& lasting = player.Player();
-    const double cost = UpgradeCosts[static_cast<std::size_t>(MineLevel - 1)] *
-                        (1 - player.TechsValue(KelvTechType::MineUpgradeCost)) *
-                        (1 - lasting.GetAdvancementValue(KelvAPType::MineUpgradeDiscount)) *
-                        (1 - lasting.GetArtifactValue(KelvArtifactID::MineUpgradeDiscount));
+    const KelvUpgradeFactors factors = player.UpgradeFactors();
+    const double cost = UpgradeCosts[static_cast<std::size_t>(MineLevel - 1)] * factors.MineTech *
+                        factors.MineAdvancement * factors.MineArtifact;
     if (std::isinf(cost)) {
         std::vector<std::string> costs;
         for (const double c : UpgradeCosts) {

@@ -35,6 +35,10 @@ public:
 
 protected:
     std::shared_ptr<KelvAsset> CloneSpecific() const override;
+
+private:
+    double ResourcesPerSec(const KelvSessionPlayer& player, KelvResourceType type, double share, int level,
+                           bool skipTechsAndAP) const;
 };
 
 }  // namespace quorvel

@@ -69,19 +69,17 @@ void KelvAssetSmelterOrCrafter::Tick(KelvSessionPlayer& player, double numTicks)
         return;
     }
     const KelvRecipe& recipe = *found->second;
-    const Dictionary<KelvResourceType, double> need = recipe.ActualRequires(player);
-    double t = numTicks / recipe.TicksModifier(player, false);
+    // Every step of every working smelter passes here: the ingredients are worked out as they are used rather than
+    // gathered into a new table.
+    const KelvCraftFactors factors = player.CraftFactors(recipe.IsSmelted);
+    const auto need = [&](double amount) { return KelvRecipe::ActualAmount(factors.IngredientsKept, amount); };
+    const bool bonus = recipe.IsSmelted ? player.SmelterBonusUntil.has_value() : player.CrafterBonusUntil.has_value();
+    double t = player.CraftTicks(recipe.IsSmelted, bonus, numTicks);
     const double t0 = t;
     if (!(t > 0)) {
         return;
     }
-    const KelvPlayer& lasting = player.Player();
-    double d = player.TechsValue(recipe.IsSmelted ? KelvTechType::SmeltDouble : KelvTechType::CraftDouble);
-    if (const double a =
-            lasting.GetArtifactValue(recipe.IsSmelted ? KelvArtifactID::SmeltDouble : KelvArtifactID::CraftDouble);
-        a > 0) {
-        d = 1 - (1 - a) * (1 - d);
-    }
+    const double d = factors.DoubleChance;
     double& active = IsSmelter ? stats.TotalTicksSmeltersActive : stats.TotalTicksCraftersActive;
     const auto tellCrafted = [&](double count) {
         if (player.Session().ItemCraftedOpt) {
@@ -98,14 +96,15 @@ void KelvAssetSmelterOrCrafter::Tick(KelvSessionPlayer& player, double numTicks)
         if (TicksSmelted == 0) {
             int n = TruncateToInt(std::min(t / recipe.Ticks, static_cast<double>(std::numeric_limits<int>::max())));
             if (n >= 2) {
-                for (const auto& [res, amount] : need) {
-                    n = std::min(n, TruncateToInt(SharedUtility::ValueOrZero(player.Resources, res) / amount));
+                for (const auto& [res, amount] : recipe.Requires) {
+                    n = std::min(n, TruncateToInt(SharedUtility::ValueOrZero(player.Resources, res) / need(amount)));
                 }
             }
             if (n >= 2) {
-                for (const auto& [res, amount] : need) {
-                    player.Resources[res] -= amount * n;
-                    Assert::Fatal(player.Resources[res] >= 0, "Negative");
+                for (const auto& [res, amount] : recipe.Requires) {
+                    double& held = player.Resources[res];
+                    held -= need(amount) * n;
+                    Assert::Fatal(held >= 0, "Negative");
                 }
                 player.AwardResources(recipe.Produces, n);
                 NumMadeSinceLastRecipeSwitch += n;
@@ -120,8 +119,8 @@ void KelvAssetSmelterOrCrafter::Tick(KelvSessionPlayer& player, double numTicks)
                 }
                 return;
             }
-            const bool lacking = std::ranges::any_of(need, [&](const auto& entry) {
-                return SharedUtility::ValueOrZero(player.Resources, entry.first) < entry.second;
+            const bool lacking = std::ranges::any_of(recipe.Requires, [&](const auto& entry) {
+                return SharedUtility::ValueOrZero(player.Resources, entry.first) < need(entry.second);
             });
             if (lacking) {
                 if (t == t0) {
@@ -136,11 +135,12 @@ void KelvAssetSmelterOrCrafter::Tick(KelvSessionPlayer& player, double numTicks)
                 }
                 return;
             }
-            for (const auto& [res, amount] : need) {
-                player.Resources[res] -= amount;
-                Assert::Fatal(player.Resources[res] >= 0, "Negative");
+            for (const auto& [res, amount] : recipe.Requires) {
+                double& held = player.Resources[res];
+                held -= need(amount);
+                Assert::Fatal(held >= 0, "Negative");
             }
-            ResourcesSpentToStart = need;
+            ResourcesSpentToStart = recipe.ActualRequires(player);
         }
         const double left = recipe.Ticks - TicksSmelted;
         if (t < left) {

@@ -15,16 +15,15 @@
 namespace quorvel {
 
 double KelvRecipe::TicksModifier(const KelvSessionPlayer& player, bool ignoreAdvancements) const {
-    const KelvPlayer& lasting = player.Player();
-    const double t = player.TechsValue(IsSmelted ? KelvTechType::SmelterSpeed : KelvTechType::CrafterSpeed);
-    const double a = lasting.GetArtifactValue(IsSmelted ? KelvArtifactID::SmelterSpeedIncreased
-                                                        : KelvArtifactID::CrafterSpeedIncreasedBy);
-    const double v = ignoreAdvancements
-                         ? 0
-                         : lasting.GetAdvancementValue(IsSmelted ? KelvAPType::SmelterSpeed : KelvAPType::CrafterSpeed);
+    const KelvCraftFactors factors = player.CraftFactors(IsSmelted);
     const bool bonus = IsSmelted ? player.SmelterBonusUntil.has_value() : player.CrafterBonusUntil.has_value();
-    const double w = bonus && !ignoreAdvancements ? lasting.AdWatchModifier() : 0;
-    const double factor = (1 - a) * ((1 - t) * (1 - v)) * (1 - w);
+    return TicksModifier(factors, ignoreAdvancements,
+                         bonus && !ignoreAdvancements ? player.Player().AdWatchModifier() : 0);
+}
+
+double KelvRecipe::TicksModifier(const KelvCraftFactors& factors, bool ignoreAdvancements, double adWatch) {
+    const double v = ignoreAdvancements ? 0 : factors.SpeedAdvancement;
+    const double factor = (1 - factors.SpeedArtifact) * ((1 - factors.SpeedTech) * (1 - v)) * (1 - adWatch);
     Assert::Fatal(factor > 0, "ret <= 0");
     return factor;
 }
@@ -34,13 +33,10 @@ double KelvRecipe::TicksForDisplay(const KelvSessionPlayer& player, bool ignoreA
 }
 
 Dictionary<KelvResourceType, double> KelvRecipe::ActualRequires(const KelvSessionPlayer& player) const {
-    const double m =
-        (1 - player.TechsValue(IsSmelted ? KelvTechType::SmelterIngredents : KelvTechType::CrafterIngredents)) *
-        (1 - player.Player().GetArtifactValue(IsSmelted ? KelvArtifactID::SmelterIngredientsReduced
-                                                        : KelvArtifactID::CrafterIngredientsReducedBy));
+    const double kept = player.CraftFactors(IsSmelted).IngredientsKept;
     Dictionary<KelvResourceType, double> actual;
     for (const auto& [res, amount] : Requires) {
-        actual.emplace(res, std::ceil(m * amount));
+        actual.emplace(res, ActualAmount(kept, amount));
     }
     return actual;
 }

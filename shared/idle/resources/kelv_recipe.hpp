@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "shared/foundation/core/containers.hpp"
@@ -10,6 +11,7 @@
 namespace quorvel {
 
 class KelvSessionPlayer;
+struct KelvCraftFactors;
 
 /// One run of a smelter (`IsSmelted`) or a crafter: ingredients in, one unit of the product out.
 struct KelvRecipe {
@@ -21,8 +23,12 @@ struct KelvRecipe {
     /// A run lasts `Ticks` times this; speed bonuses make it smaller.
     double TicksModifier(const KelvSessionPlayer& player, bool ignoreAdvancements) const;
     double TicksForDisplay(const KelvSessionPlayer& player, bool ignoreAdvancements) const;
+    /// The same from the factors, with the ad-watch bonus given as the share it takes off, or 0.
+    static double TicksModifier(const KelvCraftFactors& factors, bool ignoreAdvancements, double adWatch);
     /// Each amount after the reductions, rounded up, so never below 1.
     Dictionary<KelvResourceType, double> ActualRequires(const KelvSessionPlayer& player) const;
+    /// One ingredient's amount, given what the reductions keep of it.
+    static double ActualAmount(double kept, double amount) { return std::ceil(kept * amount); }
     std::string ToString() const;
 
     static void SmeltSpeedModifiers(const KelvSessionPlayer& player, const ModifierAdd& add);

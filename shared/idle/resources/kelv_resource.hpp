@@ -113,6 +113,9 @@ struct KelvResource {
     std::string Name;        ///< As the player sees it: "Copper Bar", "Lens".
     std::string MemberName;  ///< As saves and logs spell it: "CopperBar", "Lense".
 
+    /// The ores are numbered from 1 to this.
+    static constexpr int OreCount = static_cast<int>(KelvResourceType::Unobtanium);
+
     /// Throws for a number that names no resource.
     static const KelvResource& Get(KelvResourceType type);
     static const KelvResource* TryGet(KelvResourceType type);

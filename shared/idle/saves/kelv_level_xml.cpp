@@ -197,36 +197,35 @@ const auto kSupercampPair =
 
 }  // namespace
 
-void DoReward(SerializeHelper h, KelvReward& reward) {
-    XmlElement xml = h.Xml();
-    if (h.IsSerializing()) {
-        if (reward.Arena) {
-            DoArena(SerializeHelper::Writing(xml.AddChild("Arena")), *reward.Arena);
-        }
-        if (reward.Asset) {
-            KelvSessionSerialization::DoAsset(SerializeHelper::Writing(xml.AddChild("Asset")), *reward.Asset);
-        }
-        if (reward.Cache) {
-            DoCache(SerializeHelper::Writing(xml.AddChild("Cache")), *reward.Cache);
-        }
-        if (reward.Recipe) {
-            KelvSessionSerialization::DoRecipe(SerializeHelper::Writing(xml.AddChild("Recipe")),
-                                               const_cast<KelvRecipe&>(*reward.Recipe));
-        }
-        if (reward.MoneyPerSec != 0) {
-            xml.SetAttribute("MoneyPerSec", SharedUtility::DoubleToString(reward.MoneyPerSec));
-        }
-        if (reward.Power) {
-            xml.SetAttribute("Power", std::to_string(static_cast<int>(*reward.Power)));
-        }
-        if (reward.DigSite) {
-            DoDigSite(SerializeHelper::Writing(xml.AddChild("DigSite")), *reward.DigSite);
-        }
-        if (reward.Attack) {
-            xml.SetAttribute("Attack", std::to_string(CheckedAttack(static_cast<int>(*reward.Attack))));
-        }
-        return;
+void SerializeKelvReward(KelvReward& reward, XmlElement xml) {
+    if (reward.Arena) {
+        DoArena(SerializeHelper::Writing(xml.AddChild("Arena")), *reward.Arena);
     }
+    if (reward.Asset) {
+        KelvSessionSerialization::DoAsset(SerializeHelper::Writing(xml.AddChild("Asset")), *reward.Asset);
+    }
+    if (reward.Cache) {
+        DoCache(SerializeHelper::Writing(xml.AddChild("Cache")), *reward.Cache);
+    }
+    if (reward.Recipe) {
+        KelvSessionSerialization::DoRecipe(SerializeHelper::Writing(xml.AddChild("Recipe")),
+                                           const_cast<KelvRecipe&>(*reward.Recipe));
+    }
+    if (reward.MoneyPerSec != 0) {
+        xml.SetAttribute("MoneyPerSec", SharedUtility::DoubleToString(reward.MoneyPerSec));
+    }
+    if (reward.Power) {
+        xml.SetAttribute("Power", std::to_string(static_cast<int>(*reward.Power)));
+    }
+    if (reward.DigSite) {
+        DoDigSite(SerializeHelper::Writing(xml.AddChild("DigSite")), *reward.DigSite);
+    }
+    if (reward.Attack) {
+        xml.SetAttribute("Attack", std::to_string(CheckedAttack(static_cast<int>(*reward.Attack))));
+    }
+}
+
+KelvReward DeserializeKelvReward(XmlElement xml) {
     KelvReward read;
     if (const auto arena = xml.FindChild("Arena")) {
         read.Arena.emplace();
@@ -255,7 +254,15 @@ void DoReward(SerializeHelper h, KelvReward& reward) {
     if (const auto attack = xml.FindAttribute("Attack")) {
         read.Attack = static_cast<KelvBattleAttack>(CheckedAttack(SharedUtility::ParseInt(*attack)));
     }
-    reward = std::move(read);
+    return read;
+}
+
+void DoReward(SerializeHelper h, KelvReward& reward) {
+    if (h.IsSerializing()) {
+        SerializeKelvReward(reward, h.Xml());
+    } else {
+        reward = DeserializeKelvReward(h.Xml());
+    }
 }
 
 void Go(SerializeHelper h, KelvLevel& level) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -69,6 +70,19 @@ void KelvSessionPlayer::AutoFired(KelvAPType type, const std::string& message) {
     }
 }
 
+const std::vector<TerritoryIDType>& KelvSessionPlayer::Frontier() {
+    if (!_frontier) {
+        std::vector<TerritoryIDType> frontier;
+        for (const auto& [terrID, details] : Map().Territories) {
+            if (CanConquer(terrID, true)) {
+                frontier.push_back(terrID);
+            }
+        }
+        _frontier = std::move(frontier);
+    }
+    return *_frontier;
+}
+
 void KelvSessionPlayer::DoAutoDraft(double v) {
     if (v == 0 || !DraftAvailableAt() || _session->Age - AgeLastDrafted < v * 3600) {
         return;
@@ -89,7 +103,7 @@ void KelvSessionPlayer::DoAutoConquer(double v) {
     }
     double budget = Armies;
     std::vector<TerritoryIDType> candidates;
-    for (const auto& [terrID, details] : Map().Territories) {
+    for (const TerritoryIDType terrID : Frontier()) {
         if (CanConquer(terrID, false) && OpponentMayTake(terrID)) {
             candidates.push_back(terrID);
         }
@@ -120,11 +134,8 @@ void KelvSessionPlayer::DoAutoSmelt(double v) {
     const double cutoff = _session->Age - v * 60;
     Dictionary<KelvResourceType, double> reserved;
     std::vector<KelvAssetSmelterOrCrafter*> assets;
-    for (const auto& [id, asset] : AssetsOwned) {
-        if (asset->Kind() != KelvAssetKind::SmelterOrCrafter) {
-            continue;
-        }
-        auto* sc = static_cast<KelvAssetSmelterOrCrafter*>(asset.get());
+    for (KelvAsset* asset : AssetsOfKind(KelvAssetKind::SmelterOrCrafter)) {
+        auto* sc = static_cast<KelvAssetSmelterOrCrafter*>(asset);
         if (!sc->Producing || (sc->TicksSmelted == 0 && sc->AgeWhenFirstRanOutOfResources &&
                                *sc->AgeWhenFirstRanOutOfResources <= cutoff)) {
             assets.push_back(sc);
@@ -225,29 +236,61 @@ void KelvSessionPlayer::DoAutoSell(double v) {
     }
 }
 
+bool KelvSessionPlayer::StillHolds(const CheapestUpgrade& cheapest, const KelvUpgradeFactors& factors,
+                                   const std::vector<KelvAsset*>& assets) {
+    if (cheapest.Factors != factors || cheapest.Assets.size() != assets.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        if (cheapest.Assets[i].first != assets[i] || cheapest.Assets[i].second != assets[i]->Level()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void KelvSessionPlayer::AutoUpgrade(double v, bool switchOn, KelvAssetKind kind, KelvAPType type,
                                     std::string_view messagePrefix) {
     if (v == 0 || !AutoGate(switchOn)) {
         return;
     }
     double budget = Money;
-    std::vector<KelvAsset*> assets;
-    for (const auto& [id, asset] : AssetsOwned) {
-        if (asset->Kind() == kind) {
-            assets.push_back(asset.get());
-        }
+    const std::vector<KelvAsset*>& assets = AssetsOfKind(kind);
+    // A hospital also waits out its upgrade, so that which of them may be upgraded changes with time alone.
+    const bool hospitals = kind == KelvAssetKind::Hospital;
+    std::optional<CheapestUpgrade>& cheapest = _cheapestUpgrade.at(static_cast<std::size_t>(kind));
+    const KelvUpgradeFactors factors = UpgradeFactors();
+    if (!hospitals && cheapest && StillHolds(*cheapest, factors, assets) &&
+        !(Money >= cheapest->Cost && budget * v >= cheapest->Cost)) {
+        return;
     }
+    double lowest = std::numeric_limits<double>::infinity();
+    bool bought = false;
     for (KelvAsset* asset : assets) {
-        if (kind == KelvAssetKind::Hospital && static_cast<const KelvAssetHospital*>(asset)->TicksLeftInUpgrade != 0) {
+        if (hospitals && static_cast<const KelvAssetHospital*>(asset)->TicksLeftInUpgrade != 0) {
             continue;
         }
         const std::optional<double> cost = asset->CostToUpgrade(*this);
+        if (cost) {
+            lowest = std::min(lowest, *cost);
+        }
         if (cost && Money >= *cost && budget * v >= *cost) {
             asset->PurchaseUpgrade(*this, 0);
             budget = Money;
+            bought = true;
             AutoFired(type, std::string(messagePrefix) + asset->ID);
         }
     }
+    if (hospitals || bought) {
+        cheapest.reset();
+        return;
+    }
+    CheapestUpgrade made{.Factors = factors, .Assets = {}, .Cost = lowest};
+    made.Assets.reserve(assets.size());
+    for (const KelvAsset* asset : assets) {
+        made.Assets.emplace_back(asset, asset->Level());
+    }
+    cheapest = std::move(made);
 }
 
 void KelvSessionPlayer::DoAutoUpgradeHospitals(double v) {
@@ -426,8 +469,8 @@ void KelvSessionPlayer::DoAutoConquerAdvanced(double v) {
     const AutoConquerTuneWeights& weights = AutoConquerTuneWeights::Shared();
     const double armiesNow = Armies;
     std::vector<TerritoryIDType> candidates;
-    for (const auto& [terrID, details] : Map().Territories) {
-        if (CanConquer(terrID, true) && OpponentMayTake(terrID)) {
+    for (const TerritoryIDType terrID : Frontier()) {
+        if (OpponentMayTake(terrID)) {
             candidates.push_back(terrID);
         }
     }
@@ -437,9 +480,17 @@ void KelvSessionPlayer::DoAutoConquerAdvanced(double v) {
     Dictionary<TerritoryIDType, double> cost;
     std::vector<double> seconds;
     const double aps = std::max(1.0, Stats.ArmiesPerSecond);
+    double cheapest = std::numeric_limits<double>::infinity();
     for (const TerritoryIDType terrID : candidates) {
-        cost[terrID] = _session->ActualTerritoryCost(terrID);
-        seconds.push_back(cost[terrID] / aps);
+        const double c = _session->ActualTerritoryCost(terrID);
+        cost[terrID] = c;
+        seconds.push_back(c / aps);
+        cheapest = std::min(cheapest, c);
+    }
+    // Both passes below take only a territory whose cost is within the budget, so that without one there is
+    // nothing to weigh. Most steps end here.
+    if (armiesNow * v < cheapest) {
+        return;
     }
     const double median = SharedUtility::MedianD(seconds);
     const auto applyReward = [&](double& w, const KelvReward* reward) {

@@ -30,8 +30,11 @@ int KelvSessionPlayer::OwnedNeighbours(TerritoryIDType terrID) const {
 }
 
 bool KelvSessionPlayer::OwnsWholeMap() const {
-    return _territoriesOwned.size() >= Map().Territories.size() &&
-           std::ranges::all_of(Map().Territories, [&](const auto& entry) { return Owns(entry.first); });
+    if (!_ownsWholeMap) {
+        _ownsWholeMap = _territoriesOwned.size() >= Map().Territories.size() &&
+                        std::ranges::all_of(Map().Territories, [&](const auto& entry) { return Owns(entry.first); });
+    }
+    return *_ownsWholeMap;
 }
 
 bool KelvSessionPlayer::CanConquer(TerritoryIDType terrID, bool skipCostCheck) const {
@@ -149,7 +152,9 @@ void KelvSessionPlayer::ReduceCostToConquer(TerritoryIDType terrID, double& cost
 void KelvSessionPlayer::GrantReward(KelvReward& reward, const std::string& location, KelvSessionPlayer* takingFromOpt) {
     if (reward.Asset) {
         const std::string id = reward.Asset->ID;
+        _assetsSorted = false;
         if (takingFromOpt) {
+            takingFromOpt->_assetsSorted = false;
             std::shared_ptr<KelvAsset> moved = takingFromOpt->AssetsOwned.at(id);
             takingFromOpt->AssetsOwned.erase(id);
             AssetsOwned[id] = moved;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
+#include "shared/idle/assets/kelv_asset.hpp"
 #include "shared/idle/core/kelv_ledger.hpp"
 #include "shared/idle/core/modifiers.hpp"
 #include "shared/idle/levels/kelv_reward.hpp"
@@ -23,14 +25,33 @@
 
 namespace quorvel {
 
-class KelvAsset;
-enum class KelvAssetKind : std::int32_t;
 class KelvAssetMarket;
 class KelvPlayer;
 class KelvSession;
 struct KelvLevel;
 struct KelvRecipe;
 struct MapDetails;
+
+/// The parts of a smelter's or a crafter's work that the player's techs, advancements and artifacts set.
+struct KelvCraftFactors {
+    double SpeedTech = 0;
+    double SpeedArtifact = 0;
+    double SpeedAdvancement = 0;
+    double IngredientsKept = 1;  ///< What a recipe's ingredients are multiplied by, before rounding up.
+    double DoubleChance = 0;     ///< That an item made comes with a second one.
+};
+
+/// What upgrade prices are multiplied by: each factor is one minus a discount.
+struct KelvUpgradeFactors {
+    double ArmyCamp = 1;  ///< `KelvAssetArmyCamp::CostToUpgradeMultiplier`.
+    double MineTech = 1;
+    double MineAdvancement = 1;
+    double MineArtifact = 1;
+    double HospitalTech = 1;
+    double HospitalArtifact = 1;
+
+    bool operator==(const KelvUpgradeFactors&) const = default;
+};
 
 /// One player of a session: the human, or a computer opponent of a challenge level. It holds all that the player has
 /// in the level and runs the player's part of every step.
@@ -105,11 +126,17 @@ public:
     void AwardResources(KelvResourceType type, double amount);
     void ConsumeMoney(double amount, KelvMoneyDestination destination);
     double TechsValue(KelvTechType type) const;
-    /// What the army camps' production is multiplied by (`KelvAssetArmyCamp::Multiplier`), and the part of the mines'
-    /// that is the same for every ore: worked out once while a step ticks the assets, which change none of them.
+    /// What the army camps' production is multiplied by (`KelvAssetArmyCamp::Multiplier`), what a mine's output of an
+    /// ore is multiplied by before the mine's own boosts, and what techs, advancements and artifacts make of smelting
+    /// or crafting: worked out once while a step ticks the assets, which change none of them.
     double ArmyCampMultiplier() const;
-    double MineTechMultiplier() const;
-    double MineArtifactValue() const;
+    double MineMultiplier(KelvResourceType ore) const;
+    KelvCraftFactors CraftFactors(bool smelted) const;
+    /// The recipe ticks that `numSeconds` make for a smelter or crafter, with or without the ad bonus: the same for
+    /// every one of them in a step.
+    double CraftTicks(bool smelted, bool bonus, double numSeconds) const;
+    /// Worked out once while the automatic upgrades run, which change none of them.
+    KelvUpgradeFactors UpgradeFactors() const;
     void TickSuperCamp(double numSeconds);
     double SuperCampArmiesPerSecond(int level) const;
     void MoneyFromTerritoriesModifiers(const ModifierAdd& add) const;
@@ -186,7 +213,13 @@ private:
     /// Then nothing is left to conquer.
     bool OwnsWholeMap() const;
     void SellPriceModifiers(KelvResourceKind kind, const ModifierAdd& add) const;
-    void InvalidateIncome() { _income.reset(); }
+    void OwnershipChanged() {
+        _income.reset();
+        _ownsWholeMap.reset();
+        _frontier.reset();
+        // Assets are gained and lost only with the places that hold them.
+        _cheapestUpgrade = {};
+    }
     void BuildVisibilityRanks() const;
 
     KelvSession* _session = nullptr;
@@ -196,19 +229,68 @@ private:
 
     /// The rewards whose money flows every step: those of owned territories and of completed bonuses. Rebuilt when
     /// ownership changes, so that a step does not test every bonus of the map anew.
+    /// The awards of one list of rates for a step, which stay the same from step to step while the multiplier and
+    /// the step's length do: only the sums of money and of money earned go on growing.
+    struct Awards {
+        double Multiplier = 0;
+        double Seconds = 0;
+        double Tick = 0;
+        double PerSecondBefore = 0;
+        double PerSecondAfter = 0;
+        std::vector<double> Amounts;
+        bool AnyNegative = false;
+    };
     struct Income {
         std::vector<double> TerritoryRates;
         std::vector<double> BonusRates;
+        std::optional<Awards> TerritoryAwards;
+        std::optional<Awards> BonusAwards;
     };
     std::optional<Income> _income;
-    const Income& CurrentIncome();
+    Income& CurrentIncome();
+    void AwardIncome(const std::vector<double>& rates, std::optional<Awards>& awards, double multiplier,
+                     double numSeconds, KelvMoneySource source);
 
     struct StepFactors {
         double ArmyCamp = 0;
         double MineTech = 0;
         double MineArtifact = 0;
+        KelvCraftFactors Smelting;
+        KelvCraftFactors Crafting;
+        mutable std::array<std::optional<double>, KelvResource::OreCount + 1> MineByOre;  ///< Filled on first use.
+        /// By smelted and bonus, the seconds that they were worked out for and the ticks; filled on first use.
+        mutable std::array<std::optional<std::pair<double, double>>, 4> CraftTicks;
     };
     std::optional<StepFactors> _stepFactors;
+    double MineMultiplierNow(KelvResourceType ore) const;
+    KelvCraftFactors CraftFactorsNow(bool smelted) const;
+    /// Whether the player holds every territory of the map; rebuilt when ownership changes.
+    mutable std::optional<bool> _ownsWholeMap;
+    /// The territories that border ours and have a cost, which are those that may be conquered when the armies
+    /// suffice, in the map's order; kept until ownership changes.
+    std::optional<std::vector<TerritoryIDType>> _frontier;
+    const std::vector<TerritoryIDType>& Frontier();
+    std::optional<KelvUpgradeFactors> _upgradeFactors;
+    KelvUpgradeFactors UpgradeFactorsNow() const;
+
+    /// The assets of each kind, in the order held: sorted as a step ticks them, for its automatic behaviours, and
+    /// valid while `_assetsSorted`; any other caller sorts them anew.
+    std::array<std::vector<KelvAsset*>, KelvAssetKindCount> _assetsByKind;
+    /// The cheapest upgrade of a kind's assets when it was last worked out, with all that its price depends on: the
+    /// price factors and each asset at its level. While they stay, an automatic upgrade that cannot pay for it has
+    /// nothing to buy.
+    struct CheapestUpgrade {
+        KelvUpgradeFactors Factors;
+        std::vector<std::pair<const KelvAsset*, int>> Assets;
+        double Cost = 0;  ///< Infinite when none can be upgraded.
+    };
+    std::array<std::optional<CheapestUpgrade>, KelvAssetKindCount> _cheapestUpgrade;
+    static bool StillHolds(const CheapestUpgrade& cheapest, const KelvUpgradeFactors& factors,
+                           const std::vector<KelvAsset*>& assets);
+    bool _assetsSorted = false;
+    const std::vector<KelvAsset*>& AssetsOfKind(KelvAssetKind kind);
+    void SortAssetsByKind();
+    void RunAutosOverSortedAssets();
 
     std::map<std::string, KelvResourceStats> _resourceStatsCache;  // References to entries stay valid.
     double _resourceStatsAge = -1;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
@@ -57,7 +59,8 @@ void KelvSessionPlayer::PostDeserialize(KelvSession& session, KelvPlayer& player
     _session = &session;
     _player = &player;
     PlayerID = playerID;
-    _income.reset();
+    // What was worked out from the territories before the level and its map were known is worked out anew.
+    OwnershipChanged();
     _visibility.reset();
     // A saved player's techs become the level's own again, as buying them made them.
     for (auto list = Techs.begin(); list != Techs.end(); ++list) {
@@ -79,17 +82,17 @@ const MapDetails& KelvSessionPlayer::Map() const {
 
 void KelvSessionPlayer::AddTerritory(TerritoryIDType terrID) {
     _territoriesOwned.insert(terrID);
-    InvalidateIncome();
+    OwnershipChanged();
 }
 
 void KelvSessionPlayer::RemoveTerritory(TerritoryIDType terrID) {
     _territoriesOwned.erase(terrID);
-    InvalidateIncome();
+    OwnershipChanged();
 }
 
 void KelvSessionPlayer::SetTerritoriesOwned(HashSet<TerritoryIDType> territories) {
     _territoriesOwned = std::move(territories);
-    InvalidateIncome();
+    OwnershipChanged();
 }
 
 double KelvSessionPlayer::TotalMoneyEarned() const {
@@ -108,7 +111,7 @@ double KelvSessionPlayer::TotalArmiesEarned() const {
     return total;
 }
 
-const KelvSessionPlayer::Income& KelvSessionPlayer::CurrentIncome() {
+KelvSessionPlayer::Income& KelvSessionPlayer::CurrentIncome() {
     if (!_income) {
         Income income;
         const KelvLevel& level = Level();
@@ -128,6 +131,48 @@ const KelvSessionPlayer::Income& KelvSessionPlayer::CurrentIncome() {
     return *_income;
 }
 
+void KelvSessionPlayer::AwardIncome(const std::vector<double>& rates, std::optional<Awards>& awards, double multiplier,
+                                    double numSeconds, KelvMoneySource source) {
+    if (rates.empty()) {
+        return;
+    }
+    const double tick = Stats.Tick;
+    if (!awards || awards->Multiplier != multiplier || awards->Seconds != numSeconds || awards->Tick != tick ||
+        awards->PerSecondBefore != Stats.MoneyPerSecond) {
+        Awards made{
+            .Multiplier = multiplier, .Seconds = numSeconds, .Tick = tick, .PerSecondBefore = Stats.MoneyPerSecond};
+        double perSecond = Stats.MoneyPerSecond;
+        for (const double rate : rates) {
+            const double award = (rate < 0 ? rate : rate * multiplier) * numSeconds;
+            made.Amounts.push_back(award);
+            made.AnyNegative |= std::signbit(award);
+            perSecond += award / tick;
+        }
+        made.PerSecondAfter = perSecond;
+        awards = std::move(made);
+    }
+    // Held in locals, which the compiler keeps in registers: the same sums in the same order. Without a negative
+    // award the money cannot fall to 0 or below it, so that it need not be held at 0.
+    double& earnedSoFar = MoneySources[source];
+    double money = Money;
+    double earned = earnedSoFar;
+    if (awards->AnyNegative) {
+        for (const double award : awards->Amounts) {
+            const double sum = money + award;
+            money = sum <= 0 ? 0 : sum;
+            earned += award;
+        }
+    } else {
+        for (const double award : awards->Amounts) {
+            money += award;
+            earned += award;
+        }
+    }
+    Money = money;
+    Stats.MoneyPerSecond = awards->PerSecondAfter;
+    earnedSoFar = earned;
+}
+
 void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double secondsBehind) {
     Assert::Fatal(Money >= 0, "Money={}", Money);
     Assert::Fatal(Armies >= 0, "Armies={}", Armies);
@@ -135,40 +180,30 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
 
     // Each territory and bonus is awarded in turn, as `AwardMoney` would, with the multipliers that are the same
     // for all of them worked out once for the step.
-    const Income& income = CurrentIncome();
+    Income& income = CurrentIncome();
     const double territoryMultiplier = 1 + TechsValue(KelvTechType::MoneyFromTerritories) +
                                        _player->GetArtifactValue(KelvArtifactID::MoneyFromTerritories);
     const double bonusMultiplier = 1 + TechsValue(KelvTechType::MoneyFromBonuses) +
                                    _player->GetAdvancementValue(KelvAPType::MoneyFromBonuses) +
                                    _player->GetArtifactValue(KelvArtifactID::MoneyFromBonuses);
-    const auto awardIncome = [&](const std::vector<double>& rates, double multiplier, KelvMoneySource source) {
-        if (rates.empty()) {
-            return;
-        }
-        // Held in locals, which the compiler keeps in registers: the same sums in the same order.
-        double& earnedSoFar = MoneySources[source];
-        double money = Money;
-        double perSecond = Stats.MoneyPerSecond;
-        double earned = earnedSoFar;
-        const double tick = Stats.Tick;
-        for (const double rate : rates) {
-            const double award = (rate < 0 ? rate : rate * multiplier) * numSeconds;
-            const double sum = money + award;
-            money = sum <= 0 ? 0 : sum;
-            perSecond += award / tick;
-            earned += award;
-        }
-        Money = money;
-        Stats.MoneyPerSecond = perSecond;
-        earnedSoFar = earned;
-    };
-    awardIncome(income.TerritoryRates, territoryMultiplier, KelvMoneySource::Territories);
-    awardIncome(income.BonusRates, bonusMultiplier, KelvMoneySource::Bonuses);
-    _stepFactors = StepFactors{KelvAssetArmyCamp::Multiplier(*this), 1 + TechsValue(KelvTechType::MineProduction),
-                               _player->GetArtifactValue(KelvArtifactID::MineProduction)};
+    AwardIncome(income.TerritoryRates, income.TerritoryAwards, territoryMultiplier, numSeconds,
+                KelvMoneySource::Territories);
+    AwardIncome(income.BonusRates, income.BonusAwards, bonusMultiplier, numSeconds, KelvMoneySource::Bonuses);
+    _stepFactors = StepFactors{.ArmyCamp = KelvAssetArmyCamp::Multiplier(*this),
+                               .MineTech = 1 + TechsValue(KelvTechType::MineProduction),
+                               .MineArtifact = _player->GetArtifactValue(KelvArtifactID::MineProduction),
+                               .Smelting = CraftFactorsNow(true),
+                               .Crafting = CraftFactorsNow(false),
+                               .MineByOre = {},
+                               .CraftTicks = {}};
+    // The assets are sorted by kind as they tick, for the automatic behaviours after them.
+    for (std::vector<KelvAsset*>& list : _assetsByKind) {
+        list.clear();
+    }
     try {
         for (const auto& [id, asset] : AssetsOwned) {
             asset->Tick(*this, numSeconds);
+            _assetsByKind.at(static_cast<std::size_t>(asset->Kind())).push_back(asset.get());
         }
     } catch (...) {
         _stepFactors.reset();
@@ -179,14 +214,7 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
     if (skipAutos) {
         return;
     }
-    DoAutoDraft(AutoValue(KelvAPType::AutoDraft));
-    DoAutoConquer(AutoValue(KelvAPType::AutoConquer));
-    DoAutoSmelt(AutoValue(KelvAPType::AutoSmelt));
-    DoAutoBuyTechs(AutoValue(KelvAPType::AutoBuyTechs));
-    DoAutoSell(AutoValue(KelvAPType::AutoSell));
-    DoAutoUpgradeHospitals(AutoValue(KelvAPType::AutoUpgradeHospitals));
-    DoAutoUpgradeArmyCamps(AutoValue(KelvAPType::AutoUpgradeArmyCamps));
-    DoAutoUpgradeMines(AutoValue(KelvAPType::AutoUpgradeMines));
+    RunAutosOverSortedAssets();
     DoAutoBuyFromMarket(AutoValue(KelvAPType::AutoBuyFromMarket));
     DoAutoBuyMercenaries(AutoValue(KelvAPType::AutoBuyMercenaries));
     DoAutoMortars(AutoValue(KelvAPType::AutoMortars));
@@ -194,16 +222,128 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
     DoAutoConquerAdvanced(AutoValue(KelvAPType::AutoConquerAdvanced));
 }
 
+void KelvSessionPlayer::RunAutosOverSortedAssets() {
+    // The assets were sorted as they ticked, and stay so until one is gained, which only conquering does. Between
+    // the smelters and the upgrades none is gained or lost, and the upgrades buy no tech, so that the upgrades share
+    // one set of price factors too.
+    _assetsSorted = true;
+    try {
+        DoAutoDraft(AutoValue(KelvAPType::AutoDraft));
+        DoAutoConquer(AutoValue(KelvAPType::AutoConquer));
+        if (!_assetsSorted) {
+            SortAssetsByKind();
+            _assetsSorted = true;
+        }
+        DoAutoSmelt(AutoValue(KelvAPType::AutoSmelt));
+        DoAutoBuyTechs(AutoValue(KelvAPType::AutoBuyTechs));
+        DoAutoSell(AutoValue(KelvAPType::AutoSell));
+        _upgradeFactors = UpgradeFactorsNow();
+        DoAutoUpgradeHospitals(AutoValue(KelvAPType::AutoUpgradeHospitals));
+        DoAutoUpgradeArmyCamps(AutoValue(KelvAPType::AutoUpgradeArmyCamps));
+        DoAutoUpgradeMines(AutoValue(KelvAPType::AutoUpgradeMines));
+    } catch (...) {
+        _assetsSorted = false;
+        _upgradeFactors.reset();
+        throw;
+    }
+    _assetsSorted = false;
+    _upgradeFactors.reset();
+}
+
+void KelvSessionPlayer::SortAssetsByKind() {
+    for (std::vector<KelvAsset*>& list : _assetsByKind) {
+        list.clear();
+    }
+    for (const auto& [id, asset] : AssetsOwned) {
+        _assetsByKind.at(static_cast<std::size_t>(asset->Kind())).push_back(asset.get());
+    }
+}
+
+const std::vector<KelvAsset*>& KelvSessionPlayer::AssetsOfKind(KelvAssetKind kind) {
+    if (!_assetsSorted) {
+        SortAssetsByKind();
+    }
+    return _assetsByKind.at(static_cast<std::size_t>(kind));
+}
+
+KelvUpgradeFactors KelvSessionPlayer::UpgradeFactors() const {
+    return _upgradeFactors ? *_upgradeFactors : UpgradeFactorsNow();
+}
+
+KelvUpgradeFactors KelvSessionPlayer::UpgradeFactorsNow() const {
+    return {.ArmyCamp = KelvAssetArmyCamp::CostToUpgradeMultiplier(*this),
+            .MineTech = 1 - TechsValue(KelvTechType::MineUpgradeCost),
+            .MineAdvancement = 1 - _player->GetAdvancementValue(KelvAPType::MineUpgradeDiscount),
+            .MineArtifact = 1 - _player->GetArtifactValue(KelvArtifactID::MineUpgradeDiscount),
+            .HospitalTech = 1 - TechsValue(KelvTechType::HospitalUpgradeCost),
+            .HospitalArtifact = 1 - _player->GetArtifactValue(KelvArtifactID::HospitalUpgradeDiscount)};
+}
+
 double KelvSessionPlayer::ArmyCampMultiplier() const {
     return _stepFactors ? _stepFactors->ArmyCamp : KelvAssetArmyCamp::Multiplier(*this);
 }
 
-double KelvSessionPlayer::MineTechMultiplier() const {
-    return _stepFactors ? _stepFactors->MineTech : 1 + TechsValue(KelvTechType::MineProduction);
+double KelvSessionPlayer::MineMultiplier(KelvResourceType ore) const {
+    const int number = static_cast<int>(ore);
+    if (!_stepFactors || number < 1 || number > KelvResource::OreCount) {
+        return MineMultiplierNow(ore);
+    }
+    std::optional<double>& cached = _stepFactors->MineByOre[static_cast<std::size_t>(number)];
+    if (!cached) {
+        cached = MineMultiplierNow(ore);
+    }
+    return *cached;
 }
 
-double KelvSessionPlayer::MineArtifactValue() const {
-    return _stepFactors ? _stepFactors->MineArtifact : _player->GetArtifactValue(KelvArtifactID::MineProduction);
+double KelvSessionPlayer::MineMultiplierNow(KelvResourceType ore) const {
+    const double tech = _stepFactors ? _stepFactors->MineTech : 1 + TechsValue(KelvTechType::MineProduction);
+    const double artifact =
+        _stepFactors ? _stepFactors->MineArtifact : _player->GetArtifactValue(KelvArtifactID::MineProduction);
+    const bool levelReward =
+        KelvResource::IsOre(ore) && _player->RewardsEarned.contains(KelvLevelInfo::LevelOreRewardString(ore));
+    return tech + _player->GetValueResource(ore) + artifact +
+           (levelReward ? KelvLevelInfo::LevelOreRewardMultiplier : 0);
+}
+
+KelvCraftFactors KelvSessionPlayer::CraftFactors(bool smelted) const {
+    if (_stepFactors) {
+        return smelted ? _stepFactors->Smelting : _stepFactors->Crafting;
+    }
+    return CraftFactorsNow(smelted);
+}
+
+double KelvSessionPlayer::CraftTicks(bool smelted, bool bonus, double numSeconds) const {
+    const auto ticks = [&] {
+        return numSeconds /
+               KelvRecipe::TicksModifier(CraftFactors(smelted), false, bonus ? _player->AdWatchModifier() : 0);
+    };
+    if (!_stepFactors) {
+        return ticks();
+    }
+    std::optional<std::pair<double, double>>& cached =
+        _stepFactors->CraftTicks.at((smelted ? 2U : 0U) + (bonus ? 1U : 0U));
+    if (!cached || cached->first != numSeconds) {
+        cached.emplace(numSeconds, ticks());
+    }
+    return cached->second;
+}
+
+KelvCraftFactors KelvSessionPlayer::CraftFactorsNow(bool smelted) const {
+    KelvCraftFactors factors{
+        .SpeedTech = TechsValue(smelted ? KelvTechType::SmelterSpeed : KelvTechType::CrafterSpeed),
+        .SpeedArtifact = _player->GetArtifactValue(smelted ? KelvArtifactID::SmelterSpeedIncreased
+                                                           : KelvArtifactID::CrafterSpeedIncreasedBy),
+        .SpeedAdvancement = _player->GetAdvancementValue(smelted ? KelvAPType::SmelterSpeed : KelvAPType::CrafterSpeed),
+        .IngredientsKept =
+            (1 - TechsValue(smelted ? KelvTechType::SmelterIngredents : KelvTechType::CrafterIngredents)) *
+            (1 - _player->GetArtifactValue(smelted ? KelvArtifactID::SmelterIngredientsReduced
+                                                   : KelvArtifactID::CrafterIngredientsReducedBy)),
+        .DoubleChance = TechsValue(smelted ? KelvTechType::SmeltDouble : KelvTechType::CraftDouble)};
+    if (const double a = _player->GetArtifactValue(smelted ? KelvArtifactID::SmeltDouble : KelvArtifactID::CraftDouble);
+        a > 0) {
+        factors.DoubleChance = 1 - (1 - a) * (1 - factors.DoubleChance);
+    }
+    return factors;
 }
 
 double KelvSessionPlayer::ActualTerritoryMoneyPerSec(TerritoryIDType terrID) const {

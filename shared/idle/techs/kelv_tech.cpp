@@ -190,7 +190,9 @@ constexpr Node kNodes[] = {
 
 }  // namespace
 
-std::vector<KelvTechTemplate> KelvTechTemplate::Create() {
+namespace {
+
+std::vector<KelvTechTemplate> BuildTemplates(const std::vector<KelvTechTemplate>* fullList) {
     std::vector<KelvTechTemplate> list;
     HashSet<std::string> names;
     for (const Node& node : kNodes) {
@@ -198,14 +200,28 @@ std::vector<KelvTechTemplate> KelvTechTemplate::Create() {
             throw std::invalid_argument(fmt::format("Duplicate tech template {}", node.Name));
         }
         list.push_back({node.Column, node.Name, node.Parent == 0 ? std::nullopt : std::optional(node.Parent), node.Type,
-                        node.Value});
+                        node.Value, fullList});
     }
     return list;
 }
 
+const std::vector<KelvTechTemplate>& SharedTemplates() {
+    static std::vector<KelvTechTemplate> list;
+    [[maybe_unused]] static const bool built = [] {
+        list = BuildTemplates(&list);
+        return true;
+    }();
+    return list;
+}
+
+}  // namespace
+
+std::vector<KelvTechTemplate> KelvTechTemplate::Create() {
+    return SharedTemplates();
+}
+
 const KelvTechTemplate* KelvTechTemplate::TryGetByName(std::string_view name) {
-    static const std::vector<KelvTechTemplate> all = Create();
-    for (const KelvTechTemplate& node : all) {
+    for (const KelvTechTemplate& node : SharedTemplates()) {
         if (node.Name == name) {
             return &node;
         }

@@ -82,8 +82,10 @@ struct KelvTechTemplate {
     std::optional<int> DependsOn;
     KelvTechType Type{};
     double Value = 0;
+    /// The whole list, the same for every node, in which `DependsOn` counts back.
+    const std::vector<KelvTechTemplate>* FullList = nullptr;
 
-    /// The 64 nodes in order.
+    /// The 64 nodes in order, each holding the one shared list in `FullList`.
     static std::vector<KelvTechTemplate> Create();
     static const KelvTechTemplate* TryGetByName(std::string_view name);
     std::string ToString() const;

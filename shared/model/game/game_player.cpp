@@ -9,6 +9,7 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/game/game_zk.hpp"
+#include "shared/model/game/turn_clock.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 
@@ -98,15 +99,22 @@ bool GamePlayer::CanBoot(BootTimer timer, const std::function<DateTime()>& getVa
 }
 
 bool GamePlayer::CanNudge(const GameZk& game, DateTime playersLastNudge) const {
-    if (game.ServerTime - playersLastNudge < kTimeBetweenNudges) {
+    // Only a turn is timed by the corrected clock, which a lobby may not know yet.
+    const bool timed = game.State == GameState::DistributingTerritories || game.State == GameState::Playing;
+    return CanNudgeAt(*this, game, playersLastNudge, game.ServerTime, timed ? CorrectedNow() : game.ServerTime);
+}
+
+bool CanNudgeAt(const GamePlayer& seat, const GameZk& game, DateTime playersLastNudge, DateTime readAt, DateTime now) {
+    if (readAt - playersLastNudge < kTimeBetweenNudges) {
         return false;
     }
     switch (game.State) {
         case GameState::WaitingForPlayers:
-            return State == GamePlayerState::Invited &&
-                   game.ServerTime - game.LinkedSettings().Created >= kWaitBeforeNudging;
+            return seat.State == GamePlayerState::Invited &&
+                   readAt - game.LinkedSettings().Created >= kWaitBeforeNudging;
         case GameState::DistributingTerritories:
-        case GameState::Playing: return !HasCommittedOrders && LinkedGame().TurnFor() >= kWaitBeforeNudging;
+        case GameState::Playing:
+            return !seat.HasCommittedOrders && TurnForAt(seat.LinkedGame(), now) >= kWaitBeforeNudging;
         case GameState::Finished: return false;
     }
     throw std::runtime_error("Need handler");

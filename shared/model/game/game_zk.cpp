@@ -10,6 +10,7 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/server_time.hpp"
+#include "shared/model/game/turn_clock.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/map/territory_borders.hpp"
 #include "shared/model/mods/script_error.hpp"
@@ -176,14 +177,21 @@ int GameZk::NumberOfLogicalTurns() const {
 }
 
 TimeSpan GameZk::TurnFor() const {
-    const DateTime now = ServerNow();
-    if (State == GameState::WaitingForPlayers) {
-        return now - LinkedSettings().Created;
+    return TurnForAt(*this, ServerNow());
+}
+
+TimeSpan TurnForAt(const GameZk& game, DateTime now) {
+    if (game.State == GameState::WaitingForPlayers) {
+        return now - game.LinkedSettings().Created;
     }
-    if (State == GameState::DistributingTerritories) {
-        return now - StartedDistribution;
+    if (game.State == GameState::DistributingTerritories) {
+        return now - game.StartedDistribution;
     }
-    return now - MaxOrZero(Values(Players), &GamePlayer::TurnSince);
+    return now - MaxOrZero(Values(game.Players), &GamePlayer::TurnSince);
+}
+
+DateTime CorrectedNow() {
+    return ServerNow();
 }
 
 TimeSpan GameZk::TurnFor(const GamePlayer& player) const {

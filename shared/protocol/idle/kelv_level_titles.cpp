@@ -20,7 +20,7 @@ constexpr KelvLevelTitle kTitles[] = {
     {KelvLevelIDType(9), "Highland Marches"},
     {KelvLevelIDType(10), "River Kingdoms"},
     {KelvLevelIDType(10010), "Hardened River Kingdoms"},
-    {KelvLevelIDType(11), "Sunken Empire"},
+    {KelvLevelIDType(11), "Warring Provinces"},
     {KelvLevelIDType(12), "Frozen North"},
     {KelvLevelIDType(10012), "Hardened Frozen North"},
     {KelvLevelIDType(13), "Desert Caravans"},

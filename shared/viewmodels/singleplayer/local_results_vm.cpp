@@ -2,7 +2,7 @@
 
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
-#include "shared/foundation/xml/xml_fields.hpp"
+#include "shared/protocol/levels/level_results_xml.hpp"
 #include "shared/protocol/messaging/client_platform.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/error_handler_vm.hpp"
@@ -29,12 +29,12 @@ void ReportDamage(const std::exception& error, std::string_view xml) {
 }  // namespace
 
 std::string SerializeSPEData(const SPEData& data) {
-    return WriteXml("spedata", data, ListedXml());
+    return SPEDataToXml(data);
 }
 
 std::optional<SPEData> DeserializeSPEData(std::string_view xml) {
     try {
-        return ReadXml<SPEData>(xml, ListedXml());
+        return SPEDataFromXml(xml);
     } catch (const std::exception& error) {
         ReportDamage(error, xml);
         return std::nullopt;

@@ -24,21 +24,18 @@
 #include "server/accounts/coins.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
-#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
-#include "shared/viewmodels/singleplayer/local_game.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
@@ -95,6 +92,13 @@ struct AccountScreens : test::OnlineFixture {
     void OpenAccountMenu(const std::string& item) {
         Click("AccountBtn");
         Click(item);
+    }
+
+    /// The card of the player found opens at once and fills in when the profile arrives, with its way on.
+    void ViewFullProfileOfTheFoundPlayer() {
+        Click("InspectImage");
+        Game().Ui.WaitUntil([this] { return Game().Ui.Has("View full profile"); }, TimeSpan::FromSeconds(20));
+        Click("View full profile");
     }
 
     /// What a moderator would do to the account; there is no screen for it.
@@ -205,8 +209,7 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Click("Search");
     ASSERT_EQ(Game().Shown<PlayerSearchScene>().ResultsLabel->Text(), "Returned 1 player");
     Look("player-search");
-    Click("InspectImage");
-    Click("View full profile");
+    ViewFullProfileOfTheFoundPlayer();
     ASSERT_TRUE(Game().Ui.HasTextContaining("Brannoc Screens"));
     Look("full-profile");
     Click("Games in common");
@@ -265,8 +268,7 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Game().Fill(Game().Shown<PlayerSearchScene>().NameBox, "ada scr");
     Click("Search");
     ASSERT_EQ(Game().Shown<PlayerSearchScene>().ResultsLabel->Text(), "Returned 1 player");
-    Click("InspectImage");
-    Click("View full profile");
+    ViewFullProfileOfTheFoundPlayer();
     EXPECT_TRUE(Game().Ui.HasTextContaining("Ada Screens"));
     EXPECT_NE(ada, brannoc);
     BackToMenu();
@@ -288,55 +290,62 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     // A fourth device, signed out, wins a level of the path past the first few and is invited to sign up before
     // going on; declining goes on to the next level. The levels before it were won already.
     Start();
-    // The bots' choices and the dice, the same in every run.
-    const ScopedRandomSeed seed{2};
+    // The bots' choices and the dice, the same in every run; the level is won on any seed, in one or more tries.
+    const ScopedRandomSeed seed{7};
     SinglePlayerTab& path = *Game().Showing<MainMenuScene>()->SinglePlayerContents;
     SPEManager::PathSPEData(Game().Stack(), [](SPEData& data) {
-        for (const TemplateIDType level :
-             {BuiltInTemplate::First, BuiltInTemplate::Fog, BuiltInTemplate::Rnf, BuiltInTemplate::Wst}) {
+        for (const TemplateIDType level : {BuiltInTemplate::First, BuiltInTemplate::Fog, BuiltInTemplate::Rnf}) {
             data.GetOrCreateLevelResults(level).Record(RecordSPEType::Win, 40);
         }
         LocalResultsVM::Save(data);
     });
     path.Refresh();
     Game().Settle();
-    const TemplateIDType level = BuiltInTemplate::Ebc;
+    // Its territories are picked before the first turn.
+    const TemplateIDType level = BuiltInTemplate::Wst;
     const auto stations = path.Stations();
     const auto station = std::ranges::find_if(stations, [&](const auto& each) { return each->LevelID() == level; });
     ASSERT_NE(station, stations.end());
     Game().Click(**station);
     test::LevelPlayer player(Game());
-    Game().Ui.WaitUntil([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
-                        TimeSpan::FromSeconds(20));
-    Game().Settle();
+    const auto loaded = [this] {
+        Game().Ui.WaitUntil(
+            [this] {
+                const Live* live = Game().Showing<Live>();
+                return live && live->IsLoaded() && !live->VM()->Links.IsFinished();
+            },
+            TimeSpan::FromSeconds(20));
+        Game().Settle();
+    };
+    loaded();
     if (player.VM().BalloonsActive()) {
         Game().Ui.WaitUntil([this] { return Game().Ui.Has("Play"); });
         Game().Click("Play");
         Game().Ui.WaitUntil([&player] { return !player.VM().BalloonsActive(); });
         Game().Settle();
     }
-    // Winning takes a good many turns: after the first, the bots lose every territory to the neutrals instead, and
-    // the engine ends the game as it plays out the next.
-    const auto deployAndCommit = [&] {
-        const TerritoryIDType home = *std::ranges::find_if(Keys(player.Standing().Territories),
-                                                           [&](TerritoryIDType id) { return player.Ours(id); });
-        Game().Click("Deploy");
-        player.DeployOn(home, player.Income());
-        player.CommitAndWaitForTheNextTurn();
-    };
-    deployAndCommit();
-    const PlayerIDType us = player.VM().Links.RequireUs().ID();
-    for (TerritoryStanding& territory :
-         Values(player.VM().Links.SinglePlayerGameOpt->LatestTurnStanding->Territories)) {
-        if (territory.OwnerPlayerID != us) {
-            territory.OwnerPlayerID = TerritoryStanding::NeutralPlayerID;
+    // Played in the player's seat as the strongest bot would; a game lost is tried again, as a player would.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        player.PlayToWin(100);
+        // The end shows once the last turn has played out.
+        Game().Ui.WaitUntil([this] { return Game().Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(300));
+        Game().Settle();
+        if (player.VM().Links.RequireUs().State == GamePlayerState::Won) {
+            break;
         }
+        // After a few defeats the game offers to skip the level; not yet, says this player, and tries again.
+        for (int clicks = 0; clicks < 4 && player.VM().Links.IsFinished(); ++clicks) {
+            if (Game().Ui.Has("Not yet")) {
+                Click("Not yet");
+            } else if (Game().Ui.Has("EndGameDialog")) {
+                Click(Game().Shown<EndGameDialog>().TryAgainBtn);
+            }
+            Game().Settle();
+        }
+        loaded();
     }
-    deployAndCommit();
     ASSERT_EQ(player.VM().Links.RequireUs().State, GamePlayerState::Won);
-    Game().Ui.WaitUntil([this] { return Game().Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
-    Game().Settle();
-    Click(Game().Ui.Find("EndGameDialog").Get<EndGameDialog>()->NextLevelBtn);
+    Click(Game().Shown<EndGameDialog>().NextLevelBtn);
     ASSERT_EQ(Game().SceneName(), "Sign Up Prompt");
     ASSERT_TRUE(Game().Ui.HasTextContaining("Sign up for a free account!"));
     Look("sign-up-invitation");

@@ -850,6 +850,36 @@ TEST_F(LiveGame, TerritoriesArePickedByClicksAndThePicksCommitted) {
     EXPECT_TRUE(Ui.HasTextContaining("Turn 1"));
 }
 
+TEST_F(LiveGame, ABotInThePlayersSeatPicksTheTerritoriesOfLevelsThatDealThemAndThenPlays) {
+    // Levels 4 and 7 deal the territories that their players pick; a bot asked for orders then has nothing to deploy
+    // on.
+    for (const TemplateIDType id : {BuiltInTemplate::Wst, BuiltInTemplate::SIntro}) {
+        SCOPED_TRACE(id.GetValue());
+        GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(id).Template();
+        level.ID = TemplateIDType(900000 + id.GetValue());
+        SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
+        Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+        Settle();
+        if (VM().BalloonsActive()) {
+            Ui.WaitUntil([this] { return Ui.Has("Play"); });
+            Click("Play");
+            Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
+            Settle();
+        }
+        ASSERT_TRUE(VM().Links.IsDistributing());
+        Player.PlayTurnAsABot();
+        ASSERT_FALSE(VM().Links.IsDistributing());
+        EXPECT_GT(
+            std::ranges::count_if(Keys(Standing().Territories), [this](TerritoryIDType t) { return Player.Ours(t); }),
+            0);
+        const int turn = VM().Links.GameDetails().NumberOfTurns;
+        Player.PlayTurnAsABot();
+        EXPECT_EQ(VM().Links.GameDetails().NumberOfTurns, turn + 1);
+        Screen()->CloseBtn->Clicked.Raise();
+        Settle();
+    }
+}
+
 TEST_F(LiveGame, FogHidesTheArmiesOfWhatThePlayerCannotSee) {
     // The fog level, under an id of its own so that it opens before the first level is won.
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
@@ -1349,25 +1379,43 @@ TEST_F(LiveGame, AnExperiencedPlayerIsOffered3dMapsBeneathTheTitleBarAndTheGameR
 }
 
 }  // namespace
-TEST_F(LiveGame, ACustomGameOpensWithEveryTerritoryOfThePlayersBesideThePanels) {
+TEST_F(LiveGame, ACustomGameOpensWithEveryTerritoryOfThePlayersBesideThePanelsAndSoDoesItWhenResumed) {
+    const auto expectEveryTerritoryOfOursOnScreen = [this](std::string_view when) {
+        Live& live = *Showing<Live>();
+        MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
+        // The opening flight to the player's territories, after the playback of a turn not yet seen.
+        Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
+        Ui.Advance(TimeSpan::FromSeconds(3));
+        Ui.WaitUntil([&] { return !camera.IsMoving(); });
+        const PlayerIDType us = VM().Links.RequireUs().ID();
+        for (const auto& [id, territory] : Standing().Territories) {
+            if (territory.OwnerPlayerID != us) {
+                continue;
+            }
+            const Rect whole = live.Map().RenderRootOpt()->GetBoundsWorld(std::array{id});
+            for (const Vector2 corner : {whole.Min(), whole.Max()}) {
+                EXPECT_TRUE(camera.IsOnScreen(Vector3(corner, 0))) << when << ": " << Map().Territories.at(id).Name;
+            }
+        }
+    };
     Click("Custom game");
     Click("Start Game");
     Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
-    Live& live = *Showing<Live>();
-    MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
-    // The opening flight to the player's territories.
-    Ui.Advance(TimeSpan::FromSeconds(3));
-    Ui.WaitUntil([&] { return !camera.IsMoving(); });
-    const PlayerIDType us = VM().Links.RequireUs().ID();
-    for (const auto& [id, territory] : Standing().Territories) {
-        if (territory.OwnerPlayerID != us) {
-            continue;
-        }
-        const Rect whole = live.Map().RenderRootOpt()->GetBoundsWorld(std::array{id});
-        for (const Vector2 corner : {whole.Min(), whole.Max()}) {
-            EXPECT_TRUE(camera.IsOnScreen(Vector3(corner, 0))) << Map().Territories.at(id).Name;
-        }
-    }
+    expectEveryTerritoryOfOursOnScreen("new");
+
+    DeployAllOn(OursBesideNeutral().first);
+    CommitAndWatch();
+    const GameIDType left = VM().Links.GameDetails().ID;
+    Click(Screen()->CloseBtn);
+    Ui.WaitUntil([this] { return Showing<Live>() == nullptr; });
+    Settle();
+    Click("Start Game");
+    Ui.WaitUntil([this] { return Ui.Has("Do you want to resume your previous game?"); });
+    Click("Yes");
+    Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
+    ASSERT_EQ(VM().Links.GameDetails().ID, left);
+    ASSERT_GT(VM().Links.GameDetails().NumberOfTurns, 0);
+    expectEveryTerritoryOfOursOnScreen("resumed");
 }
 
 TEST_F(LiveGame, AfterAPlaybackTheMapGoesBackToWhereThePlayerHadIt) {

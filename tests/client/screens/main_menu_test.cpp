@@ -1,3 +1,5 @@
+#include <set>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,16 +22,20 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/sliding_tabs.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/singleplayer/levels/non_built_in_level_data.hpp"
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
@@ -319,6 +325,21 @@ TEST_F(TheMainMenu, ShowsTheLiveConnectionInTheAccountMenuOnlyWhileOneIsWanted) 
     }
     Ui.Step(2);
     EXPECT_FALSE(Ui.Has("SocketContainer"));
+}
+
+TEST_F(TheMainMenu, BlinksTheAccountMenusMailEntryWhileMailIsUnread) {
+    SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token-1"));
+    MessageExtrasVM::Get().UnreadMailFlag = true;
+    Click("AccountBtn");
+    const auto iconOf = [this](const char* entry) { return Ui.Find(entry).GetInChildren<Icon>()->Name(); };
+    std::set<std::string> shown;
+    for (int frame = 0; frame < 12; ++frame) {
+        shown.insert(iconOf("MailBtn"));
+        Advance(100);
+    }
+    EXPECT_EQ(shown, (std::set<std::string>{"mail", "mark_email_unread"}));
+    // Nothing new among the notifications: its icon stays as it is.
+    EXPECT_EQ(iconOf("NotificationsBtn"), "notifications");
 }
 
 TEST(GoldStarInfo, SaysHowFastThePlayerWonAndHowFastEarnsTheStar) {
@@ -681,6 +702,17 @@ TEST_F(SignedInSettings, FillsTheAccountRowsWithoutSendingAndPutsAFailedChangeBa
     });
     EXPECT_TRUE(settings.ReceiveCardDialogToggle->IsOn());
     EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::ChangeReceiveCardDialog)));
+}
+
+TEST_F(SignedInSettings, AsksTheServersClockOnlyWhileItIsNotKnown) {
+    Push<SettingsScene>();
+    ASSERT_FALSE(ServerTimeVM::Available());
+    Server.Take(Message::GetServerTimeAsync).Answer(TimeZk::UtcNow());
+    Settle();
+    ASSERT_TRUE(ServerTimeVM::Available());
+    Press(KeyCode::Escape);
+    Push<SettingsScene>();
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::GetServerTime)));
 }
 
 struct CoinWheelRows : SignedInSettings {

@@ -178,6 +178,19 @@ TEST_F(ChatCounts, CountsUpToAHundredAndThenStopsAsking) {
     EXPECT_FALSE(known.has_value());
 }
 
+TEST_F(ChatCounts, ASignedInPlayerHasTheGlobalRoomCountedFromTheStart) {
+    ChatRoomIDStorage::Init();
+    ChatRoomNumber::Init();
+    ChatRoomIDStorage::RegisterSeenMessage(ChatRoomMessage{.ChatRoomID = 0, .ID = 40});
+    SignInAs(7);
+    ChatRoomIDStorage::SignInChanged();
+    EXPECT_EQ(MessageExtrasVM::Up().HighestKnownGlobalChatRoomMessageID, 40);
+    // An empty room, or none newer than the last seen, shows no badge at all.
+    EXPECT_EQ(ChatRoomNumber::GlobalChatNumber(), 0);
+    ChatRoomNumber::GlobalChatRoomMessagesReceivedFromExtras({41, 42});
+    EXPECT_EQ(ChatRoomNumber::GlobalChatNumber(), 2);
+}
+
 }  // namespace
 }  // namespace quorvel
 

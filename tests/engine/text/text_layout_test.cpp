@@ -111,6 +111,17 @@ TEST(TextLayout, FallbackFontsCoverOtherScripts) {
     }
 }
 
+TEST(TextLayout, TheIdleCurrencySignsHaveGlyphs) {
+    for (const char* text : {"₳ 1,250", "<b>₳ 1,250</b>", "￦ 40", "<b>￦ 40</b>"}) {
+        const TextLayout layout(text, {});
+        for (const GlyphRun& run : layout.Shaped().Lines.at(0).Runs) {
+            for (const PlacedGlyph& glyph : run.Glyphs) {
+                EXPECT_NE(glyph.ID.Index, 0u) << text;
+            }
+        }
+    }
+}
+
 TEST(TextLayout, HostileMarkupLaysOutAndDraws) {
     constexpr std::string_view kPieces[] = {
         "<",       ">",           "</b>",          "<b>",         "<i>",          "<link>",

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gmock/gmock.h>
 
 #include "server/games/store/game_store.hpp"
@@ -9,6 +11,7 @@
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
@@ -158,21 +161,118 @@ TEST_F(Play, TwoPlayersAndABotPlayTurnsOverTheWireEachUnderTheirFog) {
     }
 }
 
-TEST_F(Play, BadOrdersAreRefusedAndLeaveTheGameAsItWas) {
-    const GameIDType game = Started();
-    const OrderList annOrders = BotOrders(Ann, game);
-    const auto stored = [&] { return SerializeBinaryHelper(Stored(game).Game); };
-    const Bytes before = stored();
+TEST_F(Play, BadInputGetsItsErrorAndLeavesTheStoredGamesAsTheyWere) {
+    const Account Dan = MakeAccount("dan@example.org", "Dan");
+    // A game in its second turn, and a lobby whose open seat Cat has taken while Bob is still to answer.
+    const GameIDType playing = Started();
+    ASSERT_FALSE(Commit(Ann, playing, BotOrders(Ann, playing)));
+    ASSERT_TRUE(Commit(Bob, playing, BotOrders(Bob, playing)));
+    const GameIDType waiting = Create(Ann, {InviteOf(Ann), InviteOf(Bob), Open()});
+    ASSERT_FALSE(Client
+                     ->Ask(Message::AcceptOpenSeatAsync, Cat.Login(), waiting, std::optional<GameColor>(), NoTeam,
+                           std::optional<SlotType>(), false)
+                     .Error);
+    const GameColor annsColour = Details(Ann, waiting).Players.at(Ann.ID).Color.value();
 
-    EXPECT_SERVER_ERROR(Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, annOrders, 5, false, false),
-                        SendOrdersInvalidTurn);
-    EXPECT_SERVER_ERROR(Client->Ask(Message::SendOrdersAsync, Bob.Login(), game, annOrders, 1, false, false),
-                        CannotSendOrdersWithAnotherPlayerID);
-    EXPECT_SERVER_ERROR(Client->Ask(Message::SendOrdersAsync, Cat.Login(), game, OrderList(), 1, false, false),
-                        NotInGame);
-    const OrderList tooMany{std::make_shared<GameOrderDeploy>(Ann.ID, 1000, Map->Territories.begin()->first)};
-    EXPECT_TRUE(Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, tooMany, 1, false, false).Error);
-    EXPECT_EQ(stored(), before);
+    const server::HostedGame now = Stored(playing);
+    const auto annHolds = std::ranges::find_if(now.LatestTurnStanding->Territories, [&](const auto& territory) {
+        return territory.second.OwnerPlayerID == Ann.ID;
+    });
+    ASSERT_NE(annHolds, now.LatestTurnStanding->Territories.end());
+    const OrderList overDeployed{std::make_shared<GameOrderDeploy>(Ann.ID, 1000, annHolds->first)};
+    const OrderList annOrders = BotOrders(Ann, playing);
+    const OrderList bobsOrders = BotOrders(Bob, playing);
+    const int turn = Latest(Ann, playing).TurnNumber + 1;
+    ASSERT_EQ(turn, 2);
+
+    const auto send = [&](const Account& who, GameIDType game, const OrderList& orders, int number) {
+        return [&, game, orders, number]() -> Reply<void> {
+            return Client->Ask(Message::SendOrdersAsync, who.Login(), game, orders, number, false, false);
+        };
+    };
+    struct Case {
+        const char* What;
+        std::function<Reply<void>()> Send;
+        ErrorTypes Error;
+    };
+    const std::vector<Case> cases{
+        {"orders that deploy more than the income", send(Ann, playing, overDeployed, turn),
+         ErrorTypes::OrdersDeployIncorrectNumberOfUnits},
+        {"orders that deploy nothing", send(Ann, playing, OrderList(), turn),
+         ErrorTypes::OrdersDeployIncorrectNumberOfUnits},
+        {"orders of another player", send(Ann, playing, bobsOrders, turn),
+         ErrorTypes::CannotSendOrdersWithAnotherPlayerID},
+        {"a commit for an old turn", send(Ann, playing, annOrders, turn - 1), ErrorTypes::SendOrdersInvalidTurn},
+        {"a commit for a turn to come", send(Ann, playing, annOrders, turn + 1), ErrorTypes::SendOrdersInvalidTurn},
+        {"orders in a game not yours", send(Cat, playing, OrderList(), turn), ErrorTypes::NotInGame},
+        {"orders in a game that is not there", send(Ann, GameIDType(99999), annOrders, turn),
+         ErrorTypes::ServerGameKeyNotFound},
+        {"a vote in a game not yours",
+         [&] { return Client->Ask(Message::VoteToEndGameAsync, Cat.Login(), playing, true); }, ErrorTypes::NotInGame},
+        {"a surrender in a game not yours",
+         [&] { return Client->Ask(Message::SurrenderAsync, Cat.Login(), playing, true, false); },
+         ErrorTypes::NotInGame},
+        {"a boot in a game not yours",
+         [&] { return Client->Ask(Message::BootPlayerAsync, Cat.Login(), playing, Bob.ID, false); },
+         ErrorTypes::NotInGame},
+        {"chat in a game not yours",
+         [&] {
+             return Client->Ask(Message::SendChatAsync, Cat.Login(), playing, std::string("hello"), NoTeam,
+                                std::optional<PlayerIDType>(), std::int64_t{-1}, std::int64_t{-1},
+                                std::optional<Message::PrivateChatViews>());
+         },
+         ErrorTypes::NotInGame},
+        {"joining a lobby not yours",
+         [&] { return Client->Ask(Message::AcceptGameAsync, Dan.Login(), waiting, std::optional<GameColor>(), false); },
+         ErrorTypes::NotInGame},
+        {"a colour in use",
+         [&] { return Client->Ask(Message::AcceptGameAsync, Bob.Login(), waiting, std::optional(annsColour), false); },
+         ErrorTypes::ColorInUse},
+        {"a seat in a full game",
+         [&] {
+             return Client->Ask(Message::AcceptOpenSeatAsync, Dan.Login(), waiting, std::optional<GameColor>(), NoTeam,
+                                std::optional<SlotType>(), false);
+         },
+         ErrorTypes::NoOpenSeatsAvailableMatchingTeamAndSlot},
+        {"a seat in a game that has begun",
+         [&] {
+             return Client->Ask(Message::AcceptOpenSeatAsync, Dan.Login(), playing, std::optional<GameColor>(), NoTeam,
+                                std::optional<SlotType>(), false);
+         },
+         ErrorTypes::InvalidGameState},
+    };
+
+    // Everything that the database holds of both games, row by row.
+    const auto rows = [&] {
+        return Core().Db.Read([&](server::Transaction& db) {
+            std::string all;
+            for (const GameIDType game : {playing, waiting}) {
+                for (const auto& [table, column] : {std::pair{"games", "id"},
+                                                    {"game_turns", "game"},
+                                                    {"game_members", "game"},
+                                                    {"game_chat", "game"}}) {
+                    server::Rows found =
+                        db.Query(fmt::format("SELECT * FROM {} WHERE {} = ? ORDER BY 1, 2", table, column),
+                                 {std::int64_t{game.GetValue()}});
+                    while (found.executeStep()) {
+                        for (int i = 0; i < found.getColumnCount(); ++i) {
+                            all += found.getColumn(i).getString() + '\x1f';
+                        }
+                        all += '\n';
+                    }
+                }
+            }
+            return all;
+        });
+    };
+    const std::string before = rows();
+    for (const Case& bad : cases) {
+        SCOPED_TRACE(bad.What);
+        const Reply<void> reply = bad.Send();
+        ASSERT_TRUE(reply.Error) << "It succeeded";
+        EXPECT_EQ(reply.Error->ErrorType, bad.Error) << reply.Error->what();
+        EXPECT_EQ(rows(), before);
+    }
 }
 
 TEST_F(Play, OneWhoKeepsTheGameWaitingIsBootedByTheTimerEvenAfterARestart) {

@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/protocol/levels/level_results_xml.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 
 namespace quorvel::test {
@@ -64,6 +66,37 @@ TEST_F(LevelProgressTest, ProgressIsReadOnlyWithAValidLoginAndAReasonableList) {
                     ->Ask(Message::GetSPEDataAsync, Ann.Login(),
                           std::optional(std::vector<TemplateIDType>(5000, TemplateIDType(50))))
                     .Is(ErrorTypes::ArgumentError));
+}
+
+TEST_F(LevelProgressTest, WhatADeviceWonBeforeItHadAnAccountBecomesTheAccountsResults) {
+    SPEData device{.PlayerID = PlayerIDType(-1)};
+    LevelResults& won = device.GetOrCreateLevelResults(TemplateIDType(50));
+    won.WinCount = 2;
+    won.WonInTurns = 5;
+    won.AttemptCount = 3;
+    // A level that nobody can record is left out, and the rest are still taken.
+    device.GetOrCreateLevelResults(TemplateIDType(987654)).AttemptCount = 1;
+    const auto made = [&](const std::optional<std::string>& progress) {
+        auto reply =
+            Client->Ask(Message::CreateSilentAccountAsync, std::optional<std::string>(), std::optional<GameColor>(),
+                        Platform::Tests, progress, std::optional<std::string>(), std::optional<Bytes>());
+        const SignUpReturn& account = reply.Require();
+        return Account{.Email = fmt::format("Silent_{}", account.PlayerInstance->ID),
+                       .Token = account.AuthToken,
+                       .ID = account.PlayerInstance->ID};
+    };
+    const Account silent = made(SPEDataToXml(device));
+    EXPECT_THAT(Levels(silent), ElementsAre(50));
+    const LevelResults kept =
+        Client->Ask(Message::GetSPEDataAsync, silent.Login(), std::optional<std::vector<TemplateIDType>>())
+            .Require()
+            .SPEData->Results.at(TemplateIDType(50));
+    EXPECT_EQ(kept.PlayerID, silent.ID);
+    EXPECT_EQ(kept.WonInTurns, 5);
+    EXPECT_EQ(kept.WinCount, 2);
+    EXPECT_EQ(kept.AttemptCount, 3);
+
+    EXPECT_THAT(Levels(made("<spedata PlayerID=")), IsEmpty()) << "a damaged document still makes the account";
 }
 
 }  // namespace

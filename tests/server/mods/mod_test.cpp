@@ -6,6 +6,7 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/protocol/requests/report_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 
 namespace quorvel::test {
@@ -133,6 +134,23 @@ TEST_F(Mods, OnlyTheAuthorReadsAndClearsTheErrorsOfTheirMod) {
     EXPECT_FALSE(Client->Ask(Message::DeleteAllModReportsAsync, Ann.Login(), mod).Error);
     auto cleared = Client->Ask(Message::GetModReportsAsync, Ann.Login(), mod);
     EXPECT_THAT(cleared.Require(), IsEmpty());
+}
+
+TEST_F(Mods, AFailureThatAGameReportsReachesTheAuthorOfTheMod) {
+    const ModIDType mod = Create(Ann, "Fragile");
+    ASSERT_FALSE(Client
+                     ->Ask(Message::ReportModFailureAsync, Bob.Login(), std::optional<GameIDType>(GameIDType(12)), mod,
+                           std::string("attempt to index a nil value"), std::string("line 3"))
+                     .Error);
+    EXPECT_TRUE(Client
+                    ->Ask(Message::ReportModFailureAsync, Bob.Login(), std::optional<GameIDType>(), ModIDType(999),
+                          std::string("lost"), std::string())
+                    .Is(ErrorTypes::ModKeyNotFound));
+    const auto reports = Client->Ask(Message::GetModReportsAsync, Ann.Login(), mod).Require();
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_EQ(reports[0].Message(), "Game 12: attempt to index a nil value");
+    EXPECT_EQ(reports[0].Log(), "line 3");
+    EXPECT_EQ(reports[0].PlayerID, Bob.ID);
 }
 
 }  // namespace

@@ -71,6 +71,48 @@ TEST_F(IdleAutomatics, ThePlannerTakesPrecedenceAndTakesFreeTerritoriesFirst) {
     EXPECT_DOUBLE_EQ(sp.Armies, 2000);
 }
 
+TEST_F(IdleAutomatics, AutoUpgradesBuyWhatTheirShareOfMoneyPaysAsPricesAndAssetsChange) {
+    IdleLevelBuilder builder = Star();
+    builder.Mine(1, "m1", {{R::Copper, 1}}, {100, 1000});
+    builder.Mine(4, "m4", {{R::Copper, 1}}, {50});
+    auto session = builder.Build().Start(*player);
+    KelvSessionPlayer& sp = session->SP();
+    std::vector<std::string> messages;
+    session->AutoFiredOpt = [&](PlayerIDType, KelvAPType, const std::string& message) { messages.push_back(message); };
+    const auto level = [&](const std::string& id) { return sp.AssetsOwned.at(id)->Level(); };
+
+    // Half of the money must pay for an upgrade, and the money must keep waiting for it from step to step.
+    for (const double money : {150.0, 199.0}) {
+        sp.Money = money;
+        sp.DoAutoUpgradeMines(0.5);
+    }
+    EXPECT_TRUE(messages.empty());
+    sp.Money = 200;
+    sp.DoAutoUpgradeMines(0.5);
+    EXPECT_THAT(messages, testing::ElementsAre("Auto-upgraded mine m1"));
+    EXPECT_EQ(level("m1"), 2);
+    EXPECT_DOUBLE_EQ(sp.Money, 100);
+    sp.DoAutoUpgradeMines(0.5);
+    EXPECT_EQ(messages.size(), 1) << "the next level costs 1,000";
+
+    // A mine gained since is judged at its own price.
+    sp.Armies = 200;
+    sp.ConquerTerritory(TerritoryIDType(4), false, 0);
+    sp.DoAutoUpgradeMines(0.5);
+    EXPECT_THAT(messages, testing::ElementsAre("Auto-upgraded mine m1", "Auto-upgraded mine m4"));
+    EXPECT_DOUBLE_EQ(sp.Money, 50);
+
+    // So is every mine once a discount lowers the prices: 1,000 less half is what half of 1,000 money pays.
+    sp.Money = 1000;
+    sp.DoAutoUpgradeMines(0.5);
+    EXPECT_EQ(messages.size(), 2);
+    Own(KelvAPType::MineUpgradeDiscount, 0.5);
+    sp.DoAutoUpgradeMines(0.5);
+    EXPECT_EQ(messages.size(), 3);
+    EXPECT_EQ(level("m1"), 3);
+    EXPECT_DOUBLE_EQ(sp.Money, 500);
+}
+
 TEST_F(IdleAutomatics, AutoSellKeepsWhatRecipesAndTechsNeed) {
     IdleLevelBuilder builder(MapBuilder::Line(3));
     builder.Start(1).Start(2).Smelter(1, "smelter").IsSmelter = true;

@@ -145,6 +145,16 @@ TEST(IdleCatalogue, TechTemplates) {
     EXPECT_EQ(all[26 - *all[26].DependsOn].Name, "Pickaxes");
     EXPECT_EQ(all[55 - *all[55].DependsOn].Name, "Intern Salesman");
     EXPECT_FALSE(all[17].DependsOn);
+    // Each node finds its parent in the shared list, in its own column or one to the left of it.
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        ASSERT_EQ(all[i].FullList, all[0].FullList);
+        ASSERT_EQ(all[i].FullList->size(), all.size());
+        if (all[i].DependsOn) {
+            const KelvTechTemplate& parent = all[i].FullList->at(i - static_cast<std::size_t>(*all[i].DependsOn));
+            EXPECT_LE(parent.ColumnIndex, all[i].ColumnIndex) << all[i].Name;
+        }
+    }
+    EXPECT_EQ(KelvTechTemplate::TryGetByName("Pickaxes")->FullList, all[0].FullList);
 }
 
 TEST(IdleCatalogue, RewardLocations) {

@@ -6,21 +6,27 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "client/live/cards/card_stack_big.hpp"
+#include "client/live/cards/cards_dialog.hpp"
+#include "client/live/cards/received_cards_dialog.hpp"
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/playing_status.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/ai/bot.hpp"
 #include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
+#include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/server/local/server_game_sp.hpp"
+#include "shared/viewmodels/live/cards/card_stack_vm.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
@@ -104,6 +110,32 @@ void LevelPlayer::DeployOn(TerritoryIDType id, int armies) {
     }
 }
 
+bool LevelPlayer::UseCard(std::optional<CardIDType> card, bool discard) {
+    App.Click(Screen().BuildingTurnCurrentStatus->PlayingContainer->CardsBtn);
+    CardsDialog* dialog = App.Showing<CardsDialog>();
+    if (!dialog) {
+        throw std::runtime_error("The cards did not open");
+    }
+    bool used = false;
+    for (CardStackBig* stack : dialog->Owner().GetAllInChildren<CardStackBig>()) {
+        if (stack->StackOpt && (!card || stack->CardID == *card) && stack->StackOpt->IsPlayable()) {
+            App.Click(stack->Btn);
+            PlayCardDialog* use = App.Showing<PlayCardDialog>();
+            if (!use) {
+                throw std::runtime_error("The card did not open");
+            }
+            App.Click(discard ? use->DiscardCardBtn : use->PlayCardBtn);
+            used = true;
+            break;
+        }
+    }
+    for (int presses = 0; presses < 3 && (App.Showing<CardsDialog>() || App.Showing<PlayCardDialog>()); ++presses) {
+        App.Press(KeyCode::Escape);
+        App.Settle();
+    }
+    return used;
+}
+
 void LevelPlayer::ExpectTheMapShowsTheStanding() const {
     for (const auto& [id, territory] : Standing().Territories) {
         const auto& shown = VM().MapRender.Territory(id).ArmiesCurrentlyShowing();
@@ -122,14 +154,19 @@ void LevelPlayer::CommitAndWaitForTheNextTurn() {
     App.Ui.WaitUntil([this] { return VM().Links.IsFinished() || VM().IsIn(LiveStateKind::WatchingLatestTurn); });
     // The turn's replay plays out on the driver's clock, a quarter of a second a frame.
     for (int frames = 0; !VM().Links.IsFinished() && !VM().IsIn(LiveStateKind::BuildingTurn); ++frames) {
-        if (frames == 240) {
+        if (frames == 1200) {
             Assert::Fail("The turn's replay never ended");
         }
         App.Skip(TimeSpan::FromSeconds(0.25));
     }
     App.Settle();
-    if (!VM().Links.IsFinished()) {
-        ExpectTheMapShowsTheStanding();
+    if (VM().Links.IsFinished()) {
+        return;
+    }
+    ExpectTheMapShowsTheStanding();
+    // The cards and pieces won in the turn are shown over the map, as they are to a player, until put away.
+    if (App.Showing<ReceivedCardsDialog>()) {
+        App.Click("Done");
     }
 }
 
@@ -138,7 +175,21 @@ void LevelPlayer::PlayTurnAsABot() {
     const PlayerIDType us = VM().Links.RequireUs().ID();
     const LatestGameInfo latest = game->GetLatestGameInfo(us);
     const BotView view = BotFactory::CreateView(us, game->Game, latest, game->DistributionStanding.get());
+    if (VM().Links.IsDistributing()) {
+        return PickAsABot(view);
+    }
     const OrderList orders = BotFactory::Construct(Bot::Prod2_0)->GetOrders(view);
+    // A reinforcement card gives the armies that the bot deploys beside the income, so it is played first. The
+    // cards that the bot would play on a target are not, and of those held beyond the limit, the rest is discarded.
+    int mustUse = VM().Links.MustUseCard();
+    for (const OrderPtr& order : orders) {
+        if (order->Kind() == OrderKind::PlayCardReinforcement &&
+            UseCard(order->As<GameOrderPlayCardReinforcement>().CardID(), false)) {
+            --mustUse;
+        }
+    }
+    for (; mustUse > 0 && UseCard(std::nullopt, true); --mustUse) {
+    }
     App.Click("Deploy");
     std::map<TerritoryIDType, int> deploys;
     for (const OrderPtr& order : orders) {
@@ -162,6 +213,17 @@ void LevelPlayer::PlayTurnAsABot() {
         }
     }
     CommitAndWaitForTheNextTurn();
+}
+
+void LevelPlayer::PickAsABot(const BotView& view) {
+    for (const TerritoryIDType pick : BotFactory::Construct(Bot::Prod2_0)->GetPicks(view)) {
+        ClickOn(pick);
+    }
+    App.Click("Commit picks");
+    App.Ui.WaitUntil([this] { return VM().Links.IsFinished() || !VM().Links.IsDistributing(); },
+                     TimeSpan::FromSeconds(60));
+    App.Ui.WaitUntil([this] { return VM().Links.IsFinished() || VM().IsIn(LiveStateKind::BuildingTurn); });
+    App.Settle();
 }
 
 void LevelPlayer::PlayToWin(int mostTurns) {

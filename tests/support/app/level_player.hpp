@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
+
 #include "shared/model/game/game_zk.hpp"
 #include "tests/support/client/client_driver.hpp"
 
 namespace quorvel {
+struct BotView;
 class GameStanding;
 class Live;
 class LiveVM;
@@ -35,15 +38,22 @@ public:
     /// Deploys on the territory until this many of the turn's armies are there, by clicks or with the slider.
     void DeployOn(TerritoryIDType id, int armies);
 
+    /// Plays or discards a whole card from the hand by clicks, of this kind or of any: false when none can be.
+    bool UseCard(std::optional<CardIDType> card, bool discard);
+
     /// Every territory that the player can see shows the armies that the engine says are there.
     void ExpectTheMapShowsTheStanding() const;
     /// Commits the turn and waits until the next one can be entered, or the game is over.
     void CommitAndWaitForTheNextTurn();
 
-    /// Enters the orders that the strongest production bot would give in the player's seat, and commits them.
+    /// Enters the orders, or while territories are dealt the picks, that the strongest production bot would give in
+    /// the player's seat, and commits them.
     void PlayTurnAsABot();
     /// Plays turns as a bot would until the game is over or this many have been played.
     void PlayToWin(int mostTurns);
+
+private:
+    void PickAsABot(const BotView& view);
 };
 
 }  // namespace quorvel::test

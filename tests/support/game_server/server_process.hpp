@@ -16,6 +16,8 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     int Port() const { return _port; }
+    /// The program's process, for reading what it uses of the machine.
+    pid_t Pid() const { return _pid; }
     /// SIGKILL, and waits for the end.
     void Kill();
     /// SIGTERM; true when it ended by itself with status 0.

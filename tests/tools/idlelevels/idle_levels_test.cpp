@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <iostream>
@@ -120,14 +121,9 @@ TEST_F(IdleLevels, EveryDocumentIsSoundTrueToItsMapAndReadsBackToTheByte) {
             EXPECT_EQ(info.LevelXmlCompressed.has_value(), !ShipsAsFile(shipped.LevelID));
         }
     }
-    // All 122 documents once every map is drawn; until then, those whose maps were drawn when they were made.
-    std::size_t waiting = 0;
-    for (const LevelRecipe& row : TheRecipes().Levels) {
-        const bool made =
-            std::ranges::any_of(Shipped(), [&](const ShippedLevel& level) { return level.Key == row.Key(); });
-        waiting += made ? 0 : row.Challenge ? 2 : 1;
-    }
-    EXPECT_EQ(documents + waiting, 122u);
+    // Every level of the recipes is made and shipped: 91 levels and the 31 challenges' opponents.
+    EXPECT_EQ(Shipped().size(), TheRecipes().Levels.size());
+    EXPECT_EQ(documents, 122u);
 }
 
 TEST_F(IdleLevels, TheTutorialTeachesOneThingAtATime) {
@@ -198,6 +194,27 @@ TEST_F(IdleLevels, TheTutorialTeachesOneThingAtATime) {
 
 TEST_F(IdleLevels, LevelTwoStartsOnOneTerritory) {
     EXPECT_EQ(Find("l2").Level->StartingTerritories.size(), 1u);
+}
+
+/// What a player reads of a level grows along the path, the path that opens after a super ascension starting afresh:
+/// a level may be cheaper than the one before on a map of another shape, but never by much.
+TEST_F(IdleLevels, TheAmountsGrowAlongThePath) {
+    const auto medianCost = [](const KelvLevel& level) {
+        std::vector<double> costs;
+        for (const auto& [terrID, cost] : level.TerritoryCost) {
+            costs.push_back(cost);
+        }
+        std::ranges::sort(costs);
+        return costs[costs.size() / 2];
+    };
+    for (const auto& [first, last] : {std::pair(2, 32), std::pair(33, 49)}) {
+        double most = 0;
+        for (int id = first; id <= last; ++id) {
+            const double median = medianCost(*Find("l" + std::to_string(id)).Level);
+            EXPECT_GT(median, most / 3) << "level " << id;
+            most = std::max(most, median);
+        }
+    }
 }
 
 TEST_F(IdleLevels, ShortLevelsArePlayedWholeNearTheirEstimates) {

@@ -101,6 +101,26 @@ TEST(Simulator, TheRandomProductionBotPlaysTheSameGameForTheSameSeed) {
     EXPECT_NE(first[0].substr(first[0].find("digest")), first[1].substr(first[1].find("digest")));
 }
 
+// The search bot's decisions are pinned by whole games against itself: work that makes it quicker must leave every
+// order as it was.
+TEST(Simulator, TheSearchBotPlaysTheGamesItHasAlwaysPlayed) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--template 11 --seed 1", R"("turns":26,"finished":true,"won":true,"digest":"000573293aa85efa")"},
+        {"--template 19 --seed 2", R"("turns":25,"finished":true,"won":true,"digest":"33eae0ccd84345d7")"},
+        {"--template 0 --grid 300 --players 10 --seed 3 --max-turns 10",
+         R"("turns":10,"finished":false,"won":false,"digest":"187337fbf24952b3")"},
+    };
+    for (const auto& [commandLine, expected] : cases) {
+        std::ostringstream out;
+        std::ostringstream errors;
+        ASSERT_EQ(
+            sim::Run(Split(fmt::format("{} --bot Veduridevev --opponent Veduridevev", commandLine), " "), out, errors),
+            0)
+            << errors.str();
+        EXPECT_THAT(out.str(), HasSubstr(expected)) << commandLine;
+    }
+}
+
 TEST(Simulator, EveryTemplateStartsOnAGridAndStopsAtTheTurnLimit) {
     for (const LazyLoadGameTemplate& each : BuiltInTemplate::All()) {
         const Outcome outcome = Simulate(fmt::format("--template {} --grid 400 --max-turns 0", each.ID));

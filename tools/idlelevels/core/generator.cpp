@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -167,10 +168,18 @@ private:
     }
 
     void ChooseOres() {
-        // A level whose win within its goal raises an ore's production makes that ore the first to be dug.
-        const auto reward = KelvLevelInfo::LevelOreReward().find(KelvLevelIDType(_tier));
-        if (reward != KelvLevelInfo::LevelOreReward().end()) {
-            _ores.push_back(reward->second.second);
+        // A level whose win within its goal raises an ore's production makes that ore the first to be dug; the levels
+        // past the last of those dig the last such ore first, so that what they pay keeps growing along the path.
+        std::optional<R> first;
+        int firstTier = 0;
+        for (const auto& [levelID, reward] : KelvLevelInfo::LevelOreReward()) {
+            if (levelID.GetValue() <= _tier && levelID.GetValue() > firstTier) {
+                first = reward.second;
+                firstTier = levelID.GetValue();
+            }
+        }
+        if (first) {
+            _ores.push_back(*first);
         }
         for (int ore = 1; ore <= _recipe.Ores; ++ore) {
             if (std::ranges::find(_ores, static_cast<R>(ore)) == _ores.end()) {

@@ -12,6 +12,7 @@
 #include "client/ui/tables/paging.hpp"
 #include "engine/controls/toggle.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -221,25 +222,40 @@ ImageChooserScene::ImageChooserScene(StackRef stack, std::string header, std::st
       _deleteOpt(std::move(deleteOpt)) {}
 
 void ImageChooserScene::Build() {
-    DialogFrame(_header, CloseBtn, Paragraph(_intro),
-                Actions(DangerButton(DeleteBtn, "Delete picture").Hidden(!_deleteOpt), GhostButton(CancelBtn, "Cancel"),
-                        PrimaryButton(ChooseBtn, "Choose a picture").WithIcon("upload")));
+    DialogFrame(
+        _header, CloseBtn, Paragraph(_intro),
+        Actions(DangerButton(DeleteExistingBtn, "Delete existing").Hidden(!_deleteOpt),
+                GhostButton(CancelBtn, "Cancel"), PrimaryButton(PickImageBtn, "Pick image").WithIcon("upload")));
     CancelBtn->Clicked.Add(*this, [this] { Close(); });
-    ChooseBtn->Clicked.Add(*this, [this] {
-        FilePicker::BrowseForFile(_header, "Images (*.png *.jpg *.jpeg *.gif)",
-                                  Bind([this](Bytes image) { Chosen(std::move(image)); }));
+    PickImageBtn->Clicked.Add(*this, [this] {
+        // The size is looked at before the file is read, and nothing here decodes it.
+        FilePicker::BrowseForLimitedFile("Select Image", {"png", "jpg", "jpeg"}, _maxBytes,
+                                         Bind([this](FilePicker::LimitedFile file) { Received(std::move(file)); }));
     });
-    DeleteBtn->Clicked.Add(*this, [this] {
+    DeleteExistingBtn->Clicked.Add(*this, [this] {
         if (_deleteOpt) {
             _deleteOpt(Bind([this] { Close(); }));
         }
     });
 }
 
+void ImageChooserScene::Received(FilePicker::LimitedFile file) {
+    if (file.Result == FilePicker::LimitedFile::Outcome::TooBig) {
+        AlertVM::DoPopup(Stack(), "That file is too big. Please try a file that's less than " +
+                                      SharedUtility::ToCommaString(static_cast<std::int64_t>(_maxBytes)) + " bytes");
+        return;
+    }
+    Chosen(std::move(file.Contents));
+}
+
 void ImageChooserScene::Chosen(Bytes image) {
     if (image.size() > _maxBytes) {
-        AlertVM::DoPopup(Stack(), fmt::format("That image is too big.  Please pick one of at most {:.1f} MB.",
-                                              static_cast<double>(_maxBytes) / 1'000'000));
+        AlertVM::DoPopup(Stack(), "That file is too big. Please try a file that's less than " +
+                                      SharedUtility::ToCommaString(static_cast<std::int64_t>(_maxBytes)) + " bytes");
+        return;
+    }
+    if (image.empty()) {
+        AlertVM::DoPopup(Stack(), "That file is invalid. Please try a different file.");
         return;
     }
     _upload(std::move(image), Bind([this] { Close(); }));
@@ -247,14 +263,15 @@ void ImageChooserScene::Chosen(Bytes image) {
 
 bool ImageChooserScene::HandleError(const Reply<>& reply) {
     if (reply.Is(ErrorTypes::ImageTooBig)) {
-        return !AlertVM::DoPopup(Stack(), "That image is too big.  Please pick a smaller one.");
+        return !AlertVM::DoPopup(Stack(), "Sorry, that image is too big.  Try uploading an image 3 MB or smaller");
     }
     if (reply.Is(ErrorTypes::ImageFailedToParse)) {
-        return !AlertVM::DoPopup(Stack(),
-                                 "That file is not an image that can be read.  Please pick a PNG, JPEG or GIF.");
+        return !AlertVM::DoPopup(
+            Stack(), "Sorry, that doesn't appear to be a valid image.  Please check the image and try again.");
     }
     if (reply.Is(ErrorTypes::ImageHeightIsZero) || reply.Is(ErrorTypes::ImageWidthIsZero)) {
-        return !AlertVM::DoPopup(Stack(), "That image has no size.  Please pick another one.");
+        return !AlertVM::DoPopup(Stack(),
+                                 "Sorry, that image appears to be empty.  Please check the image and try again.");
     }
     return false;
 }

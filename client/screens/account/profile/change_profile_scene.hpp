@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "client/platform/services/file_picker.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "client/ui/navigation/screen.hpp"
 #include "shared/foundation/core/bytes.hpp"
@@ -44,14 +45,16 @@ public:
     ImageChooserScene(StackRef stack, std::string header, std::string intro, std::size_t maxBytes, Upload upload,
                       std::function<void(Action done)> deleteOpt);
 
-    engine::ButtonRef ChooseBtn, DeleteBtn, CancelBtn;
+    engine::ButtonRef PickImageBtn, DeleteExistingBtn, CancelBtn;
 
     /// The chooser explains the errors it knows; false for any other.
     bool HandleError(const Reply<>& reply);
+    /// Refuses what is too big or empty before anything is sent.
     void Chosen(Bytes image);
 
 private:
     void Build() override;
+    void Received(FilePicker::LimitedFile file);
 
     std::string _header, _intro;
     std::size_t _maxBytes;

@@ -123,6 +123,12 @@ void ChatRoomIDStorage::SignInChanged() {
     const auto clan = PlayersClan();
     MessageExtrasVM::Up().HighestKnownClanChatRoomMessageID =
         clan ? std::optional(HighestSeenID(clan->GetValue())) : std::nullopt;
+    // A player who can chat has the global room's newer messages reported from the start, so that the count is
+    // known: unasked, it reads 100 or more even where the room is empty.
+    auto& global = MessageExtrasVM::Up().HighestKnownGlobalChatRoomMessageID;
+    if (SignIn::IsSignedIn() && !global) {
+        global = HighestSeenID(ChatRoomMessage::GlobalChatRoomID);
+    }
     ChatRoomNumber::SignInChanged();
 }
 

@@ -1,6 +1,8 @@
 #include "shared/ai/search_bot/evaluation/bonus_values.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "shared/ai/search_bot/bot_main.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
@@ -25,10 +27,6 @@ int Scaled(int factor, std::int64_t sum) {
     return SaturateToInt(factor * sum);
 }
 
-bool Holds(const std::vector<BotBonus*>& list, const BotBonus* bonus) {
-    return std::ranges::find(list, bonus) != list.end();
-}
-
 }  // namespace
 
 void CalculateBonusValues(BotMain& state, const BotMap& mapToUse, BotMap& mapToWriteIn) {
@@ -36,22 +34,30 @@ void CalculateBonusValues(BotMain& state, const BotMap& mapToUse, BotMap& mapToW
     std::vector<BotBonus*> attack;
     std::vector<BotBonus*> takeOver;
     std::vector<BotBonus*> prevent;
-    for (BotBonus* bonus : mapToUse.Bonuses()) {
+    // Which of the lists above each bonus of `mapToUse` went into, in the order of its bonuses.
+    enum Listed : std::uint8_t { InDefence = 1, InAttack = 2, InTakeOver = 4, InPrevent = 8 };
+    std::vector<std::uint8_t> listed(mapToUse.Bonuses().size(), 0);
+    for (std::size_t at = 0; at < mapToUse.Bonuses().size(); ++at) {
+        BotBonus* bonus = mapToUse.Bonuses()[at];
         if (bonus->Amount() < 1) {
             continue;
         }
         if (bonus->IsOwnedByMyself() && !bonus->GetOpponentNeighbors().empty()) {
             defence.push_back(bonus);
+            listed[at] |= InDefence;
         }
         if (bonus->IsOwnedByAnyOpponent() && !bonus->GetOwnedNeighborTerritories().empty()) {
             attack.push_back(bonus);
+            listed[at] |= InAttack;
         }
         const BotBonus& visible = state.VisibleMap->Bonus(bonus->ID);
         if (visible.CanTakeOver()) {
             takeOver.push_back(bonus);
+            listed[at] |= InTakeOver;
         }
         if (visible.CanOpponentTakeOver()) {
             prevent.push_back(bonus);
+            listed[at] |= InPrevent;
         }
     }
     for (const BotBonus* bonus : defence) {
@@ -66,18 +72,18 @@ void CalculateBonusValues(BotMain& state, const BotMap& mapToUse, BotMap& mapToW
     for (const BotBonus* bonus : prevent) {
         CalculatePreventValue(state, *bonus, mapToWriteIn);
     }
-    for (const BotBonus* bonus : mapToUse.Bonuses()) {
-        BotBonus& written = mapToWriteIn.Bonus(bonus->ID);
-        if (!Holds(defence, bonus)) {
+    for (std::size_t at = 0; at < mapToUse.Bonuses().size(); ++at) {
+        BotBonus& written = mapToWriteIn.Bonus(mapToUse.Bonuses()[at]->ID);
+        if (!(listed[at] & InDefence)) {
             written.DefenseValue = -1;
         }
-        if (!Holds(attack, bonus)) {
+        if (!(listed[at] & InAttack)) {
             written.AttackValue = -1;
         }
-        if (!Holds(takeOver, bonus)) {
+        if (!(listed[at] & InTakeOver)) {
             written.TakeOverValue = -1;
         }
-        if (!Holds(prevent, bonus)) {
+        if (!(listed[at] & InPrevent)) {
             written.PreventTakeOverValue = -1;
         }
     }

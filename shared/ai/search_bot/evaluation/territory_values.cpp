@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "shared/ai/search_bot/bot_main.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
@@ -70,12 +71,14 @@ void CalculateTerritoryValues(BotMain& state, BotMap& mapToWriteIn, BotMap& mapT
     for (BotBonus* bonus : mapToUse.Bonuses()) {
         bonus->SetMyExpansionValueHeuristic();
     }
+    // Nothing below changes an expansion value, so the best of the visible map is the same for every territory.
+    const double bestExpansionValue = BestExpansionValue(*state.VisibleMap);
     for (const BotTerritory* territory : mapToUse.Territories()) {
         if (territory->IsNeutral()) {
             CalculateExpansionTerritoryValue(*territory, mapToWriteIn);
             CalculateFlankingValue(state, *territory, mapToWriteIn);
         } else if (IsOwnedBorderTerritory(state, territory->ID)) {
-            CalculateDefenseTerritoryValue(state, *territory, mapToWriteIn);
+            CalculateDefenseTerritoryValue(state, *territory, mapToWriteIn, bestExpansionValue);
         }
         if (IsOpponentTerritory(state, territory->ID) || IsNeutralTerritory(state, territory->ID)) {
             CalculateAttackTerritoryValue(state, *territory, mapToWriteIn);
@@ -135,7 +138,24 @@ bool IsBonusAlreadyFlanked(const BotBonus& opponentBonus) {
     return seen.size() > 1;
 }
 
+double BestExpansionValue(const BotMap& map) {
+    // No value is greater than a NaN, nor a NaN than any value: it is left out, as the comparison of each leaves it.
+    double best = -std::numeric_limits<double>::infinity();
+    for (const BotBonus* bonus : map.Bonuses()) {
+        if (bonus->ExpansionValue > best) {
+            best = bonus->ExpansionValue;
+        }
+    }
+    return best;
+}
+
 void CalculateDefenseTerritoryValue(BotMain& state, const BotTerritory& territory, BotMap& mapToWriteIn) {
+    CalculateDefenseTerritoryValue(state, territory, mapToWriteIn, BestExpansionValue(*state.VisibleMap));
+}
+
+void CalculateDefenseTerritoryValue(BotMain& state, const BotTerritory& territory, BotMap& mapToWriteIn,
+                                    double bestExpansionValue) {
+    (void)state;
     int value = Add(1000 * (territory.GetAmountOfBordersToOwnBonus() + territory.GetAmountOfBordersToOpponentBonus()),
                     DistanceBonus(territory));
     for (const BotBonus* bonus : territory.Bonuses()) {
@@ -148,9 +168,8 @@ void CalculateDefenseTerritoryValue(BotMain& state, const BotTerritory& territor
         }
         const int neutrals = NeutralDefence(*bonus);
         value = Add(value, std::max(0, 10 - neutrals));
-        const bool isBest = std::ranges::none_of(state.VisibleMap->Bonuses(), [&](const BotBonus* other) {
-            return other->ExpansionValue > bonus->ExpansionValue;
-        });
+        // No bonus of the visible map has a greater expansion value.
+        const bool isBest = !(bestExpansionValue > bonus->ExpansionValue);
         if (isBest && amount >= 1 && !bonus->IsOwnedByMyself() && !bonus->ContainsOpponentPresence() && neutrals < 8) {
             value = Add(value, 1);
         }

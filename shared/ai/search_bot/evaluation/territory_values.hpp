@@ -15,6 +15,11 @@ void CalculateTerritoryValues(BotMain& state, BotMap& mapToWriteIn, BotMap& mapT
 void CalculateExpansionTerritoryValue(const BotTerritory& territory, BotMap& mapToWriteIn);
 void CalculateFlankingValue(BotMain& state, const BotTerritory& territory, BotMap& mapToWriteIn);
 void CalculateDefenseTerritoryValue(BotMain& state, const BotTerritory& territory, BotMap& mapToWriteIn);
+/// The same, given `BestExpansionValue` of the visible map.
+void CalculateDefenseTerritoryValue(BotMain& state, const BotTerritory& territory, BotMap& mapToWriteIn,
+                                    double bestExpansionValue);
+/// The greatest expansion value of the map's bonuses, minus infinity for none.
+double BestExpansionValue(const BotMap& map);
 void CalculateAttackTerritoryValue(BotMain& state, const BotTerritory& territory, BotMap& mapToWriteIn);
 bool IsOwnedBorderTerritory(const BotMain& state, TerritoryIDType territoryId);
 bool IsOpponentTerritory(const BotMain& state, TerritoryIDType territoryId);

@@ -221,11 +221,12 @@ const BonusDetails& BotBonus::Details() const {
 }
 
 int BotBonus::Amount() const {
-    const auto& overridden = BotState().Settings->OverriddenBonuses;
-    if (const auto found = overridden.find(ID); found != overridden.end()) {
-        return found->second;
+    if (!_amount) {
+        const auto& overridden = BotState().Settings->OverriddenBonuses;
+        const auto found = overridden.find(ID);
+        _amount = found != overridden.end() ? found->second : Details().Amount;
     }
-    return Details().Amount;
+    return *_amount;
 }
 
 int BotBonus::GetExpansionValue() {
@@ -324,9 +325,10 @@ BonusRefs BotBonus::GetNeighborBonuses() const {
 
 quorvel::Armies BotBonus::NeutralArmies() const {
     quorvel::Armies sum(0);
-    for (const BotTerritory* territory : NeutralTerritories()) {
+    for (const BotTerritory* territory : _territories) {
+        const bool neutral = territory->IsNeutral() || territory->OwnerPlayerID == TerritoryStanding::FogPlayerID;
         // Fogged armies count for nothing, rather than hiding every other count of the bonus.
-        if (!territory->Armies.Fogged()) {
+        if (neutral && !territory->Armies.Fogged()) {
             sum = sum.Add(territory->Armies);
         }
     }

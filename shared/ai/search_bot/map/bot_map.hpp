@@ -177,6 +177,8 @@ public:
 private:
     friend class BotMap;
     TerritoryRefs _territories;
+    /// The settings and the map stay as they are for the whole decision.
+    mutable std::optional<int> _amount;
 };
 
 /// The bot's picture of the whole map. Its records point at one another and at their map, so a map is never copied
@@ -195,7 +197,14 @@ public:
     /// A copy of the state's visible map with the owners and armies of the standing.
     static std::shared_ptr<BotMap> FromStanding(BotMain& state, const GameStanding* stand);
 
-    BotTerritory& Territory(TerritoryIDType id) const { return *_territoryByID.at(id); }
+    BotTerritory& Territory(TerritoryIDType id) const {
+        // A map that numbers its territories 1, 2, 3 in order holds territory n at position n - 1.
+        const auto at = static_cast<std::size_t>(id.GetValue()) - 1;
+        if (at < _territoryRefs.size() && _territoryRefs[at]->ID == id) {
+            return *_territoryRefs[at];
+        }
+        return *_territoryByID.at(id);
+    }
     BotTerritory* FindTerritory(TerritoryIDType id) const;
     BotBonus& Bonus(BonusIDType id) const { return *_bonusByID.at(id); }
     /// In the order of the map details.

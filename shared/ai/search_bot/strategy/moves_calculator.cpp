@@ -146,15 +146,15 @@ void MovesCalculator::CalculateMoves() {
 }
 
 void MovesCalculator::CalculateXBonusMoves(Moves& moves, DeploymentType lower, DeploymentType upper) {
-    std::vector<const BotBonus*> handled;
+    HashSet<const BotBonus*> handled;
     for (bool committed = true; committed;) {
         committed = false;
         BonusValueCalculator::CalculateBonusValues(_state, *_state.WorkingMap, *_state.VisibleMap);
         RefreshValues(true);
         BonusRefs list = BonusValueCalculator::GetSortedBonusesAdjustedFactor(*_state.VisibleMap);
-        std::erase_if(list, [&](const BotBonus* bonus) { return std::ranges::find(handled, bonus) != handled.end(); });
+        std::erase_if(list, [&](const BotBonus* bonus) { return handled.contains(bonus); });
         for (BotBonus* bonus : list) {
-            handled.push_back(bonus);
+            handled.insert(bonus);
             const int free = FreeDeployment(moves);
             MovesPtr result;
             switch (BonusValueCalculator::GetPlanForBonus(*bonus)) {

@@ -54,6 +54,8 @@ std::vector<MovePtr> MovesScheduler::ScheduleDelayAttacks(const std::vector<Move
 }
 
 Moves MovesScheduler::GetSortedMoves(const std::vector<BotOrderPtr>& movesSoFar) {
+    // Scheduling changes the working map alone.
+    const BotMain::RememberedIncomes incomes(_state);
     Moves result;
     Append(result.Orders, GetSortedDeployment(movesSoFar));
     std::vector<BotOrderPtr> unhandled;

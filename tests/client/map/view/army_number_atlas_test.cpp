@@ -13,7 +13,9 @@ using Coords = ArmyNumberTextureCoords;
 
 /// The atlas's pixel under a point of a record, from its bottom left (0, 0) to its top right (1, 1).
 engine::Color32 AtlasAt(const Coords& coords, float u, float v) {
-    const engine::Bitmap& atlas = Coords::Texture()->Pixels();
+    // Held for the whole run: nothing else holds it here, and it would be drawn again at each call.
+    static const std::shared_ptr<const engine::Texture> texture = Coords::Texture();
+    const engine::Bitmap& atlas = texture->Pixels();
     const float x = glm::mix(coords.UVBottomLeft.x, coords.UVBottomRight.x, u) * Coords::kAtlasSize;
     const float y = glm::mix(coords.UVBottomLeft.y, coords.UVTopLeft.y, v) * Coords::kAtlasSize;
     return atlas.At(static_cast<int>(x), static_cast<int>(y));

@@ -92,13 +92,14 @@ TEST_F(DialogTest, AHintThatOpensLaterStillStaysBeneathTheOpenDialogs) {
 TEST_F(DialogTest, APlacedOrDraggedDialogStaysInSight) {
     auto& dialog = Show<NoteDialog>(Saves);
     dialog.MakeDraggable();
+    // Kept the page's margin away from the edge, not flush against it.
     dialog.PlaceAt({1270, 400}, {0, 1});
-    EXPECT_EQ(dialog.RectTransform().ScreenRect().Max(), Vector2(1280, 400));
+    EXPECT_EQ(dialog.RectTransform().ScreenRect().Max(), Vector2(1264, 400));
     const Vector2 title = Ui.CenterOf("Note");
     Ui.Drag(title, title + Vector2(-300, 100));
-    EXPECT_EQ(dialog.RectTransform().ScreenRect().Max(), Vector2(980, 500));
+    EXPECT_EQ(dialog.RectTransform().ScreenRect().Max(), Vector2(964, 500));
     Ui.Drag(Ui.CenterOf("Save"), {100, 100});
-    EXPECT_EQ(dialog.RectTransform().ScreenRect().Max(), Vector2(980, 500));
+    EXPECT_EQ(dialog.RectTransform().ScreenRect().Max(), Vector2(964, 500));
 }
 
 TEST_F(DialogTest, ANewAlertReplacesTheOldOneUnanswered) {

@@ -1,0 +1,128 @@
+#include "client/screens/clans/create_clan.hpp"
+
+#include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/logging/error_handler.hpp"
+#include "client/platform/openers/community.hpp"
+#include "client/screens/account/coins/purchase_dialog.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/protocol/requests/clan_requests.hpp"
+#include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+// Buying.
+
+PurchaseClanScene::PurchaseClanScene(StackRef stack, Product product)
+    : Screen(stack, "Create a Clan"), _product(std::move(product)) {}
+
+void PurchaseClanScene::Open(StackRef stack) {
+    Message::GetProductsAsync(WaitDialogVM::During(
+        stack, "Loading...", "GetProducts", [stack](Reply<std::optional<GetProductsReturn>> reply) {
+            if (reply.Is(ErrorTypes::CouldNotConnect) || (reply.Error && reply.Error->IsResultOfHeavyServerLoad())) {
+                CouldNotConnectDialog::Show(stack, "PurchaseClansScene");
+                return;
+            }
+            const GetProductsReturn products = reply.Require();
+            auto& scene = MakeScreen<PurchaseClanScene>(stack, products.Products.at(Product::ClanID));
+            scene.GetScene()->SetName("Purchase Clan");
+            scene.Push();
+        }));
+}
+
+void PurchaseClanScene::Build() {
+    ScreenPage(
+        CardPanel(Row(IconTile("groups"), Column(Heading("Found your own clan"),
+                                                 Paragraph("A clan has its own page, chat room and forum, and up to 40 "
+                                                           "members.  You manage it, and can hand that on."))
+                                              .Gap(Theme::kTightGap)
+                                              .Grow())
+                      .Gap(Theme::kGroupGap),
+                  Row(Caption("Price"), Heading({CostLabel, ""}), Spacer(),
+                      PrimaryButton(PurchaseBtn, "Buy a clan").WithIcon("shopping_cart"))
+                      .Gap(Theme::kItemGap)));
+    CostLabel->SetText(_product.ForSale() ? PurchaseDialog::CoinPriceLabel(_product, false) : "Not for sale");
+    PurchaseBtn->Clicked.Add(*this, [this] { PurchaseClicked(); });
+}
+
+void PurchaseClanScene::PurchaseClicked() {
+    SignInUtility::CheckForName(
+        Stack(), "PurchaseClanScene", "Running a clan requires you to have a name", Bind([this] {
+            Message::CanCreateClanAsync(
+                SignIn::AuthOpt(),
+                WaitDialogVM::During(Stack(), "Loading...", "CanCreateClan", Bind([this](const Reply<bool>& reply) {
+                                         reply.ThrowIfError();
+                                         if (reply.Value) {
+                                             Swap();
+                                         } else {
+                                             PurchaseDialog::BuyWithCoins(Stack(), _product, Bind([this] { Swap(); }));
+                                         }
+                                     })));
+        }));
+}
+
+void PurchaseClanScene::Swap() {
+    auto& create = MakeScreen<CreateClanScene>(Stack());
+    create.GetScene()->SetName("Create Clan");
+    create.SwapIn(GetScene());
+}
+
+// Naming.
+
+CreateClanScene::CreateClanScene(StackRef stack) : Screen(stack, "Name Your Clan") {}
+
+void CreateClanScene::Build() {
+    ScreenPage(CardPanel(Paragraph("Choose your clan's name well: it can never be changed."),
+                         FormRow("Name", TextField(NameBox, "The clan's name").AutoFocus())),
+               Footer(PrimaryButton(SubmitBtn, "Create clan")));
+    SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
+    NameBox->Submitted.Add(*this, [this](const std::string&) { SubmitClicked(); });
+}
+
+void CreateClanScene::SubmitClicked() {
+    const std::string name = Trim(NameBox->Text());
+    if (name.empty()) {
+        AlertVM::DoPopup(Stack(), "You must enter a name");
+        return;
+    }
+    AlertVM::DoPrompt(
+        Stack(),
+        "Your clan's name can never be changed.  Are you sure you want to name it \"" + RichTextUtility::Literal(name) +
+            "\"?",
+        {"Yes", "Cancel"}, Bind([this, name](int button) {
+            if (button != 0) {
+                return;
+            }
+            Message::CreateClanAsync(
+                SignIn::AuthOpt(), name, std::nullopt,
+                WaitDialogVM::During(
+                    Stack(), "Creating clan...", "CreateClan", Bind([this](const Reply<ClanIDType>& reply) {
+                        if (reply.Is(ErrorTypes::StringTooLong)) {
+                            AlertVM::DoPopup(Stack(), "That clan name is too long.  Please shorten it.");
+                            return;
+                        }
+                        if (reply.Is(ErrorTypes::ArgumentError)) {
+                            AlertVM::DoPopup(Stack(),
+                                             "Another clan already has that name.  Please choose "
+                                             "another one.");
+                            return;
+                        }
+                        reply.ThrowIfError();
+                        const ClanIDType clan = reply.Value;
+                        StackRef stack = Stack();
+                        SignInUtility::RefreshPlayer(stack, Bind([this, stack, clan] {
+                                                         Close();
+                                                         Open::Clan(stack, clan);
+                                                     }));
+                    })));
+        }));
+}
+
+}  // namespace quorvel

@@ -1,0 +1,58 @@
+#include "server/accounts/toasts.hpp"
+
+#include "server/accounts/accounts.hpp"
+#include "server/accounts/coins.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/time/clock.hpp"
+
+namespace quorvel::server {
+namespace {
+
+/// What a toast row keeps: its data and nothing of the frame around it.
+struct StoredToast {
+    std::optional<ToastData> Data;
+
+    void Fields(auto& io) { io("Data", Data); }
+};
+
+std::int64_t Id(auto id) {
+    return std::int64_t{id.GetValue()};
+}
+
+}  // namespace
+
+void AddToast(Transaction& db, PlayerIDType player, std::optional<GameIDType> game, const ToastData& data) {
+    db.Execute("INSERT INTO toasts (account, game, data, at) VALUES (?, ?, ?, ?)",
+               {Id(player), game ? SqlValue(Id(*game)) : SqlValue(nullptr),
+                SerializeBinaryHelper(StoredToast{.Data = data}), std::int64_t{TimeZk::UtcNow().Ticks()}});
+}
+
+quorvel::Toasts UnseenToasts(Transaction& db, PlayerIDType player) {
+    const Account account = Accounts(db).Get(player);
+    quorvel::Toasts toasts{.CoinsAvailable = Coins(db).Balance(player),
+                           .Level = account.Player.Level,
+                           .PointsThisLevel = account.Player.PointsThisLevel};
+    Rows rows = db.Query("SELECT id, game, data, at FROM toasts WHERE account = ? ORDER BY id LIMIT 50", {Id(player)});
+    while (rows.executeStep()) {
+        const SQLite::Column data = rows.getColumn(2);
+        auto stored = DeserializeBinaryHelper<StoredToast>(
+            ByteSpan(static_cast<const std::uint8_t*>(data.getBlob()), static_cast<std::size_t>(data.getBytes())));
+        Toast toast{.Data = std::move(stored.Data),
+                    .Date = DateTime(rows.getColumn(3).getInt64(), DateTimeKind::Utc),
+                    .ID = rows.getColumn(0).getInt64(),
+                    .PlayerID = player};
+        if (!rows.getColumn(1).isNull()) {
+            toast.GameID = GameIDType(rows.getColumn(1).getInt());
+        }
+        toasts.UnseenToasts.push_back(std::move(toast));
+    }
+    return toasts;
+}
+
+void AcknowledgeToasts(Transaction& db, PlayerIDType player, const std::vector<std::int64_t>& ids) {
+    for (const std::int64_t id : ids) {
+        db.Execute("DELETE FROM toasts WHERE id = ? AND account = ?", {id, Id(player)});
+    }
+}
+
+}  // namespace quorvel::server

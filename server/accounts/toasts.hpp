@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "server/store/store.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/protocol/progress/toasts.hpp"
+
+// The short notices that tell a player what they were given (points, a new level) until the player has seen them.
+
+namespace quorvel::server {
+
+void AddToast(Transaction& db, PlayerIDType player, std::optional<GameIDType> game, const ToastData& data);
+
+/// The unseen toasts, oldest first, with the player's level, points and coins as they stand.
+quorvel::Toasts UnseenToasts(Transaction& db, PlayerIDType player);
+
+/// Forgets those of `ids` that are the player's own.
+void AcknowledgeToasts(Transaction& db, PlayerIDType player, const std::vector<std::int64_t>& ids);
+
+}  // namespace quorvel::server

@@ -1,0 +1,196 @@
+#include <cmath>
+
+#include "server/accounts/player_records.hpp"
+#include "server/community/clans/clans.hpp"
+#include "server/community/community_handlers.hpp"
+#include "server/community/forums/discussions.hpp"
+#include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/requests/clan_requests.hpp"
+#include "shared/protocol/requests/forum_requests.hpp"
+#include "shared/protocol/requests/idle_requests.hpp"
+
+namespace quorvel::server {
+namespace {
+
+/// How often a player may ask the clan for help in the Idle mode.
+constexpr TimeSpan kBetweenClanRequests = TimeSpan::FromHours(4);
+constexpr int kLongestClanRequestMessage = 200;
+/// More than any session could ask for, so that a request is a number a clanmate can sensibly give.
+constexpr double kLargestClanRequest = 1e15;
+
+std::optional<PlayerIDType> Reader(Call& call, Transaction& db, const Auth& authOpt) {
+    return authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
+}
+
+void StoreImage(Caller& who, const std::optional<Bytes>& image, bool icon) {
+    const Clans::StoredImage stored = Clans(who.Db).StoreImage(who.ID, image, icon);
+    if (stored.NewFile) {
+        StoreServedFile(who.Request.Server, *stored.NewFile, *image);
+    }
+    if (stored.OldFile) {
+        // The old revision goes only once the new one is recorded.
+        who.Request.AfterCommit.push_back(
+            [&core = who.Request.Server, file = *stored.OldFile] { RemoveServedFile(core, file); });
+    }
+}
+
+// The Idle mode's requests for help from the clan.
+
+std::int64_t Id(PlayerIDType id) {
+    return std::int64_t{id.GetValue()};
+}
+
+KelvClanRequest ReadRequest(Rows& rows) {
+    KelvClanRequest request;
+    request.ID = rows.getColumn(0).getInt64();
+    request.ClanID = ClanIDType(rows.getColumn(1).getInt());
+    request.PlayerID = PlayerIDType(rows.getColumn(2).getInt());
+    if (!rows.getColumn(3).isNull()) {
+        request.SessionID = KelvSessionIDTypeNew(rows.getColumn(3).getString());
+    }
+    request.Money = rows.getColumn(4).getDouble();
+    request.Armies = rows.getColumn(5).getDouble();
+    request.Message = rows.getColumn(6).getString();
+    request.CreatedDate = DateTime(rows.getColumn(7).getInt64(), DateTimeKind::Utc);
+    if (!rows.getColumn(8).isNull()) {
+        request.FulfilledBy = PlayerIDType(rows.getColumn(8).getInt());
+        request.FulfilledDate = DateTime(rows.getColumn(9).getInt64(), DateTimeKind::Utc);
+    }
+    return request;
+}
+
+constexpr const char* kRequestColumns =
+    "id, clan, account, session, money, armies, message, created, filled_by, filled";
+
+std::optional<TimeSpan> CanRequestIn(Transaction& db, PlayerIDType player) {
+    const std::optional<std::int64_t> last =
+        db.Integer("SELECT MAX(created) FROM kelv_clan_requests WHERE account = ?", {Id(player)});
+    if (!last) {
+        return std::nullopt;
+    }
+    const DateTime next = DateTime(*last, DateTimeKind::Utc) + kBetweenClanRequests;
+    const DateTime now = TimeZk::UtcNow();
+    return now < next ? std::optional(next - now) : std::nullopt;
+}
+
+std::int64_t CreateClanRequest(Caller& who, const KelvSessionIDTypeNew& session, double money, double armies,
+                               const std::string& message) {
+    const ClanIDType clan = Clans(who.Db).ClanOfMember(who.ID);
+    Require(std::isfinite(money) && std::isfinite(armies) && money >= 0 && armies >= 0 && money + armies > 0 &&
+                money <= kLargestClanRequest && armies <= kLargestClanRequest,
+            ErrorTypes::BadClanRequest);
+    const std::string text = Trim(message);
+    Require(Utf16Length(text) <= kLongestClanRequestMessage, ErrorTypes::StringTooLong);
+    Require(!CanRequestIn(who.Db, who.ID), ErrorTypes::CannotRequestFromClan);
+    who.Db.Execute(
+        "INSERT INTO kelv_clan_requests (clan, account, session, money, armies, message, created) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {std::int64_t{clan.GetValue()}, Id(who.ID), session.GetValue(), money, armies, text, TimeZk::UtcNow().Ticks()});
+    return who.Db.LastInsertRowID();
+}
+
+void FulfillClanRequest(Caller& who, std::int64_t id) {
+    std::optional<KelvClanRequest> request;
+    {
+        Rows rows = who.Db.Query(fmt::format("SELECT {} FROM kelv_clan_requests WHERE id = ?", kRequestColumns), {id});
+        if (rows.executeStep()) {
+            request = ReadRequest(rows);
+        }
+    }
+    Require(request.has_value(), ErrorTypes::KelvClanRequestKeyNotFound);
+    const std::optional<ClanIDType> clan = Accounts(who.Db).Get(who.ID).Player.ClanID;
+    Require(clan == request->ClanID, ErrorTypes::CannotFillAnotherClan);
+    Require(request->PlayerID != who.ID, ErrorTypes::BadClanRequest);
+    Require(!request->FulfilledBy, ErrorTypes::AlreadyFulfilled);
+    who.Db.Execute("UPDATE kelv_clan_requests SET filled_by = ?, filled = ? WHERE id = ? AND filled_by IS NULL",
+                   {Id(who.ID), TimeZk::UtcNow().Ticks(), id});
+}
+
+/// The clanmates' requests that nobody has filled yet, newest first.
+std::optional<KelvGetClanRequestsReturn> GetClanRequests(Caller& who) {
+    KelvGetClanRequestsReturn reply;
+    reply.CanRequestIn = CanRequestIn(who.Db, who.ID);
+    const std::optional<ClanIDType> clan = Accounts(who.Db).Get(who.ID).Player.ClanID;
+    if (!clan) {
+        return reply;
+    }
+    Rows rows = who.Db.Query(
+        fmt::format("SELECT {} FROM kelv_clan_requests WHERE clan = ? AND filled_by IS NULL AND account != ? AND "
+                    "account IN (SELECT account FROM clan_members WHERE clan = ?) ORDER BY id DESC LIMIT 100",
+                    kRequestColumns),
+        {std::int64_t{clan->GetValue()}, Id(who.ID), std::int64_t{clan->GetValue()}});
+    while (rows.executeStep()) {
+        reply.UnfulfilledRequests.push_back(ReadRequest(rows));
+    }
+    for (const KelvClanRequest& request : reply.UnfulfilledRequests) {
+        if (!reply.PlayerInfos.contains(request.PlayerID)) {
+            if (const std::optional<Account> account = Accounts(who.Db).Find(request.PlayerID)) {
+                reply.PlayerInfos.emplace(request.PlayerID, Info2Of(*account));
+            }
+        }
+    }
+    return reply;
+}
+
+}  // namespace
+
+void AddClanHandlers(ServerCore& core) {
+    HandlerTable& table = core.Handlers;
+    table.OnRead(Message::GetClansAsync, [](Guest& guest) { return std::optional(Clans(guest.Db).All()); });
+    table.OnRead(Message::GetOpenClansAsync, [](Guest& guest) { return std::optional(Clans(guest.Db).Open()); });
+    // Anyone may read a clan's page; a signed-in member reads its pending invitations too.
+    table.OnOwn(Message::GetClanAsync, [](Call& call, const Auth& authOpt, ClanIDType clan) {
+        return call.Server.Db.Read(
+            [&](Transaction& db) { return Clans(db).ForClient(clan, Reader(call, db, authOpt)); });
+    });
+    table.OnRead(Message::CanCreateClanAsync, [](Caller& who) { return Clans(who.Db).CanCreate(who.ID); });
+    table.On(Message::CreateClanAsync, [](Caller& who, const std::string& name, const std::optional<std::string>&) {
+        return Clans(who.Db).Create(who.ID, name);
+    });
+    table.On(Message::UpdateClanAsync,
+             [](Caller& who, const std::string& bio, const std::string& tagline, const std::string& link) {
+                 Clans(who.Db).Update(who.ID, bio, tagline, link);
+             });
+    table.On(Message::InviteToClanAsync,
+             [](Caller& who, PlayerIDType player) { Clans(who.Db).Invite(who.ID, player); });
+    table.On(Message::AcceptClanInviteAsync,
+             [](Caller& who, ClanIDType clan) { Clans(who.Db).AcceptInvite(who.ID, clan); });
+    table.On(Message::RejectClanInviteAsync,
+             [](Caller& who, ClanIDType clan) { Clans(who.Db).RejectInvite(who.ID, clan); });
+    table.On(Message::RevokeClanInviteAsync,
+             [](Caller& who, PlayerIDType player) { Clans(who.Db).RevokeInvite(who.ID, player); });
+    table.On(Message::RemoveFromClanAsync,
+             [](Caller& who, PlayerIDType player) { Clans(who.Db).Remove(who.ID, player); });
+    table.On(Message::SetClanTitleAsync, [](Caller& who, PlayerIDType player, const std::string& title) {
+        Clans(who.Db).SetTitle(who.ID, player, title);
+    });
+    table.On(Message::SetClanManagerAsync, [](Caller& who, PlayerIDType player, bool isManager) {
+        Clans(who.Db).SetManager(who.ID, player, isManager);
+    });
+    table.On(Message::StoreClanImageAsync,
+             [](Caller& who, const std::optional<Bytes>& image) { StoreImage(who, image, false); });
+    table.On(Message::StoreClanIconAsync,
+             [](Caller& who, const std::optional<Bytes>& image) { StoreImage(who, image, true); });
+    table.On(Message::RecoverClanAsync, [](Caller& who, ClanIDType clan) { Clans(who.Db).Recover(who.ID, clan); });
+    table.On(Message::SetClanOpenAsync,
+             [](Caller& who, ClanIDType clan, bool open) { Clans(who.Db).SetOpen(who.ID, clan, open); });
+    table.On(Message::JoinOpenClanAsync, [](Caller& who, ClanIDType clan) { Clans(who.Db).JoinOpen(who.ID, clan); });
+    table.OnRead(Message::GetClanForumThreadsAsync, [](Caller& who, int offset, int perPage) {
+        const ClanIDType clan = Clans(who.Db).ClanOfMember(who.ID);
+        return std::optional(Discussions(who.Db).ClanForumThreads(who.ID, clan, offset, perPage));
+    });
+    table.On(Message::CreateClanForumThreadAsync, [](Caller& who, const std::string& subject, const std::string& post) {
+        const ClanIDType clan = Clans(who.Db).ClanOfMember(who.ID);
+        return Discussions(who.Db).CreateClanForumThread(who.ID, clan, subject, post);
+    });
+
+    table.On(Message::KelvCreateClanRequestAsync, CreateClanRequest);
+    table.On(Message::KelvFulfillClanRequestAsync, FulfillClanRequest);
+    table.OnRead(Message::KelvGetClanRequestsAsync, GetClanRequests);
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,224 @@
+#include "server/games/end/game_results.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "server/accounts/accounts.hpp"
+#include "server/accounts/coins.hpp"
+#include "server/accounts/toasts.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/progress/point_values.hpp"
+
+namespace quorvel::server {
+namespace {
+
+/// Beating a player is worth this, and more the higher their level.
+constexpr int kPointsPerDefeat = 1000;
+constexpr int kPointsPerLevelOfTheDefeated = 50;
+/// Each time the same player was beaten in this span halves what beating them again is worth.
+constexpr TimeSpan kDiminishingSpan = TimeSpan::FromDays(7);
+constexpr TimeSpan kRecentPointsSpan = TimeSpan::FromDays(30);
+
+std::int64_t Id(auto id) {
+    return std::int64_t{id.GetValue()};
+}
+
+std::int64_t Ticks(DateTime time) {
+    return std::int64_t{time.Ticks()};
+}
+
+/// The seats of accounts that were in the game once it began.
+std::vector<const GamePlayer*> HumansWhoPlayed(const HostedGame& game) {
+    std::vector<const GamePlayer*> humans;
+    for (const GamePlayer& seat : Values(game.Game.Players)) {
+        if (seat.PlayerID && !seat.IsAI() && !ZkUtility::RemovedAtLobby(seat.State)) {
+            humans.push_back(&seat);
+        }
+    }
+    return humans;
+}
+
+int CountWinners(const HostedGame& game) {
+    return static_cast<int>(std::ranges::count_if(
+        Values(game.Game.Players), [](const GamePlayer& seat) { return seat.State == GamePlayerState::Won; }));
+}
+
+/// Adds points to the player's level, telling them of the award and of every level it reaches.
+void AddPoints(Transaction& db, Account& account, const PointsAwarded& award) {
+    Player& player = account.Player;
+    player.Level = std::max(player.Level, 1);
+    player.PointsThisLevel = SaturatingAdd(player.PointsThisLevel, award.NumPoints);
+    const int levelBefore = player.Level;
+    while (player.Level < PointValues::MaxLevel && player.PointsThisLevel >= PointValues::Get(player.Level).Points) {
+        player.PointsThisLevel -= PointValues::Get(player.Level).Points;
+        ++player.Level;
+    }
+    player.PointsInLast30Days =
+        SaturateToInt(db.Integer("SELECT COALESCE(SUM(points), 0) FROM points_awarded WHERE account = ? AND at >= ?",
+                                 {Id(account.ID()), Ticks(TimeZk::UtcNow() - kRecentPointsSpan)})
+                          .value_or(0));
+    AddToast(db, account.ID(), award.GameID, ToastDataPointAward{.Award = award});
+    if (player.Level > levelBefore) {
+        AddToast(db, account.ID(), award.GameID, ToastDataLevelUp{.NewLevel = player.Level});
+    }
+}
+
+/// Each winner earns from every account that lost, shared among all who won.
+void AwardPoints(Transaction& db, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
+    const int numWinners = CountWinners(game);
+    if (numWinners == 0) {
+        return;
+    }
+    const float multiplier = 1.0F / static_cast<float>(numWinners);
+    const DateTime now = TimeZk::UtcNow();
+    Accounts accounts(db);
+    for (const GamePlayer* winner : humans) {
+        if (winner->State != GamePlayerState::Won) {
+            continue;
+        }
+        PointsAwarded award{.Date = now,
+                            .GameID = game.Game.ID,
+                            .Metadata = {PointsAwardedMetadataGame{
+                                .GameID = game.Game.ID, .Multiplier = multiplier, .NumWinners = numWinners}},
+                            .PlayerID = *winner->PlayerID};
+        for (const GamePlayer* loser : humans) {
+            if (loser->State == GamePlayerState::Won) {
+                continue;
+            }
+            const std::optional<Account> defeated = accounts.Find(*loser->PlayerID);
+            const int level = defeated ? std::clamp(defeated->Player.Level, 1, PointValues::MaxLevel) : 1;
+            const std::int64_t recent =
+                db.Integer("SELECT COUNT(*) FROM defeats WHERE winner = ? AND loser = ? AND at >= ?",
+                           {Id(*winner->PlayerID), Id(*loser->PlayerID), Ticks(now - kDiminishingSpan)})
+                    .value_or(0);
+            const float diminished = static_cast<float>(std::pow(0.5, static_cast<double>(recent)));
+            const int points = RoundHalfAway(
+                static_cast<double>(kPointsPerDefeat + kPointsPerLevelOfTheDefeated * level) * diminished * multiplier);
+            award.Metadata.emplace_back(PointsAwardedMetadataFromPlayer{
+                .DiminishedFactor = diminished,
+                .NumPoints = points,
+                .PlayerID = *loser->PlayerID,
+                .PlayerName = loser->Player ? loser->Player->DisplayName : std::string()});
+            award.NumPoints = SaturatingAdd(award.NumPoints, points);
+            db.Execute("INSERT INTO defeats (winner, loser, at) VALUES (?, ?, ?)",
+                       {Id(*winner->PlayerID), Id(*loser->PlayerID), Ticks(now)});
+        }
+        if (award.NumPoints <= 0) {
+            continue;
+        }
+        db.Execute("INSERT INTO points_awarded (account, game, points, award, at) VALUES (?, ?, ?, x'', ?)",
+                   {Id(award.PlayerID), Id(game.Game.ID), std::int64_t{award.NumPoints}, Ticks(now)});
+        award.ID = db.LastInsertRowID();
+        db.Execute("UPDATE points_awarded SET award = ? WHERE id = ?", {SerializeBinaryHelper(award), award.ID});
+        Account account = accounts.Get(award.PlayerID);
+        AddPoints(db, account, award);
+        accounts.Save(account);
+    }
+}
+
+/// The prize goes to the accounts that won, in equal shares; what does not divide goes to the first of them.
+void PayPrize(Transaction& db, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
+    if (game.CoinPrize <= 0) {
+        return;
+    }
+    std::vector<PlayerIDType> winners;
+    for (const GamePlayer* seat : humans) {
+        if (seat->State == GamePlayerState::Won) {
+            winners.push_back(*seat->PlayerID);
+        }
+    }
+    if (winners.empty()) {
+        return;
+    }
+    const int share = game.CoinPrize / static_cast<int>(winners.size());
+    for (std::size_t i = 0; i < winners.size(); ++i) {
+        const int coins = share + (i == 0 ? game.CoinPrize % static_cast<int>(winners.size()) : 0);
+        Coins(db).Grant(winners[i], coins, CoinMovement::Victory);
+        db.Execute("INSERT INTO game_coins (game, account, coins) VALUES (?, ?, ?)",
+                   {Id(game.Game.ID), Id(winners[i]), std::int64_t{coins}});
+    }
+}
+
+/// A ranked game is filed under its shape: the size of its teams and how many teams played, each player alone
+/// being a team of one.
+void RecordRanked(Transaction& db, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
+    if (!game.Settings().RankedGame || humans.size() < 2) {
+        return;
+    }
+    Dictionary<TeamIDType, int> teams;
+    int alone = 0;
+    for (const GamePlayer& seat : Values(game.Game.Players)) {
+        if (ZkUtility::RemovedAtLobby(seat.State)) {
+            continue;
+        }
+        if (seat.Team == NoTeam) {
+            ++alone;
+        } else {
+            ++teams[seat.Team];
+        }
+    }
+    int teamSize = 1;
+    for (const int size : Values(teams)) {
+        teamSize = std::max(teamSize, size);
+    }
+    const int numTeams = static_cast<int>(teams.size()) + alone;
+    for (const GamePlayer* seat : humans) {
+        db.Execute(
+            "INSERT INTO ranked_results (account, team_size, teams, games, wins) VALUES (?, ?, ?, 1, ?) "
+            "ON CONFLICT (account, team_size, teams) DO UPDATE SET games = games + 1, wins = wins + excluded.wins",
+            {Id(*seat->PlayerID), std::int64_t{teamSize}, std::int64_t{numTeams},
+             std::int64_t{seat->State == GamePlayerState::Won ? 1 : 0}});
+    }
+}
+
+}  // namespace
+
+void SettleGameEnd(Transaction& db, const HostedGame& game) {
+    if (game.Game.State != GameState::Finished) {
+        return;
+    }
+    if (db.Execute("INSERT OR IGNORE INTO game_results (game, settled) VALUES (?, ?)",
+                   {Id(game.Game.ID), Ticks(TimeZk::UtcNow())}) == 0) {
+        return;
+    }
+    const std::vector<const GamePlayer*> humans = HumansWhoPlayed(game);
+    AwardPoints(db, game, humans);
+    PayPrize(db, game, humans);
+    RecordRanked(db, game, humans);
+}
+
+EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType reader) {
+    EndGameWindowData data;
+    Rows awards =
+        db.Query("SELECT award FROM points_awarded WHERE game = ? AND account = ? ORDER BY id", {Id(game), Id(reader)});
+    while (awards.executeStep()) {
+        const SQLite::Column blob = awards.getColumn(0);
+        data.PointsEarned.push_back(DeserializeBinaryHelper<PointsAwarded>(
+            ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes()))));
+    }
+    data.CoinsEarned = SaturateToInt(
+        db.Integer("SELECT coins FROM game_coins WHERE game = ? AND account = ?", {Id(game), Id(reader)}).value_or(0));
+    data.CanSpinWheel = Accounts(db).Get(reader).Player.CanSpinWheel;
+    return data;
+}
+
+std::string RankedRecordJson(Transaction& db, PlayerIDType player) {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    Rows found =
+        db.Query("SELECT team_size, teams, wins, games FROM ranked_results WHERE account = ? ORDER BY team_size, teams",
+                 {Id(player)});
+    while (found.executeStep()) {
+        rows.push_back({{"TeamSize", found.getColumn(0).getInt()},
+                        {"NumTeams", found.getColumn(1).getInt()},
+                        {"Wins", found.getColumn(2).getInt()},
+                        {"Games", found.getColumn(3).getInt()}});
+    }
+    return rows.dump();
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "server/games/hosted/hosted_game.hpp"
+#include "server/store/store.hpp"
+#include "shared/protocol/games/end_game_records.hpp"
+
+// What the end of a game gives its players: points for each opponent beaten, the coin prize, and a line of their
+// ranked record.
+
+namespace quorvel::server {
+
+/// Gives what a finished game gives, once: the first save of the finished game settles it in the same
+/// transaction, and every later save finds it settled. Nothing happens for a game still played.
+void SettleGameEnd(Transaction& db, const HostedGame& game);
+
+/// What the end-of-game window shows the reader of what the game gave them.
+EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType reader);
+
+/// The ranked record that a profile shows, as the profile's JSON: a row for each shape of game played.
+std::string RankedRecordJson(Transaction& db, PlayerIDType player);
+
+}  // namespace quorvel::server

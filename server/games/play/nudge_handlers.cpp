@@ -1,0 +1,86 @@
+#include "server/games/game_handlers.hpp"
+#include "server/games/lobby/lobby_rules.hpp"
+#include "server/games/play/running_game.hpp"
+#include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/model/game/turn_clock.hpp"
+#include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
+
+// Hurrying a player who keeps a game waiting: a nudge that reaches them as a notice, and, in games that others'
+// schedules hang on, making an invited player join.
+
+namespace quorvel::server {
+namespace {
+
+std::int64_t Id(auto id) {
+    return std::int64_t{id.GetValue()};
+}
+
+/// Only those in the game, or its host, may hurry one of its players, and never themselves or a bot.
+GamePlayer& SeatToHurry(Caller& who, HostedGame& game, PlayerIDType target) {
+    Require(game.FindSeat(who.ID) != nullptr || game.Creator == who.ID, ErrorTypes::NotInGame);
+    Require(game.Game.State != GameState::Finished, ErrorTypes::InvalidGameState);
+    GamePlayer* seat = game.FindSeat(target);
+    Require(seat != nullptr && target != who.ID && !seat->IsAI() && seat->PlayerID.has_value(),
+            ErrorTypes::InvalidPlayerState);
+    return *seat;
+}
+
+/// A player is nudged at most once a day, across all their games; the nudge waits in their notices.
+void Nudge(Caller& who, PlayerIDType target, GameIDType gameID, int messageID) {
+    const std::string* text = SharedUtility::GetValueOrNull(GamePlayer::NudgeMessages(), messageID);
+    Require(text != nullptr, ErrorTypes::InvalidNudgeMessage);
+    GameChange change(who, gameID);
+    GamePlayer& seat = SeatToHurry(who, change.Game, target);
+    Accounts accounts(who.Db);
+    Account nudged = accounts.Get(target);
+    const DateTime now = TimeZk::Now();
+    Require(CanNudgeAt(seat, change.Game.Game, nudged.Player.LastNudge, now, now), ErrorTypes::CannotNudge);
+
+    nudged.Player.LastNudge = now;
+    accounts.Save(nudged);
+    if (seat.Player) {
+        seat.Player->LastNudge = now;
+    }
+    const Account nudger = accounts.Get(who.ID);
+    who.Db.Execute("INSERT INTO in_app_notifications (account, created, subject, data) VALUES (?, ?, ?, ?)",
+                   {Id(target), std::int64_t{TimeZk::UtcNow().Ticks()},
+                    fmt::format("{} nudged you in {}: {}", nudger.Player.DisplayName(std::nullopt),
+                                change.Game.Settings().Name, *text),
+                    fmt::format(R"({{"GameID":{}}})", gameID)});
+    change.Save();
+}
+
+/// Joins an invited player for them once the game has waited the settings' time for it. Only games whose
+/// schedule others depend on allow it.
+void ForceJoin(Caller& who, PlayerIDType target, GameIDType gameID) {
+    GameChange change(who, gameID);
+    HostedGame& game = change.Game;
+    Require(game.Game.State == GameState::WaitingForPlayers, ErrorTypes::InvalidGameState);
+    GamePlayer& seat = SeatToHurry(who, game, target);
+    Require(seat.State == GamePlayerState::Invited, ErrorTypes::InvalidPlayerState);
+    Require(game.Settings().IsTournamentLadderQuickmatchOrClanWar(),
+            ErrorTypes::CannotForceJoinUnlessTouramentOrLadder);
+    Require(TurnForAt(game.Game, TimeZk::Now()) >= game.Settings().ForceJoinTime(),
+            ErrorTypes::CannotForceJoinBeforeForceJoinTime);
+    const Account joined = Accounts(who.Db).Get(target);
+    if (!seat.ColorLockedIn || !seat.Color) {
+        ChooseColor(game, seat, std::nullopt, joined.Player.DefaultColor);
+    }
+    seat.State = GamePlayerState::Playing;
+    seat.Player = ProfileOf(joined);
+    StartIfFull(game);
+    change.Save();
+}
+
+}  // namespace
+
+void AddNudgeHandlers(HandlerTable& table) {
+    table.On(Message::NudgeAsync, Nudge);
+    table.On(Message::ForceJoinAsync, ForceJoin);
+}
+
+}  // namespace quorvel::server

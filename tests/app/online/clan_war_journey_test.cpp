@@ -1,0 +1,223 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/live/live_screen.hpp"
+#include "client/live/menu/live_menu.hpp"
+#include "client/platform/network/sockets.hpp"
+#include "client/screens/account/sign_in/sign_in_scenes.hpp"
+#include "client/screens/clans/wars/clan_war_rewards.hpp"
+#include "client/screens/clans/wars/clan_war_scene.hpp"
+#include "client/screens/clans/wars/clan_war_timeslot.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "server/accounts/accounts.hpp"
+#include "server/community/clan_wars/clan_wars.hpp"
+#include "server/game_server.hpp"
+#include "server/games/store/game_store.hpp"
+#include "server/net/server_core.hpp"
+#include "server/templates/template_store.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/clan_war_requests.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/online_fixture.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/game_server/wire_client.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kPassword = "Correct-Horse-7731";
+
+/// Two clans of one player each, on devices of their own, in a season of the clan wars on this machine's server.
+struct AClanWar : test::OnlineFixture {
+    ~AClanWar() override { ClanWarIdle() = {}; }
+
+    void SignInAs(const std::string& email) {
+        Click("AccountBtn");
+        Click("Sign in");
+        Click("Sign in with e-mail");
+        Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, email);
+        Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, kPassword);
+        Click("Sign in");
+        ASSERT_TRUE(SignIn::IsSignedInFull());
+    }
+
+    /// A clan of one, made on the server: founding clans by clicks is the clan journey's.
+    ClanIDType ClanOf(PlayerIDType founder, const std::string& name) {
+        return Server->Core().Db.Write([&](server::Transaction& db) {
+            db.Execute("INSERT INTO clans (name, name_key, created_by, created) VALUES (?, ?, ?, 0)",
+                       {name, name, std::int64_t{founder.GetValue()}});
+            const ClanIDType clan(static_cast<int>(db.LastInsertRowID()));
+            db.Execute("INSERT INTO clan_members (account, clan, manager, joined) VALUES (?, ?, 1, 0)",
+                       {std::int64_t{founder.GetValue()}, std::int64_t{clan.GetValue()}});
+            server::Accounts accounts(db);
+            server::Account account = accounts.Get(founder);
+            account.Player.ClanID = clan;
+            accounts.Save(account);
+            return clan;
+        });
+    }
+
+    /// Brings the seasons to that moment, as the server's own timer would when it comes.
+    void ProcessAt(DateTime now) {
+        std::vector<std::function<void()>> after;
+        Server->Core().Db.Write(
+            [&](server::Transaction& db) { server::ClanWars(Server->Core(), db, after).Process(now); });
+        for (const auto& push : after) {
+            push();
+        }
+    }
+
+    /// From the main menu's community tab to the current season's page.
+    ClanWarScene& OpenSeason() {
+        Click("Community");
+        Click("Clan wars");
+        EXPECT_EQ(Game().SceneName(), "Clan Wars");
+        Click("View");
+        return Game().Shown<ClanWarScene>();
+    }
+
+    void Dismiss(std::string_view popup) {
+        ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(popup))));
+        Click("Okay");
+    }
+
+    TemplateIDType Template;
+    int War = 0;
+    DateTime SlotStart;
+};
+
+TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
+    Start();
+    SignUp("Bob Wars", "bob@wars.example", kPassword);
+    const PlayerIDType bob = SignIn::CurrentPlayer().ID;
+    Start();
+    SignUp("Ada Wars", "ada@wars.example", kPassword);
+    const PlayerIDType ada = SignIn::CurrentPlayer().ID;
+    const ClanIDType wolves = ClanOf(ada, "<b>Wolves</b>");
+    ClanOf(bob, "Ravens");
+
+    // A season in which each win earns a territory, and the first territory an Idle power.
+    Server->Core().Db.Write([&](server::Transaction& db) {
+        GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+        played.SinglePlayerLevelData.reset();
+        played.AutomaticTerritoryDistribution = true;
+        played.RankedGame = false;
+        played.ID = GameTemplate::NonAssignedTemplateID;
+        played.TemplateName = "Clan war 1v1";
+        played.TemplateOwner = ada;
+        Template = server::Templates(db).Create(played);
+        std::vector<std::function<void()>> after;
+        War = server::ClanWars(Server->Core(), db, after)
+                  .StartSeason(fmt::format(R"({{"WinsPerTerritory":[1],"MinutesBetweenTimeslots":120,"MapID":{},)"
+                                           R"("Rewards":[{{"NumTerritories":1,"Type":"MultiLevelPower","Value":2}}]}})",
+                                           played.MapID.GetValue()),
+                               {Template}, TimeZk::UtcNow(), TimeSpan::FromDays(7));
+    });
+    // Ada signs in anew, as a member of her clan.
+    Start();
+    SignInAs("ada@wars.example");
+    ASSERT_EQ(SignIn::CurrentPlayer().ClanID, wolves);
+
+    // Ada signs up for the open timeslot.
+    ClanWarScene& season = OpenSeason();
+    EXPECT_EQ(season.ActiveTimeslotLabel->PlainText(), "Join timeslot now!");
+    Click(season.ActiveTimeslotBtn);
+    ClanWarTimeslotScene& slot = Game().Shown<ClanWarTimeslotScene>();
+    SlotStart = slot.Data().Timeslot.StartTime.ToUniversalTime();
+    ASSERT_EQ(slot.Rows().size(), 1U);
+    Click(slot.Rows()[0]->SignupOrWithdrawBtn);
+    Await();
+    EXPECT_EQ(Game().Shown<ClanWarTimeslotScene>().Rows()[0]->SignupOrWithdrawBtn->Text(), "Withdraw");
+
+    // Bob signs up on his device and keeps the timeslot open; he sees one opponent waiting.
+    Start();
+    SignInAs("bob@wars.example");
+    OpenSeason();
+    Click(Game().Shown<ClanWarScene>().ActiveTimeslotBtn);
+    ClanWarTimeslotScene& bobs = Game().Shown<ClanWarTimeslotScene>();
+    EXPECT_EQ(bobs.Rows()[0]->QueuedLabel->PlainText(), "1 opponent queued");
+    Click(bobs.Rows()[0]->SignupOrWithdrawBtn);
+    Await();
+    Game().Ui.WaitUntil([] { return Sockets::IsConnected(); }, TimeSpan::FromSeconds(20));
+
+    // The timeslot starts: the push tells Bob's open screen that his game is ready, and he opens it.
+    ProcessAt(SlotStart + TimeSpan::FromSeconds(1));
+    Game().Ui.WaitUntil([this] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(20));
+    ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("Your game is ready!")));
+    Click("Yes");
+    Game().Ui.WaitUntil([this] { return Game().Showing<Live>() != nullptr; }, TimeSpan::FromSeconds(30));
+    Await();
+
+    // He gives the game up, and Ada's clan wins it.
+    Click(Game().Shown<Live>().MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Click("Yes, I give up");
+    Await();
+    const auto games = Server->Core().Db.Read([&](server::Transaction& db) {
+        return db.Integer("SELECT game FROM clan_war_games WHERE war = ?", {std::int64_t{War}});
+    });
+    ASSERT_TRUE(games);
+    Game().Ui.WaitUntil(
+        [&] {
+            return Server->Core().Db.Read([&](server::Transaction& db) {
+                return server::GameStore(Server->Core(), db).Load(GameIDType(static_cast<int>(*games))).Game.State ==
+                       GameState::Finished;
+            });
+        },
+        TimeSpan::FromSeconds(20));
+    ProcessAt(SlotStart + TimeSpan::FromMinutes(30));
+
+    // Ada's season page shows the territory and its reward, which she claims into her Idle player.
+    const std::unique_ptr<KelvPlayer> made = KelvPlayer::Create(ada);
+    KelvPlayer& idle = *made;
+    int saves = 0;
+    Start();
+    SignInAs("ada@wars.example");
+    ClanWarIdle() = {.Exists = [] { return true; },
+                     .Current = [&idle]() -> KelvPlayer& { return idle; },
+                     .Save = [&saves](const std::string&) { ++saves; }};
+    ClanWarScene& won = OpenSeason();
+    Await();
+    EXPECT_EQ(won.YourClanStatusLabel->PlainText(),
+              "Your clan has earned 1 territory and will earn its next in 1 more win");
+    Game().Ui.WaitUntil([this] { return Game().Showing<ClanWarNewsDialog>() != nullptr; });
+    EXPECT_TRUE(Game().Ui.HasTextContaining("2 multi-level powers"));
+    Click("ClaimBtn");
+    Await();
+    EXPECT_EQ(idle.Powers.at(KelvPowerType::MultiLevel), 2);
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Claimed!"));
+
+    // The same claim from another of Ada's devices is refused, and the server still counts one.
+    const GetClanWarReturn after = Server->Core().Db.Read([&](server::Transaction& db) {
+        std::vector<std::function<void()>> none;
+        return *server::ClanWars(Server->Core(), db, none).Get(War, ada);
+    });
+    EXPECT_TRUE(after.UnclaimedTerritories.empty());
+    const TerritoryIDType earned = Server->Core().Db.Read([&](server::Transaction& db) {
+        return TerritoryIDType(
+            static_cast<int>(*db.Integer("SELECT territory FROM clan_war_territories WHERE war = ? AND clan = ?",
+                                         {std::int64_t{War}, std::int64_t{wolves.GetValue()}})));
+    });
+    const std::string token =
+        Server->Core().Db.Write([&](server::Transaction& db) { return server::Accounts(db).IssueToken(ada); });
+    test::PostClient phone(Server->Port());
+    const Auth login = EncodedAuth("ada@wars.example", token);
+    const Dictionary<int, std::vector<TerritoryIDType>> territory{{War, {earned}}};
+    const auto again = phone.Ask(Message::ClanWarClaimAsync, login, std::vector<int>(), territory, true);
+    ASSERT_TRUE(again.Error);
+    EXPECT_EQ(again.Error->ErrorType, ErrorTypes::AlreadyClaimed);
+    EXPECT_EQ(Server->Core().Db.Read([&](server::Transaction& db) {
+        return db.Integer("SELECT COUNT(*) FROM clan_war_claims WHERE account = ? AND rewarded = 1",
+                          {std::int64_t{ada.GetValue()}});
+    }),
+              1);
+}
+
+}  // namespace
+}  // namespace quorvel

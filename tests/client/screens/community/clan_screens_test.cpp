@@ -1,0 +1,238 @@
+#include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/platform/services/file_picker.hpp"
+#include "client/screens/account/profile/change_profile_scene.hpp"
+#include "client/screens/clans/clan_lists.hpp"
+#include "client/screens/clans/clan_management.hpp"
+#include "client/screens/clans/clan_scene.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/clan_requests.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/client/test_client.hpp"
+#include "tests/support/model/builders.hpp"
+#include "tests/support/paths.hpp"
+
+namespace quorvel {
+namespace {
+
+using test::Pid;
+using testing::ElementsAre;
+
+constexpr ClanIDType kClan{7};
+
+ClanForClient AClan(int members) {
+    ClanForClient clan;
+    clan.Clan = {.CreatedBy = Pid(1), .ID = kClan, .Name = "Wolves"};
+    clan.ClanData.ClanID = kClan;
+    clan.ClanData.Managers = {Pid(1)};
+    for (int i = 1; i <= members; ++i) {
+        clan.PlayerIDs.push_back(Pid(i));
+        clan.PlayerMetadata.emplace(Pid(i), PlayerMetadataForClan{.Level = 10, .Name = fmt::format("P{}", i)});
+    }
+    return clan;
+}
+
+class ClanScreens : public testing::Test, public test::TestClient {
+protected:
+    ClanScene& OpenPage(ClanForClient clan) {
+        ClanScene::Open(Stack(), kClan, std::nullopt);
+        Server.Take(Message::GetClanAsync).Answer(std::optional(std::move(clan)));
+        Settle();
+        return Shown<ClanScene>();
+    }
+
+    static bool Showing(const engine::Object& object) { return object.IsActiveInHierarchy(); }
+};
+
+TEST_F(ClanScreens, ThePageShowsEachViewerWhatTheyMayDo) {
+    // Signed out: no member's, manager's, recoverer's or invitee's controls, but the join section of an open clan.
+    ClanForClient clan = AClan(1);
+    clan.Clan.OpenUntil = DateTime::Utc({2030, 1, 1});
+    clan.PendingInvites = {Pid(5)};
+    ClanScene& page = OpenPage(clan);
+    EXPECT_EQ(page.NumMembersLabel->PlainText(), "1 member");
+    EXPECT_FALSE(Showing(page.ClanForumBtn->Owner()));
+    EXPECT_FALSE(Showing(page.LeaveClanBtn->Owner()));
+    EXPECT_FALSE(Showing(*page.ManagerSection));
+    EXPECT_FALSE(Showing(*page.RecoverClanSection));
+    EXPECT_FALSE(Showing(*page.InvitedToClanSection));
+    EXPECT_TRUE(Showing(*page.JoinOpenSection));
+    page.Close();
+    Settle();
+
+    // The creator who is a plain member may recover it; the invited player sees the invitation.
+    SignInAs(1, "Ada").ClanID = kClan;
+    clan = AClan(2);
+    clan.ClanData.Managers = {Pid(2)};
+    ClanScene& asCreator = OpenPage(clan);
+    EXPECT_EQ(asCreator.NumMembersLabel->PlainText(), "2 members");
+    EXPECT_TRUE(Showing(*asCreator.RecoverClanSection));
+    EXPECT_FALSE(Showing(*asCreator.ManagerSection));
+    EXPECT_TRUE(Showing(asCreator.LeaveClanBtn->Owner()));
+    asCreator.Close();
+    Settle();
+    clan.ClanData.Managers = {Pid(1)};
+    ClanScene& asManager = OpenPage(clan);
+    EXPECT_FALSE(Showing(*asManager.RecoverClanSection));
+    EXPECT_TRUE(Showing(*asManager.ManagerSection));
+}
+
+TEST_F(ClanScreens, TypedTextsStayLiteralAndLinksGetAScheme) {
+    ClanForClient clan = AClan(0);
+    clan.Clan.Name = "<b>Wolves</b>";
+    clan.ClanData.Tagline = "</noparse><i>x</i>";
+    clan.ClanData.Bio = "[url]y[/url]";
+    clan.ClanData.Link = " example.org ";
+    clan.ClanWarFinalRanks.emplace(12, 3);
+    clan.ClanWarFinalRanks.emplace(2, 1);
+    clan.Clan.WarRating = R"({"r":-4})";
+    ClanScene& page = OpenPage(clan);
+    EXPECT_EQ(page.ClanNameLabel->PlainText(), "<b>Wolves</b>");
+    EXPECT_EQ(page.TaglineLabel->PlainText(), "Tagline: </noparse><i>x</i>");
+    EXPECT_EQ(page.BioLabel->PlainText(), "Bio: [url]y[/url]");
+    EXPECT_EQ(page.LinkLabel->PlainText(), "Link: http://example.org");
+    EXPECT_EQ(page.NumMembersLabel->PlainText(), "0 members");
+    EXPECT_EQ(page.WarRatingLabel->PlainText(), "Clan War Rating: 0");
+    std::vector<std::string> wars;
+    for (const engine::Label* line : page.PastWarPerformanceContainer->GetAllInChildren<engine::Label>()) {
+        wars.push_back(line->PlainText());
+    }
+    EXPECT_THAT(wars, ElementsAre("Season 2: 1st", "Season 12: 3rd"));
+    page.Close();
+    Settle();
+
+    clan.ClanData.Link = "https://example.org/a";
+    EXPECT_EQ(OpenPage(clan).LinkLabel->PlainText(), "Link: https://example.org/a");
+    clan.ClanData.Link.clear();
+    EXPECT_FALSE(Showing(OpenPage(clan).LinkLabel->Owner()));
+}
+
+TEST_F(ClanScreens, ATitleColumnShowsOnlyOnPagesWithATitle) {
+    ClanForClient clan = AClan(41);
+    clan.PlayerMetadata.at(Pid(41)).Level = 1;  // sorted last, alone on the second page
+    clan.ClanData.PlayerTitles.emplace(Pid(41), "Scout");
+    clan.ClanData.PlayerTitles.emplace(Pid(2), "   ");
+    ClanScene& page = OpenPage(clan);
+    const auto labels = [&page] { return page.MembersContainer->GetAllInChildren<engine::Label>().size(); };
+    // A blank title is none: the first page has no column, just each member's level and name.
+    ASSERT_EQ(page.MembersContainer->ChildCount(), ClanScene::kMembersPerPage);
+    EXPECT_EQ(labels(), 2U * ClanScene::kMembersPerPage);
+    Click("2");
+    ASSERT_EQ(page.MembersContainer->ChildCount(), 1);
+    EXPECT_EQ(labels(), 3U);
+    EXPECT_TRUE(Ui.HasTextContaining("Scout"));
+}
+
+TEST_F(ClanScreens, LeavingAsTheOnlyManagerExplainsWhyAndGoneMembershipStillClears) {
+    SignInAs(1, "Ada").ClanID = kClan;
+    OpenPage(AClan(2));
+    Click("Leave clan");
+    Click("Yes");
+    Server.Take(Message::RemoveFromClanAsync).Fail(ErrorTypes::CannotRemoveLastClanManager);
+    Settle();
+    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("You're the only clan manager")));
+    EXPECT_EQ(SignIn::CurrentPlayer().ClanID, kClan);
+    Click("Okay");
+
+    Click("Leave clan");
+    Click("Yes");
+    Server.Take(Message::RemoveFromClanAsync).Fail(ErrorTypes::NotInClan);
+    Settle();
+    EXPECT_FALSE(SignIn::CurrentPlayer().ClanID);
+    Server.Take(Message::GetClanAsync).Answer(std::optional(AClan(1)));  // the page reloads
+    Settle();
+}
+
+TEST_F(ClanScreens, ListsShowOnlyActiveClansAndSayWhenNoneAreOpen) {
+    std::vector<Clan> clans{{.ClanWarOrderBy = 1, .ID = ClanIDType(1), .Name = "A", .TotalPointsInThousands = 9},
+                            {.ClanWarOrderBy = 0, .ID = ClanIDType(2), .Name = "B", .TotalPointsInThousands = 2},
+                            {.ClanWarOrderBy = 0, .ID = ClanIDType(3), .Name = "C", .TotalPointsInThousands = 5},
+                            {.ID = ClanIDType(4), .Name = "No points"},
+                            {.ID = ClanIDType(5), .Inactive = true, .Name = "Dormant", .TotalPointsInThousands = 50}};
+    std::vector<std::string> names;
+    for (const Clan& clan : ClansScene::Listed(clans)) {
+        names.push_back(clan.Name);
+    }
+    EXPECT_THAT(names, ElementsAre("C", "B", "A"));
+
+    OpenClansScene::Open(Stack());
+    Server.Take(Message::GetOpenClansAsync).Answer(std::optional(std::vector<ClanInfo>()));
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("no clans are accepting new members"));
+    EXPECT_TRUE(Ui.Has("Create a clan"));
+}
+
+TEST_F(ClanScreens, InvitesLeaveOutMembersAndSayWhatBecameOfThem) {
+    ClanForClient clan = AClan(2);
+    clan.PendingInvites = {Pid(3)};
+    const std::vector<PlayerInfo> friends{{.Name = "zed", .PlayerID = Pid(9)},
+                                          {.Name = "P2", .PlayerID = Pid(2)},
+                                          {.Name = "Invited", .PlayerID = Pid(3)},
+                                          {.Name = "Amy", .PlayerID = Pid(8)}};
+    std::vector<std::string> invitable;
+    for (const PlayerInfo& player : ClanManagementInvitePlayersScene::Invitable(friends, clan)) {
+        invitable.push_back(player.Name);
+    }
+    EXPECT_THAT(invitable, ElementsAre("Amy", "zed"));
+
+    SignInAs(1, "Ada").ClanID = kClan;
+    ClanManagementInvitePlayersScene::Open(Stack());
+    Server.Take(Message::GetClanAsync).Answer(std::optional(clan));
+    Settle();
+    GetFriendsReturn reply{
+        .Players = {
+            {.Name = "Amy", .PlayerID = Pid(8)},
+            {.ClanOpt = ClanPlayerInfo{.ClanID = ClanIDType(3), .Name = "Owls"}, .Name = "Bo", .PlayerID = Pid(10)}}};
+    Server.Take(Message::GetFriendsAsync).Answer(std::optional(reply));
+    Settle();
+    EXPECT_TRUE(Ui.Has("(in a clan)"));
+    Click("Invite");
+    EXPECT_TRUE(Ui.Has("inviting..."));
+    Server.Take(Message::InviteToClanAsync).Fail(ErrorTypes::PlayerAlreadyInvited);
+    Settle();
+    EXPECT_TRUE(Ui.Has("invited!"));
+}
+
+TEST_F(ClanScreens, InactivityIsNamedFromThreeDays) {
+    EXPECT_EQ(ClanManagementRemovePlayersScene::InactiveSuffix(TimeSpan::FromHours(71)), "");
+    EXPECT_EQ(ClanManagementRemovePlayersScene::InactiveSuffix(TimeSpan::FromDays(4) + TimeSpan::FromHours(2)),
+              ": Inactive for 4 days 2 hours");
+}
+
+TEST_F(ClanScreens, TheImageChooserLooksAtTheSizeBeforeReading) {
+    test::TempDir files;
+    const auto write = [&](const std::string& name, std::size_t size) {
+        std::ofstream(files.Path() / name, std::ios::binary) << std::string(size, 'x');
+        return files.Path() / name;
+    };
+    std::vector<std::size_t> uploaded;
+    SignInAs(1, "Ada");
+    ImageChooserScene& chooser = Show<ImageChooserScene>(
+        "Pick Image", "Intro", 3'000'000, [&uploaded](Bytes image, Action) { uploaded.push_back(image.size()); },
+        std::function<void(Action)>());
+    EXPECT_FALSE(Showing(chooser.DeleteExistingBtn->Owner()));  // nothing to delete was offered
+
+    for (const auto& [path, popup] : std::vector<std::pair<std::filesystem::path, std::optional<std::string>>>{
+             {write("limit.png", 3'000'000), std::nullopt},
+             {write("over.png", 3'000'001), "That file is too big. Please try a file that's less than 3,000,000 bytes"},
+             {write("empty.png", 0), "That file is invalid. Please try a different file."},
+             {files.Path() / "missing.png", "That file is invalid. Please try a different file."}}) {
+        FilePicker::SetPathForTests(path);
+        Click(chooser.PickImageBtn);
+        EXPECT_EQ(AlertText(), popup) << path;
+        if (popup) {
+            Click("Okay");
+        }
+    }
+    FilePicker::SetPathForTests(std::nullopt);
+    EXPECT_THAT(uploaded, ElementsAre(3'000'000U));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,334 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/platform/network/sockets.hpp"
+#include "client/screens/clans/wars/clan_war_lists.hpp"
+#include "client/screens/clans/wars/clan_war_rewards.hpp"
+#include "client/screens/clans/wars/clan_war_scene.hpp"
+#include "client/screens/clans/wars/clan_war_timeslot.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/idle/artifacts/kelv_artifact.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/clan_war_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
+#include "tests/support/client/test_client.hpp"
+#include "tests/support/model/builders.hpp"
+
+namespace quorvel {
+namespace {
+
+using test::Pid;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr ClanIDType kClan{7};
+constexpr TemplateIDType kSolo{11};
+constexpr TemplateIDType kPairs{19};
+
+ClanWar War(int minutes = 120) {
+    return {.ID = 3,
+            .NextUpdateDate = TimeZk::UtcNow() + TimeSpan::FromHours(1),
+            .Settings = fmt::format(R"({{"WinsPerTerritory":[3,5,8],"MinutesBetweenTimeslots":{},"MapID":1,)"
+                                    R"("Rewards":[]}})",
+                                    minutes)};
+}
+
+GetClanWarTimeslotReturn Slot(bool started) {
+    GetClanWarTimeslotReturn slot{.Templates = {{.ID = kSolo, .Name = "Solo"}, {.ID = kPairs, .Name = "Pairs"}},
+                                  .Timeslot = {.ClanWarID = 3,
+                                               .ID = 40,
+                                               .NoGamesMadeFor = "{}",
+                                               .Started = started,
+                                               .StartTime = TimeZk::UtcNow() + TimeSpan::FromMinutes(30)},
+                                  .War = War()};
+    slot.PlayerMetadata.emplace(Pid(1), PlayerInfo2{.Name = "Ada"});
+    slot.PlayerMetadata.emplace(Pid(2), PlayerInfo2{.Name = "Bob"});
+    return slot;
+}
+
+class ClanWarScreens : public testing::Test, public test::TestClient {
+protected:
+    ~ClanWarScreens() override { ClanWarIdle() = {}; }
+
+    ClanWarTimeslotScene& OpenSlot(GetClanWarTimeslotReturn slot) {
+        ClanWarTimeslotScene::Init(Stack(), slot.Timeslot.ID);
+        Server.Take(Message::GetClanWarTimeslotAsync).Answer(std::optional(std::move(slot)));
+        Settle();
+        return Shown<ClanWarTimeslotScene>();
+    }
+
+    void AsMember() { SignInAs(1, "Ada").ClanID = kClan; }
+};
+
+TEST_F(ClanWarScreens, TheSeasonPageWordsItsCountsAndInterval) {
+    EXPECT_EQ(ClanWarScene::YourClanText(1, 1),
+              "Your clan has earned 1 territory and will earn its next in 1 more win");
+    EXPECT_EQ(ClanWarScene::YourClanText(0, 3),
+              "Your clan has earned 0 territories and will earn its next in 3 more wins");
+    for (const auto& [minutes, text] :
+         std::vector<std::pair<int, std::string>>{{60, "Timeslots occur every hour"},
+                                                  {90, "Timeslots occur every 2 hours"},
+                                                  {20, "Timeslots occur every 0 hours"},
+                                                  {240, "Timeslots occur every 4 hours"}}) {
+        EXPECT_EQ(ClanWarScene::SettingsText(minutes), text) << minutes;
+    }
+    // Within the first ten minutes after a start the page looks for the new timeslot; exactly on one it does not.
+    EXPECT_TRUE(ClanWarScene::InRefreshWindow(TimeSpan::FromMinutes(115), 120));
+    EXPECT_FALSE(ClanWarScene::InRefreshWindow(TimeSpan::FromMinutes(100), 120));
+    EXPECT_TRUE(ClanWarScene::InRefreshWindow(TimeSpan::FromMinutes(3), 10));
+    EXPECT_FALSE(ClanWarScene::InRefreshWindow(TimeSpan::FromMinutes(10), 10));
+}
+
+TEST_F(ClanWarScreens, TheCurrentSeasonOpensWithItsTimeslotOrFallsBackToTheListOfSeasons) {
+    AsMember();
+    ClanWarScene::Init(std::nullopt, Stack());
+    Server.Take(Message::GetClanWarAsync).Answer(std::optional<GetClanWarReturn>());
+    Settle();
+    Server.Take(Message::GetClanWarsAsync).Answer(std::optional(std::vector<ClanWarInfo>()));
+    Settle();
+    EXPECT_EQ(SceneName(), "Clan Wars");
+    EXPECT_TRUE(Ui.HasTextContaining("No Clan War seasons yet.  Check back later."));
+
+    GetClanWarReturn data{.ActiveTimeSlotOpt = Slot(false),
+                          .War = War(),
+                          .YourClanOpt = ClanWarClan{.ClanID = kClan},
+                          .YourClanTerritories = 2,
+                          .YourClanUnassignedWins = 1};
+    ClanWarScene::Init(3, Stack());
+    Server.Take(Message::GetClanWarAsync).Answer(std::optional(data));
+    Settle();
+    ClanWarScene& page = Shown<ClanWarScene>();
+    EXPECT_EQ(page.StatusLabel->PlainText(), "In-progress");
+    EXPECT_EQ(page.YourClanStatusLabel->PlainText(),
+              "Your clan has earned 2 territories and will earn its next in 7 more wins");
+    EXPECT_EQ(page.ActiveTimeslotLabel->PlainText(), "Join timeslot now!");
+    Click(page.ActiveTimeslotBtn);
+    const auto opened = Server.Take(Message::GetClanWarTimeslotAsync);
+    EXPECT_EQ(std::get<1>(opened.Arguments), 40);
+    opened.Answer(std::optional(Slot(false)));
+    Settle();
+    EXPECT_EQ(SceneName(), "Clan War Timeslot");
+
+    // A finished season hides the timeslot and refuses notifications.
+    data.War.FinishedDate = DateTime::Utc({2026, 1, 2});
+    data.ActiveTimeSlotOpt.reset();
+    ClanWarScene::Init(3, Stack());
+    Server.Take(Message::GetClanWarAsync).Answer(std::optional(data));
+    Settle();
+    ClanWarScene& finished = Shown<ClanWarScene>();
+    EXPECT_FALSE(finished.ActiveTimeslotContainer->IsActiveInHierarchy());
+    Click(finished.NotifyMeBtn);
+    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("already finished")));
+}
+
+TEST_F(ClanWarScreens, ATimeslotCountsOpponentsSignsUpAndWithdraws) {
+    EXPECT_EQ(ClanWarTimeslotTemplate::TeamText({.Name = "Clan 2 v 2"}), "Requires two players from the same clan");
+    EXPECT_EQ(ClanWarTimeslotTemplate::TeamText({.Name = "3v3 Europe"}), "Requires three players from the same clan");
+    EXPECT_EQ(ClanWarTimeslotTemplate::TeamText({.Name = "Teams"}), "Requires multiple players from the same clan");
+
+    AsMember();
+    GetClanWarTimeslotReturn slot = Slot(false);
+    slot.VisibleQueued[kSolo] = {Pid(2)};  // a clanmate, named
+    slot.HiddenQueued[kSolo] = 1;
+    ClanWarTimeslotScene& screen = OpenSlot(slot);
+    ASSERT_EQ(screen.Rows().size(), 2U);
+    ClanWarTimeslotTemplate& solo = *screen.Rows()[0];
+    EXPECT_EQ(solo.QueuedLabel->PlainText(), "1 opponent queued");
+    EXPECT_EQ(screen.Rows()[1]->QueuedLabel->PlainText(), "0 opponents queued");
+    EXPECT_EQ(solo.SignupOrWithdrawBtn->Text(), "Sign Up");
+    EXPECT_TRUE(Sockets::WantsToBeSubscribedTo("Timeslot_40"));
+
+    Click(solo.SignupOrWithdrawBtn);
+    const auto signup = Server.Take(Message::ClanWarTimeslotSignupAsync);
+    EXPECT_EQ(std::get<1>(signup.Arguments), 40);
+    EXPECT_EQ(std::get<2>(signup.Arguments), kSolo);
+    signup.Answer();
+    Settle();
+    slot.VisibleQueued[kSolo] = {Pid(2), Pid(1)};
+    Server.Take(Message::GetClanWarTimeslotAsync).Answer(std::optional(slot));
+    Settle();
+    EXPECT_EQ(solo.SignupOrWithdrawBtn->Text(), "Withdraw");
+
+    Click(solo.SignupOrWithdrawBtn);
+    const auto withdraw = Server.Take(Message::ClanWarTimeslotSignupAsync);
+    EXPECT_EQ(std::get<2>(withdraw.Arguments), std::nullopt);
+    withdraw.Fail(ErrorTypes::TimeslotAlreadyStarted);
+    Settle();
+    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("Could not withdraw")));
+}
+
+TEST_F(ClanWarScreens, APushUpdatesEveryScreenOfItsTimeslotAndAnnouncesTheGameOnce) {
+    AsMember();
+    ClanWarTimeslotScene& first = OpenSlot(Slot(false));
+    ClanWarTimeslotScene& second = OpenSlot(Slot(false));
+    GetClanWarTimeslotReturn started = Slot(true);
+    started.Timeslot.StartTime = TimeZk::UtcNow();
+    started.VisibleQueued[kSolo] = {Pid(1), Pid(2)};
+    started.GamesMade.push_back({.GameID = GameIDType(900),
+                                 .GameName = "Season 3 game 900",
+                                 .Players = {{Pid(1), kClan}, {Pid(2), ClanIDType(8)}},
+                                 .TemplateID = kSolo});
+    Server.Push(Message::HandleClanWarTimeslotUpdate, 41, std::optional(started));  // another timeslot
+    Settle();
+    EXPECT_FALSE(first.Data().Timeslot.Started);
+    Server.Push(Message::HandleClanWarTimeslotUpdate, 40, std::optional(started));
+    Settle();
+    EXPECT_TRUE(first.Data().Timeslot.Started);
+    EXPECT_TRUE(second.Data().Timeslot.Started);
+    EXPECT_EQ(first.Rows()[0]->QueuedLabel->PlainText(), "2 players queued");
+    EXPECT_TRUE(second.Rows()[0]->StartedContainer->IsActiveInHierarchy());
+    EXPECT_FALSE(second.Rows()[0]->SignupOrWithdrawBtn->Owner().IsActiveInHierarchy());
+    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("Your game is ready!")));
+    Click("No");
+    Server.Push(Message::HandleClanWarTimeslotUpdate, 40, std::optional(started));
+    Settle();
+    EXPECT_EQ(AlertText(), std::nullopt);  // once per timeslot
+
+    // The channel is held while either screen is open.
+    second.Close();
+    Settle();
+    EXPECT_TRUE(Sockets::WantsToBeSubscribedTo("Timeslot_40"));
+    first.Close();
+    Settle();
+    EXPECT_FALSE(Sockets::WantsToBeSubscribedTo("Timeslot_40"));
+}
+
+ClanWarReward Reward(ClanWarRewardType type, double value) {
+    return {.EarnedFromTerritories = true, .NumTerritories = 1, .Type = type, .Value = value};
+}
+
+TEST_F(ClanWarScreens, RewardsAreWordedAndAppliedToTheIdlePlayer) {
+    EXPECT_EQ(ClanWarRewardsScene::EarnRequirement({.RankMin = 1, .RankMax = 1}), "1st");
+    EXPECT_EQ(ClanWarRewardsScene::EarnRequirement({.RankMin = 2, .RankMax = 3}), "2nd - 3rd");
+    EXPECT_EQ(ClanWarRewardsScene::EarnRequirement({.RankMin = 11, .RankMax = 13}), "11th - 13th");
+    EXPECT_EQ(ClanWarRewardsScene::EarnRequirement(Reward(ClanWarRewardType::APBoost, 1)), "1 territory");
+
+    const std::unique_ptr<KelvPlayer> made = KelvPlayer::Create(std::nullopt);
+    KelvPlayer& player = *made;
+    ClanWarNewsDialog::AwardReward(Reward(ClanWarRewardType::EpicArtifact, 1.5), player);  // while i < 1.5: two
+    ClanWarNewsDialog::AwardReward(Reward(ClanWarRewardType::MultiLevelPower, 2.5), player);
+    ClanWarNewsDialog::AwardReward(Reward(ClanWarRewardType::OreSellPrices, 0.25), player);
+    std::size_t artifacts = player.UnequippedArtifacts.size();
+    for (const auto& artifact : player.EquippedArtifacts) {
+        artifacts += artifact->IsPlaceholder() ? 0 : 1;
+    }
+    EXPECT_EQ(artifacts, 2U);
+    EXPECT_EQ(player.Powers.at(KelvPowerType::MultiLevel), 3);
+    EXPECT_EQ(player.ActiveClanRewards.at(ClanWarRewardType::OreSellPrices).Value, 0.25);
+    EXPECT_FALSE(ClanWarNewsDialog::KnowsAll({Reward(static_cast<ClanWarRewardType>(23), 1)}));
+}
+
+class ClaimingNews : public ClanWarScreens {
+protected:
+    ClaimingNews() {
+        AsMember();
+        ClanWarIdle() = {.Exists = [] { return true; },
+                         .Current = [this]() -> KelvPlayer& { return *Player; },
+                         .Save = [this](const std::string&) { ++Saves; }};
+    }
+
+    ClanWarNewsDialog& OpenNews(std::string rewards) {
+        GetClanWarReturn data{.War = War()};
+        data.UnclaimedTerritories.push_back(
+            {.Claimed = false, .Rewards = std::move(rewards), .TerritoryID = TerritoryIDType(5)});
+        data.UnclaimedTerritories.push_back({.Claimed = false, .Rewards = "[]", .TerritoryID = TerritoryIDType(6)});
+        data.UnclaimedTerritories.push_back(
+            {.Claimed = true, .Rewards = "[]", .TerritoryID = TerritoryIDType(7)});  // neither shown a button nor sent
+        ClanWarNewsDialog& dialog = ClanWarNewsDialog::InitAll(GenericContainerOf(Stack()), Stack(), data, nullptr);
+        Settle();
+        const auto acknowledged = Server.Take(Message::ClanWarClaimAsync);
+        EXPECT_THAT(std::get<1>(acknowledged.Arguments), IsEmpty());
+        EXPECT_THAT(std::get<2>(acknowledged.Arguments).at(3), ElementsAre(TerritoryIDType(6)));
+        EXPECT_FALSE(std::get<3>(acknowledged.Arguments));
+        acknowledged.Answer();
+        Settle();
+        return dialog;
+    }
+
+    std::unique_ptr<KelvPlayer> Player = KelvPlayer::Create(std::nullopt);
+    int Saves = 0;
+};
+
+TEST_F(ClaimingNews, AClaimGrantsItsRewardsOnce) {
+    OpenNews(R"([{"NumTerritories":1,"Type":"MultiLevelPower","Value":2}])");
+    Click("ClaimBtn");
+    const auto claim = Server.Take(Message::ClanWarClaimAsync);
+    EXPECT_THAT(std::get<2>(claim.Arguments).at(3), ElementsAre(TerritoryIDType(5)));
+    EXPECT_TRUE(std::get<3>(claim.Arguments));
+    claim.Answer();
+    Settle();
+    EXPECT_EQ(Player->Powers.at(KelvPowerType::MultiLevel), 2);
+    EXPECT_EQ(Saves, 1);
+}
+
+TEST_F(ClaimingNews, AlreadyClaimedGrantsNothingAgain) {
+    OpenNews(R"([{"NumTerritories":1,"Type":"MultiLevelPower","Value":2}])");
+    Click("ClaimBtn");
+    Server.Take(Message::ClanWarClaimAsync).Fail(ErrorTypes::AlreadyClaimed);
+    Settle();
+    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("already claimed")));
+    EXPECT_FALSE(Player->Powers.contains(KelvPowerType::MultiLevel));
+    EXPECT_EQ(Saves, 0);
+}
+
+TEST_F(ClaimingNews, WithoutAnIdlePlayerNothingIsClaimed) {
+    ClanWarIdle() = {};
+    OpenNews(R"([{"NumTerritories":1,"Type":"EpicArtifact","Value":1}])");
+    Click("ClaimBtn");
+    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("click the Idle link")));
+    EXPECT_THAT(Server.Pending(), IsEmpty());
+}
+
+TEST_F(ClanWarScreens, GamesAreSortedAndNamedByWhoTheyShow) {
+    const auto game = [](int timeslot, int templateID, std::optional<int> winner) {
+        ClanWarGame made{.TemplateID = TemplateIDType(templateID), .TimeslotID = timeslot};
+        if (winner) {
+            made.WinningClanID = ClanIDType(*winner);
+        }
+        return made;
+    };
+    std::vector<ClanWarGame> games{game(1, 11, 2), game(2, 19, std::nullopt), game(2, 11, std::nullopt), game(2, 11, 9),
+                                   game(2, 11, 3)};
+    ClanWarGamesScene::Sort(games);
+    std::vector<std::pair<int, std::optional<int>>> order;
+    for (const ClanWarGame& made : games) {
+        order.emplace_back(made.TemplateID.GetValue(),
+                           made.WinningClanID ? std::optional(made.WinningClanID->GetValue()) : std::nullopt);
+    }
+    EXPECT_THAT(order, ElementsAre(std::pair(11, std::optional(3)), std::pair(11, std::optional(9)),
+                                   std::pair(11, std::optional<int>()), std::pair(19, std::optional<int>()),
+                                   std::pair(11, std::optional(2))));
+    EXPECT_EQ(games.back().TimeslotID, 1);
+
+    GetClanWarClanReturn data;
+    data.PlayerMetadata.emplace(Pid(1), PlayerInfo2{.Name = "Ada"});
+    data.PlayerMetadata.emplace(Pid(2), PlayerInfo2{.Name = "Bob"});
+    ClanWarGame played{.GameID = GameIDType(5)};
+    played.SetPlayersDict({{Pid(1), kClan}, {Pid(2), ClanIDType(8)}});
+    ClanWarGame freeWin;
+    freeWin.SetPlayersDict({{Pid(1), kClan}});
+    const auto ofClan = [](PlayerIDType, ClanIDType clan) { return clan == kClan; };
+    const auto nobody = [](PlayerIDType, ClanIDType) { return false; };
+    EXPECT_EQ(ClanWarGamesScene::Players(played, data, ofClan), "Game with Ada");
+    EXPECT_EQ(ClanWarGamesScene::Players(freeWin, data, ofClan), "Free win by Ada");
+    EXPECT_EQ(ClanWarGamesScene::Players(freeWin, data, nobody), "Free win");
+
+    // A player's wins and games count only the games they played for the clan.
+    data.Games = {played, freeWin};
+    data.Games[1].WinningClanID = kClan;
+    const auto counted = ClanWarPlayersScene::Count(data, kClan);
+    ASSERT_EQ(counted.size(), 1U);
+    EXPECT_EQ(counted.front().Games, 2);
+    EXPECT_EQ(counted.front().Wins, 1);
+
+    EXPECT_EQ(ClanWarNotificationsScene::Offsets(60).size(), 24U);
+    EXPECT_EQ(ClanWarNotificationsScene::Offsets(60).back(), 1380);
+    EXPECT_EQ(ClanWarNotificationsScene::Offsets(90).size(), 16U);
+    EXPECT_THAT(ClanWarNotificationsScene::Offsets(1500), IsEmpty());
+}
+
+}  // namespace
+}  // namespace quorvel

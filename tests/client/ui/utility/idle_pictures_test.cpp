@@ -1,0 +1,92 @@
+#include "client/ui/utility/idle_pictures.hpp"
+
+#include <filesystem>
+#include <set>
+
+#include <gmock/gmock.h>
+
+#include "client/ui/utility/assets.hpp"
+#include "engine/services/files.hpp"
+#include "tests/support/client/test_client.hpp"
+
+namespace quorvel {
+namespace {
+
+struct IdlePicturesTest : testing::Test, test::TestClient {
+    /// Every name must load, and no two records of a family may share a picture.
+    static void ExpectDistinctPictures(const std::vector<std::string>& names) {
+        std::set<std::string> seen;
+        for (const std::string& name : names) {
+            EXPECT_TRUE(Assets::GetSprite(name)) << name;
+            EXPECT_TRUE(seen.insert(name).second) << name;
+        }
+    }
+};
+
+TEST_F(IdlePicturesTest, EveryRecordOfTheShippedDataHasItsPicture) {
+    std::vector<std::string> items;
+    for (const KelvResource& resource : KelvResource::All()) {
+        const std::string name = IdlePictures::Resource(resource.ID);
+        EXPECT_TRUE(Assets::GetSprite(name)) << resource.MemberName;
+        if (resource.Kind == KelvResourceKind::Item) {
+            items.push_back(name);
+        } else {
+            EXPECT_EQ(name, resource.Kind == KelvResourceKind::Ore ? "Rock" : "MetalBar") << resource.MemberName;
+        }
+    }
+    EXPECT_EQ(items.size(), 46u);
+    ExpectDistinctPictures(items);
+
+    std::set<std::string> techs;
+    for (const KelvTechTemplate& node : KelvTechTemplate::Create()) {
+        techs.insert(IdlePictures::Tech(node.Type));
+    }
+    ExpectDistinctPictures({techs.begin(), techs.end()});
+
+    std::vector<std::string> artifacts;
+    for (const KelvArtifactTemplate& kind : KelvArtifactTemplate::All()) {
+        artifacts.push_back(IdlePictures::Artifact(kind.ID));
+    }
+    EXPECT_EQ(artifacts.size(), 41u);
+    ExpectDistinctPictures(artifacts);
+
+    std::vector<std::string> rarities;
+    for (int rarity = 0; rarity <= static_cast<int>(KelvArtifactRarity::Insane); ++rarity) {
+        rarities.push_back(IdlePictures::Rarity(static_cast<KelvArtifactRarity>(rarity)));
+    }
+    ExpectDistinctPictures(rarities);
+
+    std::vector<std::string> glyphs;
+    for (int type = static_cast<int>(StructureType::ArmyCamp); type <= static_cast<int>(StructureType::Recipe);
+         ++type) {
+        glyphs.push_back(IdlePictures::Glyph(static_cast<StructureType>(type)));
+    }
+    EXPECT_EQ(glyphs.size(), 17u);
+    ExpectDistinctPictures(glyphs);
+
+    for (const char* other : {"PiggyBank", "HeadAndShoulders", "Border", "RoundedRectangleEmbossed", "ChatCarrot",
+                              "AttackProjectile", "MapFog", "BalloonFrame", "BalloonArrow"}) {
+        EXPECT_TRUE(Assets::GetSprite(other)) << other;
+    }
+}
+
+TEST_F(IdlePicturesTest, RecordsWithoutAPictureAreRefused) {
+    EXPECT_THROW(IdlePictures::Artifact(KelvArtifactID::Uneqipped), std::logic_error);
+    EXPECT_THROW(IdlePictures::Artifact(KelvArtifactID::Destroyed), std::logic_error);
+    EXPECT_THROW(IdlePictures::Rarity(static_cast<KelvArtifactRarity>(7)), std::logic_error);
+    EXPECT_THROW(IdlePictures::Tech(static_cast<KelvTechType>(99)), std::logic_error);
+    EXPECT_THROW(IdlePictures::Glyph(StructureType::City), std::logic_error);
+    EXPECT_EQ(IdlePictures::Artifact(KelvArtifactID::Active_AdvanceTimeByMinutes), "Artifacts_TimeWarp");
+    EXPECT_EQ(IdlePictures::Artifact(KelvArtifactID::TechDiscount), "Artifacts_TechDiscount");
+}
+
+TEST_F(IdlePicturesTest, EverySoundTheIdleScreensPlayIsSynthesised) {
+    for (const std::string_view clip : IdlePictures::Sounds()) {
+        EXPECT_TRUE(
+            std::filesystem::is_regular_file(engine::ResourceDirectory() / "Sounds" / (std::string(clip) + ".wav")))
+            << clip;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,364 @@
+#include <gmock/gmock.h>
+
+#include "server/accounts/accounts.hpp"
+#include "server/accounts/coins.hpp"
+#include "shared/foundation/app/constants.hpp"
+#include "shared/protocol/requests/chat_room_requests.hpp"
+#include "shared/protocol/requests/clan_requests.hpp"
+#include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/protocol/requests/forum_requests.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/protocol/requests/idle_requests.hpp"
+#include "tests/server/server_fixture.hpp"
+#include "tests/support/binary.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class Clans : public ServerTest {
+protected:
+    void GiveCoins(const Account& who, int coins) {
+        Core().Db.Write(
+            [&](server::Transaction& db) { server::Coins(db).Grant(who.ID, coins, server::CoinMovement::FreeGift); });
+    }
+
+    /// Buys a clan at its price and founds it.
+    ClanIDType Found(const Account& who, const std::string& name) {
+        GiveCoins(who, 1000);
+        EXPECT_FALSE(Client->Ask(Message::CanCreateClanAsync, who.Login()).Value);
+        EXPECT_FALSE(Client
+                         ->Ask(Message::PurchaseWithCoinsAsync, who.Login(), Product::ClanID, 1000,
+                               std::string("ForSelf"), std::optional<std::string>())
+                         .Error);
+        EXPECT_TRUE(Client->Ask(Message::CanCreateClanAsync, who.Login()).Value);
+        const auto made = Client->Ask(Message::CreateClanAsync, who.Login(), name, std::optional<std::string>());
+        EXPECT_FALSE(made.Error);
+        return made.Value;
+    }
+
+    ClanForClient Page(const Auth& login, ClanIDType clan) {
+        return Client->Ask(Message::GetClanAsync, login, clan).Value.value();
+    }
+
+    std::optional<ClanIDType> ClanOf(const Account& who) {
+        return Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(who.ID).Player.ClanID; });
+    }
+
+    void Join(const Account& manager, const Account& player, ClanIDType clan) {
+        ASSERT_FALSE(Client->Ask(Message::InviteToClanAsync, manager.Login(), player.ID).Error);
+        ASSERT_FALSE(Client->Ask(Message::AcceptClanInviteAsync, player.Login(), clan).Error);
+    }
+};
+
+TEST_F(Clans, AClanIsBoughtFoundedAndShownToAnyone) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    EXPECT_TRUE(Client->Ask(Message::CreateClanAsync, ann.Login(), std::string("Free"), std::optional<std::string>())
+                    .Is(ErrorTypes::PermissionDenied));  // not paid for
+    const ClanIDType clan = Found(ann, "  <b>Wolves</b>  ");
+    EXPECT_FALSE(Client->Ask(Message::CanCreateClanAsync, ann.Login()).Value);  // the clan bought is used up
+    EXPECT_EQ(Client->Ask(Message::GetCoinsAvailableAsync, ann.Login()).Value, 0);
+    EXPECT_EQ(ClanOf(ann), clan);
+
+    const ClanForClient page = Page(Auth(), clan);
+    EXPECT_EQ(page.Clan.Name, "<b>Wolves</b>");  // trimmed, and kept as typed
+    EXPECT_EQ(page.Clan.CreatedBy, ann.ID);
+    EXPECT_THAT(page.PlayerIDs, ElementsAre(ann.ID));
+    EXPECT_THAT(page.ClanData.Managers, ElementsAre(ann.ID));
+    EXPECT_EQ(page.PlayerMetadata.at(ann.ID).Name, "Ann");
+    EXPECT_FALSE(Client->Ask(Message::GetClanAsync, Auth(), ClanIDType(999)).Value);
+
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    GiveCoins(bob, 1000);
+    ASSERT_FALSE(Client
+                     ->Ask(Message::PurchaseWithCoinsAsync, bob.Login(), Product::ClanID, 1000, std::string("ForSelf"),
+                           std::optional<std::string>())
+                     .Error);
+    for (const auto& [name, error] : std::vector<std::pair<std::string, ErrorTypes>>{
+             {"<B>WOLVES</B>", ErrorTypes::ArgumentError},  // another clan's name, in other case
+             {"   ", ErrorTypes::ArgumentError},
+             {std::string(31, 'x'), ErrorTypes::StringTooLong}}) {
+        EXPECT_TRUE(Client->Ask(Message::CreateClanAsync, bob.Login(), name, std::optional<std::string>()).Is(error))
+            << name;
+    }
+    EXPECT_TRUE(Client->Ask(Message::CanCreateClanAsync, bob.Login()).Value);  // a refused name costs nothing
+
+    // Every clan is listed; the client leaves out those without points.
+    const auto clans = Client->Ask(Message::GetClansAsync).Value.value();
+    ASSERT_EQ(clans.size(), 1U);
+    EXPECT_EQ(clans[0].TotalPointsInThousands, 0);
+    EXPECT_FALSE(clans[0].Inactive);
+}
+
+TEST_F(Clans, InvitationsAreAnsweredOnlyByTheInvitedAndManagedOnlyByManagers) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account eve = MakeAccount("eve@example.org", "Eve");
+    const ClanIDType clan = Found(ann, "Wolves");
+
+    EXPECT_TRUE(Client->Ask(Message::InviteToClanAsync, bob.Login(), eve.ID).Is(ErrorTypes::NotInClan));
+    EXPECT_TRUE(Client->Ask(Message::AcceptClanInviteAsync, bob.Login(), clan).Is(ErrorTypes::NotInvitedToClan));
+    ASSERT_FALSE(Client->Ask(Message::InviteToClanAsync, ann.Login(), bob.ID).Error);
+    EXPECT_TRUE(Client->Ask(Message::InviteToClanAsync, ann.Login(), bob.ID).Is(ErrorTypes::PlayerAlreadyInvited));
+    EXPECT_TRUE(
+        Client->Ask(Message::InviteToClanAsync, ann.Login(), ann.ID).Is(ErrorTypes::CannotInvitePlayerAlreadyInClan));
+    EXPECT_TRUE(Client->Ask(Message::InviteToClanAsync, ann.Login(), PlayerIDType(99999))
+                    .Is(ErrorTypes::ServerPlayerKeyNotFound));
+    ASSERT_FALSE(Client->Ask(Message::InviteToClanAsync, ann.Login(), eve.ID).Error);
+
+    // Only members see the whole list of invitations; an invited player sees their own.
+    EXPECT_THAT(Page(ann.Login(), clan).PendingInvites, ElementsAre(bob.ID, eve.ID));
+    EXPECT_THAT(Page(bob.Login(), clan).PendingInvites, ElementsAre(bob.ID));
+    EXPECT_THAT(Page(Auth(), clan).PendingInvites, IsEmpty());
+    EXPECT_EQ(Page(ann.Login(), clan).PlayerMetadata.at(eve.ID).Name, "Eve");
+
+    EXPECT_TRUE(Client->Ask(Message::RevokeClanInviteAsync, bob.Login(), eve.ID).Is(ErrorTypes::NotInClan));
+    ASSERT_FALSE(Client->Ask(Message::RevokeClanInviteAsync, ann.Login(), eve.ID).Error);
+    EXPECT_TRUE(Client->Ask(Message::RevokeClanInviteAsync, ann.Login(), eve.ID).Is(ErrorTypes::NotInvitedToClan));
+    EXPECT_TRUE(Client->Ask(Message::AcceptClanInviteAsync, eve.Login(), clan).Is(ErrorTypes::NotInvitedToClan));
+
+    ASSERT_FALSE(Client->Ask(Message::AcceptClanInviteAsync, bob.Login(), clan).Error);
+    EXPECT_EQ(ClanOf(bob), clan);
+    EXPECT_THAT(Page(ann.Login(), clan).PlayerIDs, ElementsAre(ann.ID, bob.ID));
+    EXPECT_THAT(Page(ann.Login(), clan).PendingInvites, IsEmpty());
+
+    // A plain member manages nothing.
+    EXPECT_TRUE(Client->Ask(Message::InviteToClanAsync, bob.Login(), eve.ID).Is(ErrorTypes::MustBeClanManager));
+    EXPECT_TRUE(Client->Ask(Message::RemoveFromClanAsync, bob.Login(), ann.ID).Is(ErrorTypes::MustBeClanManager));
+    EXPECT_TRUE(Client->Ask(Message::SetClanManagerAsync, bob.Login(), bob.ID, true).Is(ErrorTypes::MustBeClanManager));
+    EXPECT_TRUE(Client->Ask(Message::SetClanTitleAsync, bob.Login(), bob.ID, std::string("King"))
+                    .Is(ErrorTypes::MustBeClanManager));
+    EXPECT_TRUE(Client->Ask(Message::UpdateClanAsync, bob.Login(), std::string(), std::string(), std::string())
+                    .Is(ErrorTypes::MustBeClanManager));
+    EXPECT_TRUE(Client->Ask(Message::SetClanOpenAsync, bob.Login(), clan, true).Is(ErrorTypes::MustBeClanManager));
+    EXPECT_TRUE(Client->Ask(Message::StoreClanIconAsync, bob.Login(), std::optional<Bytes>())
+                    .Is(ErrorTypes::MustBeClanManager));
+
+    // A declined invitation is gone.
+    ASSERT_FALSE(Client->Ask(Message::InviteToClanAsync, ann.Login(), eve.ID).Error);
+    ASSERT_FALSE(Client->Ask(Message::RejectClanInviteAsync, eve.Login(), clan).Error);
+    EXPECT_TRUE(Client->Ask(Message::RejectClanInviteAsync, eve.Login(), clan).Is(ErrorTypes::NotInvitedToClan));
+}
+
+TEST_F(Clans, TheLastManagerCannotLeaveOthersUnmanaged) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account eve = MakeAccount("eve@example.org", "Eve");
+    const ClanIDType clan = Found(ann, "Wolves");
+    Join(ann, bob, clan);
+
+    EXPECT_TRUE(
+        Client->Ask(Message::RemoveFromClanAsync, ann.Login(), ann.ID).Is(ErrorTypes::CannotRemoveLastClanManager));
+    EXPECT_TRUE(Client->Ask(Message::SetClanManagerAsync, ann.Login(), ann.ID, false)
+                    .Is(ErrorTypes::CannotRemoveLastClanManager));
+    EXPECT_TRUE(Client->Ask(Message::SetClanManagerAsync, ann.Login(), eve.ID, true).Is(ErrorTypes::NotInClan));
+    EXPECT_EQ(ClanOf(ann), clan);
+
+    ASSERT_FALSE(Client->Ask(Message::SetClanManagerAsync, ann.Login(), bob.ID, true).Error);
+    ASSERT_FALSE(Client->Ask(Message::SetClanTitleAsync, bob.Login(), ann.ID, std::string("[b]Founder[/b]")).Error);
+    EXPECT_TRUE(Client->Ask(Message::SetClanTitleAsync, bob.Login(), ann.ID, std::string(21, 't'))
+                    .Is(ErrorTypes::StringTooLong));
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), ann.ID).Error);  // Bob manages it now
+    EXPECT_FALSE(ClanOf(ann));
+    EXPECT_TRUE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), ann.ID).Is(ErrorTypes::NotInClan));
+    ClanForClient page = Page(bob.Login(), clan);
+    EXPECT_THAT(page.PlayerIDs, ElementsAre(bob.ID));
+    EXPECT_THAT(page.ClanData.Managers, ElementsAre(bob.ID));
+    EXPECT_FALSE(page.ClanData.PlayerTitles.contains(ann.ID));  // the title went with the member
+
+    // The creator takes it back, managing it again; alone, a manager may leave, and the clan lies dormant.
+    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, bob.Login(), clan).Is(ErrorTypes::NotClanCreator));
+    ASSERT_FALSE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Error);
+    EXPECT_EQ(ClanOf(ann), clan);
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), bob.ID).Error);
+    EXPECT_TRUE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), bob.ID).Is(ErrorTypes::NotInClan));
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), ann.ID).Error);
+    page = Page(Auth(), clan);
+    EXPECT_THAT(page.PlayerIDs, IsEmpty());
+    EXPECT_TRUE(page.Clan.Inactive);
+}
+
+TEST_F(Clans, AnOpenClanIsJoinedByAnyoneTheCreatorHasNotBlocked) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account eve = MakeAccount("eve@example.org", "Eve");
+    const ClanIDType clan = Found(ann, "Wolves");
+    EXPECT_TRUE(Client->Ask(Message::JoinOpenClanAsync, bob.Login(), clan).Is(ErrorTypes::ClanNotOpen));
+    EXPECT_THAT(Client->Ask(Message::GetOpenClansAsync).Value.value(), IsEmpty());
+
+    ASSERT_FALSE(Client->Ask(Message::SetClanOpenAsync, ann.Login(), clan, true).Error);
+    EXPECT_TRUE(Page(Auth(), clan).Clan.OpenUntil.has_value());
+    const auto open = Client->Ask(Message::GetOpenClansAsync).Value.value();
+    ASSERT_EQ(open.size(), 1U);
+    EXPECT_EQ(open[0].NumPlayers, 1);
+
+    ASSERT_FALSE(Client->Ask(Message::AddToBlackListAsync, ann.Login(), eve.ID).Error);
+    EXPECT_TRUE(Client->Ask(Message::JoinOpenClanAsync, eve.Login(), clan).Is(ErrorTypes::Blacklisted));
+    ASSERT_FALSE(Client->Ask(Message::JoinOpenClanAsync, bob.Login(), clan).Error);
+    EXPECT_EQ(ClanOf(bob), clan);
+    EXPECT_TRUE(Client->Ask(Message::JoinOpenClanAsync, bob.Login(), ClanIDType(77)).Is(ErrorTypes::ClanKeyNotFound));
+
+    ASSERT_FALSE(Client->Ask(Message::SetClanOpenAsync, ann.Login(), clan, false).Error);
+    EXPECT_FALSE(Page(Auth(), clan).Clan.OpenUntil.has_value());
+    EXPECT_TRUE(
+        Client->Ask(Message::SetClanOpenAsync, ann.Login(), ClanIDType(77), true).Is(ErrorTypes::MustBeClanManager));
+}
+
+TEST_F(Clans, AFullClanTakesNobodyAndCannotBeOpened) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const ClanIDType clan = Found(ann, "Wolves");
+    // Fill it to the brim behind the server's back, as forty players would have.
+    std::vector<PlayerIDType> members;
+    for (int i = 1; i < Constants::MaxPlayersInClan; ++i) {
+        members.push_back(MakeSilent().ID);
+    }
+    Core().Db.Write([&](server::Transaction& db) {
+        for (const PlayerIDType member : members) {
+            db.Execute("INSERT INTO clan_members (account, clan, manager, joined) VALUES (?, ?, 0, 0)",
+                       {std::int64_t{member.GetValue()}, std::int64_t{clan.GetValue()}});
+        }
+    });
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    ASSERT_FALSE(Client->Ask(Message::InviteToClanAsync, ann.Login(), bob.ID).Error);
+    EXPECT_TRUE(Client->Ask(Message::AcceptClanInviteAsync, bob.Login(), clan).Is(ErrorTypes::ClanFull));
+    EXPECT_TRUE(Client->Ask(Message::SetClanOpenAsync, ann.Login(), clan, true).Is(ErrorTypes::ClanFull));
+    EXPECT_FALSE(ClanOf(bob));
+}
+
+TEST_F(Clans, PicturesAreCheckedBeforeTheyAreKeptAndServed) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const ClanIDType clan = Found(ann, "Wolves");
+    // A PNG's signature and header chunk: 300 by 200 pixels, then 21 by 15.
+    const Bytes picture = Hex("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52 00 00 01 2C 00 00 00 C8 08 02 00 00 00");
+    const Bytes icon = Hex("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52 00 00 00 15 00 00 00 0F 08 02 00 00 00");
+    ASSERT_FALSE(Client->Ask(Message::StoreClanImageAsync, ann.Login(), std::optional(picture)).Error);
+    ASSERT_FALSE(Client->Ask(Message::StoreClanIconAsync, ann.Login(), std::optional(icon)).Error);
+    ClanForClient page = Page(Auth(), clan);
+    EXPECT_EQ(page.ClanData.ImageIncre, 1);
+    EXPECT_EQ(page.Clan.IconIncre, 1);
+    EXPECT_EQ(Client->Get(page.ClanData.ImageUrl("/s3/")).Body, picture);
+    EXPECT_EQ(Client->Get(page.Clan.IconUrl("/s3/")).Body, icon);
+
+    // A new revision replaces the old file.
+    ASSERT_FALSE(Client->Ask(Message::StoreClanImageAsync, ann.Login(), std::optional(picture)).Error);
+    EXPECT_EQ(Client->Get(ClanData::ImageUrlFromIncre("/s3/", clan, 1)).Status, 404);
+    EXPECT_EQ(Client->Get(ClanData::ImageUrlFromIncre("/s3/", clan, 2)).Body, picture);
+
+    Bytes flat = icon;
+    flat[16] = flat[17] = flat[18] = flat[19] = 0;
+    Bytes truncated(picture.begin(), picture.begin() + 18);
+    for (const auto& [image, isIcon, error] : std::vector<std::tuple<Bytes, bool, ErrorTypes>>{
+             {picture, true, ErrorTypes::ImageTooBig},  // wider than an icon may be
+             {Hex("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52 7F FF FF FF 7F FF FF FF 08 02 00 00 00"), false,
+              ErrorTypes::ImageTooBig},
+             {Hex("47 49 46 38 39 61"), false, ErrorTypes::ImageFailedToParse},
+             {truncated, false, ErrorTypes::ImageFailedToParse},
+             {flat, true, ErrorTypes::ImageWidthIsZero},
+             {Bytes(3'000'001, 0), false, ErrorTypes::ImageTooBig}}) {
+        const auto& request = isIcon ? Message::StoreClanIconAsync : Message::StoreClanImageAsync;
+        EXPECT_TRUE(Client->Ask(request, ann.Login(), std::optional(image)).Is(error)) << static_cast<int>(error);
+    }
+    EXPECT_EQ(Page(Auth(), clan).ClanData.ImageIncre, 2);  // refused images change nothing
+
+    ASSERT_FALSE(Client->Ask(Message::StoreClanImageAsync, ann.Login(), std::optional<Bytes>()).Error);
+    EXPECT_EQ(Page(Auth(), clan).ClanData.ImageIncre, 0);
+    EXPECT_EQ(Client->Get(ClanData::ImageUrlFromIncre("/s3/", clan, 2)).Status, 404);
+}
+
+TEST_F(Clans, ThePageTextsAreLimitedAndKeptAsTyped) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const ClanIDType clan = Found(ann, "Wolves");
+    ASSERT_FALSE(Client
+                     ->Ask(Message::UpdateClanAsync, ann.Login(), std::string("</noparse><b>bio</b>"),
+                           std::string(" [url]x[/url] "), std::string("example.org"))
+                     .Error);
+    const ClanData data = Page(Auth(), clan).ClanData;
+    EXPECT_EQ(data.Bio, "</noparse><b>bio</b>");
+    EXPECT_EQ(data.Tagline, "[url]x[/url]");
+    EXPECT_EQ(data.Link, "example.org");
+    EXPECT_TRUE(Client->Ask(Message::UpdateClanAsync, ann.Login(), std::string(), std::string(101, 't'), std::string())
+                    .Is(ErrorTypes::StringTooLong));
+}
+
+TEST_F(Clans, TheClanForumAndChatRoomBelongToItsMembers) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account eve = MakeAccount("eve@example.org", "Eve");
+    const ClanIDType clan = Found(ann, "Wolves");
+    const auto made = Client->Ask(Message::CreateClanForumThreadAsync, ann.Login(), std::string("Plans"),
+                                  std::string("Attack at dawn"));
+    ASSERT_FALSE(made.Error);
+    const auto threads = Client->Ask(Message::GetClanForumThreadsAsync, ann.Login(), 0, 50).Value.value();
+    ASSERT_EQ(threads.TotalDiscussions, 1);
+    EXPECT_EQ(threads.Discussions.at(0).Subject, "Plans");
+    EXPECT_TRUE(Client->Ask(Message::GetClanForumThreadsAsync, eve.Login(), 0, 50).Is(ErrorTypes::NotInClan));
+    EXPECT_TRUE(Client->Ask(Message::GetDiscussionAsync, eve.Login(), made.Value, 0, 20, false)
+                    .Is(ErrorTypes::PermissionDenied));
+    // The public forums do not list it.
+    EXPECT_EQ(Client->Ask(Message::GetForumThreadsAsync, Auth(), std::optional<int>(), 0, 50).Value->TotalDiscussions,
+              0);
+
+    EXPECT_FALSE(Client->Ask(Message::SendChatRoomMessageAsync, ann.Login(), clan.GetValue(), std::string("hi")).Error);
+    EXPECT_TRUE(Client->Ask(Message::SendChatRoomMessageAsync, eve.Login(), clan.GetValue(), std::string("hi"))
+                    .Is(ErrorTypes::PermissionDenied));
+    // After leaving, the room is closed to its former member.
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), ann.ID).Error);
+    EXPECT_TRUE(Client->Ask(Message::GetChatRoomAsync, ann.Login(), clan.GetValue()).Is(ErrorTypes::PermissionDenied));
+}
+
+TEST_F(Clans, FriendsAndSearchesShowWhoIsInAClan) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const ClanIDType clan = Found(ann, "Wolves");
+    ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, bob.Login(), ann.ID).Error);
+    const auto friends = Client->Ask(Message::GetFriendsAsync, bob.Login()).Value.value();
+    ASSERT_EQ(friends.Players.size(), 1U);
+    ASSERT_TRUE(friends.Players[0].ClanOpt);
+    EXPECT_EQ(friends.Players[0].ClanOpt->ClanID, clan);
+    EXPECT_EQ(friends.Players[0].ClanOpt->Name, "Wolves");
+    const auto found = Client->Ask(Message::PlayerSearchAsync, bob.Login(), std::string("Ann")).Value.value();
+    ASSERT_EQ(found.Results.size(), 1U);
+    EXPECT_TRUE(found.Results[0].ClanOpt);
+}
+
+TEST_F(Clans, IdleRequestsAreFilledOnceByAClanmate) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account eve = MakeAccount("eve@example.org", "Eve");
+    const ClanIDType clan = Found(ann, "Wolves");
+    Join(ann, bob, clan);
+    const auto ask = [&](const Account& who, double money, double armies, const std::string& message) {
+        return Client->Ask(Message::KelvCreateClanRequestAsync, who.Login(), KelvSessionIDTypeNew("s1"), money, armies,
+                           message);
+    };
+    EXPECT_TRUE(ask(eve, 10, 0, "").Is(ErrorTypes::NotInClan));
+    EXPECT_TRUE(ask(ann, -1, 0, "").Is(ErrorTypes::BadClanRequest));
+    EXPECT_TRUE(ask(ann, std::nan(""), 0, "").Is(ErrorTypes::BadClanRequest));
+    EXPECT_TRUE(ask(ann, 10, 0, std::string(201, 'm')).Is(ErrorTypes::StringTooLong));
+    const auto made = ask(ann, 10, 0, "<b>pls</b>");
+    ASSERT_FALSE(made.Error);
+    EXPECT_TRUE(ask(ann, 10, 0, "again").Is(ErrorTypes::CannotRequestFromClan));
+
+    const auto forAnn = Client->Ask(Message::KelvGetClanRequestsAsync, ann.Login()).Value.value();
+    EXPECT_TRUE(forAnn.CanRequestIn.has_value());
+    EXPECT_THAT(forAnn.UnfulfilledRequests, IsEmpty());  // one's own are not offered to oneself
+    const auto forBob = Client->Ask(Message::KelvGetClanRequestsAsync, bob.Login()).Value.value();
+    ASSERT_EQ(forBob.UnfulfilledRequests.size(), 1U);
+    EXPECT_EQ(forBob.UnfulfilledRequests[0].Message, "<b>pls</b>");
+    EXPECT_EQ(forBob.PlayerInfos.at(ann.ID).Name, "Ann");
+
+    EXPECT_TRUE(Client->Ask(Message::KelvFulfillClanRequestAsync, eve.Login(), made.Value)
+                    .Is(ErrorTypes::CannotFillAnotherClan));
+    EXPECT_TRUE(
+        Client->Ask(Message::KelvFulfillClanRequestAsync, ann.Login(), made.Value).Is(ErrorTypes::BadClanRequest));
+    EXPECT_TRUE(Client->Ask(Message::KelvFulfillClanRequestAsync, bob.Login(), std::int64_t{1} << 40)
+                    .Is(ErrorTypes::KelvClanRequestKeyNotFound));
+    ASSERT_FALSE(Client->Ask(Message::KelvFulfillClanRequestAsync, bob.Login(), made.Value).Error);
+    EXPECT_TRUE(
+        Client->Ask(Message::KelvFulfillClanRequestAsync, bob.Login(), made.Value).Is(ErrorTypes::AlreadyFulfilled));
+    EXPECT_THAT(Client->Ask(Message::KelvGetClanRequestsAsync, bob.Login()).Value->UnfulfilledRequests, IsEmpty());
+}
+
+}  // namespace
+}  // namespace quorvel::test

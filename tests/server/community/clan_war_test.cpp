@@ -1,0 +1,289 @@
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+#include "server/accounts/accounts.hpp"
+#include "server/community/clan_wars/clan_wars.hpp"
+#include "server/games/store/game_store.hpp"
+#include "server/net/server_core.hpp"
+#include "server/templates/template_store.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/messaging/message_frame.hpp"
+#include "shared/protocol/requests/clan_war_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
+#include "tests/server/games/game_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+/// A season on the grid map: a territory for every win, an hour between timeslots, and rewards for ranks and for
+/// the first territory.
+constexpr const char* kSettings = R"({"WinsPerTerritory":[1],"MinutesBetweenTimeslots":60,"MapID":4242,"Rewards":[)"
+                                  R"({"RankMin":1,"RankMax":1,"Type":"EpicArtifact","Value":1},)"
+                                  R"({"RankMin":2,"RankMax":3,"Type":"EveryPower","Value":2},)"
+                                  R"({"NumTerritories":1,"Type":"APBoost","Value":0.1}]})";
+
+class ClanWarsTest : public GamesTest {
+protected:
+    template <class F>
+    auto Write(F work) {
+        std::vector<std::function<void()>> after;
+        auto result = Core().Db.Write([&](server::Transaction& db) {
+            server::ClanWars wars(Core(), db, after);
+            return work(wars);
+        });
+        for (const auto& push : after) {
+            push();
+        }
+        return result;
+    }
+
+    ClanWarsTest() {
+        Ann = MakeAccount("ann@example.org", "Ann");
+        Bob = MakeAccount("bob@example.org", "Bob");
+        Cat = MakeAccount("cat@example.org", "Cat");
+        Dan = MakeAccount("dan@example.org", "Dan");
+        Wolves = PutInClan({Ann, Dan}, "Wolves");
+        Bears = PutInClan({Bob}, "Bears");
+        Owls = PutInClan({Cat}, "Owls");
+        Core().Db.Write([&](server::Transaction& db) {
+            GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+            played.MapID = kMap;
+            played.OverriddenBonuses.clear();
+            played.SinglePlayerLevelData.reset();
+            played.DistributionModeID = DistributionMode::FullDistribution;
+            played.CustomScenario = nullptr;
+            played.AutomaticTerritoryDistribution = true;
+            played.RankedGame = false;
+            played.FixSlots();
+            played.ID = GameTemplate::NonAssignedTemplateID;
+            played.TemplateName = "Grid 1v1";
+            played.TemplateOwner = Ann.ID;
+            Template = server::Templates(db).Create(played);
+        });
+        Start = DateTime::Utc({2030, 3, 4, 10, 15});
+        War = Write([&](server::ClanWars& wars) {
+            return wars.StartSeason(kSettings, {Template}, Start, TimeSpan::FromDays(7));
+        });
+    }
+
+    ClanIDType PutInClan(const std::vector<Account>& members, const std::string& name) {
+        return Core().Db.Write([&](server::Transaction& db) {
+            db.Execute("INSERT INTO clans (name, name_key, created_by, created) VALUES (?, ?, ?, 0)",
+                       {name, name, std::int64_t{members.front().ID.GetValue()}});
+            const ClanIDType clan(static_cast<int>(db.LastInsertRowID()));
+            for (const Account& member : members) {
+                db.Execute("INSERT INTO clan_members (account, clan, joined) VALUES (?, ?, 0)",
+                           {std::int64_t{member.ID.GetValue()}, std::int64_t{clan.GetValue()}});
+                server::Accounts accounts(db);
+                server::Account account = accounts.Get(member.ID);
+                account.Player.ClanID = clan;
+                accounts.Save(account);
+            }
+            return clan;
+        });
+    }
+
+    void Process(DateTime now) {
+        Write([&](server::ClanWars& wars) {
+            wars.Process(now);
+            return 0;
+        });
+    }
+
+    int OpenTimeslot() {
+        return Client->Ask(Message::GetClanWarAsync, Ann.Login(), std::optional(War))
+            .Value.value()
+            .ActiveTimeSlotOpt.value()
+            .Timeslot.ID;
+    }
+
+    GetClanWarTimeslotReturn Timeslot(const Account& viewer, int id) {
+        return Client->Ask(Message::GetClanWarTimeslotAsync, viewer.Login(), id).Value.value();
+    }
+
+    auto SignUp(const Account& who, int timeslot, std::optional<TemplateIDType> templateID) {
+        return Client->Ask(Message::ClanWarTimeslotSignupAsync, who.Login(), timeslot, templateID);
+    }
+
+    server::HostedGame Stored(GameIDType game) {
+        return Core().Db.Read([&](server::Transaction& db) { return server::GameStore(Core(), db).Load(game); });
+    }
+
+    Account Ann, Bob, Cat, Dan;
+    ClanIDType Wolves, Bears, Owls;
+    TemplateIDType Template;
+    DateTime Start;
+    int War = 0;
+};
+
+TEST_F(ClanWarsTest, ATimeslotMatchesClansIntoRealGamesAndEachWinEarnsATerritory) {
+    const GetClanWarReturn season = Client->Ask(Message::GetClanWarAsync, Auth(), std::optional<int>()).Value.value();
+    EXPECT_EQ(season.War.ID, War);
+    EXPECT_EQ(season.War.MapID(), kMap);
+    const ClanWarTimeslot& open = season.ActiveTimeSlotOpt.value().Timeslot;
+    EXPECT_EQ(open.StartTime, DateTime::Utc({2030, 3, 4, 11, 0}));  // the next whole hour
+    EXPECT_THAT(season.ActiveTimeSlotOpt->Templates, ElementsAre(testing::Field(&GameTemplateInfo::ID, Template)));
+    EXPECT_FALSE(Client->Ask(Message::GetClanWarAsync, Auth(), std::optional(War + 5)).Value);
+
+    const int slot = open.ID;
+    const Account loner = MakeAccount("eve@example.org", "Eve");
+    EXPECT_SERVER_ERROR(SignUp(loner, slot, Template), ClanKeyNotFound);
+    EXPECT_SERVER_ERROR(SignUp(Ann, slot, TemplateIDType(77)), TimeslotTemplateIDInvalid);
+    EXPECT_SERVER_ERROR(SignUp(Ann, slot + 9, Template), ClanWarTimeslotKeyNotFound);
+    for (const Account* who : {&Ann, &Bob, &Cat, &Dan}) {
+        ASSERT_FALSE(SignUp(*who, slot, Template).Error);
+    }
+    ASSERT_FALSE(SignUp(Dan, slot, std::nullopt).Error);  // withdrawn
+
+    // Before the start a player sees their own clan by name and only counts the others.
+    const GetClanWarTimeslotReturn before = Timeslot(Ann, slot);
+    EXPECT_THAT(before.VisibleQueued.at(Template), ElementsAre(Ann.ID));
+    EXPECT_EQ(before.HiddenQueued.at(Template), 2);
+
+    SocketClient follower(Port());
+    ASSERT_THAT(
+        *follower.Ask(Message::SubscribeAsync, std::vector<std::string>{fmt::format("Timeslot_{}", slot)}).Value,
+        IsEmpty());
+    Process(DateTime::Utc({2030, 3, 4, 11, 0, 1}));
+
+    // Three clans of one player each: one game, and a free win for the one left over. The push names everybody.
+    const std::optional<Bytes> pushed = follower.NextPush();
+    ASSERT_TRUE(pushed);
+    OpenedFrame frame(*pushed);
+    EXPECT_EQ(frame.Header.Type, MessageType::ClanWarTimeslotUpdate);
+    const GetClanWarTimeslotReturn after = Timeslot(Dan, slot);
+    EXPECT_TRUE(after.Timeslot.Started);
+    ASSERT_THAT(after.GamesMade, SizeIs(1));
+    EXPECT_THAT(after.FreeWins, SizeIs(1));
+    EXPECT_THAT(after.VisibleQueued.at(Template), SizeIs(3));
+    EXPECT_SERVER_ERROR(SignUp(Ann, slot, Template), TimeslotAlreadyStarted);
+
+    const GetClanWarTimeslotGameInfo made = after.GamesMade.front();
+    const server::HostedGame game = Stored(made.GameID);
+    EXPECT_EQ(game.Game.State, GameState::Playing);
+    EXPECT_THAT(game.Game.Players, SizeIs(2));
+    for (const auto& [player, clan] : made.Players) {
+        EXPECT_EQ(game.Game.Players.at(player).State, GamePlayerState::Playing);  // no invitation to accept
+        EXPECT_EQ(clan, player == Ann.ID ? Wolves : player == Bob.ID ? Bears : Owls);
+    }
+    const PlayerIDType freeWinner = after.FreeWins.begin()->first;
+
+    // The game's loser surrenders; its winner's clan earns a territory, as the free winner's did at once.
+    const Account& loser = made.Players.contains(Bob.ID) ? Bob : Cat;
+    ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, loser.Login(), made.GameID, true, false).Error);
+    ASSERT_EQ(Stored(made.GameID).Game.State, GameState::Finished);
+    Process(DateTime::Utc({2030, 3, 4, 11, 30}));
+
+    const GetClanWarMapReturn map = Client->Ask(Message::GetClanWarMapAsync, Auth(), War).Value.value();
+    ASSERT_THAT(map.Territories, SizeIs(2));
+    EXPECT_THAT(map.ClanWars, SizeIs(3));
+    for (const ClanWarClan& entry : map.ClanWars) {
+        EXPECT_TRUE(entry.ColorOpt);
+    }
+    HashSet<ClanIDType> holders;
+    for (const ClanWarTerritory& territory : map.Territories) {
+        holders.insert(territory.ClanID);
+        EXPECT_EQ(JsonValueUtility::Parse(territory.Metadata)["Source"], "ClanWarWins");
+        EXPECT_THAT(territory.ContributorsList(), SizeIs(1));
+    }
+    EXPECT_TRUE(holders.contains(Wolves));
+    EXPECT_EQ(holders.size(), 2U);
+    EXPECT_TRUE(map.PlayerMetadata.contains(Ann.ID));
+    EXPECT_TRUE(map.PlayerMetadata.contains(freeWinner));
+
+    const GetClanWarClanReturn wolves = Client->Ask(Message::GetClanWarClanAsync, Auth(), War, Wolves).Value.value();
+    ASSERT_THAT(wolves.Games, SizeIs(1));
+    EXPECT_EQ(wolves.Games.front().WinningClanID, Wolves);
+    EXPECT_TRUE(wolves.Games.front().TerritoryID);
+    EXPECT_EQ(wolves.TemplateNames.at(Template), "Grid 1v1");
+
+    const GetClanWarReturn mine = Client->Ask(Message::GetClanWarAsync, Ann.Login(), std::optional(War)).Value.value();
+    EXPECT_EQ(mine.YourClanTerritories, 1);
+    EXPECT_EQ(mine.YourClanUnassignedWins, 0);
+    ASSERT_THAT(mine.UnclaimedTerritories, SizeIs(1));
+    EXPECT_EQ(mine.UnclaimedTerritories.front().Claimed, false);
+    EXPECT_THAT(mine.UnclaimedTerritories.front().RewardsList(),
+                ElementsAre(testing::Field(&ClanWarReward::Type, ClanWarRewardType::APBoost)));
+    // The next timeslot is open, an hour later.
+    EXPECT_EQ(mine.ActiveTimeSlotOpt.value().Timeslot.StartTime, DateTime::Utc({2030, 3, 4, 12, 0}));
+}
+
+TEST_F(ClanWarsTest, APlayerPlaysOnceADayAndForOneClanOnly) {
+    const int first = OpenTimeslot();
+    ASSERT_FALSE(SignUp(Ann, first, Template).Error);
+    ASSERT_FALSE(SignUp(Bob, first, Template).Error);
+    Process(DateTime::Utc({2030, 3, 4, 11, 0}));
+    const int second = OpenTimeslot();
+    EXPECT_NE(second, first);
+    EXPECT_SERVER_ERROR(SignUp(Ann, second, Template), AlreadyParticipatedInClanWarToday);
+    EXPECT_FALSE(SignUp(Dan, second, Template).Error);  // a clanmate who has not played today
+
+    // Ann moves to the Bears: she played this season for the Wolves.
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(Ann.ID);
+        account.Player.ClanID = Bears;
+        accounts.Save(account);
+    });
+    EXPECT_SERVER_ERROR(SignUp(Ann, second, Template), CannotJoinClanWarFromTwoClans);
+}
+
+TEST_F(ClanWarsTest, RewardsAreClaimedOncePerRankOrTerritoryWhateverTheDevice) {
+    const int slot = OpenTimeslot();
+    ASSERT_FALSE(SignUp(Ann, slot, Template).Error);  // alone: a free win, and with it a territory
+    Process(DateTime::Utc({2030, 3, 4, 11, 0}));
+    Process(Start + TimeSpan::FromDays(7));  // the season ends; the next begins
+
+    const GetClanWarReturn ended = Client->Ask(Message::GetClanWarAsync, Ann.Login(), std::optional(War)).Value.value();
+    ASSERT_TRUE(ended.War.FinishedDate);
+    EXPECT_FALSE(ended.ActiveTimeSlotOpt);
+    ASSERT_THAT(ended.UnclaimedFinalRanks, SizeIs(1));
+    EXPECT_EQ(ended.UnclaimedFinalRanks.front().FinalRank, 1);
+    EXPECT_THAT(ended.UnclaimedFinalRanks.front().RewardsList(),
+                ElementsAre(testing::Field(&ClanWarReward::Type, ClanWarRewardType::EpicArtifact)));
+    ASSERT_THAT(ended.UnclaimedTerritories, SizeIs(1));
+    const TerritoryIDType earned = ended.UnclaimedTerritories.front().TerritoryID;
+    const auto seasons = Client->Ask(Message::GetClanWarsAsync).Value.value();
+    ASSERT_THAT(seasons, SizeIs(2));
+    EXPECT_EQ(seasons.front().WinningClanNameOpt, "Wolves");
+
+    // Another device of Ann's, with a login of its own.
+    const Auth phone = EncodedAuth(
+        Ann.Email, Core().Db.Write([&](server::Transaction& db) { return server::Accounts(db).IssueToken(Ann.ID); }));
+    const Dictionary<int, std::vector<TerritoryIDType>> none;
+    const Dictionary<int, std::vector<TerritoryIDType>> territory{{War, {earned}}};
+    EXPECT_FALSE(Client->Ask(Message::ClanWarClaimAsync, Ann.Login(), std::vector<int>{War}, none, true).Error);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::ClanWarClaimAsync, phone, std::vector<int>{War}, none, true),
+                        AlreadyClaimed);
+    EXPECT_FALSE(Client->Ask(Message::ClanWarClaimAsync, phone, std::vector<int>(), territory, true).Error);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::ClanWarClaimAsync, Ann.Login(), std::vector<int>(), territory, true),
+                        AlreadyClaimed);
+    // Acknowledging what was claimed changes nothing; another clan's territory is not Bob's to claim.
+    EXPECT_FALSE(Client->Ask(Message::ClanWarClaimAsync, Ann.Login(), std::vector<int>{War}, none, false).Error);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::ClanWarClaimAsync, Bob.Login(), std::vector<int>(), territory, true),
+                        KeyNotFound);
+
+    const GetClanWarReturn claimed =
+        Client->Ask(Message::GetClanWarAsync, Ann.Login(), std::optional(War)).Value.value();
+    EXPECT_THAT(claimed.UnclaimedFinalRanks, IsEmpty());
+    EXPECT_THAT(claimed.UnclaimedTerritories, IsEmpty());
+    // A clanmate still has both to claim.
+    const GetClanWarReturn dans = Client->Ask(Message::GetClanWarAsync, Dan.Login(), std::optional(War)).Value.value();
+    EXPECT_THAT(dans.UnclaimedFinalRanks, SizeIs(1));
+    EXPECT_THAT(dans.UnclaimedTerritories, SizeIs(1));
+    EXPECT_EQ(Client->Ask(Message::ClanWarGetTerritoryInfoAsync, Ann.Login(), War, earned).Value.value().Claimed, true);
+    EXPECT_EQ(Client->Ask(Message::ClanWarGetFinalRankInfoAsync, Auth(), War, Wolves).Value.value().Claimed,
+              std::nullopt);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::ClanWarGetFinalRankInfoAsync, Auth(), War, Bears), KeyNotFound);
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,78 @@
+#include <gmock/gmock.h>
+
+#include "server/games/auto/auto_games.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
+#include "tests/server/games/game_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::SizeIs;
+
+class AutoGames : public GamesTest {
+protected:
+    const Account Ann = MakeAccount("ann@example.org", "Ann");
+    const Account Bob = MakeAccount("bob@example.org", "Bob");
+    const Account Cat = MakeAccount("cat@example.org", "Cat");
+
+    AutoGames() {
+        GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+        rules.MapID = kMap;
+        rules.OverriddenBonuses.clear();
+        rules.SinglePlayerLevelData.reset();
+        rules.DistributionModeID = DistributionMode::FullDistribution;
+        rules.CustomScenario = nullptr;
+        rules.AutomaticTerritoryDistribution = true;
+        rules.RankedGame = false;
+        rules.FixSlots();
+        Core().Db.Write(
+            [&](server::Transaction& db) { server::DefineAutoGame(db, {.ID = "Trio", .Rules = rules, .Players = 3}); });
+    }
+
+    GameIDType Open(const Account& who, const std::string& series = "Trio") {
+        return Client->Ask(Message::GetOpenAutoGameAsync, who.Login(), series).Require();
+    }
+
+    void TakeSeat(const Account& who, GameIDType game) {
+        ASSERT_FALSE(Client
+                         ->Ask(Message::AcceptOpenSeatAsync, who.Login(), game, std::optional<GameColor>(), NoTeam,
+                               std::optional<SlotType>(), false)
+                         .Error);
+    }
+};
+
+TEST_F(AutoGames, ASeriesAlwaysHasOneGameOpenAndTheNextOpensWhenItFills) {
+    EXPECT_SERVER_ERROR(Client->Ask(Message::GetOpenAutoGameAsync, Ann.Login(), std::string("Quartet")),
+                        AutoGameNotFound);
+    server::KeepAutoGamesOpen(Core());
+    const auto listed = Client->Ask(Message::GetOpenGamesAsync, Ann.Login()).Require().Games;
+    ASSERT_THAT(listed, SizeIs(1));
+    EXPECT_EQ(listed[0].AutoGameIDOpt, "Trio");
+    EXPECT_EQ(listed[0].Name, "Auto game Trio");
+    const GameIDType first = Open(Ann);
+    EXPECT_EQ(first, listed[0].GameID);
+    const GameZk waiting = Details(Ann, first);
+    EXPECT_THAT(waiting.OpenSeats, SizeIs(3));
+    EXPECT_TRUE(waiting.Players.empty()) << "the server takes no seat of its own";
+    EXPECT_SERVER_ERROR(Client->Ask(Message::StartGameAsync, Ann.Login(), first, false), NotHost);
+
+    TakeSeat(Ann, first);
+    TakeSeat(Bob, first);
+    Restart();
+    EXPECT_EQ(Open(Cat), first) << "the open game outlasts a restart";
+    TakeSeat(Cat, first);
+    EXPECT_NE(StateOf(Ann, first), GameState::WaitingForPlayers);
+
+    const GameIDType next = Open(Ann);
+    EXPECT_NE(next, first);
+    EXPECT_EQ(StateOf(Ann, next), GameState::WaitingForPlayers);
+    EXPECT_EQ(Open(Bob), next);
+    server::KeepAutoGamesOpen(Core());
+    EXPECT_THAT(Client->Ask(Message::GetOpenGamesAsync, Ann.Login()).Require().Games, SizeIs(1));
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,157 @@
+#include <gmock/gmock.h>
+
+#include "server/accounts/accounts.hpp"
+#include "server/accounts/coins.hpp"
+#include "server/games/store/game_store.hpp"
+#include "shared/protocol/progress/point_values.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/notification_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/server/games/game_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+class GameEnd : public GamesTest {
+protected:
+    const Account Ann = MakeAccount("ann@example.org", "Ann");
+    const Account Bob = MakeAccount("bob@example.org", "Bob");
+
+    static GameStartSettings Ranked() {
+        GameStartSettings settings = Rules();
+        settings.RankedGame = true;
+        return settings;
+    }
+
+    /// Ann and Bob alone; Bob gives up, and Ann has won.
+    GameIDType WonByAnn(int prize = 0) {
+        const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, Ranked());
+        Accept(Bob, game);
+        if (prize > 0) {
+            Core().Db.Write([&](server::Transaction& db) {
+                server::GameStore store(Core(), db);
+                server::HostedGame stored = store.Load(game);
+                stored.CoinPrize = prize;
+                store.Save(stored);
+            });
+        }
+        EXPECT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), game, true, false).Error);
+        EXPECT_EQ(StateOf(Ann, game), GameState::Finished);
+        return game;
+    }
+
+    EndGameWindowData Window(const Account& who, GameIDType game) {
+        return Client->Ask(Message::GetEndGameWindowDataAsync, who.Login(), game).Require();
+    }
+
+    Player Record(const Account& who) {
+        return Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(who.ID).Player; });
+    }
+
+    Toasts ToastsOf(const Account& who) {
+        return *Client
+                    ->Ask(Message::SignInAsync, who.Login(), false, false, true, Platform::Tests,
+                          std::optional<PlayerIDType>())
+                    .Require()
+                    .Toasts;
+    }
+
+    std::string RankedJson(const Account& who) {
+        return Client->Ask(Message::GetFullProfileAsync, Auth(), who.ID).Require().RankedGameJson.value_or("none");
+    }
+};
+
+TEST_F(GameEnd, TheWinnerEarnsPointsFromTheLoserOnceAndReachesTheNextLevel) {
+    const int levelOne = PointValues::Get(1).Points;
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account ann = accounts.Get(Ann.ID);
+        ann.Player.PointsThisLevel = levelOne - 100;
+        accounts.Save(ann);
+    });
+    const GameIDType game = WonByAnn();
+
+    const EndGameWindowData won = Window(Ann, game);
+    ASSERT_THAT(won.PointsEarned, SizeIs(1));
+    const PointsAwarded& award = won.PointsEarned[0];
+    // Beating a player of level 1 is worth 1,000 and 50 for the level.
+    EXPECT_EQ(award.NumPoints, 1050);
+    EXPECT_EQ(award.GameID, game);
+    const auto* from = award.Find<PointsAwardedMetadataFromPlayer>();
+    ASSERT_NE(from, nullptr);
+    EXPECT_EQ(from->PlayerID, Bob.ID);
+    EXPECT_EQ(from->PlayerName, "Bob");
+    EXPECT_EQ(from->DiminishedFactor, 1.0F);
+    ASSERT_NE(won.PointAwardFromGameWinOpt(), nullptr);
+    EXPECT_THAT(Window(Bob, game).PointsEarned, IsEmpty());
+
+    EXPECT_EQ(Record(Ann).Level, 2);
+    EXPECT_EQ(Record(Ann).PointsThisLevel, 950);
+    EXPECT_EQ(Record(Ann).PointsInLast30Days, 1050);
+    const Toasts toasts = ToastsOf(Ann);
+    EXPECT_EQ(toasts.Level, 2);
+    ASSERT_THAT(toasts.UnseenToasts, SizeIs(2));
+    EXPECT_EQ(std::get<ToastDataPointAward>(*toasts.UnseenToasts[0].Data).Award.NumPoints, 1050);
+    EXPECT_EQ(std::get<ToastDataLevelUp>(*toasts.UnseenToasts[1].Data).NewLevel, 2);
+    ASSERT_FALSE(
+        Client->Ask(Message::AcknowledgeToastAsync, Bob.Login(), std::vector{toasts.UnseenToasts[0].ID}).Error);
+    EXPECT_THAT(ToastsOf(Ann).UnseenToasts, SizeIs(2)) << "only Ann may put Ann's toasts away";
+    ASSERT_FALSE(
+        Client->Ask(Message::AcknowledgeToastAsync, Ann.Login(), std::vector{toasts.UnseenToasts[0].ID}).Error);
+    EXPECT_THAT(ToastsOf(Ann).UnseenToasts, SizeIs(1));
+
+    // Saving the finished game again, after a restart as well, gives nothing more.
+    Restart();
+    Core().Db.Write([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        server::HostedGame stored = store.Load(game);
+        store.Save(stored);
+    });
+    EXPECT_THAT(Window(Ann, game).PointsEarned, SizeIs(1));
+    EXPECT_EQ(Record(Ann).PointsThisLevel, 950);
+}
+
+TEST_F(GameEnd, BeatingTheSamePlayerAgainSoonIsWorthHalfAndThePrizeGoesToTheWinner) {
+    WonByAnn();
+    const int before = Core().Db.Read([&](server::Transaction& db) { return server::Coins(db).Balance(Ann.ID); });
+    const GameIDType again = WonByAnn(40);
+    const EndGameWindowData won = Window(Ann, again);
+    ASSERT_THAT(won.PointsEarned, SizeIs(1));
+    EXPECT_EQ(won.PointsEarned[0].NumPoints, 525);
+    EXPECT_EQ(won.PointsEarned[0].Find<PointsAwardedMetadataFromPlayer>()->DiminishedFactor, 0.5F);
+    EXPECT_EQ(won.CoinsEarned, 40);
+    EXPECT_EQ(Window(Bob, again).CoinsEarned, 0);
+    EXPECT_EQ(Core().Db.Read([&](server::Transaction& db) { return server::Coins(db).Balance(Ann.ID); }), before + 40);
+
+    EXPECT_EQ(RankedJson(Ann), R"([{"TeamSize":1,"NumTeams":2,"Wins":2,"Games":2}])");
+    EXPECT_EQ(RankedJson(Bob), R"([{"TeamSize":1,"NumTeams":2,"Wins":0,"Games":2}])");
+}
+
+TEST_F(GameEnd, AGameEndedByVoteGivesNoPointsButCountsAsPlayed) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, Ranked());
+    Accept(Bob, game);
+    ASSERT_FALSE(Client->Ask(Message::VoteToEndGameAsync, Ann.Login(), game, true).Error);
+    ASSERT_FALSE(Client->Ask(Message::VoteToEndGameAsync, Bob.Login(), game, true).Error);
+    ASSERT_EQ(StateOf(Ann, game), GameState::Finished);
+    EXPECT_THAT(Window(Ann, game).PointsEarned, IsEmpty());
+    EXPECT_THAT(ToastsOf(Ann).UnseenToasts, IsEmpty());
+    EXPECT_EQ(RankedJson(Bob), R"([{"TeamSize":1,"NumTeams":2,"Wins":0,"Games":1}])");
+}
+
+TEST_F(GameEnd, APracticeGameOrOneWithoutAnEndKeepsNoRankedRecord) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
+    Accept(Bob, game);
+    EXPECT_EQ(RankedJson(Ann), "[]");
+    ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), game, true, false).Error);
+    EXPECT_EQ(RankedJson(Ann), "[]");
+    EXPECT_THAT(Window(Ann, game).PointsEarned, SizeIs(1));
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,263 @@
+#include <numeric>
+#include <random>
+#include <thread>
+
+#include <gmock/gmock.h>
+
+#include "shared/ai/bot_factory.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/model/orders/placement_orders.hpp"
+#include "shared/protocol/games/game_details.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/protocol/requests/turn_requests.hpp"
+#include "tests/server/games/game_fixture.hpp"
+#include "tests/support/game_server/server_process.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::Each;
+using testing::IsEmpty;
+
+/// The server as a program of its own on the fixture's files, so that it can be killed outright.
+class KilledServer : public GamesTest {
+protected:
+    struct Player {
+        PlayerIDType ID;
+        Auth Login;
+        std::string Cookie;
+    };
+
+    void Start() {
+        Program.reset();
+        Program = std::make_unique<ServerProcess>(
+            Data.Path() / "killed",
+            std::vector<std::string>{"--files", (Data.Path() / "files").string(), "--no-auto-games"});
+        Wire = std::make_unique<PostClient>(Program->Port());
+    }
+
+    Player Silent(const std::string& name) {
+        auto made = Wire->Ask(Message::CreateSilentAccountAsync, std::optional(name), std::optional(GameColor{3}),
+                              Platform::Tests, std::optional<std::string>(), std::optional<std::string>(),
+                              std::optional<Bytes>());
+        const SignUpReturn& account = made.Require();
+        const PlayerIDType id = account.PlayerInstance->ID;
+        return {id, EncodedAuth::CreateSilent(id, account.AuthToken),
+                fmt::format("Silent_{}|{}", id, account.AuthToken)};
+    }
+
+    GameZk Seen(const Player& who, GameIDType game) { return Seen(*Wire, who, game); }
+    GameZk Seen(PostClient& wire, const Player& who, GameIDType game) {
+        GameZk zk = wire.Ask(Message::GetGameDetailsAsync, who.Login, game).Require();
+        zk.LinkSettings(std::make_shared<const GameSettings>(wire.Ask(Message::GetGameSettingsAsync, game).Require()));
+        zk.LinkMap(Map);
+        return zk;
+    }
+
+    LatestGameInfo Latest(const Player& who, GameIDType game) { return Latest(*Wire, who, game); }
+    static LatestGameInfo Latest(PostClient& wire, const Player& who, GameIDType game) {
+        return wire.Ask(Message::GetLatestGameInfoAuthenticatedAsync, who.Login, game).Require();
+    }
+
+    /// Commits what a bot would order for the seat; true when that played the turn.
+    bool Commit(const Player& who, GameIDType game) {
+        const int turn = Commit(*Wire, who, game);
+        return Seen(who, game).NumberOfTurns >= turn;
+    }
+    /// The same, giving the number of the turn that the server took the orders for. A peaceful player only deploys
+    /// its income, so that the game goes on for as long as the test needs.
+    int Commit(PostClient& wire, const Player& who, GameIDType game, bool peaceful = false) {
+        const GameZk zk = Seen(wire, who, game);
+        const LatestGameInfo latest = Latest(wire, who, game);
+        const OrderList orders =
+            peaceful
+                ? DeployOnly(zk, latest, who.ID)
+                : BotFactory::MakerOf(Bot::Prod2_0)()->GetOrders(BotFactory::CreateView(who.ID, zk, latest, nullptr));
+        const int turn = latest.TurnNumber + 1;
+        wire.Ask(Message::SendOrdersAsync, who.Login, game, orders, turn, false, false).Require();
+        return turn;
+    }
+
+    OrderList DeployOnly(const GameZk& zk, const LatestGameInfo& latest, PlayerIDType id) const {
+        const GameStanding& standing = latest.LatestStanding.value();
+        const auto owned = [&](TerritoryIDType territory) {
+            return standing.Territories.at(territory).OwnerPlayerID == id;
+        };
+        const PlayerIncome income = zk.Players.at(id).Income(0, standing);
+        OrderList orders;
+        int free = income.FreeArmies;
+        for (const auto& [bonus, armies] : income.BonusRestrictions) {
+            const std::vector<TerritoryIDType>& inBonus = Map->Bonuses.at(bonus).Territories;
+            if (const auto held = std::ranges::find_if(inBonus, owned); held != inBonus.end()) {
+                orders.push_back(std::make_shared<GameOrderDeploy>(id, armies, *held));
+            } else {
+                free += armies;
+            }
+        }
+        for (const auto& [territory, _] : standing.Territories) {
+            if (owned(territory) && free > 0) {
+                orders.push_back(std::make_shared<GameOrderDeploy>(id, free, territory));
+                break;
+            }
+        }
+        return orders;
+    }
+
+    /// What a player is shown of a game: its players and their states, the turns and standings, orders and chat.
+    std::string Shown(const Player& who, GameIDType game) {
+        const GameZk zk = Seen(who, game);
+        std::string shown = fmt::format("{} turns, state {}\n", zk.NumberOfTurns, static_cast<int>(zk.State));
+        for (const auto& [id, seat] : zk.Players) {
+            shown += fmt::format("{} {} {} {}\n", id, static_cast<int>(seat.State), seat.HasCommittedOrders,
+                                 seat.Team.GetValue());
+        }
+        if (zk.State == GameState::Playing) {
+            const LatestGameInfo latest = Latest(who, game);
+            shown += SharedUtility::ByteArrayToHexString(SerializeBinaryHelper(latest.LatestStanding)) + '\n';
+            shown += SharedUtility::ByteArrayToHexString(SerializeBinaryHelper(latest.ActiveOrders)) + '\n';
+            std::vector<int> played(static_cast<std::size_t>(zk.NumberOfTurns));
+            std::iota(played.begin(), played.end(), 0);
+            auto turns = Wire->Ask(Message::GetTurnsAuthenticatedAsync, who.Login, game, std::optional(played));
+            shown += SharedUtility::ByteArrayToHexString(SerializeBinaryHelper(turns.Require())) + '\n';
+        }
+        auto refreshed = Wire->Ask(Message::GameRefreshAsync, who.Login, game, true, false, std::int64_t{-1},
+                                   std::int64_t{-1}, false, std::optional<Message::PrivateChatViews>());
+        for (const GameMessage& message : refreshed.Require().Chat.value_or(std::vector<GameMessage>())) {
+            shown += fmt::format("{}: {}\n", message.FromPlayerID, message.Message);
+        }
+        return shown;
+    }
+
+    std::unique_ptr<ServerProcess> Program;
+    std::unique_ptr<PostClient> Wire;
+};
+
+TEST_F(KilledServer, KilledInTheMiddleOfGamesItGoesOnWhereItStoodAfterARestart) {
+    Start();
+    const Player ann = Silent("Ann");
+    const Player bob = Silent("Bob");
+    const Player cat = Silent("Cat");
+    const PlayerInvite bot = AI();
+    const auto invite = [](const Player& who) { return PlayerInvite{.InviteString = fmt::format("{}", who.ID)}; };
+
+    // A game in its second turn that waits for Bob, who has orders in the making, with chat; and a lobby.
+    const GameIDType game =
+        Wire->Ask(Message::CreateGameAsync, ann.Login, std::vector{invite(ann), invite(bob), bot}, 0, Rules())
+            .Require()
+            .GameID;
+    Wire->Ask(Message::AcceptGameAsync, bob.Login, game, std::optional<GameColor>(), false).Require();
+    ASSERT_FALSE(Commit(ann, game));
+    ASSERT_TRUE(Commit(bob, game));
+    ASSERT_FALSE(Wire->Ask(Message::SendChatAsync, ann.Login, game, std::string("Your move"), NoTeam,
+                           std::optional<PlayerIDType>(), std::int64_t{-1}, std::int64_t{-1},
+                           std::optional<Message::PrivateChatViews>())
+                     .Error);
+    ASSERT_FALSE(Commit(ann, game));
+    const LatestGameInfo bobsTurn = Latest(bob, game);
+    const OrderList planned = BotFactory::MakerOf(Bot::Prod2_0)()->GetOrders(
+        BotFactory::CreateView(bob.ID, Seen(bob, game), bobsTurn, nullptr));
+    ASSERT_FALSE(Wire->Ask(Message::SendInProgressOrdersAsync, bob.Login, game,
+                           std::optional(OrderList(planned.begin(), planned.begin() + 1)), 2)
+                     .Error);
+    const GameIDType lobby =
+        Wire->Ask(Message::CreateGameAsync, cat.Login, std::vector{invite(cat), invite(ann), invite(bob)}, 0, Rules())
+            .Require()
+            .GameID;
+    Wire->Ask(Message::AcceptGameAsync, ann.Login, lobby, std::optional<GameColor>(), false).Require();
+
+    const std::vector<std::string> before{Shown(ann, game), Shown(bob, game), Shown(ann, lobby), Shown(cat, lobby)};
+    EXPECT_THAT(before[0], testing::HasSubstr("Your move"));
+    Program->Kill();
+    Start();
+    EXPECT_EQ(Shown(ann, game), before[0]);
+    EXPECT_EQ(Shown(bob, game), before[1]);
+    EXPECT_EQ(Shown(ann, lobby), before[2]);
+    EXPECT_EQ(Shown(cat, lobby), before[3]);
+    // Bob's orders in the making are his alone still.
+    EXPECT_EQ(Latest(bob, game).ActiveOrders.value().size(), 1U);
+
+    // The game plays on: Bob's commit is the last of the turn, and Ann, who listens, hears of it.
+    SocketClient annSocket(Program->Port(), ann.Cookie);
+    ASSERT_THAT(*annSocket.Ask(Message::SubscribeAsync, std::vector{fmt::format("Game.{}", game)}).Value, IsEmpty());
+    EXPECT_TRUE(Commit(bob, game));
+    EXPECT_EQ(Seen(ann, game).NumberOfTurns, 2);
+    const Bytes update = Message::HandleGameUpdated.Frame(game, false, true, std::nullopt);
+    std::optional<Bytes> pushed;
+    while ((pushed = annSocket.NextPush()) && *pushed != update) {
+    }
+    EXPECT_TRUE(pushed) << "No push of the turn came";
+    // And the lobby fills and starts.
+    Wire->Ask(Message::AcceptGameAsync, bob.Login, lobby, std::optional<GameColor>(), false).Require();
+    EXPECT_EQ(Seen(cat, lobby).State, GameState::Playing);
+}
+
+TEST_F(KilledServer, AKillWhileTurnsArePlayedLosesNoCommitThatWasAnswered) {
+    Start();
+    const Player ann = Silent("Ann");
+    const Player bob = Silent("Bob");
+    const auto invite = [](const Player& who) { return PlayerInvite{.InviteString = fmt::format("{}", who.ID)}; };
+    const GameIDType game =
+        Wire->Ask(Message::CreateGameAsync, ann.Login, std::vector{invite(ann), invite(bob)}, 0, Rules())
+            .Require()
+            .GameID;
+    Wire->Ask(Message::AcceptGameAsync, bob.Login, game, std::optional<GameColor>(), false).Require();
+
+    std::mt19937 random(7);
+    int played = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(fmt::format("round {}", round));
+        // Both players commit as fast as they can until the server goes down under them.
+        struct Answered {
+            const Player* Who;
+            int Turn;
+        };
+        std::vector<Answered> answered;
+        std::thread players([&, port = Program->Port()] {
+            PostClient wire(port);
+            try {
+                for (;;) {
+                    for (const Player* who : {&ann, &bob}) {
+                        answered.push_back({who, Commit(wire, *who, game, true)});
+                    }
+                }
+            } catch (const std::exception&) {
+                // The kill; whether the last commit was taken is not known.
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(10, 150)(random)));
+        Program->Kill();
+        players.join();
+
+        Start();
+        const GameZk after = Seen(ann, game);
+        ASSERT_EQ(after.State, GameState::Playing);
+        EXPECT_GE(after.NumberOfTurns, played);
+        for (const Answered& commit : answered) {
+            const bool kept =
+                after.NumberOfTurns >= commit.Turn ||
+                (after.NumberOfTurns == commit.Turn - 1 && after.Players.at(commit.Who->ID).HasCommittedOrders);
+            EXPECT_TRUE(kept) << "turn " << commit.Turn << " of " << commit.Who->ID.GetValue() << ", with "
+                              << after.NumberOfTurns << " played";
+        }
+        // Every turn that was played is there to be read.
+        std::vector<int> numbers(static_cast<std::size_t>(after.NumberOfTurns));
+        std::iota(numbers.begin(), numbers.end(), 0);
+        auto turns = Wire->Ask(Message::GetTurnsAuthenticatedAsync, ann.Login, game, std::optional(numbers));
+        EXPECT_EQ(turns.Require().size(), numbers.size());
+        EXPECT_THAT(turns.Require(), Each(testing::Ne(std::nullopt)));
+        played = after.NumberOfTurns;
+    }
+    EXPECT_GT(played, 3) << "The kills came too soon for turns to be played";
+    // And the game goes on.
+    Commit(*Wire, ann, game, true);
+    Commit(*Wire, bob, game, true);
+    EXPECT_GT(Seen(ann, game).NumberOfTurns, played);
+}
+
+}  // namespace
+}  // namespace quorvel::test

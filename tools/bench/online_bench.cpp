@@ -1,0 +1,535 @@
+// quorvel-server playing 200 games of 5 players at once: a thousand headless clients on loopback, each on its own
+// Socket.IO socket, deploy their income and commit their turns, read the game back when a push tells them it changed,
+// chat, and vote to end after the last turn. The server runs as its own program, so that its memory is its own.
+//
+// Figures: turns resolved a second; the latency of turn requests (a commit, which resolves the turn when it is the
+// last) and of every other request at the 50th and 99th percentile, beside the target of 5 ms for the others' 99th,
+// and the others split into reads and the writes that queue for the store's one writer beside the commits;
+// and the server's resident memory as the run began, at its peak, and its growth from the second quarter of the run
+// to the last. The database's caches fill during the first turns; after them, a server that keeps nothing per
+// finished request holds its memory flat.
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <sys/resource.h>
+
+#include "shared/ai/bot_factory.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/model/map/grid_map.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/games/game_details.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/protocol/requests/turn_requests.hpp"
+#include "tests/support/game_server/server_process.hpp"
+#include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/paths.hpp"
+#include "tools/sim/core/deploy_only_bot.hpp"
+
+namespace quorvel {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kGames = 200;
+constexpr int kPlayersPerGame = 5;
+constexpr int kTurns = 60;
+constexpr MapIDType kMap{4243};
+constexpr double kTargetP99Ms = 5;
+/// The clients' own threads; each socket keeps to one at a time.
+constexpr int kClientThreads = 3;
+
+/// A commit; another request that changes the game (chat, a vote), which waits for the store's writer as a commit
+/// does; or a read.
+enum class Kind { Turn, Write, Read };
+
+/// One player's client: its socket, and where it stands in its game.
+struct Client {
+    explicit Client(net::io_context& context) : Socket(net::make_strand(context)) {}
+
+    websocket::stream<beast::tcp_stream> Socket;
+    beast::flat_buffer Buffer;
+    std::deque<std::string> Outbox;
+    Auth Login;
+    PlayerIDType ID;
+    GameIDType Game;
+    bool Chats = false;  ///< One player of each game says something every turn.
+    std::shared_ptr<const GameSettings> Settings;
+    std::optional<GameZk> Seen;  ///< The game as the last refresh showed it.
+
+    int Turn = 1;  ///< The turn that it commits next.
+    bool Started = false;
+    bool AwaitingTurn = false;
+    bool PushSeen = false;
+    bool Done = false;
+    std::int32_t Number = 0;  ///< Of the request in flight, or 0.
+    Kind InFlight = Kind::Read;
+    Clock::time_point Sent;
+    std::function<void(const Bytes&)> OnReply;
+};
+
+std::string Frame(const Bytes& bytes) {
+    return "3:::" + SharedUtility::ByteArrayToHexString(bytes);
+}
+
+double Percentile(std::vector<double> values, double share) {
+    std::ranges::sort(values);
+    return values.empty() ? 0 : values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
+}
+
+double ResidentMegabytes(pid_t pid) {
+    std::ifstream status(fmt::format("/proc/{}/status", pid));
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:")) {
+            return std::stod(line.substr(6)) / 1024;
+        }
+    }
+    return 0;
+}
+
+GameStartSettings Rules() {
+    GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    rules.MapID = kMap;
+    rules.OverriddenBonuses.clear();
+    rules.SinglePlayerLevelData.reset();
+    rules.DistributionModeID = DistributionMode::FullDistribution;
+    rules.CustomScenario = nullptr;
+    rules.FixSlots();
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(rules, true);
+    settings.Name = "Bench game";
+    settings.AutomaticTerritoryDistribution = true;
+    settings.RankedGame = false;
+    return settings;
+}
+
+/// The server, its players in their games, and the one thread that runs every client's socket.
+class Tables {
+public:
+    Tables() {
+        rlimit files{};
+        getrlimit(RLIMIT_NOFILE, &files);
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+
+        MapDetails grid = CreateGridMap({.Territories = 40, .ID = kMap});
+        grid.FamilyForClient.emplace();
+        _map = std::make_shared<const MapDetails>(grid);
+        std::filesystem::create_directories(_data.Path() / "files" / "Maps");
+        std::ofstream file(_data.Path() / "files" / "Maps" / fmt::format("{}.map", kMap), std::ios::binary);
+        const Bytes packed = CompressionUtility::CompressBytes(SerializeBinaryHelper(grid));
+        file.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+        file.close();
+        _server = std::make_unique<test::ServerProcess>(
+            _data.Path() / "db",
+            std::vector<std::string>{"--files", (_data.Path() / "files").string(), "--no-auto-games"});
+        Seat();
+        for (auto& client : _clients) {
+            Connect(*client);
+        }
+        for (int i = 0; i < kClientThreads; ++i) {
+            _threads.emplace_back([this] { _context.run(); });
+        }
+    }
+
+    ~Tables() {
+        _context.stop();
+        for (std::thread& thread : _threads) {
+            thread.join();
+        }
+    }
+
+    struct Figures {
+        std::vector<double> Turn, Write, Read;
+        double Seconds = 0;
+        int Errors = 0;
+        std::string FirstError;
+        bool Finished = false;
+        double StartMB = 0, PeakMB = 0, SecondQuarterMB = 0, LastQuarterMB = 0;
+    };
+
+    /// Plays every game to its end, sampling the server's memory as it goes.
+    Figures Play() {
+        Figures figures;
+        figures.StartMB = ResidentMegabytes(_server->Pid());
+        std::vector<std::pair<double, double>> samples;
+        std::atomic<bool> playing = true;
+        const auto started = Clock::now();
+        std::thread sampler([&] {
+            while (playing) {
+                samples.emplace_back(std::chrono::duration<double>(Clock::now() - started).count(),
+                                     ResidentMegabytes(_server->Pid()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        for (auto& client : _clients) {
+            net::post(client->Socket.get_executor(), [this, &client = *client] { Refresh(client); });
+        }
+        {
+            std::unique_lock lock(_mutex);
+            figures.Finished =
+                _finished.wait_for(lock, std::chrono::minutes(15), [&] { return _done == std::ssize(_clients); });
+        }
+        figures.Seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        playing = false;
+        sampler.join();
+        const std::scoped_lock lock(_mutex);
+        figures.Turn = _latencies[Kind::Turn];
+        figures.Write = _latencies[Kind::Write];
+        figures.Read = _latencies[Kind::Read];
+        figures.Errors = _errors;
+        figures.FirstError = _firstError;
+        const auto average = [&](double from, double to) {
+            double sum = 0;
+            int count = 0;
+            for (const auto& [at, mb] : samples) {
+                if (at >= from * figures.Seconds && at <= to * figures.Seconds) {
+                    sum += mb;
+                    ++count;
+                }
+            }
+            return count > 0 ? sum / count : 0;
+        };
+        for (const auto& sample : samples) {
+            figures.PeakMB = std::max(figures.PeakMB, sample.second);
+        }
+        figures.SecondQuarterMB = average(0.25, 0.5);
+        figures.LastQuarterMB = average(0.75, 1);
+        return figures;
+    }
+
+private:
+    /// Accounts and games are made over the wire too, one after another, before the clock starts.
+    void Seat() {
+        test::PostClient post(_server->Port());
+        for (int i = 0; i < kGames * kPlayersPerGame; ++i) {
+            auto made =
+                post.Ask(Message::CreateSilentAccountAsync, std::optional<std::string>(fmt::format("Bench {}", i)),
+                         std::optional<GameColor>(GameColor{i % 24}), Platform::Tests, std::optional<std::string>(),
+                         std::optional<std::string>(), std::optional<Bytes>());
+            const SignUpReturn& account = made.Require();
+            auto& client = _clients.emplace_back(std::make_unique<Client>(_context));
+            client->ID = account.PlayerInstance->ID;
+            client->Login = EncodedAuth::CreateSilent(client->ID, account.AuthToken);
+            _cookies.push_back(fmt::format("Silent_{}|{}", client->ID, account.AuthToken));
+        }
+        const GameStartSettings settings = Rules();
+        for (int game = 0; game < kGames; ++game) {
+            std::vector<PlayerInvite> invites;
+            for (int seat = 0; seat < kPlayersPerGame; ++seat) {
+                invites.push_back({.InviteString = fmt::format("{}", _clients[game * kPlayersPerGame + seat]->ID)});
+            }
+            Client& host = *_clients[game * kPlayersPerGame];
+            const GameIDType id = post.Ask(Message::CreateGameAsync, host.Login, invites, 0, settings).Require().GameID;
+            const auto rules =
+                std::make_shared<const GameSettings>(post.Ask(Message::GetGameSettingsAsync, id).Require());
+            for (int seat = 0; seat < kPlayersPerGame; ++seat) {
+                Client& client = *_clients[game * kPlayersPerGame + seat];
+                client.Game = id;
+                client.Chats = seat == 0;
+                client.Settings = rules;
+                if (seat > 0) {
+                    post.Ask(Message::AcceptGameAsync, client.Login, id, std::optional<GameColor>(), false).Require();
+                }
+            }
+        }
+    }
+
+    void Connect(Client& client) {
+        const int port = _server->Port();
+        test::PostClient handshake(port);
+        const auto answer = handshake.Get("/socket.io/1/?t=1");
+        const std::string text(answer.Body.begin(), answer.Body.end());
+        beast::get_lowest_layer(client.Socket)
+            .connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+        const std::string cookie = _cookies[IndexOf(client)];
+        client.Socket.set_option(websocket::stream_base::decorator(
+            [cookie](websocket::request_type& request) { request.set("Cookie", "AuthToken=" + cookie); }));
+        client.Socket.handshake(fmt::format("127.0.0.1:{}", port),
+                                "/socket.io/1/websocket/" + text.substr(0, text.find(':')));
+        client.Socket.text(true);
+        // Subscribing is done before the clock starts and without it: its reply is read here.
+        client.Socket.write(net::buffer(Frame(
+            test::RequestFrame(Message::SubscribeAsync, ++_number, std::vector{fmt::format("Game.{}", client.Game)}))));
+        for (;;) {
+            client.Socket.read(client.Buffer);
+            const std::string packet = beast::buffers_to_string(client.Buffer.data());
+            client.Buffer.consume(client.Buffer.size());
+            if (packet.starts_with("3:::")) {
+                break;
+            }
+        }
+        Read(client);
+    }
+
+    std::size_t IndexOf(const Client& client) const {
+        for (std::size_t i = 0; i < _clients.size(); ++i) {
+            if (_clients[i].get() == &client) {
+                return i;
+            }
+        }
+        return 0;
+    }
+
+    template <class Result, class... Args>
+    void Ask(Client& client, Kind kind, const Request<Result(Args...)>& request,
+             std::function<void(const Reply<Result>&)> then, const Args&... args) {
+        client.Number = ++_number;
+        client.InFlight = kind;
+        client.Sent = Clock::now();
+        client.OnReply = [then = std::move(then)](const Bytes& frame) { then(test::ReadReply<Result>(frame)); };
+        Send(client, Frame(test::RequestFrame(request, client.Number, args...)));
+    }
+
+    void Send(Client& client, std::string packet) {
+        client.Outbox.push_back(std::move(packet));
+        if (client.Outbox.size() == 1) {
+            Write(client);
+        }
+    }
+
+    void Write(Client& client) {
+        client.Socket.async_write(net::buffer(client.Outbox.front()),
+                                  [this, &client](beast::error_code error, std::size_t) {
+                                      client.Outbox.pop_front();
+                                      if (!error && !client.Outbox.empty()) {
+                                          Write(client);
+                                      }
+                                  });
+    }
+
+    void Read(Client& client) {
+        client.Socket.async_read(client.Buffer, [this, &client](beast::error_code error, std::size_t) {
+            if (error) {
+                return;
+            }
+            const std::string packet = beast::buffers_to_string(client.Buffer.data());
+            client.Buffer.consume(client.Buffer.size());
+            if (packet.starts_with("3:::")) {
+                Received(client, SharedUtility::HexStringToByteArray(std::string_view(packet).substr(4)));
+            } else if (packet.starts_with("2::")) {
+                Send(client, "2::");
+            }
+            Read(client);
+        });
+    }
+
+    void Received(Client& client, const Bytes& frame) {
+        const FrameHeader header = OpenedFrame(frame).Header;
+        if (header.Number == FrameHeader::kOneWayNumber) {
+            client.PushSeen = true;
+            if (client.AwaitingTurn && client.Number == 0) {
+                Refresh(client);
+            }
+            return;
+        }
+        if (header.Number != client.Number) {
+            return;
+        }
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - client.Sent).count();
+        {
+            const std::scoped_lock lock(_mutex);
+            _latencies[client.InFlight].push_back(ms);
+        }
+        client.Number = 0;
+        std::exchange(client.OnReply, nullptr)(frame);
+    }
+
+    void Failed(const std::string& what = "A request was refused") {
+        const std::scoped_lock lock(_mutex);
+        if (++_errors == 1) {
+            _firstError = what;
+        }
+    }
+
+    void Finish(Client& client) {
+        if (std::exchange(client.Done, true)) {
+            return;
+        }
+        const std::scoped_lock lock(_mutex);
+        if (++_done == std::ssize(_clients)) {
+            _finished.notify_all();
+        }
+    }
+
+    /// The whole income, deployed where the rules let it go, as the weakest bot that still plays would.
+    OrderList Orders(const Client& client, const LatestGameInfo& latest) const {
+        GameZk game = *client.Seen;
+        game.LinkSettings(client.Settings);
+        game.LinkMap(_map);
+        return sim::MakeDeployOnlyBot()->GetOrders(BotFactory::CreateView(client.ID, game, latest, nullptr));
+    }
+
+    void Commit(Client& client, const OrderList& orders) {
+        client.PushSeen = false;
+        Ask<bool>(
+            client, Kind::Turn, Message::SendOrdersAsync,
+            [this, &client](const Reply<bool>& reply) {
+                if (reply.Error) {
+                    Failed(fmt::format("The commit of turn {} was refused: {}", client.Turn, reply.Error->what()));
+                    Finish(client);
+                    return;
+                }
+                client.AwaitingTurn = true;
+                if (client.PushSeen) {
+                    Refresh(client);
+                }
+            },
+            client.Login, client.Game, orders, client.Turn, false, false);
+    }
+
+    void Refresh(Client& client) {
+        client.PushSeen = false;
+        Ask<std::optional<GameDetailsAndChat>>(
+            client, Kind::Read, Message::GameRefreshAsync,
+            [this, &client](const Reply<std::optional<GameDetailsAndChat>>& reply) {
+                if (reply.Error || !reply.Value || !reply.Value->GameDetails) {
+                    Failed(fmt::format("A refresh failed: {}", reply.Error ? reply.Error->what() : "no game"));
+                    Finish(client);
+                    return;
+                }
+                const GameZk& game = *reply.Value->GameDetails;
+                if (!std::exchange(client.Started, true)) {
+                    client.Seen = game;
+                    Latest(client);
+                    return;
+                }
+                if (game.NumberOfTurns < client.Turn) {
+                    if (client.PushSeen) {
+                        Refresh(client);
+                    }
+                    return;
+                }
+                client.AwaitingTurn = false;
+                client.Seen = game;
+                if (++client.Turn > kTurns) {
+                    Vote(client);
+                } else {
+                    Latest(client);
+                }
+            },
+            client.Login, client.Game, false, true, std::int64_t{-1}, std::int64_t{-1}, false,
+            std::optional<Message::PrivateChatViews>());
+    }
+
+    void Latest(Client& client) {
+        Ask<std::optional<LatestGameInfo>>(
+            client, Kind::Read, Message::GetLatestGameInfoAuthenticatedAsync,
+            [this, &client](const Reply<std::optional<LatestGameInfo>>& reply) {
+                if (reply.Error || !reply.Value) {
+                    Failed(fmt::format("Reading the turn failed: {}", reply.Error ? reply.Error->what() : "no game"));
+                    Finish(client);
+                    return;
+                }
+                OrderList orders = Orders(client, *reply.Value);
+                if (client.Chats) {
+                    Chat(client, std::move(orders));
+                } else {
+                    Commit(client, orders);
+                }
+            },
+            client.Login, client.Game);
+    }
+
+    void Chat(Client& client, OrderList orders) {
+        Ask<std::optional<std::vector<GameMessage>>>(
+            client, Kind::Write, Message::SendChatAsync,
+            [this, &client, orders = std::move(orders)](const Reply<std::optional<std::vector<GameMessage>>>& reply) {
+                if (reply.Error) {
+                    Failed();
+                }
+                Commit(client, orders);
+            },
+            client.Login, client.Game, fmt::format("Turn {} done", client.Turn - 1), NoTeam,
+            std::optional<PlayerIDType>(), std::int64_t{-1}, std::int64_t{-1},
+            std::optional<Message::PrivateChatViews>());
+    }
+
+    void Vote(Client& client) {
+        Ask<void>(
+            client, Kind::Write, Message::VoteToEndGameAsync,
+            [this, &client](const Reply<void>& reply) {
+                if (reply.Error) {
+                    Failed();
+                }
+                Finish(client);
+            },
+            client.Login, client.Game, true);
+    }
+
+    test::TempDir _data;
+    std::unique_ptr<test::ServerProcess> _server;
+    net::io_context _context;
+    std::vector<std::unique_ptr<Client>> _clients;
+    std::vector<std::string> _cookies;
+    std::vector<std::thread> _threads;
+    std::shared_ptr<const MapDetails> _map;
+    std::mutex _mutex;
+    std::condition_variable _finished;
+    int _done = 0;
+    int _errors = 0;
+    std::string _firstError;
+    std::map<Kind, std::vector<double>> _latencies;
+    std::atomic<std::int32_t> _number = 1000;
+};
+
+void OnlineGames200x5(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Tables tables;
+        state.ResumeTiming();
+        const Tables::Figures figures = tables.Play();
+        if (!figures.Finished || figures.Errors > 0) {
+            const std::string why = figures.Finished ? figures.FirstError : "The games did not end within 15 minutes";
+            state.SkipWithError(why.c_str());
+        }
+        state.SetIterationTime(figures.Seconds);
+        state.counters["turns_per_second"] = kGames * kTurns / figures.Seconds;
+        state.counters["turn_p50_ms"] = Percentile(figures.Turn, 0.5);
+        state.counters["turn_p99_ms"] = Percentile(figures.Turn, 0.99);
+        std::vector<double> other = figures.Read;
+        other.insert(other.end(), figures.Write.begin(), figures.Write.end());
+        state.counters["other_p50_ms"] = Percentile(other, 0.5);
+        state.counters["other_p99_ms"] = Percentile(other, 0.99);
+        state.counters["read_p50_ms"] = Percentile(figures.Read, 0.5);
+        state.counters["read_p99_ms"] = Percentile(figures.Read, 0.99);
+        state.counters["write_p50_ms"] = Percentile(figures.Write, 0.5);
+        state.counters["write_p99_ms"] = Percentile(figures.Write, 0.99);
+        state.counters["other_p99_target_ms"] = kTargetP99Ms;
+        state.counters["requests"] = static_cast<double>(figures.Turn.size() + other.size());
+        state.counters["errors"] = figures.Errors;
+        state.counters["rss_start_mb"] = figures.StartMB;
+        state.counters["rss_peak_mb"] = figures.PeakMB;
+        state.counters["rss_growth_mb"] = figures.LastQuarterMB - figures.SecondQuarterMB;
+    }
+}
+
+BENCHMARK(OnlineGames200x5)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace quorvel
