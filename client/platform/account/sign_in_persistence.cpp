@@ -11,7 +11,7 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
-#include "shared/foundation/xml/serialize_helper.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/players/sign_in_records.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
@@ -26,25 +26,14 @@ constexpr int kCurrentVersion = 1;
 constexpr TimeSpan kFreshFor = TimeSpan::FromHours(1);
 constexpr int kRefreshDelayMS = 10'000;
 
-void SerializeLogin(SerializeHelper h, FacebookRepeatAuth& auth) {
-    h.Attribute("ID", auth.ID);
-    h.Attribute("t", auth.AuthToken);
-    h.NullableAttribute("tb", auth.TokenForBusiness);
-}
-
-void SerializeLogin(SerializeHelper h, AppleRepeatAuth& auth) {
-    h.Attribute("ID", auth.ID);
-    h.Attribute("t", auth.AuthToken);
-}
-
 void WriteLogin(XmlElement xml, AuthBase auth) {
     if (const auto* encoded = std::get_if<EncodedAuth>(&auth)) {
         xml.SetAttribute("t-e", EncodedAuth::Decode(encoded->EncodedEmail));
         xml.SetAttribute("t", EncodedAuth::Decode(encoded->EncodedPassword));
     } else if (auto* facebook = std::get_if<FacebookRepeatAuth>(&auth)) {
-        SerializeLogin(SerializeHelper::Writing(xml.AddChild("fb")), *facebook);
+        ListedXml()(SerializeHelper::Writing(xml.AddChild("fb")), *facebook);
     } else if (auto* apple = std::get_if<AppleRepeatAuth>(&auth)) {
-        SerializeLogin(SerializeHelper::Writing(xml.AddChild("ap")), *apple);
+        ListedXml()(SerializeHelper::Writing(xml.AddChild("ap")), *apple);
     } else {
         Assert::Fail("Unexpected auth type {}", auth.index());
     }
@@ -53,7 +42,7 @@ void WriteLogin(XmlElement xml, AuthBase auth) {
 template <class Login>
 Login ReadLoginAs(XmlElement xml) {
     Login login;
-    SerializeLogin(SerializeHelper::Reading(xml), login);
+    ListedXml()(SerializeHelper::Reading(xml), login);
     return login;
 }
 

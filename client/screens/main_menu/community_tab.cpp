@@ -39,6 +39,8 @@ using namespace engine;
 namespace {
 
 constexpr auto kUnknown = "(unknown player)";
+/// The ladders load as this mark scrolls into view; it takes a line of height so that it has a place to be seen.
+constexpr float kLoaderHeight = 1;
 
 std::string TeamName(const Dictionary<LadderTeamIDType, std::string>& names, LadderTeamIDType id) {
     const auto found = names.find(id);
@@ -141,7 +143,8 @@ void CommunityTab::CheckInit() {
                        .Gap(Theme::kItemGap),
                    Actions(SecondaryButton(ViewCommunityEventsBtn, "View all community events")))
              .As(CommunityEventsContainer),
-         Blank("LaddersLoader").Height(1).As(_laddersLoader), Column().Gap(Theme::kGroupGap).As(LaddersContainer),
+         Blank("LaddersLoader").Height(kLoaderHeight).As(_laddersLoader),
+         Column().Gap(Theme::kGroupGap).As(LaddersContainer),
          Section("Meet other players",
                  List(NavigationRow(ViewClansBtn, "groups", "Clans", "Join a clan, or see how they rank"),
                       NavigationRow(chat, "chat", "Chat rooms", "Talk with players from all over the world"),

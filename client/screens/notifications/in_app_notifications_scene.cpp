@@ -24,6 +24,8 @@ namespace {
 
 /// The mark of an unread row.
 constexpr Color kUnreadHighlight = Color::FromRgb(0xffff00, 34.0f / 255);
+/// The row's two buttons take one width, so that the actions of every row line up.
+constexpr float kRowButtonWidth = 80;
 
 }  // namespace
 
@@ -137,8 +139,8 @@ void InAppNotificationsScene::CreateRow(const InAppNotification& notification) {
     ButtonRef view, remove;
     Overlay(Blank("unreadHighlight").Background(kUnreadHighlight).Radius(Theme::kPanelRadius).As(unread),
             Row(Line(RichTextUtility::Literal(notification.Subject)).Grow(),
-                PrimaryButton(view, "View").Small().Named("viewBtn").MinWidth(80),
-                DangerButton(remove, "Delete").Small().Named("delBtn").MinWidth(80))
+                PrimaryButton(view, "View").Small().Named("viewBtn").MinWidth(kRowButtonWidth),
+                DangerButton(remove, "Delete").Small().Named("delBtn").MinWidth(kRowButtonWidth))
                 .Gap(Theme::kItemGap)
                 .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown))
         .Background(Theme::kSurface)

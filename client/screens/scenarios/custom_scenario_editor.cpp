@@ -32,6 +32,8 @@ constexpr int kSlotOptions = 50;
 constexpr int kMaxArmies = 100'000;
 constexpr float kHighlightSeconds = 0.2f;
 constexpr float kPanelWidth = 320;
+/// On a phone the panel stands below the map and leaves its upper half in view.
+constexpr float kPhonePanelHeight = 340;
 constexpr int kNeutralOption = 0;
 /// The key N stands for slot N as well as for neutral.
 constexpr int kSlotNOption = 14;
@@ -107,7 +109,7 @@ Node CustomScenarioEditor::PanelNode() {
 void CustomScenarioEditor::Build() {
     const bool phone = Utility::IsPhonePortrait();
     Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
-                    (phone ? Column(Spacer(), PanelNode().MaxHeight(340))
+                    (phone ? Column(Spacer(), PanelNode().MaxHeight(kPhonePanelHeight))
                            : Row(PanelNode().Width(kPanelWidth).PlaceVertically(Placement::Stretch), Spacer()))
                         .Padding(Theme::kPanelPadding)
                         .Stretched()));

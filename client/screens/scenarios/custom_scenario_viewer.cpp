@@ -21,6 +21,8 @@ namespace {
 
 constexpr float kHighlightSeconds = 0.2f;
 constexpr float kPanelWidth = 300;
+/// On a phone the panel stands below the map and leaves most of it in view.
+constexpr float kPhonePanelHeight = 300;
 constexpr float kSlotButtonHeight = 30;
 
 }  // namespace
@@ -53,7 +55,7 @@ void CustomScenarioViewer::Build() {
             .As(Panel);
     Content(Overlay(
         Blank("MapArea").Stretched().As(MapArea),
-        (Utility::IsPhonePortrait() ? Column(Spacer(), Node(panel).MaxHeight(300))
+        (Utility::IsPhonePortrait() ? Column(Spacer(), Node(panel).MaxHeight(kPhonePanelHeight))
                                     : Row(Node(panel).Width(kPanelWidth).PlaceVertically(Placement::Stretch), Spacer()))
             .Padding(Theme::kPanelPadding)
             .Stretched()));

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "shared/foundation/collections/equality.hpp"
 
 // A record lists its fields once, by name and in wire order, and every form of the record reads that one list:
 //
@@ -42,6 +45,10 @@ struct NoXmlTag {};
 struct NoBinaryTag {};
 struct BareTag {};
 struct UncomparedTag {};
+struct InAnyOrderTag {};
+/// Equality compares the field by this function, which takes two values or two items of a collection.
+template <auto Equal>
+struct ComparedByTag {};
 struct LenientTag {};
 struct SinceVersion {
     std::uint16_t Version;
@@ -82,6 +89,10 @@ template <class Option>
 struct IsWireAs : std::false_type {};
 template <class W>
 struct IsWireAs<WireAs<W>> : std::true_type {};
+template <class Option>
+struct IsComparedBy : std::false_type {};
+template <auto Equal>
+struct IsComparedBy<ComparedByTag<Equal>> : std::true_type {};
 
 /// Whether one of the options is of this kind.
 template <class Kind, class... Option>
@@ -143,6 +154,11 @@ inline constexpr field::NoBinaryTag NoBinary{};
 inline constexpr field::BareTag Bare{};
 /// Equality passes over the field.
 inline constexpr field::UncomparedTag Uncompared{};
+/// Equality passes over the order of the collection's entries, as for a set of ids or of amounts.
+inline constexpr field::InAnyOrderTag InAnyOrder{};
+/// Equality compares the field, or each item of it, by this function: `ComparedBy<&CardInstance::ZkEquals>`.
+template <auto Equal>
+inline constexpr field::ComparedByTag<Equal> ComparedBy{};
 /// In XML, text that does not parse as a number leaves the field as it was.
 inline constexpr field::LenientTag Lenient{};
 /// Peers and records older than this protocol version lack the field.
@@ -215,12 +231,31 @@ struct Compared : Looking {
     std::vector<std::pair<const void*, Equal>> Fields;
 
     template <class T, class... Option>
-    void operator()(const char*, T& field, const Option&...) {
-        if constexpr (!Has<UncomparedTag, Option...>) {
+    void operator()(const char*, T& field, const Option&... options) {
+        if constexpr (HasA<IsComparedBy, Option...>) {
+            Fields.emplace_back(&field, ComparerBy<T>(Get<IsComparedBy>(options...)));
+        } else if constexpr (Has<InAnyOrderTag, Option...>) {
+            Fields.emplace_back(&field, [](const void* a, const void* b) {
+                return SharedUtility::SameContents(*static_cast<const T*>(a), *static_cast<const T*>(b));
+            });
+        } else if constexpr (!Has<UncomparedTag, Option...>) {
             Fields.emplace_back(&field, [](const void* a, const void* b) {
                 return EqualValues(*static_cast<const T*>(a), *static_cast<const T*>(b));
             });
         }
+    }
+
+    template <class T, auto By>
+    static Equal ComparerBy(const ComparedByTag<By>&) {
+        return [](const void* a, const void* b) {
+            const T& x = *static_cast<const T*>(a);
+            const T& y = *static_cast<const T*>(b);
+            if constexpr (std::is_invocable_r_v<bool, decltype(By), const T&, const T&>) {
+                return std::invoke(By, x, y);
+            } else {
+                return std::ranges::equal(x, y, [](const auto& i, const auto& j) { return std::invoke(By, i, j); });
+            }
+        };
     }
 
     template <class T>

@@ -48,6 +48,15 @@ struct XmlForm {
 template <class Writer, class Reader>
 XmlForm(Writer, Reader) -> XmlForm<Writer, Reader>;
 
+/// A real number in fifteen digits, or in as many as it takes for the rare value that fifteen would change, since
+/// a rate that changed would change the outcome of a fight. Text that is no number reads as `Fallback`.
+struct ExactDouble {
+    double Fallback = 0;
+
+    std::string Write(double value) const;
+    double Read(std::string_view text) const;
+};
+
 /// The usual text form of a simple value. Enumerations and ids are their raw values; a class may bring its own form
 /// as `SerializeToString` and `DeserializeFromString`.
 template <class T>

@@ -7,6 +7,7 @@
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/phrases.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 
 namespace quorvel {
 namespace {
@@ -62,11 +63,72 @@ void CardGame::ValidateModSet_NumPieces() {
 }
 
 void CardGame::Fields(BinaryIO& io) {
-    io("ID", ID);
-    io("InitialPieces", InitialPieces);
-    io("MinimumPiecesPerTurn", MinimumPiecesPerTurn);
-    io("NumPieces", NumPieces);
-    io("Weight", Weight);
+    CommonFields(io);
+}
+
+void CardGame::DoSerialize(SerializeHelper h, CardIDType cardID, ClonePtr<CardGame>& card) {
+    if (h.IsDeserializing()) {
+        const CardType& type = CardType::GetByID(cardID);
+        card = ClonePtr<CardGame>(std::shared_ptr(CreateFromToken(static_cast<std::uint8_t>(type.CardID.GetValue()))));
+    }
+    card->SerializeCard(h);
+}
+
+namespace {
+
+/// The names that a saved card's attributes have, in the order of the lists.
+struct XmlNames : field::Looking {
+    std::vector<std::string_view> Names;
+
+    template <class T, class... Option>
+    void operator()(const char* name, T&, const Option&... options) {
+        if constexpr (!field::Has<field::NoXmlTag, Option...>) {
+            Names.emplace_back(field::XmlNameOf(name, options...));
+        }
+    }
+};
+
+/// The common attributes come first in a saved card, in an order of their own.
+XmlAttributeOrder CommonFirst(std::initializer_list<std::string_view> own) {
+    XmlAttributeOrder order{.First = {"NumPieces", "MinPiecesPerTurn", "InitialPieces", "Weight"}};
+    order.First.insert(order.First.end(), own.begin(), own.end());
+    return order;
+}
+
+}  // namespace
+
+template <class Self, const CardType& Type>
+void CardGameOf<Self, Type>::Fields(BinaryIO& io) {
+    static_cast<Self&>(*this).OwnFields(io);
+    CardGame::Fields(io);
+}
+
+template <class Self, const CardType& Type>
+void CardGameOf<Self, Type>::SerializeCard(SerializeHelper h) {
+    XmlFields io(h);
+    CommonFields(io);
+    static_cast<Self&>(*this).OwnFields(io);
+    if (io.IsWriting()) {
+        PutInOrder(io, Self::XmlOrder());
+    }
+}
+
+template <class Self, const CardType& Type>
+const XmlAttributeOrder& CardGameOf<Self, Type>::XmlOrder() {
+    static const XmlAttributeOrder order = [] {
+        Self prototype;
+        XmlNames own;
+        prototype.OwnFields(own);
+        XmlAttributeOrder listed = CommonFirst({});
+        listed.First.insert(listed.First.end(), own.Names.begin(), own.Names.end());
+        return listed;
+    }();
+    return order;
+}
+
+const XmlAttributeOrder& CardGameReinforcement::XmlOrder() {
+    static const XmlAttributeOrder order = CommonFirst({"ReinforcementMode", "FixedArmies", "ProgressivePercent"});
+    return order;
 }
 
 std::string CardGameReinforcement::PercentageAsString() const {
@@ -99,25 +161,12 @@ std::string CardGameReinforcement::FriendlyDescription() const {
     throw std::runtime_error("Need handler");
 }
 
-void CardGameReinforcement::Fields(BinaryIO& io) {
-    io("FixedArmies", FixedArmies);
-    io("Mode", Mode);
-    io("ProgressivePercentage", ProgressivePercentage);
-    CardGame::Fields(io);
-}
-
 std::string CardGameSpy::CustomDescription() const {
     return LastsFor(Duration) + (CanSpyOnNeutral ? " Can spy on neutral." : "");
 }
 
 std::string CardGameSpy::FriendlyDescription() const {
     return "Play this card to see all of your opponent's territories " + ForTurns(Duration);
-}
-
-void CardGameSpy::Fields(BinaryIO& io) {
-    io("CanSpyOnNeutral", CanSpyOnNeutral);
-    io("Duration", Duration);
-    CardGame::Fields(io);
 }
 
 std::string CardGameAbandon::MultiplyPercentage() const {
@@ -130,11 +179,6 @@ std::string CardGameAbandon::CustomDescription() const {
 
 std::string CardGameAbandon::FriendlyDescription() const {
     return BlockadeEffect(MultiplyPercentage());
-}
-
-void CardGameAbandon::Fields(BinaryIO& io) {
-    io("MultiplyAmount", MultiplyAmount);
-    CardGame::Fields(io);
 }
 
 std::string CardGameOrderPriority::FriendlyDescription() const {
@@ -162,11 +206,6 @@ std::string CardGameDiplomacy::FriendlyDescription() const {
     return "Play this card to prevent one player from attacking another " + ForTurns(Duration);
 }
 
-void CardGameDiplomacy::Fields(BinaryIO& io) {
-    io("Duration", Duration);
-    CardGame::Fields(io);
-}
-
 std::string CardGameSanctions::PercentString() const {
     return ExactPercentage(Percentage);
 }
@@ -179,12 +218,6 @@ std::string CardGameSanctions::FriendlyDescription() const {
     return "Play this card " + CustomDescription();
 }
 
-void CardGameSanctions::Fields(BinaryIO& io) {
-    io("Duration", Duration);
-    io("Percentage", Percentage);
-    CardGame::Fields(io);
-}
-
 std::string CardGameReconnaissance::CustomDescription() const {
     return LastsFor(Duration);
 }
@@ -193,22 +226,12 @@ std::string CardGameReconnaissance::FriendlyDescription() const {
     return "Play this card to see a territory and its adjacent territories through the fog " + ForTurns(Duration);
 }
 
-void CardGameReconnaissance::Fields(BinaryIO& io) {
-    io("Duration", Duration);
-    CardGame::Fields(io);
-}
-
 std::string CardGameSurveillance::CustomDescription() const {
     return LastsFor(Duration);
 }
 
 std::string CardGameSurveillance::FriendlyDescription() const {
     return "Play this card to see all of the territories in a bonus through the fog " + ForTurns(Duration);
-}
-
-void CardGameSurveillance::Fields(BinaryIO& io) {
-    io("Duration", Duration);
-    CardGame::Fields(io);
 }
 
 std::string CardGameBlockade::MultiplyPercentage() const {
@@ -223,11 +246,6 @@ std::string CardGameBlockade::FriendlyDescription() const {
     return BlockadeEffect(MultiplyPercentage()) + " at the end of your turn.";
 }
 
-void CardGameBlockade::Fields(BinaryIO& io) {
-    io("MultiplyAmount", MultiplyAmount);
-    CardGame::Fields(io);
-}
-
 std::string CardGameBomb::CustomDescription() const {
     return "to halve the number of armies in an adjacent territory";
 }
@@ -235,5 +253,20 @@ std::string CardGameBomb::CustomDescription() const {
 std::string CardGameBomb::FriendlyDescription() const {
     return "Play this card " + CustomDescription() + ".";
 }
+
+// The forms of every kind of card.
+template class CardGameOf<CardGameReinforcement, CardType::Reinforcement>;
+template class CardGameOf<CardGameSpy, CardType::Spy>;
+template class CardGameOf<CardGameAbandon, CardType::EmergencyBlockade>;
+template class CardGameOf<CardGameOrderPriority, CardType::OrderPriority>;
+template class CardGameOf<CardGameOrderDelay, CardType::OrderDelay>;
+template class CardGameOf<CardGameAirlift, CardType::Airlift>;
+template class CardGameOf<CardGameGift, CardType::Gift>;
+template class CardGameOf<CardGameDiplomacy, CardType::Diplomacy>;
+template class CardGameOf<CardGameSanctions, CardType::Sanctions>;
+template class CardGameOf<CardGameReconnaissance, CardType::Reconnaissance>;
+template class CardGameOf<CardGameSurveillance, CardType::Surveillance>;
+template class CardGameOf<CardGameBlockade, CardType::Blockade>;
+template class CardGameOf<CardGameBomb, CardType::Bomb>;
 
 }  // namespace quorvel

@@ -6,11 +6,15 @@
 
 #include "shared/foundation/core/clone_ptr.hpp"
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/records/fields.hpp"
+#include "shared/foundation/xml/xml_form.hpp"
 #include "shared/model/cards/card_type.hpp"
 
 namespace quorvel {
 
 class BinaryIO;
+class SerializeHelper;
+struct XmlAttributeOrder;
 
 enum class ReinforcementCardMode : std::uint8_t { Fixed, ProgressiveByNumberOfTerritories, ProgressiveByTurnNumber };
 
@@ -54,6 +58,19 @@ public:
     static std::unique_ptr<CardGame> CreateFromToken(std::uint8_t token);
     virtual std::uint8_t GetToken() const = 0;
     virtual void Fields(BinaryIO& io);
+    /// The form in a saved game: the fields of every kind, then the kind's own.
+    virtual void SerializeCard(SerializeHelper h) = 0;
+    /// The routine of a game's cards in a saved game. A card that no kind has fails as it is read.
+    static void DoSerialize(SerializeHelper h, CardIDType cardID, ClonePtr<CardGame>& card);
+
+    /// The fields of every kind, in wire order. A kind's binary form writes its own before them.
+    void CommonFields(auto& io) {
+        io("ID", ID, NoXml);
+        io("InitialPieces", InitialPieces);
+        io("MinimumPiecesPerTurn", MinimumPiecesPerTurn, Xml("MinPiecesPerTurn"));
+        io("NumPieces", NumPieces);
+        io("Weight", Weight, XmlAs(ExactDouble{1}));
+    }
 
 protected:
     CardGame(CardIDType id, int numPieces, int minPerTurn, double weight, int initialPieces)
@@ -82,6 +99,13 @@ public:
 
     std::unique_ptr<CardGame> Clone() const final { return std::make_unique<Self>(static_cast<const Self&>(*this)); }
     std::uint8_t GetToken() const final { return static_cast<std::uint8_t>(kCardID.GetValue()); }
+
+    /// The kind's own settings, which every form reads; a kind without any lists none.
+    void OwnFields(auto&) {}
+    void Fields(BinaryIO& io) final;
+    void SerializeCard(SerializeHelper h) final;
+    /// The order of a saved card's attributes: the common ones, then the kind's own as it lists them.
+    static const XmlAttributeOrder& XmlOrder();
 };
 
 /// A card that stays in effect for some turns after it is played.
@@ -121,7 +145,12 @@ struct CardGameReinforcement final : CardGameOf<CardGameReinforcement, CardType:
     std::string PercentageAsString() const;
     std::string CustomDescription() const override;
     std::string FriendlyDescription() const override;
-    void Fields(BinaryIO& io) override;
+    void OwnFields(auto& io) {
+        io("FixedArmies", FixedArmies);
+        io("Mode", Mode, Xml("ReinforcementMode"));
+        io("ProgressivePercentage", ProgressivePercentage, Xml("ProgressivePercent"), XmlAs(ExactDouble{0}));
+    }
+    static const XmlAttributeOrder& XmlOrder();
 };
 
 struct CardGameSpy final : SightCardGameOf<CardGameSpy, CardType::Spy> {
@@ -133,7 +162,10 @@ struct CardGameSpy final : SightCardGameOf<CardGameSpy, CardType::Spy> {
 
     std::string CustomDescription() const override;
     std::string FriendlyDescription() const override;
-    void Fields(BinaryIO& io) override;
+    void OwnFields(auto& io) {
+        io("CanSpyOnNeutral", CanSpyOnNeutral);
+        io("Duration", Duration);
+    }
 };
 
 /// The emergency blockade, which acts at once where the plain blockade waits for the end of the turn.
@@ -147,7 +179,7 @@ struct CardGameAbandon final : CardGameOf<CardGameAbandon, CardType::EmergencyBl
     std::string MultiplyPercentage() const;
     std::string CustomDescription() const override;
     std::string FriendlyDescription() const override;
-    void Fields(BinaryIO& io) override;
+    void OwnFields(auto& io) { io("MultiplyAmount", MultiplyAmount, XmlAs(ExactDouble{4})); }
 };
 
 struct CardGameOrderPriority final : CardGameOf<CardGameOrderPriority, CardType::OrderPriority> {
@@ -179,7 +211,7 @@ struct CardGameDiplomacy final : RuleCardGameOf<CardGameDiplomacy, CardType::Dip
 
     std::string CustomDescription() const override;
     std::string FriendlyDescription() const override;
-    void Fields(BinaryIO& io) override;
+    void OwnFields(auto& io) { io("Duration", Duration); }
 };
 
 struct CardGameSanctions final : RuleCardGameOf<CardGameSanctions, CardType::Sanctions> {
@@ -193,7 +225,10 @@ struct CardGameSanctions final : RuleCardGameOf<CardGameSanctions, CardType::San
     std::string PercentString() const;
     std::string CustomDescription() const override;
     std::string FriendlyDescription() const override;
-    void Fields(BinaryIO& io) override;
+    void OwnFields(auto& io) {
+        io("Duration", Duration);
+        io("Percentage", Percentage, XmlAs(ExactDouble{1}));
+    }
 };
 
 struct CardGameReconnaissance final : SightCardGameOf<CardGameReconnaissance, CardType::Reconnaissance> {
@@ -201,7 +236,7 @@ struct CardGameReconnaissance final : SightCardGameOf<CardGameReconnaissance, Ca
 
     std::string CustomDescription() const override;
     std::string FriendlyDescription() const override;
-    void Fields(BinaryIO& io) override;
+    void OwnFields(auto& io) { io("Duration", Duration); }
 };
 
 struct CardGameSurveillance final : SightCardGameOf<CardGameSurveillance, CardType::Surveillance> {
@@ -209,7 +244,7 @@ struct CardGameSurveillance final : SightCardGameOf<CardGameSurveillance, CardTy
 
     std::string CustomDescription() const override;
     std::string FriendlyDescription() const override;
-    void Fields(BinaryIO& io) override;
+    void OwnFields(auto& io) { io("Duration", Duration); }
 };
 
 struct CardGameBlockade final : CardGameOf<CardGameBlockade, CardType::Blockade> {
@@ -222,7 +257,7 @@ struct CardGameBlockade final : CardGameOf<CardGameBlockade, CardType::Blockade>
     std::string MultiplyPercentage() const;
     std::string CustomDescription() const override;
     std::string FriendlyDescription() const override;
-    void Fields(BinaryIO& io) override;
+    void OwnFields(auto& io) { io("MultiplyAmount", MultiplyAmount, XmlAs(ExactDouble{4})); }
 };
 
 struct CardGameBomb final : CardGameOf<CardGameBomb, CardType::Bomb> {

@@ -8,24 +8,42 @@
 
 namespace quorvel {
 
+/// Every kind of card, a row each in order of id: the id, the constant of `CardKind` and of `CardType` that name
+/// it, and its name and description. The enumeration and the constants below are made from these rows, so that a
+/// new kind's identity is one row; its classes are a row of `CardKinds` (`shared/model/orders/card_kinds.hpp`),
+/// which is checked against this table as the program is built.
+// clang-format off
+#define QUORVEL_CARD_KINDS(Row) \
+    Row(1, Reinforcement, "Reinforcement Card", "Play this card to gain additional armies to deploy.") \
+    Row(2, Spy, "Spy Card", "Play this card to see all of a single opponent's territories through the fog.") \
+    Row(3, EmergencyBlockade, "Emergency Blockade Card", "Play this card to change one of your territories to neutral and double its armies.") \
+    Row(4, OrderPriority, "Order Priority Card", "Play this card to cause your first order to happen before your opponent's.") \
+    Row(5, OrderDelay, "Order Delay Card", "Play this card to cause the orders after it to happen after your opponent's.") \
+    Row(6, Airlift, "Airlift Card", "Play this card to do a one-time army transfer between any two of your territories.") \
+    Row(7, Gift, "Gift Card", "Play this card to give a territory and all of its armies to another player.  This is most useful in team games.") \
+    Row(8, Diplomacy, "Diplomacy Card", "Play this card to prevent one player from attacking another.") \
+    Row(9, Sanctions, "Sanctions Card", "Play this card to reduce another player's income.") \
+    Row(10, Reconnaissance, "Reconnaissance Card", "Play this card to see a territory and its adjacent territories through the fog.") \
+    Row(11, Surveillance, "Surveillance Card", "Play this card to see all of the territories in a bonus through the fog.") \
+    Row(12, Blockade, "Blockade Card", "Play this card to change one of your territories to neutral and double its armies at the end of your turn.") \
+    Row(13, Bomb, "Bomb Card", "Play this card to halve the number of armies on an adjacent territory.")
+// clang-format on
+
 /// The card ids as an enumeration, so that a `switch` can be checked to cover them all.
 enum class CardKind : std::uint8_t {
-    Reinforcement = 1,
-    Spy,
-    EmergencyBlockade,
-    OrderPriority,
-    OrderDelay,
-    Airlift,
-    Gift,
-    Diplomacy,
-    Sanctions,
-    Reconnaissance,
-    Surveillance,
-    Blockade,
-    Bomb,
+#define QUORVEL_CARD_KIND_ENUMERATOR(id, kind, name, description) kind = id,
+    QUORVEL_CARD_KINDS(QUORVEL_CARD_KIND_ENUMERATOR)
+#undef QUORVEL_CARD_KIND_ENUMERATOR
 };
 
-/// One of the thirteen kinds of card, apart from the settings that a game gives it.
+/// How many kinds of card there are.
+inline constexpr int kCardKindCount = 0
+#define QUORVEL_CARD_KIND_COUNT(id, kind, name, description) +1
+    QUORVEL_CARD_KINDS(QUORVEL_CARD_KIND_COUNT)
+#undef QUORVEL_CARD_KIND_COUNT
+    ;
+
+/// One of the kinds of card, apart from the settings that a game gives it.
 struct CardType {
     CardIDType CardID;
     std::string_view Name;
@@ -34,8 +52,9 @@ struct CardType {
     /// The article that goes before `Name`.
     std::string_view AorAn() const;
 
-    static const CardType Reinforcement, Spy, EmergencyBlockade, OrderPriority, OrderDelay, Airlift, Gift, Diplomacy,
-        Sanctions, Reconnaissance, Surveillance, Blockade, Bomb;
+#define QUORVEL_CARD_TYPE_DECLARATION(id, kind, name, description) static const CardType kind;
+    QUORVEL_CARD_KINDS(QUORVEL_CARD_TYPE_DECLARATION)
+#undef QUORVEL_CARD_TYPE_DECLARATION
 
     /// In order of id, as the table of kinds lists them (`shared/model/orders/card_kinds.hpp`).
     static std::span<const CardType> All();
@@ -44,36 +63,9 @@ struct CardType {
     static CardKind KindOf(CardIDType cardID);
 };
 
-inline constexpr CardType CardType::Reinforcement{CardIDType(1), "Reinforcement Card",
-                                                  "Play this card to gain additional armies to deploy."};
-inline constexpr CardType CardType::Spy{
-    CardIDType(2), "Spy Card", "Play this card to see all of a single opponent's territories through the fog."};
-inline constexpr CardType CardType::EmergencyBlockade{
-    CardIDType(3), "Emergency Blockade Card",
-    "Play this card to change one of your territories to neutral and double its armies."};
-inline constexpr CardType CardType::OrderPriority{
-    CardIDType(4), "Order Priority Card", "Play this card to cause your first order to happen before your opponent's."};
-inline constexpr CardType CardType::OrderDelay{
-    CardIDType(5), "Order Delay Card", "Play this card to cause the orders after it to happen after your opponent's."};
-inline constexpr CardType CardType::Airlift{
-    CardIDType(6), "Airlift Card",
-    "Play this card to do a one-time army transfer between any two of your territories."};
-inline constexpr CardType CardType::Gift{
-    CardIDType(7), "Gift Card",
-    "Play this card to give a territory and all of its armies to another player.  This is most useful in team games."};
-inline constexpr CardType CardType::Diplomacy{CardIDType(8), "Diplomacy Card",
-                                              "Play this card to prevent one player from attacking another."};
-inline constexpr CardType CardType::Sanctions{CardIDType(9), "Sanctions Card",
-                                              "Play this card to reduce another player's income."};
-inline constexpr CardType CardType::Reconnaissance{
-    CardIDType(10), "Reconnaissance Card",
-    "Play this card to see a territory and its adjacent territories through the fog."};
-inline constexpr CardType CardType::Surveillance{
-    CardIDType(11), "Surveillance Card", "Play this card to see all of the territories in a bonus through the fog."};
-inline constexpr CardType CardType::Blockade{
-    CardIDType(12), "Blockade Card",
-    "Play this card to change one of your territories to neutral and double its armies at the end of your turn."};
-inline constexpr CardType CardType::Bomb{CardIDType(13), "Bomb Card",
-                                         "Play this card to halve the number of armies on an adjacent territory."};
+#define QUORVEL_CARD_TYPE_DEFINITION(id, kind, name, description) \
+    inline constexpr CardType CardType::kind{CardIDType(id), name, description};
+QUORVEL_CARD_KINDS(QUORVEL_CARD_TYPE_DEFINITION)
+#undef QUORVEL_CARD_TYPE_DEFINITION
 
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/xml/serialize_helper.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -109,6 +110,19 @@ std::string PlayerCards::ToString() const {
         text += " WholeCard: " + card.ToString();
     }
     return text;
+}
+
+void SerializeCardInstance(SerializeHelper h, CardInstance& card) {
+    h.Attribute("ID", card.ID);
+    h.Attribute("CardID", card.CardID);
+    if (card.CardID == CardType::Reinforcement.CardID) {
+        h.Attribute("Armies", h.IsSerializing() ? card.Armies.value() : card.Armies.emplace());
+    }
+}
+
+void PlayerCards::WholeCardsXml(SerializeHelper h, const char* name,
+                                Dictionary<CardInstanceIDType, CardInstance>& cards) {
+    h.DictionarySC(name, cards, SerializeCardInstance);
 }
 
 }  // namespace quorvel

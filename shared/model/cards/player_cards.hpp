@@ -6,10 +6,12 @@
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/json/json_value.hpp"
+#include "shared/foundation/records/fields.hpp"
 
 namespace quorvel {
 
 class BinaryIO;
+class SerializeHelper;
 class GameZk;
 
 /// A whole card in a player's hand.
@@ -40,6 +42,9 @@ CardInstance Create(int armies);
 void ValidateModSet_Armies(int armies);
 }  // namespace ReinforcementCardInstance
 
+/// The XML routine of a whole card. Only a reinforcement card has armies of its own.
+void SerializeCardInstance(SerializeHelper h, CardInstance& card);
+
 /// The cards that one player holds, whole and in pieces.
 struct PlayerCards {
     PlayerIDType ID;
@@ -57,11 +62,15 @@ struct PlayerCards {
     bool operator==(const PlayerCards&) const = default;
     std::string ToString() const;
 
+    /// Saves hold a hand as the entry of its player's id.
     void Fields(auto& io) {
-        io("ID", ID);
+        io("ID", ID, NoXml);
         io("Pieces", Pieces);
-        io("WholeCards", WholeCards);
+        io("WholeCards", WholeCards, Xml("Whole"), XmlWith(WholeCardsXml));
     }
+
+private:
+    static void WholeCardsXml(SerializeHelper h, const char* name, Dictionary<CardInstanceIDType, CardInstance>& cards);
 };
 
 }  // namespace quorvel

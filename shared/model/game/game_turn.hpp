@@ -10,6 +10,9 @@ namespace quorvel {
 
 class BinaryIO;
 class GameOrder;
+class SerializeHelper;
+class XmlFields;
+struct XmlAttributeOrder;
 
 /// One played turn: its orders with their results, in the order they happened. A plain copy shares the orders.
 struct GameTurn {
@@ -21,8 +24,15 @@ struct GameTurn {
     /// A copy with orders of its own, for amending or fogging a turn that others share.
     GameTurn Clone() const;
 
+    /// Saved games hold the same list in XML.
     template <class IO>
     void Fields(IO& io);
+    static const XmlAttributeOrder& XmlOrder();
+
+private:
+    /// The players' ids in one attribute: "2,7".
+    static void MoveOrderXml(SerializeHelper h, const char* name, std::vector<PlayerIDType>& players);
+    static void OrdersXml(SerializeHelper h, const char* name, std::vector<std::shared_ptr<GameOrder>>& orders);
 };
 
 /// A played turn never changes, so every copy of a game's history shares it.

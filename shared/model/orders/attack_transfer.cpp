@@ -178,7 +178,7 @@ std::shared_ptr<GameOrderResult> GameOrderAttackTransferResult::Clone() const {
 GameOrderAttackTransfer::GameOrderAttackTransfer(PlayerIDType playerID, TerritoryIDType from, TerritoryIDType to,
                                                  AttackTransferEnum attackOrTransfer, bool byPercent, Armies numArmies,
                                                  bool attackTeammates)
-    : GameOrder(kKind, playerID),
+    : ListedOrder(kKind, playerID),
       From(from),
       To(to),
       AttackTransfer(attackOrTransfer),
@@ -202,12 +202,6 @@ int GameOrderAttackTransfer::GetNumberOfArmies(int totalAvailable) const {
         ByPercent ? SharedUtility::Round(asked / 100.0 * totalAvailable, Halves::TowardZero, BeyondRange::Saturates)
                   : asked;
     return std::max(0, std::min(count, totalAvailable));
-}
-
-bool GameOrderAttackTransfer::OrderEqualsSpecific(const GameOrder& other) const {
-    const auto& move = other.As<GameOrderAttackTransfer>();
-    return IsFromTo(move.From, move.To) && AttackTransfer == move.AttackTransfer && ByPercent == move.ByPercent &&
-           AttackTeammates == move.AttackTeammates && NumArmies == move.NumArmies;
 }
 
 void GameOrderAttackTransfer::ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const {

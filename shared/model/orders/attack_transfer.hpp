@@ -9,7 +9,7 @@
 namespace quorvel {
 
 /// What came of a move. A new result is nullified: nothing left the territory.
-class GameOrderAttackTransferResult final : public GameOrderResult {
+class GameOrderAttackTransferResult final : public ListedResult<GameOrderAttackTransferResult> {
 public:
     static constexpr OrderKind kKind = OrderKind::AttackTransfer;
 
@@ -28,7 +28,7 @@ public:
     /// A mod wrote a field while the order was being resolved. Neither stored nor cloned.
     bool ModChanged = false;
 
-    GameOrderAttackTransferResult() : GameOrderResult(kKind) {}
+    GameOrderAttackTransferResult() : ListedResult(kKind) {}
 
     /// Fogged armies are not nothing, so a fogged result is not nullified.
     bool IsNullified() const { return ActualArmies.IsEmpty(); }
@@ -42,12 +42,26 @@ public:
 
     std::string ToString() const override;
     std::shared_ptr<GameOrderResult> Clone() const override;
-    void Fields(BinaryIO& io) override;
-    void SerializeResult(SerializeHelper h) override;
+
+    void OwnFields(auto& io) {
+        io("ActualArmies", ActualArmies, Bare, Xml("aa"), XmlAs(UnfoggedArmiesForm{}));
+        io("AttackingArmiesKilled", AttackingArmiesKilled, Bare, Xml("aak"), XmlAs(UnfoggedArmiesForm{}));
+        io("DamageToSpecialUnits", DamageToSpecialUnits, XmlOr(Dictionary<Guid, int>{}));
+        io("DefendingArmiesKilled", DefendingArmiesKilled, Bare, Xml("dak"), XmlAs(UnfoggedArmiesForm{}));
+        io("DefenseLuck", DefenseLuck, Xml("dl"), XmlWith(LuckXml));
+        io("IsAttack", IsAttack, Xml("ia"));
+        io("IsSuccessful", IsSuccessful, Xml("is"));
+        io("OffenseLuck", OffenseLuck, Xml("ol"), XmlWith(LuckXml));
+    }
+    static const XmlAttributeOrder& XmlOrder();
+
+private:
+    /// Absent luck is an empty text rather than no attribute.
+    static void LuckXml(SerializeHelper h, const char* name, std::optional<float>& luck);
 };
 
 /// Moves armies to a connected territory.
-class GameOrderAttackTransfer final : public GameOrder {
+class GameOrderAttackTransfer final : public ListedOrder<GameOrderAttackTransfer> {
 public:
     static constexpr OrderKind kKind = OrderKind::AttackTransfer;
 
@@ -61,7 +75,7 @@ public:
     /// Without this, a move into a teammate's territory is a transfer.
     bool AttackTeammates = false;
 
-    GameOrderAttackTransfer() : GameOrder(kKind) {}
+    GameOrderAttackTransfer() : ListedOrder(kKind) {}
     GameOrderAttackTransfer(PlayerIDType playerID, TerritoryIDType from, TerritoryIDType to,
                             AttackTransferEnum attackOrTransfer, bool byPercent, Armies numArmies,
                             bool attackTeammates = false);
@@ -76,12 +90,19 @@ public:
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
+
+    void OwnFields(auto& io) {
+        io("AttackTeammates", AttackTeammates, Xml("z"));
+        io("AttackTransfer", AttackTransfer, Xml("m"));
+        io("ByPercent", ByPercent, Xml("p"));
+        io("From", From, Xml("f"));
+        io("NumArmies", NumArmies, Bare, Xml("a"), XmlAs(UnfoggedArmiesForm{}));
+        io("To", To, Bare, Xml("t"));
+    }
+    static const XmlAttributeOrder& XmlOrder();
 
 private:
-    bool OrderEqualsSpecific(const GameOrder& other) const override;
     void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
-    void DoSerializeGameOrder(SerializeHelper h) override;
 };
 
 }  // namespace quorvel

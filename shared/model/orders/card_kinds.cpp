@@ -5,11 +5,11 @@
 namespace quorvel {
 namespace {
 
-/// The ids are the rows' places, counted from 1, as the enumeration of the kinds has them.
+/// The ids are the rows' places, counted from 1, and there is a row for every kind of the table of card types.
 template <class... Rows>
 constexpr bool InOrderOfID(CardKindTable<Rows...>) {
     int id = 0;
-    return ((Rows::Type.CardID.GetValue() == ++id) && ...) && id == static_cast<int>(CardKind::Bomb);
+    return ((Rows::Type.CardID.GetValue() == ++id) && ...) && id == kCardKindCount;
 }
 static_assert(InOrderOfID(CardKinds{}));
 

@@ -45,6 +45,10 @@ private:
     void DoSerializeGameOrder(SerializeHelper h) final;
 };
 
+/// The XML of a card play that another record holds, as an element of its own. The kind is checked before the
+/// order is read, or plays that hold plays could nest without end.
+void PlayedCardXml(SerializeHelper h, const char* name, std::shared_ptr<const GameOrderPlayCard>& card);
+
 /// Gives a kind of card play every form of its own fields, which it lists once in `OwnFields`: the binary form
 /// (before the fields of every card play), XML, equality and the players that it targets (its player ids).
 template <class Self, class Base = GameOrderPlayCard>
@@ -276,8 +280,12 @@ private:
     void ApplyEffect(const GameZk& game, GameStanding& standing) const override;
 };
 
+/// An airlift keeps its armies in one of two fields, the newer and the one that older records hold. XML holds
+/// `armies`, whichever field has them, and reads into the newer one.
+void AirliftArmiesXml(SerializeHelper h, const char* name, const Armies& armies, std::optional<Armies>& field);
+
 /// The armies that really flew, which can be fewer than were asked for.
-class GameOrderPlayCardAirliftResult final : public GameOrderResult {
+class GameOrderPlayCardAirliftResult final : public ListedResult<GameOrderPlayCardAirliftResult> {
 public:
     static constexpr OrderKind kKind = OrderKind::PlayCardAirlift;
 
@@ -286,17 +294,23 @@ public:
     int ActualArmies = 0;
 
     explicit GameOrderPlayCardAirliftResult(std::optional<Armies> armiesAirlifted = {})
-        : GameOrderResult(kKind), ArmiesAirlifted(std::move(armiesAirlifted)) {}
+        : ListedResult(kKind), ArmiesAirlifted(std::move(armiesAirlifted)) {}
 
     Armies GetArmiesAirlifted() const { return ArmiesAirlifted ? *ArmiesAirlifted : Armies(ActualArmies); }
 
     std::shared_ptr<GameOrderResult> Clone() const override;
-    void Fields(BinaryIO& io) override;
-    void SerializeResult(SerializeHelper h) override;
+
+    void OwnFields(auto& io) {
+        io("ActualArmies", ActualArmies, NoXml);
+        io("ArmiesAirlifted", ArmiesAirlifted, Xml("ActualArmies"),
+           XmlWith([this](auto h, const char* name, auto& armies) {
+               AirliftArmiesXml(h, name, GetArmiesAirlifted(), armies);
+           }));
+    }
 };
 
 /// Flies armies to any territory of the player or a teammate.
-class GameOrderPlayCardAirlift final : public GameOrderPlayCard {
+class GameOrderPlayCardAirlift final : public ListedCardPlay<GameOrderPlayCardAirlift> {
 public:
     static constexpr OrderKind kKind = OrderKind::PlayCardAirlift;
 
@@ -306,10 +320,10 @@ public:
     /// All that older records hold.
     int NumArmies = 0;
 
-    GameOrderPlayCardAirlift() : GameOrderPlayCard(kKind) {}
+    GameOrderPlayCardAirlift() : ListedCardPlay(kKind) {}
     GameOrderPlayCardAirlift(CardInstanceIDType cardInstanceID, PlayerIDType playerID, TerritoryIDType fromTerritoryID,
                              TerritoryIDType toTerritoryID, quorvel::Armies armies)
-        : GameOrderPlayCard(kKind, cardInstanceID, playerID),
+        : ListedCardPlay(kKind, cardInstanceID, playerID),
           FromTerritoryID(fromTerritoryID),
           ToTerritoryID(toTerritoryID),
           ArmiesToAirlift(std::move(armies)) {}
@@ -323,11 +337,19 @@ public:
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
+
+    void OwnFields(auto& io) {
+        io("ArmiesToAirlift", ArmiesToAirlift, Xml("Armies"),
+           XmlWith([this](auto h, const char* name, auto& armies) { AirliftArmiesXml(h, name, Armies(), armies); }));
+        io("FromTerritoryID", FromTerritoryID, Xml("From"));
+        io("NumArmies", NumArmies, NoXml);
+        io("ToTerritoryID", ToTerritoryID, Xml("To"));
+    }
+    static const XmlAttributeOrder& XmlOrder();
 
 private:
+    /// The armies compare as they were asked for, whichever of the two fields holds them.
     bool TargetEquals(const GameOrderPlayCard& other) const override;
-    void DoSerializePlayCard(SerializeHelper h) override;
     void ApplyEffect(const GameZk& game, GameStanding& standing) const override;
 };
 

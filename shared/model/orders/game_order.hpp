@@ -219,4 +219,15 @@ private:
     void DoSerializeGameOrder(SerializeHelper h) override;
 };
 
+/// Gives a kind of result both forms of its own fields, which it lists once in `OwnFields`, as `ListedOrder` does.
+template <class Self>
+class ListedResult : public GameOrderResult {
+public:
+    void Fields(BinaryIO& io) override;
+    void SerializeResult(SerializeHelper h) override;
+
+protected:
+    using GameOrderResult::GameOrderResult;
+};
+
 }  // namespace quorvel

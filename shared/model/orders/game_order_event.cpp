@@ -192,7 +192,7 @@ GameOrderEvent::GameOrderEvent(PlayerIDType playerID, std::string message,
                                std::optional<HashSet<PlayerIDType>> visibleToOpt,
                                std::vector<TerritoryModification> territoryModifications,
                                std::optional<PlayerResources> setResourceOpt, const std::vector<IncomeMod>& incomeMods)
-    : GameOrder(kKind, playerID),
+    : ListedOrder(kKind, playerID),
       Message(std::move(message)),
       VisibleToOpt(std::move(visibleToOpt)),
       TerritoryModifications(std::move(territoryModifications)),
@@ -298,14 +298,6 @@ void GameOrderEvent::ValidateModSet_AddCardPiecesOpt(const GameZk& game, const P
             }
         }
     }
-}
-
-bool GameOrderEvent::OrderEqualsSpecific(const GameOrder& other) const {
-    const auto& event = other.As<GameOrderEvent>();
-    return Message == event.Message && SharedUtility::SameContents(VisibleToOpt, event.VisibleToOpt) &&
-           TerritoryModifications == event.TerritoryModifications &&
-           SharedUtility::SameContents(SetResourceOpt, event.SetResourceOpt) && MetadataOpt == event.MetadataOpt &&
-           ModID == event.ModID;
 }
 
 void GameOrderEvent::ApplySpecific(const GameZk& game, GameStanding& standing, int) const {

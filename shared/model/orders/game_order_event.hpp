@@ -14,7 +14,7 @@
 namespace quorvel {
 
 /// Something that happened outside ordinary play, put into a turn by the engine or a mod, with its changes.
-class GameOrderEvent final : public GameOrder {
+class GameOrderEvent final : public ListedOrder<GameOrderEvent> {
 public:
     static constexpr OrderKind kKind = OrderKind::Event;
 
@@ -44,7 +44,7 @@ public:
     std::optional<std::string> MetadataOpt;
     std::optional<ModIDType> ModID;
 
-    GameOrderEvent() : GameOrder(kKind) {}
+    GameOrderEvent() : ListedOrder(kKind) {}
     /// Throws a `ServerException` for too long a message, too many modifications or too many viewers.
     GameOrderEvent(PlayerIDType playerID, std::string message, std::optional<HashSet<PlayerIDType>> visibleToOpt = {},
                    std::vector<TerritoryModification> territoryModifications = {},
@@ -81,16 +81,28 @@ public:
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
+
+    void OwnFields(auto& io) {
+        io("Message", Message);
+        io("MetadataOpt", MetadataOpt);
+        io("ModID", ModID);
+        io("SetResourceOpt", SetResourceOpt, Xml("SetResourcesOpt"), XmlWith(ResourcesXml), InAnyOrder);
+        io("TerritoryModifications", TerritoryModifications, Xml("terrMod"));
+        io("VisibleToOpt", VisibleToOpt, XmlWith(ViewersXml), InAnyOrder);
+    }
+    static const XmlAttributeOrder& XmlOrder();
 
 private:
-    bool OrderEqualsSpecific(const GameOrder& other) const override;
+    /// Each player's amounts, read leniently as older files wrote them.
+    static void ResourcesXml(SerializeHelper h, const char* name, std::optional<PlayerResources>& resources);
+    /// "1,2,3", or "null" for everyone.
+    static void ViewersXml(SerializeHelper h, const char* name, std::optional<HashSet<PlayerIDType>>& viewers);
+
     void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
-    void DoSerializeGameOrder(SerializeHelper h) override;
 };
 
 /// What the engine worked out about an event's cards. New cards get their IDs here, so that every replay agrees.
-class GameOrderEventResult final : public GameOrderResult {
+class GameOrderEventResult final : public ListedResult<GameOrderEventResult> {
 public:
     static constexpr OrderKind kKind = OrderKind::Event;
 
@@ -98,7 +110,7 @@ public:
     std::optional<std::string> MetadataOpt;
 
     explicit GameOrderEventResult(std::optional<std::string> metadataOpt = {})
-        : GameOrderResult(kKind), MetadataOpt(std::move(metadataOpt)) {}
+        : ListedResult(kKind), MetadataOpt(std::move(metadataOpt)) {}
 
     /// The result of the event when it happens on the given standing.
     static std::shared_ptr<GameOrderEventResult> Resolve(const GameOrderEvent& event, const GameZk& game,
@@ -111,8 +123,8 @@ public:
     std::optional<std::vector<std::string>> GetResultMessagesOpt() const;
 
     std::shared_ptr<GameOrderResult> Clone() const override;
-    void Fields(BinaryIO& io) override;
-    void SerializeResult(SerializeHelper h) override;
+
+    void OwnFields(auto& io) { io("MetadataOpt", MetadataOpt); }
 };
 
 }  // namespace quorvel

@@ -44,12 +44,6 @@ std::shared_ptr<GameOrderReceiveCard> GameOrderReceiveCard::CreateForMod(const G
     return std::make_shared<GameOrderReceiveCard>(playerID, std::move(pieces), std::move(instancesCreated));
 }
 
-bool GameOrderReceiveCard::OrderEqualsSpecific(const GameOrder& other) const {
-    const auto& receive = other.As<GameOrderReceiveCard>();
-    return SharedUtility::SameContents(CardIDs, receive.CardIDs) &&
-           std::ranges::equal(InstancesCreated, receive.InstancesCreated, &CardInstance::ZkEquals);
-}
-
 void GameOrderReceiveCard::ApplySpecific(const GameZk& game, GameStanding& standing, int) const {
     PlayerCards& hand = standing.CardsOf(PlayerID);
     for (const auto& [cardID, count] : CardIDs) {
@@ -65,22 +59,14 @@ void GameOrderDiscard::ApplySpecific(const GameZk& game, GameStanding& standing,
     CardStock::RemoveCardFromStanding(game, standing, PlayerID, CardInstanceID);
 }
 
-bool GameOrderPlayCardFogged::OrderEqualsSpecific(const GameOrder& other) const {
-    return CardInstanceID == other.As<GameOrderPlayCardFogged>().CardInstanceID;
-}
-
 void GameOrderPlayCardFogged::ApplySpecific(const GameZk& game, GameStanding& standing, int) const {
     CardStock::RemoveCardFromStanding(game, standing, PlayerID, CardInstanceID);
 }
 
 ActiveCardWoreOff::ActiveCardWoreOff(std::shared_ptr<const GameOrderPlayCard> card)
-    : GameOrder(kKind), Card(std::move(card)) {
+    : ListedOrder(kKind), Card(std::move(card)) {
     Assert::Fatal(Card, "Card is null");
     PlayerID = Card->PlayerID;
-}
-
-bool ActiveCardWoreOff::OrderEqualsSpecific(const GameOrder& other) const {
-    return Card->OrderEquals(*other.As<ActiveCardWoreOff>().Card);
 }
 
 void ActiveCardWoreOff::ApplySpecific(const GameZk&, GameStanding& standing, int) const {

@@ -5,6 +5,7 @@
 
 #include "shared/foundation/core/containers.hpp"
 #include "shared/model/cards/player_cards.hpp"
+#include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/game_order.hpp"
 
 // The orders by which cards come and go, other than by being played in plain sight.
@@ -13,11 +14,8 @@ namespace quorvel {
 
 class GameOrderPlayCard;
 
-/// The XML routine of a whole card.
-void SerializeCardInstance(SerializeHelper h, CardInstance& card);
-
 /// Gives a player card pieces, and the whole cards that they complete.
-class GameOrderReceiveCard final : public GameOrder {
+class GameOrderReceiveCard final : public ListedOrder<GameOrderReceiveCard> {
 public:
     static constexpr OrderKind kKind = OrderKind::ReceiveCard;
 
@@ -26,10 +24,10 @@ public:
     /// Each takes a card's worth of pieces from the player's team.
     std::vector<CardInstance> InstancesCreated;
 
-    GameOrderReceiveCard() : GameOrder(kKind) {}
+    GameOrderReceiveCard() : ListedOrder(kKind) {}
     GameOrderReceiveCard(PlayerIDType playerID, Dictionary<CardIDType, int> pieces,
                          std::vector<CardInstance> instancesCreated)
-        : GameOrder(kKind, playerID), CardIDs(std::move(pieces)), InstancesCreated(std::move(instancesCreated)) {}
+        : ListedOrder(kKind, playerID), CardIDs(std::move(pieces)), InstancesCreated(std::move(instancesCreated)) {}
 
     /// For mods, which name whole cards and spare pieces apart. Refuses bad ones with a script error.
     static std::shared_ptr<GameOrderReceiveCard> CreateForMod(const GameSettings& settings, PlayerIDType playerID,
@@ -38,12 +36,17 @@ public:
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
+
+    /// Whole cards compare by card and armies, whatever their instance.
+    void OwnFields(auto& io) {
+        io("CardIDs", CardIDs, InAnyOrder);
+        io("InstancesCreated", InstancesCreated, XmlWith(InstancesXml), ComparedBy<&CardInstance::ZkEquals>);
+    }
 
 private:
-    bool OrderEqualsSpecific(const GameOrder& other) const override;
+    static void InstancesXml(SerializeHelper h, const char* name, std::vector<CardInstance>& cards);
+
     void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
-    void DoSerializeGameOrder(SerializeHelper h) override;
 };
 
 /// Throws away a whole card that the player or a teammate holds.
@@ -68,45 +71,52 @@ private:
 
 /// Stands in a fogged turn for a card play or discard that the viewer may not see, so that the card still leaves
 /// the hand. It has no XML form.
-class GameOrderPlayCardFogged final : public GameOrder {
+class GameOrderPlayCardFogged final : public ListedOrder<GameOrderPlayCardFogged> {
 public:
     static constexpr OrderKind kKind = OrderKind::PlayCardFogged;
 
     CardInstanceIDType CardInstanceID;
 
-    GameOrderPlayCardFogged() : GameOrder(kKind) {}
+    GameOrderPlayCardFogged() : ListedOrder(kKind) {}
     GameOrderPlayCardFogged(PlayerIDType playerID, CardInstanceIDType cardInstanceID)
-        : GameOrder(kKind, playerID), CardInstanceID(cardInstanceID) {}
+        : ListedOrder(kKind, playerID), CardInstanceID(cardInstanceID) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
+
+    void OwnFields(auto& io) { io("CardInstanceID", CardInstanceID); }
 
 private:
-    bool OrderEqualsSpecific(const GameOrder& other) const override;
     void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
+    /// Refuses: a fogged view is never saved.
     void DoSerializeGameOrder(SerializeHelper h) override;
 };
 
 /// Ends an active card.
-class ActiveCardWoreOff final : public GameOrder {
+class ActiveCardWoreOff final : public ListedOrder<ActiveCardWoreOff> {
 public:
     static constexpr OrderKind kKind = OrderKind::ActiveCardWoreOff;
 
     /// The play that started it. Clones share it.
     std::shared_ptr<const GameOrderPlayCard> Card;
 
-    ActiveCardWoreOff() : GameOrder(kKind) {}
+    ActiveCardWoreOff() : ListedOrder(kKind) {}
     explicit ActiveCardWoreOff(std::shared_ptr<const GameOrderPlayCard> card);
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
+    /// Refuses a record without its card.
     void Fields(BinaryIO& io) override;
 
+    /// The plays compare as orders.
+    void OwnFields(auto& io) { io("Card", Card, XmlWith(PlayedCardXml), ComparedBy<&SamePlay>); }
+
 private:
-    bool OrderEqualsSpecific(const GameOrder& other) const override;
+    using Play = std::shared_ptr<const GameOrderPlayCard>;
+
+    static bool SamePlay(const Play& a, const Play& b);
+
     void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
-    void DoSerializeGameOrder(SerializeHelper h) override;
 };
 
 }  // namespace quorvel

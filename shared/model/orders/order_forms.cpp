@@ -70,14 +70,6 @@ struct ViewersForm {
     }
 };
 
-/// An airlift keeps its armies in one of two fields. XML holds whichever applies, and reads into the newer one.
-void AirliftArmiesAttribute(SerializeHelper h, const char* name, Armies armies, std::optional<Armies>& field) {
-    h.Attribute(name, armies);
-    if (h.IsDeserializing()) {
-        field = std::move(armies);
-    }
-}
-
 /// The players that a kind's own fields name: those that it targets.
 struct PlayerFields : field::Looking {
     std::vector<PlayerIDType*> Players;
@@ -145,61 +137,21 @@ void GameOrderResult::SerializeResult(SerializeHelper) {}
 
 // Attacks and transfers.
 
-void GameOrderAttackTransfer::Fields(BinaryIO& io) {
-    io("AttackTeammates", AttackTeammates);
-    io("AttackTransfer", AttackTransfer);
-    io("ByPercent", ByPercent);
-    io("From", From);
-    io("NumArmies", NumArmies, Bare);
-    io("To", To, Bare);
-    GameOrder::Fields(io);
+const XmlAttributeOrder& GameOrderAttackTransfer::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"f", "t", "m", "z", "p", "a"}};
+    return order;
 }
 
-void GameOrderAttackTransfer::DoSerializeGameOrder(SerializeHelper h) {
-    Assert::Fatal(!NumArmies.Fogged(), "Fogged armies should never be serialized");
-    h.Attribute("f", From);
-    h.Attribute("t", To);
-    h.Attribute("m", AttackTransfer);
-    h.Attribute("z", AttackTeammates);
-    h.Attribute("p", ByPercent);
-    h.Attribute("a", NumArmies);
+void GameOrderAttackTransferResult::LuckXml(SerializeHelper h, const char* name, std::optional<float>& luck) {
+    h.Attribute(name, luck, LuckForm());
 }
 
-void GameOrderAttackTransferResult::Fields(BinaryIO& io) {
-    io("ActualArmies", ActualArmies, Bare);
-    io("AttackingArmiesKilled", AttackingArmiesKilled, Bare);
-    io("DamageToSpecialUnits", DamageToSpecialUnits);
-    io("DefendingArmiesKilled", DefendingArmiesKilled, Bare);
-    io("DefenseLuck", DefenseLuck);
-    io("IsAttack", IsAttack);
-    io("IsSuccessful", IsSuccessful);
-    io("OffenseLuck", OffenseLuck);
-}
-
-void GameOrderAttackTransferResult::SerializeResult(SerializeHelper h) {
-    Assert::Fatal(!AttackingArmiesKilled.Fogged() && !DefendingArmiesKilled.Fogged() && !ActualArmies.Fogged());
-    h.Attribute("ia", IsAttack);
-    h.Attribute("aak", AttackingArmiesKilled);
-    h.Attribute("dak", DefendingArmiesKilled);
-    h.Attribute("aa", ActualArmies);
-    h.Attribute("is", IsSuccessful);
-    h.Attribute("ol", OffenseLuck, LuckForm());
-    h.Attribute("dl", DefenseLuck, LuckForm());
-    if (h.IsSerializing() || h.Xml().FindChild("DamageToSpecialUnits")) {
-        h.DictionarySS("DamageToSpecialUnits", DamageToSpecialUnits);
-    }
+const XmlAttributeOrder& GameOrderAttackTransferResult::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"ia", "aak", "dak", "aa", "is", "ol", "dl"}};
+    return order;
 }
 
 // Placements.
-
-void GameOrderPurchase::Fields(BinaryIO& io) {
-    io("BuildCities", BuildCities);
-    GameOrder::Fields(io);
-}
-
-void GameOrderPurchase::DoSerializeGameOrder(SerializeHelper h) {
-    h.DictionarySS("BuildCities", BuildCities);
-}
 
 void GameOrderPick::Fields(BinaryIO&) {
     RefuseToSerializePick();
@@ -211,62 +163,31 @@ void GameOrderPick::DoSerializeGameOrder(SerializeHelper) {
 
 // Orders of the game, its bosses and its mods.
 
-void GameOrderBossEvent::Fields(BinaryIO& io) {
-    io("BossIndex", BossIndex);
-    io("ModifyTerritories", ModifyTerritories);
-    io("SpecialUnitID", SpecialUnitID);
-    GameOrder::Fields(io);
+const XmlAttributeOrder& GameOrderBossEvent::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"suid", "BossIndex"}};
+    return order;
 }
 
-void GameOrderBossEvent::DoSerializeGameOrder(SerializeHelper h) {
-    h.Attribute("suid", SpecialUnitID);
-    h.Attribute("BossIndex", BossIndex);
-    h.Collection("terrMod", ModifyTerritories);
+const XmlAttributeOrder& GameOrderCustom::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"Message", "Payload", "OccursInPhaseOpt"}};
+    return order;
 }
 
-void GameOrderCustom::Fields(BinaryIO& io) {
-    io("CostOpt", CostOpt);
-    io("Message", Message);
-    io("OccursInPhaseOpt", OccursInPhaseOpt);
-    io("Payload", Payload);
-    GameOrder::Fields(io);
-}
-
-void GameOrderCustom::DoSerializeGameOrder(SerializeHelper h) {
-    h.Attribute("Message", Message);
-    h.Attribute("Payload", Payload);
-    h.NullableAttribute("OccursInPhaseOpt", OccursInPhaseOpt);
-    h.NullableDictionarySS("CostOpt", CostOpt);
-}
-
-void GameOrderEvent::Fields(BinaryIO& io) {
-    io("Message", Message);
-    io("MetadataOpt", MetadataOpt);
-    io("ModID", ModID);
-    io("SetResourceOpt", SetResourceOpt);
-    io("TerritoryModifications", TerritoryModifications);
-    io("VisibleToOpt", VisibleToOpt);
-    GameOrder::Fields(io);
-}
-
-void GameOrderEvent::DoSerializeGameOrder(SerializeHelper h) {
-    const auto resources = [](SerializeHelper player, ResourceAmounts& amounts) {
-        player.DictionarySS("Resources", amounts, OrZeroForm<int>(), OrZeroForm<ResourceType>());
+void GameOrderEvent::ResourcesXml(SerializeHelper h, const char* name, std::optional<PlayerResources>& resources) {
+    const auto amounts = [](SerializeHelper player, ResourceAmounts& each) {
+        player.DictionarySS("Resources", each, OrZeroForm<int>(), OrZeroForm<ResourceType>());
     };
-    h.Attribute("Message", Message);
-    h.Attribute("VisibleToOpt", VisibleToOpt, ViewersForm());
-    h.Collection("terrMod", TerritoryModifications);
-    h.NullableDictionarySC("SetResourcesOpt", SetResourceOpt, resources, OrZeroForm<PlayerIDType>());
-    h.NullableAttribute("MetadataOpt", MetadataOpt);
-    h.NullableAttribute("ModID", ModID);
+    h.NullableDictionarySC(name, resources, amounts, OrZeroForm<PlayerIDType>());
 }
 
-void GameOrderEventResult::Fields(BinaryIO& io) {
-    io("MetadataOpt", MetadataOpt);
+void GameOrderEvent::ViewersXml(SerializeHelper h, const char* name, std::optional<HashSet<PlayerIDType>>& viewers) {
+    h.Attribute(name, viewers, ViewersForm());
 }
 
-void GameOrderEventResult::SerializeResult(SerializeHelper h) {
-    h.NullableAttribute("MetadataOpt", MetadataOpt);
+const XmlAttributeOrder& GameOrderEvent::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"Message", "VisibleToOpt", "MetadataOpt", "ModID"},
+                                         .Children = {"terrMod", "SetResourcesOpt"}};
+    return order;
 }
 
 // Card plays.
@@ -327,6 +248,16 @@ void ListedOrder<Self>::DoSerializeGameOrder(SerializeHelper h) {
     ListedXml()(h, static_cast<Self&>(*this));
 }
 
+template <class Self>
+void ListedResult<Self>::Fields(BinaryIO& io) {
+    static_cast<Self&>(*this).OwnFields(io);
+}
+
+template <class Self>
+void ListedResult<Self>::SerializeResult(SerializeHelper h) {
+    ListedXml()(h, static_cast<Self&>(*this));
+}
+
 const XmlAttributeOrder& GameOrderDeploy::XmlOrder() {
     static const XmlAttributeOrder order{.First = {"do", "a", "f"}};
     return order;
@@ -337,10 +268,68 @@ const XmlAttributeOrder& GameOrderStateTransition::XmlOrder() {
     return order;
 }
 
+void AirliftArmiesXml(SerializeHelper h, const char* name, const Armies& armies, std::optional<Armies>& field) {
+    Armies text = armies;
+    h.Attribute(name, text);
+    if (h.IsDeserializing()) {
+        field = std::move(text);
+    }
+}
+
+const XmlAttributeOrder& GameOrderPlayCardAirlift::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"From", "To", "Armies"}};
+    return order;
+}
+
+// Cards that come and go.
+
+void GameOrderReceiveCard::InstancesXml(SerializeHelper h, const char* name, std::vector<CardInstance>& cards) {
+    h.Collection(name, cards, SerializeCardInstance);
+}
+
+void GameOrderPlayCardFogged::DoSerializeGameOrder(SerializeHelper) {
+    throw InvalidOperationException("Serialized GameOrderPlayCardFogged");
+}
+
+void ActiveCardWoreOff::Fields(BinaryIO& io) {
+    ListedOrder::Fields(io);
+    Assert::Fatal(Card, "Card is null");
+}
+
+void PlayedCardXml(SerializeHelper h, const char* name, std::shared_ptr<const GameOrderPlayCard>& card) {
+    h.Element(name, [&card](SerializeHelper element) {
+        OrderPtr play = std::const_pointer_cast<GameOrderPlayCard>(card);
+        if (element.IsSerializing()) {
+            GameOrder::DoSerialize(element, play);
+        } else if (GameOrderPlayCard::Includes(OrderKind{ReadToken(element)})) {
+            GameOrder::DoSerialize(element, play);
+            card = play->ShareAs<GameOrderPlayCard>();
+        } else {
+            throw InvalidTokenException(ReadToken(element));
+        }
+    });
+}
+
+bool ActiveCardWoreOff::SamePlay(const Play& a, const Play& b) {
+    return a->OrderEquals(*b);
+}
+
 // The kinds whose own fields are listed.
+template class ListedOrder<GameOrderAttackTransfer>;
 template class ListedOrder<GameOrderDeploy>;
-template class ListedOrder<GameOrderDiscard>;
+template class ListedOrder<GameOrderPurchase>;
+template class ListedOrder<GameOrderPick>;
 template class ListedOrder<GameOrderStateTransition>;
+template class ListedOrder<GameOrderBossEvent>;
+template class ListedOrder<GameOrderCustom>;
+template class ListedOrder<GameOrderEvent>;
+template class ListedOrder<GameOrderReceiveCard>;
+template class ListedOrder<GameOrderDiscard>;
+template class ListedOrder<GameOrderPlayCardFogged>;
+template class ListedOrder<ActiveCardWoreOff>;
+template class ListedResult<GameOrderAttackTransferResult>;
+template class ListedResult<GameOrderEventResult>;
+template class ListedResult<GameOrderPlayCardAirliftResult>;
 template class ListedCardPlay<GameOrderPlayCardSpy>;
 template class ListedCardPlay<GameOrderPlayCardReconnaissance>;
 template class ListedCardPlay<GameOrderPlayCardSurveillance>;
@@ -348,80 +337,6 @@ template class ListedCardPlay<GameOrderPlayCardDiplomacy>;
 template class ListedCardPlay<GameOrderPlayCardSanctions>;
 template class ListedCardPlay<GameOrderPlayCardGift>;
 template class ListedCardPlay<GameOrderPlayCardOnTerritory>;
-
-void GameOrderPlayCardAirlift::Fields(BinaryIO& io) {
-    io("ArmiesToAirlift", ArmiesToAirlift);
-    io("FromTerritoryID", FromTerritoryID);
-    io("NumArmies", NumArmies);
-    io("ToTerritoryID", ToTerritoryID);
-    GameOrderPlayCard::Fields(io);
-}
-
-void GameOrderPlayCardAirlift::DoSerializePlayCard(SerializeHelper h) {
-    h.Attribute("From", FromTerritoryID);
-    h.Attribute("To", ToTerritoryID);
-    AirliftArmiesAttribute(h, "Armies", Armies(), ArmiesToAirlift);
-}
-
-void GameOrderPlayCardAirliftResult::Fields(BinaryIO& io) {
-    io("ActualArmies", ActualArmies);
-    io("ArmiesAirlifted", ArmiesAirlifted);
-}
-
-void GameOrderPlayCardAirliftResult::SerializeResult(SerializeHelper h) {
-    AirliftArmiesAttribute(h, "ActualArmies", GetArmiesAirlifted(), ArmiesAirlifted);
-}
-
-// Cards that come and go.
-
-void SerializeCardInstance(SerializeHelper h, CardInstance& card) {
-    h.Attribute("ID", card.ID);
-    h.Attribute("CardID", card.CardID);
-    if (card.CardID == CardType::Reinforcement.CardID) {
-        h.Attribute("Armies", h.IsSerializing() ? card.Armies.value() : card.Armies.emplace());
-    }
-}
-
-void GameOrderReceiveCard::Fields(BinaryIO& io) {
-    io("CardIDs", CardIDs);
-    io("InstancesCreated", InstancesCreated);
-    GameOrder::Fields(io);
-}
-
-void GameOrderReceiveCard::DoSerializeGameOrder(SerializeHelper h) {
-    h.DictionarySS("CardIDs", CardIDs);
-    h.Collection("InstancesCreated", InstancesCreated, SerializeCardInstance);
-}
-
-void GameOrderPlayCardFogged::Fields(BinaryIO& io) {
-    io("CardInstanceID", CardInstanceID);
-    GameOrder::Fields(io);
-}
-
-void GameOrderPlayCardFogged::DoSerializeGameOrder(SerializeHelper) {
-    throw InvalidOperationException("Serialized GameOrderPlayCardFogged");
-}
-
-// Both forms check the nested order's kind before they read it, or wore-off orders could nest without end.
-
-void ActiveCardWoreOff::Fields(BinaryIO& io) {
-    io("Card", Card);
-    Assert::Fatal(Card, "Card is null");
-    GameOrder::Fields(io);
-}
-
-void ActiveCardWoreOff::DoSerializeGameOrder(SerializeHelper h) {
-    h.Element("Card", [this](SerializeHelper card) {
-        OrderPtr play = std::const_pointer_cast<GameOrderPlayCard>(Card);
-        if (card.IsSerializing()) {
-            DoSerialize(card, play);
-        } else if (GameOrderPlayCard::Includes(OrderKind{ReadToken(card)})) {
-            DoSerialize(card, play);
-            Card = play->ShareAs<GameOrderPlayCard>();
-        } else {
-            throw InvalidTokenException(ReadToken(card));
-        }
-    });
-}
+template class ListedCardPlay<GameOrderPlayCardAirlift>;
 
 }  // namespace quorvel

@@ -45,10 +45,6 @@ int GameOrderPurchase::Cost(ResourceType resource, const GameSettings& settings,
     return total;
 }
 
-bool GameOrderPurchase::OrderEqualsSpecific(const GameOrder& other) const {
-    return SharedUtility::SameContents(BuildCities, other.As<GameOrderPurchase>().BuildCities);
-}
-
 void GameOrderPurchase::ApplySpecific(const GameZk&, GameStanding& standing, int) const {
     for (const auto& [territoryID, numCities] : BuildCities) {
         TerritoryStanding& territory = standing.Territory(territoryID);
@@ -56,11 +52,6 @@ void GameOrderPurchase::ApplySpecific(const GameZk&, GameStanding& standing, int
             territory.AddOrRemoveStructures(StructureType::City, numCities);
         }
     }
-}
-
-bool GameOrderPick::OrderEqualsSpecific(const GameOrder& other) const {
-    const auto& pick = other.As<GameOrderPick>();
-    return TerritoryID == pick.TerritoryID && PickIndex == pick.PickIndex;
 }
 
 void GameOrderPick::ApplySpecific(const GameZk&, GameStanding&, int) const {

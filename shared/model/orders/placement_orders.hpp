@@ -40,14 +40,14 @@ private:
 };
 
 /// Buys cities in a commerce game. Each costs one gold more than the one before it on the same territory.
-class GameOrderPurchase final : public GameOrder {
+class GameOrderPurchase final : public ListedOrder<GameOrderPurchase> {
 public:
     static constexpr OrderKind kKind = OrderKind::Purchase;
 
     Dictionary<TerritoryIDType, int> BuildCities;
 
     explicit GameOrderPurchase(PlayerIDType playerID = {}, Dictionary<TerritoryIDType, int> buildCities = {})
-        : GameOrder(kKind, playerID), BuildCities(std::move(buildCities)) {}
+        : ListedOrder(kKind, playerID), BuildCities(std::move(buildCities)) {}
     GameOrderPurchase(PlayerIDType playerID, TerritoryIDType territoryID, int numCities)
         : GameOrderPurchase(playerID, {{territoryID, numCities}}) {}
 
@@ -57,17 +57,16 @@ public:
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
+
+    void OwnFields(auto& io) { io("BuildCities", BuildCities, InAnyOrder); }
 
 private:
-    bool OrderEqualsSpecific(const GameOrder& other) const override;
     void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
-    void DoSerializeGameOrder(SerializeHelper h) override;
 };
 
 /// A pick of a starting territory, shaped as an order so that it can stand in the orders list. Picks are sent and
 /// stored as plain territory IDs: this cannot be serialized or applied.
-class GameOrderPick final : public GameOrder {
+class GameOrderPick final : public ListedOrder<GameOrderPick> {
 public:
     static constexpr OrderKind kKind = OrderKind::Pick;
 
@@ -75,17 +74,24 @@ public:
     /// The player's first choice is 0.
     int PickIndex = 0;
 
-    GameOrderPick() : GameOrder(kKind) {}
+    GameOrderPick() : ListedOrder(kKind) {}
     GameOrderPick(PlayerIDType playerID, TerritoryIDType territoryID, int pickIndex)
-        : GameOrder(kKind, playerID), TerritoryID(territoryID), PickIndex(pickIndex) {}
+        : ListedOrder(kKind, playerID), TerritoryID(territoryID), PickIndex(pickIndex) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
+    /// Refuses: a pick has no binary form.
     void Fields(BinaryIO& io) override;
 
+    /// What equality compares.
+    void OwnFields(auto& io) {
+        io("PickIndex", PickIndex);
+        io("TerritoryID", TerritoryID);
+    }
+
 private:
-    bool OrderEqualsSpecific(const GameOrder& other) const override;
     void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
+    /// Refuses: a pick has no XML form.
     void DoSerializeGameOrder(SerializeHelper h) override;
 };
 

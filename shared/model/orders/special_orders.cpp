@@ -18,12 +18,6 @@ void GameOrderStateTransition::ApplySpecific(const GameZk&, GameStanding& standi
     }
 }
 
-bool GameOrderBossEvent::OrderEqualsSpecific(const GameOrder& other) const {
-    const auto& event = other.As<GameOrderBossEvent>();
-    return SpecialUnitID == event.SpecialUnitID && BossIndex == event.BossIndex &&
-           ModifyTerritories == event.ModifyTerritories;
-}
-
 void GameOrderBossEvent::ApplySpecific(const GameZk&, GameStanding& standing, int) const {
     for (const TerritoryModification& modification : ModifyTerritories) {
         modification.Apply(standing.Territories.at(modification.TerritoryID));
@@ -38,7 +32,7 @@ void GameOrderBossEvent::ApplySpecific(const GameZk&, GameStanding& standing, in
 
 GameOrderCustom::GameOrderCustom(PlayerIDType playerID, std::string message, std::string payload,
                                  std::optional<ResourceAmounts> costOpt, std::optional<TurnPhase> occursInPhaseOpt)
-    : GameOrder(kKind, playerID),
+    : ListedOrder(kKind, playerID),
       Message(std::move(message)),
       Payload(std::move(payload)),
       CostOpt(std::move(costOpt)),
@@ -54,12 +48,6 @@ int GameOrderCustom::Cost(ResourceType resource, const GameSettings& settings, i
         return CostOpt->at(resource);
     }
     return GameOrder::Cost(resource, settings, armiesDeployedSoFarThisTurn, standing);
-}
-
-bool GameOrderCustom::OrderEqualsSpecific(const GameOrder& other) const {
-    const auto& custom = other.As<GameOrderCustom>();
-    return Message == custom.Message && Payload == custom.Payload &&
-           SharedUtility::SameContents(CostOpt, custom.CostOpt);
 }
 
 void GameOrderCustom::ApplySpecific(const GameZk&, GameStanding&, int) const {}

@@ -46,7 +46,7 @@ private:
 };
 
 /// Something that a boss does of its own accord. The player is the boss's owner.
-class GameOrderBossEvent final : public GameOrder {
+class GameOrderBossEvent final : public ListedOrder<GameOrderBossEvent> {
 public:
     static constexpr OrderKind kKind = OrderKind::BossEvent;
 
@@ -55,22 +55,26 @@ public:
     int BossIndex = 0;
     std::vector<TerritoryModification> ModifyTerritories;
 
-    GameOrderBossEvent() : GameOrder(kKind) {}
+    GameOrderBossEvent() : ListedOrder(kKind) {}
     GameOrderBossEvent(PlayerIDType playerID, Guid specialUnitID, int bossIndex)
-        : GameOrder(kKind, playerID), SpecialUnitID(specialUnitID), BossIndex(bossIndex) {}
+        : ListedOrder(kKind, playerID), SpecialUnitID(specialUnitID), BossIndex(bossIndex) {}
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
+
+    void OwnFields(auto& io) {
+        io("BossIndex", BossIndex);
+        io("ModifyTerritories", ModifyTerritories, Xml("terrMod"));
+        io("SpecialUnitID", SpecialUnitID, Xml("suid"));
+    }
+    static const XmlAttributeOrder& XmlOrder();
 
 private:
-    bool OrderEqualsSpecific(const GameOrder& other) const override;
     void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
-    void DoSerializeGameOrder(SerializeHelper h) override;
 };
 
 /// An order whose meaning a mod defines. By itself it changes nothing.
-class GameOrderCustom final : public GameOrder {
+class GameOrderCustom final : public ListedOrder<GameOrderCustom> {
 public:
     static constexpr OrderKind kKind = OrderKind::Custom;
     static constexpr int kMaxPayloadLength = 1024;
@@ -82,7 +86,7 @@ public:
     /// Without a phase the order runs whenever its player's queue reaches it.
     std::optional<TurnPhase> OccursInPhaseOpt;
 
-    GameOrderCustom() : GameOrder(kKind) {}
+    GameOrderCustom() : ListedOrder(kKind) {}
     /// Throws a `ServerException` for a text that is too long.
     GameOrderCustom(PlayerIDType playerID, std::string message, std::string payload,
                     std::optional<ResourceAmounts> costOpt = {}, std::optional<TurnPhase> occursInPhaseOpt = {});
@@ -93,12 +97,18 @@ public:
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
     std::string ToString() const override;
-    void Fields(BinaryIO& io) override;
+
+    /// Two orders that differ only in their phase are the same order.
+    void OwnFields(auto& io) {
+        io("CostOpt", CostOpt, InAnyOrder);
+        io("Message", Message);
+        io("OccursInPhaseOpt", OccursInPhaseOpt, Uncompared);
+        io("Payload", Payload);
+    }
+    static const XmlAttributeOrder& XmlOrder();
 
 private:
-    bool OrderEqualsSpecific(const GameOrder& other) const override;
     void ApplySpecific(const GameZk& game, GameStanding& standing, int turnNumber) const override;
-    void DoSerializeGameOrder(SerializeHelper h) override;
 };
 
 }  // namespace quorvel

@@ -6,6 +6,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/units/armies.hpp"
 #include "shared/model/units/special_unit.hpp"
@@ -73,14 +74,50 @@ int CustomScenario::MaxPlayers(bool automaticDistribution) const {
         Values(Territories), [](const CustomScenarioTerritory& territory) { return territory.Slot.has_value(); });
 }
 
+namespace {
+
+/// A scenario's units get their ids and owners when the game starts, so a save keeps only what they are.
+void DoScenarioUnits(SerializeHelper h, const char* name, std::vector<std::shared_ptr<const SpecialUnit>>& units) {
+    if (h.IsSerializing() || h.Xml().FindChild(name)) {
+        h.Collection(name, units, [name](SerializeHelper item, std::shared_ptr<const SpecialUnit>& unit) {
+            item.Attribute(name, unit,
+                           XmlForm{[](const std::shared_ptr<const SpecialUnit>& written) {
+                                       return written->SerializeToString(true);
+                                   },
+                                   [](std::string_view text) -> std::shared_ptr<const SpecialUnit> {
+                                       return SpecialUnit::DeserializeFromString(text, true);
+                                   }});
+        });
+    }
+}
+
+}  // namespace
+
 template <class IO>
 void CustomScenarioTerritory::Fields(IO& io) {
-    io("InitialArmies", InitialArmies);
-    io("Slot", Slot);
-    io("SpecialUnits", SpecialUnits);
-    io("TerritoryID", TerritoryID);
+    io("InitialArmies", InitialArmies, Xml("a"));
+    io("Slot", Slot, Xml("s"));
+    io("SpecialUnits", SpecialUnits, Xml("su"), XmlWith(DoScenarioUnits));
+    // A save keys the territories by their ids.
+    io("TerritoryID", TerritoryID, NoXml);
 }
 
 template void CustomScenarioTerritory::Fields(BinaryIO&);
+template void CustomScenarioTerritory::Fields(XmlFields&);
+
+void CustomScenario::DoSerialize(SerializeHelper h, const char* name, ClonePtr<CustomScenario>& scenario) {
+    h.ElementIf(name, static_cast<bool>(scenario), [&](SerializeHelper element) {
+        if (element.IsDeserializing()) {
+            scenario = CustomScenario();
+        }
+        element.DictionarySC("Terrs", scenario->Territories,
+                             [](SerializeHelper item, TerritoryIDType id, CustomScenarioTerritory& territory) {
+                                 if (item.IsDeserializing()) {
+                                     territory.TerritoryID = id;
+                                 }
+                                 ListedXml()(item, territory);
+                             });
+    });
+}
 
 }  // namespace quorvel

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "shared/foundation/core/clone_ptr.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
 
 namespace quorvel {
 
 class BinaryIO;
+class SerializeHelper;
 struct MapDetails;
 class SpecialUnit;
 
@@ -52,6 +54,8 @@ struct CustomScenario {
     int MaxPlayers(bool automaticDistribution) const;
 
     void Fields(auto& io) { io("Territories", Territories); }
+    /// The routine of a game's scenario, if it has one, in a saved game.
+    static void DoSerialize(SerializeHelper h, const char* name, ClonePtr<CustomScenario>& scenario);
 };
 
 }  // namespace quorvel

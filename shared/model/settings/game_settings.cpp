@@ -2,6 +2,7 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/model/game/player_info2.hpp"
 #include "shared/model/settings/coins.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -18,12 +19,20 @@ GameStartSettings GameStartSettings::CreateFromTemplate(const GameTemplate& game
 }
 
 void GameStartSettings::Fields(BinaryIO& io) {
-    io("GameInviteCode", GameInviteCode);
-    io("StartedByInfo", StartedByInfo);
+    FieldList(io);
+}
+
+template <class IO>
+void GameStartSettings::FieldList(IO& io) {
+    io("GameInviteCode", GameInviteCode, NoXml);
+    io("StartedByInfo", StartedByInfo, NoXml);
     io("TemplateIDUsed", TemplateIDUsed);
     io("TemplateName", TemplateName);
-    GameSettingsBase::Fields(io);
+    GameSettingsBase::FieldList(io);
 }
+
+template void GameStartSettings::FieldList(BinaryIO&);
+template void GameStartSettings::FieldList(XmlFields&);
 
 GameSettings GameSettings::CreateFromStartSettings(const GameStartSettings& settings) {
     GameSettings created;
@@ -92,22 +101,75 @@ std::string GameSettings::CommerceCityCostExplanation(int cityBaseCost) {
 }
 
 void GameSettings::Fields(BinaryIO& io) {
+    FieldList(io);
+}
+
+template <class IO>
+void GameSettings::FieldList(IO& io) {
     io("AtStartDivideIntoTeamsOf", AtStartDivideIntoTeamsOf);
-    io("AutoGameID", AutoGameID);
-    io("ClanWarTimeslotID", ClanWarTimeslotID);
-    io("CoinPrize", CoinPrize);
+    io("AutoGameID", AutoGameID, NoXml);
+    io("ClanWarTimeslotID", ClanWarTimeslotID, NoXml);
+    io("CoinPrize", CoinPrize, NoXml);
     io("Created", Created);
-    io("IsArchived", IsArchived);
-    io("IsQuickmatchGame", IsQuickmatchGame);
-    io("LadderID", LadderID);
-    io("MapTestingGame", MapTestingGame);
-    io("MegaGame", MegaGame);
-    io("MinimumVersionRequired", MinimumVersionRequired);
+    io("IsArchived", IsArchived, NoXml);
+    io("IsQuickmatchGame", IsQuickmatchGame, NoXml);
+    io("LadderID", LadderID, NoXml);
+    io("MapTestingGame", MapTestingGame, NoXml);
+    io("MegaGame", MegaGame, NoXml);
+    io("MinimumVersionRequired", MinimumVersionRequired, NoXml);
     io("StartedBy", StartedBy);
-    io("TournamentID", TournamentID);
-    io("TournamentName", TournamentName);
-    io("TournamentPrizesOpt", TournamentPrizesOpt);
-    GameStartSettings::Fields(io);
+    io("TournamentID", TournamentID, NoXml);
+    io("TournamentName", TournamentName, NoXml);
+    io("TournamentPrizesOpt", TournamentPrizesOpt, NoXml);
+    GameStartSettings::FieldList(io);
+}
+
+template void GameSettings::FieldList(BinaryIO&);
+template void GameSettings::FieldList(XmlFields&);
+
+const XmlAttributeOrder& GameSettings::XmlOrder() {
+    // The order in which saves have always had them.
+    static const XmlAttributeOrder order{.First = {"Created",
+                                                   "AtStartDivideIntoTeamsOf",
+                                                   "TemplateName",
+                                                   "TemplateIDUsed",
+                                                   "ArmyCap",
+                                                   "AutoTerrDist",
+                                                   "InitialPlayerArmiesPerTerr",
+                                                   "InitialNonDistributionArmies",
+                                                   "InitialNeutralsInDistribution",
+                                                   "MinimumArmyBonus",
+                                                   "BonusArmyPer",
+                                                   "LimitDistributionTerritories",
+                                                   "NumberOfWastelands",
+                                                   "WastelandSize",
+                                                   "NumberOfCardsToReceiveEachTurn",
+                                                   "MaxCardsHold",
+                                                   "MultiAttack",
+                                                   "CardHoldingsAndReceivesFogged",
+                                                   "CardPlayingsFogged",
+                                                   "Fog",
+                                                   "MoveOrder",
+                                                   "DistributionID",
+                                                   "LuckModifier",
+                                                   "OffenseKillRate",
+                                                   "DefenseKillRate",
+                                                   "RoundingMode",
+                                                   "AllowTransferOnly",
+                                                   "AllowAttackOnly",
+                                                   "AllowPercentageAttacks",
+                                                   "LocalDeployments",
+                                                   "NoSplit",
+                                                   "Commanders",
+                                                   "OneArmyStandsGuard",
+                                                   "StartedBy",
+                                                   "PersonalMessage",
+                                                   "CommerceArmyMultiplier",
+                                                   "CommerceCityBaseCost",
+                                                   "MapID",
+                                                   "Name"},
+                                         .Children = {"OverriddenBonuses", "CustomScenario", "Cards", "Mods"}};
+    return order;
 }
 
 void TournamentSettings::Fields(BinaryIO& io) {

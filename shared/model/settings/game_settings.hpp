@@ -11,7 +11,9 @@
 namespace quorvel {
 
 class GameTemplate;
+class XmlFields;
 struct PlayerInfo2;
+struct XmlAttributeOrder;
 enum class TemplateCategoryType : std::uint8_t;
 
 /// What a game is started with: its rules, where they came from and who starts it.
@@ -36,6 +38,8 @@ public:
 
     std::uint8_t GetToken() const override { return kStartToken; }
     void Fields(BinaryIO& io) override;
+    template <class IO>
+    void FieldList(IO& io);
 };
 
 /// The settings of a game that exists.
@@ -101,6 +105,11 @@ public:
 
     std::uint8_t GetToken() const override { return kGameToken; }
     void Fields(BinaryIO& io) override;
+    /// The form in a saved game, whose attributes have an order of their own.
+    void Fields(XmlFields& io) { FieldList(io); }
+    static const XmlAttributeOrder& XmlOrder();
+    template <class IO>
+    void FieldList(IO& io);
 };
 
 /// The settings that every game of a tournament starts with.

@@ -8,6 +8,7 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -16,6 +17,13 @@
 
 namespace quorvel {
 namespace {
+
+/// A rule that every game had before it became a setting, which only "0" turns off.
+constexpr XmlForm kFlagOnByDefault{DefaultXmlForm<bool>::Write, [](std::string_view text) { return text != "0"; }};
+
+void DoCards(SerializeHelper h, const char* name, CardGames& cards) {
+    h.DictionarySC(name, cards, CardGame::DoSerialize);
+}
 
 constexpr TimeSpan kLeastTimeToJoin = TimeSpan::FromMinutes(5);
 
@@ -125,61 +133,69 @@ std::unique_ptr<GameSettingsBase> GameSettingsBase::CreateFromToken(std::uint8_t
 }
 
 void GameSettingsBase::Fields(BinaryIO& io) {
-    io("AIsSurrenderWhenOneHumanRemains", AIsSurrenderWhenOneHumanRemains);
-    io("AllowAttackOnly", AllowAttackOnly);
-    io("AllowPercentageAttacks", AllowPercentageAttacks);
-    io("AllowTransferOnly", AllowTransferOnly);
-    io("AllowVacations", AllowVacations);
-    io("ArmyCap", ArmyCap);
-    io("AutoBootTime", AutoBootTime);
-    io("AutomaticTerritoryDistribution", AutomaticTerritoryDistribution);
-    io("BankingBootTimes", BankingBootTimes);
+    FieldList(io);
+}
+
+template <class IO>
+void GameSettingsBase::FieldList(IO& io) {
+    io("AIsSurrenderWhenOneHumanRemains", AIsSurrenderWhenOneHumanRemains, NoXml);
+    io("AllowAttackOnly", AllowAttackOnly, XmlAs(kFlagOnByDefault), XmlOr(true));
+    io("AllowPercentageAttacks", AllowPercentageAttacks, XmlAs(kFlagOnByDefault), XmlOr(true));
+    io("AllowTransferOnly", AllowTransferOnly, XmlAs(kFlagOnByDefault), XmlOr(true));
+    io("AllowVacations", AllowVacations, NoXml);
+    io("ArmyCap", ArmyCap, XmlAs(ExactDouble{20}));
+    io("AutoBootTime", AutoBootTime, NoXml);
+    io("AutomaticTerritoryDistribution", AutomaticTerritoryDistribution, Xml("AutoTerrDist"));
+    io("BankingBootTimes", BankingBootTimes, NoXml);
     io("BonusArmyPer", BonusArmyPer);
-    io("BootedPlayersTurnIntoAIs", BootedPlayersTurnIntoAIs);
+    io("BootedPlayersTurnIntoAIs", BootedPlayersTurnIntoAIs, NoXml);
     io("CardHoldingsAndReceivesFogged", CardHoldingsAndReceivesFogged);
     io("CardPlayingsFogged", CardPlayingsFogged);
-    io("Cards", Cards);
-    io("CoinEntryFee", CoinEntryFee);
-    io("Commanders", Commanders);
-    io("CommerceArmyCostMultiplier", CommerceArmyCostMultiplier);
+    io("Cards", Cards, XmlWith(DoCards));
+    io("CoinEntryFee", CoinEntryFee, NoXml);
+    io("Commanders", Commanders, XmlOr(false));
+    io("CommerceArmyCostMultiplier", CommerceArmyCostMultiplier, Xml("CommerceArmyMultiplier"));
     io("CommerceCityBaseCost", CommerceCityBaseCost);
-    io("CustomScenario", CustomScenario);
-    io("DefenseKillRate", DefenseKillRate);
-    io("DirectBootTime", DirectBootTime);
-    io("DistributionModeID", DistributionModeID);
-    io("ExtraCoins", ExtraCoins);
-    io("FogLevel", FogLevel);
-    io("InitialBank", InitialBank);
+    io("CustomScenario", CustomScenario, XmlWith(CustomScenario::DoSerialize));
+    io("DefenseKillRate", DefenseKillRate, XmlAs(ExactDouble{DefaultDefensiveKillRatio}));
+    io("DirectBootTime", DirectBootTime, NoXml);
+    io("DistributionModeID", DistributionModeID, Xml("DistributionID"));
+    io("ExtraCoins", ExtraCoins, NoXml);
+    io("FogLevel", FogLevel, Xml("Fog"));
+    io("InitialBank", InitialBank, NoXml);
     io("InitialNeutralsInDistribution", InitialNeutralsInDistribution);
     io("InitialNonDistributionArmies", InitialNonDistributionArmies);
-    io("InitialPlayerArmiesPerTerritory", InitialPlayerArmiesPerTerritory);
-    io("InstantSurrender", InstantSurrender);
+    io("InitialPlayerArmiesPerTerritory", InitialPlayerArmiesPerTerritory, Xml("InitialPlayerArmiesPerTerr"));
+    io("InstantSurrender", InstantSurrender, NoXml);
     io("LimitDistributionTerritories", LimitDistributionTerritories);
-    io("LocalDeployments", LocalDeployments);
-    io("LuckModifier", LuckModifier);
-    io("MapID", MapID);
+    io("LocalDeployments", LocalDeployments, XmlOr(false));
+    io("LuckModifier", LuckModifier, XmlAs(ExactDouble{0}));
+    io("MapID", MapID, XmlOr(MapIDType()));
     io("MaxCardsHold", MaxCardsHold);
     io("MinimumArmyBonus", MinimumArmyBonus);
-    io("Mods", Mods);
+    io("Mods", Mods, XmlOr(Dictionary<ModIDType, ModGame>()));
     io("MoveOrder", MoveOrder);
     io("MultiAttack", MultiAttack);
-    io("Name", Name);
-    io("ReservedOpt", ReservedOpt);
-    io("NoSplit", NoSplit);
+    io("Name", Name, XmlOr(std::string()));
+    io("ReservedOpt", ReservedOpt, NoXml);
+    io("NoSplit", NoSplit, XmlOr(false));
     io("NumberOfCardsToReceiveEachTurn", NumberOfCardsToReceiveEachTurn);
     io("NumberOfWastelands", NumberOfWastelands);
-    io("OffenseKillRate", OffenseKillRate);
-    io("OneArmyStandsGuard", OneArmyStandsGuard);
-    io("OpenSeatPrerequisites", OpenSeatPrerequisites);
+    io("OffenseKillRate", OffenseKillRate, XmlAs(ExactDouble{DefaultOffensiveKillRatio}));
+    io("OneArmyStandsGuard", OneArmyStandsGuard, XmlAs(kFlagOnByDefault), XmlOr(true));
+    io("OpenSeatPrerequisites", OpenSeatPrerequisites, NoXml);
     io("OverriddenBonuses", OverriddenBonuses);
-    io("PersonalMessage", PersonalMessage);
-    io("PrivateMessaging", PrivateMessaging);
-    io("RankedGame", RankedGame);
-    io("RealTimeGame", RealTimeGame);
-    io("RoundingMode", RoundingMode);
-    io("SurrenderedPlayersTurnIntoAIs", SurrenderedPlayersTurnIntoAIs);
-    io("TimesCanComeBackFromAI", TimesCanComeBackFromAI);
+    io("PersonalMessage", PersonalMessage, XmlOr(std::string()));
+    io("PrivateMessaging", PrivateMessaging, NoXml);
+    io("RankedGame", RankedGame, NoXml);
+    io("RealTimeGame", RealTimeGame, NoXml);
+    io("RoundingMode", RoundingMode, XmlOr(RoundingModeEnum::WeightedRandom));
+    io("SurrenderedPlayersTurnIntoAIs", SurrenderedPlayersTurnIntoAIs, NoXml);
+    io("TimesCanComeBackFromAI", TimesCanComeBackFromAI, NoXml);
     io("WastelandSize", WastelandSize);
 }
+
+template void GameSettingsBase::FieldList(BinaryIO&);
+template void GameSettingsBase::FieldList(XmlFields&);
 
 }  // namespace quorvel

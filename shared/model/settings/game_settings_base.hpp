@@ -167,6 +167,9 @@ public:
     static std::unique_ptr<GameSettingsBase> CreateFromToken(std::uint8_t token);
     virtual std::uint8_t GetToken() const = 0;
     virtual void Fields(BinaryIO& io);
+    /// The rules' fields in wire order. A saved game keeps the part of them that a game on the device plays by.
+    template <class IO>
+    void FieldList(IO& io);
 
 protected:
     enum Token : std::uint8_t { kGameToken = 1, kStartToken, kTemplateToken, kTournamentToken };

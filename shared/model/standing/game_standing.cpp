@@ -7,8 +7,10 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/phrases.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/model/game/game_turn.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -20,6 +22,11 @@ namespace {
 
 constexpr const char* kIncomeModsKey = "IncomeMods";
 
+/// An integer that reads as 0 when it is none.
+template <class T>
+constexpr XmlForm kIntegerOrZero{
+    DefaultXmlForm<T>::Write, [](std::string_view text) { return static_cast<T>(SharedUtility::ParseOrZero(text)); }};
+
 }  // namespace
 
 int ActiveCard::ExpiresAfterTurnForDisplay(const GameSettings& settings) const {
@@ -27,10 +34,42 @@ int ActiveCard::ExpiresAfterTurnForDisplay(const GameSettings& settings) const {
     return SaturatingAdd(ExpiresAfterTurn, behavior == ActiveCardExpireBehaviorOptions::BeginningOfNextTurn ? 0 : 1);
 }
 
-void ActiveCard::Fields(BinaryIO& io) {
-    io("Card", Card);
+template <class IO>
+void ActiveCard::Fields(IO& io) {
+    io("Card", Card, XmlWith(PlayedCardXml));
     io("ExpiresAfterTurn", ExpiresAfterTurn);
     Assert::Fatal(Card, "Active card has no card play");
+}
+
+template void ActiveCard::Fields(BinaryIO&);
+template void ActiveCard::Fields(XmlFields&);
+
+const XmlAttributeOrder& GameStanding::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"d_TN", "d_OA", "MetadataOpt"},
+                                         .Children = {"PlayerState", "Cards", "ActiveCards", "terrs", "Resources"}};
+    return order;
+}
+
+template <class Record, class ID>
+void GameStanding::KeyedXml(SerializeHelper h, const char* name, Dictionary<ID, Record>& records) {
+    h.DictionarySC(name, records, [](SerializeHelper entry, ID id, Record& record) {
+        if (entry.IsDeserializing()) {
+            record.ID = id;
+        }
+        ListedXml()(entry, record);
+    });
+}
+
+template void GameStanding::KeyedXml(SerializeHelper, const char*, Dictionary<PlayerIDType, PlayerCards>&);
+template void GameStanding::KeyedXml(SerializeHelper, const char*, Dictionary<TerritoryIDType, TerritoryStanding>&);
+
+void GameStanding::ResourcesXml(SerializeHelper h, const char* name,
+                                Dictionary<PlayerIDType, ResourceAmounts>& resources) {
+    if (h.IsSerializing() ? !resources.empty() : h.Xml().FindChild(name).has_value()) {
+        h.DictionarySC(name, resources, [](SerializeHelper player, ResourceAmounts& amounts) {
+            player.DictionarySS("Resources", amounts, kIntegerOrZero<int>, kIntegerOrZero<ResourceType>);
+        });
+    }
 }
 
 GameStanding GameStanding::CreateFoggedStanding(const MapDetails& map) {

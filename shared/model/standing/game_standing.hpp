@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/foundation/records/fields.hpp"
 #include "shared/model/cards/player_cards.hpp"
 #include "shared/model/game/game_enums.hpp"
 #include "shared/model/income/player_income.hpp"
@@ -16,6 +17,9 @@
 namespace quorvel {
 
 class GameOrderPlayCard;
+class SerializeHelper;
+class XmlFields;
+struct XmlAttributeOrder;
 class GameSettings;
 struct GameTurn;
 
@@ -28,7 +32,9 @@ struct ActiveCard {
     /// The last turn of its effect, as players count turns.
     int ExpiresAfterTurnForDisplay(const GameSettings& settings) const;
 
-    void Fields(BinaryIO& io);
+    /// Saves hold the card as the order that played it.
+    template <class IO>
+    void Fields(IO& io);
 };
 
 /// The state of a game at one moment. Copies are independent, and cost two allocations for all the territories.
@@ -91,15 +97,27 @@ struct GameStanding {
 
     std::string ToString() const;
 
+    /// Saves hold the same list, and the two counters that tell a standing's place in its turn; they leave out
+    /// who turned into an AI, which a loaded game learns again from its players.
     void Fields(auto& io) {
         io("ActiveCards", ActiveCards);
-        io("Cards", Cards);
-        io("IsHumanTurnedIntoAI", IsHumanTurnedIntoAI);
+        io("Cards", Cards, XmlWith(KeyedXml<PlayerCards, PlayerIDType>));
+        io("IsHumanTurnedIntoAI", IsHumanTurnedIntoAI, NoXml);
         io("MetadataOpt", MetadataOpt);
-        io("PlayerState", PlayerState);
-        io("Resources", Resources);
-        io("Territories", Territories);
+        io("PlayerState", PlayerState, XmlOr(Dictionary<PlayerIDType, GamePlayerState>{}));
+        io("Resources", Resources, XmlWith(ResourcesXml));
+        io("Territories", Territories, Xml("terrs"), XmlWith(KeyedXml<TerritoryStanding, TerritoryIDType>));
+        io("debug_OrdersApplied", debug_OrdersApplied, NoBinary, Xml("d_OA"));
+        io("debug_TurnNumber", debug_TurnNumber, NoBinary, Xml("d_TN"));
     }
+    static const XmlAttributeOrder& XmlOrder();
+
+private:
+    /// Records that know their id, whose entries hold the rest of their list.
+    template <class Record, class ID>
+    static void KeyedXml(SerializeHelper h, const char* name, Dictionary<ID, Record>& records);
+    /// An element only where there are resources; each amount reads leniently, as older saves wrote them.
+    static void ResourcesXml(SerializeHelper h, const char* name, Dictionary<PlayerIDType, ResourceAmounts>& resources);
 };
 
 }  // namespace quorvel

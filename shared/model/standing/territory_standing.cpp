@@ -7,6 +7,7 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/model/game/game_zk.hpp"
 
 namespace quorvel {
@@ -137,6 +138,30 @@ bool TerritoryStanding::operator==(const TerritoryStanding& other) const {
 std::string TerritoryStanding::ToString() const {
     const std::string owner = IsNeutral() ? "Neutral" : fmt::format("Owned by {}", OwnerPlayerID);
     return fmt::format("{}: {} - {}, Fog={}", ID, NumArmies.ToString(), owner, EnumName(FogLevel));
+}
+
+const XmlAttributeOrder& TerritoryStanding::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"o", "a"}};
+    return order;
+}
+
+void TerritoryStanding::SeenOnly(SerializeHelper h, const char*, StandingFogLevel& level) {
+    if (h.IsSerializing()) {
+        Assert::Fatal(level == StandingFogLevel::Visible, "Fogged territories should never be saved");
+    }
+}
+
+void TerritoryStanding::StructuresXml(SerializeHelper h, const char* name,
+                                      std::shared_ptr<const StructureCounts>& structures) {
+    if (h.IsSerializing()) {
+        if (structures) {
+            h.DictionarySS(name, const_cast<StructureCounts&>(*structures));
+        }
+    } else if (h.Xml().FindChild(name)) {
+        auto read = std::make_shared<StructureCounts>();
+        h.DictionarySS(name, *read);
+        structures = std::move(read);
+    }
 }
 
 }  // namespace quorvel

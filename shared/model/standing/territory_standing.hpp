@@ -12,6 +12,9 @@
 
 namespace quorvel {
 
+class SerializeHelper;
+struct XmlAttributeOrder;
+
 /// How much of a territory a viewer sees. `OwnerOnly` hides the armies, `Fogged` everything.
 enum class StandingFogLevel : std::uint8_t { You = 1, Visible, OwnerOnly, Fogged };
 
@@ -102,13 +105,21 @@ struct TerritoryStanding {
     bool operator==(const TerritoryStanding& other) const;
     std::string ToString() const;
 
+    /// Saves hold a territory as the entry of its id, and only as it is seen.
     void Fields(auto& io) {
-        io("FogLevel", FogLevel);
-        io("ID", ID);
-        io("NumArmies", NumArmies, Bare);
-        io("OwnerPlayerID", OwnerPlayerID);
-        io("Structures", Structures);
+        io("FogLevel", FogLevel, XmlWith(SeenOnly));
+        io("ID", ID, NoXml);
+        io("NumArmies", NumArmies, Bare, Xml("a"), XmlAs(UnfoggedArmiesForm{}));
+        io("OwnerPlayerID", OwnerPlayerID, Xml("o"));
+        io("Structures", Structures, XmlWith(StructuresXml));
     }
+    static const XmlAttributeOrder& XmlOrder();
+
+private:
+    /// Writes nothing, and refuses a territory that is not seen.
+    static void SeenOnly(SerializeHelper h, const char* name, StandingFogLevel& level);
+    /// An element only where there are structures.
+    static void StructuresXml(SerializeHelper h, const char* name, std::shared_ptr<const StructureCounts>& structures);
 };
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/phrases.hpp"
@@ -202,6 +203,15 @@ void Armies::Fields(BinaryIO& io) {
     if (io.IsReading()) {
         *this = Armies(count, std::move(units), fogged);
     }
+}
+
+std::string UnfoggedArmiesForm::Write(const Armies& armies) const {
+    Assert::Fatal(!armies.Fogged(), "Fogged armies should never be serialized");
+    return armies.SerializeToString();
+}
+
+Armies UnfoggedArmiesForm::Read(std::string_view text) const {
+    return Armies::DeserializeFromString(text);
 }
 
 }  // namespace quorvel

@@ -86,4 +86,10 @@ private:
     bool _fogged = false;
 };
 
+/// The stored text form of armies, in the files that never hold fogged ones.
+struct UnfoggedArmiesForm {
+    std::string Write(const Armies& armies) const;
+    Armies Read(std::string_view text) const;
+};
+
 }  // namespace quorvel

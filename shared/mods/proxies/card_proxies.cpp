@@ -67,9 +67,9 @@ const ProxyKeys<PlayerCards>& PlayerCardsKeys() {
                                                : ModProxyRO(std::shared_ptr<const CardInstance>(child), script);
                           });
                   })
-            .Field("PlayerID", &P::ID)
+            .FieldAs("PlayerID", "ID")
             .Read("IsEmpty", [](P& cards, ProxyContext&) { return ToLua(cards.IsEmpty()); })
-            .Field("ID", &P::ID)
+            .Field("ID")
             .Write("Pieces",
                    [](P& cards, const LuaValue& value, ProxyContext& context) {
                        if (IsNil(value)) {

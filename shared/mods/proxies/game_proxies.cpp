@@ -35,10 +35,7 @@ LuaValue PlayerIDs(const std::vector<PlayerIDType>& ids) {
 
 const ProxyKeys<ClanPlayerInfo>& ClanKeys() {
     static const auto keys = [] {
-        auto built = ProxyKeys<ClanPlayerInfo>("ClanPlayerInfo")
-                         .Field("ClanID", &ClanPlayerInfo::ClanID)
-                         .Field("Name", &ClanPlayerInfo::Name)
-                         .Field("IconIncre", &ClanPlayerInfo::IconIncre);
+        auto built = ProxyKeys<ClanPlayerInfo>("ClanPlayerInfo").Field("ClanID").Field("Name").Field("IconIncre");
         ListAll(built, {"ClanID", "Name", "IconIncre"});
         return built;
     }();
@@ -47,10 +44,7 @@ const ProxyKeys<ClanPlayerInfo>& ClanKeys() {
 
 const ProxyKeys<GameOpenSeat>& OpenSeatKeys() {
     static const auto keys = [] {
-        auto built = ProxyKeys<GameOpenSeat>("GameOpenSeat")
-                         .Field("Team", &GameOpenSeat::Team)
-                         .Field("Slot", &GameOpenSeat::Slot)
-                         .Field("OpenSeatID", &GameOpenSeat::OpenSeatID);
+        auto built = ProxyKeys<GameOpenSeat>("GameOpenSeat").Field("Team").Field("Slot").Field("OpenSeatID");
         ListAll(built, {"Team", "Slot", "OpenSeatID"});
         return built;
     }();
@@ -73,7 +67,7 @@ const ProxyKeys<GameColor>& ColorKeys() {
                          .Read("OrderBy", read([](const C& color) { return color.OrderBy(); }))
                          .Read("IsReservedColor", read([](const C& color) { return color.IsReservedColor(); }))
                          .Read("IsBaseColor", read([](const C& color) { return color.IsBaseColor(); }))
-                         .Field("Index", &C::Index)
+                         .Field("Index")
                          .ListWritable("Index");
         return built;
     }();
@@ -114,19 +108,19 @@ const ProxyKeys<GamePlayer>& PlayerKeys() {
                 .Read("IsAIOrHumanTurnedIntoAI",
                       [](P& player, ProxyContext&) { return ToLua(player.IsAIOrHumanTurnedIntoAI()); })
                 .Read("ID", [](P& player, ProxyContext&) { return ToLua(player.ID()); })
-                .Field("GamePlayerID", &P::GamePlayerID)
-                .Field("PlayerID", &P::PlayerID)
-                .Field("GameID", &P::GameID)
+                .Field("GamePlayerID")
+                .Field("PlayerID")
+                .Field("GameID")
                 .Read("SpeedSamplesForBoot",
                       [](P& player, ProxyContext&) {
                           return ExportToLua_List(player.SpeedSamplesForBoot, [](int sample) { return ToLua(sample); });
                       })
-                .Field("TimeBanked", &P::TimeBanked)
-                .Field("AIPlayerID", &P::AIPlayerID)
-                .Field("State", &P::State)
-                .Field("DateInvited", &P::DateInvited)
-                .Field("OrdersRevision", &P::OrdersRevision)
-                .Field("Team", &P::Team)
+                .Field("TimeBanked")
+                .Field("AIPlayerID")
+                .Field("State")
+                .Field("DateInvited")
+                .Field("OrdersRevision")
+                .Field("Team")
                 .Read("PlayersAcceptedMySurrender",
                       [](P& player, ProxyContext& context) {
                           return DateTable(context.Script,
@@ -138,27 +132,27 @@ const ProxyKeys<GamePlayer>& PlayerKeys() {
                           return player.Color ? ModProxyRO(*player.Color, context.Script) : LuaValue();
                       })
                 .Read("ScenarioID", [](P& player, ProxyContext&) { return ToLua(static_cast<int>(player.ScenarioID)); })
-                .Field("SpeedRecordBase", &P::SpeedRecordBase)
-                .Field("TurnSince", &P::TurnSince)
-                .Field("BootedBy", &P::BootedBy)
-                .Field("HasCommittedOrders", &P::HasCommittedOrders)
-                .Field("Surrendered", &P::Surrendered)
-                .Field("ColorLockedIn", &P::ColorLockedIn)
-                .Field("WasOpenSeat", &P::WasOpenSeat)
-                .Field("HumanTurnedIntoAI", &P::HumanTurnedIntoAI)
-                .Field("SeenEndGameWindow", &P::SeenEndGameWindow)
-                .Field("MutePublicChat", &P::MutePublicChat)
-                .Field("MuteTeamChat", &P::MuteTeamChat)
-                .Field("BootedDuration", &P::BootedDuration)
-                .Field("Slot", &P::Slot)
-                .Field("LastGameSpeed", &P::LastGameSpeed)
-                .Field("TimesBooted", &P::TimesBooted)
-                .Field("TimesComeBackFromAI", &P::TimesComeBackFromAI)
-                .Field("HighestTurnWatched", &P::HighestTurnWatched)
-                .Field("BegunFirstTurn", &P::BegunFirstTurn)
-                .Field("EndedFirstTurn", &P::EndedFirstTurn)
-                .Field("AutopilotUsedForNLCFirstTurn", &P::AutopilotUsedForNLCFirstTurn)
-                .Field("HasUnCommitttedThisTurn", &P::HasUnCommitttedThisTurn)
+                .Field("SpeedRecordBase")
+                .Field("TurnSince")
+                .Field("BootedBy")
+                .Field("HasCommittedOrders")
+                .Field("Surrendered")
+                .Field("ColorLockedIn")
+                .Field("WasOpenSeat")
+                .Field("HumanTurnedIntoAI")
+                .Field("SeenEndGameWindow")
+                .Field("MutePublicChat")
+                .Field("MuteTeamChat")
+                .Field("BootedDuration")
+                .Field("Slot")
+                .Field("LastGameSpeed")
+                .Field("TimesBooted")
+                .Field("TimesComeBackFromAI")
+                .Field("HighestTurnWatched")
+                .Field("BegunFirstTurn")
+                .Field("EndedFirstTurn")
+                .Field("AutopilotUsedForNLCFirstTurn")
+                .Field("HasUnCommitttedThisTurn")
                 .Function("DisplayName",
                           [](P&, ProxyContext& context) {
                               const auto player = context.SelfAs<P>();
@@ -299,10 +293,10 @@ const ProxyKeys<PendingStateTransition>& TransitionKeys() {
     using T = PendingStateTransition;
     static const auto keys = [] {
         auto built = ProxyKeys<T>("PendingStateTransition")
-                         .Field("PlayerID", &T::PlayerID)
-                         .Field("NewState", &T::NewState)
-                         .Field("TurningIntoAI", &T::TurningIntoAI)
-                         .Field("TakingOverForAI", &T::TakingOverForAI);
+                         .Field("PlayerID")
+                         .Field("NewState")
+                         .Field("TurningIntoAI")
+                         .Field("TakingOverForAI");
         ListAll(built, {"PlayerID", "NewState", "TurningIntoAI", "TakingOverForAI"});
         return built;
     }();

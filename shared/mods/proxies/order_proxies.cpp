@@ -64,10 +64,10 @@ OrderKeys<Order> Closed(OrderKeys<Order>&& keys) {
         .ListWritable("StandingUpdates");
 }
 
-/// A field of an order, which mods may read but never write.
-template <class Order, class Member, class Owner>
-OrderKeys<Order> Own(OrderKeys<Order>&& keys, const char* key, Member Owner::*member) {
-    return std::move(keys).Field(key, member).ListWritable(key);
+/// A field of the order's own list, which mods may read but never write.
+template <class Order>
+OrderKeys<Order> Own(OrderKeys<Order>&& keys, const char* name) {
+    return std::move(keys).Field(name).ListWritable(name);
 }
 
 template <class Dict>
@@ -94,11 +94,11 @@ const OrderKeys<GameOrderAttackTransfer>& AttackTransferKeys() {
                                })
                          .Read("ResultsKnown", ResultsKnown<O>)
                          .Read("CanHaveCost", CanHaveCost<O>);
-        built = Own(std::move(built), "From", &O::From);
-        built = Own(std::move(built), "To", &O::To);
-        built = Own(std::move(built), "AttackTransfer", &O::AttackTransfer);
-        built = Own(std::move(built), "AttackTeammates", &O::AttackTeammates);
-        built = Own(std::move(built), "ByPercent", &O::ByPercent);
+        built = Own(std::move(built), "From");
+        built = Own(std::move(built), "To");
+        built = Own(std::move(built), "AttackTransfer");
+        built = Own(std::move(built), "AttackTeammates");
+        built = Own(std::move(built), "ByPercent");
         built = std::move(built)
                     .Read("NumArmies",
                           [](O& order, ProxyContext& context) { return ModProxyRO(order.NumArmies, context.Script); })
@@ -115,9 +115,9 @@ const OrderKeys<GameOrderDeploy>& DeployKeys() {
                          .Read("OccursInPhase", OccursInPhase<O>)
                          .Read("CanHaveCost", CanHaveCost<O>)
                          .Read("ResultsKnown", ResultsKnown<O>);
-        built = Own(std::move(built), "DeployOn", &O::DeployOn);
-        built = Own(std::move(built), "NumArmies", &O::NumArmies);
-        built = Own(std::move(built), "Free", &O::Free);
+        built = Own(std::move(built), "DeployOn");
+        built = Own(std::move(built), "NumArmies");
+        built = Own(std::move(built), "Free");
         return Closed(std::move(built));
     }();
     return keys;
@@ -154,15 +154,15 @@ const OrderKeys<GameOrderReceiveCard>& ReceiveCardKeys() {
 
 const OrderKeys<GameOrderDiscard>& DiscardKeys() {
     using O = GameOrderDiscard;
-    static const auto keys = Closed(Own(Standard<O>("GameOrderDiscard"), "CardInstanceID", &O::CardInstanceID));
+    static const auto keys = Closed(Own(Standard<O>("GameOrderDiscard"), "CardInstanceID"));
     return keys;
 }
 
 const OrderKeys<GameOrderBossEvent>& BossEventKeys() {
     using O = GameOrderBossEvent;
     static const auto keys = [] {
-        auto built = Own(Standard<O>("GameOrderBossEvent"), "SpecialUnitID", &O::SpecialUnitID);
-        built = Own(std::move(built), "BossIndex", &O::BossIndex);
+        auto built = Own(Standard<O>("GameOrderBossEvent"), "SpecialUnitID");
+        built = Own(std::move(built), "BossIndex");
         built = std::move(built)
                     .Read("ModifyTerritories",
                           [](O& order, ProxyContext& context) {
@@ -185,8 +185,8 @@ const OrderKeys<GameOrderCustom>& CustomKeys() {
                          .Read("OccursInPhase", OccursInPhase<O>)
                          .Read("CanHaveCost", CanHaveCost<O>)
                          .Read("ResultsKnown", ResultsKnown<O>);
-        built = Own(std::move(built), "Message", &O::Message);
-        built = Own(std::move(built), "Payload", &O::Payload);
+        built = Own(std::move(built), "Message");
+        built = Own(std::move(built), "Payload");
         built = std::move(built)
                     .Read("CostOpt",
                           [](O& order, ProxyContext& context) -> LuaValue {
@@ -197,7 +197,7 @@ const OrderKeys<GameOrderCustom>& CustomKeys() {
                                                                     context.SelfAs<O>(), &*order.CostOpt));
                           })
                     .ListWritable("CostOpt");
-        built = Own(std::move(built), "OccursInPhaseOpt", &O::OccursInPhaseOpt);
+        built = Own(std::move(built), "OccursInPhaseOpt");
         return Closed(std::move(built));
     }();
     return keys;
@@ -206,9 +206,9 @@ const OrderKeys<GameOrderCustom>& CustomKeys() {
 const OrderKeys<GameOrderStateTransition>& StateTransitionKeys() {
     using O = GameOrderStateTransition;
     static const auto keys = [] {
-        auto built = Own(Standard<O>("GameOrderStateTransition"), "NewState", &O::NewState);
-        built = Own(std::move(built), "TurningIntoAI", &O::TurningIntoAI);
-        built = Own(std::move(built), "TakingOverForAI", &O::TakingOverForAI);
+        auto built = Own(Standard<O>("GameOrderStateTransition"), "NewState");
+        built = Own(std::move(built), "TurningIntoAI");
+        built = Own(std::move(built), "TakingOverForAI");
         return Closed(std::move(built));
     }();
     return keys;
@@ -252,7 +252,9 @@ OrderKeys<O> CardPlay(OrderKeys<O>&& keys) {
 
 template <class O>
 OrderKeys<O> CardPlayClosed(OrderKeys<O>&& keys) {
-    return Closed(Own(std::move(keys), "CardInstanceID", &GameOrderPlayCard::CardInstanceID));
+    // The card instance is the family's, and no kind's list holds it.
+    return Closed(
+        std::move(keys).Field("CardInstanceID", &GameOrderPlayCard::CardInstanceID).ListWritable("CardInstanceID"));
 }
 
 template <class O>
@@ -268,10 +270,10 @@ const OrderKeys<O>& ListedCardPlayKeys(const char* name) {
     return keys;
 }
 
-template <class O, class First, class Second, class Owner>
-const OrderKeys<O>& CardPlayKeys(const char* name, const char* firstKey, First Owner::*first, const char* secondKey,
-                                 Second Owner::*second) {
-    static const auto keys = CardPlayClosed(Own(Own(CardPlay(OrderKeys<O>(name)), firstKey, first), secondKey, second));
+/// A card play whose own keys are two fields of its list, in the order that mods have always walked them.
+template <class O>
+const OrderKeys<O>& CardPlayKeys(const char* name, const char* first, const char* second) {
+    static const auto keys = CardPlayClosed(Own(Own(CardPlay(OrderKeys<O>(name)), first), second));
     return keys;
 }
 
@@ -291,8 +293,8 @@ const OrderKeys<GameOrderPlayCardAirlift>& AirliftKeys() {
                     return ModProxyRO(std::shared_ptr<const GameOrderResult>(order.ResultObj), context.Script);
                 });
         built = CardPlay(std::move(built));
-        built = Own(std::move(built), "FromTerritoryID", &O::FromTerritoryID);
-        built = Own(std::move(built), "ToTerritoryID", &O::ToTerritoryID);
+        built = Own(std::move(built), "FromTerritoryID");
+        built = Own(std::move(built), "ToTerritoryID");
         return CardPlayClosed(std::move(built));
     }();
     return keys;
@@ -300,7 +302,7 @@ const OrderKeys<GameOrderPlayCardAirlift>& AirliftKeys() {
 
 const OrderKeys<GameOrderPlayCardFogged>& FoggedCardKeys() {
     using O = GameOrderPlayCardFogged;
-    static const auto keys = Closed(Own(Standard<O>("GameOrderPlayCardFogged"), "CardInstanceID", &O::CardInstanceID));
+    static const auto keys = Closed(Own(Standard<O>("GameOrderPlayCardFogged"), "CardInstanceID"));
     return keys;
 }
 
@@ -349,7 +351,7 @@ const OrderKeys<GameOrderEvent>& EventKeys() {
     static const auto keys =
         OrderKeys<O>("GameOrderEvent")
             .Field("PlayerID", &GameOrder::PlayerID)
-            .Field("ModID", &O::ModID)
+            .Field("ModID")
             .Read("IncomeMods",
                   [](O& order, ProxyContext& context) {
                       return ExportToLua_List(order.IncomeMods(),
@@ -589,8 +591,8 @@ const ResultKeys<AttackResult>& AttackResultKeys() {
     using R = AttackResult;
     static const auto keys =
         ResultKeys<R>("GameOrderAttackTransferResult")
-            .Field("IsAttack", &R::IsAttack)
-            .Field("IsSuccessful", &R::IsSuccessful)
+            .Field("IsAttack")
+            .Field("IsSuccessful")
             .Read("IsNullified", [](R& result, ProxyContext&) { return ToLua(result.IsNullified()); })
             .Read("AttackingArmiesKilled",
                   [](R& result, ProxyContext& context) {
@@ -602,8 +604,8 @@ const ResultKeys<AttackResult>& AttackResultKeys() {
                   })
             .Read("ActualArmies",
                   [](R& result, ProxyContext& context) { return ModProxyRO(result.ActualArmies, context.Script); })
-            .Field("OffenseLuck", &R::OffenseLuck)
-            .Field("DefenseLuck", &R::DefenseLuck)
+            .Field("OffenseLuck")
+            .Field("DefenseLuck")
             .Read("DamageToSpecialUnits",
                   [](R& result, ProxyContext& context) {
                       // A write replaces the map, so the view keeps a copy of the one it was read from.
@@ -721,9 +723,7 @@ LuaValue CardPlayProxyRO(std::shared_ptr<const GameOrderPlayCard> real, LuaScrip
             return as(CardPlayKeys<GameOrderPlayCardOrderDelay>("GameOrderPlayCardOrderDelay"));
         case OrderKind::PlayCardAirlift: return as(AirliftKeys());
         case OrderKind::PlayCardGift:
-            return as(CardPlayKeys<GameOrderPlayCardGift>("GameOrderPlayCardGift", "TerritoryID",
-                                                          &GameOrderPlayCardGift::TerritoryID, "GiftTo",
-                                                          &GameOrderPlayCardGift::GiftTo));
+            return as(CardPlayKeys<GameOrderPlayCardGift>("GameOrderPlayCardGift", "TerritoryID", "GiftTo"));
         case OrderKind::PlayCardDiplomacy:
             return as(ListedCardPlayKeys<GameOrderPlayCardDiplomacy>("GameOrderPlayCardDiplomacy"));
         case OrderKind::PlayCardSanctions:

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -81,6 +82,9 @@ requires std::is_enum_v<E> LuaValue ToLua(E value) {
     }
 }
 template <class T>
+requires requires(const T& inner) {
+    ToLua(inner);
+}
 LuaValue ToLua(const std::optional<T>& value) {
     return value ? ToLua(*value) : LuaValue();
 }
@@ -202,7 +206,15 @@ public:
         _readable.push_back({std::move(key), std::move(get)});
         return std::move(*this);
     }
-    /// A member read as it is.
+    /// The field of the record's list that bears this name, read as it is under that name, where the table puts
+    /// it. A table keeps the order of its keys, which mods walk, while the names and members come from the list.
+    ProxyKeys Field(std::string_view name) && { return std::move(*this).FieldAs(std::string(name), name); }
+    /// The same under another key, which mods know beside the field's own name.
+    ProxyKeys FieldAs(std::string key, std::string_view name) && {
+        _readable.push_back({std::move(key), ListedField(PlaceOf(name))});
+        return std::move(*this);
+    }
+    /// A member that no list of the record holds, such as one of a family's base, read as it is.
     template <class Member, class Owner>
     requires std::is_base_of_v<Owner, T> ProxyKeys Field(std::string key, Member Owner::*member) && {
         return std::move(*this).Read(std::move(key),
@@ -289,6 +301,20 @@ private:
         std::string Key;
         Function Call;
     };
+
+    /// Where the field of this name stands in the list. A name that the list lacks, or that Lua has no form for,
+    /// is a fault of the table, found as it is first built.
+    std::size_t PlaceOf(std::string_view name) const {
+        LuaFieldPlaces places;
+        T prototype{};
+        ListedFields(prototype, places);
+        for (const auto& [key, place] : places.Places) {
+            if (key == name) {
+                return place;
+            }
+        }
+        throw std::logic_error(fmt::format("{} lists no field {} that Lua has a form for", _typeName, name));
+    }
 
     static Get ListedField(std::size_t place) {
         return [place](T& object, ProxyContext&) {

@@ -290,8 +290,8 @@ const ProxyKeys<TerritoryDetails>& TerritoryDetailsKeys() {
     using T = TerritoryDetails;
     static const auto keys =
         ProxyKeys<T>("TerritoryDetails")
-            .Field("ID", &T::ID)
-            .Field("Name", &T::Name)
+            .Field("ID")
+            .Field("Name")
             .Read("ConnectedTo",
                   [](T& territory, ProxyContext& context) {
                       return MapDictionary(context, territory.ConnectedTo,
@@ -306,8 +306,8 @@ const ProxyKeys<TerritoryDetails>& TerritoryDetailsKeys() {
                   [](T& territory, ProxyContext&) {
                       return ExportToLua_List(territory.PartOfBonuses, [](BonusIDType id) { return ToLua(id); });
                   })
-            .Field("MiddlePointX", &T::MiddlePointX)
-            .Field("MiddlePointY", &T::MiddlePointY);
+            .Field("MiddlePointX")
+            .Field("MiddlePointY");
     static const auto listed = [] {
         auto copy = keys;
         for (const char* key : {"Name", "ConnectedTo", "PartOfBonuses", "MiddlePointX", "MiddlePointY"}) {
@@ -322,9 +322,9 @@ const ProxyKeys<BonusDetails>& BonusKeys() {
     using B = BonusDetails;
     static const auto keys =
         ProxyKeys<B>("BonusDetails")
-            .Field("ID", &B::ID)
-            .Field("Name", &B::Name)
-            .Field("Amount", &B::Amount)
+            .Field("ID")
+            .Field("Name")
+            .Field("Amount")
             .Read("Territories",
                   [](B& bonus, ProxyContext&) {
                       return ExportToLua_List(bonus.Territories, [](TerritoryIDType id) { return ToLua(id); });
@@ -342,9 +342,7 @@ const ProxyKeys<BonusDetails>& BonusKeys() {
 }
 
 const ProxyKeys<DistributionMode>& DistributionKeys() {
-    static const auto keys = ProxyKeys<DistributionMode>("DistributionMode")
-                                 .Field("ID", &DistributionMode::ID)
-                                 .Field("Name", &DistributionMode::Name);
+    static const auto keys = ProxyKeys<DistributionMode>("DistributionMode").Field("ID").Field("Name");
     return keys;
 }
 
@@ -353,19 +351,19 @@ const ProxyKeys<MapFamily>& FamilyKeys() {
     static const auto keys = [] {
         auto built =
             ProxyKeys<F>("MapFamily")
-                .Field("ID", &F::ID)
-                .Field("Name", &F::Name)
-                .Field("Description", &F::Description)
-                .Field("CreatedBy", &F::CreatedBy)
-                .Field("CreatedOn", &F::CreatedOn)
-                .Field("DateMadePublic", &F::DateMadePublic)
-                .Field("UnlockLevel", &F::UnlockLevel)
-                .Field("DateLastCleaned", &F::DateLastCleaned)
+                .Field("ID")
+                .Field("Name")
+                .Field("Description")
+                .Field("CreatedBy")
+                .Field("CreatedOn")
+                .Field("DateMadePublic")
+                .Field("UnlockLevel")
+                .Field("DateLastCleaned")
                 .Read("Tags",
                       [](F& family, ProxyContext&) {
                           return ExportToLua_List(family.Tags, [](const std::string& tag) { return ToLua(tag); });
                       })
-                .Field("LastModified", &F::LastModified);
+                .Field("LastModified");
         for (const char* key : {"Name", "Description", "CreatedBy", "CreatedOn", "DateMadePublic", "UnlockLevel",
                                 "DateLastCleaned", "Tags", "LastModified"}) {
             built = std::move(built).ListWritable(key);
@@ -381,7 +379,7 @@ const ProxyKeys<MapDetails>& MapKeys() {
         auto built =
             ProxyKeys<M>("MapDetails")
                 .Read("IsBigMapFor3d", [](M& map, ProxyContext&) { return ToLua(map.IsBigMapFor3d()); })
-                .Field("ID", &M::ID)
+                .Field("ID")
                 .Read("Territories",
                       [](M& map, ProxyContext& context) {
                           return MapDictionary(context, map.Territories,
@@ -409,10 +407,10 @@ const ProxyKeys<MapDetails>& MapKeys() {
                                                                script);
                               });
                       })
-                .Field("DefaultDistributionMode", &M::DefaultDistributionMode)
-                .Field("CreatedOn", &M::CreatedOn)
-                .Field("FamilyID", &M::FamilyID)
-                .Field("OverrideIsBigMapFor3d", &M::OverrideIsBigMapFor3d)
+                .Field("DefaultDistributionMode")
+                .Field("CreatedOn")
+                .Field("FamilyID")
+                .Field("OverrideIsBigMapFor3d")
                 .Read("FamilyForClient",
                       [](M& map, ProxyContext& context) -> LuaValue {
                           if (!map.FamilyForClient) {
@@ -422,7 +420,7 @@ const ProxyKeys<MapDetails>& MapKeys() {
                               std::shared_ptr<const MapFamily>(context.SelfAs<M>(), &*map.FamilyForClient),
                               context.Script);
                       })
-                .Field("LastModified", &M::LastModified);
+                .Field("LastModified");
         for (const char* key : {"Territories", "Bonuses", "DistributionModes", "DefaultDistributionMode", "CreatedOn",
                                 "FamilyID", "OverrideIsBigMapFor3d", "FamilyForClient", "LastModified"}) {
             built = std::move(built).ListWritable(key);
@@ -436,9 +434,9 @@ const ProxyKeys<PlayerInfo2>& PlayerInfoKeys() {
     using P = PlayerInfo2;
     static const auto keys = [] {
         auto built = ProxyKeys<P>("PlayerInfo2")
-                         .Field("Name", &P::Name)
-                         .Field("Tag", &P::Tag)
-                         .Field("Level", &P::Level)
+                         .Field("Name")
+                         .Field("Tag")
+                         .Field("Level")
                          .Read("ClanOpt",
                                [](P& player, ProxyContext& context) -> LuaValue {
                                    if (!player.ClanOpt) {

@@ -51,11 +51,11 @@ const ProxyKeys<TerritoryStanding>& TerritoryKeys() {
     using T = TerritoryStanding;
     static const auto keys =
         ProxyKeys<T>("TerritoryStanding")
-            .Field("FogLevel", &T::FogLevel)
+            .Field("FogLevel")
             .Read("IsNeutral", [](T& territory, ProxyContext&) { return ToLua(territory.IsNeutral()); })
             .Read("HasStructures", [](T& territory, ProxyContext&) { return ToLua(territory.HasStructures()); })
-            .Field("ID", &T::ID)
-            .Field("OwnerPlayerID", &T::OwnerPlayerID)
+            .Field("ID")
+            .Field("OwnerPlayerID")
             .Read("NumArmies",
                   [](T& territory, ProxyContext& context) { return ModProxyRO(territory.NumArmies, context.Script); })
             .Read("Structures",

@@ -4,9 +4,12 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -79,6 +82,43 @@ std::string GameInfo::NameLowered() const {
 
 bool GameInfo::IsLotteryStatic(std::string_view nameLowered) {
     return ContainsText(nameLowered, "lottery") || ContainsText(nameLowered, "lotto");
+}
+
+std::string PaletteColorForm::Write(const std::optional<GameColor>& color) const {
+    return std::to_string(color.value().Index);
+}
+
+GameColor PaletteColorForm::Read(std::string_view text) const {
+    const int index = SharedUtility::ParseInt(text);
+    if (!GameColor::IsValidIndex(index)) {
+        throw FormatError("There is no colour " + std::to_string(index));
+    }
+    return GameColor::FromIndex(index);
+}
+
+const XmlAttributeOrder& GameInfoPlayer::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"ID", "Color", "State", "Committed", "Team", "IsAI", "Name"}};
+    return order;
+}
+
+void GameInfoPlayer::ColorXml(SerializeHelper h, const char* name, std::optional<GameColor>& color) {
+    h.Attribute(name, color, PaletteColorForm());
+}
+
+void GameInfoPlayer::CommittedXml(SerializeHelper h, const char* name, bool& committed, bool isAI) {
+    bool saved = committed && !isAI;
+    h.Attribute(name, h.IsSerializing() ? saved : committed);
+}
+
+void GameInfoPlayer::TextUnlessEmpty(SerializeHelper h, const char* name, std::string& text) {
+    if (h.IsDeserializing() || !text.empty()) {
+        h.AttributeOr(name, text, "");
+    }
+}
+
+const XmlAttributeOrder& GameInfo::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"ID", "State", "Map", "MapDev", "Name", "NumTurns", "Fog"}};
+    return order;
 }
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/game/game_enums.hpp"
@@ -18,9 +19,17 @@ namespace quorvel {
 
 class BinaryIO;
 class GameSettings;
+class SerializeHelper;
+struct XmlAttributeOrder;
 class GameZk;
 struct GamePlayer;
 struct MapDetails;
+
+/// A colour as saves hold it: its place in the palette, which must be one.
+struct PaletteColorForm {
+    std::string Write(const std::optional<GameColor>& color) const;
+    GameColor Read(std::string_view text) const;
+};
 
 struct GameInfoPlayer {
     std::optional<GameColor> Color;
@@ -34,18 +43,27 @@ struct GameInfoPlayer {
     TeamIDType Team = NoTeam;
     bool WasOpenSeat = false;
 
+    /// A saved game's header keeps a part, under its own names. The AIs' orders are not saved, since the AIs
+    /// decide again after loading.
     void Fields(auto& io) {
-        io("Color", Color);
-        io("ColorLockedIn", ColorLockedIn);
-        io("HasCommittedOrders", HasCommittedOrders);
-        io("HighestTurnWatched", HighestTurnWatched);
+        io("Color", Color, XmlWith(ColorXml));
+        io("ColorLockedIn", ColorLockedIn, NoXml);
+        io("HasCommittedOrders", HasCommittedOrders, Xml("Committed"),
+           XmlWith([this](auto h, const char* name, bool& committed) { CommittedXml(h, name, committed, IsAI); }));
+        io("HighestTurnWatched", HighestTurnWatched, NoXml);
         io("IsAI", IsAI);
-        io("Name", Name);
-        io("PlayerID", PlayerID);
+        io("Name", Name, XmlWith(TextUnlessEmpty));
+        io("PlayerID", PlayerID, Xml("ID"));
         io("State", State);
         io("Team", Team);
-        io("WasOpenSeat", WasOpenSeat);
+        io("WasOpenSeat", WasOpenSeat, NoXml);
     }
+    static const XmlAttributeOrder& XmlOrder();
+
+private:
+    static void ColorXml(SerializeHelper h, const char* name, std::optional<GameColor>& color);
+    static void CommittedXml(SerializeHelper h, const char* name, bool& committed, bool isAI);
+    static void TextUnlessEmpty(SerializeHelper h, const char* name, std::string& text);
 };
 
 /// Links a listed game to its tournament.
@@ -102,34 +120,36 @@ struct GameInfo {
     bool IsLottery() const { return IsLotteryStatic(NameLowered()); }
     static bool IsLotteryStatic(std::string_view nameLowered);
 
+    /// A saved game's header keeps a part, under its own names.
     void Fields(auto& io) {
-        io("AtStartDivideIntoTeamsOfIfOpenGame", AtStartDivideIntoTeamsOfIfOpenGame);
-        io("AutoBoot", AutoBoot);
-        io("AutoGameIDOpt", AutoGameIDOpt);
-        io("CoinEntryFee", CoinEntryFee);
-        io("CoinPrize", CoinPrize);
-        io("DirectBoot", DirectBoot);
-        io("FogLevel", FogLevel);
-        io("GameID", GameID);
-        io("LastTurnTime", LastTurnTime);
-        io("MapID", MapID);
-        io("MapRev", MapRev);
-        io("MegaGame", MegaGame);
+        io("AtStartDivideIntoTeamsOfIfOpenGame", AtStartDivideIntoTeamsOfIfOpenGame, NoXml);
+        io("AutoBoot", AutoBoot, NoXml);
+        io("AutoGameIDOpt", AutoGameIDOpt, NoXml);
+        io("CoinEntryFee", CoinEntryFee, NoXml);
+        io("CoinPrize", CoinPrize, NoXml);
+        io("DirectBoot", DirectBoot, NoXml);
+        io("FogLevel", FogLevel, Xml("Fog"));
+        io("GameID", GameID, Xml("ID"));
+        io("LastTurnTime", LastTurnTime, NoXml);
+        io("MapID", MapID, Xml("Map"));
+        io("MapRev", MapRev, Xml("MapDev"), XmlOr(0));
+        io("MegaGame", MegaGame, NoXml);
         io("Name", Name);
-        io("NumberOfTurns", NumberOfTurns);
-        io("OpenSeats", OpenSeats);
+        io("NumberOfTurns", NumberOfTurns, Xml("NumTurns"));
+        io("OpenSeats", OpenSeats, NoXml);
         io("Players", Players);
-        io("PrivateMessagesWaiting", PrivateMessagesWaiting);
-        io("PublicChatWaiting", PublicChatWaiting);
-        io("RealTimeGame", RealTimeGame);
-        io("SeenEndGameWindow", SeenEndGameWindow);
-        io("SettingsOpt", SettingsOpt);
+        io("PrivateMessagesWaiting", PrivateMessagesWaiting, NoXml);
+        io("PublicChatWaiting", PublicChatWaiting, NoXml);
+        io("RealTimeGame", RealTimeGame, NoXml);
+        io("SeenEndGameWindow", SeenEndGameWindow, NoXml);
+        io("SettingsOpt", SettingsOpt, NoXml);
         io("State", State);
-        io("TeamChatWaiting", TeamChatWaiting);
-        io("TimeBanked", TimeBanked);
-        io("TournamentOpt", TournamentOpt);
-        io("WaitingFor", WaitingFor);
+        io("TeamChatWaiting", TeamChatWaiting, NoXml);
+        io("TimeBanked", TimeBanked, NoXml);
+        io("TournamentOpt", TournamentOpt, NoXml);
+        io("WaitingFor", WaitingFor, NoXml);
     }
+    static const XmlAttributeOrder& XmlOrder();
 };
 
 }  // namespace quorvel

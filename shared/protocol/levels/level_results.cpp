@@ -8,6 +8,7 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 
 namespace quorvel {
 namespace {
@@ -77,6 +78,13 @@ void LevelResults::MergeFrom(const LevelResults& other) {
     LastAttemptDate = std::max(LastAttemptDate, other.LastAttemptDate);
     Like = Like || other.Like;
     Skipped = Skipped || (other.Skipped && !Won());
+}
+
+const XmlAttributeOrder& LevelResults::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"PlayerID", "TemplateID", "WonInTurns", "FirstWonDate",
+                                                   "LastCompletionDate", "FirstAttemptDate", "LastAttemptDate",
+                                                   "AttemptCount", "WinCount", "Skipped"}};
+    return order;
 }
 
 std::string LevelResults::ToString() const {

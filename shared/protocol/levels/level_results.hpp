@@ -7,11 +7,13 @@
 
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/foundation/time/date_time.hpp"
 
 namespace quorvel {
 
 class BinaryIO;
+struct XmlAttributeOrder;
 
 /// What happened in a game of a level.
 enum class RecordSPEType : std::uint8_t {
@@ -53,20 +55,22 @@ struct LevelResults {
 
     bool operator==(const LevelResults&) const = default;
     std::string ToString() const;
+    /// The device keeps all but what the server keeps for itself.
     void Fields(auto& io) {
         io("AttemptCount", AttemptCount);
-        io("FirstAttemptDate", FirstAttemptDate);
-        io("FirstWonDate", FirstWonDate);
-        io("LastAttemptDate", LastAttemptDate);
-        io("LastCompletionDate", LastCompletionDate);
-        io("Like", Like);
+        io("FirstAttemptDate", FirstAttemptDate, Lenient);
+        io("FirstWonDate", FirstWonDate, Lenient);
+        io("LastAttemptDate", LastAttemptDate, Lenient);
+        io("LastCompletionDate", LastCompletionDate, Lenient);
+        io("Like", Like, NoXml);
         io("PlayerID", PlayerID);
-        io("RecordedWins", RecordedWins);
-        io("Skipped", Skipped);
+        io("RecordedWins", RecordedWins, NoXml);
+        io("Skipped", Skipped, XmlOr(false));
         io("TemplateID", TemplateID);
         io("WinCount", WinCount);
         io("WonInTurns", WonInTurns);
     }
+    static const XmlAttributeOrder& XmlOrder();
 };
 
 /// All level results of one player. `LevelProgression` tells what they unlock and earn.

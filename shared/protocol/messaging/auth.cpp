@@ -3,6 +3,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/zk_encoding.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 
 namespace quorvel {
 
@@ -19,6 +20,16 @@ std::string EncodedAuth::Encode(std::string_view text) {
 
 std::string EncodedAuth::Decode(std::string_view encoded) {
     return ToValidUtf8(AsText(ZkEncoding::ToBytes(encoded)));
+}
+
+const XmlAttributeOrder& FacebookRepeatAuth::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"ID", "t", "tb"}};
+    return order;
+}
+
+const XmlAttributeOrder& AppleRepeatAuth::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"ID", "t"}};
+    return order;
 }
 
 }  // namespace quorvel

@@ -7,11 +7,14 @@
 #include <variant>
 
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/records/fields.hpp"
 
 // Login records tell the server who is asking. An "initial" one proves an identity once; after that the client keeps
 // a record with the token that the server returned. They are secrets, so none of them can be printed.
 
 namespace quorvel {
+
+struct XmlAttributeOrder;
 
 class BinaryIO;
 
@@ -81,11 +84,13 @@ struct FacebookRepeatAuth {
     std::string AuthToken;
     std::optional<std::string> TokenForBusiness;
 
+    /// The device keeps it under short names.
     void Fields(auto& io) {
-        io("AuthToken", AuthToken);
+        io("AuthToken", AuthToken, Xml("t"));
         io("ID", ID);
-        io("TokenForBusiness", TokenForBusiness);
+        io("TokenForBusiness", TokenForBusiness, Xml("tb"));
     }
+    static const XmlAttributeOrder& XmlOrder();
     bool operator==(const FacebookRepeatAuth&) const = default;
 };
 
@@ -114,10 +119,12 @@ struct AppleRepeatAuth {
     std::string ID;
     std::string AuthToken;
 
+    /// The device keeps it under short names.
     void Fields(auto& io) {
-        io("AuthToken", AuthToken);
+        io("AuthToken", AuthToken, Xml("t"));
         io("ID", ID);
     }
+    static const XmlAttributeOrder& XmlOrder();
     bool operator==(const AppleRepeatAuth&) const = default;
 };
 

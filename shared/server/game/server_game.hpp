@@ -10,6 +10,7 @@
 #include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/core/clone_ptr.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/model/game/game_turn.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/orders/game_order.hpp"
@@ -25,6 +26,14 @@ struct PendingStateTransition {
     GamePlayerState NewState{};
     bool TurningIntoAI = false;
     bool TakingOverForAI = false;
+
+    /// Saves keep the first three, under short names; only a game in progress takes over for a bot.
+    void Fields(auto& io) {
+        io("PlayerID", PlayerID, Xml("pid"));
+        io("NewState", NewState, Xml("new"));
+        io("TurningIntoAI", TurningIntoAI, Xml("ai"));
+        io("TakingOverForAI", TakingOverForAI, NoXml);
+    }
 
     bool operator==(const PendingStateTransition&) const = default;
     std::string ToString() const;

@@ -2,29 +2,14 @@
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/xml/id_list_form.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
+#include "shared/protocol/games/game_info.hpp"
 #include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/saves/sections.hpp"
 
 namespace quorvel::SerializeSPEGame {
 namespace {
-
-/// Ids in one attribute: "3,1,2".
-template <class ID>
-struct IDList {
-    std::string_view Separator;
-
-    std::string Write(const std::vector<ID>& ids) const { return SharedUtility::JoinToStrings(ids, Separator); }
-
-    std::vector<ID> Read(std::string_view text) const {
-        std::vector<ID> ids;
-        if (!text.empty()) {
-            for (const std::string& piece : Split(text, Separator)) {
-                ids.push_back(DefaultXmlForm<ID>::Read(piece));
-            }
-        }
-        return ids;
-    }
-};
 
 constexpr XmlForm kFlagInWords{[](bool flag) { return flag ? "True" : "False"; }, SharedUtility::ParseBool};
 
@@ -49,7 +34,7 @@ void DoClientPlayer(SerializeHelper h, ClientGamePlayer& client, GamePlayer& sea
     h.AttributeOr("State", seat.State, GamePlayerState{});
     h.AttributeOr("HasCommittedOrders", seat.HasCommittedOrders, false);
     h.AttributeOr("Team", seat.Team, TeamIDType(0));
-    h.AttributeOr("Color", seat.Color, std::nullopt, kColorForm);
+    h.AttributeOr("Color", seat.Color, std::nullopt, PaletteColorForm());
     h.AttributeOr("ColorLockedIn", seat.ColorLockedIn, false);
 }
 
@@ -62,13 +47,6 @@ void DoClientPlayers(SerializeHelper h, ServerGameSP& game, Emails emails) {
                        }
                        DoClientPlayer(entry, client, game.Game.Players.at(id), emails);
                    });
-}
-
-void DoGameTurn(SerializeHelper h, GameTurn& turn) {
-    h.Attribute("TurnTime", turn.TurnTime);
-    h.Attribute("TurnNumber", turn.TurnNumber);
-    h.Attribute("MoveOrder", turn.MoveOrder, IDList<PlayerIDType>{","});
-    h.Collection("Orders", turn.Orders, GameOrder::DoSerialize);
 }
 
 void DoPastStanding(SerializeHelper h, const char* name, std::shared_ptr<const GameStanding>& standing) {
@@ -123,22 +101,16 @@ void DoSentOrders(SerializeHelper h, OrderList& orders) {
 }
 
 void DoSentPicks(SerializeHelper h, TerritoryPicks& picks) {
-    h.Attribute("t", picks, IDList<TerritoryIDType>{","});
-}
-
-void DoPendingStateTransition(SerializeHelper h, PendingStateTransition& transition) {
-    h.Attribute("pid", transition.PlayerID);
-    h.Attribute("new", transition.NewState);
-    h.Attribute("ai", transition.TurningIntoAI);
+    h.Attribute("t", picks, IDListForm<TerritoryIDType>{","});
 }
 
 void DoTurnInProgress(SerializeHelper h, ServerGameSP& game) {
     DoSentByHumans(h, "ActiveTurnOrders", game.Game, game.ActiveTurnOrders, DoSentOrders);
-    h.NullableCollection("PendingStateTransition", game.PendingStateTransitions, DoPendingStateTransition);
+    h.NullableCollection("PendingStateTransition", game.PendingStateTransitions, ListedXml());
     h.NullableCollection("PendingOrdersOpt", game.PendingOrdersOpt, GameOrder::DoSerialize);
     DoSentByHumans(h, "ActiveTerritoryPicks", game.Game, game.ActiveTerritoryPicks, DoSentPicks);
-    h.NullableAttribute("PickOrder", game.PickOrder, IDList<PlayerIDType>{";"});
-    h.NullableAttribute("CyclicMoveOrder", game.CyclicMoveOrder, IDList<PlayerIDType>{";"});
+    h.NullableAttribute("PickOrder", game.PickOrder, IDListForm<PlayerIDType>{";"});
+    h.NullableAttribute("CyclicMoveOrder", game.CyclicMoveOrder, IDListForm<PlayerIDType>{";"});
 }
 
 void DoModData(SerializeHelper h, const char* name, Dictionary<ModIDType, std::string>& data) {
@@ -170,7 +142,7 @@ void DoBody(SerializeHelper h, ServerGameSP& game, GameSettings& settings, Email
     DoClientPlayers(h, game, emails);
     h.Element("Settings", [&](SerializeHelper element) { DoSettings(element, settings); });
     h.Collection("AllTurns", game.Turns,
-                 [](SerializeHelper item, GameTurnPtr& turn) { DoShared(item, turn, DoGameTurn); });
+                 [](SerializeHelper item, GameTurnPtr& turn) { DoShared(item, turn, ListedXml()); });
 
     Breadcrumb::Set("SerializeGameBody.5");
     h.Attribute("Started", game.Game.Started);

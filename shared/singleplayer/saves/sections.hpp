@@ -26,17 +26,6 @@ void DoBody(SerializeHelper h, ServerGameSP& game, GameSettings& settings, Email
 void DoSettings(SerializeHelper h, GameSettings& settings);
 void DoStanding(SerializeHelper h, GameStanding& standing, bool frozen);
 
-/// A colour is its place in the palette.
-inline constexpr XmlForm kColorForm{
-    [](const std::optional<GameColor>& color) { return std::to_string(color.value().Index); },
-    [](std::string_view text) {
-        const int index = SharedUtility::ParseInt(text);
-        if (!GameColor::IsValidIndex(index)) {
-            throw FormatError("There is no colour " + std::to_string(index));
-        }
-        return GameColor::FromIndex(index);
-    }};
-
 /// Also reads "true" and "false".
 inline constexpr XmlForm kLenientFlag{[](bool flag) { return XmlText::Write(flag); }, SharedUtility::ParseBool};
 

@@ -1,3 +1,5 @@
+#include "shared/mods/proxies/proxy_keys.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -79,6 +81,22 @@ TEST_F(Proxies, TakeTheirIdsFromOneCounter) {
     Script.RegisterGlobalObject("a", ModProxyRO(Armies(1), Script));
     Script.RegisterGlobalObject("b", ModProxyRO(Armies(1), Script));
     EXPECT_EQ(Print("tonumber(rawget(b, '__proxyID')) - tonumber(rawget(a, '__proxyID')), a == b"), "1\tfalse");
+}
+
+TEST_F(Proxies, ReadListedFieldsByNameInTheTablesOrder) {
+    const auto keys = ProxyKeys<TerritoryStanding>("TerritoryStanding")
+                          .Field("OwnerPlayerID")
+                          .FieldAs("Owner", "OwnerPlayerID")
+                          .Field("ID");
+    Script.RegisterGlobalObject("t", keys.RO(std::shared_ptr<const TerritoryStanding>(Territory), Script));
+    EXPECT_EQ(Print("t.ID, t.Owner, table.concat(t.readableKeys, ',')"),
+              "12\t0\tOwnerPlayerID,Owner,ID,proxyType,readonly,readableKeys,writableKeys");
+    // A name that the record's list lacks, or one that Lua has no form for, is the table's fault.
+    for (const char* name : {"Owner", "NumArmies"}) {
+        EXPECT_THAT([&] { ProxyKeys<TerritoryStanding>("TerritoryStanding").Field(name); },
+                    testing::ThrowsMessage<std::logic_error>(
+                        HasSubstr(fmt::format("TerritoryStanding lists no field {} that Lua has a form for", name))));
+    }
 }
 
 }  // namespace

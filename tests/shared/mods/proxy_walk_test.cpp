@@ -1,7 +1,10 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <sstream>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -69,6 +72,8 @@ struct Walk {
     std::set<std::string> Seen;
     std::map<std::string, int> Visits;
     std::map<std::string, std::size_t> KeyCounts;
+    /// Each kind's readable keys without the meta keys, then its writable keys, in the order that mods see them.
+    std::map<std::string, std::string> KeyLists;
     int Runs = 0;
     int Names = 0;
 
@@ -135,6 +140,8 @@ struct Walk {
         const auto readable = List(name, "readableKeys");
         const auto writable = List(name, "writableKeys");
         KeyCounts[type] = readable.size();
+        KeyLists[type + (readonly ? " RO" : " RW")] =
+            fmt::format("{} | {}", fmt::join(readable.begin(), readable.end() - 4, ","), fmt::join(writable, ","));
         EXPECT_EQ(std::vector<std::string>(readable.end() - 4, readable.end()),
                   (std::vector<std::string>{"proxyType", "readonly", "readableKeys", "writableKeys"}))
             << type;
@@ -323,6 +330,133 @@ constexpr std::pair<const char*, std::size_t> kKeyCounts[] = {{"GameSettings", 8
                                                               {"PlayerInfo2", 9},
                                                               {"MapFamily", 14}};
 
+/// Every kind's keys as mods walk them: its readable keys without the meta keys, then its writable keys, each in the
+/// order that `pairs` over `readableKeys` and `writableKeys` yields. Mods iterate these lists, so neither the names nor
+/// their order may change when the tables are built otherwise.
+constexpr const char* kKeyLists = R"(
+ActiveCard RO: ExpiresAfterTurn,Card | ExpiresAfterTurn,Card
+ActiveCardWoreOff RO: OccursInPhase,ResultsKnown,CanHaveCost,Card,PlayerID,ResultObj,StandingUpdates | Card,PlayerID,ResultObj,StandingUpdates
+ActiveCardWoreOffResult RO:  | 
+Armies RO: Fogged,NumArmies,ArmiesOrZero,SpecialUnits,IsEmpty,DefensePower,AttackPower | 
+BonusDetails RO: ID,Name,Amount,Territories,Color | Name,Amount,Territories,Color
+Boss1 RO: CombatOrder,Health,ID,OwnerID | Health,OwnerID
+Boss2 RO: CombatOrder,Power,Stage,ID,OwnerID | Stage,OwnerID
+Boss3 RO: CombatOrder,Power,Stage,ID,OwnerID | Stage,OwnerID
+Boss4 RO: CombatOrder,Power,Health,ID,OwnerID | Health,OwnerID
+CardGameAbandon RO: MultiplyPercentage,FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,MultiplyAmount,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | MultiplyAmount,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameAbandon RW: MultiplyPercentage,FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,MultiplyAmount,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | MultiplyAmount,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameAirlift RO: FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameAirlift RW: FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameBlockade RO: MultiplyPercentage,FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,MultiplyAmount,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | MultiplyAmount,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameBlockade RW: MultiplyPercentage,FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,MultiplyAmount,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | MultiplyAmount,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameBomb RO: FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameBomb RW: FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameDiplomacy RO: FriendlyDescription,ActiveOrderDuration,CardID,IsStoredInActiveOrders,ActiveCardExpireBehavior,Description,Duration,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | Duration,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameDiplomacy RW: FriendlyDescription,ActiveOrderDuration,CardID,IsStoredInActiveOrders,ActiveCardExpireBehavior,Description,Duration,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | Duration,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameGift RO: FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameGift RW: FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameOrderDelay RO: FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameOrderDelay RW: FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameOrderPriority RO: FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameOrderPriority RW: FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameReconnaissance RO: FriendlyDescription,ActiveCardExpireBehavior,ActiveOrderDuration,CardID,IsStoredInActiveOrders,Description,Duration,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | Duration,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameReconnaissance RW: FriendlyDescription,ActiveCardExpireBehavior,ActiveOrderDuration,CardID,IsStoredInActiveOrders,Description,Duration,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | Duration,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameReinforcement RO: FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,Mode,FixedArmies,ProgressivePercentage,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | Mode,FixedArmies,ProgressivePercentage,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameReinforcement RW: FriendlyDescription,CardID,IsStoredInActiveOrders,ActiveOrderDuration,ActiveCardExpireBehavior,Description,Mode,FixedArmies,ProgressivePercentage,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | Mode,FixedArmies,ProgressivePercentage,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameSanctions RO: PercentString,FriendlyDescription,ActiveOrderDuration,CardID,IsStoredInActiveOrders,ActiveCardExpireBehavior,Description,Duration,Percentage,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | Duration,Percentage,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameSanctions RW: PercentString,FriendlyDescription,ActiveOrderDuration,CardID,IsStoredInActiveOrders,ActiveCardExpireBehavior,Description,Duration,Percentage,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | Duration,Percentage,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameSpy RO: FriendlyDescription,ActiveCardExpireBehavior,ActiveOrderDuration,CardID,IsStoredInActiveOrders,Description,Duration,CanSpyOnNeutral,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | Duration,CanSpyOnNeutral,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameSpy RW: FriendlyDescription,ActiveCardExpireBehavior,ActiveOrderDuration,CardID,IsStoredInActiveOrders,Description,Duration,CanSpyOnNeutral,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | Duration,CanSpyOnNeutral,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameSurveillance RO: FriendlyDescription,ActiveCardExpireBehavior,ActiveOrderDuration,CardID,IsStoredInActiveOrders,Description,Duration,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | Duration,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+CardGameSurveillance RW: FriendlyDescription,ActiveCardExpireBehavior,ActiveOrderDuration,CardID,IsStoredInActiveOrders,Description,Duration,ID,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight | Duration,NumPieces,MinimumPiecesPerTurn,InitialPieces,Weight
+ClanPlayerInfo RO: ClanID,Name,IconIncre | ClanID,Name,IconIncre
+Commander RO: CombatOrder,ID,OwnerID | OwnerID
+CustomScenario RO: Territories,SlotsAvailable | 
+CustomScenario RW: Territories,SlotsAvailable | 
+CustomScenarioTerritory RO: TerritoryID,InitialArmies,Slot,SpecialUnits | InitialArmies,Slot,SpecialUnits
+CustomScenarioTerritory RW: TerritoryID,InitialArmies,Slot,SpecialUnits | InitialArmies,Slot,SpecialUnits
+CustomSpecialUnit RO: Name,IncludeABeforeName,AttackPower,DefensePower,AttackPowerPercentage,DefensePowerPercentage,CombatOrder,DamageToKill,DamageAbsorbedWhenAttacked,CanBeGiftedWithGiftCard,CanBeTransferredToTeammate,CanBeAirliftedToSelf,CanBeAirliftedToTeammate,IsVisibleToAllPlayers,TextOverHeadOpt,ImageFilename,ModData,ModID,Health,ID,OwnerID | ModID,Health,OwnerID
+CustomSpecialUnitBuilder RW: Name,Health,IncludeABeforeName,AttackPower,DefensePower,AttackPowerPercentage,DefensePowerPercentage,CombatOrder,DamageToKill,DamageAbsorbedWhenAttacked,CanBeGiftedWithGiftCard,CanBeTransferredToTeammate,CanBeAirliftedToSelf,CanBeAirliftedToTeammate,IsVisibleToAllPlayers,TextOverHeadOpt,ImageFilename,ModData,OwnerID | Name,Health,IncludeABeforeName,AttackPower,DefensePower,AttackPowerPercentage,DefensePowerPercentage,CombatOrder,DamageToKill,DamageAbsorbedWhenAttacked,CanBeGiftedWithGiftCard,CanBeTransferredToTeammate,CanBeAirliftedToSelf,CanBeAirliftedToTeammate,IsVisibleToAllPlayers,TextOverHeadOpt,ImageFilename,ModData,OwnerID
+DistributionMode RO: ID,Name | 
+GameColor RO: A,R,G,B,HtmlColor,IntColor,Name,Texture,OrderBy,IsReservedColor,IsBaseColor,Index | Index
+GameOpenSeat RO: Team,Slot,OpenSeatID | Team,Slot,OpenSeatID
+GameOrderAttackTransfer RO: OccursInPhase,Result,ResultsKnown,CanHaveCost,From,To,AttackTransfer,AttackTeammates,ByPercent,NumArmies,PlayerID,ResultObj,StandingUpdates | From,To,AttackTransfer,AttackTeammates,ByPercent,NumArmies,PlayerID,ResultObj,StandingUpdates
+GameOrderAttackTransferResult RO: IsAttack,IsSuccessful,IsNullified,AttackingArmiesKilled,DefendingArmiesKilled,ActualArmies,OffenseLuck,DefenseLuck,DamageToSpecialUnits | AttackingArmiesKilled,DefendingArmiesKilled,ActualArmies,OffenseLuck,DefenseLuck,DamageToSpecialUnits
+GameOrderAttackTransferResult RW: IsAttack,IsSuccessful,IsNullified,AttackingArmiesKilled,DefendingArmiesKilled,ActualArmies,OffenseLuck,DefenseLuck,DamageToSpecialUnits | AttackingArmiesKilled,DefendingArmiesKilled,ActualArmies,OffenseLuck,DefenseLuck,DamageToSpecialUnits
+GameOrderBossEvent RO: OccursInPhase,ResultsKnown,CanHaveCost,SpecialUnitID,BossIndex,ModifyTerritories,PlayerID,ResultObj,StandingUpdates | SpecialUnitID,BossIndex,ModifyTerritories,PlayerID,ResultObj,StandingUpdates
+GameOrderBossEventResult RO:  | 
+GameOrderCustom RO: OccursInPhase,CanHaveCost,ResultsKnown,Message,Payload,CostOpt,OccursInPhaseOpt,PlayerID,ResultObj,StandingUpdates | Message,Payload,CostOpt,OccursInPhaseOpt,PlayerID,ResultObj,StandingUpdates
+GameOrderCustomResult RO:  | 
+GameOrderDeploy RO: OccursInPhase,CanHaveCost,ResultsKnown,DeployOn,NumArmies,Free,PlayerID,ResultObj,StandingUpdates | DeployOn,NumArmies,Free,PlayerID,ResultObj,StandingUpdates
+GameOrderDeployResult RO:  | 
+GameOrderDiscard RO: OccursInPhase,ResultsKnown,CanHaveCost,CardInstanceID,PlayerID,ResultObj,StandingUpdates | CardInstanceID,PlayerID,ResultObj,StandingUpdates
+GameOrderDiscardResult RO:  | 
+GameOrderEvent RO: PlayerID,ModID,IncomeMods,AddResourceOpt,AddCardPiecesOpt,RemoveWholeCardsOpt,JumpToActionSpotOpt,OccursInPhase,TouchesCards,ResultsKnown,CanHaveCost,SetResourceOpt | IncomeMods,AddResourceOpt,AddCardPiecesOpt,RemoveWholeCardsOpt,JumpToActionSpotOpt,SetResourceOpt
+GameOrderEvent RW: PlayerID,ModID,IncomeMods,AddResourceOpt,AddCardPiecesOpt,RemoveWholeCardsOpt,JumpToActionSpotOpt,OccursInPhase,TouchesCards,ResultsKnown,CanHaveCost,SetResourceOpt | IncomeMods,AddResourceOpt,AddCardPiecesOpt,RemoveWholeCardsOpt,JumpToActionSpotOpt,SetResourceOpt
+GameOrderEventResult RO: CardInstancesCreated | 
+GameOrderPlayCardAbandon RO: OccursInPhase,CardID,ResultsKnown,CanHaveCost,TargetTerritoryID,CardInstanceID,PlayerID,ResultObj,StandingUpdates | TargetTerritoryID,CardInstanceID,PlayerID,ResultObj,StandingUpdates
+GameOrderPlayCardAbandonResult RO:  | 
+GameOrderPlayCardAirlift RO: Armies,Result,OccursInPhase,CardID,ResultsKnown,CanHaveCost,FromTerritoryID,ToTerritoryID,CardInstanceID,PlayerID,ResultObj,StandingUpdates | Armies,FromTerritoryID,ToTerritoryID,CardInstanceID,PlayerID,ResultObj,StandingUpdates
+GameOrderPlayCardAirliftResult RO: ActualArmies,ArmiesAirlifted | ActualArmies,ArmiesAirlifted
+GameOrderPlayCardBlockade RO: OccursInPhase,CardID,ResultsKnown,CanHaveCost,TargetTerritoryID,CardInstanceID,PlayerID,ResultObj,StandingUpdates | TargetTerritoryID,CardInstanceID,PlayerID,ResultObj,StandingUpdates
+GameOrderPlayCardBlockadeResult RO:  | 
+GameOrderPlayCardBomb RO: OccursInPhase,CardID,ResultsKnown,CanHaveCost,TargetTerritoryID,CardInstanceID,PlayerID,ResultObj,StandingUpdates | TargetTerritoryID,CardInstanceID,PlayerID,ResultObj,StandingUpdates
+GameOrderPlayCardBombResult RO:  | 
+GameOrderPlayCardDiplomacy RO: OccursInPhase,CardID,ResultsKnown,CanHaveCost,PlayerOne,PlayerTwo,CardInstanceID,PlayerID,ResultObj,StandingUpdates | PlayerOne,PlayerTwo,CardInstanceID,PlayerID,ResultObj,StandingUpdates
+GameOrderPlayCardDiplomacyResult RO:  | 
+GameOrderPlayCardFogged RO: OccursInPhase,ResultsKnown,CanHaveCost,CardInstanceID,PlayerID,ResultObj,StandingUpdates | CardInstanceID,PlayerID,ResultObj,StandingUpdates
+GameOrderPlayCardFoggedResult RO:  | 
+GameOrderPlayCardGift RO: OccursInPhase,CardID,ResultsKnown,CanHaveCost,TerritoryID,GiftTo,CardInstanceID,PlayerID,ResultObj,StandingUpdates | TerritoryID,GiftTo,CardInstanceID,PlayerID,ResultObj,StandingUpdates
+GameOrderPlayCardGiftResult RO:  | 
+GameOrderPlayCardOrderDelay RO: OccursInPhase,CardID,ResultsKnown,CanHaveCost,CardInstanceID,PlayerID,ResultObj,StandingUpdates | CardInstanceID,PlayerID,ResultObj,StandingUpdates
+GameOrderPlayCardOrderDelayResult RO:  | 
+GameOrderPlayCardOrderPriority RO: OccursInPhase,CardID,ResultsKnown,CanHaveCost,CardInstanceID,PlayerID,ResultObj,StandingUpdates | CardInstanceID,PlayerID,ResultObj,StandingUpdates
+GameOrderPlayCardOrderPriorityResult RO:  | 
+GameOrderPlayCardReconnaissance RO: OccursInPhase,CardID,ResultsKnown,CanHaveCost,TargetTerritory,CardInstanceID,PlayerID,ResultObj,StandingUpdates | TargetTerritory,CardInstanceID,PlayerID,ResultObj,StandingUpdates
+GameOrderPlayCardReconnaissanceResult RO:  | 
+GameOrderPlayCardReinforcement RO: OccursInPhase,CardID,ResultsKnown,CanHaveCost,CardInstanceID,PlayerID,ResultObj,StandingUpdates | CardInstanceID,PlayerID,ResultObj,StandingUpdates
+GameOrderPlayCardReinforcementResult RO:  | 
+GameOrderPlayCardSanctions RO: OccursInPhase,CardID,ResultsKnown,CanHaveCost,SanctionedPlayerID,CardInstanceID,PlayerID,ResultObj,StandingUpdates | SanctionedPlayerID,CardInstanceID,PlayerID,ResultObj,StandingUpdates
+GameOrderPlayCardSanctionsResult RO:  | 
+GameOrderPlayCardSpy RO: OccursInPhase,CardID,ResultsKnown,CanHaveCost,TargetPlayerID,CardInstanceID,PlayerID,ResultObj,StandingUpdates | TargetPlayerID,CardInstanceID,PlayerID,ResultObj,StandingUpdates
+GameOrderPlayCardSpyResult RO:  | 
+GameOrderPlayCardSurveillance RO: OccursInPhase,CardID,ResultsKnown,CanHaveCost,TargetBonus,CardInstanceID,PlayerID,ResultObj,StandingUpdates | TargetBonus,CardInstanceID,PlayerID,ResultObj,StandingUpdates
+GameOrderPlayCardSurveillanceResult RO:  | 
+GameOrderPurchase RO: OccursInPhase,CanHaveCost,ResultsKnown,BuildCities,PlayerID,ResultObj,StandingUpdates | BuildCities,PlayerID,ResultObj,StandingUpdates
+GameOrderPurchaseResult RO:  | 
+GameOrderReceiveCard RO: OccursInPhase,ResultsKnown,CanHaveCost,CardIDs,InstancesCreated,PlayerID,ResultObj,StandingUpdates | CardIDs,InstancesCreated,PlayerID,ResultObj,StandingUpdates
+GameOrderReceiveCardResult RO:  | 
+GameOrderStateTransition RO: OccursInPhase,ResultsKnown,CanHaveCost,NewState,TurningIntoAI,TakingOverForAI,PlayerID,ResultObj,StandingUpdates | NewState,TurningIntoAI,TakingOverForAI,PlayerID,ResultObj,StandingUpdates
+GameOrderStateTransitionResult RO:  | 
+GamePlayer RO: IsAI,IsAIOrHumanTurnedIntoAI,ID,GamePlayerID,PlayerID,GameID,SpeedSamplesForBoot,TimeBanked,AIPlayerID,State,DateInvited,OrdersRevision,Team,PlayersAcceptedMySurrender,Color,ScenarioID,SpeedRecordBase,TurnSince,BootedBy,HasCommittedOrders,Surrendered,ColorLockedIn,WasOpenSeat,HumanTurnedIntoAI,SeenEndGameWindow,MutePublicChat,MuteTeamChat,BootedDuration,Slot,LastGameSpeed,TimesBooted,TimesComeBackFromAI,HighestTurnWatched,BegunFirstTurn,EndedFirstTurn,AutopilotUsedForNLCFirstTurn,HasUnCommitttedThisTurn | GamePlayerID,PlayerID,GameID,SpeedSamplesForBoot,TimeBanked,AIPlayerID,State,DateInvited,OrdersRevision,Team,PlayersAcceptedMySurrender,Color,ScenarioID,SpeedRecordBase,TurnSince,BootedBy,HasCommittedOrders,Surrendered,ColorLockedIn,WasOpenSeat,HumanTurnedIntoAI,SeenEndGameWindow,MutePublicChat,MuteTeamChat,BootedDuration,Slot,LastGameSpeed,TimesBooted,TimesComeBackFromAI,HighestTurnWatched,BegunFirstTurn,EndedFirstTurn,AutopilotUsedForNLCFirstTurn,HasUnCommitttedThisTurn
+GameSettings RO: Created,StartedBy,TournamentID,LadderID,IsQuickmatchGame,MapTestingGame,TemplateIDUsed,BankingBootTimes,IsArchived,MinimumVersionRequired,CoinEntryFee,CoinPrize,SinglePlayer,TemplateName,StartedByInfo,MegaGame,CustomScenario,MapID,Cards,OverriddenBonuses,ClanWarTimeslotID,MultiPlayer,IsTournamentLadderQuickmatchOrClanWar,IsCoinsGame,KillRatesAreModified,OneArmyMustStandGuardOneOrZero,DirectBootTimeSummaryString,AtStartDivideIntoTeamsOf,AutoBootEnabled,HasAnySortOfFog,ForceJoinTime,AutoForceJoinTime,HasSpecialUnits,CommerceGame,Name,PersonalMessage,ArmyCap,AutomaticTerritoryDistribution,InitialPlayerArmiesPerTerritory,InitialNonDistributionArmies,MinimumArmyBonus,BonusArmyPer,FogLevel,DistributionModeID,MultiAttack,LuckModifier,InitialNeutralsInDistribution,LimitDistributionTerritories,DirectBootTime,AutoBootTime,NumberOfWastelands,WastelandSize,NumberOfCardsToReceiveEachTurn,OffenseKillRate,DefenseKillRate,MaxCardsHold,CardHoldingsAndReceivesFogged,CardPlayingsFogged,RankedGame,PrivateMessaging,InitialBank,BootedPlayersTurnIntoAIs,SurrenderedPlayersTurnIntoAIs,AIsSurrenderWhenOneHumanRemains,InstantSurrender,RealTimeGame,MoveOrder,AllowVacations,RoundingMode,AllowPercentageAttacks,AllowTransferOnly,AllowAttackOnly,TimesCanComeBackFromAI,LocalDeployments,NoSplit,Commanders,OneArmyStandsGuard,CommerceArmyCostMultiplier,CommerceCityBaseCost | CustomScenario,Cards,OverriddenBonuses,AtStartDivideIntoTeamsOf,Name,PersonalMessage,ArmyCap,AutomaticTerritoryDistribution,InitialPlayerArmiesPerTerritory,InitialNonDistributionArmies,MinimumArmyBonus,BonusArmyPer,FogLevel,DistributionModeID,MultiAttack,LuckModifier,InitialNeutralsInDistribution,LimitDistributionTerritories,DirectBootTime,AutoBootTime,NumberOfWastelands,WastelandSize,NumberOfCardsToReceiveEachTurn,OffenseKillRate,DefenseKillRate,MaxCardsHold,CardHoldingsAndReceivesFogged,CardPlayingsFogged,RankedGame,PrivateMessaging,InitialBank,BootedPlayersTurnIntoAIs,SurrenderedPlayersTurnIntoAIs,AIsSurrenderWhenOneHumanRemains,InstantSurrender,RealTimeGame,MoveOrder,AllowVacations,RoundingMode,AllowPercentageAttacks,AllowTransferOnly,AllowAttackOnly,TimesCanComeBackFromAI,LocalDeployments,NoSplit,Commanders,OneArmyStandsGuard,CommerceArmyCostMultiplier,CommerceCityBaseCost
+GameSettings RW: Created,StartedBy,TournamentID,LadderID,IsQuickmatchGame,MapTestingGame,TemplateIDUsed,BankingBootTimes,IsArchived,MinimumVersionRequired,CoinEntryFee,CoinPrize,SinglePlayer,TemplateName,StartedByInfo,MegaGame,CustomScenario,MapID,Cards,OverriddenBonuses,ClanWarTimeslotID,MultiPlayer,IsTournamentLadderQuickmatchOrClanWar,IsCoinsGame,KillRatesAreModified,OneArmyMustStandGuardOneOrZero,DirectBootTimeSummaryString,AtStartDivideIntoTeamsOf,AutoBootEnabled,HasAnySortOfFog,ForceJoinTime,AutoForceJoinTime,HasSpecialUnits,CommerceGame,Name,PersonalMessage,ArmyCap,AutomaticTerritoryDistribution,InitialPlayerArmiesPerTerritory,InitialNonDistributionArmies,MinimumArmyBonus,BonusArmyPer,FogLevel,DistributionModeID,MultiAttack,LuckModifier,InitialNeutralsInDistribution,LimitDistributionTerritories,DirectBootTime,AutoBootTime,NumberOfWastelands,WastelandSize,NumberOfCardsToReceiveEachTurn,OffenseKillRate,DefenseKillRate,MaxCardsHold,CardHoldingsAndReceivesFogged,CardPlayingsFogged,RankedGame,PrivateMessaging,InitialBank,BootedPlayersTurnIntoAIs,SurrenderedPlayersTurnIntoAIs,AIsSurrenderWhenOneHumanRemains,InstantSurrender,RealTimeGame,MoveOrder,AllowVacations,RoundingMode,AllowPercentageAttacks,AllowTransferOnly,AllowAttackOnly,TimesCanComeBackFromAI,LocalDeployments,NoSplit,Commanders,OneArmyStandsGuard,CommerceArmyCostMultiplier,CommerceCityBaseCost | CustomScenario,Cards,OverriddenBonuses,AtStartDivideIntoTeamsOf,Name,PersonalMessage,ArmyCap,AutomaticTerritoryDistribution,InitialPlayerArmiesPerTerritory,InitialNonDistributionArmies,MinimumArmyBonus,BonusArmyPer,FogLevel,DistributionModeID,MultiAttack,LuckModifier,InitialNeutralsInDistribution,LimitDistributionTerritories,DirectBootTime,AutoBootTime,NumberOfWastelands,WastelandSize,NumberOfCardsToReceiveEachTurn,OffenseKillRate,DefenseKillRate,MaxCardsHold,CardHoldingsAndReceivesFogged,CardPlayingsFogged,RankedGame,PrivateMessaging,InitialBank,BootedPlayersTurnIntoAIs,SurrenderedPlayersTurnIntoAIs,AIsSurrenderWhenOneHumanRemains,InstantSurrender,RealTimeGame,MoveOrder,AllowVacations,RoundingMode,AllowPercentageAttacks,AllowTransferOnly,AllowAttackOnly,TimesCanComeBackFromAI,LocalDeployments,NoSplit,Commanders,OneArmyStandsGuard,CommerceArmyCostMultiplier,CommerceCityBaseCost
+GameStanding RO: Territories,Cards,ActiveCards,Resources,NumResources | Cards
+GameStanding RW: Territories,Cards,ActiveCards,Resources,NumResources | Cards
+GameTurn RO: Orders,MoveOrder,TurnNumber,TurnTime | Orders,MoveOrder,TurnNumber,TurnTime
+GameZk RO: TurnNumber,PlayingPlayers,IsUnevenTeamGame,NumberOfLogicalTurns,CanBeExportedToYouTube,ID,VotedToEndGame,State,Started,StartedDistribution,LastTurnTime,NumberOfTurns,OpenSeatExpirationDate,LastTurnRevision,Players,ServerTime,OpenSeats,MoveOrderOpt | VotedToEndGame,State,Started,StartedDistribution,LastTurnTime,NumberOfTurns,OpenSeatExpirationDate,LastTurnRevision,Players,ServerTime,OpenSeats,MoveOrderOpt
+IncomeMod RO: PlayerID,Mod,Message,BonusID | PlayerID,Mod,Message,BonusID
+MapDetails RO: IsBigMapFor3d,ID,Territories,Bonuses,DistributionModes,DefaultDistributionMode,CreatedOn,FamilyID,OverrideIsBigMapFor3d,FamilyForClient,LastModified | Territories,Bonuses,DistributionModes,DefaultDistributionMode,CreatedOn,FamilyID,OverrideIsBigMapFor3d,FamilyForClient,LastModified
+MapFamily RO: ID,Name,Description,CreatedBy,CreatedOn,DateMadePublic,UnlockLevel,DateLastCleaned,Tags,LastModified | Name,Description,CreatedBy,CreatedOn,DateMadePublic,UnlockLevel,DateLastCleaned,Tags,LastModified
+NoParameterCardInstance RO: ID,CardID | 
+NoParameterCardInstance RW: ID,CardID | 
+PendingStateTransition RO: PlayerID,NewState,TurningIntoAI,TakingOverForAI | PlayerID,NewState,TurningIntoAI,TakingOverForAI
+PlayerCards RO: Pieces,WholeCards,PlayerID,IsEmpty,ID | Pieces,WholeCards
+PlayerCards RW: Pieces,WholeCards,PlayerID,IsEmpty,ID | Pieces,WholeCards
+PlayerInfo2 RO: Name,Tag,Level,ClanOpt,ColorOpt | Name,Tag,Level,ClanOpt,ColorOpt
+RectangleVM RO: Top,Left,Right,Bottom | Top,Left,Right,Bottom
+ReinforcementCardInstance RO: Armies,ID,CardID | Armies
+ReinforcementCardInstance RW: Armies,ID,CardID | Armies
+ServerGame RO: Settings,Game,TurnZeroStanding,LatestTurnStanding,DistributionStanding,ActiveTurnOrders,PendingStateTransitions,PendingOrdersOpt,ActiveTerritoryPicks,PreviousTurnStanding,PickOrder,CreatedByAPI,CyclicMoveOrder,CoinPrize,CoinCreationFee,RequiredPlayerCount,ModTimeouts,MegaGame | Settings,Game,TurnZeroStanding,LatestTurnStanding,DistributionStanding,ActiveTurnOrders,PendingStateTransitions,PendingOrdersOpt,ActiveTerritoryPicks,PreviousTurnStanding,PickOrder,CreatedByAPI,CyclicMoveOrder,CoinPrize,CoinCreationFee,RequiredPlayerCount,ModTimeouts,MegaGame
+TerritoryConnection RO: ID,Wrap | Wrap
+TerritoryDetails RO: ID,Name,ConnectedTo,PartOfBonuses,MiddlePointX,MiddlePointY | Name,ConnectedTo,PartOfBonuses,MiddlePointX,MiddlePointY
+TerritoryModification RO: TerritoryID,SetOwnerOpt,SetArmiesTo,AddArmies,AddSpecialUnits,SetStructuresOpt,AddStructuresOpt,RemoveSpecialUnitsOpt | SetOwnerOpt,SetArmiesTo,AddArmies,AddSpecialUnits,SetStructuresOpt,AddStructuresOpt,RemoveSpecialUnitsOpt
+TerritoryModification RW: TerritoryID,SetOwnerOpt,SetArmiesTo,AddArmies,AddSpecialUnits,SetStructuresOpt,AddStructuresOpt,RemoveSpecialUnitsOpt | SetOwnerOpt,SetArmiesTo,AddArmies,AddSpecialUnits,SetStructuresOpt,AddStructuresOpt,RemoveSpecialUnitsOpt
+TerritoryStanding RO: FogLevel,IsNeutral,HasStructures,ID,OwnerPlayerID,NumArmies,Structures | OwnerPlayerID,NumArmies,Structures
+TerritoryStanding RW: FogLevel,IsNeutral,HasStructures,ID,OwnerPlayerID,NumArmies,Structures | OwnerPlayerID,NumArmies,Structures
+TestProxy2 RO: StringField | StringField
+)";
+
 TEST(ProxyWalk, ReadsEveryKeyOfEveryKindAndWritesOnlyTheListedOnes) {
     Walk walk;
     ServerGameSP& game = walk.Game;
@@ -359,6 +493,19 @@ TEST(ProxyWalk, ReadsEveryKeyOfEveryKindAndWritesOnlyTheListedOnes) {
     }
     for (const auto& [type, count] : kKeyCounts) {
         EXPECT_EQ(walk.KeyCounts[type], count) << type;
+    }
+    std::map<std::string, std::string> pinned;
+    std::istringstream lines(kKeyLists);
+    for (std::string line; std::getline(lines, line);) {
+        if (const auto colon = line.find(": "); colon != std::string::npos) {
+            pinned.emplace(line.substr(0, colon), line.substr(colon + 2));
+        }
+    }
+    for (const auto& [kind, keys] : pinned) {
+        EXPECT_EQ(walk.KeyLists[kind], keys) << kind;
+    }
+    for (const auto& [kind, keys] : walk.KeyLists) {
+        EXPECT_TRUE(pinned.contains(kind)) << kind << " has no pinned keys";
     }
     for (std::uint8_t token = 1; token <= 24; ++token) {
         const std::string order(OrderTypeName(static_cast<OrderKind>(token)));

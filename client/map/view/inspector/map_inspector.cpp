@@ -33,6 +33,7 @@ constexpr float kRowPictureSize = 40;
 
 /// Between a territory's middle and the start of an arrow to a neighbour, in the drawing's units.
 constexpr float kOffset = 12;
+/// The arrows to neighbours are pure red, as in the map's own editor, so that they stand out from every fill.
 constexpr int kArrowColor = 0xFF0000;
 constexpr float kGrowSeconds = 0.6f;
 constexpr float kFadeSeconds = 0.3f;
@@ -43,6 +44,8 @@ constexpr std::size_t TerrLimitPerBonus = 50;
 constexpr float kMargin = 8;
 /// Narrower screens show the panel along their bottom.
 constexpr float kPhoneWidth = 600;
+/// The sections scroll beyond this, so that a territory with many neighbours keeps its title in view.
+constexpr float kSectionsHeight = 360;
 
 std::string WikipediaSearch(std::string_view name) {
     return "https://en.wikipedia.org/wiki/Special:Search/" + UrlEncode(name);
@@ -125,7 +128,7 @@ private:
                                                   {section.Rows.empty() ? Caption(section.NoneText)
                                                                         : List(Each(section.Rows, RowOf))});
                            }))
-            .MaxHeight(360);
+            .MaxHeight(kSectionsHeight);
     }
 
     static Node RowOf(const MapInspectorModel::Row& row) {

@@ -18,6 +18,9 @@ using namespace engine;
 
 namespace {
 
+/// Room for a count of four digits beside its bar, so that the bars of every row start in one column.
+constexpr float kVotesWidth = 40;
+
 std::string Rated(double rating) {
     return "Rated " + ZkUtility::FormatFloat(rating, 2) + " / 5";
 }
@@ -57,7 +60,7 @@ void MapOfTheWeekItem::Build() {
                        .Gap(Theme::kTightGap)
                        .As(VotedLabel))
                    .As(VoteBtnContainer),
-               Row(Caption({VotesLabel, ""}).Width(40).RightAligned(),
+               Row(Caption({VotesLabel, ""}).Width(kVotesWidth).RightAligned(),
                    Overlay(Blank("VotesBar").Background(Theme::kAccent).Radius(Theme::kSmallRadius).Hug().As(VotesBar))
                        .Width(kBarWidth)
                        .Height(Theme::kSwatchSize))

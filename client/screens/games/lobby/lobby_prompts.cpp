@@ -10,6 +10,13 @@ namespace quorvel {
 
 using namespace engine;
 
+namespace {
+
+/// Room for the longest colour's name beside its swatch, so that the wrapped choices line up in columns.
+constexpr float kColorChoiceWidth = 150;
+
+}  // namespace
+
 PromptForColor::PromptForColor(StackRef stack, std::vector<GameColor> colors, std::string header,
                                std::function<void(GameColor)> chosen)
     : Dialog(stack), _colors(std::move(colors)), _header(std::move(header)), _chosen(std::move(chosen)) {}
@@ -28,7 +35,7 @@ void PromptForColor::Build() {
             .Background(Theme::kRaised)
             .Border(Theme::kBorder)
             .Radius(Theme::kControlRadius)
-            .MinWidth(150)
+            .MinWidth(kColorChoiceWidth)
             .Height(Theme::kCompactControlHeight)
             .Clickable(button)
             .Named("Color_" + color.Name())

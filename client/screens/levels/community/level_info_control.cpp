@@ -20,6 +20,13 @@ namespace quorvel {
 
 using namespace engine;
 
+namespace {
+
+/// The play and info buttons share the width of the wider with its icon, so that they stand as one column.
+constexpr float kActionsWidth = 104;
+
+}  // namespace
+
 void RequireAccountForCommunityLevels(StackRef stack, const std::string& forAnalytics, std::function<void()> then) {
     if (!SignIn::SignedOutOrSignedInNameless()) {
         then();
@@ -68,7 +75,7 @@ void LevelInfoControl::Build() {
         Column(PrimaryButton(PlayBtn, "Play").Small().WithIcon("play_arrow"),
                SecondaryButton(InfoBtn, "Info").Small().WithIcon("info"))
             .Gap(Theme::kItemGap)
-            .Width(104)));
+            .Width(kActionsWidth)));
     ShowFogMapImage(*MapThumbnail, level.MapID, level.MapRevision);
 
     const MiniProfile::LineOptions line{

@@ -25,6 +25,9 @@ using namespace engine;
 
 namespace {
 
+/// Room for the longest "N turns: count" caption, so that the bars start in one column.
+constexpr float kTurnsCaptionWidth = 100;
+
 std::string Plural(int count, const char* word) {
     return fmt::format("{} {}{}", count, word, count == 1 ? "" : "s");
 }
@@ -200,14 +203,15 @@ void LevelDetailsScene::PopulateCreatorInfo(const LevelDetailsForCreator& info) 
     for (std::size_t i = 0; i < bars.size(); ++i) {
         const int count = bars[i];
         const int width = BarWidth(count, max);
-        Row(Caption(fmt::format("{} turns: {}", i + 1, count)).Width(100), Overlay(Blank("Bar")
-                                                                                       .Width(static_cast<float>(width))
-                                                                                       .Background(Theme::kDangerFill)
-                                                                                       .Radius(Theme::kSmallRadius)
-                                                                                       .Hug())
-                                                                               .Width(kBarWidth)
-                                                                               .Height(Theme::kSwatchSize)
-                                                                               .Named("BarContainer"))
+        Row(Caption(fmt::format("{} turns: {}", i + 1, count)).Width(kTurnsCaptionWidth),
+            Overlay(Blank("Bar")
+                        .Width(static_cast<float>(width))
+                        .Background(Theme::kDangerFill)
+                        .Radius(Theme::kSmallRadius)
+                        .Hug())
+                .Width(kBarWidth)
+                .Height(Theme::kSwatchSize)
+                .Named("BarContainer"))
             .Gap(Theme::kItemGap)
             .Named("Row")
             .AddTo(*WinFrequencyContainer);

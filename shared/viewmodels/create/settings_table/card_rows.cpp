@@ -54,56 +54,66 @@ void CheckDuration(int duration) {
     Require(duration > 0, ErrorTypes::DurationCannotBeLessThanOne);
 }
 
-/// The right and the values of the kind of the stored card; the row only picks which card is looked at.
+/// The right and the values of the kind of the stored card; the row only picks which card is looked at. The switch
+/// names every kind, so that a new one cannot be left unchecked. The kind is the card's class, whatever its id says.
 Outcome CheckKind(const CardGame& card, const CheckComplianceArgs& args) {
     const auto locked = [&](PlayerFlags flag, ErrorTypes error) -> Outcome {
         return LockedUnless(Skip(args) || args.HasFlag(flag), error);
     };
-    if (const auto* reinforcement = dynamic_cast<const CardGameReinforcement*>(&card)) {
-        CheckReinforcement(*reinforcement);
-    } else if (const auto* abandon = dynamic_cast<const CardGameAbandon*>(&card)) {
-        if (auto missing = locked(PlayerFlags::CanUseAbandonCard, ErrorTypes::AbandonCardLocked)) {
-            return missing;
+    switch (static_cast<CardKind>(card.GetToken())) {
+        case CardKind::Reinforcement: CheckReinforcement(static_cast<const CardGameReinforcement&>(card)); break;
+        case CardKind::EmergencyBlockade:
+            if (auto missing = locked(PlayerFlags::CanUseAbandonCard, ErrorTypes::AbandonCardLocked)) {
+                return missing;
+            }
+            CheckMultiplier(static_cast<const CardGameAbandon&>(card).MultiplyAmount,
+                            ErrorTypes::AbandonMultiplyPercentMustBeANumber,
+                            ErrorTypes::AbandonMultipleMustBeGreaterThanZero,
+                            ErrorTypes::AbandonMultiplyPercentMustBeLessThan500);
+            break;
+        case CardKind::Blockade:
+            if (auto missing = locked(PlayerFlags::CanUseBlockadeCard, ErrorTypes::BlockadeCardLocked)) {
+                return missing;
+            }
+            CheckMultiplier(static_cast<const CardGameBlockade&>(card).MultiplyAmount,
+                            ErrorTypes::BlockadeMultiplyPercentMustBeANumber,
+                            ErrorTypes::BlockadeMultipleMustBeGreaterThanZero,
+                            ErrorTypes::BlockadeMultiplyPercentMustBeLessThan500);
+            break;
+        case CardKind::Diplomacy:
+            if (auto missing = locked(PlayerFlags::CanUseDiplomacyCard, ErrorTypes::DiplomacyCardLocked)) {
+                return missing;
+            }
+            CheckDuration(card.ActiveOrderDuration());
+            break;
+        case CardKind::Reconnaissance:
+        case CardKind::Surveillance:
+        case CardKind::Spy:
+            if (auto missing = locked(PlayerFlags::CanUseSpyLikeCards, ErrorTypes::SpyLikeCardsLocked)) {
+                return missing;
+            }
+            CheckDuration(card.ActiveOrderDuration());
+            break;
+        case CardKind::Sanctions: {
+            if (auto missing = locked(PlayerFlags::CanUseSanctionsCard, ErrorTypes::SanctionsCardLocked)) {
+                return missing;
+            }
+            const auto& sanctions = static_cast<const CardGameSanctions&>(card);
+            RequireFinite(sanctions.Percentage, ErrorTypes::SanctionsPercentageMustBeANumber);
+            Require(sanctions.Percentage <= 1, ErrorTypes::CannotMakeSanctionsMoreThanOneHundredPercent);
+            Require(sanctions.Percentage >= kMinSanctionsPercentage, ErrorTypes::CannotMakeSanctionPercentTooSmall);
+            CheckDuration(sanctions.Duration);
+            break;
         }
-        CheckMultiplier(abandon->MultiplyAmount, ErrorTypes::AbandonMultiplyPercentMustBeANumber,
-                        ErrorTypes::AbandonMultipleMustBeGreaterThanZero,
-                        ErrorTypes::AbandonMultiplyPercentMustBeLessThan500);
-    } else if (const auto* blockade = dynamic_cast<const CardGameBlockade*>(&card)) {
-        if (auto missing = locked(PlayerFlags::CanUseBlockadeCard, ErrorTypes::BlockadeCardLocked)) {
-            return missing;
-        }
-        CheckMultiplier(blockade->MultiplyAmount, ErrorTypes::BlockadeMultiplyPercentMustBeANumber,
-                        ErrorTypes::BlockadeMultipleMustBeGreaterThanZero,
-                        ErrorTypes::BlockadeMultiplyPercentMustBeLessThan500);
-    } else if (dynamic_cast<const CardGameDiplomacy*>(&card)) {
-        if (auto missing = locked(PlayerFlags::CanUseDiplomacyCard, ErrorTypes::DiplomacyCardLocked)) {
-            return missing;
-        }
-        CheckDuration(card.ActiveOrderDuration());
-    } else if (dynamic_cast<const CardGameReconnaissance*>(&card) || dynamic_cast<const CardGameSurveillance*>(&card) ||
-               dynamic_cast<const CardGameSpy*>(&card)) {
-        if (auto missing = locked(PlayerFlags::CanUseSpyLikeCards, ErrorTypes::SpyLikeCardsLocked)) {
-            return missing;
-        }
-        CheckDuration(card.ActiveOrderDuration());
-    } else if (const auto* sanctions = dynamic_cast<const CardGameSanctions*>(&card)) {
-        if (auto missing = locked(PlayerFlags::CanUseSanctionsCard, ErrorTypes::SanctionsCardLocked)) {
-            return missing;
-        }
-        RequireFinite(sanctions->Percentage, ErrorTypes::SanctionsPercentageMustBeANumber);
-        Require(sanctions->Percentage <= 1, ErrorTypes::CannotMakeSanctionsMoreThanOneHundredPercent);
-        Require(sanctions->Percentage >= kMinSanctionsPercentage, ErrorTypes::CannotMakeSanctionPercentTooSmall);
-        CheckDuration(sanctions->Duration);
-    } else if (dynamic_cast<const CardGameAirlift*>(&card)) {
-        return locked(PlayerFlags::CanUseAirliftCard, ErrorTypes::AirliftCardLocked);
-    } else if (dynamic_cast<const CardGameGift*>(&card)) {
-        return locked(PlayerFlags::CanUseGiftCard, ErrorTypes::GiftCardLocked);
-    } else if (dynamic_cast<const CardGameOrderDelay*>(&card) || dynamic_cast<const CardGameOrderPriority*>(&card)) {
-        return locked(PlayerFlags::CanUseOrderPriorityAndOrderDelayCards,
-                      ErrorTypes::OrderPriorityAndOrderDelayCardsLocked);
-    } else if (dynamic_cast<const CardGameBomb*>(&card)) {
-        return LockedUnless(Skip(args) || args.HasFlag(PlayerFlags::CanUseBombCard) || args.IsAPI,
-                            ErrorTypes::BombCardLocked);
+        case CardKind::Airlift: return locked(PlayerFlags::CanUseAirliftCard, ErrorTypes::AirliftCardLocked);
+        case CardKind::Gift: return locked(PlayerFlags::CanUseGiftCard, ErrorTypes::GiftCardLocked);
+        case CardKind::OrderDelay:
+        case CardKind::OrderPriority:
+            return locked(PlayerFlags::CanUseOrderPriorityAndOrderDelayCards,
+                          ErrorTypes::OrderPriorityAndOrderDelayCardsLocked);
+        case CardKind::Bomb:
+            return LockedUnless(Skip(args) || args.HasFlag(PlayerFlags::CanUseBombCard) || args.IsAPI,
+                                ErrorTypes::BombCardLocked);
     }
     return std::nullopt;
 }

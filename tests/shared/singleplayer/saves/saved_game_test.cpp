@@ -160,6 +160,47 @@ TEST_F(SavedGame, ForgivesWhatOlderSavesHold) {
     EXPECT_EQ(Listed(Edited(kHeader, "1700000000123", "638355968001230000")).DateSaved, Listed(kHeader).DateSaved);
 }
 
+TEST_F(SavedGame, KeepsTheSettingsOfEveryKindOfCard) {
+    // A kind's own settings follow those of every card, each under the name and in the place that saves give it.
+    constexpr std::string_view kEveryKind = R"(<Cards>
+      <di __k="1" NumPieces="4" MinPiecesPerTurn="1" InitialPieces="2" Weight="1" ReinforcementMode="2" FixedArmies="5" ProgressivePercent="0.1"/>
+      <di __k="2" NumPieces="5" MinPiecesPerTurn="0" InitialPieces="0" Weight="2" CanSpyOnNeutral="1" Duration="3"/>
+      <di __k="3" NumPieces="6" MinPiecesPerTurn="0" InitialPieces="1" Weight="0.5" MultiplyAmount="0.25"/>
+      <di __k="4" NumPieces="7" MinPiecesPerTurn="2" InitialPieces="0" Weight="1"/>
+      <di __k="5" NumPieces="7" MinPiecesPerTurn="0" InitialPieces="3" Weight="1"/>
+      <di __k="6" NumPieces="8" MinPiecesPerTurn="1" InitialPieces="0" Weight="3"/>
+      <di __k="7" NumPieces="9" MinPiecesPerTurn="0" InitialPieces="0" Weight="1"/>
+      <di __k="8" NumPieces="10" MinPiecesPerTurn="0" InitialPieces="0" Weight="1" Duration="4"/>
+      <di __k="9" NumPieces="8" MinPiecesPerTurn="1" InitialPieces="0" Weight="1E-05" Duration="2" Percentage="0.5"/>
+      <di __k="10" NumPieces="11" MinPiecesPerTurn="0" InitialPieces="0" Weight="1" Duration="1"/>
+      <di __k="11" NumPieces="12" MinPiecesPerTurn="0" InitialPieces="0" Weight="1" Duration="5"/>
+      <di __k="12" NumPieces="13" MinPiecesPerTurn="0" InitialPieces="0" Weight="1" MultiplyAmount="0"/>
+      <di __k="13" NumPieces="14" MinPiecesPerTurn="0" InitialPieces="0" Weight="1"/>
+    </Cards>)";
+    const auto from = kBody.find("<Cards>");
+    const auto to = kBody.find("</Cards>") + std::string_view("</Cards>").size();
+    const std::string body = Edited(kBody, kBody.substr(from, to - from), kEveryKind);
+    const ServerGameSP game = Load(body);
+
+    EXPECT_EQ(SerializeBody(game), Compact(body));
+    EXPECT_EQ(game.Settings().GetCard<CardGameReinforcement>().Mode, ReinforcementCardMode::ProgressiveByTurnNumber);
+    EXPECT_EQ(game.Settings().GetCard<CardGameAbandon>().MultiplyAmount, 0.25);
+    EXPECT_EQ(game.Settings().GetCard<CardGameSurveillance>().Duration, 5);
+}
+
+TEST_F(SavedGame, KeepsTheActiveCardsAsTheOrdersThatPlayedThem) {
+    const std::string body = Edited(kBody, "<ActiveCards/>",
+                                    R"(<ActiveCards><r ExpiresAfterTurn="3"><Card __tk="6" pid="7" )"
+                                    R"(CardInstanceID="0f8fad5b-d9cb-469f-a165-70867728950e" TargetPlayer="2"/>)"
+                                    R"(</r></ActiveCards>)");
+    const ServerGameSP game = Load(body);
+
+    EXPECT_EQ(SerializeBody(game), Compact(body));
+    const ActiveCard& active = game.LatestTurnStanding->ActiveCards.at(0);
+    EXPECT_EQ(active.ExpiresAfterTurn, 3);
+    EXPECT_EQ(active.Card->As<GameOrderPlayCardSpy>().TargetPlayerID, Pid(2));
+}
+
 TEST_F(SavedGame, TheFirstFormatIsCompletedFromItsHeader) {
     std::string body = Edited(kBody, R"(Version="2")", R"(SeenEndGameWindow="")");
     for (const char* later : {R"(ID="4711" State="3" NumberOfTurns="1")", R"(MapID="1" Name="Duel 🏰")",
@@ -187,6 +228,10 @@ TEST_F(SavedGame, DamageIsAnErrorThatSaysWhatIsWrong) {
         {R"(<di __k="1" o="2")", R"(<di __k="2" o="2")", "Duplicate key"},
         {R"(<ato pid="7"/>)", R"(<ato pid="7"/><ato pid="7"/>)", "same key"},
         {"<Orders/>", R"(<Orders><r __tk="200" pid="7"/></Orders>)", "Invalid token: 200"},
+        // An active card is a card play, and nothing else is read in its place.
+        {"<ActiveCards/>",
+         R"(<ActiveCards><r ExpiresAfterTurn="3"><Card __tk="2" pid="7" do="1" a="1"/></r></ActiveCards>)",
+         "Invalid token: 2"},
         {"cmdr", "wizard", "No handler for: wizard"},
         {R"(MapID="1")", R"(MapID="2")", "This saved game is damaged: it was played on map 1, and names map 2"},
     };
