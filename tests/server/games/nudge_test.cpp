@@ -50,7 +50,8 @@ TEST_F(Hurry, APlayerIsNudgedOnceADayAfterKeepingTheTurnWaitingAndHearsOfIt) {
     EXPECT_SERVER_ERROR(nudge(Cat, Bob.ID), NotInGame);
     EXPECT_SERVER_ERROR(nudge(Ann, Ann.ID), InvalidPlayerState);
     PlayerIDType bot;
-    for (const GamePlayer* seat : Details(Ann, game).PlayingPlayers()) {
+    const GameZk details = Details(Ann, game);
+    for (const GamePlayer* seat : details.PlayingPlayers()) {
         bot = seat->IsAI() ? seat->ID() : bot;
     }
     EXPECT_SERVER_ERROR(nudge(Ann, bot), InvalidPlayerState);
