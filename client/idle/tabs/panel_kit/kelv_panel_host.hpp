@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/graphics/texture.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/time/time_span.hpp"
 #include "shared/model/standing/territory_standing.hpp"
@@ -90,6 +91,9 @@ public:
     virtual std::function<void()> ShowConnectionArrows(TerritoryIDType territory) = 0;
     /// Bounces the territories on the map for a moment.
     virtual void BounceTerritories(const std::vector<TerritoryIDType>& territories) = 0;
+    /// Pictures of a territory or a bonus as the map draws them; none where the screen has no map.
+    virtual engine::Sprite TerritorySnapshot(TerritoryIDType) const { return {}; }
+    virtual engine::Sprite BonusSnapshot(BonusIDType) const { return {}; }
 
     // Powers.
     /// Asks for a target where the power needs one and applies it; `onUse` runs once it is applied.
