@@ -155,7 +155,7 @@ void KelvTabBodyMineRow::Build() {
                     .Gap(Theme::kTightGap)
                     .As(SuperchargedImage),
                 IconButton(UpgradeInfo, "info"), SecondaryButton(DoublerButton, "Double").Small(),
-                PrimaryButton(UpgradeBtn).Small().Named("UpgradeBtn"))
+                KelvPanelKit::SpendButton(UpgradeBtn).Small().Named("UpgradeBtn"))
                 .Gap(Theme::kItemGap)
                 .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
                 .Radius(Theme::kPanelRadius)

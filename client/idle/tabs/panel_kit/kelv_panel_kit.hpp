@@ -6,6 +6,7 @@
 
 #include "client/ui/animation/tween.hpp"
 #include "engine/math/color.hpp"
+#include "engine/ui/inputs.hpp"
 #include "engine/ui/node.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
 #include "shared/model/standing/territory_standing.hpp"
@@ -23,6 +24,11 @@ class ScrollView;
 /// What the Idle tab bodies share: figures in the mode's colours, resource icons, upgrade buttons and the row
 /// highlight.
 namespace KelvPanelKit {
+
+/// The button of an action that spends money: raised, so that the figure in the money colour reads on it, and
+/// ringed in the accent, so that it still stands out as the thing to do.
+inline constexpr engine::ButtonKind SpendButton{engine::Theme::kRaised, engine::Theme::kStrongText,
+                                               engine::Theme::kAccent};
 
 /// "<color=#BDAB27>￦" and the amount, short.
 std::string MoneyRichText(double money);

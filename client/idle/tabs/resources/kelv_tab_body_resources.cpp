@@ -58,7 +58,7 @@ void KelvTabBodyResources::Build() {
                    .Gap(Theme::kItemGap),
                Caption("Choose a resource to sell it.").As(SelectResourceContainer),
                Row(Row().As(IconContainer), Line(NameLabel).Grow(), FractionSlider(SellSlider, 0, 1, 0).Grow(2),
-                   PrimaryButton(SellBtn).Small().Named("SellBtn"))
+                   KelvPanelKit::SpendButton(SellBtn).Small().Named("SellBtn"))
                    .Gap(Theme::kItemGap)
                    .As(SellContainer),
                Scroll(Column(Column().Gap(Theme::kTightGap).As(ResourcesContainer),
@@ -353,7 +353,7 @@ void KelvMarketDialog::Build() {
                         Caption(FootnoteBelowPurchaseBtnLabel))
                      .Gap(Theme::kItemGap)
                      .As(PurchaseContainer),
-                 Actions(PrimaryButton(PurchaseBtn, "Purchase").Named("PurchaseBtn")))
+                 Actions(KelvPanelKit::SpendButton(PurchaseBtn, "Purchase").Named("PurchaseBtn")))
         .Width(Theme::kDialogWidth);
     for (const KelvResourceType type : _market.ResourceTypesAvailable()) {
         _rows[type] = CreateView<KelvMarketDialogRow>(Resources.Get(), _root, type, _market,

@@ -176,7 +176,7 @@ void KelvTabBodySmelterOrCrafterRow::Build() {
                        Line(NameLabel, _asset.ID).Grow(),
                        SecondaryButton(SwitchRecipeBtn, "Switch recipe").Small().WithIcon("swap_horiz"))
                        .Gap(Theme::kItemGap),
-                   Caption("Idle: choose a recipe to start it.").As(InactiveContainer),
+                   Caption("Inactive: choose a recipe to start it.").As(InactiveContainer),
                    Column(Row(Row().Gap(Theme::kTightGap).As(MakingContainer).Grow(),
                               Wrap().Gap(Theme::kItemGap).As(ResourcesContainer))
                               .Gap(Theme::kItemGap),

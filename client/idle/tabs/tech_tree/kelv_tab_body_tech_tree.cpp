@@ -49,6 +49,13 @@ bool Affordable(const KelvSessionPlayer& sp, const KelvTech& tech) {
 
 const std::vector<Handle<KelvTabBodyTech>> kNoNodes;
 
+/// Covers its cell, which lays out nothing of its own.
+KelvTabBodyTech& Cell(KelvTabBodyTech& node) {
+    node.Owner().GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
+    node.Owner().RectTransform().Stretch();
+    return node;
+}
+
 }  // namespace
 
 KelvTabBodyTechTree::KelvTabBodyTechTree(KelvPanelHost& root) : _root(root) {}
@@ -78,19 +85,19 @@ void KelvTabBodyTechTree::Activated() {
         }
         Object& placeholder = *found->second;
         placeholders.erase(found);
-        nodes.push_back(CreateView<KelvTabBodyTech>(&placeholder, _root, tech,
+        nodes.push_back(Cell(CreateView<KelvTabBodyTech>(&placeholder, _root, tech,
                                                    [this, cell = Handle<Object>(placeholder), tech] {
                                                        if (cell) {
                                                            TechClicked(*cell, tech);
                                                        }
-                                                   }));
+                                                   })));
     }
     for (const auto& [name, placeholder] : placeholders) {
-        CreateView<KelvTabBodyTech>(placeholder.Get(), _root, nullptr, [this, cell = placeholder, name] {
+        Cell(CreateView<KelvTabBodyTech>(placeholder.Get(), _root, nullptr, [this, cell = placeholder, name] {
             if (cell) {
                 NATechClicked(*cell, name);
             }
-        });
+        }));
         placeholder->Require<Panel>().SetColor(kUnavailableCell);
     }
     _techs = std::move(nodes);
@@ -160,13 +167,13 @@ KelvTabBodyTech::KelvTabBodyTech(KelvPanelHost& root, std::shared_ptr<const Kelv
     : _root(root), _techOpt(std::move(techOpt)), _clicked(std::move(clicked)) {}
 
 void KelvTabBodyTech::Build() {
-    Content(Overlay(Swatch(Border, kHidden).Radius(Theme::kControlRadius),
+    Content(Overlay(Blank("Border").Background(kHidden).Radius(Theme::kControlRadius).As(Border),
                     Blank("Inner")
-                        .Background(Theme::kSurface)
+                        .Background(_techOpt ? Theme::kSurface : kUnavailableCell)
                         .Radius(Theme::kSmallRadius)
                         .Stretched(Insets::All(3)),
                     Picture(Icon).Stretched(Insets::All(8)),
-                    Glyph("help", Theme::kLeadIconSize).Tint(Theme::kMutedText).As(QuestionMarkIcon).Centered(),
+                    Row(Glyph("help", Theme::kLeadIconSize).Tint(Theme::kMutedText)).Centered().As(QuestionMarkIcon),
                     Row().Gap(1).As(ResourcesContainer).Pinned({0.5f, 0}, {0, 2}))
                 .Stretched()
                 .Clickable(ClickHandler));

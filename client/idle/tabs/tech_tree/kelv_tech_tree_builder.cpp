@@ -89,17 +89,18 @@ Dictionary<std::string, Handle<Object>> KelvTechTreeBuilder::Build(Object& conta
     auto& size = container.GetOrAdd<LayoutElement>();
     size.SetFixed(kHorizontal, static_cast<float>(layout.Columns) * Pitch + OffsetX - Width / 2 + SpaceBetween);
     size.SetFixed(kVertical, static_cast<float>(layout.Rows) * Pitch + OffsetY - Height / 2 + SpaceBetween);
-    Object& lines = Blank("lines").Stretched().Get();
-    lines.SetParent(&container);
+    Object& lines = Object::CreateUi("lines", &container);
+    lines.GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
+    lines.RectTransform().Stretch();
     for (const Line& line : layout.Lines) {
-        Object& bar = Swatch({}, kWhite).Named("line").Get();
-        bar.SetParent(&lines);
-        PlaceAt(bar, line.CenterX, line.CenterY, line.SizeX, line.SizeY).Get<Panel>()->SetRadius(0);
+        Object& bar = Object::CreateUi("line", &lines);
+        bar.Add<Panel>(PanelStyle{.Fill = kWhite});
+        PlaceAt(bar, line.CenterX, line.CenterY, line.SizeX, line.SizeY);
     }
     Dictionary<std::string, Handle<Object>> cells;
     for (const Placement& cell : layout.Cells) {
-        Object& object = Swatch({}, kBlack).Named("techtree").Get();
-        object.SetParent(&container);
+        Object& object = Object::CreateUi("techtree", &container);
+        object.Add<Panel>(PanelStyle{.Fill = kBlack, .Radius = Corners(Theme::kControlRadius)});
         PlaceAt(object, cell.CenterX(), cell.CenterY(), Width, Height);
         cells[cell.Name] = object;
     }
