@@ -358,14 +358,14 @@ KelvRecipeStatsDialog::KelvRecipeStatsDialog(StackRef stack, KelvPanelHost& root
 
 void KelvRecipeStatsDialog::Build() {
     DialogWindow("Recipes",
-                 ScrollBoth(TableOf(TableView, {TableHeader({}, "Recipe", 140, Table::SortTMPStrings),
-                                                TableHeader({}, "Cost", 72, Table::SortTMPLargeNumbers),
-                                                TableHeader({}, "Profit", 72, Table::SortTMPLargeNumbers),
-                                                TableHeader({}, "Profit/sec", 84, Table::SortTMPLargeNumbers),
-                                                TableHeader({}, "Can make", 80, Table::SortTMPLargeNumbers),
-                                                TableHeader({}, "Have", 64, Table::SortTMPLargeNumbers),
-                                                TableHeader({}, "Making", 68, Table::SortTMPInts),
-                                                TableHeader({}, "For techs", 80, Table::SortTMPLargeNumbers)}))
+                 ScrollBoth(TableOf(TableView, {TableHeader({}, "Recipe", 128, Table::SortTMPStrings),
+                                                TableHeader({}, "Cost", 60, Table::SortTMPLargeNumbers),
+                                                TableHeader({}, "Profit", 60, Table::SortTMPLargeNumbers),
+                                                TableHeader({}, "Profit/sec", 76, Table::SortTMPLargeNumbers),
+                                                TableHeader({}, "Can make", 72, Table::SortTMPLargeNumbers),
+                                                TableHeader({}, "Have", 56, Table::SortTMPLargeNumbers),
+                                                TableHeader({}, "Making", 64, Table::SortTMPInts),
+                                                TableHeader({}, "For techs", 72, Table::SortTMPLargeNumbers)}))
                      .MaxHeight(460),
                  Actions(SecondaryButton(RefreshBtn, "Refresh").WithIcon("refresh")))
         .Width(Theme::kWideDialogWidth);
