@@ -35,5 +35,7 @@ void WireCommunity();
 
 /// The Idle mode: its main menu, its session screen and its start-up.
 void WireIdle();
+/// The Idle session screen's mines, resources, smelters, tech, inspect, powers and debug tabs.
+void WireIdlePanels();
 
 }  // namespace quorvel::Wiring

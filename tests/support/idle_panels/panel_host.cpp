@@ -21,7 +21,11 @@ PanelHost::PanelHost(StackRef stack, const BuiltIdleLevel& level) : _stack(stack
     SessionPtr = level.Start(KelvPlayerVM::Current());
 }
 
-PanelHost::~PanelHost() = default;
+PanelHost::~PanelHost() {
+    // The next test starts with no Idle player, as a fresh device does.
+    SessionPtr.reset();
+    KelvPlayerVM::Reset();
+}
 
 KelvSessionPlayer& PanelHost::SessionPlayer() const {
     return SessionPtr->SP();

@@ -18,6 +18,7 @@
 #include "shared/idle/assets/mortar.hpp"
 #include "shared/idle/assets/smelter_or_crafter.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
 #include "shared/idle/session/kelv_session.hpp"
@@ -51,11 +52,11 @@ const KelvReward* RewardOf(const Dictionary<BonusIDType, KelvReward>& rewards, B
 }
 
 std::string TerritoryLocation(TerritoryIDType id) {
-    return "t" + std::to_string(id.GetValue());
+    return KelvRewardLocation::FromTerritory(id);
 }
 
 std::string BonusLocation(BonusIDType id) {
-    return "b" + std::to_string(id.GetValue());
+    return KelvRewardLocation::FromBonus(id);
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ void KelvTabBodyMineRow::UpgradeClicked() {
     }
     _root.TakeAction("UpgradedMine", [this] {
         _mine.PurchaseUpgrade(_root.SessionPlayer(), 0);
-        Audio::Play("KelvUpgradeAsset");
+        Audio::Play("Audio_KelvUpgradeAsset");
         Refresh();
     });
 }

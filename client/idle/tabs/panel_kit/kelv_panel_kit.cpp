@@ -1,10 +1,14 @@
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 
+#include <cmath>
+#include <memory>
+
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/utility/assets.hpp"
 #include "client/ui/utility/idle_pictures.hpp"
 #include "client/ui/utility/placement.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -103,6 +107,58 @@ void RowHighlighter::Highlight(Object& row, Panel& highlight, ScrollView* scroll
         Utility::ScrollItemIntoCenter(_scroll, row, *scroller, true, flash);
     } else {
         flash();
+    }
+}
+
+namespace {
+
+constexpr int kSparks = 10;
+constexpr float kSeconds = 0.4f;
+constexpr float kReach = 40;
+// The game's own yellow, as the money it stands for.
+constexpr Color kSpark{1, 0.92156863f, 0.015686275f, 1};
+
+/// The sparks' tweens, each dropped once it has run.
+struct BurstRunners {
+    std::vector<std::shared_ptr<TweenRunnerZk>> Runners;
+};
+
+}  // namespace
+
+void Burst(Object& layer, Object& at) {
+    ForceLayoutPass();
+    const Vector2 center = at.RectTransform().ScreenRect().Center();
+    const Vector2 local = layer.RectTransform().ScreenToLocal(center);
+    for (int i = 0; i < kSparks; ++i) {
+        Object& spark = Object::CreateUi("Spark", &layer);
+        spark.GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
+        spark.Add<Panel>(PanelStyle{.Fill = kSpark, .Radius = Corners(3)});
+        RectTransform& rect = spark.RectTransform();
+        rect.SetAnchors({0, 0}, {0, 0});
+        rect.SetPivot({0.5f, 0.5f});
+        rect.SetSizeDelta({6, 6});
+        const float angle = 6.2831853f * static_cast<float>(i) / kSparks;
+        const Vector2 direction{std::cos(angle), std::sin(angle)};
+        auto& runners = RunState<BurstRunners>().Runners;
+        std::erase_if(runners, [](const auto& runner) { return !runner->IsRunning(); });
+        auto runner = runners.emplace_back(std::make_shared<TweenRunnerZk>());
+        Handle<Object> handle = spark;
+        const Rect frame = layer.RectTransform().LocalRect();
+        const Vector2 start = local - Vector2{frame.X, frame.Y};
+        runner->StartTween(FloatTweenZk(kSeconds, EaseType::EaseOutQuad, 0, 1,
+                                        [handle, start, direction](float t) {
+                                            if (handle) {
+                                                handle->RectTransform().SetAnchoredPosition(start +
+                                                                                            direction * (kReach * t));
+                                                handle->Require<Panel>().SetColor(kSpark.WithAlpha(1 - t));
+                                            }
+                                        })
+                               .Then([handle] {
+                                   if (handle) {
+                                       handle->Destroy();
+                                   }
+                               }),
+                           nullptr, false);
     }
 }
 

@@ -59,6 +59,9 @@ private:
     std::optional<engine::Color> _defaultColor;
 };
 
+/// A short burst of yellow sparks over an object, as money changes hands there.
+void Burst(engine::Object& layer, engine::Object& at);
+
 /// The picture that stands for a structure on the map, by its kind.
 engine::Node StructureGlyph(StructureType type, float size = 20);
 

@@ -305,7 +305,7 @@ void KelvTabBodyTechDialog::PurchaseClicked() {
     }
     _root.TakeAction("PurchasedTech", [this] {
         _root.SessionPlayer().PurchaseTech(_tech, false);
-        Audio::Play("KelvAcquireTech");
+        Audio::Play("Audio_KelvAcquireTech");
         PurchaseBtn->SetInteractable(false);
         CloseDialog();
     });
