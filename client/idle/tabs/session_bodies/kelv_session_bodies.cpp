@@ -33,14 +33,16 @@ public:
     void Init(StackRef, KelvSessionScene& root) override {
         _host = std::make_unique<KelvSceneHost>(root);
         Owner().DestroyChildren();
+        Owner().GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
+        Owner().RectTransform().Stretch();
         Body& body = Make(*_host);
-        Object& object = body.Owner();
-        object.GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
-        object.RectTransform().Stretch();
+        // A column over the whole page gives the body the page's height, within which its list scrolls.
+        Column(Node(body).GrowHeight()).Stretched().AddTo(Owner());
         _body = body;
     }
 
 protected:
+    /// Made without a parent; the page places it.
     virtual Body& Make(KelvPanelHost& host) = 0;
 
     Handle<Body> _body;
@@ -48,7 +50,7 @@ protected:
 };
 
 class MinesPage final : public HostedPage<KelvTabBodyMines> {
-    KelvTabBodyMines& Make(KelvPanelHost& host) override { return CreateView<KelvTabBodyMines>(&Owner(), host); }
+    KelvTabBodyMines& Make(KelvPanelHost& host) override { return CreateView<KelvTabBodyMines>(nullptr, host); }
     void ResetToSession() override { _body->ResetToSession(); }
     void Refresh() override { _body->Refresh(); }
     void NewMineAdded(KelvAssetMine& mine, bool initialLoad) override { _body->NewMineAdded(mine, initialLoad); }
@@ -63,7 +65,7 @@ public:
 
 private:
     KelvTabBodyResources& Make(KelvPanelHost& host) override {
-        return CreateView<KelvTabBodyResources>(&Owner(), host, _isOre);
+        return CreateView<KelvTabBodyResources>(nullptr, host, _isOre);
     }
     void ResetToSession() override { _body->ResetToSession(); }
     void Refresh() override { _body->Refresh(); }
@@ -87,7 +89,7 @@ private:
 };
 
 class SmeltersPage final : public HostedPage<KelvTabBodySmeltersAndCrafters> {
-    KelvTabBodySmeltersAndCrafters& Make(KelvPanelHost& host) override { return CreateView<KelvTabBodySmeltersAndCrafters>(&Owner(), host); }
+    KelvTabBodySmeltersAndCrafters& Make(KelvPanelHost& host) override { return CreateView<KelvTabBodySmeltersAndCrafters>(nullptr, host); }
     void ResetToSession() override { _body->ResetToSession(); }
     void Refresh() override { _body->Refresh(); }
     void NewSmelterOrCrafterAdded(KelvAssetSmelterOrCrafter& asset, bool initialLoad) override {
@@ -98,7 +100,7 @@ class SmeltersPage final : public HostedPage<KelvTabBodySmeltersAndCrafters> {
 };
 
 class TechTreePage final : public HostedPage<KelvTabBodyTechTree> {
-    KelvTabBodyTechTree& Make(KelvPanelHost& host) override { return CreateView<KelvTabBodyTechTree>(&Owner(), host); }
+    KelvTabBodyTechTree& Make(KelvPanelHost& host) override { return CreateView<KelvTabBodyTechTree>(nullptr, host); }
     void ResetToSession() override { _body->ResetToSession(); }
     void Refresh() override { _body->Refresh(); }
     void Activated() override { _body->Activated(); }
@@ -107,14 +109,14 @@ class TechTreePage final : public HostedPage<KelvTabBodyTechTree> {
 };
 
 class PowersPage final : public HostedPage<KelvTabBodyIAP> {
-    KelvTabBodyIAP& Make(KelvPanelHost& host) override { return CreateView<KelvTabBodyIAP>(&Owner(), host); }
+    KelvTabBodyIAP& Make(KelvPanelHost& host) override { return CreateView<KelvTabBodyIAP>(nullptr, host); }
     void Refresh() override { _body->Refresh(); }
     void Tick() override { _body->Tick(); }
     void Activated() override { _body->Activated(); }
 };
 
 class InspectPage final : public HostedPage<KelvTabBodyInspect> {
-    KelvTabBodyInspect& Make(KelvPanelHost& host) override { return CreateView<KelvTabBodyInspect>(&Owner(), host); }
+    KelvTabBodyInspect& Make(KelvPanelHost& host) override { return CreateView<KelvTabBodyInspect>(nullptr, host); }
     void InspectTerritory(TerritoryIDType territoryID) override { _body->InspectTerritory(territoryID); }
     void InspectBonus(const BonusDetails& bonus) override { _body->InspectBonus(bonus.ID); }
     void ClearAll() override { _body->ClearAll(); }
@@ -126,7 +128,7 @@ class InspectPage final : public HostedPage<KelvTabBodyInspect> {
 };
 
 class DebugPage final : public HostedPage<KelvTabBodyDebug> {
-    KelvTabBodyDebug& Make(KelvPanelHost& host) override { return CreateView<KelvTabBodyDebug>(&Owner(), host); }
+    KelvTabBodyDebug& Make(KelvPanelHost& host) override { return CreateView<KelvTabBodyDebug>(nullptr, host); }
     bool DebugPaused() const override { return _body && _body->DebugPauseToggle->IsOn(); }
     bool DebugAutoPlay() const override { return _body && _body->DebugAutoPlayToggle->IsOn(); }
     void SetDebugAutoPlay(bool on) override { _body->DebugAutoPlayToggle->SetIsOn(on); }

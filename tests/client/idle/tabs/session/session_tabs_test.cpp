@@ -60,3 +60,4 @@ TEST_F(IdleSessionTabs, ATimeWarpFromThePowersTabMovesTheSessionOnAnHour) {
 
 }  // namespace
 }  // namespace quorvel
+
