@@ -20,6 +20,11 @@ using namespace engine;
 
 KelvLevelStatsDialog::KelvLevelStatsDialog(StackRef stack, KelvPanelHost& root) : Dialog(stack), _root(root) {}
 
+KelvLevelStatsDialog::KelvLevelStatsDialog(StackRef stack, std::unique_ptr<KelvPanelHost> root)
+    : Dialog(stack), _owned(std::move(root)), _root(*_owned) {}
+
+KelvLevelStatsDialog::~KelvLevelStatsDialog() = default;
+
 std::vector<std::string> KelvLevelStatsDialog::CurrentLevelStats(const KelvPanelHost& root) {
     const KelvSessionPlayer& sp = root.SessionPlayer();
     const KelvSession& session = root.Session();

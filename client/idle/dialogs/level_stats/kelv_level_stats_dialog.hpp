@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct KelvPlayerLevel;
 class KelvLevelStatsDialog final : public Dialog {
 public:
     KelvLevelStatsDialog(StackRef stack, KelvPanelHost& root);
+    /// Keeps the screen's interface for as long as the dialog is open.
+    KelvLevelStatsDialog(StackRef stack, std::unique_ptr<KelvPanelHost> root);
+    ~KelvLevelStatsDialog() override;
 
     engine::ObjectRef CurrentLevelStatsContainer, LevelsContainer;
 
@@ -26,6 +30,7 @@ public:
 private:
     void Build() override;
 
+    std::unique_ptr<KelvPanelHost> _owned;
     KelvPanelHost& _root;
 };
 

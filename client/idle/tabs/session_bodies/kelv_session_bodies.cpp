@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "client/idle/dialogs/level_stats/kelv_level_stats_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/ui/dialogs/dialog.hpp"
 #include "client/idle/tabs/debug/kelv_tab_body_debug.hpp"
 #include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
@@ -36,8 +38,10 @@ public:
         Owner().GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
         Owner().RectTransform().Stretch();
         Body& body = Make(*_host);
-        // A column over the whole page gives the body the page's height, within which its list scrolls.
-        Column(Node(body).GrowHeight()).Stretched().AddTo(Owner());
+        Object& object = body.Owner();
+        object.SetParent(&Owner());
+        object.GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
+        object.RectTransform().Stretch();
         _body = body;
     }
 
@@ -152,6 +156,11 @@ KelvTabBodyResources* KelvSceneHost::ItemsTabBody() const {
 KelvTabBodyIAP* KelvSceneHost::IAPBody() const {
     auto* page = dynamic_cast<PowersPage*>(_scene.IAPBody.Get());
     return page ? page->Inner() : nullptr;
+}
+
+void KelvSessionBodies::OpenLevelStats(KelvSessionScene& scene) {
+    ShowSoleDialog<KelvLevelStatsDialog>(scene.GenericContainer(), scene.Stack(),
+                                         std::unique_ptr<KelvPanelHost>(std::make_unique<KelvSceneHost>(scene)));
 }
 
 void KelvSessionBodies::Register() {
