@@ -268,7 +268,8 @@ KelvTabBodyResourceRow::KelvTabBodyResourceRow(KelvPanelHost& root, KelvResource
 
 void KelvTabBodyResourceRow::Build() {
     Content(Row(KelvPanelKit::ResourceIcon(_resource, Theme::kLeadIconSize),
-                Line(NameLabel, KelvResource::Get(_resource).Name).Grow(), Line(QuantityLabel).RightAligned(),
+                Line(NameLabel, KelvResource::Get(_resource).Name).Grow(),
+                Line(QuantityLabel).Width(Theme::kFigureWidth).RightAligned(),
                 Line(SellsForLabel).Width(Theme::kFigureWidth).RightAligned(),
                 Glyph("check_circle").Tint(Theme::kAccent).As(SelectedHighlight).Hidden(),
                 SecondaryButton(SelectBtn, "Select").Small())

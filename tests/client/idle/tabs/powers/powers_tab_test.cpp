@@ -96,3 +96,20 @@ TEST_F(PowersTab, ReadOnlyAndBattleRowsDoNothing) {
 
 }  // namespace
 }  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST_F(PowersTab, NothingIsBoughtWithoutCoins) {
+    Held(KelvPowerType::AdvanceTimeHour) = 0;
+    KelvTabBodyIAP& page = Show();
+    KelvTabBodyIAPRow& row = *page.Rows().at(KelvPowerType::AdvanceTimeHour);
+    EXPECT_EQ(row.UseBtnLine1->Text(), "Purchase");
+    Client.Click(row.UseBtn);
+    EXPECT_EQ(Held(KelvPowerType::AdvanceTimeHour), 0);
+    EXPECT_FALSE(Host.PowerMultiplier.has_value());
+    EXPECT_FALSE(Client.AlertText().has_value());
+}
+
+}  // namespace
+}  // namespace quorvel::test
