@@ -76,7 +76,8 @@ std::vector<std::string> KelvLevelStatsDialog::CurrentLevelStats(const KelvPanel
 }
 
 void KelvLevelStatsDialog::Build() {
-    DialogWindow("Level statistics", Section("This level", Column().Gap(Theme::kTightGap).As(CurrentLevelStatsContainer)),
+    DialogWindow("Level statistics",
+                 Section("This level", Column().Gap(Theme::kTightGap).As(CurrentLevelStatsContainer)),
                  Section("Levels", Column().Gap(Theme::kItemGap).As(LevelsContainer)))
         .Width(Theme::kMediumDialogWidth);
     for (const std::string& line : CurrentLevelStats(_root)) {

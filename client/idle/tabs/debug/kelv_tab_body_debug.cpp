@@ -28,34 +28,33 @@ int KelvTabBodyDebug::DebugSliderMultiplier() const {
 
 void KelvTabBodyDebug::Build() {
     _maxIdleTime = _root.SessionPlayer().Player().MaxIdleTime();
-    Content(Scroll(
-        Column(Section("Clock",
-                       Row(Caption("Speed"), FractionSlider(DebugTickSpeedSlider, 0, 1, 0).Grow(),
-                           Line(DebugTickSpeedLabel, "1").Width(Theme::kFigureWidth).RightAligned())
-                           .Gap(Theme::kItemGap),
-                       Wrap(SecondaryButton(Debug5m, "+5m").Small(), SecondaryButton(Debug30m, "+30m").Small(),
-                            SecondaryButton(Debug1d, "+1d").Small(),
-                            SecondaryButton(DebugAddIdleTime,
-                                            "+" + SharedUtility::BootTimeShortFriendlyString(_maxIdleTime, true, false))
-                                .Small(),
-                            SecondaryButton(DebugIdleTimeDialog, "Idle time dialog").Small())
-                           .Gap(Theme::kItemGap),
-                       SwitchRow(DebugPauseToggle, "Pause"), SwitchRow(DebugAutoPlayToggle, "Auto play"),
-                       SwitchRow(ShowFindTerritoriesToggle, "Always show find territories")),
-               Section("Player",
-                       Wrap(SecondaryButton(GrantPowersBtn, "Grant powers").Small(),
-                            SecondaryButton(DebugAwardAPBtn, "Award 10000 AP").Small(),
-                            SecondaryButton(DebugResetAPBtn, "Reload player").Small(),
-                            SecondaryButton(DailyBonusBtn, "Daily bonus due").Small())
-                           .Gap(Theme::kItemGap)),
-               Section("Screens",
-                       Wrap(DangerButton(DebugWinBtn, "Win level").Small(), SecondaryButton(TestNag, "Sign-up nag").Small(),
-                            SecondaryButton(StartDraftLocatorBtn, "Start draft locator").Small(),
-                            SecondaryButton(AbortDraftLocatorBtn, "Stop draft indicator").Small(),
-                            SecondaryButton(EndBattleBtn, "Battle end").Small())
-                           .Gap(Theme::kItemGap)))
-            .Gap(Theme::kGroupGap)
-            .Padding(Theme::kItemGap)));
+    Content(
+        Scroll(Column(Section("Clock",
+                              Row(Caption("Speed"), FractionSlider(DebugTickSpeedSlider, 0, 1, 0).Grow(),
+                                  Line(DebugTickSpeedLabel, "1").Width(Theme::kFigureWidth).RightAligned())
+                                  .Gap(Theme::kItemGap),
+                              Wrap(SecondaryButton(Debug5m, "+5m").Small(), SecondaryButton(Debug30m, "+30m").Small(),
+                                   SecondaryButton(Debug1d, "+1d").Small(),
+                                   SecondaryButton(DebugAddIdleTime, "+" + SharedUtility::BootTimeShortFriendlyString(
+                                                                               _maxIdleTime, true, false))
+                                       .Small(),
+                                   SecondaryButton(DebugIdleTimeDialog, "Idle time dialog").Small())
+                                  .Gap(Theme::kItemGap),
+                              SwitchRow(DebugPauseToggle, "Pause"), SwitchRow(DebugAutoPlayToggle, "Auto play"),
+                              SwitchRow(ShowFindTerritoriesToggle, "Always show find territories")),
+                      Section("Player", Wrap(SecondaryButton(GrantPowersBtn, "Grant powers").Small(),
+                                             SecondaryButton(DebugAwardAPBtn, "Award 10000 AP").Small(),
+                                             SecondaryButton(DebugResetAPBtn, "Reload player").Small(),
+                                             SecondaryButton(DailyBonusBtn, "Daily bonus due").Small())
+                                            .Gap(Theme::kItemGap)),
+                      Section("Screens", Wrap(DangerButton(DebugWinBtn, "Win level").Small(),
+                                              SecondaryButton(TestNag, "Sign-up nag").Small(),
+                                              SecondaryButton(StartDraftLocatorBtn, "Start draft locator").Small(),
+                                              SecondaryButton(AbortDraftLocatorBtn, "Stop draft indicator").Small(),
+                                              SecondaryButton(EndBattleBtn, "Battle end").Small())
+                                             .Gap(Theme::kItemGap)))
+                   .Gap(Theme::kGroupGap)
+                   .Padding(Theme::kItemGap)));
     DebugTickSpeedSlider->ValueChanged.Add(
         *this, [this](float value) { DebugTickSpeedLabel->SetText(std::to_string(SliderMultiplier(value))); });
     DebugAddIdleTime->Clicked.Add(*this, [this] { Advance(_maxIdleTime.TotalSeconds()); });

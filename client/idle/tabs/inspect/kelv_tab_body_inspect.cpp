@@ -64,19 +64,20 @@ std::string BonusLocation(BonusIDType id) {
 KelvTabBodyInspect::KelvTabBodyInspect(KelvPanelHost& root) : _root(root) {}
 
 void KelvTabBodyInspect::Build() {
-    Content(Scroll(Column(Caption("Tap a territory or a bonus on the map to see what it holds.").As(EmptyNote),
-                          Row(Picture(MainImage).Size(Theme::kFeatureIconSize),
-                              Column(Subheading(MainLabel), Paragraph(DetailsLabel)).Gap(Theme::kTightGap).Grow())
-                              .Gap(Theme::kGroupGap),
-                          Column().Gap(Theme::kTightGap).As(AssetsContainer),
-                          Wrap(SecondaryButton(ShowConnectionArrowsBtn, "Show connections").Small().WithIcon("call_split"),
-                               SecondaryButton(ShowConnectionsBtn, "Neighbours").Small().WithIcon("list"),
-                               SecondaryButton(ShowBonusesPartOfBtn, "Bonuses").Small().WithIcon("workspaces"),
-                               SecondaryButton(ShowTerritoriesInThisBonusBtn, "Territories").Small().WithIcon("list"),
-                               SecondaryButton(WikipediaBtn, "Encyclopedia").Small().WithIcon("open_in_new"))
-                              .Gap(Theme::kItemGap))
-                       .Gap(Theme::kItemGap)
-                       .Padding(Theme::kItemGap)));
+    Content(
+        Scroll(Column(Caption("Tap a territory or a bonus on the map to see what it holds.").As(EmptyNote),
+                      Row(Picture(MainImage).Size(Theme::kFeatureIconSize),
+                          Column(Subheading(MainLabel), Paragraph(DetailsLabel)).Gap(Theme::kTightGap).Grow())
+                          .Gap(Theme::kGroupGap),
+                      Column().Gap(Theme::kTightGap).As(AssetsContainer),
+                      Wrap(SecondaryButton(ShowConnectionArrowsBtn, "Show connections").Small().WithIcon("call_split"),
+                           SecondaryButton(ShowConnectionsBtn, "Neighbours").Small().WithIcon("list"),
+                           SecondaryButton(ShowBonusesPartOfBtn, "Bonuses").Small().WithIcon("workspaces"),
+                           SecondaryButton(ShowTerritoriesInThisBonusBtn, "Territories").Small().WithIcon("list"),
+                           SecondaryButton(WikipediaBtn, "Encyclopedia").Small().WithIcon("open_in_new"))
+                          .Gap(Theme::kItemGap))
+                   .Gap(Theme::kItemGap)
+                   .Padding(Theme::kItemGap)));
     ShowConnectionArrowsBtn->Clicked.Add(*this, [this] { ShowConnectionArrowsClicked(); });
     ShowConnectionsBtn->Clicked.Add(*this, [this] { ShowConnections(); });
     ShowBonusesPartOfBtn->Clicked.Add(*this, [this] { ShowBonusesPartOf(); });
@@ -102,8 +103,8 @@ void KelvTabBodyInspect::ClearAll() {
 
 bool KelvTabBodyInspect::RealWorldMap() const {
     const MapDetails& map = _root.Session().Map();
-    return map.FamilyForClient && std::ranges::find(map.FamilyForClient->Tags, "Real World") !=
-                                      map.FamilyForClient->Tags.end();
+    return map.FamilyForClient &&
+           std::ranges::find(map.FamilyForClient->Tags, "Real World") != map.FamilyForClient->Tags.end();
 }
 
 void KelvTabBodyInspect::InspectTerritory(TerritoryIDType terrID) {
@@ -151,10 +152,12 @@ std::string KelvTabBodyInspect::TerritoryInspectInfo(TerritoryIDType terrID, boo
     const double cost = _root.Session().ActualTerritoryCost(terrID);
     const int d = showExtendedDigits ? 4 : 2;
     const int l = showExtendedDigits ? 2 : 0;
-    std::string text = "<color=#3DB8FF>\xE2\x82\xB3" + FormatNumber(cost, true, d, l, false) + " armies</color> to conquer";
+    std::string text =
+        "<color=#3DB8FF>\xE2\x82\xB3" + FormatNumber(cost, true, d, l, false) + " armies</color> to conquer";
     const double money = sp.ActualTerritoryMoneyPerSec(terrID);
     if (money >= 0.05 || money <= -0.05) {
-        text += "\n<color=#BDAB27>\xEF\xBF\xA6" + FormatNumber(money, false, d, l, false) + " money/sec</color> generated";
+        text +=
+            "\n<color=#BDAB27>\xEF\xBF\xA6" + FormatNumber(money, false, d, l, false) + " money/sec</color> generated";
     }
     if (includeHospitalSave) {
         double saved = 0;
@@ -212,10 +215,10 @@ void KelvTabBodyInspect::InspectBonus(BonusIDType bonus) {
 std::string KelvTabBodyInspect::BonusRichText(BonusIDType bonus, bool includeAssets) const {
     const KelvSessionPlayer& sp = _root.SessionPlayer();
     const double money = sp.ActualBonusMoneyPerSec(bonus);
-    std::string text = money > 0.05 || money <= -0.05 ? "<color=#BDAB27>\xEF\xBF\xA6" +
-                                                             FormatNumber(money, false, 2, 0, false) +
-                                                             " money</color> per second"
-                                                       : std::string();
+    std::string text =
+        money > 0.05 || money <= -0.05
+            ? "<color=#BDAB27>\xEF\xBF\xA6" + FormatNumber(money, false, 2, 0, false) + " money</color> per second"
+            : std::string();
     if (!includeAssets) {
         return text;
     }
@@ -315,7 +318,9 @@ void KelvTabBodyInspect::AddRewardAssets(const KelvReward& reward, const std::st
         const KelvAsset* owned = ownedIt == sp.AssetsOwned.end() ? nullptr : ownedIt->second.get();
         switch (asset.Kind()) {
             case KelvAssetKind::ArmyCamp: RewardRow(StructureType::ArmyCamp, "Army camp", nullptr, owned); break;
-            case KelvAssetKind::Mine: RewardRow(StructureType::Mine, "Mine: " + Literal(asset.ID), nullptr, owned); break;
+            case KelvAssetKind::Mine:
+                RewardRow(StructureType::Mine, "Mine: " + Literal(asset.ID), nullptr, owned);
+                break;
             case KelvAssetKind::SmelterOrCrafter: {
                 const bool smelter = static_cast<const KelvAssetSmelterOrCrafter&>(asset).IsSmelter;
                 RewardRow(smelter ? StructureType::Smelter : StructureType::Crafter, smelter ? "Smelter" : "Crafter",
@@ -522,16 +527,15 @@ void KelvTabBodyInspectDialog::Build() {
     }
     for (const Item& item : _items) {
         ButtonRef select;
-        Append(*Container,
-               {Row(Picture({}, item.Picture).Size(Theme::kFeatureIconSize),
-                    Column(Line(RichTextUtility::Literal(item.Name)), Caption(item.Info).FontSize(12))
-                        .Gap(Theme::kTightGap)
-                        .Grow())
-                    .Gap(Theme::kItemGap)
-                    .Padding(Theme::kItemGap, Theme::kTightGap)
-                    .Radius(Theme::kControlRadius)
-                    .Clickable(select)
-                    .Named("InspectItem")});
+        Append(*Container, {Row(Picture({}, item.Picture).Size(Theme::kFeatureIconSize),
+                                Column(Line(RichTextUtility::Literal(item.Name)), Caption(item.Info).FontSize(12))
+                                    .Gap(Theme::kTightGap)
+                                    .Grow())
+                                .Gap(Theme::kItemGap)
+                                .Padding(Theme::kItemGap, Theme::kTightGap)
+                                .Radius(Theme::kControlRadius)
+                                .Clickable(select)
+                                .Named("InspectItem")});
         select->Clicked.Add(*this, [this, choose = item.Select] {
             choose();
             CloseDialog();

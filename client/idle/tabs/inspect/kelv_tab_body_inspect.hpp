@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "client/ui/dialogs/dialog.hpp"
-#include "engine/ui/view.hpp"
 #include "engine/graphics/texture.hpp"
+#include "engine/ui/view.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/model/standing/territory_standing.hpp"
 

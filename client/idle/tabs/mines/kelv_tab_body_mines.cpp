@@ -203,10 +203,10 @@ void KelvTabBodyMineRow::Refresh() {
     }
     SuperchargedImage->SetActive(_mine.SuperchargedUntil.has_value());
     if (_mine.SuperchargedUntil) {
-        SuperchargedLabel->SetText("Supercharged for " + SharedUtility::TurnForFriendlyStringWithSeconds(
-                                                             TimeSpan::FromSeconds(*_mine.SuperchargedUntil -
-                                                                                   sp.Session().Age),
-                                                             false, false));
+        SuperchargedLabel->SetText(
+            "Supercharged for " +
+            SharedUtility::TurnForFriendlyStringWithSeconds(
+                TimeSpan::FromSeconds(*_mine.SuperchargedUntil - sp.Session().Age), false, false));
     }
     const std::optional<double> cost = _mine.CostToUpgrade(sp);
     UpgradeBtn->SetText(KelvPanelKit::UpgradeButtonText(cost));
@@ -257,9 +257,9 @@ void KelvMineStatsDialog::Build() {
     std::ranges::sort(types);
     for (const KelvResourceType type : types) {
         LabelRef label;
-        Append(*Rows, {KelvPanelKit::ResourceFigure(_root, type, label,
-                                                    [type] { return KelvResource::Get(type).Name; })
-                           .Named("horz")});
+        Append(*Rows, {KelvPanelKit::ResourceFigure(_root, type, label, [type] {
+                           return KelvResource::Get(type).Name;
+                       }).Named("horz")});
         _labels[type] = label;
     }
     Refresh();

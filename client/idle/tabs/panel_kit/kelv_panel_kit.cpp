@@ -8,9 +8,9 @@
 #include "client/ui/utility/assets.hpp"
 #include "client/ui/utility/idle_pictures.hpp"
 #include "client/ui/utility/placement.hpp"
-#include "shared/foundation/core/run_state.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "engine/ui/ui.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/player/kelv_player.hpp"
@@ -94,14 +94,14 @@ void RowHighlighter::Highlight(Object& row, Panel& highlight, ScrollView* scroll
         if (!_defaultColor) {
             _defaultColor = target->GetColor();
         }
-        _flash.StartTween(ColorTweenZk(1, EaseType::ReturnLinear, ColorTweenMode::All, *_defaultColor,
-                                       Color{1, 1, 0, 0.4f},
-                                       [target](const Color& color) {
-                                           if (target) {
-                                               target->SetColor(color);
-                                           }
-                                       }),
-                          nullptr, true);
+        _flash.StartTween(
+            ColorTweenZk(1, EaseType::ReturnLinear, ColorTweenMode::All, *_defaultColor, Color{1, 1, 0, 0.4f},
+                         [target](const Color& color) {
+                             if (target) {
+                                 target->SetColor(color);
+                             }
+                         }),
+            nullptr, true);
     };
     if (scroller) {
         Utility::ScrollItemIntoCenter(_scroll, row, *scroller, true, flash);
@@ -145,20 +145,20 @@ void Burst(Object& layer, Object& at) {
         Handle<Object> handle = spark;
         const Rect frame = layer.RectTransform().LocalRect();
         const Vector2 start = local - Vector2{frame.X, frame.Y};
-        runner->StartTween(FloatTweenZk(kSeconds, EaseType::EaseOutQuad, 0, 1,
-                                        [handle, start, direction](float t) {
-                                            if (handle) {
-                                                handle->RectTransform().SetAnchoredPosition(start +
-                                                                                            direction * (kReach * t));
-                                                handle->Require<Panel>().SetColor(kSpark.WithAlpha(1 - t));
-                                            }
-                                        })
-                               .Then([handle] {
-                                   if (handle) {
-                                       handle->Destroy();
-                                   }
-                               }),
-                           nullptr, false);
+        runner->StartTween(
+            FloatTweenZk(kSeconds, EaseType::EaseOutQuad, 0, 1,
+                         [handle, start, direction](float t) {
+                             if (handle) {
+                                 handle->RectTransform().SetAnchoredPosition(start + direction * (kReach * t));
+                                 handle->Require<Panel>().SetColor(kSpark.WithAlpha(1 - t));
+                             }
+                         })
+                .Then([handle] {
+                    if (handle) {
+                        handle->Destroy();
+                    }
+                }),
+            nullptr, false);
     }
 }
 

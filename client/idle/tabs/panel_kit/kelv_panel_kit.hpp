@@ -28,7 +28,7 @@ namespace KelvPanelKit {
 /// The button of an action that spends money: raised, so that the figure in the money colour reads on it, and
 /// ringed in the accent, so that it still stands out as the thing to do.
 inline constexpr engine::ButtonKind SpendButton{engine::Theme::kRaised, engine::Theme::kStrongText,
-                                               engine::Theme::kAccent};
+                                                engine::Theme::kAccent};
 
 /// "<color=#BDAB27>￦" and the amount, short.
 std::string MoneyRichText(double money);

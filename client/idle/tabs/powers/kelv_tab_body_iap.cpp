@@ -34,15 +34,15 @@ std::string KelvTabBodyIAP::CoinsText(int coins) {
 }
 
 void KelvTabBodyIAP::Build() {
-    Content(Column(Row(Heading("Powers").Grow(), Line(NumCoinsLabel).Tint(Theme::kPrize)).Gap(Theme::kItemGap),
-                   Row(SwitchRow(SuperpowersToggle, "Superpowers", "Five powers at a time, ten times as strong.")
-                           .Grow(),
-                       IconButton(SuperpowersHelpBtn, "help"))
-                       .Gap(Theme::kItemGap)
-                       .As(SuperpowersRow),
-                   Scroll(Column().Gap(Theme::kItemGap).As(RowsContainer)).GrowHeight())
-                .Gap(Theme::kItemGap)
-                .Padding(Theme::kItemGap));
+    Content(
+        Column(Row(Heading("Powers").Grow(), Line(NumCoinsLabel).Tint(Theme::kPrize)).Gap(Theme::kItemGap),
+               Row(SwitchRow(SuperpowersToggle, "Superpowers", "Five powers at a time, ten times as strong.").Grow(),
+                   IconButton(SuperpowersHelpBtn, "help"))
+                   .Gap(Theme::kItemGap)
+                   .As(SuperpowersRow),
+               Scroll(Column().Gap(Theme::kItemGap).As(RowsContainer)).GrowHeight())
+            .Gap(Theme::kItemGap)
+            .Padding(Theme::kItemGap));
     const KelvPlayer& player = KelvPlayerVM::Current();
     const bool superpowers = player.Superpowers();
     SuperpowersRow->SetActive(superpowers);
@@ -95,8 +95,7 @@ KelvTabBodyIAPRow::KelvTabBodyIAPRow(KelvPanelHost& root, KelvPowerType power, b
     : _root(root), _power(power), _superpowersEnabled(superpowersEnabled) {}
 
 void KelvTabBodyIAPRow::Build() {
-    Content(Row(Column(Row(Line(NameLabel, KelvPower::Name(_power)),
-                           Badge("10x", Tone::Warning).As(TenXLogo).Hidden())
+    Content(Row(Column(Row(Line(NameLabel, KelvPower::Name(_power)), Badge("10x", Tone::Warning).As(TenXLogo).Hidden())
                            .Gap(Theme::kItemGap),
                        Caption(DescLabel, KelvPower::Description(_power)), Caption(QuantityLabel))
                     .Gap(Theme::kTightGap)
@@ -165,7 +164,8 @@ void KelvTabBodyIAPRow::BuyWithCoins() {
     if (!SignIn::IsSignedIn() || SignIn::CoinsHave() < price) {
         return;
     }
-    AlertVM::DoPrompt(_root.Stack(), "Are you sure you want to spend " + std::to_string(price) + " coins on this power?",
+    AlertVM::DoPrompt(_root.Stack(),
+                      "Are you sure you want to spend " + std::to_string(price) + " coins on this power?",
                       {"Yes", "Cancel"}, Bind([this](int button) {
                           if (button == 1) {
                               return;
@@ -178,15 +178,16 @@ void KelvTabBodyIAPRow::BuyWithCoins() {
 void KelvTabBodyIAPRow::BuyWithCoinsNoConfirmation() {
     const int numToBuy = _numPowersToUse - Held(_power);
     Assert::Fatal(numToBuy > 0, "numToBuy");
-    PurchaseDialog::BuyClientSide(_root.Stack(), KelvPower::Cost(_power, false) * numToBuy,
-                                  "KelvPower_" + EnumName(_power), [] {}, Bind([this, numToBuy] {
-                                      KelvPlayerVM::Current().Powers[_power] += numToBuy;
-                                      KelvPlayerVM::Save("PurchasedPower", false);
-                                      if (KelvTabBodyIAP* page = _root.IAPBody()) {
-                                          page->Refresh();
-                                      }
-                                      UsePower();
-                                  }));
+    PurchaseDialog::BuyClientSide(
+        _root.Stack(), KelvPower::Cost(_power, false) * numToBuy, "KelvPower_" + EnumName(_power), [] {},
+        Bind([this, numToBuy] {
+            KelvPlayerVM::Current().Powers[_power] += numToBuy;
+            KelvPlayerVM::Save("PurchasedPower", false);
+            if (KelvTabBodyIAP* page = _root.IAPBody()) {
+                page->Refresh();
+            }
+            UsePower();
+        }));
 }
 
 void KelvTabBodyIAPRow::UsePower() {
@@ -220,8 +221,7 @@ KelvTabBodyIAPMultiLevelDialog::KelvTabBodyIAPMultiLevelDialog(StackRef stack,
     : Dialog(stack), _levelSelected(std::move(levelSelected)) {}
 
 void KelvTabBodyIAPMultiLevelDialog::Build() {
-    DialogWindow("Choose a level", Caption("Multi Level starts another level beside this one."),
-                 List().As(Rows));
+    DialogWindow("Choose a level", Caption("Multi Level starts another level beside this one."), List().As(Rows));
     const KelvPlayer& player = KelvPlayerVM::Current();
     for (const KelvLevelInfo& level : KelvLevelInfo::List(player.HasSuperAscended())) {
         if (!player.IsLevelUnLocked(level.ID)) {

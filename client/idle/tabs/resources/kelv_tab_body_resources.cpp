@@ -52,22 +52,21 @@ KelvTabBodyResources::KelvTabBodyResources(KelvPanelHost& root, bool isOre)
 KelvTabBodyResources::~KelvTabBodyResources() = default;
 
 void KelvTabBodyResources::Build() {
-    Content(
-        Column(Row(Heading(HeaderLabel, _isOre ? "Ore" : "Items/Alloys").Grow(),
-                   SecondaryButton(ClanRequestsBtn, "Clan requests").Small().WithIcon("groups"))
-                   .Gap(Theme::kItemGap),
-               Caption("Choose a resource to sell it.").As(SelectResourceContainer),
-               Row(Row().As(IconContainer), Line(NameLabel).Grow(), FractionSlider(SellSlider, 0, 1, 0).Grow(2),
-                   KelvPanelKit::SpendButton(SellBtn).Small().Named("SellBtn"))
-                   .Gap(Theme::kItemGap)
-                   .As(SellContainer),
-               Scroll(Column(Column().Gap(Theme::kTightGap).As(ResourcesContainer),
-                             Section("Markets", Column().Gap(Theme::kItemGap).As(MarketRows)).As(MarketsContainer))
-                          .Gap(Theme::kGroupGap))
-                   .As(ScrollView)
-                   .GrowHeight())
-            .Gap(Theme::kItemGap)
-            .Padding(Theme::kItemGap));
+    Content(Column(Row(Heading(HeaderLabel, _isOre ? "Ore" : "Items/Alloys").Grow(),
+                       SecondaryButton(ClanRequestsBtn, "Clan requests").Small().WithIcon("groups"))
+                       .Gap(Theme::kItemGap),
+                   Caption("Choose a resource to sell it.").As(SelectResourceContainer),
+                   Row(Row().As(IconContainer), Line(NameLabel).Grow(), FractionSlider(SellSlider, 0, 1, 0).Grow(2),
+                       KelvPanelKit::SpendButton(SellBtn).Small().Named("SellBtn"))
+                       .Gap(Theme::kItemGap)
+                       .As(SellContainer),
+                   Scroll(Column(Column().Gap(Theme::kTightGap).As(ResourcesContainer),
+                                 Section("Markets", Column().Gap(Theme::kItemGap).As(MarketRows)).As(MarketsContainer))
+                              .Gap(Theme::kGroupGap))
+                       .As(ScrollView)
+                       .GrowHeight())
+                .Gap(Theme::kItemGap)
+                .Padding(Theme::kItemGap));
     SellBtn->IsSilent = true;
     SellBtn->Clicked.Add(*this, [this] { SellClicked(); });
     ClanRequestsBtn->Clicked.Add(*this, [this] { ClanRequestsClicked(); });
@@ -123,15 +122,14 @@ void KelvTabBodyResources::ResetToSession() {
 
 void KelvTabBodyResources::CreateItemRow(KelvResourceType type) {
     _rows[type] = CreateView<KelvTabBodyResourceRow>(ResourcesContainer.Get(), _root, type,
-                                                    [this](KelvResourceType chosen) { SelectResource(chosen); });
+                                                     [this](KelvResourceType chosen) { SelectResource(chosen); });
 }
 
 void KelvTabBodyResources::Reorder() {
     const KelvSessionPlayer& sp = _root.SessionPlayer();
     std::vector<KelvTabBodyResourceRow*> rows = Rows();
-    std::ranges::stable_sort(rows, {}, [&sp](const KelvTabBodyResourceRow* row) {
-        return sp.ActualSellPrice(row->Resource(), false);
-    });
+    std::ranges::stable_sort(
+        rows, {}, [&sp](const KelvTabBodyResourceRow* row) { return sp.ActualSellPrice(row->Resource(), false); });
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i]->Owner().SetSiblingIndex(static_cast<int>(i));
     }
@@ -212,14 +210,13 @@ void KelvTabBodyResources::ClanRequestsClicked() {
     Assert::Fatal(!_root.ReadOnly(), "ReadOnly");
     Assert::Fatal(_root.PersistInIndex().has_value(), "No persist");
     Message::KelvGetClanRequestsAsync(
-        SignIn::AuthOpt(),
-        WaitDialogVM::During(_root.Stack(), "Getting requests...", "KelvGetClanRequests",
-                             Bind([this](Reply<std::optional<KelvGetClanRequestsReturn>> reply) {
-                                 KelvGetClanRequestsReturn requests = reply.Require();
-                                 if (const auto& open = OpenClanRequests()) {
-                                     open(_root, std::move(requests));
-                                 }
-                             })));
+        SignIn::AuthOpt(), WaitDialogVM::During(_root.Stack(), "Getting requests...", "KelvGetClanRequests",
+                                                Bind([this](Reply<std::optional<KelvGetClanRequestsReturn>> reply) {
+                                                    KelvGetClanRequestsReturn requests = reply.Require();
+                                                    if (const auto& open = OpenClanRequests()) {
+                                                        open(_root, std::move(requests));
+                                                    }
+                                                })));
 }
 
 void KelvTabBodyResources::NewMarketAdded(KelvAssetMarket& market) {
@@ -343,22 +340,21 @@ KelvMarketDialog::KelvMarketDialog(StackRef stack, KelvPanelHost& root, KelvAsse
 KelvMarketDialog::~KelvMarketDialog() = default;
 
 void KelvMarketDialog::Build() {
-    DialogWindow("Market: " + _market.ID,
-                 Caption("Choose what to buy. Every purchase raises this market's prices.")
-                     .As(SelectResourceContainer),
-                 Column().Gap(Theme::kTightGap).As(Resources),
-                 Column(Row(Row().As(IconContainer), Line(NameLabel).Grow()).Gap(Theme::kItemGap),
-                        Row(FractionSlider(Slider, 1, 1, 1).Grow(),
-                            TextField(NumToBuyBox).Width(Theme::kNumberFieldWidth))
-                            .Gap(Theme::kItemGap),
-                        Caption(FootnoteBelowPurchaseBtnLabel))
-                     .Gap(Theme::kItemGap)
-                     .As(PurchaseContainer),
-                 Actions(KelvPanelKit::SpendButton(PurchaseBtn, "Purchase").Named("PurchaseBtn")))
+    DialogWindow(
+        "Market: " + _market.ID,
+        Caption("Choose what to buy. Every purchase raises this market's prices.").As(SelectResourceContainer),
+        Column().Gap(Theme::kTightGap).As(Resources),
+        Column(Row(Row().As(IconContainer), Line(NameLabel).Grow()).Gap(Theme::kItemGap),
+               Row(FractionSlider(Slider, 1, 1, 1).Grow(), TextField(NumToBuyBox).Width(Theme::kNumberFieldWidth))
+                   .Gap(Theme::kItemGap),
+               Caption(FootnoteBelowPurchaseBtnLabel))
+            .Gap(Theme::kItemGap)
+            .As(PurchaseContainer),
+        Actions(KelvPanelKit::SpendButton(PurchaseBtn, "Purchase").Named("PurchaseBtn")))
         .Width(Theme::kDialogWidth);
     for (const KelvResourceType type : _market.ResourceTypesAvailable()) {
         _rows[type] = CreateView<KelvMarketDialogRow>(Resources.Get(), _root, type, _market,
-                                                     [this](KelvResourceType chosen) { SelectResource(chosen); });
+                                                      [this](KelvResourceType chosen) { SelectResource(chosen); });
     }
     NumToBuyBox->Submitted.Add(*this, [this](const std::string&) { PurchaseClicked(); });
     PurchaseBtn->IsSilent = true;
@@ -415,9 +411,8 @@ void KelvMarketDialog::Refresh() {
             PurchaseBtn->SetText("Purchase " + FormatNumber(n, true, 2, 0, false) + " for " +
                                  KelvPanelKit::MoneyRichText(cost));
             FootnoteBelowPurchaseBtnLabel->SetText(
-                "Cost each = " + KelvPanelKit::MoneyRichText(cost / n) +
-                " Sell Price = " + KelvPanelKit::MoneyRichText(sp.ActualSellPrice(*_selected, false)) +
-                "\nMarket prices would increase " +
+                "Cost each = " + KelvPanelKit::MoneyRichText(cost / n) + " Sell Price = " +
+                KelvPanelKit::MoneyRichText(sp.ActualSellPrice(*_selected, false)) + "\nMarket prices would increase " +
                 ZkUtility::FormatFloat(_market.MultiplierRaisedBy(session, *_selected, n) * 100, 2) + "%");
             return;
         }

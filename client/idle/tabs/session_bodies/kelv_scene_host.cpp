@@ -141,9 +141,8 @@ Sprite KelvSceneHost::TerritorySnapshot(TerritoryIDType territory) const {
 }
 
 Sprite KelvSceneHost::BonusSnapshot(BonusIDType bonus) const {
-    return _scene.MapRender
-               ? SpriteOf(_scene.MapRender->Snapshots().GetFromBonus(Session().Map().Bonuses.at(bonus)))
-               : Sprite{};
+    return _scene.MapRender ? SpriteOf(_scene.MapRender->Snapshots().GetFromBonus(Session().Map().Bonuses.at(bonus)))
+                            : Sprite{};
 }
 
 void KelvSceneHost::UsePower(int multiplier, KelvPowerType type, std::function<void()> onUse) {
@@ -156,8 +155,8 @@ void KelvSceneHost::UsePower(int multiplier, KelvPowerType type, std::function<v
     bool applied = false;
     switch (type) {
         case KelvPowerType::AdvanceTimeHour:
-            applied = _scene.TakeAction(
-                "UsePower", [&] { KelvPower::ApplyAdvanceTime(sp, TimeSpan::FromHours(multiplier)); });
+            applied = _scene.TakeAction("UsePower",
+                                        [&] { KelvPower::ApplyAdvanceTime(sp, TimeSpan::FromHours(multiplier)); });
             break;
         case KelvPowerType::FreeCache:
             applied = _scene.TakeAction("UsePower", [&] { KelvPower::ApplyFreeCache(sp, multiplier); });

@@ -4,7 +4,6 @@
 
 #include "client/idle/dialogs/level_stats/kelv_level_stats_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
-#include "client/ui/dialogs/dialog.hpp"
 #include "client/idle/tabs/debug/kelv_tab_body_debug.hpp"
 #include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
@@ -15,6 +14,7 @@
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 #include "client/idle/tabs/smelters/kelv_tab_body_smelters_and_crafters.hpp"
 #include "client/idle/tabs/tech_tree/kelv_tab_body_tech_tree.hpp"
+#include "client/ui/dialogs/dialog.hpp"
 #include "engine/controls/slider.hpp"
 #include "engine/controls/toggle.hpp"
 #include "engine/ui/ui.hpp"
@@ -93,7 +93,9 @@ private:
 };
 
 class SmeltersPage final : public HostedPage<KelvTabBodySmeltersAndCrafters> {
-    KelvTabBodySmeltersAndCrafters& Make(KelvPanelHost& host) override { return CreateView<KelvTabBodySmeltersAndCrafters>(nullptr, host); }
+    KelvTabBodySmeltersAndCrafters& Make(KelvPanelHost& host) override {
+        return CreateView<KelvTabBodySmeltersAndCrafters>(nullptr, host);
+    }
     void ResetToSession() override { _body->ResetToSession(); }
     void Refresh() override { _body->Refresh(); }
     void NewSmelterOrCrafterAdded(KelvAssetSmelterOrCrafter& asset, bool initialLoad) override {

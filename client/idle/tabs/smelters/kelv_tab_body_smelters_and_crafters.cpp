@@ -74,18 +74,18 @@ KelvTabBodySmeltersAndCrafters::KelvTabBodySmeltersAndCrafters(KelvPanelHost& ro
 KelvTabBodySmeltersAndCrafters::~KelvTabBodySmeltersAndCrafters() = default;
 
 void KelvTabBodySmeltersAndCrafters::Build() {
-    Content(Column(Row(Heading("Smelters and crafters").Grow(),
-                       SecondaryButton(StatsBtn, "Recipes").Small().WithIcon("bar_chart"))
-                       .Gap(Theme::kItemGap),
-                   Scroll(Column(Section("Smelters", Column().Gap(Theme::kItemGap).As(SmeltersContainer))
-                                     .As(SmeltersSection),
-                                 Section("Crafters", Column().Gap(Theme::kItemGap).As(CraftersContainer))
-                                     .As(CraftersSection))
-                              .Gap(Theme::kGroupGap))
-                       .As(ScrollView)
-                       .GrowHeight())
-                .Gap(Theme::kItemGap)
-                .Padding(Theme::kItemGap));
+    Content(
+        Column(
+            Row(Heading("Smelters and crafters").Grow(),
+                SecondaryButton(StatsBtn, "Recipes").Small().WithIcon("bar_chart"))
+                .Gap(Theme::kItemGap),
+            Scroll(Column(Section("Smelters", Column().Gap(Theme::kItemGap).As(SmeltersContainer)).As(SmeltersSection),
+                          Section("Crafters", Column().Gap(Theme::kItemGap).As(CraftersContainer)).As(CraftersSection))
+                       .Gap(Theme::kGroupGap))
+                .As(ScrollView)
+                .GrowHeight())
+            .Gap(Theme::kItemGap)
+            .Padding(Theme::kItemGap));
     StatsBtn->Owner().SetActive(false);
     StatsBtn->Clicked.Add(*this, [this] { StatsClicked(); });
     ResetToSession();
@@ -132,8 +132,7 @@ void KelvTabBodySmeltersAndCrafters::SmelterOrCrafterRemoved(const KelvAssetSmel
 }
 
 void KelvTabBodySmeltersAndCrafters::Refresh() {
-    StatsBtn->Owner().SetActive(
-        _root.SessionPlayer().Player().GetAdvancementValue(KelvAPType::Statistics) >= 3);
+    StatsBtn->Owner().SetActive(_root.SessionPlayer().Player().GetAdvancementValue(KelvAPType::Statistics) >= 3);
     bool smelters = false;
     bool crafters = false;
     for (const auto& [id, row] : _existing) {
@@ -162,8 +161,7 @@ void KelvTabBodySmeltersAndCrafters::StatsClicked() {
     _statsDialog = ShowDialog<KelvRecipeStatsDialog>(_root.GenericContainer(), _root.Stack(), _root);
 }
 
-KelvTabBodySmelterOrCrafterRow::KelvTabBodySmelterOrCrafterRow(KelvPanelHost& root,
-                                                               KelvAssetSmelterOrCrafter& asset)
+KelvTabBodySmelterOrCrafterRow::KelvTabBodySmelterOrCrafterRow(KelvPanelHost& root, KelvAssetSmelterOrCrafter& asset)
     : _root(root), _asset(asset) {}
 
 KelvSwitchRecipeDialog* KelvTabBodySmelterOrCrafterRow::SwitchDialog() {
@@ -215,13 +213,12 @@ void KelvTabBodySmelterOrCrafterRow::Refresh() {
         _resourcesLabels.clear();
         _makingLabel = {};
         if (recipe) {
-            Append(*MakingContainer, {KelvPanelKit::ResourceIcon(recipe->Produces, Theme::kLeadIconSize),
-                                      Line(_makingLabel)});
+            Append(*MakingContainer,
+                   {KelvPanelKit::ResourceIcon(recipe->Produces, Theme::kLeadIconSize), Line(_makingLabel)});
             for (const KelvResourceType type : SortedTypes(requirements)) {
                 LabelRef label;
-                Append(*ResourcesContainer, {KelvPanelKit::ResourceFigure(_root, type, label, [type] {
-                                                 return KelvResource::Get(type).Name;
-                                             })});
+                Append(*ResourcesContainer, {KelvPanelKit::ResourceFigure(
+                                                _root, type, label, [type] { return KelvResource::Get(type).Name; })});
                 _resourcesLabels[type] = label;
             }
         }
@@ -240,8 +237,8 @@ void KelvTabBodySmelterOrCrafterRow::Refresh() {
                                    : ZkUtility::FormatFloat(std::clamp(progress, 0.0f, 1.0f) * 100, 0, false, true) +
                                          "%");
         if (_makingLabel) {
-            _makingLabel->SetText(KelvResource::Get(recipe->Produces).Name + " (" +
-                                  StockText(sp, recipe->Produces) + ")");
+            _makingLabel->SetText(KelvResource::Get(recipe->Produces).Name + " (" + StockText(sp, recipe->Produces) +
+                                  ")");
         }
     } else {
         ProgressSlider->SetValueSilently(0);
@@ -276,8 +273,7 @@ void KelvSwitchRecipeDialog::Build() {
     Assert::Fatal(!_root.ReadOnly());
     DialogWindow(_isSmelter ? "Smelter recipe" : "Crafter recipe",
                  Scroll(Column().Gap(Theme::kItemGap).As(RecipesContainer)).As(Scroller).MaxHeight(420),
-                 Actions(DangerButton(DeactivateBtn, std::string("Deactivate ") +
-                                                         (_isSmelter ? "Smelter" : "Crafter"))
+                 Actions(DangerButton(DeactivateBtn, std::string("Deactivate ") + (_isSmelter ? "Smelter" : "Crafter"))
                              .Named("DeactivateBtn")))
         .Width(Theme::kMediumDialogWidth);
     std::vector<const KelvRecipe*> recipes;
@@ -288,12 +284,11 @@ void KelvSwitchRecipeDialog::Build() {
     }
     std::ranges::stable_sort(recipes, {}, &KelvRecipe::Ticks);
     for (const KelvRecipe* recipe : recipes) {
-        _rows.push_back(CreateView<KelvSwitchRecipeRow>(RecipesContainer.Get(), _root, *recipe,
-                                                       [this](const KelvRecipe* chosen) {
-                                                           Slots().LastScrollPosition[_isSmelter] =
-                                                               Scroller->NormalizedPosition().y;
-                                                           _select(chosen);
-                                                       }));
+        _rows.push_back(
+            CreateView<KelvSwitchRecipeRow>(RecipesContainer.Get(), _root, *recipe, [this](const KelvRecipe* chosen) {
+                Slots().LastScrollPosition[_isSmelter] = Scroller->NormalizedPosition().y;
+                _select(chosen);
+            }));
     }
     if (recipes.empty()) {
         Append(*RecipesContainer, {Caption("You know no recipe of this kind yet. Conquer territories with recipes "

@@ -85,12 +85,12 @@ void KelvTabBodyTechTree::Activated() {
         }
         Object& placeholder = *found->second;
         placeholders.erase(found);
-        nodes.push_back(Cell(CreateView<KelvTabBodyTech>(&placeholder, _root, tech,
-                                                   [this, cell = Handle<Object>(placeholder), tech] {
-                                                       if (cell) {
-                                                           TechClicked(*cell, tech);
-                                                       }
-                                                   })));
+        nodes.push_back(Cell(
+            CreateView<KelvTabBodyTech>(&placeholder, _root, tech, [this, cell = Handle<Object>(placeholder), tech] {
+                if (cell) {
+                    TechClicked(*cell, tech);
+                }
+            })));
     }
     for (const auto& [name, placeholder] : placeholders) {
         Cell(CreateView<KelvTabBodyTech>(placeholder.Get(), _root, nullptr, [this, cell = placeholder, name] {
@@ -218,16 +218,16 @@ void KelvTabBodyTech::Refresh() {
     if (showResources && !_initedResources) {
         _initedResources = true;
         for (const auto& [type, amount] : _techOpt->Cost) {
-            Append(*ResourcesContainer,
-                   {Overlay(KelvPanelKit::ResourceIcon(type, 11)).Background(Color{0, 0, 0, 0.79607844f}).Size(11)
-                        .Named("resContainer")});
+            Append(*ResourcesContainer, {Overlay(KelvPanelKit::ResourceIcon(type, 11))
+                                             .Background(Color{0, 0, 0, 0.79607844f})
+                                             .Size(11)
+                                             .Named("resContainer")});
         }
     }
 }
 
-KelvTabBodyTechDialog::KelvTabBodyTechDialog(StackRef stack, KelvPanelHost& root,
-                                             std::shared_ptr<const KelvTech> tech, std::string name,
-                                             Object& centerOn)
+KelvTabBodyTechDialog::KelvTabBodyTechDialog(StackRef stack, KelvPanelHost& root, std::shared_ptr<const KelvTech> tech,
+                                             std::string name, Object& centerOn)
     : Dialog(stack), _root(root), _tech(std::move(tech)), _name(std::move(name)), _centerOn(centerOn) {
     IsModal = false;
     SetPosition = false;
@@ -260,9 +260,9 @@ void KelvTabBodyTechDialog::Build() {
             std::ranges::sort(types);
             for (const KelvResourceType type : types) {
                 LabelRef label;
-                Append(*CostContainer, {Row(KelvPanelKit::ResourceIcon(type), Line(label),
-                                            Caption(KelvResource::Get(type).Name))
-                                            .Gap(Theme::kTightGap)});
+                Append(*CostContainer,
+                       {Row(KelvPanelKit::ResourceIcon(type), Line(label), Caption(KelvResource::Get(type).Name))
+                            .Gap(Theme::kTightGap)});
                 _costLabels[type] = label;
             }
             PurchaseBtn->IsSilent = true;

@@ -82,8 +82,8 @@ private:
 class KelvTabBodyTechDialog final : public Dialog {
 public:
     /// Without a tech it says that the level does not offer the template.
-    KelvTabBodyTechDialog(StackRef stack, KelvPanelHost& root, std::shared_ptr<const KelvTech> tech,
-                          std::string name, engine::Object& centerOn);
+    KelvTabBodyTechDialog(StackRef stack, KelvPanelHost& root, std::shared_ptr<const KelvTech> tech, std::string name,
+                          engine::Object& centerOn);
 
     engine::LabelRef NameLabel, DescriptionLabel;
     engine::ImageRef Icon;

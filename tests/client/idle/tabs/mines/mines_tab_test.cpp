@@ -1,10 +1,10 @@
 #include "client/idle/tabs/mines/kelv_tab_body_mines.hpp"
-#include "engine/controls/button.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/assets/mine.hpp"
 #include "shared/idle/player/kelv_player.hpp"
-#include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
-#include "shared/foundation/numbers/formatting.hpp"
 #include "tests/client/idle/tabs/tabs_fixture.hpp"
 
 namespace quorvel::test {
@@ -47,8 +47,8 @@ TEST_F(MinesTab, ResourceFiguresShowTheRateAndTheCountLineCountsUpgrades) {
     const double rate = mine.ResourcesPerSec(SP(), ore, std::nullopt, false);
     EXPECT_TRUE(Client.Ui.HasTextContaining(LargeNumberFormatter::FormatNumber(rate, false, 2, 0, false) + "/s"));
 
-    for (const auto& [count, text] : std::vector<std::pair<int, std::string>>{
-             {0, ""}, {1, "1 upgrade available"}, {3, "3 upgrades available"}}) {
+    for (const auto& [count, text] :
+         std::vector<std::pair<int, std::string>>{{0, ""}, {1, "1 upgrade available"}, {3, "3 upgrades available"}}) {
         tab.SetNumUpgradesAvailable(count);
         EXPECT_EQ(tab.NumAvailableLine->Text(), text);
     }
@@ -88,9 +88,8 @@ TEST_F(MinesTab, StatisticsDialogSumsEveryMineOfAnOre) {
     }
     ASSERT_EQ(dialog.Labels().size(), expected.size());
     for (const auto& [type, sum] : expected) {
-        EXPECT_EQ(dialog.Labels().at(type)->Text(),
-                  LargeNumberFormatter::FormatNumber(sum.first, false, 2, 0, false) + " / sec (" +
-                      std::to_string(sum.second) + ")");
+        EXPECT_EQ(dialog.Labels().at(type)->Text(), LargeNumberFormatter::FormatNumber(sum.first, false, 2, 0, false) +
+                                                        " / sec (" + std::to_string(sum.second) + ")");
     }
 }
 

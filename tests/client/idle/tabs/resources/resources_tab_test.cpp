@@ -1,13 +1,13 @@
 #include <cmath>
 
+#include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/idle/tabs/resources/kelv_tab_body_resources.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/slider.hpp"
-#include "shared/idle/assets/market.hpp"
-#include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "shared/idle/assets/market.hpp"
 #include "tests/client/idle/tabs/tabs_fixture.hpp"
 
 namespace quorvel::test {

@@ -2,15 +2,15 @@
 
 #include "client/idle/dialogs/level_stats/kelv_level_stats_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
-#include "client/idle/tabs/session_bodies/kelv_session_bodies.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
+#include "client/idle/tabs/session_bodies/kelv_session_bodies.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/label.hpp"
-#include "shared/foundation/markup/rich_text.hpp"
 #include "engine/controls/button.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
@@ -67,11 +67,10 @@ TEST_F(IdleSessionTabs, LevelStatisticsOpenOverTheScreen) {
     KelvSessionBodies::OpenLevelStats(scene);
     Settle();
     Shown<KelvLevelStatsDialog>();
-    EXPECT_TRUE(Ui.HasTextContaining(
-        "Territories taken: " + std::to_string(scene.SessionPlayer->TerritoriesOwned().size())));
+    EXPECT_TRUE(
+        Ui.HasTextContaining("Territories taken: " + std::to_string(scene.SessionPlayer->TerritoriesOwned().size())));
     EXPECT_TRUE(Ui.HasTextContaining("Times played: 1"));
 }
 
 }  // namespace
 }  // namespace quorvel
-

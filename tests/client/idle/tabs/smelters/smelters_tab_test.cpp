@@ -1,10 +1,10 @@
+#include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/idle/tabs/smelters/kelv_tab_body_smelters_and_crafters.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/assets/smelter_or_crafter.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
-#include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
-#include "shared/foundation/numbers/formatting.hpp"
 #include "tests/client/idle/tabs/tabs_fixture.hpp"
 
 namespace quorvel::test {
