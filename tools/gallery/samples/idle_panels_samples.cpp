@@ -1,22 +1,16 @@
 #include "client/idle/dialogs/level_stats/kelv_level_stats_dialog.hpp"
-#include "client/idle/session/kelv_session_scene.hpp"
-#include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/debug/kelv_tab_body_debug.hpp"
 #include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
-#include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/mines/kelv_tab_body_mines.hpp"
 #include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
 #include "client/idle/tabs/resources/kelv_tab_body_resources.hpp"
 #include "client/idle/tabs/smelters/kelv_tab_body_smelters_and_crafters.hpp"
 #include "client/idle/tabs/tech_tree/kelv_tab_body_tech_tree.hpp"
-#include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/idle/assets/market.hpp"
 #include "shared/idle/assets/smelter_or_crafter.hpp"
-#include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
-#include "tests/support/app/test_app.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/idle_panels/panel_host.hpp"
 #include "tools/gallery/sample.hpp"
@@ -166,35 +160,6 @@ const Sample kLevelStats("idle/level-stats-dialog", [](Driver& ui) {
     ShowBody<KelvTabBodyInspect>(setup);
     ShowDialog<KelvLevelStatsDialog>(setup.Host.GenericContainer(), setup.Host.Stack(), setup.Host);
     setup.Client.Settle();
-});
-
-}  // namespace
-}  // namespace quorvel::gallery
-
-namespace quorvel::gallery {
-namespace {
-
-/// Level 1 as a newcomer finds it, with the tab panel open on a tab.
-KelvSessionScene& LevelOne(test::TestApp& game) {
-    game.Click(game.Shown<MainMenuScene>().KelvBtn);
-    game.Ui.WaitUntil([&] { return game.Showing<KelvSessionScene>() != nullptr; });
-    game.Settle();
-    return game.Shown<KelvSessionScene>();
-}
-
-const Sample kScenePowers("idle/session-powers-tab", [](Driver& ui) {
-    auto& game = ui.Keep<test::TestApp>(ui);
-    KelvSessionScene& scene = LevelOne(game);
-    KelvPlayerVM::Current().Powers[KelvPowerType::AdvanceTimeHour] = 2;
-    game.Click(scene.Tabs->IAPBtn);
-    game.Settle();
-});
-
-const Sample kSceneInspect("idle/session-inspect-tab", [](Driver& ui) {
-    auto& game = ui.Keep<test::TestApp>(ui);
-    KelvSessionScene& scene = LevelOne(game);
-    scene.TerritoryClicked(*scene.SessionPlayer->TerritoriesOwned().begin());
-    game.Settle();
 });
 
 }  // namespace
