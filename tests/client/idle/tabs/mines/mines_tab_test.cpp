@@ -1,5 +1,6 @@
 #include "client/idle/tabs/mines/kelv_tab_body_mines.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -91,6 +92,29 @@ TEST_F(MinesTab, StatisticsDialogSumsEveryMineOfAnOre) {
         EXPECT_EQ(dialog.Labels().at(type)->Text(), LargeNumberFormatter::FormatNumber(sum.first, false, 2, 0, false) +
                                                         " / sec (" + std::to_string(sum.second) + ")");
     }
+}
+
+}  // namespace
+}  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST_F(MinesTab, AHighlightedRowFlashesYellowAndBack) {
+    auto& tab = ShowBody<KelvTabBodyMines>();
+    KelvAssetMine& mine = First<KelvAssetMine>();
+    engine::Panel& highlight = *tab.Rows().at(mine.ID)->HighlightImage;
+    const engine::Color before = highlight.GetColor();
+
+    tab.Highlight(mine);
+    Client.Ui.Advance(TimeSpan::FromMilliseconds(500));
+    EXPECT_NE(highlight.GetColor(), before);
+    Client.Ui.Advance(TimeSpan::FromMilliseconds(800));
+    EXPECT_EQ(highlight.GetColor(), before);
+
+    KelvAssetMine stranger;
+    stranger.ID = "nowhere";
+    tab.Highlight(stranger);
 }
 
 }  // namespace
