@@ -108,3 +108,25 @@ TEST_F(TechTree, APurchaseClickedBuysAndAnOwnedTechSaysSo) {
 
 }  // namespace
 }  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST_F(TechTree, APressAwayFromTheDialogClosesItAndOneOnItDoesNot) {
+    auto& tree = ShowBody<KelvTabBodyTechTree>();
+    tree.Activated();
+    Client.Settle();
+    Client.Click(tree.Nodes().front()->ClickHandler);
+    Client.Settle();
+    KelvTabBodyTechDialog& dialog = *tree.OpenDialog();
+    Client.Ui.Click(dialog.NameLabel);
+    Client.Settle();
+    EXPECT_TRUE(dialog.IsOpenOrOpening());
+
+    Client.Ui.ClickAt({100, 300});
+    Client.Settle();
+    EXPECT_EQ(tree.OpenDialog(), nullptr);
+}
+
+}  // namespace
+}  // namespace quorvel::test
