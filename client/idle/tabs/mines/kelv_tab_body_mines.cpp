@@ -149,7 +149,9 @@ KelvTabBodyMineRow::KelvTabBodyMineRow(KelvPanelHost& root, KelvAssetMine& mine)
 
 void KelvTabBodyMineRow::Build() {
     Content(Row(KelvPanelKit::StructureGlyph(StructureType::Mine, Theme::kRowPictureSize),
-                Column(Line(NameLabel, _mine.ID), Caption(LevelLabel)).Gap(Theme::kTightGap).Grow(),
+                Column(Line(NameLabel, RichTextUtility::Literal(_mine.ID)), Caption(LevelLabel))
+                    .Gap(Theme::kTightGap)
+                    .Grow(),
                 Wrap().Gap(Theme::kItemGap).As(ResourcesContainer).Grow(2),
                 Row(Glyph("bolt").Tint(Theme::kPrize), Caption(SuperchargedLabel))
                     .Gap(Theme::kTightGap)

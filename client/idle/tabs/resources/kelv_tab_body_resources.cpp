@@ -295,7 +295,8 @@ KelvTabBodyMarketRow::KelvTabBodyMarketRow(KelvPanelHost& root, KelvAssetMarket&
 
 void KelvTabBodyMarketRow::Build() {
     Content(Row(KelvPanelKit::StructureGlyph(StructureType::Market, Theme::kRowPictureSize),
-                Column(Line(NameLabel, _market.ID), Wrap().Gap(Theme::kItemGap).As(ResourcesContainer))
+                Column(Line(NameLabel, RichTextUtility::Literal(_market.ID)),
+                       Wrap().Gap(Theme::kItemGap).As(ResourcesContainer))
                     .Gap(Theme::kTightGap)
                     .Grow(),
                 SecondaryButton(OpenBtn, "Buy").Small().WithIcon("shopping_cart"))
