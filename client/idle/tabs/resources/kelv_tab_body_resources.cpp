@@ -342,7 +342,7 @@ KelvMarketDialog::~KelvMarketDialog() = default;
 
 void KelvMarketDialog::Build() {
     DialogWindow(
-        "Market: " + _market.ID,
+        "Market: " + RichTextUtility::Literal(_market.ID),
         Caption("Choose what to buy. Every purchase raises this market's prices.").As(SelectResourceContainer),
         Column().Gap(Theme::kTightGap).As(Resources),
         Column(Row(Row().As(IconContainer), Line(NameLabel).Grow()).Gap(Theme::kItemGap),
