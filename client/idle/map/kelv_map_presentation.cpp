@@ -477,9 +477,11 @@ void KelvSessionSceneSteps::CheckStartInitialZoom(KelvSessionScene& scene) {
             ids.push_back(t);
         }
         const RectangleVM rect = RectangleVM::EncapsulatePoints(points, kInitialZoomMargin);
-        Log("Starting initial zoom of {} territories, rect={}", ids.size(), fmt::format("{},{},{},{}", rect.Left, rect.Top, rect.Right, rect.Bottom));
+        Log("Starting initial zoom of {} territories, rect={},{},{},{}", ids.size(), rect.Left, rect.Top, rect.Right,
+            rect.Bottom);
         scene.MapRender->VM().HighlightTerritories(ids, kInitialZoomSeconds);
-        scene.MapRender->MapCamera().AnimateTo(rect, quorvel::MapCamera::FlightOptions{.AnimateEvenIfAlreadyOnScreen = true, .Seconds = kInitialZoomSeconds});
+        scene.MapRender->MapCamera().AnimateTo(
+            rect, quorvel::MapCamera::FlightOptions{.AnimateEvenIfAlreadyOnScreen = true, .Seconds = kInitialZoomSeconds});
     }));
 }
 
