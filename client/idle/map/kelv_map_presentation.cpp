@@ -4,6 +4,7 @@
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_session_scene_parts.hpp"
+#include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
@@ -16,6 +17,7 @@
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
 #include "engine/scene/object.hpp"
+#include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/geometry/shapes.hpp"
 #include "shared/foundation/text/phrases.hpp"
@@ -483,6 +485,54 @@ void KelvSessionSceneSteps::CheckStartInitialZoom(KelvSessionScene& scene) {
         scene.MapRender->MapCamera().AnimateTo(
             rect, quorvel::MapCamera::FlightOptions{.AnimateEvenIfAlreadyOnScreen = true, .Seconds = kInitialZoomSeconds});
     }));
+}
+
+}  // namespace quorvel
+
+namespace quorvel {
+
+void KelvSessionScene::ResetToSession(std::shared_ptr<KelvSession> session) {
+    Log("ResetToSession called, ourID={} newID={}", Session->ID.ToString(), session->ID.ToString());
+    Assert::Fatal(!IsDestroyed(), "disposed");
+    Assert::Fatal(!IsBattle(), "ResetToSession Battle");
+    Assert::Fatal(!ReadOnly(), "ResetToSession ReadOnly");
+    if (!Session->ID.GetValue().empty()) {
+        if (session->ID.GetValue().empty()) {
+            session->ID = Session->ID;
+        } else {
+            Assert::Fatal(session->ID == Session->ID, "ResetToSession called on diff ID");
+        }
+    }
+    if (!session->MapPtr() || !session->LevelPtr()) {
+        Log("map or level are null, doing a PostDeserialize");
+        session->PostDeserialize(Session->LevelPtr(), Session->MapPtr(), KelvPlayerVM::Current());
+        Assert::Fatal(session->MapPtr() != nullptr, "session.Map is null");
+        Assert::Fatal(session->LevelPtr() != nullptr, "session.Level is null");
+    }
+    _impl->ShowingDraftAt.reset();
+    ++_impl->SessionRevision;
+    Session = std::move(session);
+    SessionPlayer = &Session->SP();
+    KelvSessionSceneSteps::StartSession(*this);
+    if (PersistInIndex) {
+        KelvLocalStoragePersistence::SessionResumed(Session, *PersistInIndex);
+    }
+    UpdateAllTerritories();
+    UpdateBonusLinks();
+    for (const Handle<KelvTabBody>* body : {&ArmyCampsBody, &MinesBody, &OreTabBody, &ItemsTabBody,
+                                            &SmeltersAndCraftersBody, &TechTreeBody, &APBody}) {
+        if (*body) {
+            (*body)->ResetToSession();
+        }
+    }
+    if (_impl->DisplayedVictoryDialog &&
+        SessionPlayer->TerritoriesOwned().size() < Session->Map().Territories.size()) {
+        _impl->DisplayedVictoryDialog = false;
+        if (_impl->VictoryDialog) {
+            _impl->VictoryDialog->CloseDialog();
+            _impl->VictoryDialog = {};
+        }
+    }
 }
 
 }  // namespace quorvel
