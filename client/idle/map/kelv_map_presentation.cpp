@@ -355,7 +355,7 @@ void KelvSessionScene::LocalColorChanged() {
     UpdateAllTerritories();
 }
 
-void KelvSessionSceneSteps::RefreshCounters(KelvSessionScene& scene, bool animate) {
+void KelvSessionSceneSteps::RefreshCounters(KelvSessionScene& scene) {
     Impl& impl = *scene._impl;
     const KelvSessionPlayer& player = *scene.SessionPlayer;
     if (player.Money > impl.MaxMoneySeen) {
@@ -364,27 +364,13 @@ void KelvSessionSceneSteps::RefreshCounters(KelvSessionScene& scene, bool animat
     if (player.Armies > impl.MaxArmiesSeen) {
         impl.MaxArmiesSeen = player.Armies * 1.5;
     }
-    // The counters glide to a new value over one step of the clock rather than jumping.
-    const double fromMoney = impl.ShownMoney;
-    const double fromArmies = impl.ShownArmies;
-    const double toMoney = player.Money;
-    const double toArmies = player.Armies;
-    auto show = [&scene, fromMoney, fromArmies, toMoney, toArmies](float f) {
-        Impl& at = *scene._impl;
-        at.ShownMoney = fromMoney + (toMoney - fromMoney) * f;
-        at.ShownArmies = fromArmies + (toArmies - fromArmies) * f;
-        scene.MoneyLabel->SetText(scene.MoneyText());
-        scene.ArmiesLabel->SetText(scene.ArmiesText());
-        scene.MoneySlider->SetFraction(static_cast<float>(at.ShownMoney / at.MaxMoneySeen));
-        scene.ArmiesSlider->SetFraction(static_cast<float>(at.ShownArmies / at.MaxArmiesSeen));
-    };
-    if (!animate || (fromMoney == toMoney && fromArmies == toArmies)) {
-        show(1);
-        return;
-    }
-    impl.CounterTween.StartTween(FloatTweenZk(static_cast<float>(scene.TickLength()), EaseType::Linear, 0, 1,
-                                              scene.Bind(show)),
-                                 &scene, true);
+    // Each step of the clock shows the new amounts at once: a glide between steps would redraw every frame.
+    impl.ShownMoney = player.Money;
+    impl.ShownArmies = player.Armies;
+    scene.MoneyLabel->SetText(scene.MoneyText());
+    scene.ArmiesLabel->SetText(scene.ArmiesText());
+    scene.MoneySlider->SetFraction(static_cast<float>(impl.ShownMoney / impl.MaxMoneySeen));
+    scene.ArmiesSlider->SetFraction(static_cast<float>(impl.ShownArmies / impl.MaxArmiesSeen));
 }
 
 void KelvSessionScene::UpdateAfterTick(const std::string& source) {
@@ -396,7 +382,7 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
             SessionPlayer->PostDeserialize(*Session, *current, KelvSession::LocalPlayerID);
         }
     }
-    KelvSessionSceneSteps::RefreshCounters(*this, source != "EndInitialLoad");
+    KelvSessionSceneSteps::RefreshCounters(*this);
     for (const TerritoryIDType t : FrontierTerritories()) {
         UpdateTerritory(t);
     }

@@ -265,7 +265,7 @@ void KelvSessionScene::Init() {
     PauseResumeBtn->Owner().SetActive(session.IsMultiPlayer());
     DismissAllBalloonsBtn->Clicked.Add(*this, [this] { PostCreateOrDismissBalloon(); });
     MakeTabBodies();
-    KelvSessionSceneSteps::RefreshCounters(*this, false);
+    KelvSessionSceneSteps::RefreshCounters(*this);
     _impl->Map->Load(
         Session->MapPtr(),
         [this](const BonusDetails& bonus) { return KelvSessionSceneSteps::BonusLinkDisplay(*this, bonus); },

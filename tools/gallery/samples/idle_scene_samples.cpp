@@ -47,6 +47,13 @@ const Sample kVictory("idle/victory", [](Driver& ui) {
     game.Settle();
 });
 
+const Sample kTimeAway("idle/time-away", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLevelOne(game);
+    scene.OpenIdleTimeDialog(TimeSpan::FromMinutes(95), 12345.6, 4321);
+    game.Settle();
+});
+
 const Sample kMenu("idle/main-menu", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
     KelvSessionScene& scene = OpenLevelOne(game);
