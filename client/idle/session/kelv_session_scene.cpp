@@ -124,10 +124,13 @@ void KelvSessionSceneInfo::LoadScene(Continuation loaded) {
         Token().Bind([this, shared](KelvLocalStoragePersistence::SessionPtr session) {
             MakeScreen<KelvSessionScene>(Stack, std::move(session), PersistedInIndex, BattleOpt, *shared);
         }),
-        [stack = Stack, shared](const std::string& reason) {
-            // The broken slot is gone from the device by now; the player is told and stays on the menu.
-            (*shared)(nullptr);
-            AlertVM::DoPopup(stack, reason);
+        [stack = Stack](const std::string& reason) {
+            // The broken slot is gone from the device and the wait has ended, so the entry counts as failed and
+            // leaves the stack; the player is told and stays on the menu.
+            Log("Could not open a level in progress: {}", reason);
+            AlertVM::DoPopup(stack,
+                             "One of your levels in progress could not be read on this device, so it was removed. "
+                             "Your other levels are as you left them.");
         });
 }
 
