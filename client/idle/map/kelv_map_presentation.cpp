@@ -393,6 +393,11 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     if (impl.MercenaryCampDialog && DialogHooks().RefreshMercenaryCamp) {
         DialogHooks().RefreshMercenaryCamp(*impl.MercenaryCampDialog);
     }
+    for (const ObjectRef* hover : {&impl.MoneyHoverDialog, &impl.ArmiesHoverDialog}) {
+        if (*hover && DialogHooks().RefreshHover) {
+            DialogHooks().RefreshHover(**hover);
+        }
+    }
     const bool showsSimTime = IsBattle() || Session->ChallengeLevelID.has_value();
     SimTimeElapsedLabel->Owner().SetActive(showsSimTime);
     if (showsSimTime) {

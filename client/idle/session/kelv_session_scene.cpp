@@ -17,6 +17,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/dialogs/dialog.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -267,6 +268,12 @@ void KelvSessionScene::Init() {
     PauseResumeBtn->Clicked.Add(*this, [this] { PauseResumeClicked(); });
     PauseResumeBtn->Owner().SetActive(session.IsMultiPlayer());
     DismissAllBalloonsBtn->Clicked.Add(*this, [this] { PostCreateOrDismissBalloon(); });
+    HoverHelper& moneyHover = MoneyContainer->Add<HoverHelper>();
+    moneyHover.HoverStart = [this] { MoneyHoverStart(); };
+    moneyHover.HoverEnd = [this] { MoneyHoverEnd(); };
+    HoverHelper& armiesHover = ArmiesContainer->Add<HoverHelper>();
+    armiesHover.HoverStart = [this] { ArmiesHoverStart(); };
+    armiesHover.HoverEnd = [this] { ArmiesHoverEnd(); };
     MakeTabBodies();
     KelvSessionSceneSteps::RefreshCounters(*this);
     _impl->Map->Load(
