@@ -145,12 +145,18 @@ public:
     static std::string BonusTooltip(BonusIDType bonusID, double moneyPerSecond, const KelvReward& reward,
                                     const KelvSessionPlayer* playerOpt);
     void LocalColorChanged();
+    /// Shows another copy of the same session, such as one brought back from the server.
+    void ResetToSession(std::shared_ptr<KelvSession> session);
 
     // Taps and hovers.
     void TerritoryClicked(TerritoryIDType territoryID);
     void BonusLinkClicked(const BonusDetails& bonus);
     void UnhandledClick();
     void FindTerritoriesClicked();
+    void MoneyHoverStart();
+    void MoneyHoverEnd();
+    void ArmiesHoverStart();
+    void ArmiesHoverEnd();
     void StartDraftLocator();
     void AbortDraftIndicator();
 
@@ -214,9 +220,17 @@ public:
                                       std::function<bool(TerritoryIDType)>)>
             SelectTerritory;
         std::function<engine::Object*(KelvSessionScene&)> DailyBonus, AdWatch, CoinWheel;
+        /// The dialogs that break the money and the armies down while the pointer is on their counter.
+        std::function<engine::Object*(KelvSessionScene&)> MoneyHover, ArmiesHover;
+        /// After every tick while a hover dialog is open.
+        std::function<void(engine::Object& dialog)> RefreshHover;
         /// Asks the server whether this device's saves are current; the online part of the mode fills it.
         std::function<void(KelvSessionScene&, std::function<void()> upToDate, std::function<void()> failed)>
             RevisionCheck;
+        /// Sessions brought back from the server; without it a copy of the session shown replaces it.
+        std::function<void(KelvSessionScene&,
+                           const std::vector<std::pair<KelvSessionIDTypeNew, std::shared_ptr<KelvSession>>>&)>
+            PostRetrieve;
         /// After every tick while the mercenary camp dialog is open.
         std::function<void(engine::Object& dialog)> RefreshMercenaryCamp;
     };
@@ -234,6 +248,10 @@ private:
     /// A challenge level is over once one side holds nothing; the player is told how it went.
     bool ChallengeEnded();
     void NegativeTimeRestore(bool popMessage);
+    void CheckMaliciousTimeManipulation();
+    void CheckSignupNag();
+    /// Sessions brought back from the server take the place of the ones shown.
+    void PostRetrieve(const std::vector<std::pair<KelvSessionIDTypeNew, std::shared_ptr<KelvSession>>>& sessions);
     void CheckAutoPlay();
     /// In a battle, the copy of the lasting player that the battle plays on.
     std::unique_ptr<KelvPlayer> _battlePlayerCopy;

@@ -56,7 +56,7 @@ struct KelvSessionScene::Impl {
     std::optional<HashSet<std::string>> UnclaimedPowersCache;
     std::optional<HashSet<std::string>> UndugDigSitesCache;
     engine::ObjectRef MercenaryCampDialog, MortarDialog, DigSiteDialog, ArenaDialog, FieldHospitalDialog,
-        SelectTerritoryDialog, DailyBonusDialog, AdWatchDialog;
+        SelectTerritoryDialog, DailyBonusDialog, AdWatchDialog, MoneyHoverDialog, ArmiesHoverDialog;
     bool Loaded = false;
     TweenRunnerZk CounterTween;
 };
@@ -67,7 +67,7 @@ struct KelvSessionSceneSteps {
 
     static void EndInitialLoad(KelvSessionScene& scene);
     static void StartSession(KelvSessionScene& scene);
-    static void RefreshCounters(KelvSessionScene& scene, bool animate);
+    static void RefreshCounters(KelvSessionScene& scene);
     static BonusLinkLabel BonusLinkDisplay(const KelvSessionScene& scene, const BonusDetails& bonus);
     static void UpdateTerritoryVM(KelvSessionScene& scene, TerritorySvgObjectVM& territory);
     static void CheckStartInitialZoom(KelvSessionScene& scene);

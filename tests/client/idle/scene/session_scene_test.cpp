@@ -1,22 +1,29 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/session/idle_time_dialog.hpp"
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/utility/kelv_utility.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/slider.hpp"
 #include "engine/scene/object.hpp"
+#include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -161,6 +168,114 @@ TEST(KelvTabsOpenSize, FollowsTheScreensHeightBetweenItsBounds) {
         EXPECT_FLOAT_EQ(KelvTabs::OpenSizeFor(c.Height, c.Landscape), c.Expected)
             << c.Height << (c.Landscape ? " landscape" : " portrait");
     }
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(AnIdleNewcomer, ShowsTheArmyCampsRedNumberUntilTheTabIsOpened) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvSessionPlayer& player = *scene.SessionPlayer;
+    ASSERT_EQ(player.AssetsOwned.size(), 1u);
+    KelvAsset& camp = *player.AssetsOwned.begin()->second;
+    const std::optional<double> cost = camp.CostToUpgrade(player);
+    ASSERT_TRUE(cost) << "level 1 starts with an army camp that can be upgraded";
+
+    player.Money = *cost - 1;
+    scene.RedNumbers->Refresh();
+    EXPECT_FALSE(scene.ArmyCampNumberContainer->IsActiveSelf());
+    player.Money = *cost + 1;
+    scene.RedNumbers->Refresh();
+    ASSERT_TRUE(scene.ArmyCampNumberContainer->IsActiveSelf());
+    EXPECT_EQ(scene.ArmyCampNumber->Text(), "1");
+
+    Click(scene.Tabs->ArmyCampsBtn);
+    EXPECT_FALSE(scene.ArmyCampNumberContainer->IsActiveSelf()) << "looking at the tab marks its upgrades seen";
+    Click(scene.Tabs->CloseTabsBtn);
+    Advance(300);
+    scene.RedNumbers->Refresh();
+    EXPECT_FALSE(scene.ArmyCampNumberContainer->IsActiveSelf()) << "the same upgrade stays seen";
+}
+
+TEST_F(AnIdleNewcomer, AdvancementsSeenAreKeptOnTheDevice) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Click(scene.Tabs->APBtn);
+    // Nothing can be bought yet, so what is stored is empty, and the number stays hidden from now on.
+    const std::optional<std::string> stored = LocalStorageVM::PlayerSpecificBucket()->Get<std::string>(
+        KelvSessionRedNumberManager::APsAcknowledgedKey);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, "");
+    EXPECT_FALSE(scene.APNumberContainer->IsActiveSelf());
+}
+
+TEST_F(AnIdleNewcomer, AHighlightOnAClosedPanelWaitsForItsSlide) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvTabs& tabs = *scene.Tabs;
+    bool ran = false;
+    tabs.SetActive(KelvTabs::ArmyCampsTabIndex, [&] { ran = true; });
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(tabs.ArmyCampTabIsOpenAndVisible()) << "open from the moment the slide starts";
+    Advance(100);
+    EXPECT_FALSE(ran);
+    Advance(200);
+    EXPECT_TRUE(ran);
+    ran = false;
+    tabs.SetActive(KelvTabs::ArmyCampsTabIndex, [&] { ran = true; });
+    EXPECT_TRUE(ran) << "on a panel open at full height it runs at once";
+}
+
+TEST_F(AnIdleNewcomer, CatchesUpTheTimeAwayUpToTheLongestThatCounts) {
+    const KelvSessionScene& first = OpenLevelOne();
+    const double age = first.Session->Age;
+    const TimeSpan maxIdle = KelvPlayerVM::Current().MaxIdleTime();
+    ASSERT_LT(maxIdle, TimeSpan::FromHours(3));
+
+    Restart();
+    Skip(TimeSpan::FromHours(3));
+    KelvSessionScene& scene = OpenLevelOne();
+    EXPECT_NEAR(scene.Session->Age - age, maxIdle.TotalSeconds(), 60);
+    IdleTimeDialog& dialog = Shown<IdleTimeDialog>();
+    EXPECT_EQ(dialog.TimeAwayLabel->Text(), SharedUtility::TurnForFriendlyString(maxIdle, true, true, false, true));
+    EXPECT_NEAR(dialog.ProgressLabel->Fraction(), 1, 0.01) << "all of the longest absence that counts was used";
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(AnIdleNewcomer, DropsABrokenLevelAndResumesTheOther) {
+    OpenLevelOne();
+    KelvUtility::StartLevelWithoutOverwriteCheck(Stack(), KelvLevelInfo::GetLevelByID(KelvLevelIDType(2)), 1, false);
+    Ui.WaitUntil([&] {
+        const KelvSessionScene* shown = Showing<KelvSessionScene>();
+        return shown && shown->PersistInIndex == 1;
+    });
+    Settle();
+    ASSERT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 2u);
+
+    Restart();
+    LocalStorageVM::PlayerSpecificBucket()->SetValue(KelvLocalStoragePersistence::SessionKey(1),
+                                                     std::string("<KelvSession broken"));
+    Click(Shown<MainMenuScene>().KelvBtn);
+    Ui.WaitUntil([&] { return AlertText().has_value(); });
+    Settle();
+    EXPECT_EQ(Showing<KelvSessionScene>(), nullptr) << "the broken level does not open";
+    EXPECT_THAT(*AlertText(), testing::HasSubstr("could not be read on this device, so it was removed"));
+    ASSERT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
+    EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().front().Index, 0);
+    EXPECT_EQ(WaitText(), std::nullopt) << "nothing is left waiting";
+
+    Press(KeyCode::Escape);
+    Settle();
+    Click("Resume Tutorial");
+    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+    Settle();
+    EXPECT_EQ(Shown<KelvSessionScene>().Session->LevelID, KelvLevelIDType(1));
 }
 
 }  // namespace
