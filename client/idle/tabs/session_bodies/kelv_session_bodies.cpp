@@ -43,6 +43,26 @@ public:
         object.GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
         object.RectTransform().Stretch();
         _body = body;
+        for (Object* above = Owner().Parent(); above; above = above->Parent()) {
+            if (above->Name() == "BottomTabContentsContainer") {
+                _visibleArea = *above;
+                break;
+            }
+        }
+        ShowWhileVisible();
+    }
+
+    /// The body is laid out only while the panel shows some of it, so that a closed panel holds nothing squeezed.
+    void OnParentResized() override { ShowWhileVisible(); }
+
+    void ShowWhileVisible() {
+        if (!_body) {
+            return;
+        }
+        const bool shown = !_visibleArea || _visibleArea->RectTransform().Size().y >= 1;
+        if (_body->Owner().IsActiveSelf() != shown) {
+            _body->Owner().SetActive(shown);
+        }
     }
 
 protected:
@@ -51,6 +71,7 @@ protected:
 
     Handle<Body> _body;
     std::unique_ptr<KelvSceneHost> _host;
+    ObjectRef _visibleArea;
 };
 
 class MinesPage final : public HostedPage<KelvTabBodyMines> {
