@@ -1,5 +1,6 @@
 #include "client/idle/tabs/session_bodies/kelv_session_bodies.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "client/idle/dialogs/level_stats/kelv_level_stats_dialog.hpp"
@@ -63,6 +64,26 @@ public:
         if (_body->Owner().IsActiveSelf() != shown) {
             _body->Owner().SetActive(shown);
         }
+        if (shown && _visibleArea) {
+            KeepToVisibleArea();
+        }
+    }
+
+    /// Covers only the part of the page that lies inside the panel, which is all of it unless the page is taller.
+    void KeepToVisibleArea() {
+        engine::RectTransform& page = this->Owner().Parent()->RectTransform();
+        const Rect area = _visibleArea->RectTransform().ScreenRect();
+        // In the page's own units, whose y points up.
+        const float a = page.ScreenToLocal({area.XMin(), area.YMin()}).y;
+        const float b = page.ScreenToLocal({area.XMax(), area.YMax()}).y;
+        const Rect frame = page.LocalRect();
+        const float top = std::max(0.0f, frame.YMax() - std::max(a, b));
+        const float bottom = std::max(0.0f, std::min(a, b) - frame.YMin());
+        const Insets insets{.Top = top, .Bottom = bottom};
+        if (insets.Top != _insets.Top || insets.Bottom != _insets.Bottom) {
+            _insets = insets;
+            Owner().RectTransform().Stretch(insets);
+        }
     }
 
 protected:
@@ -72,6 +93,7 @@ protected:
     Handle<Body> _body;
     std::unique_ptr<KelvSceneHost> _host;
     ObjectRef _visibleArea;
+    Insets _insets;
 };
 
 class MinesPage final : public HostedPage<KelvTabBodyMines> {

@@ -44,9 +44,7 @@ TEST_F(IdleSessionTabs, ATappedTerritoryIsInspectedInItsTab) {
               "Territory: " + RichTextUtility::Literal(scene.Session->Map().Territories.at(start).Name));
 }
 
-// Off while the tab panel makes its pager taller than the panel by the opening height, which hides the top of every
-// page above the panel's edge; run it with --gtest_also_run_disabled_tests once the panel keeps its pages inside.
-TEST_F(IdleSessionTabs, DISABLED_ATimeWarpFromThePowersTabMovesTheSessionOnAnHour) {
+TEST_F(IdleSessionTabs, ATimeWarpFromThePowersTabMovesTheSessionOnAnHour) {
     KelvSessionScene& scene = OpenLevelOne();
     KelvPlayerVM::Current().Powers[KelvPowerType::AdvanceTimeHour] = 1;
     Click(scene.Tabs->IAPBtn);
