@@ -7,6 +7,9 @@
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/map/vision/format/vision_file.hpp"
 #include "client/platform/application/debug_switches.hpp"
+#include "client/platform/openers/maps.hpp"
+#include "client/screens/maps/map_design_scene.hpp"
+#include "client/screens/maps/map_scene.hpp"
 #include "client/platform/services/clean_memory.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/display_options.hpp"
@@ -65,6 +68,9 @@ void WireMaps() {
     });
     Shell().MapsAreFlat = [] { return DisplayOptions::Wants3dMaps() == Wants3dMapsMode::Off; };
     Shell().UseSmall3dMaps = [] { DisplayOptions::SetWants3dMaps(Wants3dMapsMode::SmallMapsOnly); };
+    Open::MapPage.Fill(MapScene::Open);
+    Open::RateMap.Fill(RateAndReviewMapDialog::Open);
+    Open::MyMaps.Fill(MapDesignScene::Open);
 }
 
 }  // namespace quorvel::Wiring

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "client/platform/openers/opener.hpp"
@@ -7,6 +8,7 @@
 
 namespace quorvel {
 struct GameTemplateInfo;
+struct MapDetails;
 }  // namespace quorvel
 
 /// Maps and their pages: `Open::MapPage(Stack(), familyID)`.
@@ -19,7 +21,14 @@ inline constexpr Opener<MapIDType> MapPreview{"The map preview"};
 /// The templates that a level-up has unlocked, in the order the server gave them.
 inline constexpr Opener<std::vector<GameTemplateInfo>> TemplatesUnlocked{"The templates you unlocked"};
 
-inline constexpr Opener<> MapDesigner{"The map designer"};
+/// The designer of one version of a map, drawn in 3-D or flat.
+inline constexpr Opener<std::shared_ptr<const MapDetails>, bool /*is3d*/> MapDesigner{"The map designer"};
+
+/// The maps that the signed-in player designs.
+inline constexpr Opener<> MyMaps{"Your maps"};
+
+/// The stars, review and favourites that a signed-in player gives a map, as at the end of a game on it.
+inline constexpr Opener<MapFamilyIDType> RateMap{"Rating this map"};
 
 inline constexpr Opener<int /*week*/> MapOfTheWeek{"The map of the week"};
 
