@@ -9,6 +9,7 @@
 #include "client/platform/application/debug_switches.hpp"
 #include "client/platform/openers/maps.hpp"
 #include "client/screens/maps/map_design_scene.hpp"
+#include "client/screens/maps/map_preview_scene.hpp"
 #include "client/screens/maps/map_scene.hpp"
 #include "client/platform/services/clean_memory.hpp"
 #include "client/shell/debug/debug_menu.hpp"
@@ -71,6 +72,7 @@ void WireMaps() {
     Open::MapPage.Fill(MapScene::Open);
     Open::RateMap.Fill(RateAndReviewMapDialog::Open);
     Open::MyMaps.Fill(MapDesignScene::Open);
+    Open::MapPreview.Fill([](StackRef stack, MapIDType mapID) { MapPreview::Open(stack, mapID); });
 }
 
 }  // namespace quorvel::Wiring

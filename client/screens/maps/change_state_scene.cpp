@@ -43,9 +43,14 @@ void ChangeStateScene::Build() {
                                   "Ask for it to be reviewed and published for every player.")))
                    .Gap(Theme::kGroupGap));
     const MapState current = _map.StateForClient;
-    DevelopmentBtn->SetInteractable(MayMoveTo(current, MapState::Development));
-    TestingBtn->SetInteractable(MayMoveTo(current, MapState::Testing));
-    PublicBtn->SetInteractable(MayMoveTo(current, MapState::RequestPublic));
+    // A version can only move to a state that it is not already in.
+    for (const auto& [button, target] : {std::pair(DevelopmentBtn.Get(), MapState::Development),
+                                         std::pair(TestingBtn.Get(), MapState::Testing),
+                                         std::pair(PublicBtn.Get(), MapState::RequestPublic)}) {
+        const bool may = MayMoveTo(current, target);
+        button->SetInteractable(may);
+        button->SetText(may ? "Choose" : "Current");
+    }
     DevelopmentBtn->Clicked.Add(*this, [this] { ChangeState(MapState::Development); });
     TestingBtn->Clicked.Add(*this, [this] { ChangeState(MapState::Testing); });
     PublicBtn->Clicked.Add(*this, [this] { ChangeState(MapState::RequestPublic); });
@@ -102,8 +107,9 @@ void ChangeStateScene::ChangeState2(MapState newState) {
                                      !_map.FamilyForClient || !_map.FamilyForClient->DateMadePublic.has_value();
                                  const MapFamilyIDType family = _map.FamilyID;
                                  const Action refresh = _refresh;
-                                 const StackRef stack = Stack();
-                                 refresh();
+                                 if (refresh) {
+                                     refresh();
+                                 }
                                  MapsCacheManager::ClearCache();
                                  if (newState == MapState::RequestPublic && neverPublic) {
                                      AskForTags(family);

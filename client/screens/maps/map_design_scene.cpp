@@ -5,7 +5,7 @@
 #include "client/screens/maps/map_family_scene.hpp"
 #include "client/screens/maps/map_texts.hpp"
 #include "client/ui/screen_kit.hpp"
-#include "client/ui/utility/input_helpers.hpp"
+#include "client/platform/services/file_picker.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
@@ -102,13 +102,30 @@ void MapDesignScene::AddNewClicked() {
 }
 
 void MapDesignScene::BrowseForSvg(StackRef stack, std::function<void(std::string)> fileSelected) {
-    PmqExtenz::UploadFile(stack, "SVG files", "*.svg", [stack, fileSelected = std::move(fileSelected)](std::string text) {
-        if (const std::optional<std::string> tooLong = MapTexts::SvgTooLong(Utf16Length(text))) {
-            AlertVM::DoPopup(stack, *tooLong);
-            return;
-        }
-        fileSelected(std::move(text));
-    });
+    // A file too large to hold a map is refused before it is read.
+    FilePicker::BrowseForLimitedFile(
+        "SVG files", {".svg"}, MapTexts::kLongestSvgFile,
+        [stack, fileSelected = std::move(fileSelected)](FilePicker::LimitedFile file) {
+            using Outcome = FilePicker::LimitedFile::Outcome;
+            if (file.Result == Outcome::TooBig) {
+                AlertVM::DoPopup(stack, MapTexts::SvgFileTooLarge(MapTexts::kLongestSvgFile));
+                return;
+            }
+            if (file.Result == Outcome::Unreadable) {
+                AlertVM::DoPopup(stack, "Sorry, that file could not be read.");
+                return;
+            }
+            std::string text(file.Contents.begin(), file.Contents.end());
+            if (!IsValidUtf8(text)) {
+                AlertVM::DoPopup(stack, MapTexts::StoreVisionError(ErrorTypes::InvalidXml, "").value_or(""));
+                return;
+            }
+            if (const std::optional<std::string> tooLong = MapTexts::SvgTooLong(Utf16Length(text))) {
+                AlertVM::DoPopup(stack, *tooLong);
+                return;
+            }
+            fileSelected(std::move(text));
+        });
 }
 
 void MapDesignScene::HandleStoreVisionError(StackRef stack, const std::optional<ServerException>& error) {

@@ -58,8 +58,10 @@ void MapFamilyScene::Build() {
     ScreenPage(
         HeaderTools(IconButton(RefreshBtn, "refresh"), TopRightControlPlaceholder()),
         Column(Heading({NameLabel, ""}),
-               Column(Paragraph({RejectionLabel, ""}),
-                      Row(Spacer(), SecondaryButton(AcknowledgeRejection, "Acknowledge").Small().WithIcon("done")))
+               CardPanel(Row(Glyph("feedback").Tint(Theme::kWarning), Subheading("A note from the reviewers"))
+                             .Gap(Theme::kItemGap),
+                         Paragraph({RejectionLabel, ""}),
+                         Row(Spacer(), SecondaryButton(AcknowledgeRejection, "Acknowledge").Small().WithIcon("done")))
                    .Gap(Theme::kItemGap)
                    .As(RejectionContainer),
                Wrap(SecondaryButton(EditNameDescriptionBtn, "Name and description").Small().WithIcon("edit"),
@@ -188,12 +190,17 @@ MapFamilyRow::MapFamilyRow(SceneStack& stack, MapDetails map, Action refresh)
 
 void MapFamilyRow::Build() {
     Content(ListRow(IconTile("layers"),
-                    Column(Line({VersionLabel, ""}), Caption({StateLabel, ""})).Gap(Theme::kTightGap).Grow(),
-                    Wrap(PrimaryButton(EditBtn, "Design").Small().WithIcon("draw"),
-                         SecondaryButton(ChangeModeBtn, "Change state").Small().WithIcon("published_with_changes"),
-                         SecondaryButton(ChangeVersionBtn, "Rename").Small().WithIcon("edit"),
-                         SecondaryButton(DuplicateBtn, "Duplicate").Small().WithIcon("content_copy"),
-                         DangerButton(DeleteBtn, "Delete").Small().WithIcon("delete"))));
+                    Column(Row(Line({VersionLabel, ""}), Badge({StateLabel, ""})).Gap(Theme::kItemGap),
+                           Wrap(PrimaryButton(EditBtn, "Design").Small().WithIcon("draw"),
+                                SecondaryButton(ChangeModeBtn, "Change state")
+                                    .Small()
+                                    .WithIcon("published_with_changes"),
+                                SecondaryButton(ChangeVersionBtn, "Rename").Small().WithIcon("edit"),
+                                SecondaryButton(DuplicateBtn, "Duplicate").Small().WithIcon("content_copy"),
+                                DangerButton(DeleteBtn, "Delete").Small().WithIcon("delete")))
+                        .Gap(Theme::kItemGap)
+                        .Grow())
+                .Named("MapFamilyRow"));
     VersionLabel->SetText(RichTextUtility::Literal(_map.VersionForClient.value_or("")));
     StateLabel->SetText(MapTexts::StateString(_map.StateForClient));
     // A published version is the players' as much as its designer's.
@@ -342,6 +349,7 @@ void MapUnlockLevelScene::Build() {
     IntroductionLabel->SetText(MapTexts::UnlockIntroduction(recommended));
     Utility::LinkSliderAndTextBox(*Slider, *Box);
     const int start = _fam.UnlockLevel <= 1 && recommended ? recommended->Level : std::max(1, _fam.UnlockLevel);
+    Slider->SetValue(static_cast<float>(std::min(start, MapTexts::kHighestUnlockLevel)));
     Box->SetText(std::to_string(start));
     SaveBtn->Clicked.Add(*this, [this] { SaveClicked(); });
 }

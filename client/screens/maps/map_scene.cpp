@@ -115,8 +115,8 @@ void MapScene::Build() {
                             Caption({WentPublicDateLabel, ""}), Line({RatingLabel, ""}), Caption({SizeLabel, ""}),
                             Wrap().As(TagsContainer),
                             Wrap(PrimaryButton(ViewMapBtn, "View map").WithIcon("map"),
-                                 SecondaryButton(FavoriteBtn).Small(),
-                                 SecondaryButton(ShowFavoriteOnProfileBtn).Small()))
+                                 SecondaryButton(FavoriteBtn).Small().WithIcon("favorite"),
+                                 SecondaryButton(ShowFavoriteOnProfileBtn).Small().WithIcon("favorite")))
                          .Gap(Theme::kItemGap)),
                Paragraph({DescriptionLabel, ""}),
                Section("Reviews", List().As(ReviewsContainer), Embed(ReviewsPager)))
@@ -325,7 +325,7 @@ void RateAndReviewMapDialog::Build() {
                      .Gap(Theme::kTightGap),
                  FormRow("Review", TextArea(ReviewBox, "What do you think of this map?")),
                  Row(Spacer(), SecondaryButton(SubmitReview, "Submit review").Small().WithIcon("rate_review")),
-                 Wrap(SecondaryButton(FavoriteBtn).Small(), SecondaryButton(ShowFavoriteOnProfileBtn).Small()),
+                 Wrap(SecondaryButton(FavoriteBtn).Small().WithIcon("favorite"), SecondaryButton(ShowFavoriteOnProfileBtn).Small().WithIcon("favorite")),
                  Actions(SecondaryButton(MapPageBtn, "Map page"), CancelButton("Close")))
         .Width(Theme::kMediumDialogWidth);
     IntroLabel->SetText(

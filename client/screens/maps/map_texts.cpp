@@ -34,17 +34,29 @@ std::string ArmiesPerTurn(const std::string& value) {
     return (value == "1" ? std::string("1 army") : value + " armies") + " per turn";
 }
 
-std::optional<std::string> SvgTooLong(int length) {
-    if (length <= kLongestSvg) {
-        return std::nullopt;
-    }
+namespace {
+
+std::string TooLong(const std::string& length) {
     return fmt::format(
         "Sorry, maps must be smaller than {} bytes.  This SVG is {} bytes long.  If you have images in your map that "
         "you used for tracing, you should remove them before uploading since they'll just waste space.  It's also "
         "possible that the SVG objects contain more detail than is necessary.  Try using Inkscape's Simplify feature "
         "(Path -> Simplify) on complex objects to reduce their detail, which will reduce their size.  If you need "
         "more help, please post on the forum.",
-        SharedUtility::ToCommaString(kLongestSvg), SharedUtility::ToCommaString(length));
+        SharedUtility::ToCommaString(kLongestSvg), length);
+}
+
+}  // namespace
+
+std::optional<std::string> SvgTooLong(int length) {
+    if (length <= kLongestSvg) {
+        return std::nullopt;
+    }
+    return TooLong(SharedUtility::ToCommaString(length));
+}
+
+std::string SvgFileTooLarge(std::size_t mostBytes) {
+    return TooLong("more than " + SharedUtility::ToCommaString(static_cast<std::int64_t>(mostBytes)));
 }
 
 std::optional<std::string> StoreVisionError(ErrorTypes error, const std::string& supportEmail) {

@@ -30,8 +30,13 @@ std::string HelpfulStatus(int helpful, int unhelpful);
 /// "1 army per turn", "5 armies per turn": the bonus's value as it is shown.
 std::string ArmiesPerTurn(const std::string& value);
 
+/// The most bytes that a file of `kLongestSvg` characters can take in UTF-8. A larger file is refused unread.
+inline constexpr std::size_t kLongestSvgFile = 3 * static_cast<std::size_t>(kLongestSvg);
+
 /// Why an SVG of this length cannot be uploaded, or nothing when it can.
 std::optional<std::string> SvgTooLong(int length);
+/// The same for a file too large to be read, of which only its size in bytes is known to exceed this.
+std::string SvgFileTooLarge(std::size_t mostBytes);
 /// What the designer is told of a refused SVG; nothing for an error that is not about the drawing.
 std::optional<std::string> StoreVisionError(ErrorTypes error, const std::string& supportEmail);
 
