@@ -73,6 +73,10 @@ void WireMaps() {
     Open::RateMap.Fill(RateAndReviewMapDialog::Open);
     Open::MyMaps.Fill(MapDesignScene::Open);
     Open::MapPreview.Fill([](StackRef stack, MapIDType mapID) { MapPreview::Open(stack, mapID); });
+    Open::MapPreviewOf.Fill([](StackRef stack, std::shared_ptr<const MapDetails> map,
+                               std::function<std::string(const BonusDetails&)> resolveBonus) {
+        MapPreview::Open(stack, std::move(map), std::move(resolveBonus));
+    });
 }
 
 }  // namespace quorvel::Wiring

@@ -156,6 +156,8 @@ void MapScene::ShowReviews() {
                                                   .AddTo(*ReviewsContainer);
                                           }
                                       });
+    // The empty list says so itself.
+    ReviewsPager->Owner().SetActive(!_data->Reviews.empty());
 }
 
 void MapScene::AddTags() {

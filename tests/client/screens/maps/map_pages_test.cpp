@@ -9,6 +9,7 @@
 #include "client/screens/maps/change_state_scene.hpp"
 #include "client/screens/maps/map_design_scene.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
+#include "client/screens/maps/map_preview_scene.hpp"
 #include "client/screens/maps/map_scene.hpp"
 #include "client/screens/maps/map_texts.hpp"
 #include "client/ui/dialogs/prompts.hpp"
@@ -23,6 +24,10 @@
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "tests/support/client/test_client.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
 
 namespace quorvel {
@@ -308,6 +313,38 @@ TEST_F(MapScreens, AReviewsVotesCountThePlayersOwnOnceAndTheRatingDialogSendsOnl
     EXPECT_EQ(data->YourRating, 2);
     Click(dialog.SubmitReview);
     EXPECT_EQ(AlertText(), "To leave a review, type your review in the box first.");
+}
+
+TEST_F(MapScreens, APreviewShowsTheGamesBonusValuesAndLightsAScenariosTerritoriesAlone) {
+    test::InstallPackagedMaps();
+    auto map = std::make_shared<MapDetails>(
+        *test::PackagedMap(BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().MapID));
+    map->StateForClient = MapState::Development;
+    std::vector<TerritoryIDType> territories;
+    for (const TerritoryIDType id : Keys(map->Territories)) {
+        territories.push_back(id);
+    }
+    ScenarioDistribution scenarios{.Names = {{std::uint16_t(1), "West"}, {std::uint16_t(2), "East"}}};
+    scenarios.Territories = {{territories[0], 1}, {territories[1], 2}, {territories[2], 2}};
+    map->DistributionModes.insert({DistributionIDType(5), {.ID = DistributionIDType(5), .Name = "Teams",
+                                                           .Kind = scenarios}});
+    const BonusDetails& first = *Values(map->Bonuses).begin();
+    MapPreview::Open(Stack(), map, [](const BonusDetails&) { return std::string("7"); });
+    Ui.WaitUntil([&] { return Showing<MapPreview>() != nullptr; });
+    Settle();
+    MapPreview& preview = Shown<MapPreview>();
+
+    EXPECT_FALSE(preview.MapPageBtn->Owner().IsActiveSelf()) << "a map in development has no page";
+    EXPECT_TRUE(Ui.HasTextContaining(first.Name + "\n7 armies per turn"));
+    EXPECT_EQ(preview.BonusText(first.ID), MapTexts::ArmiesPerTurn(std::to_string(first.Amount)))
+        << "the inspector tells the map's own amount";
+    EXPECT_TRUE(Ui.Has("DistMode_5_1"));
+    Click("DistMode_5_2");
+    EXPECT_THAT(preview.Colored(), ElementsAre(territories[1], territories[2]));
+    Click("DistMode_5_1");
+    EXPECT_THAT(preview.Colored(), ElementsAre(territories[0]));
+    preview.UnhandledClick();
+    EXPECT_TRUE(preview.Colored().empty());
 }
 
 }  // namespace
