@@ -1,3 +1,5 @@
+#include "client/platform/openers/maps.hpp"
+
 #include <cmath>
 
 #include "app/wiring/wiring.hpp"
@@ -7,11 +9,10 @@
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/map/vision/format/vision_file.hpp"
 #include "client/platform/application/debug_switches.hpp"
-#include "client/platform/openers/maps.hpp"
+#include "client/platform/services/clean_memory.hpp"
 #include "client/screens/maps/map_design_scene.hpp"
 #include "client/screens/maps/map_preview_scene.hpp"
 #include "client/screens/maps/map_scene.hpp"
-#include "client/platform/services/clean_memory.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/display_options.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"

@@ -368,8 +368,7 @@ void AddMapHandlers(HandlerTable& table) {
                  ChangeFamily(who, id, [&](MapFamily& family) {
                      const std::string newName = CheckedText(name, kLongestName);
                      // Players know a public map by its name.
-                     Require(!family.DateMadePublic || newName == family.Name,
-                             ErrorTypes::CannotChangePublicMapFamily);
+                     Require(!family.DateMadePublic || newName == family.Name, ErrorTypes::CannotChangePublicMapFamily);
                      family.Name = newName;
                      family.Description = CheckedText(description, kLongestDescription, true);
                  });

@@ -23,8 +23,7 @@ bool ChangeStateScene::MayMoveTo(MapState current, MapState target) {
     switch (target) {
         case MapState::Development: return current != MapState::Development;
         case MapState::Testing: return current != MapState::Testing;
-        case MapState::RequestPublic:
-            return current != MapState::RequestPublic && current != MapState::Public;
+        case MapState::RequestPublic: return current != MapState::RequestPublic && current != MapState::Public;
         default: return false;
     }
 }
@@ -34,19 +33,19 @@ void ChangeStateScene::Build() {
         return ListRow(IconTile(std::move(icon)), Titled(std::move(title), std::move(explanation)),
                        SecondaryButton(button, "Choose").Small());
     };
-    ScreenPage(Column(Paragraph("Choose the state that this version should move to."),
-                      List(choice(DevelopmentBtn, "construction", "Development",
-                                  "Only you can see it, and you can change it in the designer."),
-                           choice(TestingBtn, "science", "Testing",
-                                  "Test games can be made on it. It can no longer be changed."),
-                           choice(PublicBtn, "public", "Public",
-                                  "Ask for it to be reviewed and published for every player.")))
-                   .Gap(Theme::kGroupGap));
+    ScreenPage(
+        Column(
+            Paragraph("Choose the state that this version should move to."),
+            List(choice(DevelopmentBtn, "construction", "Development",
+                        "Only you can see it, and you can change it in the designer."),
+                 choice(TestingBtn, "science", "Testing", "Test games can be made on it. It can no longer be changed."),
+                 choice(PublicBtn, "public", "Public", "Ask for it to be reviewed and published for every player.")))
+            .Gap(Theme::kGroupGap));
     const MapState current = _map.StateForClient;
     // A version can only move to a state that it is not already in.
-    for (const auto& [button, target] : {std::pair(DevelopmentBtn.Get(), MapState::Development),
-                                         std::pair(TestingBtn.Get(), MapState::Testing),
-                                         std::pair(PublicBtn.Get(), MapState::RequestPublic)}) {
+    for (const auto& [button, target] :
+         {std::pair(DevelopmentBtn.Get(), MapState::Development), std::pair(TestingBtn.Get(), MapState::Testing),
+          std::pair(PublicBtn.Get(), MapState::RequestPublic)}) {
         const bool may = MayMoveTo(current, target);
         button->SetInteractable(may);
         button->SetText(may ? "Choose" : "Current");
@@ -59,9 +58,10 @@ void ChangeStateScene::Build() {
 void ChangeStateScene::ChangeState(MapState newState) {
     if (newState == MapState::RequestPublic) {
         if (const std::optional<std::string> problem = _map.IsReadyForPlaying(false, false)) {
-            AlertVM::DoPopup(Stack(), "This map isn't ready to be made public yet.  Please fix the problem described "
-                                      "below and then try to change its mode again. \n\nReason: " +
-                                          RichTextUtility::Literal(*problem));
+            AlertVM::DoPopup(Stack(),
+                             "This map isn't ready to be made public yet.  Please fix the problem described "
+                             "below and then try to change its mode again. \n\nReason: " +
+                                 RichTextUtility::Literal(*problem));
             return;
         }
         PushScreen<GoPublicChecklistScene>(Stack(), Bind([this] { ChangeState2(MapState::RequestPublic); }));
@@ -86,10 +86,11 @@ void ChangeStateScene::ChangeState2(MapState newState) {
         SignIn::AuthOpt(), _map.ID, newState,
         WaitDialogVM::During(Stack(), "Changing map state...", "ChangeMapMode", Bind([this, newState](Reply<> reply) {
                                  if (reply.Is(ErrorTypes::CannotTakeMapOutOfDevelopmentThatIsNotReady)) {
-                                     AlertVM::DoPopup(Stack(), "This map has an issue that is preventing its mode "
-                                                               "from being changed.  Please close this, click the "
-                                                               "Refresh button, then try changing the map again to "
-                                                               "find out what the issue is.");
+                                     AlertVM::DoPopup(Stack(),
+                                                      "This map has an issue that is preventing its mode "
+                                                      "from being changed.  Please close this, click the "
+                                                      "Refresh button, then try changing the map again to "
+                                                      "find out what the issue is.");
                                      return;
                                  }
                                  if (reply.Is(ErrorTypes::CannotChangeModeOfPublicMap)) {
@@ -97,9 +98,10 @@ void ChangeStateScene::ChangeState2(MapState newState) {
                                      return;
                                  }
                                  if (reply.Is(ErrorTypes::DuplicateMapName)) {
-                                     AlertVM::DoPopup(Stack(), "There's already a public map with the same name.  "
-                                                               "Please pick a distinct name that appropriately "
-                                                               "classifies your map and try again.");
+                                     AlertVM::DoPopup(Stack(),
+                                                      "There's already a public map with the same name.  "
+                                                      "Please pick a distinct name that appropriately "
+                                                      "classifies your map and try again.");
                                      return;
                                  }
                                  reply.ThrowIfError();
@@ -128,9 +130,10 @@ void ChangeStateScene::AskForTags(MapFamilyIDType family) {
         WaitDialogVM::During(stack, "Getting tags...", "GetTagVotes",
                              [stack, entity, publicTags](Reply<std::optional<GetTagVotesReturn>> reply) {
                                  const GetTagVotesReturn& votes = reply.Require();
-                                 MakeDialog<TagsDialog>(PersistantDialogsOf(stack), stack).Init(
-                                     entity, votes.AllTags, votes.MyVotes, publicTags, [] {},
-                                     "Please select up to three tags that best describe your map");
+                                 MakeDialog<TagsDialog>(PersistantDialogsOf(stack), stack)
+                                     .Init(
+                                         entity, votes.AllTags, votes.MyVotes, publicTags, [] {},
+                                         "Please select up to three tags that best describe your map");
                              }));
 }
 
@@ -140,25 +143,24 @@ GoPublicChecklistScene::GoPublicChecklistScene(StackRef stack, Action postSubmit
     : Screen(stack, "Go public"), _postSubmit(std::move(postSubmit)) {}
 
 void GoPublicChecklistScene::Build() {
-    ScreenPage(
-        Column(Paragraph("Before your map is reviewed for everyone, please confirm each of these."),
-               CardPanel(CheckBox(BonusLinksToggle, "Every bonus has a bonus link",
-                                  "Players can see each bonus's value on the map itself."),
-                         CheckBox(NonTouchToggle, "Territories that look connected are connected",
-                                  "And those that don't touch aren't, unless the map makes the link obvious."),
-                         CheckBox(TestedToggle, "I have played a test game on this map",
-                                  "And fixed what the test game showed."),
-                         CheckBox(TerritoriesBigEnoughToggle, "Every territory is big enough",
-                                  "Its army number fits inside it without covering its neighbours."))
-                   .Gap(Theme::kItemGap),
-               Footer(PrimaryButton(SubmitBtn, "Submit")))
-            .Gap(Theme::kGroupGap));
+    ScreenPage(Column(Paragraph("Before your map is reviewed for everyone, please confirm each of these."),
+                      CardPanel(CheckBox(BonusLinksToggle, "Every bonus has a bonus link",
+                                         "Players can see each bonus's value on the map itself."),
+                                CheckBox(NonTouchToggle, "Territories that look connected are connected",
+                                         "And those that don't touch aren't, unless the map makes the link obvious."),
+                                CheckBox(TestedToggle, "I have played a test game on this map",
+                                         "And fixed what the test game showed."),
+                                CheckBox(TerritoriesBigEnoughToggle, "Every territory is big enough",
+                                         "Its army number fits inside it without covering its neighbours."))
+                          .Gap(Theme::kItemGap),
+                      Footer(PrimaryButton(SubmitBtn, "Submit")))
+                   .Gap(Theme::kGroupGap));
     SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
 }
 
 void GoPublicChecklistScene::SubmitClicked() {
-    for (const Toggle* toggle : {BonusLinksToggle.Get(), NonTouchToggle.Get(), TestedToggle.Get(),
-                                 TerritoriesBigEnoughToggle.Get()}) {
+    for (const Toggle* toggle :
+         {BonusLinksToggle.Get(), NonTouchToggle.Get(), TestedToggle.Get(), TerritoriesBigEnoughToggle.Get()}) {
         if (!toggle->IsOn()) {
             AlertVM::DoPopup(Stack(), "You must complete all items to proceed");
             return;

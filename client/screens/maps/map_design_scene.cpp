@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "client/platform/services/file_picker.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
 #include "client/screens/maps/map_texts.hpp"
 #include "client/ui/screen_kit.hpp"
-#include "client/platform/services/file_picker.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
@@ -77,9 +77,8 @@ void MapDesignScene::ShowFamilies(std::vector<MapFamily> families) {
                 SecondaryButton(open, "Open").Small().WithIcon("folder_open"))
             .Named("MapDesignRow")
             .AddTo(*RowsContainer);
-        open->Clicked.Add(*this, [this, family] {
-            MapFamilyScene::Open(Stack(), family, Bind([this] { Refresh({}); }));
-        });
+        open->Clicked.Add(*this,
+                          [this, family] { MapFamilyScene::Open(Stack(), family, Bind([this] { Refresh({}); })); });
     }
 }
 
@@ -141,8 +140,7 @@ void MapDesignScene::HandleStoreVisionError(StackRef stack, const std::optional<
 
 // The name and description.
 
-MapFamilyNameDescriptionScene::MapFamilyNameDescriptionScene(StackRef stack, std::optional<MapFamily> famOpt,
-                                                             Save save)
+MapFamilyNameDescriptionScene::MapFamilyNameDescriptionScene(StackRef stack, std::optional<MapFamily> famOpt, Save save)
     : Screen(stack, famOpt ? "Name and description" : "New map"), _famOpt(std::move(famOpt)), _save(std::move(save)) {}
 
 void MapFamilyNameDescriptionScene::Build() {

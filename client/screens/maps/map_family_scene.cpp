@@ -161,14 +161,16 @@ void MapFamilyScene::EditNameDescriptionClicked() {
                 WaitDialogVM::During(Stack(), "Updating...", "UpdateMapFamily",
                                      Bind([this, name, description](Reply<> reply) {
                                          if (reply.Is(ErrorTypes::StringTooLong)) {
-                                             AlertVM::DoPopup(Stack(), "Sorry, your name or description is too long.  "
-                                                                       "Please shorten it.");
+                                             AlertVM::DoPopup(Stack(),
+                                                              "Sorry, your name or description is too long.  "
+                                                              "Please shorten it.");
                                              return;
                                          }
                                          if (reply.Is(ErrorTypes::CannotChangePublicMapFamily)) {
-                                             AlertVM::DoPopup(Stack(), "Sorry, you can't change the name of a public "
-                                                                       "map.  Please contact the administrators if "
-                                                                       "you need to.");
+                                             AlertVM::DoPopup(Stack(),
+                                                              "Sorry, you can't change the name of a public "
+                                                              "map.  Please contact the administrators if "
+                                                              "you need to.");
                                              return;
                                          }
                                          reply.ThrowIfError();
@@ -189,18 +191,17 @@ MapFamilyRow::MapFamilyRow(SceneStack& stack, MapDetails map, Action refresh)
     : _stack(stack), _map(std::move(map)), _refresh(std::move(refresh)) {}
 
 void MapFamilyRow::Build() {
-    Content(ListRow(IconTile("layers"),
-                    Column(Row(Line({VersionLabel, ""}), Badge({StateLabel, ""})).Gap(Theme::kItemGap),
-                           Wrap(PrimaryButton(EditBtn, "Design").Small().WithIcon("draw"),
-                                SecondaryButton(ChangeModeBtn, "Change state")
-                                    .Small()
-                                    .WithIcon("published_with_changes"),
-                                SecondaryButton(ChangeVersionBtn, "Rename").Small().WithIcon("edit"),
-                                SecondaryButton(DuplicateBtn, "Duplicate").Small().WithIcon("content_copy"),
-                                DangerButton(DeleteBtn, "Delete").Small().WithIcon("delete")))
-                        .Gap(Theme::kItemGap)
-                        .Grow())
-                .Named("MapFamilyRow"));
+    Content(
+        ListRow(IconTile("layers"),
+                Column(Row(Line({VersionLabel, ""}), Badge({StateLabel, ""})).Gap(Theme::kItemGap),
+                       Wrap(PrimaryButton(EditBtn, "Design").Small().WithIcon("draw"),
+                            SecondaryButton(ChangeModeBtn, "Change state").Small().WithIcon("published_with_changes"),
+                            SecondaryButton(ChangeVersionBtn, "Rename").Small().WithIcon("edit"),
+                            SecondaryButton(DuplicateBtn, "Duplicate").Small().WithIcon("content_copy"),
+                            DangerButton(DeleteBtn, "Delete").Small().WithIcon("delete")))
+                    .Gap(Theme::kItemGap)
+                    .Grow())
+            .Named("MapFamilyRow"));
     VersionLabel->SetText(RichTextUtility::Literal(_map.VersionForClient.value_or("")));
     StateLabel->SetText(MapTexts::StateString(_map.StateForClient));
     // A published version is the players' as much as its designer's.
@@ -260,10 +261,11 @@ void MapFamilyRow::ChangeModeClicked() {
                                  _map = *found;
                                  if (const std::optional<std::string> problem = _map.IsReadyForPlaying(true, false)) {
                                      AlertVM::DoPopup(
-                                         _stack, "Map mode cannot be changed because of one or more issues.  Please "
-                                                 "fix the problem described below and then try to change its mode "
-                                                 "again.  \n\nReason: " +
-                                                     RichTextUtility::Literal(*problem));
+                                         _stack,
+                                         "Map mode cannot be changed because of one or more issues.  Please "
+                                         "fix the problem described below and then try to change its mode "
+                                         "again.  \n\nReason: " +
+                                             RichTextUtility::Literal(*problem));
                                      return;
                                  }
                                  open();
@@ -274,12 +276,12 @@ void MapFamilyRow::ChangeVersionClicked() {
     PromptForStringDialog::Init(
         _stack, "Enter the new version:", kLongestVersion, _map.VersionForClient.value_or(""),
         [stack = StackRef(_stack), id = _map.ID, refresh = _refresh](const std::string& version) {
-            Message::ChangeMapVersionAsync(SignIn::AuthOpt(), id, version,
-                                           WaitDialogVM::During(stack, "Changing version...", "ChangeMapVersion",
-                                                                [refresh](Reply<> reply) {
-                                                                    reply.ThrowIfError();
-                                                                    refresh();
-                                                                }));
+            Message::ChangeMapVersionAsync(
+                SignIn::AuthOpt(), id, version,
+                WaitDialogVM::During(stack, "Changing version...", "ChangeMapVersion", [refresh](Reply<> reply) {
+                    reply.ThrowIfError();
+                    refresh();
+                }));
             return true;
         });
 }
@@ -296,31 +298,30 @@ void MapFamilyRow::DeleteClicked() {
                            if (button != 0) {
                                return;
                            }
-                           Message::DeleteMapAsync(SignIn::AuthOpt(), id,
-                                                   WaitDialogVM::During(stack, "Deleting...", "DeleteMap",
-                                                                        [refresh](Reply<> reply) {
-                                                                            reply.ThrowIfError();
-                                                                            refresh();
-                                                                        }));
+                           Message::DeleteMapAsync(
+                               SignIn::AuthOpt(), id,
+                               WaitDialogVM::During(stack, "Deleting...", "DeleteMap", [refresh](Reply<> reply) {
+                                   reply.ThrowIfError();
+                                   refresh();
+                               }));
                        }});
 }
 
 void MapFamilyRow::DuplicateClicked() {
     PromptForStringDialog::Init(
         _stack, "Enter the version you want to use for duplicate:", kLongestVersion,
-        _map.VersionForClient.value_or("") + " (dupe)", [stack = StackRef(_stack), id = _map.ID, refresh = _refresh](
-                                                            const std::string& version) {
-            Message::DuplicateMapAsync(SignIn::AuthOpt(), id, version,
-                                       WaitDialogVM::During(stack, "Duplicating...", "DuplicateMap",
-                                                            [stack, refresh](Reply<MapIDType> reply) {
-                                                                if (reply.Is(ErrorTypes::StringTooLong)) {
-                                                                    AlertVM::DoPopup(
-                                                                        stack, "Please use a shorter version string");
-                                                                    return;
-                                                                }
-                                                                reply.ThrowIfError();
-                                                                refresh();
-                                                            }));
+        _map.VersionForClient.value_or("") + " (dupe)",
+        [stack = StackRef(_stack), id = _map.ID, refresh = _refresh](const std::string& version) {
+            Message::DuplicateMapAsync(
+                SignIn::AuthOpt(), id, version,
+                WaitDialogVM::During(stack, "Duplicating...", "DuplicateMap", [stack, refresh](Reply<MapIDType> reply) {
+                    if (reply.Is(ErrorTypes::StringTooLong)) {
+                        AlertVM::DoPopup(stack, "Please use a shorter version string");
+                        return;
+                    }
+                    reply.ThrowIfError();
+                    refresh();
+                }));
             return true;
         });
 }
@@ -328,7 +329,10 @@ void MapFamilyRow::DuplicateClicked() {
 // The unlock level.
 
 MapUnlockLevelScene::MapUnlockLevelScene(StackRef stack, MapFamily family, std::vector<int> countsByLevel, Saved saved)
-    : Screen(stack, "Unlock level"), _fam(std::move(family)), _counts(std::move(countsByLevel)), _saved(std::move(saved)) {}
+    : Screen(stack, "Unlock level"),
+      _fam(std::move(family)),
+      _counts(std::move(countsByLevel)),
+      _saved(std::move(saved)) {}
 
 void MapUnlockLevelScene::Open(StackRef stack, MapFamily family, Saved saved) {
     Message::GetMapUnlockLevelCountsAsync(WaitDialogVM::During(
@@ -339,12 +343,12 @@ void MapUnlockLevelScene::Open(StackRef stack, MapFamily family, Saved saved) {
 }
 
 void MapUnlockLevelScene::Build() {
-    ScreenPage(Column(Paragraph({IntroductionLabel, ""}),
-                      FormRow("Level", Row(SliderBar(Slider, 1, MapTexts::kHighestUnlockLevel, 1).Grow(),
-                                           NumberField(Box))
-                                           .Gap(Theme::kItemGap)),
-                      Footer(PrimaryButton(SaveBtn, "Save")))
-                   .Gap(Theme::kGroupGap));
+    ScreenPage(
+        Column(Paragraph({IntroductionLabel, ""}),
+               FormRow("Level", Row(SliderBar(Slider, 1, MapTexts::kHighestUnlockLevel, 1).Grow(), NumberField(Box))
+                                    .Gap(Theme::kItemGap)),
+               Footer(PrimaryButton(SaveBtn, "Save")))
+            .Gap(Theme::kGroupGap));
     const std::optional<MapTexts::UnlockRecommendation> recommended = MapTexts::RecommendUnlockLevel(_counts);
     IntroductionLabel->SetText(MapTexts::UnlockIntroduction(recommended));
     Utility::LinkSliderAndTextBox(*Slider, *Box);
@@ -357,8 +361,8 @@ void MapUnlockLevelScene::Build() {
 void MapUnlockLevelScene::SaveClicked() {
     const int level = std::max(1, SharedUtility::ParseOrZero(Box->Text()));
     if (level > MapTexts::kHighestUnlockLevel) {
-        AlertVM::DoPopup(Stack(), fmt::format("The unlock level cannot be greater than {}",
-                                              MapTexts::kHighestUnlockLevel));
+        AlertVM::DoPopup(Stack(),
+                         fmt::format("The unlock level cannot be greater than {}", MapTexts::kHighestUnlockLevel));
         return;
     }
     if (level == _fam.UnlockLevel) {

@@ -48,8 +48,9 @@ void MapPreview::Open(StackRef stack, MapIDType mapID) {
         stack, "Getting map details...", mapID,
         [stack](std::shared_ptr<const MapDetails> map) { Open(stack, std::move(map), OwnAmount); },
         [stack](const ServerException&) {
-            AlertVM::DoPopup(stack, "Sorry, the map you're trying to view does not exist.  It may have been deleted "
-                                    "by the map creator.");
+            AlertVM::DoPopup(stack,
+                             "Sorry, the map you're trying to view does not exist.  It may have been deleted "
+                             "by the map creator.");
         });
 }
 
@@ -94,8 +95,7 @@ void MapPreview::Build() {
     const auto bonuses = static_cast<int>(map.Bonuses.size());
     BonusesLabel->SetText(bonuses == 1 ? "1 bonus:" : fmt::format("{} bonuses:", bonuses));
     const auto modes = static_cast<int>(map.DistributionModes.size());
-    DistributionModesLabel->SetText(modes == 1 ? "1 distribution mode:"
-                                               : fmt::format("{} distribution modes:", modes));
+    DistributionModesLabel->SetText(modes == 1 ? "1 distribution mode:" : fmt::format("{} distribution modes:", modes));
     PopulateDistributions();
     PopulateBonuses();
     // A map in development has no page yet.
@@ -184,8 +184,8 @@ void MapPreview::PopulateBonuses() {
     });
     for (const BonusDetails* bonus : bonuses) {
         ButtonRef button;
-        SecondaryButton(button, RichTextUtility::Literal(bonus->Name) + "\n" +
-                                    MapTexts::ArmiesPerTurn(_resolveBonus(*bonus)))
+        SecondaryButton(button,
+                        RichTextUtility::Literal(bonus->Name) + "\n" + MapTexts::ArmiesPerTurn(_resolveBonus(*bonus)))
             .Small()
             .Named(fmt::format("Bonus_{}", bonus->ID))
             .AddTo(*BonusesContainer);

@@ -58,14 +58,14 @@ void MapFavoriteButtons::FavoriteClicked() {
         return;
     }
     const bool favorite = !_data->Favorited;
-    Message::SetMapFavoriteAsync(SignIn::AuthOpt(), _data->Family.ID, favorite,
-                                 WaitDialogVM::During(_stack, "Setting...", "SetMapFavorite",
-                                                      _favorite->Bind([this, favorite](Reply<> reply) {
-                                                          reply.ThrowIfError();
-                                                          _data->Favorited = favorite;
-                                                          MapsCacheManager::ClearCache();
-                                                          Redraw();
-                                                      })));
+    Message::SetMapFavoriteAsync(
+        SignIn::AuthOpt(), _data->Family.ID, favorite,
+        WaitDialogVM::During(_stack, "Setting...", "SetMapFavorite", _favorite->Bind([this, favorite](Reply<> reply) {
+            reply.ThrowIfError();
+            _data->Favorited = favorite;
+            MapsCacheManager::ClearCache();
+            Redraw();
+        })));
 }
 
 void MapFavoriteButtons::OnProfileClicked() {
@@ -74,13 +74,13 @@ void MapFavoriteButtons::OnProfileClicked() {
         return;
     }
     const bool show = !_data->FavoriteOnProfile;
-    Message::SetMapShowOnProfileAsync(SignIn::AuthOpt(), _data->Family.ID, show,
-                                      WaitDialogVM::During(_stack, "Setting...", "SetMapShowOnProfile",
-                                                           _onProfile->Bind([this, show](Reply<> reply) {
-                                                               reply.ThrowIfError();
-                                                               _data->FavoriteOnProfile = show;
-                                                               Redraw();
-                                                           })));
+    Message::SetMapShowOnProfileAsync(
+        SignIn::AuthOpt(), _data->Family.ID, show,
+        WaitDialogVM::During(_stack, "Setting...", "SetMapShowOnProfile", _onProfile->Bind([this, show](Reply<> reply) {
+            reply.ThrowIfError();
+            _data->FavoriteOnProfile = show;
+            Redraw();
+        })));
 }
 
 // The page.
@@ -118,8 +118,7 @@ void MapScene::Build() {
                                  SecondaryButton(FavoriteBtn).Small().WithIcon("favorite"),
                                  SecondaryButton(ShowFavoriteOnProfileBtn).Small().WithIcon("favorite")))
                          .Gap(Theme::kItemGap)),
-               Paragraph({DescriptionLabel, ""}),
-               Section("Reviews", List().As(ReviewsContainer), Embed(ReviewsPager)))
+               Paragraph({DescriptionLabel, ""}), Section("Reviews", List().As(ReviewsContainer), Embed(ReviewsPager)))
             .Gap(Theme::kGroupGap));
     FillDetails();
     ShowReviews();
@@ -144,18 +143,17 @@ void MapScene::FillDetails() {
 
 void MapScene::ShowReviews() {
     _data->SortReviews();
-    ReviewsPager->Init<MapReviewInfo>(Stack(), "Reviews", _data->Reviews, kReviewsPerPage,
-                                      [this](std::span<const MapReviewInfo> page) {
-                                          ReviewsContainer->DestroyChildren();
-                                          for (const MapReviewInfo& review : page) {
-                                              CreateView<MapReview>(ReviewsContainer.Get(), Stack(), review, _data);
-                                          }
-                                          if (page.empty()) {
-                                              EmptyState("rate_review", "No reviews yet",
-                                                         "Reviews that players write of this map show here.")
-                                                  .AddTo(*ReviewsContainer);
-                                          }
-                                      });
+    ReviewsPager->Init<MapReviewInfo>(
+        Stack(), "Reviews", _data->Reviews, kReviewsPerPage, [this](std::span<const MapReviewInfo> page) {
+            ReviewsContainer->DestroyChildren();
+            for (const MapReviewInfo& review : page) {
+                CreateView<MapReview>(ReviewsContainer.Get(), Stack(), review, _data);
+            }
+            if (page.empty()) {
+                EmptyState("rate_review", "No reviews yet", "Reviews that players write of this map show here.")
+                    .AddTo(*ReviewsContainer);
+            }
+        });
     // The empty list says so itself.
     ReviewsPager->Owner().SetActive(!_data->Reviews.empty());
 }
@@ -168,12 +166,11 @@ void MapScene::AddTags() {
         "everyone sees.",
         Bind([this] {
             Message::GetMapFamilyAsync(
-                _data->Family.ID,
-                WaitDialogVM::During(Stack(), "Refreshing...", "GetMapFamily",
-                                     Bind([this](Reply<std::optional<MapFamily>> reply) {
-                                         _data->Family.Tags = reply.Require().Tags;
-                                         TagsDialog::RefreshTags(*TagsContainer, _data->Family.Tags);
-                                     })));
+                _data->Family.ID, WaitDialogVM::During(Stack(), "Refreshing...", "GetMapFamily",
+                                                       Bind([this](Reply<std::optional<MapFamily>> reply) {
+                                                           _data->Family.Tags = reply.Require().Tags;
+                                                           TagsDialog::RefreshTags(*TagsContainer, _data->Family.Tags);
+                                                       })));
         }));
 }
 
@@ -221,10 +218,9 @@ void MapReview::Build() {
     }
     RespondBtn->Owner().SetActive(SignIn::IsSignedIn() && SignIn::PlayerIDOrNull() == _data->Family.CreatedBy);
     RespondBtn->Clicked.Add(*this, [this] {
-        PushScreen<RespondToMapReviewScene>(_stack, _data->Family.ID, _review,
-                                            Bind([this](const std::optional<std::string>& response) {
-                                                SetResponse(response);
-                                            }));
+        PushScreen<RespondToMapReviewScene>(
+            _stack, _data->Family.ID, _review,
+            Bind([this](const std::optional<std::string>& response) { SetResponse(response); }));
     });
 }
 
@@ -241,14 +237,13 @@ void MapReview::Vote(bool helpful) {
         AlertVM::DoPopup(_stack, "You must be signed into an account to vote");
         return;
     }
-    Message::FindReviewHelpfulAsync(SignIn::AuthOpt(), _data->Family.ID, _review.Reviewer.PlayerID,
-                                    std::optional(helpful),
-                                    WaitDialogVM::During(_stack, "Setting...", "FindReviewHelpful",
-                                                         Bind([this, helpful](Reply<> reply) {
-                                                             reply.ThrowIfError();
-                                                             _review.CurrentUserFoundHelpful = helpful;
-                                                             RefreshVotes();
-                                                         })));
+    Message::FindReviewHelpfulAsync(
+        SignIn::AuthOpt(), _data->Family.ID, _review.Reviewer.PlayerID, std::optional(helpful),
+        WaitDialogVM::During(_stack, "Setting...", "FindReviewHelpful", Bind([this, helpful](Reply<> reply) {
+                                 reply.ThrowIfError();
+                                 _review.CurrentUserFoundHelpful = helpful;
+                                 RefreshVotes();
+                             })));
 }
 
 void MapReview::SetResponse(const std::optional<std::string>& responseOpt) {
@@ -319,15 +314,15 @@ void RateAndReviewMapDialog::Open(StackRef stack, MapFamilyIDType familyID) {
 
 void RateAndReviewMapDialog::Build() {
     Assert::Fatal(SignIn::IsSignedIn(), "Not signed in");
-    DialogWindow("Rate this map",
-                 Paragraph({IntroLabel, ""}),
+    DialogWindow("Rate this map", Paragraph({IntroLabel, ""}),
                  Row(Spacer(), IconButton(StarBtns[0], "star_border"), IconButton(StarBtns[1], "star_border"),
                      IconButton(StarBtns[2], "star_border"), IconButton(StarBtns[3], "star_border"),
                      IconButton(StarBtns[4], "star_border"), Spacer())
                      .Gap(Theme::kTightGap),
                  FormRow("Review", TextArea(ReviewBox, "What do you think of this map?")),
                  Row(Spacer(), SecondaryButton(SubmitReview, "Submit review").Small().WithIcon("rate_review")),
-                 Wrap(SecondaryButton(FavoriteBtn).Small().WithIcon("favorite"), SecondaryButton(ShowFavoriteOnProfileBtn).Small().WithIcon("favorite")),
+                 Wrap(SecondaryButton(FavoriteBtn).Small().WithIcon("favorite"),
+                      SecondaryButton(ShowFavoriteOnProfileBtn).Small().WithIcon("favorite")),
                  Actions(SecondaryButton(MapPageBtn, "Map page"), CancelButton("Close")))
         .Width(Theme::kMediumDialogWidth);
     IntroLabel->SetText(
@@ -375,8 +370,9 @@ void RateAndReviewMapDialog::SubmitClicked() {
         SignIn::AuthOpt(), _data->Family.ID, review,
         WaitDialogVM::During(Stack(), "Reviewing...", "SetMapReview", Bind([this](Reply<> reply) {
                                  if (reply.Is(ErrorTypes::StringTooLong)) {
-                                     AlertVM::DoPopup(Stack(), "Your review is too long.  Please shorten it and try "
-                                                               "again");
+                                     AlertVM::DoPopup(Stack(),
+                                                      "Your review is too long.  Please shorten it and try "
+                                                      "again");
                                      return;
                                  }
                                  reply.ThrowIfError();

@@ -19,10 +19,10 @@ std::string Rating(double average, int numRatings) {
 }
 
 std::string Size(const MapDetails& map) {
-    return fmt::format("{}, {}, {}", Count(static_cast<int>(map.Territories.size()), "territory", "territories"),
-                       Count(static_cast<int>(map.Bonuses.size()), "bonus", "bonuses"),
-                       Count(static_cast<int>(map.DistributionModes.size()), "distribution mode",
-                             "distribution modes"));
+    return fmt::format(
+        "{}, {}, {}", Count(static_cast<int>(map.Territories.size()), "territory", "territories"),
+        Count(static_cast<int>(map.Bonuses.size()), "bonus", "bonuses"),
+        Count(static_cast<int>(map.DistributionModes.size()), "distribution mode", "distribution modes"));
 }
 
 std::string HelpfulStatus(int helpful, int unhelpful) {
@@ -130,9 +130,10 @@ std::string UnlockIntroduction(const std::optional<UnlockRecommendation>& recomm
         "To maximize this effect, you should try to pick a level that fewer other maps are using to decrease "
         "conflicts.  ";
     if (recommended) {
-        text += fmt::format("Quorvel recommends you set your map to level {}, since only {} other map{} currently "
-                            "assigned to that level.  ",
-                            recommended->Level, recommended->OtherMaps, recommended->OtherMaps == 1 ? " is" : "s are");
+        text += fmt::format(
+            "Quorvel recommends you set your map to level {}, since only {} other map{} currently "
+            "assigned to that level.  ",
+            recommended->Level, recommended->OtherMaps, recommended->OtherMaps == 1 ? " is" : "s are");
     }
     return text + "You may change this number at any time.";
 }

@@ -41,7 +41,7 @@ Dictionary<BonusIDType, int> BonusValuesOf(const SettingsPanelData& data) {
         const auto overridden = data.Settings.OverriddenBonuses.find(bonus.ID);
         values[bonus.ID] = data.GameDetailsOpt ? data.GameDetailsOpt->BonusValue(bonus.ID)
                            : overridden != data.Settings.OverriddenBonuses.end() ? overridden->second
-                                                                                  : bonus.Amount;
+                                                                                 : bonus.Amount;
     }
     return values;
 }
@@ -118,13 +118,15 @@ const Dictionary<GameSettingInfoSpecial, ValueRow>& ValueRows() {
              ImageRef thumbnail;
              Row(Picture(thumbnail).Size(kMapWidth, kMapWidth / Theme::kThumbnailAspect).Radius(Theme::kControlRadius),
                  Column(at.Plain(at.Text()),
-                        ActionButton("View Map", [stack = at.Stack, map = std::make_shared<const MapDetails>(at.Data.Map),
-                                                  values = BonusValuesOf(at.Data)] {
-                            Open::MapPreviewOf(stack, map, [values](const BonusDetails& bonus) {
-                                const auto found = values.find(bonus.ID);
-                                return std::to_string(found == values.end() ? bonus.Amount : found->second);
-                            });
-                        })))
+                        ActionButton("View Map",
+                                     [stack = at.Stack, map = std::make_shared<const MapDetails>(at.Data.Map),
+                                      values = BonusValuesOf(at.Data)] {
+                                         Open::MapPreviewOf(stack, map, [values](const BonusDetails& bonus) {
+                                             const auto found = values.find(bonus.ID);
+                                             return std::to_string(found == values.end() ? bonus.Amount
+                                                                                         : found->second);
+                                         });
+                                     })))
                  .Gap(Theme::kItemGap)
                  .Grow()
                  .AddTo(at.Row);

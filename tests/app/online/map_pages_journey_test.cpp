@@ -78,8 +78,7 @@ struct MapPagesJourney : test::OnlineFixture {
         for (int id = 1; id <= 6; ++id) {
             map.AddToBonus(BonusIDType(1), TerritoryIDType(id));
         }
-        Ask(Message::UpdateMapDetailsAsync, SignIn::AuthOpt(), map, std::optional<MapDesignMetadata>())
-            .ThrowIfError();
+        Ask(Message::UpdateMapDetailsAsync, SignIn::AuthOpt(), map, std::optional<MapDesignMetadata>()).ThrowIfError();
     }
     std::vector<MapDetails> VersionsOnTheServer(MapFamilyIDType family) {
         return Server->Core().Db.Read([&](server::Transaction& db) { return server::DesignedMaps(db).MapsIn(family); });

@@ -196,16 +196,17 @@ TEST_F(DesignedMaps, OnlyThoseWhoLookAfterTheMapsPublishThemAndAPublishedOneStay
     EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Public);
     EXPECT_TRUE(Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().DateMadePublic.has_value());
     EXPECT_TRUE(move(Ann, MapState::Development).Is(ErrorTypes::CannotChangeModeOfPublicMap));
-    EXPECT_TRUE(Client->Ask(Message::UpdateMapFamilyAsync, Ann.Login(), family.ID, std::string("Other"),
-                            std::string("New words"))
-                    .Is(ErrorTypes::CannotChangePublicMapFamily));
+    EXPECT_TRUE(
+        Client
+            ->Ask(Message::UpdateMapFamilyAsync, Ann.Login(), family.ID, std::string("Other"), std::string("New words"))
+            .Is(ErrorTypes::CannotChangePublicMapFamily));
     Client->Ask(Message::UpdateMapFamilyAsync, Ann.Login(), family.ID, std::string("Isles"), std::string("New words"))
         .ThrowIfError();
 
     // Another designer's map of the same name cannot go public beside it.
-    const MapFamily namesake = Client->Ask(Message::CreateMapFamilyAsync, Bob.Login(), std::string("isles"),
-                                           std::string(""), kVision)
-                                   .Require();
+    const MapFamily namesake =
+        Client->Ask(Message::CreateMapFamilyAsync, Bob.Login(), std::string("isles"), std::string(""), kVision)
+            .Require();
     const MapIDType theirs = Client->Ask(Message::GetMapsInFamilyAsync, Bob.Login(), namesake.ID).Require().at(0).ID;
     MapDetails ready = Client->Ask(Message::GetMapDetailsAsync, map).Require();
     ready.ID = theirs;
@@ -285,8 +286,8 @@ TEST_F(DesignedMaps, AnUploadedDrawingNamesTheTerritoriesAndABadOneIsRefusedWith
         {"<svg>" + std::string(3'000'000, ' ') + "</svg>", ErrorTypes::StringTooLong},
     };
     for (const auto& [svg, error] : refused) {
-        EXPECT_TRUE(Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Bad"), std::string(""), svg)
-                        .Is(error))
+        EXPECT_TRUE(
+            Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Bad"), std::string(""), svg).Is(error))
             << svg.substr(0, 60);
         EXPECT_TRUE(Client->Ask(Message::UploadVisionAsync, Ann.Login(), map.ID, svg).Is(error)) << svg.substr(0, 60);
     }

@@ -65,15 +65,14 @@ MapDetails Version(int id, std::string version, MapState state) {
 
 MapReviewInfo Review(int reviewer, std::string name, std::string text, int helpful, int unhelpful,
                      std::optional<std::string> response = std::nullopt) {
-    MapReviewInfo review{.NumHelpful = helpful,
-                         .NumUnhelpful = unhelpful,
-                         .ResponseDate = TimeZk::UtcNow() - TimeSpan::FromDays(2),
-                         .ResponseOpt = std::move(response),
-                         .Review = std::move(text),
-                         .ReviewDate = TimeZk::UtcNow() - TimeSpan::FromDays(5),
-                         .Reviewer = {.Info = {.Name = std::move(name), .Level = 31},
-                                      .PlayerID = PlayerIDType(reviewer),
-                                      .Rating = 4}};
+    MapReviewInfo review{
+        .NumHelpful = helpful,
+        .NumUnhelpful = unhelpful,
+        .ResponseDate = TimeZk::UtcNow() - TimeSpan::FromDays(2),
+        .ResponseOpt = std::move(response),
+        .Review = std::move(text),
+        .ReviewDate = TimeZk::UtcNow() - TimeSpan::FromDays(5),
+        .Reviewer = {.Info = {.Name = std::move(name), .Level = 31}, .PlayerID = PlayerIDType(reviewer), .Rating = 4}};
     if (review.ResponseOpt) {
         review.Responder = MapReviewInfoPlayer{.Info = {.Name = "Ada", .Level = 23}, .PlayerID = kDesigner};
     }
@@ -120,10 +119,10 @@ const Sample kRename("maps/rename", [](Driver& ui) {
 const Sample kFamily("maps/family", [](Driver& ui) {
     MapFamily family = Family(1, "Islands of the Inland Sea", false);
     family.PendingRejection = "The territories in the far north are too small to read their army numbers.";
-    SignedIn(ui).Push<MapFamilyScene>(family, Action(),
-                                      std::vector{Version(101, "3", MapState::Development),
-                                                  Version(102, "2", MapState::Testing),
-                                                  Version(103, "1", MapState::Public)});
+    SignedIn(ui).Push<MapFamilyScene>(
+        family, Action(),
+        std::vector{Version(101, "3", MapState::Development), Version(102, "2", MapState::Testing),
+                    Version(103, "1", MapState::Public)});
 });
 
 const Sample kUnlockLevel("maps/unlock-level", [](Driver& ui) {

@@ -1,9 +1,9 @@
+#include <filesystem>
+#include <fstream>
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/maps/change_state_scene.hpp"
@@ -14,19 +14,19 @@
 #include "client/screens/maps/map_texts.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/dialogs/tags_dialog.hpp"
-#include "shared/protocol/community/feedback.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/community/feedback.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "tests/support/client/test_client.hpp"
-#include "shared/foundation/collections/dictionaries.hpp"
-#include "shared/model/settings/game_template.hpp"
-#include "shared/model/templates/built_in_template.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
 
@@ -326,8 +326,8 @@ TEST_F(MapScreens, APreviewShowsTheGamesBonusValuesAndLightsAScenariosTerritorie
     }
     ScenarioDistribution scenarios{.Names = {{std::uint16_t(1), "West"}, {std::uint16_t(2), "East"}}};
     scenarios.Territories = {{territories[0], 1}, {territories[1], 2}, {territories[2], 2}};
-    map->DistributionModes.insert({DistributionIDType(5), {.ID = DistributionIDType(5), .Name = "Teams",
-                                                           .Kind = scenarios}});
+    map->DistributionModes.insert(
+        {DistributionIDType(5), {.ID = DistributionIDType(5), .Name = "Teams", .Kind = scenarios}});
     const BonusDetails& first = *Values(map->Bonuses).begin();
     MapPreview::Open(Stack(), map, [](const BonusDetails&) { return std::string("7"); });
     Ui.WaitUntil([&] { return Showing<MapPreview>() != nullptr; });
