@@ -315,6 +315,56 @@ TEST_F(MapScreens, AReviewsVotesCountThePlayersOwnOnceAndTheRatingDialogSendsOnl
     EXPECT_EQ(AlertText(), "To leave a review, type your review in the box first.");
 }
 
+TEST_F(MapScreens, TheCreatorAnswersAReviewAndAnEmptyAnswerRemovesIt) {
+    auto data = std::make_shared<MapFamilyExtended>();
+    data->Map = std::make_shared<MapDetails>(Version(11, "1", MapState::Public));
+    data->Family = Family(1, "Isles");  // made by the player who is signed in
+    data->Reviews = {MapReviewInfo{.Responder = MapReviewInfoPlayer{.PlayerID = Pid(7)},
+                                   .ResponseOpt = "Thank you!",
+                                   .Review = "Tight and quick.",
+                                   .Reviewer = {.PlayerID = Pid(21)}}};
+    Push<MapScene>(data);
+    MapReview& review = *Shown<MapScene>().ReviewsContainer->GetAllInChildren<MapReview>().at(0);
+    ASSERT_TRUE(review.RespondBtn->Owner().IsActiveSelf());
+    EXPECT_TRUE(review.ResponseContainer->IsActiveSelf());
+    Click(review.RespondBtn);
+    RespondToMapReviewScene& respond = Shown<RespondToMapReviewScene>();
+    EXPECT_EQ(respond.Response->Text(), "Thank you!");
+
+    Fill(respond.Response, "   ");
+    Click(respond.Submit);
+    auto answer = Server.Take(Message::RespondToMapReviewAsync);
+    EXPECT_EQ(std::get<2>(answer.Arguments), Pid(21));
+    EXPECT_EQ(std::get<3>(answer.Arguments), std::nullopt);
+    answer.Answer();
+    Settle();
+    EXPECT_EQ(Showing<RespondToMapReviewScene>(), nullptr);
+    EXPECT_FALSE(review.ResponseContainer->IsActiveSelf());
+}
+
+TEST_F(MapScreens, AFamilyIsDeletedOnlyWithoutVersionsAndOneAlreadyGoneCountsAsDeleted) {
+    int refreshed = 0;
+    MapFamilyScene::Open(Stack(), Family(1, "Isles"), [&refreshed] { ++refreshed; });
+    Server.Take(Message::GetMapsInFamilyAsync).Answer(std::optional(std::vector{Version(11, "1", MapState::Testing)}));
+    Settle();
+    Click(Shown<MapFamilyScene>().DeleteBtn);
+    EXPECT_EQ(AlertText(), "The map can only be deleted after all the versions are deleted.");
+    Click("Okay");
+
+    Click(Shown<MapFamilyScene>().RefreshBtn);
+    Server.Take(Message::GetMapsInFamilyAsync).Answer(std::optional(std::vector<MapDetails>()));
+    Settle();
+    EXPECT_TRUE(Ui.Has("NoneLabel"));
+    Click(Shown<MapFamilyScene>().DeleteBtn);
+    Click("Yes - delete it");
+    Server.Take(Message::DeleteMapFamilyAsync).Fail(ErrorTypes::MapFamilyKeyNotFound);
+    Settle();
+    EXPECT_EQ(AlertText(), "This map has already been deleted.");
+    Click("Okay");
+    EXPECT_EQ(Showing<MapFamilyScene>(), nullptr);
+    EXPECT_EQ(refreshed, 1) << "my maps drops the family";
+}
+
 TEST_F(MapScreens, APreviewShowsTheGamesBonusValuesAndLightsAScenariosTerritoriesAlone) {
     test::InstallPackagedMaps();
     auto map = std::make_shared<MapDetails>(
