@@ -200,11 +200,11 @@ void DesignerScene::Wire() {
         MagnifyingButtons::CreateOpt(*MagnifyingButtonsContainer, root);
     }
 
+    // The screen answers the back key itself, so the stack never pops a further screen after it.
     GetScene()->OverrideBackButtonOpt = [this] {
         CloseClicked();
-        return true;
+        return false;
     };
-    CloseBtn->Clicked.Add(*this, [this] { CloseClicked(); });
     SaveBtn->Clicked.Add(*this, [this] { Save(); });
     SelectTerritoriesBtn->Clicked.Add(*this, [this] { SelectTool(Tool::Select); });
     SetCenterPointBtn->Clicked.Add(*this, [this] { SelectTool(Tool::MoveCenterPoint); });
@@ -377,19 +377,23 @@ void DesignerScene::Reload() {
 
 bool DesignerScene::CloseClicked() {
     if (!_isDirty || Map->StateForClient != MapState::Development) {
-        Close();
+        CloseNow();
         return true;
     }
     AlertVM::DoPrompt(Stack(), "You have unsaved changes.  Are you sure you want to discard them?", {"Yes", "Cancel"},
                       Bind([this](int button) {
                           if (button == 0) {
-                              Close();
+                              CloseNow();
                           }
                       }));
     return false;
 }
 
 void DesignerScene::Close() {
+    CloseClicked();
+}
+
+void DesignerScene::CloseNow() {
     Screen::Close();
 }
 

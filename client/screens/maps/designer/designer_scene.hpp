@@ -79,9 +79,11 @@ public:
     void Save(std::function<void(bool)> contOpt = {});
     void SaveAndReload();
     void Reload();
-    /// Whether the screen closed at once.
+    /// Whether the screen closed at once; with unsaved changes it asks first. The back arrow and key come here.
     bool CloseClicked();
     void Close() override;
+    /// Pops the screen.
+    void CloseNow();
     void ValidateClicked();
     void ExampleArmyNumbersToggled(bool on);
     void RefreshReserve();

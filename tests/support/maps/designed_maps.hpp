@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "shared/model/map/map_details.hpp"
+
+namespace quorvel::test {
+
+/// A map as its author first uploads it: a drawing of rectangles in rows, each named Territory_N, and the details
+/// the server makes of it, with no connections, no bonuses and no center points yet. Every `bonusLinkEvery`th
+/// territory also has a bonus link beside it, named for the bonus "Region K" that the author has yet to create.
+struct DesignedMap {
+    std::string Svg;
+    MapDetails Details;
+};
+
+DesignedMap DesignedGrid(int columns, int rows, int bonusLinkEvery = 0);
+
+/// The drawing's width and height, and a territory's rectangle.
+inline constexpr float kDesignedCell = 80;
+inline constexpr float kDesignedMargin = 20;
+
+}  // namespace quorvel::test
