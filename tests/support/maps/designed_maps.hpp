@@ -14,10 +14,10 @@ struct DesignedMap {
     MapDetails Details;
 };
 
-DesignedMap DesignedGrid(int columns, int rows, int bonusLinkEvery = 0);
-
-/// The drawing's width and height, and a territory's rectangle.
+/// The side of a territory's square, and the sea around them all.
 inline constexpr float kDesignedCell = 80;
 inline constexpr float kDesignedMargin = 20;
+
+DesignedMap DesignedGrid(int columns, int rows, int bonusLinkEvery = 0, float cell = kDesignedCell);
 
 }  // namespace quorvel::test

@@ -2,9 +2,6 @@
 
 #include "client/map/authoring/map_tessellation_cache.hpp"
 #include "client/map/view/map_render_root.hpp"
-#include "client/map/vision/built_in_vision.hpp"
-#include "client/map/vision/format/vision_file.hpp"
-#include "client/map/vision/svg/svg_reader.hpp"
 #include "client/screens/maps/designer/bonuses_dialogs.hpp"
 #include "client/screens/maps/designer/designer_3d_settings_dialog.hpp"
 #include "client/screens/maps/designer/designer_overlay.hpp"
@@ -12,7 +9,6 @@
 #include "client/screens/maps/designer/distributions_dialogs.hpp"
 #include "client/screens/maps/designer/links_dialog.hpp"
 #include "client/screens/maps/designer/svg_transfer.hpp"
-#include "client/shell/display_options.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -20,7 +16,6 @@
 #include "engine/graphics/bitmap.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/scene/object.hpp"
-#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
@@ -29,6 +24,7 @@
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "tests/support/client/test_client.hpp"
+#include "tests/support/designer/designer_session.hpp"
 #include "tests/support/maps/designed_maps.hpp"
 
 namespace quorvel {
@@ -53,44 +49,12 @@ TerritoryIDType Tid(int id) {
 }
 
 struct Designer : testing::Test, test::TestClient {
-    test::DesignedMap Drawing = test::DesignedGrid(4, 3, 4);
-    int CommandDownloads = 0;
-    MapDetails Opened;
+    test::DesignerSession Session{*this, test::DesignedGrid(4, 3, 4)};
+    test::DesignedMap& Drawing = Session.Drawing;
+    const int& CommandDownloads = Session.CommandDownloads;
 
-    Designer() {
-        // As the game chooses: the designer's 3-D switch holds for the next load.
-        VisionCacheManager::Init({.VantorVisionType = DisplayOptions::VisionTypeFor,
-                                  .ReadVision = GetVantorCustomVision,
-                                  .MakeBuiltInVision = MakeBuiltInVision});
-    }
-
-    /// Opens the designer as the version row does, serving the metadata and, when the server has no vision, the
-    /// drawing commands that the device tessellates.
     DesignerScene& Open(MapDetails map, bool is3d = false, std::optional<MapDesignMetadata> metadata = std::nullopt) {
-        Opened = map;
-        DesignerScene::Init(is3d, Stack(), std::move(map), [](DesignerScene& scene) { scene.Push(); });
-        Server.Take(Message::GetMapDesignMetadataAsync).Answer(std::move(metadata));
-        ServeDownloads();
-        Ui.WaitUntil([this] { return Showing<DesignerScene>() != nullptr; });
-        Settle();
-        return Shown<DesignerScene>();
-    }
-
-    /// The server has no vision of a map in development; its drawing commands are there.
-    void ServeDownloads() {
-        for (int round = 0; round < 4 && !Downloads.empty(); ++round) {
-            const FakeDevice::Download download = Downloads.front();
-            Downloads.pop_front();
-            if (download.Url != VisionCacheManager::MapUrl(Opened, MapVisionType::Desktop)) {
-                // A pre-tessellated vision.
-                download.Fail("404 Not Found");
-            } else {
-                ++CommandDownloads;
-                download.Succeed(SerializeBinaryHelper(SvgToCommands(Drawing.Svg, 1)));
-                Server.Take(Message::GetMapBackgroundImageAsync).Answer(std::vector<Bytes>{});
-            }
-            Ui.Step(2);
-        }
+        return Session.Open(std::move(map), is3d, std::move(metadata));
     }
 
     static engine::Vector2 ScreenPointOf(DesignerScene& designer, TerritoryIDType id) {
