@@ -19,7 +19,7 @@ using test::Driver;
 using test::TestClient;
 
 /// A dozen islands part way through their design: named, joined in rows, two bonuses and a scenario mode, with the
-/// first bonus's territories selected and every connection shown.
+/// first bonus's territories selected and their connections shown.
 MapDetails HalfDesigned() {
     MapDetails map = test::DesignedGrid(4, 3, 4).Details;
     const char* names[] = {"Aldmoor", "Brisk", "Cairn", "Dunmere", "Eskle", "Fallow",
@@ -60,7 +60,6 @@ DesignerScene& OpenDesigner(Driver& ui, bool is3d = false) {
     auto& client = ui.Keep<TestClient>(ui);
     auto& session = ui.Keep<test::DesignerSession>(client, test::DesignedGrid(4, 3, 4));
     DesignerScene& designer = session.Open(HalfDesigned(), is3d);
-    designer.SelectConnectionMode(DesignerScene::ConnectionMode::All);
     designer.SelectTerritories(designer.Map->Bonuses.at(BonusIDType(1)).Territories);
     client.Settle();
     return designer;

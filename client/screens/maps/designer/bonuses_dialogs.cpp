@@ -40,7 +40,7 @@ BonusesDialog::BonusesDialog(StackRef stack, DesignerScene& root) : Dialog(std::
 void BonusesDialog::Build() {
     DialogWindow("Bonuses",
                  Caption("Put territories into a bonus with its check box in the designer's panel."),
-                 Blank("PagingContainer").As(PagingContainer), List().As(BonusesContainer),
+                 Column().Named("PagingContainer").As(PagingContainer), List().As(BonusesContainer),
                  Actions(PrimaryButton(AddBonusBtn, "Add Bonus").WithIcon("add")));
     AddBonusBtn->Clicked.Add(*this, [this] { AddBonusClicked(); });
     RefreshRows();
