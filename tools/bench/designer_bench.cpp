@@ -14,9 +14,11 @@ namespace {
 constexpr int kColumns = 80;
 constexpr int kRows = 50;
 constexpr float kCell = 40;
+/// As many points to a territory's outline as the server's limit of 3,000,000 characters leaves room for.
+constexpr int kPointsPerSide = 12;
 
 const test::DesignedMap& BigDesign() {
-    static const test::DesignedMap design = test::DesignedGrid(kColumns, kRows, 10, kCell);
+    static const test::DesignedMap design = test::DesignedGrid(kColumns, kRows, 10, kCell, kPointsPerSide);
     return design;
 }
 
@@ -29,11 +31,23 @@ double PeakBytes() {
 
 void Tessellate(benchmark::State& state, MapVisionType type) {
     const test::DesignedMap& design = BigDesign();
+    std::size_t drawn = 0;
+    std::size_t vertices = 0;
     for (auto _ : state) {
         const SvgMapCommands commands = SvgToCommands(design.Svg, 1);
         const auto vision = MapTessellation::Go(design.Details, commands, type);
+        drawn = 0;
+        vertices = 0;
+        for (const SVGAsset& asset : vision->Assets()) {
+            drawn += asset.svgObjects.size();
+            vertices += asset.mesh.Vertices.size();
+        }
         benchmark::DoNotOptimize(vision);
     }
+    // Territories and bonus links, each with its own object in the vision.
+    state.counters["objects"] = static_cast<double>(drawn);
+    state.counters["vertices"] = static_cast<double>(vertices);
+    state.counters["svg_chars"] = static_cast<double>(design.Svg.size());
     state.counters["territories"] = static_cast<double>(design.Details.Territories.size());
     state.counters["peak_MB"] = PeakBytes() / 1e6;
 }

@@ -18,6 +18,8 @@ struct DesignedMap {
 inline constexpr float kDesignedCell = 80;
 inline constexpr float kDesignedMargin = 20;
 
-DesignedMap DesignedGrid(int columns, int rows, int bonusLinkEvery = 0, float cell = kDesignedCell);
+/// With `pointsPerSide` above 1 each side is a coastline that zigzags through so many points, as drawn maps' do.
+DesignedMap DesignedGrid(int columns, int rows, int bonusLinkEvery = 0, float cell = kDesignedCell,
+                         int pointsPerSide = 1);
 
 }  // namespace quorvel::test
