@@ -26,9 +26,17 @@ void DesignerSession::InstallVisionChooser() {
 DesignerScene& DesignerSession::Open(MapDetails map, bool is3d, std::optional<MapDesignMetadata> metadata) {
     const MapDetails opened = map;
     DesignerScene::Init(is3d, _client.Stack(), std::move(map), [](DesignerScene& scene) { scene.Push(); });
+    return Serve(opened, std::move(metadata));
+}
+
+DesignerScene& DesignerSession::Serve(const MapDetails& map, std::optional<MapDesignMetadata> metadata) {
+    const DesignerScene* before = _client.Showing<DesignerScene>();
     _client.Server.Take(Message::GetMapDesignMetadataAsync).Answer(std::move(metadata));
-    ServeDownloads(opened);
-    _client.Ui.WaitUntil([this] { return _client.Showing<DesignerScene>() != nullptr; });
+    ServeDownloads(map);
+    _client.Ui.WaitUntil([&] {
+        const DesignerScene* now = _client.Showing<DesignerScene>();
+        return now != nullptr && now != before;
+    });
     _client.Settle();
     return _client.Shown<DesignerScene>();
 }

@@ -25,6 +25,8 @@ public:
 
     DesignerScene& Open(MapDetails map, bool is3d = false, std::optional<MapDesignMetadata> metadata = std::nullopt);
     DesignerScene& Open(bool is3d = false) { return Open(Drawing.Details, is3d); }
+    /// Plays the server's part for a designer that is opening on `map`, as after a reload, and waits for it.
+    DesignerScene& Serve(const MapDetails& map, std::optional<MapDesignMetadata> metadata = std::nullopt);
 
     DesignedMap Drawing;
     /// How many times the drawing's commands were downloaded to be tessellated.

@@ -1,7 +1,11 @@
+#include <filesystem>
+#include <fstream>
+
 #include <gmock/gmock.h>
 
 #include "client/map/authoring/map_tessellation_cache.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/platform/services/file_picker.hpp"
 #include "client/screens/maps/designer/bonuses_dialogs.hpp"
 #include "client/screens/maps/designer/designer_3d_settings_dialog.hpp"
 #include "client/screens/maps/designer/designer_overlay.hpp"
@@ -20,6 +24,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
+#include "shared/protocol/requests/map_requests.hpp"
 #include "shared/viewmodels/caches/vision_cache.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
@@ -460,6 +465,62 @@ TEST_F(Designer, UploadingWithUnsavedChangesSavesFirstAndARefusedSaveAsksForNoFi
     Settle();
     DismissAlert();
     EXPECT_TRUE(Server.Pending().empty()) << "nothing was uploaded";
+}
+
+TEST_F(Designer, AnUploadedDrawingReplacesTheOldOneAndTheDesignerReloadsWithIt) {
+    MapDetails map = Drawing.Details;
+    DesignerScene& designer = Open(map);
+    Click(designer.SaveBtn);
+    Server.Take(Message::UpdateMapDetailsAsync).Answer();
+    Settle();
+    map = *designer.Map;
+
+    // The drawing gets a fifth column, and with it new territories from the server.
+    const test::DesignedMap wider = test::DesignedGrid(5, 3, 4);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "designer-upload-test.svg";
+    {
+        std::ofstream(file) << wider.Svg;
+    }
+    FilePicker::SetPathForTests(file);
+    Click(designer.UploadSvgBtn);
+    const auto upload = Server.Take(Message::UploadVisionAsync);
+    EXPECT_EQ(std::get<2>(upload.Arguments), wider.Svg);
+    upload.Answer();
+    Settle();
+
+    MapDetails fresh = wider.Details;
+    fresh.UVisionRevision = 2;
+    fresh.VisionRevision = 2;
+    Server.Take(Message::GetMapDetailsAsync).Answer(std::optional(fresh));
+    Session.Drawing = wider;
+    DesignerScene& reloaded = Session.Serve(fresh);
+    EXPECT_EQ(reloaded.Map->Territories.size(), 15u);
+    EXPECT_EQ(Stack().Entries().size(), 2u) << "the new designer took the old one's place";
+
+    // A drawing the server refuses is explained, and the designer reloads all the same.
+    FilePicker::SetPathForTests(file);
+    Click(reloaded.SaveBtn);
+    Server.Take(Message::UpdateMapDetailsAsync).Answer();
+    Settle();
+    Click(reloaded.UploadSvgBtn);
+    Server.Take(Message::UploadVisionAsync).Fail(ErrorTypes::SvgUnitsMustUsePixels);
+    Settle();
+    EXPECT_THAT(AlertText().value(), HasSubstr("must use pixels"));
+    EXPECT_THAT(Server.Pending(), testing::Contains(MessageType::GetMapDetails));
+    std::filesystem::remove(file);
+}
+
+TEST_F(Designer, TheDrawingIsDownloadedIntoAFileOfThePlayersChoice) {
+    DesignerScene& designer = Open(Drawing.Details);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "designer-download-test.svg";
+    FilePicker::SetPathForTests(file);
+    Click(designer.DownloadSvgBtn);
+    EXPECT_EQ(WaitText(), "Downloading svg...");
+    Server.Take(Message::DownloadVisionAsync).Answer(std::optional(Drawing.Svg));
+    Settle();
+    std::ifstream saved(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), Drawing.Svg);
+    std::filesystem::remove(file);
 }
 
 TEST_F(Designer, TheThreeDSettingsClampWhatIsTypedAndOfferToTessellateAgainOnlyWhenNeeded) {
