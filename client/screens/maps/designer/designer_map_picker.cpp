@@ -89,7 +89,7 @@ void DesignerMapPicker::ShowVersions(std::vector<MapDetails> versions) {
     for (std::size_t i = 0; i < _versions.size(); ++i) {
         const MapDetails& version = _versions[i];
         ButtonRef& button = VersionBtns.emplace_back();
-        Append(Node(*Rows), {NavigationRow(button, "edit_square",
+        Append(Node(*Rows), {NavigationRow(button, "edit",
                                            RichTextUtility::Literal(version.VersionForClient.value_or("Version")),
                                            StateText(version.StateForClient))});
         button->Clicked.Add(*this, [this, i] {

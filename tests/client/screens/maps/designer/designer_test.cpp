@@ -8,6 +8,7 @@
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/maps/designer/bonuses_dialogs.hpp"
 #include "client/screens/maps/designer/designer_3d_settings_dialog.hpp"
+#include "client/screens/maps/designer/designer_map_picker.hpp"
 #include "client/screens/maps/designer/designer_overlay.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/designer/distributions_dialogs.hpp"
@@ -521,6 +522,23 @@ TEST_F(Designer, TheDrawingIsDownloadedIntoAFileOfThePlayersChoice) {
     std::ifstream saved(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), Drawing.Svg);
     std::filesystem::remove(file);
+}
+
+TEST_F(Designer, TheMapDevelopmentMenuLeadsThroughAFamilyAndAVersionToTheDesigner) {
+    DesignerMapPicker::Open(Stack());
+    Server.Take(Message::GetMyMapFamiliesAsync).Answer(std::vector<MapFamily>{*Drawing.Details.FamilyForClient});
+    Settle();
+    Click("Isles of Quorvel");
+    MapDetails version = Drawing.Details;
+    version.VersionForClient = "1.2";
+    Server.Take(Message::GetMapsInFamilyAsync).Answer(std::vector<MapDetails>{version});
+    Settle();
+    Click("1.2");
+    EXPECT_EQ(AlertText(), "Would you like to design this map in 3-D or in 2-D?");
+    Click("2-D");
+    DesignerScene& designer = Session.Serve(version);
+    EXPECT_FALSE(designer.Is3d());
+    EXPECT_EQ(designer.Map->VersionForClient, "1.2");
 }
 
 TEST_F(Designer, TheThreeDSettingsClampWhatIsTypedAndOfferToTessellateAgainOnlyWhenNeeded) {
