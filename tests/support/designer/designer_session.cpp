@@ -46,7 +46,11 @@ void DesignerSession::ServeDownloads(const MapDetails& map) {
         const FakeDevice::Download download = _client.Downloads.front();
         _client.Downloads.pop_front();
         if (download.Url != VisionCacheManager::MapUrl(map, MapVisionType::Desktop)) {
-            download.Fail("404 Not Found");
+            if (ServerVision) {
+                download.Succeed(*ServerVision);
+            } else {
+                download.Fail("404 Not Found");
+            }
         } else {
             ++CommandDownloads;
             download.Succeed(SerializeBinaryHelper(SvgToCommands(Drawing.Svg, map.VisionRevision)));

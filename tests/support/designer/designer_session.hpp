@@ -29,6 +29,8 @@ public:
     DesignerScene& Serve(const MapDetails& map, std::optional<MapDesignMetadata> metadata = std::nullopt);
 
     DesignedMap Drawing;
+    /// The server's pre-tessellated vision, compressed as it is downloaded; without one the server has none.
+    std::optional<Bytes> ServerVision;
     /// How many times the drawing's commands were downloaded to be tessellated.
     int CommandDownloads = 0;
 

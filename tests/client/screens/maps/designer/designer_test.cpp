@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -5,6 +6,8 @@
 
 #include "client/map/authoring/map_tessellation_cache.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/map/vision/svg/svg_reader.hpp"
+#include "client/map/vision/tessellation/map_tessellation.hpp"
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/maps/designer/bonuses_dialogs.hpp"
 #include "client/screens/maps/designer/designer_3d_settings_dialog.hpp"
@@ -210,6 +213,32 @@ TEST_F(Designer, ADozenTerritoriesFromAnSvgAreNamedConnectedGivenABonusAndAModeT
     EXPECT_THAT(Server.Pending(), Not(testing::Contains(MessageType::GetMapBackgroundImage)));
     EXPECT_FALSE(again.IsDirty()) << "its center points were saved";
     EXPECT_EQ(again.Map->Territories.at(Tid(7)).Name, "Isle 7");
+}
+
+TEST_F(Designer, ATerritoryWithoutAnOutlineInTheServersVisionGetsTheMiddleOfItsFill) {
+    // The server's vision of the drawing, in which territory 5 was drawn without a stroke and so has no borders.
+    const auto made = MapTessellation::Go(Drawing.Details, SvgToCommands(Drawing.Svg, 1), MapVisionType::UCustom);
+    std::vector<SVGAsset> assets = made->Assets();
+    int stripped = 0;
+    for (SVGAsset& asset : assets) {
+        for (SVGObject& object : asset.svgObjects) {
+            if (object.ID == "Territory_5") {
+                object.Borders.clear();
+                ++stripped;
+            }
+        }
+    }
+    ASSERT_EQ(stripped, 1);
+    const VantorCustomVision vision(MapVisionType::UCustom, std::move(assets), made->GetWidth(), made->GetHeight(),
+                                    Drawing.Details.UVisionRevision);
+    Session.ServerVision = MapTessellation::Serialize(vision);
+
+    DesignerScene& designer = Open(Drawing.Details);
+    EXPECT_EQ(CommandDownloads, 0) << "the server's vision was used";
+    const TerritoryDetails& plain = designer.Map->Territories.at(Tid(5));
+    ASSERT_TRUE(std::isfinite(plain.MiddlePointX) && std::isfinite(plain.MiddlePointY));
+    EXPECT_NEAR(plain.MiddlePointX, test::kDesignedMargin + test::kDesignedCell / 2, 0.5);
+    EXPECT_NEAR(plain.MiddlePointY, test::kDesignedMargin + test::kDesignedCell * 1.5, 0.5);
 }
 
 TEST_F(Designer, WrapToolsRemoveAPlainConnectionAndDrawWrappingOnesAcrossTheEdges) {
