@@ -113,7 +113,15 @@ DesignerSceneImplementation::DesignerSceneImplementation(DesignerScene& parent) 
     }
     const auto circle = Utility::CreateCircleMesh(kMarkerRadius, kMarkerSegments);
     for (const TerritoryIDType id : Keys(parent.Map->Territories)) {
-        Object& marker = Object::Create(fmt::format("CenterPoint_{}", id), map.RootContainer());
+        // On a 3-D map each territory is an object of its own, and its marker rides on it as it is lifted.
+        Object* holder = map.RootContainer();
+        if (is3d && map.Objects()) {
+            const SvgObjectMeshObject& object = map.Objects()->ObjectFromKey(fmt::format("Territory_{}", id));
+            if (object.Parent) {
+                holder = &object.Parent->Object();
+            }
+        }
+        Object& marker = Object::Create(fmt::format("CenterPoint_{}", id), holder);
         marker.Add<MeshRenderer>(circle, _markerMat);
         _centerPoints.emplace(id, marker);
         PositionCenterPoint(id);
@@ -156,7 +164,7 @@ void DesignerSceneImplementation::PositionCenterPoint(TerritoryIDType territoryI
         return;
     }
     const TerritoryDetails& territory = _parent.Map->Territories.at(territoryID);
-    found->second->Transform().SetLocalPosition(
+    found->second->Transform().SetPosition(
         SvgObjectManager::SvgPositionToPosition(ToVector(territory.MiddlePoint()), ZValue));
 }
 

@@ -289,7 +289,7 @@ TEST_F(Designer, TheCenterPointToolStoresTheTappedSpot) {
     EXPECT_NE(territory.MiddlePointX, test::kDesignedMargin + test::kDesignedCell * 1.5f);
     const engine::Object* marker = designer.MapOverlay()->CenterPointMarker(Tid(6));
     ASSERT_NE(marker, nullptr);
-    EXPECT_NEAR(marker->Transform().LocalPosition().x, expected.X / 100, 1e-5);
+    EXPECT_NEAR(marker->Transform().Position().x, expected.X / 100, 1e-5);
 }
 
 TEST_F(Designer, SelectionFillsTheNameBoxAndTheMembershipBoxesShowAllSomeOrNone) {
