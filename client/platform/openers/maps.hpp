@@ -28,8 +28,7 @@ inline constexpr Opener<std::shared_ptr<const MapDetails>, std::function<std::st
 /// The templates that a level-up has unlocked, in the order the server gave them.
 inline constexpr Opener<std::vector<GameTemplateInfo>> TemplatesUnlocked{"The templates you unlocked"};
 
-/// The designer of one version of a map, drawn in 3-D or flat.
-inline constexpr Opener<std::shared_ptr<const MapDetails>, bool /*is3d*/> MapDesigner{"The map designer"};
+inline constexpr Opener<> MapDesigner{"The map designer"};
 
 /// The maps that the signed-in player designs.
 inline constexpr Opener<> MyMaps{"Your maps"};
@@ -38,5 +37,8 @@ inline constexpr Opener<> MyMaps{"Your maps"};
 inline constexpr Opener<MapFamilyIDType> RateMap{"Rating this map"};
 
 inline constexpr Opener<int /*week*/> MapOfTheWeek{"The map of the week"};
+
+/// The designer on one version of a map, after asking whether to design it in 3-D.
+inline constexpr Opener<MapDetails> DesignMapVersion{"The map designer"};
 
 }  // namespace quorvel::Open

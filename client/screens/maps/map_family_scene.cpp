@@ -216,14 +216,9 @@ void MapFamilyRow::Build() {
     DuplicateBtn->Clicked.Add(*this, [this] { DuplicateClicked(); });
 }
 
+// The designer asks whether to design in 3-D.
 void MapFamilyRow::OpenDesigner() {
-    AlertVM::DoPrompt(_stack, {.Message = "Do you want to enable 3d mode?",
-                               .Buttons = {"3d", "2d", "Cancel"},
-                               .Chosen = [stack = StackRef(_stack), map = _map](int button) {
-                                   if (button == 0 || button == 1) {
-                                       Open::MapDesigner(stack, std::make_shared<const MapDetails>(map), button == 0);
-                                   }
-                               }});
+    Open::DesignMapVersion(_stack, _map);
 }
 
 void MapFamilyRow::EditClicked() {
