@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/openers/maps.hpp"
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/maps/change_state_scene.hpp"
 #include "client/screens/maps/map_design_scene.hpp"
@@ -192,6 +193,20 @@ TEST_F(MapScreens, VersionsAreListedByNameAndAPublishedOneIsTheAdministratorsToC
     EXPECT_THAT(order, ElementsAre("A", "b", "c"));
     EXPECT_THAT(deletable, ElementsAre(false, true, true));
     EXPECT_FALSE(scene.DeleteBtn->IsInteractable());
+
+    // A version that is not in development is only looked at in the designer, after saying so.
+    std::vector<std::string> designed;
+    Open::DesignMapVersion.Fill(
+        [&designed](StackRef, const MapDetails& map) { designed.push_back(map.VersionForClient.value_or("")); });
+    const std::vector<MapFamilyRow*> rows = scene.MapFamilyRows->GetAllInChildren<MapFamilyRow>();
+    Click(rows.at(2)->EditBtn);
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("you will not be able to save changes to it"));
+    Click("Cancel");
+    EXPECT_TRUE(designed.empty());
+    Click(rows.at(2)->EditBtn);
+    Click("Yes - I'm just looking");
+    Click(rows.at(1)->EditBtn);
+    EXPECT_THAT(designed, ElementsAre("c", "b"));
 
     // A duplicate starts from the version's own label.
     MapFamilyRow& first = *scene.MapFamilyRows->GetAllInChildren<MapFamilyRow>().at(1);
