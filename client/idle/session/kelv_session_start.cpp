@@ -1,4 +1,5 @@
 #include "client/idle/map/kelv_map_view.hpp"
+#include "client/idle/maps_cache/kelv_maps_cache_manager.hpp"
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_session_scene_parts.hpp"
@@ -113,6 +114,7 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
         KelvLocalStoragePersistence::SetActiveIndex(*scene.PersistInIndex);
     }
     impl.Loaded = true;
+    KelvMapsCacheManager::CheckRefreshCache(scene.Session->Map().ID);
     scene.Tabs->RefreshReserveSpace();
     if (impl.Cont) {
         const auto cont = std::move(impl.Cont);
