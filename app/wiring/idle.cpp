@@ -1,4 +1,5 @@
 #include "app/wiring/wiring.hpp"
+#include "client/idle/menu/challenges/kelv_main_menu_challenges.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_abandon_prompt.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
@@ -142,6 +143,7 @@ void WireIdle() {
             KelvTabs::ForceOpenSize() = static_cast<float>(SharedUtility::TryParseDouble(*size).value_or(300));
         }
     });
+    KelvMainMenuChallenges::Install();
 }
 
 }  // namespace quorvel::Wiring
