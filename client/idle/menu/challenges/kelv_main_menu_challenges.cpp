@@ -10,6 +10,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
@@ -28,7 +29,10 @@ using namespace engine;
 
 void KelvMainMenuChallenges::Install() {
     KelvMainMenu::Page& page = KelvMainMenu::ChallengesPage();
-    page.Make = [](Object& on, StackRef) { CreateView<KelvMainMenuChallenges>(&on); };
+    page.Make = [](Object& on, StackRef) {
+        Handle<KelvMainMenuChallenges> made;
+        Embed(made).Stretched().AddTo(on);
+    };
     page.Activated = [](Object& on, StackRef stack) {
         if (auto* challenges = on.GetInChildren<KelvMainMenuChallenges>()) {
             challenges->Activated(std::move(stack));
@@ -85,10 +89,16 @@ void KelvMainMenuChallenges::Refresh() {
 void KelvMainMenuChallengesRow::Build() {
     const KelvLevelInfo& info = KelvLevelInfo::GetLevelByID(_level.LevelID);
     Content(Row(Picture(Thumbnail).Size(Theme::kThumbnailWidth, Theme::kThumbnailWidth / Theme::kThumbnailAspect),
-                Column(Line(NameLabel, info.Name), Caption("Challenge " + _level.ID.ToString())).Grow(),
+                Column(Subheading(NameLabel, RichTextUtility::Literal(info.Name)),
+                       Caption("Challenge " + _level.ID.ToString() + " against computer opponents"))
+                    .Gap(2)
+                    .Grow(),
                 Glyph("check_circle").Tint(Theme::kPrize).Hidden().As(CheckImage),
-                PrimaryButton(PlayBtn, "Play"))
-                .Gap(Theme::kItemGap)
+                PrimaryButton(PlayBtn, "Play").WithIcon("play_arrow"))
+                .Gap(Theme::kGroupGap)
+                .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
+                .Radius(Theme::kPanelRadius)
+                .Background(Theme::kRaised)
                 .Named("Challenge_" + _level.ID.ToString()));
     ShowFogMapImage(*Thumbnail, info.MapID, info.MapRevision);
     PlayBtn->Clicked.Add(*this, [this] {
