@@ -1,10 +1,14 @@
+#include "client/idle/dialogs/update_all/kelv_update_all_dialog.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tools/gallery/sample.hpp"
 
@@ -33,6 +37,20 @@ const Sample kChallengesOpen("idle/challenges-open", [](Driver& ui) {
         player.ChallengeLevelsDefeated.insert(KelvChallengeLevelIDType(defeated));
     }
     game.Click(game.Shown<KelvMainMenu>().ChallengesBtn);
+    game.Settle();
+});
+
+const Sample kUpdateAll("idle/update-all", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    OpenMenu(game);
+    KelvPlayerVM::Current().RewardsEarned.insert("UpdateAllBtn");
+    KelvLocalStoragePersistence::AllInMemory().front()->LastTick =
+        ServerTimeVM::UtcNowST().Subtract(TimeSpan::FromMinutes(95));
+    game.Shown<KelvMainMenu>().Refresh();
+    game.Settle();
+    game.Click(game.Shown<KelvMainMenuLevels2>().UpdaterBtn);
+    KelvUpdateAllDialog& dialog = game.Shown<KelvUpdateAllDialog>();
+    game.Ui.WaitUntil([&] { return dialog.Finished(); });
     game.Settle();
 });
 
