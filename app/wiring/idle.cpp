@@ -1,6 +1,7 @@
 #include "app/wiring/wiring.hpp"
 #include "client/idle/menu/challenges/kelv_main_menu_challenges.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/nag/kelv_nag_scene.hpp"
 #include "client/idle/session/kelv_abandon_prompt.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/startup/kelv_main.hpp"
@@ -144,6 +145,9 @@ void WireIdle() {
         }
     });
     KelvMainMenuChallenges::Install();
+    Open::KelvNag.Fill([](StackRef stack, std::function<void()> then) {
+        StackOf(stack).Push(std::make_shared<KelvNagSceneInfo>(stack, OneTimeInvokeAction(std::move(then))));
+    });
 }
 
 }  // namespace quorvel::Wiring

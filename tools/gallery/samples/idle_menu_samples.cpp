@@ -1,14 +1,17 @@
 #include "client/idle/dialogs/update_all/kelv_update_all_dialog.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/nag/kelv_nag_scene.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/platform/openers/idle.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tools/gallery/sample.hpp"
 
@@ -51,6 +54,21 @@ const Sample kUpdateAll("idle/update-all", [](Driver& ui) {
     game.Click(game.Shown<KelvMainMenuLevels2>().UpdaterBtn);
     KelvUpdateAllDialog& dialog = game.Shown<KelvUpdateAllDialog>();
     game.Ui.WaitUntil([&] { return dialog.Finished(); });
+    game.Settle();
+});
+
+const Sample kNag("idle/nag", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    Open::KelvNag(game.Stack(), [] {});
+    game.Settle();
+});
+
+const Sample kNagAskAgain("idle/nag-ask-again", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    LocalStorageVM::PlayerSpecificBucket()->SetValue(KelvNagScene::TimesKey, std::int32_t(3));
+    Open::KelvNag(game.Stack(), [] {});
+    game.Settle();
+    game.Click(game.Shown<KelvNagScene>().MaybeLaterBtn);
     game.Settle();
 });
 
