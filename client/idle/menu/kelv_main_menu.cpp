@@ -1,5 +1,6 @@
 #include "client/idle/menu/kelv_main_menu.hpp"
 
+#include "client/idle/dialogs/super_ascend/kelv_super_ascend_dialog.hpp"
 #include "client/idle/dialogs/update_all/kelv_update_all_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/startup/kelv_main.hpp"
@@ -331,7 +332,7 @@ void KelvMainMenuLevels2::AscendClicked() {
 }
 
 void KelvMainMenuLevels2::SuperAscendClicked() {
-    AlertVM::DoPopup(_stack, "Super ascending is not available yet.");
+    ShowDialog<SuperAscendDialog>(GenericContainerOf(_stack), _stack, Bind([this] { Refresh(); }));
 }
 
 void KelvMainMenuLevels2::UpdaterClicked() {
