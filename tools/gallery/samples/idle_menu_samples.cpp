@@ -1,3 +1,4 @@
+#include "client/idle/dialogs/super_ascend/kelv_super_ascend_dialog.hpp"
 #include "client/idle/dialogs/update_all/kelv_update_all_dialog.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/nag/kelv_nag_scene.hpp"
@@ -7,6 +8,9 @@
 #include "client/platform/openers/idle.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/toggle.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
@@ -21,6 +25,8 @@ namespace {
 
 using test::Driver;
 using test::TestApp;
+using engine::Button;
+using engine::ButtonRef;
 
 /// Back on the Idle main menu once the first level has opened.
 void OpenMenu(TestApp& game) {
@@ -69,6 +75,45 @@ const Sample kNagAskAgain("idle/nag-ask-again", [](Driver& ui) {
     Open::KelvNag(game.Stack(), [] {});
     game.Settle();
     game.Click(game.Shown<KelvNagScene>().MaybeLaterBtn);
+    game.Settle();
+});
+
+/// A player who has spent enough in the last phase of advancements, with a few artifacts.
+void ReadyToSuperAscend(TestApp& game) {
+    OpenMenu(game);
+    KelvPlayer& player = KelvPlayerVM::Current();
+    for (const KelvAPTemplate& kind : KelvAPTemplate::All()) {
+        if (kind.Phase == 4) {
+            player.AP[kind.ID] = KelvAP{.TotalAPSpentUpgrading = KelvPlayer::Phase4APToSuperAscend};
+            break;
+        }
+    }
+    for (const auto id : {KelvArtifactID::Active_AdvanceTimeByMinutes, KelvArtifactID::Active_FieldHospital}) {
+        player.UnequippedArtifacts.push_back(KelvArtifact::Create(id, KelvArtifactRarity{}));
+    }
+    game.Shown<KelvMainMenu>().Refresh();
+    game.Settle();
+    game.Click(game.Shown<KelvMainMenuLevels2>().SuperAscendBtn);
+    game.Settle();
+}
+
+const Sample kSuperAscend("idle/super-ascend", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    ReadyToSuperAscend(game);
+    SuperAscendDialog& dialog = game.Shown<SuperAscendDialog>();
+    game.Click(dialog.ArtifactRewardToggle);
+    game.Click(ButtonRef(dialog.ArtifactsContainer->GetAllInChildren<Button>().front()));
+    game.Settle();
+});
+
+const Sample kAbandonLevel("idle/abandon-level", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    ReadyToSuperAscend(game);
+    SuperAscendDialog::ServerTime() = [](StackRef, std::function<void()> reply) { reply(); };
+    SuperAscendDialog& dialog = game.Shown<SuperAscendDialog>();
+    game.Click(dialog.APGainRewardToggle);
+    game.Click(ButtonRef(dialog.ArtifactsContainer->GetAllInChildren<Button>().front()));
+    game.Click(dialog.SuperAscendBtn);
     game.Settle();
 });
 
