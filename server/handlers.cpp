@@ -12,6 +12,7 @@
 #include "server/net/connection_handlers.hpp"
 #include "server/net/server_core.hpp"
 #include "server/templates/template_handlers.hpp"
+#include "server/tournaments/tournament_handlers.hpp"
 
 namespace quorvel::server {
 
@@ -39,6 +40,7 @@ void AddHandlers(ServerCore& core) {
     AddMailHandlers(core);
     AddClanHandlers(core);
     AddClanWarHandlers(core);
+    AddTournamentHandlers(core);
 }
 
 }  // namespace quorvel::server
