@@ -60,9 +60,9 @@ int GamesInRound(const Tournament& t, int round) {
     return SharedUtility::PowInt(t.TeamsPerGame.value_or(2), t.NumberOfRoundsOrNumberOfTeams - 1 - round);
 }
 
-TournamentGame* Find(Tournament& t, int round, int position) {
+TournamentGame* Find(Tournament& t, int round, int position, bool losers = false) {
     for (TournamentGame& game : t.Games) {
-        if (!game.IsLosersBracket && game.RoundNumber == round && game.PositionFromTop == position) {
+        if (game.IsLosersBracket == losers && game.RoundNumber == round && game.PositionFromTop == position) {
             return &game;
         }
     }
@@ -540,6 +540,10 @@ void Tournaments::AdvanceElimination(Tournament& t) {
             Fill(t, t.Games.back(), sides);
         }
     }
+    if (t.Type == TournamentType::DoubleElimination) {
+        AdvanceDouble(t);
+        return;
+    }
     // Those who lost a game have no further games.
     for (const TournamentGame& game : t.Games) {
         if (Decided(game)) {
@@ -560,6 +564,91 @@ void Tournaments::AdvanceElimination(Tournament& t) {
         std::vector<PlayerIDType> out;
         for (const TournamentGame& game : t.Games) {
             if (game.RoundNumber == round && !game.IsLosersBracket) {
+                std::ranges::copy(LosersOf(game), std::back_inserter(out));
+            }
+        }
+        places.push_back(std::move(out));
+    }
+    Finish(t, places);
+}
+
+bool Tournaments::MakeWhenReady(Tournament& t, int round, int position, bool losers,
+                                const std::vector<std::pair<const TournamentGame*, bool>>& feeders) {
+    if (Find(t, round, position, losers)) {
+        return true;
+    }
+    std::vector<std::vector<PlayerIDType>> sides;
+    for (const auto& [fed, winners] : feeders) {
+        if (!fed || !Decided(*fed)) {
+            return false;
+        }
+        if (std::vector<PlayerIDType> side = winners ? WinnersOf(*fed) : LosersOf(*fed); !side.empty()) {
+            sides.push_back(std::move(side));
+        }
+    }
+    t.Games.push_back({.ID = static_cast<int>(t.Games.size()) + 1, .IsLosersBracket = losers,
+                       .PositionFromTop = position, .RoundNumber = round, .TournamentID = t.ID});
+    Fill(t, t.Games.back(), sides);
+    return true;
+}
+
+// A side that loses in the winners' bracket drops into the losers' one; a second loss ends its tournament. In the
+// losers' bracket odd rounds meet those who have just dropped, even rounds each other. The two brackets' winners
+// then meet, and again if the one from the losers' bracket wins, since the other has lost only once.
+void Tournaments::AdvanceDouble(Tournament& t) {
+    const int rounds = t.NumberOfRoundsOrNumberOfTeams;
+    const int losersRounds = 2 * rounds - 2;
+    for (int round = 0; round < losersRounds; ++round) {
+        const int k = (round + 1) / 2;
+        const int games = round % 2 == 1 ? GamesInRound(t, k) : GamesInRound(t, k) / 2;
+        for (int position = 0; position < games; ++position) {
+            if (round == 0) {
+                MakeWhenReady(t, round, position, true,
+                              {{Find(t, 0, 2 * position), false}, {Find(t, 0, 2 * position + 1), false}});
+            } else if (round % 2 == 1) {
+                MakeWhenReady(t, round, position, true,
+                              {{Find(t, round - 1, position, true), true}, {Find(t, k, position), false}});
+            } else {
+                MakeWhenReady(t, round, position, true,
+                              {{Find(t, round - 1, 2 * position, true), true},
+                               {Find(t, round - 1, 2 * position + 1, true), true}});
+            }
+        }
+    }
+    MakeWhenReady(t, rounds, 0, false, {{Find(t, rounds - 1, 0), true}, {Find(t, losersRounds - 1, 0, true), true}});
+    // Making a game moves the others, so each is looked up again after it.
+    const TournamentGame* winnersFinal = Find(t, rounds - 1, 0);
+    for (const TournamentGame& game : t.Games) {
+        if (Decided(game) && (game.IsLosersBracket || game.RoundNumber >= rounds)) {
+            for (const PlayerIDType loser : LosersOf(game)) {
+                if (auto player = t.Players.find(loser); player != t.Players.end()) {
+                    player.value().Finished = true;
+                }
+            }
+        }
+    }
+    const TournamentGame* first = Find(t, rounds, 0);
+    if (!first || !Decided(*first)) {
+        return;
+    }
+    const TournamentGame* deciding = first;
+    // The winners' champion has lost once only after the first championship game, so a second one is played.
+    const std::vector<PlayerIDType> fromWinners = winnersFinal ? WinnersOf(*winnersFinal) : std::vector<PlayerIDType>();
+    const std::vector<PlayerIDType> firstWinners = WinnersOf(*first);
+    if (!LosersOf(*first).empty() && !fromWinners.empty() && firstWinners != fromWinners) {
+        if (!MakeWhenReady(t, rounds + 1, 0, false, {{first, true}, {first, false}})) {
+            return;
+        }
+        deciding = Find(t, rounds + 1, 0);
+        if (!deciding || !Decided(*deciding)) {
+            return;
+        }
+    }
+    std::vector<std::vector<PlayerIDType>> places{WinnersOf(*deciding), LosersOf(*deciding)};
+    for (int round = losersRounds - 1; round >= 0; --round) {
+        std::vector<PlayerIDType> out;
+        for (const TournamentGame& game : t.Games) {
+            if (game.IsLosersBracket && game.RoundNumber == round) {
                 std::ranges::copy(LosersOf(game), std::back_inserter(out));
             }
         }

@@ -94,6 +94,11 @@ private:
     void Advance(Tournament& tournament);
     void AdvanceElimination(Tournament& tournament);
     void AdvanceRoundRobin(Tournament& tournament);
+    void AdvanceDouble(Tournament& tournament);
+    /// Makes the game of that place once every game that feeds it is decided, from the winners or the losers of
+    /// each; true once it exists.
+    bool MakeWhenReady(Tournament& tournament, int round, int position, bool losers,
+                       const std::vector<std::pair<const TournamentGame*, bool>>& feeders);
     void Finish(Tournament& tournament, const std::vector<std::vector<PlayerIDType>>& places);
     /// Makes the online game of a place in the bracket, or a free pass when only one side reaches it.
     void Fill(Tournament& tournament, TournamentGame& game, const std::vector<std::vector<PlayerIDType>>& sides);

@@ -184,6 +184,51 @@ TEST_F(TournamentsTest, ARoundRobinPlaysEveryPairWithinItsGamesAtOnce) {
     EXPECT_EQ(t.Players.at(cat.ID).WinningRank, 3);
 }
 
+TEST_F(TournamentsTest, ADoubleEliminationGivesEveryoneASecondChanceAndPlaysTheDecidingGameWhenNeeded) {
+    const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
+    const int id = Create(ann, TournamentType::DoubleElimination, 2, true);
+    for (const Account& who : {bob, cat, dan}) {
+        Join(who, id);
+    }
+    ASSERT_FALSE(Client->Ask(Message::StartTournamentAsync, ann.Login(), id, false).Error);
+    Tournament t = Details(ann, id);
+    ASSERT_THAT(t.Games, SizeIs(2));
+    // Ann beats Cat and Bob beats Dan; Cat and Dan drop into the losers' bracket and Ann meets Bob.
+    Lose(t.Games[0], ann.ID);
+    Lose(t.Games[1], bob.ID);
+    t = Details(ann, id);
+    ASSERT_THAT(t.Games, SizeIs(4));
+    const auto find = [&](bool losers, int round) {
+        return *std::ranges::find_if(t.Games, [&](const TournamentGame& g) {
+            return g.IsLosersBracket == losers && g.RoundNumber == round;
+        });
+    };
+    EXPECT_TRUE(find(true, 0).GameInfo->Players.contains(cat.ID));
+    EXPECT_TRUE(find(true, 0).GameInfo->Players.contains(dan.ID));
+    EXPECT_FALSE(t.Players.at(cat.ID).Finished);
+    Lose(find(false, 1), ann.ID);  // Bob drops.
+    Lose(find(true, 0), cat.ID);   // Dan is out.
+    t = Details(ann, id);
+    EXPECT_TRUE(t.Players.at(dan.ID).Finished);
+    const TournamentGame losersFinal = find(true, 1);
+    EXPECT_TRUE(losersFinal.GameInfo->Players.contains(bob.ID) && losersFinal.GameInfo->Players.contains(cat.ID));
+    Lose(losersFinal, cat.ID);  // Bob is out; Cat meets Ann for the championship.
+    t = Details(ann, id);
+    const TournamentGame championship = find(false, 2);
+    EXPECT_TRUE(championship.GameInfo->Players.contains(ann.ID) && championship.GameInfo->Players.contains(cat.ID));
+    // Cat beats Ann, who had not lost before: a deciding game follows.
+    Lose(championship, cat.ID);
+    t = Details(ann, id);
+    EXPECT_EQ(t.State, TournamentState::Playing);
+    Lose(find(false, 3), ann.ID);
+    t = Details(ann, id);
+    EXPECT_EQ(t.State, TournamentState::Finished);
+    EXPECT_EQ(t.Players.at(ann.ID).WinningRank, 1);
+    EXPECT_EQ(t.Players.at(cat.ID).WinningRank, 2);
+    EXPECT_EQ(t.Players.at(bob.ID).WinningRank, 3);
+    EXPECT_EQ(t.Players.at(dan.ID).WinningRank, 4);
+}
+
 TEST_F(TournamentsTest, NumbersBeyondTheirRangesAreRefusedBeforeTheyOverflow) {
     const struct {
         TournamentType Type;
