@@ -30,6 +30,7 @@
 #include "shared/viewmodels/create/settings_pages/boot_simplifier_vm.hpp"
 #include "shared/viewmodels/create/tournaments/tournament_steps.hpp"
 #include "shared/viewmodels/create/tournaments/tournament_template_step.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
@@ -99,6 +100,10 @@ int CreateTournamentScene::ActiveStep() const {
     return _tabs ? _tabs->ActiveChild() : 0;
 }
 
+bool CreateTournamentScene::IsSliding() const {
+    return _tabs && _tabs->IsAnimating();
+}
+
 void CreateTournamentScene::BackButton() {
     if (_tabs && _tabs->ActiveChild() > 0) {
         _tabs->SetActive(_tabs->ActiveChild() - 1, true);
@@ -124,7 +129,11 @@ Object& CreateTournamentScene::AddStep(Node step) {
 }
 
 void CreateTournamentScene::ShowStep(Object& step) {
-    _tabs->SetChild(step, true, false);
+    // The step slides in alone: the others are kept, out of sight, with what was entered in them.
+    for (const auto& child : StepContainer->Children()) {
+        child->SetActive(child == &step);
+    }
+    _tabs->SetChild(step, !ConfigurationVM::IsAutomatedTest(), false);
 }
 
 Node CreateTournamentScene::SliderPair(Out<Slider> slider, Out<InputField> box, int min, int max, int value) {

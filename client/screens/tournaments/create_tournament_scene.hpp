@@ -110,6 +110,8 @@ public:
 
     CreateVM& VM() { return *_vm; }
     int ActiveStep() const;
+    /// While one step slides in and the other out.
+    bool IsSliding() const;
 
 private:
     void Build() override;

@@ -124,7 +124,6 @@ void VisualizeSEDE::CreateGameBox(const TournamentBracketGameVM& game) {
             .Padding(3, 0)
             .Height(rowHeight)
             .Background(kTeamColor)
-            .With<Panel>()
             .Named("TeamRow")
             .AddTo(*column);
         image = rows->Get<Panel>();
@@ -257,9 +256,10 @@ void VisualizeRR::AddLine(const TournamentGame& match, PointVM loc, PointVM othe
         debug += (debug.empty() ? "" : "->") + (player != _tourn.Players.end() ? player->second.Player.Name : "");
     }
     // A finished game's line goes from the winner's green to the loser's red; a game being played is a plain bar.
-    Object& bar = Overlay(finished ? Row(Blank("WinnerEnd").Background(kWinnerEnd).Grow(),
-                                         Blank("LoserEnd").Background(kLoserEnd).Grow())
-                                   : Blank("Plain").Background(kRRLineColor).Grow())
+    Object& bar = Overlay(finished ? Row(Blank("WinnerEnd").Background(kWinnerEnd).Height(kRRLineThickness).Grow(),
+                                         Blank("LoserEnd").Background(kLoserEnd).Height(kRRLineThickness).Grow())
+                                         .Gap(0)
+                                   : Blank("Plain").Background(kRRLineColor).Height(kRRLineThickness).Grow())
                       .Size(length, kRRLineThickness)
                       .Pinned({0, 1}, {middle.X - length / 2, -(middle.Y - kRRLineThickness / 2)})
                       .Named("Line " + debug)

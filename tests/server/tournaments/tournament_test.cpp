@@ -163,6 +163,13 @@ TEST_F(TournamentsTest, ARoundRobinPlaysEveryPairWithinItsGamesAtOnce) {
                         TournamentKeyNotFound);
     EXPECT_SERVER_ERROR(Client->Ask(Message::JoinTournamentAsync, dan.Login(), id, NoTeam, false),
                         NotInvitedToTournament);
+    // The invited find it among their active tournaments.
+    const auto mine = Client->Ask(Message::GetMyTournamentsAsync, bob.Login(),
+                                  MyTournamentsFilter{MyTournamentsFilterType::ActiveTournamentsIDidNotDecline,
+                                                      2147483647, MyTournamentsSort::Default},
+                                  0);
+    ASSERT_THAT(mine.Value.value().Tournaments, SizeIs(1));
+    EXPECT_EQ(mine.Value->Tournaments[0].PlayerState, TournamentPlayerState::Invited);
     Join(bob, id);
     Join(cat, id);
     ASSERT_FALSE(Client->Ask(Message::StartTournamentAsync, ann.Login(), id, false).Error);
