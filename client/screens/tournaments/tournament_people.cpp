@@ -7,6 +7,7 @@
 #include "client/chat/profile/mini_profile.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
 #include "client/screens/tournaments/tournament_scene.hpp"
+#include "client/ui/layout/adaptive.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -20,6 +21,7 @@
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/settings/player_invite.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/model/mods/mod.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
@@ -474,8 +476,8 @@ void TournamentChatScene::ShowOlderChatClicked() {
 // Settings.
 
 TournamentSettingsScene::TournamentSettingsScene(StackRef stack, Tournament tourn,
-                                                 std::shared_ptr<const MapDetails> map)
-    : Screen(stack, "Tournament Settings"), _tourn(std::move(tourn)), _map(std::move(map)) {}
+                                                 std::shared_ptr<const MapDetails> map, Dictionary<ModIDType, Mod> mods)
+    : Screen(stack, "Tournament Settings"), _tourn(std::move(tourn)), _map(std::move(map)), _mods(std::move(mods)) {}
 
 TournamentSettingsScene::~TournamentSettingsScene() = default;
 
@@ -483,17 +485,48 @@ void TournamentSettingsScene::Init(const Tournament& tourn, StackRef stack) {
     MapDetailsCacheManager::TryGetMapWaiting(
         stack, "Downloading map...", tourn.Settings->MapID,
         [stack, tourn](std::shared_ptr<const MapDetails> map) {
-            PushScreen<TournamentSettingsScene>(stack, tourn, std::move(map));
+            GetMods(tourn, [stack, tourn, map](Dictionary<ModIDType, Mod> mods) {
+                PushScreen<TournamentSettingsScene>(stack, tourn, map, std::move(mods));
+            }, stack);
         },
         MapDetailsCacheManager::Raise);
 }
 
+void TournamentSettingsScene::GetMods(const Tournament& tourn, std::function<void(Dictionary<ModIDType, Mod>)> cont,
+                                      StackRef stack) {
+    if (tourn.Settings->Mods.empty()) {
+        return cont({});
+    }
+    std::vector<ModIDType> ids;
+    for (const ModIDType id : Keys(tourn.Settings->Mods)) {
+        ids.push_back(id);
+    }
+    Message::GetModsByIDAsync(SignIn::AuthOpt(), ids,
+                              WaitDialogVM::During(stack, "Getting mods...", "GetModsByID",
+                                                   [cont](Reply<std::optional<std::vector<Mod>>> reply) {
+                                                       Dictionary<ModIDType, Mod> mods;
+                                                       for (Mod& mod : reply.Require()) {
+                                                           const ModIDType id = mod.ID;
+                                                           mods.emplace(id, std::move(mod));
+                                                       }
+                                                       cont(std::move(mods));
+                                                   }));
+}
+
 void TournamentSettingsScene::Build() {
-    ScreenPage(Column().As(Contents).Named("Contents"));
+    ObjectRef inner;
+    ScreenPage(Column(Column().As(Contents).Named("Contents")).As(inner).Named("Inner"));
     SetPageWidth(Theme::kWideDialogWidth);
-    _content = std::make_unique<FullSettingsContents>(Stack(), GenericContainer(),
-                                                      SettingsPanelData::CreateTournament(_tourn, *_map));
-    _content->Init(*Contents, Theme::kWideDialogWidth);
+    _content = std::make_unique<FullSettingsContents>(
+        Stack(), GenericContainer(), SettingsPanelData::CreateTournament(_tourn, *_map, &_mods));
+    _content->Init(*Contents, inner->RectTransform().Width() > 0 ? inner->RectTransform().Width()
+                                                                 : Theme::kWideDialogWidth);
+    // The columns follow the width, as the window turns or is resized.
+    inner->Add<SizeChangedTrigger>().SizeChanged = [this, inner] {
+        if (_content && inner) {
+            _content->RefreshLayout(inner->RectTransform().Width(), "SizeChangedTrigger");
+        }
+    };
 }
 
 }  // namespace quorvel

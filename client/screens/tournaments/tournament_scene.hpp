@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "client/ui/navigation/screen.hpp"
+#include "shared/foundation/core/containers.hpp"
+#include "shared/model/mods/mod.hpp"
 #include "shared/protocol/games/game_message.hpp"
 #include "shared/protocol/tournaments/tournament.hpp"
 
 namespace quorvel {
 
 class FullSettingsContents;
+class Mod;
 
 /// One tournament: its name, creator, template and coin terms, a sentence on where it stands, and what the
 /// signed-in player may do with it, with the ways to its players, chat, settings and bracket.
@@ -144,17 +147,23 @@ private:
 /// Every rule of the tournament's games.
 class TournamentSettingsScene final : public Screen {
 public:
-    TournamentSettingsScene(StackRef stack, Tournament tourn, std::shared_ptr<const MapDetails> map);
+    TournamentSettingsScene(StackRef stack, Tournament tourn, std::shared_ptr<const MapDetails> map,
+                            Dictionary<ModIDType, Mod> mods);
     ~TournamentSettingsScene() override;
 
     engine::ObjectRef Contents;
 
+    /// The map first, then the mods; shown once both are in.
     static void Init(const Tournament& tourn, StackRef stack);
+    /// The tournament's mods by id; at once, with none, when it has none.
+    static void GetMods(const Tournament& tourn, std::function<void(Dictionary<ModIDType, Mod>)> cont,
+                        StackRef stack);
 
 private:
     void Build() override;
     Tournament _tourn;
     std::shared_ptr<const MapDetails> _map;
+    Dictionary<ModIDType, Mod> _mods;
     std::unique_ptr<FullSettingsContents> _content;
 };
 

@@ -218,6 +218,14 @@ const Sample kTeams("tournaments/select-team", [](Driver& ui) {
     AsAda(ui).Push<SelectTournamentTeamScene>(t, [](TeamIDType) {});
 });
 
+const Sample kSettings("tournaments/settings", [](Driver& ui) {
+    TestClient& client = AsAda(ui);
+    test::InstallPackagedMaps();
+    TournamentSettingsScene::Init(Elimination(), client.Stack());
+    ui.WaitUntil([&] { return client.Showing<TournamentSettingsScene>() != nullptr; });
+    client.Settle();
+});
+
 const Sample kChat("tournaments/chat", [](Driver& ui) {
     TestClient& client = AsAda(ui);
     const Tournament t = Elimination();
