@@ -20,6 +20,8 @@
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/settings/player_invite.hpp"
+#include "shared/protocol/clans/clan.hpp"
+#include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
@@ -225,13 +227,101 @@ void TournamentForwardInvitesScene::Build() {
     ScreenPage(Column(Row(SearchField(PlayerNameInput, "Player's name").Grow().Named("PlayerNameInput"),
                           PrimaryButton(SearchBtn, "Search").WithIcon("search").Named("SearchBtn"))
                           .Gap(Theme::kItemGap),
-                      Wrap(SecondaryButton(AddFriendsBtn, "Invite friends").WithIcon("group").Named("AddFriendsBtn"))
+                      Wrap(SecondaryButton(AddFriendsBtn, "Invite friends").WithIcon("group").Named("AddFriendsBtn"),
+                           SecondaryButton(AddClanBtn, "Invite from a clan").WithIcon("shield").Named("AddClanBtn"),
+                           SecondaryButton(SortBtn, "Sort by name").WithIcon("sort_by_alpha").Named("SortBtn"))
                           .Gap(Theme::kItemGap),
                       List().As(PlayersContainer).Named("PlayersContainer"))
                    .Gap(Theme::kGroupGap));
     SearchBtn->Clicked.Add(*this, [this] { SearchClicked(); });
     PlayerNameInput->Submitted.Add(*this, [this](const std::string&) { SearchClicked(); });
     AddFriendsBtn->Clicked.Add(*this, [this] { ShowFriends(); });
+    AddClanBtn->Clicked.Add(*this, [this] { ShowClans(); });
+    SortBtn->Clicked.Add(*this, [this] { SortClicked(); });
+}
+
+void TournamentForwardInvitesScene::ShowClans() {
+    Message::GetClansAsync(WaitDialogVM::During(
+        Stack(), "Getting clans...", "GetClans", Bind([this](Reply<std::optional<std::vector<Clan>>> reply) {
+            std::vector<Clan> clans = reply.Require();
+            Clan::Sort(clans);
+            _candidates.clear();
+            PlayersContainer->DestroyChildren();
+            for (const Clan& clan : clans) {
+                ObjectRef row;
+                ButtonRef invite;
+                ListRow(Row().As(row).Gap(Theme::kTightGap).Grow(),
+                        PrimaryButton(invite, "Invite from Clan").Small().MinWidth(150))
+                    .Named("ClanRow")
+                    .AddTo(*PlayersContainer);
+                MiniProfile::AddClanIcon(Stack(), clan.ID, clan.Name, clan.IconIncre, *row, false);
+                MiniProfile::AddNameLabel(*row, clan.Name);
+                invite->Clicked.Add(*this, [this, clan] { ShowClan(clan); });
+            }
+            if (clans.empty()) {
+                EmptyState("shield", "No clans").Named("NoClansLabel").AddTo(*PlayersContainer);
+            }
+        })));
+}
+
+void TournamentForwardInvitesScene::ShowClan(const Clan& clan) {
+    Message::GetClanAsync(
+        SignIn::AuthOpt(), clan.ID,
+        WaitDialogVM::During(Stack(), "Getting clan members...", "GetClan",
+                             Bind([this](Reply<std::optional<ClanForClient>> reply) {
+                                 const ClanForClient& members = reply.Require();
+                                 const ClanPlayerInfo summary{.ClanID = members.Clan.ID,
+                                                              .Name = members.Clan.Name,
+                                                              .IconIncre = members.Clan.IconIncre};
+                                 std::vector<Candidate> candidates;
+                                 for (const PlayerIDType id : members.PlayerIDs) {
+                                     const auto found = members.PlayerMetadata.find(id);
+                                     if (found == members.PlayerMetadata.end()) {
+                                         continue;
+                                     }
+                                     const PlayerMetadataForClan& m = found->second;
+                                     candidates.push_back({id,
+                                                           PlayerInfo2{.Name = m.Name,
+                                                                       .Tag = m.Tag,
+                                                                       .ProfileToken = m.ProfileToken,
+                                                                       .Reserved = m.Reserved,
+                                                                       .Level = m.Level,
+                                                                       .ClanOpt = summary},
+                                                           m.CanJoinTournaments});
+                                 }
+                                 ShowCandidates(std::move(candidates));
+                             })));
+}
+
+void TournamentForwardInvitesScene::ShowCandidates(std::vector<Candidate> candidates) {
+    const auto me = SignIn::PlayerIDOrNull();
+    std::erase_if(candidates, [&](const Candidate& c) { return me && c.ID == *me; });
+    _candidates = std::move(candidates);
+    RefreshPlayersList();
+}
+
+void TournamentForwardInvitesScene::RefreshPlayersList() {
+    PlayersContainer->DestroyChildren();
+    if (_candidates.empty()) {
+        EmptyState("group", "No players").Named("NoPlayersLabel").AddTo(*PlayersContainer);
+        return;
+    }
+    for (const Candidate& c : _candidates) {
+        AddInviteRow(c.ID, c.Player, c.CanJoinTournaments);
+    }
+}
+
+void TournamentForwardInvitesScene::SortClicked() {
+    AlertVM::DoPrompt(Stack(), "Do you want to sort the players by their name?", {"Yes", "Cancel"},
+                      Bind([this](int choice) {
+                          if (choice != 0) {
+                              return;
+                          }
+                          std::ranges::stable_sort(_candidates, [](const Candidate& a, const Candidate& b) {
+                              return SharedUtility::CompareStrings(a.Player.Name, b.Player.Name) < 0;
+                          });
+                          RefreshPlayersList();
+                      }));
 }
 
 void TournamentForwardInvitesScene::SearchClicked() {
@@ -264,23 +354,19 @@ void TournamentForwardInvitesScene::ShowFriends() {
                              Bind([this](Reply<std::optional<GetFriendsReturn>> reply) {
                                  std::vector<PlayerInfo> friends = reply.Require().Players;
                                  std::ranges::stable_sort(friends, std::greater<>(), &PlayerInfo::TimesPlayedWithYou);
-                                 PlayersContainer->DestroyChildren();
-                                 const auto me = SignIn::PlayerIDOrNull();
-                                 std::erase_if(friends, [&](const PlayerInfo& f) { return me && f.PlayerID == *me; });
-                                 if (friends.empty()) {
-                                     EmptyState("group", "No players").Named("NoPlayersLabel").AddTo(*PlayersContainer);
-                                 }
+                                 std::vector<Candidate> candidates;
                                  for (const PlayerInfo& f : friends) {
-                                     AddInviteRow(f.PlayerID,
-                                                  PlayerInfo2{.Name = f.Name,
-                                                              .Tag = f.Tag,
-                                                              .ProfileToken = f.ProfileToken,
-                                                              .Reserved = f.Reserved,
-                                                              .Level = f.Level,
-                                                              .ClanOpt = f.ClanOpt,
-                                                              .ColorOpt = f.Color},
-                                                  f.CanJoinTournaments.value_or(true));
+                                     candidates.push_back({f.PlayerID,
+                                                           PlayerInfo2{.Name = f.Name,
+                                                                       .Tag = f.Tag,
+                                                                       .ProfileToken = f.ProfileToken,
+                                                                       .Reserved = f.Reserved,
+                                                                       .Level = f.Level,
+                                                                       .ClanOpt = f.ClanOpt,
+                                                                       .ColorOpt = f.Color},
+                                                           f.CanJoinTournaments.value_or(true)});
                                  }
+                                 ShowCandidates(std::move(candidates));
                              })));
 }
 

@@ -16,6 +16,7 @@ namespace quorvel {
 
 class FullSettingsContents;
 class Mod;
+struct Clan;
 
 /// One tournament: its name, creator, template and coin terms, a sentence on where it stands, and what the
 /// signed-in player may do with it, with the ways to its players, chat, settings and bracket.
@@ -101,16 +102,31 @@ class TournamentForwardInvitesScene final : public Screen {
 public:
     TournamentForwardInvitesScene(StackRef stack, std::shared_ptr<Tournament> tourn);
 
-    engine::ButtonRef AddFriendsBtn, AddClanBtn, SearchBtn;
+    engine::ButtonRef AddFriendsBtn, AddClanBtn, SearchBtn, SortBtn;
     engine::InputFieldRef PlayerNameInput;
     engine::ObjectRef PlayersContainer;
+
+    /// Someone who may be invited.
+    struct Candidate {
+        PlayerIDType ID;
+        PlayerInfo2 Player;
+        bool CanJoinTournaments = true;
+    };
 
 private:
     void Build() override;
     void SearchClicked();
+    /// Friends, most played with first.
     void ShowFriends();
+    /// Every clan, to pick one whose members to invite.
     void ShowClans();
+    void ShowClan(const Clan& clan);
+    void ShowCandidates(std::vector<Candidate> candidates);
+    void RefreshPlayersList();
+    void SortClicked();
     void AddInviteRow(PlayerIDType id, const PlayerInfo2& player, bool canJoinTournaments);
+
+    std::vector<Candidate> _candidates;
 
     std::shared_ptr<Tournament> _tourn;
 };

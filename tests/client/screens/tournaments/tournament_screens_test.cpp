@@ -18,6 +18,8 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/protocol/clans/clan.hpp"
+#include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
@@ -184,6 +186,32 @@ TEST_F(TournamentScreens, TheBracketFindsAPlayersGamesAndStepsThroughThem) {
     EXPECT_EQ(TournamentBracketScene::ScrollPositionForGame(view, content, {100, -50}), engine::Vector2(0, 1));
     EXPECT_EQ(TournamentBracketScene::ScrollPositionForGame(view, content, {950, -880}), engine::Vector2(1, 0));
     EXPECT_EQ(TournamentBracketScene::ScrollPositionForGame(view, content, {500, -450}), engine::Vector2(0.5f, 0.5f));
+}
+
+TEST_F(TournamentScreens, AClansMembersAreOfferedForInvitationButNotThoseInvitedAlready) {
+    SignInAs(1, "P1");
+    auto t = std::make_shared<Tournament>(Waiting(2));
+    Push<TournamentForwardInvitesScene>(t);
+    Click("AddClanBtn");
+    Server.Take(Message::GetClansAsync).Answer(std::optional(std::vector<Clan>{{.ID = ClanIDType(3), .Name = "Owls"}}));
+    Settle();
+    Click("Invite from Clan");
+    ClanForClient owls{.Clan = {.ID = ClanIDType(3), .Name = "Owls"}, .PlayerIDs = {Pid(2), Pid(7), Pid(1)}};
+    owls.PlayerMetadata.emplace(Pid(2), PlayerMetadataForClan{.CanJoinTournaments = true, .Name = "P2"});
+    owls.PlayerMetadata.emplace(Pid(7), PlayerMetadataForClan{.CanJoinTournaments = true, .Name = "Gus"});
+    owls.PlayerMetadata.emplace(Pid(1), PlayerMetadataForClan{.CanJoinTournaments = true, .Name = "P1"});
+    Server.Take(Message::GetClanAsync).Answer(std::optional(owls));
+    Settle();
+    // P2 has joined and P1 is the one inviting; only Gus may be invited.
+    EXPECT_TRUE(Ui.HasTextContaining("(already invited)"));
+    EXPECT_FALSE(Ui.HasTextContaining("P1"));
+    Click("InviteBtn");
+    const auto invited = Server.Take(Message::InvitePlayerToTournamentAsync);
+    EXPECT_THAT(std::get<2>(invited.Arguments), testing::ElementsAre(Pid(7)));
+    invited.Answer();
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Invited"));
+    EXPECT_EQ(t->Players.at(Pid(7)).State, TournamentPlayerState::Invited);
 }
 
 TEST_F(TournamentScreens, PlayersAreRankedThenByTeamThenByName) {
