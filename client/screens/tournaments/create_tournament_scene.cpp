@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "client/platform/openers/create.hpp"
 #include "client/platform/openers/tournaments.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/tournaments/tournament_scene.hpp"
@@ -24,6 +25,7 @@
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/template_requests.hpp"
 #include "shared/protocol/tournaments/tournament.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/main_screen_vm.hpp"
@@ -118,8 +120,7 @@ void CreateTournamentScene::SceneActivated(SceneAnimation animation) {
         _myTemplates.reset();
         VM().ResetMyTemplates();
         if (_showingMyTemplates) {
-            CategoryClicked();
-            CategoryClicked();
+            GetMyTemplates();
         }
     }
 }
@@ -451,6 +452,10 @@ void CreateTournamentScene::CategoryClicked() {
     if (!_showingMyTemplates || _myTemplates) {
         return PopulateTemplates();
     }
+    GetMyTemplates();
+}
+
+void CreateTournamentScene::GetMyTemplates() {
     VM().LoadMyTemplates(true, Bind([this] {
                              _myTemplates = VM().MyTemplates.value_or(std::vector<GameTemplateInfo>());
                              PopulateTemplates();
@@ -473,17 +478,28 @@ void CreateTournamentScene::PopulateTemplates() {
                 TemplatesContainer->DestroyChildren();
                 for (const GameTemplateInfo& info : page) {
                     ImageRef thumbnail;
-                    ButtonRef select;
+                    ButtonRef select, viewEdit;
                     ListRow(Picture(thumbnail)
                                 .Width(Theme::kThumbnailWidth)
                                 .Aspect(Theme::kThumbnailAspect)
                                 .Radius(Theme::kControlRadius)
                                 .Named("MapThumbnail"),
                             Paragraph(RichTextUtility::Literal(info.Name)).Grow().Named("TemplateNameLabel"),
+                            SecondaryButton(viewEdit, "View").Small().Named("ViewEditBtn"),
                             PrimaryButton(select, "Select").Small().Named("SelectBtn"))
                         .Named("TemplatesStepTemplate")
                         .AddTo(*TemplatesContainer);
                     ShowFogMapImage(*thumbnail, info.MapID, info.MapRevision);
+                    // The template opens in the create-game screen, to look at or edit.
+                    viewEdit->Clicked.Add(*this, [this, id = info.ID] {
+                        Message::GetTemplateAsync(
+                            id, false,
+                            WaitDialogVM::During(Stack(), "Getting template details...", "GetTemplate",
+                                                 Bind([this](Reply<std::optional<GameTemplate>> reply) {
+                                                     Open::CreateGameFromTemplate(Stack(), CreateMode::MultiPlayer,
+                                                                                  reply.Require(), true);
+                                                 })));
+                    });
                     select->Clicked.Add(*this, [this, info] {
                         _templateVM->Submit(info, Bind([this] { LaunchBootTimeStep(); }));
                     });

@@ -100,6 +100,7 @@ public:
     // The template step.
     void RefreshCategoryBtnText();
     void CategoryClicked();
+    void GetMyTemplates();
     void PopulateTemplates();
     // The last step.
     void Populate();

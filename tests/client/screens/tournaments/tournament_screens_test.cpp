@@ -20,7 +20,11 @@
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/clans/clan.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
+#include "shared/protocol/quickmatch/quickmatch_records.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/protocol/requests/quickmatch_requests.hpp"
+#include "shared/protocol/requests/template_requests.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
@@ -293,6 +297,33 @@ TEST_F(TournamentWizard, TheCoinStepWaivesTheMinimumFeeForEnoughExtraCoins) {
     Fill(w.EntryFeeBox, "10");
     EXPECT_THAT(w.CoinStatusLabel->PlainText(), testing::StartsWith("Creation cost: 12 coins."));
     EXPECT_THAT(w.CoinStatusLabel->PlainText(), testing::HasSubstr("1st place prize: up to 56 coins."));
+}
+
+TEST_F(TournamentWizard, AnEmptyListOfOwnTemplatesSaysSoAndTheBuiltInListIsKept) {
+    Click("PrivateBtn");
+    Server.Take(Message::CanCreateTournamentAsync).Answer(true);
+    Settle();
+    Click("MultiDayBtn");
+    Click("SEButton");
+    Click(Wizard().SettingsNextBtn);
+    const GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    GetQuickmatchTemplatesReturn offered;
+    offered.TemplateInfos.push_back(
+        GameTemplateInfo::CreateFromExisting(played, std::nullopt, false, false, false, played.FogLevel, false));
+    offered.Templates.push_back({.Rank = 1, .TemplateID = played.ID});
+    Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(offered));
+    Settle();
+    EXPECT_EQ(Wizard().StepHeader->PlainText(), "Built-in Templates");
+    EXPECT_TRUE(Ui.HasTextContaining(played.TemplateName));
+    Click("CategoryBtn");
+    Server.Take(Message::GetTemplatesAsync).Answer(std::optional(std::vector<GameTemplateInfo>()));
+    Settle();
+    EXPECT_EQ(Wizard().StepHeader->PlainText(), "My Templates");
+    EXPECT_TRUE(Ui.HasTextContaining("No templates to show"));
+    Click("CategoryBtn");
+    Settle();
+    EXPECT_TRUE(Server.Pending().empty());
+    EXPECT_TRUE(Ui.HasTextContaining(played.TemplateName));
 }
 
 TEST_F(TournamentWizard, StartTimesOutsideTheirRangeAreRefused) {
