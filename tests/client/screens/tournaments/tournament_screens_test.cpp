@@ -24,6 +24,8 @@
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
+#include "shared/viewmodels/create/create_vm.hpp"
+#include "shared/viewmodels/create/tournaments/tournament_steps.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
@@ -324,6 +326,34 @@ TEST_F(TournamentWizard, AnEmptyListOfOwnTemplatesSaysSoAndTheBuiltInListIsKept)
     Settle();
     EXPECT_TRUE(Server.Pending().empty());
     EXPECT_TRUE(Ui.HasTextContaining(played.TemplateName));
+}
+
+TEST_F(TournamentWizard, TurningPrivateAfterTheCoinStepDropsItsCoins) {
+    Click("PublicBtn");
+    Click("MultiDayBtn");
+    Click("SEButton");
+    Fill(Wizard().NumberOfRoundsBox, "3");
+    Click(Wizard().SettingsNextBtn);
+    Server.Take(Message::OpenTournamentsStatusAsync).Answer(0);
+    Settle();
+    Click(Wizard().FreeToggle);
+    Fill(Wizard().EntryFeeBox, "25");
+    ASSERT_EQ(Wizard().VM().TournamentCoinSettingsScreen()->EntryFee, 25);
+    for (int step = Wizard().ActiveStep(); step > 0; --step) {
+        Wizard().BackButton();
+    }
+    Settle();
+    Click("PrivateBtn");
+    Server.Take(Message::CanCreateTournamentAsync).Answer(true);
+    Settle();
+    Click("MultiDayBtn");
+    EXPECT_TRUE(Wizard().RRButton->Owner().IsActiveSelf());
+    Click("SEButton");
+    Click(Wizard().SettingsNextBtn);
+    Settle();
+    EXPECT_EQ(Wizard().VM().TournamentCoinSettingsScreen(), nullptr);
+    EXPECT_FALSE(Wizard().CoinStatusLabel);
+    EXPECT_TRUE(Server.Pending() == std::vector<MessageType>{MessageType::GetQuickmatchTemplates});
 }
 
 TEST_F(TournamentWizard, StartTimesOutsideTheirRangeAreRefused) {
