@@ -252,10 +252,6 @@ Tournament Tournaments::Get(int tournamentID) {
     return t;
 }
 
-void Tournaments::TellChanged(int tournamentID) {
-    (void)tournamentID;
-}
-
 // Joining and leaving.
 
 void Tournaments::Join(PlayerIDType player, int tournamentID, TeamIDType team) {
@@ -744,11 +740,9 @@ void Tournaments::ProcessOne(int tournamentID, DateTime now) {
     }
     const Tournament before = t;
     if (t.State == TournamentState::WaitingForPlayers) {
-        if (!t.StartDate || now < *t.StartDate || !t.Settings->RealTimeGame) {
-            // A multi-day tournament starts when its host says so, or at its start date when enough have joined.
-            if (!t.StartDate || now < *t.StartDate) {
-                return;
-            }
+        // It starts at its start date, or before when the host of a multi-day one says so.
+        if (!t.StartDate || now < *t.StartDate) {
+            return;
         }
         if (SidesOf(t).size() < 2) {
             Cancel(t, std::nullopt);

@@ -106,7 +106,6 @@ private:
                                        const std::vector<std::vector<PlayerIDType>>& sides);
     TournamentPlayer PlayerRecord(const Tournament& tournament, PlayerIDType player, TournamentPlayerState state,
                                   std::optional<PlayerIDType> invitedBy);
-    void TellChanged(int tournamentID);
 
     ServerCore& _core;
     Transaction& _db;

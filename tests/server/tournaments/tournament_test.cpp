@@ -314,6 +314,33 @@ TEST_F(TournamentsTest, ChatIsReadAfterTheKnownMessageAndOnlyByThoseInIt) {
     (void)cat;
 }
 
+TEST_F(TournamentsTest, AtItsStartDateATournamentStartsOrIsCancelledAndRefunded) {
+    const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
+    const int full = Create(ann, TournamentType::SingleElimination, 2, true, 10);
+    Join(bob, full);
+    const int lonely = Create(cat, TournamentType::SingleElimination, 2, true, 10);
+    const int costOfLonely = Details(cat, lonely).CreationCost;
+    const auto process = [&](DateTime at) {
+        std::vector<std::function<void()>> after;
+        Core().Db.Write([&](server::Transaction& db) { server::Tournaments(Core(), db, after).Process(at); });
+    };
+    process(TimeZk::UtcNow() + TimeSpan::FromMinutes(30));
+    EXPECT_EQ(Details(ann, full).State, TournamentState::WaitingForPlayers);
+    process(TimeZk::UtcNow() + TimeSpan::FromHours(3));
+    const Tournament started = Details(ann, full);
+    EXPECT_EQ(started.State, TournamentState::Playing);
+    // Two players in a bracket for four: each has a free pass, and they meet in the final.
+    ASSERT_THAT(started.Games, SizeIs(3));
+    EXPECT_TRUE(started.Games[0].IsBye() && started.Games[1].IsBye());
+    ASSERT_THAT(Playing(started), SizeIs(1));
+    EXPECT_EQ(Playing(started)[0].RoundNumber, 1);
+    // Cat alone: her tournament is called off, and her fee and its cost come back.
+    EXPECT_EQ(Details(cat, lonely).State, TournamentState::Cancelled);
+    EXPECT_EQ(Balance(cat), kStartingCoins);
+    EXPECT_GT(costOfLonely, 0);
+    (void)dan;
+}
+
 TEST_F(TournamentsTest, OnlyAWaitingTournamentIsDeletedAndOnlyByItsHost) {
     const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
     const int id = Create(ann, TournamentType::SingleElimination, 2, true);
