@@ -231,7 +231,8 @@ void TournamentForwardInvitesScene::Build() {
                            SecondaryButton(AddClanBtn, "Invite from a clan").WithIcon("shield").Named("AddClanBtn"),
                            SecondaryButton(SortBtn, "Sort by name").WithIcon("sort_by_alpha").Named("SortBtn"))
                           .Gap(Theme::kItemGap),
-                      List().As(PlayersContainer).Named("PlayersContainer"))
+                      List().As(PlayersContainer).Named("PlayersContainer"),
+                      Column().As(PagingContainer).Named("PagingContainer"))
                    .Gap(Theme::kGroupGap));
     SearchBtn->Clicked.Add(*this, [this] { SearchClicked(); });
     PlayerNameInput->Submitted.Add(*this, [this](const std::string&) { SearchClicked(); });
@@ -247,6 +248,7 @@ void TournamentForwardInvitesScene::ShowClans() {
             Clan::Sort(clans);
             _candidates.clear();
             PlayersContainer->DestroyChildren();
+            PagingContainer->DestroyChildren();
             for (const Clan& clan : clans) {
                 ObjectRef row;
                 ButtonRef invite;
@@ -302,13 +304,18 @@ void TournamentForwardInvitesScene::ShowCandidates(std::vector<Candidate> candid
 
 void TournamentForwardInvitesScene::RefreshPlayersList() {
     PlayersContainer->DestroyChildren();
+    PagingContainer->DestroyChildren();
     if (_candidates.empty()) {
         EmptyState("group", "No players").Named("NoPlayersLabel").AddTo(*PlayersContainer);
         return;
     }
-    for (const Candidate& c : _candidates) {
-        AddInviteRow(c.ID, c.Player, c.CanJoinTournaments);
-    }
+    CreateView<Paging>(PagingContainer.Get())
+        .Init<Candidate>(Stack(), "Players", _candidates, kPlayersPerPage, [this](std::span<const Candidate> page) {
+            PlayersContainer->DestroyChildren();
+            for (const Candidate& c : page) {
+                AddInviteRow(c.ID, c.Player, c.CanJoinTournaments);
+            }
+        });
 }
 
 void TournamentForwardInvitesScene::SortClicked() {
@@ -328,6 +335,7 @@ void TournamentForwardInvitesScene::SearchClicked() {
     ManagePlayersVM::SearchPlayers(Stack(), PlayerNameInput->Text(),
                                    Bind([this](const std::vector<PlayerSearchResult>& results) {
                                        PlayersContainer->DestroyChildren();
+                                       PagingContainer->DestroyChildren();
                                        if (results.empty()) {
                                            EmptyState("search", "No players matched your search.")
                                                .Named("NoPlayersLabel")

@@ -104,7 +104,7 @@ public:
 
     engine::ButtonRef AddFriendsBtn, AddClanBtn, SearchBtn, SortBtn;
     engine::InputFieldRef PlayerNameInput;
-    engine::ObjectRef PlayersContainer;
+    engine::ObjectRef PlayersContainer, PagingContainer;
 
     /// Someone who may be invited.
     struct Candidate {
