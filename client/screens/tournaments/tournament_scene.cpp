@@ -6,6 +6,7 @@
 
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/screens/tournaments/tournament_bracket_scene.hpp"
+#include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/notifications/banner_notification.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/text.hpp"
@@ -220,6 +221,12 @@ void TournamentScene::RefreshButtonClicked() {
 }
 
 void TournamentScene::JoinButtonClicked() {
+    if (App().Profile.IsKelv) {
+        QuorvelClassicDialog::Show(Stack(), GenericContainer(),
+                                   "This is a Quorvel Classic tournament, which can only be played in the main Quorvel "
+                                   "app.  This explains how to install the Quorvel app and synchronize your accounts.");
+        return;
+    }
     const int fee = _tourn.Settings->CoinEntryFee;
     auto next = Bind([this] {
         if (_tourn.TeamSize == 1) {
