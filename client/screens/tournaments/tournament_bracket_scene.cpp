@@ -439,7 +439,10 @@ void TournamentRRTeamScene::Build() {
                 continue;
             }
             const bool finished = game.GameInfo->State == GameState::Finished;
-            const std::string result = !finished ? "Playing" : WonIn(game, _team) ? "Won" : "Lost";
+            const std::string result = !game.GameID ? "Not started"
+                                       : !finished  ? "Playing"
+                                       : WonIn(game, _team) ? "Won"
+                                                            : "Lost";
             ButtonRef view;
             ListRow((finished ? WonIn(game, _team) ? PrimaryButton(view, "View") : DangerButton(view, "View")
                               : SecondaryButton(view, "View"))
