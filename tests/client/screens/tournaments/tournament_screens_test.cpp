@@ -182,6 +182,13 @@ TEST_F(TournamentScreens, TheBracketFindsAPlayersGamesAndStepsThroughThem) {
     EXPECT_EQ(bracket.CycleIndex(), 0);
     bracket.NextClicked();
     EXPECT_EQ(bracket.CycleIndex(), 1);
+    // The finder lists the viewer first, the others by name; choosing one finds them.
+    Click(bracket.FindBtn);
+    Settle();
+    Click("P4");
+    Settle();
+    ASSERT_TRUE(bracket.Sede->HighlightingPlayerID);
+    EXPECT_EQ(*bracket.Sede->HighlightingPlayerID, Pid(4));
     // A player with one game: next is off.
     bracket.FindPlayer(Pid(3));
     EXPECT_FALSE(bracket.NextBtn->IsInteractable());
