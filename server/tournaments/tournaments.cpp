@@ -875,6 +875,24 @@ std::vector<TournamentInfo> Tournaments::Open(std::optional<PlayerIDType> viewer
     return open;
 }
 
+int Tournaments::InvitesWaiting(PlayerIDType player) {
+    return static_cast<int>(
+        _db.Integer("SELECT COUNT(*) FROM tournament_players p JOIN tournaments t ON t.id = p.tournament "
+                    "WHERE p.account = ? AND p.state = ? AND t.state = ?",
+                    {Id(player.GetValue()), Id(static_cast<int>(TournamentPlayerState::Invited)),
+                     Id(static_cast<int>(TournamentState::WaitingForPlayers))})
+            .value_or(0));
+}
+
+std::optional<TournamentInfo> Tournaments::Featured(PlayerIDType player) {
+    for (TournamentInfo& info : Open(player)) {
+        if (info.PlayerState != TournamentPlayerState::Playing) {
+            return std::move(info);
+        }
+    }
+    return std::nullopt;
+}
+
 // Chat.
 
 std::vector<GameMessage> Tournaments::Chat(int tournamentID, std::optional<PlayerIDType> reader,

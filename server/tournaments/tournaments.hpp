@@ -73,6 +73,10 @@ public:
     GetTournamentDetailsReturn Details(int tournamentID, std::optional<PlayerIDType> viewer);
     MyTournamentsReturn Mine(PlayerIDType player, const MyTournamentsFilter& filter, int offset);
     std::vector<TournamentInfo> Open(std::optional<PlayerIDType> viewer);
+    /// Invitations to tournaments that have not started, which the player has not answered.
+    int InvitesWaiting(PlayerIDType player);
+    /// The open tournament that the menu suggests: the oldest one waiting that the player has not joined.
+    std::optional<TournamentInfo> Featured(PlayerIDType player);
 
     std::vector<GameMessage> Chat(int tournamentID, std::optional<PlayerIDType> reader, std::int64_t highestKnownID,
                                   int limit);

@@ -7,6 +7,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
 
@@ -86,9 +87,16 @@ protected:
 TEST_F(TournamentsTest, AnEliminationIsPlayedRoundByRoundInRealGamesToItsWinner) {
     const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
     const int id = Create(ann, TournamentType::SingleElimination, 2, true);
+    // The menu suggests the open tournament to those who have not joined it.
+    const auto suggested = Client->Ask(Message::GetMyGamesAsync, bob.Login(), MyGamesFilters(), false, 0, false, false);
+    ASSERT_TRUE(suggested.Value.value().OpenTournamentOpt);
+    EXPECT_EQ(suggested.Value->OpenTournamentOpt->TournamentID, id);
     for (const Account& who : {bob, cat, dan}) {
         Join(who, id);
     }
+    EXPECT_FALSE(Client->Ask(Message::GetMyGamesAsync, bob.Login(), MyGamesFilters(), false, 0, false, false)
+                     .Value.value()
+                     .OpenTournamentOpt);
     EXPECT_SERVER_ERROR(Client->Ask(Message::JoinTournamentAsync, bob.Login(), id, NoTeam, false),
                         InvalidTournamentState);
     EXPECT_SERVER_ERROR(Client->Ask(Message::StartTournamentAsync, bob.Login(), id, false), PermissionDenied);
@@ -163,7 +171,9 @@ TEST_F(TournamentsTest, ARoundRobinPlaysEveryPairWithinItsGamesAtOnce) {
                         TournamentKeyNotFound);
     EXPECT_SERVER_ERROR(Client->Ask(Message::JoinTournamentAsync, dan.Login(), id, NoTeam, false),
                         NotInvitedToTournament);
-    // The invited find it among their active tournaments.
+    // The menu counts the invitation, and the invited find it among their active tournaments.
+    const auto games = Client->Ask(Message::GetMyGamesAsync, bob.Login(), MyGamesFilters(), false, 0, false, false);
+    EXPECT_EQ(games.Value.value().TournamentInvitesWaiting, 1);
     const auto mine = Client->Ask(Message::GetMyTournamentsAsync, bob.Login(),
                                   MyTournamentsFilter{MyTournamentsFilterType::ActiveTournamentsIDidNotDecline,
                                                       2147483647, MyTournamentsSort::Default},
