@@ -9,7 +9,12 @@
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/protocol/players/player_summaries.hpp"
+#include "shared/protocol/quickmatch/quickmatch_records.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
@@ -283,6 +288,51 @@ const Sample kWizardCoins("tournaments/create-coins", [](Driver& ui) {
     client.Click("NextBtn");
     client.Server.Take(Message::OpenTournamentsStatusAsync).Answer(10);
     client.Settle();
+});
+
+const Sample kWizardTemplate("tournaments/create-template", [](Driver& ui) {
+    TestClient& client = OpenWizard(ui);
+    client.Click("PrivateBtn");
+    client.Server.Take(Message::CanCreateTournamentAsync).Answer(true);
+    client.Settle();
+    client.Click("MultiDayBtn");
+    client.Click("SEButton");
+    client.Click("NextBtn");
+    test::InstallPackagedMaps();
+    GetQuickmatchTemplatesReturn offered;
+    for (const auto id : {BuiltInTemplate::Default}) {
+        const GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(id).Template();
+        offered.TemplateInfos.push_back(
+            GameTemplateInfo::CreateFromExisting(played, std::nullopt, false, false, false, played.FogLevel, false));
+        offered.Templates.push_back({.Rank = 1, .TemplateID = played.ID});
+    }
+    client.Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(offered));
+    client.Settle();
+});
+
+const Sample kInvite("tournaments/invite", [](Driver& ui) {
+    TestClient& client = AsAda(ui);
+    client.Push<TournamentForwardInvitesScene>(
+        std::make_shared<Tournament>(Make(TournamentType::SingleElimination, 3, 3, TournamentState::WaitingForPlayers)));
+    client.Click("AddFriendsBtn");
+    GetFriendsReturn friends{.ServerTime = TimeZk::UtcNow()};
+    for (int id = 2; id <= 7; ++id) {
+        PlayerInfo f{.CanJoinTournaments = id != 6, .Level = 5 + id, .Name = kNames[id - 1], .PlayerID = Pid(id),
+                     .TimesPlayedWithYou = 10 - id};
+        friends.Players.push_back(f);
+    }
+    client.Server.Take(Message::GetFriendsAsync).Answer(std::optional(friends));
+    client.Settle();
+});
+
+const Sample kInvited("tournaments/invited", [](Driver& ui) {
+    Tournament t = Make(TournamentType::SingleElimination, 3, 3, TournamentState::WaitingForPlayers);
+    AsAda(ui).Push<TournamentInvitedOrDeclinedScene>(t, TournamentPlayerState::Invited);
+});
+
+const Sample kRRTeam("tournaments/round-robin-team", [](Driver& ui) {
+    const Tournament t = RoundRobin();
+    AsAda(ui).Push<TournamentRRTeamScene>(t, TournamentUtility::GetTeams(t).front());
 });
 
 }  // namespace
