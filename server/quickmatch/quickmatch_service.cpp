@@ -91,17 +91,21 @@ void QuickmatchService::DefinePool(ServerCore& core) {
     core.Db.Write([&](Transaction& db) {
         for (const BuiltInRow& row : kBuiltInPool) {
             const GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(row.Template).Template();
-            if (!FindMap(core.Options, rules.MapID)) {
-                continue;
+            if (FindMap(core.Options, rules.MapID)) {
+                DefineFixed(db, row.Template, row.Players, row.TeamSize, row.Rank);
             }
-            db.Execute(
-                "INSERT INTO quickmatch_templates (template, num_players, team_size, rank, rank_fixed, created_by, "
-                "created) VALUES (?, ?, ?, ?, 1, 0, ?) ON CONFLICT (template) DO UPDATE SET num_players = "
-                "excluded.num_players, team_size = excluded.team_size, rank = excluded.rank, rank_fixed = 1",
-                {Id(row.Template), std::int64_t{row.Players}, std::int64_t{row.TeamSize}, std::int64_t{row.Rank},
-                 Now()});
         }
     });
+}
+
+void QuickmatchService::DefineFixed(Transaction& db, TemplateIDType templateID, int numPlayers, int teamSize,
+                                    int rank) {
+    Require(numPlayers >= 2 && teamSize >= 1 && numPlayers % teamSize == 0 && rank >= 1, ErrorTypes::ArgumentError);
+    db.Execute(
+        "INSERT INTO quickmatch_templates (template, num_players, team_size, rank, rank_fixed, created_by, created) "
+        "VALUES (?, ?, ?, ?, 1, 0, ?) ON CONFLICT (template) DO UPDATE SET num_players = excluded.num_players, "
+        "team_size = excluded.team_size, rank = excluded.rank, rank_fixed = 1",
+        {Id(templateID), std::int64_t{numPlayers}, std::int64_t{teamSize}, std::int64_t{rank}, Now()});
 }
 
 // The player's record.

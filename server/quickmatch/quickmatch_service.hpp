@@ -36,6 +36,8 @@ public:
 
     /// Puts the built-in templates into the pool, those whose maps the server holds.
     static void DefinePool(ServerCore& core);
+    /// Keeps a template in the pool at a rank of its own, which votes do not move; replaces one of the same id.
+    static void DefineFixed(Transaction& db, TemplateIDType templateID, int numPlayers, int teamSize, int rank);
 
     /// The player's record, made on the first call (which `JustCreated` tells), and the templates unlocked.
     GetQuickmatchSettingsReturn Settings(PlayerIDType player);
