@@ -33,4 +33,7 @@ void WireAccount();
 /// The chat rooms, the forums and the mail.
 void WireCommunity();
 
+/// Quick-match's screens, and the wait for a pushed game.
+void WireQuickmatch();
+
 }  // namespace quorvel::Wiring
