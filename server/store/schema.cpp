@@ -622,7 +622,8 @@ const std::vector<Migration>& SchemaMigrations() {
             CREATE INDEX designed_maps_by_family ON designed_maps (family);
         )"},
         // Quick-match: each player's settings, the pool of templates with its votes, the queue of real-time
-        // requests with the templates each waits on, the games made of them, and the ratings by category.
+        // requests with the templates each waits on, the games made of them, and the ratings by category. The
+        // ladders: each player's team on a ladder with its standing, and the ladder's ranked games.
         {20, R"(
             CREATE TABLE quickmatch_players (
                 account INTEGER PRIMARY KEY REFERENCES accounts (id),
@@ -675,6 +676,26 @@ const std::vector<Migration>& SchemaMigrations() {
                 category TEXT NOT NULL,
                 change REAL NOT NULL,
                 PRIMARY KEY (game, account, category)
+            );
+            CREATE TABLE ladder_teams (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                ladder INTEGER NOT NULL,
+                season INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                record BLOB NOT NULL,
+                rating INTEGER NOT NULL,
+                show_on_profile INTEGER NOT NULL DEFAULT 0,
+                UNIQUE (ladder, season, account)
+            );
+            CREATE INDEX ladder_teams_by_rating ON ladder_teams (ladder, season, rating DESC);
+            CREATE INDEX ladder_teams_by_account ON ladder_teams (account);
+            CREATE TABLE ladder_games (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                ladder INTEGER NOT NULL,
+                season INTEGER NOT NULL,
+                game INTEGER NOT NULL UNIQUE,
+                finished INTEGER NOT NULL,
+                winner INTEGER REFERENCES ladder_teams (id)
             );
         )"},
     };

@@ -11,6 +11,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
 
@@ -197,6 +198,21 @@ TEST_F(QuickmatchTest, AFinishedGameRatesItsPlayersCountsTheWinAndFillsTheLeader
     EXPECT_EQ(window.QuickmatchWins, 1);
     // Rank 2 needs two wins in all.
     EXPECT_EQ(window.QuickmatchWinsToNextTemplate, 1);
+
+    // The duel was a ranked game of the real-time ladder.
+    const std::vector<LadderStat> anns = *Client->Ask(Message::GetLadderStatsAsync, Ann.Login()).Value;
+    const std::vector<LadderStat> bobs = *Client->Ask(Message::GetLadderStatsAsync, Bob.Login()).Value;
+    ASSERT_THAT(anns, SizeIs(1));
+    ASSERT_THAT(bobs, SizeIs(1));
+    EXPECT_EQ(anns[0].LadderID, Ladder::RealTimeLadder().ID());
+    EXPECT_EQ(anns[0].Team.CurrentRank, 1);
+    EXPECT_EQ(bobs[0].Team.CurrentRank, 2);
+    EXPECT_GT(anns[0].Team.CurrentRating, bobs[0].Team.CurrentRating);
+    EXPECT_EQ(anns[0].Team.BestRating, anns[0].Team.CurrentRating);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::SetLadderShowOnProfileAsync, Ann.Login(), bobs[0].Team.ID, true),
+                        LadderTeamKeyNotFound);
+    ASSERT_FALSE(Client->Ask(Message::SetLadderShowOnProfileAsync, Ann.Login(), anns[0].Team.ID, true).Error);
+    EXPECT_TRUE(Client->Ask(Message::GetLadderStatsAsync, Ann.Login()).Value->front().ShowOnProfile);
 }
 
 TEST_F(QuickmatchTest, VotesAreBoundedAndRankAProposedTemplateAfterTheFixedOnes) {
