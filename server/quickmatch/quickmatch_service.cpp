@@ -35,8 +35,10 @@ std::int64_t Ticks(DateTime at) {
 constexpr std::int64_t kStaleRequestSeconds = 90;
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
 
-/// The boot time of a real-time quick-match game, whose template may have been made for multi-day play.
+/// The boot time of a real-time quick-match game, whose template may have been made for multi-day play, and of a
+/// multi-day one made of a real-time template.
 constexpr int kRealTimeBootMinutes = 3;
+constexpr int kMultiDayBootDays = 3;
 
 struct BuiltInRow {
     TemplateIDType Template;
@@ -197,6 +199,7 @@ void QuickmatchService::SetSettings(PlayerIDType player, int multiDayGames, int 
     settings.MinCoins = minCoins;
     settings.MaxCoins = maxCoins;
     Save(settings);
+    MatchMultiDay();
 }
 
 // The pool and its votes.
@@ -425,14 +428,19 @@ std::optional<GameIDType> QuickmatchService::Match(int requestID, const std::vec
 }
 
 std::optional<GameIDType> QuickmatchService::MakeGame(const PoolTemplate& pool,
-                                                      const std::vector<PlayerIDType>& players) {
+                                                      const std::vector<PlayerIDType>& players, bool realTime) {
     try {
         const std::shared_ptr<const GameTemplate> played = server::Templates(_db).Get(pool.ID);
         GameStartSettings settings = GameStartSettings::CreateFromTemplate(*played, false);
         settings.Name = fmt::format("Quickmatch {}", played->TemplateName);
-        if (!settings.RealTimeGame) {
+        if (realTime && !settings.RealTimeGame) {
             settings.RealTimeGame = true;
             settings.DirectBootTime = settings.AutoBootTime = TimeSpan::FromMinutes(kRealTimeBootMinutes);
+        } else if (!realTime && settings.RealTimeGame) {
+            settings.RealTimeGame = false;
+            settings.DirectBootTime = settings.AutoBootTime = TimeSpan::FromDays(kMultiDayBootDays);
+            settings.InitialBank = TimeSpan();
+            settings.BankingBootTimes.reset();
         }
         std::vector<PlayerInvite> invites;
         for (std::size_t seat = 0; seat < players.size(); ++seat) {
@@ -459,8 +467,8 @@ std::optional<GameIDType> QuickmatchService::MakeGame(const PoolTemplate& pool,
             }
             StartIfFull(game);
             store.Save(game);
-            _db.Execute("INSERT INTO quickmatch_games (game, template, real_time) VALUES (?, ?, 1)",
-                        {Id(game.Game.ID), Id(pool.ID)});
+            _db.Execute("INSERT INTO quickmatch_games (game, template, real_time) VALUES (?, ?, ?)",
+                        {Id(game.Game.ID), Id(pool.ID), std::int64_t{realTime ? 1 : 0}});
             _db.Execute("RELEASE quickmatch_game");
             _after.push_back([&core = _core, id = game.Game.ID] { PushGameChanged(core, id, false, true); });
             return game.Game.ID;
@@ -474,6 +482,56 @@ std::optional<GameIDType> QuickmatchService::MakeGame(const PoolTemplate& pool,
                   SharedUtility::FormatException(error));
         return std::nullopt;
     }
+}
+
+int QuickmatchService::MatchMultiDay() {
+    struct Wanting {
+        PlayerIDType Player;
+        int Room;
+        Dictionary<TemplateIDType, QuickmatchPlayerTemplateSetting> Choices;
+    };
+    std::vector<Wanting> players;
+    Rows rows = _db.Query(
+        "SELECT p.account, p.record, (SELECT COUNT(*) FROM quickmatch_games q JOIN game_members m ON m.game = q.game "
+        "JOIN games g ON g.id = q.game WHERE q.real_time = 0 AND m.account = p.account AND g.state <> ?) FROM "
+        "quickmatch_players p ORDER BY p.account",
+        {std::int64_t{static_cast<int>(GameState::Finished)}});
+    while (rows.executeStep()) {
+        const auto settings = FromBlob<QuickmatchPlayerSettings>(rows.getColumn(1));
+        const int room = settings.MDMaxGamesAtOnce - rows.getColumn(2).getInt();
+        if (room > 0) {
+            players.push_back({PlayerIDType(rows.getColumn(0).getInt()), room, settings.TemplatesDict()});
+        }
+    }
+    int made = 0;
+    for (const PoolTemplate& pool : Pool("rank IS NOT NULL")) {
+        for (bool more = true; more;) {
+            std::vector<Wanting*> seats;
+            for (Wanting& player : players) {
+                const auto choice = player.Choices.find(pool.ID);
+                if (player.Room > 0 && choice != player.Choices.end() && Quickmatch::IsEnabled(choice->second, false)) {
+                    seats.push_back(&player);
+                    if (static_cast<int>(seats.size()) == pool.NumPlayers) {
+                        break;
+                    }
+                }
+            }
+            more = static_cast<int>(seats.size()) == pool.NumPlayers;
+            if (!more) {
+                break;
+            }
+            std::vector<PlayerIDType> ids;
+            for (Wanting* seat : seats) {
+                ids.push_back(seat->Player);
+                --seat->Room;
+            }
+            // A game that cannot be made leaves its players to the next template.
+            if (MakeGame(pool, ids, false)) {
+                ++made;
+            }
+        }
+    }
+    return made;
 }
 
 std::optional<GameIDType> QuickmatchService::StillWaiting(PlayerIDType player, int requestID) {

@@ -63,6 +63,10 @@ public:
 
     QuickmatchLeaderboard Leaderboard(const std::string& category, int offset, int numPerPage);
 
+    /// Makes the multi-day games that players want and that enough of them want on one template: each player plays
+    /// up to as many at once as they asked for, the longest waiting first. Tells how many were made.
+    int MatchMultiDay();
+
 private:
     struct PoolTemplate {
         TemplateIDType ID;
@@ -85,7 +89,8 @@ private:
 
     /// Tries to fill a game on each of the templates, in order, with the request among its players.
     std::optional<GameIDType> Match(int requestID, const std::vector<TemplateIDType>& templates);
-    std::optional<GameIDType> MakeGame(const PoolTemplate& pool, const std::vector<PlayerIDType>& players);
+    std::optional<GameIDType> MakeGame(const PoolTemplate& pool, const std::vector<PlayerIDType>& players,
+                                       bool realTime = true);
     std::optional<GameIDType> GameOfRequest(int requestID);
 
     ServerCore& _core;

@@ -160,6 +160,42 @@ TEST_F(QuickmatchTest, TwoPlayersQueuedArePutIntoOneStartedGameAndAThirdWaits) {
     EXPECT_FALSE(Queue(dan).GameID);
 }
 
+TEST_F(QuickmatchTest, PlayersWhoWantMultiDayGamesGetAsManyAsTheyAskedFor) {
+    const auto multiDay = [&](const Account& who, int games) {
+        return Client->Ask(Message::SetQuickmatchSettingsAsync, who.Login(), games, 0, 0, Choices{{First, kOn}});
+    };
+    const auto gamesOf = [&](const Account& who) {
+        return Core().Db.Read([&](server::Transaction& db) {
+            return db.Integer(
+                       "SELECT COUNT(*) FROM quickmatch_games q JOIN game_members m ON m.game = q.game WHERE "
+                       "q.real_time = 0 AND m.account = ?",
+                       {std::int64_t{who.ID.GetValue()}})
+                .value_or(0);
+        });
+    };
+    ASSERT_FALSE(multiDay(Ann, 1).Error);
+    EXPECT_EQ(gamesOf(Ann), 0) << "Nobody else wants one yet";
+    ASSERT_FALSE(multiDay(Bob, 1).Error);
+    EXPECT_EQ(gamesOf(Ann), 1);
+    EXPECT_EQ(gamesOf(Bob), 1);
+    ASSERT_FALSE(multiDay(Cat, 1).Error);
+    EXPECT_EQ(gamesOf(Cat), 0) << "Ann and Bob have all the games they asked for";
+    ASSERT_FALSE(multiDay(Ann, 2).Error);
+    EXPECT_EQ(gamesOf(Ann), 2);
+    EXPECT_EQ(gamesOf(Cat), 1);
+    const GameIDType game(static_cast<int>(*Core().Db.Read([&](server::Transaction& db) {
+        return db.Integer("SELECT game FROM quickmatch_games WHERE real_time = 0 ORDER BY game LIMIT 1");
+    })));
+    EXPECT_EQ(StateOf(Ann, game), GameState::Playing);
+    EXPECT_FALSE(Details(Ann, game).LinkedSettings().RealTimeGame);
+    // A player who asks for no multi-day games gets none.
+    EXPECT_FALSE(multiDay(Bob, 0).Error);
+    const Account dan = MakeAccount("dan@example.org", "Dan");
+    ASSERT_FALSE(multiDay(dan, 1).Error);
+    EXPECT_EQ(gamesOf(Bob), 1);
+    EXPECT_EQ(gamesOf(dan), 0);
+}
+
 TEST_F(QuickmatchTest, AFinishedGameRatesItsPlayersCountsTheWinAndFillsTheLeaderboards) {
     Queue(Ann);
     const GameIDType game = *Queue(Bob).GameID;
