@@ -66,6 +66,22 @@ std::int64_t Now() {
 
 }  // namespace
 
+bool Wager::Admits(int min, int max) const {
+    if (_players == 0) {
+        return true;
+    }
+    if (_max == 0 || max == 0) {
+        return _max == 0 && max == 0;
+    }
+    return std::min(_max, max) >= std::max(_min, min);
+}
+
+void Wager::Add(int min, int max) {
+    _max = _players == 0 ? max : std::min(_max, max);
+    _min = _players == 0 ? min : std::max(_min, min);
+    ++_players;
+}
+
 TrueSkillRating StartingRating() {
     constexpr double kMean = 1500;
     constexpr double kStdDev = 350;
@@ -403,18 +419,27 @@ std::optional<GameIDType> QuickmatchService::Match(int requestID, const std::vec
         std::vector<PlayerIDType> players;
         players.push_back(PlayerIDType(static_cast<int>(
             _db.Integer("SELECT account FROM quickmatch_requests WHERE id = ?", {std::int64_t{requestID}}).value())));
+        const QuickmatchPlayerSettings own = Find(players.front()).value();
+        Wager wager;
+        wager.Add(own.MinCoins, own.MaxCoins);
         Rows others = _db.Query(
-            "SELECT r.id, r.account FROM quickmatch_waiting w JOIN quickmatch_requests r ON r.id = w.request WHERE "
-            "w.template = ? AND w.request != ? AND r.created >= ? ORDER BY w.request LIMIT ?",
-            {Id(id), std::int64_t{requestID}, freshSince, std::int64_t{pool->NumPlayers - 1}});
-        while (others.executeStep()) {
+            "SELECT r.id, r.account, p.record FROM quickmatch_waiting w JOIN quickmatch_requests r ON r.id = w.request "
+            "JOIN quickmatch_players p ON p.account = r.account WHERE w.template = ? AND w.request != ? AND "
+            "r.created >= ? ORDER BY w.request",
+            {Id(id), std::int64_t{requestID}, freshSince});
+        while (static_cast<int>(players.size()) < pool->NumPlayers && others.executeStep()) {
+            const auto settings = FromBlob<QuickmatchPlayerSettings>(others.getColumn(2));
+            if (!wager.Admits(settings.MinCoins, settings.MaxCoins)) {
+                continue;
+            }
+            wager.Add(settings.MinCoins, settings.MaxCoins);
             requests.push_back(others.getColumn(0).getInt());
             players.emplace_back(others.getColumn(1).getInt());
         }
         if (static_cast<int>(players.size()) < pool->NumPlayers) {
             continue;
         }
-        const std::optional<GameIDType> game = MakeGame(*pool, players);
+        const std::optional<GameIDType> game = MakeGame(*pool, players, true, wager.Coins());
         if (!game) {
             continue;
         }
@@ -428,7 +453,8 @@ std::optional<GameIDType> QuickmatchService::Match(int requestID, const std::vec
 }
 
 std::optional<GameIDType> QuickmatchService::MakeGame(const PoolTemplate& pool,
-                                                      const std::vector<PlayerIDType>& players, bool realTime) {
+                                                      const std::vector<PlayerIDType>& players, bool realTime,
+                                                      int wager) {
     try {
         const std::shared_ptr<const GameTemplate> played = server::Templates(_db).Get(pool.ID);
         GameStartSettings settings = GameStartSettings::CreateFromTemplate(*played, false);
@@ -466,6 +492,12 @@ std::optional<GameIDType> QuickmatchService::MakeGame(const PoolTemplate& pool,
                 }
             }
             StartIfFull(game);
+            if (wager > 0) {
+                for (const PlayerIDType player : players) {
+                    server::Coins(_db).Spend(player, wager, fmt::format("Quickmatch wager, game {}", game.Game.ID));
+                }
+                game.CoinPrize = wager * static_cast<int>(players.size());
+            }
             store.Save(game);
             _db.Execute("INSERT INTO quickmatch_games (game, template, real_time) VALUES (?, ?, ?)",
                         {Id(game.Game.ID), Id(pool.ID), std::int64_t{realTime ? 1 : 0}});
@@ -488,6 +520,8 @@ int QuickmatchService::MatchMultiDay() {
     struct Wanting {
         PlayerIDType Player;
         int Room;
+        int MinCoins;
+        int MaxCoins;
         Dictionary<TemplateIDType, QuickmatchPlayerTemplateSetting> Choices;
     };
     std::vector<Wanting> players;
@@ -500,16 +534,20 @@ int QuickmatchService::MatchMultiDay() {
         const auto settings = FromBlob<QuickmatchPlayerSettings>(rows.getColumn(1));
         const int room = settings.MDMaxGamesAtOnce - rows.getColumn(2).getInt();
         if (room > 0) {
-            players.push_back({PlayerIDType(rows.getColumn(0).getInt()), room, settings.TemplatesDict()});
+            players.push_back({PlayerIDType(rows.getColumn(0).getInt()), room, settings.MinCoins, settings.MaxCoins,
+                               settings.TemplatesDict()});
         }
     }
     int made = 0;
     for (const PoolTemplate& pool : Pool("rank IS NOT NULL")) {
         for (bool more = true; more;) {
             std::vector<Wanting*> seats;
+            Wager wager;
             for (Wanting& player : players) {
                 const auto choice = player.Choices.find(pool.ID);
-                if (player.Room > 0 && choice != player.Choices.end() && Quickmatch::IsEnabled(choice->second, false)) {
+                if (player.Room > 0 && choice != player.Choices.end() && Quickmatch::IsEnabled(choice->second, false) &&
+                    wager.Admits(player.MinCoins, player.MaxCoins)) {
+                    wager.Add(player.MinCoins, player.MaxCoins);
                     seats.push_back(&player);
                     if (static_cast<int>(seats.size()) == pool.NumPlayers) {
                         break;
@@ -526,7 +564,7 @@ int QuickmatchService::MatchMultiDay() {
                 --seat->Room;
             }
             // A game that cannot be made leaves its players to the next template.
-            if (MakeGame(pool, ids, false)) {
+            if (MakeGame(pool, ids, false, wager.Coins())) {
                 ++made;
             }
         }

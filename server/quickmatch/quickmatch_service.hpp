@@ -89,13 +89,29 @@ private:
 
     /// Tries to fill a game on each of the templates, in order, with the request among its players.
     std::optional<GameIDType> Match(int requestID, const std::vector<TemplateIDType>& templates);
+    /// `wager` is what each player puts in; the winners share it all.
     std::optional<GameIDType> MakeGame(const PoolTemplate& pool, const std::vector<PlayerIDType>& players,
-                                       bool realTime = true);
+                                       bool realTime = true, int wager = 0);
     std::optional<GameIDType> GameOfRequest(int requestID);
 
     ServerCore& _core;
     Transaction& _db;
     std::vector<std::function<void()>>& _after;
+};
+
+/// The coins that players wager in one game: the most that every one of them accepts, if that is no less than the
+/// least that any of them asks. Players who wager nothing play only with each other.
+class Wager {
+public:
+    /// Whether a player who accepts from `min` to `max` coins may join.
+    bool Admits(int min, int max) const;
+    void Add(int min, int max);
+    int Coins() const { return _players == 0 ? 0 : _max; }
+
+private:
+    int _players = 0;
+    int _min = 0;
+    int _max = 0;
 };
 
 /// The rating of one category after a game, from the one before it: each player against the mean of their

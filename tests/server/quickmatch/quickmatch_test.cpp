@@ -160,6 +160,27 @@ TEST_F(QuickmatchTest, TwoPlayersQueuedArePutIntoOneStartedGameAndAThirdWaits) {
     EXPECT_FALSE(Queue(dan).GameID);
 }
 
+TEST_F(QuickmatchTest, PlayersWhoWagerAreMatchedOnTheCoinsTheyAllAcceptAndTheWinnerTakesThem) {
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Coins(db).Grant(Ann.ID, 40, server::CoinMovement::FreeGift);
+        server::Coins(db).Grant(Cat.ID, 35, server::CoinMovement::FreeGift);
+    });
+    ASSERT_FALSE(Client->Ask(Message::SetQuickmatchSettingsAsync, Ann.Login(), 0, 10, 40, Choices{{First, kOn}}).Error);
+    ASSERT_FALSE(Client->Ask(Message::SetQuickmatchSettingsAsync, Cat.Login(), 0, 20, 30, Choices{{First, kOn}}).Error);
+    EXPECT_FALSE(Queue(Ann).GameID);
+    EXPECT_FALSE(Queue(Bob).GameID) << "Bob wagers nothing";
+    const std::optional<GameIDType> game = Queue(Cat).GameID;
+    ASSERT_TRUE(game);
+    const auto balance = [&](const Account& who) {
+        return Core().Db.Read([&](server::Transaction& db) { return server::Coins(db).Balance(who.ID); });
+    };
+    EXPECT_EQ(balance(Ann), 10);
+    EXPECT_EQ(balance(Cat), 5);
+    ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, Cat.Login(), *game, true, false).Error);
+    EXPECT_EQ(balance(Ann), 70);
+    EXPECT_EQ(Client->Ask(Message::GetEndGameWindowDataAsync, Ann.Login(), *game).Require().CoinsEarned, 60);
+}
+
 TEST_F(QuickmatchTest, PlayersWhoWantMultiDayGamesGetAsManyAsTheyAskedFor) {
     const auto multiDay = [&](const Account& who, int games) {
         return Client->Ask(Message::SetQuickmatchSettingsAsync, who.Login(), games, 0, 0, Choices{{First, kOn}});
