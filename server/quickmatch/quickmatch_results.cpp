@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/toasts.hpp"
 #include "server/ladders/ladders.hpp"
 #include "server/quickmatch/quickmatch_service.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -127,8 +128,22 @@ void SettleQuickmatchGame(Transaction& db, const HostedGame& game, const std::ve
             ++seat.Settings.CachedNumWins;
         }
         const int wins = seat.Settings.CachedNumWins;
-        seat.Settings.TemplateRankUnlocked = std::max(
-            seat.Settings.TemplateRankUnlocked, Reached(wins, Quickmatch::MaxTemplateRank, Quickmatch::NumWinsToUnlockRank));
+        const int rankBefore = seat.Settings.TemplateRankUnlocked;
+        seat.Settings.TemplateRankUnlocked =
+            std::max(rankBefore, Reached(wins, Quickmatch::MaxTemplateRank, Quickmatch::NumWinsToUnlockRank));
+        if (seat.Settings.TemplateRankUnlocked > rankBefore) {
+            // The player is told of the templates of the ranks just reached, which the next look at the settings
+            // turns on.
+            ToastDataTemplateUnlocked unlocked;
+            Rows reached = db.Query("SELECT template FROM quickmatch_templates WHERE rank > ? AND rank <= ? ORDER BY rank",
+                                    {std::int64_t{rankBefore}, std::int64_t{seat.Settings.TemplateRankUnlocked}});
+            while (reached.executeStep()) {
+                unlocked.TemplateIDs.emplace_back(reached.getColumn(0).getInt());
+            }
+            if (!unlocked.TemplateIDs.empty()) {
+                AddToast(db, seat.Of.ID(), game.Game.ID, unlocked);
+            }
+        }
         seat.Settings.VotesUnlocked =
             std::max(seat.Settings.VotesUnlocked, Reached(wins, Quickmatch::MaxVotes, Quickmatch::NumWinsToUnlockVote));
         db.Execute("UPDATE quickmatch_players SET record = ? WHERE account = ?",

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "server/accounts/coins.hpp"
+#include "server/accounts/toasts.hpp"
 #include "server/games/store/game_store.hpp"
 #include "server/net/server_core.hpp"
 #include "server/quickmatch/quickmatch_service.hpp"
@@ -253,8 +254,20 @@ TEST_F(QuickmatchTest, AFinishedGameRatesItsPlayersCountsTheWinAndFillsTheLeader
     ASSERT_TRUE(window.QuickmatchRatingChangesOpt);
     EXPECT_GT(window.QuickmatchRatingChangesOpt->at("Global"), 0);
     EXPECT_EQ(window.QuickmatchWins, 1);
-    // Rank 2 needs two wins in all.
+    // Rank 2 needs two wins in all; the second unlocks it, and the player is told.
     EXPECT_EQ(window.QuickmatchWinsToNextTemplate, 1);
+    Queue(Ann);
+    const GameIDType rematch = *Queue(Bob).GameID;
+    ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), rematch, true, false).Error);
+    const QuickmatchPlayerSettings unlocked = SettingsOf(Ann);
+    EXPECT_EQ(unlocked.TemplateRankUnlocked, 2);
+    EXPECT_THAT(unlocked.TemplatesDict(), ElementsAre(Pair(First, kOn), Pair(Second, kOn)));
+    const Toasts told = Core().Db.Read([&](server::Transaction& db) { return server::UnseenToasts(db, Ann.ID); });
+    const auto templateToast = std::ranges::find_if(told.UnseenToasts, [](const Toast& toast) {
+        return toast.Data && std::holds_alternative<ToastDataTemplateUnlocked>(*toast.Data);
+    });
+    ASSERT_NE(templateToast, told.UnseenToasts.end());
+    EXPECT_THAT(std::get<ToastDataTemplateUnlocked>(*templateToast->Data).TemplateIDs, ElementsAre(Second));
 
     // The duel was a ranked game of the real-time ladder.
     const std::vector<LadderStat> anns = *Client->Ask(Message::GetLadderStatsAsync, Ann.Login()).Value;
