@@ -82,6 +82,9 @@ void AddQuickmatchHandlers(ServerCore& core) {
     });
     table.On(Message::QuickmatchRTRequestAsync,
              [](Caller& who) { return std::optional(Service(who).RequestRealTime(who.ID)); });
+    table.On(Message::KelvArenaRequestAsync, [](Caller& who, TemplateIDType templateID) {
+        return std::optional(Service(who).RequestArena(who.ID, templateID));
+    });
     table.On(Message::QuickmatchRTStillWaitingAsync,
              [](Caller& who, int requestID) { return Service(who).StillWaiting(who.ID, requestID); });
     table.On(Message::QuickmatchRTCancelAsync,

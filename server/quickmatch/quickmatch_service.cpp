@@ -408,6 +408,19 @@ QuickmatchRTRequestReturn QuickmatchService::RequestRealTime(PlayerIDType player
     return {.GameID = Match(request, wanted), .RequestID = request};
 }
 
+QuickmatchRTRequestReturn QuickmatchService::RequestArena(PlayerIDType player, TemplateIDType templateID) {
+    const std::optional<PoolTemplate> pool = FindTemplate(templateID);
+    Require(pool && pool->Rank, ErrorTypes::KelvArenaTemplateIDInvalid);
+    Settings(player);
+    Require(!_db.Integer("SELECT 1 FROM quickmatch_requests WHERE account = ? AND game IS NULL", {Id(player)}),
+            ErrorTypes::CannotStartArenaWhileWaitingForOtherGame);
+    _db.Execute("INSERT INTO quickmatch_requests (account, created) VALUES (?, ?)", {Id(player), Now()});
+    const int request = static_cast<int>(_db.LastInsertRowID());
+    _db.Execute("INSERT INTO quickmatch_waiting (request, template) VALUES (?, ?)",
+                {std::int64_t{request}, Id(templateID)});
+    return {.GameID = Match(request, {templateID}), .RequestID = request};
+}
+
 std::optional<GameIDType> QuickmatchService::Match(int requestID, const std::vector<TemplateIDType>& templates) {
     const std::int64_t freshSince = Now() - kStaleRequestSeconds * kTicksPerSecond;
     for (const TemplateIDType id : templates) {

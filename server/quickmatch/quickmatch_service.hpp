@@ -55,6 +55,10 @@ public:
 
     /// Waits for a real-time game, or gives the game that was made at once or that still needs the player's turn.
     QuickmatchRTRequestReturn RequestRealTime(PlayerIDType player);
+    /// Waits for a game of the Idle mode's arena on the one template, or gives the game made at once. Throws
+    /// `KelvArenaTemplateIDInvalid` for a template that is not in the pool, and
+    /// `CannotStartArenaWhileWaitingForOtherGame` while the player waits for another game.
+    QuickmatchRTRequestReturn RequestArena(PlayerIDType player, TemplateIDType templateID);
     /// The game made for the request, if any yet. Throws `InvalidRequestID` for a request that is not the
     /// player's or is no longer kept.
     std::optional<GameIDType> StillWaiting(PlayerIDType player, int requestID);

@@ -159,6 +159,14 @@ TEST_F(QuickmatchTest, TwoPlayersQueuedArePutIntoOneStartedGameAndAThirdWaits) {
                         InvalidRequestID);
     const Account dan = MakeAccount("dan@example.org", "Dan");
     EXPECT_FALSE(Queue(dan).GameID);
+
+    // The Idle mode's arena waits on one template of the pool, in the same queue, and not beside another wait.
+    EXPECT_SERVER_ERROR(Client->Ask(Message::KelvArenaRequestAsync, Cat.Login(), TemplateIDType(424242)),
+                        KelvArenaTemplateIDInvalid);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::KelvArenaRequestAsync, dan.Login(), First),
+                        CannotStartArenaWhileWaitingForOtherGame);
+    const QuickmatchRTRequestReturn arena = Client->Ask(Message::KelvArenaRequestAsync, Cat.Login(), First).Require();
+    EXPECT_TRUE(arena.GameID) << "Dan waits on the same template";
 }
 
 TEST_F(QuickmatchTest, PlayersWhoWagerAreMatchedOnTheCoinsTheyAllAcceptAndTheWinnerTakesThem) {
