@@ -304,9 +304,8 @@ void AddProfileHandlers(HandlerTable& table) {
     table.On(Message::SetFavoriteTournamentAsync, SetFavoriteTournament);
     table.OnRead(Message::GetLadderStatsAsync,
                  [](Caller& who) { return std::optional(Ladders(who.Db).StatsOf(who.ID)); });
-    table.On(Message::SetLadderShowOnProfileAsync, [](Caller& who, LadderTeamIDType team, bool show) {
-        Ladders(who.Db).ShowOnProfile(who.ID, team, show);
-    });
+    table.On(Message::SetLadderShowOnProfileAsync,
+             [](Caller& who, LadderTeamIDType team, bool show) { Ladders(who.Db).ShowOnProfile(who.ID, team, show); });
     table.OnRead(Message::GetAchievementsAsync, GetAchievements);
     table.On(Message::ClientSideAchievementAsync, ClientSideAchievement);
 }

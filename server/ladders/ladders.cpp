@@ -41,25 +41,26 @@ LadderTeam Ladders::TeamOf(LadderIDType ladder, PlayerIDType player) {
                     .LadderSeasonID = LadderSeasonIDType(kSeason),
                     .TrueSkillMean = kStartingMean,
                     .TrueSkillStandardDeviation = kStartingDeviation};
-    _db.Execute("INSERT INTO ladder_teams (ladder, season, account, record, rating) VALUES (?, ?, ?, ?, ?)",
-                {Id(ladder), std::int64_t{kSeason}, Id(player), SerializeBinaryHelper(team),
-                 std::int64_t{team.CurrentRating}});
+    _db.Execute(
+        "INSERT INTO ladder_teams (ladder, season, account, record, rating) VALUES (?, ?, ?, ?, ?)",
+        {Id(ladder), std::int64_t{kSeason}, Id(player), SerializeBinaryHelper(team), std::int64_t{team.CurrentRating}});
     team.ID = LadderTeamIDType(static_cast<int>(_db.LastInsertRowID()));
     Save(ladder, player, team);
     return team;
 }
 
 void Ladders::Save(LadderIDType ladder, PlayerIDType player, const LadderTeam& team) {
-    _db.Execute("UPDATE ladder_teams SET record = ?, rating = ? WHERE ladder = ? AND season = ? AND account = ?",
-                {SerializeBinaryHelper(team), std::int64_t{team.CurrentRating}, Id(ladder), std::int64_t{kSeason},
-                 Id(player)});
+    _db.Execute(
+        "UPDATE ladder_teams SET record = ?, rating = ? WHERE ladder = ? AND season = ? AND account = ?",
+        {SerializeBinaryHelper(team), std::int64_t{team.CurrentRating}, Id(ladder), std::int64_t{kSeason}, Id(player)});
 }
 
 void Ladders::RecordDuel(LadderIDType ladder, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
     if (humans.size() != 2 || humans[0]->Team != NoTeam || humans[1]->Team != NoTeam) {
         return;
     }
-    const auto won = std::ranges::find_if(humans, [](const GamePlayer* seat) { return seat->State == GamePlayerState::Won; });
+    const auto won =
+        std::ranges::find_if(humans, [](const GamePlayer* seat) { return seat->State == GamePlayerState::Won; });
     if (won == humans.end() || std::ranges::count_if(humans, [](const GamePlayer* seat) {
                                    return seat->State == GamePlayerState::Won;
                                }) != 1) {
@@ -69,9 +70,9 @@ void Ladders::RecordDuel(LadderIDType ladder, const HostedGame& game, const std:
     const PlayerIDType loser = *humans[won == humans.begin() ? 1 : 0]->PlayerID;
     LadderTeam winning = TeamOf(ladder, winner);
     LadderTeam losing = TeamOf(ladder, loser);
-    if (_db.Execute("INSERT OR IGNORE INTO ladder_games (ladder, season, game, finished, winner) VALUES (?, ?, ?, ?, ?)",
-                    {Id(ladder), std::int64_t{kSeason}, Id(game.Game.ID), TimeZk::UtcNow().Ticks(),
-                     Id(winning.ID)}) == 0) {
+    if (_db.Execute(
+            "INSERT OR IGNORE INTO ladder_games (ladder, season, game, finished, winner) VALUES (?, ?, ?, ?, ?)",
+            {Id(ladder), std::int64_t{kSeason}, Id(game.Game.ID), TimeZk::UtcNow().Ticks(), Id(winning.ID)}) == 0) {
         return;
     }
     // An Elo step whose size shrinks as each team's estimate settles.
@@ -79,12 +80,13 @@ void Ladders::RecordDuel(LadderIDType ladder, const HostedGame& game, const std:
     const double loserMean = losing.TrueSkillMean.value_or(kStartingMean);
     const double expected = 1 / (1 + std::pow(10.0, (loserMean - winnerMean) / 400));
     const auto step = [](const LadderTeam& team) {
-        return 16 + 48 * std::min(1.0, team.TrueSkillStandardDeviation.value_or(kStartingDeviation) / kStartingDeviation);
+        return 16 +
+               48 * std::min(1.0, team.TrueSkillStandardDeviation.value_or(kStartingDeviation) / kStartingDeviation);
     };
     const double winnerStep = step(winning);
     const double loserStep = step(losing);
-    for (auto [team, change] : {std::pair{&winning, winnerStep * (1 - expected)},
-                                std::pair{&losing, -loserStep * (1 - expected)}}) {
+    for (auto [team, change] :
+         {std::pair{&winning, winnerStep * (1 - expected)}, std::pair{&losing, -loserStep * (1 - expected)}}) {
         team->TrueSkillMean = team->TrueSkillMean.value_or(kStartingMean) + change;
         team->TrueSkillStandardDeviation =
             std::max(kSettledDeviation, team->TrueSkillStandardDeviation.value_or(kStartingDeviation) * 0.93);
@@ -98,8 +100,9 @@ void Ladders::RecordDuel(LadderIDType ladder, const HostedGame& game, const std:
 
 void Ladders::Rank(LadderIDType ladder) {
     std::vector<std::pair<std::int64_t, LadderTeam>> teams;
-    Rows rows = _db.Query("SELECT account, record FROM ladder_teams WHERE ladder = ? AND season = ? ORDER BY rating DESC, id",
-                          {Id(ladder), std::int64_t{kSeason}});
+    Rows rows =
+        _db.Query("SELECT account, record FROM ladder_teams WHERE ladder = ? AND season = ? ORDER BY rating DESC, id",
+                  {Id(ladder), std::int64_t{kSeason}});
     while (rows.executeStep()) {
         teams.emplace_back(rows.getColumn(0).getInt64(), FromBlob(rows.getColumn(1)));
     }
@@ -123,8 +126,9 @@ void Ladders::Rank(LadderIDType ladder) {
 
 std::vector<LadderStat> Ladders::StatsOf(PlayerIDType player) {
     std::vector<LadderStat> stats;
-    Rows rows = _db.Query("SELECT ladder, season, record, show_on_profile FROM ladder_teams WHERE account = ? ORDER BY ladder",
-                          {Id(player)});
+    Rows rows =
+        _db.Query("SELECT ladder, season, record, show_on_profile FROM ladder_teams WHERE account = ? ORDER BY ladder",
+                  {Id(player)});
     while (rows.executeStep()) {
         stats.push_back({.LadderID = LadderIDType(rows.getColumn(0).getInt()),
                          .SeasonNumber = rows.getColumn(1).getInt(),

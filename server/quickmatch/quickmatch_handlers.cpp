@@ -72,9 +72,8 @@ void AddQuickmatchHandlers(ServerCore& core) {
             return std::optional(QuickmatchService(call.Server, db, call.AfterCommit).Templates(viewer, withRankOnly));
         });
     });
-    table.OnRead(Message::GetQuickmatchTemplateVotesAsync, [](Caller& who, TemplateIDType templateID) {
-        return std::optional(Service(who).Votes(templateID));
-    });
+    table.OnRead(Message::GetQuickmatchTemplateVotesAsync,
+                 [](Caller& who, TemplateIDType templateID) { return std::optional(Service(who).Votes(templateID)); });
     table.On(Message::ProposeQuickmatchTemplateAsync,
              [](Caller& who, TemplateIDType templateID) { return Service(who).Propose(who.ID, templateID); });
     table.On(Message::SetQuickmatchTemplateVotesAsync, [](Caller& who, TemplateIDType templateID, int numVotes) {
@@ -89,12 +88,12 @@ void AddQuickmatchHandlers(ServerCore& core) {
              [](Caller& who, int requestID) { return Service(who).StillWaiting(who.ID, requestID); });
     table.On(Message::QuickmatchRTCancelAsync,
              [](Caller& who, int requestID) { return Service(who).Cancel(who.ID, requestID); });
-    table.OnRead(Message::GetQuickmatchLeaderboardsAsync,
-                 [](Guest& guest, const std::string& category, int offset, int numPerPage) {
-                     std::vector<std::function<void()>> none;
-                     return std::optional(
-                         QuickmatchService(guest.Request.Server, guest.Db, none).Leaderboard(category, offset, numPerPage));
-                 });
+    table.OnRead(Message::GetQuickmatchLeaderboardsAsync, [](Guest& guest, const std::string& category, int offset,
+                                                             int numPerPage) {
+        std::vector<std::function<void()>> none;
+        return std::optional(
+            QuickmatchService(guest.Request.Server, guest.Db, none).Leaderboard(category, offset, numPerPage));
+    });
 }
 
 }  // namespace quorvel::server

@@ -100,7 +100,8 @@ void SettleQuickmatchGame(Transaction& db, const HostedGame& game, const std::ve
             double sum = 0;
             int opponents = 0;
             for (const Seat& other : seats) {
-                const bool sameSide = &other == &seat || (seat.Player->Team != NoTeam && other.Player->Team == seat.Player->Team);
+                const bool sameSide =
+                    &other == &seat || (seat.Player->Team != NoTeam && other.Player->Team == seat.Player->Team);
                 if (!sameSide) {
                     sum += before(other, category).Mean;
                     ++opponents;
@@ -120,11 +121,13 @@ void SettleQuickmatchGame(Transaction& db, const HostedGame& game, const std::ve
                 "category) DO UPDATE SET rating = excluded.rating",
                 {Id(seat.Of.ID()), category, rating.Rating});
             db.Execute(
-                "INSERT OR REPLACE INTO quickmatch_rating_changes (game, account, category, change) VALUES (?, ?, ?, ?)",
+                "INSERT OR REPLACE INTO quickmatch_rating_changes (game, account, category, change) VALUES (?, ?, ?, "
+                "?)",
                 {Id(game.Game.ID), Id(seat.Of.ID()), category, change});
         }
         seat.Settings.SetRatingsDict(seat.Ratings);
-        if (seat.Player->State == GamePlayerState::Won && seat.Settings.CachedNumWins < std::numeric_limits<int>::max()) {
+        if (seat.Player->State == GamePlayerState::Won &&
+            seat.Settings.CachedNumWins < std::numeric_limits<int>::max()) {
             ++seat.Settings.CachedNumWins;
         }
         const int wins = seat.Settings.CachedNumWins;
@@ -135,8 +138,9 @@ void SettleQuickmatchGame(Transaction& db, const HostedGame& game, const std::ve
             // The player is told of the templates of the ranks just reached, which the next look at the settings
             // turns on.
             ToastDataTemplateUnlocked unlocked;
-            Rows reached = db.Query("SELECT template FROM quickmatch_templates WHERE rank > ? AND rank <= ? ORDER BY rank",
-                                    {std::int64_t{rankBefore}, std::int64_t{seat.Settings.TemplateRankUnlocked}});
+            Rows reached =
+                db.Query("SELECT template FROM quickmatch_templates WHERE rank > ? AND rank <= ? ORDER BY rank",
+                         {std::int64_t{rankBefore}, std::int64_t{seat.Settings.TemplateRankUnlocked}});
             while (reached.executeStep()) {
                 unlocked.TemplateIDs.emplace_back(reached.getColumn(0).getInt());
             }
@@ -155,9 +159,9 @@ void AddQuickmatchEndOfGame(Transaction& db, GameIDType game, PlayerIDType reade
     if (!db.Integer("SELECT 1 FROM quickmatch_games WHERE game = ?", {Id(game)})) {
         return;
     }
-    Rows changes = db.Query(
-        "SELECT category, change FROM quickmatch_rating_changes WHERE game = ? AND account = ? ORDER BY rowid",
-        {Id(game), Id(reader)});
+    Rows changes =
+        db.Query("SELECT category, change FROM quickmatch_rating_changes WHERE game = ? AND account = ? ORDER BY rowid",
+                 {Id(game), Id(reader)});
     Dictionary<std::string, double> byCategory;
     while (changes.executeStep()) {
         byCategory[changes.getColumn(0).getString()] = changes.getColumn(1).getDouble();

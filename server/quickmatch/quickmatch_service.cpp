@@ -346,8 +346,7 @@ TemplateIDType QuickmatchService::Propose(PlayerIDType player, TemplateIDType te
     Require(!proposed->HasMods(), ErrorTypes::CannotUseNonTrustedMod);
     const QuickmatchPlayerSettings settings = Settings(player).Settings.value();
     const std::int64_t used =
-        _db.Integer("SELECT COALESCE(SUM(votes), 0) FROM quickmatch_votes WHERE account = ?", {Id(player)})
-            .value_or(0);
+        _db.Integer("SELECT COALESCE(SUM(votes), 0) FROM quickmatch_votes WHERE account = ?", {Id(player)}).value_or(0);
     Require(used < settings.VotesUnlocked, ErrorTypes::NotEnoughQuickmatchVotes);
     const int teamSize = std::max(1, proposed->AtStartDivideIntoTeamsOf);
     Require(humans % teamSize == 0, ErrorTypes::InvalidTeams);
@@ -363,8 +362,8 @@ TemplateIDType QuickmatchService::Propose(PlayerIDType player, TemplateIDType te
 // The queue.
 
 std::optional<GameIDType> QuickmatchService::GameOfRequest(int requestID) {
-    const std::optional<std::int64_t> game =
-        _db.Integer("SELECT game FROM quickmatch_requests WHERE id = ? AND game IS NOT NULL", {std::int64_t{requestID}});
+    const std::optional<std::int64_t> game = _db.Integer(
+        "SELECT game FROM quickmatch_requests WHERE id = ? AND game IS NOT NULL", {std::int64_t{requestID}});
     return game ? std::optional(GameIDType(static_cast<int>(*game))) : std::nullopt;
 }
 
@@ -483,9 +482,9 @@ std::optional<GameIDType> QuickmatchService::MakeGame(const PoolTemplate& pool,
         }
         std::vector<PlayerInvite> invites;
         for (std::size_t seat = 0; seat < players.size(); ++seat) {
-            invites.push_back({.InviteString = std::to_string(players[seat].GetValue()),
-                               .Team = pool.TeamSize > 1 ? TeamIDType(static_cast<int>(seat) / pool.TeamSize)
-                                                         : NoTeam});
+            invites.push_back(
+                {.InviteString = std::to_string(players[seat].GetValue()),
+                 .Team = pool.TeamSize > 1 ? TeamIDType(static_cast<int>(seat) / pool.TeamSize) : NoTeam});
         }
         GameStore store(_core, _db);
         // A savepoint keeps a game that could not be made from leaving rows behind.
@@ -624,7 +623,8 @@ QuickmatchLeaderboard QuickmatchService::Leaderboard(const std::string& category
         if (!account || account->Deleted) {
             continue;
         }
-        board.Players.push_back({.Info = Info2Of(*account), .PlayerID = player, .Rating = rows.getColumn(1).getDouble()});
+        board.Players.push_back(
+            {.Info = Info2Of(*account), .PlayerID = player, .Rating = rows.getColumn(1).getDouble()});
     }
     return board;
 }

@@ -55,8 +55,9 @@ void Quickmatch1000Players(benchmark::State& state) {
         }
 
         const auto games = [&core] {
-            return core.Db.Read(
-                [](server::Transaction& db) { return db.Integer("SELECT COUNT(*) FROM quickmatch_games").value_or(0); });
+            return core.Db.Read([](server::Transaction& db) {
+                return db.Integer("SELECT COUNT(*) FROM quickmatch_games").value_or(0);
+            });
         };
         std::atomic<int> next{0};
         std::atomic<int> failed{0};

@@ -38,10 +38,11 @@ void LeaderboardsScene::Open(StackRef stack, QuickmatchPlayerSettings settings,
                              std::vector<GameTemplateInfo> templates) {
     Message::GetQuickmatchLeaderboardsAsync(
         std::string(QuickmatchRatingCategory::Global), 0, NumPerPage,
-        WaitDialogVM::During(stack, "Getting leaderboards...", "GetQuickmatchLeaderboards",
-                             [stack, settings = std::move(settings), templates = std::move(templates)](BoardReply reply) {
-                                 PushScreen<LeaderboardsScene>(stack, settings, templates, std::move(reply.Require()));
-                             }));
+        WaitDialogVM::During(
+            stack, "Getting leaderboards...", "GetQuickmatchLeaderboards",
+            [stack, settings = std::move(settings), templates = std::move(templates)](BoardReply reply) {
+                PushScreen<LeaderboardsScene>(stack, settings, templates, std::move(reply.Require()));
+            }));
 }
 
 std::string LeaderboardsScene::HeaderRating(double rating) {
@@ -61,7 +62,8 @@ std::vector<std::string> LeaderboardsScene::Categories() const {
     std::vector<std::string> categories;
     for (const auto& [category, rating] : _settings.RatingsDict()) {
         if (QuickmatchRatingCategory::IsTemplateRating(category)) {
-            const std::optional<int> id = SharedUtility::TryParseInt(category.substr(std::string_view("Template ").size()));
+            const std::optional<int> id =
+                SharedUtility::TryParseInt(category.substr(std::string_view("Template ").size()));
             if (!id || !_templates.contains(TemplateIDType(*id))) {
                 continue;
             }
@@ -72,19 +74,19 @@ std::vector<std::string> LeaderboardsScene::Categories() const {
 }
 
 void LeaderboardsScene::Build() {
-    ScreenPage(HeaderTools(TopRightControlPlaceholder()),
-               Column(Row(Subheading({HeaderLabel, ""}).Grow(),
-                          SecondaryButton(CategoryBtn, "Global").WithIcon("filter_list"))
-                          .Gap(Theme::kItemGap),
-                      List().As(PlayersContainer), Embed(PagingContainer))
-                   .Gap(Theme::kGroupGap));
+    ScreenPage(
+        HeaderTools(TopRightControlPlaceholder()),
+        Column(Row(Subheading({HeaderLabel, ""}).Grow(), SecondaryButton(CategoryBtn, "Global").WithIcon("filter_list"))
+                   .Gap(Theme::kItemGap),
+               List().As(PlayersContainer), Embed(PagingContainer))
+            .Gap(Theme::kGroupGap));
     CategoryBtn->Clicked.Add(*this, [this] { CategoryClicked(); });
     Show(_category, _first);
 }
 
 void LeaderboardsScene::Refresh(const std::string& category, int offset) {
-    CategoryBtn->SetText(QuickmatchRatingCategory::ReadableString(
-        category, [this](TemplateIDType id) { return TemplateName(id); }));
+    CategoryBtn->SetText(
+        QuickmatchRatingCategory::ReadableString(category, [this](TemplateIDType id) { return TemplateName(id); }));
     Message::GetQuickmatchLeaderboardsAsync(
         category, offset, NumPerPage,
         WaitDialogVM::During(Stack(), "Getting leaderboards...", "GetQuickmatchLeaderboards",
@@ -94,11 +96,12 @@ void LeaderboardsScene::Refresh(const std::string& category, int offset) {
 void LeaderboardsScene::Show(const std::string& category, const QuickmatchLeaderboard& board) {
     const bool newCategory = category != _category || !_pagerShown;
     _category = category;
-    CategoryBtn->SetText(QuickmatchRatingCategory::ReadableString(
-        category, [this](TemplateIDType id) { return TemplateName(id); }));
+    CategoryBtn->SetText(
+        QuickmatchRatingCategory::ReadableString(category, [this](TemplateIDType id) { return TemplateName(id); }));
     const auto ratings = _settings.RatingsDict();
     const auto mine = ratings.find(category);
-    HeaderLabel->SetText("Your rating: " + (mine == ratings.end() ? std::string("0") : HeaderRating(mine->second.Rating)));
+    HeaderLabel->SetText("Your rating: " +
+                         (mine == ratings.end() ? std::string("0") : HeaderRating(mine->second.Rating)));
     if (newCategory) {
         _pagerShown = true;
         PagingContainer->Init(Stack(), "Players", board.Offset, board.TotalRecords, NumPerPage,
@@ -126,7 +129,7 @@ void LeaderboardsScene::CategoryClicked() {
     std::vector<Node> options;
     for (const std::string& category : Categories()) {
         const Color color = QuickmatchRatingCategory::IsTemplateRating(category) ? Theme::kAccent
-                            : category.starts_with(kCountryPrefix)              ? Theme::kDanger
+                            : category.starts_with(kCountryPrefix)               ? Theme::kDanger
                                                                                  : Theme::kSuccess;
         options.push_back(PromptFromList::CreateButton(
             QuickmatchRatingCategory::ReadableString(category, [this](TemplateIDType id) { return TemplateName(id); }),

@@ -46,36 +46,35 @@ QuickmatchScene::QuickmatchScene(StackRef stack, GetQuickmatchSettingsReturn loa
 
 void QuickmatchScene::Open(StackRef stack) {
     Message::GetQuickmatchSettingsAsync(
-        SignIn::AuthOpt(),
-        WaitDialogVM::During(stack, "Getting quickmatch settings...", "GetQuickmatchSettings",
-                             [stack](Reply<std::optional<GetQuickmatchSettingsReturn>> reply) {
-                                 PushScreen<QuickmatchScene>(stack, std::move(reply.Require()));
-                             }));
+        SignIn::AuthOpt(), WaitDialogVM::During(stack, "Getting quickmatch settings...", "GetQuickmatchSettings",
+                                                [stack](Reply<std::optional<GetQuickmatchSettingsReturn>> reply) {
+                                                    PushScreen<QuickmatchScene>(stack, std::move(reply.Require()));
+                                                }));
 }
 
 void QuickmatchScene::Build() {
     _saves = std::make_unique<QuickmatchSaves>(QuickmatchSaves::Hooks{
-        .Delay = [this](std::string name, int ms, std::function<void()> action) {
-            TimerVM::Delay(std::move(name), ms, Bind(std::move(action)));
-        },
+        .Delay = [this](std::string name, int ms,
+                        std::function<void()> action) { TimerVM::Delay(std::move(name), ms, Bind(std::move(action))); },
         .WaitDialogActive = [this] { return WaitDialogVM::IsActive(Stack()); },
         .Popup = [this](const std::string& text) { AlertVM::DoPopup(Stack(), text); },
-        .Send = [this](const QuickmatchPlayerSettings& settings, const QuickmatchSaves::Templates& desired,
-                       bool withWaitDialog, std::function<void(bool)> done) {
-            auto answered = Bind([done = std::move(done)](Reply<> reply) {
-                done(!reply.Error);
-                reply.ThrowIfError();
-            });
-            const Auth auth = SignIn::AuthOpt();
-            if (withWaitDialog) {
-                Message::SetQuickmatchSettingsAsync(
-                    auth, settings.MDMaxGamesAtOnce, settings.MinCoins, settings.MaxCoins, desired,
-                    WaitDialogVM::During(Stack(), "Saving...", "SetQuickmatchSettings", std::move(answered)));
-            } else {
-                Message::SetQuickmatchSettingsAsync(auth, settings.MDMaxGamesAtOnce, settings.MinCoins,
-                                                    settings.MaxCoins, desired, std::move(answered));
-            }
-        },
+        .Send =
+            [this](const QuickmatchPlayerSettings& settings, const QuickmatchSaves::Templates& desired,
+                   bool withWaitDialog, std::function<void(bool)> done) {
+                auto answered = Bind([done = std::move(done)](Reply<> reply) {
+                    done(!reply.Error);
+                    reply.ThrowIfError();
+                });
+                const Auth auth = SignIn::AuthOpt();
+                if (withWaitDialog) {
+                    Message::SetQuickmatchSettingsAsync(
+                        auth, settings.MDMaxGamesAtOnce, settings.MinCoins, settings.MaxCoins, desired,
+                        WaitDialogVM::During(Stack(), "Saving...", "SetQuickmatchSettings", std::move(answered)));
+                } else {
+                    Message::SetQuickmatchSettingsAsync(auth, settings.MDMaxGamesAtOnce, settings.MinCoins,
+                                                        settings.MaxCoins, desired, std::move(answered));
+                }
+            },
         .Log = [](const std::string& line) { Logging::Log(kArea, line); }});
 
     ScreenPage(HeaderTools(TopRightControlPlaceholder()),
@@ -103,51 +102,56 @@ void QuickmatchScene::Build() {
 }
 
 Node QuickmatchScene::Lead() {
-    return CardPanel(Row(IconTile("bolt", Tone::Warning),
-                         Column(Subheading("Real-time game"),
-                                Caption("Play a fast game now against players of your level, on one of your templates."))
-                             .Gap(Theme::kTightGap)
-                             .Grow(),
-                         PrimaryButton(PlayNowBtn, "Play now").WithIcon("play_arrow").Default())
-                         .Gap(Theme::kItemGap),
-                     Paragraph({WinsLabel, ""}).Hidden())
+    return CardPanel(
+               Row(IconTile("bolt", Tone::Warning),
+                   Column(Subheading("Real-time game"),
+                          Caption("Play a fast game now against players of your level, on one of your templates."))
+                       .Gap(Theme::kTightGap)
+                       .Grow(),
+                   PrimaryButton(PlayNowBtn, "Play now").WithIcon("play_arrow").Default())
+                   .Gap(Theme::kItemGap),
+               Paragraph({WinsLabel, ""}).Hidden())
         .As(QuickmatchIntroductionDialogAnchor);
 }
 
 Node QuickmatchScene::MultiDaySection() {
-    return Section("Multi-day games",
-                   CardPanel(SwitchRow(MultiDayToggle, "Play multi-day games",
-                                       "Slower games, a turn a day, started for you as players are found"),
-                             Column(FormRow("Games at once", Row(SliderBar(MultiDaySlider, 1, QuickmatchSaves::kMostMultiDayGames, 1).Grow(),
-                                                                 NumberField(MultiDayBox))
-                                                                 .Gap(Theme::kItemGap)))
-                                 .As(MultiDaySliderAndBoxContainer)));
+    return Section(
+        "Multi-day games",
+        CardPanel(SwitchRow(MultiDayToggle, "Play multi-day games",
+                            "Slower games, a turn a day, started for you as players are found"),
+                  Column(FormRow("Games at once",
+                                 Row(SliderBar(MultiDaySlider, 1, QuickmatchSaves::kMostMultiDayGames, 1).Grow(),
+                                     NumberField(MultiDayBox))
+                                     .Gap(Theme::kItemGap)))
+                      .As(MultiDaySliderAndBoxContainer)));
 }
 
 Node QuickmatchScene::CoinSection() {
-    return Section("Coin wager",
-                   CardPanel(SwitchRow(CoinWagerToggle, "Wager coins", "Play for coins against players who wager as much"),
-                             Column(FormRow("Smallest wager", Row(SliderBar(MinCoinsSlider, 0, 0).Grow(), NumberField(MinCoinsBox))
-                                                                  .Gap(Theme::kItemGap)),
-                                    FormRow("Largest wager", Row(SliderBar(MaxCoinsSlider, 0, 0).Grow(), NumberField(MaxCoinsBox))
-                                                                 .Gap(Theme::kItemGap)))
-                                 .Gap(Theme::kItemGap)
-                                 .As(CoinSlidersContainer)))
+    return Section(
+               "Coin wager",
+               CardPanel(
+                   SwitchRow(CoinWagerToggle, "Wager coins", "Play for coins against players who wager as much"),
+                   Column(
+                       FormRow(
+                           "Smallest wager",
+                           Row(SliderBar(MinCoinsSlider, 0, 0).Grow(), NumberField(MinCoinsBox)).Gap(Theme::kItemGap)),
+                       FormRow(
+                           "Largest wager",
+                           Row(SliderBar(MaxCoinsSlider, 0, 0).Grow(), NumberField(MaxCoinsBox)).Gap(Theme::kItemGap)))
+                       .Gap(Theme::kItemGap)
+                       .As(CoinSlidersContainer)))
         .As(CoinWagerContainer);
 }
 
 void QuickmatchScene::ListenToControls() {
     TemplatesBtn->Clicked.Add(*this, [this] {
-        PushScreen<TemplatesScene>(Stack(), _saves->Settings, _templateInfos,
-                                   Bind([this](const TemplatesScene::Templates& chosen) {
-                                       _saves->Settings.SetTemplatesDict(chosen);
-                                   }),
-                                   Bind([this] { MarkDirty("templatesScene"); }),
-                                   Bind([this] { _saves->ClearPendingSaves(); }));
+        PushScreen<TemplatesScene>(
+            Stack(), _saves->Settings, _templateInfos,
+            Bind([this](const TemplatesScene::Templates& chosen) { _saves->Settings.SetTemplatesDict(chosen); }),
+            Bind([this] { MarkDirty("templatesScene"); }), Bind([this] { _saves->ClearPendingSaves(); }));
     });
     VotingBtn->Clicked.Add(*this, [this] { QuickmatchVotingScene::Open(Stack()); });
-    LeaderboardsBtn->Clicked.Add(*this,
-                                 [this] { LeaderboardsScene::Open(Stack(), _saves->Settings, _templateInfos); });
+    LeaderboardsBtn->Clicked.Add(*this, [this] { LeaderboardsScene::Open(Stack(), _saves->Settings, _templateInfos); });
     MultiDayToggle->ValueChanged.Add(*this, [this](bool on) {
         if (_settingValues) {
             return;
@@ -261,32 +265,31 @@ void QuickmatchScene::PlayNowClicked() {
 void QuickmatchScene::RequestGame() {
     Message::QuickmatchRTRequestAsync(
         SignIn::AuthOpt(),
-        WaitDialogVM::During(Stack(), "Requesting game...", "QuickmatchRTRequest",
-                             Bind([this](Reply<std::optional<QuickmatchRTRequestReturn>> reply) {
-                                 const QuickmatchRTRequestReturn& answer = reply.Require();
-                                 if (answer.RequestID && !answer.GameID) {
-                                     const auto templates = _saves->Settings.TemplatesDict();
-                                     std::vector<GameTemplateInfo> waitedOn;
-                                     for (const GameTemplateInfo& info : _templateInfos) {
-                                         const auto found = templates.find(info.ID);
-                                         if (found != templates.end() && Quickmatch::IsEnabled(found->second, true)) {
-                                             waitedOn.push_back(info);
-                                         }
-                                     }
-                                     const bool several = waitedOn.size() > 1;
-                                     PushScreen<QuickmatchWaitingScene>(Stack(), _saves->Settings.RatingsDict(),
-                                                                        std::move(waitedOn), *answer.RequestID,
-                                                                        several, QuickmatchWaitingScene::Callbacks{});
-                                 } else if (answer.RequestID) {
-                                     Open::MultiPlayerGame(Stack(), *answer.GameID, "QuickmatchRT2", false);
-                                 } else {
-                                     Assert::Fatal(answer.GameID.has_value(), "No request or game");
-                                     AlertVM::DoPopup(
-                                         Stack(),
-                                         "You must take your turn in this game before starting a new real-time game");
-                                     Open::MultiPlayerGame(Stack(), *answer.GameID, "QuickmatchRT1", false);
-                                 }
-                             })));
+        WaitDialogVM::During(
+            Stack(), "Requesting game...", "QuickmatchRTRequest",
+            Bind([this](Reply<std::optional<QuickmatchRTRequestReturn>> reply) {
+                const QuickmatchRTRequestReturn& answer = reply.Require();
+                if (answer.RequestID && !answer.GameID) {
+                    const auto templates = _saves->Settings.TemplatesDict();
+                    std::vector<GameTemplateInfo> waitedOn;
+                    for (const GameTemplateInfo& info : _templateInfos) {
+                        const auto found = templates.find(info.ID);
+                        if (found != templates.end() && Quickmatch::IsEnabled(found->second, true)) {
+                            waitedOn.push_back(info);
+                        }
+                    }
+                    const bool several = waitedOn.size() > 1;
+                    PushScreen<QuickmatchWaitingScene>(Stack(), _saves->Settings.RatingsDict(), std::move(waitedOn),
+                                                       *answer.RequestID, several, QuickmatchWaitingScene::Callbacks{});
+                } else if (answer.RequestID) {
+                    Open::MultiPlayerGame(Stack(), *answer.GameID, "QuickmatchRT2", false);
+                } else {
+                    Assert::Fatal(answer.GameID.has_value(), "No request or game");
+                    AlertVM::DoPopup(Stack(),
+                                     "You must take your turn in this game before starting a new real-time game");
+                    Open::MultiPlayerGame(Stack(), *answer.GameID, "QuickmatchRT1", false);
+                }
+            })));
 }
 
 QuickmatchIntroductionDialog::QuickmatchIntroductionDialog(StackRef stack, QuickmatchScene& parent)

@@ -40,12 +40,11 @@ QuickmatchVotingScene::QuickmatchVotingScene(StackRef stack, GetQuickmatchTempla
     : Screen(stack, "Quickmatch Voting"), _loaded(std::move(loaded)) {}
 
 void QuickmatchVotingScene::Open(StackRef stack) {
-    Message::GetQuickmatchTemplatesAsync(SignIn::AuthOpt(), false,
-                                         WaitDialogVM::During(stack, "Getting templates...", "GetQuickmatchTemplates",
-                                                              [stack](TemplatesReply reply) {
-                                                                  PushScreen<QuickmatchVotingScene>(
-                                                                      stack, std::move(reply.Require()));
-                                                              }));
+    Message::GetQuickmatchTemplatesAsync(
+        SignIn::AuthOpt(), false,
+        WaitDialogVM::During(stack, "Getting templates...", "GetQuickmatchTemplates", [stack](TemplatesReply reply) {
+            PushScreen<QuickmatchVotingScene>(stack, std::move(reply.Require()));
+        }));
 }
 
 void QuickmatchVotingScene::Build() {
@@ -268,7 +267,8 @@ void QuickmatchProposeScene::Build() {
                         .Gap(Theme::kItemGap))
             .Named("QuickmatchProposeSceneTemplate")
             .AddTo(*TemplatesContainer);
-        edit->Clicked.Add(*this, [this, id = mine.ID] { SendrakSceneController::StartTemplate(Stack(), false, id, true); });
+        edit->Clicked.Add(*this,
+                          [this, id = mine.ID] { SendrakSceneController::StartTemplate(Stack(), false, id, true); });
         propose->Clicked.Add(*this, [this, id = mine.ID] {
             Message::GetTemplateAsync(id, false,
                                       WaitDialogVM::During(Stack(), "Getting template...", "GetTemplate",
@@ -309,23 +309,22 @@ void QuickmatchProposeScene::ProposeTemplate(GameTemplate full) {
 void QuickmatchProposeScene::Propose(const GameTemplate& full) {
     Message::ProposeQuickmatchTemplateAsync(
         SignIn::AuthOpt(), full.ID,
-        WaitDialogVM::During(Stack(), "Proposing template...", "ProposeQuickmatchTemplate",
-                             Bind([this](Reply<TemplateIDType> reply) {
-                                 if (reply.Is(ErrorTypes::CannotUseNonTrustedMod)) {
-                                     AlertVM::DoPopup(Stack(), reply.Error->ExtraInfo.value_or(""));
-                                     return;
-                                 }
-                                 if (reply.Is(ErrorTypes::QuickmatchTemplateMustHaveAtLeastTwoPlayers)) {
-                                     AlertVM::DoPopup(
-                                         Stack(),
-                                         "The template must have at least two non-AI players defined.  Please edit "
-                                         "the template and assign open seats to determine how many players will play "
-                                         "in the game.");
-                                     return;
-                                 }
-                                 reply.ThrowIfError();
-                                 Proposed();
-                             })));
+        WaitDialogVM::During(
+            Stack(), "Proposing template...", "ProposeQuickmatchTemplate", Bind([this](Reply<TemplateIDType> reply) {
+                if (reply.Is(ErrorTypes::CannotUseNonTrustedMod)) {
+                    AlertVM::DoPopup(Stack(), reply.Error->ExtraInfo.value_or(""));
+                    return;
+                }
+                if (reply.Is(ErrorTypes::QuickmatchTemplateMustHaveAtLeastTwoPlayers)) {
+                    AlertVM::DoPopup(Stack(),
+                                     "The template must have at least two non-AI players defined.  Please edit "
+                                     "the template and assign open seats to determine how many players will play "
+                                     "in the game.");
+                    return;
+                }
+                reply.ThrowIfError();
+                Proposed();
+            })));
 }
 
 void QuickmatchProposeScene::Proposed() {

@@ -9,9 +9,9 @@
 #include "client/screens/quickmatch/template_row.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/text/unicode.hpp"
-#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/quickmatch/quickmatch.hpp"
@@ -77,10 +77,10 @@ void QuickmatchWaitingScene::Build() {
         return SharedUtility::CompareStrings(a.Name, b.Name) < 0;
     });
     ScreenPage(Column(CardPanel(Row(BusyIndicator(), Column(Subheading("Looking for opponents..."),
-                                                           Caption("You'll be taken to your game as soon as enough "
-                                                                   "players are waiting on one of these templates."))
-                                                        .Gap(Theme::kTightGap)
-                                                        .Grow())
+                                                            Caption("You'll be taken to your game as soon as enough "
+                                                                    "players are waiting on one of these templates."))
+                                                         .Gap(Theme::kTightGap)
+                                                         .Grow())
                                     .Gap(Theme::kItemGap)),
                       Notice("Waiting too long? Check more templates on the quickmatch screen to be matched sooner.",
                              Tone::Accent)
@@ -160,38 +160,38 @@ void QuickmatchWaitingScene::SwapToGame(GameIDType gameID) {
 }
 
 void QuickmatchWaitingScene::CancelClicked() {
-    Message::QuickmatchRTCancelAsync(
-        SignIn::AuthOpt(), _requestID,
-        WaitDialogVM::During(Stack(), "Cancelling...", "QuickmatchRTCancel",
-                             Bind([this](Reply<std::optional<GameIDType>> reply) {
-                                 if (_closed) {
-                                     return;
-                                 }
-                                 if (reply.Error) {
-                                     Logging::Log(kArea, "Cancel message got err {}", ToString(reply.Error->ErrorType));
-                                     Finish();
-                                     if (!reply.Is(ErrorTypes::InvalidRequestID)) {
-                                         reply.ThrowIfError();
-                                     }
-                                     return;
-                                 }
-                                 if (reply.Value) {
-                                     Logging::Log(kArea, "Cancel resulted in a game ID");
-                                     if (_closedForGameID) {
-                                         Logging::Log(kArea, "Already swapped, ignoring");
-                                         return;
-                                     }
-                                     Logging::Log(kArea, "Swapping to {}", *reply.Value);
-                                     _closedForGameID = reply.Value;
-                                     SwapToGame(*reply.Value);
-                                     return;
-                                 }
-                                 Logging::Log(kArea, "Cancel resulted in no game id");
-                                 if (_callbacks.CancelledOpt) {
-                                     _callbacks.CancelledOpt();
-                                 }
-                                 Finish();
-                             })));
+    Message::QuickmatchRTCancelAsync(SignIn::AuthOpt(), _requestID,
+                                     WaitDialogVM::During(Stack(), "Cancelling...", "QuickmatchRTCancel",
+                                                          Bind([this](Reply<std::optional<GameIDType>> reply) {
+                                                              if (_closed) {
+                                                                  return;
+                                                              }
+                                                              if (reply.Error) {
+                                                                  Logging::Log(kArea, "Cancel message got err {}",
+                                                                               ToString(reply.Error->ErrorType));
+                                                                  Finish();
+                                                                  if (!reply.Is(ErrorTypes::InvalidRequestID)) {
+                                                                      reply.ThrowIfError();
+                                                                  }
+                                                                  return;
+                                                              }
+                                                              if (reply.Value) {
+                                                                  Logging::Log(kArea, "Cancel resulted in a game ID");
+                                                                  if (_closedForGameID) {
+                                                                      Logging::Log(kArea, "Already swapped, ignoring");
+                                                                      return;
+                                                                  }
+                                                                  Logging::Log(kArea, "Swapping to {}", *reply.Value);
+                                                                  _closedForGameID = reply.Value;
+                                                                  SwapToGame(*reply.Value);
+                                                                  return;
+                                                              }
+                                                              Logging::Log(kArea, "Cancel resulted in no game id");
+                                                              if (_callbacks.CancelledOpt) {
+                                                                  _callbacks.CancelledOpt();
+                                                              }
+                                                              Finish();
+                                                          })));
 }
 
 void QuickmatchWaitingScene::Finish() {

@@ -157,8 +157,7 @@ void TemplatesScene::SelectedChanged(TemplateIDType id, QuickmatchPlayerTemplate
 }
 
 void TemplatesScene::Close() {
-    if (!_choices.empty() &&
-        std::ranges::all_of(_choices, [](const auto& entry) { return entry.second == Off; })) {
+    if (!_choices.empty() && std::ranges::all_of(_choices, [](const auto& entry) { return entry.second == Off; })) {
         AlertVM::DoPopup(Stack(), "You must check at least one template");
         return;
     }

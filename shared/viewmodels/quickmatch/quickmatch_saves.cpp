@@ -29,8 +29,8 @@ void QuickmatchSaves::SaveStep(int id) {
             return;
         }
         // A change came while the save was on its way; it has a save of its own now.
-        _hooks.Log(fmt::format("Dirty again after save completed, scheduling another save. id={} identity={}", id,
-                               _identity));
+        _hooks.Log(
+            fmt::format("Dirty again after save completed, scheduling another save. id={} identity={}", id, _identity));
         _dirty = true;
         SaveStep(_identity);
     });

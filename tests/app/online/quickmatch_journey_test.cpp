@@ -68,8 +68,9 @@ struct AQuickmatch : test::OnlineFixture {
     }
 
     static bool Says(const engine::Object& row, std::string_view part) {
-        return std::ranges::any_of(row.GetAllInChildren<engine::Label>(),
-                                   [&](const engine::Label* label) { return label->PlainText().find(part) != std::string::npos; });
+        return std::ranges::any_of(row.GetAllInChildren<engine::Label>(), [&](const engine::Label* label) {
+            return label->PlainText().find(part) != std::string::npos;
+        });
     }
 
     test::LevelPlayer& EnterTheGame() {

@@ -105,16 +105,20 @@ TEST_F(QuickmatchTest, ARecordIsMadeOnceWithTheFirstRankAndSavedOnlyWithinItsRan
         {1, 0, 0, {{First, QuickmatchPlayerTemplateSetting::RealTimeOnly}}, ErrorTypes::MustSpecifyAtLeastOneTemplate},
         {1, 0, 0, {}, ErrorTypes::MustSpecifyAtLeastOneTemplate},
         {1, 0, 0, {{First, kOn}, {Second, kOn}}, ErrorTypes::QuickmatchTemplateLockedOrInvalid},
-        {1, 0, 0, {{First, static_cast<QuickmatchPlayerTemplateSetting>(9)}},
+        {1,
+         0,
+         0,
+         {{First, static_cast<QuickmatchPlayerTemplateSetting>(9)}},
          ErrorTypes::QuickmatchTemplateLockedOrInvalid},
     };
     for (const Case& row : refused) {
-        const auto reply = Client->Ask(Message::SetQuickmatchSettingsAsync, Ann.Login(), row.MultiDay, row.Min,
-                                       row.Max, row.Templates);
+        const auto reply = Client->Ask(Message::SetQuickmatchSettingsAsync, Ann.Login(), row.MultiDay, row.Min, row.Max,
+                                       row.Templates);
         ASSERT_TRUE(reply.Error) << row.MultiDay << " " << row.Min << " " << row.Max;
         EXPECT_EQ(reply.Error->ErrorType, row.Refused) << row.MultiDay << " " << row.Min << " " << row.Max;
     }
-    Core().Db.Write([&](server::Transaction& db) { server::Coins(db).Grant(Ann.ID, 40, server::CoinMovement::FreeGift); });
+    Core().Db.Write(
+        [&](server::Transaction& db) { server::Coins(db).Grant(Ann.ID, 40, server::CoinMovement::FreeGift); });
     ASSERT_FALSE(Client->Ask(Message::SetQuickmatchSettingsAsync, Ann.Login(), 4, 10, 40, Choices{{First, kOn}}).Error);
     const QuickmatchPlayerSettings saved = SettingsOf(Ann);
     EXPECT_EQ(saved.MDMaxGamesAtOnce, 4);
@@ -196,10 +200,11 @@ TEST_F(QuickmatchTest, PlayersWhoWantMultiDayGamesGetAsManyAsTheyAskedFor) {
     };
     const auto gamesOf = [&](const Account& who) {
         return Core().Db.Read([&](server::Transaction& db) {
-            return db.Integer(
-                       "SELECT COUNT(*) FROM quickmatch_games q JOIN game_members m ON m.game = q.game WHERE "
-                       "q.real_time = 0 AND m.account = ?",
-                       {std::int64_t{who.ID.GetValue()}})
+            return db
+                .Integer(
+                    "SELECT COUNT(*) FROM quickmatch_games q JOIN game_members m ON m.game = q.game WHERE "
+                    "q.real_time = 0 AND m.account = ?",
+                    {std::int64_t{who.ID.GetValue()}})
                 .value_or(0);
         });
     };
@@ -235,7 +240,8 @@ TEST_F(QuickmatchTest, AFinishedGameRatesItsPlayersCountsTheWinAndFillsTheLeader
     const QuickmatchPlayerSettings ann = SettingsOf(Ann);
     EXPECT_EQ(ann.CachedNumWins, 1);
     EXPECT_EQ(SettingsOf(Bob).CachedNumWins, 0);
-    EXPECT_THAT(ann.RatingsDict(), ElementsAre(Key("Global"), Key("RT"), Key("1v1"), Key(QuickmatchRatingCategory::Template(First))));
+    EXPECT_THAT(ann.RatingsDict(),
+                ElementsAre(Key("Global"), Key("RT"), Key("1v1"), Key(QuickmatchRatingCategory::Template(First))));
     EXPECT_GT(ann.RatingsDict().at("Global").Rating, SettingsOf(Bob).RatingsDict().at("Global").Rating);
 
     const QuickmatchLeaderboard board =
@@ -252,7 +258,8 @@ TEST_F(QuickmatchTest, AFinishedGameRatesItsPlayersCountsTheWinAndFillsTheLeader
 
     EXPECT_SERVER_ERROR(Client->Ask(Message::GetQuickmatchLeaderboardsAsync, std::string("Global"), -1, 50),
                         OffsetCannotBeNegative);
-    EXPECT_SERVER_ERROR(Client->Ask(Message::GetQuickmatchLeaderboardsAsync, std::string("Global"), 0, 0), ArgumentError);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::GetQuickmatchLeaderboardsAsync, std::string("Global"), 0, 0),
+                        ArgumentError);
     EXPECT_SERVER_ERROR(Client->Ask(Message::GetQuickmatchLeaderboardsAsync, std::string("Global"), 0, 101),
                         ArgumentError);
     EXPECT_SERVER_ERROR(Client->Ask(Message::GetQuickmatchLeaderboardsAsync, std::string("Nowhere"), 0, 50),

@@ -41,8 +41,13 @@ std::vector<GameTemplateInfo> Templates() {
 }
 
 QuickmatchPlayerSettings Veteran() {
-    QuickmatchPlayerSettings settings{.CachedNumWins = 57, .MaxCoins = 40, .MDMaxGamesAtOnce = 3, .MinCoins = 10,
-                                      .PlayerID = Pid(1), .TemplateRankUnlocked = 12, .VotesUnlocked = 2};
+    QuickmatchPlayerSettings settings{.CachedNumWins = 57,
+                                      .MaxCoins = 40,
+                                      .MDMaxGamesAtOnce = 3,
+                                      .MinCoins = 10,
+                                      .PlayerID = Pid(1),
+                                      .TemplateRankUnlocked = 12,
+                                      .VotesUnlocked = 2};
     settings.SetTemplatesDict({{TemplateIDType(11), On},
                                {TemplateIDType(1), RealTimeOnly},
                                {TemplateIDType(19), MultiDayOnly},
@@ -69,9 +74,8 @@ void OpenSettings(Driver& ui, GetQuickmatchSettingsReturn loaded, int coins = 12
     client.Settle();
 }
 
-const Sample kSettings("quickmatch/settings", [](Driver& ui) {
-    OpenSettings(ui, {.Settings = Veteran(), .TemplatesInfo = Templates()});
-});
+const Sample kSettings("quickmatch/settings",
+                       [](Driver& ui) { OpenSettings(ui, {.Settings = Veteran(), .TemplatesInfo = Templates()}); });
 
 const Sample kFirstTime("quickmatch/settings-first-time", [](Driver& ui) {
     QuickmatchPlayerSettings fresh{.PlayerID = Pid(1), .TemplateRankUnlocked = 1};
@@ -91,26 +95,27 @@ const Sample kWaiting("quickmatch/waiting", [](Driver& ui) {
 const Sample kTemplates("quickmatch/templates", [](Driver& ui) {
     TestClient& client = AsAda(ui);
     QuickmatchPlayerSettings settings = Veteran();
-    settings.SetTemplatesDict({{TemplateIDType(11), On}, {TemplateIDType(1), On}, {TemplateIDType(19), Off},
-                               {TemplateIDType(2000014), Off}});
-    PushScreen<TemplatesScene>(client.Stack(), settings, Templates(),
-                               [](const TemplatesScene::Templates&) {}, [] {}, [] {});
+    settings.SetTemplatesDict(
+        {{TemplateIDType(11), On}, {TemplateIDType(1), On}, {TemplateIDType(19), Off}, {TemplateIDType(2000014), Off}});
+    PushScreen<TemplatesScene>(
+        client.Stack(), settings, Templates(), [](const TemplatesScene::Templates&) {}, [] {}, [] {});
     client.Settle();
 });
 
 const Sample kTemplatesByPace("quickmatch/templates-by-pace", [](Driver& ui) {
     TestClient& client = AsAda(ui);
-    PushScreen<TemplatesScene>(client.Stack(), Veteran(), Templates(), [](const TemplatesScene::Templates&) {},
-                               [] {}, [] {});
+    PushScreen<TemplatesScene>(
+        client.Stack(), Veteran(), Templates(), [](const TemplatesScene::Templates&) {}, [] {}, [] {});
     client.Settle();
 });
 
 GetQuickmatchTemplatesReturn Pool() {
     GetQuickmatchTemplatesReturn pool{.TemplateInfos = Templates(), .YourSettings = Veteran()};
-    pool.Templates = {{.CachedNumVotes = 0, .NumPlayers = 2, .Rank = 1, .RankFixed = true, .TemplateID = TemplateIDType(11)},
-                      {.CachedNumVotes = 0, .NumPlayers = 2, .Rank = 2, .RankFixed = true, .TemplateID = TemplateIDType(1)},
-                      {.CachedNumVotes = 0, .NumPlayers = 4, .Rank = 3, .RankFixed = true, .TemplateID = TemplateIDType(19)},
-                      {.CachedNumVotes = 17, .NumPlayers = 2, .Rank = 4, .TemplateID = TemplateIDType(2000014)}};
+    pool.Templates = {
+        {.CachedNumVotes = 0, .NumPlayers = 2, .Rank = 1, .RankFixed = true, .TemplateID = TemplateIDType(11)},
+        {.CachedNumVotes = 0, .NumPlayers = 2, .Rank = 2, .RankFixed = true, .TemplateID = TemplateIDType(1)},
+        {.CachedNumVotes = 0, .NumPlayers = 4, .Rank = 3, .RankFixed = true, .TemplateID = TemplateIDType(19)},
+        {.CachedNumVotes = 17, .NumPlayers = 2, .Rank = 4, .TemplateID = TemplateIDType(2000014)}};
     pool.YourVotes = {{.NumVotes = 1, .PlayerID = Pid(1), .TemplateID = TemplateIDType(2000014)}};
     return pool;
 }
@@ -128,8 +133,8 @@ const Sample kVoting("quickmatch/voting", [](Driver& ui) { OpenVoting(ui); });
 const Sample kVotingTemplate("quickmatch/voting-template", [](Driver& ui) {
     TestClient& client = OpenVoting(ui);
     auto& voting = client.Shown<QuickmatchVotingScene>();
-    PushScreen<QuickmatchVotingTemplateScene>(client.Stack(), Pool().Templates[3], Templates()[3],
-                                              Pool().YourVotes[0], voting);
+    PushScreen<QuickmatchVotingTemplateScene>(client.Stack(), Pool().Templates[3], Templates()[3], Pool().YourVotes[0],
+                                              voting);
     client.Settle();
     client.Click(client.Shown<QuickmatchVotingTemplateScene>().ViewPlayersVotedBtn);
     GetQuickmatchTemplateVotesReturn votes;
@@ -144,9 +149,9 @@ const Sample kVotingTemplate("quickmatch/voting-template", [](Driver& ui) {
 const Sample kPropose("quickmatch/propose", [](Driver& ui) {
     TestClient& client = OpenVoting(ui);
     client.Click(client.Shown<QuickmatchVotingScene>().ProposeTemplateBtn);
-    std::vector<GameTemplateInfo> mine = {Info(2000031, "Ada's quick duel", BuiltInTemplate::Default),
-                                          Info(2000032, "Slow and foggy", BuiltInTemplate::Strategic1v1,
-                                               GameFogLevel::ExtremeFog)};
+    std::vector<GameTemplateInfo> mine = {
+        Info(2000031, "Ada's quick duel", BuiltInTemplate::Default),
+        Info(2000032, "Slow and foggy", BuiltInTemplate::Strategic1v1, GameFogLevel::ExtremeFog)};
     client.Server.Take(Message::GetTemplatesAsync).Answer(std::optional(mine));
     client.Settle();
 });

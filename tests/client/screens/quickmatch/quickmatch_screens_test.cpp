@@ -177,15 +177,19 @@ TEST_F(QuickmatchScreens, ACancelInTimeClosesTheWaitAndOneTooLateTakesThePlayerT
     Settle();
     EXPECT_EQ(got, GameIDType(5));
     EXPECT_FALSE(cancelled);
-    EXPECT_THAT(Log, HasSubstr("Loading scene for pending swap us=Quickmatch Waiting (QuickmatchWaitingScene) swapFor=GameRoot"))
+    EXPECT_THAT(
+        Log,
+        HasSubstr("Loading scene for pending swap us=Quickmatch Waiting (QuickmatchWaitingScene) swapFor=GameRoot"))
         << "The game takes the waiting screen's place";
     EXPECT_THAT(Log, HasSubstr("GameRoot: Create 5"));
 }
 
 TEST_F(QuickmatchScreens, LeaderboardsPageByOffsetAndOfferOnlyTheCategoriesThePlayerHas) {
     QuickmatchPlayerSettings settings = Fresh();
-    settings.SetRatingsDict({{"Global", {.Rating = 1234.0}}, {"Template 11", {.Rating = 1234.56}},
-                             {"Template 40", {.Rating = 900}}, {"Country Norway", {.Rating = 1000}}});
+    settings.SetRatingsDict({{"Global", {.Rating = 1234.0}},
+                             {"Template 11", {.Rating = 1234.56}},
+                             {"Template 40", {.Rating = 900}},
+                             {"Country Norway", {.Rating = 1000}}});
     LeaderboardsScene::Open(Stack(), settings, {Info(11, "Duel")});
     auto first = Server.Take(Message::GetQuickmatchLeaderboardsAsync);
     EXPECT_EQ(first.Arguments, std::tuple(std::string("Global"), 0, 50));
@@ -207,8 +211,7 @@ TEST_F(QuickmatchScreens, LeaderboardsPageByOffsetAndOfferOnlyTheCategoriesThePl
     board.Offset = 100;
     third.Answer(std::optional(board));
     Settle();
-    EXPECT_EQ(screen.PlayersContainer->Children().front()->Find("RankLabel")->Get<engine::Label>()->PlainText(),
-              "101");
+    EXPECT_EQ(screen.PlayersContainer->Children().front()->Find("RankLabel")->Get<engine::Label>()->PlainText(), "101");
 
     // Another category starts again at its first rank, with its own name on the button.
     Click(screen.CategoryBtn);
@@ -299,9 +302,9 @@ TEST_F(QuickmatchScreens, TheSelectionSavesOnlyAChoiceOfBothPacesAndFoldsThePace
     TemplatesScene::Templates stored;
     int dirty = 0;
     int cleared = 0;
-    PushScreen<TemplatesScene>(Stack(), settings, std::vector{Info(11, "Duel"), Info(12, "Brawl")},
-                               [&](const TemplatesScene::Templates& t) { stored = t; }, [&] { ++dirty; },
-                               [&] { ++cleared; });
+    PushScreen<TemplatesScene>(
+        Stack(), settings, std::vector{Info(11, "Duel"), Info(12, "Brawl")},
+        [&](const TemplatesScene::Templates& t) { stored = t; }, [&] { ++dirty; }, [&] { ++cleared; });
     Settle();
     TemplatesScene& screen = Shown<TemplatesScene>();
     EXPECT_TRUE(screen.ChooseByPaceToggle->IsOn());

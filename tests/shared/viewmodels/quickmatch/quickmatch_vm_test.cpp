@@ -20,12 +20,14 @@ TEST(QuickmatchTexts, TellTheWinsAndWhatTheNextOnesUnlock) {
     EXPECT_EQ(QuickmatchTexts::WinsText(Wins(0, 1, 0)), "");
     EXPECT_EQ(QuickmatchTexts::WinsText(Wins(1, 1, 0)),
               "You've won 1 quickmatch game\nWin 1 more game to unlock a new template.");
-    EXPECT_EQ(QuickmatchTexts::WinsText(Wins(25, 8, 0)),
-              "You've won 25 quickmatch games (rank 8)\nWin " +
-                  std::to_string(Quickmatch::NumWinsToUnlockRank(9) - 25) + " more games to unlock a new template.");
+    EXPECT_EQ(QuickmatchTexts::WinsText(Wins(25, 8, 0)), "You've won 25 quickmatch games (rank 8)\nWin " +
+                                                             std::to_string(Quickmatch::NumWinsToUnlockRank(9) - 25) +
+                                                             " more games to unlock a new template.");
     // The vote line shows from 14 wins short of the first vote, and always once a vote is unlocked.
-    EXPECT_THAT(QuickmatchTexts::WinsText(Wins(26, 8, 0)), testing::EndsWith("\nWin 14 more games to unlock a new vote."));
-    EXPECT_THAT(QuickmatchTexts::WinsText(Wins(45, 40, 1)), testing::StartsWith("You've won 45 quickmatch games (rank 40)\nWin "));
+    EXPECT_THAT(QuickmatchTexts::WinsText(Wins(26, 8, 0)),
+                testing::EndsWith("\nWin 14 more games to unlock a new vote."));
+    EXPECT_THAT(QuickmatchTexts::WinsText(Wins(45, 40, 1)),
+                testing::StartsWith("You've won 45 quickmatch games (rank 40)\nWin "));
     EXPECT_THAT(QuickmatchTexts::WinsText(Wins(5000, 40, 10)), "You've won 5000 quickmatch games (rank 40)");
 }
 
@@ -67,9 +69,8 @@ TEST(QuickmatchTexts, SortTheSelectionAndSpaceTheChecksWhileWaiting) {
                                        {.ID = TemplateIDType(4), .Name = "delta"}};
     const Dictionary<TemplateIDType, QuickmatchPlayerTemplateSetting> settings{
         {TemplateIDType(1), On}, {TemplateIDType(2), RealTimeOnly}, {TemplateIDType(3), Off}};
-    const Dictionary<std::string, TrueSkillRating> ratings{{"Template 1", {.Rating = 900}},
-                                                          {"Global", {.Rating = 1234.567}},
-                                                          {"RT", {.Rating = 10}}};
+    const Dictionary<std::string, TrueSkillRating> ratings{
+        {"Template 1", {.Rating = 900}}, {"Global", {.Rating = 1234.567}}, {"RT", {.Rating = 10}}};
     QuickmatchTexts::SortSelection(list, settings, ratings);
     std::vector<std::string> names;
     for (const auto& t : list) {
@@ -101,11 +102,17 @@ struct SavesHarness {
         std::function<void(bool)> Done;
     };
     std::vector<Sent> Sends;
-    QuickmatchSaves Saves{{.Delay = [this](std::string, int ms, std::function<void()> a) { Timers.push_back({Now + ms, a}); },
+    QuickmatchSaves Saves{{.Delay =
+                               [this](std::string, int ms, std::function<void()> a) {
+                                   Timers.push_back({Now + ms, a});
+                               },
                            .WaitDialogActive = [] { return false; },
                            .Popup = [this](const std::string& text) { Popups.push_back(text); },
-                           .Send = [this](const QuickmatchPlayerSettings& s, const QuickmatchSaves::Templates& d, bool,
-                                          std::function<void(bool)> done) { Sends.push_back({s, d, done}); },
+                           .Send =
+                               [this](const QuickmatchPlayerSettings& s, const QuickmatchSaves::Templates& d, bool,
+                                      std::function<void(bool)> done) {
+                                   Sends.push_back({s, d, done});
+                               },
                            .Log = [](const std::string&) {}}};
 
     SavesHarness() { Saves.Settings.SetTemplatesDict({{TemplateIDType(1), On}, {TemplateIDType(2), Off}}); }
