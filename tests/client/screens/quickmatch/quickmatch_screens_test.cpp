@@ -162,11 +162,11 @@ TEST_F(QuickmatchScreens, ACancelInTimeClosesTheWaitAndOneTooLateTakesThePlayerT
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(Showing<QuickmatchWaitingScene>(), nullptr);
     cancelled = false;
-    QuickmatchWaitingScene& forgotten = Wait({.CancelledOpt = [&] { cancelled = true; }});
+    Wait({.CancelledOpt = [&] { cancelled = true; }});
     Skip(TimeSpan::FromSeconds(3.1));
     Server.Take(Message::QuickmatchRTStillWaitingAsync).Fail(ErrorTypes::InvalidRequestID);
     Settle();
-    EXPECT_TRUE(forgotten.IsClosed());
+    EXPECT_EQ(Showing<QuickmatchWaitingScene>(), nullptr);
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(AlertText(), std::nullopt);
 
