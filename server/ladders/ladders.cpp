@@ -24,9 +24,9 @@ LadderTeam FromBlob(const SQLite::Column& blob) {
         ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes())));
 }
 
-/// The rating shown, which grows as the estimate of the team's skill grows more certain.
-int Shown(double mean, double deviation) {
-    return SharedUtility::Round(std::max(0.0, mean - 2 * deviation));
+/// The rating shown is the estimate of the team's skill, so that a win always raises it and a loss lowers it.
+int Shown(double mean, double /*deviation*/) {
+    return SharedUtility::Round(std::max(0.0, mean));
 }
 
 }  // namespace

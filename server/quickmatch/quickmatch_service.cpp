@@ -85,11 +85,11 @@ void Wager::Add(int min, int max) {
 TrueSkillRating StartingRating() {
     constexpr double kMean = 1500;
     constexpr double kStdDev = 350;
-    return {.Rating = kMean - 2 * kStdDev, .StdDev = kStdDev, .Mean = kMean};
+    return {.Rating = kMean, .StdDev = kStdDev, .Mean = kMean};
 }
 
-// An Elo step whose size shrinks as the estimate settles; the rating shown is the estimate less two deviations,
-// so that it rises as the player's games make it more certain.
+// An Elo step whose size shrinks as the estimate settles. The rating shown is the estimate itself, so that a win
+// always raises it and a loss always lowers it.
 TrueSkillRating RatedAfterGame(const TrueSkillRating& before, double opponentsMean, double score) {
     constexpr double kSettledStdDev = 50;
     constexpr double kShrink = 0.93;
@@ -101,7 +101,7 @@ TrueSkillRating RatedAfterGame(const TrueSkillRating& before, double opponentsMe
     TrueSkillRating after;
     after.Mean = before.Mean + step * (score - expected);
     after.StdDev = std::max(kSettledStdDev, before.StdDev * kShrink);
-    after.Rating = std::max(0.0, after.Mean - 2 * after.StdDev);
+    after.Rating = after.Mean;
     return after;
 }
 

@@ -4,6 +4,7 @@
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/panels/building_turn_status.hpp"
+#include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/quickmatch/leaderboards_scene.hpp"
@@ -150,6 +151,11 @@ TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowT
     Click("Yes, I give up");
     Game().Ui.WaitUntil([&] { return adas.VM().Links.IsFinished(); }, TimeSpan::FromSeconds(30));
     EXPECT_EQ(adas.VM().Links.GameDetails().Players.at(bob).State, GamePlayerState::Won);
+    // The end of the game tells her what it did to her ratings.
+    Game().Ui.WaitUntil([this] { return Game().Showing<EndGameDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Your Global rating decreased by"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Your Real-time rating decreased by"));
     Player.reset();
 
     // The leaderboards rank Bob above her.
