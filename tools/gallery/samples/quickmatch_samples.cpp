@@ -10,9 +10,11 @@
 #include "shared/protocol/quickmatch/quickmatch.hpp"
 #include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
-#include "tests/support/client/test_client.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/test_app.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
+#include "tests/support/protocol/fake_server.hpp"
 #include "tools/gallery/sample.hpp"
 
 namespace quorvel::gallery {
@@ -20,7 +22,25 @@ namespace {
 
 using test::Driver;
 using test::Pid;
-using test::TestClient;
+using test::TestApp;
+
+/// The whole game on a fake server, which draws the maps' thumbnails as the game ships them.
+struct Client {
+    TestApp& Game;
+    test::FakeServer& Server;
+
+    explicit Client(Driver& ui) : Game(ui.Keep<TestApp>(ui)), Server(ui.Keep<test::FakeServer>()) {}
+    void Settle() { Game.Settle(); }
+    StackRef Stack() { return Game.Stack(); }
+    template <class T>
+    T& Shown() {
+        return Game.Shown<T>();
+    }
+    template <class Target>
+    void Click(const Target& target) {
+        Game.Click(target);
+    }
+};
 using enum QuickmatchPlayerTemplateSetting;
 
 GameTemplateInfo Info(int id, std::string name, TemplateIDType builtIn, GameFogLevel fog = GameFogLevel::Foggy) {
@@ -28,7 +48,6 @@ GameTemplateInfo Info(int id, std::string name, TemplateIDType builtIn, GameFogL
     return {.ID = TemplateIDType(id),
             .Name = std::move(name),
             .MapID = rules.MapID,
-            .MapRevision = 1,
             .FogLevel = fog,
             .HasTeams = builtIn == BuiltInTemplate::Strategic2v2};
 }
@@ -60,15 +79,19 @@ QuickmatchPlayerSettings Veteran() {
     return settings;
 }
 
-TestClient& AsAda(Driver& ui, int coins = 120) {
+Client AsAda(Driver& ui, int coins = 120) {
     test::InstallPackagedMaps();
-    auto& client = ui.Keep<TestClient>(ui);
-    client.SignInAs(1, "Ada").CachedAvailableCoins = coins;
+    Client client(ui);
+    Player ada = Player::Create(Pid(1), std::nullopt, "Ada");
+    ada.Level = 23;
+    ada.CachedAvailableCoins = coins;
+    SignIn::DoSignIn(ada, EncodedAuth("ada@example.com", "token"));
+    client.Settle();
     return client;
 }
 
 void OpenSettings(Driver& ui, GetQuickmatchSettingsReturn loaded, int coins = 120) {
-    TestClient& client = AsAda(ui, coins);
+    Client client = AsAda(ui, coins);
     QuickmatchScene::Open(client.Stack());
     client.Server.Take(Message::GetQuickmatchSettingsAsync).Answer(std::optional(std::move(loaded)));
     client.Settle();
@@ -84,7 +107,7 @@ const Sample kFirstTime("quickmatch/settings-first-time", [](Driver& ui) {
 });
 
 const Sample kWaiting("quickmatch/waiting", [](Driver& ui) {
-    TestClient& client = AsAda(ui);
+    Client client = AsAda(ui);
     std::vector<GameTemplateInfo> waited = Templates();
     waited.pop_back();
     PushScreen<QuickmatchWaitingScene>(client.Stack(), Veteran().RatingsDict(), waited, 4411, true,
@@ -93,7 +116,7 @@ const Sample kWaiting("quickmatch/waiting", [](Driver& ui) {
 });
 
 const Sample kTemplates("quickmatch/templates", [](Driver& ui) {
-    TestClient& client = AsAda(ui);
+    Client client = AsAda(ui);
     QuickmatchPlayerSettings settings = Veteran();
     settings.SetTemplatesDict(
         {{TemplateIDType(11), On}, {TemplateIDType(1), On}, {TemplateIDType(19), Off}, {TemplateIDType(2000014), Off}});
@@ -103,7 +126,7 @@ const Sample kTemplates("quickmatch/templates", [](Driver& ui) {
 });
 
 const Sample kTemplatesByPace("quickmatch/templates-by-pace", [](Driver& ui) {
-    TestClient& client = AsAda(ui);
+    Client client = AsAda(ui);
     PushScreen<TemplatesScene>(
         client.Stack(), Veteran(), Templates(), [](const TemplatesScene::Templates&) {}, [] {}, [] {});
     client.Settle();
@@ -120,8 +143,8 @@ GetQuickmatchTemplatesReturn Pool() {
     return pool;
 }
 
-TestClient& OpenVoting(Driver& ui) {
-    TestClient& client = AsAda(ui);
+Client OpenVoting(Driver& ui) {
+    Client client = AsAda(ui);
     QuickmatchVotingScene::Open(client.Stack());
     client.Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(Pool()));
     client.Settle();
@@ -131,7 +154,7 @@ TestClient& OpenVoting(Driver& ui) {
 const Sample kVoting("quickmatch/voting", [](Driver& ui) { OpenVoting(ui); });
 
 const Sample kVotingTemplate("quickmatch/voting-template", [](Driver& ui) {
-    TestClient& client = OpenVoting(ui);
+    Client client = OpenVoting(ui);
     auto& voting = client.Shown<QuickmatchVotingScene>();
     PushScreen<QuickmatchVotingTemplateScene>(client.Stack(), Pool().Templates[3], Templates()[3], Pool().YourVotes[0],
                                               voting);
@@ -147,7 +170,7 @@ const Sample kVotingTemplate("quickmatch/voting-template", [](Driver& ui) {
 });
 
 const Sample kPropose("quickmatch/propose", [](Driver& ui) {
-    TestClient& client = OpenVoting(ui);
+    Client client = OpenVoting(ui);
     client.Click(client.Shown<QuickmatchVotingScene>().ProposeTemplateBtn);
     std::vector<GameTemplateInfo> mine = {
         Info(2000031, "Ada's quick duel", BuiltInTemplate::Default),
@@ -157,7 +180,7 @@ const Sample kPropose("quickmatch/propose", [](Driver& ui) {
 });
 
 const Sample kLeaderboards("quickmatch/leaderboards", [](Driver& ui) {
-    TestClient& client = AsAda(ui);
+    Client client = AsAda(ui);
     LeaderboardsScene::Open(client.Stack(), Veteran(), Templates());
     QuickmatchLeaderboard board{.Offset = 0, .TotalRecords = 138};
     const char* names[] = {"Björn Järvinen", "美咲", "Oleg", "Ada", "<b>Grey</b> Wolf", "Noor", "Kwame", "Lucía"};
