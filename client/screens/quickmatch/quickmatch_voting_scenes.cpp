@@ -112,7 +112,7 @@ Node QuickmatchVotingScene::Row(const QuickmatchTemplate& shown) {
     ButtonRef view;
     Node row = TemplateRow(Stack(), summary,
                            Fragment({Caption(QuickmatchTexts::VotingInfo(shown, voteOpt)).Named("InfoLabel")}),
-                           SecondaryButton(view, "View").Small())
+                           SecondaryButton(view, "View").Small().Named("ViewBtn"))
                    .Named("QuickmatchVotingSceneTemplate");
     view->Clicked.Add(*this, [this, shown, summary, voteOpt] {
         PushScreen<QuickmatchVotingTemplateScene>(Stack(), shown, summary, voteOpt, *this);

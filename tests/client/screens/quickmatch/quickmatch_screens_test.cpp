@@ -115,6 +115,9 @@ TEST_F(QuickmatchScreens, AnUncheckableChoiceIsRefusedOnClosingAndTheWinsAreTold
     Click(screen.CloseBtn);
     EXPECT_THAT(AlertText(), Optional(HasSubstr("You must check at least one template for multi-day")));
     EXPECT_FALSE(Asked(MessageType::SetQuickmatchSettings));
+    Click("Okay");
+    Click(screen.TemplatesBtn);
+    EXPECT_EQ(Shown<TemplatesScene>().Rows().size(), 2u);
 }
 
 TEST_F(QuickmatchScreens, PlayNowWaitsAndTheChecksComeMoreSeldomUntilAGameComes) {
@@ -231,7 +234,9 @@ TEST_F(QuickmatchScreens, AVoteTakesOnlyTheVotesThePlayerHasAndAFixedTemplateTak
     pool.Templates = {{.Rank = 1, .RankFixed = true, .TemplateID = TemplateIDType(11)},
                       {.CachedNumVotes = 4, .Rank = 2, .TemplateID = TemplateIDType(2000001)}};
     pool.YourVotes = {{.NumVotes = 2, .PlayerID = Pid(1), .TemplateID = TemplateIDType(2000001)}};
-    QuickmatchVotingScene::Open(Stack());
+    QuickmatchPlayerSettings voter = Fresh();
+    voter.VotesUnlocked = 3;
+    Click(OpenSettings(voter).VotingBtn);
     Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(pool));
     Settle();
     QuickmatchVotingScene& list = Shown<QuickmatchVotingScene>();
@@ -240,9 +245,8 @@ TEST_F(QuickmatchScreens, AVoteTakesOnlyTheVotesThePlayerHasAndAFixedTemplateTak
               "You've unlocked 3 votes, 1 of which is currently available.\nYour 2 votes are being used in the "
               "following templates:");
 
-    PushScreen<QuickmatchVotingTemplateScene>(Stack(), pool.Templates[1], pool.TemplateInfos[1], pool.YourVotes[0],
-                                              list);
-    Settle();
+    // The template the player voted on leads the screen; its row opens it.
+    Click(*list.TemplatesYouVotedOnContainer->Children().front()->Find("ViewBtn"));
     QuickmatchVotingTemplateScene& one = Shown<QuickmatchVotingTemplateScene>();
     EXPECT_EQ(one.TotalVotes(), 3);
     EXPECT_TRUE(one.Vote3Btn->Owner().IsActiveInHierarchy());
