@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -508,7 +509,9 @@ std::optional<GameIDType> QuickmatchService::MakeGame(const PoolTemplate& pool,
                 for (const PlayerIDType player : players) {
                     server::Coins(_db).Spend(player, wager, fmt::format("Quickmatch wager, game {}", game.Game.ID));
                 }
-                game.CoinPrize = wager * static_cast<int>(players.size());
+                const std::int64_t prize = std::int64_t{wager} * static_cast<std::int64_t>(players.size());
+                Require(prize <= std::numeric_limits<int>::max(), ErrorTypes::ExtraCoinsOutOfRange);
+                game.CoinPrize = static_cast<int>(prize);
             }
             store.Save(game);
             _db.Execute("INSERT INTO quickmatch_games (game, template, real_time) VALUES (?, ?, ?)",
