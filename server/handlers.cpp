@@ -11,6 +11,7 @@
 #include "server/mods/mod_handlers.hpp"
 #include "server/net/connection_handlers.hpp"
 #include "server/net/server_core.hpp"
+#include "server/quickmatch/quickmatch_handlers.hpp"
 #include "server/templates/template_handlers.hpp"
 #include "server/tournaments/tournament_handlers.hpp"
 
@@ -41,6 +42,7 @@ void AddHandlers(ServerCore& core) {
     AddClanHandlers(core);
     AddClanWarHandlers(core);
     AddTournamentHandlers(core);
+    AddQuickmatchHandlers(core);
 }
 
 }  // namespace quorvel::server

@@ -38,4 +38,7 @@ void WireIdle();
 /// The Idle session screen's mines, resources, smelters, tech, inspect, powers and debug tabs.
 void WireIdlePanels();
 
+/// Quick-match's screens, and the wait for a pushed game.
+void WireQuickmatch();
+
 }  // namespace quorvel::Wiring
