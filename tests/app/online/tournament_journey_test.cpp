@@ -15,15 +15,12 @@
 #include "server/accounts/accounts.hpp"
 #include "server/game_server.hpp"
 #include "server/games/store/game_store.hpp"
-#include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/tournaments/tournaments.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
-#include "shared/protocol/quickmatch/quickmatch_records.hpp"
-#include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
@@ -60,24 +57,6 @@ struct ATournament : test::OnlineFixture {
             account.Player.TournamentLimit = 5;
             account.Player.Flags.Enable(PlayerFlags::CanJoinTournaments);
             accounts.Save(account);
-        });
-    }
-
-    /// The quick-match templates are not served here yet; the wizard offers the ranked ones, so the test serves the
-    /// built-in template as the one ranked template.
-    void ServeRankedTemplates() {
-        server::HandlerTable& table = Server->Core().Handlers;
-        if (table.Handles(MessageType::GetQuickmatchTemplates)) {
-            return;
-        }
-        table.OnOwn(Message::GetQuickmatchTemplatesAsync, [](server::Call&, const Auth&, bool) {
-            const GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
-            GetQuickmatchTemplatesReturn reply;
-            reply.TemplateInfos.push_back(
-                GameTemplateInfo::CreateFromExisting(played, std::nullopt, false, false, false, played.FogLevel,
-                                                     false));
-            reply.Templates.push_back({.NumPlayers = 2, .Rank = 1, .TemplateID = played.ID});
-            return std::optional(reply);
         });
     }
 
@@ -172,7 +151,6 @@ TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
         Ids.emplace(name, SignIn::CurrentPlayer().ID);
         Unlock(Ids.at(name));
     }
-    ServeRankedTemplates();
 
     // Ada makes a private tournament of two rounds, two to a game, with the wizard.
     SignInAs("Ada");
