@@ -14,6 +14,7 @@ class Object;
 }
 class KelvAssetArmyCamp;
 class KelvAssetHospital;
+class KelvAssetMercenaryCamp;
 class KelvAssetMine;
 class KelvPlayer;
 class KelvSession;
@@ -65,6 +66,12 @@ public:
     virtual void RefreshArtifacts(bool alsoRefreshChildDialogs) = 0;
     /// After a dig began at a dig site: the balloon that points to the advancements tab, and the site on the map.
     virtual void DigStarted(const std::string& location) = 0;
+    /// The breakdown of every modifier of the session player.
+    virtual void OpenModifierBreakdown() = 0;
+    /// Opens the purchase dialog of a mercenary camp, closing the one opened before.
+    virtual void OpenMercenaryCamp(KelvAssetMercenaryCamp& camp) = 0;
+    /// Whether the Supercamp shows: not in battles, read-only sessions or on levels without its data.
+    virtual bool ShowSuperCamp() const = 0;
     /// Asks the server whether this device holds the newest save, then runs `upToDate`; else tells the player.
     virtual void CheckRevision(const std::string& source, std::function<void()> upToDate) = 0;
 };
