@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/protocol/idle/kelv_enums.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 
 namespace quorvel {
@@ -53,7 +55,7 @@ public:
     virtual void UpdateBonusLinks() = 0;
     virtual void PopCacheBalloon(const KelvCache& cache) = 0;
     virtual void PopMercenaryBalloon(double armies) = 0;
-    virtual void PopMarketRaidBalloon(const std::string& marketID) = 0;
+    virtual void PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& taken) = 0;
     virtual void PlayTimeWarp() = 0;
     virtual void HighlightArmyCamp(const KelvAssetArmyCamp& camp) = 0;
     virtual void HighlightMine(const KelvAssetMine& mine) = 0;
@@ -72,6 +74,16 @@ public:
     virtual void OpenMercenaryCamp(KelvAssetMercenaryCamp& camp) = 0;
     /// Whether the Supercamp shows: not in battles, read-only sessions or on levels without its data.
     virtual bool ShowSuperCamp() const = 0;
+    /// Moves the lasting player's artifact cooldowns, upgrades and dig on with the server's time.
+    virtual void TickPlayer() = 0;
+    /// Opens the abandon dialog under the header; once the player confirms, sends the session to the server,
+    /// deletes it from the device and leaves the screen.
+    virtual void AbortLevel(const std::string& header) = 0;
+    virtual void OpenLevelStats() = 0;
+    /// The tech tree's tab shows or hides what the statistics advancement governs.
+    virtual void RefreshTechTreeVisibility() = 0;
+    /// Stores the session on the device if it changed.
+    virtual void SaveSessionLocallyIfDirty(const std::string& source) = 0;
     /// Asks the server whether this device holds the newest save, then runs `upToDate`; else tells the player.
     virtual void CheckRevision(const std::string& source, std::function<void()> upToDate) = 0;
 };
