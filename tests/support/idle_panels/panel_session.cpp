@@ -15,7 +15,7 @@ namespace quorvel::test {
 
 BuiltIdleLevel PanelsLevel() {
     IdleLevelBuilder builder(CreateGridMap({.Territories = 8, .Columns = 8}));
-    builder.Start(1);
+    builder.Start(1).Supercamp({{0, 1}, {100, 2}, {200, 4}});
     builder.ArmyCamp(1, "Camp A", {100, 200}).CampIndex = 0;
     builder.ArmyCamp(2, "Camp B", {50}).CampIndex = 1;
     builder.Hospital(3, "Hospital", 10, {500});

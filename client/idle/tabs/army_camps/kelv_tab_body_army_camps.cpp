@@ -156,8 +156,12 @@ void KelvTabBodyArmyCamps::Refresh() {
     if (bonus) {
         ArmyBonusLabel->SetText(*bonus);
     }
-    SuperCampRow->Owner().SetActive(_root.SessionPlayer().SupercampLevel >= 1 && _root.ShowSuperCamp());
-    SuperCampRow->Refresh();
+    // A level without Supercamp data has no figures to show, so a hidden row is left as it is.
+    const bool superCamp = _root.SessionPlayer().SupercampLevel >= 1 && _root.ShowSuperCamp();
+    SuperCampRow->Owner().SetActive(superCamp);
+    if (superCamp) {
+        SuperCampRow->Refresh();
+    }
     for (const auto& [id, row] : _armyCamps) {
         row->Refresh();
     }
@@ -377,11 +381,17 @@ void KelvTabBodyArmyCampSuper::Build() {
     Node(*ArmiesPerSecondLabel).Tint(Theme::kText);
     UpgradeBtn->Clicked.Add(*this, [this] { UpgradeClicked(); });
     UpgradeInfo->Clicked.Add(*this, [this] {
-        static_cast<void>(this);
-        ShowSoleDialog<KelvMineOrCampUpgradeDialog>(_root.GenericContainer(), _root.Stack(), nullptr,
-                                                    _root.SessionPlayer(), true);
+        if (_upgradeDialog) {
+            _upgradeDialog->CloseDialog();
+        }
+        _upgradeDialog = ShowDialog<KelvMineOrCampUpgradeDialog>(_root.GenericContainer(), _root.Stack(), nullptr,
+                                                                 _root.SessionPlayer(), true);
     });
-    Refresh();
+    if (_root.SessionPlayer().SupercampLevel > 0 && _root.ShowSuperCamp()) {
+        Refresh();
+    } else {
+        UnlockedContainer->SetActive(false);
+    }
 }
 
 void KelvTabBodyArmyCampSuper::Refresh() {

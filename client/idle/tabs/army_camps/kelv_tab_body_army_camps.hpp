@@ -15,6 +15,7 @@ class KelvAsset;
 class KelvAssetArmyCamp;
 class KelvAssetHospital;
 class KelvAssetMercenaryCamp;
+class KelvMineOrCampUpgradeDialog;
 class KelvPanelRoot;
 class KelvTabBodyArmyCampRow;
 class KelvTabBodyArmyCampSuper;
@@ -107,6 +108,7 @@ private:
     void UpgradeClicked();
 
     KelvPanelRoot& _root;
+    engine::Handle<KelvMineOrCampUpgradeDialog> _upgradeDialog;
 };
 
 /// One hospital: what it saves, its upgrade and the upgrade's progress.
