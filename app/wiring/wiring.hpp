@@ -33,4 +33,7 @@ void WireAccount();
 /// The chat rooms, the forums and the mail.
 void WireCommunity();
 
+/// The Idle session screen's advancements and army camps tabs and the dialogs they share with the screen.
+void WireIdlePanels();
+
 }  // namespace quorvel::Wiring

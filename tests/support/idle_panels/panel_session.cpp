@@ -23,6 +23,10 @@ BuiltIdleLevel PanelsLevel() {
     builder.MercenaryCamp(5, "Cheap mercs", 1, 10);
     builder.Market(6, "Market", {{KelvResourceType::Copper, 1}});
     builder.Mine(7, "Mine", {{KelvResourceType::Copper, 1}}, {80});
+    builder.Reward(8).DigSite = KelvDigSite{.Probabilities = {{KelvArtifactRarity::Rare, 0.125},
+                                                              {KelvArtifactRarity::Poor, 0.875}},
+                                            .DigDuration = TimeSpan::FromHours(3),
+                                            .Cost = 50};
     return builder.Build();
 }
 
@@ -59,15 +63,15 @@ void PanelSession::UpdateTerritory(TerritoryIDType terrID) {
     Asked.push_back("UpdateTerritory " + terrID.ToString());
 }
 
-void PanelSession::HighlightArmyCamp(const KelvAssetArmyCamp& camp) {
+void PanelSession::HighlightArmyCamp(KelvAssetArmyCamp& camp) {
     Asked.push_back("HighlightArmyCamp " + camp.ID);
 }
 
-void PanelSession::HighlightMine(const KelvAssetMine& mine) {
+void PanelSession::HighlightMine(KelvAssetMine& mine) {
     Asked.push_back("HighlightMine " + mine.ID);
 }
 
-void PanelSession::HighlightHospital(const KelvAssetHospital& hospital) {
+void PanelSession::HighlightHospital(KelvAssetHospital& hospital) {
     Asked.push_back("HighlightHospital " + hospital.ID);
 }
 

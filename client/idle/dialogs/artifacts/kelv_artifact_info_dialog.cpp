@@ -54,7 +54,7 @@ void KelvArtifactInfoDialog::Build() {
                      .MinHeight(kSandHeight),
                  Notice("Swipe the sand away to see what you found.").As(SwipeAwayInstructionsContainer),
                  Paragraph(DescriptionLabel),
-                 Actions(SecondaryButton(UpgradeBtn, "Upgrade").WithIcon("upgrade"), PrimaryButton(CloseBtn, "Close")))
+                 Actions(SecondaryButton(UpgradeBtn, "Upgrade").WithIcon("upgrade"), PrimaryButton(DoneBtn, "Close")))
         .Width(Theme::kDialogWidth);
     Refresh();
     DescriptionLabel->SetText(DescriptionText(*_art, _player));
@@ -62,13 +62,14 @@ void KelvArtifactInfoDialog::Build() {
     SwipeAwayInstructionsContainer->SetActive(_isClaiming);
     SwipeAwaySand->SetActive(_isClaiming);
     if (_isClaiming) {
-        CloseBtn->SetText("Claim");
-        Restyle(*CloseBtn, PrimaryButton);
-        Node(*CloseBtn).Background(Theme::kSuccess);
+        DoneBtn->SetText("Claim");
+        Restyle(*DoneBtn, ButtonKind{Theme::kSuccess, Theme::TextOn(Theme::kSuccess)});
+        CloseBtn->Owner().SetActive(false);
         _swipe = &SwipeAwaySand->Add<SwipeAway>();
         _failsafeEndAt = TimeZk::UtcNow() + TimeSpan::FromSeconds(kFailsafeSeconds);
-        CloseBtn->SetInteractable(false);
+        DoneBtn->SetInteractable(false);
     }
+    DoneBtn->Clicked.Add(*this, [this] { Close(); });
     UpgradeBtn->Clicked.Add(*this, [this] { UpgradeClicked(); });
 }
 
@@ -97,7 +98,8 @@ void KelvArtifactInfoDialog::Update() {
 
 void KelvArtifactInfoDialog::EndSwipe() {
     SwipeAwayInstructionsContainer->SetActive(false);
-    CloseBtn->SetInteractable(true);
+    DoneBtn->SetInteractable(true);
+    CloseBtn->Owner().SetActive(true);
     SwipeAwaySand->SetActive(false);
     _swipe = nullptr;
 }

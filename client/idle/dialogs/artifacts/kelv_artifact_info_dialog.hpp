@@ -32,7 +32,8 @@ public:
 
     engine::ObjectRef CardContainer, SwipeAwayInstructionsContainer, SwipeAwaySand;
     engine::LabelRef DescriptionLabel;
-    engine::ButtonRef UpgradeBtn;
+    /// "Close", or "Claim" while an artifact only just obtained is shown.
+    engine::ButtonRef UpgradeBtn, DoneBtn;
 
     bool IsSandUp() const { return _swipe != nullptr; }
     SwipeAway* Sand() const { return _swipe; }

@@ -57,9 +57,9 @@ public:
     virtual void PopMercenaryBalloon(double armies) = 0;
     virtual void PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& taken) = 0;
     virtual void PlayTimeWarp() = 0;
-    virtual void HighlightArmyCamp(const KelvAssetArmyCamp& camp) = 0;
-    virtual void HighlightMine(const KelvAssetMine& mine) = 0;
-    virtual void HighlightHospital(const KelvAssetHospital& hospital) = 0;
+    virtual void HighlightArmyCamp(KelvAssetArmyCamp& camp) = 0;
+    virtual void HighlightMine(KelvAssetMine& mine) = 0;
+    virtual void HighlightHospital(KelvAssetHospital& hospital) = 0;
     /// Routes the map's territory taps to a dialog while it is open; an empty function ends that.
     virtual void RouteTerritoryTaps(std::function<void(TerritoryIDType)> tapped) = 0;
     /// Points the map at a territory: a short bounce and the locator.

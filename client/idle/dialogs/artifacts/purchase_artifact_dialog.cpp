@@ -72,7 +72,7 @@ void PurchaseArtifactDialog::AddButton(KelvArtifactRarity rarity, const std::str
                              .Gap(Theme::kTightGap)
                              .Align(Alignment::MiddleCenter),
                          Row(Glyph("paid", Theme::kIconSize).Tint(text),
-                             Line(LargeNumberFormatter::FormatNumber(Price(id), true, 0, 0, false)).Tint(text))
+                             Line(SharedUtility::ToCommaString(Price(id))).Tint(text))
                              .Gap(Theme::kTightGap)
                              .Align(Alignment::MiddleCenter))
                       .Gap(Theme::kTightGap)
