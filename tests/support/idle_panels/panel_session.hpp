@@ -32,7 +32,7 @@ public:
     /// The names of the actions taken, and of everything else asked of the screen, in order.
     std::vector<std::string> Actions;
     std::vector<std::string> Asked;
-    std::function<void(TerritoryIDType)> TerritoryTaps;
+    std::function<bool(TerritoryIDType)> TerritoryTaps;
     /// Fills the body that `RefreshArtifacts` reaches.
     std::function<void(bool)> OnRefreshArtifacts;
 
@@ -60,7 +60,7 @@ public:
     void HighlightArmyCamp(KelvAssetArmyCamp& camp) override;
     void HighlightMine(KelvAssetMine& mine) override;
     void HighlightHospital(KelvAssetHospital& hospital) override;
-    void RouteTerritoryTaps(std::function<void(TerritoryIDType)> tapped) override { TerritoryTaps = std::move(tapped); }
+    void RouteTerritoryTaps(std::function<bool(TerritoryIDType)> tapped) override { TerritoryTaps = std::move(tapped); }
     void LocateTerritory(TerritoryIDType terrID) override;
     void RefreshArtifacts(bool alsoRefreshChildDialogs) override;
     void DigStarted(const std::string& location) override { Asked.push_back("DigStarted " + location); }

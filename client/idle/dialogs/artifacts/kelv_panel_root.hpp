@@ -60,8 +60,9 @@ public:
     virtual void HighlightArmyCamp(KelvAssetArmyCamp& camp) = 0;
     virtual void HighlightMine(KelvAssetMine& mine) = 0;
     virtual void HighlightHospital(KelvAssetHospital& hospital) = 0;
-    /// Routes the map's territory taps to a dialog while it is open; an empty function ends that.
-    virtual void RouteTerritoryTaps(std::function<void(TerritoryIDType)> tapped) = 0;
+    /// Routes the map's territory taps to a dialog while it is open; it answers whether it took the tap. An empty
+    /// function ends that.
+    virtual void RouteTerritoryTaps(std::function<bool(TerritoryIDType)> tapped) = 0;
     /// Points the map at a territory: a short bounce and the locator.
     virtual void LocateTerritory(TerritoryIDType terrID) = 0;
     /// The advancements tab shows the artifacts again, and reloads an open artifacts dialog when asked.

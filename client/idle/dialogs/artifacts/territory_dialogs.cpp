@@ -50,15 +50,13 @@ void SelectTerritoryDialog::Build() {
     AlongsideTheMap(*this);
     SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
     _root.RouteTerritoryTaps([self = Handle<SelectTerritoryDialog>(*this)](TerritoryIDType terrID) {
-        if (self) {
-            self->TerritoryClicked(terrID);
+        if (!self) {
+            return false;
         }
+        self->TerritoryClicked(terrID);
+        return true;
     });
-}
-
-void SelectTerritoryDialog::OnDestroy() {
-    _root.RouteTerritoryTaps({});
-    Dialog::OnDestroy();
+    OnClose.Add(*this, [this] { _root.RouteTerritoryTaps({}); });
 }
 
 void SelectTerritoryDialog::TerritoryClicked(TerritoryIDType terrID) {
@@ -92,15 +90,13 @@ void FieldHospitalDialog::Build() {
     AlongsideTheMap(*this);
     SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
     _root.RouteTerritoryTaps([self = Handle<FieldHospitalDialog>(*this)](TerritoryIDType terrID) {
-        if (self) {
-            self->TerritoryClicked(terrID);
+        if (!self) {
+            return false;
         }
+        self->TerritoryClicked(terrID);
+        return true;
     });
-}
-
-void FieldHospitalDialog::OnDestroy() {
-    _root.RouteTerritoryTaps({});
-    Dialog::OnDestroy();
+    OnClose.Add(*this, [this] { _root.RouteTerritoryTaps({}); });
 }
 
 void FieldHospitalDialog::TerritoryClicked(TerritoryIDType terrID) {

@@ -30,7 +30,6 @@ public:
 
 private:
     void Build() override;
-    void OnDestroy() override;
 
     std::string _header, _main;
     KelvPanelRoot& _root;
@@ -51,7 +50,6 @@ public:
 
 private:
     void Build() override;
-    void OnDestroy() override;
 
     KelvPanelRoot& _root;
     std::function<void(TerritoryIDType)> _cont;

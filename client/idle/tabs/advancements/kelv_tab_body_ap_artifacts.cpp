@@ -111,7 +111,8 @@ void KelvTabBodyAP::RefreshArtifactControls() {
 
 void KelvTabBodyAP::RefreshArtifacts(bool alsoRefreshChildDialogs) {
     const KelvPlayer& player = _root.Player();
-    const bool any = !player.UnequippedArtifacts.empty() ||
+    // A dig counts too: a player's first dig must be seen and claimed before any artifact is owned.
+    const bool any = !player.UnequippedArtifacts.empty() || player.ActiveDigSiteOpt ||
                      std::ranges::any_of(player.EquippedArtifacts, [](const auto& art) { return !art->IsPlaceholder(); });
     ArtifactsContainerContainer->SetActive(any);
     Tick();
@@ -224,13 +225,14 @@ KelvTabBodyAPArtifact::KelvTabBodyAPArtifact(KelvPanelRoot& root) : _root(root) 
 
 void KelvTabBodyAPArtifact::Build() {
     Content(Column(Column().As(CardContainer).MinHeight(150).Align(Alignment::MiddleCenter),
-                   PrimaryButton(ActivateBtn, "Activate").Small().Named("ActivateBtn"))
+                   PrimaryButton(ActivateBtn, "Activate").Small().WithIcon("paid").Named("ActivateBtn"))
                 .Gap(Theme::kTightGap)
                 .Padding(Theme::kTightGap)
                 .Background(Theme::kSunken)
                 .Radius(Theme::kPanelRadius)
                 .Width(KelvArtifactCard::kWidth + 2 * Theme::kTightGap));
-    CoinsImageOnActivateBtn = ActivateBtn->Owner();
+    CoinsImageOnActivateBtn = ActivateBtn->Owner().RequireInChildren<Icon>().Owner();
+    CoinsImageOnActivateBtn->SetActive(false);
     ActivateBtn->Clicked.Add(*this, [this] { ActivateClicked(); });
     ActivateBtn->Owner().SetActive(false);
 }
@@ -263,11 +265,10 @@ void KelvTabBodyAPArtifact::Tick(const std::shared_ptr<KelvArtifact>& art) {
     ActivateBtn->SetInteractable(!_art->IsUpgrading() && !_root.ReadOnly());
     if (_art->IsCoolingDown()) {
         ActivateBtn->SetText("Refresh Now\n" + Commas(RefreshCost(*_art, _root)));
-        ActivateBtn->SetIcon("paid");
     } else {
         ActivateBtn->SetText("Activate");
-        ActivateBtn->SetIcon("");
     }
+    CoinsImageOnActivateBtn->SetActive(_art->IsCoolingDown());
 }
 
 void KelvTabBodyAPArtifact::ActivateClicked() {

@@ -81,15 +81,8 @@ public:
     void HighlightArmyCamp(KelvAssetArmyCamp& camp) override { _scene.Tabs->HighlightArmyCamp(camp); }
     void HighlightMine(KelvAssetMine& mine) override { _scene.Tabs->HighlightMine(mine); }
     void HighlightHospital(KelvAssetHospital& hospital) override { _scene.Tabs->HighlightHospital(hospital); }
-    void RouteTerritoryTaps(std::function<void(TerritoryIDType)> tapped) override {
-        if (!tapped) {
-            _scene.TerritoryTapTakerOpt = {};
-            return;
-        }
-        _scene.TerritoryTapTakerOpt = [tapped = std::move(tapped)](TerritoryIDType terrID) {
-            tapped(terrID);
-            return true;
-        };
+    void RouteTerritoryTaps(std::function<bool(TerritoryIDType)> tapped) override {
+        _scene.TerritoryTapTakerOpt = std::move(tapped);
     }
     void LocateTerritory(TerritoryIDType terrID) override {
         if (!_scene.MapRender) {
