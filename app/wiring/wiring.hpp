@@ -33,6 +33,9 @@ void WireAccount();
 /// The chat rooms, the forums and the mail.
 void WireCommunity();
 
+/// The Idle mode: its main menu, its session screen and its start-up.
+void WireIdle();
+
 /// The Idle session screen's advancements and army camps tabs and the dialogs they share with the screen.
 void WireIdlePanels();
 

@@ -37,14 +37,14 @@ std::string IdleTimeDialog::ArmiesText(double armies) {
 void IdleTimeDialog::Build() {
     const float fraction =
         _maxIdleTime.TotalSeconds() > 0 ? static_cast<float>(_elapsed.TotalSeconds() / _maxIdleTime.TotalSeconds()) : 1;
-    Content(DialogWindow(
+    DialogWindow(
         "While you were away",
         Detail("Time away", {TimeAwayLabel, SharedUtility::TurnForFriendlyString(_elapsed, true, true, false, true)}),
         Detail("Most time away that counts",
                {MaxIdleTimeLabel, SharedUtility::TurnForFriendlyString(_maxIdleTime, true, true, false, true)}),
         Progress(ProgressLabel, std::min(fraction, 1.0f)), Paragraph(MoneyGainedLabel, MoneyText(_moneyGained)),
         Paragraph(ArmiesGainedLabel, ArmiesText(_armiesGained)),
-        Actions(PrimaryButton("Continue", [this] { Close(); }))));
+        Actions(PrimaryButton("Continue", [this] { Close(); })));
     TimerVM::Delay("IdleTimeDialog-DontPauseTests", kFillDelayMs, Bind([this, fraction] {
                        _progress.StartTween(FloatTweenZk(kFillSeconds, EaseType::Linear, std::min(fraction, 1.0f), 1,
                                                          [this](float value) { ProgressLabel->SetFraction(value); }),

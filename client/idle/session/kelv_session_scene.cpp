@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "client/idle/map/kelv_map_view.hpp"
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene_parts.hpp"
@@ -30,7 +32,12 @@
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/foundation/json/json_value.hpp"
+#include "shared/idle/saves/kelv_level_xml.hpp"
 #include "shared/idle/saves/kelv_player_xml.hpp"
+#include "shared/idle/saves/kelv_session_xml.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/sync/kelv_persistence.hpp"
 #include "shared/idle/sync/kelv_revision_tracker.hpp"
@@ -181,7 +188,7 @@ void KelvSessionScene::Build() {
                      SecondaryButton(PauseResumeBtn, "Pause").Hidden(),
                      IconButton(DailyBonusBtn, "redeem").Hidden(), IconButton(CoinWheelBtn, "toll").Hidden(),
                      IconButton(ArmyCampProductionBtn, "live_tv").Hidden(),
-                     IconButton(BattleIndicatorBtn, "swords").Hidden(),
+                     IconButton(BattleIndicatorBtn, "sports_kabaddi").Hidden(),
                      Row().Named("TopRightPlaceholder").As(TopRightPlaceholder))
                      .Gap(Theme::kTightGap);
     Node title = Row(IconButton(CloseBtn, "arrow_back"), Line(GameNameLabel, "").Grow(), tools).Gap(Theme::kItemGap);
@@ -638,6 +645,31 @@ void KelvSessionScene::RandomizeColor() {
         player->DefaultColor = GameColor::PickRandomBaseColor();
     }
     UpdateAllTerritories();
+}
+
+}  // namespace quorvel
+
+namespace quorvel {
+
+void KelvSessionScene::LoadScenario(StackRef stack, const std::string& json) {
+    const JsonValue scenario = JsonValueUtility::Parse(json);
+    JsonValueUtility::AsObjectOrThrow(scenario, "scenario");
+    if (const JsonValue* color = JsonValueUtility::FindMember(scenario, "Color")) {
+        if (Player* player = SignIn::CurrentPlayerOpt()) {
+            player->DefaultColor = GameColor::FromIndex(JsonValueUtility::AsIntOrThrow(*color, "Color"));
+        }
+    }
+    std::shared_ptr<const KelvLevel> level =
+        KelvLevelSerialization::Deserialize(JsonValueUtility::GetStringOrThrow(scenario, "Level"));
+    std::shared_ptr<KelvSession> session = KelvSessionSerialization::Deserialize(
+        JsonValueUtility::GetStringOrThrow(scenario, "Session"), std::nullopt, false);
+    session->LastTick = ServerTimeVM::UtcNowST();
+    MapDetailsCacheManager::GetMap2(stack, level->MapID,
+                                    [stack, level, session](std::shared_ptr<const MapDetails> map) {
+                                        session->PostDeserialize(level, std::move(map), KelvPlayerVM::Current());
+                                        StackOf(stack).Push(
+                                            std::make_shared<KelvSessionSceneInfo>(stack, session, std::nullopt));
+                                    });
 }
 
 }  // namespace quorvel

@@ -198,13 +198,13 @@ void KelvVictoryDialog::Build() {
     Logging::Log("KelvVictoryDialog", fmt::format("apEarned={} apNextWin={} extraRewardOpt={}", _apEarned,
                                                   _apNextWin, _extraReward.value_or("")));
     const std::optional<KelvLevelIDType> level = _root.Session->LevelID;
-    Content(DialogWindow(
+    DialogWindow(
         "Victory!", Heading(APEarnedLabel, "Earned " + AP(_apEarned) + " AP from this win!"),
         Paragraph(NextWinAPLabel, "Can earn " + AP(_apNextWin) + " AP from defeating this level again"),
         Paragraph(ExtraRewardLabel, _extraReward.value_or("")).Hidden(!_extraReward), Stats(),
         Paragraph(PurchaseAPCompletedLabel, "").Hidden(),
         Actions(SecondaryButton(PurchaseAPBtn, "Get 30% more AP").Hidden(!level || level->GetValue() <= 1),
-                SecondaryButton(ReplayBtn, "Replay"), PrimaryButton(NextLevelBtn, "Next level"))));
+                SecondaryButton(ReplayBtn, "Replay"), PrimaryButton(NextLevelBtn, "Next level")));
     ReplayBtn->Clicked.Add(*this, [this] { ReplayClicked(); });
     NextLevelBtn->Clicked.Add(*this, [this] { NextClicked(); });
     PurchaseAPBtn->Clicked.Add(*this, [this] { PurchaseAPClicked(); });
