@@ -55,7 +55,8 @@ void KelvArtifactCard::Build() {
                       Caption(CoolingDownLabel).Centered().Tint(Theme::kAccent))
                 .Gap(Theme::kTightGap)
                 .Padding(Theme::kItemGap)
-                .Width(kWidth));
+                .Width(kWidth)
+                .MinHeight(kHeight));
     Node(*Name).MaxLines(2);
     if (_hasDescriptionBtn && _rootOpt) {
         DescriptionBtn->Clicked.Add(*this, [this] { DescriptionBtnClicked(); });

@@ -22,7 +22,9 @@ public:
     KelvArtifactCard(StackRef stack, std::shared_ptr<KelvArtifact> art, KelvPanelRoot* rootOpt, KelvPlayer& player,
                      bool hasDescriptionBtn);
 
-    static constexpr float kWidth = 136;
+    static constexpr float kWidth = 148;
+    /// Room for a name of two lines and both timers, so that cards side by side line up.
+    static constexpr float kHeight = 176;
 
     engine::ImageRef Image;
     engine::LabelRef Name, Rarity, UpgradingLabel, CoolingDownLabel;

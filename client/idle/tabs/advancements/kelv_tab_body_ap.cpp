@@ -54,7 +54,7 @@ void KelvTabBodyAP::Build() {
                               SecondaryButton(PurchaseArtifactBtn, "Purchase").Small().WithIcon("shopping_cart"),
                               SecondaryButton(ViewAllArtifactsBtn, "View all").Small().WithIcon("grid_view"))
                               .Gap(Theme::kItemGap),
-                          Wrap().As(ArtifactsContainer).Gap(Theme::kItemGap),
+                          Wrap().As(ArtifactsContainer).Gap(Theme::kItemGap).Align(Alignment::UpperLeft),
                           Column(Divider(), Subheading(DigHeaderLabel), Caption(DigLocationLabel),
                                  Column().As(DigProbabilities).Gap(Theme::kTightGap), Line(DigStatusLabel),
                                  Row(Spacer(), PrimaryButton(DigClaimBtn, "Claim artifact").Small(),

@@ -224,9 +224,11 @@ void KelvTabBodyAP::ViewAllArtifactsClicked() {
 KelvTabBodyAPArtifact::KelvTabBodyAPArtifact(KelvPanelRoot& root) : _root(root) {}
 
 void KelvTabBodyAPArtifact::Build() {
-    Content(Column(Column().As(CardContainer).MinHeight(150).Align(Alignment::MiddleCenter),
+    Content(Column(Column().As(CardContainer).MinHeight(KelvArtifactCard::kHeight).Align(Alignment::UpperCenter),
                    PrimaryButton(ActivateBtn, "Activate").Small().WithIcon("paid").Named("ActivateBtn"))
                 .Gap(Theme::kTightGap)
+                .MinHeight(KelvArtifactCard::kHeight + Theme::kCompactControlHeight + 3 * Theme::kTightGap + 12)
+                .Align(Alignment::UpperCenter)
                 .Padding(Theme::kTightGap)
                 .Background(Theme::kSunken)
                 .Radius(Theme::kPanelRadius)

@@ -319,7 +319,7 @@ void KelvTabBodyArmyCampRow::Build() {
                 Column(Line(NameLabel, _camp->ID), Caption(ArmiesPerSecondLabel)).Grow(),
                 Glyph("bolt", Theme::kIconSize).Tint(Theme::kPrize).As(SuperchargedImage),
                 IconButton(UpgradeInfo, "info").Small().Named("UpgradeInfo"),
-                PrimaryButton(UpgradeBtn).Small().Named("UpgradeBtn"))));
+                SecondaryButton(UpgradeBtn).Small().Named("UpgradeBtn"))));
     Node(*ArmiesPerSecondLabel).Tint(Theme::kText);
     UpgradeBtn->SetInteractable(!_root.ReadOnly());
     UpgradeBtn->Clicked.Add(*this, [this] { UpgradeClicked(); });
@@ -376,7 +376,7 @@ void KelvTabBodyArmyCampSuper::Build() {
                         .Tint(Theme::kPrize),
                     Line(LevelLabel).Width(kLevelWidth), Column(Line("SuperCamp"), Caption(ArmiesPerSecondLabel)).Grow(),
                     IconButton(UpgradeInfo, "info").Small().Named("SuperCampInfo"),
-                    PrimaryButton(UpgradeBtn).Small().Named("SuperCampUpgradeBtn"))))
+                    SecondaryButton(UpgradeBtn).Small().Named("SuperCampUpgradeBtn"))))
             .As(UnlockedContainer)));
     Node(*ArmiesPerSecondLabel).Tint(Theme::kText);
     UpgradeBtn->Clicked.Add(*this, [this] { UpgradeClicked(); });
@@ -436,7 +436,7 @@ void KelvTabBodyHospitalRow::Build() {
                        Row(Progress(ProgressSlider).Grow(), Caption(ProgressLabel)).Gap(Theme::kItemGap).As(ProgressContainer))
                     .Grow(),
                 IconButton(InfoBtn, "info").Small().Named("HospitalInfo"),
-                PrimaryButton(UpgradeBtn).Small().Named("HospitalUpgradeBtn"))));
+                SecondaryButton(UpgradeBtn).Small().Named("HospitalUpgradeBtn"))));
     Node(*EffectLabel).Tint(Theme::kText);
     UpgradeBtn->Clicked.Add(*this, [this] { UpgradeClicked(); });
     InfoBtn->Clicked.Add(*this, [this] { InfoClicked(); });
