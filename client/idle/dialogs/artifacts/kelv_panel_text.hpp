@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/math/color.hpp"
+#include "engine/ui/inputs.hpp"
 #include "shared/protocol/idle/kelv_enums.hpp"
 
 // The coloured figures of the Idle panels.
@@ -19,6 +20,10 @@ std::string MoneyRichText(double money);
 engine::Color ArtifactTextColor(KelvArtifactRarity rarity);
 /// The same colour for a tag: "#BABABC".
 std::string ArtifactTextHex(KelvArtifactRarity rarity);
+/// The primary action where it carries coloured figures: dark, with the accent round it, so that the blue armies
+/// and gold money on it can be read.
+inline constexpr engine::ButtonKind FigureButton{engine::Theme::kRaised, engine::Theme::kStrongText,
+                                                 engine::Theme::kAccent};
 /// "Upgrade\n￦1.2K", or "(maxed)" without a next level.
 std::string UpgradeButtonText(const std::optional<double>& cost);
 

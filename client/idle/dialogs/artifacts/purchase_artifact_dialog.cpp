@@ -67,10 +67,7 @@ void PurchaseArtifactDialog::Build() {
 void PurchaseArtifactDialog::AddButton(KelvArtifactRarity rarity, const std::string& id) {
     const Color fill = KelvPanelText::ArtifactTextColor(rarity);
     const Color text = Theme::TextOn(fill);
-    Node button = Column(Row(Picture({}, Assets::GetSprite(IdlePictures::Rarity(rarity))).Size(Theme::kIconSize),
-                             Line(RarityName(rarity)).Bold().Tint(text))
-                             .Gap(Theme::kTightGap)
-                             .Align(Alignment::MiddleCenter),
+    Node button = Column(Line(RarityName(rarity)).Bold().Tint(text).Centered(),
                          Row(Glyph("paid", Theme::kIconSize).Tint(text),
                              Line(SharedUtility::ToCommaString(Price(id))).Tint(text))
                              .Gap(Theme::kTightGap)

@@ -144,7 +144,7 @@ void KelvDigSiteDialog::Build() {
                  Column().As(ProbabilitiesContainer).Gap(Theme::kTightGap).Align(Alignment::MiddleCenter),
                  Line(DurationLabel).Centered(),
                  Notice({AlreadyDiggingLabel, "You already have a dig in progress."}, Tone::Warning).As(AlreadyDiggingNotice),
-                 Actions(PrimaryButton(DigBtn, "Start dig").Named("DigBtn")))
+                 Actions(KelvPanelText::FigureButton(DigBtn, "Start dig").Named("DigBtn").Default()))
         .Width(Theme::kDialogWidth);
     CreateProbabilities(_digSite.Probabilities, *ProbabilitiesContainer);
     DurationLabel->SetText("Dig duration: " + SharedUtility::TurnForFriendlyString(

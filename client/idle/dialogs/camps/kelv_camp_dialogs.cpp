@@ -167,7 +167,7 @@ void KelvMercenaryCampDialog::Build() {
     DialogWindow("Mercenary camp", Paragraph(StatsLabel),
                  FormRow("Armies to purchase", DecimalField(ArmiesToPurchaseBox, "0")),
                  FractionSlider(ArmiesToPurchaseSlider, 0, 1, 0),
-                 Actions(PrimaryButton(PurchaseBtn, "Purchase").Named("PurchaseBtn")))
+                 Actions(Text::FigureButton(PurchaseBtn, "Purchase").Named("PurchaseBtn").Default()))
         .Width(Theme::kDialogWidth);
     const double cost = _camp.ActualCostPerArmy(_root.SessionPlayer());
     StatsLabel->SetText(Text::Armies(Compact(_camp.NumArmiesLeft)) + " available for purchase for " +

@@ -316,8 +316,11 @@ void KelvTabBodyArmyCampRow::Build() {
         HighlightImage,
         ListRow(Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::ArmyCamp))).Size(Theme::kRowPictureSize),
                 Line(LevelLabel).Width(kLevelWidth),
-                Column(Line(NameLabel, _camp->ID), Caption(ArmiesPerSecondLabel)).Grow(),
-                Glyph("bolt", Theme::kIconSize).Tint(Theme::kPrize).As(SuperchargedImage),
+                Column(Row(Line(NameLabel, _camp->ID),
+                           Glyph("bolt", Theme::kIconSize).Tint(Theme::kPrize).As(SuperchargedImage))
+                           .Gap(Theme::kTightGap),
+                       Caption(ArmiesPerSecondLabel))
+                    .Grow(),
                 IconButton(UpgradeInfo, "info").Small().Named("UpgradeInfo"),
                 SecondaryButton(UpgradeBtn).Small().Named("UpgradeBtn"))));
     Node(*ArmiesPerSecondLabel).Tint(Theme::kText);
