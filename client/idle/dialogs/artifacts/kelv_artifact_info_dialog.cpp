@@ -191,7 +191,7 @@ void KelvUpgradeArtifactDialog::UpgradeClicked() {
     }
     _root.Player().UpgradeArtifact(_art, _chosen);
     KelvPlayerVM::Save("UpgradeArtifact", false);
-    Audio::Play("KelvUpgradeArtifact");
+    Audio::Play("Audio_KelvUpgradeArtifact");
     _root.RefreshArtifacts(true);
     if (_cont) {
         _cont();

@@ -297,7 +297,7 @@ void KelvDraggableArtifactCard::OnEndDrag(const PointerEvent&) {
         dialog.LoadAll();
         return;
     }
-    Audio::Play("KelvEquipArtifact");
+    Audio::Play("Audio_KelvEquipArtifact");
     dialog.EquipChanged({_art->ID});
     KelvPlayerVM::Save("UnequipArtifact", false);
 }
@@ -320,7 +320,7 @@ void KelvDraggableArtifactCard::EndDragOverSlot(int slot) {
         dialog.LoadAll();
         return;
     }
-    Audio::Play("KelvEquipArtifact");
+    Audio::Play("Audio_KelvEquipArtifact");
     dialog.EquipChanged({_art->ID, existing->ID});
     KelvPlayerVM::Save("EquippedArtifact", false);
 }

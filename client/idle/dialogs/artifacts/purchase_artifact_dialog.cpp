@@ -117,7 +117,7 @@ void PurchaseArtifactDialog::Bought(KelvArtifactRarity rarity) {
         _extraRefresh();
     }
     CloseDialog();
-    Audio::Play("KelvAcquireArtifact");
+    Audio::Play("Audio_KelvAcquireArtifact");
     ShowDialog<KelvArtifactInfoDialog>(root.GenericContainer(), root.Stack(), art, &root, true, root.Player());
 }
 

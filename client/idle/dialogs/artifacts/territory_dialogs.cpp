@@ -178,7 +178,7 @@ void KelvDigSiteDialog::StartDig() {
     _root.SessionPlayer().StartDig(_location, 0);
     KelvPlayerVM::Save("StartDig", false);
     CloseDialog();
-    Audio::Play("KelvDailyBonus");
+    Audio::Play("Audio_KelvDailyBonus");
     _root.DigStarted(_location);
 }
 

@@ -296,7 +296,7 @@ void KelvMercenaryCampDialog::PurchaseClicked() {
     const double n = AdjustNumArmiesPurchasing(cost, *number);
     _root.TakeAction("PurchasedMercenaries", [this, n] {
         _camp.PurchaseArmies(_root.SessionPlayer(), n);
-        Audio::Play("KelvBuyArmies");
+        Audio::Play("Audio_KelvBuyArmies");
         CloseDialog();
     });
 }

@@ -381,7 +381,7 @@ void KelvTabBodyAPRow::PurchaseClicked() {
     }
     KelvPlayerVM::Save("AdvancementPurchase", false);
     _tab.RefreshAdvancements(_template.Phase == 4 ? 3 : _template.Phase);
-    Audio::Play("KelvPurchaseAP");
+    Audio::Play("Audio_KelvPurchaseAP");
     KelvPersistence::MarkDirty("PurchasedAP");
     if (_template.VisibilityTemplate()) {
         _root.UpdateAllTerritories();

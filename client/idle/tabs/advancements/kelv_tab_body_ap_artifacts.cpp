@@ -177,7 +177,7 @@ void KelvTabBodyAP::ClaimStep() {
     _root.ForceSave("ClaimDig");
     RefreshDig();
     RefreshArtifacts(false);
-    Audio::Play("KelvAcquireArtifact");
+    Audio::Play("Audio_KelvAcquireArtifact");
     ShowDialog<KelvArtifactInfoDialog>(_root.GenericContainer(), _root.Stack(), art, &_root, true, player);
 }
 
@@ -307,7 +307,7 @@ bool KelvTabBodyAPArtifact::Use(const std::string& actionID, const std::function
 void KelvTabBodyAPArtifact::PostUse() {
     KelvPlayerVM::Save("ActArt" + ArtifactIDName(_art->ID), false);
     Tick(_art);
-    Audio::Play("KelvUseArtifact");
+    Audio::Play("Audio_KelvUseArtifact");
 }
 
 void KelvTabBodyAPArtifact::ActivateArtifact() {

@@ -351,7 +351,7 @@ void KelvTabBodyArmyCampRow::UpgradeClicked() {
     }
     _root.TakeAction("UpgradedArmyCamp", [this] {
         _camp->PurchaseUpgrade(_root.SessionPlayer(), 0);
-        Audio::Play("KelvUpgradeAsset");
+        Audio::Play("Audio_KelvUpgradeAsset");
         Refresh();
     });
 }
@@ -420,7 +420,7 @@ void KelvTabBodyArmyCampSuper::UpgradeClicked() {
     }
     _root.TakeAction("UpgradeSuperCamp", [this] {
         _root.SessionPlayer().UpgradeSuperCamp();
-        Audio::Play("KelvUpgradeAsset");
+        Audio::Play("Audio_KelvUpgradeAsset");
         Refresh();
     });
 }
@@ -471,7 +471,7 @@ void KelvTabBodyHospitalRow::UpgradeClicked() {
     }
     _root.TakeAction("UpgradedHospital", [this] {
         _hospital->PurchaseUpgrade(_root.SessionPlayer(), 0);
-        Audio::Play("KelvUpgradeAsset");
+        Audio::Play("Audio_KelvUpgradeAsset");
         Refresh();
     });
 }

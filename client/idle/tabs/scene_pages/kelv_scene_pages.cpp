@@ -171,7 +171,7 @@ class ArmyCampsPage final : public KelvTabBody {
 public:
     void Init(StackRef, KelvSessionScene& scene) override {
         _root = &KelvScenePages::RootOf(scene);
-        _body = CreateView<KelvTabBodyArmyCamps>(&Owner(), *_root);
+        _body = CreateView<KelvTabBodyArmyCamps>(_holder.Get(), *_root);
         _body->Owner().RectTransform().Stretch();
     }
     void ResetToSession() override { Call([](auto& body) { body.ResetToSession(); }); }
@@ -235,7 +235,10 @@ private:
         }
     }
 
+    void Build() override { Content(Blank("Holder").As(_holder).Stretched()); }
+
     KelvPanelRoot* _root = nullptr;
+    ObjectRef _holder;
     Handle<KelvTabBodyArmyCamps> _body;
 };
 
@@ -243,7 +246,7 @@ private:
 class AdvancementsPage final : public KelvTabBody {
 public:
     void Init(StackRef, KelvSessionScene& scene) override {
-        _body = CreateView<KelvTabBodyAP>(&Owner(), KelvScenePages::RootOf(scene));
+        _body = CreateView<KelvTabBodyAP>(_holder.Get(), KelvScenePages::RootOf(scene));
         _body->Owner().RectTransform().Stretch();
     }
     void ResetToSession() override {
@@ -263,8 +266,17 @@ public:
     }
 
 private:
+    void Build() override { Content(Blank("Holder").As(_holder).Stretched()); }
+
+    ObjectRef _holder;
     Handle<KelvTabBodyAP> _body;
 };
+
+/// A page of the panel places nothing by itself: the body covers it.
+KelvTabBody& OverThePage(KelvTabBody& body) {
+    body.Owner().RectTransform().Stretch();
+    return body;
+}
 
 }  // namespace
 
@@ -283,10 +295,12 @@ Openers& OtherDialogs() {
 }
 
 void Install() {
-    KelvTabBodies::Register(KelvTabs::ArmyCampsTabIndex,
-                            [](Object& page) -> KelvTabBody& { return CreateView<ArmyCampsPage>(&page); });
-    KelvTabBodies::Register(KelvTabs::APTabIndex,
-                            [](Object& page) -> KelvTabBody& { return CreateView<AdvancementsPage>(&page); });
+    KelvTabBodies::Register(KelvTabs::ArmyCampsTabIndex, [](Object& page) -> KelvTabBody& {
+        return OverThePage(CreateView<ArmyCampsPage>(&page));
+    });
+    KelvTabBodies::Register(KelvTabs::APTabIndex, [](Object& page) -> KelvTabBody& {
+        return OverThePage(CreateView<AdvancementsPage>(&page));
+    });
     KelvSessionScene::Dialogs& hooks = KelvSessionScene::DialogHooks();
     hooks.MercenaryCamp = [](KelvSessionScene& scene, KelvAssetMercenaryCamp& camp) -> Object* {
         return &ShowSoleDialog<KelvMercenaryCampDialog>(scene.GenericContainer(), scene.Stack(), RootOf(scene), camp)
