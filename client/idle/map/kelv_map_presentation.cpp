@@ -4,6 +4,7 @@
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_session_scene_parts.hpp"
+#include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
@@ -16,6 +17,7 @@
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
 #include "engine/scene/object.hpp"
+#include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/geometry/shapes.hpp"
 #include "shared/foundation/text/phrases.hpp"
@@ -353,7 +355,7 @@ void KelvSessionScene::LocalColorChanged() {
     UpdateAllTerritories();
 }
 
-void KelvSessionSceneSteps::RefreshCounters(KelvSessionScene& scene, bool animate) {
+void KelvSessionSceneSteps::RefreshCounters(KelvSessionScene& scene) {
     Impl& impl = *scene._impl;
     const KelvSessionPlayer& player = *scene.SessionPlayer;
     if (player.Money > impl.MaxMoneySeen) {
@@ -362,27 +364,13 @@ void KelvSessionSceneSteps::RefreshCounters(KelvSessionScene& scene, bool animat
     if (player.Armies > impl.MaxArmiesSeen) {
         impl.MaxArmiesSeen = player.Armies * 1.5;
     }
-    // The counters glide to a new value over one step of the clock rather than jumping.
-    const double fromMoney = impl.ShownMoney;
-    const double fromArmies = impl.ShownArmies;
-    const double toMoney = player.Money;
-    const double toArmies = player.Armies;
-    auto show = [&scene, fromMoney, fromArmies, toMoney, toArmies](float f) {
-        Impl& at = *scene._impl;
-        at.ShownMoney = fromMoney + (toMoney - fromMoney) * f;
-        at.ShownArmies = fromArmies + (toArmies - fromArmies) * f;
-        scene.MoneyLabel->SetText(scene.MoneyText());
-        scene.ArmiesLabel->SetText(scene.ArmiesText());
-        scene.MoneySlider->SetFraction(static_cast<float>(at.ShownMoney / at.MaxMoneySeen));
-        scene.ArmiesSlider->SetFraction(static_cast<float>(at.ShownArmies / at.MaxArmiesSeen));
-    };
-    if (!animate || (fromMoney == toMoney && fromArmies == toArmies)) {
-        show(1);
-        return;
-    }
-    impl.CounterTween.StartTween(FloatTweenZk(static_cast<float>(scene.TickLength()), EaseType::Linear, 0, 1,
-                                              scene.Bind(show)),
-                                 &scene, true);
+    // Each step of the clock shows the new amounts at once: a glide between steps would redraw every frame.
+    impl.ShownMoney = player.Money;
+    impl.ShownArmies = player.Armies;
+    scene.MoneyLabel->SetText(scene.MoneyText());
+    scene.ArmiesLabel->SetText(scene.ArmiesText());
+    scene.MoneySlider->SetFraction(static_cast<float>(impl.ShownMoney / impl.MaxMoneySeen));
+    scene.ArmiesSlider->SetFraction(static_cast<float>(impl.ShownArmies / impl.MaxArmiesSeen));
 }
 
 void KelvSessionScene::UpdateAfterTick(const std::string& source) {
@@ -394,7 +382,7 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
             SessionPlayer->PostDeserialize(*Session, *current, KelvSession::LocalPlayerID);
         }
     }
-    KelvSessionSceneSteps::RefreshCounters(*this, source != "EndInitialLoad");
+    KelvSessionSceneSteps::RefreshCounters(*this);
     for (const TerritoryIDType t : FrontierTerritories()) {
         UpdateTerritory(t);
     }
@@ -477,10 +465,60 @@ void KelvSessionSceneSteps::CheckStartInitialZoom(KelvSessionScene& scene) {
             ids.push_back(t);
         }
         const RectangleVM rect = RectangleVM::EncapsulatePoints(points, kInitialZoomMargin);
-        Log("Starting initial zoom of {} territories, rect={}", ids.size(), fmt::format("{},{},{},{}", rect.Left, rect.Top, rect.Right, rect.Bottom));
+        Log("Starting initial zoom of {} territories, rect={},{},{},{}", ids.size(), rect.Left, rect.Top, rect.Right,
+            rect.Bottom);
         scene.MapRender->VM().HighlightTerritories(ids, kInitialZoomSeconds);
-        scene.MapRender->MapCamera().AnimateTo(rect, quorvel::MapCamera::FlightOptions{.AnimateEvenIfAlreadyOnScreen = true, .Seconds = kInitialZoomSeconds});
+        scene.MapRender->MapCamera().AnimateTo(
+            rect, quorvel::MapCamera::FlightOptions{.AnimateEvenIfAlreadyOnScreen = true, .Seconds = kInitialZoomSeconds});
     }));
+}
+
+}  // namespace quorvel
+
+namespace quorvel {
+
+void KelvSessionScene::ResetToSession(std::shared_ptr<KelvSession> session) {
+    Log("ResetToSession called, ourID={} newID={}", Session->ID.ToString(), session->ID.ToString());
+    Assert::Fatal(!IsDestroyed(), "disposed");
+    Assert::Fatal(!IsBattle(), "ResetToSession Battle");
+    Assert::Fatal(!ReadOnly(), "ResetToSession ReadOnly");
+    if (!Session->ID.GetValue().empty()) {
+        if (session->ID.GetValue().empty()) {
+            session->ID = Session->ID;
+        } else {
+            Assert::Fatal(session->ID == Session->ID, "ResetToSession called on diff ID");
+        }
+    }
+    if (!session->MapPtr() || !session->LevelPtr()) {
+        Log("map or level are null, doing a PostDeserialize");
+        session->PostDeserialize(Session->LevelPtr(), Session->MapPtr(), KelvPlayerVM::Current());
+        Assert::Fatal(session->MapPtr() != nullptr, "session.Map is null");
+        Assert::Fatal(session->LevelPtr() != nullptr, "session.Level is null");
+    }
+    _impl->ShowingDraftAt.reset();
+    ++_impl->SessionRevision;
+    Session = std::move(session);
+    SessionPlayer = &Session->SP();
+    KelvSessionSceneSteps::StartSession(*this);
+    if (PersistInIndex) {
+        KelvLocalStoragePersistence::SessionResumed(Session, *PersistInIndex);
+    }
+    UpdateAllTerritories();
+    UpdateBonusLinks();
+    for (const Handle<KelvTabBody>* body : {&ArmyCampsBody, &MinesBody, &OreTabBody, &ItemsTabBody,
+                                            &SmeltersAndCraftersBody, &TechTreeBody, &APBody}) {
+        if (*body) {
+            (*body)->ResetToSession();
+        }
+    }
+    if (_impl->DisplayedVictoryDialog &&
+        SessionPlayer->TerritoriesOwned().size() < Session->Map().Territories.size()) {
+        _impl->DisplayedVictoryDialog = false;
+        if (_impl->VictoryDialog) {
+            _impl->VictoryDialog->CloseDialog();
+            _impl->VictoryDialog = {};
+        }
+    }
 }
 
 }  // namespace quorvel

@@ -246,7 +246,14 @@ Node KelvMainMenuLevels2::LevelItem(const KelvLevelInfo& level) {
     ButtonRef button;
     const int id = level.ID.GetValue();
     Node item = Column(Overlay(Picture(thumbnail).Aspect(Theme::kThumbnailAspect),
-                               Glyph("lock", Theme::kLeadIconSize).Pinned({0.5f, 0.5f}).Hug().Hidden().As(lock)),
+                               Row(Glyph("lock", Theme::kLeadIconSize).Tint(Theme::kStrongText))
+                                   .Padding(Theme::kTightGap)
+                                   .Background(Theme::kScrim)
+                                   .Radius(Theme::kPillRadius)
+                                   .Pinned({0.5f, 0.5f})
+                                   .Hug()
+                                   .Hidden()
+                                   .As(lock)),
                        Line(level.Name).FontSize(Theme::kCaptionType.Size).Centered())
                     .Gap(Theme::kTightGap)
                     .Padding(Theme::kTightGap)
@@ -310,7 +317,8 @@ void KelvMainMenuLevels2::LevelClicked(const KelvLevelInfo& level, Object& item)
         KelvLevelOnPathDialog::CloseLevelDialogIfOpen();
         KelvLevelOnPathDialog& dialog = ShowDialog<KelvLevelOnPathDialog>(GenericContainerOf(_stack), _stack, level);
         const Rect at = item.RectTransform().ScreenRect();
-        dialog.PlaceAt({at.X + at.Width / 2, at.Y}, {0.5f, 0});
+        // Beneath the level, so that the player still sees which one it describes.
+        dialog.PlaceAt({at.X + at.Width / 2, at.Y - Theme::kItemGap}, {0.5f, 1});
         KelvLevelOnPathDialog::Open() = dialog;
     } else if (level.SuperAscendOnly && !player->HasSuperAscended()) {
         AlertVM::DoPopup(_stack, "This level is only accessible after you super ascend", 20);

@@ -36,6 +36,7 @@
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
 
 namespace quorvel {
 namespace {
@@ -47,6 +48,7 @@ constexpr auto kArea = "KelvSessionScene";
 constexpr double kReportAbsenceSeconds = 5 * 60;
 /// An untouched device stops advancing the session; the time is caught up when the player is back.
 constexpr double kIdleDeviceSeconds = 10 * 60;
+constexpr auto kSignupNagKey = "KelvSignupNag";
 
 template <class... Args>
 void Log(fmt::format_string<Args...> format, Args&&... args) {
@@ -98,6 +100,7 @@ bool KelvSessionScene::Tick() {
         Log("Skipping tick since no KelvPlayer exists");
         return true;
     }
+    CheckMaliciousTimeManipulation();
     std::optional<std::pair<TimeSpan, std::pair<double, double>>> reportAbsence;
     if (IsBattle()) {
         const DateTime now = ServerTimeVM::Now();
@@ -194,26 +197,124 @@ bool KelvSessionScene::ChallengeEnded() {
     return false;
 }
 
+namespace {
+
+constexpr auto kClockMessage =
+    "Please check your device's system time to ensure it's accurate.  Quorvel Idle depends on having an accurate "
+    "clock, so avoid changing your clock while playing.";
+
+/// Notes a restore in the lasting player's log, which the server gets with its next copy.
+void RecordRestore(const std::string& what, const std::string& source) {
+    if (KelvPlayer* player = KelvPlayerVM::CurrentOrNull()) {
+        player->RecordLog(what + " " + ServerTimeVM::TimeManipulationDebugInfo());
+        KelvPlayerVM::Save(source, false);
+    }
+}
+
+bool WithinAMinute(const std::optional<DateTime>& last, DateTime now) {
+    return last && std::abs((now - *last).TotalMinutes()) < 1;
+}
+
+}  // namespace
+
+void KelvSessionScene::PostRetrieve(const KelvMain::SessionMap& sessions) {
+    if (const auto& hook = DialogHooks().PostRetrieve) {
+        hook(*this, sessions);
+        return;
+    }
+    for (const auto& [id, session] : sessions) {
+        if (session && id == Session->ID && !IsBattle() && !ReadOnly()) {
+            ResetToSession(session);
+        }
+    }
+}
+
+void KelvSessionScene::CheckMaliciousTimeManipulation() {
+    if (!ServerTimeVM::MaliciousTimeManipulation() || !PersistInIndex) {
+        return;
+    }
+    const DateTime now = TimeZk::Now();
+    if (WithinAMinute(_impl->LastStartedMTM, now)) {
+        return;
+    }
+    _impl->LastStartedMTM = now;
+    Log("Detected MaliciousTimeManipulation");
+    KelvMain::KelvRetrieve(
+        Stack(),
+        [] {
+            Log("Failed to retrieve sessions after MTM");
+            RecordRestore("MTM-FailedRetrieve", "MTM");
+        },
+        [] {
+            ServerTimeVM::ResetMaliciousTimeManipulation();
+            Log("No sessions retrieved after MTM");
+            RecordRestore("MTM-NoSessions", "MTM");
+        },
+        Bind([this](const KelvMain::SessionMap& sessions) {
+            ServerTimeVM::ResetMaliciousTimeManipulation();
+            PostRetrieve(sessions);
+            RecordRestore("MTM-Restored", "MTM");
+        }));
+    AlertVM::DoPopup(Stack(), kClockMessage, 20);
+}
+
 void KelvSessionScene::NegativeTimeRestore(bool popMessage) {
     const DateTime now = TimeZk::Now();
-    if (_impl->LastDidNegativeTimeRestore &&
-        std::abs((now - *_impl->LastDidNegativeTimeRestore).TotalMinutes()) < 1) {
+    if (WithinAMinute(_impl->LastDidNegativeTimeRestore, now)) {
         return;
     }
     _impl->LastDidNegativeTimeRestore = now;
     Log("Detected negative time, doing NTR.  popMessage={}", popMessage ? "True" : "False");
+    KelvMain::KelvRetrieve(
+        Stack(),
+        [] {
+            Log("Failed to retrieve sessions after NTR");
+            RecordRestore("NTR-FailedRetrieve", "NTR");
+        },
+        [] {
+            Log("No sessions retrieved after NTR");
+            RecordRestore("NTR-NoSessions", "NTR");
+        },
+        Bind([this](const KelvMain::SessionMap& sessions) {
+            const ServerTime now = ServerTimeVM::UtcNowST();
+            for (const auto& [id, session] : sessions) {
+                const TimeSpan since = session->LastTick.Date() - now.Date();
+                if (since.TotalSeconds() > 10) {
+                    Log("After NTR, Session {} has a sinceLastTick of {}s, resetting it", id.ToString(),
+                        since.TotalSeconds());
+                    session->LastTick = now;
+                }
+            }
+            PostRetrieve(sessions);
+            RecordRestore("NTR-Restored", "NTR");
+        }));
     if (popMessage) {
-        AlertVM::DoPopup(Stack(),
-                         "Please check your device's system time to ensure it's accurate.  Quorvel Idle depends on "
-                         "having an accurate clock, so avoid changing your clock while playing.",
-                         20);
+        AlertVM::DoPopup(Stack(), kClockMessage, 20);
     }
-    // The server's copy is brought back by the online part of the mode; until then the session waits for the
-    // clock to pass its last tick again.
-    if (KelvPlayer* player = KelvPlayerVM::CurrentOrNull()) {
-        player->RecordLog("NTR-FailedRetrieve " + ServerTimeVM::TimeManipulationDebugInfo());
-        KelvPlayerVM::Save("NTR", false);
+}
+
+void KelvSessionScene::CheckSignupNag() {
+    if (SignIn::IsSignedInFull() || !KelvPlayerVM::Exists() || IsBattle()) {
+        return;
     }
+    const KelvPlayer& player = KelvPlayerVM::Current();
+    if (player.TotalAPEarned < 50 || Session->Age < 20 * 3600) {
+        return;
+    }
+    for (const Object* child : GenericContainer().Children()) {
+        if (child->IsActiveSelf()) {
+            return;
+        }
+    }
+    const LocalStorageVM::Bucket bucket = LocalStorageVM::PlayerSpecificBucket();
+    const DateTime now = TimeZk::Now();
+    if (const std::optional<std::int64_t> last = bucket->Get<std::int64_t>(kSignupNagKey)) {
+        if ((now - SharedUtility::DateFromMillisecondsSinceEpoch(*last, true)).TotalDays() < 1) {
+            return;
+        }
+    }
+    bucket->SetValue(kSignupNagKey, SharedUtility::MillisecondsSinceEpoch(now));
+    SignupNag();
 }
 
 void KelvSessionScene::CheckAutoPlay() {
@@ -258,6 +359,7 @@ bool KelvSessionScene::Interval20Sec() {
             ClientSideAchievementVM::Award(reached);
         }
     }
+    CheckSignupNag();
     return true;
 }
 

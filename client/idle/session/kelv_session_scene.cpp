@@ -234,6 +234,7 @@ void KelvSessionScene::Init() {
     Log("Init ID={}", session.ID.ToString());
     BattleIndicatorBtn->Owner().SetActive(false);
     App().LocalColorChanged.Add(*this, [this](GameColor) { LocalColorChanged(); });
+    Stack().Controller().SceneControllerDestroyed.Add(*this, [this] { SceneControllerDestroyed(); });
     App().AppPausedOrExited.Add(*this, [this](const AppPause& pause) {
         AppPausedOrExited(pause.Exited, pause.Paused, pause.Resumed, pause.Source);
     });
@@ -264,7 +265,7 @@ void KelvSessionScene::Init() {
     PauseResumeBtn->Owner().SetActive(session.IsMultiPlayer());
     DismissAllBalloonsBtn->Clicked.Add(*this, [this] { PostCreateOrDismissBalloon(); });
     MakeTabBodies();
-    KelvSessionSceneSteps::RefreshCounters(*this, false);
+    KelvSessionSceneSteps::RefreshCounters(*this);
     _impl->Map->Load(
         Session->MapPtr(),
         [this](const BonusDetails& bonus) { return KelvSessionSceneSteps::BonusLinkDisplay(*this, bonus); },

@@ -145,6 +145,8 @@ public:
     static std::string BonusTooltip(BonusIDType bonusID, double moneyPerSecond, const KelvReward& reward,
                                     const KelvSessionPlayer* playerOpt);
     void LocalColorChanged();
+    /// Shows another copy of the same session, such as one brought back from the server.
+    void ResetToSession(std::shared_ptr<KelvSession> session);
 
     // Taps and hovers.
     void TerritoryClicked(TerritoryIDType territoryID);
@@ -217,6 +219,10 @@ public:
         /// Asks the server whether this device's saves are current; the online part of the mode fills it.
         std::function<void(KelvSessionScene&, std::function<void()> upToDate, std::function<void()> failed)>
             RevisionCheck;
+        /// Sessions brought back from the server; without it a copy of the session shown replaces it.
+        std::function<void(KelvSessionScene&,
+                           const std::vector<std::pair<KelvSessionIDTypeNew, std::shared_ptr<KelvSession>>>&)>
+            PostRetrieve;
         /// After every tick while the mercenary camp dialog is open.
         std::function<void(engine::Object& dialog)> RefreshMercenaryCamp;
     };
@@ -234,6 +240,10 @@ private:
     /// A challenge level is over once one side holds nothing; the player is told how it went.
     bool ChallengeEnded();
     void NegativeTimeRestore(bool popMessage);
+    void CheckMaliciousTimeManipulation();
+    void CheckSignupNag();
+    /// Sessions brought back from the server take the place of the ones shown.
+    void PostRetrieve(const std::vector<std::pair<KelvSessionIDTypeNew, std::shared_ptr<KelvSession>>>& sessions);
     void CheckAutoPlay();
     /// In a battle, the copy of the lasting player that the battle plays on.
     std::unique_ptr<KelvPlayer> _battlePlayerCopy;

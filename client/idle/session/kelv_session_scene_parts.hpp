@@ -67,7 +67,7 @@ struct KelvSessionSceneSteps {
 
     static void EndInitialLoad(KelvSessionScene& scene);
     static void StartSession(KelvSessionScene& scene);
-    static void RefreshCounters(KelvSessionScene& scene, bool animate);
+    static void RefreshCounters(KelvSessionScene& scene);
     static BonusLinkLabel BonusLinkDisplay(const KelvSessionScene& scene, const BonusDetails& bonus);
     static void UpdateTerritoryVM(KelvSessionScene& scene, TerritorySvgObjectVM& territory);
     static void CheckStartInitialZoom(KelvSessionScene& scene);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/session/idle_time_dialog.hpp"
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
@@ -12,11 +13,14 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/slider.hpp"
 #include "engine/scene/object.hpp"
+#include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -161,6 +165,78 @@ TEST(KelvTabsOpenSize, FollowsTheScreensHeightBetweenItsBounds) {
         EXPECT_FLOAT_EQ(KelvTabs::OpenSizeFor(c.Height, c.Landscape), c.Expected)
             << c.Height << (c.Landscape ? " landscape" : " portrait");
     }
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(AnIdleNewcomer, ShowsTheArmyCampsRedNumberUntilTheTabIsOpened) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvSessionPlayer& player = *scene.SessionPlayer;
+    ASSERT_EQ(player.AssetsOwned.size(), 1u);
+    KelvAsset& camp = *player.AssetsOwned.begin()->second;
+    const std::optional<double> cost = camp.CostToUpgrade(player);
+    ASSERT_TRUE(cost) << "level 1 starts with an army camp that can be upgraded";
+
+    player.Money = *cost - 1;
+    scene.RedNumbers->Refresh();
+    EXPECT_FALSE(scene.ArmyCampNumberContainer->IsActiveSelf());
+    player.Money = *cost + 1;
+    scene.RedNumbers->Refresh();
+    ASSERT_TRUE(scene.ArmyCampNumberContainer->IsActiveSelf());
+    EXPECT_EQ(scene.ArmyCampNumber->Text(), "1");
+
+    Click(scene.Tabs->ArmyCampsBtn);
+    EXPECT_FALSE(scene.ArmyCampNumberContainer->IsActiveSelf()) << "looking at the tab marks its upgrades seen";
+    Click(scene.Tabs->CloseTabsBtn);
+    Advance(300);
+    scene.RedNumbers->Refresh();
+    EXPECT_FALSE(scene.ArmyCampNumberContainer->IsActiveSelf()) << "the same upgrade stays seen";
+}
+
+TEST_F(AnIdleNewcomer, AdvancementsSeenAreKeptOnTheDevice) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Click(scene.Tabs->APBtn);
+    // Nothing can be bought yet, so what is stored is empty, and the number stays hidden from now on.
+    const std::optional<std::string> stored = LocalStorageVM::PlayerSpecificBucket()->Get<std::string>(
+        KelvSessionRedNumberManager::APsAcknowledgedKey);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, "");
+    EXPECT_FALSE(scene.APNumberContainer->IsActiveSelf());
+}
+
+TEST_F(AnIdleNewcomer, AHighlightOnAClosedPanelWaitsForItsSlide) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvTabs& tabs = *scene.Tabs;
+    bool ran = false;
+    tabs.SetActive(KelvTabs::ArmyCampsTabIndex, [&] { ran = true; });
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(tabs.ArmyCampTabIsOpenAndVisible()) << "open from the moment the slide starts";
+    Advance(100);
+    EXPECT_FALSE(ran);
+    Advance(200);
+    EXPECT_TRUE(ran);
+    ran = false;
+    tabs.SetActive(KelvTabs::ArmyCampsTabIndex, [&] { ran = true; });
+    EXPECT_TRUE(ran) << "on a panel open at full height it runs at once";
+}
+
+TEST_F(AnIdleNewcomer, CatchesUpTheTimeAwayUpToTheLongestThatCounts) {
+    const KelvSessionScene& first = OpenLevelOne();
+    const double age = first.Session->Age;
+    const TimeSpan maxIdle = KelvPlayerVM::Current().MaxIdleTime();
+    ASSERT_LT(maxIdle, TimeSpan::FromHours(3));
+
+    Restart();
+    Skip(TimeSpan::FromHours(3));
+    KelvSessionScene& scene = OpenLevelOne();
+    EXPECT_NEAR(scene.Session->Age - age, maxIdle.TotalSeconds(), 60);
+    IdleTimeDialog& dialog = Shown<IdleTimeDialog>();
+    EXPECT_EQ(dialog.TimeAwayLabel->Text(), SharedUtility::TurnForFriendlyString(maxIdle, true, true, false, true));
+    EXPECT_NEAR(dialog.ProgressLabel->Fraction(), 1, 0.01) << "all of the longest absence that counts was used";
 }
 
 }  // namespace
