@@ -7,6 +7,7 @@
 #include "client/idle/dialogs/artifacts/purchase_artifact_dialog.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/platform/services/audio.hpp"
+#include "client/ui/animation/text_animator.hpp"
 #include "client/screens/account/coins/purchase_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -157,7 +158,10 @@ void KelvTabBodyAP::RefreshAPPoints() {
     for (const auto& [number, phase] : _phases) {
         available += phase->NumPurchaseable();
     }
-    APHaveLabel->SetText(APLine(_root.Player().AvailableAP));
+    if (std::string line = APLine(_root.Player().AvailableAP); line != APHaveLabel->Text()) {
+        // The new figure grows and settles in its own colour.
+        TextAnimatorExtenz::SetTextAnimated(*APHaveLabel, std::move(line), 0.5f, Theme::kStrongText, 1.3f);
+    }
     NumAvailableLine->SetText(AvailableLine(available));
 }
 
