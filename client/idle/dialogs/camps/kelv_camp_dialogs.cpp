@@ -99,8 +99,9 @@ void KelvMineOrCampUpgradeDialog::Build() {
             for (const KelvResourceType type : types) {
                 const double perSecond = mine->ResourcesPerSec(_sessionPlayer, type, level + column, false);
                 Node(Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(Theme::kIconSize),
-                         Line(KelvResource::Get(type).Name + " " + Compact(perSecond) + "/s"))
-                         .Gap(Theme::kTightGap))
+                         Column(Caption(KelvResource::Get(type).Name), Line(Compact(perSecond) + "/s")))
+                         .Gap(Theme::kTightGap)
+                         .Align(Alignment::MiddleCenter))
                     .AddTo(column == 0 ? *Resources1 : *Resources2);
             }
         }
