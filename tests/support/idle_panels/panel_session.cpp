@@ -3,13 +3,13 @@
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/ui/dialogs/dialog.hpp"
-#include "shared/model/map/grid_map.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
 #include "shared/idle/assets/mine.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/model/map/grid_map.hpp"
 
 namespace quorvel::test {
 
@@ -23,10 +23,10 @@ BuiltIdleLevel PanelsLevel() {
     builder.MercenaryCamp(5, "Cheap mercs", 1, 10);
     builder.Market(6, "Market", {{KelvResourceType::Copper, 1}});
     builder.Mine(7, "Mine", {{KelvResourceType::Copper, 1}}, {80});
-    builder.Reward(8).DigSite = KelvDigSite{.Probabilities = {{KelvArtifactRarity::Rare, 0.125},
-                                                              {KelvArtifactRarity::Poor, 0.875}},
-                                            .DigDuration = TimeSpan::FromHours(3),
-                                            .Cost = 50};
+    builder.Reward(8).DigSite =
+        KelvDigSite{.Probabilities = {{KelvArtifactRarity::Rare, 0.125}, {KelvArtifactRarity::Poor, 0.875}},
+                    .DigDuration = TimeSpan::FromHours(3),
+                    .Cost = 50};
     return builder.Build();
 }
 

@@ -12,7 +12,8 @@
 namespace quorvel::test {
 
 /// A line of eight territories: army camps on 1 (where the player starts) and 2, a hospital on 3, mercenary camps
-/// on 4 (2 a head, 3,000 armies) and 5 (1 a head, 10 armies), a market on 6, a mine on 7 and a dig site on 8. Each costs 10 armies.
+/// on 4 (2 a head, 3,000 armies) and 5 (1 a head, 10 armies), a market on 6, a mine on 7 and a dig site on 8. Each
+/// costs 10 armies.
 BuiltIdleLevel PanelsLevel();
 
 /// An Idle session for the panels, in place of the session screen: a level of its own played by the current

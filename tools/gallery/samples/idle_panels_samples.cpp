@@ -135,8 +135,8 @@ const Sample kArtifactClaim("idle/artifact-claim", [](Driver& ui) {
 const Sample kArtifactUpgrade("idle/artifact-upgrade", [](Driver& ui) {
     IdleFixture idle(ui);
     const auto art = idle.Unequipped(ID::MineProduction, R::Rare);
-    for (const ID id : {ID::TechDiscount, ID::OreSellValues, ID::Active_GetArmyCache, ID::AlloySellValues,
-                        ID::Active_MarketRaid}) {
+    for (const ID id :
+         {ID::TechDiscount, ID::OreSellValues, ID::Active_GetArmyCache, ID::AlloySellValues, ID::Active_MarketRaid}) {
         idle.Unequipped(id, R::Rare);
     }
     auto& dialog = idle.Client.Show<KelvUpgradeArtifactDialog>(*idle.Root, art, std::function<void()>{});
@@ -183,8 +183,8 @@ const Sample kHospitalUpgrade("idle/hospital-upgrade", [](Driver& ui) {
 
 const Sample kCampUpgrade("idle/camp-upgrade", [](Driver& ui) {
     IdleFixture idle(ui);
-    idle.Client.Show<KelvMineOrCampUpgradeDialog>(&idle.Owned<KelvAssetArmyCamp>("Camp A"),
-                                                  idle.Root->SessionPlayer(), false);
+    idle.Client.Show<KelvMineOrCampUpgradeDialog>(&idle.Owned<KelvAssetArmyCamp>("Camp A"), idle.Root->SessionPlayer(),
+                                                  false);
 });
 
 const Sample kMineUpgrade("idle/mine-upgrade", [](Driver& ui) {

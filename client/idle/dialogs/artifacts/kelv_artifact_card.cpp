@@ -43,16 +43,16 @@ std::string KelvArtifactCard::GetImage(KelvArtifactID id) {
 }
 
 void KelvArtifactCard::Build() {
-    Content(CardPanel(Overlay(Picture(Image, Assets::GetSprite(GetImage(_art->ID))).Size(kPictureSize).Hug(
-                                  Placement::Center),
-                              IconButton(DescriptionBtn, "info")
-                                  .Small()
-                                  .Named("DescriptionBtn")
-                                  .Pinned({1, 1})
-                                  .Hidden(!_hasDescriptionBtn || !_rootOpt)),
-                      Line(Name, _art->Template().Name).Centered().MaxLines(2),
-                      Caption(Rarity).Centered().Bold(), Caption(UpgradingLabel).Centered().Tint(Theme::kWarning),
-                      Caption(CoolingDownLabel).Centered().Tint(Theme::kAccent))
+    Content(CardPanel(
+                Overlay(Picture(Image, Assets::GetSprite(GetImage(_art->ID))).Size(kPictureSize).Hug(Placement::Center),
+                        IconButton(DescriptionBtn, "info")
+                            .Small()
+                            .Named("DescriptionBtn")
+                            .Pinned({1, 1})
+                            .Hidden(!_hasDescriptionBtn || !_rootOpt)),
+                Line(Name, _art->Template().Name).Centered().MaxLines(2), Caption(Rarity).Centered().Bold(),
+                Caption(UpgradingLabel).Centered().Tint(Theme::kWarning),
+                Caption(CoolingDownLabel).Centered().Tint(Theme::kAccent))
                 .Gap(Theme::kTightGap)
                 .Padding(Theme::kItemGap)
                 .Width(kWidth)
@@ -91,8 +91,7 @@ void KelvArtifactCard::DescriptionBtnClicked() {
         open->CloseDialog();
     }
     KelvPanelRoot& root = *_rootOpt;
-    open = ShowDialog<KelvArtifactInfoDialog>(root.GenericContainer(), _stack, _art, _rootOpt, false,
-                                              root.Player());
+    open = ShowDialog<KelvArtifactInfoDialog>(root.GenericContainer(), _stack, _art, _rootOpt, false, root.Player());
 }
 
 }  // namespace quorvel

@@ -49,8 +49,10 @@ std::string KelvArtifactInfoDialog::DescriptionText(const KelvArtifact& art, con
 void KelvArtifactInfoDialog::Build() {
     DialogWindow(_isClaiming ? "New artifact" : "Artifact",
                  Overlay(Column().As(CardContainer).Align(Alignment::MiddleCenter),
-                         Blank("SwipeAwaySand").As(SwipeAwaySand).Size(KelvArtifactCard::kWidth + 40, kSandHeight).Hug(
-                             Placement::Center))
+                         Blank("SwipeAwaySand")
+                             .As(SwipeAwaySand)
+                             .Size(KelvArtifactCard::kWidth + 40, kSandHeight)
+                             .Hug(Placement::Center))
                      .MinHeight(kSandHeight),
                  Notice("Swipe the sand away to see what you found.").As(SwipeAwayInstructionsContainer),
                  Paragraph(DescriptionLabel),
@@ -141,11 +143,13 @@ std::string KelvUpgradeArtifactDialog::InstructionText(KelvArtifactRarity rarity
 }
 
 void KelvUpgradeArtifactDialog::Build() {
-    DialogWindow("Upgrade artifact", Row(Column().As(CardUpgradingContainer).Hug(), Paragraph(InstructionLabel).Grow())
-                                         .Gap(Theme::kGroupGap)
-                                         .PlaceVertically(Placement::Start),
-                 Section("Unequipped artifacts of this rarity", Grid(KelvArtifactCard::kWidth + 8, Blank()).As(MainContainer)),
-                 Actions(CancelButton(), PrimaryButton(UpgradeBtn, "Upgrade")))
+    DialogWindow(
+        "Upgrade artifact",
+        Row(Column().As(CardUpgradingContainer).Hug(), Paragraph(InstructionLabel).Grow())
+            .Gap(Theme::kGroupGap)
+            .PlaceVertically(Placement::Start),
+        Section("Unequipped artifacts of this rarity", Grid(KelvArtifactCard::kWidth + 8, Blank()).As(MainContainer)),
+        Actions(CancelButton(), PrimaryButton(UpgradeBtn, "Upgrade")))
         .Width(Theme::kMediumDialogWidth);
     MainContainer->DestroyChildren();
     InstructionLabel->SetText(InstructionText(_art->Rarity));
@@ -155,11 +159,12 @@ void KelvUpgradeArtifactDialog::Build() {
             continue;
         }
         ObjectRef highlight;
-        Node group = Overlay(Blank("Highlight").Border(Theme::kPrize, 3).Radius(Theme::kPanelRadius).As(highlight).Hidden())
-                         .Padding(2)
-                         .Clickable()
-                         .Named("Candidate")
-                         .OnClick([this, candidate] { Toggle(candidate); });
+        Node group =
+            Overlay(Blank("Highlight").Border(Theme::kPrize, 3).Radius(Theme::kPanelRadius).As(highlight).Hidden())
+                .Padding(2)
+                .Clickable()
+                .Named("Candidate")
+                .OnClick([this, candidate] { Toggle(candidate); });
         CreateView<KelvArtifactCard>(&group.Get(), Stack(), candidate, &_root, _root.Player(), false);
         highlight->SetAsLastSibling();
         group.AddTo(*MainContainer);

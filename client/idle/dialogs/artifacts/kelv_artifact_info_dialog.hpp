@@ -85,5 +85,4 @@ private:
     std::vector<std::pair<std::shared_ptr<KelvArtifact>, engine::ObjectRef>> _highlights;
 };
 
-
 }  // namespace quorvel

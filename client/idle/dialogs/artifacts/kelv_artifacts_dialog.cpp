@@ -229,8 +229,10 @@ void KelvDraggableArtifactCard::DragUpdate() {
     Object& grid = *dialog.UnequippedContainer;
     if (!dialog.Placeholder) {
         dialog.Placeholder = Object::CreateUi(kPlaceholderName, &grid);
-        Node(*dialog.Placeholder).Size(KelvArtifactCard::kWidth, 120).Background(Theme::kSunken).Border(
-            Theme::kStrongBorder);
+        Node(*dialog.Placeholder)
+            .Size(KelvArtifactCard::kWidth, 120)
+            .Background(Theme::kSunken)
+            .Border(Theme::kStrongBorder);
     }
     ForceLayoutPass();
     // The index of the first card that comes after the pointer in reading order.
@@ -338,8 +340,8 @@ void KelvDraggableArtifactCard::UpdateUnequippedOrder() {
     if (newUneq == player.UnequippedArtifacts) {
         return;
     }
-    Logging::Log(kCardArea,
-                 "UpdateUnequippedOrder changing from=" + Joined(player.UnequippedArtifacts) + " to=" + Joined(newUneq));
+    Logging::Log(kCardArea, "UpdateUnequippedOrder changing from=" + Joined(player.UnequippedArtifacts) +
+                                " to=" + Joined(newUneq));
     player.UnequippedArtifacts = std::move(newUneq);
     KelvPlayerVM::Save("DragUneqArt", false);
 }

@@ -39,9 +39,12 @@ PurchaseArtifactDialog::PurchaseArtifactDialog(StackRef stack, KelvPanelRoot& ro
 
 const std::vector<std::pair<KelvArtifactRarity, std::string>>& PurchaseArtifactDialog::Catalogue() {
     static const std::vector<std::pair<KelvArtifactRarity, std::string>> kRows{
-        {KelvArtifactRarity::Poor, "KelvPoorArtifact"},         {KelvArtifactRarity::Common, "KelvCommonArtifact"},
-        {KelvArtifactRarity::Uncommon, "KelvUncommonArtifact"}, {KelvArtifactRarity::Rare, "KelvRareArtifact"},
-        {KelvArtifactRarity::Epic, "KelvEpicArtifact"},         {KelvArtifactRarity::Legendary, "KelvLegendaryArtifact"},
+        {KelvArtifactRarity::Poor, "KelvPoorArtifact"},
+        {KelvArtifactRarity::Common, "KelvCommonArtifact"},
+        {KelvArtifactRarity::Uncommon, "KelvUncommonArtifact"},
+        {KelvArtifactRarity::Rare, "KelvRareArtifact"},
+        {KelvArtifactRarity::Epic, "KelvEpicArtifact"},
+        {KelvArtifactRarity::Legendary, "KelvLegendaryArtifact"},
     };
     return kRows;
 }
@@ -67,19 +70,19 @@ void PurchaseArtifactDialog::Build() {
 void PurchaseArtifactDialog::AddButton(KelvArtifactRarity rarity, const std::string& id) {
     const Color fill = KelvPanelText::ArtifactTextColor(rarity);
     const Color text = Theme::TextOn(fill);
-    Node button = Column(Line(RarityName(rarity)).Bold().Tint(text).Centered(),
-                         Row(Glyph("paid", Theme::kIconSize).Tint(text),
-                             Line(SharedUtility::ToCommaString(Price(id))).Tint(text))
-                             .Gap(Theme::kTightGap)
-                             .Align(Alignment::MiddleCenter))
-                      .Gap(Theme::kTightGap)
-                      .Padding(Theme::kItemGap)
-                      .Background(fill)
-                      .Radius(Theme::kControlRadius)
-                      .Width(kButtonWidth)
-                      .Clickable()
-                      .Named(RarityName(rarity) + "Btn")
-                      .OnClick([this, rarity, id] { PurchaseClicked(rarity, id); });
+    Node button =
+        Column(Line(RarityName(rarity)).Bold().Tint(text).Centered(),
+               Row(Glyph("paid", Theme::kIconSize).Tint(text), Line(SharedUtility::ToCommaString(Price(id))).Tint(text))
+                   .Gap(Theme::kTightGap)
+                   .Align(Alignment::MiddleCenter))
+            .Gap(Theme::kTightGap)
+            .Padding(Theme::kItemGap)
+            .Background(fill)
+            .Radius(Theme::kControlRadius)
+            .Width(kButtonWidth)
+            .Clickable()
+            .Named(RarityName(rarity) + "Btn")
+            .OnClick([this, rarity, id] { PurchaseClicked(rarity, id); });
     button.AddTo(*PurchaseBtnsContainer);
 }
 

@@ -85,7 +85,8 @@ void FieldHospitalDialog::Build() {
     DialogWindow("Field Hospital",
                  Paragraph("Select a territory you own to deploy a field hospital on.  You may drag this window out "
                            "of the way if needed."),
-                 Line(SelectedTerritoryLabel, kNoneSelected), Actions(CancelButton(), PrimaryButton(SubmitBtn, "Submit")))
+                 Line(SelectedTerritoryLabel, kNoneSelected),
+                 Actions(CancelButton(), PrimaryButton(SubmitBtn, "Submit")))
         .Width(Theme::kDialogWidth);
     AlongsideTheMap(*this);
     SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
@@ -140,15 +141,17 @@ void KelvDigSiteDialog::CreateProbabilities(const Dictionary<KelvArtifactRarity,
 }
 
 void KelvDigSiteDialog::Build() {
-    DialogWindow("Dig Site", Paragraph("Dig here to find an artifact. The chance of each rarity:"),
-                 Column().As(ProbabilitiesContainer).Gap(Theme::kTightGap).Align(Alignment::MiddleCenter),
-                 Line(DurationLabel).Centered(),
-                 Notice({AlreadyDiggingLabel, "You already have a dig in progress."}, Tone::Warning).As(AlreadyDiggingNotice),
-                 Actions(KelvPanelText::FigureButton(DigBtn, "Start dig").Named("DigBtn").Default()))
+    DialogWindow(
+        "Dig Site", Paragraph("Dig here to find an artifact. The chance of each rarity:"),
+        Column().As(ProbabilitiesContainer).Gap(Theme::kTightGap).Align(Alignment::MiddleCenter),
+        Line(DurationLabel).Centered(),
+        Notice({AlreadyDiggingLabel, "You already have a dig in progress."}, Tone::Warning).As(AlreadyDiggingNotice),
+        Actions(KelvPanelText::FigureButton(DigBtn, "Start dig").Named("DigBtn").Default()))
         .Width(Theme::kDialogWidth);
     CreateProbabilities(_digSite.Probabilities, *ProbabilitiesContainer);
-    DurationLabel->SetText("Dig duration: " + SharedUtility::TurnForFriendlyString(
-                                                  _digSite.ActualDigDuration(_root.Player()), true, true, false, false));
+    DurationLabel->SetText(
+        "Dig duration: " +
+        SharedUtility::TurnForFriendlyString(_digSite.ActualDigDuration(_root.Player()), true, true, false, false));
     if (_root.Session().DigsStarted.contains(_location)) {
         DigBtn->SetText("(already dug here)");
         DigBtn->SetInteractable(false);
@@ -167,8 +170,9 @@ void KelvDigSiteDialog::Build() {
 
 void KelvDigSiteDialog::StartDig() {
     if (_root.Player().ActiveDigSiteOpt) {
-        AlertVM::DoPopup(Stack(), "You may only have one active dig at a time.  Check the status of your current dig "
-                                  "on the Advancements tab in the lower right");
+        AlertVM::DoPopup(Stack(),
+                         "You may only have one active dig at a time.  Check the status of your current dig "
+                         "on the Advancements tab in the lower right");
         return;
     }
     if (_root.Session().DigsStarted.contains(_location)) {

@@ -1,6 +1,7 @@
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
 
 #include <cmath>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -12,7 +13,6 @@
 #include "client/ui/utility/idle_pictures.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "shared/foundation/core/assert.hpp"
-#include <stdexcept>
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/assets/army_camp.hpp"
@@ -40,20 +40,18 @@ std::string Compact(double number) {
 Node Columns(LabelRef& level1, LabelRef& level2, ObjectRef& now, ObjectRef& after, ObjectRef* arrowOpt,
              ObjectRef* afterColumnOpt) {
     Node arrow = Glyph("arrow_forward", Theme::kLeadIconSize).Tint(Theme::kMutedText);
-    Node afterColumn = Column(Subheading(level2).Centered(), Column().As(after).Gap(Theme::kTightGap))
-                           .Gap(Theme::kItemGap)
-                           .Grow();
+    Node afterColumn =
+        Column(Subheading(level2).Centered(), Column().As(after).Gap(Theme::kTightGap)).Gap(Theme::kItemGap).Grow();
     if (arrowOpt) {
         Node(arrow).As(*arrowOpt);
     }
     if (afterColumnOpt) {
         afterColumn.As(*afterColumnOpt);
     }
-    return CardPanel(Row(Column(Subheading(level1).Centered(), Column().As(now).Gap(Theme::kTightGap))
-                             .Gap(Theme::kItemGap)
-                             .Grow(),
-                         arrow, afterColumn)
-                         .Gap(Theme::kGroupGap));
+    return CardPanel(
+        Row(Column(Subheading(level1).Centered(), Column().As(now).Gap(Theme::kTightGap)).Gap(Theme::kItemGap).Grow(),
+            arrow, afterColumn)
+            .Gap(Theme::kGroupGap));
 }
 
 }  // namespace
@@ -106,12 +104,13 @@ void KelvMineOrCampUpgradeDialog::Build() {
             }
         }
     } else {
-        const double now = _isSuperCamp ? _sessionPlayer.SuperCampArmiesPerSecond(level)
-                                        : camp->ArmiesPerSecond(_sessionPlayer, 0);
+        const double now =
+            _isSuperCamp ? _sessionPlayer.SuperCampArmiesPerSecond(level) : camp->ArmiesPerSecond(_sessionPlayer, 0);
         const double next = _isSuperCamp ? _sessionPlayer.SuperCampArmiesPerSecond(level + 1)
                                          : camp->ArmiesPerSecond(_sessionPlayer, 1);
         Node(Line(Text::Armies(Large::FormatNumber(now, false, 2, 1, false)) + " / sec").Centered()).AddTo(*Resources1);
-        Node(Line(Text::Armies(Large::FormatNumber(next, false, 2, 1, false)) + " / sec").Centered()).AddTo(*Resources2);
+        Node(Line(Text::Armies(Large::FormatNumber(next, false, 2, 1, false)) + " / sec").Centered())
+            .AddTo(*Resources2);
     }
 }
 
@@ -131,11 +130,10 @@ void KelvHospitalUpgradeDialog::Build() {
                  Columns(LevelLabel1, LevelLabel2, Resources1, Resources2, &UpgradesToContainer, &ContainerAfter),
                  Actions(SecondaryButton(FindBtn, "Find on map").WithIcon("my_location")))
         .Width(Theme::kDialogWidth);
-    UpgradeTimeLabel->SetText(
-        "Hospitals take " +
-        SharedUtility::TurnForFriendlyString(TimeSpan::FromSeconds(KelvAssetHospital::TicksToUpgrade), false, true,
-                                             false, false) +
-        " to upgrade");
+    UpgradeTimeLabel->SetText("Hospitals take " +
+                              SharedUtility::TurnForFriendlyString(
+                                  TimeSpan::FromSeconds(KelvAssetHospital::TicksToUpgrade), false, true, false, false) +
+                              " to upgrade");
     const int level = _hospital.HospitalLevel;
     LevelLabel1->SetText(fmt::format("L{}", level));
     LevelLabel2->SetText(fmt::format("L{}", level + 1));

@@ -7,8 +7,8 @@
 #include "client/idle/dialogs/artifacts/purchase_artifact_dialog.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/platform/services/audio.hpp"
-#include "client/ui/animation/text_animator.hpp"
 #include "client/screens/account/coins/purchase_dialog.hpp"
+#include "client/ui/animation/text_animator.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -48,45 +48,49 @@ KelvTabBodyAP::KelvTabBodyAP(KelvPanelRoot& root) : _root(root) {}
 KelvTabBodyAP::~KelvTabBodyAP() = default;
 
 void KelvTabBodyAP::Build() {
-    Content(Scroll(
-        Section("Artifacts",
-                CardPanel(Row(Caption("Equipped artifacts act while they sit in a slot.").Grow(),
-                              IconButton(ArtifactsHelpBtn, "help").Small().Named("ArtifactsHelpBtn"),
-                              SecondaryButton(PurchaseArtifactBtn, "Purchase").Small().WithIcon("shopping_cart"),
-                              SecondaryButton(ViewAllArtifactsBtn, "View all").Small().WithIcon("grid_view"))
-                              .Gap(Theme::kItemGap),
-                          Wrap().As(ArtifactsContainer).Gap(Theme::kItemGap).Align(Alignment::UpperLeft),
-                          Column(Divider(), Subheading(DigHeaderLabel), Caption(DigLocationLabel),
-                                 Column().As(DigProbabilities).Gap(Theme::kTightGap), Line(DigStatusLabel),
-                                 Row(Spacer(), PrimaryButton(DigClaimBtn, "Claim artifact").Small(),
-                                     SecondaryButton(PurchaseDigFinishBtn).Small().WithIcon("paid").Named(
-                                         "PurchaseDigFinishBtn"))
-                                     .Gap(Theme::kItemGap))
-                              .Gap(Theme::kTightGap)
-                              .As(DigContainer))
-                    .Gap(Theme::kItemGap))
-            .As(ArtifactsContainerContainer)
-            .Hidden(),
-        Section("Advancements",
-                CardPanel(Line(APHaveLabel), Caption(NumAvailableLine),
-                          Wrap(SecondaryButton(StatsBtn, "Level statistics").Small().WithIcon("query_stats").Hidden(),
-                               Row(SecondaryButton(ResetSpentAPBtn, "Reset spent AP").Small().WithIcon("restart_alt"),
-                                   Caption(ResetSpentAPCostLabel))
-                                   .Gap(Theme::kTightGap),
-                               DangerButton(AbortLevelBtn, "Abort level").Small().WithIcon("flag"))
-                              .Gap(Theme::kItemGap))
-                    .Gap(Theme::kTightGap)),
-        Column().As(PhasesContainer).Gap(Theme::kGroupGap))
-                .Gap(Theme::kGroupGap)
-                .Padding(Theme::kPanelPadding));
+    Content(
+        Scroll(Section("Artifacts",
+                       CardPanel(Row(Caption("Equipped artifacts act while they sit in a slot.").Grow(),
+                                     IconButton(ArtifactsHelpBtn, "help").Small().Named("ArtifactsHelpBtn"),
+                                     SecondaryButton(PurchaseArtifactBtn, "Purchase").Small().WithIcon("shopping_cart"),
+                                     SecondaryButton(ViewAllArtifactsBtn, "View all").Small().WithIcon("grid_view"))
+                                     .Gap(Theme::kItemGap),
+                                 Wrap().As(ArtifactsContainer).Gap(Theme::kItemGap).Align(Alignment::UpperLeft),
+                                 Column(Divider(), Subheading(DigHeaderLabel), Caption(DigLocationLabel),
+                                        Column().As(DigProbabilities).Gap(Theme::kTightGap), Line(DigStatusLabel),
+                                        Row(Spacer(), PrimaryButton(DigClaimBtn, "Claim artifact").Small(),
+                                            SecondaryButton(PurchaseDigFinishBtn)
+                                                .Small()
+                                                .WithIcon("paid")
+                                                .Named("PurchaseDigFinishBtn"))
+                                            .Gap(Theme::kItemGap))
+                                     .Gap(Theme::kTightGap)
+                                     .As(DigContainer))
+                           .Gap(Theme::kItemGap))
+                   .As(ArtifactsContainerContainer)
+                   .Hidden(),
+               Section("Advancements",
+                       CardPanel(
+                           Line(APHaveLabel), Caption(NumAvailableLine),
+                           Wrap(SecondaryButton(StatsBtn, "Level statistics").Small().WithIcon("query_stats").Hidden(),
+                                Row(SecondaryButton(ResetSpentAPBtn, "Reset spent AP").Small().WithIcon("restart_alt"),
+                                    Caption(ResetSpentAPCostLabel))
+                                    .Gap(Theme::kTightGap),
+                                DangerButton(AbortLevelBtn, "Abort level").Small().WithIcon("flag"))
+                               .Gap(Theme::kItemGap))
+                           .Gap(Theme::kTightGap)),
+               Column().As(PhasesContainer).Gap(Theme::kGroupGap))
+            .Gap(Theme::kGroupGap)
+            .Padding(Theme::kPanelPadding));
     PurchaseDigFinishBtnLabel = PurchaseDigFinishBtn->Owner().RequireInChildren<Label>();
     const KelvPlayer& player = _root.Player();
     AbortLevelBtn->Owner().SetActive(CanSpend(_root) && player.HighestLevelWon &&
                                      player.HighestLevelWon->GetValue() > 2);
     AbortLevelBtn->Clicked.Add(*this, [this] {
         if (!_root.Session().FinishedDateOpt) {
-            _root.AbortLevel("You can abort this level and earn partial AP based on your progress.  Do you want to "
-                             "abort now?");
+            _root.AbortLevel(
+                "You can abort this level and earn partial AP based on your progress.  Do you want to "
+                "abort now?");
         }
     });
     PurchaseArtifactBtn->Owner().SetActive(CanSpend(_root));
@@ -225,9 +229,9 @@ KelvTabBodyAPPhase::KelvTabBodyAPPhase(KelvPanelRoot& root, KelvTabBodyAP& tab, 
     : _root(root), _tab(tab), _phase(phase) {}
 
 void KelvTabBodyAPPhase::Build() {
-    Content(Section(fmt::format("Phase {}", _phase), Caption(PhaseUnlockDetails).Hidden(),
-                    List().As(TemplatesContainer))
-                .Named(fmt::format("Phase{}", _phase)));
+    Content(
+        Section(fmt::format("Phase {}", _phase), Caption(PhaseUnlockDetails).Hidden(), List().As(TemplatesContainer))
+            .Named(fmt::format("Phase{}", _phase)));
 }
 
 std::optional<std::string> KelvTabBodyAPPhase::DetailsText(int phase, const Dictionary<int, double>& spentByPhase) {
@@ -295,7 +299,8 @@ void KelvTabBodyAPRow::Build() {
                                .Gap(Theme::kTightGap),
                            Caption(DescLabel, _template.Description()), Caption(CurrentValueIfUnlockedLabel))
                         .Grow(),
-                    Column(SwitchRow(AutoToggle, "Auto").As(AutoToggleRow).Hug(Placement::End), PrimaryButton(PurchaseBtn).Small().Named("PurchaseBtn"))
+                    Column(SwitchRow(AutoToggle, "Auto").As(AutoToggleRow).Hug(Placement::End),
+                           PrimaryButton(PurchaseBtn).Small().Named("PurchaseBtn"))
                         .Gap(Theme::kTightGap)
                         .Align(Alignment::MiddleRight))
                 .Named(_template.Name));
@@ -360,12 +365,12 @@ void KelvTabBodyAPRow::Refresh(const Dictionary<int, double>& spentByPhase) {
     const bool canUpgrade = player.CanUpgrade(_template) && CanSpend(_root);
     PurchaseBtn->SetInteractable(canUpgrade);
     const bool maxed = _template.MaximumValue && std::abs(ap->Value - *_template.MaximumValue) < 0.01;
-    PurchaseBtn->SetText(!canUpgrade && maxed ? "(maxed)" : "Upgrade\n" + Decimals2(ap->CostToUpgrade(_template)) + " AP");
+    PurchaseBtn->SetText(!canUpgrade && maxed ? "(maxed)"
+                                              : "Upgrade\n" + Decimals2(ap->CostToUpgrade(_template)) + " AP");
     Restyle(*PurchaseBtn, ButtonKind{Theme::kSuccess, Theme::TextOn(Theme::kSuccess)});
     CurrentValueIfUnlockedLabel->Owner().SetActive(true);
-    CurrentValueIfUnlockedLabel->SetText("Current value: " + (_template.IsPercentage()
-                                                                  ? Decimals2(ap->Value * 100) + "%"
-                                                                  : Decimals2(ap->Value)));
+    CurrentValueIfUnlockedLabel->SetText(
+        "Current value: " + (_template.IsPercentage() ? Decimals2(ap->Value * 100) + "%" : Decimals2(ap->Value)));
 }
 
 void KelvTabBodyAPRow::PurchaseClicked() {

@@ -112,8 +112,9 @@ void KelvTabBodyAP::RefreshArtifactControls() {
 void KelvTabBodyAP::RefreshArtifacts(bool alsoRefreshChildDialogs) {
     const KelvPlayer& player = _root.Player();
     // A dig counts too: a player's first dig must be seen and claimed before any artifact is owned.
-    const bool any = !player.UnequippedArtifacts.empty() || player.ActiveDigSiteOpt ||
-                     std::ranges::any_of(player.EquippedArtifacts, [](const auto& art) { return !art->IsPlaceholder(); });
+    const bool any =
+        !player.UnequippedArtifacts.empty() || player.ActiveDigSiteOpt ||
+        std::ranges::any_of(player.EquippedArtifacts, [](const auto& art) { return !art->IsPlaceholder(); });
     ArtifactsContainerContainer->SetActive(any);
     Tick();
     if (alsoRefreshChildDialogs && _artifactsDialog) {
@@ -130,10 +131,10 @@ void KelvTabBodyAP::RefreshDig() {
     const KelvPlayerActiveDigSite& dig = *player.ActiveDigSiteOpt;
     const bool complete = dig.IsComplete();
     DigHeaderLabel->SetText(complete ? "Dig Complete!" : "Digging in Progress");
-    DigStatusLabel->SetText(complete ? "100%"
-                                     : "Complete in " +
-                                           SharedUtility::TurnForFriendlyString(dig.Remaining(), false, true) + ". " +
-                                           Decimals2(dig.PercentComplete() * 100) + "%");
+    DigStatusLabel->SetText(complete
+                                ? "100%"
+                                : "Complete in " + SharedUtility::TurnForFriendlyString(dig.Remaining(), false, true) +
+                                      ". " + Decimals2(dig.PercentComplete() * 100) + "%");
     const bool canAct = !_root.ReadOnly() && !_root.IsBattle();
     DigClaimBtn->Owner().SetActive(complete && canAct);
     PurchaseDigFinishBtn->Owner().SetActive(!complete && canAct);
@@ -251,8 +252,8 @@ void KelvTabBodyAPArtifact::Tick(const std::shared_ptr<KelvArtifact>& art) {
         CardContainer->DestroyChildren();
         _cardOpt = {};
         if (!art->IsPlaceholder()) {
-            _cardOpt = CreateView<KelvArtifactCard>(CardContainer.Get(), _root.Stack(), art, &_root, _root.Player(),
-                                                    true);
+            _cardOpt =
+                CreateView<KelvArtifactCard>(CardContainer.Get(), _root.Stack(), art, &_root, _root.Player(), true);
         } else {
             Node(Caption("Empty slot").Centered()).AddTo(*CardContainer);
         }
@@ -412,7 +413,8 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
             for (const auto& market : markets) {
                 std::vector<Node> contents{Line(market->ID).Grow()};
                 for (const auto& [type, rise] : market->Resources) {
-                    contents.push_back(Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(Theme::kIconSize));
+                    contents.push_back(
+                        Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(Theme::kIconSize));
                     contents.push_back(Caption(KelvResource::Get(type).Name));
                 }
                 Node option = PromptFromList::CreateButtonWithCustomContents(contents, Theme::kSuccess, true);
@@ -427,8 +429,8 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
                 });
                 options.push_back(option);
             }
-            PromptFromList::Create(root.GenericContainer(), stack, true).Init("Which market would you like to raid?",
-                                                                             options);
+            PromptFromList::Create(root.GenericContainer(), stack, true)
+                .Init("Which market would you like to raid?", options);
             return;
         }
         case KelvArtifactID::Active_ReduceArmiesNeededToConquerTerritory:
@@ -491,8 +493,7 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
                           });
             return;
         }
-        default:
-            break;
+        default: break;
     }
     // The artifacts that act on a producing asset, chosen from a list.
     struct Producer {
@@ -505,7 +506,9 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
     const auto add = [&](std::shared_ptr<KelvAsset> asset, std::string detail, std::function<void()> act) {
         choices.push_back({asset->ID + "  " + detail, std::move(act)});
     };
-    const auto perSecond = [](double armies) { return Text::Armies(Large::FormatNumber(armies, false, 2, 1, false)) + " / sec"; };
+    const auto perSecond = [](double armies) {
+        return Text::Armies(Large::FormatNumber(armies, false, 2, 1, false)) + " / sec";
+    };
     const auto minesOutput = [&sp](const KelvAssetMine& mine) {
         std::string text;
         for (const auto& [type, share] : mine.Resources) {
@@ -518,16 +521,18 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
         case KelvArtifactID::Active_SuperchargeArmyCampByMinutes:
         case KelvArtifactID::Active_UpgradeArmyCampForDiscount: {
             const bool supercharge = art->ID == KelvArtifactID::Active_SuperchargeArmyCampByMinutes;
-            header = supercharge ? "Which army camp would you like to supercharge for " + Decimals2(v) + " minutes?"
-                                 : "Which army camp would you like to upgrade at a " + Decimals2(v * 100) +
-                                       "% discount?";
+            header = supercharge
+                         ? "Which army camp would you like to supercharge for " + Decimals2(v) + " minutes?"
+                         : "Which army camp would you like to upgrade at a " + Decimals2(v * 100) + "% discount?";
             actionID = supercharge ? "ArmyCampArtifact" : "ArmyCampUpgArt";
             for (const auto& camp : Owned<KelvAssetArmyCamp>(sp)) {
                 const std::optional<double> cost = camp->CostToUpgrade(sp);
                 if (!supercharge && (!cost || sp.Money < *cost * (1 - v))) {
                     continue;
                 }
-                add(camp, (supercharge || !cost ? "" : Text::MoneyRichText(*cost * (1 - v)) + "  ") + perSecond(camp->ArmiesPerSecond(sp, 0)),
+                add(camp,
+                    (supercharge || !cost ? "" : Text::MoneyRichText(*cost * (1 - v)) + "  ") +
+                        perSecond(camp->ArmiesPerSecond(sp, 0)),
                     [&root, art, camp, after] {
                         art->ActivateOnArmyCamp(root.SessionPlayer(), *camp);
                         after([&root, camp] { root.HighlightArmyCamp(*camp); });
@@ -546,7 +551,8 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
                 if (!supercharge && (!cost || sp.Money < *cost * (1 - v))) {
                     continue;
                 }
-                add(mine, (supercharge || !cost ? "" : Text::MoneyRichText(*cost * (1 - v)) + "  ") + minesOutput(*mine),
+                add(mine,
+                    (supercharge || !cost ? "" : Text::MoneyRichText(*cost * (1 - v)) + "  ") + minesOutput(*mine),
                     [&root, art, mine, after] {
                         art->ActivateOnMine(root.SessionPlayer(), *mine);
                         after([&root, mine] { root.HighlightMine(*mine); });
@@ -571,18 +577,17 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
             }
             break;
         }
-        default:
-            throw std::runtime_error("art activate");
+        default: throw std::runtime_error("art activate");
     }
     std::vector<Node> options;
     for (Producer& choice : choices) {
-        options.push_back(PromptFromList::CreateButton(
-            choice.Label, std::nullopt, [&root, actionID, act = std::move(choice.Act), self] {
-                if (!self || self->Busy()) {
-                    return;
-                }
-                root.TakeAction(actionID, act);
-            }));
+        options.push_back(PromptFromList::CreateButton(choice.Label, std::nullopt,
+                                                       [&root, actionID, act = std::move(choice.Act), self] {
+                                                           if (!self || self->Busy()) {
+                                                               return;
+                                                           }
+                                                           root.TakeAction(actionID, act);
+                                                       }));
     }
     PromptFromList::Create(root.GenericContainer(), stack, true).Init(header, options);
 }

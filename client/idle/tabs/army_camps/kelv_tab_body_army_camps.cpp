@@ -94,8 +94,7 @@ void KelvTabBodyArmyCamps::Build() {
     Content(Scroll(Row(Caption(NumAvailableLine).Grow(),
                        SecondaryButton(ModifiersBtn, "Modifiers").Small().WithIcon("functions"))
                        .Gap(Theme::kItemGap),
-                   Notice(ArmyBonusLabel, Tone::Success).As(ArmyBonusNotice).Hidden(),
-                   Embed(SuperCampRow, _root),
+                   Notice(ArmyBonusLabel, Tone::Success).As(ArmyBonusNotice).Hidden(), Embed(SuperCampRow, _root),
                    Section("Army camps", List().As(ArmyCampsContainer)),
                    Section("Mercenary camps", List().As(MercenaryCampsContainer)).As(MercenaryCampsContainerContainer),
                    Section("Hospitals", List().As(HospitalsContainer)).As(HospitalsContainerContainer))
@@ -284,8 +283,8 @@ void KelvTabBodyArmyCamps::HighlightMercenaryCamp(const KelvAsset& camp) {
 void KelvTabBodyArmyCamps::HighlightHospital(const KelvAsset& hospital) {
     const auto at = _hospitals.find(hospital.ID);
     const bool found = at != _hospitals.end() && at->second;
-    Highlight(found ? &at->second->Owner() : nullptr, found ? at->second->HighlightImage.Get() : nullptr,
-              hospital.ID, true);
+    Highlight(found ? &at->second->Owner() : nullptr, found ? at->second->HighlightImage.Get() : nullptr, hospital.ID,
+              true);
 }
 
 std::string KelvTabBodyArmyCamps::UpgradesAvailableText(int count) {
@@ -314,15 +313,16 @@ KelvTabBodyArmyCampRow::KelvTabBodyArmyCampRow(KelvPanelRoot& root, std::shared_
 void KelvTabBodyArmyCampRow::Build() {
     Content(HighlightableRow(
         HighlightImage,
-        ListRow(Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::ArmyCamp))).Size(Theme::kRowPictureSize),
-                Line(LevelLabel).Width(kLevelWidth),
-                Column(Row(Line(NameLabel, _camp->ID),
-                           Glyph("bolt", Theme::kIconSize).Tint(Theme::kPrize).As(SuperchargedImage))
-                           .Gap(Theme::kTightGap),
-                       Caption(ArmiesPerSecondLabel))
-                    .Grow(),
-                IconButton(UpgradeInfo, "info").Small().Named("UpgradeInfo"),
-                SecondaryButton(UpgradeBtn).Small().Named("UpgradeBtn"))));
+        ListRow(
+            Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::ArmyCamp))).Size(Theme::kRowPictureSize),
+            Line(LevelLabel).Width(kLevelWidth),
+            Column(Row(Line(NameLabel, _camp->ID),
+                       Glyph("bolt", Theme::kIconSize).Tint(Theme::kPrize).As(SuperchargedImage))
+                       .Gap(Theme::kTightGap),
+                   Caption(ArmiesPerSecondLabel))
+                .Grow(),
+            IconButton(UpgradeInfo, "info").Small().Named("UpgradeInfo"),
+            SecondaryButton(UpgradeBtn).Small().Named("UpgradeBtn"))));
     Node(*ArmiesPerSecondLabel).Tint(Theme::kText);
     UpgradeBtn->SetInteractable(!_root.ReadOnly());
     UpgradeBtn->Clicked.Add(*this, [this] { UpgradeClicked(); });
@@ -372,14 +372,14 @@ KelvTabBodyArmyCampSuper::KelvTabBodyArmyCampSuper(KelvPanelRoot& root) : _root(
 void KelvTabBodyArmyCampSuper::Build() {
     Content(Section(
         "Supercamp",
-        List(HighlightableRow(
-            HighlightImage,
-            ListRow(Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::ArmyCamp)))
-                        .Size(Theme::kRowPictureSize)
-                        .Tint(Theme::kPrize),
-                    Line(LevelLabel).Width(kLevelWidth), Column(Line("SuperCamp"), Caption(ArmiesPerSecondLabel)).Grow(),
-                    IconButton(UpgradeInfo, "info").Small().Named("SuperCampInfo"),
-                    SecondaryButton(UpgradeBtn).Small().Named("SuperCampUpgradeBtn"))))
+        List(HighlightableRow(HighlightImage,
+                              ListRow(Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::ArmyCamp)))
+                                          .Size(Theme::kRowPictureSize)
+                                          .Tint(Theme::kPrize),
+                                      Line(LevelLabel).Width(kLevelWidth),
+                                      Column(Line("SuperCamp"), Caption(ArmiesPerSecondLabel)).Grow(),
+                                      IconButton(UpgradeInfo, "info").Small().Named("SuperCampInfo"),
+                                      SecondaryButton(UpgradeBtn).Small().Named("SuperCampUpgradeBtn"))))
             .As(UnlockedContainer)));
     Node(*ArmiesPerSecondLabel).Tint(Theme::kText);
     UpgradeBtn->Clicked.Add(*this, [this] { UpgradeClicked(); });
@@ -433,13 +433,15 @@ KelvTabBodyHospitalRow::KelvTabBodyHospitalRow(KelvPanelRoot& root, std::shared_
 void KelvTabBodyHospitalRow::Build() {
     Content(HighlightableRow(
         HighlightImage,
-        ListRow(Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::Hospital))).Size(Theme::kRowPictureSize),
-                Line(LevelLabel).Width(kLevelWidth),
-                Column(Line(NameLabel, _hospital->ID), Caption(EffectLabel),
-                       Row(Progress(ProgressSlider).Grow(), Caption(ProgressLabel)).Gap(Theme::kItemGap).As(ProgressContainer))
-                    .Grow(),
-                IconButton(InfoBtn, "info").Small().Named("HospitalInfo"),
-                SecondaryButton(UpgradeBtn).Small().Named("HospitalUpgradeBtn"))));
+        ListRow(
+            Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::Hospital))).Size(Theme::kRowPictureSize),
+            Line(LevelLabel).Width(kLevelWidth),
+            Column(
+                Line(NameLabel, _hospital->ID), Caption(EffectLabel),
+                Row(Progress(ProgressSlider).Grow(), Caption(ProgressLabel)).Gap(Theme::kItemGap).As(ProgressContainer))
+                .Grow(),
+            IconButton(InfoBtn, "info").Small().Named("HospitalInfo"),
+            SecondaryButton(UpgradeBtn).Small().Named("HospitalUpgradeBtn"))));
     Node(*EffectLabel).Tint(Theme::kText);
     UpgradeBtn->Clicked.Add(*this, [this] { UpgradeClicked(); });
     InfoBtn->Clicked.Add(*this, [this] { InfoClicked(); });
@@ -491,12 +493,11 @@ KelvTabBodyMercenaryCampRow::KelvTabBodyMercenaryCampRow(KelvPanelRoot& root,
     : _root(root), _camp(std::move(camp)) {}
 
 void KelvTabBodyMercenaryCampRow::Build() {
-    Content(HighlightableRow(
-        HighlightImage,
-        ListRow(Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::MercenaryCamp)))
-                    .Size(Theme::kRowPictureSize),
-                Column(Line(NameLabel, _camp->ID), Caption(Label)).Grow(),
-                SecondaryButton(OpenDialogBtn, "Buy armies").Small().Named("BuyArmiesBtn"))));
+    Content(HighlightableRow(HighlightImage,
+                             ListRow(Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::MercenaryCamp)))
+                                         .Size(Theme::kRowPictureSize),
+                                     Column(Line(NameLabel, _camp->ID), Caption(Label)).Grow(),
+                                     SecondaryButton(OpenDialogBtn, "Buy armies").Small().Named("BuyArmiesBtn"))));
     Node(*Label).Tint(Theme::kText);
     OpenDialogBtn->Clicked.Add(*this, [this] { _root.OpenMercenaryCamp(*_camp); });
     Refresh();

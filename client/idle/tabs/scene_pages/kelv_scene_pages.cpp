@@ -66,8 +66,8 @@ public:
     void UpdateBonusLinks() override { _scene.UpdateBonusLinks(); }
     void PopCacheBalloon(const KelvCache& cache) override { _scene.PopCacheBalloon(cache, ""); }
     void PopMercenaryBalloon(double armies) override {
-        AlertVM::DoPopup(Stack(), "Your artifact inspired " + KelvPanelText::ArmiesRichText(armies) +
-                                      " mercenaries to join you");
+        AlertVM::DoPopup(
+            Stack(), "Your artifact inspired " + KelvPanelText::ArmiesRichText(armies) + " mercenaries to join you");
     }
     void PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& taken) override {
         std::string text = "Your raid took:";
@@ -151,8 +151,8 @@ public:
     }
     void CheckRevision(const std::string& source, std::function<void()> upToDate) override {
         const StackRef stack = Stack();
-        _scene.CheckRevision(std::move(upToDate), [stack, source] { CouldNotConnectDialog::Show(stack, source); },
-                             true);
+        _scene.CheckRevision(
+            std::move(upToDate), [stack, source] { CouldNotConnectDialog::Show(stack, source); }, true);
     }
 
 private:
@@ -174,8 +174,12 @@ public:
         _body = CreateView<KelvTabBodyArmyCamps>(_holder.Get(), *_root);
         _body->Owner().RectTransform().Stretch();
     }
-    void ResetToSession() override { Call([](auto& body) { body.ResetToSession(); }); }
-    void Refresh() override { Call([](auto& body) { body.Refresh(); }); }
+    void ResetToSession() override {
+        Call([](auto& body) { body.ResetToSession(); });
+    }
+    void Refresh() override {
+        Call([](auto& body) { body.Refresh(); });
+    }
     void NewArmyCampAdded(KelvAssetArmyCamp& camp, bool initialLoad) override {
         Add(camp, [&](auto& body, auto held) { body.NewArmyCampAdded(held, initialLoad); });
     }
@@ -185,14 +189,18 @@ public:
     void NewHospitalAdded(KelvAssetHospital& hospital, bool initialLoad) override {
         Add(hospital, [&](auto& body, auto held) { body.NewHospitalAdded(held, initialLoad); });
     }
-    void ArmyCampRemoved(KelvAssetArmyCamp& camp) override { Call([&](auto& body) { body.ArmyCampRemoved(camp); }); }
+    void ArmyCampRemoved(KelvAssetArmyCamp& camp) override {
+        Call([&](auto& body) { body.ArmyCampRemoved(camp); });
+    }
     void MercenaryCampRemoved(KelvAssetMercenaryCamp& camp) override {
         Call([&](auto& body) { body.MercenaryCampRemoved(camp); });
     }
     void HospitalRemoved(KelvAssetHospital& hospital) override {
         Call([&](auto& body) { body.HospitalRemoved(hospital); });
     }
-    void SetNumUpgradesAvailable(int count) override { Call([&](auto& body) { body.SetNumUpgradesAvailable(count); }); }
+    void SetNumUpgradesAvailable(int count) override {
+        Call([&](auto& body) { body.SetNumUpgradesAvailable(count); });
+    }
     void HighlightArmyCamp(KelvAssetArmyCamp& camp) override {
         Call([&](auto& body) { body.HighlightArmyCamp(camp); });
     }
@@ -295,9 +303,8 @@ Openers& OtherDialogs() {
 }
 
 void Install() {
-    KelvTabBodies::Register(KelvTabs::ArmyCampsTabIndex, [](Object& page) -> KelvTabBody& {
-        return OverThePage(CreateView<ArmyCampsPage>(&page));
-    });
+    KelvTabBodies::Register(KelvTabs::ArmyCampsTabIndex,
+                            [](Object& page) -> KelvTabBody& { return OverThePage(CreateView<ArmyCampsPage>(&page)); });
     KelvTabBodies::Register(KelvTabs::APTabIndex, [](Object& page) -> KelvTabBody& {
         return OverThePage(CreateView<AdvancementsPage>(&page));
     });

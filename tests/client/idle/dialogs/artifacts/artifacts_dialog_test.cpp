@@ -1,9 +1,8 @@
-#include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
-
 #include <gmock/gmock.h>
 
 #include "client/idle/dialogs/artifacts/kelv_artifact_card.hpp"
 #include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
+#include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
 #include "client/idle/dialogs/artifacts/purchase_artifact_dialog.hpp"
 #include "client/idle/dialogs/artifacts/swipe_away.hpp"
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"

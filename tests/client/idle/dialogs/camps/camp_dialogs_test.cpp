@@ -1,7 +1,6 @@
-#include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
-
 #include <gmock/gmock.h>
 
+#include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/idle/assets/army_camp.hpp"
@@ -45,9 +44,13 @@ struct CampDialogs : testing::Test, TestClient {
 
 TEST(MercenaryCampDialog, DecrementStepsAtTheLastDigitThatSuchAmountsShow) {
     const std::pair<const char*, const char*> cases[] = {
-        {"1.5K", "1.49K"}, {"150K", "149K"}, {"1.25K", "1.24K"}, {"999", "998"},
+        {"1.5K", "1.49K"},
+        {"150K", "149K"},
+        {"1.25K", "1.24K"},
+        {"999", "998"},
         // A short amount without a point still shows two decimals when it has them: "2K" is followed by "1.99K".
-        {"2K", "1.99K"},   {"3M", "2.99M"},
+        {"2K", "1.99K"},
+        {"3M", "2.99M"},
     };
     for (const auto& [shown, lower] : cases) {
         EXPECT_EQ(KelvMercenaryCampDialog::Decrement(shown), lower) << shown;
@@ -126,9 +129,10 @@ TEST_F(CampDialogs, TheHospitalDialogComparesLevelsAndFindsTheHospital) {
     EXPECT_EQ(dialog.LevelLabel1->Text(), "L1");
     EXPECT_EQ(dialog.LevelLabel2->Text(), "L2");
     EXPECT_TRUE(dialog.ContainerAfter->IsActiveSelf());
-    EXPECT_EQ(KelvHospitalUpgradeDialog::EffectText(4), "Retain <color=#3DB8FF>₳4</color> armies when territory is "
-                                                        "close, and <color=#3DB8FF>₳2</color> when the territory is "
-                                                        "far away");
+    EXPECT_EQ(KelvHospitalUpgradeDialog::EffectText(4),
+              "Retain <color=#3DB8FF>₳4</color> armies when territory is "
+              "close, and <color=#3DB8FF>₳2</color> when the territory is "
+              "far away");
     Click(dialog.FindBtn);
     EXPECT_THAT(Root->Asked, ElementsAre("LocateTerritory 3"));
     EXPECT_NE(Showing<KelvHospitalUpgradeDialog>(), nullptr);

@@ -1,11 +1,10 @@
-#include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
-
 #include <gmock/gmock.h>
 
 #include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
 #include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
@@ -87,9 +86,8 @@ TEST_F(AdvancementsTab, AnAdvancementIsUnlockedAndUpgradedByClicks) {
     Player().AvailableAP = 0;
     KelvTabBodyAP& tab = ShowTab();
     EXPECT_EQ(tab.APHaveLabel->Text(), "Get AP (advancement points) when you win a level");
-    const KelvAPTemplate& first = *std::ranges::find_if(KelvAPTemplate::All(), [](const KelvAPTemplate& t) {
-        return t.Phase == 1 && !t.MaximumValue;
-    });
+    const KelvAPTemplate& first = *std::ranges::find_if(
+        KelvAPTemplate::All(), [](const KelvAPTemplate& t) { return t.Phase == 1 && !t.MaximumValue; });
     KelvTabBodyAPRow& row = RowOf(tab, first.ID);
     EXPECT_FALSE(row.PurchaseBtn->IsInteractable());
     EXPECT_THAT(Plain(*row.PurchaseBtn), HasSubstr("Unlock\n"));
@@ -112,7 +110,8 @@ TEST_F(AdvancementsTab, SpendingTheUnlockAmountInPhaseOneBuildsPhaseTwoInTheSame
     // Phase 1 advancements bought until a thousand AP are spent there.
     Player().AvailableAP = 1e6;
     for (const KelvAPTemplate& t : KelvAPTemplate::All()) {
-        if (t.Phase == 1 && Player().SpentByPhase()[1] + t.APToUnlock < 1000 && Player().CanUnlock(t, Player().SpentByPhase())) {
+        if (t.Phase == 1 && Player().SpentByPhase()[1] + t.APToUnlock < 1000 &&
+            Player().CanUnlock(t, Player().SpentByPhase())) {
             Player().Unlock(t, Player().SpentByPhase());
         }
     }
@@ -220,7 +219,8 @@ TEST_F(AdvancementsTab, ADiscountUpgradeListsOnlyTheCampsThePlayerCanPayFor) {
     EXPECT_FALSE(Ui.HasTextContaining("Camp A"));
     Button* campB = nullptr;
     for (Button* button : list.Owner().GetAllInChildren<Button>()) {
-        if (const Label* label = button->Owner().GetInChildren<Label>(); label && label->PlainText().starts_with("Camp B")) {
+        if (const Label* label = button->Owner().GetInChildren<Label>();
+            label && label->PlainText().starts_with("Camp B")) {
             campB = button;
         }
     }

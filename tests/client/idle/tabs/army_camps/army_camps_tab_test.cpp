@@ -1,9 +1,8 @@
-#include "client/idle/tabs/army_camps/kelv_tab_body_army_camps.hpp"
-
 #include <gmock/gmock.h>
 
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/army_camps/kelv_tab_body_army_camps.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
