@@ -7,6 +7,8 @@
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/map/vision/format/vision_file.hpp"
 #include "client/platform/application/debug_switches.hpp"
+#include "client/platform/openers/maps.hpp"
+#include "client/screens/maps/designer/designer_map_picker.hpp"
 #include "client/platform/services/clean_memory.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/display_options.hpp"
@@ -65,6 +67,8 @@ void WireMaps() {
     });
     Shell().MapsAreFlat = [] { return DisplayOptions::Wants3dMaps() == Wants3dMapsMode::Off; };
     Shell().UseSmall3dMaps = [] { DisplayOptions::SetWants3dMaps(Wants3dMapsMode::SmallMapsOnly); };
+    Open::MapDesigner.Fill(DesignerMapPicker::Open);
+    Open::DesignMapVersion.Fill(DesignerMapPicker::OpenVersion);
 }
 
 }  // namespace quorvel::Wiring

@@ -7,6 +7,7 @@
 
 namespace quorvel {
 struct GameTemplateInfo;
+struct MapDetails;
 }  // namespace quorvel
 
 /// Maps and their pages: `Open::MapPage(Stack(), familyID)`.
@@ -22,5 +23,8 @@ inline constexpr Opener<std::vector<GameTemplateInfo>> TemplatesUnlocked{"The te
 inline constexpr Opener<> MapDesigner{"The map designer"};
 
 inline constexpr Opener<int /*week*/> MapOfTheWeek{"The map of the week"};
+
+/// The designer on one version of a map, after asking whether to design it in 3-D.
+inline constexpr Opener<MapDetails> DesignMapVersion{"The map designer"};
 
 }  // namespace quorvel::Open
