@@ -17,6 +17,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/dialogs/dialog.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -124,10 +125,13 @@ void KelvSessionSceneInfo::LoadScene(Continuation loaded) {
         Token().Bind([this, shared](KelvLocalStoragePersistence::SessionPtr session) {
             MakeScreen<KelvSessionScene>(Stack, std::move(session), PersistedInIndex, BattleOpt, *shared);
         }),
-        [stack = Stack, shared](const std::string& reason) {
-            // The broken slot is gone from the device by now; the player is told and stays on the menu.
-            (*shared)(nullptr);
-            AlertVM::DoPopup(stack, reason);
+        [stack = Stack](const std::string& reason) {
+            // The broken slot is gone from the device and the wait has ended, so the entry counts as failed and
+            // leaves the stack; the player is told and stays on the menu.
+            Log("Could not open a level in progress: {}", reason);
+            AlertVM::DoPopup(stack,
+                             "One of your levels in progress could not be read on this device, so it was removed. "
+                             "Your other levels are as you left them.");
         });
 }
 
@@ -264,6 +268,12 @@ void KelvSessionScene::Init() {
     PauseResumeBtn->Clicked.Add(*this, [this] { PauseResumeClicked(); });
     PauseResumeBtn->Owner().SetActive(session.IsMultiPlayer());
     DismissAllBalloonsBtn->Clicked.Add(*this, [this] { PostCreateOrDismissBalloon(); });
+    HoverHelper& moneyHover = MoneyContainer->Add<HoverHelper>();
+    moneyHover.HoverStart = [this] { MoneyHoverStart(); };
+    moneyHover.HoverEnd = [this] { MoneyHoverEnd(); };
+    HoverHelper& armiesHover = ArmiesContainer->Add<HoverHelper>();
+    armiesHover.HoverStart = [this] { ArmiesHoverStart(); };
+    armiesHover.HoverEnd = [this] { ArmiesHoverEnd(); };
     MakeTabBodies();
     KelvSessionSceneSteps::RefreshCounters(*this);
     _impl->Map->Load(

@@ -153,6 +153,10 @@ public:
     void BonusLinkClicked(const BonusDetails& bonus);
     void UnhandledClick();
     void FindTerritoriesClicked();
+    void MoneyHoverStart();
+    void MoneyHoverEnd();
+    void ArmiesHoverStart();
+    void ArmiesHoverEnd();
     void StartDraftLocator();
     void AbortDraftIndicator();
 
@@ -216,6 +220,10 @@ public:
                                       std::function<bool(TerritoryIDType)>)>
             SelectTerritory;
         std::function<engine::Object*(KelvSessionScene&)> DailyBonus, AdWatch, CoinWheel;
+        /// The dialogs that break the money and the armies down while the pointer is on their counter.
+        std::function<engine::Object*(KelvSessionScene&)> MoneyHover, ArmiesHover;
+        /// After every tick while a hover dialog is open.
+        std::function<void(engine::Object& dialog)> RefreshHover;
         /// Asks the server whether this device's saves are current; the online part of the mode fills it.
         std::function<void(KelvSessionScene&, std::function<void()> upToDate, std::function<void()> failed)>
             RevisionCheck;

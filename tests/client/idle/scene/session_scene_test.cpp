@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/menu/kelv_main_menu.hpp"
@@ -8,6 +9,7 @@
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/utility/kelv_utility.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
@@ -17,6 +19,7 @@
 #include "engine/scene/object.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -237,6 +240,42 @@ TEST_F(AnIdleNewcomer, CatchesUpTheTimeAwayUpToTheLongestThatCounts) {
     IdleTimeDialog& dialog = Shown<IdleTimeDialog>();
     EXPECT_EQ(dialog.TimeAwayLabel->Text(), SharedUtility::TurnForFriendlyString(maxIdle, true, true, false, true));
     EXPECT_NEAR(dialog.ProgressLabel->Fraction(), 1, 0.01) << "all of the longest absence that counts was used";
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(AnIdleNewcomer, DropsABrokenLevelAndResumesTheOther) {
+    OpenLevelOne();
+    KelvUtility::StartLevelWithoutOverwriteCheck(Stack(), KelvLevelInfo::GetLevelByID(KelvLevelIDType(2)), 1, false);
+    Ui.WaitUntil([&] {
+        const KelvSessionScene* shown = Showing<KelvSessionScene>();
+        return shown && shown->PersistInIndex == 1;
+    });
+    Settle();
+    ASSERT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 2u);
+
+    Restart();
+    LocalStorageVM::PlayerSpecificBucket()->SetValue(KelvLocalStoragePersistence::SessionKey(1),
+                                                     std::string("<KelvSession broken"));
+    Click(Shown<MainMenuScene>().KelvBtn);
+    Ui.WaitUntil([&] { return AlertText().has_value(); });
+    Settle();
+    EXPECT_EQ(Showing<KelvSessionScene>(), nullptr) << "the broken level does not open";
+    EXPECT_THAT(*AlertText(), testing::HasSubstr("could not be read on this device, so it was removed"));
+    ASSERT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
+    EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().front().Index, 0);
+    EXPECT_EQ(WaitText(), std::nullopt) << "nothing is left waiting";
+
+    Press(KeyCode::Escape);
+    Settle();
+    Click("Resume Tutorial");
+    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+    Settle();
+    EXPECT_EQ(Shown<KelvSessionScene>().Session->LevelID, KelvLevelIDType(1));
 }
 
 }  // namespace
