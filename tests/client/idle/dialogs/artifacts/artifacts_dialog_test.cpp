@@ -85,6 +85,15 @@ TEST_F(ArtifactsDialogTest, DraggingACardOntoASlotEquipsItAndSwapsOutTheOneThere
     DragTo(dialog, mines, SlotCenter(dialog, 1));
     EXPECT_EQ(Player().EquippedArtifacts[1], mines);
     EXPECT_THAT(Player().UnequippedArtifacts, ElementsAre(warp));
+    EXPECT_TRUE(Root->Asked.empty());
+
+    // The money from bonuses shows on the map's bonus links.
+    const auto bonuses = Unequipped(ID::MoneyFromBonuses);
+    dialog.LoadAll();
+    Settle();
+    DragTo(dialog, bonuses, SlotCenter(dialog, 2));
+    EXPECT_EQ(Player().EquippedArtifacts[2], bonuses);
+    EXPECT_THAT(Root->Asked, ElementsAre("UpdateBonusLinks"));
 }
 
 TEST_F(ArtifactsDialogTest, AnEquippedCardDroppedOutsideAfterCrossingTheGridGoesBackToItsSlot) {

@@ -4,6 +4,7 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/army_camps/kelv_tab_body_army_camps.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
 #include "shared/idle/assets/mercenary_camp.hpp"
@@ -165,6 +166,21 @@ TEST_F(ArmyCampsTab, TheLinesOfUpgradesAndBonusesReadAsThePlayerExpects) {
     tab.Refresh();
     EXPECT_THAT(tab.ArmyBonusLabel->Text(), HasSubstr("20% Ore Production Bonus Active (1 hour 5 minutes"));
     EXPECT_TRUE(tab.ArmyBonusNotice->IsActiveSelf());
+}
+
+TEST_F(ArmyCampsTab, AHighlightedRowFlashesYellowAndBack) {
+    KelvTabBodyArmyCamps& tab = ShowTab();
+    KelvTabBodyArmyCampRow& campA = *tab.Rows()[0];
+    const auto background = [&] { return campA.HighlightImage->RequireInChildren<Panel>().GetColor(); };
+    tab.HighlightArmyCamp(*Owned<KelvAssetArmyCamp>("Camp A"));
+    Advance(500);
+    EXPECT_NEAR(background().A, 0.4f, 0.05f);
+    EXPECT_NEAR(background().B, 0, 0.05f);
+    Advance(700);
+    EXPECT_EQ(background().A, 0);
+    // A camp without a row is let be.
+    Root->Own({2});
+    EXPECT_NO_THROW(tab.HighlightArmyCamp(*Owned<KelvAssetArmyCamp>("Camp B")));
 }
 
 TEST_F(ArmyCampsTab, TheSupercampShowsFromItsFirstLevel) {
