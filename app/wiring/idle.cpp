@@ -18,6 +18,7 @@
 #include "client/ui/navigation/scene_stack.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 
 namespace quorvel::Wiring {
@@ -129,6 +130,10 @@ void WireIdle() {
         return scene != nullptr;
     };
     debug.LoadKelvScenario = [](StackRef stack, const std::string& json) {
+        if (!KelvPlayerVM::Exists()) {
+            AlertVM::DoPopup(stack, "Open Quorvel Idle once before loading a scenario.");
+            return true;
+        }
         KelvSessionScene::LoadScenario(stack, json);
         return true;
     };

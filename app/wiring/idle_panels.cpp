@@ -1,10 +1,10 @@
 #include "app/wiring/wiring.hpp"
-#include "client/idle/tabs/scene_pages/kelv_scene_pages.hpp"
+#include "client/idle/tabs/session_bodies/kelv_session_bodies.hpp"
 
 namespace quorvel::Wiring {
 
 void WireIdlePanels() {
-    KelvScenePages::Install();
+    KelvSessionBodies::Register();
 }
 
 }  // namespace quorvel::Wiring

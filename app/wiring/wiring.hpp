@@ -35,8 +35,10 @@ void WireCommunity();
 
 /// The Idle mode: its main menu, its session screen and its start-up.
 void WireIdle();
+/// The Idle session screen's mines, resources, smelters, tech, inspect, powers and debug tabs.
+void WireIdlePanels();
 
 /// The Idle session screen's advancements and army camps tabs and the dialogs they share with the screen.
-void WireIdlePanels();
+void WireIdleCampsAndAdvancements();
 
 }  // namespace quorvel::Wiring
