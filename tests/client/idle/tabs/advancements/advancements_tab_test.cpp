@@ -251,6 +251,17 @@ TEST_F(AdvancementsTab, AFinishedDigIsClaimedSignedOutIntoTheClaimDialog) {
     EXPECT_THAT(Root->Asked, testing::Not(testing::Contains("CheckRevision ClaimDig")));
 }
 
+TEST_F(AdvancementsTab, TheStatisticsButtonShowsFromTheFourthLevelOfItsAdvancement) {
+    Player().AP[KelvAPType::Statistics].Value = 3;
+    KelvTabBodyAP& tab = ShowTab();
+    EXPECT_FALSE(tab.StatsBtn->Owner().IsActiveSelf());
+    Player().AP[KelvAPType::Statistics].Value = 4;
+    tab.Activated();
+    Settle();
+    Click(tab.StatsBtn);
+    EXPECT_THAT(Root->Asked, testing::Contains("OpenLevelStats"));
+}
+
 TEST_F(AdvancementsTab, ViewAllOpensTheArtifactsDialog) {
     Equipped(0, ID::MineProduction);
     KelvTabBodyAP& tab = ShowTab();
