@@ -17,6 +17,7 @@ void WireAll() {
     WireCommunity();
     WireIdle();
     WireIdlePanels();
+    WireQuickmatch();
     WireIdleCampsAndAdvancements();
 }
 
