@@ -17,6 +17,8 @@ void WireAll() {
     WireCommunity();
     WireIdle();
     WireIdlePanels();
+    WireQuickmatch();
+    WireIdleCampsAndAdvancements();
 }
 
 }  // namespace quorvel::Wiring
