@@ -25,8 +25,6 @@ namespace {
 
 using test::Driver;
 using test::TestApp;
-using engine::Button;
-using engine::ButtonRef;
 
 /// Back on the Idle main menu once the first level has opened.
 void OpenMenu(TestApp& game) {
@@ -102,7 +100,7 @@ const Sample kSuperAscend("idle/super-ascend", [](Driver& ui) {
     ReadyToSuperAscend(game);
     SuperAscendDialog& dialog = game.Shown<SuperAscendDialog>();
     game.Click(dialog.ArtifactRewardToggle);
-    game.Click(ButtonRef(dialog.ArtifactsContainer->GetAllInChildren<Button>().front()));
+    game.Click(dialog.ArtifactButtons.front());
     game.Settle();
 });
 
@@ -112,7 +110,7 @@ const Sample kAbandonLevel("idle/abandon-level", [](Driver& ui) {
     SuperAscendDialog::ServerTime() = [](StackRef, std::function<void()> reply) { reply(); };
     SuperAscendDialog& dialog = game.Shown<SuperAscendDialog>();
     game.Click(dialog.APGainRewardToggle);
-    game.Click(ButtonRef(dialog.ArtifactsContainer->GetAllInChildren<Button>().front()));
+    game.Click(dialog.ArtifactButtons.front());
     game.Click(dialog.SuperAscendBtn);
     game.Settle();
 });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/idle/dialogs/artifacts/kelv_artifact_card.hpp"
 #include "client/idle/dialogs/super_ascend/kelv_cannibalize_dialog.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
@@ -30,7 +31,6 @@ namespace {
 constexpr float kPopupFont = 20;
 constexpr float kEffectSeconds = 3;
 constexpr Color kSelectedColor{1, 0.92156863f, 0.015686275f, 1};
-constexpr float kCardWidth = 150;
 
 struct State {
     SuperAscendDialog::ServerTimeHook ServerTime;
@@ -123,21 +123,20 @@ void SuperAscendDialog::Build() {
         if (!artifact || artifact->ID == KelvArtifactID::Uneqipped || artifact->ID == KelvArtifactID::Destroyed) {
             continue;
         }
-        const KelvArtifactTemplate* kind = KelvArtifactTemplate::TryGetByID(artifact->ID);
         ButtonRef pick;
         ObjectRef frame;
-        Node card = Column(Line(kind ? kind->Name : ArtifactIDName(artifact->ID)).Bold(),
-                           Caption(RarityName(artifact->Rarity) + ", upgraded " + std::to_string(artifact->TimesUpgraded) + " times"))
-                        .Gap(2)
-                        .Width(kCardWidth)
-                        .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
+        Handle<KelvArtifactCard> shown;
+        Node card = Column(Embed(shown, Stack(), artifact, nullptr, player, false)
+                               .Size(KelvArtifactCard::kWidth, KelvArtifactCard::kHeight))
+                        .Padding(2)
+                        .Width(KelvArtifactCard::kWidth + 8)
                         .Radius(Theme::kPanelRadius)
-                        .Background(Theme::kRaised)
                         .Border(Theme::kBorder, 2)
                         .Clickable(pick)
                         .Named("container")
                         .As(frame);
         Append(*ArtifactsContainer, {card});
+        ArtifactButtons.push_back(pick);
         pick->Clicked.Add(*this, [this, artifact, frame] {
             if (frame) {
                 ToggleArtifact(artifact, *frame);

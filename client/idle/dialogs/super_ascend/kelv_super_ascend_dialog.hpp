@@ -21,6 +21,8 @@ public:
     engine::LabelRef ArtifactBulletPoint, ArtifactInstructionLabel;
     engine::ToggleRef APGainRewardToggle, ArtifactRewardToggle, DigSpeedRewardToggle, StartingAPRewardToggle;
     engine::ObjectRef ArtifactsContainer;
+    /// One per artifact card, in the order shown: a click selects or clears it.
+    std::vector<engine::ButtonRef> ArtifactButtons;
 
     /// The server's clock, which a super-ascend waits for; the online part of the mode fills it. Unfilled, nothing
     /// is given up and nothing changes.

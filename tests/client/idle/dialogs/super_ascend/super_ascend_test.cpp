@@ -55,9 +55,7 @@ struct SuperAscend : testing::Test, test::TestApp {
         return text;
     }
 
-    std::vector<Button*> Cards(const SuperAscendDialog& dialog) {
-        return dialog.ArtifactsContainer->GetAllInChildren<Button>();
-    }
+    static const std::vector<ButtonRef>& Cards(const SuperAscendDialog& dialog) { return dialog.ArtifactButtons; }
 };
 
 TEST_F(SuperAscend, ChecksTheChoicesAndWithoutTheServerGivesNothingUp) {
@@ -77,12 +75,12 @@ TEST_F(SuperAscend, ChecksTheChoicesAndWithoutTheServerGivesNothingUp) {
     // The choices are one at a time: choosing another reward gives up the extra artifact.
     Click(dialog.DigSpeedRewardToggle);
     EXPECT_FALSE(dialog.ArtifactRewardToggle->IsOn());
-    for (Button* card : Cards(dialog)) {
-        Click(ButtonRef(card));
+    for (const ButtonRef& card : Cards(dialog)) {
+        Click(card);
     }
     Click(dialog.SuperAscendBtn);
     EXPECT_EQ(PopupText(), "You can only keep 2 artifacts through a super ascend.  You have selected 3");
-    Click(ButtonRef(Cards(dialog).back()));
+    Click(Cards(dialog).back());
     EXPECT_EQ(dialog.Selected().size(), 2u);
 
     const double ap = KelvPlayerVM::Current().AvailableAP;
@@ -99,7 +97,7 @@ TEST_F(SuperAscend, AbandonsEachLevelThenStartsOverWithTheReward) {
     Click(Shown<KelvMainMenuLevels2>().SuperAscendBtn);
     SuperAscendDialog& dialog = Shown<SuperAscendDialog>();
     Click(dialog.APGainRewardToggle);
-    Click(ButtonRef(Cards(dialog).front()));
+    Click(Cards(dialog).front());
     Click(dialog.SuperAscendBtn);
     Settle();
     KelvCannibalizeDialog& abandon = Shown<KelvCannibalizeDialog>();
@@ -120,7 +118,7 @@ TEST_F(SuperAscend, CancellingTheAbandonStopsTheSuperAscend) {
     Click(Shown<KelvMainMenuLevels2>().SuperAscendBtn);
     SuperAscendDialog& dialog = Shown<SuperAscendDialog>();
     Click(dialog.StartingAPRewardToggle);
-    Click(ButtonRef(Cards(dialog).front()));
+    Click(Cards(dialog).front());
     Click(dialog.SuperAscendBtn);
     Settle();
     Click(Shown<KelvCannibalizeDialog>().CancelBtn);
