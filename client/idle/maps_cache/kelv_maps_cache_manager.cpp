@@ -98,8 +98,8 @@ void FetchInTurn(std::deque<MapIDType> queue, std::shared_ptr<std::vector<MapDet
         },
         [next](const ServerException& error) {
             LoggingVM::Log(kArea,
-                         "Failure loading {} with  {}. Ignoring request to cache maps, we'll do it another time.",
-                         next, error.what());
+                           "Failure loading {} with  {}. Ignoring request to cache maps, we'll do it another time.",
+                           next, error.what());
         });
 }
 
@@ -142,7 +142,8 @@ void Refresh() {
     PinnedMapsVM::KelvPin.Set(wanted);
 
     const LocalStorageVM::Bucket bucket = LocalStorageVM::SharedBucket();
-    const HashSet<MapIDType> previous = ParseStoredList(LocalStorageVM::GetStringOr(*bucket, std::string(StoredKey), ""));
+    const HashSet<MapIDType> previous =
+        ParseStoredList(LocalStorageVM::GetStringOr(*bucket, std::string(StoredKey), ""));
     const std::vector<MapIDType> wantedList = Sorted(wanted);
     bucket->SetValue(std::string(StoredKey), Joined(wantedList));
 
@@ -160,7 +161,7 @@ void Refresh() {
         }
     }
     LoggingVM::Log(kArea, "Refresh found map list of {} toAdd={} toDel={} _activeMap={}", Joined(wantedList),
-                 Joined(toAdd), Joined(toDel), Current().ActiveMap ? Current().ActiveMap->ToString() : "");
+                   Joined(toAdd), Joined(toDel), Current().ActiveMap ? Current().ActiveMap->ToString() : "");
 
     MapDetailsCacheManager::RemoveFromLocalStorage(toDel);
     VisionCacheManager::RemoveFromLocalStorage(toDel);

@@ -35,12 +35,13 @@ KelvNagScene::KelvNagScene(StackRef stack, OneTimeInvokeAction cont)
 
 void KelvNagScene::Build() {
     AnalyticsVM::Track("KelvNagScene");
-    ScreenPage(Column(IconTile("hourglass_top", Tone::Accent, Theme::kFeatureIconSize + Theme::kItemGap)
-                          .Hug(Placement::Center),
-                      Heading("Try Quorvel Idle").Centered(), Paragraph({IntroLabel, kIntro}),
-                      Footer(GhostButton(MaybeLaterBtn, "Maybe later"),
-                             PrimaryButton(PlayBtn, "Play Quorvel Idle").WithIcon("play_arrow")))
-                   .Gap(Theme::kGroupGap));
+    ScreenPage(
+        Column(
+            IconTile("hourglass_top", Tone::Accent, Theme::kFeatureIconSize + Theme::kItemGap).Hug(Placement::Center),
+            Heading("Try Quorvel Idle").Centered(), Paragraph({IntroLabel, kIntro}),
+            Footer(GhostButton(MaybeLaterBtn, "Maybe later"),
+                   PrimaryButton(PlayBtn, "Play Quorvel Idle").WithIcon("play_arrow")))
+            .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kDialogWidth);
     PlayBtn->Clicked.Add(*this, [this] {
         AnalyticsVM::Track("KelvNagScene/PlayBtnClicked");

@@ -84,20 +84,20 @@ void KelvCannibalizeDialog::Build() {
     const auto fact = [](const char* name, LabelRef& value, std::string text) {
         return Row(Line(name).Grow(), Line(value, std::move(text)).RightAligned()).Gap(Theme::kItemGap);
     };
-    DialogWindow("Abandon level", Paragraph(HeaderLabel, _header),
-                 Column(fact("Territories captured", TerritoriesCapturedLabel, captured),
-                        fact("AP from a victory", APEarnedFromVictoryLabel, ZkUtility::FormatFloat(_apInVictory, 2)),
-                        fact("AP you earn now", APEarnedNowLabel,
-                             _apToEarn < 0 ? "0" : ZkUtility::FormatFloat(_apToEarn, 2)))
-                     .Gap(Theme::kTightGap)
-                     .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
-                     .Radius(Theme::kPanelRadius)
-                     .Background(Theme::kRaised),
-                 Caption("You already earned more AP from this level than your progress is worth now, so you earn "
-                         "none for it.")
-                     .Hidden(_apToEarn >= 0)
-                     .As(NegativeAPLabel),
-                 Actions(SecondaryButton(CancelBtn, "Cancel"), PrimaryButton(ConfirmBtn, "Abandon level")))
+    DialogWindow(
+        "Abandon level", Paragraph(HeaderLabel, _header),
+        Column(fact("Territories captured", TerritoriesCapturedLabel, captured),
+               fact("AP from a victory", APEarnedFromVictoryLabel, ZkUtility::FormatFloat(_apInVictory, 2)),
+               fact("AP you earn now", APEarnedNowLabel, _apToEarn < 0 ? "0" : ZkUtility::FormatFloat(_apToEarn, 2)))
+            .Gap(Theme::kTightGap)
+            .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
+            .Radius(Theme::kPanelRadius)
+            .Background(Theme::kRaised),
+        Caption("You already earned more AP from this level than your progress is worth now, so you earn "
+                "none for it.")
+            .Hidden(_apToEarn >= 0)
+            .As(NegativeAPLabel),
+        Actions(SecondaryButton(CancelBtn, "Cancel"), PrimaryButton(ConfirmBtn, "Abandon level")))
         .Width(Theme::kCompactDialogWidth);
     CancelBtn->Clicked.Add(*this, [this] { CloseDialog(); });
     ConfirmBtn->Clicked.Add(*this, [this] {

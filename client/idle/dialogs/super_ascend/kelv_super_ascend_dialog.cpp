@@ -79,24 +79,23 @@ void SuperAscendDialog::Build() {
     const auto reward = [](ToggleRef& toggle, const char* name, const char* hint) {
         return RadioButton(toggle, name, hint);
     };
-    DialogWindow(
-        "Super ascend",
-        Paragraph("Super ascending starts your Idle progress over from the first level:"),
-        Column(Caption("- Every level in progress is abandoned for the AP its progress is worth."),
-               Caption("- Your advancements, techs, rewards and AP start again from nothing."),
-               Caption(ArtifactBulletPoint, ""))
-            .Gap(2),
-        Section("Choose a lasting reward",
-                Column(reward(APGainRewardToggle, "More AP", "Every level gives more AP from now on."),
-                       reward(ArtifactRewardToggle, "Another artifact", "Keep one more artifact through this and "
-                                                                        "every later super ascend."),
-                       reward(DigSpeedRewardToggle, "Faster digging", "Artifact digs finish sooner."),
-                       reward(StartingAPRewardToggle, "Starting AP", "Begin again with AP to spend."))
-                    .Gap(Theme::kTightGap)),
-        Section("Artifacts to keep", Paragraph(ArtifactInstructionLabel, ""),
-                Wrap().Gap(Theme::kItemGap).Named("ArtifactsContainer").As(ArtifactsContainer)),
-        Actions(SecondaryButton(CancelBtn, "Cancel"),
-                PrimaryButton(SuperAscendBtn, "Super ascend").WithIcon("keyboard_double_arrow_up")))
+    DialogWindow("Super ascend", Paragraph("Super ascending starts your Idle progress over from the first level:"),
+                 Column(Caption("- Every level in progress is abandoned for the AP its progress is worth."),
+                        Caption("- Your advancements, techs, rewards and AP start again from nothing."),
+                        Caption(ArtifactBulletPoint, ""))
+                     .Gap(2),
+                 Section("Choose a lasting reward",
+                         Column(reward(APGainRewardToggle, "More AP", "Every level gives more AP from now on."),
+                                reward(ArtifactRewardToggle, "Another artifact",
+                                       "Keep one more artifact through this and "
+                                       "every later super ascend."),
+                                reward(DigSpeedRewardToggle, "Faster digging", "Artifact digs finish sooner."),
+                                reward(StartingAPRewardToggle, "Starting AP", "Begin again with AP to spend."))
+                             .Gap(Theme::kTightGap)),
+                 Section("Artifacts to keep", Paragraph(ArtifactInstructionLabel, ""),
+                         Wrap().Gap(Theme::kItemGap).Named("ArtifactsContainer").As(ArtifactsContainer)),
+                 Actions(SecondaryButton(CancelBtn, "Cancel"),
+                         PrimaryButton(SuperAscendBtn, "Super ascend").WithIcon("keyboard_double_arrow_up")))
         .Width(Theme::kMediumDialogWidth);
     // One reward at a time.
     const std::vector<ToggleRef> toggles = {APGainRewardToggle, ArtifactRewardToggle, DigSpeedRewardToggle,
@@ -202,14 +201,12 @@ void SuperAscendDialog::AbandonNext(std::shared_ptr<std::vector<int>> queue) {
     const int index = queue->front();
     queue->erase(queue->begin());
     KelvLocalStoragePersistence::Load(
-        Stack(), index,
-        Bind([this, index, queue](std::shared_ptr<KelvSession> session) {
-            const bool shown = KelvCannibalizeDialog::Create(
-                Stack(), "You must abandon this level to ascend", std::move(session), true,
-                Bind([this, index, queue] {
-                    KelvLocalStoragePersistence::Delete(index);
-                    AbandonNext(queue);
-                }));
+        Stack(), index, Bind([this, index, queue](std::shared_ptr<KelvSession> session) {
+            const bool shown = KelvCannibalizeDialog::Create(Stack(), "You must abandon this level to ascend",
+                                                             std::move(session), true, Bind([this, index, queue] {
+                                                                 KelvLocalStoragePersistence::Delete(index);
+                                                                 AbandonNext(queue);
+                                                             }));
             if (!shown) {
                 AbandonNext(queue);  // a level without content or already won keeps its slot
             }
@@ -244,11 +241,14 @@ void SuperAscendDialog::DoAscend(std::vector<std::shared_ptr<KelvArtifact>> arti
                      if (post) {
                          post();
                      }
-                     Object& cover = Blank("BlackCover").Stretched().Background(Color{0, 0, 0, 1})
-                                         .AddTo(GenericContainerOf(stack));
+                     Object& cover =
+                         Blank("BlackCover").Stretched().Background(Color{0, 0, 0, 1}).AddTo(GenericContainerOf(stack));
                      cover.GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);
                      cover.GetOrAdd<CanvasGroup>().SetAlpha(0);
-                     Object& words = Line("SUPER ASCEND").FontSize(30).Centered().Tint(Color{1, 1, 1, 1})
+                     Object& words = Line("SUPER ASCEND")
+                                         .FontSize(30)
+                                         .Centered()
+                                         .Tint(Color{1, 1, 1, 1})
                                          .Stretched()
                                          .AddTo(GenericContainerOf(stack));
                      cover.Add<SuperAscendEffect>().Run(words);

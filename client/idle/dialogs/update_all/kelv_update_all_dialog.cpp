@@ -112,7 +112,8 @@ std::vector<std::string> KelvUpdateAllDialog::ResultLines(const KelvSession& ses
         lines.push_back("Arenas available: " + std::to_string(arenas));
     }
     if (player.PercentOfTerritoriesCaptured() >= 1) {
-        lines.push_back(std::string("<color=") + kVictoryColor + ">Victory!  Open the level to claim the reward</color>");
+        lines.push_back(std::string("<color=") + kVictoryColor +
+                        ">Victory!  Open the level to claim the reward</color>");
     }
     return lines;
 }

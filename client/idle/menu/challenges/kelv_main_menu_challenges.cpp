@@ -46,8 +46,8 @@ void KelvMainMenuChallenges::Install() {
 }
 
 void KelvMainMenuChallenges::Build() {
-    Content(Scroll(Column(Column().Gap(Theme::kItemGap).Named("Rows").As(Rows)).Padding(Theme::kPageMargin))
-                .Stretched());
+    Content(
+        Scroll(Column(Column().Gap(Theme::kItemGap).Named("Rows").As(Rows)).Padding(Theme::kPageMargin)).Stretched());
 }
 
 void KelvMainMenuChallenges::Activated(StackRef stack) {
@@ -141,9 +141,10 @@ void KelvMainMenuChallengesRow::PlayClicked() {
     std::vector<KelvOpponent> opponents = KelvOpponentSerialization::Deserialize(_level.OpponentsXml);
     MapDetailsCacheManager::GetMap2(
         _stack, info.MapID,
-        [stack = _stack, level, opponents = std::move(opponents), id = _level.ID](std::shared_ptr<const MapDetails> map) {
-            std::shared_ptr<KelvSession> session = KelvSession::Start(
-                SignIn::PlayerIDOrNull(), level, std::move(map), KelvPlayerVM::Current(), Rng(Seed), opponents);
+        [stack = _stack, level, opponents = std::move(opponents),
+         id = _level.ID](std::shared_ptr<const MapDetails> map) {
+            std::shared_ptr<KelvSession> session = KelvSession::Start(SignIn::PlayerIDOrNull(), level, std::move(map),
+                                                                      KelvPlayerVM::Current(), Rng(Seed), opponents);
             session->ChallengeLevelID = id;
             StackOf(stack).Push(std::make_shared<KelvSessionSceneInfo>(stack, std::move(session), std::nullopt));
         });

@@ -1,6 +1,7 @@
+#include "client/idle/maps_cache/kelv_maps_cache_manager.hpp"
+
 #include <gmock/gmock.h>
 
-#include "client/idle/maps_cache/kelv_maps_cache_manager.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
@@ -51,13 +52,12 @@ protected:
         KelvLocalStoragePersistence::Reset();
         KelvPlayerVM::Reset();
         VisionCacheManager::Init({.VantorVisionType = [](const MapDetails*) { return MapVisionType::UCustom; },
-                                  .ReadVision =
-                                      [](ByteSpan data, MapVisionType) -> VisionPtr {
-                                          if (data.size() != 1) {
-                                              throw FormatError("Unexpected drawing");
-                                          }
-                                          return std::make_shared<FakeVision>();
-                                      }});
+                                  .ReadVision = [](ByteSpan data, MapVisionType) -> VisionPtr {
+                                      if (data.size() != 1) {
+                                          throw FormatError("Unexpected drawing");
+                                      }
+                                      return std::make_shared<FakeVision>();
+                                  }});
         SignInAs(1);
         KelvPlayerVM::Create();
     }
@@ -126,8 +126,8 @@ TEST_F(IdleMapsCache, KeepsTheActiveMapTheNextThreeLevelsAndTheSlotsAndDropsTheR
     // Without an active map it is left out.
     const std::vector<MapIDType> expected(wanted.begin() + 1, wanted.end());
     EXPECT_THAT(PinnedMapsVM::KelvPin.Get(), UnorderedElementsAreArray(expected));
-    EXPECT_THAT(Cache::ParseStoredList(LocalStorageVM::GetStringOr(*LocalStorageVM::SharedBucket(),
-                                                                   std::string(Cache::StoredKey), "")),
+    EXPECT_THAT(Cache::ParseStoredList(
+                    LocalStorageVM::GetStringOr(*LocalStorageVM::SharedBucket(), std::string(Cache::StoredKey), "")),
                 UnorderedElementsAreArray(expected));
     EXPECT_TRUE(MapDetailsCacheManager::IsInCache(pinnedElsewhere, true));
     EXPECT_FALSE(MapDetailsCacheManager::IsInCache(stale, true));

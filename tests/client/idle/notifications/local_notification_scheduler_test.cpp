@@ -1,6 +1,7 @@
+#include "client/idle/notifications/local_notification_scheduler.hpp"
+
 #include <gmock/gmock.h>
 
-#include "client/idle/notifications/local_notification_scheduler.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/platform/notifications/push_notifications.hpp"
