@@ -15,6 +15,7 @@ void WireAll() {
     WireCreate();
     WireAccount();
     WireCommunity();
+    WireIdle();
 }
 
 }  // namespace quorvel::Wiring

@@ -33,4 +33,7 @@ void WireAccount();
 /// The chat rooms, the forums and the mail.
 void WireCommunity();
 
+/// The Idle mode: its main menu, its session screen and its start-up.
+void WireIdle();
+
 }  // namespace quorvel::Wiring
