@@ -16,6 +16,7 @@ void WireAll() {
     WireAccount();
     WireCommunity();
     WireIdle();
+    WireIdleDialogs();
 }
 
 }  // namespace quorvel::Wiring

@@ -36,4 +36,7 @@ void WireCommunity();
 /// The Idle mode: its main menu, its session screen and its start-up.
 void WireIdle();
 
+/// The Idle session screen's dialogs of their own folders.
+void WireIdleDialogs();
+
 }  // namespace quorvel::Wiring

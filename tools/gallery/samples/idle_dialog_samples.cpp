@@ -1,0 +1,83 @@
+#include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/idle/assets/mortar.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/idle/level_builder.hpp"
+#include "tools/gallery/sample.hpp"
+
+// The dialogs of the Idle session screen, each over a level on the first level's map.
+namespace quorvel::gallery {
+namespace {
+
+using test::Driver;
+using test::TestApp;
+
+/// A level on the first level's map whose starting territory holds a mortar.
+KelvSessionScene& OpenWithMortar(TestApp& game, std::vector<double> shotCosts) {
+    game.Click(game.Shown<MainMenuScene>().KelvBtn);
+    game.Ui.WaitUntil([&] { return game.Showing<KelvSessionScene>() != nullptr; });
+    game.Settle();
+    KelvSessionScene& first = game.Shown<KelvSessionScene>();
+    const TerritoryIDType home = *first.SessionPlayer->TerritoriesOwned().begin();
+    test::IdleLevelBuilder builder(first.Session->Map());
+    builder.Start(home.GetValue()).ArmyCamp(home.GetValue(), "camp").Mortar(home.GetValue(), "mortar",
+                                                                              std::move(shotCosts));
+    std::shared_ptr<KelvSession> session = builder.Build().Start(KelvPlayerVM::Current());
+    session->Players.begin()->second->Money = 2500;
+    StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
+    game.Ui.WaitUntil([&] {
+        const KelvSessionScene* shown = game.Showing<KelvSessionScene>();
+        return shown && shown->Session == session;
+    });
+    game.Settle();
+    game.Advance(6000);
+    return game.Shown<KelvSessionScene>();
+}
+
+KelvAssetMortar& MortarOf(KelvSessionScene& scene) {
+    return dynamic_cast<KelvAssetMortar&>(*scene.SessionPlayer->AssetsOwned.at("mortar"));
+}
+
+const Sample kMortar("idle/mortar", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenWithMortar(game, {1000, 2000});
+    scene.OpenMortarDialog(MortarOf(scene));
+    game.Settle();
+});
+
+const Sample kMortarLoading("idle/mortar-loading", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenWithMortar(game, {1000, 2000});
+    scene.OpenMortarDialog(MortarOf(scene));
+    game.Settle();
+    game.Click(game.Shown<MortarDialog>().LoadOrFireBtn);
+    game.Settle();
+    game.Advance(2000);
+});
+
+const Sample kMortarFire("idle/mortar-fire", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenWithMortar(game, {1000});
+    MortarOf(scene).IsLoaded = true;
+    scene.OpenMortarDialog(MortarOf(scene));
+    game.Settle();
+    MortarFireDialog& fire = game.Shown<MortarFireDialog>();
+    const TerritoryIDType home = *scene.SessionPlayer->TerritoriesOwned().begin();
+    for (const auto& [t, connection] : scene.Session->Map().Territory(home).ConnectedTo) {
+        if (!scene.SessionPlayer->Owns(t)) {
+            fire.TerritoryClicked(t);
+            break;
+        }
+    }
+    game.Settle();
+});
+
+}  // namespace
+}  // namespace quorvel::gallery
