@@ -393,6 +393,9 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     if (impl.MercenaryCampDialog && DialogHooks().RefreshMercenaryCamp) {
         DialogHooks().RefreshMercenaryCamp(*impl.MercenaryCampDialog);
     }
+    if (impl.MortarDialog && DialogHooks().RefreshMortar) {
+        DialogHooks().RefreshMortar(*impl.MortarDialog);
+    }
     const bool showsSimTime = IsBattle() || Session->ChallengeLevelID.has_value();
     SimTimeElapsedLabel->Owner().SetActive(showsSimTime);
     if (showsSimTime) {

@@ -225,6 +225,8 @@ public:
             PostRetrieve;
         /// After every tick while the mercenary camp dialog is open.
         std::function<void(engine::Object& dialog)> RefreshMercenaryCamp;
+        /// After every tick while the mortar dialog is open.
+        std::function<void(engine::Object& dialog)> RefreshMortar;
     };
     static Dialogs& DialogHooks();
 

@@ -27,8 +27,9 @@ KelvSessionScene& OpenWithMortar(TestApp& game, std::vector<double> shotCosts) {
     KelvSessionScene& first = game.Shown<KelvSessionScene>();
     const TerritoryIDType home = *first.SessionPlayer->TerritoriesOwned().begin();
     test::IdleLevelBuilder builder(first.Session->Map());
-    builder.Start(home.GetValue()).ArmyCamp(home.GetValue(), "camp").Mortar(home.GetValue(), "mortar",
-                                                                              std::move(shotCosts));
+    builder.Start(home.GetValue());
+    builder.ArmyCamp(home.GetValue(), "camp");
+    builder.Mortar(home.GetValue(), "mortar", std::move(shotCosts));
     std::shared_ptr<KelvSession> session = builder.Build().Start(KelvPlayerVM::Current());
     session->Players.begin()->second->Money = 2500;
     StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
@@ -58,8 +59,9 @@ const Sample kMortarLoading("idle/mortar-loading", [](Driver& ui) {
     scene.OpenMortarDialog(MortarOf(scene));
     game.Settle();
     game.Click(game.Shown<MortarDialog>().LoadOrFireBtn);
-    game.Settle();
-    game.Advance(2000);
+    // The first load's gift of a Time Warp is told first.
+    game.Press(engine::KeyCode::Escape);
+    game.Advance(3000);
 });
 
 const Sample kMortarFire("idle/mortar-fire", [](Driver& ui) {
@@ -77,6 +79,30 @@ const Sample kMortarFire("idle/mortar-fire", [](Driver& ui) {
         }
     }
     game.Settle();
+});
+
+}  // namespace
+}  // namespace quorvel::gallery
+
+namespace quorvel::gallery {
+namespace {
+
+const Sample kMortarHit("idle/mortar-hit", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenWithMortar(game, {1000});
+    MortarOf(scene).IsLoaded = true;
+    scene.OpenMortarDialog(MortarOf(scene));
+    game.Settle();
+    MortarFireDialog& fire = game.Shown<MortarFireDialog>();
+    const TerritoryIDType home = *scene.SessionPlayer->TerritoriesOwned().begin();
+    for (const auto& [t, connection] : scene.Session->Map().Territory(home).ConnectedTo) {
+        if (!scene.SessionPlayer->Owns(t)) {
+            fire.TerritoryClicked(t);
+            break;
+        }
+    }
+    game.Click(fire.FireBtn);
+    game.Advance(600);
 });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
 #include "engine/controls/toggle.hpp"
+#include "engine/math/rect.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -52,7 +53,7 @@ KelvAssetMortar* FindMortar(const KelvSessionScene& root, const std::string& id)
     return found == owned.end() ? nullptr : dynamic_cast<KelvAssetMortar*>(found->second.get());
 }
 
-/// Puts a label's middle on a point of the screen, in its parent's own units.
+/// Puts a label's middle on a point of the screen (y up), in its parent's own units.
 void PlaceOnScreen(Object& label, Vector2 screenPoint) {
     const RectTransform& parent = label.Parent()->RectTransform();
     label.RectTransform().SetAnchoredPosition(parent.ScreenToLocal(screenPoint) - parent.LocalRect().Center());
@@ -97,7 +98,7 @@ private:
         v = std::clamp(v, 0.f, 1.f);
         if (const std::optional<Vector2> at = TerritoryOnScreen(_root, _terrID)) {
             const float s = ScreenScale(*Owner().Parent());
-            PlaceOnScreen(Owner(), {at->x, at->y - (50 * v - 23) * s});
+            PlaceOnScreen(Owner(), {at->x, at->y + (50 * v - 23) * s});
         }
         Owner().GetOrAdd<CanvasGroup>().SetAlpha(std::clamp(5 * (1 - v), 0.f, 1.f));
     }
@@ -225,9 +226,14 @@ KelvAssetMortar* MortarFireDialog::Mortar() const {
 MortarFireDialog& MortarFireDialog::Open(KelvSessionScene& root, const KelvAssetMortar& mortar) {
     MortarFireDialog& dialog = MakeDialog<MortarFireDialog>(root.GenericContainer(), root.Stack(), root, mortar);
     dialog.StartDialog();
-    dialog.PlaceAt({root.GenericContainer().RectTransform().ScreenRect().Center().x,
-                    root.GenericContainer().RectTransform().ScreenRect().YMin()},
-                   {0.5f, 1.f});
+    // Off the map's middle, where the mortar stands: at the right on a wide screen, above the tabs on a tall one.
+    const Rect area = root.GenericContainer().RectTransform().ScreenRect();
+    const float s = ScreenScale(root.GenericContainer());
+    if (area.Width > area.Height) {
+        dialog.PlaceAt({area.XMax() - 16 * s, area.YMax() - 110 * s}, {1.f, 1.f});
+    } else {
+        dialog.PlaceAt({area.Center().x, area.YMin() + 56 * s}, {0.5f, 0.f});
+    }
     Handle<MortarFireDialog> handle = dialog;
     root.TerritoryTapTakerOpt = [handle](TerritoryIDType terrID) {
         if (!handle) {
@@ -364,7 +370,7 @@ void MortarFireDialog::UpdateOddsPositions() {
 
 void MortarFireDialog::UpdateOddsPosition(TerritoryIDType terrID, Object& label) {
     if (const std::optional<Vector2> at = TerritoryOnScreen(_root, terrID)) {
-        PlaceOnScreen(label, {at->x, at->y + 23 * ScreenScale(*label.Parent())});
+        PlaceOnScreen(label, {at->x, at->y - 23 * ScreenScale(*label.Parent())});
     }
 }
 
@@ -434,6 +440,11 @@ void MortarFireDialog::OnDestroy() {
 void MortarDialog::Install() {
     KelvSessionScene::DialogHooks().Mortar = [](KelvSessionScene& root, KelvAssetMortar& mortar) {
         return Open(root, mortar);
+    };
+    KelvSessionScene::DialogHooks().RefreshMortar = [](Object& dialog) {
+        if (MortarDialog* open = dialog.Get<MortarDialog>()) {
+            open->Refresh();
+        }
     };
 }
 

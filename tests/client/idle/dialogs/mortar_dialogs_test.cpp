@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
@@ -8,6 +9,7 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/slider.hpp"
 #include "engine/controls/toggle.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/idle/assets/mortar.hpp"
@@ -33,8 +35,9 @@ struct AMortarOwner : testing::Test, test::TestApp {
         const MapDetails map = first.Session->Map();
         Home = *first.SessionPlayer->TerritoriesOwned().begin();
         test::IdleLevelBuilder builder(map);
-        builder.Start(Home.GetValue()).ArmyCamp(Home.GetValue(), "camp").Mortar(Home.GetValue(), "mortar",
-                                                                                  std::move(shotCosts));
+        builder.Start(Home.GetValue());
+        builder.ArmyCamp(Home.GetValue(), "camp");
+        builder.Mortar(Home.GetValue(), "mortar", std::move(shotCosts));
         Built = builder.Build();
         std::shared_ptr<KelvSession> session = Built.Start(KelvPlayerVM::Current());
         StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
@@ -72,9 +75,8 @@ struct AMortarOwner : testing::Test, test::TestApp {
 
 TEST_F(AMortarOwner, LoadsTheMortarByItsButtonAndTheFirstLoadGivesATimeWarp) {
     KelvSessionScene& scene = OpenWithMortar({100, 200, 300});
-    KelvAssetMortar& mortar = MortarOf(scene);
     scene.SessionPlayer->Money = 50;
-    scene.OpenMortarDialog(mortar);
+    scene.OpenMortarDialog(MortarOf(scene));
     Settle();
     MortarDialog& dialog = Shown<MortarDialog>();
     EXPECT_EQ(dialog.ShotsRemainingLabel->Text(), "Shots remaining: 3");
@@ -87,28 +89,31 @@ TEST_F(AMortarOwner, LoadsTheMortarByItsButtonAndTheFirstLoadGivesATimeWarp) {
     const int timeWarps = KelvPlayerVM::Current().Powers[KelvPowerType::AdvanceTimeHour];
     Click(dialog.LoadOrFireBtn);
     Settle();
-    EXPECT_TRUE(mortar.IsLoading());
+    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("free Time Warp")));
+    Press(KeyCode::Escape);
+    EXPECT_TRUE(MortarOf(scene).IsLoading());
     EXPECT_DOUBLE_EQ(scene.SessionPlayer->Money, 50);
     EXPECT_EQ(dialog.ShotsRemainingLabel->Text(), "Shots remaining: 3") << "the shot loading still counts";
     EXPECT_FALSE(dialog.LoadOrFireBtn->IsInteractable());
-    EXPECT_EQ(dialog.LoadOrFireBtn->Text(), "Loading... (0.00%)");
+    EXPECT_THAT(dialog.LoadOrFireBtn->Text(), testing::StartsWith("Loading... (0.0"));
     EXPECT_EQ(KelvPlayerVM::Current().Powers[KelvPowerType::AdvanceTimeHour], timeWarps + 1);
 
-    mortar.TicksRemainingToLoad = 0.625 * KelvAssetMortar::TicksToLoad;
-    dialog.Refresh();
-    EXPECT_EQ(dialog.LoadOrFireBtn->Text(), "Loading... (37.50%)");
-    mortar.TicksRemainingToLoad = 0;
-    mortar.IsLoaded = true;
+    MortarOf(scene).TicksRemainingToLoad = 0.625 * KelvAssetMortar::TicksToLoad + 1;
+    Advance(1000);
+    EXPECT_EQ(dialog.LoadOrFireBtn->Text(), "Loading... (37.50%)") << "the screen's clock refreshes the dialog";
+    MortarOf(scene).TicksRemainingToLoad = 0;
+    MortarOf(scene).IsLoaded = true;
     dialog.Refresh();
     EXPECT_EQ(dialog.LoadOrFireBtn->Text(), "Fire!");
 
     // A later load gives nothing more.
-    mortar.IsLoaded = false;
+    MortarOf(scene).IsLoaded = false;
     scene.SessionPlayer->Money = 1000;
     dialog.Refresh();
     Click(dialog.LoadOrFireBtn);
     Settle();
     EXPECT_EQ(KelvPlayerVM::Current().Powers[KelvPowerType::AdvanceTimeHour], timeWarps + 1);
+    EXPECT_FALSE(AlertText());
 }
 
 TEST_F(AMortarOwner, SaysNoShotsRemainWhenAllAreSpent) {
@@ -123,10 +128,9 @@ TEST_F(AMortarOwner, SaysNoShotsRemainWhenAllAreSpent) {
 
 TEST_F(AMortarOwner, AimsByTappingTheMapAndFires) {
     KelvSessionScene& scene = OpenWithMortar({100});
-    KelvAssetMortar& mortar = MortarOf(scene);
-    mortar.ShotCosts.clear();
-    mortar.IsLoaded = true;
-    scene.OpenMortarDialog(mortar);
+    MortarOf(scene).ShotCosts.clear();
+    MortarOf(scene).IsLoaded = true;
+    scene.OpenMortarDialog(MortarOf(scene));
     Settle();
     MortarFireDialog& fire = Shown<MortarFireDialog>();
     EXPECT_EQ(fire.SelectedTerritoryLabel->Text(), "Territory: (Select a Territory)");
@@ -155,7 +159,7 @@ TEST_F(AMortarOwner, AimsByTappingTheMapAndFires) {
     Click(fire.FireBtn);
     Settle();
     EXPECT_EQ(Showing<MortarFireDialog>(), nullptr);
-    EXPECT_FALSE(mortar.IsLoaded);
+    EXPECT_FALSE(MortarOf(scene).IsLoaded);
     EXPECT_LT(scene.Session->ActualTerritoryCost(target), cost) << "a neighbour is always hit";
     EXPECT_FALSE(scene.TerritoryTapTakerOpt && scene.TerritoryTapTakerOpt(target))
         << "the map's taps are no longer taken";
@@ -163,9 +167,8 @@ TEST_F(AMortarOwner, AimsByTappingTheMapAndFires) {
 
 TEST_F(AMortarOwner, RechecksTheTargetAtTheClickWhenItWasTakenMeanwhile) {
     KelvSessionScene& scene = OpenWithMortar({100});
-    KelvAssetMortar& mortar = MortarOf(scene);
-    mortar.IsLoaded = true;
-    scene.OpenMortarDialog(mortar);
+    MortarOf(scene).IsLoaded = true;
+    scene.OpenMortarDialog(MortarOf(scene));
     Settle();
     MortarFireDialog& fire = Shown<MortarFireDialog>();
     const TerritoryIDType target = Neighbour(scene);
@@ -177,7 +180,7 @@ TEST_F(AMortarOwner, RechecksTheTargetAtTheClickWhenItWasTakenMeanwhile) {
     scene.SessionPlayer->ConquerTerritory(target, false, 0);
     Click(fire.FireBtn);
     Settle();
-    EXPECT_TRUE(mortar.IsLoaded) << "nothing was fired";
+    EXPECT_TRUE(MortarOf(scene).IsLoaded) << "nothing was fired";
     EXPECT_EQ(fire.FireDetailsLabel->Text(), "You already own this territory");
     EXPECT_FALSE(fire.FireBtn->IsInteractable());
 
@@ -185,10 +188,13 @@ TEST_F(AMortarOwner, RechecksTheTargetAtTheClickWhenItWasTakenMeanwhile) {
     const TerritoryIDType other = Neighbour(scene);
     TapTerritory(scene, other);
     ASSERT_TRUE(fire.FireBtn->IsInteractable());
-    mortar.IsLoaded = false;
+    const double cost = scene.Session->ActualTerritoryCost(other);
+    MortarOf(scene).IsLoaded = false;
     Click(fire.FireBtn);
     Settle();
-    EXPECT_EQ(Showing<MortarFireDialog>(), nullptr) << "the dialog closes with word that the shot is gone";
+    EXPECT_EQ(Showing<MortarFireDialog>(), nullptr);
+    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("already fired")));
+    EXPECT_DOUBLE_EQ(scene.Session->ActualTerritoryCost(other), cost);
 }
 
 }  // namespace
