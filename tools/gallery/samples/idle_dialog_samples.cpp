@@ -83,27 +83,3 @@ const Sample kMortarFire("idle/mortar-fire", [](Driver& ui) {
 
 }  // namespace
 }  // namespace quorvel::gallery
-
-namespace quorvel::gallery {
-namespace {
-
-const Sample kMortarHit("idle/mortar-hit", [](Driver& ui) {
-    TestApp& game = ui.Keep<TestApp>(ui);
-    KelvSessionScene& scene = OpenWithMortar(game, {1000});
-    MortarOf(scene).IsLoaded = true;
-    scene.OpenMortarDialog(MortarOf(scene));
-    game.Settle();
-    MortarFireDialog& fire = game.Shown<MortarFireDialog>();
-    const TerritoryIDType home = *scene.SessionPlayer->TerritoriesOwned().begin();
-    for (const auto& [t, connection] : scene.Session->Map().Territory(home).ConnectedTo) {
-        if (!scene.SessionPlayer->Owns(t)) {
-            fire.TerritoryClicked(t);
-            break;
-        }
-    }
-    game.Click(fire.FireBtn);
-    game.Advance(600);
-});
-
-}  // namespace
-}  // namespace quorvel::gallery

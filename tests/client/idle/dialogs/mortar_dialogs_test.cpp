@@ -161,6 +161,17 @@ TEST_F(AMortarOwner, AimsByTappingTheMapAndFires) {
     EXPECT_EQ(Showing<MortarFireDialog>(), nullptr);
     EXPECT_FALSE(MortarOf(scene).IsLoaded);
     EXPECT_LT(scene.Session->ActualTerritoryCost(target), cost) << "a neighbour is always hit";
+    Advance(300);
+    const Object* notice = scene.GenericContainer().Find("MortarNotice");
+    ASSERT_NE(notice, nullptr);
+    const Vector2 at =
+        scene.MapRender->MapCamera().SvgToCanvasWorld(scene.Session->Map().Territory(target).MiddlePoint());
+    const Vector2 shown = notice->RectTransform().ScreenRect().Center();
+    EXPECT_NEAR(shown.x, at.x, 1);
+    EXPECT_GT(shown.y, at.y - 23) << "the outcome rises from just below the territory's middle";
+    EXPECT_LT(shown.y, at.y + 30);
+    Advance(2500);
+    EXPECT_EQ(scene.GenericContainer().Find("MortarNotice"), nullptr) << "the notice removes itself";
     EXPECT_FALSE(scene.TerritoryTapTakerOpt && scene.TerritoryTapTakerOpt(target))
         << "the map's taps are no longer taken";
 }
