@@ -1,10 +1,12 @@
 #include "app/wiring/wiring.hpp"
+#include "client/idle/dialogs/daily_bonus/kelv_daily_bonus_dialog.hpp"
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
 
 namespace quorvel::Wiring {
 
 void WireIdleDialogs() {
     MortarDialog::Install();
+    KelvDailyBonusDialog::Install();
 }
 
 }  // namespace quorvel::Wiring

@@ -423,7 +423,8 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     }
     CoinWheelBtn->Owner().SetActive(false);
     ArmyCampProductionBtn->Owner().SetActive(false);
-    DailyBonusBtn->Owner().SetActive(false);
+    const auto& dailyBonus = DialogHooks().DailyBonusAvailable;
+    DailyBonusBtn->Owner().SetActive(!ReadOnly() && !IsBattle() && dailyBonus && dailyBonus(*this));
     if (IAPBody) {
         IAPBody->Tick();
     }

@@ -227,6 +227,8 @@ public:
         std::function<void(engine::Object& dialog)> RefreshMercenaryCamp;
         /// After every tick while the mortar dialog is open.
         std::function<void(engine::Object& dialog)> RefreshMortar;
+        /// Whether the daily bonus may be claimed now, which shows its button.
+        std::function<bool(const KelvSessionScene&)> DailyBonusAvailable;
     };
     static Dialogs& DialogHooks();
 

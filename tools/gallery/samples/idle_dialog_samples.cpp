@@ -1,3 +1,4 @@
+#include "client/idle/dialogs/daily_bonus/kelv_daily_bonus_dialog.hpp"
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
@@ -27,7 +28,7 @@ KelvSessionScene& OpenWithMortar(TestApp& game, std::vector<double> shotCosts) {
     KelvSessionScene& first = game.Shown<KelvSessionScene>();
     const TerritoryIDType home = *first.SessionPlayer->TerritoriesOwned().begin();
     test::IdleLevelBuilder builder(first.Session->Map());
-    builder.Start(home.GetValue());
+    builder.ID(7).Start(home.GetValue());
     builder.ArmyCamp(home.GetValue(), "camp");
     builder.Mortar(home.GetValue(), "mortar", std::move(shotCosts));
     std::shared_ptr<KelvSession> session = builder.Build().Start(KelvPlayerVM::Current());
@@ -79,6 +80,31 @@ const Sample kMortarFire("idle/mortar-fire", [](Driver& ui) {
         }
     }
     game.Settle();
+});
+
+}  // namespace
+}  // namespace quorvel::gallery
+
+namespace quorvel::gallery {
+namespace {
+
+/// A later level on the first level's map, where the daily bonus is offered.
+KelvSessionScene& OpenLaterLevel(TestApp& game) {
+    KelvSessionScene& scene = OpenWithMortar(game, {});
+    return scene;
+}
+
+const Sample kDailyBonus("idle/daily-bonus", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLaterLevel(game);
+    game.Click(scene.DailyBonusBtn);
+});
+
+const Sample kDailyBonusOpened("idle/daily-bonus-opened", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLaterLevel(game);
+    game.Click(scene.DailyBonusBtn);
+    game.Click(game.Shown<KelvDailyBonusDialog>().Door2);
 });
 
 }  // namespace
