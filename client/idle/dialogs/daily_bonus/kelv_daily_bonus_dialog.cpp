@@ -95,9 +95,15 @@ int KelvDailyBonusDialog::StreakLength(const std::vector<std::string>& log) {
 }
 
 Node KelvDailyBonusDialog::DoorNode(ButtonRef& door, ObjectRef& parent, int number) {
-    return CardPanel(SecondaryButton(door, "Door " + std::to_string(number)).WithIcon("door_front").Height(96))
-        .Grow()
+    return CardPanel(Column(Glyph("door_front", 48), Subheading("Door " + std::to_string(number)).Centered())
+                         .Gap(Theme::kTightGap)
+                         .Align(Alignment::MiddleCenter)
+                         .Height(120)
+                         .Clickable(door))
+        .Padding(8)
         .Gap(Theme::kTightGap)
+        .Align(Alignment::UpperCenter)
+        .Share(1)
         .As(parent);
 }
 
@@ -105,7 +111,7 @@ void KelvDailyBonusDialog::Build() {
     DialogWindow("Daily bonus", Paragraph("Open a door to win a free power.  A new bonus comes every 20 hours."),
                  Row(DoorNode(Door1, Door1Parent, 1), DoorNode(Door2, Door2Parent, 2),
                      DoorNode(Door3, Door3Parent, 3))
-                     .Gap(Theme::kItemGap))
+                     .Gap(Theme::kTightGap))
         .MaxWidth(560);
     Door1->Clicked.Add(*this, [this] { OpenDoor(1); });
     Door2->Clicked.Add(*this, [this] { OpenDoor(2); });
@@ -127,8 +133,8 @@ void KelvDailyBonusDialog::OpenDoor(int door) {
     ButtonRef& opened = door == 1 ? Door1 : door == 2 ? Door2 : Door3;
     Object& parent = *(door == 1 ? Door1Parent : door == 2 ? Door2Parent : Door3Parent);
     opened->Owner().SetActive(false);
-    Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::Power))).Size(40).Named("icon").AddTo(parent);
-    Line(KelvPower::Name(power)).Centered().AddTo(parent);
+    Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::Power))).Size(40).Hug(Placement::Center).Named("icon").AddTo(parent);
+    Subheading(KelvPower::Name(power)).Centered().AddTo(parent);
     Caption(KelvPower::Description(power)).FontSize(12).Centered().AddTo(parent);
     CloseBtn->Owner().SetActive(false);
 
@@ -141,7 +147,7 @@ void KelvDailyBonusDialog::OpenDoor(int door) {
     KelvPersistence::MarkDirty("DailyBonus");
 
     const bool atMaximum = player.Powers[power] >= player.MaxPowersCanHold;
-    PrimaryButton(ClaimBtn, atMaximum ? "Apply" : "Claim").Height(35).AddTo(parent);
+    PrimaryButton(ClaimBtn, atMaximum ? "Apply" : "Claim").Height(35).Padding(4, 0).Hug(Placement::Stretch).AddTo(parent);
     if (atMaximum) {
         Caption("You are already holding the maximum number of these powers. Press Apply to use it now.")
             .FontSize(11)
