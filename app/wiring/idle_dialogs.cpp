@@ -1,5 +1,6 @@
 #include "app/wiring/wiring.hpp"
 #include "client/idle/dialogs/daily_bonus/kelv_daily_bonus_dialog.hpp"
+#include "client/idle/dialogs/locations/kelv_location_lists.hpp"
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
 
 namespace quorvel::Wiring {
@@ -7,6 +8,7 @@ namespace quorvel::Wiring {
 void WireIdleDialogs() {
     MortarDialog::Install();
     KelvDailyBonusDialog::Install();
+    KelvLocationLists::Install();
 }
 
 }  // namespace quorvel::Wiring

@@ -167,6 +167,10 @@ public:
     bool CanSeeTech(const KelvTech& tech) const;
     bool ClaimPower(const KelvRewardLocation& location, const std::string& power);
     void ClearUndugDigCache();
+    void ClearUnclaimedPowersCache();
+    /// The lists of the powers still to claim and the dig sites still to dig, as the mines tab opens them.
+    void OpenUnclaimedPowersDialog();
+    void OpenUndugDigSitesDialog();
     const HashSet<std::string>& UnclaimedPowers();
     const HashSet<std::string>& UndugDigSites();
     void OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, double armiesGained);
@@ -216,6 +220,7 @@ public:
                                       std::function<bool(TerritoryIDType)>)>
             SelectTerritory;
         std::function<engine::Object*(KelvSessionScene&)> DailyBonus, AdWatch, CoinWheel;
+        std::function<engine::Object*(KelvSessionScene&)> UnclaimedPowers, UndugDigSites;
         /// Asks the server whether this device's saves are current; the online part of the mode fills it.
         std::function<void(KelvSessionScene&, std::function<void()> upToDate, std::function<void()> failed)>
             RevisionCheck;

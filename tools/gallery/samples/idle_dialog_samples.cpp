@@ -109,3 +109,65 @@ const Sample kDailyBonusOpened("idle/daily-bonus-opened", [](Driver& ui) {
 
 }  // namespace
 }  // namespace quorvel::gallery
+
+namespace quorvel::gallery {
+namespace {
+
+/// The first level's map with a power and a dig site on the starting territory and on each of two neighbours.
+KelvSessionScene& OpenWithFinds(TestApp& game) {
+    game.Click(game.Shown<MainMenuScene>().KelvBtn);
+    game.Ui.WaitUntil([&] { return game.Showing<KelvSessionScene>() != nullptr; });
+    game.Settle();
+    KelvSessionScene& first = game.Shown<KelvSessionScene>();
+    const TerritoryIDType home = *first.SessionPlayer->TerritoriesOwned().begin();
+    std::vector<TerritoryIDType> near;
+    for (const auto& [t, connection] : first.Session->Map().Territory(home).ConnectedTo) {
+        near.push_back(t);
+    }
+    test::IdleLevelBuilder builder(first.Session->Map());
+    builder.ID(7).Start(home.GetValue());
+    builder.ArmyCamp(home.GetValue(), "camp");
+    const KelvPowerType powers[] = {KelvPowerType::FreeCache, KelvPowerType::AdvanceTimeHour,
+                                    KelvPowerType::RemoveFog25};
+    const double costs[] = {12500, 800, 3200};
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, near.size()); ++i) {
+        builder.Reward(near[i].GetValue()).Power = powers[i];
+        builder.Reward(near[i].GetValue()).DigSite = KelvDigSite{.Cost = costs[i]};
+    }
+    std::shared_ptr<KelvSession> session = builder.Build().Start(KelvPlayerVM::Current());
+    KelvSessionPlayer& player = *session->Players.begin()->second;
+    // Powers are left to claim when the player held the most of them as they were found.
+    for (const KelvPowerType power : powers) {
+        KelvPlayerVM::Current().Powers[power] = KelvPlayerVM::Current().MaxPowersCanHold;
+    }
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, near.size()); ++i) {
+        player.Armies += session->ActualTerritoryCost(near[i]) + 1;
+        player.ConquerTerritory(near[i], false, 0);
+    }
+    for (const KelvPowerType power : powers) {
+        KelvPlayerVM::Current().Powers[power] = 1;
+    }
+    StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
+    game.Ui.WaitUntil([&] {
+        const KelvSessionScene* shown = game.Showing<KelvSessionScene>();
+        return shown && shown->Session == session;
+    });
+    game.Settle();
+    game.Advance(4000);
+    return game.Shown<KelvSessionScene>();
+}
+
+const Sample kUnclaimedPowers("idle/unclaimed-powers", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    OpenWithFinds(game).OpenUnclaimedPowersDialog();
+    game.Settle();
+});
+
+const Sample kUndugDigSites("idle/undug-dig-sites", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    OpenWithFinds(game).OpenUndugDigSitesDialog();
+    game.Settle();
+});
+
+}  // namespace
+}  // namespace quorvel::gallery
