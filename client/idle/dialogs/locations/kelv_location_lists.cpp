@@ -57,7 +57,7 @@ void UnclaimedPowersDialog::Build() {
         ButtonRef claim;
         PrimaryButton(claim, "Claim").AddTo(row);
         Line(KelvPower::Name(entry.Power)).Width(100).AddTo(row);
-        Line(RichTextUtility::Literal(_root.Session->GetLocationName(entry.Location))).Width(180).AddTo(row);
+        Line(RichTextUtility::Literal(_root.Session->GetLocationName(entry.Location))).Grow().AddTo(row);
         claim->Clicked.Add(*this, [this, entry] {
             Audio::PlayButtonTick("UnclaimedPowersDialog.Claim");
             if (_root.ClaimPower(KelvRewardLocation(entry.Location), KelvPower::Name(entry.Power))) {
@@ -96,7 +96,7 @@ void UndugDigSitesDialog::Build() {
         Line("<color=#BDAB27>￦" + LargeNumberFormatter::FormatNumber(entry.Site.Cost, true, 2, 0) + "</color>")
             .Width(80)
             .AddTo(row);
-        Line(RichTextUtility::Literal(_root.Session->GetLocationName(entry.Location))).Width(180).AddTo(row);
+        Line(RichTextUtility::Literal(_root.Session->GetLocationName(entry.Location))).Grow().AddTo(row);
         dig->Clicked.Add(*this, [this, entry] {
             Audio::PlayButtonTick("UndugDigSitesDialog.Dig");
             KelvSessionScene& root = _root;
