@@ -1,4 +1,5 @@
 #include "app/wiring/wiring.hpp"
+#include "client/idle/dialogs/ad_watch/kelv_ad_watch_dialog.hpp"
 #include "client/idle/dialogs/daily_bonus/kelv_daily_bonus_dialog.hpp"
 #include "client/idle/dialogs/locations/kelv_location_lists.hpp"
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
@@ -9,6 +10,7 @@ void WireIdleDialogs() {
     MortarDialog::Install();
     KelvDailyBonusDialog::Install();
     KelvLocationLists::Install();
+    KelvAdWatchDialog::Install();
 }
 
 }  // namespace quorvel::Wiring

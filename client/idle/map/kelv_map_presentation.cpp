@@ -422,7 +422,8 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
         }
     }
     CoinWheelBtn->Owner().SetActive(false);
-    ArmyCampProductionBtn->Owner().SetActive(false);
+    const auto& adWatch = DialogHooks().AdWatchOffered;
+    ArmyCampProductionBtn->Owner().SetActive(adWatch && adWatch(*this));
     const auto& dailyBonus = DialogHooks().DailyBonusAvailable;
     DailyBonusBtn->Owner().SetActive(!ReadOnly() && !IsBattle() && dailyBonus && dailyBonus(*this));
     if (IAPBody) {

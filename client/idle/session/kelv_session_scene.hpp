@@ -234,6 +234,8 @@ public:
         std::function<void(engine::Object& dialog)> RefreshMortar;
         /// Whether the daily bonus may be claimed now, which shows its button.
         std::function<bool(const KelvSessionScene&)> DailyBonusAvailable;
+        /// Whether a rewarded advert may be watched for a boost now, which shows its button.
+        std::function<bool(const KelvSessionScene&)> AdWatchOffered;
     };
     static Dialogs& DialogHooks();
 

@@ -171,3 +171,17 @@ const Sample kUndugDigSites("idle/undug-dig-sites", [](Driver& ui) {
 
 }  // namespace
 }  // namespace quorvel::gallery
+
+namespace quorvel::gallery {
+namespace {
+
+const Sample kAdWatch("idle/ad-watch", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLaterLevel(game);
+    // The desktop has no advertising network, so the dialog is opened as its button would.
+    KelvSessionScene::DialogHooks().AdWatch(scene);
+    game.Settle();
+});
+
+}  // namespace
+}  // namespace quorvel::gallery
