@@ -1,5 +1,6 @@
 #include "app/wiring/wiring.hpp"
 #include "client/idle/dialogs/ad_watch/kelv_ad_watch_dialog.hpp"
+#include "client/idle/dialogs/counters/kelv_counter_dialogs.hpp"
 #include "client/idle/dialogs/daily_bonus/kelv_daily_bonus_dialog.hpp"
 #include "client/idle/dialogs/locations/kelv_location_lists.hpp"
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
@@ -11,6 +12,7 @@ void WireIdleDialogs() {
     KelvDailyBonusDialog::Install();
     KelvLocationLists::Install();
     KelvAdWatchDialog::Install();
+    KelvCounterDialogs::Install();
 }
 
 }  // namespace quorvel::Wiring

@@ -24,6 +24,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
+#include "engine/input/input_handler.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/run_state.hpp"
@@ -267,6 +268,16 @@ void KelvSessionScene::Init() {
     PauseResumeBtn->Clicked.Add(*this, [this] { PauseResumeClicked(); });
     PauseResumeBtn->Owner().SetActive(session.IsMultiPlayer());
     DismissAllBalloonsBtn->Clicked.Add(*this, [this] { PostCreateOrDismissBalloon(); });
+    for (const bool money : {true, false}) {
+        PointerEvents& pointer = (money ? MoneyContainer : ArmiesContainer)->GetOrAdd<PointerEvents>();
+        for (const bool entered : {true, false}) {
+            (entered ? pointer.Entered : pointer.Exited).Add(*this, [this, money, entered](const PointerEvent&) {
+                if (const auto& hover = money ? DialogHooks().MoneyHover : DialogHooks().ArmiesHover) {
+                    hover(*this, entered);
+                }
+            });
+        }
+    }
     MakeTabBodies();
     KelvSessionSceneSteps::RefreshCounters(*this);
     _impl->Map->Load(

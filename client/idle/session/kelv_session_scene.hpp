@@ -236,6 +236,10 @@ public:
         std::function<bool(const KelvSessionScene&)> DailyBonusAvailable;
         /// Whether a rewarded advert may be watched for a boost now, which shows its button.
         std::function<bool(const KelvSessionScene&)> AdWatchOffered;
+        /// The pointer came onto a counter, or left it.
+        std::function<void(KelvSessionScene&, bool entered)> MoneyHover, ArmiesHover;
+        /// Every production modifier of the session, as the army camps tab opens it.
+        std::function<engine::Object*(KelvSessionScene&)> ModifierBreakdown;
     };
     static Dialogs& DialogHooks();
 

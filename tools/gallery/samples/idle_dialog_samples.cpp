@@ -6,6 +6,7 @@
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/idle/assets/mortar.hpp"
+#include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -180,6 +181,34 @@ const Sample kAdWatch("idle/ad-watch", [](Driver& ui) {
     KelvSessionScene& scene = OpenLaterLevel(game);
     // The desktop has no advertising network, so the dialog is opened as its button would.
     KelvSessionScene::DialogHooks().AdWatch(scene);
+    game.Settle();
+});
+
+}  // namespace
+}  // namespace quorvel::gallery
+
+namespace quorvel::gallery {
+namespace {
+
+const Sample kArmiesHover("idle/armies-hover", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLaterLevel(game);
+    KelvPlayerVM::Current().AP[KelvAPType::Statistics].Value = 2;
+    game.Ui.Hover(scene.ArmiesContainer);
+    game.Settle();
+});
+
+const Sample kMoneyHover("idle/money-hover", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLaterLevel(game);
+    game.Ui.Hover(scene.MoneyContainer);
+    game.Settle();
+});
+
+const Sample kModifiers("idle/modifiers", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLaterLevel(game);
+    KelvSessionScene::DialogHooks().ModifierBreakdown(scene);
     game.Settle();
 });
 
