@@ -11,11 +11,14 @@
 #include "client/platform/application/debug_switches.hpp"
 #include "client/platform/openers/idle.hpp"
 #include "client/shell/debug/debug_menu.hpp"
+#include "client/platform/application/app_state.hpp"
 #include "client/shell/links/scene_openers.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 
 namespace quorvel::Wiring {
@@ -51,7 +54,21 @@ KelvSessionScene* ShownSession(StackRef stack) {
 void WireIdle() {
     KelvMain::InstallPersistence(IdleStack);
     SendrakSceneController::IsKelvMainMenu() = IsMenu;
-    Open::Kelv.Fill([](StackRef stack) { StackOf(stack).Push(std::make_shared<KelvMainMenuSceneInfo>(stack, true)); });
+    Open::Kelv.Fill([](StackRef stack) {
+        const auto& entries = StackOf(stack).Entries();
+        if (std::ranges::none_of(entries, [](const auto& entry) { return IsMenu(*entry); })) {
+            StackOf(stack).Push(std::make_shared<KelvMainMenuSceneInfo>(stack, true));
+        } else if (const auto& pop = KelvUtility::GetScenes().PopToMainMenu) {
+            pop(stack);
+        }
+    });
+    // The Idle app is the Idle mode alone: its menu is the bottom of every tab.
+    Shell().MakeMainMenu = [mainMenu = Shell().MakeMainMenu](StackRef stack) -> std::shared_ptr<SceneInfo> {
+        if (App().Profile.IsKelv) {
+            return std::make_shared<KelvMainMenuSceneInfo>(stack, true, true);
+        }
+        return mainMenu(stack);
+    };
 
     KelvUtility::SetScenes({
         .PushSession =
@@ -113,6 +130,10 @@ void WireIdle() {
         return scene != nullptr;
     };
     debug.LoadKelvScenario = [](StackRef stack, const std::string& json) {
+        if (!KelvPlayerVM::Exists()) {
+            AlertVM::DoPopup(stack, "Open Quorvel Idle once before loading a scenario.");
+            return true;
+        }
         KelvSessionScene::LoadScenario(stack, json);
         return true;
     };

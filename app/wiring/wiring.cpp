@@ -16,6 +16,9 @@ void WireAll() {
     WireAccount();
     WireCommunity();
     WireIdle();
+    WireIdlePanels();
+    WireQuickmatch();
+    WireIdleCampsAndAdvancements();
     WireIdleDialogs();
 }
 

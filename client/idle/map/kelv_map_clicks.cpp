@@ -4,6 +4,7 @@
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "engine/scene/object.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -133,6 +134,43 @@ void KelvSessionScene::StartDraftLocator() {
 void KelvSessionScene::AbortDraftIndicator() {
     // The map's indicator fades by itself; what is left is to forget that one is showing.
     _impl->DraftIndicatorShown = false;
+}
+
+namespace {
+
+void CloseHover(engine::ObjectRef& dialog) {
+    if (dialog) {
+        dialog->Destroy();
+    }
+    dialog = {};
+}
+
+}  // namespace
+
+void KelvSessionScene::MoneyHoverStart() {
+    CloseHover(_impl->MoneyHoverDialog);
+    if (const auto& open = DialogHooks().MoneyHover) {
+        if (engine::Object* made = open(*this)) {
+            _impl->MoneyHoverDialog = *made;
+        }
+    }
+}
+
+void KelvSessionScene::MoneyHoverEnd() {
+    CloseHover(_impl->MoneyHoverDialog);
+}
+
+void KelvSessionScene::ArmiesHoverStart() {
+    CloseHover(_impl->ArmiesHoverDialog);
+    if (const auto& open = DialogHooks().ArmiesHover) {
+        if (engine::Object* made = open(*this)) {
+            _impl->ArmiesHoverDialog = *made;
+        }
+    }
+}
+
+void KelvSessionScene::ArmiesHoverEnd() {
+    CloseHover(_impl->ArmiesHoverDialog);
 }
 
 }  // namespace quorvel

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "client/idle/map/kelv_map_view.hpp"
 #include "client/idle/session/kelv_red_numbers.hpp"
@@ -74,6 +75,14 @@ std::string ArmiesCounterText(double armies, double perSecond) {
         text += " (" + LargeNumberFormatter::FormatNumber(perSecond, false, 2, 0) + "/sec)";
     }
     return text;
+}
+
+/// The bars move in steps finer than a pixel of their width, and only by those, so that a step of the clock that
+/// moves nothing on screen draws nothing.
+constexpr double kBarSteps = 400;
+
+float BarFraction(double value, double scale) {
+    return static_cast<float>(std::floor(value / scale * kBarSteps) / kBarSteps);
 }
 
 /// The territories that border ours and are not ours, each once, in the order of our territories and then of
@@ -369,8 +378,8 @@ void KelvSessionSceneSteps::RefreshCounters(KelvSessionScene& scene) {
     impl.ShownArmies = player.Armies;
     scene.MoneyLabel->SetText(scene.MoneyText());
     scene.ArmiesLabel->SetText(scene.ArmiesText());
-    scene.MoneySlider->SetFraction(static_cast<float>(impl.ShownMoney / impl.MaxMoneySeen));
-    scene.ArmiesSlider->SetFraction(static_cast<float>(impl.ShownArmies / impl.MaxArmiesSeen));
+    scene.MoneySlider->SetFraction(BarFraction(impl.ShownMoney, impl.MaxMoneySeen));
+    scene.ArmiesSlider->SetFraction(BarFraction(impl.ShownArmies, impl.MaxArmiesSeen));
 }
 
 void KelvSessionScene::UpdateAfterTick(const std::string& source) {
@@ -395,6 +404,11 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     }
     if (impl.MortarDialog && DialogHooks().RefreshMortar) {
         DialogHooks().RefreshMortar(*impl.MortarDialog);
+    }
+    for (const ObjectRef* hover : {&impl.MoneyHoverDialog, &impl.ArmiesHoverDialog}) {
+        if (*hover && DialogHooks().RefreshHover) {
+            DialogHooks().RefreshHover(**hover);
+        }
     }
     const bool showsSimTime = IsBattle() || Session->ChallengeLevelID.has_value();
     SimTimeElapsedLabel->Owner().SetActive(showsSimTime);

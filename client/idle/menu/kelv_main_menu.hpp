@@ -24,15 +24,18 @@ class KelvMainMenuLevels2;
 /// for a newcomer.
 class KelvMainMenuSceneInfo final : public SceneInfo {
 public:
-    explicit KelvMainMenuSceneInfo(StackRef stack, bool runStartup = false)
-        : SceneInfo(std::move(stack)), _runStartup(runStartup) {}
+    /// `isRoot` for the bottom of a stack, which is never popped.
+    explicit KelvMainMenuSceneInfo(StackRef stack, bool runStartup = false, bool isRoot = false)
+        : SceneInfo(std::move(stack)), _runStartup(runStartup), _isRoot(isRoot) {}
 
     std::string ToString() const override { return "KelvMainMenuSceneInfo"; }
+    bool CanBePopped() const override { return !_isRoot; }
 
 private:
     void LoadScene(Continuation loaded) override;
 
     bool _runStartup;
+    bool _isRoot;
 };
 
 /// The entry screen of the Idle mode: the level path, the challenges and the battles, each a page of a pager.

@@ -17,6 +17,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/dialogs/dialog.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -24,7 +25,6 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
-#include "engine/input/input_handler.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/run_state.hpp"
@@ -268,16 +268,12 @@ void KelvSessionScene::Init() {
     PauseResumeBtn->Clicked.Add(*this, [this] { PauseResumeClicked(); });
     PauseResumeBtn->Owner().SetActive(session.IsMultiPlayer());
     DismissAllBalloonsBtn->Clicked.Add(*this, [this] { PostCreateOrDismissBalloon(); });
-    for (const bool money : {true, false}) {
-        PointerEvents& pointer = (money ? MoneyContainer : ArmiesContainer)->GetOrAdd<PointerEvents>();
-        for (const bool entered : {true, false}) {
-            (entered ? pointer.Entered : pointer.Exited).Add(*this, [this, money, entered](const PointerEvent&) {
-                if (const auto& hover = money ? DialogHooks().MoneyHover : DialogHooks().ArmiesHover) {
-                    hover(*this, entered);
-                }
-            });
-        }
-    }
+    HoverHelper& moneyHover = MoneyContainer->Add<HoverHelper>();
+    moneyHover.HoverStart = [this] { MoneyHoverStart(); };
+    moneyHover.HoverEnd = [this] { MoneyHoverEnd(); };
+    HoverHelper& armiesHover = ArmiesContainer->Add<HoverHelper>();
+    armiesHover.HoverStart = [this] { ArmiesHoverStart(); };
+    armiesHover.HoverEnd = [this] { ArmiesHoverEnd(); };
     MakeTabBodies();
     KelvSessionSceneSteps::RefreshCounters(*this);
     _impl->Map->Load(

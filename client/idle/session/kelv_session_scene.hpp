@@ -153,6 +153,10 @@ public:
     void BonusLinkClicked(const BonusDetails& bonus);
     void UnhandledClick();
     void FindTerritoriesClicked();
+    void MoneyHoverStart();
+    void MoneyHoverEnd();
+    void ArmiesHoverStart();
+    void ArmiesHoverEnd();
     void StartDraftLocator();
     void AbortDraftIndicator();
 
@@ -221,6 +225,10 @@ public:
             SelectTerritory;
         std::function<engine::Object*(KelvSessionScene&)> DailyBonus, AdWatch, CoinWheel;
         std::function<engine::Object*(KelvSessionScene&)> UnclaimedPowers, UndugDigSites;
+        /// The dialogs that break the money and the armies down while the pointer is on their counter.
+        std::function<engine::Object*(KelvSessionScene&)> MoneyHover, ArmiesHover;
+        /// After every tick while a hover dialog is open.
+        std::function<void(engine::Object& dialog)> RefreshHover;
         /// Asks the server whether this device's saves are current; the online part of the mode fills it.
         std::function<void(KelvSessionScene&, std::function<void()> upToDate, std::function<void()> failed)>
             RevisionCheck;
@@ -236,8 +244,6 @@ public:
         std::function<bool(const KelvSessionScene&)> DailyBonusAvailable;
         /// Whether a rewarded advert may be watched for a boost now, which shows its button.
         std::function<bool(const KelvSessionScene&)> AdWatchOffered;
-        /// The pointer came onto a counter, or left it.
-        std::function<void(KelvSessionScene&, bool entered)> MoneyHover, ArmiesHover;
         /// Every production modifier of the session, as the army camps tab opens it.
         std::function<engine::Object*(KelvSessionScene&)> ModifierBreakdown;
     };

@@ -56,7 +56,7 @@ struct KelvSessionScene::Impl {
     std::optional<HashSet<std::string>> UnclaimedPowersCache;
     std::optional<HashSet<std::string>> UndugDigSitesCache;
     engine::ObjectRef MercenaryCampDialog, MortarDialog, DigSiteDialog, ArenaDialog, FieldHospitalDialog,
-        SelectTerritoryDialog, DailyBonusDialog, AdWatchDialog;
+        SelectTerritoryDialog, DailyBonusDialog, AdWatchDialog, MoneyHoverDialog, ArmiesHoverDialog;
     bool Loaded = false;
     TweenRunnerZk CounterTween;
 };

@@ -61,6 +61,15 @@ const Sample kMenu("idle/main-menu", [](Driver& ui) {
     game.Settle();
 });
 
+const Sample kChallenges("idle/main-menu-challenges", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLevelOne(game);
+    game.Click(scene.CloseBtn);
+    game.Settle();
+    game.Click(game.Shown<KelvMainMenu>().ChallengesBtn);
+    game.Settle();
+});
+
 const Sample kLevelDialog("idle/main-menu-level", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
     KelvSessionScene& scene = OpenLevelOne(game);

@@ -67,12 +67,6 @@ std::string MoneyText(double value) {
     return "￦" + LargeNumberFormatter::FormatNumber(value, false, 4, 4, false);
 }
 
-/// The open hover dialog of each counter.
-Handle<KelvCounterHoverDialog>& Open(bool money) {
-    static Handle<KelvCounterHoverDialog> armies, moneyDialog;
-    return money ? moneyDialog : armies;
-}
-
 }  // namespace
 
 KelvCounterHoverDialog::KelvCounterHoverDialog(StackRef stack, KelvSessionScene& root)
@@ -85,7 +79,6 @@ KelvCounterHoverDialog::KelvCounterHoverDialog(StackRef stack, KelvSessionScene&
 void KelvCounterHoverDialog::Build() {
     DialogFrame(Heading(), {}, Column().Gap(0).As(Body)).Width(360);
     _refresh = Make(*Body);
-    _refreshedAtAge = _root.Session->Age;
     const Rect counter = Counter().RectTransform().ScreenRect();
     PlaceAt({counter.XMin(), counter.YMin()}, {0, 1});
 }
@@ -93,14 +86,6 @@ void KelvCounterHoverDialog::Build() {
 void KelvCounterHoverDialog::Refresh() const {
     if (_refresh) {
         _refresh();
-    }
-}
-
-void KelvCounterHoverDialog::Update() {
-    // The values follow the session's clock, so they change only when it has ticked.
-    if (_root.Session->Age != _refreshedAtAge) {
-        _refreshedAtAge = _root.Session->Age;
-        Refresh();
     }
 }
 
@@ -262,24 +247,17 @@ ModifierBreakdownDialog& ModifierBreakdownDialog::Open(KelvSessionScene& root) {
 }
 
 void KelvCounterDialogs::Install() {
-    auto hover = [](bool money) {
-        return [money](KelvSessionScene& root, bool entered) {
-            Handle<KelvCounterHoverDialog>& open = Open(money);
-            if (open) {
-                open->CloseDialog();
-                open = {};
-            }
-            if (entered) {
-                if (money) {
-                    open = ShowDialog<MoneyHoverDialog>(root.GenericContainer(), root.Stack(), root);
-                } else {
-                    open = ShowDialog<ArmiesHoverDialog>(root.GenericContainer(), root.Stack(), root);
-                }
-            }
-        };
+    KelvSessionScene::DialogHooks().MoneyHover = [](KelvSessionScene& root) -> Object* {
+        return &ShowDialog<MoneyHoverDialog>(root.GenericContainer(), root.Stack(), root).Owner();
     };
-    KelvSessionScene::DialogHooks().MoneyHover = hover(true);
-    KelvSessionScene::DialogHooks().ArmiesHover = hover(false);
+    KelvSessionScene::DialogHooks().ArmiesHover = [](KelvSessionScene& root) -> Object* {
+        return &ShowDialog<ArmiesHoverDialog>(root.GenericContainer(), root.Stack(), root).Owner();
+    };
+    KelvSessionScene::DialogHooks().RefreshHover = [](Object& dialog) {
+        if (const KelvCounterHoverDialog* open = dialog.Get<KelvCounterHoverDialog>()) {
+            open->Refresh();
+        }
+    };
     KelvSessionScene::DialogHooks().ModifierBreakdown = [](KelvSessionScene& root) -> Object* {
         return &ModifierBreakdownDialog::Open(root).Owner();
     };

@@ -23,7 +23,6 @@ public:
 protected:
     KelvCounterHoverDialog(StackRef stack, KelvSessionScene& root);
     void Build() override;
-    void Update() override;
     virtual std::function<void()> Make(engine::Object& parent) = 0;
     virtual engine::Object& Counter() const = 0;
     virtual std::string Heading() const = 0;
@@ -32,7 +31,6 @@ protected:
 
 private:
     std::function<void()> _refresh;
-    double _refreshedAtAge = -1;
 };
 
 class ArmiesHoverDialog final : public KelvCounterHoverDialog {

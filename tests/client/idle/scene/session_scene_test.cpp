@@ -67,6 +67,11 @@ TEST_F(AnIdleNewcomer, WinsTheLevelAndTheNextOneOpensInItsPlace) {
     EXPECT_TRUE(scene.Session->FinishedDateOpt);
     EXPECT_GT(KelvPlayerVM::Current().Levels.at(KelvLevelIDType(1)).TimesWon, 0);
 
+    // The mines the win brought show their tabs; the tech tree only on a level that has techs.
+    EXPECT_TRUE(scene.Tabs->MinesBar->IsActiveSelf());
+    EXPECT_TRUE(scene.Tabs->ResourcesOreBar->IsActiveSelf());
+    EXPECT_EQ(scene.Tabs->TechTreeBar->IsActiveSelf(), !scene.Session->Level().Techs.empty());
+
     Click(victory.NextLevelBtn);
     Ui.WaitUntil([&] {
         const KelvSessionScene* next = Showing<KelvSessionScene>();
