@@ -3,6 +3,7 @@
 #include "client/idle/dialogs/counters/kelv_counter_dialogs.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/scene_pages/kelv_scene_pages.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
@@ -78,6 +79,14 @@ TEST_F(ACounterReader, OpensAModifierOntoItsParts) {
     Click(dialog.RefreshBtn);
     EXPECT_EQ(static_cast<std::size_t>(dialog.MainContainer->ChildCount()),
               ModifierBreakdown::GetAll(*scene.Session).size()) << "refreshing rebuilds, never adds";
+}
+
+TEST_F(ACounterReader, OpensTheModifiersAsTheArmyCampsTabAsks) {
+    KelvSessionScene& scene = OpenLevelOne();
+    ASSERT_TRUE(KelvScenePages::OtherDialogs().ModifierBreakdown);
+    KelvScenePages::OtherDialogs().ModifierBreakdown(scene);
+    Settle();
+    EXPECT_NE(Showing<ModifierBreakdownDialog>(), nullptr);
 }
 
 TEST(ModifierPartText, ShowsEachKindAsItAddsUp) {
