@@ -369,9 +369,18 @@ void MortarFireDialog::UpdateOddsPositions() {
 }
 
 void MortarFireDialog::UpdateOddsPosition(TerritoryIDType terrID, Object& label) {
-    if (const std::optional<Vector2> at = TerritoryOnScreen(_root, terrID)) {
-        PlaceOnScreen(label, {at->x, at->y - 23 * ScreenScale(*label.Parent())});
+    const std::optional<Vector2> at = TerritoryOnScreen(_root, terrID);
+    if (!at) {
+        return;
     }
+    const float s = ScreenScale(*label.Parent());
+    const Vector2 point{at->x, at->y - 23 * s};
+    // A label that would hang over the edge of the screen waits until the map brings its territory into view.
+    const Rect area = label.Parent()->RectTransform().ScreenRect();
+    const Vector2 half = label.RectTransform().Size() * (s / 2);
+    label.SetActive(point.x - half.x >= area.XMin() && point.x + half.x <= area.XMax() &&
+                    point.y - half.y >= area.YMin() && point.y + half.y <= area.YMax());
+    PlaceOnScreen(label, point);
 }
 
 void MortarFireDialog::FireClicked() {
