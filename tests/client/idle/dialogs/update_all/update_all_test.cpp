@@ -13,6 +13,8 @@
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "tests/support/app/test_app.hpp"
 
@@ -73,6 +75,20 @@ TEST_F(UpdateAll, CatchesUpEachLevelByAtMostTheIdleLimitAndSaysWhatHappened) {
     Click(dialog.CloseBtn);
     Settle();
     EXPECT_EQ(Showing<KelvUpdateAllDialog>(), nullptr);
+}
+
+TEST_F(UpdateAll, ALevelWonWhileAwayIsToldToBeOpenedForItsReward) {
+    const std::shared_ptr<KelvSession> session = KelvLocalStoragePersistence::AllInMemory().front();
+    EXPECT_THAT(KelvUpdateAllDialog::ResultLines(*session, TimeSpan::FromMinutes(5)),
+                testing::Not(Contains(HasSubstr("Victory!"))));
+    HashSet<TerritoryIDType> all;
+    for (const auto& [id, territory] : session->Map().Territories) {
+        all.insert(id);
+    }
+    session->SP().SetTerritoriesOwned(all);
+    EXPECT_THAT(KelvUpdateAllDialog::ResultLines(*session, TimeSpan::FromMinutes(5)),
+                Contains("<color=#FFEB04>Victory!  Open the level to claim the reward</color>"));
+    EXPECT_FALSE(session->FinishedDateOpt) << "the reward waits for the level to be opened";
 }
 
 }  // namespace
