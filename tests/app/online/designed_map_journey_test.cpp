@@ -1,0 +1,149 @@
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/platform/services/file_picker.hpp"
+#include "client/screens/maps/designer/bonuses_dialogs.hpp"
+#include "client/screens/maps/designer/designer_overlay.hpp"
+#include "client/screens/maps/designer/designer_scene.hpp"
+#include "client/screens/maps/map_design_scene.hpp"
+#include "client/screens/maps/map_family_scene.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/controls/toggle.hpp"
+#include "server/game_server.hpp"
+#include "server/maps/map_files.hpp"
+#include "server/maps/map_store.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "tests/support/app/online_fixture.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/paths.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kPassword = "Map-Password-5521";
+constexpr int kTerritories = 12;
+
+TerritoryIDType Tid(int id) {
+    return TerritoryIDType(id);
+}
+
+/// Twelve square islands in two rows, and the link of the bonus that the designer will add.
+std::string DozenIslands() {
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="700" height="290">)";
+    for (int id = 1; id <= kTerritories; ++id) {
+        const int x = 20 + ((id - 1) % 6) * 110;
+        const int y = id <= 6 ? 20 : 140;
+        svg += fmt::format(R"(<path id="Territory_{}" d="M{} {}h90v100h-90z" fill="#d8c89a" stroke="#403020"/>)", id,
+                           x, y);
+    }
+    return svg + R"(<rect id="BonusLink_Region1" x="20" y="255" width="200" height="24" fill="#8a5"/></svg>)";
+}
+
+struct DesignedMapJourney : test::OnlineFixture {
+    test::TempDir Files;
+
+    ~DesignedMapJourney() override { FilePicker::SetPathForTests(std::nullopt); }
+
+    void Pick(const std::string& name, const std::string& contents) {
+        std::ofstream(Files.Path() / name, std::ios::binary) << contents;
+        FilePicker::SetPathForTests(Files.Path() / name);
+    }
+    void Dismiss(std::string_view popup) {
+        ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(popup))));
+        Click("Okay");
+    }
+    MapDetails OnTheServer(MapFamilyIDType family) {
+        return Server->Core().Db.Read(
+            [&](server::Transaction& db) { return server::DesignedMaps(db).MapsIn(family).at(0); });
+    }
+
+    /// The version's row on the family's screen, as the designer opens it.
+    DesignerScene& Design() {
+        const std::vector<MapFamilyRow*> rows =
+            Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>();
+        Click(rows.at(0)->EditBtn);
+        EXPECT_THAT(Game().AlertText(), testing::Optional(std::string("Would you like to design this map in 3-D or in 2-D?")));
+        Click("2-D");
+        Await();
+        EXPECT_EQ(Game().AlertText(), std::nullopt);
+        return Game().Shown<DesignerScene>();
+    }
+};
+
+TEST_F(DesignedMapJourney, AMapIsDrawnSavedAndReopenedInTheDesignerFromTheServersOwnFiles) {
+    Start();
+    SignUp("Ada Maps", "ada@maps.example", kPassword);
+    Click("AccountBtn");
+    Click("Map development");
+    Pick("islands.svg", DozenIslands());
+    Click("Add new map");
+    Game().Fill(Game().Shown<MapFamilyNameDescriptionScene>().NameBox, "Dozen Isles");
+    Click("Save");
+    Await();
+    Click("Open");
+    ASSERT_EQ(Game().SceneName(), "Map versions");
+    const MapFamilyIDType familyID = Game().Shown<MapFamilyScene>().Family().ID;
+    const MapDetails uploaded = OnTheServer(familyID);
+    const std::filesystem::path drawing =
+        server::DrawingFile(Server->Core().Options, uploaded.ID, uploaded.VisionRevision);
+    ASSERT_TRUE(std::filesystem::exists(drawing)) << "the server made the drawing that clients tessellate";
+
+    // The designer downloads the drawing from the server and tessellates it on the device.
+    DesignerScene& designer = Design();
+    ASSERT_EQ(designer.Map->Territories.size(), static_cast<std::size_t>(kTerritories));
+    EXPECT_TRUE(designer.IsDirty()) << "center points were filled from the outlines";
+    EXPECT_FLOAT_EQ(designer.Map->Territories.at(Tid(1)).MiddlePointX, 65);
+    Look("designer-opened");
+
+    Click(designer.ValidateBtn);
+    Dismiss("Territory_1 () does not connect to any others");
+
+    // A bonus: 1001 is refused, 5 is taken, and the drawing's link for it is found.
+    Click(designer.BonusesBtn);
+    BonusesDialog& bonuses = Game().Shown<BonusesDialog>();
+    Click(bonuses.AddBonusBtn);
+    BonusDialog& form = Game().Shown<BonusDialog>();
+    Game().Fill(form.BonusName, "Region 1");
+    Game().Fill(form.ArmiesBox, "1001");
+    Click(form.SubmitBtn);
+    Dismiss("Bonuses cannot award more than 1000 armies per turn");
+    EXPECT_TRUE(designer.Map->Bonuses.empty());
+    Game().Fill(form.ArmiesBox, "5");
+    Click(form.SubmitBtn);
+    ASSERT_EQ(designer.Map->Bonuses.size(), 1u);
+    Click(form.CloseBtn);
+    ASSERT_EQ(bonuses.Rows().size(), 1u);
+    EXPECT_FALSE(bonuses.Rows().front()->MissingBonusLinkLabel->Owner().IsActiveInHierarchy())
+        << "the drawing has BonusLink_Region1";
+    Click(bonuses.CloseBtn);
+
+    Look("designer-bonus");
+
+    Click(designer.SaveBtn);
+    Await();
+    EXPECT_FALSE(designer.IsDirty());
+    const MapDetails saved = OnTheServer(familyID);
+    EXPECT_EQ(saved.Bonuses.size(), 1u);
+    EXPECT_FLOAT_EQ(saved.Territories.at(Tid(12)).MiddlePointY, 190) << "the center points found on the device";
+    Click(designer.CloseBtn);
+    ASSERT_EQ(Game().SceneName(), "Map versions");
+
+    // Opened again, the map comes from the device's tessellation: without the server's file it still opens.
+    std::filesystem::remove(drawing);
+    Click("refresh");
+    Await();
+    DesignerScene& again = Design();
+    EXPECT_FALSE(again.IsDirty()) << "its center points were saved";
+    EXPECT_EQ(again.Map->Bonuses.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quorvel
