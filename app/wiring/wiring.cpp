@@ -15,6 +15,10 @@ void WireAll() {
     WireCreate();
     WireAccount();
     WireCommunity();
+    WireIdle();
+    WireIdlePanels();
+    WireQuickmatch();
+    WireIdleCampsAndAdvancements();
 }
 
 }  // namespace quorvel::Wiring

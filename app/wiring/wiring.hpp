@@ -33,4 +33,15 @@ void WireAccount();
 /// The chat rooms, the forums and the mail.
 void WireCommunity();
 
+/// The Idle mode: its main menu, its session screen and its start-up.
+void WireIdle();
+/// The Idle session screen's mines, resources, smelters, tech, inspect, powers and debug tabs.
+void WireIdlePanels();
+
+/// Quick-match's screens, and the wait for a pushed game.
+void WireQuickmatch();
+
+/// The Idle session screen's advancements and army camps tabs and the dialogs they share with the screen.
+void WireIdleCampsAndAdvancements();
+
 }  // namespace quorvel::Wiring
