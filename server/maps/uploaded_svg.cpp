@@ -6,9 +6,9 @@
 #include <pugixml.hpp>
 
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
-#include "shared/foundation/core/exceptions.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/map_design/svg_reader.hpp"
 

@@ -73,8 +73,9 @@ std::optional<std::array<std::uint8_t, 4>> ParseColorBytes(std::string_view text
     }
     for (const auto& [name, rgb] : kNamedColors) {
         if (std::ranges::equal(name, text, {}, {}, [](unsigned char c) { return std::tolower(c); })) {
-            return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                                               static_cast<std::uint8_t>(rgb), 255};
+            return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(rgb >> 16),
+                                               static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb),
+                                               255};
         }
     }
     return std::nullopt;

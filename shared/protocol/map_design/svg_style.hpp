@@ -50,8 +50,7 @@ private:
     /// The value that wins for each property.
     std::map<std::string_view, std::string_view> PropertiesOf(XmlElement element) const;
     std::optional<XmlElement> Find(std::string_view id) const;
-    std::optional<Color> PaintOf(std::string_view text, const Style& style,
-                                         std::optional<Color> inherited) const;
+    std::optional<Color> PaintOf(std::string_view text, const Style& style, std::optional<Color> inherited) const;
     std::optional<Color> AverageOfGradient(std::optional<XmlElement> gradient) const;
 
     std::map<std::string_view, XmlElement> _elements;

@@ -41,8 +41,8 @@ std::string DozenIslands() {
     for (int id = 1; id <= kTerritories; ++id) {
         const int x = 20 + ((id - 1) % 6) * 110;
         const int y = id <= 6 ? 20 : 140;
-        svg += fmt::format(R"(<path id="Territory_{}" d="M{} {}h90v100h-90z" fill="#d8c89a" stroke="#403020"/>)", id,
-                           x, y);
+        svg += fmt::format(R"(<path id="Territory_{}" d="M{} {}h90v100h-90z" fill="#d8c89a" stroke="#403020"/>)", id, x,
+                           y);
     }
     return svg + R"(<rect id="BonusLink_Region1" x="20" y="255" width="200" height="24" fill="#8a5"/></svg>)";
 }
@@ -70,7 +70,8 @@ struct DesignedMapJourney : test::OnlineFixture {
         const std::vector<MapFamilyRow*> rows =
             Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>();
         Click(rows.at(0)->EditBtn);
-        EXPECT_THAT(Game().AlertText(), testing::Optional(std::string("Would you like to design this map in 3-D or in 2-D?")));
+        EXPECT_THAT(Game().AlertText(),
+                    testing::Optional(std::string("Would you like to design this map in 3-D or in 2-D?")));
         Click("2-D");
         Await();
         EXPECT_EQ(Game().AlertText(), std::nullopt);

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-
 namespace quorvel {
 
 bool SVGObject::UsesVertex(int index) const {
