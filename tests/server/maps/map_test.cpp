@@ -355,6 +355,34 @@ TEST_F(DesignedMapFiles, EachRevisionOfADrawingIsServedAsTheCommandsThatClientsD
     EXPECT_EQ(Client->Get(DrawingUrl(map.ID, next)).Status, 404);
 }
 
+TEST_F(DesignedMapFiles, OnlyAPublishedMapJoinsTheMapListThatEveryPlayerChoosesFrom) {
+    const MapFamily family = CreateFamily(Ann, "Dozen Isles");
+    const MapIDType mapID = FirstMap(family.ID).ID;
+    MakeReady(mapID);
+    const auto listed = [&] {
+        std::vector<MapInfo> found;
+        for (const MapInfo& info : Client->Ask(Message::GetMapsAsync).Require()) {
+            if (info.FamilyID == family.ID) {
+                found.push_back(info);
+            }
+        }
+        return found;
+    };
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), mapID, MapState::RequestPublic).ThrowIfError();
+    EXPECT_THAT(listed(), IsEmpty()) << "a request to publish is not yet public";
+
+    MakeMapAdmin(Bob);
+    Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), mapID, MapState::Public).ThrowIfError();
+    const std::vector<MapInfo> shown = listed();
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_EQ(shown[0].MapID, mapID);
+    EXPECT_EQ(shown[0].Name, "Dozen Isles");
+    EXPECT_EQ(shown[0].CreatorName, "Ann");
+    EXPECT_EQ(shown[0].NumberOfTerritories, 3);
+    EXPECT_EQ(shown[0].State, MapState::Public);
+    EXPECT_LT(shown[0].DateMadePublic, DateTime::MaxValue);
+}
+
 TEST_F(DesignedMapFiles, ADrawingThatDoesNotReadIsRefusedWithWhatIsWrongAndADrawingWithoutASizeKeepsNoFile) {
     const std::pair<std::string, std::string> refused[] = {
         {R"(<svg width="50" height="50"><path id="Territory_1" d="M0 0 Q"/></svg>)",
