@@ -5,22 +5,26 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/map/view/map_render_root.hpp"
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/maps/designer/bonuses_dialogs.hpp"
 #include "client/screens/maps/designer/designer_overlay.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/map_design_scene.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
+#include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
+#include "engine/scene/object.hpp"
 #include "server/game_server.hpp"
 #include "server/maps/map_files.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
@@ -65,6 +69,31 @@ struct DesignedMapJourney : test::OnlineFixture {
             [&](server::Transaction& db) { return server::DesignedMaps(db).MapsIn(family).at(0); });
     }
 
+    static engine::Vector2 ScreenPointOf(DesignerScene& designer, TerritoryIDType id) {
+        const TerritoryDetails& territory = designer.Map->Territories.at(id);
+        return designer.MapRender()->MapCamera().MapToScreen(
+            {territory.MiddlePointX / 100, -territory.MiddlePointY / 100, 0});
+    }
+    bool AllWithinReach(DesignerScene& designer) {
+        Game().Settle();
+        for (int id = 1; id <= kTerritories; ++id) {
+            const engine::Object* hit = engine::HitTest(ScreenPointOf(designer, Tid(id)));
+            if (!hit || hit->Name() != "MapArea") {
+                return false;
+            }
+        }
+        return true;
+    }
+    void Tap(DesignerScene& designer, TerritoryIDType id) {
+        Game().Settle();
+        Game().Ui.ClickAt(ScreenPointOf(designer, id));
+        Game().Settle();
+    }
+    void DragBetween(DesignerScene& designer, TerritoryIDType from, TerritoryIDType to) {
+        Game().Settle();
+        Game().Ui.Drag(ScreenPointOf(designer, from), ScreenPointOf(designer, to));
+        Game().Settle();
+    }
     /// The version's row on the family's screen, as the designer opens it.
     DesignerScene& Design() {
         const std::vector<MapFamilyRow*> rows =
@@ -79,7 +108,7 @@ struct DesignedMapJourney : test::OnlineFixture {
     }
 };
 
-TEST_F(DesignedMapJourney, AMapIsDrawnSavedAndReopenedInTheDesignerFromTheServersOwnFiles) {
+TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingSavedAndReopenedFromTheDevice) {
     Start();
     SignUp("Ada Maps", "ada@maps.example", kPassword);
     Click("AccountBtn");
@@ -107,6 +136,33 @@ TEST_F(DesignedMapJourney, AMapIsDrawnSavedAndReopenedInTheDesignerFromTheServer
     Click(designer.ValidateBtn);
     Dismiss("Territory_1 () does not connect to any others");
 
+    // Zoomed out until every territory is within reach of a tap.
+    for (int i = 0; i < 4 && !AllWithinReach(designer); ++i) {
+        Click("MinusButton");
+        Game().Ui.Advance(TimeSpan::FromSeconds(1));
+    }
+    // Names, typed into the box after a tap.
+    for (int id = 1; id <= kTerritories; ++id) {
+        Tap(designer, Tid(id));
+        ASSERT_EQ(designer.SelectedTerritories.size(), 1u);
+        ASSERT_TRUE(designer.SelectedTerritories.contains(Tid(id))) << id;
+        Game().Fill(designer.NameBox, fmt::format("Isle {}", id));
+    }
+    EXPECT_EQ(designer.Map->Territories.at(Tid(3)).Name, "Isle 3");
+
+    // A to B both ways, then a chain through all twelve.
+    Click(designer.ConnectDirectBtn);
+    DragBetween(designer, Tid(1), Tid(2));
+    EXPECT_TRUE(designer.Map->Territories.at(Tid(1)).ConnectsTo(Tid(2)));
+    EXPECT_TRUE(designer.Map->Territories.at(Tid(2)).ConnectsTo(Tid(1)));
+    DragBetween(designer, Tid(2), Tid(1));
+    EXPECT_FALSE(designer.Map->Territories.at(Tid(1)).ConnectsTo(Tid(2)));
+    for (int id = 1; id < kTerritories; ++id) {
+        DragBetween(designer, Tid(id), Tid(id + 1));
+    }
+    Click(designer.ShowAllConnectionsBtn);
+    EXPECT_EQ(designer.MapOverlay()->ConnectionLines().size(), static_cast<std::size_t>(kTerritories - 1));
+
     // A bonus: 1001 is refused, 5 is taken, and the drawing's link for it is found.
     Click(designer.BonusesBtn);
     BonusesDialog& bonuses = Game().Shown<BonusesDialog>();
@@ -125,14 +181,25 @@ TEST_F(DesignedMapJourney, AMapIsDrawnSavedAndReopenedInTheDesignerFromTheServer
     EXPECT_FALSE(bonuses.Rows().front()->MissingBonusLinkLabel->Owner().IsActiveInHierarchy())
         << "the drawing has BonusLink_Region1";
     Click(bonuses.CloseBtn);
+    const BonusIDType bonus = Keys(designer.Map->Bonuses).front();
+    Click(designer.SelectTerritoriesBtn);
+    for (int id = 1; id <= 3; ++id) {
+        Tap(designer, Tid(id));
+        Click(designer.BonusToggles().at(bonus));
+    }
+    EXPECT_EQ(designer.Map->Bonuses.at(bonus).Territories, (std::vector{Tid(1), Tid(2), Tid(3)}));
 
-    Look("designer-bonus");
+    Click(designer.ValidateBtn);
+    Dismiss("No problems detected.  Your map is good to go!");
 
     Click(designer.SaveBtn);
     Await();
     EXPECT_FALSE(designer.IsDirty());
     const MapDetails saved = OnTheServer(familyID);
     EXPECT_EQ(saved.Bonuses.size(), 1u);
+    EXPECT_EQ(saved.IsReadyForPlaying(false, true), std::nullopt);
+    EXPECT_EQ(saved.Territories.at(Tid(5)).Name, "Isle 5");
+    EXPECT_TRUE(saved.Territories.at(Tid(12)).ConnectsTo(Tid(11)));
     EXPECT_FLOAT_EQ(saved.Territories.at(Tid(12)).MiddlePointY, 190) << "the center points found on the device";
     Click(designer.CloseBtn);
     ASSERT_EQ(Game().SceneName(), "Map versions");
@@ -144,6 +211,7 @@ TEST_F(DesignedMapJourney, AMapIsDrawnSavedAndReopenedInTheDesignerFromTheServer
     DesignerScene& again = Design();
     EXPECT_FALSE(again.IsDirty()) << "its center points were saved";
     EXPECT_EQ(again.Map->Bonuses.size(), 1u);
+    EXPECT_EQ(again.Map->Territories.at(Tid(7)).Name, "Isle 7");
 }
 
 }  // namespace
