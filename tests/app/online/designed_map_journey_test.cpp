@@ -7,11 +7,15 @@
 
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/services/file_picker.hpp"
+#include "client/screens/create/game/create_game_scene.hpp"
+#include "client/screens/create/maps/map_browser_scene.hpp"
+#include "client/screens/maps/change_state_scene.hpp"
 #include "client/screens/maps/designer/bonuses_dialogs.hpp"
 #include "client/screens/maps/designer/designer_overlay.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/map_design_scene.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
+#include "client/ui/dialogs/tags_dialog.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -23,6 +27,7 @@
 #include "server/maps/map_store.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "tests/support/app/online_fixture.hpp"
@@ -94,6 +99,19 @@ struct DesignedMapJourney : test::OnlineFixture {
         Game().Ui.Drag(ScreenPointOf(designer, from), ScreenPointOf(designer, to));
         Game().Settle();
     }
+    /// What a map administrator's approval does.
+    void Publish(MapFamilyIDType family) {
+        Server->Core().Db.Write([&](server::Transaction& db) {
+            server::DesignedMaps maps(db);
+            server::DesignedMap map = *maps.Find(maps.MapsIn(family).at(0).ID);
+            MapFamily published = maps.Family(family);
+            published.DateMadePublic = TimeZk::UtcNow();
+            map.Details.StateForClient = MapState::Public;
+            map.Details.FamilyForClient = published;
+            maps.SaveFamily(published);
+            maps.Save(map);
+        });
+    }
     /// The version's row on the family's screen, as the designer opens it.
     DesignerScene& Design() {
         const std::vector<MapFamilyRow*> rows =
@@ -108,7 +126,7 @@ struct DesignedMapJourney : test::OnlineFixture {
     }
 };
 
-TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingSavedAndReopenedFromTheDevice) {
+TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublishedAndFoundByAnotherPlayer) {
     Start();
     SignUp("Ada Maps", "ada@maps.example", kPassword);
     Click("AccountBtn");
@@ -212,6 +230,41 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingSavedAn
     EXPECT_FALSE(again.IsDirty()) << "its center points were saved";
     EXPECT_EQ(again.Map->Bonuses.size(), 1u);
     EXPECT_EQ(again.Map->Territories.at(Tid(7)).Name, "Isle 7");
+
+    // Ready, it is offered to the public, and those who look after the maps publish it.
+    Click(again.CloseBtn);
+    Click("Change state");
+    Click(Game().Shown<ChangeStateScene>().PublicBtn);
+    auto& checklist = Game().Shown<GoPublicChecklistScene>();
+    for (const engine::ToggleRef& item : {checklist.BonusLinksToggle, checklist.NonTouchToggle, checklist.TestedToggle,
+                                          checklist.TerritoriesBigEnoughToggle}) {
+        Click(item);
+    }
+    Click("Submit");
+    Await();
+    Click(Game().Shown<TagsDialog>().CancelBtn);
+    ASSERT_EQ(OnTheServer(familyID).StateForClient, MapState::RequestPublic);
+    Publish(familyID);
+    BackToMenu();
+
+    // Another player finds it among the maps of a new game, and opens its page.
+    Start();
+    SignUp("Bob Maps", "bob@maps.example", kPassword);
+    Click("Multi-player");
+    Click("Create game");
+    Click(Game().Shown<CreateGame>().ChangeMapBtn);
+    Await();
+    Game().Fill(Game().Shown<MapBrowserScene>().SearchBox, "Dozen");
+    Game().Ui.Advance(TimeSpan::FromSeconds(2));
+    Game().Settle();
+    ASSERT_TRUE(Game().Ui.HasTextContaining("Dozen Isles")) << "the published map is listed";
+    Click(Game().Ui.Find("MapBrowserMap").GetAllInChildren<engine::Button>().at(1)->Owner());
+    Await();
+    ASSERT_EQ(Game().SceneName(), "Map: Dozen Isles");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("12 territories, 1 bonus, 0 distribution modes"));
+    Click("+ Favorite");
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("- Favorite"));
 }
 
 }  // namespace
