@@ -361,7 +361,8 @@ TEST_F(DesignedMapFiles, OnlyAPublishedMapJoinsTheMapListThatEveryPlayerChoosesF
     MakeReady(mapID);
     const auto listed = [&] {
         std::vector<MapInfo> found;
-        for (const MapInfo& info : Client->Ask(Message::GetMapsAsync).Require()) {
+        const std::vector<MapInfo> all = Client->Ask(Message::GetMapsAsync).Require();
+        for (const MapInfo& info : all) {
             if (info.FamilyID == family.ID) {
                 found.push_back(info);
             }
