@@ -118,8 +118,8 @@ struct DesignedMapJourney : test::OnlineFixture {
             Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>();
         Click(rows.at(0)->EditBtn);
         EXPECT_THAT(Game().AlertText(),
-                    testing::Optional(std::string("Would you like to design this map in 3-D or in 2-D?")));
-        Click("2-D");
+                    testing::Optional(std::string("Do you want to enable 3d mode?")));
+        Click("2d");
         Await();
         EXPECT_EQ(Game().AlertText(), std::nullopt);
         return Game().Shown<DesignerScene>();
