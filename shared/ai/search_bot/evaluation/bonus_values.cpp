@@ -27,16 +27,14 @@ int Scaled(int factor, std::int64_t sum) {
     return SaturateToInt(factor * sum);
 }
 
-/// The neighbours of `territories`, each once, in the order they are first met.
+/// The neighbours of `territories`, each once, in no particular order: only sums are taken over them.
 TerritoryRefs DistinctNeighbors(const TerritoryRefs& territories) {
     TerritoryRefs distinct;
     for (const BotTerritory* territory : territories) {
-        for (BotTerritory* neighbor : territory->Neighbors()) {
-            if (std::ranges::find(distinct, neighbor) == distinct.end()) {
-                distinct.push_back(neighbor);
-            }
-        }
+        distinct.insert(distinct.end(), territory->Neighbors().begin(), territory->Neighbors().end());
     }
+    std::ranges::sort(distinct);
+    distinct.erase(std::ranges::unique(distinct).begin(), distinct.end());
     return distinct;
 }
 
@@ -173,22 +171,25 @@ void CalculatePreventValue(BotMain& state, const BotBonus& bonus, BotMap& mapToW
     for (const BotTerritory* territory : owned) {
         ownArmies = SaturatingAdd(ownArmies, Defence(territory->Armies));
     }
-    // The neighbours of the owned territories, each once, are walked once for every opponent rather than gathered
-    // again for each.
-    const TerritoryRefs around = DistinctNeighbors(owned);
+    // One walk over the neighbours of the owned territories, each once, sums the threat of every opponent.
+    const std::vector<PlayerIDType>& opponents = state.Opponents();
+    std::vector<std::int64_t> threats(opponents.size(), 0);
+    for (const BotTerritory* territory : DistinctNeighbors(owned)) {
+        if (!state.IsOpponent(territory->OwnerPlayerID)) {
+            continue;
+        }
+        const auto at = std::ranges::find(opponents, territory->OwnerPlayerID);
+        if (at != opponents.end()) {
+            threats[static_cast<std::size_t>(at - opponents.begin())] += Attack(territory->Armies);
+        }
+    }
     std::optional<int> best;
     PlayerIDType bestOpponent;
-    for (const PlayerIDType opponent : state.Opponents()) {
-        std::int64_t threat = 0;
-        for (const BotTerritory* territory : around) {
-            if (territory->OwnerPlayerID == opponent) {
-                threat += Attack(territory->Armies);
-            }
-        }
-        const int value = PreventValue(bonus, Count(owned), ownArmies, threat);
+    for (std::size_t at = 0; at < opponents.size(); ++at) {
+        const int value = PreventValue(bonus, Count(owned), ownArmies, threats[at]);
         if (!best || value > *best) {
             best = value;
-            bestOpponent = opponent;
+            bestOpponent = opponents[at];
         }
     }
     if (best) {
