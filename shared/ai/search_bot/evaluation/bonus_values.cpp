@@ -47,15 +47,25 @@ int PreventValue(const BotBonus& bonus, int ownedCount, int ownArmies, std::int6
 }  // namespace
 
 void CalculateBonusValues(BotMain& state, const BotMap& mapToUse, BotMap& mapToWriteIn) {
+    CalculateBonusValues(state, mapToUse, mapToWriteIn, nullptr);
+}
+
+void CalculateBonusValues(BotMain& state, const BotMap& mapToUse, BotMap& mapToWriteIn,
+                          const std::function<bool(const BotBonus&)>& leaveOut) {
     std::vector<BotBonus*> defence;
     std::vector<BotBonus*> attack;
     std::vector<BotBonus*> takeOver;
     std::vector<BotBonus*> prevent;
     // Which of the lists above each bonus of `mapToUse` went into, in the order of its bonuses.
     enum Listed : std::uint8_t { InDefence = 1, InAttack = 2, InTakeOver = 4, InPrevent = 8 };
+    enum : std::uint8_t { LeftOut = 16 };
     std::vector<std::uint8_t> listed(mapToUse.Bonuses().size(), 0);
     for (std::size_t at = 0; at < mapToUse.Bonuses().size(); ++at) {
         BotBonus* bonus = mapToUse.Bonuses()[at];
+        if (leaveOut && leaveOut(*bonus)) {
+            listed[at] = LeftOut;
+            continue;
+        }
         if (bonus->Amount() < 1) {
             continue;
         }
@@ -90,6 +100,9 @@ void CalculateBonusValues(BotMain& state, const BotMap& mapToUse, BotMap& mapToW
         CalculatePreventValue(state, *bonus, mapToWriteIn);
     }
     for (std::size_t at = 0; at < mapToUse.Bonuses().size(); ++at) {
+        if (listed[at] == LeftOut) {
+            continue;
+        }
         BotBonus& written = mapToWriteIn.Bonus(mapToUse.Bonuses()[at]->ID);
         if (!(listed[at] & InDefence)) {
             written.DefenseValue = -1;

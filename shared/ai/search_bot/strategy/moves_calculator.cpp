@@ -147,9 +147,13 @@ void MovesCalculator::CalculateMoves() {
 
 void MovesCalculator::CalculateXBonusMoves(Moves& moves, DeploymentType lower, DeploymentType upper) {
     HashSet<const BotBonus*> handled;
+    // A bonus once handled is not weighed again in this loop, and no other reads its values, so each pass works out
+    // only those of the bonuses still to handle; the last pass leaves every value as a pass over all of them would.
+    const BotMap& visible = *_state.VisibleMap;
+    const auto isHandled = [&](const BotBonus& bonus) { return handled.contains(&visible.Bonus(bonus.ID)); };
     for (bool committed = true; committed;) {
         committed = false;
-        BonusValueCalculator::CalculateBonusValues(_state, *_state.WorkingMap, *_state.VisibleMap);
+        BonusValueCalculator::CalculateBonusValues(_state, *_state.WorkingMap, *_state.VisibleMap, isHandled);
         RefreshValues(true);
         BonusRefs list = BonusValueCalculator::GetSortedBonusesAdjustedFactor(*_state.VisibleMap);
         std::erase_if(list, [&](const BotBonus* bonus) { return handled.contains(bonus); });
@@ -185,6 +189,9 @@ void MovesCalculator::CalculateXBonusMoves(Moves& moves, DeploymentType lower, D
                 break;
             }
         }
+    }
+    if (!handled.empty()) {
+        BonusValueCalculator::CalculateBonusValues(_state, *_state.WorkingMap, *_state.VisibleMap);
     }
 }
 
