@@ -38,10 +38,21 @@ TerritoryRefs DistinctNeighbors(const TerritoryRefs& territories) {
     return distinct;
 }
 
-int PreventValue(const BotBonus& bonus, int ownedCount, int ownArmies, std::int64_t threat) {
-    const std::int64_t sum = 10000 * std::int64_t{bonus.Amount()} + 1000 * std::int64_t{ownedCount} +
-                             10 * (ownArmies - threat) - Count(bonus.Territories());
+/// The parts of the prevent value that do not depend on the opponent.
+struct PreventBase {
+    std::int64_t Amount;
+    int OwnedCount;
+    int Territories;
+};
+
+int PreventValue(const PreventBase& base, int ownArmies, std::int64_t threat) {
+    const std::int64_t sum =
+        10000 * base.Amount + 1000 * std::int64_t{base.OwnedCount} + 10 * (ownArmies - threat) - base.Territories;
     return Scaled(BonusPreventTakeOverFactor, sum);
+}
+
+PreventBase BaseOf(const BotBonus& bonus, int ownedCount) {
+    return {bonus.Amount(), ownedCount, Count(bonus.Territories())};
 }
 
 }  // namespace
@@ -198,8 +209,9 @@ void CalculatePreventValue(BotMain& state, const BotBonus& bonus, BotMap& mapToW
     }
     std::optional<int> best;
     PlayerIDType bestOpponent;
+    const PreventBase base = BaseOf(bonus, Count(owned));
     for (std::size_t at = 0; at < opponents.size(); ++at) {
-        const int value = PreventValue(bonus, Count(owned), ownArmies, threats[at]);
+        const int value = PreventValue(base, ownArmies, threats[at]);
         if (!best || value > *best) {
             best = value;
             bestOpponent = opponents[at];
@@ -220,7 +232,7 @@ int CalculatePreventValue(const BotBonus& bonus, const TerritoryRefs& ownedTerri
             threat += Attack(territory->Armies);
         }
     }
-    return PreventValue(bonus, Count(ownedTerritories), ownArmies, threat);
+    return PreventValue(BaseOf(bonus, Count(ownedTerritories)), ownArmies, threat);
 }
 
 BonusPlan GetPlanForBonus(const BotBonus& bonus) {
