@@ -1,3 +1,5 @@
+#include "client/platform/openers/maps.hpp"
+
 #include <cmath>
 
 #include "app/wiring/wiring.hpp"
@@ -8,6 +10,10 @@
 #include "client/map/vision/format/vision_file.hpp"
 #include "client/platform/application/debug_switches.hpp"
 #include "client/platform/services/clean_memory.hpp"
+#include "client/screens/maps/designer/designer_map_picker.hpp"
+#include "client/screens/maps/map_design_scene.hpp"
+#include "client/screens/maps/map_preview_scene.hpp"
+#include "client/screens/maps/map_scene.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/display_options.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
@@ -65,6 +71,16 @@ void WireMaps() {
     });
     Shell().MapsAreFlat = [] { return DisplayOptions::Wants3dMaps() == Wants3dMapsMode::Off; };
     Shell().UseSmall3dMaps = [] { DisplayOptions::SetWants3dMaps(Wants3dMapsMode::SmallMapsOnly); };
+    Open::MapDesigner.Fill(DesignerMapPicker::Open);
+    Open::DesignMapVersion.Fill(DesignerMapPicker::OpenVersion);
+    Open::MapPage.Fill(MapScene::Open);
+    Open::RateMap.Fill(RateAndReviewMapDialog::Open);
+    Open::MyMaps.Fill(MapDesignScene::Open);
+    Open::MapPreview.Fill([](StackRef stack, MapIDType mapID) { MapPreview::Open(stack, mapID); });
+    Open::MapPreviewOf.Fill([](StackRef stack, std::shared_ptr<const MapDetails> map,
+                               std::function<std::string(const BonusDetails&)> resolveBonus) {
+        MapPreview::Open(stack, std::move(map), std::move(resolveBonus));
+    });
 }
 
 }  // namespace quorvel::Wiring

@@ -15,6 +15,8 @@ void WireAll() {
     WireCreate();
     WireAccount();
     WireCommunity();
+    WireIdle();
+    WireIdlePanels();
 }
 
 }  // namespace quorvel::Wiring

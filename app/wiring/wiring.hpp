@@ -33,4 +33,9 @@ void WireAccount();
 /// The chat rooms, the forums and the mail.
 void WireCommunity();
 
+/// The Idle mode: its main menu, its session screen and its start-up.
+void WireIdle();
+/// The Idle session screen's mines, resources, smelters, tech, inspect, powers and debug tabs.
+void WireIdlePanels();
+
 }  // namespace quorvel::Wiring

@@ -56,6 +56,8 @@ std::optional<SignUpReturn> SignUp(Call& call, const std::string& email, const s
         Account account{
             .Email = checked.Email, .PasswordHash = hash, .Player = Player::Create({}, std::nullopt, checked.Name)};
         account.Player.DefaultColor = checked.Color;
+        // Anyone with an account may design maps; what goes public is reviewed.
+        account.Player.MapDevelopmentEnabled = true;
         account = accounts.Create(std::move(account));
         KeepProgressFromDevice(db, account.ID(), speLocalResultsOpt, kelvLocalResultsOpt);
         return SignedUp(db, accounts, account);
@@ -105,6 +107,7 @@ std::optional<SignUpReturn> SignUpSilent(Call& call, const Auth& auth, const std
         account.PasswordHash = hash;
         account.Player.Silent = false;
         account.Player.DefaultColor = checked.Color;
+        account.Player.MapDevelopmentEnabled = true;
         Accounts accounts(db);
         accounts.Rename(account, checked.Name);
         accounts.Save(account);

@@ -4,6 +4,7 @@
 #include "server/games/maps/game_maps.hpp"
 #include "server/levels/community_levels.hpp"
 #include "server/maps/map_store.hpp"
+#include "server/maps/uploaded_svg.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -86,6 +87,7 @@ void UpdateMapDetails(Caller& who, const MapDetails& map, const std::optional<Ma
 /// Every drawing of the map is made from its SVG, so a new one is a new revision of each.
 void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision) {
     Require(Utf16Length(newVision) <= kLongestVision, ErrorTypes::StringTooLong);
+    CheckUploadedSvg(newVision);
     DesignedMaps maps(who.Db);
     DesignedMap stored = maps.Own(mapID, who.ID);
     stored.Vision = newVision;
@@ -93,6 +95,20 @@ void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision) {
     ++stored.Details.UVisionRevision;
     Touch(stored);
     maps.Save(stored);
+}
+
+/// Test games need a map that can be played; publishing also needs every territory and bonus named, and a name
+/// that no other public map has.
+void CheckReadyFor(Transaction& db, const DesignedMap& map, MapState newState) {
+    if (newState == MapState::Testing || newState == MapState::RequestPublic || newState == MapState::Public) {
+        const bool testing = newState == MapState::Testing;
+        Require(!map.Details.IsReadyForPlaying(testing, false).has_value(),
+                ErrorTypes::CannotTakeMapOutOfDevelopmentThatIsNotReady);
+    }
+    if ((newState == MapState::RequestPublic || newState == MapState::Public) && map.Details.FamilyForClient) {
+        const MapFamily& family = *map.Details.FamilyForClient;
+        Require(!DesignedMaps(db).IsPublicName(family.Name, family.ID), ErrorTypes::DuplicateMapName);
+    }
 }
 
 /// A designer moves a map between development, testing and the request to publish, and retires a public one;
@@ -108,12 +124,13 @@ void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState) {
     switch (newState) {
         case MapState::Development:
         case MapState::Testing:
-        case MapState::RequestPublic: Require(admin || !published, ErrorTypes::PermissionDenied); break;
+        case MapState::RequestPublic: Require(admin || !published, ErrorTypes::CannotChangeModeOfPublicMap); break;
         case MapState::Retired: Require(admin || current == MapState::Public, ErrorTypes::PermissionDenied); break;
         case MapState::Public:
         case MapState::NonUsable: Require(admin, ErrorTypes::PermissionDenied); break;
         default: throw ServerException(ErrorTypes::ArgumentError);
     }
+    CheckReadyFor(who.Db, stored, newState);
     stored.Details.StateForClient = newState;
     Touch(stored);
     if (newState == MapState::Public && stored.Details.FamilyForClient) {
@@ -165,6 +182,7 @@ std::optional<std::vector<Bytes>> GetMapBackgroundImage(Caller& who, MapIDType m
 std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, const std::string& description,
                                          const std::string& initialVision) {
     Require(Utf16Length(initialVision) <= kLongestVision, ErrorTypes::StringTooLong);
+    const UploadedSvg drawing = CheckUploadedSvg(initialVision);
     const DateTime now = TimeZk::UtcNow();
     MapFamily family{.Name = CheckedText(name, kLongestName),
                      .Description = CheckedText(description, kLongestDescription, true),
@@ -184,6 +202,10 @@ std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, c
                                   .VersionForClient = "1",
                                   .FamilyForClient = family},
                       .Vision = initialVision};
+    // The drawing names the territories; their names, connections and bonuses are the designer's to give.
+    for (const TerritoryIDType territory : drawing.Territories) {
+        first.Details.Territories.emplace(territory, TerritoryDetails{.ID = territory});
+    }
     maps.Create(std::move(first));
     return family;
 }
@@ -344,7 +366,10 @@ void AddMapHandlers(HandlerTable& table) {
     table.On(Message::UpdateMapFamilyAsync,
              [](Caller& who, MapFamilyIDType id, const std::string& name, const std::string& description) {
                  ChangeFamily(who, id, [&](MapFamily& family) {
-                     family.Name = CheckedText(name, kLongestName);
+                     const std::string newName = CheckedText(name, kLongestName);
+                     // Players know a public map by its name.
+                     Require(!family.DateMadePublic || newName == family.Name, ErrorTypes::CannotChangePublicMapFamily);
+                     family.Name = newName;
                      family.Description = CheckedText(description, kLongestDescription, true);
                  });
              });

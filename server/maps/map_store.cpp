@@ -4,6 +4,7 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/text/unicode.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -153,6 +154,24 @@ void DesignedMaps::Save(const DesignedMap& map) {
 void DesignedMaps::Delete(MapIDType id) {
     Require(_db.Execute("DELETE FROM designed_maps WHERE id = ?", {std::int64_t{id.GetValue()}}) == 1,
             ErrorTypes::ServerMapKeyNotFound);
+}
+
+bool DesignedMaps::IsPublicName(const std::string& name, MapFamilyIDType except) {
+    std::vector<MapFamily> namesakes;
+    {
+        Rows rows = _db.Query("SELECT record FROM map_families WHERE id <> ?", {std::int64_t{except.GetValue()}});
+        while (rows.executeStep()) {
+            MapFamily family = FamilyOf(rows);
+            if (SharedUtility::CompareStrings(family.Name, name) == 0) {
+                namesakes.push_back(std::move(family));
+            }
+        }
+    }
+    return std::ranges::any_of(namesakes, [&](const MapFamily& family) {
+        return family.DateMadePublic.has_value() || std::ranges::any_of(MapsIn(family.ID), [](const MapDetails& map) {
+                   return map.StateForClient == MapState::RequestPublic || map.StateForClient == MapState::Public;
+               });
+    });
 }
 
 std::vector<int> DesignedMaps::UnlockLevelCounts() {

@@ -53,6 +53,9 @@ public:
     void Save(const DesignedMap& map);
     void Delete(MapIDType id);
 
+    /// Whether another family of that name has gone public or asks to, whatever the case of its letters.
+    bool IsPublicName(const std::string& name, MapFamilyIDType except);
+
     /// How many maps each player level unlocks, among the families of the designers.
     std::vector<int> UnlockLevelCounts();
 

@@ -6,6 +6,7 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -30,7 +31,14 @@ namespace quorvel {
 namespace {
 
 constexpr std::string_view kArea = "KelvMain";
-bool _isOldApp = false;
+/// What the Idle mode keeps here for a run; it starts afresh with each start of the game.
+struct MainState {
+    bool _isOldApp = false;
+};
+
+MainState& St() {
+    return RunState<MainState>();
+}
 
 template <class... Args>
 void Log(fmt::format_string<Args...> format, Args&&... args) {
@@ -243,7 +251,7 @@ void InstallPersistence(std::function<StackRef()> stack) {
 }
 
 void SetOldApp(StackRef stack) {
-    _isOldApp = true;
+    St()._isOldApp = true;
     Log("SetOldApp()");
     KelvLocalStoragePersistence::DeleteAll();
     if (const auto& pop = KelvUtility::GetScenes().PopToMainMenu) {
@@ -252,11 +260,11 @@ void SetOldApp(StackRef stack) {
 }
 
 bool IsOldApp() {
-    return _isOldApp;
+    return St()._isOldApp;
 }
 
 void ResetApp() {
-    _isOldApp = false;
+    St()._isOldApp = false;
 }
 
 bool DebugMode() {

@@ -7,6 +7,7 @@
 
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/json/json_value.hpp"
@@ -30,14 +31,21 @@ namespace {
 
 constexpr std::string_view kArea = "KelvLocalStoragePersistence";
 
-std::optional<PresentList> _presentIndexes;
-std::optional<int> _activeIndexCache;
-std::map<int, SessionPtr> _savedSession;
-std::map<int, std::string> _savedLevels;
-std::optional<PlayerIDType> _cachedForPlayerID;
-std::map<int, std::optional<KelvLevelIDType>> _levelIDs;
-bool _isDirty = false;
-std::optional<DateTime> _lastPrintedSavingWrongSession;
+/// What the Idle mode keeps here for a run; it starts afresh with each start of the game.
+struct StoreState {
+    std::optional<PresentList> _presentIndexes;
+    std::optional<int> _activeIndexCache;
+    std::map<int, SessionPtr> _savedSession;
+    std::map<int, std::string> _savedLevels;
+    std::optional<PlayerIDType> _cachedForPlayerID;
+    std::map<int, std::optional<KelvLevelIDType>> _levelIDs;
+    bool _isDirty = false;
+    std::optional<DateTime> _lastPrintedSavingWrongSession;
+};
+
+StoreState& St() {
+    return RunState<StoreState>();
+}
 
 template <class... Args>
 void Log(fmt::format_string<Args...> format, Args&&... args) {
@@ -49,14 +57,14 @@ LocalStorageVM::Bucket Bucket() {
 }
 
 void CheckCache() {
-    if (_cachedForPlayerID && *_cachedForPlayerID != SignIn::PlayerIDOrNegativeOne()) {
+    if (St()._cachedForPlayerID && *St()._cachedForPlayerID != SignIn::PlayerIDOrNegativeOne()) {
         Log("Clearing in-memory cache since player ID changed");
         Reset();
     }
 }
 
 void RecordOwner() {
-    _cachedForPlayerID = SignIn::PlayerIDOrNegativeOne();
+    St()._cachedForPlayerID = SignIn::PlayerIDOrNegativeOne();
 }
 
 const char* TrueFalse(bool value) {
@@ -89,13 +97,13 @@ std::optional<std::string> ReadText(const std::string& key) {
 }
 
 void AssertLevelID(int index, const std::optional<KelvLevelIDType>& levelID) {
-    const auto it = _levelIDs.find(index);
-    if (it == _levelIDs.end()) {
+    const auto it = St()._levelIDs.find(index);
+    if (it == St()._levelIDs.end()) {
         throw std::runtime_error(
-            fmt::format("_levelIDs does not contain {} levelID={} {}", index, LevelIDText(levelID), FullDebugString()));
+            fmt::format("St()._levelIDs does not contain {} levelID={} {}", index, LevelIDText(levelID), FullDebugString()));
     }
     if (it->second != levelID) {
-        throw std::runtime_error(fmt::format("_levelIDs mismatch, index={} levelID={} compare={} {}", index,
+        throw std::runtime_error(fmt::format("St()._levelIDs mismatch, index={} levelID={} compare={} {}", index,
                                              LevelIDText(levelID), LevelIDText(it->second), FullDebugString()));
     }
 }
@@ -188,15 +196,15 @@ std::string PresentIndexesText(const PresentList& list) {
 
 const PresentList& PresentIndexes() {
     CheckCache();
-    if (_presentIndexes) {
-        return *_presentIndexes;
+    if (St()._presentIndexes) {
+        return *St()._presentIndexes;
     }
     const std::optional<std::string> raw = ReadText(std::string(KelvPresentIndexesKey));
     if (!raw) {
         Log("PresentIndexes not present in local storage, starting empty");
-        _presentIndexes.emplace();
+        St()._presentIndexes.emplace();
         RecordOwner();
-        return *_presentIndexes;
+        return *St()._presentIndexes;
     }
     const PresentList parsed = ParsePresentIndexes(*raw);
     PresentList kept;
@@ -213,31 +221,31 @@ const PresentList& PresentIndexes() {
     }
     Log("PresentIndexes loaded from local storage.  indexesToCheck={} ret={} raw={}", ListText(parsed), ListText(kept),
         *raw);
-    _presentIndexes = std::move(kept);
+    St()._presentIndexes = std::move(kept);
     RecordOwner();
-    return *_presentIndexes;
+    return *St()._presentIndexes;
 }
 
 void SetPresentIndexes(PresentList list) {
     CheckCache();
-    _presentIndexes = std::move(list);
+    St()._presentIndexes = std::move(list);
     RecordOwner();
-    const std::string text = PresentIndexesText(*_presentIndexes);
+    const std::string text = PresentIndexesText(*St()._presentIndexes);
     Bucket()->SetValue(std::string(KelvPresentIndexesKey), text);
     Log("Set PresentIndexes to {}", text);
 }
 
 int ActiveIndex() {
     CheckCache();
-    if (!_activeIndexCache) {
-        _activeIndexCache = Bucket()->Get<std::int32_t>(std::string(ActiveIndexKey)).value_or(0);
+    if (!St()._activeIndexCache) {
+        St()._activeIndexCache = Bucket()->Get<std::int32_t>(std::string(ActiveIndexKey)).value_or(0);
     }
-    return *_activeIndexCache;
+    return *St()._activeIndexCache;
 }
 
 void SetActiveIndex(int index) {
     CheckCache();
-    if (_activeIndexCache == index) {
+    if (St()._activeIndexCache == index) {
         return;
     }
     if (index != 0) {
@@ -245,7 +253,7 @@ void SetActiveIndex(int index) {
     } else {
         Bucket()->DeleteValue(std::string(ActiveIndexKey));
     }
-    _activeIndexCache = index;
+    St()._activeIndexCache = index;
     RecordOwner();
 }
 
@@ -254,10 +262,10 @@ bool IsOverMaximumActiveGames() {
 }
 
 bool IsDirty() {
-    return _isDirty;
+    return St()._isDirty;
 }
 void SetIsDirty(bool value) {
-    _isDirty = value;
+    St()._isDirty = value;
 }
 
 void SessionStarted(const SessionPtr& session, int index) {
@@ -267,10 +275,10 @@ void SessionStarted(const SessionPtr& session, int index) {
     const auto bucket = Bucket();
     bucket->SetValue(LevelKey(index), KelvLevelSerialization::Serialize(session->Level()));
     bucket->SetValue(SessionKey(index), KelvSessionSerialization::Serialize(*session));
-    _savedSession[index] = session;
+    St()._savedSession[index] = session;
     RecordOwner();
-    _levelIDs[index] = session->LevelID;
-    _isDirty = false;
+    St()._levelIDs[index] = session->LevelID;
+    St()._isDirty = false;
     PresentList list = PresentIndexes();
     std::erase_if(list, [&](const PresentIndex& e) { return e.Index == index; });
     list.push_back({index, session->LevelID});
@@ -279,7 +287,7 @@ void SessionStarted(const SessionPtr& session, int index) {
 
 void SessionResumed(const SessionPtr& session, int index) {
     CheckCache();
-    _savedSession[index] = session;
+    St()._savedSession[index] = session;
     RecordOwner();
     AssertLevelID(index, session->LevelID);
 }
@@ -295,25 +303,25 @@ void SaveIfDirty(const SessionPtr& session, int index, const std::string& source
         }
         Assert::Fatal(*session->PlayerID == SignIn::PlayerIDOrNegativeOne(), "Save PlayerID mismatch");
     }
-    const auto held = _savedSession.find(index);
-    if (outsideOfSession || (held != _savedSession.end() && held->second == session)) {
+    const auto held = St()._savedSession.find(index);
+    if (outsideOfSession || (held != St()._savedSession.end() && held->second == session)) {
         AssertLevelID(index, session->LevelID);
-        if (!_isDirty) {
+        if (!St()._isDirty) {
             return;
         }
         BeforePersistSession(*session);
         Assert::Fatal(std::ranges::any_of(PresentIndexes(), [&](const PresentIndex& e) { return e.Index == index; }),
                       "PresentIndexes does not contain {}", index);
         Bucket()->SetValue(SessionKey(index), KelvSessionSerialization::Serialize(*session));
-        _isDirty = false;
+        St()._isDirty = false;
         return;
     }
     const DateTime now = TimeZk::Now();
-    if (_lastPrintedSavingWrongSession && now - *_lastPrintedSavingWrongSession < TimeSpan::FromSeconds(30)) {
+    if (St()._lastPrintedSavingWrongSession && now - *St()._lastPrintedSavingWrongSession < TimeSpan::FromSeconds(30)) {
         return;
     }
-    _lastPrintedSavingWrongSession = now;
-    const std::string existing = held == _savedSession.end() ? "NoSavedSession" : LevelIDText(held->second->LevelID);
+    St()._lastPrintedSavingWrongSession = now;
+    const std::string existing = held == St()._savedSession.end() ? "NoSavedSession" : LevelIDText(held->second->LevelID);
     Log("Saving wrong session.  index={}  source={}.  passed={} existing={}", index, source,
         LevelIDText(session->LevelID), existing);
 }
@@ -368,14 +376,14 @@ void Load(StackRef stack, int index, std::function<void(SessionPtr)> deliver, Lo
         }
         deliver(std::move(session));
     };
-    if (const auto held = _savedSession.find(index); held != _savedSession.end()) {
+    if (const auto held = St()._savedSession.find(index); held != St()._savedSession.end()) {
         const SessionPtr session = held->second;
         if (session->LevelPtr() && session->MapPtr()) {
             Log("Using saved session for Load call at {}", index);
             cont(session);
             return;
         }
-        if (const auto level = _savedLevels.find(index); level != _savedLevels.end()) {
+        if (const auto level = St()._savedLevels.find(index); level != St()._savedLevels.end()) {
             Log("Loading map for cached session and level");
             std::shared_ptr<const KelvLevel> parsed;
             try {
@@ -389,8 +397,8 @@ void Load(StackRef stack, int index, std::function<void(SessionPtr)> deliver, Lo
                 [index, session, parsed, cont](std::shared_ptr<const MapDetails> map) {
                     Log("Got map, using saved level and session");
                     session->PostDeserialize(parsed, std::move(map), KelvPlayerVM::Current());
-                    _savedLevels.erase(index);
-                    _levelIDs[index] = parsed->ID;
+                    St()._savedLevels.erase(index);
+                    St()._levelIDs[index] = parsed->ID;
                     cont(session);
                 },
                 MapDetailsCacheManager::Raise);
@@ -432,7 +440,7 @@ void Load(StackRef stack, int index, std::function<void(SessionPtr)> deliver, Lo
         Log("Level IDs don't match, deleting");
         return DropBroken(stack, index, true, "LevelID mismatch", failed);
     }
-    _levelIDs[index] = level->ID;
+    St()._levelIDs[index] = level->ID;
     AssertLevelID(index, session->LevelID);
 
     MapDetailsCacheManager::TryGetMap(
@@ -452,7 +460,7 @@ SessionPtr TryLoadSessionOnly(int index) {
     CheckCache();
     RecordOwner();
     Assert::Fatal(index >= 0, "index");
-    if (const auto held = _savedSession.find(index); held != _savedSession.end()) {
+    if (const auto held = St()._savedSession.find(index); held != St()._savedSession.end()) {
         return held->second;
     }
     Assert::Fatal(BothKeysExist(index), "No session 1");
@@ -469,9 +477,9 @@ void Delete(int index) {
     const auto bucket = Bucket();
     bucket->DeleteValue(SessionKey(index));
     bucket->DeleteValue(LevelKey(index));
-    _savedSession.erase(index);
-    _savedLevels.erase(index);
-    _levelIDs.erase(index);
+    St()._savedSession.erase(index);
+    St()._savedLevels.erase(index);
+    St()._levelIDs.erase(index);
     PresentList list = PresentIndexes();
     if (std::erase_if(list, [&](const PresentIndex& e) { return e.Index == index; }) > 0) {
         SetPresentIndexes(std::move(list));
@@ -481,9 +489,9 @@ void Delete(int index) {
 void DeleteAll() {
     CheckCache();
     const PresentList list = PresentIndexes();
-    _savedSession.clear();
-    _savedLevels.clear();
-    _levelIDs.clear();
+    St()._savedSession.clear();
+    St()._savedLevels.clear();
+    St()._levelIDs.clear();
     const auto bucket = Bucket();
     for (const PresentIndex& entry : list) {
         bucket->DeleteValue(SessionKey(entry.Index));
@@ -493,7 +501,7 @@ void DeleteAll() {
 }
 
 std::optional<int> IndexOfSessionID(const KelvSessionIDTypeNew& sessionID) {
-    for (const auto& [index, session] : _savedSession) {
+    for (const auto& [index, session] : St()._savedSession) {
         if (session->ID == sessionID) {
             return index;
         }
@@ -504,16 +512,16 @@ std::optional<int> IndexOfSessionID(const KelvSessionIDTypeNew& sessionID) {
 std::vector<SessionPtr> AllInMemory() {
     CheckCache();
     std::vector<SessionPtr> all;
-    for (const auto& [index, session] : _savedSession) {
+    for (const auto& [index, session] : St()._savedSession) {
         all.push_back(session);
     }
     return all;
 }
 
 void HoldRestored(int index, SessionPtr session, std::string levelXml) {
-    _levelIDs[index] = session->LevelID;
-    _savedSession[index] = std::move(session);
-    _savedLevels[index] = std::move(levelXml);
+    St()._levelIDs[index] = session->LevelID;
+    St()._savedSession[index] = std::move(session);
+    St()._savedLevels[index] = std::move(levelXml);
     RecordOwner();
 }
 
@@ -554,8 +562,8 @@ void PostSignUp(ILocalStorageBucket& unauthBucket, const std::function<void(Kelv
         Log("PresentIndexesRaw={}", *raw);
         destination->SetValue(presentKey, *raw);
         unauthBucket.DeleteValue(presentKey);
-        _presentIndexes = ParsePresentIndexes(*raw);
-        for (const PresentIndex& entry : *_presentIndexes) {
+        St()._presentIndexes = ParsePresentIndexes(*raw);
+        for (const PresentIndex& entry : *St()._presentIndexes) {
             Log("index={}", entry.Index);
             const std::string sessionKey = SessionKey(entry.Index);
             const std::string levelKey = LevelKey(entry.Index);
@@ -578,7 +586,7 @@ void PostSignUp(ILocalStorageBucket& unauthBucket, const std::function<void(Kelv
     }
     // Every session held in memory, on screen or not, now belongs to the account: one left with no account would
     // fail the player check at its next save or resume.
-    for (const auto& [index, session] : _savedSession) {
+    for (const auto& [index, session] : St()._savedSession) {
         Log("Assigning pid into session {}", session->ID);
         session->PlayerID = playerID;
         if (reassigned) {
@@ -651,13 +659,13 @@ std::string FullDebugString() {
 }
 
 void Reset() {
-    _cachedForPlayerID.reset();
-    _presentIndexes.reset();
-    _activeIndexCache.reset();
-    _levelIDs.clear();
-    _savedSession.clear();
-    _savedLevels.clear();
-    _isDirty = false;
+    St()._cachedForPlayerID.reset();
+    St()._presentIndexes.reset();
+    St()._activeIndexCache.reset();
+    St()._levelIDs.clear();
+    St()._savedSession.clear();
+    St()._savedLevels.clear();
+    St()._isDirty = false;
 }
 
 }  // namespace quorvel::KelvLocalStoragePersistence

@@ -4,6 +4,7 @@
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/platform/account/client_side_achievement_vm.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/time_text.hpp"
@@ -49,7 +50,14 @@ constexpr OneTimeReward kOneTimeRewards[] = {
      "open each one!"},
 };
 
-AscendScreens _ascendScreens;
+/// What the Idle mode keeps here for a run; it starts afresh with each start of the game.
+struct AscendState {
+    AscendScreens _ascendScreens;
+};
+
+AscendState& St() {
+    return RunState<AscendState>();
+}
 
 std::string Join(const std::vector<std::string>& lines) {
     std::string text;
@@ -79,8 +87,8 @@ void Ascend(const std::shared_ptr<AscendRun>& run) {
     }
     player.Ascend();
     Save("Ascended", false);
-    if (_ascendScreens.Animation) {
-        _ascendScreens.Animation(run->Stack);
+    if (St()._ascendScreens.Animation) {
+        St()._ascendScreens.Animation(run->Stack);
     }
     run->Cont();
 }
@@ -94,8 +102,8 @@ void AbandonNext(const std::shared_ptr<AscendRun>& run, std::size_t at) {
         KelvLocalStoragePersistence::Delete(index);
         AbandonNext(run, at + 1);
     };
-    const bool opened = session->LevelID && _ascendScreens.Abandon &&
-                        _ascendScreens.Abandon(run->Stack, "You must abandon this level to ascend", session, confirmed);
+    const bool opened = session->LevelID && St()._ascendScreens.Abandon &&
+                        St()._ascendScreens.Abandon(run->Stack, "You must abandon this level to ascend", session, confirmed);
     if (!opened) {
         AbandonNext(run, at + 1);
     }
@@ -259,7 +267,7 @@ void CheckArtifactAchievements() {
 }
 
 void SetAscendScreens(AscendScreens screens) {
-    _ascendScreens = std::move(screens);
+    St()._ascendScreens = std::move(screens);
 }
 
 double PartialAPForAbandoning(const KelvSession& session) {

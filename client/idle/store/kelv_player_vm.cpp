@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/idle/player/kelv_player.hpp"
@@ -16,8 +17,15 @@ namespace {
 
 constexpr std::string_view kArea = "KelvPlayerVM";
 
-std::unique_ptr<KelvPlayer> _player;
-std::optional<PlayerIDType> _playerID;
+/// What the Idle mode keeps here for a run; it starts afresh with each start of the game.
+struct PlayerState {
+    std::unique_ptr<KelvPlayer> _player;
+    std::optional<PlayerIDType> _playerID;
+};
+
+PlayerState& St() {
+    return RunState<PlayerState>();
+}
 
 const std::string& Key() {
     static const std::string key(PlayerKey);
@@ -25,14 +33,14 @@ const std::string& Key() {
 }
 
 void Hold(std::unique_ptr<KelvPlayer> player) {
-    _player = std::move(player);
-    _playerID = SignIn::PlayerIDOrNegativeOne();
+    St()._player = std::move(player);
+    St()._playerID = SignIn::PlayerIDOrNegativeOne();
 }
 
 }  // namespace
 
 void CheckCache() {
-    if (_playerID && *_playerID != SignIn::PlayerIDOrNegativeOne()) {
+    if (St()._playerID && *St()._playerID != SignIn::PlayerIDOrNegativeOne()) {
         LoggingVM::Log(kArea, "CheckCache found player is out of date, clearing");
         Reset();
     }
@@ -40,8 +48,8 @@ void CheckCache() {
 
 KelvPlayer* CurrentOrNull() {
     CheckCache();
-    if (_player) {
-        return _player.get();
+    if (St()._player) {
+        return St()._player.get();
     }
     const auto bucket = LocalStorageVM::PlayerSpecificBucket();
     const std::optional<std::string> stored = bucket->Get<std::string>(Key());
@@ -51,17 +59,17 @@ KelvPlayer* CurrentOrNull() {
     Hold(KelvPlayerSerialization::Deserialize(*stored, std::nullopt));
     if (SignIn::IsSignedIn()) {
         const PlayerIDType signedIn = SignIn::PlayerIDOrNegativeOne();
-        if (_player->PlayerID && *_player->PlayerID != signedIn) {
+        if (St()._player->PlayerID && *St()._player->PlayerID != signedIn) {
             LoggingVM::Log(kArea,
                            "KelvPlayer's ID {} doesn't match bucket {}, deleting and pretending it doesn't exist",
-                           *_player->PlayerID, signedIn);
+                           *St()._player->PlayerID, signedIn);
             bucket->DeleteValue(Key());
             Reset();
             return nullptr;
         }
-        _player->PlayerID = signedIn;
+        St()._player->PlayerID = signedIn;
     }
-    return _player.get();
+    return St()._player.get();
 }
 
 KelvPlayer& Current() {
@@ -104,8 +112,8 @@ void Save(const std::string& source, bool localOnly) {
 }
 
 void Reset() {
-    _player.reset();
-    _playerID.reset();
+    St()._player.reset();
+    St()._playerID.reset();
 }
 
 void NotifyLevelStarted(const KelvSession& session) {

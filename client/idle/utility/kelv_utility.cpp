@@ -5,6 +5,7 @@
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
@@ -26,16 +27,24 @@
 namespace quorvel::KelvUtility {
 namespace {
 
-Scenes _scenes;
+/// What the Idle mode keeps here for a run; it starts afresh with each start of the game.
+struct UtilityState {
+    Scenes _scenes;
+    bool _dismissedSkipLevelWarning = false;
+};
+
+UtilityState& St() {
+    return RunState<UtilityState>();
+}
 
 }  // namespace
 
 void SetScenes(Scenes scenes) {
-    _scenes = std::move(scenes);
+    St()._scenes = std::move(scenes);
 }
 
 const Scenes& GetScenes() {
-    return _scenes;
+    return St()._scenes;
 }
 
 std::string OldLevelUrl(const std::string& name) {
@@ -84,7 +93,6 @@ namespace {
 
 using Fetched = std::function<void(std::shared_ptr<const KelvLevel>, std::shared_ptr<const MapDetails>)>;
 
-bool _dismissedSkipLevelWarning = false;
 
 void Fetch(StackRef stack, const KelvLevelInfo& info, Fetched cont) {
     GetLevel(stack, info, [stack, cont](std::shared_ptr<const KelvLevel> level) {
@@ -102,8 +110,8 @@ void StartFetched(StackRef stack, std::shared_ptr<const KelvLevel> level, std::s
     AnalyticsVM::Track(fmt::format("KelvStartLevel/{}", level->ID ? level->ID->GetValue() : -1));
     KelvLocalStoragePersistence::SessionStarted(session, slot);
     KelvPlayerVM::NotifyLevelStarted(*session);
-    if (_scenes.PushSession) {
-        _scenes.PushSession(stack, session, slot);
+    if (St()._scenes.PushSession) {
+        St()._scenes.PushSession(stack, session, slot);
     }
     if (forceSave) {
         KelvPersistence::ForceSave(session, slot, KelvRevisionTracker::AllRevTokens(), "SLWOC-Force");
@@ -126,8 +134,8 @@ void StartLevel(StackRef stack, const KelvLevelInfo& info, bool resumeExistingIf
     if (resumeExistingIfInProgress) {
         for (const auto& entry : present) {
             if (entry.LevelID == info.ID) {
-                if (_scenes.PushSession) {
-                    _scenes.PushSession(stack, nullptr, entry.Index);
+                if (St()._scenes.PushSession) {
+                    St()._scenes.PushSession(stack, nullptr, entry.Index);
                 }
                 return;
             }
@@ -140,7 +148,7 @@ void StartLevel(StackRef stack, const KelvLevelInfo& info, bool resumeExistingIf
             highestWon = std::max(highestWon.value_or(id.GetValue()), id.GetValue());
         }
     }
-    if (!_dismissedSkipLevelWarning && highestWon && info.ID.GetValue() >= *highestWon + 3 &&
+    if (!St()._dismissedSkipLevelWarning && highestWon && info.ID.GetValue() >= *highestWon + 3 &&
         KelvLevelInfo::IsPath(info.ID)) {
         AlertVM::DoPrompt(stack,
                           "Skipping too many levels could result in a very slow experience.  Bigger levels are "
@@ -148,7 +156,7 @@ void StartLevel(StackRef stack, const KelvLevelInfo& info, bool resumeExistingIf
                           "this level now?",
                           {"Yes", "Cancel"}, [stack, info, resumeExistingIfInProgress](int button) {
                               if (button == 0) {
-                                  _dismissedSkipLevelWarning = true;
+                                  St()._dismissedSkipLevelWarning = true;
                                   StartLevel(stack, info, resumeExistingIfInProgress);
                               }
                           });
@@ -183,8 +191,8 @@ void StartLevel(StackRef stack, const KelvLevelInfo& info, bool resumeExistingIf
                     replace();
                 };
                 const bool opened =
-                    _scenes.Abandon &&
-                    _scenes.Abandon(stack,
+                    St()._scenes.Abandon &&
+                    St()._scenes.Abandon(stack,
                                     "Starting this level will abort the level you have in progress. You will earn "
                                     "partial AP for your progress in this level.  Are you sure you want to do this?",
                                     old, false, confirmed);

@@ -376,7 +376,7 @@ void EndGameDialog::RateThisMapClicked() {
                            ? _vm->SPEOpt->EndGameWindowDataSPEOpt->MyMapRating
                            : 0;
     if (rating >= 1 || !_vm->Root->Links.Settings->SinglePlayer) {
-        return Open::MapPage(stack, family);
+        return Open::RateMap(stack, family);
     }
     AlertVM::DoPrompt(stack,
                       "Note: When rating this map, be sure to judge it only on the merits of the map itself, NOT the "
@@ -385,7 +385,7 @@ void EndGameDialog::RateThisMapClicked() {
                       "creator, not the level creator.",
                       {"I understand", "Cancel"}, [stack, family](int button) {
                           if (button == 0) {
-                              Open::MapPage(stack, family);
+                              Open::RateMap(stack, family);
                           }
                       });
 }

@@ -96,6 +96,10 @@ void MapInput::OnClick(const PointerEvent& event) {
 }
 
 bool MapInput::OnBeginDrag(const PointerEvent& event) {
+    if (_fingers.empty() && DragOverrideOpt.Begin && DragOverrideOpt.Begin(event.PressPosition)) {
+        _overridden = event.PointerID;
+        return true;
+    }
     _fingers[event.PointerID] = event.Position;
     if (_map) {
         _map->MapCamera().Grab(Owner().Stage().Time());
@@ -105,6 +109,12 @@ bool MapInput::OnBeginDrag(const PointerEvent& event) {
 }
 
 void MapInput::OnDrag(const PointerEvent& event) {
+    if (_overridden == event.PointerID) {
+        if (DragOverrideOpt.Moved) {
+            DragOverrideOpt.Moved(event.Position);
+        }
+        return;
+    }
     if (!_map) {
         return;
     }
@@ -129,6 +139,13 @@ void MapInput::OnDrag(const PointerEvent& event) {
 }
 
 void MapInput::OnEndDrag(const PointerEvent& event) {
+    if (_overridden == event.PointerID) {
+        _overridden.reset();
+        if (DragOverrideOpt.Ended) {
+            DragOverrideOpt.Ended(event.Position);
+        }
+        return;
+    }
     _fingers.erase(event.PointerID);
     if (_map && _fingers.empty()) {
         _map->MapCamera().Release(Owner().Stage().Time());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -18,6 +19,15 @@ class TooltipTrigger;
 class MapInput final : public engine::InputHandler {
 public:
     explicit MapInput(MapRenderRoot& map) : _map(map) {}
+
+    /// Lets a screen take a one-finger drag from the camera: asked with the screen point where the drag began, and
+    /// when it answers true the map does not pan, and the drag's moves and end go to the other two.
+    struct DragOverride {
+        std::function<bool(engine::Vector2 start)> Begin;
+        std::function<void(engine::Vector2 at)> Moved;
+        std::function<void(engine::Vector2 at)> Ended;
+    };
+    DragOverride DragOverrideOpt;
 
     void OnPointerEnter(const engine::PointerEvent& event) override;
     void OnPointerExit(const engine::PointerEvent& event) override;
@@ -41,6 +51,8 @@ private:
     std::optional<engine::Vector2> _hoveredOnMap;
     /// Where each finger that drags the map is; two of them pinch.
     std::map<int, engine::Vector2> _fingers;
+    /// The finger whose drag went to `DragOverrideOpt`.
+    std::optional<int> _overridden;
     engine::Handle<TooltipTrigger> _tooltip;
     const SvgObjectVM* _tooltipFor = nullptr;
 };

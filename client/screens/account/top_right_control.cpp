@@ -299,7 +299,7 @@ void TopRightControl::ShowMenu() {
     add(item("Settings", "settings", [&stack] { Open::Settings(stack); }));
     add(item("Help", "help", [&stack] { Open::Help(stack); }));
     if (player && player->MapDevelopmentEnabled) {
-        add(item("Map development", "map", [&stack] { Open::MapDesigner(stack); }));
+        add(item("Map development", "map", [&stack] { Open::MyMaps(stack); }));
     }
     if (player && SignIn::HasFlag(PlayerFlags::ModDevelopmentEnabled)) {
         add(item("Mod development", "code", [&stack] { Open::ModDevelopment(stack); }));

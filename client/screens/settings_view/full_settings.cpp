@@ -15,6 +15,7 @@
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/links.hpp"
 #include "engine/services/browser.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/distribution_mode.hpp"
@@ -32,6 +33,18 @@
 
 namespace quorvel {
 namespace {
+
+/// What each bonus is worth in the game, or else as the settings override it, or else as the map has it.
+Dictionary<BonusIDType, int> BonusValuesOf(const SettingsPanelData& data) {
+    Dictionary<BonusIDType, int> values;
+    for (const BonusDetails& bonus : Values(data.Map.Bonuses)) {
+        const auto overridden = data.Settings.OverriddenBonuses.find(bonus.ID);
+        values[bonus.ID] = data.GameDetailsOpt ? data.GameDetailsOpt->BonusValue(bonus.ID)
+                           : overridden != data.Settings.OverriddenBonuses.end() ? overridden->second
+                                                                                 : bonus.Amount;
+    }
+    return values;
+}
 
 using namespace engine;
 
@@ -106,7 +119,14 @@ const Dictionary<GameSettingInfoSpecial, ValueRow>& ValueRows() {
              Row(Picture(thumbnail).Size(kMapWidth, kMapWidth / Theme::kThumbnailAspect).Radius(Theme::kControlRadius),
                  Column(at.Plain(at.Text()),
                         ActionButton("View Map",
-                                     [stack = at.Stack, id = at.Data.Settings.MapID] { Open::MapPreview(stack, id); })))
+                                     [stack = at.Stack, map = std::make_shared<const MapDetails>(at.Data.Map),
+                                      values = BonusValuesOf(at.Data)] {
+                                         Open::MapPreviewOf(stack, map, [values](const BonusDetails& bonus) {
+                                             const auto found = values.find(bonus.ID);
+                                             return std::to_string(found == values.end() ? bonus.Amount
+                                                                                         : found->second);
+                                         });
+                                     })))
                  .Gap(Theme::kItemGap)
                  .Grow()
                  .AddTo(at.Row);

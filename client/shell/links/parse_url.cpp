@@ -136,7 +136,7 @@ private:
         } else if (key == "customgame") {
             Add(StartCreateGame, true, std::optional<MapIDType>());
         } else if (key == "designmapid" || key == "designspecificmapid" || key == "designmaps") {
-            Add(std::cref(Open::MapDesigner));
+            Add(std::cref(Open::MyMaps));
         } else if (key == "chatroom") {
             Add(std::cref(Open::ChatRoom));
         } else if (key == "id") {

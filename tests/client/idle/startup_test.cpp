@@ -37,6 +37,11 @@ protected:
     IdleStartup() {
         Forget();
         InstallPackagedMaps();
+        InstallScenes();
+    }
+
+    /// The screens are filled in again at each start of the program, as the application's wiring does.
+    void InstallScenes() {
         KelvUtility::SetScenes({.PushSession =
                                     [this](StackRef, std::shared_ptr<KelvSession> session, std::optional<int> index) {
                                         Pushed.push_back({std::move(session), index});
@@ -65,6 +70,7 @@ protected:
         Forget();
         Clock.Advance(TimeSpan::FromHours(hours));
         InstallPackagedMaps();
+        InstallScenes();
     }
 
     struct Push {

@@ -39,7 +39,7 @@ struct Links : testing::Test, test::TestClient {
         Record("map", Open::MapPage);
         Record("create", Open::CreateGame);
         Record("tournament", Open::Tournament);
-        Record("designer", Open::MapDesigner);
+        Record("designer", Open::MyMaps);
         Open::CreateGameFromTemplate.Fill([this](StackRef, CreateMode mode, const GameTemplate& from, bool) {
             Opened += fmt::format("template {} {};", from.ID, EnumName(mode));
         });

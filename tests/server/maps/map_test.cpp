@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
@@ -29,6 +30,20 @@ protected:
         return Client->Ask(Message::GetMapsInFamilyAsync, Ann.Login(), family).Require();
     }
     MapDetails FirstMap(MapFamilyIDType family) { return MapsIn(family).at(0); }
+    /// What the designer saves before a map can be tested: named territories in a line, with a bonus.
+    void MakeReady(MapIDType mapID) {
+        MapDetails map = Client->Ask(Message::GetMapDetailsAsync, mapID).Require();
+        map.Territories = MapBuilder::Line(3).Bonus(1, 2, {1, 2}).Build().Territories;
+        map.Bonuses = MapBuilder::Line(3).Bonus(1, 2, {1, 2}).Build().Bonuses;
+        for (auto it = map.Territories.begin(); it != map.Territories.end(); ++it) {
+            it.value().Name = fmt::format("Land {}", it->first);
+        }
+        for (auto it = map.Bonuses.begin(); it != map.Bonuses.end(); ++it) {
+            it.value().Name = "North";
+        }
+        Client->Ask(Message::UpdateMapDetailsAsync, Ann.Login(), map, std::optional<MapDesignMetadata>())
+            .ThrowIfError();
+    }
     void MakeMapAdmin(const Account& who) {
         Core().Db.Write([&](server::Transaction& db) {
             server::Accounts accounts(db);
@@ -110,6 +125,8 @@ TEST_F(DesignedMaps, AFamilyIsMadeFromItsFirstVisionAndItsVersionsAreKeptApart) 
 TEST_F(DesignedMaps, SavingAMapKeepsWhatTheServerOwnsAndTheDesignMetadata) {
     const MapFamily family = CreateFamily(Ann);
     MapDetails map = FirstMap(family.ID);
+    EXPECT_EQ(map.Territories.size(), 1U) << "the drawing's territory";
+    map.Territories.clear();
     EXPECT_TRUE(Client->Ask(Message::UpdateMapDetailsAsync, Ann.Login(), map, std::optional<MapDesignMetadata>())
                     .Is(ErrorTypes::ArgumentError))
         << "a map without territories is damaged";
@@ -165,6 +182,9 @@ TEST_F(DesignedMaps, OnlyThoseWhoLookAfterTheMapsPublishThemAndAPublishedOneStay
     const auto move = [&](const Account& who, MapState state) {
         return Client->Ask(Message::ChangeMapModeAsync, who.Login(), map, state);
     };
+    EXPECT_TRUE(move(Ann, MapState::Testing).Is(ErrorTypes::CannotTakeMapOutOfDevelopmentThatIsNotReady))
+        << "a territory without connections cannot be played on";
+    MakeReady(map);
     move(Ann, MapState::Testing).ThrowIfError();
     move(Ann, MapState::RequestPublic).ThrowIfError();
     EXPECT_TRUE(move(Ann, MapState::Public).Is(ErrorTypes::PermissionDenied));
@@ -175,7 +195,25 @@ TEST_F(DesignedMaps, OnlyThoseWhoLookAfterTheMapsPublishThemAndAPublishedOneStay
     move(Bob, MapState::Public).ThrowIfError();
     EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Public);
     EXPECT_TRUE(Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().DateMadePublic.has_value());
-    EXPECT_TRUE(move(Ann, MapState::Development).Is(ErrorTypes::PermissionDenied));
+    EXPECT_TRUE(move(Ann, MapState::Development).Is(ErrorTypes::CannotChangeModeOfPublicMap));
+    EXPECT_TRUE(
+        Client
+            ->Ask(Message::UpdateMapFamilyAsync, Ann.Login(), family.ID, std::string("Other"), std::string("New words"))
+            .Is(ErrorTypes::CannotChangePublicMapFamily));
+    Client->Ask(Message::UpdateMapFamilyAsync, Ann.Login(), family.ID, std::string("Isles"), std::string("New words"))
+        .ThrowIfError();
+
+    // Another designer's map of the same name cannot go public beside it.
+    const MapFamily namesake =
+        Client->Ask(Message::CreateMapFamilyAsync, Bob.Login(), std::string("isles"), std::string(""), kVision)
+            .Require();
+    const MapIDType theirs = Client->Ask(Message::GetMapsInFamilyAsync, Bob.Login(), namesake.ID).Require().at(0).ID;
+    MapDetails ready = Client->Ask(Message::GetMapDetailsAsync, map).Require();
+    ready.ID = theirs;
+    Client->Ask(Message::UpdateMapDetailsAsync, Bob.Login(), ready, std::optional<MapDesignMetadata>()).ThrowIfError();
+    Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), theirs, MapState::Testing).ThrowIfError();
+    EXPECT_TRUE(Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), theirs, MapState::RequestPublic)
+                    .Is(ErrorTypes::DuplicateMapName));
     EXPECT_TRUE(Client->Ask(Message::DeleteMapFamilyAsync, Ann.Login(), family.ID).Is(ErrorTypes::PermissionDenied));
     move(Ann, MapState::Retired).ThrowIfError();
     EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Retired);
@@ -204,6 +242,65 @@ TEST_F(DesignedMaps, AFamilysPageShowsItsCurrentMapRatingsAndTheViewersOwn) {
     EXPECT_EQ(signedOut.NumRatings, 1);
     EXPECT_TRUE(Client->Ask(Message::GetMapFamilyExtendedAsync, Auth(), MapFamilyIDType(77), false)
                     .Is(ErrorTypes::MapFamilyKeyNotFound));
+}
+
+TEST_F(DesignedMaps, AnUploadedDrawingNamesTheTerritoriesAndABadOneIsRefusedWithItsReason) {
+    const std::string twelve = [] {
+        std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="600px" height="400">)";
+        for (int id = 1; id <= 12; ++id) {
+            svg += fmt::format(R"(<path id="Territory_{}" d="M{} 0h9v9z"/>)", id, id * 10);
+        }
+        return svg + "<g id=\"Labels\"/></svg>";
+    }();
+    const MapFamily family =
+        Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Dozen"), std::string(""), twelve)
+            .Require();
+    const MapDetails map = FirstMap(family.ID);
+    ASSERT_EQ(map.Territories.size(), 12U);
+    EXPECT_EQ(map.Territories.begin()->first, Tid(1));
+
+    const auto path = [](std::string_view id) { return fmt::format(R"(<path id="{}" d="M0 0h9v9z"/>)", id); };
+    const std::string many = [&] {
+        std::string svg = "<svg>";
+        for (int id = 1; id <= 4001; ++id) {
+            svg += path(fmt::format("Territory_{}", id));
+        }
+        return svg + "</svg>";
+    }();
+    const struct {
+        std::string Svg;
+        ErrorTypes Error;
+    } refused[] = {
+        {"<svg><path", ErrorTypes::InvalidXml},
+        {"not a drawing at all", ErrorTypes::InvalidXml},
+        {"<html/>", ErrorTypes::InvalidXml},
+        {R"(<svg width="3501" height="10"/>)", ErrorTypes::VisionTooBig},
+        {R"(<svg viewBox="0 0 100 2501"/>)", ErrorTypes::VisionTooBig},
+        {R"(<svg width="10in" height="10in"/>)", ErrorTypes::SvgUnitsMustUsePixels},
+        {R"(<svg width="100%" height="100%"/>)", ErrorTypes::SvgUnitsMustUsePixels},
+        {"<svg>" + path("Territory_-3") + "</svg>", ErrorTypes::CannotUseNegativeTerritoryIDs},
+        {"<svg>" + path("Territory_4") + "<g>" + path("Territory_4") + "</g></svg>",
+         ErrorTypes::CannotHaveDuplicateTerritoryIDs},
+        {R"(<svg><g id="Territory_2"/></svg>)", ErrorTypes::CannotUseGroupAsTerritory},
+        {many, ErrorTypes::MapsMayOnlyContain4000Territories},
+        {"<svg>" + std::string(3'000'000, ' ') + "</svg>", ErrorTypes::StringTooLong},
+    };
+    for (const auto& [svg, error] : refused) {
+        EXPECT_TRUE(
+            Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Bad"), std::string(""), svg).Is(error))
+            << svg.substr(0, 60);
+        EXPECT_TRUE(Client->Ask(Message::UploadVisionAsync, Ann.Login(), map.ID, svg).Is(error)) << svg.substr(0, 60);
+    }
+    EXPECT_EQ(Client->Ask(Message::GetMyMapFamiliesAsync, Ann.Login()).Require().size(), 1U) << "nothing was kept";
+    EXPECT_EQ(Client->Ask(Message::DownloadVisionAsync, Ann.Login(), map.ID).Require(), twelve);
+    const std::string deep = std::string(100'000, ' ') + "<svg>" + [] {
+        std::string nested;
+        for (int i = 0; i < 200'000; ++i) {
+            nested += "<g>";
+        }
+        return nested;
+    }();
+    EXPECT_TRUE(Client->Ask(Message::UploadVisionAsync, Ann.Login(), map.ID, deep).Is(ErrorTypes::InvalidXml));
 }
 
 }  // namespace

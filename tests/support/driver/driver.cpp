@@ -1,6 +1,7 @@
 #include "tests/support/driver/driver.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -133,8 +134,12 @@ void Driver::Settle() {
 }
 
 void Driver::WaitUntil(const std::function<bool()>& condition, TimeSpan limit) {
+    // The limit holds on both clocks: the game's, for timers on screen, and the wall's, for replies from other
+    // threads and processes, which come late on a loaded machine however many frames pass meanwhile.
+    const auto started = std::chrono::steady_clock::now();
+    const auto realLimit = std::chrono::milliseconds(static_cast<std::int64_t>(limit.TotalMilliseconds()));
     for (TimeSpan waited; !condition(); waited += kFrameTime) {
-        if (waited >= limit) {
+        if (waited >= limit && std::chrono::steady_clock::now() - started >= realLimit) {
             Assert::Fail("Gave up waiting. The screen shows: {}", Listed(Texts()));
         }
         // Worker threads and sockets run on real time.

@@ -80,7 +80,8 @@ public:
     int Advance(TimeSpan duration);
     /// Steps until frames stop drawing, or for two seconds if they never do.
     void Settle();
-    /// Steps until the condition holds, and throws if it does not within the time.
+    /// Steps until the condition holds, and throws if it does not within the time, on the game's clock and the
+    /// wall's alike.
     void WaitUntil(const std::function<bool()>& condition, TimeSpan limit = TimeSpan::FromSeconds(10));
     engine::Object& WaitFor(const Target& target);
     /// Lets real time run, and the user take over, until the window is closed.

@@ -13,6 +13,7 @@
 
 #include "app/application.hpp"
 #include "client/platform/application/app_state.hpp"
+#include "client/platform/openers/idle.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "engine/loop/frame_loop.hpp"
@@ -27,7 +28,10 @@
 //   rss 150.3         MiB resident at the end of it
 //   peak 160.0        MiB at most
 //
-// Usage: quorvel-launch [--bare] [--idle SECONDS] [--data-dir DIR]
+// With --idle-level the idle time is taken on the first Idle level instead, opened from the main menu as the Idle
+// button opens it.
+//
+// Usage: quorvel-launch [--bare] [--idle-level] [--idle SECONDS] [--data-dir DIR]
 namespace quorvel {
 namespace {
 
@@ -37,6 +41,7 @@ constexpr int kLeastFramesToBeUsable = 2;
 
 struct Arguments {
     bool Bare = false;
+    bool IdleLevel = false;
     double IdleSeconds = 10;
     std::filesystem::path DataDirectory;
 };
@@ -144,10 +149,24 @@ int RunBare(int argc, char** argv, Watch& watch) {
     return result;
 }
 
-bool MainMenuIsUsable() {
+bool SceneIsUsable(std::string_view name) {
     const SceneController* tab = App().Started() ? SceneControllers::LastOpt() : nullptr;
-    return tab && tab->ActiveScene() && tab->ActiveScene()->Name() == "Main Menu" && !tab->Stack().PendingAction() &&
+    return tab && tab->ActiveScene() && tab->ActiveScene()->Name() == name && !tab->Stack().PendingAction() &&
            !tab->ModalContainer().IsActiveSelf();
+}
+
+bool MainMenuIsUsable() {
+    return SceneIsUsable("Main Menu");
+}
+
+/// Opens the Idle mode once the main menu is up; usable once its first level shows.
+bool IdleLevelIsUsable() {
+    static bool opened = false;
+    if (!opened && MainMenuIsUsable()) {
+        opened = true;
+        Open::Kelv(SceneControllers::LastOpt()->Stack());
+    }
+    return opened && SceneIsUsable("Idle");
 }
 
 int RunGame(const Arguments& arguments, Watch& watch) {
@@ -159,7 +178,7 @@ int RunGame(const Arguments& arguments, Watch& watch) {
     engine::FrameLoop loop(*window);
     const Application application(options, SettingsFile::Load(options.Settings));
     loop.FrameStarted.Add([&] {
-        if (watch.Frame(MainMenuIsUsable())) {
+        if (watch.Frame(arguments.IdleLevel ? IdleLevelIsUsable() : MainMenuIsUsable())) {
             loop.Quit();
         }
     });
@@ -182,14 +201,16 @@ Arguments Parse(const std::vector<std::string>& words) {
             }
             return words[++at];
         };
-        if (words[at] == "--bare") {
+        if (words[at] == "--idle-level") {
+            arguments.IdleLevel = true;
+        } else if (words[at] == "--bare") {
             arguments.Bare = true;
         } else if (words[at] == "--idle") {
             arguments.IdleSeconds = SharedUtility::ParseIntOr(value(), 10);
         } else if (words[at] == "--data-dir") {
             arguments.DataDirectory = value();
         } else {
-            throw std::runtime_error("usage: quorvel-launch [--bare] [--idle SECONDS] [--data-dir DIR]");
+            throw std::runtime_error("usage: quorvel-launch [--bare] [--idle-level] [--idle SECONDS] [--data-dir DIR]");
         }
     }
     return arguments;

@@ -1,0 +1,147 @@
+#include "app/wiring/wiring.hpp"
+#include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/session/kelv_abandon_prompt.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/startup/kelv_main.hpp"
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/utility/kelv_utility.hpp"
+#include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/application/debug_switches.hpp"
+#include "client/platform/openers/idle.hpp"
+#include "client/shell/debug/debug_menu.hpp"
+#include "client/platform/application/app_state.hpp"
+#include "client/shell/links/scene_openers.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
+
+namespace quorvel::Wiring {
+namespace {
+
+bool IsMenu(const SceneInfo& entry) {
+    return dynamic_cast<const KelvMainMenuSceneInfo*>(&entry) != nullptr;
+}
+
+/// The stack that runs the Idle mode: the one that holds its main menu, else the first tab's.
+StackRef IdleStack() {
+    const std::vector<SceneController*> controllers = SceneControllers::All();
+    for (SceneController* controller : controllers) {
+        if (std::ranges::any_of(controller->Stack().Entries(), [](const auto& entry) { return IsMenu(*entry); })) {
+            return controller->Stack();
+        }
+    }
+    return controllers.empty() ? StackRef() : StackRef(controllers.front()->Stack());
+}
+
+/// The session screen on top of the stack, if it shows one.
+KelvSessionScene* ShownSession(StackRef stack) {
+    SceneStack* found = TryStackOf(stack);
+    if (!found || found->Entries().empty()) {
+        return nullptr;
+    }
+    const ScenePtr& scene = found->Entries().back()->SceneOpt();
+    return scene && scene->CanvasRoot ? scene->CanvasRoot->Get<KelvSessionScene>() : nullptr;
+}
+
+}  // namespace
+
+void WireIdle() {
+    KelvMain::InstallPersistence(IdleStack);
+    SendrakSceneController::IsKelvMainMenu() = IsMenu;
+    Open::Kelv.Fill([](StackRef stack) {
+        const auto& entries = StackOf(stack).Entries();
+        if (std::ranges::none_of(entries, [](const auto& entry) { return IsMenu(*entry); })) {
+            StackOf(stack).Push(std::make_shared<KelvMainMenuSceneInfo>(stack, true));
+        } else if (const auto& pop = KelvUtility::GetScenes().PopToMainMenu) {
+            pop(stack);
+        }
+    });
+    // The Idle app is the Idle mode alone: its menu is the bottom of every tab.
+    Shell().MakeMainMenu = [mainMenu = Shell().MakeMainMenu](StackRef stack) -> std::shared_ptr<SceneInfo> {
+        if (App().Profile.IsKelv) {
+            return std::make_shared<KelvMainMenuSceneInfo>(stack, true, true);
+        }
+        return mainMenu(stack);
+    };
+
+    KelvUtility::SetScenes({
+        .PushSession =
+            [](StackRef stack, std::shared_ptr<KelvSession> session, std::optional<int> index) {
+                StackOf(stack).Push(std::make_shared<KelvSessionSceneInfo>(stack, std::move(session), index));
+            },
+        .PopToMainMenu =
+            [](StackRef stack) {
+                SceneStack& on = StackOf(stack);
+                const auto& entries = on.Entries();
+                const auto menu = std::ranges::find_if(entries, [](const auto& entry) { return IsMenu(*entry); });
+                if (menu == entries.end()) {
+                    return;
+                }
+                const SceneInfo* keep = menu->get();
+                bool above = false;
+                on.PopMany([keep, &above](const SceneInfo& entry) {
+                    if (&entry == keep) {
+                        above = true;
+                        return false;
+                    }
+                    return above;
+                });
+            },
+        .Abandon = KelvAbandonPrompt::Show,
+    });
+    KelvPlayerVM::SetAscendScreens({
+        .Abandon =
+            [](StackRef stack, const std::string& header, std::shared_ptr<KelvSession> session,
+               std::function<void()> confirmed) {
+                return KelvAbandonPrompt::Show(stack, header, session, false, std::move(confirmed));
+            },
+        .Animation = KelvAbandonPrompt::AscendFlash,
+    });
+
+    SignInUtility::Hooks& signIn = SignInUtility::Installed();
+    signIn.KelvLocalResultsForMigrate = KelvLocalStoragePersistence::LocalResultsForMigrate;
+    signIn.KelvPostSignUp.Add([] {
+        KelvLocalStoragePersistence::PostSignUp(*LocalStorageVM::SignedOutPlayerBucket(), [](KelvSession& session) {
+            if (KelvSessionScene* scene = KelvSessionScene::Find(session)) {
+                scene->UpdateAllTerritories();
+            }
+        });
+    });
+
+    DebugMenu::Hooks& debug = DebugMenu::Installed();
+    debug.SetUpForRecording = [](StackRef stack) {
+        KelvSessionScene* scene = ShownSession(stack);
+        if (scene) {
+            scene->SetUpForRecording();
+        }
+        return scene != nullptr;
+    };
+    debug.StartVideo = [](StackRef stack, float speed) {
+        KelvSessionScene* scene = ShownSession(stack);
+        if (scene) {
+            scene->StartVideo(speed);
+        }
+        return scene != nullptr;
+    };
+    debug.LoadKelvScenario = [](StackRef stack, const std::string& json) {
+        if (!KelvPlayerVM::Exists()) {
+            AlertVM::DoPopup(stack, "Open Quorvel Idle once before loading a scenario.");
+            return true;
+        }
+        KelvSessionScene::LoadScenario(stack, json);
+        return true;
+    };
+    debug.WordsChanged.Add([](StackRef) {
+        if (const auto size = DebugWords::After("OpenSize_")) {
+            KelvTabs::ForceOpenSize() = static_cast<float>(SharedUtility::TryParseDouble(*size).value_or(300));
+        }
+    });
+}
+
+}  // namespace quorvel::Wiring

@@ -1,0 +1,74 @@
+#include "client/idle/map/kelv_map_view.hpp"
+
+#include "client/map/view/map_camera.hpp"
+#include "client/map/view/map_input.hpp"
+#include "client/map/view/map_render_root.hpp"
+#include "client/map/vision/built_in_vision.hpp"
+#include "client/ui/navigation/scene.hpp"
+#include "engine/scene/object.hpp"
+#include "engine/world/camera.hpp"
+#include "shared/foundation/core/enum_names.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+/// Bonus names on the Idle map are short, so their boxes can be narrower than the main game's.
+constexpr float kBonusLinkCharWidth = 0.7f;
+}  // namespace
+
+KelvMapView::KelvMapView(Object& area, Scene& scene, StackRef stack) : _scene(scene) {
+    Object& world = Object::Create("LiveWorldRoot");
+    scene.SetWorldRoot(world);
+    Camera& camera = *scene.WorldCameraOpt();
+    camera.Set(&CameraSettings::Background, kSeaColor);
+    MapRenderRoot& root = world.Add<MapRenderRoot>(camera, std::move(stack), kBonusLinkCharWidth);
+    _root = root;
+    area.Add<MapInput>(root);
+    scene.ReserveChanged.Add(root, [this] {
+        if (_root) {
+            _root->MapCamera().SetReservedSpace(_scene.ReservedSpace);
+        }
+    });
+    scene.SceneActivatedEvent.Add(Both(root, root.VM()), [this](SceneAnimation animation) {
+        if (_root->VM().IsLoaded()) {
+            _root->MapCamera().SceneActivated(EnumName(animation));
+        }
+    });
+}
+
+KelvMapView::~KelvMapView() {
+    Dispose();
+}
+
+void KelvMapView::Dispose() {
+    if (_root) {
+        _root->VM().Dispose();
+    }
+}
+
+MapRenderRoot* KelvMapView::RootOpt() const {
+    return _root.Get();
+}
+
+bool KelvMapView::IsLoaded() const {
+    return _root && !_root->VM().IsDisposed() && _root->VM().IsLoaded();
+}
+
+void KelvMapView::Load(std::shared_ptr<const MapDetails> map,
+                       std::function<BonusLinkLabel(const BonusDetails&)> bonusLabel,
+                       std::function<void(ModifierKeys)> unhandledClick, std::function<void()> loaded) {
+    _root->UnhandledClickOpt = std::move(unhandledClick);
+    _root->VM().LoadMap(std::move(map),
+                        MapLoadOptions{.DetermineBonusLabel = std::move(bonusLabel), .OnDone = std::move(loaded)});
+}
+
+void KelvMapView::ZoomToFit() {
+    if (IsLoaded()) {
+        _root->MapCamera().SetReservedSpace(_scene.ReservedSpace);
+        _root->MapCamera().ZoomToFit();
+    }
+}
+
+}  // namespace quorvel

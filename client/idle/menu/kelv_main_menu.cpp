@@ -1,0 +1,440 @@
+#include "client/idle/menu/kelv_main_menu.hpp"
+
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/startup/kelv_main.hpp"
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/utility/kelv_utility.hpp"
+#include "client/platform/application/app_state.hpp"
+#include "client/platform/logging/logging.hpp"
+#include "client/platform/services/audio.hpp"
+#include "client/screens/common/map_thumbnail.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/widgets/sliding_tabs.hpp"
+#include "engine/canvas/graphic.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/time/time_text.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/resources/kelv_resource.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+constexpr auto kArea = "KelvMainMenuLevels2";
+constexpr float kLevelTileWidth = 132;
+constexpr float kFrameWidth = 3;
+/// The frames of the path tell a level's state at a glance, in the colours that players of the mode know.
+constexpr Color kInProgressColor = Color::FromRgb(0x3d8bff);
+constexpr Color kWonColor{1, 0.92156863f, 0.015686275f, 1};
+constexpr Color kOpenColor{0, 1, 0, 1};
+constexpr Color kHardenedColor{1, 0, 0, 1};
+constexpr Color kLockedColor{0.5f, 0.5f, 0.5f, 1};
+
+struct MenuState {
+    KelvMainMenu::Page Challenges;
+    KelvMainMenu::Page Battles;
+    Handle<KelvLevelOnPathDialog> OpenDialog;
+};
+
+MenuState& State() {
+    return RunState<MenuState>();
+}
+
+bool InProgress(KelvLevelIDType id) {
+    return std::ranges::any_of(KelvLocalStoragePersistence::PresentIndexes(),
+                               [&](const auto& entry) { return entry.LevelID == id; });
+}
+
+struct HardenedRow {
+    int ID;
+    const char* RewardName;
+    bool (KelvPlayer::*Flag)() const;
+    const char* Advice;
+};
+
+constexpr std::array<HardenedRow, 11> kHardened = {{
+    {10005, "Superpowers", &KelvPlayer::Superpowers, "have at least unlocked phase 2 advancements"},
+    {10008, "Seeing Circles", &KelvPlayer::DraftIndicator2, "are mid-way through phase 2 advancements"},
+    {10010, "Couch Potato", &KelvPlayer::AdWatch10, "are mid-way through phase 2 advancements"},
+    {10012, "The Legend", &KelvPlayer::LegendaryTriple, "are deep into phase 2 advancements"},
+    {10015, "Rock Candy", &KelvPlayer::MineDoubler, "have at least unlocked phase 3 advancements"},
+    {10020, "Super Armies", &KelvPlayer::Supercamp10, "have at least started upgrading phase 3 advancements"},
+    {10022, "4th Boy", &KelvPlayer::Artifact4, "are mid-way through phase 3 advancements"},
+    {10025, "Gladiator", &KelvPlayer::Arena20, "are mid-way through phase 3 advancements"},
+    {10028, "Molification", &KelvPlayer::Dig10, "are deep into phase 3 advancements"},
+    {10030, "Protection", &KelvPlayer::BattleProtection10, "have at least unlocked phase 4 advancements"},
+    {10032, "Updater", &KelvPlayer::UpdateAllBtn, "have at least unlocked phase 4 advancements"},
+}};
+
+}  // namespace
+
+// The entry.
+
+void KelvMainMenuSceneInfo::LoadScene(Continuation loaded) {
+    loaded(MakeScreen<KelvMainMenu>(Stack, _runStartup).GetScene());
+}
+
+// The menu.
+
+KelvMainMenu::KelvMainMenu(StackRef stack, bool runStartup)
+    : Screen(std::move(stack), "Idle Main Menu"), _runStartup(runStartup) {}
+
+KelvMainMenu::Page& KelvMainMenu::ChallengesPage() {
+    return State().Challenges;
+}
+
+KelvMainMenu::Page& KelvMainMenu::BattlesPage() {
+    return State().Battles;
+}
+
+Node KelvMainMenu::PageOrNotice(ObjectRef& member, const Page& page, std::string name, std::string explanation) {
+    Node made = Blank(name).Stretched().As(member);
+    if (page.Make) {
+        page.Make(made.Get(), Stack());
+    } else {
+        Append(made, {Column(EmptyState("cloud_off", name + " are not available yet", std::move(explanation)))
+                          .Stretched()});
+    }
+    return made;
+}
+
+void KelvMainMenu::Build() {
+    FixedPage("Quorvel Idle", CloseBtn, HeaderTools(TopRightControlPlaceholder()),
+              Subheader(TabRow({TabButton(LevelsBtn, "Levels"), TabButton(ChallengesBtn, "Challenges"),
+                                TabButton(BattlesBtn, "Battles")})),
+              Blank("MainContainer").GrowHeight().Clipped().With<HorizontalSlidingTabs2>().As(MainContainer).Get());
+    Object& pager = MainContainer->Owner();
+    Embed(Levels, Stack()).Stretched().AddTo(pager);
+    PageOrNotice(Challenges, State().Challenges, "Challenges",
+                 "Challenges against computer opponents come with the online part of the mode.")
+        .AddTo(pager);
+    PageOrNotice(Battles, State().Battles, "Battles",
+                 "Timed battles between Idle players come with the online part of the mode.")
+        .AddTo(pager);
+    LevelsBtn->Clicked.Add(*this, [this] { SetActive(Levels->Owner()); });
+    ChallengesBtn->Clicked.Add(*this, [this] { SetActive(*Challenges); });
+    BattlesBtn->Clicked.Add(*this, [this] { SetActive(*Battles); });
+    MainContainer->Init(0);
+    RefreshSelected(Levels->Owner());
+    App().SignInChanged.Add(*this, [this](bool) { _pendingSignInChange = true; });
+    PmqExtenz::StartInterval(*this, 1, [this] { return ArenaTick(); });
+    if (App().Profile.IsKelv) {
+        CloseBtn->Owner().SetActive(false);
+    }
+    if (_runStartup) {
+        _callingKelvStartup = true;
+        KelvMain::KelvStartup(Stack(), Bind([this] {
+                                  _callingKelvStartup = false;
+                                  Refresh();
+                              }));
+    }
+    Refresh();
+}
+
+void KelvMainMenu::Refresh() {
+    if (!_callingKelvStartup && (_pendingSignInChange || !KelvPlayerVM::Exists())) {
+        _callingKelvStartup = true;
+        _pendingSignInChange = false;
+        KelvMain::KelvStartup(Stack(), Bind([this] {
+                                  _callingKelvStartup = false;
+                                  Refresh();
+                              }));
+        return;
+    }
+    if (KelvPlayerVM::Exists()) {
+        Levels->Refresh();
+        if (State().Challenges.Refresh) {
+            State().Challenges.Refresh(*Challenges, Stack());
+        }
+    }
+}
+
+void KelvMainMenu::SetActive(Object& contents) {
+    if (!KelvPlayerVM::Exists()) {
+        return;
+    }
+    Audio::PlayButtonTick("KelvMainMenu.Tab");
+    MainContainer->SetChild(contents, true);
+    RefreshSelected(contents);
+    if (&contents == Challenges.Get() && State().Challenges.Activated) {
+        State().Challenges.Activated(contents, Stack());
+    } else if (&contents == Battles.Get() && State().Battles.Activated) {
+        State().Battles.Activated(contents, Stack());
+    }
+}
+
+void KelvMainMenu::RefreshSelected(const Object& contents) {
+    LevelsBtn->SetSelected(&contents == &Levels->Owner());
+    ChallengesBtn->SetSelected(&contents == Challenges.Get());
+    BattlesBtn->SetSelected(&contents == Battles.Get());
+}
+
+bool KelvMainMenu::ArenaTick() {
+    // Arena banners come with the online part of the mode; the timer keeps its place in the menu's rhythm.
+    return true;
+}
+
+void KelvMainMenu::SceneActivated(SceneAnimation animation) {
+    if (animation == SceneAnimation::FromLeft) {
+        Refresh();
+    }
+}
+
+// The levels page.
+
+std::string KelvMainMenuLevels2::ResumeText(std::optional<KelvLevelIDType> levelID, int index, int entries) {
+    if (levelID) {
+        if (const KelvLevelInfo* level = KelvLevelInfo::TryGetLevelByID(*levelID)) {
+            return "Resume " + level->Name;
+        }
+    }
+    return entries == 1 ? "Resume" : "Resume game " + std::to_string(index + 1);
+}
+
+Color KelvMainMenuLevels2::BorderColor(const KelvLevelInfo& level) {
+    const KelvPlayer& player = KelvPlayerVM::Current();
+    const auto record = player.Levels.find(level.ID);
+    if (InProgress(level.ID)) {
+        return kInProgressColor;
+    }
+    if (record != player.Levels.end() && record->second.TimesWon > 0) {
+        return kWonColor;
+    }
+    if (player.IsLevelUnLocked(level.ID)) {
+        return KelvLevelInfo::IsPath(level.ID) ? kOpenColor : kHardenedColor;
+    }
+    return kLockedColor;
+}
+
+void KelvMainMenuLevels2::Build() {
+    _levels = KelvLevelInfo::List(true);
+    Content(Scroll(Column(Wrap().Gap(Theme::kItemGap).Named("ResumeButtons").As(ResumeBtnsContainer),
+                          Row(SecondaryButton(AscendBtn, "Ascend").WithIcon("north").Hidden(),
+                              SecondaryButton(SuperAscendBtn, "Super ascend").WithIcon("keyboard_double_arrow_up")
+                                  .Hidden(),
+                              SecondaryButton(UpdaterBtn, "Update all").WithIcon("update").Hidden())
+                              .Gap(Theme::kItemGap),
+                          Paragraph("Please update the app").Centered().Hidden().As(OldAppNotice),
+                          Column(Section("Level path", Grid(kLevelTileWidth).Named("LevelsContainer").As(LevelsContainer)),
+                                 Section("Hardened levels",
+                                         Grid(kLevelTileWidth).Named("HardenedContainer").As(HardenedContainer)))
+                              .Gap(Theme::kSectionGap)
+                              .As(PathContainer))
+                       .Gap(Theme::kGroupGap)
+                       .Padding(Theme::kPageMargin))
+                .Stretched());
+    for (const KelvLevelInfo& level : _levels) {
+        Append(Node(KelvLevelInfo::IsPath(level.ID) ? *LevelsContainer : *HardenedContainer), {LevelItem(level)});
+    }
+    AscendBtn->Clicked.Add(*this, [this] { AscendClicked(); });
+    SuperAscendBtn->Clicked.Add(*this, [this] { SuperAscendClicked(); });
+    UpdaterBtn->Clicked.Add(*this, [this] { UpdaterClicked(); });
+}
+
+Node KelvMainMenuLevels2::LevelItem(const KelvLevelInfo& level) {
+    ImageRef thumbnail;
+    ObjectRef lock;
+    ButtonRef button;
+    const int id = level.ID.GetValue();
+    Node item = Column(Overlay(Picture(thumbnail).Aspect(Theme::kThumbnailAspect),
+                               Row(Glyph("lock", Theme::kLeadIconSize).Tint(Theme::kStrongText))
+                                   .Padding(Theme::kTightGap)
+                                   .Background(Theme::kScrim)
+                                   .Radius(Theme::kPillRadius)
+                                   .Pinned({0.5f, 0.5f})
+                                   .Hug()
+                                   .Hidden()
+                                   .As(lock)),
+                       Line(level.Name).FontSize(Theme::kCaptionType.Size).Centered())
+                    .Gap(Theme::kTightGap)
+                    .Padding(Theme::kTightGap)
+                    .Border(kLockedColor, kFrameWidth)
+                    .Radius(Theme::kControlRadius)
+                    .Clickable(button)
+                    .Named("Level_" + std::to_string(id));
+    ShowFogMapImage(*thumbnail, level.MapID, level.MapRevision);
+    _levelButtons[id] = button;
+    _lockImages[id] = lock;
+    _frames[id] = item.Get();
+    button->Clicked.Add(*this, [this, level, object = ObjectRef(item.Get())] {
+        if (object) {
+            LevelClicked(level, *object);
+        }
+    });
+    return item;
+}
+
+void KelvMainMenuLevels2::Refresh() {
+    const KelvPlayer& player = KelvPlayerVM::Current();
+    UpdaterBtn->Owner().SetActive(player.UpdateAllBtn());
+    const bool oldApp = KelvMain::IsOldApp();
+    OldAppNotice->SetActive(oldApp);
+    PathContainer->SetActive(!oldApp);
+    ResumeBtnsContainer->SetActive(!oldApp);
+    if (oldApp) {
+        SuperAscendBtn->Owner().SetActive(false);
+        AscendBtn->Owner().SetActive(false);
+        return;
+    }
+    SuperAscendBtn->Owner().SetActive(player.CanSuperAscend());
+    AscendBtn->Owner().SetActive(player.BeatenLastLevel());
+    for (Object* child : ResumeBtnsContainer->Children()) {
+        child->Destroy();
+    }
+    const auto& present = KelvLocalStoragePersistence::PresentIndexes();
+    for (const auto& entry : present) {
+        ButtonRef resume;
+        Append(Node(*ResumeBtnsContainer),
+               {PrimaryButton(resume, ResumeText(entry.LevelID, entry.Index, static_cast<int>(present.size())))
+                    .WithIcon("play_arrow")
+                    .Named("Resume_" + std::to_string(entry.Index))});
+        resume->Clicked.Add(*this, [stack = _stack, index = entry.Index] {
+            StackOf(stack).Push(std::make_shared<KelvSessionSceneInfo>(stack, nullptr, index));
+            KelvLevelOnPathDialog::CloseLevelDialogIfOpen();
+        });
+    }
+    for (const KelvLevelInfo& level : _levels) {
+        const int id = level.ID.GetValue();
+        const bool unlocked = player.IsLevelUnLocked(level.ID);
+        _lockImages[id]->SetActive(!unlocked);
+        Node(*_frames[id]).Border(BorderColor(level), kFrameWidth);
+    }
+}
+
+void KelvMainMenuLevels2::LevelClicked(const KelvLevelInfo& level, Object& item) {
+    const KelvPlayer* player = KelvPlayerVM::CurrentOrNull();
+    Assert::Fatal(player != nullptr, "No KelvPlayer");
+    if (player->IsLevelUnLocked(level.ID)) {
+        KelvLevelOnPathDialog::CloseLevelDialogIfOpen();
+        KelvLevelOnPathDialog& dialog = ShowDialog<KelvLevelOnPathDialog>(GenericContainerOf(_stack), _stack, level);
+        const Rect at = item.RectTransform().ScreenRect();
+        // Beneath the level, so that the player still sees which one it describes.
+        dialog.PlaceAt({at.X + at.Width / 2, at.Y - Theme::kItemGap}, {0.5f, 1});
+        KelvLevelOnPathDialog::Open() = dialog;
+    } else if (level.SuperAscendOnly && !player->HasSuperAscended()) {
+        AlertVM::DoPopup(_stack, "This level is only accessible after you super ascend", 20);
+    }
+}
+
+void KelvMainMenuLevels2::AscendClicked() {
+    KelvPlayerVM::PromptForAscend(_stack, Bind([this] { Refresh(); }), std::nullopt);
+}
+
+void KelvMainMenuLevels2::SuperAscendClicked() {
+    AlertVM::DoPopup(_stack, "Super ascending is not available yet.");
+}
+
+void KelvMainMenuLevels2::UpdaterClicked() {
+    AlertVM::DoPopup(_stack, "Updating all levels is not available yet.");
+}
+
+// The level dialog.
+
+Handle<KelvLevelOnPathDialog>& KelvLevelOnPathDialog::Open() {
+    return State().OpenDialog;
+}
+
+void KelvLevelOnPathDialog::CloseLevelDialogIfOpen() {
+    if (Handle<KelvLevelOnPathDialog>& open = Open()) {
+        open->CloseDialog();
+        open = {};
+    }
+}
+
+std::string KelvLevelOnPathDialog::LevelDescription(const KelvLevelInfo& level) {
+    const KelvPlayer& player = KelvPlayerVM::Current();
+    std::vector<std::string> lines;
+    const double winAP = player.APForNextWin(level, true);
+    if (KelvLevelInfo::IsPath(level.ID)) {
+        const auto& rewards = KelvLevelInfo::LevelOreReward();
+        if (const auto found = rewards.find(level.ID); found != rewards.end()) {
+            const auto& [days, ore] = found->second;
+            lines.push_back((player.HasReward(KelvLevelInfo::LevelOreRewardString(ore)) ? "You earned " : "Gain ") +
+                            std::string("30% to ") + KelvResource::Get(ore).Name +
+                            " production by defeating this level in less than " +
+                            SharedUtility::TurnForFriendlyString(TimeSpan::FromDays(days)) + "!");
+        }
+    } else {
+        const auto row = std::ranges::find_if(kHardened, [&](const HardenedRow& r) { return r.ID == level.ID.GetValue(); });
+        if (row == kHardened.end()) {
+            throw std::runtime_error("Level " + level.ID.ToString());
+        }
+        lines.push_back(std::string("Hardened levels have special rewards but are also more difficult than normal "
+                                    "levels.  For this level, it is recommended you ") +
+                        row->Advice + " before attempting it.\nReward: " + row->RewardName +
+                        ((player.*(row->Flag))() ? " (already earned)" : ""));
+    }
+    if (const auto record = player.Levels.find(level.ID);
+        record != player.Levels.end() && record->second.FastestWinByTime) {
+        lines.push_back("Your best time is " + SharedUtility::TurnForFriendlyString(record->second.FastestWinByTimeSpan()));
+    }
+    lines.push_back("Next victory is worth " + ZkUtility::FormatFloat(winAP, 2) + " AP");
+    std::string text;
+    for (const std::string& line : lines) {
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    return text;
+}
+
+void KelvLevelOnPathDialog::Build() {
+    const KelvPlayer& player = KelvPlayerVM::Current();
+    const bool unlocked = player.IsLevelUnLocked(_level.ID);
+    const bool inProgress = InProgress(_level.ID);
+    const std::string play = inProgress ? "Resume" : unlocked ? "Play" : "(locked)";
+    DialogWindow(_level.Name, Paragraph(DescriptionLabel, LevelDescription(_level)),
+                         Actions(PrimaryButton(PlayResumeBtn, play).Disabled(!unlocked)))
+        .Width(Theme::kCompactDialogWidth);
+    PlayResumeBtn->Clicked.Add(*this, [this, unlocked] {
+        StackRef stack = Stack();
+        const KelvLevelInfo level = _level;
+        CloseDialog();
+        if (unlocked) {
+            KelvUtility::StartLevel(stack, level, true);
+        }
+        CloseLevelDialogIfOpen();
+    });
+}
+
+// The level row.
+
+void KelvMainMenuRow::Build() {
+    Content(Row(Picture(Thumbnail).Size(Theme::kThumbnailWidth, Theme::kThumbnailWidth / Theme::kThumbnailAspect),
+                Column(Line(NameLabel, _level.Name), Caption(APLabel, "")).Grow(),
+                Glyph("check_circle").Tint(Theme::kPrize).Hidden().As(CheckImage), PrimaryButton(PlayBtn, "Play"))
+                .Gap(Theme::kItemGap));
+    ShowFogMapImage(*Thumbnail, _level.MapID, _level.MapRevision);
+    PlayBtn->Clicked.Add(*this, [this] {
+        if (_selected) {
+            _selected(_level);
+        }
+    });
+    if (KelvPlayerVM::Exists()) {
+        Refresh();
+    }
+}
+
+void KelvMainMenuRow::Refresh() {
+    const KelvPlayer& player = KelvPlayerVM::Current();
+    const bool unlocked = player.IsLevelUnLocked(_level.ID);
+    Owner().SetActive(unlocked);
+    PlayBtn->SetInteractable(unlocked);
+    PlayBtn->SetText(unlocked ? "Play" : "(locked)");
+    std::string ap = "Worth " + ZkUtility::FormatFloat(player.APForNextWin(_level, false), 2) + " AP";
+    const auto record = player.Levels.find(_level.ID);
+    if (record != player.Levels.end() && record->second.APCannibalized > 0) {
+        ap += " (" + ZkUtility::FormatFloat(record->second.APCannibalized, 2) + " already redeemed)";
+    }
+    APLabel->SetText(ap);
+    CheckImage->SetActive(record != player.Levels.end() && record->second.TimesWon > 0);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,686 @@
+#include "client/idle/session/kelv_session_scene.hpp"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "client/idle/map/kelv_map_view.hpp"
+#include "client/idle/session/kelv_red_numbers.hpp"
+#include "client/idle/session/kelv_session_scene_parts.hpp"
+#include "client/idle/startup/kelv_main.hpp"
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/kelv_tab_body.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/map/view/map_render_root.hpp"
+#include "client/platform/application/app_state.hpp"
+#include "client/platform/logging/logging.hpp"
+#include "client/platform/services/audio.hpp"
+#include "client/ui/dialogs/dialog.hpp"
+#include "client/ui/notifications/tooltip.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/slider.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_reward_location.hpp"
+#include "shared/idle/player/kelv_advancements.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/foundation/json/json_value.hpp"
+#include "shared/idle/saves/kelv_level_xml.hpp"
+#include "shared/idle/saves/kelv_player_xml.hpp"
+#include "shared/idle/saves/kelv_session_xml.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/viewmodels/caches/map_details_cache.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/sync/kelv_persistence.hpp"
+#include "shared/idle/sync/kelv_revision_tracker.hpp"
+#include "shared/idle/techs/kelv_tech.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/protocol/idle/kelv_battle.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+constexpr auto kArea = "KelvSessionScene";
+/// The money and army colours of the Idle panels.
+constexpr Color kMoneyColor = Color::FromRgb(0xBDAB27);
+constexpr Color kArmiesColor = Color::FromRgb(0x3DB8FF);
+/// Room for the counters' longest text, "￦999.99M (99.99M/sec)", so that the bar does not jump as they change.
+constexpr float kCounterWidth = 190;
+constexpr float kCounterPhoneWidth = 150;
+
+struct SceneState {
+    bool VideoMode = false;
+    bool Recording = false;
+    KelvSessionScene::Dialogs Dialogs;
+    std::vector<KelvSessionScene*> Open;
+};
+
+SceneState& State() {
+    return RunState<SceneState>();
+}
+
+template <class... Args>
+void Log(fmt::format_string<Args...> format, Args&&... args) {
+    Logging::Log(kArea, fmt::format(format, std::forward<Args>(args)...));
+}
+
+void CloseOpen(ObjectRef& dialog) {
+    if (dialog) {
+        if (Dialog* open = dialog->Get<Dialog>()) {
+            open->CloseDialog();
+        } else {
+            dialog->Destroy();
+        }
+    }
+    dialog = {};
+}
+
+/// A counter of the top bar: its icon, its amount and the bar that shows how near it is to the most seen.
+Node Counter(ObjectRef& container, LabelRef& label, MeterRef& meter, std::string icon, const Color& tint,
+             std::string name) {
+    const float width = Utility::IsPhonePortrait() ? kCounterPhoneWidth : kCounterWidth;
+    return Column(Row(Glyph(std::move(icon)).Tint(tint), Line(label, "").Grow()).Gap(Theme::kTightGap),
+                  Progress(meter, 0).Height(Theme::kTightGap))
+        .Gap(Theme::kTightGap)
+        .Width(width)
+        .Named(std::move(name))
+        .As(container);
+}
+
+}  // namespace
+
+// The descriptor.
+
+KelvSessionSceneInfo::KelvSessionSceneInfo(StackRef stack, std::shared_ptr<KelvSession> sessionOpt,
+                                           std::optional<int> persistedInIndex, std::shared_ptr<KelvBattle> battleOpt)
+    : SceneInfo(std::move(stack)),
+      SessionOpt(std::move(sessionOpt)),
+      PersistedInIndex(persistedInIndex),
+      BattleOpt(std::move(battleOpt)) {
+    Assert::Fatal(SessionOpt || PersistedInIndex, "neither");
+}
+
+void KelvSessionSceneInfo::LoadScene(Continuation loaded) {
+    if (SessionOpt) {
+        MakeScreen<KelvSessionScene>(Stack, SessionOpt, PersistedInIndex, BattleOpt, std::move(loaded));
+        return;
+    }
+    auto shared = std::make_shared<Continuation>(std::move(loaded));
+    KelvLocalStoragePersistence::Load(
+        Stack, *PersistedInIndex,
+        Token().Bind([this, shared](KelvLocalStoragePersistence::SessionPtr session) {
+            MakeScreen<KelvSessionScene>(Stack, std::move(session), PersistedInIndex, BattleOpt, *shared);
+        }),
+        [stack = Stack](const std::string& reason) {
+            // The broken slot is gone from the device and the wait has ended, so the entry counts as failed and
+            // leaves the stack; the player is told and stays on the menu.
+            Log("Could not open a level in progress: {}", reason);
+            AlertVM::DoPopup(stack,
+                             "One of your levels in progress could not be read on this device, so it was removed. "
+                             "Your other levels are as you left them.");
+        });
+}
+
+// The screen.
+
+KelvSessionScene::KelvSessionScene(StackRef stack, std::shared_ptr<KelvSession> session,
+                                   std::optional<int> persistInIndex, std::shared_ptr<KelvBattle> battleOpt,
+                                   std::function<void(ScenePtr)> loaded)
+    : Screen(std::move(stack), "Idle"),
+      Session(std::move(session)),
+      PersistInIndex(persistInIndex),
+      BattleOpt(std::move(battleOpt)),
+      _impl(std::make_unique<Impl>()) {
+    _impl->Cont = std::move(loaded);
+    State().Open.push_back(this);
+}
+
+KelvSessionScene::~KelvSessionScene() {
+    std::erase(State().Open, this);
+    if (_impl && _impl->Map) {
+        _impl->Map->Dispose();
+    }
+}
+
+KelvSessionScene* KelvSessionScene::Find(const KelvSession& session) {
+    for (KelvSessionScene* scene : State().Open) {
+        if (scene->Session.get() == &session) {
+            return scene;
+        }
+    }
+    return nullptr;
+}
+
+Object& KelvSessionScene::GenericContainer() const {
+    return GenericContainerObj ? *GenericContainerObj : Owner();
+}
+
+bool KelvSessionScene::VideoMode() {
+    return State().VideoMode;
+}
+
+bool KelvSessionScene::Recording() {
+    return State().Recording;
+}
+
+KelvSessionScene::Dialogs& KelvSessionScene::DialogHooks() {
+    return State().Dialogs;
+}
+
+void KelvSessionScene::Build() {
+    const bool phone = Utility::IsPhonePortrait();
+    Node counters = Row(Counter(MoneyContainer, MoneyLabel, MoneySlider, "paid", kMoneyColor, "MoneyContainer"),
+                        Counter(ArmiesContainer, ArmiesLabel, ArmiesSlider, "shield", kArmiesColor,
+                                "ArmiesContainer"))
+                        .Gap(Theme::kGroupGap);
+    Node tools = Row(IconButton(FindTerritoriesBtn, "travel_explore").Hidden(),
+                     IconButton(DismissAllBalloonsBtn, "notifications_off").Hidden(),
+                     SecondaryButton(PauseResumeBtn, "Pause").Hidden(),
+                     IconButton(DailyBonusBtn, "redeem").Hidden(), IconButton(CoinWheelBtn, "toll").Hidden(),
+                     IconButton(ArmyCampProductionBtn, "live_tv").Hidden(),
+                     IconButton(BattleIndicatorBtn, "sports_kabaddi").Hidden(),
+                     Row().Named("TopRightPlaceholder").As(TopRightPlaceholder))
+                     .Gap(Theme::kTightGap);
+    Node title = Row(IconButton(CloseBtn, "arrow_back"), Line(GameNameLabel, "").Grow(), tools).Gap(Theme::kItemGap);
+    Node topBar = FloatingPanel(title, counters, Caption(SimTimeElapsedLabel, "").Hidden())
+                      .Gap(Theme::kItemGap)
+                      .Padding(Theme::kItemGap)
+                      .Named("TopBar");
+    if (!phone) {
+        topBar = FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Line(GameNameLabel, "").MaxWidth(220),
+                                   counters, Caption(SimTimeElapsedLabel, "").Hidden(), Spacer(), tools)
+                                   .Gap(Theme::kGroupGap))
+                     .Padding(Theme::kItemGap)
+                     .Named("TopBar");
+    }
+    Node tabs = Embed(Tabs);
+    Content(Overlay(Blank("MapArea").Stretched().Named("MapArea"),
+                    Column(Node(topBar).Hug(), Spacer(),
+                           Row(Spacer(), Column().Named("MagnifyingButtons").As(MagnifyingButtonsContainer))
+                               .Padding(Theme::kItemGap),
+                           tabs)
+                        .Padding(Insets{.Left = Theme::kItemGap, .Right = Theme::kItemGap, .Top = Theme::kItemGap})
+                        .Stretched(),
+                    Blank("BattleTopLeft").Hidden().As(BattleTopLeft), Blank("BattlePanel").Hidden().As(BattlePanel),
+                    Blank("GenericContainerLow").Stretched().As(GenericContainerLow),
+                    Blank("AutoTooltipContainer").Stretched().As(AutoTooltipContainer),
+                    Blank("GenericContainer").Stretched().As(GenericContainerObj)));
+    Object* area = Owner().Find("MapArea");
+    _impl->Map = std::make_unique<KelvMapView>(*area, *GetScene(), Stack());
+    MapRender = _impl->Map->Root();
+    ArmyCampNumberContainer = Tabs->ArmyCampNumberContainer;
+    ArmyCampNumber = Tabs->ArmyCampNumber;
+    MinesNumberContainer = Tabs->MinesNumberContainer;
+    MinesNumber = Tabs->MinesNumber;
+    TechTreeNumberContainer = Tabs->TechTreeNumberContainer;
+    TechTreeNumber = Tabs->TechTreeNumber;
+    APNumberContainer = Tabs->APNumberContainer;
+    APNumber = Tabs->APNumber;
+    Init();
+}
+
+void KelvSessionScene::Init() {
+    KelvSession& session = *Session;
+    Log("Init ID={}", session.ID.ToString());
+    BattleIndicatorBtn->Owner().SetActive(false);
+    App().LocalColorChanged.Add(*this, [this](GameColor) { LocalColorChanged(); });
+    Stack().Controller().SceneControllerDestroyed.Add(*this, [this] { SceneControllerDestroyed(); });
+    App().AppPausedOrExited.Add(*this, [this](const AppPause& pause) {
+        AppPausedOrExited(pause.Exited, pause.Paused, pause.Resumed, pause.Source);
+    });
+    SessionPlayer = &session.SP();
+    CheckOwnedTerritories();
+    if (PersistInIndex) {
+        KelvLocalStoragePersistence::SessionResumed(Session, *PersistInIndex);
+    }
+    _impl->MaxMoneySeen = std::max(50.0, SessionPlayer->Money * 1.2);
+    _impl->MaxArmiesSeen = std::max(200.0, SessionPlayer->Armies * 1.2);
+    _impl->ShownMoney = SessionPlayer->Money;
+    _impl->ShownArmies = SessionPlayer->Armies;
+    GetScene()->OverrideBackButtonOpt = [this] { return BeforeClosing(); };
+    RedNumbers = std::make_unique<KelvSessionRedNumberManager>(*this);
+    CloseBtn->Clicked.Add(*this, [this] { CloseClicked(); });
+    DailyBonusBtn->Clicked.Add(*this, [this] { DailyBonusBtnClicked(); });
+    CoinWheelBtn->Clicked.Add(*this, [this] { CoinWheelBtnClicked(); });
+    ArmyCampProductionBtn->Clicked.Add(*this, [this] { AdWatchButtonClicked(); });
+    GetScene()->ReservedSpace.Left = 25 * UIScale::CanvasScale();
+    GetScene()->ReservedSpace.Top = 30 * UIScale::CanvasScale();
+    if (BattleOpt) {
+        SetUpBattle();
+    }
+    Tabs->Init(Stack(), *this);
+    GameNameLabel->SetText(session.Level().Name);
+    FindTerritoriesBtn->Clicked.Add(*this, [this] { FindTerritoriesClicked(); });
+    PauseResumeBtn->Clicked.Add(*this, [this] { PauseResumeClicked(); });
+    PauseResumeBtn->Owner().SetActive(session.IsMultiPlayer());
+    DismissAllBalloonsBtn->Clicked.Add(*this, [this] { PostCreateOrDismissBalloon(); });
+    HoverHelper& moneyHover = MoneyContainer->Add<HoverHelper>();
+    moneyHover.HoverStart = [this] { MoneyHoverStart(); };
+    moneyHover.HoverEnd = [this] { MoneyHoverEnd(); };
+    HoverHelper& armiesHover = ArmiesContainer->Add<HoverHelper>();
+    armiesHover.HoverStart = [this] { ArmiesHoverStart(); };
+    armiesHover.HoverEnd = [this] { ArmiesHoverEnd(); };
+    MakeTabBodies();
+    KelvSessionSceneSteps::RefreshCounters(*this);
+    _impl->Map->Load(
+        Session->MapPtr(),
+        [this](const BonusDetails& bonus) { return KelvSessionSceneSteps::BonusLinkDisplay(*this, bonus); },
+        [this](ModifierKeys) { UnhandledClick(); }, [this] { KelvSessionSceneSteps::EndInitialLoad(*this); });
+    CheckForVictory();
+}
+
+void KelvSessionScene::CheckOwnedTerritories() const {
+    const MapDetails& map = Session->Map();
+    std::vector<int> owned;
+    bool invalid = false;
+    for (const TerritoryIDType id : SessionPlayer->TerritoriesOwned()) {
+        owned.push_back(id.GetValue());
+        invalid = invalid || !map.Territories.contains(id);
+    }
+    if (!invalid) {
+        return;
+    }
+    std::vector<int> mapTerrs;
+    for (const TerritoryIDType id : Keys(map.Territories)) {
+        mapTerrs.push_back(id.GetValue());
+    }
+    std::ranges::sort(owned);
+    std::ranges::sort(mapTerrs);
+    throw std::runtime_error(fmt::format(
+        "SessionPlayer owns invalid territories.  Session.ID={} Level.ID={} MapID={} sessionTerrs={} MapTerrs={}  "
+        "-NoTruncate-",
+        Session->ID.ToString(), Session->LevelID ? std::to_string(Session->LevelID->GetValue()) : std::string(),
+        map.ID.GetValue(), fmt::join(owned, ","), fmt::join(mapTerrs, ",")));
+}
+
+void KelvSessionScene::SetUpBattle() {
+    Assert::Fatal(SignIn::IsSignedIn(), "Signed out battle");
+    auto found = BattleOpt->Players.find(SignIn::PlayerIDOrNegativeOne());
+    Assert::Fatal(found != BattleOpt->Players.end(), "No battle player");
+    BattlePlayer = &found.value();
+    // The battle plays on a copy of the lasting player, so that what happens in it never reaches the stored one.
+    _battlePlayerCopy = KelvPlayerSerialization::Deserialize(KelvPlayerSerialization::Serialize(KelvPlayerVM::Current()), std::nullopt);
+    _battlePlayerCopy->EnableAllAutos(true);
+    for (auto& artifact : _battlePlayerCopy->EquippedArtifacts) {
+        if (artifact) {
+            artifact->CooldownFinishedOpt.reset();
+        }
+    }
+    SessionPlayer->PostDeserialize(*Session, *_battlePlayerCopy, KelvSession::LocalPlayerID);
+    BattleTopLeft->SetActive(true);
+    BattlePanel->SetActive(true);
+}
+
+void KelvSessionScene::MakeTabBodies() {
+    auto make = [this](int index) { return Handle<KelvTabBody>(KelvTabBodies::Make(index, *Tabs->Pages[index])); };
+    if (KelvMain::DebugMode()) {
+        DebugBodyOpt = make(KelvTabs::DebugTabIndex);
+        DebugBodyOpt->Init(Stack(), *this);
+    }
+    InspectBody = make(KelvTabs::InspectTabIndex);
+    ArmyCampsBody = make(KelvTabs::ArmyCampsTabIndex);
+    MinesBody = make(KelvTabs::MinesTabIndex);
+    OreTabBody = make(KelvTabs::OreTabIndex);
+    ItemsTabBody = make(KelvTabs::ItemsTabIndex);
+    SmeltersAndCraftersBody = make(KelvTabs::SmeltersTabIndex);
+    TechTreeBody = make(KelvTabs::TechTreeTabIndex);
+    IAPBody = make(KelvTabs::IAPTabIndex);
+    APBody = make(KelvTabs::APTabIndex);
+    for (const Handle<KelvTabBody>* body : {&InspectBody, &ArmyCampsBody, &MinesBody, &OreTabBody, &ItemsTabBody,
+                                            &SmeltersAndCraftersBody, &TechTreeBody, &IAPBody, &APBody}) {
+        (*body)->Init(Stack(), *this);
+    }
+}
+
+bool KelvSessionScene::ReadOnly() const {
+    return Session->IsMultiPlayer() || State().VideoMode;
+}
+
+bool KelvSessionScene::TakeAction(const std::string& id, const std::function<void()>& action) {
+    Assert::Fatal(!ReadOnly(), "ReadOnly");
+    if (IsBattle() && BattleActionGate && !BattleActionGate()) {
+        return false;
+    }
+    action();
+    MarkDirty(id);
+    return true;
+}
+
+void KelvSessionScene::MarkDirty(const std::string& source) {
+    if (ReadOnly()) {
+        return;
+    }
+    if (IsBattle()) {
+        if (BattleDirtyOpt) {
+            BattleDirtyOpt();
+        }
+        return;
+    }
+    KelvPersistence::MarkDirty(source);
+}
+
+void KelvSessionScene::ForceSave(const std::string& source) {
+    if (PersistInIndex) {
+        KelvPersistence::ForceSave(Session, PersistInIndex, KelvRevisionTracker::AllRevTokens(), source);
+    }
+}
+
+void KelvSessionScene::TickPlayer() {
+    if (ServerTimeVM::Available()) {
+        KelvPlayer& player = SessionPlayer->Player();
+        if (player.Tick() && !IsBattle()) {
+            KelvPlayerVM::CheckArtifactAchievements();
+            KelvPlayerVM::Save("QP.Tick", false);
+        }
+    } else if (!_impl->TriedRefreshServerTime) {
+        _impl->TriedRefreshServerTime = true;
+        ServerTimeVM::TryGetServerTime();
+    }
+}
+
+void KelvSessionScene::Close() {
+    CloseClicked();
+}
+
+void KelvSessionScene::CloseClicked() {
+    if (!_impl->StopTicking) {
+        if (!BeforeClosing()) {
+            return;
+        }
+        _impl->StopTicking = true;
+    }
+    Stack().Pop(GetScene());
+}
+
+bool KelvSessionScene::BeforeClosing() {
+    if (IsBattle()) {
+        // Leaving a battle that is still on is surrendering it, which the battle screens offer.
+        return !BattlePlayer || !BattlePlayer->Active() || !BattleSurrenderOpt || BattleSurrenderOpt();
+    }
+    if (PersistInIndex && Session->FinishedDateOpt) {
+        const auto stored = KelvLocalStoragePersistence::TryLoadSessionOnly(*PersistInIndex);
+        if (stored && stored->ID == Session->ID) {
+            KelvLocalStoragePersistence::Delete(*PersistInIndex);
+            PersistInIndex.reset();
+        }
+        return true;
+    }
+    if (PersistInIndex) {
+        KelvLocalStoragePersistence::SaveIfDirty(Session, *PersistInIndex, "BeforeClosing", false);
+        KelvPersistence::ForceSaveIfDirty(Session, PersistInIndex, KelvRevisionTracker::AllRevTokens(),
+                                          "BeforeClosing");
+    }
+    return true;
+}
+
+void KelvSessionScene::SceneControllerDestroyed() {
+    BeforeClosing();
+}
+
+void KelvSessionScene::OnDestroy() {
+    if (_impl->Map) {
+        _impl->Map->Dispose();
+    }
+    Screen::OnDestroy();
+}
+
+void KelvSessionScene::SceneActivated(SceneAnimation) {
+    if (_impl->Loaded) {
+        Tabs->RefreshReserveSpace();
+    }
+}
+
+namespace {
+
+/// Opens a dialog that lives in another folder, or says that it is not there yet.
+template <class Hook, class... Args>
+void OpenThrough(KelvSessionScene& scene, ObjectRef& slot, const Hook& hook, Args&&... args) {
+    CloseOpen(slot);
+    if (!hook) {
+        AlertVM::DoPopup(scene.Stack(), "This is not available yet.");
+        return;
+    }
+    if (Object* made = hook(scene, std::forward<Args>(args)...)) {
+        slot = *made;
+    }
+}
+
+}  // namespace
+
+void KelvSessionScene::CoinWheelBtnClicked() {
+    ObjectRef unused;
+    OpenThrough(*this, unused, State().Dialogs.CoinWheel);
+}
+
+void KelvSessionScene::AdWatchButtonClicked() {
+    OpenThrough(*this, _impl->AdWatchDialog, State().Dialogs.AdWatch);
+}
+
+void KelvSessionScene::DailyBonusBtnClicked() {
+    Assert::Fatal(!ReadOnly() && !IsBattle(), "Assert failed");
+    OpenThrough(*this, _impl->DailyBonusDialog, State().Dialogs.DailyBonus);
+}
+
+void KelvSessionScene::PauseResumeClicked() {
+    _isPaused = !_isPaused;
+    PauseResumeBtn->SetText(_isPaused ? "Resume" : "Pause");
+}
+
+bool KelvSessionScene::ShowSuperCamp(bool) const {
+    return !State().Recording && Session->Level().SupercampData && !IsBattle() && !ReadOnly();
+}
+
+void KelvSessionScene::OpenMercenaryCamp(KelvAssetMercenaryCamp& camp) {
+    Assert::Fatal(!ReadOnly(), "Assert failed");
+    OpenThrough(*this, _impl->MercenaryCampDialog, State().Dialogs.MercenaryCamp, camp);
+}
+
+void KelvSessionScene::OpenMortarDialog(KelvAssetMortar& mortar) {
+    if (ReadOnly()) {
+        return;
+    }
+    OpenThrough(*this, _impl->MortarDialog, State().Dialogs.Mortar, mortar);
+}
+
+void KelvSessionScene::OpenDigSiteDialog(const KelvDigSite& digSite, const std::string& location) {
+    if (State().VideoMode) {
+        return;
+    }
+    OpenThrough(*this, _impl->DigSiteDialog, State().Dialogs.DigSite, digSite, location);
+}
+
+void KelvSessionScene::OpenArenaDialog(const KelvArena& arena) {
+    if (State().VideoMode) {
+        return;
+    }
+    OpenThrough(*this, _impl->ArenaDialog, State().Dialogs.Arena, arena);
+}
+
+void KelvSessionScene::OpenFieldHospitalDialog(std::function<void(TerritoryIDType)> cont) {
+    OpenThrough(*this, _impl->FieldHospitalDialog, State().Dialogs.FieldHospital, std::move(cont));
+}
+
+void KelvSessionScene::OpenSelectTerritoryDialog(const std::string& header, const std::string& body,
+                                                 std::function<bool(TerritoryIDType)> cont) {
+    OpenThrough(*this, _impl->SelectTerritoryDialog, State().Dialogs.SelectTerritory, header, body,
+                std::move(cont));
+}
+
+StructureType KelvSessionScene::CacheIconType(const KelvCache& cache) {
+    return cache.Money > 0 ? StructureType::MoneyCache
+         : cache.Armies > 0 ? StructureType::ArmyCache
+                            : StructureType::ResourceCache;
+}
+
+std::string KelvSessionScene::CacheName(const KelvCache& cache) {
+    if (cache.Armies > 0 && cache.Money > 0) {
+        return "Cache";
+    }
+    return cache.Armies > 0 ? "Army Cache" : cache.Money > 0 ? "Money Cache" : "Resource Cache";
+}
+
+bool KelvSessionScene::CanSeeTech(const KelvTech& tech) const {
+    return tech.MeetsPrereqs(*SessionPlayer) ||
+           SessionPlayer->Player().GetAdvancementValue(KelvAPType::Statistics) >= 4;
+}
+
+bool KelvSessionScene::ClaimPower(const KelvRewardLocation& location, const std::string& power) {
+    if (!SessionPlayer->ClaimPower(location.Identifier())) {
+        AlertVM::DoPopup(Stack(), "You already have the maximum number of this power.  Use one first", 20);
+        return false;
+    }
+    KelvPlayerVM::Save("ClaimedPower", false);
+    if (IAPBody) {
+        IAPBody->Refresh();
+    }
+    Audio::Play("Audio_KelvAcquireAsset");
+    UpdateLocation(location);
+    _impl->UnclaimedPowersCache.reset();
+    Log("Claimed power {} at {}", power, location.Identifier());
+    return true;
+}
+
+void KelvSessionScene::ClearUndugDigCache() {
+    _impl->UndugDigSitesCache.reset();
+}
+
+const HashSet<std::string>& KelvSessionScene::UnclaimedPowers() {
+    if (!_impl->UnclaimedPowersCache) {
+        HashSet<std::string> found;
+        for (const auto& [location, status] : SessionPlayer->PowerStatus) {
+            if (status == KelvPowerClaimStatus::NeedsToBeClaimed && SessionPlayer->OwnsLocation(location)) {
+                found.insert(location);
+            }
+        }
+        _impl->UnclaimedPowersCache = std::move(found);
+    }
+    return *_impl->UnclaimedPowersCache;
+}
+
+const HashSet<std::string>& KelvSessionScene::UndugDigSites() {
+    if (!_impl->UndugDigSitesCache) {
+        HashSet<std::string> found;
+        for (const auto& [location, reward] : Session->Level().AllRewardsWithLocations()) {
+            if (reward->DigSite && !Session->DigsStarted.contains(location) &&
+                SessionPlayer->OwnsLocation(location)) {
+                found.insert(location);
+            }
+        }
+        _impl->UndugDigSitesCache = std::move(found);
+    }
+    return *_impl->UndugDigSitesCache;
+}
+
+void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string& prefix) {
+    Log("{}{} found", prefix, CacheName(cache));
+}
+
+void KelvSessionScene::PostCreateOrDismissBalloon() {
+    DismissAllBalloonsBtn->Owner().SetActive(false);
+}
+
+void KelvSessionScene::UpdateBattleID(std::optional<int> battleID) {
+    _impl->BattleIndicatorID = battleID;
+    BattleIndicatorBtn->Owner().SetActive(battleID.has_value());
+}
+
+void KelvSessionScene::CheckRevision(std::function<void()> contUpToDate, std::function<void()> contFailedOpt,
+                                     bool) {
+    // Signed out there is nothing to compare with: the device's copy is the only one.
+    if (!SignIn::IsSignedIn()) {
+        if (contUpToDate) {
+            contUpToDate();
+        }
+        return;
+    }
+    if (const auto& check = State().Dialogs.RevisionCheck) {
+        _impl->CheckingRevision = true;
+        check(
+            *this,
+            [this, up = std::move(contUpToDate)] {
+                _impl->CheckingRevision = false;
+                if (up) {
+                    up();
+                }
+            },
+            [this, failed = std::move(contFailedOpt)] {
+                _impl->CheckingRevision = false;
+                if (failed) {
+                    failed();
+                }
+            });
+    } else if (contUpToDate) {
+        contUpToDate();
+    }
+}
+
+void KelvSessionScene::StartVideo(float tickSpeed) {
+    if (DebugBodyOpt) {
+        DebugBodyOpt->SetDebugAutoPlay(true);
+        DebugBodyOpt->SetDebugTickSpeed(tickSpeed);
+    }
+    State().VideoMode = true;
+    SetUpForRecording();
+}
+
+void KelvSessionScene::SetUpForRecording() {
+    Tabs->DebugBtn->Owner().SetActive(false);
+    Tabs->DebugBar->SetActive(false);
+    State().Recording = true;
+    MagnifyingButtonsContainer->SetActive(false);
+    if (KelvPlayer* player = KelvPlayerVM::CurrentOrNull()) {
+        player->ActiveDigSiteOpt.reset();
+    }
+    RedNumbers->APTabActivated();
+    RedNumbers->ArmyCampsTabActivated();
+    RedNumbers->MinesTabActivated();
+    RedNumbers->TechsTabActivated();
+}
+
+void KelvSessionScene::RandomizeColor() {
+    if (Player* player = SignIn::CurrentPlayerOpt()) {
+        player->DefaultColor = GameColor::PickRandomBaseColor();
+    }
+    UpdateAllTerritories();
+}
+
+}  // namespace quorvel
+
+namespace quorvel {
+
+void KelvSessionScene::LoadScenario(StackRef stack, const std::string& json) {
+    const JsonValue scenario = JsonValueUtility::Parse(json);
+    JsonValueUtility::AsObjectOrThrow(scenario, "scenario");
+    if (const JsonValue* color = JsonValueUtility::FindMember(scenario, "Color")) {
+        if (Player* player = SignIn::CurrentPlayerOpt()) {
+            player->DefaultColor = GameColor::FromIndex(JsonValueUtility::AsIntOrThrow(*color, "Color"));
+        }
+    }
+    std::shared_ptr<const KelvLevel> level =
+        KelvLevelSerialization::Deserialize(JsonValueUtility::GetStringOrThrow(scenario, "Level"));
+    std::shared_ptr<KelvSession> session = KelvSessionSerialization::Deserialize(
+        JsonValueUtility::GetStringOrThrow(scenario, "Session"), std::nullopt, false);
+    session->LastTick = ServerTimeVM::UtcNowST();
+    MapDetailsCacheManager::GetMap2(stack, level->MapID,
+                                    [stack, level, session](std::shared_ptr<const MapDetails> map) {
+                                        session->PostDeserialize(level, std::move(map), KelvPlayerVM::Current());
+                                        StackOf(stack).Push(
+                                            std::make_shared<KelvSessionSceneInfo>(stack, session, std::nullopt));
+                                    });
+}
+
+}  // namespace quorvel

@@ -1,0 +1,267 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/ui/navigation/scene_info.hpp"
+#include "client/ui/navigation/screen.hpp"
+#include "engine/scene/handle.hpp"
+#include "engine/ui/refs.hpp"
+#include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/time/date_time.hpp"
+#include "shared/foundation/time/time_span.hpp"
+#include "shared/idle/levels/kelv_reward.hpp"
+#include "shared/model/standing/territory_standing.hpp"
+
+namespace quorvel {
+
+class KelvAssetMercenaryCamp;
+class KelvPlayer;
+class KelvAssetMortar;
+class KelvRewardLocation;
+class KelvSession;
+class KelvSessionPlayer;
+class KelvSessionRedNumberManager;
+class KelvTabBody;
+class KelvTabs;
+class MapRenderRoot;
+struct BonusDetails;
+struct KelvBattle;
+struct KelvBattlePlayer;
+struct KelvTech;
+
+/// Opens the Idle session screen on a session in memory, or on the one stored at an index of the device's store.
+/// A stack keeps one of these at a time: pushing another replaces the screen shown.
+class KelvSessionSceneInfo final : public SceneInfo {
+public:
+    KelvSessionSceneInfo(StackRef stack, std::shared_ptr<KelvSession> sessionOpt, std::optional<int> persistedInIndex,
+                         std::shared_ptr<KelvBattle> battleOpt = nullptr);
+
+    std::shared_ptr<KelvSession> SessionOpt;
+    std::optional<int> PersistedInIndex;
+    std::shared_ptr<KelvBattle> BattleOpt;
+
+    std::string SingletonID() const override { return "KelvSessionScene"; }
+
+private:
+    void LoadScene(Continuation loaded) override;
+};
+
+/// The screen on which one Idle level is played: the level's map, the money and armies counters, the top bar and
+/// the tab panel. It drives the session in real time and turns the player's taps into actions on it. Every panel and
+/// dialog of the mode reaches the session, its player, the stack and the dialog layer through it.
+///
+/// The tab bodies are made by their own folders: see `KelvTabBodies` in `client/idle/tabs/kelv_tab_body.hpp`.
+/// The fields below hold them by tab; `OreTabBody` and `ItemsTabBody` are the two resource pages.
+class KelvSessionScene final : public Screen {
+public:
+    /// Sets the screen up on the session; `loaded` hears of its scene once the map has been drawn.
+    KelvSessionScene(StackRef stack, std::shared_ptr<KelvSession> session, std::optional<int> persistInIndex,
+                     std::shared_ptr<KelvBattle> battleOpt, std::function<void(ScenePtr)> loaded);
+    ~KelvSessionScene() override;
+
+    static constexpr int CanAffordColor = 13158600;
+    static constexpr int CantAffordColor = 8947848;
+
+    // What the panels, dialogs and battle widgets read.
+    std::shared_ptr<KelvSession> Session;
+    KelvSessionPlayer* SessionPlayer = nullptr;
+    std::optional<int> PersistInIndex;
+    std::shared_ptr<KelvBattle> BattleOpt;
+    /// In a battle, the signed-in player's entry of it.
+    KelvBattlePlayer* BattlePlayer = nullptr;
+    engine::Handle<MapRenderRoot> MapRender;
+    engine::Handle<KelvTabs> Tabs;
+    std::unique_ptr<KelvSessionRedNumberManager> RedNumbers;
+    /// The sound of money gained.
+    std::string MoneyAudio = "Audio_KelvBuyArmies";
+    std::string ConquerAudio = "Audio_KelvAcquireAsset";
+
+    engine::Handle<KelvTabBody> InspectBody, ArmyCampsBody, MinesBody, OreTabBody, ItemsTabBody,
+        SmeltersAndCraftersBody, TechTreeBody, IAPBody, APBody, DebugBodyOpt;
+
+    // The screen's parts.
+    engine::ObjectRef TopRightPlaceholder, GenericContainerLow, GenericContainerObj, MagnifyingButtonsContainer,
+        AutoTooltipContainer, BattlePanel, BattleTopLeft, MoneyContainer, ArmiesContainer;
+    engine::LabelRef GameNameLabel, SimTimeElapsedLabel, MoneyLabel, ArmiesLabel;
+    engine::MeterRef MoneySlider, ArmiesSlider;
+    engine::ButtonRef FindTerritoriesBtn, DismissAllBalloonsBtn, PauseResumeBtn, DailyBonusBtn, CoinWheelBtn,
+        ArmyCampProductionBtn, BattleIndicatorBtn;
+    engine::ObjectRef ArmyCampNumberContainer, MinesNumberContainer, TechTreeNumberContainer, APNumberContainer;
+    engine::LabelRef ArmyCampNumber, MinesNumber, TechTreeNumber, APNumber;
+
+    /// Parent of every dialog, balloon and overlay that the screen opens.
+    engine::Object& GenericContainer() const;
+    /// The screen whose session this is, while it is open.
+    static KelvSessionScene* Find(const KelvSession& session);
+
+    /// A session with several players, or the screen-video switch: nothing may change the session.
+    bool ReadOnly() const;
+    bool IsBattle() const { return BattleOpt != nullptr; }
+    /// The one way a panel, dialog or tap changes the session; false when a battle refuses it.
+    bool TakeAction(const std::string& id, const std::function<void()>& action);
+    void MarkDirty(const std::string& source);
+    void ForceSave(const std::string& source);
+    /// Advances the lasting player's timers: cooldowns, upgrades, digs.
+    void TickPlayer();
+
+    void CloseClicked();
+    bool BeforeClosing();
+    void SceneControllerDestroyed();
+    void CoinWheelBtnClicked();
+    void AdWatchButtonClicked();
+    void DailyBonusBtnClicked();
+    void PauseResumeClicked();
+    bool ShowSuperCamp(bool ignoreRecording = false) const;
+
+    // The clock.
+    /// One step of the session; false ends the interval.
+    bool Tick();
+    bool Interval20Sec();
+    /// The length of a step: a debug word "TickSpeed_" and a number of seconds sets it for every screen.
+    static double ConfiguredTickLength(bool multiPlayer);
+    void AppPausedOrExited(bool exited, bool paused, bool resumed, const std::string& source);
+    bool IsPaused() const { return _isPaused; }
+    /// How many seconds a step of the clock takes.
+    double TickLength() const { return _tickLength; }
+
+    // What the map shows.
+    void UpdateAfterTick(const std::string& source);
+    void UpdateAllTerritories();
+    void UpdateTerritory(TerritoryIDType territoryID);
+    void UpdateLocation(const KelvRewardLocation& location);
+    void UpdateBonusLink(BonusIDType bonusID);
+    void UpdateBonusLinks();
+    /// The territories next to ours that are not ours, each once.
+    std::vector<TerritoryIDType> FrontierTerritories() const;
+    /// What the money and armies counters read now.
+    std::string MoneyText() const;
+    std::string ArmiesText() const;
+    /// The tooltip of a bonus link.
+    static std::string BonusTooltip(BonusIDType bonusID, double moneyPerSecond, const KelvReward& reward,
+                                    const KelvSessionPlayer* playerOpt);
+    void LocalColorChanged();
+    /// Shows another copy of the same session, such as one brought back from the server.
+    void ResetToSession(std::shared_ptr<KelvSession> session);
+
+    // Taps and hovers.
+    void TerritoryClicked(TerritoryIDType territoryID);
+    void BonusLinkClicked(const BonusDetails& bonus);
+    void UnhandledClick();
+    void FindTerritoriesClicked();
+    void MoneyHoverStart();
+    void MoneyHoverEnd();
+    void ArmiesHoverStart();
+    void ArmiesHoverEnd();
+    void StartDraftLocator();
+    void AbortDraftIndicator();
+
+    // Victory and arenas.
+    bool CheckForVictory();
+    void WinLevel();
+    bool CheckForArenaWinOnTemplate(TemplateIDType templateID, const std::optional<std::string>& arenaIDOpt);
+
+    // What the panels ask of the screen.
+    static StructureType CacheIconType(const KelvCache& cache);
+    static std::string CacheName(const KelvCache& cache);
+    bool CanSeeTech(const KelvTech& tech) const;
+    bool ClaimPower(const KelvRewardLocation& location, const std::string& power);
+    void ClearUndugDigCache();
+    const HashSet<std::string>& UnclaimedPowers();
+    const HashSet<std::string>& UndugDigSites();
+    void OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, double armiesGained);
+    void OpenMercenaryCamp(KelvAssetMercenaryCamp& camp);
+    void OpenMortarDialog(KelvAssetMortar& mortar);
+    void OpenDigSiteDialog(const KelvDigSite& digSite, const std::string& location);
+    void OpenArenaDialog(const KelvArena& arena);
+    void OpenFieldHospitalDialog(std::function<void(TerritoryIDType)> cont);
+    void OpenSelectTerritoryDialog(const std::string& header, const std::string& body,
+                                   std::function<bool(TerritoryIDType)> cont);
+    void PopCacheBalloon(const KelvCache& cache, const std::string& prefix);
+    void PostCreateOrDismissBalloon();
+    void SignupNag();
+    void TimeWarpAnimation();
+    void UpdateBattleID(std::optional<int> battleID);
+    void CheckRevision(std::function<void()> contUpToDate, std::function<void()> contFailedOpt, bool useWaitDialog);
+
+    // What the battle widgets fill in while the screen shows a battle.
+    /// Whether the battle's rhythm allows an action now; it flashes its warning when not.
+    std::function<bool()> BattleActionGate;
+    /// The session changed: the battle panel sends an update.
+    std::function<void()> BattleDirtyOpt;
+    /// Asks whether to surrender a battle that is still on; false keeps the screen.
+    std::function<bool()> BattleSurrenderOpt;
+
+    /// Routes the territory taps to a dialog that picks a territory while it is open; it answers whether it took
+    /// the tap. Empty for none.
+    std::function<bool(TerritoryIDType)> TerritoryTapTakerOpt;
+
+    // Debug.
+    void StartVideo(float tickSpeed);
+    void SetUpForRecording();
+    void RandomizeColor();
+    static void LoadScenario(StackRef stack, const std::string& json);
+    static bool VideoMode();
+    static bool Recording();
+
+    /// Dialogs that the screen opens and that live in other folders; `app/wiring/` fills them. Each returns the
+    /// dialog's object, or null.
+    struct Dialogs {
+        std::function<engine::Object*(KelvSessionScene&, KelvAssetMercenaryCamp&)> MercenaryCamp;
+        std::function<engine::Object*(KelvSessionScene&, KelvAssetMortar&)> Mortar;
+        std::function<engine::Object*(KelvSessionScene&, const KelvDigSite&, const std::string& location)> DigSite;
+        std::function<engine::Object*(KelvSessionScene&, const KelvArena&)> Arena;
+        std::function<engine::Object*(KelvSessionScene&, std::function<void(TerritoryIDType)>)> FieldHospital;
+        std::function<engine::Object*(KelvSessionScene&, const std::string& header, const std::string& body,
+                                      std::function<bool(TerritoryIDType)>)>
+            SelectTerritory;
+        std::function<engine::Object*(KelvSessionScene&)> DailyBonus, AdWatch, CoinWheel;
+        /// The dialogs that break the money and the armies down while the pointer is on their counter.
+        std::function<engine::Object*(KelvSessionScene&)> MoneyHover, ArmiesHover;
+        /// After every tick while a hover dialog is open.
+        std::function<void(engine::Object& dialog)> RefreshHover;
+        /// Asks the server whether this device's saves are current; the online part of the mode fills it.
+        std::function<void(KelvSessionScene&, std::function<void()> upToDate, std::function<void()> failed)>
+            RevisionCheck;
+        /// Sessions brought back from the server; without it a copy of the session shown replaces it.
+        std::function<void(KelvSessionScene&,
+                           const std::vector<std::pair<KelvSessionIDTypeNew, std::shared_ptr<KelvSession>>>&)>
+            PostRetrieve;
+        /// After every tick while the mercenary camp dialog is open.
+        std::function<void(engine::Object& dialog)> RefreshMercenaryCamp;
+    };
+    static Dialogs& DialogHooks();
+
+private:
+    void Build() override;
+    void Close() override;
+    void OnDestroy() override;
+    void SceneActivated(SceneAnimation animation) override;
+    void Init();
+    void CheckOwnedTerritories() const;
+    void SetUpBattle();
+    void MakeTabBodies();
+    /// A challenge level is over once one side holds nothing; the player is told how it went.
+    bool ChallengeEnded();
+    void NegativeTimeRestore(bool popMessage);
+    void CheckMaliciousTimeManipulation();
+    void CheckSignupNag();
+    /// Sessions brought back from the server take the place of the ones shown.
+    void PostRetrieve(const std::vector<std::pair<KelvSessionIDTypeNew, std::shared_ptr<KelvSession>>>& sessions);
+    void CheckAutoPlay();
+    /// In a battle, the copy of the lasting player that the battle plays on.
+    std::unique_ptr<KelvPlayer> _battlePlayerCopy;
+
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    bool _isPaused = false;
+    double _tickLength = 0.1;
+
+    friend struct KelvSessionSceneSteps;
+};
+
+}  // namespace quorvel

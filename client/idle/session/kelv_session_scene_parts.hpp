@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/ui/animation/tween.hpp"
+#include "engine/scene/handle.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/date_time.hpp"
+#include "shared/model/game/game_color.hpp"
+
+namespace quorvel {
+
+class BonusLinkSvgObjectVM;
+class IdleTimeDialog;
+class KelvVictoryDialog;
+class KelvMapView;
+class TerritorySvgObjectVM;
+struct BonusLinkLabel;
+
+/// What the session screen keeps for itself, shared by the files that make it up.
+struct KelvSessionScene::Impl {
+    std::function<void(ScenePtr)> Cont;
+    std::unique_ptr<KelvMapView> Map;
+    double MaxMoneySeen = 50;
+    double MaxArmiesSeen = 200;
+    /// The counters' shown values, which glide towards the model's.
+    double ShownMoney = 0;
+    double ShownArmies = 0;
+    std::optional<TerritoryIDType> ShowingDraftAt;
+    int MpTickCount = 0;
+    engine::Handle<IdleTimeDialog> IdleTimeDialogOpt;
+    std::optional<Stopwatch> SinceRedNumbersFromTick;
+    engine::Handle<KelvVictoryDialog> VictoryDialog;
+    bool DisplayedVictoryDialog = false;
+    bool ShownBattleEndDialog = false;
+    std::optional<DateTime> LastDraftedInBattleUtc;
+    int SessionRevision = 0;
+    bool TriedRefreshServerTime = false;
+    Dictionary<BonusIDType, BonusLinkSvgObjectVM*> BonusLinksCache;
+    bool PauseTicking = false;
+    bool StopTicking = false;
+    std::optional<DateTime> LastDidNegativeTimeRestore;
+    std::optional<DateTime> LastStartedMTM;
+    bool CheckingRevision = false;
+    std::optional<int> BattleIndicatorID;
+    bool StartedInitialZoomTimer = false;
+    int FindTerritoriesIndex = 0;
+    std::optional<DateTime> LastShowedDraftLocator;
+    bool DraftIndicatorShown = false;
+    std::optional<HashSet<std::string>> UnclaimedPowersCache;
+    std::optional<HashSet<std::string>> UndugDigSitesCache;
+    engine::ObjectRef MercenaryCampDialog, MortarDialog, DigSiteDialog, ArenaDialog, FieldHospitalDialog,
+        SelectTerritoryDialog, DailyBonusDialog, AdWatchDialog, MoneyHoverDialog, ArmiesHoverDialog;
+    bool Loaded = false;
+    TweenRunnerZk CounterTween;
+};
+
+/// The steps of the screen that its files share.
+struct KelvSessionSceneSteps {
+    using Impl = KelvSessionScene::Impl;
+
+    static void EndInitialLoad(KelvSessionScene& scene);
+    static void StartSession(KelvSessionScene& scene);
+    static void RefreshCounters(KelvSessionScene& scene);
+    static BonusLinkLabel BonusLinkDisplay(const KelvSessionScene& scene, const BonusDetails& bonus);
+    static void UpdateTerritoryVM(KelvSessionScene& scene, TerritorySvgObjectVM& territory);
+    static void CheckStartInitialZoom(KelvSessionScene& scene);
+    static void CheckStartDraftLocator(KelvSessionScene& scene);
+    static void HighlightTerritories(KelvSessionScene& scene, const std::vector<TerritoryIDType>& territories,
+                                     float seconds);
+    static void RefreshBodies(KelvSessionScene& scene);
+    static bool PowerIsVisible(const KelvSessionScene& scene, std::optional<KelvPowerType> power,
+                               const std::string& location);
+    static bool ShowDigSite(const KelvSessionScene& scene, const std::optional<KelvDigSite>& digSite,
+                            const std::string& location);
+    static std::optional<StructureType> GetIcon(const KelvCache* cache, const KelvAsset* asset, bool showPower,
+                                                bool hasArena, bool showDigSite, bool hasAttack);
+    static GameColor OurColor();
+};
+
+}  // namespace quorvel

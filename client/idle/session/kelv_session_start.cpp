@@ -1,0 +1,213 @@
+#include "client/idle/map/kelv_map_view.hpp"
+#include "client/idle/session/kelv_red_numbers.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/kelv_session_scene_parts.hpp"
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
+#include "client/idle/tabs/kelv_tab_body.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/map/view/map_render_root.hpp"
+#include "client/platform/account/client_side_achievement_vm.hpp"
+#include "client/platform/logging/logging.hpp"
+#include "client/platform/services/audio.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/idle/assets/army_camp.hpp"
+#include "shared/idle/assets/hospital.hpp"
+#include "shared/idle/assets/market.hpp"
+#include "shared/idle/assets/mercenary_camp.hpp"
+#include "shared/idle/assets/mine.hpp"
+#include "shared/idle/assets/smelter_or_crafter.hpp"
+#include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_reward_location.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/protocol/achievements/achievement_enum.hpp"
+#include "shared/viewmodels/live/standing_manager.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr auto kArea = "KelvSessionScene";
+/// In a battle a player drafts at most this often.
+constexpr double kBattleDraftSeconds = 20;
+
+struct CraftAchievement {
+    double AtLeast;
+    AchievementEnum Achievement;
+};
+
+constexpr std::array<CraftAchievement, 7> kCraftAchievements = {{
+    {1e6, AchievementEnum::KelvCraftItemWorth1M},
+    {1e7, AchievementEnum::KelvCraftItemWorth10M},
+    {1e8, AchievementEnum::KelvCraftItemWorth100M},
+    {1e9, AchievementEnum::KelvCraftItemWorth1B},
+    {1e10, AchievementEnum::KelvCraftItemWorth10B},
+    {1e11, AchievementEnum::KelvCraftItemWorth100B},
+    {1e12, AchievementEnum::KelvCraftItemWorth1T},
+}};
+
+/// Tells the bodies of an asset that a reward brought.
+void AssetAdded(KelvSessionScene& scene, KelvAsset& asset) {
+    auto tell = [](const engine::Handle<KelvTabBody>& body, auto call) {
+        if (body) {
+            call(*body);
+        }
+    };
+    if (auto* camp = dynamic_cast<KelvAssetArmyCamp*>(&asset)) {
+        tell(scene.ArmyCampsBody, [&](KelvTabBody& b) { b.NewArmyCampAdded(*camp, false); });
+    } else if (auto* mercs = dynamic_cast<KelvAssetMercenaryCamp*>(&asset)) {
+        tell(scene.ArmyCampsBody, [&](KelvTabBody& b) { b.NewMercenaryCampAdded(*mercs, false); });
+    } else if (auto* hospital = dynamic_cast<KelvAssetHospital*>(&asset)) {
+        tell(scene.ArmyCampsBody, [&](KelvTabBody& b) { b.NewHospitalAdded(*hospital, false); });
+    } else if (auto* mine = dynamic_cast<KelvAssetMine*>(&asset)) {
+        tell(scene.MinesBody, [&](KelvTabBody& b) { b.NewMineAdded(*mine, false); });
+    } else if (auto* smelter = dynamic_cast<KelvAssetSmelterOrCrafter*>(&asset)) {
+        tell(scene.SmeltersAndCraftersBody, [&](KelvTabBody& b) { b.NewSmelterOrCrafterAdded(*smelter, false); });
+    } else if (auto* market = dynamic_cast<KelvAssetMarket*>(&asset)) {
+        tell(scene.ItemsTabBody, [&](KelvTabBody& b) { b.NewMarketAdded(*market); });
+    }
+}
+
+}  // namespace
+
+void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
+    Impl& impl = *scene._impl;
+    MapRenderVM& vm = scene.MapRender->VM();
+    const MapDetails& map = scene.Session->Map();
+    for (TerritorySvgObjectVM* territory : Values(vm.Territories())) {
+        UpdateTerritoryVM(scene, *territory);
+        territory->SetStrokeColor(StandingManager::StrokeColor(map.Territories.at(territory->TerritoryID), map));
+        territory->RegisterMouseClickListener([&scene, id = territory->TerritoryID](VMEventArgs& args) {
+            args.StopPropagation = true;
+            scene.TerritoryClicked(id);
+        });
+    }
+    for (const auto& link : vm.BonusLinks()) {
+        const BonusIDType id = link->BonusID;
+        link->OverrideBonusLinkTooltipLine2Opt = [&scene](const BonusDetails& bonus) {
+            const auto reward = scene.Session->Level().BonusReward.find(bonus.ID);
+            return reward == scene.Session->Level().BonusReward.end()
+                       ? std::string()
+                       : KelvSessionScene::BonusTooltip(bonus.ID, scene.SessionPlayer->ActualBonusMoneyPerSec(bonus.ID),
+                                                        reward->second, scene.SessionPlayer);
+        };
+        link->RegisterMouseClickListener([&scene, id](VMEventArgs& args) {
+            args.StopPropagation = true;
+            scene.BonusLinkClicked(scene.Session->Map().Bonuses.at(id));
+        });
+    }
+    StartSession(scene);
+    scene.CheckRevision({}, {}, false);
+    scene.UpdateAfterTick("EndInitialLoad");
+    scene.RedNumbers->Refresh();
+    scene._tickLength = KelvSessionScene::ConfiguredTickLength(scene.Session->IsMultiPlayer());
+    PmqExtenz::StartInterval(scene, scene._tickLength, [&scene] { return scene.Tick(); });
+    PmqExtenz::StartInterval(scene, 20, [&scene] { return scene.Interval20Sec(); });
+    vm.RevealMap();
+    impl.Map->ZoomToFit();
+    CheckStartInitialZoom(scene);
+    if (scene.PersistInIndex) {
+        KelvLocalStoragePersistence::SetActiveIndex(*scene.PersistInIndex);
+    }
+    impl.Loaded = true;
+    scene.Tabs->RefreshReserveSpace();
+    if (impl.Cont) {
+        const auto cont = std::move(impl.Cont);
+        impl.Cont = {};
+        cont(scene.GetScene());
+    }
+}
+
+void KelvSessionSceneSteps::StartSession(KelvSessionScene& scene) {
+    KelvSession& session = *scene.Session;
+    const engine::Handle<KelvSessionScene> alive(scene);
+    auto ours = [alive](PlayerIDType player) { return alive && player == KelvSession::LocalPlayerID; };
+    session.DraftOpt = [alive, ours](PlayerIDType player, double, TerritoryIDType, bool) {
+        if (!ours(player)) {
+            return;
+        }
+        KelvSessionScene& at = *alive.Get();
+        at.AbortDraftIndicator();
+        if (const std::optional<TerritoryIDType> showing = at._impl->ShowingDraftAt) {
+            at._impl->ShowingDraftAt.reset();
+            at.UpdateTerritory(*showing);
+        }
+        Audio::Play("Audio_KelvDraft");
+        if (at.IsBattle()) {
+            at._impl->LastDraftedInBattleUtc = TimeZk::UtcNow();
+        }
+    };
+    session.AssetUpgradedOpt = [alive, ours](PlayerIDType player, KelvAsset&) {
+        if (ours(player)) {
+            alive->UpdateAfterTick("AssetUpgraded");
+            alive->RedNumbers->Refresh();
+        }
+    };
+    session.TerritoryConqueredOpt = [alive](const std::vector<KelvConquerData>& conquered, bool) {
+        if (!alive) {
+            return;
+        }
+        KelvSessionScene& at = *alive.Get();
+        bool ourConquest = false;
+        for (const KelvConquerData& data : conquered) {
+            at.UpdateLocation(KelvRewardLocation(data.Location));
+            if (data.PlayerID == KelvSession::LocalPlayerID) {
+                ourConquest = true;
+                if (data.Reward.Asset) {
+                    const auto owned = at.SessionPlayer->AssetsOwned.find(data.Reward.Asset->ID);
+                    if (owned != at.SessionPlayer->AssetsOwned.end()) {
+                        AssetAdded(at, *owned->second);
+                    }
+                }
+            }
+        }
+        if (ourConquest) {
+            Audio::Play(at.ConquerAudio);
+            at.UpdateBonusLinks();
+            at.Tabs->RefreshVisibility();
+            at.UpdateAfterTick("Conquer");
+            at.CheckForVictory();
+        }
+    };
+    session.TechPurchasedOpt = [alive, ours](PlayerIDType player, const KelvTech&) {
+        if (ours(player)) {
+            Audio::Play("Audio_KelvAcquireTech");
+            alive->RedNumbers->Refresh();
+        }
+    };
+    session.ItemCraftedOpt = [alive, ours](PlayerIDType player, KelvResourceType item, double quantity) {
+        if (!ours(player) || quantity < 1 || alive->Session->ChallengeLevelID || alive->IsBattle() ||
+            KelvSessionScene::Recording()) {
+            return;
+        }
+        const double price = alive->SessionPlayer->ActualSellPrice(item, false);
+        std::vector<AchievementEnum> reached;
+        for (const CraftAchievement& entry : kCraftAchievements) {
+            if (price >= entry.AtLeast) {
+                reached.push_back(entry.Achievement);
+            }
+        }
+        if (!reached.empty()) {
+            ClientSideAchievementVM::Award(reached);
+        }
+    };
+    session.AutoFiredOpt = [alive, ours](PlayerIDType player, KelvAPType, const std::string& message) {
+        if (ours(player)) {
+            Logging::Log(kArea, "Auto: " + message);
+        }
+    };
+    if (scene.IsBattle()) {
+        session.OverrideReadyForDraftOpt = [alive] {
+            if (!alive) {
+                return false;
+            }
+            const auto& last = alive->_impl->LastDraftedInBattleUtc;
+            return !last || (TimeZk::UtcNow() - *last).TotalSeconds() >= kBattleDraftSeconds;
+        };
+    }
+}
+
+}  // namespace quorvel

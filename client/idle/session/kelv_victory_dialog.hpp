@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "client/ui/dialogs/dialog.hpp"
+
+namespace quorvel {
+
+class KelvSessionScene;
+
+/// The level is won: the AP it earned and the next win is worth, its one-time rewards, and the way on to the next
+/// level, to play it again, or to buy more AP for this win.
+class KelvVictoryDialog final : public Dialog {
+public:
+    KelvVictoryDialog(StackRef stack, KelvSessionScene& root, double apEarned, double apNextWin,
+                      std::optional<std::string> extraReward);
+
+    engine::ButtonRef ReplayBtn, NextLevelBtn, PurchaseAPBtn;
+    engine::LabelRef APEarnedLabel, NextWinAPLabel, ExtraRewardLabel, PurchaseAPCompletedLabel;
+    engine::ObjectRef StatsContainer;
+
+    void NextClicked();
+    void ReplayClicked();
+    void PurchaseAPClicked();
+
+private:
+    void Build() override;
+    engine::Node Stats();
+
+    KelvSessionScene& _root;
+    double _apEarned;
+    double _apNextWin;
+    std::optional<std::string> _extraReward;
+    std::optional<int> _persistInIndex;
+};
+
+}  // namespace quorvel

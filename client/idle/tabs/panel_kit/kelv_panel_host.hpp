@@ -1,0 +1,114 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/texture.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/time/time_span.hpp"
+#include "shared/model/standing/territory_standing.hpp"
+#include "shared/protocol/idle/kelv_enums.hpp"
+#include "shared/viewmodels/facades/scene_stack_vm.hpp"
+
+namespace quorvel {
+
+namespace engine {
+class Object;
+}
+class KelvAssetArmyCamp;
+class KelvAssetHospital;
+class KelvAssetMarket;
+class KelvAssetMercenaryCamp;
+class KelvAssetMine;
+class KelvAssetMortar;
+class KelvAssetSmelterOrCrafter;
+class KelvPlayer;
+class KelvSession;
+class KelvSessionPlayer;
+class KelvTabBodyIAP;
+class KelvTabBodyInspect;
+class KelvTabBodyResources;
+class KelvTabBodyTechTree;
+struct KelvArena;
+struct KelvCache;
+struct KelvDigSite;
+struct KelvTech;
+
+/// What the tab bodies of the Idle session screen ask of the screen that holds them. The session screen fills it;
+/// tests and the gallery fill it with a session of their own.
+class KelvPanelHost {
+public:
+    virtual ~KelvPanelHost() = default;
+
+    virtual StackRef Stack() const = 0;
+    virtual KelvSession& Session() const = 0;
+    /// The human player of the session.
+    virtual KelvSessionPlayer& SessionPlayer() const = 0;
+    /// Where dialogs and tooltips go.
+    virtual engine::Object& GenericContainer() const = 0;
+
+    /// A session with several players, or one watched.
+    virtual bool ReadOnly() const = 0;
+    virtual bool IsBattle() const = 0;
+    /// The local save slot of the session, when it has one.
+    virtual std::optional<int> PersistInIndex() const = 0;
+
+    /// Runs a player's action on the session and marks the session dirty; false when a battle allows none now.
+    virtual bool TakeAction(const std::string& actionID, const std::function<void()>& action) = 0;
+    virtual void MarkDirty(const std::string& source) = 0;
+
+    /// The sound of money gained.
+    virtual void PlayMoneyAudio() = 0;
+    /// A short burst of yellow particles over a control, as a sale or a purchase makes.
+    virtual void MoneyBurst(engine::Object& at) = 0;
+
+    // Opening a tab at one of its rows.
+    virtual void HighlightArmyCamp(KelvAssetArmyCamp& camp) = 0;
+    virtual void HighlightMercenaryCamp(KelvAssetMercenaryCamp& camp) = 0;
+    virtual void HighlightHospital(KelvAssetHospital& hospital) = 0;
+    virtual void HighlightMine(KelvAssetMine& mine) = 0;
+    virtual void HighlightMarket(KelvAssetMarket& market) = 0;
+    virtual void HighlightSmelterOrCrafter(KelvAssetSmelterOrCrafter& asset) = 0;
+
+    /// Prerequisites owned, or the Statistics advancement at 4 or more.
+    virtual bool CanSeeTech(const KelvTech& tech) const;
+    static std::string CacheName(const KelvCache& cache);
+    static StructureType CacheIconType(const KelvCache& cache);
+
+    // Reward locations.
+    virtual std::size_t NumUndugDigSites() const = 0;
+    virtual std::size_t NumUnclaimedPowers() const = 0;
+    virtual void OpenUndugDigSitesDialog() = 0;
+    virtual void OpenUnclaimedPowersDialog() = 0;
+    virtual void OpenMortarDialog(KelvAssetMortar& mortar) = 0;
+    virtual void OpenArenaDialog(const KelvArena& arena) = 0;
+    virtual void OpenDigSiteDialog(const KelvDigSite& site, const std::string& location) = 0;
+    virtual bool ClaimPower(const std::string& location, KelvPowerType power) = 0;
+    /// Draws arrows on the map from a territory to each of its neighbours; the returned action takes them away.
+    virtual std::function<void()> ShowConnectionArrows(TerritoryIDType territory) = 0;
+    /// Bounces the territories on the map for a moment.
+    virtual void BounceTerritories(const std::vector<TerritoryIDType>& territories) = 0;
+    /// Pictures of a territory or a bonus as the map draws them; none where the screen has no map.
+    virtual engine::Sprite TerritorySnapshot(TerritoryIDType) const { return {}; }
+    virtual engine::Sprite BonusSnapshot(BonusIDType) const { return {}; }
+
+    // Powers.
+    /// Asks for a target where the power needs one and applies it; `onUse` runs once it is applied.
+    virtual void UsePower(int multiplier, KelvPowerType type, std::function<void()> onUse) = 0;
+
+    // The developers' page.
+    virtual void WinLevel() = 0;
+    virtual void OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, double armiesGained) = 0;
+    virtual void SignupNag() = 0;
+    virtual void StartDraftLocator() = 0;
+    virtual void AbortDraftIndicator() = 0;
+    virtual void OpenBattleEndDialog(int finalRank) = 0;
+
+    // The other bodies, for the few that call one another.
+    virtual KelvTabBodyResources* ItemsTabBody() const = 0;
+    virtual KelvTabBodyIAP* IAPBody() const = 0;
+};
+
+}  // namespace quorvel

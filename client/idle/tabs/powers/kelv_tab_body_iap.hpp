@@ -1,0 +1,86 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "client/ui/dialogs/dialog.hpp"
+#include "engine/ui/view.hpp"
+#include "shared/foundation/core/containers.hpp"
+#include "shared/protocol/idle/kelv_enums.hpp"
+
+namespace quorvel {
+
+class KelvPanelHost;
+class KelvTabBodyIAPRow;
+struct KelvLevelInfo;
+
+/// The powers: one row each, to buy with coins and to use, and the superpowers switch once it is earned.
+class KelvTabBodyIAP final : public engine::View {
+public:
+    explicit KelvTabBodyIAP(KelvPanelHost& root);
+
+    engine::LabelRef NumCoinsLabel;
+    engine::ObjectRef SuperpowersRow, RowsContainer;
+    engine::ToggleRef SuperpowersToggle;
+    engine::ButtonRef SuperpowersHelpBtn;
+
+    /// Builds the rows the first time the tab is shown.
+    void Activated();
+    void Tick();
+    void Refresh();
+    void SuperpowersToggleChanged(bool sp);
+
+    const Dictionary<KelvPowerType, engine::Handle<KelvTabBodyIAPRow>>& Rows() const { return _rows; }
+    static std::string CoinsText(int coins);
+
+private:
+    void Build() override;
+
+    KelvPanelHost& _root;
+    bool _inited = false;
+    Dictionary<KelvPowerType, engine::Handle<KelvTabBodyIAPRow>> _rows;
+};
+
+/// One power: what it does, how many are held, and the button that buys or uses it.
+class KelvTabBodyIAPRow final : public engine::View {
+public:
+    KelvTabBodyIAPRow(KelvPanelHost& root, KelvPowerType power, bool superpowersEnabled);
+
+    engine::LabelRef NameLabel, DescLabel, QuantityLabel, UseBtnLine1, UseBtnLine2;
+    engine::ButtonRef UseBtn;
+    engine::ObjectRef UseBtnCoinsIcon, UseBtnHighlight, TenXLogo;
+
+    /// The local key that records that the player agreed to spend coins on powers.
+    static constexpr const char* ConfirmKey = "KelvConfirmCoinsForPower";
+
+    KelvPowerType Power() const { return _power; }
+    int NumPowersToUse() const { return _numPowersToUse; }
+    void Refresh(bool superpowersEnabled);
+    void UseClicked();
+    void BuyWithCoins();
+    void BuyWithCoinsNoConfirmation();
+    void UsePower();
+
+private:
+    void Build() override;
+
+    KelvPanelHost& _root;
+    KelvPowerType _power;
+    bool _superpowersEnabled;
+    int _numPowersToUse = 1;
+};
+
+/// The levels to which the Multi Level power can take the player.
+class KelvTabBodyIAPMultiLevelDialog final : public Dialog {
+public:
+    KelvTabBodyIAPMultiLevelDialog(StackRef stack, std::function<void(const KelvLevelInfo&)> levelSelected);
+
+    engine::ObjectRef Rows;
+
+private:
+    void Build() override;
+
+    std::function<void(const KelvLevelInfo&)> _levelSelected;
+};
+
+}  // namespace quorvel

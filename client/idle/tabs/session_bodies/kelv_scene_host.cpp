@@ -1,0 +1,194 @@
+#include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
+
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
+#include "client/map/view/map_render_root.hpp"
+#include "client/map/view/snapshots.hpp"
+#include "client/platform/services/audio.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/foundation/core/run_state.hpp"
+#include "shared/idle/levels/kelv_reward_location.hpp"
+#include "shared/idle/powers/kelv_power.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/model/map/map_details.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+struct HostSlots {
+    std::function<void(KelvSessionScene&, int, KelvPowerType, std::function<void()>)> PowerFlow;
+};
+
+engine::Sprite SpriteOf(const Snapshot& snapshot) {
+    if (!snapshot.Tex) {
+        return {};
+    }
+    return {.Source = snapshot.Tex, .Region = snapshot.UVRect};
+}
+
+}  // namespace
+
+std::function<void(KelvSessionScene&, int, KelvPowerType, std::function<void()>)>& KelvSceneHost::PowerFlow() {
+    return RunState<HostSlots>().PowerFlow;
+}
+
+StackRef KelvSceneHost::Stack() const {
+    return _scene.Stack();
+}
+KelvSession& KelvSceneHost::Session() const {
+    return *_scene.Session;
+}
+KelvSessionPlayer& KelvSceneHost::SessionPlayer() const {
+    return *_scene.SessionPlayer;
+}
+Object& KelvSceneHost::GenericContainer() const {
+    return _scene.GenericContainer();
+}
+bool KelvSceneHost::ReadOnly() const {
+    return _scene.ReadOnly();
+}
+bool KelvSceneHost::IsBattle() const {
+    return _scene.IsBattle();
+}
+std::optional<int> KelvSceneHost::PersistInIndex() const {
+    return _scene.PersistInIndex;
+}
+bool KelvSceneHost::TakeAction(const std::string& actionID, const std::function<void()>& action) {
+    return _scene.TakeAction(actionID, action);
+}
+void KelvSceneHost::MarkDirty(const std::string& source) {
+    _scene.MarkDirty(source);
+}
+void KelvSceneHost::PlayMoneyAudio() {
+    Audio::Play(_scene.MoneyAudio);
+}
+void KelvSceneHost::MoneyBurst(Object& at) {
+    KelvPanelKit::Burst(GenericContainer(), at);
+}
+
+void KelvSceneHost::HighlightArmyCamp(KelvAssetArmyCamp& camp) {
+    _scene.Tabs->HighlightArmyCamp(camp);
+}
+void KelvSceneHost::HighlightMercenaryCamp(KelvAssetMercenaryCamp& camp) {
+    _scene.Tabs->HighlightMercenaryCamp(camp);
+}
+void KelvSceneHost::HighlightHospital(KelvAssetHospital& hospital) {
+    _scene.Tabs->HighlightHospital(hospital);
+}
+void KelvSceneHost::HighlightMine(KelvAssetMine& mine) {
+    _scene.Tabs->HighlightMine(mine);
+}
+void KelvSceneHost::HighlightMarket(KelvAssetMarket& market) {
+    _scene.Tabs->HighlightMarket(market);
+}
+void KelvSceneHost::HighlightSmelterOrCrafter(KelvAssetSmelterOrCrafter& asset) {
+    _scene.Tabs->HighlightSmelterOrCrafter(asset);
+}
+
+bool KelvSceneHost::CanSeeTech(const KelvTech& tech) const {
+    return _scene.CanSeeTech(tech);
+}
+
+// The lists of unclaimed powers and undug dig sites come with their dialogs; until then the buttons stay hidden.
+std::size_t KelvSceneHost::NumUndugDigSites() const {
+    return 0;
+}
+std::size_t KelvSceneHost::NumUnclaimedPowers() const {
+    return 0;
+}
+void KelvSceneHost::OpenUndugDigSitesDialog() {}
+void KelvSceneHost::OpenUnclaimedPowersDialog() {}
+
+void KelvSceneHost::OpenMortarDialog(KelvAssetMortar& mortar) {
+    _scene.OpenMortarDialog(mortar);
+}
+void KelvSceneHost::OpenArenaDialog(const KelvArena& arena) {
+    _scene.OpenArenaDialog(arena);
+}
+void KelvSceneHost::OpenDigSiteDialog(const KelvDigSite& site, const std::string& location) {
+    _scene.OpenDigSiteDialog(site, location);
+}
+bool KelvSceneHost::ClaimPower(const std::string& location, KelvPowerType power) {
+    return _scene.ClaimPower(KelvRewardLocation(location), KelvPower::Name(power));
+}
+
+std::function<void()> KelvSceneHost::ShowConnectionArrows(TerritoryIDType territory) {
+    // The neighbours bounce until the next inspection, so that the player sees where the territory leads.
+    std::vector<TerritoryIDType> neighbours;
+    for (const auto& [id, connection] : Session().Map().Territories.at(territory).ConnectedTo) {
+        neighbours.push_back(id);
+    }
+    if (_scene.MapRender) {
+        _scene.MapRender->HighlightTerritories(neighbours, 1);
+    }
+    return [] {};
+}
+
+void KelvSceneHost::BounceTerritories(const std::vector<TerritoryIDType>& territories) {
+    if (_scene.MapRender) {
+        _scene.MapRender->HighlightTerritories(territories, 0.2f);
+    }
+}
+
+Sprite KelvSceneHost::TerritorySnapshot(TerritoryIDType territory) const {
+    return _scene.MapRender ? SpriteOf(_scene.MapRender->Snapshots().GetFromTerritory(territory)) : Sprite{};
+}
+
+Sprite KelvSceneHost::BonusSnapshot(BonusIDType bonus) const {
+    return _scene.MapRender ? SpriteOf(_scene.MapRender->Snapshots().GetFromBonus(Session().Map().Bonuses.at(bonus)))
+                            : Sprite{};
+}
+
+void KelvSceneHost::UsePower(int multiplier, KelvPowerType type, std::function<void()> onUse) {
+    if (const auto& flow = PowerFlow()) {
+        flow(_scene, multiplier, type, std::move(onUse));
+        return;
+    }
+    // Without the screen's targeting dialogs only the powers that need no target can be used.
+    KelvSessionPlayer& sp = SessionPlayer();
+    bool applied = false;
+    switch (type) {
+        case KelvPowerType::AdvanceTimeHour:
+            applied = _scene.TakeAction("UsePower",
+                                        [&] { KelvPower::ApplyAdvanceTime(sp, TimeSpan::FromHours(multiplier)); });
+            break;
+        case KelvPowerType::FreeCache:
+            applied = _scene.TakeAction("UsePower", [&] { KelvPower::ApplyFreeCache(sp, multiplier); });
+            break;
+        case KelvPowerType::RemoveFog25:
+            applied = _scene.TakeAction("UsePower", [&] { KelvPower::ApplyRemoveFog(sp, 25 * multiplier); });
+            _scene.UpdateAllTerritories();
+            break;
+        default: AlertVM::DoPopup(Stack(), "This power is not available yet."); return;
+    }
+    if (applied) {
+        onUse();
+    }
+}
+
+void KelvSceneHost::WinLevel() {
+    _scene.WinLevel();
+}
+void KelvSceneHost::OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, double armiesGained) {
+    _scene.OpenIdleTimeDialog(elapsed, moneyGained, armiesGained);
+}
+void KelvSceneHost::SignupNag() {
+    _scene.SignupNag();
+}
+void KelvSceneHost::StartDraftLocator() {
+    _scene.StartDraftLocator();
+}
+void KelvSceneHost::AbortDraftIndicator() {
+    _scene.AbortDraftIndicator();
+}
+void KelvSceneHost::OpenBattleEndDialog(int finalRank) {
+    AlertVM::DoPopup(Stack(), "The battle end dialog is not available yet (rank " + std::to_string(finalRank) + ").");
+}
+
+}  // namespace quorvel

@@ -1,0 +1,177 @@
+#include "client/screens/maps/map_design_scene.hpp"
+
+#include <algorithm>
+
+#include "client/platform/services/file_picker.hpp"
+#include "client/screens/maps/map_family_scene.hpp"
+#include "client/screens/maps/map_texts.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/protocol/requests/map_design_requests.hpp"
+#include "shared/viewmodels/session/deployment.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+void SortByName(std::vector<MapFamily>& families) {
+    std::ranges::stable_sort(families, [](const MapFamily& a, const MapFamily& b) {
+        return SharedUtility::CompareStrings(a.Name, b.Name) < 0;
+    });
+}
+
+}  // namespace
+
+MapDesignScene::MapDesignScene(StackRef stack, std::vector<MapFamily> families)
+    : Screen(stack, "My maps"), _families(std::move(families)) {}
+
+void MapDesignScene::Open(StackRef stack) {
+    Message::GetMyMapFamiliesAsync(
+        SignIn::AuthOpt(), WaitDialogVM::During(stack, "Getting your maps...", "GetMyMapFamilies",
+                                                [stack](Reply<std::optional<std::vector<MapFamily>>> reply) {
+                                                    PushScreen<MapDesignScene>(stack, std::move(reply.Require()));
+                                                }));
+}
+
+void MapDesignScene::Build() {
+    ScreenPage(HeaderTools(TopRightControlPlaceholder()),
+               Column(Row(Paragraph("The maps you have made. Open one to manage its versions and design it, or "
+                                    "start a new one from an SVG drawing.")
+                              .Grow(),
+                          PrimaryButton(AddNewBtn, "Add new map").WithIcon("add")),
+                      List().As(RowsContainer))
+                   .Gap(Theme::kGroupGap));
+    AddNewBtn->Clicked.Add(*this, [this] { AddNewClicked(); });
+    ShowFamilies(std::move(_families));
+}
+
+void MapDesignScene::Refresh(Action cont) {
+    Message::GetMyMapFamiliesAsync(
+        SignIn::AuthOpt(), WaitDialogVM::During(Stack(), "Getting your maps...", "GetMyMapFamilies",
+                                                Bind([this, cont](Reply<std::optional<std::vector<MapFamily>>> reply) {
+                                                    ShowFamilies(std::move(reply.Require()));
+                                                    if (cont) {
+                                                        cont();
+                                                    }
+                                                })));
+}
+
+void MapDesignScene::ShowFamilies(std::vector<MapFamily> families) {
+    RowsContainer->DestroyChildren();
+    if (families.empty()) {
+        EmptyState("map", "None", "Maps that you add show here.").Named("NoneLabel").AddTo(*RowsContainer);
+        return;
+    }
+    SortByName(families);
+    for (const MapFamily& family : families) {
+        ButtonRef open;
+        ListRow(IconTile("map"),
+                Column(Line(RichTextUtility::Literal(family.Name)).Named("NameLabel"),
+                       Caption(family.DateMadePublic ? "Public" : "Not yet public"))
+                    .Gap(Theme::kTightGap)
+                    .Grow(),
+                SecondaryButton(open, "Open").Small().WithIcon("folder_open"))
+            .Named("MapDesignRow")
+            .AddTo(*RowsContainer);
+        open->Clicked.Add(*this,
+                          [this, family] { MapFamilyScene::Open(Stack(), family, Bind([this] { Refresh({}); })); });
+    }
+}
+
+void MapDesignScene::AddNewClicked() {
+    BrowseForSvg(Stack(), Bind([this](std::string svg) {
+                     PushScreen<MapFamilyNameDescriptionScene>(
+                         Stack(), std::nullopt,
+                         Bind([this, svg](const std::string& name, const std::string& description) {
+                             Message::CreateMapFamilyAsync(
+                                 SignIn::AuthOpt(), name, description, svg,
+                                 WaitDialogVM::During(Stack(), "Uploading map...", "CreateMapFamily",
+                                                      Bind([this](Reply<std::optional<MapFamily>> reply) {
+                                                          if (reply.Error) {
+                                                              return HandleStoreVisionError(Stack(), reply.Error);
+                                                          }
+                                                          Refresh({});
+                                                      })));
+                         }));
+                 }));
+}
+
+void MapDesignScene::BrowseForSvg(StackRef stack, std::function<void(std::string)> fileSelected) {
+    // A file too large to hold a map is refused before it is read.
+    FilePicker::BrowseForLimitedFile(
+        "SVG files", {".svg"}, MapTexts::kLongestSvgFile,
+        [stack, fileSelected = std::move(fileSelected)](FilePicker::LimitedFile file) {
+            using Outcome = FilePicker::LimitedFile::Outcome;
+            if (file.Result == Outcome::TooBig) {
+                AlertVM::DoPopup(stack, MapTexts::SvgFileTooLarge(MapTexts::kLongestSvgFile));
+                return;
+            }
+            if (file.Result == Outcome::Unreadable) {
+                AlertVM::DoPopup(stack, "Sorry, that file could not be read.");
+                return;
+            }
+            std::string text(file.Contents.begin(), file.Contents.end());
+            if (!IsValidUtf8(text)) {
+                AlertVM::DoPopup(stack, MapTexts::StoreVisionError(ErrorTypes::InvalidXml, "").value_or(""));
+                return;
+            }
+            if (const std::optional<std::string> tooLong = MapTexts::SvgTooLong(Utf16Length(text))) {
+                AlertVM::DoPopup(stack, *tooLong);
+                return;
+            }
+            fileSelected(std::move(text));
+        });
+}
+
+void MapDesignScene::HandleStoreVisionError(StackRef stack, const std::optional<ServerException>& error) {
+    if (!error) {
+        return;
+    }
+    const std::optional<std::string> message = MapTexts::StoreVisionError(error->ErrorType, Deployment().SupportEmail);
+    if (!message) {
+        throw *error;
+    }
+    AlertVM::DoPopup(stack, *message);
+}
+
+// The name and description.
+
+MapFamilyNameDescriptionScene::MapFamilyNameDescriptionScene(StackRef stack, std::optional<MapFamily> famOpt, Save save)
+    : Screen(stack, famOpt ? "Name and description" : "New map"), _famOpt(std::move(famOpt)), _save(std::move(save)) {}
+
+void MapFamilyNameDescriptionScene::Build() {
+    ScreenPage(Column(Notice("Your new map starts in Development, where only you can see it. Give it territories, "
+                             "connections and bonuses in the designer, test it, and then ask for it to be made "
+                             "public.")
+                          .As(NoticePanel),
+                      FormRow("Name", TextField(NameBox, "The map's name")),
+                      FormRow("Description", TextArea(DescBox, "What players should know about the map")),
+                      Footer(PrimaryButton(SaveBtn, "Save")))
+                   .Gap(Theme::kGroupGap));
+    NoticePanel->SetActive(!_famOpt);
+    if (_famOpt) {
+        NameBox->SetTextSilently(_famOpt->Name);
+        DescBox->SetTextSilently(_famOpt->Description);
+        // Players know a public map by its name.
+        NameBox->SetReadOnly(_famOpt->DateMadePublic.has_value());
+    }
+    SaveBtn->Clicked.Add(*this, [this] { SaveClicked(); });
+}
+
+void MapFamilyNameDescriptionScene::SaveClicked() {
+    const std::string name = NameBox->IsReadOnly() ? NameBox->Text() : SharedUtility::SmartTrim(NameBox->Text());
+    const std::string description = SharedUtility::SmartTrim(DescBox->Text());
+    if (name.empty()) {
+        AlertVM::DoPopup(Stack(), "You must enter a name");
+        return;
+    }
+    const Save save = _save;
+    Close();
+    save(name, description);
+}
+
+}  // namespace quorvel

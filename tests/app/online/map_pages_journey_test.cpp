@@ -1,0 +1,201 @@
+#include <fstream>
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/platform/openers/maps.hpp"
+#include "client/platform/services/file_picker.hpp"
+#include "client/screens/maps/change_state_scene.hpp"
+#include "client/screens/maps/map_design_scene.hpp"
+#include "client/screens/maps/map_family_scene.hpp"
+#include "client/screens/maps/map_scene.hpp"
+#include "client/ui/dialogs/tags_dialog.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/controls/toggle.hpp"
+#include "server/game_server.hpp"
+#include "server/maps/map_store.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/protocol/requests/map_design_requests.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/online_fixture.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/paths.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kPassword = "Map-Password-5521";
+constexpr int kTerritories = 12;
+
+/// Twelve square islands in two rows.
+std::string DozenIslands() {
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="700" height="260">)";
+    for (int id = 1; id <= kTerritories; ++id) {
+        const int x = 20 + ((id - 1) % 6) * 110;
+        const int y = id <= 6 ? 20 : 140;
+        svg += fmt::format(R"(<path id="Territory_{}" d="M{} {}h90v100h-90z" fill="#ccc" stroke="#000"/>)", id, x, y);
+    }
+    return svg + "</svg>";
+}
+
+struct MapPagesJourney : test::OnlineFixture {
+    test::TempDir Files;
+
+    ~MapPagesJourney() override { FilePicker::SetPathForTests(std::nullopt); }
+
+    void Pick(const std::string& name, const std::string& contents) {
+        std::ofstream(Files.Path() / name, std::ios::binary) << contents;
+        FilePicker::SetPathForTests(Files.Path() / name);
+    }
+    void Dismiss(std::string_view popup) {
+        ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(popup))));
+        Click("Okay");
+    }
+    template <class Declaration, class... Args>
+    auto Ask(const Declaration& request, const Args&... args) {
+        std::optional<Reply<typename Declaration::ResultType>> reply;
+        request(args..., [&reply](Reply<typename Declaration::ResultType> answer) { reply = std::move(answer); });
+        Game().Ui.WaitUntil([&reply] { return reply.has_value(); }, TimeSpan::FromSeconds(20));
+        return std::move(*reply);
+    }
+    /// What the designer saves of the drawing: names, a ring of connections both ways, a bonus and their places.
+    void DesignAsTheDesignerWould(const MapDetails& uploaded) {
+        MapDetails map = uploaded;
+        for (auto it = map.Territories.begin(); it != map.Territories.end(); ++it) {
+            const int id = it->first.GetValue();
+            it.value().Name = fmt::format("Island {}", id);
+            it.value().MiddlePointX = 65 + ((id - 1) % 6) * 110;
+            it.value().MiddlePointY = id <= 6 ? 70 : 190;
+        }
+        for (int id = 1; id <= kTerritories; ++id) {
+            map.Connect(TerritoryIDType(id), TerritoryIDType(id % kTerritories + 1));
+        }
+        map.Bonuses.insert({BonusIDType(1), {.ID = BonusIDType(1), .Name = "North Isles", .Amount = 3}});
+        for (int id = 1; id <= 6; ++id) {
+            map.AddToBonus(BonusIDType(1), TerritoryIDType(id));
+        }
+        Ask(Message::UpdateMapDetailsAsync, SignIn::AuthOpt(), map, std::optional<MapDesignMetadata>()).ThrowIfError();
+    }
+    std::vector<MapDetails> VersionsOnTheServer(MapFamilyIDType family) {
+        return Server->Core().Db.Read([&](server::Transaction& db) { return server::DesignedMaps(db).MapsIn(family); });
+    }
+};
+
+TEST_F(MapPagesJourney, AMapIsUploadedPublishedFoundReviewedRatedAndFavouritedByClicks) {
+    Start();
+    SignUp("Ada Maps", "ada@maps.example", kPassword);
+    Click("AccountBtn");
+    Click("Map development");
+    ASSERT_EQ(Game().SceneName(), "My maps");
+    EXPECT_TRUE(Game().Ui.Has("NoneLabel"));
+    Look("my-maps-empty");
+
+    // Uploads beyond the limits, or that are no drawing, are refused with their reasons.
+    Pick("huge.svg", "<svg>" + std::string(3'000'001 - 11, ' ') + "</svg>");
+    Click("Add new map");
+    Dismiss("This SVG is 3,000,001 bytes long.");
+    Pick("broken.svg", "<svg><path id=\"Territory_1\"");
+    Click("Add new map");
+    Game().Fill(Game().Shown<MapFamilyNameDescriptionScene>().NameBox, "Broken");
+    Click("Save");
+    Await();
+    Dismiss("It does not appear to be a SVG file or it is corrupt.");
+    Pick("wide.svg", R"(<svg width="4000" height="100"/>)");
+    Click("Add new map");
+    Game().Fill(Game().Shown<MapFamilyNameDescriptionScene>().NameBox, "Wide");
+    Click("Save");
+    Await();
+    Dismiss("The maximum size is 3500 wide and 2500 high.");
+    EXPECT_TRUE(Game().Ui.Has("NoneLabel"));
+
+    Pick("islands.svg", DozenIslands());
+    Click("Add new map");
+    Look("new-map");
+    Game().Fill(Game().Shown<MapFamilyNameDescriptionScene>().NameBox, "Dozen Isles");
+    Game().Fill(Game().Shown<MapFamilyNameDescriptionScene>().DescBox, "Twelve islands in a ring.");
+    Click("Save");
+    Await();
+    ASSERT_FALSE(Game().Ui.Has("NoneLabel"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Dozen Isles"));
+    Look("my-maps");
+
+    // Its family and its one version, in development.
+    Click("Open");
+    ASSERT_EQ(Game().SceneName(), "Map versions");
+    MapFamilyScene& family = Game().Shown<MapFamilyScene>();
+    const MapFamilyIDType familyID = family.Family().ID;
+    std::vector<MapDetails> versions = VersionsOnTheServer(familyID);
+    ASSERT_EQ(versions.size(), 1U);
+    EXPECT_EQ(versions[0].Territories.size(), static_cast<std::size_t>(kTerritories));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Development"));
+    Look("family");
+
+    // Unready, the version cannot go public; the designer's save makes it ready.
+    Click("Change state");
+    Dismiss("Map mode cannot be changed because of one or more issues.");
+    DesignAsTheDesignerWould(versions[0]);
+    Click("refresh");
+    Await();
+    Click("Change state");
+    ASSERT_EQ(Game().SceneName(), "Change state");
+    Look("change-state");
+    Click(Game().Shown<ChangeStateScene>().PublicBtn);
+    ASSERT_EQ(Game().SceneName(), "Go public");
+    auto& checklist = Game().Shown<GoPublicChecklistScene>();
+    Click(checklist.BonusLinksToggle);
+    Click(checklist.NonTouchToggle);
+    Click(checklist.TestedToggle);
+    Click("Submit");
+    Dismiss("You must complete all items to proceed");
+    Click(checklist.TerritoriesBigEnoughToggle);
+    Look("go-public-checklist");
+    Click("Submit");
+    Await();
+    ASSERT_NE(Game().Showing<TagsDialog>(), nullptr) << "a first publication asks for tags";
+    Look("tags");
+    Click(Game().Shown<TagsDialog>().CancelBtn);
+    EXPECT_EQ(VersionsOnTheServer(familyID).at(0).StateForClient, MapState::RequestPublic);
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Pending Public"));
+    BackToMenu();
+
+    // Another player finds its page, as a link to it opens it, and reviews, rates and favourites it.
+    Start();
+    SignUp("Bob Maps", "bob@maps.example", kPassword);
+    Open::MapPage(Game().Stack(), familyID);
+    Await();
+    ASSERT_EQ(Game().SceneName(), "Map: Dozen Isles");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("12 territories, 1 bonus, 0 distribution modes"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Rated TBD (0 ratings)"));
+    Look("page");
+    Click("+ Favorite");
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("- Favorite"));
+
+    Open::RateMap(Game().Stack(), familyID);
+    Await();
+    auto& rating = Game().Shown<RateAndReviewMapDialog>();
+    Click(rating.StarBtns[3]);
+    Await();
+    Game().Fill(rating.ReviewBox, "  Tight and quick; the ring makes every turn count.  ");
+    Click("Submit review");
+    Await();
+    Dismiss("Thank you for your review!");
+    Look("rate");
+    Click("Close");
+
+    // Opened again, the page shows what Bob gave it.
+    Back();
+    Open::MapPage(Game().Stack(), familyID);
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Rated 4 / 5 (1 ratings)"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Tight and quick; the ring makes every turn count."));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("- Favorite"));
+    EXPECT_FALSE(Game().Ui.Has("Respond")) << "only the map's creator answers";
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,287 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/session/idle_time_dialog.hpp"
+#include "client/idle/session/kelv_red_numbers.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/kelv_victory_dialog.hpp"
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/utility/kelv_utility.hpp"
+#include "client/map/view/map_camera.hpp"
+#include "client/map/view/map_render_root.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/slider.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/foundation/time/time_text.hpp"
+#include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
+#include "tests/support/app/test_app.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+/// A newcomer who has pressed "Idle" on the main menu, which takes them straight into the first level.
+struct AnIdleNewcomer : testing::Test, test::TestApp {
+    KelvSessionScene& OpenLevelOne() {
+        Click(Shown<MainMenuScene>().KelvBtn);
+        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+        Settle();
+        return Shown<KelvSessionScene>();
+    }
+};
+
+TEST_F(AnIdleNewcomer, OpensLevelOneFromTheMainMenuAndItsClockRuns) {
+    KelvSessionScene& scene = OpenLevelOne();
+    ASSERT_TRUE(scene.Session->LevelID);
+    EXPECT_EQ(scene.Session->LevelID->GetValue(), 1);
+    EXPECT_EQ(scene.GameNameLabel->Text(), scene.Session->Level().Name);
+    EXPECT_EQ(scene.PersistInIndex, 0);
+    // The menu stays beneath, so that closing the level goes back to it.
+    EXPECT_FALSE(StackOf({}).EntriesOf<KelvMainMenuSceneInfo>().empty());
+
+    const double age = scene.Session->Age;
+    const double armies = scene.SessionPlayer->Armies;
+    Advance(3000);
+    EXPECT_NEAR(scene.Session->Age - age, 3, 0.25) << "the session keeps to the clock";
+    EXPECT_GT(scene.SessionPlayer->Armies, armies) << "the army camp trains armies as time passes";
+    EXPECT_EQ(scene.ArmiesLabel->Text(), scene.ArmiesText());
+}
+
+TEST_F(AnIdleNewcomer, WinsTheLevelAndTheNextOneOpensInItsPlace) {
+    KelvSessionScene& scene = OpenLevelOne();
+    const KelvSessionIDTypeNew first = scene.Session->ID;
+    scene.WinLevel();
+    Settle();
+    KelvVictoryDialog& victory = Shown<KelvVictoryDialog>();
+    EXPECT_TRUE(scene.Session->FinishedDateOpt);
+    EXPECT_GT(KelvPlayerVM::Current().Levels.at(KelvLevelIDType(1)).TimesWon, 0);
+
+    // The mines the win brought show their tabs; the tech tree only on a level that has techs.
+    EXPECT_TRUE(scene.Tabs->MinesBar->IsActiveSelf());
+    EXPECT_TRUE(scene.Tabs->ResourcesOreBar->IsActiveSelf());
+    EXPECT_EQ(scene.Tabs->TechTreeBar->IsActiveSelf(), !scene.Session->Level().Techs.empty());
+
+    Click(victory.NextLevelBtn);
+    Ui.WaitUntil([&] {
+        const KelvSessionScene* next = Showing<KelvSessionScene>();
+        return next && next->Session->ID != first;
+    });
+    Settle();
+    const KelvSessionScene& next = Shown<KelvSessionScene>();
+    ASSERT_TRUE(next.Session->LevelID);
+    EXPECT_EQ(next.Session->LevelID->GetValue(), 2);
+    EXPECT_EQ(next.PersistInIndex, 0) << "the next level takes the won level's place";
+    EXPECT_EQ(StackOf({}).EntriesOf<KelvSessionSceneInfo>().size(), 1u) << "one session screen at a time";
+}
+
+TEST_F(AnIdleNewcomer, OpensAndClosesTheTabPanelByItsButtons) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvTabs& tabs = *scene.Tabs;
+    EXPECT_FALSE(tabs.IsOpen());
+    EXPECT_EQ(tabs.CurrentHeight(), 0);
+    // A fresh level shows the tabs of what the player owns: no mine, smelter, crafter or market yet.
+    EXPECT_TRUE(tabs.ArmyCampsBar->IsActiveInHierarchy());
+    EXPECT_TRUE(tabs.IAPBar->IsActiveInHierarchy());
+    EXPECT_TRUE(tabs.APBar->IsActiveInHierarchy());
+    EXPECT_FALSE(tabs.MinesBar->IsActiveInHierarchy());
+    EXPECT_FALSE(tabs.SmeltersBar->IsActiveInHierarchy());
+    const float reserveClosed = scene.GetScene()->ReservedSpace.Bottom;
+
+    Click(tabs.ArmyCampsBtn);
+    Advance(300);
+    EXPECT_TRUE(tabs.ArmyCampTabIsOpenAndVisible());
+    EXPECT_FLOAT_EQ(tabs.CurrentHeight(), tabs.ComputedOpenSize());
+    EXPECT_TRUE(tabs.ArmyCampsBtnSelected->IsActiveInHierarchy());
+    EXPECT_GT(scene.GetScene()->ReservedSpace.Bottom, reserveClosed) << "the map keeps clear of the open panel";
+
+    Click(tabs.ArmyCampsBtn);
+    Advance(300);
+    EXPECT_TRUE(tabs.IsOpen()) << "the button of the tab in view never closes the panel";
+
+    Click(tabs.CloseTabsBtn);
+    EXPECT_FALSE(tabs.ArmyCampTabIsOpenAndVisible()) << "closing counts from the moment it starts";
+    Advance(300);
+    EXPECT_EQ(tabs.CurrentHeight(), 0);
+    EXPECT_FALSE(tabs.ArmyCampsBtnSelected->IsActiveInHierarchy());
+    EXPECT_FLOAT_EQ(scene.GetScene()->ReservedSpace.Bottom, reserveClosed);
+}
+
+TEST_F(AnIdleNewcomer, OpensTheInspectTabLowAndATabButtonRaisesIt) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvTabs& tabs = *scene.Tabs;
+    tabs.OpenInspectTab();
+    Advance(300);
+    EXPECT_TRUE(tabs.InspectTabIsOpenAndVisible());
+    EXPECT_FLOAT_EQ(tabs.CurrentHeight(), KelvTabs::InspectOpenSize);
+
+    Click(tabs.APBtn);
+    Advance(300);
+    EXPECT_FLOAT_EQ(tabs.CurrentHeight(), tabs.ComputedOpenSize());
+    tabs.OpenInspectTab();
+    Advance(300);
+    EXPECT_FLOAT_EQ(tabs.CurrentHeight(), tabs.ComputedOpenSize()) << "an open panel keeps its height";
+
+    bool ran = false;
+    tabs.CloseIfOpen([&] { ran = true; });
+    EXPECT_FALSE(ran) << "the continuation waits for the slide";
+    Advance(300);
+    EXPECT_TRUE(ran);
+    ran = false;
+    tabs.CloseIfOpen([&] { ran = true; });
+    EXPECT_TRUE(ran) << "on a closed panel it runs at once";
+}
+
+TEST_F(AnIdleNewcomer, ConquersABorderTerritoryByTappingItOnTheMap) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvSessionPlayer& player = *scene.SessionPlayer;
+    std::optional<TerritoryIDType> target;
+    for (const TerritoryIDType t : scene.FrontierTerritories()) {
+        if (!target && player.CanConquer(t, true)) {
+            target = t;
+        }
+    }
+    ASSERT_TRUE(target);
+    player.Armies = scene.Session->ActualTerritoryCost(*target) + 1;
+    // The initial zoom has flown the camera onto the starting territory by now.
+    Advance(3000);
+    const PointVM middle = scene.Session->Map().Territories.at(*target).MiddlePoint();
+    Ui.ClickAt(scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0}));
+    Settle();
+    EXPECT_TRUE(player.Owns(*target));
+    EXPECT_TRUE(KelvLocalStoragePersistence::IsDirty());
+}
+
+TEST(KelvTabsOpenSize, FollowsTheScreensHeightBetweenItsBounds) {
+    struct Case {
+        float Height;
+        bool Landscape;
+        float Expected;
+    };
+    for (const Case& c : {Case{1000, false, 400}, Case{600, false, 265}, Case{400, false, 200},
+                          Case{400, true, 200}, Case{1000, true, 300}, Case{700, true, 300}}) {
+        EXPECT_FLOAT_EQ(KelvTabs::OpenSizeFor(c.Height, c.Landscape), c.Expected)
+            << c.Height << (c.Landscape ? " landscape" : " portrait");
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(AnIdleNewcomer, ShowsTheArmyCampsRedNumberUntilTheTabIsOpened) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvSessionPlayer& player = *scene.SessionPlayer;
+    ASSERT_EQ(player.AssetsOwned.size(), 1u);
+    KelvAsset& camp = *player.AssetsOwned.begin()->second;
+    const std::optional<double> cost = camp.CostToUpgrade(player);
+    ASSERT_TRUE(cost) << "level 1 starts with an army camp that can be upgraded";
+
+    player.Money = *cost - 1;
+    scene.RedNumbers->Refresh();
+    EXPECT_FALSE(scene.ArmyCampNumberContainer->IsActiveSelf());
+    player.Money = *cost + 1;
+    scene.RedNumbers->Refresh();
+    ASSERT_TRUE(scene.ArmyCampNumberContainer->IsActiveSelf());
+    EXPECT_EQ(scene.ArmyCampNumber->Text(), "1");
+
+    Click(scene.Tabs->ArmyCampsBtn);
+    EXPECT_FALSE(scene.ArmyCampNumberContainer->IsActiveSelf()) << "looking at the tab marks its upgrades seen";
+    Click(scene.Tabs->CloseTabsBtn);
+    Advance(300);
+    scene.RedNumbers->Refresh();
+    EXPECT_FALSE(scene.ArmyCampNumberContainer->IsActiveSelf()) << "the same upgrade stays seen";
+}
+
+TEST_F(AnIdleNewcomer, AdvancementsSeenAreKeptOnTheDevice) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Click(scene.Tabs->APBtn);
+    // Nothing can be bought yet, so what is stored is empty, and the number stays hidden from now on.
+    const std::optional<std::string> stored = LocalStorageVM::PlayerSpecificBucket()->Get<std::string>(
+        KelvSessionRedNumberManager::APsAcknowledgedKey);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, "");
+    EXPECT_FALSE(scene.APNumberContainer->IsActiveSelf());
+}
+
+TEST_F(AnIdleNewcomer, AHighlightOnAClosedPanelWaitsForItsSlide) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvTabs& tabs = *scene.Tabs;
+    bool ran = false;
+    tabs.SetActive(KelvTabs::ArmyCampsTabIndex, [&] { ran = true; });
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(tabs.ArmyCampTabIsOpenAndVisible()) << "open from the moment the slide starts";
+    Advance(100);
+    EXPECT_FALSE(ran);
+    Advance(200);
+    EXPECT_TRUE(ran);
+    ran = false;
+    tabs.SetActive(KelvTabs::ArmyCampsTabIndex, [&] { ran = true; });
+    EXPECT_TRUE(ran) << "on a panel open at full height it runs at once";
+}
+
+TEST_F(AnIdleNewcomer, CatchesUpTheTimeAwayUpToTheLongestThatCounts) {
+    const KelvSessionScene& first = OpenLevelOne();
+    const double age = first.Session->Age;
+    const TimeSpan maxIdle = KelvPlayerVM::Current().MaxIdleTime();
+    ASSERT_LT(maxIdle, TimeSpan::FromHours(3));
+
+    Restart();
+    Skip(TimeSpan::FromHours(3));
+    KelvSessionScene& scene = OpenLevelOne();
+    EXPECT_NEAR(scene.Session->Age - age, maxIdle.TotalSeconds(), 60);
+    IdleTimeDialog& dialog = Shown<IdleTimeDialog>();
+    EXPECT_EQ(dialog.TimeAwayLabel->Text(), SharedUtility::TurnForFriendlyString(maxIdle, true, true, false, true));
+    EXPECT_NEAR(dialog.ProgressLabel->Fraction(), 1, 0.01) << "all of the longest absence that counts was used";
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(AnIdleNewcomer, DropsABrokenLevelAndResumesTheOther) {
+    OpenLevelOne();
+    KelvUtility::StartLevelWithoutOverwriteCheck(Stack(), KelvLevelInfo::GetLevelByID(KelvLevelIDType(2)), 1, false);
+    Ui.WaitUntil([&] {
+        const KelvSessionScene* shown = Showing<KelvSessionScene>();
+        return shown && shown->PersistInIndex == 1;
+    });
+    Settle();
+    ASSERT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 2u);
+
+    Restart();
+    LocalStorageVM::PlayerSpecificBucket()->SetValue(KelvLocalStoragePersistence::SessionKey(1),
+                                                     std::string("<KelvSession broken"));
+    Click(Shown<MainMenuScene>().KelvBtn);
+    Ui.WaitUntil([&] { return AlertText().has_value(); });
+    Settle();
+    EXPECT_EQ(Showing<KelvSessionScene>(), nullptr) << "the broken level does not open";
+    EXPECT_THAT(*AlertText(), testing::HasSubstr("could not be read on this device, so it was removed"));
+    ASSERT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
+    EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().front().Index, 0);
+    EXPECT_EQ(WaitText(), std::nullopt) << "nothing is left waiting";
+
+    Press(KeyCode::Escape);
+    Settle();
+    Click("Resume Tutorial");
+    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+    Settle();
+    EXPECT_EQ(Shown<KelvSessionScene>().Session->LevelID, KelvLevelIDType(1));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,75 @@
+#include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "shared/idle/assets/mine.hpp"
+#include "shared/idle/levels/kelv_level.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "tests/client/idle/tabs/tabs_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using InspectTab = IdleTabs;
+
+TEST_F(InspectTab, AnOwnedMinesTerritoryOffersToFindItsRow) {
+    auto& tab = ShowBody<KelvTabBodyInspect>();
+    const KelvAssetMine& mine = First<KelvAssetMine>();
+    std::optional<TerritoryIDType> where;
+    for (const auto& [terr, reward] : Host.Session().Level().TerritoryReward) {
+        if (reward.Asset && reward.Asset->ID == mine.ID) {
+            where = terr;
+        }
+    }
+    ASSERT_TRUE(where);
+    tab.InspectTerritory(*where);
+    Client.Settle();
+    EXPECT_THAT(tab.MainLabel->Text(), testing::StartsWith("Territory: "));
+    EXPECT_TRUE(Client.Ui.HasTextContaining("Mine: " + mine.ID));
+    // An owned territory shows no hospital line.
+    EXPECT_THAT(tab.DetailsLabel->Text(), testing::Not(testing::HasSubstr("hospitals will retain")));
+
+    Client.Click("FindBtn");
+    EXPECT_THAT(Host.Highlighted, testing::ElementsAre("Mine " + mine.ID));
+}
+
+TEST_F(InspectTab, TheNeighboursListInspectsTheOneTapped) {
+    auto& tab = ShowBody<KelvTabBodyInspect>();
+    tab.InspectTerritory(TerritoryIDType(1));
+    Client.Click(tab.ShowConnectionsBtn);
+    auto& dialog = Client.Shown<KelvTabBodyInspectDialog>();
+    ASSERT_FALSE(dialog.Container->Children().empty());
+    const TerritoryIDType first = Host.Session().Map().Territories.at(TerritoryIDType(1)).ConnectedTo.begin()->first;
+    Client.Click(*dialog.Container->Children().front());
+    EXPECT_EQ(tab.Territory(), first);
+    EXPECT_EQ(Client.Showing<KelvTabBodyInspectDialog>(), nullptr);
+}
+
+TEST_F(InspectTab, ArrowsGoWhenAnotherPlaceIsInspected) {
+    auto& tab = ShowBody<KelvTabBodyInspect>();
+    tab.InspectTerritory(TerritoryIDType(1));
+    Client.Click(tab.ShowConnectionArrowsBtn);
+    EXPECT_EQ(Host.ArrowsShown, 1);
+    EXPECT_TRUE(tab.HasArrows());
+    tab.InspectBonus(Host.Session().Map().Bonuses.begin()->first);
+    EXPECT_EQ(Host.ArrowsRemoved, 1);
+    EXPECT_FALSE(tab.ShowConnectionsBtn->Owner().IsActiveSelf());
+    EXPECT_TRUE(tab.ShowTerritoriesInThisBonusBtn->Owner().IsActiveSelf());
+}
+
+TEST_F(InspectTab, AFoggedTerritoryHidesWhatItHolds) {
+    auto& tab = ShowBody<KelvTabBodyInspect>();
+    std::optional<TerritoryIDType> fogged;
+    for (const auto& [id, details] : Host.Session().Map().Territories) {
+        if (!fogged && SP().IsFogged(id)) {
+            fogged = id;
+        }
+    }
+    ASSERT_TRUE(fogged);
+    tab.InspectTerritory(*fogged);
+    EXPECT_EQ(tab.DetailsLabel->Text(), "(fogged)");
+    EXPECT_TRUE(tab.AssetsContainer->Children().empty());
+    EXPECT_TRUE(tab.ShowConnectionsBtn->Owner().IsActiveSelf());
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,121 @@
+#include "client/idle/tabs/mines/kelv_tab_body_mines.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
+#include "engine/canvas/graphic.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/idle/assets/mine.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "tests/client/idle/tabs/tabs_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using MinesTab = IdleTabs;
+
+TEST_F(MinesTab, AnUpgradeClickedRaisesTheMineAndSpendsItsCost) {
+    auto& tab = ShowBody<KelvTabBodyMines>();
+    KelvAssetMine& mine = First<KelvAssetMine>();
+    KelvTabBodyMineRow& row = *tab.Rows().at(mine.ID);
+    const double cost = *mine.CostToUpgrade(SP());
+    const double money = SP().Money;
+    EXPECT_EQ(row.LevelLabel->Text(), "L1");
+
+    Client.Click(row.UpgradeBtn);
+
+    EXPECT_EQ(mine.MineLevel, 2);
+    EXPECT_DOUBLE_EQ(SP().Money, money - cost);
+    EXPECT_EQ(row.LevelLabel->Text(), "L2");
+    EXPECT_THAT(Host.ActionsTaken, testing::ElementsAre("UpgradedMine"));
+}
+
+TEST_F(MinesTab, AnUnaffordableOrReadOnlyUpgradeDoesNothing) {
+    auto& tab = ShowBody<KelvTabBodyMines>();
+    KelvAssetMine& mine = First<KelvAssetMine>();
+    KelvTabBodyMineRow& row = *tab.Rows().at(mine.ID);
+    SP().Money = *mine.CostToUpgrade(SP()) - 1;
+    tab.Refresh();
+    EXPECT_FALSE(row.UpgradeBtn->IsInteractable());
+    Client.Ui.ClickAt(Client.Ui.CenterOf(row.UpgradeBtn));
+    EXPECT_EQ(mine.MineLevel, 1);
+    EXPECT_TRUE(Host.ActionsTaken.empty());
+}
+
+TEST_F(MinesTab, ResourceFiguresShowTheRateAndTheCountLineCountsUpgrades) {
+    auto& tab = ShowBody<KelvTabBodyMines>();
+    KelvAssetMine& mine = First<KelvAssetMine>();
+    const KelvResourceType ore = mine.Resources.begin()->first;
+    const double rate = mine.ResourcesPerSec(SP(), ore, std::nullopt, false);
+    EXPECT_TRUE(Client.Ui.HasTextContaining(LargeNumberFormatter::FormatNumber(rate, false, 2, 0, false) + "/s"));
+
+    for (const auto& [count, text] :
+         std::vector<std::pair<int, std::string>>{{0, ""}, {1, "1 upgrade available"}, {3, "3 upgrades available"}}) {
+        tab.SetNumUpgradesAvailable(count);
+        EXPECT_EQ(tab.NumAvailableLine->Text(), text);
+    }
+}
+
+TEST_F(MinesTab, TheDoublerMovesFromMineToMine) {
+    SP().Player().RewardsEarned.insert("MineDoubler");
+    auto& tab = ShowBody<KelvTabBodyMines>();
+    ASSERT_GE(tab.Rows().size(), 2u);
+    KelvTabBodyMineRow& a = *tab.Rows().begin()->second;
+    KelvTabBodyMineRow& b = *std::next(tab.Rows().begin())->second;
+
+    Client.Click(a.DoublerButton);
+    EXPECT_EQ(SP().DoubledMineID, a.Mine().ID);
+    EXPECT_FALSE(a.DoublerButton->IsInteractable());
+
+    Client.Click(b.DoublerButton);
+    tab.Refresh();
+    EXPECT_EQ(SP().DoubledMineID, b.Mine().ID);
+    EXPECT_TRUE(a.DoublerButton->IsInteractable());
+    EXPECT_FALSE(b.DoublerButton->IsInteractable());
+}
+
+TEST_F(MinesTab, StatisticsDialogSumsEveryMineOfAnOre) {
+    auto& tab = ShowBody<KelvTabBodyMines>();
+    tab.StatsClicked();
+    Client.Settle();
+    auto& dialog = Client.Shown<KelvMineStatsDialog>();
+    Dictionary<KelvResourceType, std::pair<double, int>> expected;
+    for (const auto& [id, asset] : SP().AssetsOwned) {
+        if (auto* mine = dynamic_cast<KelvAssetMine*>(asset.get())) {
+            for (const auto& [type, share] : mine->Resources) {
+                expected[type].first += mine->ResourcesPerSec(SP(), type, std::nullopt, false);
+                expected[type].second += 1;
+            }
+        }
+    }
+    ASSERT_EQ(dialog.Labels().size(), expected.size());
+    for (const auto& [type, sum] : expected) {
+        EXPECT_EQ(dialog.Labels().at(type)->Text(), LargeNumberFormatter::FormatNumber(sum.first, false, 2, 0, false) +
+                                                        " / sec (" + std::to_string(sum.second) + ")");
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST_F(MinesTab, AHighlightedRowFlashesYellowAndBack) {
+    auto& tab = ShowBody<KelvTabBodyMines>();
+    KelvAssetMine& mine = First<KelvAssetMine>();
+    engine::Panel& highlight = *tab.Rows().at(mine.ID)->HighlightImage;
+    const engine::Color before = highlight.GetColor();
+
+    tab.Highlight(mine);
+    Client.Ui.Advance(TimeSpan::FromMilliseconds(500));
+    EXPECT_NE(highlight.GetColor(), before);
+    Client.Ui.Advance(TimeSpan::FromMilliseconds(800));
+    EXPECT_EQ(highlight.GetColor(), before);
+
+    KelvAssetMine stranger;
+    stranger.ID = "nowhere";
+    tab.Highlight(stranger);
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
+#include "client/ui/navigation/screen.hpp"
+#include "tests/support/idle/level_builder.hpp"
+
+namespace quorvel::test {
+
+/// A session of a level, held the way the session screen holds one, with what the screen does recorded for tests
+/// to look at. The lasting player is the current Idle player of the device.
+class PanelHost final : public KelvPanelHost {
+public:
+    PanelHost(StackRef stack, const BuiltIdleLevel& level);
+    ~PanelHost() override;
+
+    std::unique_ptr<KelvSession> SessionPtr;
+    bool IsReadOnly = false;
+    bool InBattle = false;
+    /// A battle that allows no action now.
+    bool RefuseActions = false;
+    std::optional<int> Index = 0;
+
+    std::vector<std::string> ActionsTaken, Dirty, Highlighted, Opened;
+    int MoneyBursts = 0;
+    /// The last power flow started: its strength, and what applies it.
+    std::optional<int> PowerMultiplier;
+    std::function<void()> ApplyPower;
+    KelvTabBodyResources* Items = nullptr;
+    KelvTabBodyIAP* IAP = nullptr;
+
+    /// Takes the territory with what it holds, as a conquest does.
+    void Conquer(int territory);
+
+    StackRef Stack() const override { return _stack; }
+    KelvSession& Session() const override { return *SessionPtr; }
+    KelvSessionPlayer& SessionPlayer() const override;
+    engine::Object& GenericContainer() const override;
+    bool ReadOnly() const override { return IsReadOnly; }
+    bool IsBattle() const override { return InBattle; }
+    std::optional<int> PersistInIndex() const override { return Index; }
+    bool TakeAction(const std::string& actionID, const std::function<void()>& action) override;
+    void MarkDirty(const std::string& source) override { Dirty.push_back(source); }
+    void PlayMoneyAudio() override {}
+    void MoneyBurst(engine::Object&) override { ++MoneyBursts; }
+    void HighlightArmyCamp(KelvAssetArmyCamp& camp) override;
+    void HighlightMercenaryCamp(KelvAssetMercenaryCamp& camp) override;
+    void HighlightHospital(KelvAssetHospital& hospital) override;
+    void HighlightMine(KelvAssetMine& mine) override;
+    void HighlightMarket(KelvAssetMarket& market) override;
+    void HighlightSmelterOrCrafter(KelvAssetSmelterOrCrafter& asset) override;
+    std::size_t NumUndugDigSites() const override { return 0; }
+    std::size_t NumUnclaimedPowers() const override { return 0; }
+    void OpenUndugDigSitesDialog() override { Opened.push_back("UndugDigSites"); }
+    void OpenUnclaimedPowersDialog() override { Opened.push_back("UnclaimedPowers"); }
+    void OpenMortarDialog(KelvAssetMortar&) override { Opened.push_back("Mortar"); }
+    void OpenArenaDialog(const KelvArena&) override { Opened.push_back("Arena"); }
+    void OpenDigSiteDialog(const KelvDigSite&, const std::string& location) override {
+        Opened.push_back("DigSite " + location);
+    }
+    bool ClaimPower(const std::string& location, KelvPowerType power) override;
+    std::function<void()> ShowConnectionArrows(TerritoryIDType territory) override;
+    void BounceTerritories(const std::vector<TerritoryIDType>&) override {}
+    void UsePower(int multiplier, KelvPowerType type, std::function<void()> onUse) override;
+    void WinLevel() override { Opened.push_back("Win"); }
+    void OpenIdleTimeDialog(TimeSpan, double, double) override { Opened.push_back("IdleTime"); }
+    void SignupNag() override { Opened.push_back("SignupNag"); }
+    void StartDraftLocator() override { Opened.push_back("DraftLocator"); }
+    void AbortDraftIndicator() override { Opened.push_back("AbortDraft"); }
+    void OpenBattleEndDialog(int rank) override { Opened.push_back("BattleEnd " + std::to_string(rank)); }
+    KelvTabBodyResources* ItemsTabBody() const override { return Items; }
+    KelvTabBodyIAP* IAPBody() const override { return IAP; }
+
+    int ArrowsShown = 0;
+    int ArrowsRemoved = 0;
+
+private:
+    StackRef _stack;
+};
+
+/// A screen that stands in for the session screen: a calm area where the map would be, and a tab body in a bottom
+/// panel as tall as the tab panel opens.
+class PanelScreen final : public Screen {
+public:
+    PanelScreen(StackRef stack, std::function<engine::Node()> body);
+
+    engine::ObjectRef PanelArea;
+
+private:
+    void Build() override;
+
+    std::function<engine::Node()> _body;
+};
+
+/// The sample level with the player holding the start and these territories, money, armies and some of every
+/// resource that its assets make.
+BuiltIdleLevel PanelLevel();
+void FillSample(PanelHost& host);
+
+}  // namespace quorvel::test

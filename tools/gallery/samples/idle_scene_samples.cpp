@@ -1,0 +1,83 @@
+#include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tools/gallery/sample.hpp"
+
+// The Idle mode's own screens, reached as a newcomer reaches them: the main menu's Idle button opens the first level.
+namespace quorvel::gallery {
+namespace {
+
+using test::Driver;
+using test::TestApp;
+
+KelvSessionScene& OpenLevelOne(TestApp& game) {
+    game.Click(game.Shown<MainMenuScene>().KelvBtn);
+    game.Ui.WaitUntil([&] { return game.Showing<KelvSessionScene>() != nullptr; });
+    game.Settle();
+    // The first zoom onto the starting territory takes two seconds.
+    game.Advance(6000);
+    return game.Shown<KelvSessionScene>();
+}
+
+const Sample kSession("idle/session", [](Driver& ui) { OpenLevelOne(ui.Keep<TestApp>(ui)); });
+
+const Sample kSessionPanel("idle/session-panel", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLevelOne(game);
+    game.Click(scene.Tabs->ArmyCampsBtn);
+    game.Advance(400);
+});
+
+const Sample kSessionInspect("idle/session-inspect", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLevelOne(game);
+    scene.Tabs->OpenInspectTab();
+    game.Advance(400);
+});
+
+const Sample kVictory("idle/victory", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLevelOne(game);
+    scene.WinLevel();
+    game.Settle();
+});
+
+const Sample kTimeAway("idle/time-away", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLevelOne(game);
+    scene.OpenIdleTimeDialog(TimeSpan::FromMinutes(95), 12345.6, 4321);
+    game.Settle();
+});
+
+const Sample kMenu("idle/main-menu", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLevelOne(game);
+    game.Click(scene.CloseBtn);
+    game.Settle();
+});
+
+const Sample kChallenges("idle/main-menu-challenges", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLevelOne(game);
+    game.Click(scene.CloseBtn);
+    game.Settle();
+    game.Click(game.Shown<KelvMainMenu>().ChallengesBtn);
+    game.Settle();
+});
+
+const Sample kLevelDialog("idle/main-menu-level", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLevelOne(game);
+    game.Click(scene.CloseBtn);
+    game.Settle();
+    game.Click(game.Shown<KelvMainMenuLevels2>().LevelButtons().at(1));
+    game.Settle();
+});
+
+}  // namespace
+}  // namespace quorvel::gallery
