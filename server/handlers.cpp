@@ -13,6 +13,7 @@
 #include "server/net/server_core.hpp"
 #include "server/quickmatch/quickmatch_handlers.hpp"
 #include "server/templates/template_handlers.hpp"
+#include "server/tournaments/tournament_handlers.hpp"
 #include "server/idle/kelv_saves.hpp"
 
 namespace quorvel::server {
@@ -41,6 +42,7 @@ void AddHandlers(ServerCore& core) {
     AddMailHandlers(core);
     AddClanHandlers(core);
     AddClanWarHandlers(core);
+    AddTournamentHandlers(core);
     AddQuickmatchHandlers(core);
     AddIdleSyncHandlers(core);
 }

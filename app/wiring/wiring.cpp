@@ -18,6 +18,7 @@ void WireAll() {
     WireIdle();
     WireIdlePanels();
     WireQuickmatch();
+    WireIdleCampsAndAdvancements();
 }
 
 }  // namespace quorvel::Wiring

@@ -41,4 +41,7 @@ void WireIdlePanels();
 /// Quick-match's screens, and the wait for a pushed game.
 void WireQuickmatch();
 
+/// The Idle session screen's advancements and army camps tabs and the dialogs they share with the screen.
+void WireIdleCampsAndAdvancements();
+
 }  // namespace quorvel::Wiring

@@ -621,6 +621,32 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             CREATE INDEX designed_maps_by_family ON designed_maps (family);
         )"},
+        {19, R"(
+            CREATE TABLE tournaments (
+                id INTEGER PRIMARY KEY,
+                state INTEGER NOT NULL,
+                open INTEGER NOT NULL,
+                created_by INTEGER NOT NULL REFERENCES accounts (id),
+                created INTEGER NOT NULL,
+                record BLOB NOT NULL
+            );
+            CREATE INDEX tournaments_by_state ON tournaments (state, open);
+            CREATE TABLE tournament_players (
+                tournament INTEGER NOT NULL REFERENCES tournaments (id),
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                state INTEGER NOT NULL,
+                PRIMARY KEY (tournament, account)
+            ) WITHOUT ROWID;
+            CREATE INDEX tournament_players_by_account ON tournament_players (account);
+            CREATE TABLE tournament_chat (
+                id INTEGER PRIMARY KEY,
+                tournament INTEGER NOT NULL REFERENCES tournaments (id),
+                sender INTEGER NOT NULL REFERENCES accounts (id),
+                sent INTEGER NOT NULL,
+                text TEXT NOT NULL
+            );
+            CREATE INDEX tournament_chat_by_tournament ON tournament_chat (tournament, id);
+        )"},
         // Quick-match: each player's settings, the pool of templates with its votes, the queue of real-time
         // requests with the templates each waits on, the games made of them, and the ratings by category. The
         // ladders: each player's team on a ladder with its standing, and the ladder's ranked games.
