@@ -54,7 +54,14 @@ KelvSessionScene* ShownSession(StackRef stack) {
 }  // namespace
 
 void WireIdle() {
-    KelvMain::InstallPersistence(IdleStack);
+    KelvMain::InstallPersistence(IdleStack, [] {
+        KelvSessionScene* shown = ShownSession(IdleStack());
+        if (!shown) {
+            return false;
+        }
+        shown->CheckRevision({}, {}, false);
+        return true;
+    });
     KelvSessionSync::Install([] { return Utility::DeviceToken(); });
     SendrakSceneController::IsKelvMainMenu() = IsMenu;
     Open::Kelv.Fill([](StackRef stack) {

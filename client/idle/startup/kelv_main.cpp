@@ -231,7 +231,7 @@ void CheckMainMenuRevision(StackRef stack) {
         });
 }
 
-void InstallPersistence(std::function<StackRef()> stack) {
+void InstallPersistence(std::function<StackRef()> stack, std::function<bool()> sessionRevisionCheck) {
     namespace Store = KelvLocalStoragePersistence;
     KelvPersistence::Hooks hooks;
     hooks.Read = [](std::string_view key) -> std::optional<std::string> {
@@ -267,7 +267,11 @@ void InstallPersistence(std::function<StackRef()> stack) {
         KelvRetrieve(
             stack(), [] {}, [] {}, [](const SessionMap&) {});
     };
-    hooks.RevTokenIncorrect = [stack] { CheckMainMenuRevision(stack()); };
+    hooks.RevTokenIncorrect = [stack, sessionRevisionCheck] {
+        if (!sessionRevisionCheck || !sessionRevisionCheck()) {
+            CheckMainMenuRevision(stack());
+        }
+    };
     KelvPersistence::SetHooks(std::move(hooks));
 }
 

@@ -10,6 +10,7 @@
 #include "server/net/server_core.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/sync/kelv_revision_tracker.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 
@@ -89,6 +90,17 @@ TEST_F(AnIdlePlayer, KeepsTheProgressOfPlaySignedOutAndFindsItOnASecondDevice) {
     Game().Advance(15000);
     EXPECT_GT(second.Session->Age, paused);
     EXPECT_NE(KelvPlayerVM::Current().LastDeviceToken, firstDevice);
+    LeaveIdle();
+
+    // Another device writes the save meanwhile: opening the level again brings its copy here, so that an upload
+    // from now on continues from it rather than being refused.
+    Server->Core().Db.Write([](server::Transaction& db) {
+        db.Execute("UPDATE kelv_players SET rev_token = 'elsewhere-1'");
+    });
+    KelvSessionScene& reopened = OpenIdle();
+    EXPECT_EQ(Game().AlertText(), std::nullopt) << "this device was the last to play";
+    EXPECT_EQ(reopened.Session->ID, session);
+    EXPECT_TRUE(KelvRevisionTracker::KnownRevToken(std::optional<std::string>("elsewhere-1")));
     LeaveIdle();
 
     // A third device: "Cancel" closes the level rather than play it in two places.
