@@ -83,6 +83,8 @@ TEST_F(AnIdlePlayer, KeepsTheProgressOfPlaySignedOutAndFindsItOnASecondDevice) {
     EXPECT_EQ(second.Session->ID, session);
     EXPECT_GE(second.Session->Age, age);
     ASSERT_EQ(Game().AlertText(), kWarning);
+    Look("idle-played-elsewhere");
+    ASSERT_EQ(Game().AlertText(), kWarning);
     const double paused = second.Session->Age;
     Game().Advance(15000);
     EXPECT_EQ(second.Session->Age, paused) << "the clock waits for the answer";
