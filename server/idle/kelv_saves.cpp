@@ -48,8 +48,8 @@ std::optional<SavedPlayer> Saved(Transaction& db, PlayerIDType player) {
 
 Dictionary<KelvSessionIDTypeNew, int> SessionRevisions(Transaction& db, PlayerIDType player) {
     Dictionary<KelvSessionIDTypeNew, int> revisions;
-    Rows rows = db.Query("SELECT session, revision FROM kelv_sessions WHERE account = ? ORDER BY session",
-                         {Id(player)});
+    Rows rows =
+        db.Query("SELECT session, revision FROM kelv_sessions WHERE account = ? ORDER BY session", {Id(player)});
     while (rows.executeStep()) {
         revisions[KelvSessionIDTypeNew(rows.getColumn(0).getString())] = rows.getColumn(1).getInt();
     }
@@ -58,9 +58,10 @@ Dictionary<KelvSessionIDTypeNew, int> SessionRevisions(Transaction& db, PlayerID
 
 std::vector<KelvGift> WaitingGifts(Transaction& db, PlayerIDType player) {
     std::vector<KelvGift> gifts;
-    Rows rows = db.Query("SELECT id, record FROM kelv_gifts WHERE account = ? AND acknowledged IS NULL ORDER BY id "
-                         "LIMIT ?",
-                         {Id(player), std::int64_t{kMostGiftsSent}});
+    Rows rows = db.Query(
+        "SELECT id, record FROM kelv_gifts WHERE account = ? AND acknowledged IS NULL ORDER BY id "
+        "LIMIT ?",
+        {Id(player), std::int64_t{kMostGiftsSent}});
     while (rows.executeStep()) {
         KelvGift gift = DeserializeBinaryHelper<KelvGift>(Blob(rows.getColumn(1)));
         gift.GiftID = rows.getColumn(0).getInt();
@@ -70,8 +71,9 @@ std::vector<KelvGift> WaitingGifts(Transaction& db, PlayerIDType player) {
 }
 
 /// Refuses a save that this server would not keep, before anything of it is written.
-void CheckUpload(const std::string& newRevToken, const Bytes& player, const std::vector<KelvSessionCompressed>& sessions,
-                 PlayerIDType signedIn, const std::optional<PlayerIDType>& playerIDOpt) {
+void CheckUpload(const std::string& newRevToken, const Bytes& player,
+                 const std::vector<KelvSessionCompressed>& sessions, PlayerIDType signedIn,
+                 const std::optional<PlayerIDType>& playerIDOpt) {
     Require(!newRevToken.empty(), ErrorTypes::RevTokenNull);
     Require(newRevToken.size() <= kLongestRevToken, ErrorTypes::StringTooLong);
     Require(!playerIDOpt || *playerIDOpt == signedIn, ErrorTypes::InvalidPlayer);
@@ -102,12 +104,13 @@ std::optional<KelvUpdateReturn> Update(Caller& who, const HashSet<std::string>& 
     }
     const DateTime now = TimeZk::UtcNow();
     const int playerRevision = saved ? saved->Revision + 1 : 1;
-    who.Db.Execute("INSERT INTO kelv_players (account, player, revision, rev_token, total_ap, source, updated) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account) DO UPDATE SET player = excluded.player, "
-                   "revision = excluded.revision, rev_token = excluded.rev_token, total_ap = excluded.total_ap, "
-                   "source = excluded.source, updated = excluded.updated",
-                   {Id(who.ID), kelvPlayerCompressed, std::int64_t{playerRevision}, newRevToken,
-                    std::isfinite(totalAPEarned) ? totalAPEarned : 0.0, source.substr(0, 200), now.Ticks()});
+    who.Db.Execute(
+        "INSERT INTO kelv_players (account, player, revision, rev_token, total_ap, source, updated) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account) DO UPDATE SET player = excluded.player, "
+        "revision = excluded.revision, rev_token = excluded.rev_token, total_ap = excluded.total_ap, "
+        "source = excluded.source, updated = excluded.updated",
+        {Id(who.ID), kelvPlayerCompressed, std::int64_t{playerRevision}, newRevToken,
+         std::isfinite(totalAPEarned) ? totalAPEarned : 0.0, source.substr(0, 200), now.Ticks()});
 
     // The upload holds every session in progress: one that it leaves out is over on the device.
     const Dictionary<KelvSessionIDTypeNew, int> before = SessionRevisions(who.Db, who.ID);
@@ -119,10 +122,11 @@ std::optional<KelvUpdateReturn> Update(Caller& who, const HashSet<std::string>& 
     for (const KelvSessionCompressed& session : sessions) {
         const auto old = before.find(*session.SessionID);
         const int revision = old == before.end() ? 1 : old->second + 1;
-        who.Db.Execute("INSERT INTO kelv_sessions (account, session, revision, finished, record) VALUES (?, ?, ?, ?, ?)",
-                       {Id(who.ID), session.SessionID->GetValue(), std::int64_t{revision},
-                        session.DateFinished ? SqlValue(session.DateFinished->Ticks()) : SqlValue(nullptr),
-                        SerializeBinaryHelper(session)});
+        who.Db.Execute(
+            "INSERT INTO kelv_sessions (account, session, revision, finished, record) VALUES (?, ?, ?, ?, ?)",
+            {Id(who.ID), session.SessionID->GetValue(), std::int64_t{revision},
+             session.DateFinished ? SqlValue(session.DateFinished->Ticks()) : SqlValue(nullptr),
+             SerializeBinaryHelper(session)});
         reply.RowRevisions[*session.SessionID] = revision;
         reply.SesssionIDsOpt->push_back(*session.SessionID);
         if (session.DateFinished) {
@@ -169,8 +173,8 @@ std::optional<KelvRetrieveReturn> Retrieve(Caller& who) {
     while (rows.executeStep()) {
         const KelvSessionIDTypeNew id(rows.getColumn(0).getString());
         reply.SessionRevisions[id] = rows.getColumn(1).getInt();
-        reply.SessionsCompressed[id] = DeserializeBinaryHelper<KelvSessionCompressed>(Blob(rows.getColumn(2)))
-                                           .SessionCompressed;
+        reply.SessionsCompressed[id] =
+            DeserializeBinaryHelper<KelvSessionCompressed>(Blob(rows.getColumn(2))).SessionCompressed;
     }
     return reply;
 }

@@ -96,9 +96,8 @@ TEST_F(AnIdlePlayer, KeepsTheProgressOfPlaySignedOutAndFindsItOnASecondDevice) {
 
     // Another device writes the save meanwhile: opening the level again brings its copy here, so that an upload
     // from now on continues from it rather than being refused.
-    Server->Core().Db.Write([](server::Transaction& db) {
-        db.Execute("UPDATE kelv_players SET rev_token = 'elsewhere-1'");
-    });
+    Server->Core().Db.Write(
+        [](server::Transaction& db) { db.Execute("UPDATE kelv_players SET rev_token = 'elsewhere-1'"); });
     KelvSessionScene& reopened = OpenIdle();
     EXPECT_EQ(Game().AlertText(), std::nullopt) << "this device was the last to play";
     EXPECT_EQ(reopened.Session->ID, session);

@@ -8,10 +8,10 @@
 namespace quorvel::test {
 namespace {
 
-using testing::ElementsAre;
-using testing::IsEmpty;
 using CompressionUtility::CompressString;
 using CompressionUtility::DecompressString;
+using testing::ElementsAre;
+using testing::IsEmpty;
 
 KelvSessionCompressed Session(const std::string& id, const std::string& xml, bool finished = false) {
     KelvSessionCompressed session;
@@ -128,9 +128,10 @@ TEST_F(IdleSync, MalformedUploadsAreRefusedAndChangeNothing) {
         tooMany.push_back(Session("s" + std::to_string(i), "<s/>"));
     }
     EXPECT_TRUE(Upload(ann, {"t1"}, "t2", "<p2/>", tooMany).Is(ErrorTypes::ServerKelvSessionKeyNotFound));
-    EXPECT_TRUE(Client->Ask(Message::KelvUpdateAsync, ann.Login(), HashSet<std::string>{"t1"}, std::string("t2"),
-                            Bytes(), std::vector<KelvSessionCompressed>(), std::optional(ann.ID), 0.0,
-                            std::string("Sync"), false, std::optional<Bytes>(), false)
+    EXPECT_TRUE(Client
+                    ->Ask(Message::KelvUpdateAsync, ann.Login(), HashSet<std::string>{"t1"}, std::string("t2"), Bytes(),
+                          std::vector<KelvSessionCompressed>(), std::optional(ann.ID), 0.0, std::string("Sync"), false,
+                          std::optional<Bytes>(), false)
                     .Is(ErrorTypes::ServerKelvPlayerKeyNotFound));
 
     const KelvRetrieveReturn kept = Retrieve(ann);

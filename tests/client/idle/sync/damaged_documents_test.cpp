@@ -64,33 +64,24 @@ protected:
         std::uniform_int_distribution<int> kind(0, 6);
         const auto at = [&] { return std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(_random); };
         switch (kind(_random)) {
-        case 0:
-            for (int i = 0; i < 4; ++i) {
-                text[at()] = static_cast<char>(_random());
-            }
-            break;
-        case 1:
-            text.erase(at(), std::uniform_int_distribution<std::size_t>(1, 40)(_random));
-            break;
-        case 2:
-            text.resize(at());
-            break;
-        case 3:
-            text.insert(at(), std::string(1 + _random() % 30, "<>\"='&;/ 0-9aZ"[_random() % 14]));
-            break;
-        case 4:
-            text = "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\">]>" + text;
-            break;
-        case 5:
-            for (const char* name : {"s1", "\"1\"", "\"0\""}) {
-                if (const std::size_t found = text.find(name); found != std::string::npos) {
-                    text.replace(found, std::string_view(name).size(), "\"-7\"");
-                    break;
+            case 0:
+                for (int i = 0; i < 4; ++i) {
+                    text[at()] = static_cast<char>(_random());
                 }
-            }
-            break;
-        default:
-            break;  // some documents arrive whole
+                break;
+            case 1: text.erase(at(), std::uniform_int_distribution<std::size_t>(1, 40)(_random)); break;
+            case 2: text.resize(at()); break;
+            case 3: text.insert(at(), std::string(1 + _random() % 30, "<>\"='&;/ 0-9aZ"[_random() % 14])); break;
+            case 4: text = "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\">]>" + text; break;
+            case 5:
+                for (const char* name : {"s1", "\"1\"", "\"0\""}) {
+                    if (const std::size_t found = text.find(name); found != std::string::npos) {
+                        text.replace(found, std::string_view(name).size(), "\"-7\"");
+                        break;
+                    }
+                }
+                break;
+            default: break;  // some documents arrive whole
         }
         return text;
     }
@@ -158,7 +149,8 @@ TEST_F(DamagedServerDocuments, EachIsRefusedOrIgnoredAndWhatIsStoredIsWhole) {
     // The damage is mixed enough that every way out is taken.
     EXPECT_GT(failed, 0);
     EXPECT_GT(restored, 0);
-    RecordProperty("outcomes", fmt::format("failed={} empty={} restored={} oldApp={}", failed, empty, restored, oldApp));
+    RecordProperty("outcomes",
+                   fmt::format("failed={} empty={} restored={} oldApp={}", failed, empty, restored, oldApp));
 }
 
 }  // namespace
