@@ -231,6 +231,18 @@ void KelvSessionScene::PostRetrieve(const KelvMain::SessionMap& sessions) {
     }
 }
 
+void KelvSessionScene::StopTicking() {
+    _impl->StopTicking = true;
+}
+
+void KelvSessionScene::SetPauseTicking(bool paused) {
+    _impl->PauseTicking = paused;
+}
+
+bool KelvSessionScene::DisplayedVictoryDialog() const {
+    return _impl->DisplayedVictoryDialog;
+}
+
 void KelvSessionScene::CheckMaliciousTimeManipulation() {
     if (!ServerTimeVM::MaliciousTimeManipulation() || !PersistInIndex) {
         return;

@@ -102,6 +102,10 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
     }
     StartSession(scene);
     scene.CheckRevision({}, {}, false);
+    if (const auto& check = KelvSessionScene::DialogHooks().MultiDeviceCheck; check && !scene.ReadOnly() &&
+                                                                              !scene.IsBattle()) {
+        check(scene);
+    }
     scene.UpdateAfterTick("EndInitialLoad");
     scene.RedNumbers->Refresh();
     scene._tickLength = KelvSessionScene::ConfiguredTickLength(scene.Session->IsMultiPlayer());
