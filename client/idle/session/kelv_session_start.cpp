@@ -102,8 +102,8 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
     }
     StartSession(scene);
     scene.CheckRevision({}, {}, false);
-    if (const auto& check = KelvSessionScene::DialogHooks().MultiDeviceCheck; check && !scene.ReadOnly() &&
-                                                                              !scene.IsBattle()) {
+    if (const auto& check = KelvSessionScene::DialogHooks().MultiDeviceCheck;
+        check && !scene.ReadOnly() && !scene.IsBattle()) {
         check(scene);
     }
     scene.UpdateAfterTick("EndInitialLoad");
