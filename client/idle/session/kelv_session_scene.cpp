@@ -29,6 +29,8 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "client/idle/session/balloons/kelv_balloon.hpp"
+#include "shared/viewmodels/storage/stored_options.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
@@ -267,7 +269,7 @@ void KelvSessionScene::Init() {
     FindTerritoriesBtn->Clicked.Add(*this, [this] { FindTerritoriesClicked(); });
     PauseResumeBtn->Clicked.Add(*this, [this] { PauseResumeClicked(); });
     PauseResumeBtn->Owner().SetActive(session.IsMultiPlayer());
-    DismissAllBalloonsBtn->Clicked.Add(*this, [this] { PostCreateOrDismissBalloon(); });
+    DismissAllBalloonsBtn->Clicked.Add(*this, [this] { DismissAllBalloons(); });
     HoverHelper& moneyHover = MoneyContainer->Add<HoverHelper>();
     moneyHover.HoverStart = [this] { MoneyHoverStart(); };
     moneyHover.HoverEnd = [this] { MoneyHoverEnd(); };
@@ -600,10 +602,50 @@ const HashSet<std::string>& KelvSessionScene::UndugDigSites() {
 }
 
 void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string& prefix) {
-    Log("{}{} found", prefix, CacheName(cache));
+    std::string sentence;
+    if (cache.Armies > 0) {
+        sentence = cache.Money > 0 ? "You found a cache!"
+                                   : "You found a cache of ₳" +
+                                         LargeNumberFormatter::FormatNumber(cache.ActualArmies(*SessionPlayer), false, 2) +
+                                         " armies!";
+    } else if (cache.Money > 0) {
+        sentence = "You found a cache of ￦" +
+                   LargeNumberFormatter::FormatNumber(cache.ActualMoney(*SessionPlayer), false, 2) + " money!";
+    } else {
+        sentence = "You found a cache of resources!";
+    }
+    KelvBalloon::Create(GenericContainer(), Stack())
+        .Init(FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None, {}, "Cache", prefix + sentence, {},
+              [this] { PostCreateOrDismissBalloon(); }, true);
+    PostCreateOrDismissBalloon();
+}
+
+bool KelvSessionScene::FadeBalloons() const {
+    // The first two levels leave every balloon up until it is read.
+    if (Session->LevelID && Session->LevelID->GetValue() < 3) {
+        return false;
+    }
+    return ConfigurationVM::KelvFadeBalloons.Get();
+}
+
+std::vector<KelvBalloon*> KelvSessionScene::Balloons() const {
+    std::vector<KelvBalloon*> found;
+    for (Object* child : GenericContainer().Children()) {
+        if (KelvBalloon* balloon = child->Get<KelvBalloon>(); balloon && balloon->IsOpenOrOpening()) {
+            found.push_back(balloon);
+        }
+    }
+    return found;
 }
 
 void KelvSessionScene::PostCreateOrDismissBalloon() {
+    DismissAllBalloonsBtn->Owner().SetActive(Balloons().size() > 2);
+}
+
+void KelvSessionScene::DismissAllBalloons() {
+    for (KelvBalloon* balloon : Balloons()) {
+        balloon->Close();
+    }
     DismissAllBalloonsBtn->Owner().SetActive(false);
 }
 
@@ -651,7 +693,14 @@ void KelvSessionScene::StartVideo(float tickSpeed) {
     SetUpForRecording();
 }
 
+KelvTutorial* KelvSessionScene::Tutorial() const {
+    return _impl->Tutorial.get();
+}
+
 void KelvSessionScene::SetUpForRecording() {
+    if (_impl->Tutorial) {
+        _impl->Tutorial->AbortIfRunning();
+    }
     Tabs->DebugBtn->Owner().SetActive(false);
     Tabs->DebugBar->SetActive(false);
     State().Recording = true;

@@ -106,6 +106,9 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
     scene._tickLength = KelvSessionScene::ConfiguredTickLength(scene.Session->IsMultiPlayer());
     PmqExtenz::StartInterval(scene, scene._tickLength, [&scene] { return scene.Tick(); });
     PmqExtenz::StartInterval(scene, 20, [&scene] { return scene.Interval20Sec(); });
+    if (!KelvSessionScene::Recording() && !scene.IsBattle()) {
+        impl.Tutorial = std::make_unique<KelvTutorial>(scene);
+    }
     vm.RevealMap();
     impl.Map->ZoomToFit();
     CheckStartInitialZoom(scene);
