@@ -116,9 +116,11 @@ KelvBalloon& KelvBalloon::Init(bool fadeOut, std::optional<Vector2> point, Arrow
     }
     if (!allowClosing) {
         Footer->SetActive(false);
+        // A balloon that only points lets taps through to what lies beneath, so the player can do what it asks.
+        Owner().GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);
     } else {
         CloseBtn->Clicked.Add(*this, [this] {
-            Audio::Play("Audio_Tick");
+            Audio::Play("Audio_ButtonTick");
             Close();
         });
         // A tap anywhere on the balloon closes it too.
