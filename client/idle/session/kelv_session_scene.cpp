@@ -551,8 +551,8 @@ bool KelvSessionScene::ClaimPower(const KelvRewardLocation& location, const std:
     }
     Audio::Play("Audio_KelvAcquireAsset");
     UpdateLocation(location);
-    _impl->UnclaimedPowersCache.reset();
     Log("Claimed power {} at {}", power, location.Identifier());
+    CreatePowerBalloon(power, false, "");
     return true;
 }
 
@@ -617,6 +617,45 @@ void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string
     KelvBalloon::Create(GenericContainer(), Stack())
         .Init(FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None, {}, "Cache", prefix + sentence, {},
               [this] { PostCreateOrDismissBalloon(); }, true);
+    PostCreateOrDismissBalloon();
+}
+
+void KelvSessionScene::CreatePowerBalloon(const std::string& powerName, bool needsToBeClaimed,
+                                          const std::string& prefix) {
+    ClearUnclaimedPowersCache();
+    if (VideoMode()) {
+        return;
+    }
+    const StoredOption& flag =
+        needsToBeClaimed ? ConfigurationVM::KelvUnclaimedPowerBalloons : ConfigurationVM::KelvBalloonPower;
+    if (!flag.Get()) {
+        return;
+    }
+    const std::string message =
+        needsToBeClaimed
+            ? prefix + "This has the " + powerName +
+                  " power, but you're already at the max.  Use one and then claim it by tapping it."
+            : prefix + "You acquired the " + powerName + " power!  Use it now or save it for later";
+    std::optional<Vector2> point;
+    if (Tabs && Tabs->IAPBtn && Tabs->IAPBtn->Owner().IsActiveInHierarchy()) {
+        const engine::RectTransform& rect = Tabs->IAPBtn->Owner().RectTransform();
+        const Rect screen = rect.FlatToScreen().Bounds(rect.LocalRect());
+        point = Vector2(screen.X + screen.Width / 2, screen.YMax());
+    }
+    KelvBalloon::Create(GenericContainer(), Stack())
+        .Init(!needsToBeClaimed && FadeBalloons(), point, KelvBalloon::Arrow::RightDown,
+              [] { return Glyph("bolt", 35); }, "Power: " + powerName, message, {},
+              [this] { PostCreateOrDismissBalloon(); }, true);
+    PostCreateOrDismissBalloon();
+}
+
+void KelvSessionScene::LevelTwoIntroduction() {
+    KelvBalloon::Create(GenericContainer(), Stack())
+        .Init(false, std::nullopt, KelvBalloon::Arrow::None, {}, "Let's go",
+              "Your armies and resources accumulate over time, even when you're offline.  So if you find things are "
+              "moving too slow, take a break and come back later.  Quorvel Idle is meant to be played in small "
+              "bursts throughout your day, not in one sitting.  Have fun!",
+              {}, [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
 }
 

@@ -191,6 +191,10 @@ public:
     /// Shows the dismiss-all button while more than two balloons are up; after every balloon opens or closes.
     void PostCreateOrDismissBalloon();
     void DismissAllBalloons();
+    /// A power just received, or one that waits to be claimed because the player holds the most of it.
+    void CreatePowerBalloon(const std::string& powerName, bool needsToBeClaimed, const std::string& prefix);
+    /// The second level's welcome, while the player holds only the territory they started on.
+    void LevelTwoIntroduction();
     /// Whether balloons fade away by themselves: never in the first two levels, else as the player's settings say.
     bool FadeBalloons() const;
     /// The balloons open under the dialog container, oldest first.

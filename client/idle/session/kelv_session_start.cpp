@@ -109,6 +109,10 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
     if (!KelvSessionScene::Recording() && !scene.IsBattle()) {
         impl.Tutorial = std::make_unique<KelvTutorial>(scene);
     }
+    if (scene.Session->LevelID && scene.Session->LevelID->GetValue() == 2 && !scene.Session->ChallengeLevelID &&
+        !scene.IsBattle() && scene.SessionPlayer->TerritoriesOwned().size() == 1) {
+        scene.LevelTwoIntroduction();
+    }
     vm.RevealMap();
     impl.Map->ZoomToFit();
     CheckStartInitialZoom(scene);

@@ -14,6 +14,7 @@
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/mine.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
@@ -190,6 +191,34 @@ TEST_F(ALevelOneTutorial, ResumesWhereTheSessionStandsAndWaitsForAnAffordableMin
     EXPECT_TRUE(scene.Balloons().empty()) << "a step closed by other means is not shown again";
     EXPECT_EQ(scene.Tutorial()->StepIndex(), 2);
     EXPECT_TRUE(scene.Tutorial()->Steps().back().Skip()) << "the closing step is skipped once shown early";
+}
+
+TEST_F(ALevelOneTutorial, BalloonsPastTwoBringTheDismissAllButtonWhichClosesThem) {
+    KelvSessionScene& scene = OpenLevelOne();
+    scene.Tutorial()->AbortIfRunning();
+    KelvCache armies;
+    armies.Armies = 100;
+    KelvCache both = armies;
+    both.Money = 50;
+    scene.PopCacheBalloon(armies, "");
+    scene.CreatePowerBalloon("Time Warp", true, "");
+    Settle();
+    EXPECT_FALSE(scene.DismissAllBalloonsBtn->Owner().IsActiveSelf()) << "two balloons need no button";
+    scene.PopCacheBalloon(both, "You captured Chile!  ");
+    Settle();
+    ASSERT_EQ(scene.Balloons().size(), 3u);
+    EXPECT_EQ(scene.Balloons()[0]->Label->Text(), "You found a cache of ₳100 armies!");
+    EXPECT_EQ(scene.Balloons()[1]->Header->Text(), "Power: Time Warp");
+    EXPECT_EQ(scene.Balloons()[2]->Label->Text(), "You captured Chile!  You found a cache!");
+    EXPECT_TRUE(scene.DismissAllBalloonsBtn->Owner().IsActiveSelf());
+
+    // Nothing fades on the first level: they are all still up long after.
+    Advance(8000);
+    EXPECT_EQ(scene.Balloons().size(), 3u);
+    Click(scene.DismissAllBalloonsBtn);
+    Settle();
+    EXPECT_TRUE(scene.Balloons().empty());
+    EXPECT_FALSE(scene.DismissAllBalloonsBtn->Owner().IsActiveSelf());
 }
 
 }  // namespace
