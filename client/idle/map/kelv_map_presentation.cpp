@@ -4,6 +4,7 @@
 #include "client/idle/map/kelv_map_view.hpp"
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/session/kelv_session_scene_parts.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
@@ -447,6 +448,9 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     }
     if (APBody) {
         APBody->Tick();
+    }
+    if (impl.Tutorial) {
+        impl.Tutorial->Tick();
     }
 }
 

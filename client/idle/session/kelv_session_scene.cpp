@@ -30,6 +30,8 @@
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "client/idle/session/balloons/kelv_balloon.hpp"
+#include "shared/viewmodels/storage/stored_options.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
@@ -265,7 +267,7 @@ void KelvSessionScene::Init() {
     FindTerritoriesBtn->Clicked.Add(*this, [this] { FindTerritoriesClicked(); });
     PauseResumeBtn->Clicked.Add(*this, [this] { PauseResumeClicked(); });
     PauseResumeBtn->Owner().SetActive(session.IsMultiPlayer());
-    DismissAllBalloonsBtn->Clicked.Add(*this, [this] { PostCreateOrDismissBalloon(); });
+    DismissAllBalloonsBtn->Clicked.Add(*this, [this] { DismissAllBalloons(); });
     HoverHelper& moneyHover = MoneyContainer->Add<HoverHelper>();
     moneyHover.HoverStart = [this] { MoneyHoverStart(); };
     moneyHover.HoverEnd = [this] { MoneyHoverEnd(); };
@@ -547,8 +549,8 @@ bool KelvSessionScene::ClaimPower(const KelvRewardLocation& location, const std:
     }
     Audio::Play("Audio_KelvAcquireAsset");
     UpdateLocation(location);
-    _impl->UnclaimedPowersCache.reset();
     Log("Claimed power {} at {}", power, location.Identifier());
+    CreatePowerBalloon(power, false, "");
     return true;
 }
 
@@ -597,10 +599,89 @@ const HashSet<std::string>& KelvSessionScene::UndugDigSites() {
 }
 
 void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string& prefix) {
-    Log("{}{} found", prefix, CacheName(cache));
+    std::string sentence;
+    if (cache.Armies > 0) {
+        sentence = cache.Money > 0 ? "You found a cache!"
+                                   : "You found a cache of ₳" +
+                                         LargeNumberFormatter::FormatNumber(cache.ActualArmies(*SessionPlayer), false, 2) +
+                                         " armies!";
+    } else if (cache.Money > 0) {
+        sentence = "You found a cache of ￦" +
+                   LargeNumberFormatter::FormatNumber(cache.ActualMoney(*SessionPlayer), false, 2) + " money!";
+    } else {
+        sentence = "You found a cache of resources!";
+    }
+    KelvBalloon::Create(GenericContainer(), Stack())
+        .Init(FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None, {}, "Cache", prefix + sentence, {},
+              [this] { PostCreateOrDismissBalloon(); }, true);
+    PostCreateOrDismissBalloon();
+}
+
+void KelvSessionScene::CreatePowerBalloon(const std::string& powerName, bool needsToBeClaimed,
+                                          const std::string& prefix) {
+    ClearUnclaimedPowersCache();
+    if (VideoMode()) {
+        return;
+    }
+    const StoredOption& flag =
+        needsToBeClaimed ? ConfigurationVM::KelvUnclaimedPowerBalloons : ConfigurationVM::KelvBalloonPower;
+    if (!flag.Get()) {
+        return;
+    }
+    const std::string message =
+        needsToBeClaimed
+            ? prefix + "This has the " + powerName +
+                  " power, but you're already at the max.  Use one and then claim it by tapping it."
+            : prefix + "You acquired the " + powerName + " power!  Use it now or save it for later";
+    std::optional<Vector2> point;
+    if (Tabs && Tabs->IAPBtn && Tabs->IAPBtn->Owner().IsActiveInHierarchy()) {
+        const engine::RectTransform& rect = Tabs->IAPBtn->Owner().RectTransform();
+        const Rect screen = rect.FlatToScreen().Bounds(rect.LocalRect());
+        point = Vector2(screen.X + screen.Width / 2, screen.YMax());
+    }
+    KelvBalloon::Create(GenericContainer(), Stack())
+        .Init(!needsToBeClaimed && FadeBalloons(), point, KelvBalloon::Arrow::RightDown,
+              [] { return Glyph("bolt", 35); }, "Power: " + powerName, message, {},
+              [this] { PostCreateOrDismissBalloon(); }, true);
+    PostCreateOrDismissBalloon();
+}
+
+void KelvSessionScene::LevelTwoIntroduction() {
+    KelvBalloon::Create(GenericContainer(), Stack())
+        .Init(false, std::nullopt, KelvBalloon::Arrow::None, {}, "Let's go",
+              "Your armies and resources accumulate over time, even when you're offline.  So if you find things are "
+              "moving too slow, take a break and come back later.  Quorvel Idle is meant to be played in small "
+              "bursts throughout your day, not in one sitting.  Have fun!",
+              {}, [this] { PostCreateOrDismissBalloon(); }, true);
+    PostCreateOrDismissBalloon();
+}
+
+bool KelvSessionScene::FadeBalloons() const {
+    // The first two levels leave every balloon up until it is read.
+    if (Session->LevelID && Session->LevelID->GetValue() < 3) {
+        return false;
+    }
+    return ConfigurationVM::KelvFadeBalloons.Get();
+}
+
+std::vector<KelvBalloon*> KelvSessionScene::Balloons() const {
+    std::vector<KelvBalloon*> found;
+    for (Object* child : GenericContainer().Children()) {
+        if (KelvBalloon* balloon = child->Get<KelvBalloon>(); balloon && balloon->IsOpenOrOpening()) {
+            found.push_back(balloon);
+        }
+    }
+    return found;
 }
 
 void KelvSessionScene::PostCreateOrDismissBalloon() {
+    DismissAllBalloonsBtn->Owner().SetActive(Balloons().size() > 2);
+}
+
+void KelvSessionScene::DismissAllBalloons() {
+    for (KelvBalloon* balloon : Balloons()) {
+        balloon->Close();
+    }
     DismissAllBalloonsBtn->Owner().SetActive(false);
 }
 
@@ -658,7 +739,14 @@ void KelvSessionScene::StartVideo(float tickSpeed) {
     SetUpForRecording();
 }
 
+KelvTutorial* KelvSessionScene::Tutorial() const {
+    return _impl->Tutorial.get();
+}
+
 void KelvSessionScene::SetUpForRecording() {
+    if (_impl->Tutorial) {
+        _impl->Tutorial->AbortIfRunning();
+    }
     Tabs->DebugBtn->Owner().SetActive(false);
     Tabs->DebugBar->SetActive(false);
     State().Recording = true;
