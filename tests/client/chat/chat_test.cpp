@@ -211,6 +211,21 @@ TEST_F(ChatPanelTest, TurnsAreSeparatedWhicheverEndMessagesArriveAt) {
     EXPECT_THAT(Rows(PublicTab(chat)), ElementsAre("m8", "|4", "m9", "m10", "m11", "|5", "m12", "m13"));
 }
 
+TEST_F(ChatPanelTest, AMessageFromAPlayerNotYetKnownShowsOnceThePlayersAreRefreshed) {
+    Chat& chat = Build();
+    chat.VM().GotNewMessages({Said(1, 2)}, true, false, false);
+
+    // Player 5 joined and wrote at once; the device hears of the line before it hears of the player.
+    chat.VM().GotNewMessages({Said(2, 5)}, true, false, false);
+    EXPECT_THAT(Rows(PublicTab(chat)), ElementsAre("m1"));
+    EXPECT_EQ(chat.VM().HighestPublicChatIDSeen(), 1) << "the next refresh must ask for the line again";
+
+    Links.UpdateGameReference(
+        test::GameBuilder(test::MapBuilder::Line(4)).Player(1, 0).Player(2, 0).Player(3, 1).AI(4).Player(5, 1));
+    chat.VM().GotNewMessages({Said(2, 5), Said(3, 1)}, true, false, false);
+    EXPECT_THAT(Rows(PublicTab(chat)), ElementsAre("m1", "m2", "m3"));
+}
+
 TEST_F(ChatPanelTest, UnreadCountsLeaveOutOwnMessagesAndOpenSides) {
     IsOpenNow = false;
     Chat& chat = Build();

@@ -49,6 +49,11 @@ void ChatSideVM::Refresh() {
 
 bool ChatSideVM::Add(const GameMessage& msg, bool addToBottom, bool partOfBatch, bool ignoreID,
                      bool soundOnNewMessage) {
+    // A sender this device does not know yet (a player who has just joined) is left uncounted: once the players are
+    // refreshed, the same message comes again and is shown then, instead of being dropped as a duplicate.
+    if (!_links.GameDetails().Players.contains(msg.FromPlayerID)) {
+        return false;
+    }
     if (!ignoreID) {
         if (msg.ID > HighestChatID) {
             HighestChatID = msg.ID;
@@ -61,9 +66,6 @@ bool ChatSideVM::Add(const GameMessage& msg, bool addToBottom, bool partOfBatch,
         LowestChatID = std::min(LowestChatID, msg.ID);
     }
     _callbacks.SetNoMessagesLabelVisibility(false);
-    if (!_links.GameDetails().Players.contains(msg.FromPlayerID)) {
-        return false;
-    }
     const GameMessageOrTurnSeperator row{.Message = msg};
     if (addToBottom) {
         if (DifferentTurns(_bottomItem, msg)) {

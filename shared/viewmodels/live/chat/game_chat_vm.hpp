@@ -62,7 +62,8 @@ public:
 
     bool IsPublicChat() const { return _isPublicChat; }
     void Refresh();
-    /// False for a duplicate, and for a message whose sender has left the game.
+    /// False for a duplicate, and for a message whose sender is not among the game's players, which is not counted
+    /// as held or seen.
     bool Add(const GameMessage& msg, bool addToBottom, bool partOfBatch, bool ignoreID, bool soundOnNewMessage);
     /// Trims the live game's conversation to its newest messages, or shows that it has none.
     void DoneLoadingMessages();
