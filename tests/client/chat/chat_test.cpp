@@ -355,6 +355,31 @@ TEST_F(ChatPanelTest, ARefusedMessageStaysInTheBoxWithTheReason) {
     EXPECT_EQ(tab.SendChatText->Text(), "a very long message");
 }
 
+TEST_F(ChatPanelTest, OneWhoIsNotInTheGameIsToldSoAndLosesTheBoxInsteadOfACrash) {
+    Chat& chat = Build();
+    ChatTab& tab = PublicTab(chat);
+    EXPECT_TRUE(tab.SendChatContainer->IsActiveSelf());
+    Fill(tab.SendChatText, "hello all");
+    Ui.Click(tab.SendChatButton);
+    Settle();
+
+    // The host removed her while the line was on its way.
+    Links.GameDetails().Players.at(Pid(1)).State = GamePlayerState::RemovedByHost;
+    Server.Take(Message::SendChatAsync).Fail(ErrorTypes::NotInGame);
+    Settle();
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("Only the players of this game can chat in it"));
+    EXPECT_FALSE(tab.SendChatContainer->IsActiveSelf());
+    EXPECT_EQ(tab.SendChatText->Text(), "hello all");
+
+    // A seat that declined has no box either.
+    Links.GameDetails().Players.at(Pid(1)).State = GamePlayerState::Declined;
+    chat.VM().Refresh();
+    EXPECT_FALSE(tab.SendChatContainer->IsActiveSelf());
+    Links.GameDetails().Players.at(Pid(1)).State = GamePlayerState::Playing;
+    chat.VM().Refresh();
+    EXPECT_TRUE(tab.SendChatContainer->IsActiveSelf());
+}
+
 TEST_F(ChatPanelTest, TypedTagsAreDisarmedAndWhatIsTypedNeverReachesTheLog) {
     Chat& chat = Build();
     ChatTab& tab = PublicTab(chat);

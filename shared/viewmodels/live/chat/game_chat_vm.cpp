@@ -26,6 +26,11 @@ GameMessageOrTurnSeperator Seperator(int turnNumber) {
     return {.Message = std::nullopt, .TurnSeperatorNumber = turnNumber + 1};
 }
 
+/// Whether the server takes chat from this seat: one who declined or was removed is no longer in the game.
+bool CanWrite(const GamePlayer* us) {
+    return us && us->State != GamePlayerState::Declined && us->State != GamePlayerState::RemovedByHost;
+}
+
 bool IsFromUs(const GameMessage& msg) {
     const auto us = SignIn::PlayerIDOrNull();
     return us && msg.FromPlayerID == *us;
@@ -39,7 +44,7 @@ ChatSideVM::ChatSideVM(StackRef stack, GameLinks& links, bool isPublicChat, Call
     : _stack(stack), _links(links), _isPublicChat(isPublicChat), _callbacks(std::move(callbacks)) {}
 
 void ChatSideVM::Refresh() {
-    if (!_links.Us()) {
+    if (!CanWrite(_links.Us())) {
         _callbacks.Refresh(false, false);
         return;
     }
@@ -136,9 +141,14 @@ bool ChatSideVM::SendMessage(const std::string& msgArg) {
                                              case ErrorTypes::ServerGameKeyNotFound:
                                                  return "Could not send chat because this game has been deleted.";
                                              case ErrorTypes::CannotChatInArchivedGame: return NoChatDueToArchived;
+                                             case ErrorTypes::NotInGame: return NotInGameMessage;
                                              default: return std::nullopt;
                                          }
                                      }();
+                                     if (reply.Is(ErrorTypes::NotInGame)) {
+                                         // What this device knew of the seats was behind: the box goes away.
+                                         _gameChatVM->Refresh();
+                                     }
                                      if (!popup) {
                                          reply.ThrowIfError();
                                      }

@@ -37,6 +37,8 @@ public:
     static constexpr int AlwaysKeepMinutes = 5;
     static constexpr std::string_view NoChatDueToArchived =
         "This game has been archived and can no longer receive new chat";
+    static constexpr std::string_view NotInGameMessage =
+        "Only the players of this game can chat in it.  Join the game to write to its players.";
 
     struct Callbacks {
         std::function<void(bool sendChatVisible, bool noChatDueToArchiveMessage)> Refresh;
