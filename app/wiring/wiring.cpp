@@ -19,6 +19,7 @@ void WireAll() {
     WireIdlePanels();
     WireQuickmatch();
     WireIdleCampsAndAdvancements();
+    WireIdleDialogs();
 }
 
 }  // namespace quorvel::Wiring

@@ -44,4 +44,7 @@ void WireQuickmatch();
 /// The Idle session screen's advancements and army camps tabs and the dialogs they share with the screen.
 void WireIdleCampsAndAdvancements();
 
+/// The Idle session screen's dialogs of their own folders.
+void WireIdleDialogs();
+
 }  // namespace quorvel::Wiring

@@ -406,9 +406,23 @@ void TournamentForwardInvitesScene::AddInviteRow(PlayerIDType id, const PlayerIn
         Message::InvitePlayerToTournamentAsync(
             SignIn::AuthOpt(), _tourn->ID, std::vector{id}, Bind([this, id, player, status](Reply<> reply) {
                 if (reply.Error) {
-                    status->SetText(reply.Is(ErrorTypes::TournamentCannotForwardInvites)
-                                        ? "This tournament does not allow forwarding invites"
-                                        : "Failed");
+                    const auto popup = [&]() -> std::optional<std::string_view> {
+                        switch (reply.Error->ErrorType) {
+                            case ErrorTypes::PlayerAlreadyInvited:
+                                return "That player has already been invited to this tournament.";
+                            case ErrorTypes::TournamentKeyNotFound: return "Sorry, the tournament has been deleted.";
+                            case ErrorTypes::TooManyPlayersInvitedToTournament:
+                                return "Sorry, this tournament has reached its limit on the number of players that "
+                                       "can be invited.";
+                            default: return std::nullopt;
+                        }
+                    }();
+                    if (!popup) {
+                        status->SetText("Error!");
+                        reply.ThrowIfError();
+                    }
+                    status->SetText("");
+                    AlertVM::DoPopup(Stack(), std::string(*popup), 20);
                     return;
                 }
                 status->SetText("Invited");
@@ -438,6 +452,10 @@ void TournamentChatScene::Init(Tournament tourn, StackRef stack) {
         SignIn::AuthOpt(), id, seen, kChatFirstPage,
         WaitDialogVM::During(stack, "Getting chat...", "GetTournamentChat",
                              [stack, tourn = std::move(tourn), seen](Reply<std::optional<std::vector<GameMessage>>> r) {
+                                 if (r.Is(ErrorTypes::TournamentKeyNotFound)) {
+                                     AlertVM::DoPopup(stack, "This tournamnet has been deleted", 20);
+                                     return;
+                                 }
                                  const std::vector<GameMessage> messages = r.Require();
                                  TournamentChatScene& scene = MakeScreen<TournamentChatScene>(stack, tourn);
                                  for (std::size_t i = 0; i < messages.size() && i < kChatShown; ++i) {

@@ -227,6 +227,50 @@ TEST_F(TournamentScreens, AClansMembersAreOfferedForInvitationButNotThoseInvited
     EXPECT_EQ(t->Players.at(Pid(7)).State, TournamentPlayerState::Invited);
 }
 
+TEST_F(TournamentScreens, AnInvitationThatTheServerRefusesSaysWhyAndIsNotOfferedAgain) {
+    const struct {
+        ErrorTypes Refusal;
+        std::string_view Popup;
+    } cases[] = {
+        {ErrorTypes::PlayerAlreadyInvited, "That player has already been invited to this tournament."},
+        {ErrorTypes::TournamentKeyNotFound, "Sorry, the tournament has been deleted."},
+        {ErrorTypes::TooManyPlayersInvitedToTournament,
+         "Sorry, this tournament has reached its limit on the number of players that can be invited."},
+    };
+    SignInAs(1, "P1");
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.Popup);
+        auto t = std::make_shared<Tournament>(Waiting(1));
+        Push<TournamentForwardInvitesScene>(t);
+        Click("AddClanBtn");
+        Server.Take(Message::GetClansAsync)
+            .Answer(std::optional(std::vector<Clan>{{.ID = ClanIDType(3), .Name = "Owls"}}));
+        Settle();
+        Click("Invite from Clan");
+        ClanForClient owls{.Clan = {.ID = ClanIDType(3), .Name = "Owls"}, .PlayerIDs = {Pid(7)}};
+        owls.PlayerMetadata.emplace(Pid(7), PlayerMetadataForClan{.CanJoinTournaments = true, .Name = "Gus"});
+        Server.Take(Message::GetClanAsync).Answer(std::optional(owls));
+        Settle();
+        Click("InviteBtn");
+        Server.Take(Message::InvitePlayerToTournamentAsync).Fail(refused.Refusal);
+        Settle();
+        EXPECT_EQ(AlertText(), refused.Popup);
+        EXPECT_FALSE(Ui.HasTextContaining("....."));
+        EXPECT_FALSE(Ui.Has("InviteBtn"));
+        EXPECT_FALSE(t->Players.contains(Pid(7)));
+        Click("Okay");
+    }
+}
+
+TEST_F(TournamentScreens, TheChatOfADeletedTournamentIsNotShown) {
+    SignInAs(1, "P1");
+    TournamentChatScene::Init(Waiting(2), Stack());
+    Server.Take(Message::GetTournamentChatAsync).Fail(ErrorTypes::TournamentKeyNotFound);
+    Settle();
+    EXPECT_EQ(AlertText(), "This tournamnet has been deleted");
+    EXPECT_EQ(Showing<TournamentChatScene>(), nullptr);
+}
+
 TEST_F(TournamentScreens, PlayersAreRankedThenByTeamThenByName) {
     std::vector<TournamentPlayer> players(4);
     players[0].Player.Name = "zed";
