@@ -7,6 +7,7 @@
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
 #include "shared/idle/assets/market.hpp"
@@ -22,15 +23,6 @@ namespace {
 
 using Resources = Dictionary<KelvResourceType, double>;
 
-std::string Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 const auto kStrictResource =
     XmlForm{[](KelvResourceType type) { return std::to_string(static_cast<int>(type)); },
             [](std::string_view text) { return static_cast<KelvResourceType>(KelvXml::ResourceNumber(text, true)); }};
@@ -41,7 +33,6 @@ const auto kParsedDouble = XmlForm{[](double value) { return SharedUtility::Doub
                                    [](std::string_view text) { return SharedUtility::ParseDouble(text); }};
 const auto kDoubleOrZero = XmlForm{[](double value) { return SharedUtility::DoubleToString(value); },
                                    [](std::string_view text) { return SharedUtility::ParseDoubleOr(text, 0); }};
-const auto kStrictBool = XmlForm{KelvXml::Bool, KelvXml::StrictBool};
 const auto kLenientBool = XmlForm{KelvXml::Bool, [](std::string_view text) { return SharedUtility::ParseBool(text); }};
 
 /// Doubles with one blank between them.
@@ -61,7 +52,7 @@ const auto kDoubles = XmlForm{[](const std::vector<double>& values) {
                               }};
 
 void ResourceDictionary(SerializeHelper h, const char* name, Resources& resources) {
-    h.DictionarySS(name, resources, kParsedDouble, kStrictResource);
+    KelvXml::Resources(h, name, resources);
 }
 
 void SuperchargedUntil(SerializeHelper h, std::optional<double>& until) {
@@ -131,37 +122,6 @@ constexpr AssetKindName kAssetKinds[] = {
 };
 
 }  // namespace
-
-namespace KelvXml {
-
-int ResourceNumber(std::string_view text, bool strict) {
-    const int number = strict ? static_cast<int>(XmlText::ReadInteger(Trimmed(text), INT32_MIN, INT32_MAX))
-                              : SharedUtility::ParseInt(text);
-    if (!KelvResource::TryGet(static_cast<KelvResourceType>(number))) {
-        throw FormatError("No resource " + std::to_string(number));
-    }
-    return number;
-}
-
-bool StrictBool(std::string_view text) {
-    std::string trimmed = Trimmed(text);
-    for (char& c : trimmed) {
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    if (trimmed == "true") {
-        return true;
-    }
-    if (trimmed == "false") {
-        return false;
-    }
-    throw FormatError("Not a Boolean: " + trimmed);
-}
-
-std::string Bool(bool value) {
-    return value ? "True" : "False";
-}
-
-}  // namespace KelvXml
 
 namespace KelvSessionSerialization {
 
@@ -259,10 +219,7 @@ void DoAsset(SerializeHelper h, KelvAsset& asset) {
 }
 
 void DoRecipe(SerializeHelper h, KelvRecipe& recipe) {
-    h.Attribute("Produces", recipe.Produces, kStrictResource);
-    h.Attribute("IsSmelted", recipe.IsSmelted, kStrictBool);
-    h.Attribute("Ticks", recipe.Ticks, kParsedDouble);
-    ResourceDictionary(h, "Requires", recipe.Requires);
+    ListedXml()(h, recipe);
 }
 
 void DoTechList(SerializeHelper h, KelvTechList& list) {
@@ -276,34 +233,14 @@ void DoTechList(SerializeHelper h, KelvTechList& list) {
 }
 
 void DoTech(SerializeHelper h, KelvTech& tech) {
-    h.Attribute("ID", tech.ID);
-    h.Attribute("Name", tech.Name);
+    ListedXml()(h, tech);
     if (h.IsDeserializing()) {
         tech.Name = TechNameBackcompat(tech.Name);
     }
-    h.Attribute("Type", tech.Type);
     if (static_cast<int>(tech.Type) < 0 ||
         static_cast<int>(tech.Type) > static_cast<int>(KelvTechType::HospitalEffect)) {
         throw FormatError("No tech type " + std::to_string(static_cast<int>(tech.Type)));
     }
-    h.Attribute("Value", tech.Value, kParsedDouble);
-    h.Attribute(
-        "Prereqs", tech.Prereqs,
-        XmlForm{[](const std::vector<int>& ids) {
-                    std::vector<std::string> texts;
-                    for (const int id : ids) {
-                        texts.push_back(std::to_string(id));
-                    }
-                    return SharedUtility::JoinStrings(texts, ",");
-                },
-                [](std::string_view text) {
-                    std::vector<int> ids;
-                    for (const std::string& piece : SharedUtility::SplitOnChar(text, ',')) {
-                        ids.push_back(static_cast<int>(XmlText::ReadInteger(Trimmed(piece), INT32_MIN, INT32_MAX)));
-                    }
-                    return ids;
-                }});
-    ResourceDictionary(h, "Cost", tech.Cost);
 }
 
 std::string TechNameBackcompat(std::string_view name) {

@@ -217,5 +217,29 @@ TEST(IdleRecordXml, RecipesAndTechs) {
     EXPECT_THROW(KelvSessionSerialization::DoTech(SerializeHelper::Reading(wrongType.Root()), tech), FormatError);
 }
 
+TEST(IdleRecordXml, RecipesAndTechsAreWrittenInTheirOrder) {
+    KelvRecipe recipe{.Produces = static_cast<KelvResourceType>(101), .Requires = {}, .Ticks = 2.5, .IsSmelted = true};
+    recipe.Requires.emplace(static_cast<KelvResourceType>(1), 3);
+    const XmlDocument recipeXml("Recipe");
+    recipeXml.Root().SetAttribute("Kind", "first");
+    KelvSessionSerialization::DoRecipe(SerializeHelper::Writing(recipeXml.Root()), recipe);
+    EXPECT_EQ(
+        recipeXml.ToString(),
+        R"(<Recipe Kind="first" Produces="101" IsSmelted="True" Ticks="2.5"><Requires><di __k="1" __v="3"/></Requires></Recipe>)");
+
+    KelvTech tech{.ID = 4,
+                  .Name = "Soldier Cloning",
+                  .Type = KelvTechType::HospitalEffect,
+                  .Value = 0.35,
+                  .Prereqs = {1, 12},
+                  .Cost = {}};
+    tech.Cost.emplace(static_cast<KelvResourceType>(1), 30);
+    const XmlDocument techXml("di");
+    KelvSessionSerialization::DoTech(SerializeHelper::Writing(techXml.Root()), tech);
+    EXPECT_EQ(
+        techXml.ToString(),
+        R"(<di ID="4" Name="Soldier Cloning" Type="20" Value="0.35" Prereqs="1,12"><Cost><di __k="1" __v="30"/></Cost></di>)");
+}
+
 }  // namespace
 }  // namespace quorvel
