@@ -107,40 +107,36 @@ void DoMarket(SerializeHelper h, KelvAssetMarket& market) {
     market.Multiplier = 7.0;
 }
 
-struct AssetKindName {
+/// Each kind of asset once: its "Type" in files and how a blank one is made.
+struct AssetKindRow {
     KelvAssetKind Kind;
     const char* Name;
+    std::shared_ptr<KelvAsset> (*Create)();
 };
-constexpr AssetKindName kAssetKinds[] = {
-    {KelvAssetKind::ArmyCamp, "KelvAssetArmyCamp"},
-    {KelvAssetKind::Mine, "KelvAssetMine"},
-    {KelvAssetKind::SmelterOrCrafter, "KelvAssetSmelterOrCrafter"},
-    {KelvAssetKind::MercenaryCamp, "KelvAssetMercenaryCamp"},
-    {KelvAssetKind::Market, "KelvAssetMarket"},
-    {KelvAssetKind::Hospital, "KelvAssetHospital"},
-    {KelvAssetKind::Mortar, "KelvAssetMortar"},
+template <class Asset>
+std::shared_ptr<KelvAsset> Blank() {
+    return std::make_shared<Asset>();
+}
+constexpr AssetKindRow kAssetKinds[] = {
+    {KelvAssetKind::ArmyCamp, "KelvAssetArmyCamp", Blank<KelvAssetArmyCamp>},
+    {KelvAssetKind::Mine, "KelvAssetMine", Blank<KelvAssetMine>},
+    {KelvAssetKind::SmelterOrCrafter, "KelvAssetSmelterOrCrafter", Blank<KelvAssetSmelterOrCrafter>},
+    {KelvAssetKind::MercenaryCamp, "KelvAssetMercenaryCamp", Blank<KelvAssetMercenaryCamp>},
+    {KelvAssetKind::Market, "KelvAssetMarket", Blank<KelvAssetMarket>},
+    {KelvAssetKind::Hospital, "KelvAssetHospital", Blank<KelvAssetHospital>},
+    {KelvAssetKind::Mortar, "KelvAssetMortar", Blank<KelvAssetMortar>},
 };
-
 }  // namespace
 
 namespace KelvSessionSerialization {
 
 std::shared_ptr<KelvAsset> CreateAsset(XmlElement xml) {
     const std::string_view type = xml.Attribute("Type");
-    if (type == "KelvAssetArmyCamp")
-        return std::make_shared<KelvAssetArmyCamp>();
-    if (type == "KelvAssetMine")
-        return std::make_shared<KelvAssetMine>();
-    if (type == "KelvAssetSmelterOrCrafter")
-        return std::make_shared<KelvAssetSmelterOrCrafter>();
-    if (type == "KelvAssetMercenaryCamp")
-        return std::make_shared<KelvAssetMercenaryCamp>();
-    if (type == "KelvAssetMarket")
-        return std::make_shared<KelvAssetMarket>();
-    if (type == "KelvAssetHospital")
-        return std::make_shared<KelvAssetHospital>();
-    if (type == "KelvAssetMortar")
-        return std::make_shared<KelvAssetMortar>();
+    for (const AssetKindRow& kind : kAssetKinds) {
+        if (type == kind.Name) {
+            return kind.Create();
+        }
+    }
     throw std::runtime_error("AssetType " + std::string(type));
 }
 
@@ -148,7 +144,7 @@ void DoAsset(SerializeHelper h, KelvAsset& asset) {
     h.Attribute("ID", asset.ID);
     h.Attribute("UpgradeCosts", asset.UpgradeCosts, kDoubles);
     if (h.IsSerializing()) {
-        for (const AssetKindName& kind : kAssetKinds) {
+        for (const AssetKindRow& kind : kAssetKinds) {
             if (kind.Kind == asset.Kind()) {
                 h.Xml().SetAttribute("Type", kind.Name);
             }
