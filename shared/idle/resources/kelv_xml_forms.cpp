@@ -75,6 +75,36 @@ void ParsedDouble(SerializeHelper h, const char* name, double& value) {
     h.Attribute(name, value, kParsedDouble);
 }
 
+void OptionalDoubleOrZero(SerializeHelper h, const char* name, std::optional<double>& value) {
+    h.NullableAttribute(name, value,
+                        XmlForm{[](double number) { return SharedUtility::DoubleToString(number); },
+                                [](std::string_view text) { return SharedUtility::ParseDoubleOr(text, 0); }});
+}
+
+void DoubleList(SerializeHelper h, const char* name, std::vector<double>& values) {
+    h.Attribute(name, values,
+                XmlForm{[](const std::vector<double>& numbers) {
+                            std::vector<std::string> texts;
+                            for (const double number : numbers) {
+                                texts.push_back(SharedUtility::DoubleToString(number));
+                            }
+                            return SharedUtility::JoinStrings(texts, " ");
+                        },
+                        [](std::string_view text) {
+                            std::vector<double> numbers;
+                            for (const std::string& piece : SharedUtility::SplitOnChar(text, ' ')) {
+                                numbers.push_back(SharedUtility::ParseDouble(piece));
+                            }
+                            return numbers;
+                        }});
+}
+
+void DigitBoolean(SerializeHelper h, const char* name, bool& value) {
+    h.Attribute(name, value,
+                XmlForm{[](bool on) { return std::string(on ? "1" : "0"); },
+                        [](std::string_view text) { return text == "1"; }});
+}
+
 void IntList(SerializeHelper h, const char* name, std::vector<int>& values) {
     h.Attribute(
         name, values,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,12 @@ void StrictResource(SerializeHelper h, const char* name, KelvResourceType& type)
 void StrictBoolean(SerializeHelper h, const char* name, bool& value);
 /// A real number in the Idle documents' own form, refused unless it parses.
 void ParsedDouble(SerializeHelper h, const char* name, double& value);
+/// A real number, absent when the attribute is, and 0 where its text does not parse.
+void OptionalDoubleOrZero(SerializeHelper h, const char* name, std::optional<double>& value);
+/// Real numbers with one blank between them.
+void DoubleList(SerializeHelper h, const char* name, std::vector<double>& values);
+/// "1" or "0"; any other text reads as false.
+void DigitBoolean(SerializeHelper h, const char* name, bool& value);
 /// Whole numbers with a comma between them.
 void IntList(SerializeHelper h, const char* name, std::vector<int>& values);
 /// A child element with an entry per resource, its number the key and its amount the value.

@@ -23,9 +23,6 @@ namespace {
 
 using Resources = Dictionary<KelvResourceType, double>;
 
-const auto kStrictResource =
-    XmlForm{[](KelvResourceType type) { return std::to_string(static_cast<int>(type)); },
-            [](std::string_view text) { return static_cast<KelvResourceType>(KelvXml::ResourceNumber(text, true)); }};
 const auto kLenientResource =
     XmlForm{[](KelvResourceType type) { return std::to_string(static_cast<int>(type)); },
             [](std::string_view text) { return static_cast<KelvResourceType>(KelvXml::ResourceNumber(text, false)); }};
@@ -35,28 +32,22 @@ const auto kDoubleOrZero = XmlForm{[](double value) { return SharedUtility::Doub
                                    [](std::string_view text) { return SharedUtility::ParseDoubleOr(text, 0); }};
 const auto kLenientBool = XmlForm{KelvXml::Bool, [](std::string_view text) { return SharedUtility::ParseBool(text); }};
 
-/// Doubles with one blank between them.
-const auto kDoubles = XmlForm{[](const std::vector<double>& values) {
-                                  std::vector<std::string> texts;
-                                  for (const double value : values) {
-                                      texts.push_back(SharedUtility::DoubleToString(value));
-                                  }
-                                  return SharedUtility::JoinStrings(texts, " ");
-                              },
-                              [](std::string_view text) {
-                                  std::vector<double> values;
-                                  for (const std::string& piece : SharedUtility::SplitOnChar(text, ' ')) {
-                                      values.push_back(SharedUtility::ParseDouble(piece));
-                                  }
-                                  return values;
-                              }};
-
-void ResourceDictionary(SerializeHelper h, const char* name, Resources& resources) {
-    KelvXml::Resources(h, name, resources);
-}
-
-void SuperchargedUntil(SerializeHelper h, std::optional<double>& until) {
-    h.NullableAttribute("SuperchargedUntil", until, kDoubleOrZero);
+/// Written out rather than listed: what it makes is "none" or a number, and older files wrote its flag and the
+/// resources spent more loosely than the other records.
+void DoSmelterOrCrafter(SerializeHelper h, KelvAssetSmelterOrCrafter& sc) {
+    h.Attribute("IsSmelter", sc.IsSmelter, kLenientBool);
+    h.Attribute("SmelterOrCrafterIndex", sc.SmelterOrCrafterIndex);
+    h.Attribute("TicksSmelted", sc.TicksSmelted, kDoubleOrZero);
+    if (h.IsSerializing()) {
+        h.Xml().SetAttribute("Producing", sc.Producing ? std::to_string(static_cast<int>(*sc.Producing)) : "none");
+    } else {
+        const auto producing = h.Xml().FindAttribute("Producing");
+        sc.Producing = !producing || *producing == "none"
+                           ? std::nullopt
+                           : std::optional(static_cast<KelvResourceType>(KelvXml::ResourceNumber(*producing, true)));
+    }
+    KelvXml::OptionalDoubleOrZero(h, "AgeWhenFirstRanOutOfResources", sc.AgeWhenFirstRanOutOfResources);
+    h.NullableDictionarySS("ResourcesSpentToStart", sc.ResourcesSpentToStart, kParsedDouble, kLenientResource);
 }
 
 /// "resource;rate|resource;rate", in the dictionary's order.
@@ -112,20 +103,33 @@ struct AssetKindRow {
     KelvAssetKind Kind;
     const char* Name;
     std::shared_ptr<KelvAsset> (*Create)();
+    void (*Xml)(SerializeHelper h, KelvAsset& asset);
 };
 template <class Asset>
 std::shared_ptr<KelvAsset> Blank() {
     return std::make_shared<Asset>();
 }
+/// A kind's own fields, by its list.
+template <class Asset>
+void Listed(SerializeHelper h, KelvAsset& asset) {
+    ListedXml()(h, static_cast<Asset&>(asset));
+}
+template <class Asset, void (*Routine)(SerializeHelper, Asset&)>
+void Written(SerializeHelper h, KelvAsset& asset) {
+    Routine(h, static_cast<Asset&>(asset));
+}
 constexpr AssetKindRow kAssetKinds[] = {
-    {KelvAssetKind::ArmyCamp, "KelvAssetArmyCamp", Blank<KelvAssetArmyCamp>},
-    {KelvAssetKind::Mine, "KelvAssetMine", Blank<KelvAssetMine>},
-    {KelvAssetKind::SmelterOrCrafter, "KelvAssetSmelterOrCrafter", Blank<KelvAssetSmelterOrCrafter>},
-    {KelvAssetKind::MercenaryCamp, "KelvAssetMercenaryCamp", Blank<KelvAssetMercenaryCamp>},
-    {KelvAssetKind::Market, "KelvAssetMarket", Blank<KelvAssetMarket>},
-    {KelvAssetKind::Hospital, "KelvAssetHospital", Blank<KelvAssetHospital>},
-    {KelvAssetKind::Mortar, "KelvAssetMortar", Blank<KelvAssetMortar>},
+    {KelvAssetKind::ArmyCamp, "KelvAssetArmyCamp", Blank<KelvAssetArmyCamp>, Listed<KelvAssetArmyCamp>},
+    {KelvAssetKind::Mine, "KelvAssetMine", Blank<KelvAssetMine>, Listed<KelvAssetMine>},
+    {KelvAssetKind::SmelterOrCrafter, "KelvAssetSmelterOrCrafter", Blank<KelvAssetSmelterOrCrafter>,
+     Written<KelvAssetSmelterOrCrafter, DoSmelterOrCrafter>},
+    {KelvAssetKind::MercenaryCamp, "KelvAssetMercenaryCamp", Blank<KelvAssetMercenaryCamp>,
+     Listed<KelvAssetMercenaryCamp>},
+    {KelvAssetKind::Market, "KelvAssetMarket", Blank<KelvAssetMarket>, Written<KelvAssetMarket, DoMarket>},
+    {KelvAssetKind::Hospital, "KelvAssetHospital", Blank<KelvAssetHospital>, Listed<KelvAssetHospital>},
+    {KelvAssetKind::Mortar, "KelvAssetMortar", Blank<KelvAssetMortar>, Listed<KelvAssetMortar>},
 };
+
 }  // namespace
 
 namespace KelvSessionSerialization {
@@ -142,72 +146,13 @@ std::shared_ptr<KelvAsset> CreateAsset(XmlElement xml) {
 
 void DoAsset(SerializeHelper h, KelvAsset& asset) {
     h.Attribute("ID", asset.ID);
-    h.Attribute("UpgradeCosts", asset.UpgradeCosts, kDoubles);
-    if (h.IsSerializing()) {
-        for (const AssetKindRow& kind : kAssetKinds) {
-            if (kind.Kind == asset.Kind()) {
+    KelvXml::DoubleList(h, "UpgradeCosts", asset.UpgradeCosts);
+    for (const AssetKindRow& kind : kAssetKinds) {
+        if (kind.Kind == asset.Kind()) {
+            if (h.IsSerializing()) {
                 h.Xml().SetAttribute("Type", kind.Name);
             }
-        }
-    }
-    switch (asset.Kind()) {
-        case KelvAssetKind::ArmyCamp: {
-            auto& camp = static_cast<KelvAssetArmyCamp&>(asset);
-            h.Attribute("CampLevel", camp.CampLevel);
-            h.Attribute("CampIndex", camp.CampIndex);
-            h.Attribute("BaseLevel", camp.BaseLevel);
-            SuperchargedUntil(h, camp.SuperchargedUntil);
-            return;
-        }
-        case KelvAssetKind::Mine: {
-            auto& mine = static_cast<KelvAssetMine&>(asset);
-            h.Attribute("MineIndex", mine.MineIndex);
-            h.Attribute("MineLevel", mine.MineLevel);
-            ResourceDictionary(h, "Resources", mine.Resources);
-            SuperchargedUntil(h, mine.SuperchargedUntil);
-            return;
-        }
-        case KelvAssetKind::SmelterOrCrafter: {
-            auto& sc = static_cast<KelvAssetSmelterOrCrafter&>(asset);
-            h.Attribute("IsSmelter", sc.IsSmelter, kLenientBool);
-            h.Attribute("SmelterOrCrafterIndex", sc.SmelterOrCrafterIndex);
-            h.Attribute("TicksSmelted", sc.TicksSmelted, kDoubleOrZero);
-            if (h.IsSerializing()) {
-                h.Xml().SetAttribute("Producing",
-                                     sc.Producing ? std::to_string(static_cast<int>(*sc.Producing)) : "none");
-            } else {
-                const auto producing = h.Xml().FindAttribute("Producing");
-                sc.Producing =
-                    !producing || *producing == "none"
-                        ? std::nullopt
-                        : std::optional(static_cast<KelvResourceType>(KelvXml::ResourceNumber(*producing, true)));
-            }
-            h.NullableAttribute("AgeWhenFirstRanOutOfResources", sc.AgeWhenFirstRanOutOfResources, kDoubleOrZero);
-            h.NullableDictionarySS("ResourcesSpentToStart", sc.ResourcesSpentToStart, kParsedDouble, kLenientResource);
-            return;
-        }
-        case KelvAssetKind::MercenaryCamp: {
-            auto& camp = static_cast<KelvAssetMercenaryCamp&>(asset);
-            h.Attribute("CostPerArmy", camp.CostPerArmy, kParsedDouble);
-            h.Attribute("NumArmiesLeft", camp.NumArmiesLeft, kParsedDouble);
-            return;
-        }
-        case KelvAssetKind::Market: DoMarket(h, static_cast<KelvAssetMarket&>(asset)); return;
-        case KelvAssetKind::Hospital: {
-            auto& hospital = static_cast<KelvAssetHospital&>(asset);
-            h.Attribute("HospitalLevel", hospital.HospitalLevel);
-            h.Attribute("HospitalIndex", hospital.HospitalIndex);
-            h.Attribute("TicksLeftInUpgrade", hospital.TicksLeftInUpgrade, kParsedDouble);
-            h.Attribute("BaseArmiesSaved", hospital.BaseArmiesSaved, kParsedDouble);
-            return;
-        }
-        case KelvAssetKind::Mortar: {
-            auto& mortar = static_cast<KelvAssetMortar&>(asset);
-            h.Attribute("ShotCosts", mortar.ShotCosts, kDoubles);
-            h.Attribute("IsLoaded", mortar.IsLoaded,
-                        XmlForm{[](bool loaded) { return std::string(loaded ? "1" : "0"); },
-                                [](std::string_view text) { return text == "1"; }});
-            h.Attribute("TicksRemainingToLoad", mortar.TicksRemainingToLoad, kParsedDouble);
+            kind.Xml(h, asset);
             return;
         }
     }

@@ -195,6 +195,27 @@ TEST(IdleRecordXml, AssetsOfEveryKind) {
     EXPECT_EQ(static_cast<const KelvAssetArmyCamp&>(*camp).SuperchargedUntil, 0);
 }
 
+TEST(IdleRecordXml, AssetsWriteWhatTheyRead) {
+    for (const std::string element : {
+             R"(<Asset ID="c" UpgradeCosts="1.5 2" Type="KelvAssetArmyCamp" CampLevel="2" CampIndex="0" BaseLevel="1")"
+             R"( SuperchargedUntil="3.5"/>)",
+             R"(<Asset ID="m" UpgradeCosts="" Type="KelvAssetMine" MineIndex="1" MineLevel="3">)"
+             R"(<Resources><di __k="1" __v="0.5"/></Resources></Asset>)",
+             R"(<Asset ID="r" UpgradeCosts="" Type="KelvAssetMercenaryCamp" CostPerArmy="2.5" NumArmiesLeft="40"/>)",
+             R"(<Asset ID="h" UpgradeCosts="7" Type="KelvAssetHospital" HospitalLevel="2" HospitalIndex="1")"
+             R"( TicksLeftInUpgrade="0" BaseArmiesSaved="0.25"/>)",
+             R"(<Asset ID="o" UpgradeCosts="" Type="KelvAssetMortar" ShotCosts="5 10" IsLoaded="1")"
+             R"( TicksRemainingToLoad="3"/>)",
+         }) {
+        const XmlDocument document = XmlDocument::Parse(element);
+        const std::shared_ptr<KelvAsset> asset = KelvSessionSerialization::CreateAsset(document.Root());
+        KelvSessionSerialization::DoAsset(SerializeHelper::Reading(document.Root()), *asset);
+        const XmlDocument written("Asset");
+        KelvSessionSerialization::DoAsset(SerializeHelper::Writing(written.Root()), *asset);
+        EXPECT_EQ(written.ToString(), element);
+    }
+}
+
 TEST(IdleRecordXml, RecipesAndTechs) {
     KelvRecipe recipe;
     const XmlDocument document = XmlDocument::Parse(
