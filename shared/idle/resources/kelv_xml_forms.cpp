@@ -59,10 +59,6 @@ std::string Bool(bool value) {
     return value ? "True" : "False";
 }
 
-}  // namespace KelvXml
-
-namespace KelvXml {
-
 void StrictResource(SerializeHelper h, const char* name, KelvResourceType& type) {
     h.Attribute(name, type, kStrictResource);
 }
