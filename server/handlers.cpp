@@ -11,7 +11,9 @@
 #include "server/mods/mod_handlers.hpp"
 #include "server/net/connection_handlers.hpp"
 #include "server/net/server_core.hpp"
+#include "server/quickmatch/quickmatch_handlers.hpp"
 #include "server/templates/template_handlers.hpp"
+#include "server/tournaments/tournament_handlers.hpp"
 
 namespace quorvel::server {
 
@@ -39,6 +41,8 @@ void AddHandlers(ServerCore& core) {
     AddMailHandlers(core);
     AddClanHandlers(core);
     AddClanWarHandlers(core);
+    AddTournamentHandlers(core);
+    AddQuickmatchHandlers(core);
 }
 
 }  // namespace quorvel::server

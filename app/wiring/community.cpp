@@ -12,6 +12,9 @@
 #include "client/screens/community/forums/forum_scenes.hpp"
 #include "client/screens/community/mail/mail_scenes.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
+#include "client/platform/openers/tournaments.hpp"
+#include "client/screens/tournaments/tournament_scene.hpp"
+#include "client/screens/tournaments/tournaments_scene.hpp"
 
 namespace quorvel::Wiring {
 
@@ -42,6 +45,8 @@ void WireCommunity() {
             ChatRoom::ForceCloseIfOpen(controller->Stack());
         }
     });
+    Open::Tournaments.Fill(TournamentsScene::Init);
+    Open::Tournament.Fill([](StackRef stack, int tournamentID) { TournamentScene::Init(stack, tournamentID); });
 }
 
 }  // namespace quorvel::Wiring

@@ -17,6 +17,9 @@ void WireAll() {
     WireCommunity();
     WireIdle();
     WireIdlePanels();
+    WireQuickmatch();
+    WireIdleCampsAndAdvancements();
+    WireIdleDialogs();
 }
 
 }  // namespace quorvel::Wiring

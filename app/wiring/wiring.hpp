@@ -38,4 +38,13 @@ void WireIdle();
 /// The Idle session screen's mines, resources, smelters, tech, inspect, powers and debug tabs.
 void WireIdlePanels();
 
+/// Quick-match's screens, and the wait for a pushed game.
+void WireQuickmatch();
+
+/// The Idle session screen's advancements and army camps tabs and the dialogs they share with the screen.
+void WireIdleCampsAndAdvancements();
+
+/// The Idle session screen's dialogs of their own folders.
+void WireIdleDialogs();
+
 }  // namespace quorvel::Wiring

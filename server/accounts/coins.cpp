@@ -92,12 +92,12 @@ void Coins::Grant(PlayerIDType player, int coins, CoinMovement why) {
                  std::int64_t{TimeZk::UtcNow().Ticks()}});
 }
 
-void Coins::Spend(PlayerIDType player, int coins, const std::string& purchase) {
+void Coins::Spend(PlayerIDType player, int coins, const std::string& purchase, CoinMovement why) {
     Require(coins >= 0, ErrorTypes::ArgumentError);
     Require(Balance(player) >= coins, ErrorTypes::InsufficientCoins);
     _db.Execute("INSERT INTO coin_ledger (account, coins, kind, purchase, at) VALUES (?, ?, ?, ?, ?)",
                 {std::int64_t{player.GetValue()}, std::int64_t{-coins},
-                 std::int64_t{static_cast<int>(CoinMovement::VirtualGoodPurchase)}, purchase,
+                 std::int64_t{static_cast<int>(why)}, purchase,
                  std::int64_t{TimeZk::UtcNow().Ticks()}});
 }
 

@@ -14,7 +14,14 @@
 namespace quorvel::server {
 
 /// Why coins moved. The numbers are those of the coin transaction kinds that the client knows.
-enum class CoinMovement : std::int32_t { Victory = 2, VirtualGoodPurchase = 3, FreeGift = 5, WheelSpin = 8 };
+enum class CoinMovement : std::int32_t {
+    EntryFee = 1,
+    Victory = 2,
+    VirtualGoodPurchase = 3,
+    FreeGift = 5,
+    TournamentCreation = 6,
+    WheelSpin = 8
+};
 
 class Coins {
 public:
@@ -23,7 +30,8 @@ public:
     int Balance(PlayerIDType player);
     void Grant(PlayerIDType player, int coins, CoinMovement why);
     /// Throws `ServerException(InsufficientCoins)` when the player cannot pay.
-    void Spend(PlayerIDType player, int coins, const std::string& purchase);
+    void Spend(PlayerIDType player, int coins, const std::string& purchase,
+               CoinMovement why = CoinMovement::VirtualGoodPurchase);
 
 private:
     Transaction& _db;

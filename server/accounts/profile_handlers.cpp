@@ -5,6 +5,7 @@
 #include "server/accounts/image_check.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/games/end/game_results.hpp"
+#include "server/ladders/ladders.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -106,6 +107,7 @@ std::optional<FullProfileData> GetFullProfile(Guest& guest, const Auth& authOpt,
                             .Tag = player.NameTag,
                             .Tagline = text.Tagline};
     profile.RankedGameJson = RankedRecordJson(db, playerID);
+    profile.LadderData = Ladders(db).ShownOnProfile(playerID);
     profile.AchievementsUnlocked = Earned(player);
     std::vector<Achievement> earned;
     for (const AchievementEnum value : profile.AchievementsUnlocked) {
@@ -300,10 +302,10 @@ void AddProfileHandlers(HandlerTable& table) {
     table.OnRead(Message::GetFavoriteTournamentsAsync,
                  [](Caller&) { return std::optional(GetFavoriteTournamentsReturn()); });
     table.On(Message::SetFavoriteTournamentAsync, SetFavoriteTournament);
-    // No ladders are run on this server.
-    table.OnRead(Message::GetLadderStatsAsync, [](Caller&) { return std::optional(std::vector<LadderStat>()); });
+    table.OnRead(Message::GetLadderStatsAsync,
+                 [](Caller& who) { return std::optional(Ladders(who.Db).StatsOf(who.ID)); });
     table.On(Message::SetLadderShowOnProfileAsync,
-             [](Caller&, LadderTeamIDType, bool) { throw ServerException(ErrorTypes::LadderTeamKeyNotFound); });
+             [](Caller& who, LadderTeamIDType team, bool show) { Ladders(who.Db).ShowOnProfile(who.ID, team, show); });
     table.OnRead(Message::GetAchievementsAsync, GetAchievements);
     table.On(Message::ClientSideAchievementAsync, ClientSideAchievement);
 }

@@ -621,6 +621,109 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             CREATE INDEX designed_maps_by_family ON designed_maps (family);
         )"},
+        {19, R"(
+            CREATE TABLE tournaments (
+                id INTEGER PRIMARY KEY,
+                state INTEGER NOT NULL,
+                open INTEGER NOT NULL,
+                created_by INTEGER NOT NULL REFERENCES accounts (id),
+                created INTEGER NOT NULL,
+                record BLOB NOT NULL
+            );
+            CREATE INDEX tournaments_by_state ON tournaments (state, open);
+            CREATE TABLE tournament_players (
+                tournament INTEGER NOT NULL REFERENCES tournaments (id),
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                state INTEGER NOT NULL,
+                PRIMARY KEY (tournament, account)
+            ) WITHOUT ROWID;
+            CREATE INDEX tournament_players_by_account ON tournament_players (account);
+            CREATE TABLE tournament_chat (
+                id INTEGER PRIMARY KEY,
+                tournament INTEGER NOT NULL REFERENCES tournaments (id),
+                sender INTEGER NOT NULL REFERENCES accounts (id),
+                sent INTEGER NOT NULL,
+                text TEXT NOT NULL
+            );
+            CREATE INDEX tournament_chat_by_tournament ON tournament_chat (tournament, id);
+        )"},
+        // Quick-match: each player's settings, the pool of templates with its votes, the queue of real-time
+        // requests with the templates each waits on, the games made of them, and the ratings by category. The
+        // ladders: each player's team on a ladder with its standing, and the ladder's ranked games.
+        {20, R"(
+            CREATE TABLE quickmatch_players (
+                account INTEGER PRIMARY KEY REFERENCES accounts (id),
+                record BLOB NOT NULL
+            );
+            CREATE TABLE quickmatch_templates (
+                template INTEGER PRIMARY KEY,
+                num_players INTEGER NOT NULL,
+                team_size INTEGER NOT NULL,
+                rank INTEGER,
+                rank_fixed INTEGER NOT NULL,
+                votes INTEGER NOT NULL DEFAULT 0,
+                created_by INTEGER NOT NULL,
+                created INTEGER NOT NULL
+            );
+            CREATE TABLE quickmatch_votes (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                template INTEGER NOT NULL REFERENCES quickmatch_templates (template),
+                votes INTEGER NOT NULL,
+                PRIMARY KEY (account, template)
+            );
+            CREATE TABLE quickmatch_requests (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                game INTEGER,
+                created INTEGER NOT NULL
+            );
+            CREATE INDEX quickmatch_requests_by_account ON quickmatch_requests (account);
+            CREATE TABLE quickmatch_waiting (
+                request INTEGER NOT NULL REFERENCES quickmatch_requests (id) ON DELETE CASCADE,
+                template INTEGER NOT NULL,
+                PRIMARY KEY (template, request)
+            );
+            CREATE INDEX quickmatch_waiting_by_request ON quickmatch_waiting (request);
+            CREATE TABLE quickmatch_games (
+                game INTEGER PRIMARY KEY,
+                template INTEGER NOT NULL,
+                real_time INTEGER NOT NULL
+            );
+            CREATE TABLE quickmatch_ratings (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                category TEXT NOT NULL,
+                rating REAL NOT NULL,
+                PRIMARY KEY (account, category)
+            );
+            CREATE INDEX quickmatch_ratings_by_category ON quickmatch_ratings (category, rating DESC, account);
+            CREATE TABLE quickmatch_rating_changes (
+                game INTEGER NOT NULL,
+                account INTEGER NOT NULL,
+                category TEXT NOT NULL,
+                change REAL NOT NULL,
+                PRIMARY KEY (game, account, category)
+            );
+            CREATE TABLE ladder_teams (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                ladder INTEGER NOT NULL,
+                season INTEGER NOT NULL,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                record BLOB NOT NULL,
+                rating INTEGER NOT NULL,
+                show_on_profile INTEGER NOT NULL DEFAULT 0,
+                UNIQUE (ladder, season, account)
+            );
+            CREATE INDEX ladder_teams_by_rating ON ladder_teams (ladder, season, rating DESC);
+            CREATE INDEX ladder_teams_by_account ON ladder_teams (account);
+            CREATE TABLE ladder_games (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                ladder INTEGER NOT NULL,
+                season INTEGER NOT NULL,
+                game INTEGER NOT NULL UNIQUE,
+                finished INTEGER NOT NULL,
+                winner INTEGER REFERENCES ladder_teams (id)
+            );
+        )"},
     };
     return kSteps;
 }

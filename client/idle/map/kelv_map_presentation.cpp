@@ -402,6 +402,9 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     if (impl.MercenaryCampDialog && DialogHooks().RefreshMercenaryCamp) {
         DialogHooks().RefreshMercenaryCamp(*impl.MercenaryCampDialog);
     }
+    if (impl.MortarDialog && DialogHooks().RefreshMortar) {
+        DialogHooks().RefreshMortar(*impl.MortarDialog);
+    }
     for (const ObjectRef* hover : {&impl.MoneyHoverDialog, &impl.ArmiesHoverDialog}) {
         if (*hover && DialogHooks().RefreshHover) {
             DialogHooks().RefreshHover(**hover);
@@ -433,8 +436,10 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
         }
     }
     CoinWheelBtn->Owner().SetActive(false);
-    ArmyCampProductionBtn->Owner().SetActive(false);
-    DailyBonusBtn->Owner().SetActive(false);
+    const auto& adWatch = DialogHooks().AdWatchOffered;
+    ArmyCampProductionBtn->Owner().SetActive(adWatch && adWatch(*this));
+    const auto& dailyBonus = DialogHooks().DailyBonusAvailable;
+    DailyBonusBtn->Owner().SetActive(!ReadOnly() && !IsBattle() && dailyBonus && dailyBonus(*this));
     if (IAPBody) {
         IAPBody->Tick();
     }

@@ -558,6 +558,20 @@ void KelvSessionScene::ClearUndugDigCache() {
     _impl->UndugDigSitesCache.reset();
 }
 
+void KelvSessionScene::ClearUnclaimedPowersCache() {
+    _impl->UnclaimedPowersCache.reset();
+}
+
+void KelvSessionScene::OpenUnclaimedPowersDialog() {
+    ObjectRef replacesItself;
+    OpenThrough(*this, replacesItself, State().Dialogs.UnclaimedPowers);
+}
+
+void KelvSessionScene::OpenUndugDigSitesDialog() {
+    ObjectRef replacesItself;
+    OpenThrough(*this, replacesItself, State().Dialogs.UndugDigSites);
+}
+
 const HashSet<std::string>& KelvSessionScene::UnclaimedPowers() {
     if (!_impl->UnclaimedPowersCache) {
         HashSet<std::string> found;

@@ -171,6 +171,10 @@ public:
     bool CanSeeTech(const KelvTech& tech) const;
     bool ClaimPower(const KelvRewardLocation& location, const std::string& power);
     void ClearUndugDigCache();
+    void ClearUnclaimedPowersCache();
+    /// The lists of the powers still to claim and the dig sites still to dig, as the mines tab opens them.
+    void OpenUnclaimedPowersDialog();
+    void OpenUndugDigSitesDialog();
     const HashSet<std::string>& UnclaimedPowers();
     const HashSet<std::string>& UndugDigSites();
     void OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, double armiesGained);
@@ -220,6 +224,7 @@ public:
                                       std::function<bool(TerritoryIDType)>)>
             SelectTerritory;
         std::function<engine::Object*(KelvSessionScene&)> DailyBonus, AdWatch, CoinWheel;
+        std::function<engine::Object*(KelvSessionScene&)> UnclaimedPowers, UndugDigSites;
         /// The dialogs that break the money and the armies down while the pointer is on their counter.
         std::function<engine::Object*(KelvSessionScene&)> MoneyHover, ArmiesHover;
         /// After every tick while a hover dialog is open.
@@ -233,6 +238,14 @@ public:
             PostRetrieve;
         /// After every tick while the mercenary camp dialog is open.
         std::function<void(engine::Object& dialog)> RefreshMercenaryCamp;
+        /// After every tick while the mortar dialog is open.
+        std::function<void(engine::Object& dialog)> RefreshMortar;
+        /// Whether the daily bonus may be claimed now, which shows its button.
+        std::function<bool(const KelvSessionScene&)> DailyBonusAvailable;
+        /// Whether a rewarded advert may be watched for a boost now, which shows its button.
+        std::function<bool(const KelvSessionScene&)> AdWatchOffered;
+        /// Every production modifier of the session, as the army camps tab opens it.
+        std::function<engine::Object*(KelvSessionScene&)> ModifierBreakdown;
     };
     static Dialogs& DialogHooks();
 

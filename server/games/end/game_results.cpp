@@ -8,6 +8,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/accounts/toasts.hpp"
+#include "server/quickmatch/quickmatch_results.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
@@ -190,6 +191,7 @@ void SettleGameEnd(Transaction& db, const HostedGame& game) {
     AwardPoints(db, game, humans);
     PayPrize(db, game, humans);
     RecordRanked(db, game, humans);
+    SettleQuickmatchGame(db, game, humans);
 }
 
 EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType reader) {
@@ -204,6 +206,7 @@ EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType re
     data.CoinsEarned = SaturateToInt(
         db.Integer("SELECT coins FROM game_coins WHERE game = ? AND account = ?", {Id(game), Id(reader)}).value_or(0));
     data.CanSpinWheel = Accounts(db).Get(reader).Player.CanSpinWheel;
+    AddQuickmatchEndOfGame(db, game, reader, data);
     return data;
 }
 

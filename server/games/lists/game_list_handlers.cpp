@@ -3,6 +3,7 @@
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/store/game_rows.hpp"
 #include "server/net/handler_table.hpp"
+#include "server/tournaments/tournaments.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 
 // The lists of a player's games.
@@ -21,7 +22,14 @@ std::optional<MyGamesReturn> GetMyGames(Caller& who, MyGamesFilters filters, boo
     }
     GameStore store(who.Request.Server, who.Db);
     ClaimEmailInvites(store, account);
-    return GameRows(who.Db).MyGames(who.ID, filters.Filter, filters.Sort, filters.NumberPerPage, offset);
+    std::optional<MyGamesReturn> games =
+        GameRows(who.Db).MyGames(who.ID, filters.Filter, filters.Sort, filters.NumberPerPage, offset);
+    if (games) {
+        Tournaments tournaments(who.Request.Server, who.Db, who.Request.AfterCommit);
+        games->TournamentInvitesWaiting = tournaments.InvitesWaiting(who.ID);
+        games->OpenTournamentOpt = tournaments.Featured(who.ID);
+    }
+    return games;
 }
 
 }  // namespace

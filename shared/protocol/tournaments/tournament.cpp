@@ -1,5 +1,7 @@
 #include "shared/protocol/tournaments/tournament.hpp"
 
+#include <climits>
+
 #include <algorithm>
 #include <utility>
 
@@ -65,7 +67,19 @@ void Tournament::SetPrizesDict(const TournamentPrizes& prizes) {
 }
 
 int Tournament::IdealStartTeamCountSEDE(int teamsPerGame, int numberOfRounds) {
-    return SharedUtility::PowInt(teamsPerGame, numberOfRounds);
+    // Typed sizes can be far beyond any bracket: the count stops at the largest int rather than wrap to a small or
+    // negative one that would pass the checks on it.
+    if (numberOfRounds < 0) {
+        return 0;
+    }
+    int count = 1;
+    for (int round = 0; round < numberOfRounds && count != 0; ++round) {
+        count = SaturatingMultiply(count, teamsPerGame);
+        if (count == INT_MAX || count == INT_MIN) {
+            break;
+        }
+    }
+    return count;
 }
 
 int Tournament::IdealStartPlayerCountSEDE(int teamsPerGame, int numberOfRounds, int teamSize) {

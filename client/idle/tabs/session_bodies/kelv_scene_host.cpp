@@ -95,15 +95,18 @@ bool KelvSceneHost::CanSeeTech(const KelvTech& tech) const {
     return _scene.CanSeeTech(tech);
 }
 
-// The lists of unclaimed powers and undug dig sites come with their dialogs; until then the buttons stay hidden.
 std::size_t KelvSceneHost::NumUndugDigSites() const {
-    return 0;
+    return _scene.UndugDigSites().size();
 }
 std::size_t KelvSceneHost::NumUnclaimedPowers() const {
-    return 0;
+    return _scene.UnclaimedPowers().size();
 }
-void KelvSceneHost::OpenUndugDigSitesDialog() {}
-void KelvSceneHost::OpenUnclaimedPowersDialog() {}
+void KelvSceneHost::OpenUndugDigSitesDialog() {
+    _scene.OpenUndugDigSitesDialog();
+}
+void KelvSceneHost::OpenUnclaimedPowersDialog() {
+    _scene.OpenUnclaimedPowersDialog();
+}
 
 void KelvSceneHost::OpenMortarDialog(KelvAssetMortar& mortar) {
     _scene.OpenMortarDialog(mortar);

@@ -39,7 +39,7 @@ void DesignerMapPicker::Open(StackRef stack) {
 }
 
 void DesignerMapPicker::OpenVersion(StackRef stack, MapDetails map) {
-    AlertVM::DoPrompt(stack, "Would you like to design this map in 3-D or in 2-D?", {"3-D", "2-D", "Cancel"},
+    AlertVM::DoPrompt(stack, "Do you want to enable 3d mode?", {"3d", "2d", "Cancel"},
                       [stack, map = std::move(map)](int button) {
                           if (button == 0 || button == 1) {
                               DesignerScene::Init(button == 0, stack, map,

@@ -563,8 +563,8 @@ TEST_F(Designer, TheMapDevelopmentMenuLeadsThroughAFamilyAndAVersionToTheDesigne
     Server.Take(Message::GetMapsInFamilyAsync).Answer(std::vector<MapDetails>{version});
     Settle();
     Click("1.2");
-    EXPECT_EQ(AlertText(), "Would you like to design this map in 3-D or in 2-D?");
-    Click("2-D");
+    EXPECT_EQ(AlertText(), "Do you want to enable 3d mode?");
+    Click("2d");
     DesignerScene& designer = Session.Serve(version);
     EXPECT_FALSE(designer.Is3d());
     EXPECT_EQ(designer.Map->VersionForClient, "1.2");

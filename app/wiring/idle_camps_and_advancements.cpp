@@ -1,0 +1,14 @@
+#include "app/wiring/wiring.hpp"
+#include "client/idle/tabs/scene_pages/kelv_scene_pages.hpp"
+#include "client/idle/tabs/session_bodies/kelv_session_bodies.hpp"
+
+namespace quorvel::Wiring {
+
+void WireIdleCampsAndAdvancements() {
+    KelvScenePages::Install();
+    KelvScenePages::OtherDialogs().LevelStats = [](KelvSessionScene& scene) {
+        KelvSessionBodies::OpenLevelStats(scene);
+    };
+}
+
+}  // namespace quorvel::Wiring

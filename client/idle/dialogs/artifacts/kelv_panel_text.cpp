@@ -1,0 +1,76 @@
+#include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
+
+#include <array>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+
+namespace quorvel {
+
+KelvPlayer& KelvPanelRoot::Player() const {
+    return SessionPlayer().Player();
+}
+
+namespace KelvPanelText {
+namespace {
+
+struct Rgb {
+    int R, G, B;
+};
+
+// The gems of the artifact art carry the same colours.
+constexpr std::array<Rgb, 7> kRarityColors{{
+    {186, 186, 188},  // Poor
+    {255, 255, 255},  // Common
+    {25, 130, 37},    // Uncommon
+    {108, 115, 209},  // Rare
+    {255, 0, 237},    // Epic
+    {255, 194, 0},    // Legendary
+    {242, 248, 144},  // Insane
+}};
+
+const Rgb& Of(KelvArtifactRarity rarity) {
+    return kRarityColors.at(static_cast<std::size_t>(rarity));
+}
+
+}  // namespace
+
+std::string Armies(const std::string& figure) {
+    return "<color=#3DB8FF>₳" + figure + "</color>";
+}
+
+std::string Money(const std::string& figure) {
+    return "<color=#BDAB27>￦" + figure + "</color>";
+}
+
+std::string ArmiesRichText(double armies) {
+    return Armies(LargeNumberFormatter::FormatNumber(armies, false, 2, 0, false));
+}
+
+std::string MoneyRichText(double money) {
+    return Money(LargeNumberFormatter::FormatNumber(money, false, 2, 0, false));
+}
+
+engine::Color ArtifactTextColor(KelvArtifactRarity rarity) {
+    const Rgb& c = Of(rarity);
+    return engine::Color{c.R / 255.0f, c.G / 255.0f, c.B / 255.0f, 1};
+}
+
+std::string ArtifactTextHex(KelvArtifactRarity rarity) {
+    const Rgb& c = Of(rarity);
+    return fmt::format("#{:02X}{:02X}{:02X}", c.R, c.G, c.B);
+}
+
+std::string UpgradeButtonText(const std::optional<double>& cost) {
+    if (!cost) {
+        return "(maxed)";
+    }
+    return "Upgrade\n" + Money(LargeNumberFormatter::FormatNumber(*cost, false, 2, 0, false));
+}
+
+}  // namespace KelvPanelText
+}  // namespace quorvel

@@ -1,0 +1,189 @@
+#include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
+
+#include <algorithm>
+
+#include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
+#include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/platform/services/audio.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/time/time_text.hpp"
+#include "shared/idle/levels/kelv_reward.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/model/map/map_details.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+constexpr float kOddsColumnWidth = 150;
+constexpr auto kNoneSelected = "Territory: (select a territory)";
+
+std::string TerritoryLine(const KelvPanelRoot& root, TerritoryIDType terrID) {
+    return "Territory: " + root.Session().Map().Territory(terrID).Name;
+}
+
+/// A window that floats beside the map: it blocks nothing and can be dragged out of the way.
+void AlongsideTheMap(Dialog& dialog) {
+    dialog.IsModal = false;
+    dialog.MakeDraggable();
+}
+
+}  // namespace
+
+// ---- Select territory ---------------------------------------------------------------------------------------------
+
+SelectTerritoryDialog::SelectTerritoryDialog(StackRef stack, std::string header, std::string mainLabel,
+                                             KelvPanelRoot& root, std::function<bool(TerritoryIDType)> cont)
+    : Dialog(stack), _header(std::move(header)), _main(std::move(mainLabel)), _root(root), _cont(std::move(cont)) {
+    IsModal = false;
+}
+
+void SelectTerritoryDialog::Build() {
+    DialogWindow(_header, Paragraph(MainLabel, _main), Line(SelectedTerritoryLabel, kNoneSelected),
+                 Actions(CancelButton(), PrimaryButton(SubmitBtn, "Submit")))
+        .Width(Theme::kDialogWidth);
+    AlongsideTheMap(*this);
+    SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
+    _root.RouteTerritoryTaps([self = Handle<SelectTerritoryDialog>(*this)](TerritoryIDType terrID) {
+        if (!self) {
+            return false;
+        }
+        self->TerritoryClicked(terrID);
+        return true;
+    });
+    OnClose.Add(*this, [this] { _root.RouteTerritoryTaps({}); });
+}
+
+void SelectTerritoryDialog::TerritoryClicked(TerritoryIDType terrID) {
+    _terrID = terrID;
+    SelectedTerritoryLabel->SetText(TerritoryLine(_root, terrID));
+}
+
+void SelectTerritoryDialog::SubmitClicked() {
+    if (!_terrID) {
+        AlertVM::DoPopup(Stack(), "Please select a territory first");
+        return;
+    }
+    if (_cont(*_terrID)) {
+        CloseDialog();
+    }
+}
+
+// ---- Field hospital -----------------------------------------------------------------------------------------------
+
+FieldHospitalDialog::FieldHospitalDialog(StackRef stack, KelvPanelRoot& root, std::function<void(TerritoryIDType)> cont)
+    : Dialog(stack), _root(root), _cont(std::move(cont)) {
+    IsModal = false;
+}
+
+void FieldHospitalDialog::Build() {
+    DialogWindow("Field Hospital",
+                 Paragraph("Select a territory you own to deploy a field hospital on.  You may drag this window out "
+                           "of the way if needed."),
+                 Line(SelectedTerritoryLabel, kNoneSelected),
+                 Actions(CancelButton(), PrimaryButton(SubmitBtn, "Submit")))
+        .Width(Theme::kDialogWidth);
+    AlongsideTheMap(*this);
+    SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
+    _root.RouteTerritoryTaps([self = Handle<FieldHospitalDialog>(*this)](TerritoryIDType terrID) {
+        if (!self) {
+            return false;
+        }
+        self->TerritoryClicked(terrID);
+        return true;
+    });
+    OnClose.Add(*this, [this] { _root.RouteTerritoryTaps({}); });
+}
+
+void FieldHospitalDialog::TerritoryClicked(TerritoryIDType terrID) {
+    _terrID = terrID;
+    SelectedTerritoryLabel->SetText(TerritoryLine(_root, terrID));
+}
+
+void FieldHospitalDialog::SubmitClicked() {
+    if (!_terrID) {
+        AlertVM::DoPopup(Stack(), "Please select a territory first");
+        return;
+    }
+    if (!_root.SessionPlayer().Owns(*_terrID)) {
+        AlertVM::DoPopup(Stack(), "You may only deploy a field hospital on a territory you own");
+        return;
+    }
+    _cont(*_terrID);
+    CloseDialog();
+}
+
+// ---- Dig site -----------------------------------------------------------------------------------------------------
+
+KelvDigSiteDialog::KelvDigSiteDialog(StackRef stack, KelvPanelRoot& root, const KelvDigSite& digSite,
+                                     std::string location)
+    : Dialog(stack), _root(root), _digSite(digSite), _location(std::move(location)) {}
+
+void KelvDigSiteDialog::CreateProbabilities(const Dictionary<KelvArtifactRarity, double>& probs, Object& parent) {
+    std::vector<std::pair<KelvArtifactRarity, double>> rows(probs.begin(), probs.end());
+    std::ranges::stable_sort(rows, {}, &std::pair<KelvArtifactRarity, double>::first);
+    for (const auto& [rarity, chance] : rows) {
+        Node(Row(Line(RarityName(rarity))
+                     .Bold()
+                     .RightAligned()
+                     .Tint(KelvPanelText::ArtifactTextColor(rarity))
+                     .Width(kOddsColumnWidth),
+                 Line(ZkUtility::FormatFloat(chance * 100, 2) + "% chance").Width(kOddsColumnWidth))
+                 .Gap(Theme::kItemGap)
+                 .Named("Odds"))
+            .AddTo(parent);
+    }
+}
+
+void KelvDigSiteDialog::Build() {
+    DialogWindow(
+        "Dig Site", Paragraph("Dig here to find an artifact. The chance of each rarity:"),
+        Column().As(ProbabilitiesContainer).Gap(Theme::kTightGap).Align(Alignment::MiddleCenter),
+        Line(DurationLabel).Centered(),
+        Notice({AlreadyDiggingLabel, "You already have a dig in progress."}, Tone::Warning).As(AlreadyDiggingNotice),
+        Actions(KelvPanelText::FigureButton(DigBtn, "Start dig").Named("DigBtn").Default()))
+        .Width(Theme::kDialogWidth);
+    CreateProbabilities(_digSite.Probabilities, *ProbabilitiesContainer);
+    DurationLabel->SetText(
+        "Dig duration: " +
+        SharedUtility::TurnForFriendlyString(_digSite.ActualDigDuration(_root.Player()), true, true, false, false));
+    if (_root.Session().DigsStarted.contains(_location)) {
+        DigBtn->SetText("(already dug here)");
+        DigBtn->SetInteractable(false);
+        AlreadyDiggingNotice->SetActive(false);
+        Refresh = [] {};
+        return;
+    }
+    DigBtn->SetText("Start dig for " + KelvPanelText::MoneyRichText(_digSite.Cost));
+    Refresh = [this] {
+        DigBtn->SetInteractable(_root.SessionPlayer().Money >= _digSite.Cost);
+        AlreadyDiggingNotice->SetActive(_root.Player().ActiveDigSiteOpt.has_value());
+    };
+    Refresh();
+    DigBtn->Clicked.Add(*this, [this] { StartDig(); });
+}
+
+void KelvDigSiteDialog::StartDig() {
+    if (_root.Player().ActiveDigSiteOpt) {
+        AlertVM::DoPopup(Stack(),
+                         "You may only have one active dig at a time.  Check the status of your current dig "
+                         "on the Advancements tab in the lower right");
+        return;
+    }
+    if (_root.Session().DigsStarted.contains(_location)) {
+        AlertVM::DoPopup(Stack(), "This site has already been dug");
+        return;
+    }
+    _root.SessionPlayer().StartDig(_location, 0);
+    KelvPlayerVM::Save("StartDig", false);
+    CloseDialog();
+    Audio::Play("Audio_KelvDailyBonus");
+    _root.DigStarted(_location);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,465 @@
+#include "client/screens/tournaments/tournament_bracket_scene.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "client/chat/profile/mini_profile.hpp"
+#include "client/platform/openers/games.hpp"
+#include "client/ui/dialogs/prompts.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/canvas/graphic.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/scroll_view.hpp"
+#include "engine/math/matrix.hpp"
+#include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr float kNameSize = 11;
+constexpr float kLineThickness = 2;
+constexpr float kRRLineThickness = 3;
+constexpr Color kNameColor = Color::FromRgb(0x000000);
+constexpr Color kRRLineColor{1, 1, 1, 221.f / 255.f};
+constexpr Color kLoserEnd = Color::FromRgb(0xd9534f);
+constexpr Color kWinnerEnd = Color::FromRgb(0x5ccb78);
+
+bool WonIn(const TournamentGame& game, const TournamentUtility::TournamentTeam& team) {
+    if (!game.GameInfo || team.Players.empty()) {
+        return false;
+    }
+    const auto state = game.GameInfo->Players.find(team.Players.front().PlayerID);
+    return state != game.GameInfo->Players.end() && state->second == GamePlayerState::Won;
+}
+
+/// A plain bar at a point of the drawing, from its top-left corner, y down.
+Object& Bar(Object& parent, float x, float y, float width, float height, const Color& color, std::string name) {
+    return Blank(std::move(name)).Background(color).Size(width, height).Pinned({0, 1}, {x, -y}).AddTo(parent);
+}
+
+void AddName(StackRef stack, Object& row, const TournamentPlayer& player) {
+    MiniProfile::AddAll(stack, player.PlayerID, &player.Player, row,
+                        {.IncludeLevel = false, .FontSize = kNameSize, .OverrideColor = kNameColor, .IncludeClan = true});
+}
+
+}  // namespace
+
+// The elimination bracket.
+
+VisualizeSEDE::VisualizeSEDE(StackRef stack, const Tournament& tourn) : _stack(stack), _tourn(tourn) {}
+
+void VisualizeSEDE::Build() {
+    HighlightingPlayerID = SignIn::PlayerIDOrNull();
+    _vm = std::make_unique<TournamentBracketVM>(_tourn);
+    Content(Overlay().Size(static_cast<float>(_vm->Width), static_cast<float>(_vm->Height)).Named("Bracket"));
+    for (const LineVM& line : _vm->Lines) {
+        CreateLine(line);
+    }
+    for (const auto& game : _vm->Games) {
+        CreateGameBox(*game);
+    }
+}
+
+void VisualizeSEDE::CreateLine(LineVM line) {
+    if (line.X2 < line.X1) {
+        std::swap(line.X1, line.X2);
+    }
+    const float dx = line.X2 - line.X1;
+    const float dy = line.Y2 - line.Y1;
+    Object& root = *Owner().Children().front();
+    if (dx == 0) {
+        Bar(root, line.X1 - 1, std::min(line.Y1, line.Y2), kLineThickness, std::abs(dy), kLineColor, "Line");
+    } else if (dy == 0) {
+        Bar(root, line.X1, line.Y1 - 1, dx, kLineThickness, kLineColor, "Line");
+    } else {
+        throw std::runtime_error("Expected vert or horz");
+    }
+}
+
+void VisualizeSEDE::CreateGameBox(const TournamentBracketGameVM& game) {
+    const int perGame = _vm->TeamsPerGame();
+    const int teamSize = std::max(1, _tourn.TeamSize);
+    auto record = std::make_unique<GameBox>();
+    GameBox& box = *record;
+    box.Game = &game;
+    ObjectRef column;
+    const std::string id =
+        game.GameOpt && game.GameOpt->GameID ? fmt::format("{}", game.GameOpt->GameID->GetValue()) : std::string();
+    Node node = Column()
+                    .As(column)
+                    .Gap(1)
+                    .Size(static_cast<float>(_vm->SEDEGameWidth), static_cast<float>(_vm->SEDEGameHeight))
+                    .Radius(Theme::kControlRadius)
+                    .Clipped()
+                    .Pinned({0, 1}, {game.X, -game.Y})
+                    .Named("GameBox_" + id);
+    if (game.GameOpt && game.GameOpt->GameID) {
+        node = node.OnClick([stack = _stack, gameID = *game.GameOpt->GameID] {
+            Open::MultiPlayerGame(stack, gameID, "Tournament", false);
+        });
+    }
+    Object& root = *Owner().Children().front();
+    box.Box = &node.AddTo(root);
+    const float rowHeight = static_cast<float>(_vm->SEDEGameHeight - (perGame - 1)) / static_cast<float>(perGame);
+    for (int i = 0; i < perGame; ++i) {
+        std::optional<TournamentUtility::TournamentTeam> team;
+        if (game.TeamsOpt && static_cast<int>(game.TeamsOpt->size()) > i) {
+            team = (*game.TeamsOpt)[static_cast<std::size_t>(i)];
+        }
+        PanelRef image;
+        ObjectRef rows;
+        Column()
+            .As(rows)
+            .Padding(3, 0)
+            .Height(rowHeight)
+            .Background(kTeamColor)
+            .Named("TeamRow")
+            .AddTo(*column);
+        image = rows->Get<Panel>();
+        box.Teams.push_back({image.Get(), team});
+        for (int j = 0; j < teamSize; ++j) {
+            ObjectRef row;
+            Row().As(row).Gap(1).Padding(1).Named("PlayerRow").AddTo(*rows);
+            if (team && static_cast<int>(team->Players.size()) > j) {
+                const TournamentPlayer& player = team->Players[static_cast<std::size_t>(j)];
+                Games[player.PlayerID].push_back(&box);
+                AddName(_stack, *row, player);
+            } else if (game.GameOpt && game.GameOpt->IsBye()) {
+                Caption("bye").Tint(kNameColor).FontSize(kNameSize).Named("ByeLabel").AddTo(*row);
+            } else {
+                Caption(" ").FontSize(kNameSize).Named("Spacer").AddTo(*row);
+            }
+        }
+    }
+    Boxes.push_back(std::move(record));
+    RefreshHighlight(box);
+}
+
+void VisualizeSEDE::RefreshHighlight(GameBox& box) {
+    const std::optional<TournamentGame>& game = box.Game->GameOpt;
+    for (GameBoxTeam& row : box.Teams) {
+        Color color = kTeamColor;
+        if (HighlightingPlayerID && game && game->GameInfo && game->GameInfo->Players.contains(*HighlightingPlayerID)) {
+            color = kHighlightColor;
+        } else if (row.TeamOpt && game && WonIn(*game, *row.TeamOpt)) {
+            color = kWinnerColor;
+        }
+        if (row.Image) {
+            row.Image->SetColor(color);
+        }
+    }
+}
+
+// The round robin.
+
+VisualizeRR::VisualizeRR(StackRef stack, const Tournament& tourn) : _stack(stack), _tourn(tourn) {}
+
+PointVM VisualizeRR::TeamPoint(int k, int n) {
+    const double angle = k * 2 * std::numbers::pi / n;
+    // Counter-clockwise from the right on screen, where y grows downward.
+    return {static_cast<float>(kCentreX + kRadius * std::cos(angle)),
+            static_cast<float>(kCentreY - kRadius * std::sin(angle))};
+}
+
+const TournamentGame* VisualizeRR::FindGame(const Tournament& tourn, const std::vector<PlayerIDType>& playerIDs) {
+    const TournamentGame* found = nullptr;
+    for (const TournamentGame& game : tourn.Games) {
+        if (game.GameInfo && std::ranges::all_of(playerIDs, [&](PlayerIDType id) {
+                return game.GameInfo->Players.contains(id);
+            })) {
+            Assert::Fatal(found == nullptr, "Assert failed");
+            found = &game;
+        }
+    }
+    return found;
+}
+
+void VisualizeRR::Build() {
+    _vm = std::make_unique<TournamentBracketVM>(_tourn);
+    Content(Overlay(Overlay().As(_lines).Stretched().Named("Lines")).Size(kWidth, kHeight).Named("RoundRobin"));
+    const auto& teams = _vm->Teams;
+    const int n = static_cast<int>(teams.size());
+    for (int k = 0; k < n; ++k) {
+        AddTeamBox(TeamPoint(k, n), teams[static_cast<std::size_t>(k)],
+                   static_cast<float>(k * 2 * std::numbers::pi / n));
+        for (int m = k + 1; m < n; ++m) {
+            std::vector<PlayerIDType> ids;
+            for (const auto* team : {&teams[static_cast<std::size_t>(k)], &teams[static_cast<std::size_t>(m)]}) {
+                for (const TournamentPlayer& player : team->Players) {
+                    ids.push_back(player.PlayerID);
+                }
+            }
+            if (const TournamentGame* game = FindGame(_tourn, ids)) {
+                AddLine(*game, TeamPoint(k, n), TeamPoint(m, n), teams[static_cast<std::size_t>(k)]);
+            }
+        }
+    }
+}
+
+void VisualizeRR::AddTeamBox(PointVM loc, const TournamentUtility::TournamentTeam& team, float radians) {
+    const auto nearly = [](float a, float b) { return std::abs(a - b) < 1e-6f * std::max(std::abs(a), std::abs(b)); };
+    const float half = std::numbers::pi_v<float> / 2;
+    float x = loc.X;
+    if (!nearly(radians, half) && !nearly(radians, 3 * half)) {
+        x += radians > half && radians < 3 * half ? -kShift : kShift;
+    }
+    const int count = static_cast<int>(team.Players.size());
+    const int shown = count == 5 ? 5 : 4;
+    const float height = kRowHeight * static_cast<float>(std::min(shown + 1, count));
+    const auto me = SignIn::PlayerIDOrNull();
+    const bool ours = me && std::ranges::any_of(team.Players, [&](const TournamentPlayer& p) { return p.PlayerID == *me; });
+    ObjectRef box;
+    Object& root = *Owner().Children().front();
+    Column()
+        .As(box)
+        .Padding(3, 0)
+        .Size(kBoxWidth, height)
+        .Background(ours ? VisualizeSEDE::kHighlightColor : VisualizeSEDE::kTeamColor)
+        .Radius(Theme::kControlRadius)
+        .Pinned({0, 1}, {x - kBoxWidth / 2, -(loc.Y - height / 2)})
+        .OnClick([this, team] { PushScreen<TournamentRRTeamScene>(_stack, _tourn, team); })
+        .Named("TeamRow")
+        .AddTo(root);
+    for (int i = 0; i < std::min(shown, count); ++i) {
+        ObjectRef row;
+        Row().As(row).Gap(1).Padding(1).Height(kRowHeight).Named("PlayerRow").AddTo(*box);
+        AddName(_stack, *row, team.Players[static_cast<std::size_t>(i)]);
+    }
+    if (count > shown) {
+        Caption("...").Tint(kNameColor).Named("TooManyPlayers").AddTo(*box);
+    }
+}
+
+void VisualizeRR::AddLine(const TournamentGame& match, PointVM loc, PointVM otherLoc,
+                          const TournamentUtility::TournamentTeam& team) {
+    const float length = PointVM::Distance(loc, otherLoc);
+    float angle = PointVM::Angle(loc, otherLoc);
+    const bool finished = match.GameInfo && match.GameInfo->State == GameState::Finished;
+    if (finished && !WonIn(match, team)) {
+        angle += std::numbers::pi_v<float>;
+    }
+    const PointVM middle = PointVM::Lerp(loc, otherLoc, 0.5f);
+    std::string debug;
+    for (const PlayerIDType id : Keys(match.GameInfo->Players)) {
+        const auto player = _tourn.Players.find(id);
+        debug += (debug.empty() ? "" : "->") + (player != _tourn.Players.end() ? player->second.Player.Name : "");
+    }
+    // A finished game's line goes from the winner's green to the loser's red; a game being played is a plain bar.
+    Object& bar = Overlay(finished ? Row(Blank("WinnerEnd").Background(kWinnerEnd).Height(kRRLineThickness).Grow(),
+                                         Blank("LoserEnd").Background(kLoserEnd).Height(kRRLineThickness).Grow())
+                                         .Gap(0)
+                                   : Blank("Plain").Background(kRRLineColor).Height(kRRLineThickness).Grow())
+                      .Size(length, kRRLineThickness)
+                      .Pinned({0, 1}, {middle.X - length / 2, -(middle.Y - kRRLineThickness / 2)})
+                      .Named("Line " + debug)
+                      .AddTo(*_lines);
+    engine::RectTransform& rect = bar.RectTransform();
+    rect.SetPivot({0.5f, 0.5f});
+    rect.SetAnchoredPosition({middle.X, -middle.Y});
+    // Screen y grows upward in the drawing, so the turn goes the other way.
+    bar.Transform().SetLocalRotation(EulerRotation({0, 0, -angle * 180 / std::numbers::pi_v<float>}));
+}
+
+// The screen.
+
+TournamentBracketScene::TournamentBracketScene(StackRef stack, Tournament tourn)
+    : Screen(stack, "Tournament Bracket"), _tourn(std::move(tourn)) {}
+
+void TournamentBracketScene::Init(const Tournament& tourn, StackRef stack) {
+    PushScreen<TournamentBracketScene>(stack, tourn);
+}
+
+void TournamentBracketScene::Build() {
+    const bool elimination = IsElimination(_tourn.Type);
+    Node view = elimination ? Embed(Sede, Stack(), _tourn) : Embed(RR, Stack(), _tourn);
+    FixedScreenPage(HeaderTools(SecondaryButton(FindBtn, "Find player").WithIcon("person_search").Named("FindBtn")
+                                    .Hidden(!elimination),
+                                SecondaryButton(NextBtn, "Next game").WithIcon("skip_next").Named("NextBtn")
+                                    .Hidden(!elimination)),
+                    ScrollBoth(Column(view).As(MainContainer).Named("MainContainer"))
+                        .As(Scroller)
+                        .GrowHeight()
+                        .Named("Scroller"));
+    SetPageWidth(Theme::kWidePageWidth);
+    if (elimination) {
+        if (!SignIn::IsSignedIn()) {
+            NextBtn->SetInteractable(false);
+        }
+        FindBtn->Clicked.Add(*this, [this] { FindClicked(); });
+        NextBtn->Clicked.Add(*this, [this] { NextClicked(); });
+    }
+}
+
+void TournamentBracketScene::SceneActivated(SceneAnimation) {
+    if (!_firstActivate || !Sede) {
+        return;
+    }
+    _firstActivate = false;
+    if (const auto me = SignIn::PlayerIDOrNull()) {
+        FindPlayer(*me);
+    }
+}
+
+void TournamentBracketScene::FindPlayer(PlayerIDType playerID) {
+    Sede->HighlightingPlayerID = playerID;
+    for (const auto& box : Sede->Boxes) {
+        Sede->RefreshHighlight(*box);
+    }
+    const auto found = Sede->Games.find(playerID);
+    _gamesCyclingThrough = found != Sede->Games.end() ? found->second : std::vector<VisualizeSEDE::GameBox*>();
+    if (_gamesCyclingThrough.size() > 1) {
+        NextBtn->SetInteractable(true);
+        _cycleIndex = static_cast<int>(_gamesCyclingThrough.size()) - 1;
+        CenterCameraOnGame(*_gamesCyclingThrough.back());
+    } else {
+        NextBtn->SetInteractable(false);
+        _cycleIndex = 0;
+        if (!_gamesCyclingThrough.empty()) {
+            CenterCameraOnGame(*_gamesCyclingThrough.front());
+        }
+    }
+}
+
+void TournamentBracketScene::NextClicked() {
+    if (_gamesCyclingThrough.empty()) {
+        return;
+    }
+    _cycleIndex = (_cycleIndex + 1) % static_cast<int>(_gamesCyclingThrough.size());
+    CenterCameraOnGame(*_gamesCyclingThrough[static_cast<std::size_t>(_cycleIndex)]);
+}
+
+void TournamentBracketScene::FindClicked() {
+    std::vector<TournamentPlayer> players;
+    const auto joined = _tourn.PlayingPlayers();
+    for (const TournamentPlayer& player : Values(joined)) {
+        players.push_back(player);
+    }
+    std::ranges::stable_sort(players, [](const TournamentPlayer& a, const TournamentPlayer& b) {
+        return SharedUtility::CompareStrings(a.Player.Name, b.Player.Name) < 0;
+    });
+    if (const auto me = SignIn::PlayerIDOrNull()) {
+        const auto mine = std::ranges::find(players, *me, &TournamentPlayer::PlayerID);
+        if (mine != players.end()) {
+            std::rotate(players.begin(), mine, mine + 1);
+        }
+    }
+    std::vector<Node> options;
+    for (const TournamentPlayer& player : players) {
+        options.push_back(PromptFromList::CreateButton(RichTextUtility::Literal(player.Player.Name), std::nullopt,
+                                                       Bind([this, id = player.PlayerID] { FindPlayer(id); })));
+    }
+    PromptFromList::Create(GenericContainer(), Stack()).Init("Select Player To Find", std::move(options));
+}
+
+Vector2 TournamentBracketScene::ScrollPositionForGame(Vector2 view, Vector2 content, Vector2 p) {
+    Vector2 position;
+    if (p.x < view.x / 2) {
+        position.x = 0;
+    } else if (p.x > content.x - view.x / 2) {
+        position.x = 1;
+    } else {
+        position.x = (p.x - view.x / 2) / (content.x - view.x);
+    }
+    const float d = -p.y;
+    if (d < view.y / 2) {
+        position.y = 1;
+    } else if (d > content.y - view.y / 2) {
+        position.y = 0;
+    } else {
+        position.y = 1 - (d - view.y / 2) / (content.y - view.y);
+    }
+    return position;
+}
+
+void TournamentBracketScene::CenterCameraOnGame(const VisualizeSEDE::GameBox& box) {
+    const Vector2 view = Scroller->Owner().RectTransform().Size();
+    const TournamentBracketVM& layout = Sede->Layout();
+    const Vector2 content(static_cast<float>(layout.Width), static_cast<float>(layout.Height));
+    const Vector2 centre(box.Game->X + static_cast<float>(layout.SEDEGameWidth) / 2,
+                         -(box.Game->Y + static_cast<float>(layout.SEDEGameHeight) / 2));
+    const Vector2 target = ScrollPositionForGame(view, content, centre);
+    LoggingVM::Log("TournamentBracketScene", "CenterCamera on {} scrollPosition=({}, {})", box.Box->Name(), target.x,
+                   target.y);
+    const Vector2 from = Scroller->NormalizedPosition();
+    _scrollTween.Stop(false, true);
+    _scrollTween.StartTween(FloatTweenZk(0.15f, EaseType::EaseOutQuad, 0, 1,
+                                         [this, from, target](float t) {
+                                             if (Scroller) {
+                                                 Scroller->SetNormalizedPosition(kHorizontal,
+                                                                                 from.x + (target.x - from.x) * t);
+                                                 Scroller->SetNormalizedPosition(kVertical,
+                                                                                 from.y + (target.y - from.y) * t);
+                                             }
+                                         }),
+                            this);
+}
+
+// One team of a round robin.
+
+TournamentRRTeamScene::TournamentRRTeamScene(StackRef stack, Tournament tourn, TournamentUtility::TournamentTeam team)
+    : Screen(stack, "Tournament Round Robin Team"), _tourn(std::move(tourn)), _team(std::move(team)) {}
+
+void TournamentRRTeamScene::Build() {
+    ObjectRef players, games;
+    ScreenPage(Column(Heading(_team.TeamID == NoTeam ? std::string("Round Robin Player")
+                                                     : GamePlayer::TeamName(_team.TeamID))
+                          .Named("HeaderLabel"),
+                      Column().As(players).Gap(Theme::kTightGap).Named("PlayersContainer"),
+                      Section("Games", List().As(games).Named("GamesContainer")))
+                   .Gap(Theme::kGroupGap));
+    HashSet<PlayerIDType> ours;
+    for (const TournamentPlayer& player : _team.Players) {
+        ours.insert(player.PlayerID);
+        ObjectRef row;
+        Row().As(row).Gap(2).Named("PlayerRow").AddTo(*players);
+        MiniProfile::AddAll(Stack(), player.PlayerID, &player.Player, *row, {.IncludeClan = true});
+    }
+    const std::vector<TournamentUtility::TournamentTeam> teams = TournamentUtility::GetTeams(_tourn);
+    for (const TournamentGame& game : _tourn.Games) {
+        if (!game.GameInfo || std::ranges::none_of(Keys(game.GameInfo->Players),
+                                                    [&](PlayerIDType id) { return ours.contains(id); })) {
+            continue;
+        }
+        for (const TournamentUtility::TournamentTeam& other : teams) {
+            const bool opponent = std::ranges::any_of(other.Players, [&](const TournamentPlayer& p) {
+                return !ours.contains(p.PlayerID) && game.GameInfo->Players.contains(p.PlayerID);
+            });
+            if (!opponent) {
+                continue;
+            }
+            const bool finished = game.GameInfo->State == GameState::Finished;
+            const std::string result = !game.GameID ? "Not started"
+                                       : !finished  ? "Playing"
+                                       : WonIn(game, _team) ? "Won"
+                                                            : "Lost";
+            ButtonRef view;
+            ListRow((finished ? WonIn(game, _team) ? PrimaryButton(view, "View") : DangerButton(view, "View")
+                              : SecondaryButton(view, "View"))
+                        .Small()
+                        .Disabled(!game.GameID),
+                    Paragraph("vs " + RichTextUtility::Literal(other.Name())).Grow().Named("OpponentLabel"),
+                    Badge(result, !finished ? Tone::Neutral : WonIn(game, _team) ? Tone::Success : Tone::Danger))
+                .Named("Row")
+                .AddTo(*games);
+            if (game.GameID) {
+                view->Clicked.Add(*this, [this, id = *game.GameID] {
+                    Open::MultiPlayerGame(Stack(), id, "TournamentRRTeamScene", false);
+                });
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace quorvel

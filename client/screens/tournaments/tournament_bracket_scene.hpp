@@ -1,0 +1,131 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "client/ui/animation/tween.hpp"
+#include "client/ui/navigation/screen.hpp"
+#include "shared/foundation/core/containers.hpp"
+#include "shared/protocol/tournaments/tournament.hpp"
+#include "shared/viewmodels/tournaments/tournament_bracket_vm.hpp"
+
+namespace quorvel {
+
+/// An elimination bracket drawn from its layout: a box per game with a row per side, joined by lines to the game
+/// that its winners move on to. A tap on a box that has a game opens it.
+class VisualizeSEDE final : public engine::View {
+public:
+    struct GameBoxTeam {
+        engine::Panel* Image = nullptr;
+        std::optional<TournamentUtility::TournamentTeam> TeamOpt;
+    };
+    struct GameBox {
+        engine::Object* Box = nullptr;
+        std::vector<GameBoxTeam> Teams;
+        const TournamentBracketGameVM* Game = nullptr;
+    };
+
+    VisualizeSEDE(StackRef stack, const Tournament& tourn);
+
+    /// Each player's boxes, in the order they were made.
+    Dictionary<PlayerIDType, std::vector<GameBox*>> Games;
+    std::optional<PlayerIDType> HighlightingPlayerID;
+    std::vector<std::unique_ptr<GameBox>> Boxes;
+
+    void RefreshHighlight(GameBox& box);
+    const TournamentBracketVM& Layout() const { return *_vm; }
+
+    static constexpr engine::Color kLineColor = engine::Color::FromRgb(0xb0b0b0);
+    static constexpr engine::Color kTeamColor = engine::Color::FromRgb(0xc5c5c5);
+    static constexpr engine::Color kWinnerColor = engine::Color::FromRgb(0x81c35a);
+    static constexpr engine::Color kHighlightColor = engine::Color::FromRgb(0xffd54a);
+
+private:
+    void Build() override;
+    void CreateLine(LineVM line);
+    void CreateGameBox(const TournamentBracketGameVM& game);
+
+    StackRef _stack;
+    const Tournament& _tourn;
+    std::unique_ptr<TournamentBracketVM> _vm;
+};
+
+/// A round robin drawn as a circle of teams with a line for each game between two of them; a finished game's line
+/// runs from red at the loser to green at the winner.
+class VisualizeRR final : public engine::View {
+public:
+    static constexpr float kWidth = 1050;
+    static constexpr float kHeight = 744;
+    static constexpr float kRadius = 300;
+    static constexpr float kCentreX = 525;
+    static constexpr float kCentreY = 372;
+    static constexpr float kBoxWidth = 100;
+    static constexpr float kRowHeight = 30;
+    static constexpr float kShift = 50;
+
+    VisualizeRR(StackRef stack, const Tournament& tourn);
+
+    /// The game that holds every one of the players; none when there is none.
+    static const TournamentGame* FindGame(const Tournament& tourn, const std::vector<PlayerIDType>& playerIDs);
+    /// Where team k of n stands, from the view's top-left corner with y down.
+    static PointVM TeamPoint(int k, int n);
+
+private:
+    void Build() override;
+    void AddTeamBox(PointVM loc, const TournamentUtility::TournamentTeam& team, float radians);
+    void AddLine(const TournamentGame& match, PointVM loc, PointVM otherLoc,
+                 const TournamentUtility::TournamentTeam& team);
+
+    StackRef _stack;
+    const Tournament& _tourn;
+    std::unique_ptr<TournamentBracketVM> _vm;
+    engine::ObjectRef _lines;
+};
+
+/// The bracket of a tournament, scrolling both ways, with a finder that highlights one player's games and steps
+/// through them.
+class TournamentBracketScene final : public Screen {
+public:
+    TournamentBracketScene(StackRef stack, Tournament tourn);
+
+    engine::ObjectRef MainContainer;
+    engine::ScrollViewRef Scroller;
+    engine::ButtonRef FindBtn, NextBtn;
+    engine::Handle<VisualizeSEDE> Sede;
+    engine::Handle<VisualizeRR> RR;
+
+    static void Init(const Tournament& tourn, StackRef stack);
+    void FindPlayer(PlayerIDType playerID);
+    void FindClicked();
+    void NextClicked();
+    void CenterCameraOnGame(const VisualizeSEDE::GameBox& box);
+    /// The normalized scroll position that brings the box to the middle of the view.
+    static engine::Vector2 ScrollPositionForGame(engine::Vector2 view, engine::Vector2 content,
+                                                 engine::Vector2 boxCentre);
+
+    int CycleIndex() const { return _cycleIndex; }
+
+private:
+    void Build() override;
+    void SceneActivated(SceneAnimation animation) override;
+
+    Tournament _tourn;
+    std::vector<VisualizeSEDE::GameBox*> _gamesCyclingThrough;
+    int _cycleIndex = 0;
+    bool _firstActivate = true;
+    TweenRunnerZk _scrollTween;
+};
+
+/// One team of a round robin and its games, each with a way to open it.
+class TournamentRRTeamScene final : public Screen {
+public:
+    TournamentRRTeamScene(StackRef stack, Tournament tourn, TournamentUtility::TournamentTeam team);
+
+private:
+    void Build() override;
+    Tournament _tourn;
+    TournamentUtility::TournamentTeam _team;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,186 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/ui/navigation/screen.hpp"
+#include "shared/foundation/core/containers.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/protocol/games/game_message.hpp"
+#include "shared/protocol/tournaments/tournament.hpp"
+
+namespace quorvel {
+
+class FullSettingsContents;
+class Mod;
+struct Clan;
+
+/// One tournament: its name, creator, template and coin terms, a sentence on where it stands, and what the
+/// signed-in player may do with it, with the ways to its players, chat, settings and bracket.
+class TournamentScene final : public Screen {
+public:
+    TournamentScene(StackRef stack, Tournament tourn);
+
+    engine::LabelRef HeaderLabel, CreatorLabel, TemplateNameLabel, CoinInfoLabel, InfoLabel;
+    engine::IconRef Icon;
+    engine::ObjectRef SettingsIconsContainer;
+    engine::ButtonRef JoinBtn, DeclineBtn, BracketBtn, PlayersBtn, ChatBtn, SettingsBtn, ForwardInvitesBtn, RefreshBtn,
+        DeleteTournamentBtn, StartTournamentBtn;
+
+    /// Shown once the details have arrived; `cont` gets the screen then, in place of pushing it.
+    static void Init(StackRef stack, int tournamentID, std::function<void(TournamentScene&)> cont = {});
+    void Refresh();
+    void PostRefresh();
+    void FinishJoin(TeamIDType teamID);
+
+    const Tournament& Tourn() const { return _tourn; }
+    bool IsHost() const;
+
+    static constexpr const char* kRefreshTimer = "TournamentSceneRefresh";
+    static constexpr int kRefreshLockoutMs = 1000;
+
+private:
+    void Build() override;
+    void Wire();
+    void JoinButtonClicked();
+    void DeclineButtonClicked();
+    void DeleteTournamentClicked();
+    void RefreshButtonClicked();
+
+    Tournament _tourn;
+};
+
+/// The players who joined, ranked once the tournament has finished, and the ways to those invited, declined and
+/// removed.
+class TournamentPlayersScene final : public Screen {
+public:
+    TournamentPlayersScene(StackRef stack, Tournament tourn);
+
+    engine::ObjectRef PlayersContainer;
+    engine::ButtonRef ShowInvitedBtn, ShowDeclinedBtn, ShowRemovedBtn;
+
+    /// Ranked first, by rank; then by team and by name.
+    static void SortPlayers(std::vector<TournamentPlayer>& players);
+
+private:
+    void Build() override;
+    Tournament _tourn;
+};
+
+/// The players of one state other than joined.
+class TournamentInvitedOrDeclinedScene final : public Screen {
+public:
+    TournamentInvitedOrDeclinedScene(StackRef stack, Tournament tourn, TournamentPlayerState state);
+
+    static std::string HeaderText(TournamentPlayerState state);
+
+private:
+    void Build() override;
+    Tournament _tourn;
+    TournamentPlayerState _state;
+    std::vector<TournamentPlayer> _players;
+};
+
+/// The teams that have a seat left, to join one of.
+class SelectTournamentTeamScene final : public Screen {
+public:
+    SelectTournamentTeamScene(StackRef stack, Tournament tourn, std::function<void(TeamIDType)> finish);
+
+    engine::ObjectRef TeamsContainer;
+
+private:
+    void Build() override;
+    Tournament _tourn;
+    std::function<void(TeamIDType)> _finish;
+};
+
+/// Inviting more players: friends, a clan's members or anyone found by name.
+class TournamentForwardInvitesScene final : public Screen {
+public:
+    TournamentForwardInvitesScene(StackRef stack, std::shared_ptr<Tournament> tourn);
+
+    engine::ButtonRef AddFriendsBtn, AddClanBtn, SearchBtn, SortBtn;
+    engine::InputFieldRef PlayerNameInput;
+    engine::ObjectRef PlayersContainer, PagingContainer;
+
+    /// Someone who may be invited.
+    struct Candidate {
+        PlayerIDType ID;
+        PlayerInfo2 Player;
+        bool CanJoinTournaments = true;
+    };
+
+private:
+    void Build() override;
+    void SearchClicked();
+    /// Friends, most played with first.
+    void ShowFriends();
+    /// Every clan, to pick one whose members to invite.
+    void ShowClans();
+    void ShowClan(const Clan& clan);
+    void ShowCandidates(std::vector<Candidate> candidates);
+    void RefreshPlayersList();
+    void SortClicked();
+    void AddInviteRow(PlayerIDType id, const PlayerInfo2& player, bool canJoinTournaments);
+
+    std::vector<Candidate> _candidates;
+
+    std::shared_ptr<Tournament> _tourn;
+};
+
+/// The tournament's public chat: the newest messages, older ones on request, and a line to send.
+class TournamentChatScene final : public Screen {
+public:
+    TournamentChatScene(StackRef stack, Tournament tourn);
+
+    engine::ObjectRef ChatContainer, SendRow;
+    engine::ScrollViewRef MessageScroller;
+    engine::ButtonRef ShowOlderChatBtn, SendChatBtn, RefreshBtn;
+    engine::InputFieldRef SendChatMessage;
+    engine::LabelRef NoMessagesLabel;
+
+    static void Init(Tournament tourn, StackRef stack);
+    void AddMessage(const GameMessage& message, bool addToTop);
+    bool SendChatClicked();
+    void RefreshClicked();
+    void ShowOlderChatClicked();
+
+    std::int64_t HighestSeen = 0;
+    std::int64_t LowestSeen = INT64_MAX;
+
+private:
+    void Build() override;
+    void EndRefresh();
+    std::int64_t Known() const;
+    void ScrollToBottom();
+
+    Tournament _tourn;
+};
+
+/// Every rule of the tournament's games.
+class TournamentSettingsScene final : public Screen {
+public:
+    TournamentSettingsScene(StackRef stack, Tournament tourn, std::shared_ptr<const MapDetails> map,
+                            Dictionary<ModIDType, Mod> mods);
+    ~TournamentSettingsScene() override;
+
+    engine::ObjectRef Contents;
+
+    /// The map first, then the mods; shown once both are in.
+    static void Init(const Tournament& tourn, StackRef stack);
+    /// The tournament's mods by id; at once, with none, when it has none.
+    static void GetMods(const Tournament& tourn, std::function<void(Dictionary<ModIDType, Mod>)> cont,
+                        StackRef stack);
+
+private:
+    void Build() override;
+    Tournament _tourn;
+    std::shared_ptr<const MapDetails> _map;
+    Dictionary<ModIDType, Mod> _mods;
+    std::unique_ptr<FullSettingsContents> _content;
+};
+
+}  // namespace quorvel

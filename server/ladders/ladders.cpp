@@ -1,0 +1,153 @@
+#include "server/ladders/ladders.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/time/clock.hpp"
+
+namespace quorvel::server {
+namespace {
+
+std::int64_t Id(auto id) {
+    return std::int64_t{id.GetValue()};
+}
+
+constexpr double kStartingMean = 1500;
+constexpr double kStartingDeviation = 350;
+constexpr double kSettledDeviation = 50;
+
+LadderTeam FromBlob(const SQLite::Column& blob) {
+    return DeserializeBinaryHelper<LadderTeam>(
+        ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes())));
+}
+
+/// The rating shown is the estimate of the team's skill, so that a win always raises it and a loss lowers it.
+int Shown(double mean, double /*deviation*/) {
+    return SharedUtility::Round(std::max(0.0, mean));
+}
+
+}  // namespace
+
+LadderTeam Ladders::TeamOf(LadderIDType ladder, PlayerIDType player) {
+    Rows rows = _db.Query("SELECT record FROM ladder_teams WHERE ladder = ? AND season = ? AND account = ?",
+                          {Id(ladder), std::int64_t{kSeason}, Id(player)});
+    if (rows.executeStep()) {
+        return FromBlob(rows.getColumn(0));
+    }
+    LadderTeam team{.CurrentRating = Shown(kStartingMean, kStartingDeviation),
+                    .LadderSeasonID = LadderSeasonIDType(kSeason),
+                    .TrueSkillMean = kStartingMean,
+                    .TrueSkillStandardDeviation = kStartingDeviation};
+    _db.Execute(
+        "INSERT INTO ladder_teams (ladder, season, account, record, rating) VALUES (?, ?, ?, ?, ?)",
+        {Id(ladder), std::int64_t{kSeason}, Id(player), SerializeBinaryHelper(team), std::int64_t{team.CurrentRating}});
+    team.ID = LadderTeamIDType(static_cast<int>(_db.LastInsertRowID()));
+    Save(ladder, player, team);
+    return team;
+}
+
+void Ladders::Save(LadderIDType ladder, PlayerIDType player, const LadderTeam& team) {
+    _db.Execute(
+        "UPDATE ladder_teams SET record = ?, rating = ? WHERE ladder = ? AND season = ? AND account = ?",
+        {SerializeBinaryHelper(team), std::int64_t{team.CurrentRating}, Id(ladder), std::int64_t{kSeason}, Id(player)});
+}
+
+void Ladders::RecordDuel(LadderIDType ladder, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
+    if (humans.size() != 2 || humans[0]->Team != NoTeam || humans[1]->Team != NoTeam) {
+        return;
+    }
+    const auto won =
+        std::ranges::find_if(humans, [](const GamePlayer* seat) { return seat->State == GamePlayerState::Won; });
+    if (won == humans.end() || std::ranges::count_if(humans, [](const GamePlayer* seat) {
+                                   return seat->State == GamePlayerState::Won;
+                               }) != 1) {
+        return;
+    }
+    const PlayerIDType winner = *(*won)->PlayerID;
+    const PlayerIDType loser = *humans[won == humans.begin() ? 1 : 0]->PlayerID;
+    LadderTeam winning = TeamOf(ladder, winner);
+    LadderTeam losing = TeamOf(ladder, loser);
+    if (_db.Execute(
+            "INSERT OR IGNORE INTO ladder_games (ladder, season, game, finished, winner) VALUES (?, ?, ?, ?, ?)",
+            {Id(ladder), std::int64_t{kSeason}, Id(game.Game.ID), TimeZk::UtcNow().Ticks(), Id(winning.ID)}) == 0) {
+        return;
+    }
+    // An Elo step whose size shrinks as each team's estimate settles.
+    const double winnerMean = winning.TrueSkillMean.value_or(kStartingMean);
+    const double loserMean = losing.TrueSkillMean.value_or(kStartingMean);
+    const double expected = 1 / (1 + std::pow(10.0, (loserMean - winnerMean) / 400));
+    const auto step = [](const LadderTeam& team) {
+        return 16 +
+               48 * std::min(1.0, team.TrueSkillStandardDeviation.value_or(kStartingDeviation) / kStartingDeviation);
+    };
+    const double winnerStep = step(winning);
+    const double loserStep = step(losing);
+    for (auto [team, change] :
+         {std::pair{&winning, winnerStep * (1 - expected)}, std::pair{&losing, -loserStep * (1 - expected)}}) {
+        team->TrueSkillMean = team->TrueSkillMean.value_or(kStartingMean) + change;
+        team->TrueSkillStandardDeviation =
+            std::max(kSettledDeviation, team->TrueSkillStandardDeviation.value_or(kStartingDeviation) * 0.93);
+        team->CurrentRating = Shown(*team->TrueSkillMean, *team->TrueSkillStandardDeviation);
+        team->BestRating = std::max(team->BestRating, team->CurrentRating);
+    }
+    Save(ladder, winner, winning);
+    Save(ladder, loser, losing);
+    Rank(ladder);
+}
+
+void Ladders::Rank(LadderIDType ladder) {
+    std::vector<std::pair<std::int64_t, LadderTeam>> teams;
+    Rows rows =
+        _db.Query("SELECT account, record FROM ladder_teams WHERE ladder = ? AND season = ? ORDER BY rating DESC, id",
+                  {Id(ladder), std::int64_t{kSeason}});
+    while (rows.executeStep()) {
+        teams.emplace_back(rows.getColumn(0).getInt64(), FromBlob(rows.getColumn(1)));
+    }
+    int rank = 0;
+    int previousRating = -1;
+    for (std::size_t at = 0; at < teams.size(); ++at) {
+        LadderTeam& team = teams[at].second;
+        // Teams of one rating share its rank.
+        if (team.CurrentRating != previousRating) {
+            rank = static_cast<int>(at) + 1;
+            previousRating = team.CurrentRating;
+        }
+        if (team.CurrentRank == rank) {
+            continue;
+        }
+        team.CurrentRank = rank;
+        team.BestRank = team.BestRank == 0 ? rank : std::min(team.BestRank, rank);
+        Save(ladder, PlayerIDType(static_cast<int>(teams[at].first)), team);
+    }
+}
+
+std::vector<LadderStat> Ladders::StatsOf(PlayerIDType player) {
+    std::vector<LadderStat> stats;
+    Rows rows =
+        _db.Query("SELECT ladder, season, record, show_on_profile FROM ladder_teams WHERE account = ? ORDER BY ladder",
+                  {Id(player)});
+    while (rows.executeStep()) {
+        stats.push_back({.LadderID = LadderIDType(rows.getColumn(0).getInt()),
+                         .SeasonNumber = rows.getColumn(1).getInt(),
+                         .ShowOnProfile = rows.getColumn(3).getInt() != 0,
+                         .Team = FromBlob(rows.getColumn(2))});
+    }
+    return stats;
+}
+
+std::vector<LadderStat> Ladders::ShownOnProfile(PlayerIDType player) {
+    std::vector<LadderStat> stats = StatsOf(player);
+    std::erase_if(stats, [](const LadderStat& stat) { return !stat.ShowOnProfile; });
+    return stats;
+}
+
+void Ladders::ShowOnProfile(PlayerIDType player, LadderTeamIDType team, bool show) {
+    Require(_db.Execute("UPDATE ladder_teams SET show_on_profile = ? WHERE id = ? AND account = ?",
+                        {std::int64_t{show ? 1 : 0}, Id(team), Id(player)}) == 1,
+            ErrorTypes::LadderTeamKeyNotFound);
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,99 @@
+#include "server/quickmatch/quickmatch_handlers.hpp"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "server/accounts/login_check.hpp"
+#include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
+#include "server/quickmatch/quickmatch_service.hpp"
+#include "shared/foundation/errors/exception_report.hpp"
+#include "shared/protocol/requests/quickmatch_requests.hpp"
+
+namespace quorvel::server {
+namespace {
+
+/// How often the multi-day games that players want are looked for, beside whenever a player saves their settings.
+constexpr std::chrono::seconds kMultiDayInterval{60};
+
+QuickmatchService Service(Caller& who) {
+    return QuickmatchService(who.Request.Server, who.Db, who.Request.AfterCommit);
+}
+
+void StartMultiDayTimer(ServerCore& core) {
+    // Tests that set the clock make the games by hand, as they run the games' timers.
+    if (core.Options.GameTimerInterval.count() <= 0) {
+        return;
+    }
+    core.Background.emplace_back([&core](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any wakeUp;
+        while (!stop.stop_requested()) {
+            {
+                std::unique_lock lock(mutex);
+                if (wakeUp.wait_for(lock, stop, kMultiDayInterval, [] { return false; })) {
+                    return;
+                }
+            }
+            if (stop.stop_requested()) {
+                return;
+            }
+            try {
+                std::vector<std::function<void()>> after;
+                core.Db.Write([&](Transaction& db) { QuickmatchService(core, db, after).MatchMultiDay(); });
+                for (const auto& push : after) {
+                    push();
+                }
+            } catch (const std::exception& error) {
+                core.Log("No multi-day quick-match games could be made: {}", SharedUtility::FormatException(error));
+            }
+        }
+    });
+}
+
+}  // namespace
+
+void AddQuickmatchHandlers(ServerCore& core) {
+    QuickmatchService::DefinePool(core);
+    StartMultiDayTimer(core);
+    HandlerTable& table = core.Handlers;
+    // Reading the settings makes them the first time, so it writes.
+    table.On(Message::GetQuickmatchSettingsAsync,
+             [](Caller& who) { return std::optional(Service(who).Settings(who.ID)); });
+    table.On(Message::SetQuickmatchSettingsAsync,
+             [](Caller& who, int multiDayGames, int minCoins, int maxCoins,
+                const Dictionary<TemplateIDType, QuickmatchPlayerTemplateSetting>& templates) {
+                 Service(who).SetSettings(who.ID, multiDayGames, minCoins, maxCoins, templates);
+             });
+    table.OnOwn(Message::GetQuickmatchTemplatesAsync, [](Call& call, const Auth& authOpt, bool withRankOnly) {
+        return call.Server.Db.Write([&](Transaction& db) {
+            const std::optional<PlayerIDType> viewer =
+                authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
+            return std::optional(QuickmatchService(call.Server, db, call.AfterCommit).Templates(viewer, withRankOnly));
+        });
+    });
+    table.OnRead(Message::GetQuickmatchTemplateVotesAsync,
+                 [](Caller& who, TemplateIDType templateID) { return std::optional(Service(who).Votes(templateID)); });
+    table.On(Message::ProposeQuickmatchTemplateAsync,
+             [](Caller& who, TemplateIDType templateID) { return Service(who).Propose(who.ID, templateID); });
+    table.On(Message::SetQuickmatchTemplateVotesAsync, [](Caller& who, TemplateIDType templateID, int numVotes) {
+        Service(who).Vote(who.ID, templateID, numVotes);
+    });
+    table.On(Message::QuickmatchRTRequestAsync,
+             [](Caller& who) { return std::optional(Service(who).RequestRealTime(who.ID)); });
+    table.On(Message::KelvArenaRequestAsync, [](Caller& who, TemplateIDType templateID) {
+        return std::optional(Service(who).RequestArena(who.ID, templateID));
+    });
+    table.On(Message::QuickmatchRTStillWaitingAsync,
+             [](Caller& who, int requestID) { return Service(who).StillWaiting(who.ID, requestID); });
+    table.On(Message::QuickmatchRTCancelAsync,
+             [](Caller& who, int requestID) { return Service(who).Cancel(who.ID, requestID); });
+    table.OnRead(Message::GetQuickmatchLeaderboardsAsync, [](Guest& guest, const std::string& category, int offset,
+                                                             int numPerPage) {
+        std::vector<std::function<void()>> none;
+        return std::optional(
+            QuickmatchService(guest.Request.Server, guest.Db, none).Leaderboard(category, offset, numPerPage));
+    });
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,130 @@
+#include "server/tournaments/tournament_handlers.hpp"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "server/accounts/login_check.hpp"
+#include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
+#include "server/tournaments/tournaments.hpp"
+#include "shared/foundation/errors/exception_report.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/requests/tournament_requests.hpp"
+
+namespace quorvel::server {
+namespace {
+
+/// How often the tournaments are brought up to date when nobody looks at them.
+constexpr std::chrono::seconds kProcessInterval{5};
+
+Tournaments Of(Caller& who) {
+    return Tournaments(who.Request.Server, who.Db, who.Request.AfterCommit);
+}
+
+/// A tournament is brought up to date before it is read, so that its page shows the games as they are.
+template <class F>
+auto UpToDate(Call& call, const Auth& authOpt, int tournamentID, F read) {
+    std::vector<std::function<void()>> after;
+    auto result = call.Server.Db.Write([&](Transaction& db) {
+        const std::optional<PlayerIDType> viewer =
+            authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
+        Tournaments tournaments(call.Server, db, after);
+        tournaments.ProcessOne(tournamentID, TimeZk::UtcNow());
+        return read(tournaments, viewer);
+    });
+    for (const auto& push : after) {
+        push();
+    }
+    return result;
+}
+
+void ProcessNow(ServerCore& core) {
+    std::vector<std::function<void()>> after;
+    core.Db.Write([&](Transaction& db) { Tournaments(core, db, after).Process(TimeZk::UtcNow()); });
+    for (const auto& push : after) {
+        push();
+    }
+}
+
+void StartTournamentTimer(ServerCore& core) {
+    // Tests that set the clock bring tournaments up to date by hand, as they do the games' timers.
+    if (core.Options.GameTimerInterval.count() <= 0) {
+        return;
+    }
+    core.Background.emplace_back([&core](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any wakeUp;
+        while (!stop.stop_requested()) {
+            {
+                std::unique_lock lock(mutex);
+                if (wakeUp.wait_for(lock, stop, kProcessInterval, [] { return false; })) {
+                    return;
+                }
+            }
+            if (stop.stop_requested()) {
+                return;
+            }
+            try {
+                ProcessNow(core);
+            } catch (const std::exception& error) {
+                core.Log("The tournaments could not be brought up to date: {}", SharedUtility::FormatException(error));
+            }
+        }
+    });
+}
+
+}  // namespace
+
+void AddTournamentHandlers(ServerCore& core) {
+    HandlerTable& table = core.Handlers;
+    table.OnRead(Message::GetMyTournamentsAsync, [](Caller& who, const MyTournamentsFilter& filter, int offset) {
+        return std::optional(Of(who).Mine(who.ID, filter, offset));
+    });
+    table.OnRead(Message::GetOpenTournamentsAsync,
+                 [](Caller& who) { return std::optional(Of(who).Open(who.ID)); });
+    table.OnRead(Message::CanCreateTournamentAsync, [](Caller& who) { return Of(who).CanCreatePrivate(who.ID); });
+    table.OnRead(Message::OpenTournamentsStatusAsync,
+                 [](Guest&, bool realTime) { return Tournaments::MinimumEntryFee(realTime); });
+    table.On(Message::CreateTournamentAsync,
+             [](Caller& who, const std::vector<PlayerIDType>& players, const GameStartSettings& settings,
+                TournamentType type, int teamSize, int teamsPerGame, int roundsOrTeams, bool canForward,
+                int gamesAtOnce, bool isOpen, const std::optional<std::string>&, TimeSpan startIn) {
+                 return Of(who).Create(who.ID, {.Players = players,
+                                                .Settings = settings,
+                                                .Type = type,
+                                                .TeamSize = teamSize,
+                                                .TeamsPerGame = teamsPerGame,
+                                                .NumberOfRoundsOrNumberOfTeams = roundsOrTeams,
+                                                .CanForwardInvites = canForward,
+                                                .RoundRobinGamesAtOnce = gamesAtOnce,
+                                                .IsOpenTournament = isOpen,
+                                                .StartIn = startIn});
+             });
+    table.On(Message::DeleteTournamentAsync, [](Caller& who, int id) { Of(who).Delete(who.ID, id); });
+    table.On(Message::JoinTournamentAsync,
+             [](Caller& who, int id, TeamIDType team, bool) { Of(who).Join(who.ID, id, team); });
+    table.On(Message::DeclineTournamentAsync, [](Caller& who, int id) { Of(who).Decline(who.ID, id); });
+    table.On(Message::InvitePlayerToTournamentAsync, [](Caller& who, int id, const std::vector<PlayerIDType>& players) {
+        Of(who).Invite(who.ID, id, players);
+    });
+    table.On(Message::StartTournamentAsync, [](Caller& who, int id, bool) { Of(who).Start(who.ID, id); });
+    table.On(Message::SendTournamentChatAsync,
+             [](Caller& who, int id, const std::string& message, std::int64_t highestKnownID) {
+                 return std::optional(Of(who).PostChat(who.ID, id, message, highestKnownID));
+             });
+    table.OnOwn(Message::GetTournamentChatAsync,
+                [](Call& call, const Auth& authOpt, int id, std::int64_t highestKnownID, int limit) {
+                    return UpToDate(call, authOpt, id, [&](Tournaments& t, std::optional<PlayerIDType> viewer) {
+                        return std::optional(t.Chat(id, viewer, highestKnownID, limit));
+                    });
+                });
+    table.OnOwn(Message::GetTournamentDetailsAsync,
+                [](Call& call, const Auth& authOpt, int id, const std::optional<std::int64_t>&) {
+                    return UpToDate(call, authOpt, id, [&](Tournaments& t, std::optional<PlayerIDType> viewer) {
+                        return std::optional(t.Details(id, viewer));
+                    });
+                });
+    StartTournamentTimer(core);
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,179 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/live/live_screen.hpp"
+#include "client/live/menu/live_menu.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/screens/account/sign_in/sign_in_scenes.hpp"
+#include "client/screens/main_menu/multi_player_tab.hpp"
+#include "client/screens/quickmatch/leaderboards_scene.hpp"
+#include "client/screens/quickmatch/quickmatch_scene.hpp"
+#include "client/screens/quickmatch/quickmatch_waiting_scene.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "server/game_server.hpp"
+#include "server/net/server_core.hpp"
+#include "server/quickmatch/quickmatch_service.hpp"
+#include "server/templates/template_store.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/level_player.hpp"
+#include "tests/support/app/online_fixture.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kPassword = "Correct-Horse-7731";
+
+/// A quick-match pool of one template, a duel whose territories are dealt out, so that the first turn is one of
+/// deploying rather than of picks.
+struct AQuickmatch : test::OnlineFixture {
+    /// The template is saved as one of the owner's, as a template proposed by a player would be.
+    void MakePool(PlayerIDType owner) {
+        Server->Core().Db.Write([&](server::Transaction& db) {
+            GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+            played.SinglePlayerLevelData.reset();
+            played.AutomaticTerritoryDistribution = true;
+            played.RankedGame = false;
+            played.ID = GameTemplate::NonAssignedTemplateID;
+            played.TemplateName = "Quick duel";
+            played.TemplateOwner = owner;
+            Duel = server::Templates(db).Create(played);
+            db.Execute("DELETE FROM quickmatch_templates");
+            server::QuickmatchService::DefineFixed(db, Duel, 2, 1, 1);
+        });
+    }
+
+    void SignInAs(const std::string& email) {
+        Click("AccountBtn");
+        Click("Sign in");
+        Click("Sign in with e-mail");
+        Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, email);
+        Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, kPassword);
+        Click("Sign in");
+        ASSERT_TRUE(SignIn::IsSignedInFull());
+    }
+
+    QuickmatchScene& OpenQuickmatch() {
+        Click("Multi-player");
+        Click("Quick-match");
+        Await();
+        return Game().Shown<QuickmatchScene>();
+    }
+
+    static bool Says(const engine::Object& row, std::string_view part) {
+        return std::ranges::any_of(row.GetAllInChildren<engine::Label>(), [&](const engine::Label* label) {
+            return label->PlainText().find(part) != std::string::npos;
+        });
+    }
+
+    test::LevelPlayer& EnterTheGame() {
+        Game().Ui.WaitUntil([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
+                            TimeSpan::FromSeconds(60));
+        Game().Settle();
+        Player.emplace(Game());
+        return *Player;
+    }
+
+    void DeployAndCommit() {
+        test::LevelPlayer& player = *Player;
+        const TerritoryIDType home = *std::ranges::find_if(Keys(player.Standing().Territories),
+                                                           [&](TerritoryIDType id) { return player.Ours(id); });
+        Click("Deploy");
+        player.DeployOn(home, player.Income());
+        Click(player.Screen().BuildingTurnCurrentStatus->CommitButton());
+        if (Game().Ui.Has("Yes, I don't need to attack this turn")) {
+            Click("Yes, I don't need to attack this turn");
+        }
+        Await();
+    }
+
+    TemplateIDType Duel;
+    std::optional<test::LevelPlayer> Player;
+};
+
+TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowTheResult) {
+    Start();
+    SignUp("Ada Quick", "ada@quick.example", kPassword);
+    const PlayerIDType ada = SignIn::CurrentPlayer().ID;
+    MakePool(ada);
+
+    // The first visit explains the screen; the player then asks for a real-time game, and waits.
+    QuickmatchScene& settings = OpenQuickmatch();
+    Game().Ui.WaitUntil([this] { return Game().Ui.Has("Got it"); }, TimeSpan::FromSeconds(5));
+    Look("quickmatch-introduction");
+    Click("Got it");
+    EXPECT_FALSE(settings.TemplatesBtn->Owner().IsActiveInHierarchy()) << "One template is all there is to choose";
+    EXPECT_FALSE(settings.LeaderboardsBtn->Owner().IsActiveInHierarchy()) << "Ada has no rating yet";
+    Look("quickmatch-settings");
+    Click(settings.PlayNowBtn);
+    Await();
+    QuickmatchWaitingScene& waiting = Game().Shown<QuickmatchWaitingScene>();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Quick duel"));
+    EXPECT_FALSE(waiting.IsClosed());
+    Look("quickmatch-waiting");
+
+    // Bob asks on his device and is put in a game with Ada at once.
+    Start();
+    SignUp("Bob Quick", "bob@quick.example", kPassword);
+    const PlayerIDType bob = SignIn::CurrentPlayer().ID;
+    OpenQuickmatch();
+    Click("Got it");
+    Click(Game().Shown<QuickmatchScene>().PlayNowBtn);
+    test::LevelPlayer& bobs = EnterTheGame();
+    EXPECT_TRUE(bobs.VM().Links.GameDetails().LinkedSettings().IsQuickmatchGame);
+    EXPECT_TRUE(bobs.VM().Links.GameDetails().LinkedSettings().RealTimeGame);
+    DeployAndCommit();
+
+    // Ada comes back, finds the game on her list, and plays her turn, which ends the first round.
+    Start();
+    SignInAs("ada@quick.example");
+    Click("Multi-player");
+    Click(Game().Shown<MultiPlayerTab>().RefreshBtn);
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Quickmatch Quick duel"); },
+                        TimeSpan::FromSeconds(20));
+    Click("Quickmatch Quick duel");
+    test::LevelPlayer& adas = EnterTheGame();
+    ASSERT_TRUE(adas.VM().Links.GameDetails().Players.contains(bob));
+    DeployAndCommit();
+    Game().Ui.WaitUntil([&] { return adas.VM().Links.GameDetails().NumberOfTurns >= 1; }, TimeSpan::FromSeconds(30));
+
+    // Then she gives up, and Bob has won.
+    Click(adas.Screen().MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Click("Yes, I give up");
+    Game().Ui.WaitUntil([&] { return adas.VM().Links.IsFinished(); }, TimeSpan::FromSeconds(30));
+    EXPECT_EQ(adas.VM().Links.GameDetails().Players.at(bob).State, GamePlayerState::Won);
+    // The end of the game tells her what it did to her ratings.
+    Game().Ui.WaitUntil([this] { return Game().Showing<EndGameDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Your Global rating decreased by"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Your Real-time rating decreased by"));
+    Player.reset();
+
+    // The leaderboards rank Bob above her.
+    BackToMenu();
+    QuickmatchScene& after = OpenQuickmatch();
+    ASSERT_TRUE(after.LeaderboardsBtn->Owner().IsActiveInHierarchy());
+    Click(after.LeaderboardsBtn);
+    Await();
+    LeaderboardsScene& board = Game().Shown<LeaderboardsScene>();
+    const auto rows = board.PlayersContainer->Children();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(Says(*rows[0], "Bob Quick"));
+    EXPECT_TRUE(Says(*rows[1], "Ada Quick"));
+    EXPECT_THAT(board.HeaderLabel->PlainText(), testing::StartsWith("Your rating: "));
+    Look("quickmatch-leaderboards");
+    EXPECT_EQ(board.Categories().front(), "Global");
+    EXPECT_EQ(SignIn::CurrentPlayer().ID, ada);
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,358 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/live/live_screen.hpp"
+#include "client/live/menu/live_menu.hpp"
+#include "client/screens/account/sign_in/sign_in_scenes.hpp"
+#include "client/screens/tournaments/create_tournament_scene.hpp"
+#include "client/screens/tournaments/tournament_bracket_scene.hpp"
+#include "client/screens/tournaments/tournament_info_control.hpp"
+#include "client/screens/tournaments/tournament_scene.hpp"
+#include "client/screens/tournaments/tournaments_scene.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "server/accounts/accounts.hpp"
+#include "server/game_server.hpp"
+#include "server/games/store/game_store.hpp"
+#include "server/net/server_core.hpp"
+#include "server/tournaments/tournaments.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/tournament_requests.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/online_fixture.hpp"
+#include "tests/support/app/test_app.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kPassword = "Bracket-Climb-5521";
+const char* const kPlayers[] = {"Bob", "Cat", "Dan", "Ada"};
+
+std::string EmailOf(const std::string& name) {
+    return name + "@cup.example";
+}
+
+/// Four players on devices of their own in tournaments on this machine's server.
+struct ATournament : test::OnlineFixture {
+    void SignInAs(const std::string& name) {
+        Start();
+        Click("AccountBtn");
+        Click("Sign in");
+        Click("Sign in with e-mail");
+        Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, EmailOf(name));
+        Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, kPassword);
+        Click("Sign in");
+        ASSERT_TRUE(SignIn::IsSignedInFull());
+    }
+
+    /// What reaching a level grants: joining tournaments and making private ones.
+    void Unlock(PlayerIDType player) {
+        Server->Core().Db.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            server::Account account = accounts.Get(player);
+            account.Player.TournamentLimit = 5;
+            account.Player.Flags.Enable(PlayerFlags::CanJoinTournaments);
+            accounts.Save(account);
+        });
+    }
+
+    /// The tournament brought up to date, as the server does whenever it is read.
+    Tournament Stored(int id) {
+        std::vector<std::function<void()>> after;
+        Tournament t = Server->Core().Db.Write([&](server::Transaction& db) {
+            server::Tournaments tournaments(Server->Core(), db, after);
+            tournaments.ProcessOne(id, TimeZk::UtcNow());
+            return tournaments.Get(id);
+        });
+        for (const auto& push : after) {
+            push();
+        }
+        return t;
+    }
+
+    /// From the main menu to the tournament's page, through the list.
+    TournamentScene& OpenFromList(int id, bool past = false) {
+        Click("Multi-player");
+        Click("Tournaments");
+        Await();
+        EXPECT_EQ(Game().SceneName(), "Tournaments");
+        // A finished tournament is among the past ones.
+        if (past) {
+            Click("PastTournamentsBtn");
+            Await();
+            EXPECT_EQ(Game().SceneName(), "Past Tournaments");
+            EXPECT_EQ(Game().Shown<PastTournamentsScene>().Header->PlainText(), "1 Tournament");
+            Look("tournaments-past");
+        }
+        TournamentInfoControl* row = nullptr;
+        for (TournamentInfoControl* each :
+             Game().Controller().Owner().GetAllInChildren<TournamentInfoControl>()) {
+            if (each->TournamentID() == id) {
+                row = each;
+            }
+        }
+        if (row == nullptr) {
+            throw std::runtime_error("No row of the tournament: " + testing::PrintToString(Game().Ui.Texts()));
+        }
+        Click(row->TournamentNameLabel);
+        Await();
+        return Game().Shown<TournamentScene>();
+    }
+
+    /// The loser of the game opens it from the bracket and gives it up.
+    void GiveUp(const std::string& loser, int tournamentID, GameIDType game) {
+        SignInAs(loser);
+        OpenFromList(tournamentID);
+        Click("BracketBtn");
+        Await();
+        Click("GameBox_" + std::to_string(game.GetValue()));
+        Game().Ui.WaitUntil([this] { return Game().Showing<Live>() != nullptr; }, TimeSpan::FromSeconds(30));
+        Await();
+        Click(Game().Shown<Live>().MenuBtn);
+        Click(std::string(LiveMenu::kSurrenderItem));
+        Click("Yes, I give up");
+        Await();
+        Game().Ui.WaitUntil(
+            [&] {
+                return Server->Core().Db.Read([&](server::Transaction& db) {
+                    return server::GameStore(Server->Core(), db).Load(game).Game.State == GameState::Finished;
+                });
+            },
+            TimeSpan::FromSeconds(20));
+    }
+
+    /// The game of the bracket that the player plays now.
+    static GameIDType GameOf(const Tournament& t, PlayerIDType player) {
+        for (const TournamentGame& game : t.Games) {
+            if (game.GameID && game.GameInfo->State != GameState::Finished && game.GameInfo->Players.contains(player)) {
+                return *game.GameID;
+            }
+        }
+        throw std::runtime_error("No game being played");
+    }
+
+    /// A step of the wizard, once it has slid into place.
+    void LookAtStep(const std::string& name) {
+        Game().Ui.WaitUntil([this] { return !Game().Shown<CreateTournamentScene>().IsSliding(); });
+        Look(name);
+    }
+
+    Dictionary<std::string, PlayerIDType> Ids;
+};
+
+TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
+    for (const char* name : kPlayers) {
+        Start();
+        SignUp(name, EmailOf(name), kPassword);
+        Ids.emplace(name, SignIn::CurrentPlayer().ID);
+        Unlock(Ids.at(name));
+    }
+
+    // Ada makes a private tournament of two rounds, two to a game, with the wizard.
+    SignInAs("Ada");
+    Click("Multi-player");
+    Click("Tournaments");
+    Await();
+    ASSERT_EQ(Game().SceneName(), "Tournaments");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("You are not in any tournaments."));
+    Look("tournaments-list-empty");
+    Click("CreateTournamentBtn");
+    Await();
+    ASSERT_EQ(Game().SceneName(), "Create Tournament");
+    LookAtStep("tournaments-create-public-or-private");
+    Click("PrivateBtn");
+    Await();
+    Click("MultiDayBtn");
+    Await();
+    Click("SEButton");
+    Await();
+    CreateTournamentScene& wizard = Game().Shown<CreateTournamentScene>();
+    Game().Fill(wizard.NumberOfRoundsBox, "2");
+    EXPECT_EQ(wizard.NumPlayersLabel->PlainText(), "4 players");
+    LookAtStep("tournaments-create-size");
+    Click(wizard.SettingsNextBtn);
+    Await();
+    LookAtStep("tournaments-create-template");
+    Click("SelectBtn");
+    Await();
+    LookAtStep("tournaments-create-boot-time");
+    Click(wizard.BootNextBtn);
+    Await();
+    LookAtStep("tournaments-create-start-time");
+    Click(wizard.StartNextBtn);
+    Await();
+    Game().Fill(wizard.NameBox, "Winter </noparse><b>Cup</b>");
+    LookAtStep("tournaments-create-confirmation");
+    Click(wizard.CreateBtn);
+    // A player agrees to the rules before making a first tournament.
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("I agree"); }, TimeSpan::FromSeconds(20));
+    Click("I agree");
+    Game().Ui.WaitUntil([this] { return Game().Showing<TournamentScene>() != nullptr || Game().AlertText(); },
+                        TimeSpan::FromSeconds(20));
+    Await();
+    ASSERT_NE(Game().Showing<TournamentScene>(), nullptr) << Game().AlertText().value_or("");
+    TournamentScene& page = Game().Shown<TournamentScene>();
+    const int id = page.Tourn().ID;
+    EXPECT_EQ(page.HeaderLabel->PlainText(), "Winter </noparse><b>Cup</b>");
+    EXPECT_TRUE(page.StartTournamentBtn->Owner().IsActiveSelf());
+    EXPECT_EQ(Stored(id).Type, TournamentType::SingleElimination);
+    EXPECT_EQ(Stored(id).NumberOfRoundsOrNumberOfTeams, 2);
+    Look("tournaments-page-host");
+
+    // She invites the other three, found by name.
+    for (const char* name : {"Bob", "Cat", "Dan"}) {
+        Click(page.ForwardInvitesBtn);
+        Await();
+        Game().Fill("PlayerNameInput", name);
+        Click("SearchBtn");
+        Await();
+        Click("InviteBtn");
+        Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Invited"); }, TimeSpan::FromSeconds(20));
+        if (std::string(name) == "Bob") {
+            Look("tournaments-invite");
+        }
+        Back();
+    }
+    EXPECT_THAT(Stored(id).Players, testing::SizeIs(4));
+
+    // Each joins from the list, where the invitation waits.
+    for (const char* name : {"Bob", "Cat", "Dan"}) {
+        SignInAs(name);
+        TournamentScene& theirs = OpenFromList(id);
+        ASSERT_TRUE(theirs.JoinBtn->IsInteractable());
+        Click(theirs.JoinBtn);
+        Await();
+        EXPECT_FALSE(Game().Shown<TournamentScene>().JoinBtn->IsInteractable());
+    }
+    EXPECT_THAT(Stored(id).PlayingPlayers(), testing::SizeIs(4));
+
+    // Ada starts it: the first round's two games are real online games.
+    SignInAs("Ada");
+    Click(OpenFromList(id).StartTournamentBtn);
+    Await();
+    Tournament t = Stored(id);
+    ASSERT_EQ(t.State, TournamentState::Playing);
+    ASSERT_THAT(t.Games, testing::SizeIs(2));
+    Click("ChatBtn");
+    Await();
+    Game().Fill("SendChatMessage", "Good luck, everyone!");
+    Click("SendChatBtn");
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Good luck, everyone!"));
+    Look("tournaments-chat");
+    Back();
+    Click("BracketBtn");
+    Await();
+    EXPECT_THAT(Game().Shown<TournamentBracketScene>().Sede->Boxes, testing::SizeIs(3));
+    Look("tournaments-bracket-first-round");
+
+    // Round one: whoever meets Ada loses to her, and Bob beats the other.
+    const auto opponentOf = [&](const Tournament& now, PlayerIDType player) {
+        for (const TournamentGame& game : now.Games) {
+            if (game.GameInfo->Players.contains(player) && game.GameInfo->State != GameState::Finished) {
+                for (const PlayerIDType other : Keys(game.GameInfo->Players)) {
+                    if (other != player) {
+                        return other;
+                    }
+                }
+            }
+        }
+        throw std::runtime_error("No opponent");
+    };
+    const auto nameOf = [&](PlayerIDType id) {
+        for (const auto& [name, each] : Ids) {
+            if (each == id) {
+                return name;
+            }
+        }
+        return std::string();
+    };
+    const PlayerIDType ada = Ids.at("Ada"), bob = Ids.at("Bob");
+    const PlayerIDType first = opponentOf(t, ada);
+    GiveUp(nameOf(first), id, GameOf(t, first));
+    t = Stored(id);
+    const PlayerIDType second = opponentOf(t, bob);
+    GiveUp(nameOf(second), id, GameOf(t, second));
+
+    // The bracket advances on screen: Ada meets Bob in the final.
+    SignInAs("Ada");
+    OpenFromList(id);
+    Click("BracketBtn");
+    Await();
+    TournamentBracketScene& bracket = Game().Shown<TournamentBracketScene>();
+    t = Stored(id);
+    ASSERT_THAT(t.Games, testing::SizeIs(3));
+    const GameIDType final = GameOf(t, ada);
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Bob"));
+    ASSERT_EQ(bracket.Sede->Games.at(ada).size(), 2U);
+    EXPECT_EQ(bracket.Sede->Games.at(ada).back()->Box->Name(), "GameBox_" + std::to_string(final.GetValue()));
+    Look("tournaments-bracket-final");
+
+    // Ada gives the final up: Bob wins the tournament.
+    GiveUp("Ada", id, final);
+    t = Stored(id);
+    EXPECT_EQ(t.State, TournamentState::Finished);
+    SignInAs("Bob");
+    TournamentScene& won = OpenFromList(id, true);
+    EXPECT_TRUE(Game().Ui.HasTextContaining("The tournament has finished."));
+    EXPECT_FALSE(won.JoinBtn->Owner().IsActiveSelf());
+    Click("PlayersBtn");
+    Await();
+    Look("tournaments-players-finished");
+    EXPECT_EQ(Stored(id).Players.at(bob).WinningRank, 1);
+    EXPECT_EQ(Stored(id).Players.at(ada).WinningRank, 2);
+    Back();
+    Click("BracketBtn");
+    Await();
+    Look("tournaments-bracket-won");
+}
+
+TEST_F(ATournament, ARoundRobinIsShownAsACircleOfItsGames) {
+    for (const char* name : kPlayers) {
+        Start();
+        SignUp(name, EmailOf(name), kPassword);
+        Ids.emplace(name, SignIn::CurrentPlayer().ID);
+        Unlock(Ids.at(name));
+    }
+    // The round robin is made and started on the server; the wizard is the elimination journey's.
+    const int id = Server->Core().Db.Write([&](server::Transaction& db) {
+        std::vector<std::function<void()>> after;
+        server::Tournaments tournaments(Server->Core(), db, after);
+        GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+            BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), false);
+        settings.Name = "Round the table";
+        const int made = tournaments.Create(Ids.at("Ada"), {.Players = {Ids.at("Ada")},
+                                                            .Settings = settings,
+                                                            .Type = TournamentType::RoundRobin,
+                                                            .NumberOfRoundsOrNumberOfTeams = 4,
+                                                            .RoundRobinGamesAtOnce = 2,
+                                                            .StartIn = TimeSpan::FromHours(1)});
+        tournaments.Invite(Ids.at("Ada"), made, {Ids.at("Bob"), Ids.at("Cat"), Ids.at("Dan")});
+        for (const char* name : {"Bob", "Cat", "Dan"}) {
+            tournaments.Join(Ids.at(name), made, NoTeam);
+        }
+        tournaments.Start(Ids.at("Ada"), made);
+        return made;
+    });
+    SignInAs("Cat");
+    OpenFromList(id);
+    Click("BracketBtn");
+    Await();
+    TournamentBracketScene& bracket = Game().Shown<TournamentBracketScene>();
+    ASSERT_TRUE(bracket.RR);
+    EXPECT_FALSE(bracket.FindBtn->Owner().IsActiveInHierarchy());
+    EXPECT_THAT(Stored(id).Games, testing::SizeIs(6));
+    Look("tournaments-bracket-round-robin");
+    Click("TeamRow");
+    Await();
+    EXPECT_EQ(Game().SceneName(), "Tournament Round Robin Team");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("vs "));
+    Look("tournaments-round-robin-team");
+}
+
+}  // namespace
+}  // namespace quorvel

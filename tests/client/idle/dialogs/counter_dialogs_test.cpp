@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "client/idle/dialogs/counters/kelv_counter_dialogs.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/scene_pages/kelv_scene_pages.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/idle/breakdowns/modifier_breakdown.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "tests/support/app/test_app.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+struct ACounterReader : testing::Test, test::TestApp {
+    KelvSessionScene& OpenLevelOne() {
+        Click(Shown<MainMenuScene>().KelvBtn);
+        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+        Settle();
+        return Shown<KelvSessionScene>();
+    }
+
+    static int RowsUnder(const Object& parent) {
+        int rows = 0;
+        for (const Object* child : parent.Children()) {
+            rows += child->Name() == "Row" ? 1 : 0;
+        }
+        return rows;
+    }
+};
+
+TEST_F(ACounterReader, SeesMoreOfWhereTheArmiesCameFromWithTheStatisticsAdvancement) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvPlayer& player = scene.SessionPlayer->Player();
+    struct Case {
+        double Statistics;
+        bool Victory;
+        int ArmyRows, MoneyRows;
+    };
+    for (const Case& c : {Case{0, false, 3, 3}, Case{0, true, 4, 3}, Case{1, false, 10, 9}, Case{2, false, 12, 9}}) {
+        player.AP[KelvAPType::Statistics].Value = c.Statistics;
+        Object& armies = Object::CreateUi("Armies", &scene.GenericContainer());
+        Object& money = Object::CreateUi("Money", &scene.GenericContainer());
+        ArmiesHoverDialog::MakeData(*scene.SessionPlayer, armies, 90, c.Victory);
+        MoneyHoverDialog::MakeData(*scene.SessionPlayer, money, 90, c.Victory);
+        EXPECT_EQ(RowsUnder(armies), c.ArmyRows) << c.Statistics << " " << c.Victory;
+        EXPECT_EQ(RowsUnder(money), c.MoneyRows) << c.Statistics << " " << c.Victory;
+        armies.Destroy();
+        money.Destroy();
+    }
+}
+
+TEST_F(ACounterReader, SeesTheArmiesDialogWhileThePointerRestsOnTheCounter) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Ui.Hover(scene.ArmiesContainer);
+    Settle();
+    EXPECT_NE(Showing<ArmiesHoverDialog>(), nullptr);
+    EXPECT_EQ(Showing<MoneyHoverDialog>(), nullptr);
+    Ui.Hover(scene.MoneyContainer);
+    Settle();
+    EXPECT_EQ(Showing<ArmiesHoverDialog>(), nullptr) << "leaving the counter closes it";
+    EXPECT_NE(Showing<MoneyHoverDialog>(), nullptr);
+}
+
+TEST_F(ACounterReader, OpensAModifierOntoItsParts) {
+    KelvSessionScene& scene = OpenLevelOne();
+    ASSERT_TRUE(KelvSessionScene::DialogHooks().ModifierBreakdown);
+    KelvSessionScene::DialogHooks().ModifierBreakdown(scene);
+    Settle();
+    ModifierBreakdownDialog& dialog = Shown<ModifierBreakdownDialog>();
+    EXPECT_EQ(static_cast<std::size_t>(dialog.MainContainer->ChildCount()),
+              ModifierBreakdown::GetAll(*scene.Session).size());
+    Click(dialog.RefreshBtn);
+    EXPECT_EQ(static_cast<std::size_t>(dialog.MainContainer->ChildCount()),
+              ModifierBreakdown::GetAll(*scene.Session).size()) << "refreshing rebuilds, never adds";
+}
+
+TEST_F(ACounterReader, OpensTheModifiersAsTheArmyCampsTabAsks) {
+    KelvSessionScene& scene = OpenLevelOne();
+    ASSERT_TRUE(KelvScenePages::OtherDialogs().ModifierBreakdown);
+    KelvScenePages::OtherDialogs().ModifierBreakdown(scene);
+    Settle();
+    EXPECT_NE(Showing<ModifierBreakdownDialog>(), nullptr);
+}
+
+TEST(ModifierPartText, ShowsEachKindAsItAddsUp) {
+    const ModifierBreakdown multiplied{.Type = ModifierBreakdownType::Multiplied};
+    const ModifierBreakdown percent{.Type = ModifierBreakdownType::PercentSum};
+    const ModifierBreakdown raw{.Type = ModifierBreakdownType::RawSum};
+    EXPECT_EQ(ModifierBreakdownDialog::PartText(multiplied, 0.2), "x20%");
+    EXPECT_EQ(ModifierBreakdownDialog::PartText(percent, 0.125), "+13%") << "halves go away from zero";
+    EXPECT_EQ(ModifierBreakdownDialog::PartText(raw, 3), "+3");
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,146 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/idle/dialogs/daily_bonus/kelv_daily_bonus_dialog.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/powers/kelv_power.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/idle/level_builder.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+struct ADailyBonusTaker : testing::Test, test::TestApp {
+    KelvSessionScene& OpenLevelOne() {
+        Click(Shown<MainMenuScene>().KelvBtn);
+        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+        Settle();
+        return Shown<KelvSessionScene>();
+    }
+
+    /// A later level, on the first level's map, with nothing but an army camp.
+    KelvSessionScene& OpenLaterLevel() {
+        const KelvSessionScene& first = OpenLevelOne();
+        const int home = first.SessionPlayer->TerritoriesOwned().begin()->GetValue();
+        test::IdleLevelBuilder builder(first.Session->Map());
+        builder.ID(7).Start(home);
+        builder.ArmyCamp(home, "camp");
+        Built = builder.Build();
+        std::shared_ptr<KelvSession> session = Built.Start(KelvPlayerVM::Current());
+        StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
+        Ui.WaitUntil([&] {
+            const KelvSessionScene* shown = Showing<KelvSessionScene>();
+            return shown && shown->Session == session;
+        });
+        Settle();
+        Advance(500);
+        return Shown<KelvSessionScene>();
+    }
+
+    test::BuiltIdleLevel Built;
+};
+
+TEST_F(ADailyBonusTaker, OpensADoorAndClaimsThePowerBehindIt) {
+    KelvSessionScene& scene = OpenLaterLevel();
+    KelvPlayer& player = KelvPlayerVM::Current();
+    ASSERT_FALSE(player.LastDailyBonus);
+    ASSERT_TRUE(scene.DailyBonusBtn->Owner().IsActiveInHierarchy());
+    Click(scene.DailyBonusBtn);
+    KelvDailyBonusDialog& dialog = Shown<KelvDailyBonusDialog>();
+    Click(dialog.Door2);
+    ASSERT_TRUE(dialog.Drawn());
+    const KelvPowerType power = *dialog.Drawn();
+    EXPECT_FALSE(dialog.Door2->Owner().IsActiveSelf());
+    EXPECT_FALSE(dialog.Door1->IsInteractable());
+    EXPECT_FALSE(dialog.CloseBtn->Owner().IsActiveInHierarchy()) << "only the claim closes it now";
+    ASSERT_TRUE(player.LastDailyBonus) << "the claim counts from the door";
+    ASSERT_EQ(player.DailyBonusLog.size(), 1u);
+    EXPECT_THAT(player.DailyBonusLog.back(), testing::EndsWith(" P" + std::to_string(static_cast<int>(power))));
+    EXPECT_TRUE(KelvDailyBonusDialog::Draws(scene).size() < 8) << "no mine, market or camp of mercenaries here";
+    for (const auto& [drawable, weight] : KelvDailyBonusDialog::Draws(scene)) {
+        EXPECT_NE(drawable, KelvPowerType::SuperchargeMine5m);
+        EXPECT_NE(drawable, KelvPowerType::MarketRaid50);
+        EXPECT_NE(drawable, KelvPowerType::InspireMercenaries);
+    }
+
+    const int held = player.Powers[power];
+    ASSERT_EQ(dialog.ClaimBtn->Text(), "Claim");
+    Click(dialog.ClaimBtn);
+    EXPECT_EQ(player.Powers[power], held + 1);
+    EXPECT_EQ(Showing<KelvDailyBonusDialog>(), nullptr);
+    Advance(500);
+    EXPECT_FALSE(scene.DailyBonusBtn->Owner().IsActiveInHierarchy()) << "the next bonus waits 20 hours";
+}
+
+TEST_F(ADailyBonusTaker, HoldingTheMostOfAPowerIsOfferedToApplyIt) {
+    KelvSessionScene& scene = OpenLaterLevel();
+    KelvPlayer& player = KelvPlayerVM::Current();
+    for (const KelvPowerType power : KelvPower::All()) {
+        player.Powers[power] = player.MaxPowersCanHold;
+    }
+    bool used = false;
+    KelvDailyBonusDialog::UsePowerHook() = [&](KelvSessionScene&, KelvPowerType, std::function<void()> done) {
+        used = true;
+        done();
+    };
+    Click(scene.DailyBonusBtn);
+    KelvDailyBonusDialog& dialog = Shown<KelvDailyBonusDialog>();
+    Click(dialog.Door1);
+    const KelvPowerType power = *dialog.Drawn();
+    EXPECT_EQ(dialog.ClaimBtn->Text(), "Apply");
+    Click(dialog.ClaimBtn);
+    KelvDailyBonusDialog::UsePowerHook() = nullptr;
+    EXPECT_TRUE(used);
+    EXPECT_EQ(player.Powers[power], player.MaxPowersCanHold) << "used at once, not added";
+    EXPECT_EQ(Showing<KelvDailyBonusDialog>(), nullptr);
+}
+
+TEST_F(ADailyBonusTaker, NeverSeesItInTheFirstLevel) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Advance(500);
+    EXPECT_FALSE(KelvDailyBonusDialog::IsAvailable(scene));
+    EXPECT_FALSE(scene.DailyBonusBtn->Owner().IsActiveInHierarchy());
+}
+
+TEST(KelvDailyBonus, ComesBackAfterTwentyHours) {
+    const DateTime now = TimeZk::Now();
+    EXPECT_TRUE(KelvDailyBonusDialog::IsAvailableAt(std::nullopt, now));
+    EXPECT_FALSE(KelvDailyBonusDialog::IsAvailableAt(now - TimeSpan::FromMinutes(20 * 60 - 1), now));
+    EXPECT_TRUE(KelvDailyBonusDialog::IsAvailableAt(now - TimeSpan::FromHours(20), now));
+}
+
+TEST(KelvDailyBonus, CountsTheStreakBackToTheFirstLongGap) {
+    const std::int64_t hour = 3'600'000;
+    const std::int64_t start = 1'700'000'000'000;
+    auto entry = [](std::int64_t ms) { return std::to_string(ms) + " P4"; };
+    struct Case {
+        std::vector<std::string> Log;
+        int Expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, 0},
+        {{entry(start)}, 1},
+        // 41, 39 and 30 hours apart, newest last: the 41-hour gap ends the run.
+        {{entry(start), entry(start + 41 * hour), entry(start + 80 * hour), entry(start + 110 * hour)}, 3},
+        {{entry(start), entry(start + 40 * hour)}, 2},
+        {{entry(start), "junk P4", entry(start + hour)}, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KelvDailyBonusDialog::StreakLength(c.Log), c.Expected) << c.Log.size();
+    }
+}
+
+}  // namespace
+}  // namespace quorvel

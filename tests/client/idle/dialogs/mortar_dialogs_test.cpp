@@ -1,0 +1,212 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/map/view/map_camera.hpp"
+#include "client/map/view/map_render_root.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/slider.hpp"
+#include "engine/controls/toggle.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/idle/assets/mortar.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/idle/level_builder.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+/// A level on the first level's map whose starting territory holds a mortar.
+struct AMortarOwner : testing::Test, test::TestApp {
+    KelvSessionScene& OpenWithMortar(std::vector<double> shotCosts) {
+        Click(Shown<MainMenuScene>().KelvBtn);
+        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+        Settle();
+        KelvSessionScene& first = Shown<KelvSessionScene>();
+        const MapDetails map = first.Session->Map();
+        Home = *first.SessionPlayer->TerritoriesOwned().begin();
+        test::IdleLevelBuilder builder(map);
+        builder.Start(Home.GetValue());
+        builder.ArmyCamp(Home.GetValue(), "camp");
+        builder.Mortar(Home.GetValue(), "mortar", std::move(shotCosts));
+        Built = builder.Build();
+        std::shared_ptr<KelvSession> session = Built.Start(KelvPlayerVM::Current());
+        StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
+        Ui.WaitUntil([&] {
+            const KelvSessionScene* shown = Showing<KelvSessionScene>();
+            return shown && shown->Session == session;
+        });
+        Settle();
+        Advance(4000);
+        return Shown<KelvSessionScene>();
+    }
+
+    KelvAssetMortar& MortarOf(KelvSessionScene& scene) {
+        return dynamic_cast<KelvAssetMortar&>(*scene.SessionPlayer->AssetsOwned.at("mortar"));
+    }
+
+    /// A territory next to home that the player does not own.
+    TerritoryIDType Neighbour(const KelvSessionScene& scene) const {
+        for (const auto& [t, connection] : scene.Session->Map().Territory(Home).ConnectedTo) {
+            if (!scene.SessionPlayer->Owns(t)) {
+                return t;
+            }
+        }
+        throw std::runtime_error("no neighbour");
+    }
+
+    void TapTerritory(KelvSessionScene& scene, TerritoryIDType t) {
+        Ui.ClickAt(scene.MapRender->MapCamera().SvgToCanvasWorld(scene.Session->Map().Territory(t).MiddlePoint()));
+        Settle();
+    }
+
+    TerritoryIDType Home{0};
+    test::BuiltIdleLevel Built;
+};
+
+TEST_F(AMortarOwner, LoadsTheMortarByItsButtonAndTheFirstLoadGivesATimeWarp) {
+    KelvSessionScene& scene = OpenWithMortar({100, 200, 300});
+    scene.SessionPlayer->Money = 50;
+    scene.OpenMortarDialog(MortarOf(scene));
+    Settle();
+    MortarDialog& dialog = Shown<MortarDialog>();
+    EXPECT_EQ(dialog.ShotsRemainingLabel->Text(), "Shots remaining: 3");
+    EXPECT_FALSE(dialog.LoadOrFireBtn->IsInteractable()) << "50 cannot pay 100";
+    EXPECT_NE(dialog.LoadOrFireBtn->Text().find("Load for"), std::string::npos);
+    EXPECT_FALSE(dialog.LoadProgressSlider->Owner().IsActiveSelf());
+
+    scene.SessionPlayer->Money = 150;
+    dialog.Refresh();
+    const int timeWarps = KelvPlayerVM::Current().Powers[KelvPowerType::AdvanceTimeHour];
+    Click(dialog.LoadOrFireBtn);
+    Settle();
+    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("free Time Warp")));
+    Press(KeyCode::Escape);
+    EXPECT_TRUE(MortarOf(scene).IsLoading());
+    EXPECT_DOUBLE_EQ(scene.SessionPlayer->Money, 50);
+    EXPECT_EQ(dialog.ShotsRemainingLabel->Text(), "Shots remaining: 3") << "the shot loading still counts";
+    EXPECT_FALSE(dialog.LoadOrFireBtn->IsInteractable());
+    EXPECT_THAT(dialog.LoadOrFireBtn->Text(), testing::StartsWith("Loading... (0.0"));
+    EXPECT_EQ(KelvPlayerVM::Current().Powers[KelvPowerType::AdvanceTimeHour], timeWarps + 1);
+
+    MortarOf(scene).TicksRemainingToLoad = 0.625 * KelvAssetMortar::TicksToLoad + 1;
+    Advance(1000);
+    EXPECT_EQ(dialog.LoadOrFireBtn->Text(), "Loading... (37.50%)") << "the screen's clock refreshes the dialog";
+    MortarOf(scene).TicksRemainingToLoad = 0;
+    MortarOf(scene).IsLoaded = true;
+    dialog.Refresh();
+    EXPECT_EQ(dialog.LoadOrFireBtn->Text(), "Fire!");
+
+    // A later load gives nothing more.
+    MortarOf(scene).IsLoaded = false;
+    scene.SessionPlayer->Money = 1000;
+    dialog.Refresh();
+    Click(dialog.LoadOrFireBtn);
+    Settle();
+    EXPECT_EQ(KelvPlayerVM::Current().Powers[KelvPowerType::AdvanceTimeHour], timeWarps + 1);
+    EXPECT_FALSE(AlertText());
+}
+
+TEST_F(AMortarOwner, SaysNoShotsRemainWhenAllAreSpent) {
+    KelvSessionScene& scene = OpenWithMortar({});
+    scene.OpenMortarDialog(MortarOf(scene));
+    Settle();
+    MortarDialog& dialog = Shown<MortarDialog>();
+    EXPECT_EQ(dialog.ShotsRemainingLabel->Text(), "Shots remaining: 0");
+    EXPECT_EQ(dialog.LoadOrFireBtn->Text(), "No shots remaining");
+    EXPECT_FALSE(dialog.LoadOrFireBtn->IsInteractable());
+}
+
+TEST_F(AMortarOwner, AimsByTappingTheMapAndFires) {
+    KelvSessionScene& scene = OpenWithMortar({100});
+    MortarOf(scene).ShotCosts.clear();
+    MortarOf(scene).IsLoaded = true;
+    scene.OpenMortarDialog(MortarOf(scene));
+    Settle();
+    MortarFireDialog& fire = Shown<MortarFireDialog>();
+    EXPECT_EQ(fire.SelectedTerritoryLabel->Text(), "Territory: (Select a Territory)");
+    EXPECT_FALSE(fire.FireBtn->IsInteractable());
+    EXPECT_GT(fire.OddsShown(), 0);
+    const TerritoryIDType target = Neighbour(scene);
+    ASSERT_NE(fire.OddsLabelOf(target), nullptr);
+    EXPECT_EQ(fire.OddsLabelOf(Home), nullptr) << "no odds over our own territory";
+
+    TapTerritory(scene, Home);
+    EXPECT_EQ(fire.Selected(), Home);
+    EXPECT_EQ(fire.FireDetailsLabel->Text(), "Cannot hit territory") << "the mortar's own territory is out of reach";
+
+    TapTerritory(scene, target);
+    ASSERT_EQ(fire.Selected(), target);
+    EXPECT_NE(fire.FireDetailsLabel->Text().find("with 100% chance to hit"), std::string::npos)
+        << fire.FireDetailsLabel->Text();
+    EXPECT_NE(fire.FireDetailsLabel->Text().find("by 20%"), std::string::npos);
+    EXPECT_TRUE(fire.FireBtn->IsInteractable());
+
+    const double cost = scene.Session->ActualTerritoryCost(target);
+    Click(fire.ShowOddsToggle);
+    EXPECT_EQ(fire.OddsShown(), 0);
+    Click(fire.ShowOddsToggle);
+    EXPECT_GT(fire.OddsShown(), 0);
+    Click(fire.FireBtn);
+    Settle();
+    EXPECT_EQ(Showing<MortarFireDialog>(), nullptr);
+    EXPECT_FALSE(MortarOf(scene).IsLoaded);
+    EXPECT_LT(scene.Session->ActualTerritoryCost(target), cost) << "a neighbour is always hit";
+    Advance(300);
+    const Object* notice = scene.GenericContainer().Find("MortarNotice");
+    ASSERT_NE(notice, nullptr);
+    const Vector2 at =
+        scene.MapRender->MapCamera().SvgToCanvasWorld(scene.Session->Map().Territory(target).MiddlePoint());
+    const Vector2 shown = notice->RectTransform().ScreenRect().Center();
+    EXPECT_NEAR(shown.x, at.x, 1);
+    EXPECT_GT(shown.y, at.y - 23) << "the outcome rises from just below the territory's middle";
+    EXPECT_LT(shown.y, at.y + 30);
+    Advance(2500);
+    EXPECT_EQ(scene.GenericContainer().Find("MortarNotice"), nullptr) << "the notice removes itself";
+    EXPECT_FALSE(scene.TerritoryTapTakerOpt && scene.TerritoryTapTakerOpt(target))
+        << "the map's taps are no longer taken";
+}
+
+TEST_F(AMortarOwner, RechecksTheTargetAtTheClickWhenItWasTakenMeanwhile) {
+    KelvSessionScene& scene = OpenWithMortar({100});
+    MortarOf(scene).IsLoaded = true;
+    scene.OpenMortarDialog(MortarOf(scene));
+    Settle();
+    MortarFireDialog& fire = Shown<MortarFireDialog>();
+    const TerritoryIDType target = Neighbour(scene);
+    TapTerritory(scene, target);
+    ASSERT_TRUE(fire.FireBtn->IsInteractable());
+
+    // Automatic conquest takes the target while the dialog is open.
+    scene.SessionPlayer->Armies = scene.Session->ActualTerritoryCost(target) + 1;
+    scene.SessionPlayer->ConquerTerritory(target, false, 0);
+    Click(fire.FireBtn);
+    Settle();
+    EXPECT_TRUE(MortarOf(scene).IsLoaded) << "nothing was fired";
+    EXPECT_EQ(fire.FireDetailsLabel->Text(), "You already own this territory");
+    EXPECT_FALSE(fire.FireBtn->IsInteractable());
+
+    // The automatic mortar fires the shot while the dialog is open.
+    const TerritoryIDType other = Neighbour(scene);
+    TapTerritory(scene, other);
+    ASSERT_TRUE(fire.FireBtn->IsInteractable());
+    const double cost = scene.Session->ActualTerritoryCost(other);
+    MortarOf(scene).IsLoaded = false;
+    Click(fire.FireBtn);
+    Settle();
+    EXPECT_EQ(Showing<MortarFireDialog>(), nullptr);
+    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("already fired")));
+    EXPECT_DOUBLE_EQ(scene.Session->ActualTerritoryCost(other), cost);
+}
+
+}  // namespace
+}  // namespace quorvel

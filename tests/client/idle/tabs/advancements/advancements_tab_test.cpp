@@ -1,0 +1,274 @@
+#include <gmock/gmock.h>
+
+#include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
+#include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
+#include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
+#include "client/ui/dialogs/prompts.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "shared/idle/artifacts/kelv_artifact.hpp"
+#include "shared/idle/player/kelv_advancements.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "tests/support/client/test_client.hpp"
+#include "tests/support/idle_panels/panel_session.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using namespace engine;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using ID = KelvArtifactID;
+using R = KelvArtifactRarity;
+
+struct AdvancementsTab : testing::Test, TestClient {
+    AdvancementsTab() {
+        KelvPlayerVM::Reset();
+        KelvPlayerVM::Create();
+        Root.emplace(Stack(), PanelsLevel());
+        Player().PadEquippedArtifacts();
+    }
+    ~AdvancementsTab() override { KelvPlayerVM::Reset(); }
+
+    KelvPlayer& Player() { return KelvPlayerVM::Current(); }
+    KelvTabBodyAP& ShowTab() {
+        auto& tab = CreateView<KelvTabBodyAP>(&GenericContainerOf(Stack()), *Root);
+        tab.Owner().RectTransform().Stretch();
+        Root->OnRefreshArtifacts = [&tab](bool dialogs) { tab.RefreshArtifacts(dialogs); };
+        tab.Activated();
+        Settle();
+        return tab;
+    }
+    std::shared_ptr<KelvArtifact> Equipped(int slot, ID id, R rarity = R::Common) {
+        auto art = KelvArtifact::Create(id, rarity);
+        Player().UnequippedArtifacts.push_back(art);
+        Player().EquipArtifact(slot, art);
+        return art;
+    }
+    KelvTabBodyAPRow& RowOf(const KelvTabBodyAP& tab, KelvAPType type) {
+        for (auto* row : tab.PhasesContainer->GetAllInChildren<KelvTabBodyAPRow>()) {
+            if (row->Template().ID == type) {
+                return *row;
+            }
+        }
+        throw std::runtime_error("No row");
+    }
+    /// Records as much AP spent in phases 1 to 3 as opens every phase.
+    void UnlockAllPhases() {
+        for (int phase = 1; phase <= 3; ++phase) {
+            const auto& first = *std::ranges::find(KelvAPTemplate::All(), phase, &KelvAPTemplate::Phase);
+            Player().AP[first.ID].APSpentToUnlock = 1e6;
+        }
+    }
+    static std::string Plain(const Button& button) { return button.Owner().RequireInChildren<Label>().PlainText(); }
+
+    std::optional<PanelSession> Root;
+};
+
+TEST(AdvancementsTabLines, SayWhatThePlayerHasAndCanBuy) {
+    EXPECT_EQ(KelvTabBodyAP::APLine(0), "Get AP (advancement points) when you win a level");
+    EXPECT_EQ(KelvTabBodyAP::APLine(12.345), "Currently have 12.35 AP (advancement points)");
+    EXPECT_EQ(KelvTabBodyAP::AvailableLine(0), "");
+    EXPECT_EQ(KelvTabBodyAP::AvailableLine(1), "1 advancement available");
+    EXPECT_EQ(KelvTabBodyAP::AvailableLine(2), "2 advancements available");
+    const Dictionary<int, double> spent{{1, 750}};
+    EXPECT_EQ(KelvTabBodyAPPhase::DetailsText(2, spent), "Unlock by spending 250 more AP in phase 1");
+    EXPECT_EQ(KelvTabBodyAPPhase::DetailsText(3, spent), std::nullopt);
+    EXPECT_EQ(KelvTabBodyAPPhase::DetailsText(1, spent), std::nullopt);
+    const Dictionary<int, double> all{{1, 1000}, {2, 8000}, {3, 25000}, {4, 100000}};
+    EXPECT_EQ(KelvTabBodyAPPhase::DetailsText(4, all), "Visit the Main Menu to Super Ascend");
+}
+
+TEST_F(AdvancementsTab, AnAdvancementIsUnlockedAndUpgradedByClicks) {
+    Player().AvailableAP = 0;
+    KelvTabBodyAP& tab = ShowTab();
+    EXPECT_EQ(tab.APHaveLabel->Text(), "Get AP (advancement points) when you win a level");
+    const KelvAPTemplate& first = *std::ranges::find_if(
+        KelvAPTemplate::All(), [](const KelvAPTemplate& t) { return t.Phase == 1 && !t.MaximumValue; });
+    KelvTabBodyAPRow& row = RowOf(tab, first.ID);
+    EXPECT_FALSE(row.PurchaseBtn->IsInteractable());
+    EXPECT_THAT(Plain(*row.PurchaseBtn), HasSubstr("Unlock\n"));
+
+    Player().AvailableAP = first.APToUnlock + 1000;
+    tab.Activated();
+    Settle();
+    EXPECT_TRUE(row.PurchaseBtn->IsInteractable());
+    Click(row.PurchaseBtn);
+    EXPECT_TRUE(Player().IsUnlocked(first));
+    EXPECT_EQ(Player().AvailableAP, 1000);
+    EXPECT_THAT(Plain(*row.PurchaseBtn), HasSubstr("Upgrade\n"));
+    EXPECT_TRUE(row.CurrentValueIfUnlockedLabel->Owner().IsActiveSelf());
+    EXPECT_THAT(tab.APHaveLabel->Text(), HasSubstr("Currently have 1000 AP"));
+}
+
+TEST_F(AdvancementsTab, SpendingTheUnlockAmountInPhaseOneBuildsPhaseTwoInTheSameClick) {
+    KelvTabBodyAP& tab = ShowTab();
+    EXPECT_TRUE(tab.PhasesContainer->Find("Phase2")->GetAllInChildren<KelvTabBodyAPRow>().empty());
+    // Phase 1 advancements bought until a thousand AP are spent there.
+    Player().AvailableAP = 1e6;
+    for (const KelvAPTemplate& t : KelvAPTemplate::All()) {
+        if (t.Phase == 1 && Player().SpentByPhase()[1] + t.APToUnlock < 1000 &&
+            Player().CanUnlock(t, Player().SpentByPhase())) {
+            Player().Unlock(t, Player().SpentByPhase());
+        }
+    }
+    tab.RefreshAdvancements(1);
+    Settle();
+    KelvTabBodyAPRow* buy = nullptr;
+    for (auto* row : tab.PhasesContainer->Find("Phase1")->GetAllInChildren<KelvTabBodyAPRow>()) {
+        if (row->PurchaseBtn->IsInteractable() && !buy) {
+            buy = row;
+        }
+    }
+    ASSERT_NE(buy, nullptr);
+    while (Player().SpentByPhase()[1] < 1000) {
+        Click(buy->PurchaseBtn);
+    }
+    EXPECT_FALSE(tab.PhasesContainer->Find("Phase2")->GetAllInChildren<KelvTabBodyAPRow>().empty());
+}
+
+TEST_F(AdvancementsTab, AutomationSwitchesAreForcedOnAndFixedOnBattleScreens) {
+    UnlockAllPhases();
+    Player().AP[KelvAPType::AutoConquer].Value = 1;
+    Player().AutoConquer = false;
+    Root->Battle = true;
+    KelvTabBodyAP& tab = ShowTab();
+    KelvTabBodyAPRow& row = RowOf(tab, KelvAPType::AutoConquer);
+    EXPECT_TRUE(row.UsesAutoToggle());
+    EXPECT_TRUE(row.AutoToggle->IsOn());
+    EXPECT_FALSE(row.AutoToggle->IsInteractable());
+    EXPECT_FALSE(Player().AutoConquer);
+    EXPECT_FALSE(tab.AbortLevelBtn->Owner().IsActiveSelf());
+    EXPECT_FALSE(tab.PurchaseArtifactBtn->Owner().IsActiveSelf());
+}
+
+TEST_F(AdvancementsTab, TheResetButtonNeedsFourHundredAPEarnedAndTheFreeResetAsksFirst) {
+    Player().TotalAPEarned = 399;
+    EXPECT_FALSE(ShowTab().ResetSpentAPBtn->Owner().IsActiveInHierarchy());
+    GenericContainerOf(Stack()).DestroyChildren();
+    Settle();
+    Player().TotalAPEarned = 400;
+    Player().HasFreeAPReset = true;
+    Player().AP[KelvAPType::AutoConquer].Value = 1;
+    KelvTabBodyAP& tab = ShowTab();
+    ASSERT_TRUE(tab.ResetSpentAPBtn->Owner().IsActiveInHierarchy());
+    Click(tab.ResetSpentAPBtn);
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("Do you want to use your free one now?"));
+    Click("Yes");
+    EXPECT_FALSE(Player().HasFreeAPReset);
+    EXPECT_EQ(Player().AvailableAP, 400);
+    EXPECT_TRUE(Player().AP.empty());
+}
+
+TEST_F(AdvancementsTab, SlotsShowTheEquippedArtifactsAndOnlyActiveOnesCanBeUsed) {
+    const auto passive = Equipped(0, ID::MineProduction);
+    const auto warp = Equipped(1, ID::Active_AdvanceTimeByMinutes);
+    KelvTabBodyAP& tab = ShowTab();
+    ASSERT_TRUE(tab.ArtifactsContainerContainer->IsActiveSelf());
+    const auto& slots = tab.Slots();
+    ASSERT_EQ(slots.size(), 3u);
+    EXPECT_FALSE(slots[0]->ActivateBtn->Owner().IsActiveSelf());
+    EXPECT_TRUE(slots[1]->ActivateBtn->Owner().IsActiveSelf());
+    EXPECT_FALSE(slots[2]->ActivateBtn->Owner().IsActiveSelf());
+
+    const double ageBefore = Root->Session().Age;
+    Click(slots[1]->ActivateBtn);
+    EXPECT_THAT(Root->Actions, ElementsAre("TimeWarpArtifact"));
+    EXPECT_GT(Root->Session().Age, ageBefore);
+    EXPECT_TRUE(warp->IsCoolingDown());
+    EXPECT_THAT(Plain(*slots[1]->ActivateBtn), HasSubstr("Refresh Now\n"));
+}
+
+TEST_F(AdvancementsTab, ACooldownOfTwoPointTwoHoursCostsSevenCoinsToEnd) {
+    const auto warp = Equipped(0, ID::Active_AdvanceTimeByMinutes);
+    warp->CooldownFinishedOpt = Player().GetNowUtcST().Add(TimeSpan::FromHours(2.2));
+    KelvTabBodyAP& tab = ShowTab();
+    EXPECT_EQ(KelvTabBodyAPArtifact::RefreshCost(*warp, *Root), 7);
+    EXPECT_EQ(Plain(*tab.Slots()[0]->ActivateBtn), "Refresh Now\n7");
+}
+
+TEST_F(AdvancementsTab, ATripleStrikeWithTwoBordersIsRefusedAndTheDialogStays) {
+    Equipped(0, ID::Active_TripleStrike);
+    KelvTabBodyAP& tab = ShowTab();
+    Click(tab.Slots()[0]->ActivateBtn);
+    auto& dialog = Shown<SelectTerritoryDialog>();
+    EXPECT_THAT(dialog.MainLabel->Text(), HasSubstr("three borders"));
+    Root->TerritoryTaps(TerritoryIDType(2));
+    Click(dialog.SubmitBtn);
+    EXPECT_EQ(AlertText(), "You must have at least 3 borders to the territory to use this artifact");
+    Press(KeyCode::Escape);
+    Root->TerritoryTaps(TerritoryIDType(1));
+    Click(dialog.SubmitBtn);
+    EXPECT_EQ(AlertText(), "Please select a territory that you don't already own");
+    Press(KeyCode::Escape);
+    EXPECT_NE(Showing<SelectTerritoryDialog>(), nullptr);
+    EXPECT_TRUE(Root->Actions.empty());
+}
+
+TEST_F(AdvancementsTab, ADiscountUpgradeListsOnlyTheCampsThePlayerCanPayFor) {
+    Root->Own({2});
+    Root->SessionPlayer().Money = 60;  // Camp B's 50 at a discount; not camp A's 100.
+    const auto art = Equipped(0, ID::Active_UpgradeArmyCampForDiscount, R::Poor);
+    KelvTabBodyAP& tab = ShowTab();
+    Click(tab.Slots()[0]->ActivateBtn);
+    auto& list = Shown<PromptFromList>();
+    EXPECT_TRUE(Ui.HasTextContaining("Camp B"));
+    EXPECT_FALSE(Ui.HasTextContaining("Camp A"));
+    Button* campB = nullptr;
+    for (Button* button : list.Owner().GetAllInChildren<Button>()) {
+        if (const Label* label = button->Owner().GetInChildren<Label>();
+            label && label->PlainText().starts_with("Camp B")) {
+            campB = button;
+        }
+    }
+    ASSERT_NE(campB, nullptr);
+    Click(*campB);
+    EXPECT_THAT(Root->Actions, ElementsAre("ArmyCampUpgArt"));
+    EXPECT_THAT(Root->Asked, testing::Contains("HighlightArmyCamp Camp B"));
+    EXPECT_TRUE(art->IsCoolingDown());
+}
+
+TEST_F(AdvancementsTab, AFinishedDigIsClaimedSignedOutIntoTheClaimDialog) {
+    Root->SessionPlayer().Money = 100;
+    Root->SessionPlayer().StartDig("t8", 0);
+    KelvTabBodyAP& tab = ShowTab();
+    ASSERT_TRUE(tab.DigContainer->IsActiveSelf());
+    EXPECT_EQ(tab.DigHeaderLabel->Text(), "Digging in Progress");
+    EXPECT_TRUE(tab.PurchaseDigFinishBtn->Owner().IsActiveSelf());
+    EXPECT_FALSE(tab.DigClaimBtn->Owner().IsActiveSelf());
+    Player().ActiveDigSiteOpt->DigCompleteAt = Player().GetNowUtcST();
+    tab.Tick();
+    Settle();
+    EXPECT_EQ(tab.DigHeaderLabel->Text(), "Dig Complete!");
+    EXPECT_EQ(tab.DigStatusLabel->Text(), "100%");
+    Click(tab.DigClaimBtn);
+    EXPECT_FALSE(Player().ActiveDigSiteOpt);
+    EXPECT_TRUE(Shown<KelvArtifactInfoDialog>().IsSandUp());
+    EXPECT_THAT(Root->Asked, testing::IsSupersetOf({"SaveLocally ClaimDig", "ForceSave ClaimDig"}));
+    EXPECT_THAT(Root->Asked, testing::Not(testing::Contains("CheckRevision ClaimDig")));
+}
+
+TEST_F(AdvancementsTab, TheStatisticsButtonShowsFromTheFourthLevelOfItsAdvancement) {
+    Player().AP[KelvAPType::Statistics].Value = 3;
+    KelvTabBodyAP& tab = ShowTab();
+    EXPECT_FALSE(tab.StatsBtn->Owner().IsActiveSelf());
+    Player().AP[KelvAPType::Statistics].Value = 4;
+    tab.Activated();
+    Settle();
+    Click(tab.StatsBtn);
+    EXPECT_THAT(Root->Asked, testing::Contains("OpenLevelStats"));
+}
+
+TEST_F(AdvancementsTab, ViewAllOpensTheArtifactsDialog) {
+    Equipped(0, ID::MineProduction);
+    KelvTabBodyAP& tab = ShowTab();
+    Click(tab.ViewAllArtifactsBtn);
+    EXPECT_NE(Showing<KelvArtifactsDialog>(), nullptr);
+    EXPECT_EQ(tab.ArtifactsDialog(), Showing<KelvArtifactsDialog>());
+}
+
+}  // namespace
+}  // namespace quorvel::test

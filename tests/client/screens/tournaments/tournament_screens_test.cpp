@@ -1,0 +1,434 @@
+#include <climits>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/screens/tournaments/create_tournament_scene.hpp"
+#include "client/screens/tournaments/tournament_bracket_scene.hpp"
+#include "client/screens/tournaments/tournament_info_control.hpp"
+#include "client/screens/tournaments/tournament_scene.hpp"
+#include "client/ui/notifications/banner_notification.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/controls/slider.hpp"
+#include "engine/controls/toggle.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/protocol/clans/clan.hpp"
+#include "shared/protocol/requests/clan_requests.hpp"
+#include "shared/protocol/quickmatch/quickmatch_records.hpp"
+#include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/protocol/requests/quickmatch_requests.hpp"
+#include "shared/protocol/requests/template_requests.hpp"
+#include "shared/viewmodels/create/create_vm.hpp"
+#include "shared/viewmodels/create/tournaments/tournament_steps.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/tournament_requests.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
+#include "tests/support/client/test_client.hpp"
+#include "tests/support/model/builders.hpp"
+
+namespace quorvel {
+namespace {
+
+using test::Pid;
+
+constexpr int kID = 40;
+
+Tournament Waiting(int players, bool realTime = false) {
+    auto settings = std::make_shared<TournamentSettings>();
+    static_cast<GameStartSettings&>(*settings) = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), false);
+    settings->Name = "Cup";
+    settings->RealTimeGame = realTime;
+    settings->StartedBy = Pid(9);
+    Tournament t{.ID = kID,
+                 .NumberOfRoundsOrNumberOfTeams = 2,
+                 .Settings = settings,
+                 .StartDate = TimeZk::UtcNow() + TimeSpan::FromMinutes(20),
+                 .State = TournamentState::WaitingForPlayers,
+                 .TeamSize = 1,
+                 .TeamsPerGame = 2,
+                 .Type = TournamentType::SingleElimination};
+    for (int id = 1; id <= players; ++id) {
+        TournamentPlayer player{.Player = {.Name = fmt::format("P{}", id)}, .PlayerID = Pid(id), .TournamentID = kID};
+        player.State = TournamentPlayerState::Playing;
+        t.Players.emplace(Pid(id), player);
+    }
+    return t;
+}
+
+class TournamentScreens : public testing::Test, public test::TestClient {
+protected:
+    TournamentScene& Open(Tournament t) {
+        TournamentScene::Init(Stack(), t.ID);
+        Server.Take(Message::GetTournamentDetailsAsync)
+            .Answer(std::optional(GetTournamentDetailsReturn{.Tournament = std::move(t)}));
+        Settle();
+        return Shown<TournamentScene>();
+    }
+};
+
+TEST_F(TournamentScreens, JoinAndDeclineFollowThePlayersOwnRecord) {
+    const struct {
+        std::optional<TournamentPlayerState> Mine;
+        OpenTournamentEnum Open;
+        bool Join, Decline;
+    } cases[] = {
+        {std::nullopt, OpenTournamentEnum::Closed, false, false},
+        {std::nullopt, OpenTournamentEnum::OpenSecret, true, false},
+        {TournamentPlayerState::Invited, OpenTournamentEnum::Closed, true, true},
+        {TournamentPlayerState::Playing, OpenTournamentEnum::Closed, false, true},
+        {TournamentPlayerState::Declined, OpenTournamentEnum::Closed, true, false},
+    };
+    SignInAs(5, "Eve");
+    for (const auto& c : cases) {
+        Tournament t = Waiting(2);
+        t.IsOpenTournament = c.Open;
+        if (c.Mine) {
+            TournamentPlayer me{.PlayerID = Pid(5), .TournamentID = kID};
+            me.State = *c.Mine;
+            t.Players.emplace(Pid(5), me);
+        }
+        TournamentScene& page = Open(t);
+        EXPECT_EQ(page.JoinBtn->IsInteractable(), c.Join) << static_cast<int>(c.Open);
+        EXPECT_EQ(page.DeclineBtn->IsInteractable(), c.Decline);
+        EXPECT_FALSE(page.StartTournamentBtn->Owner().IsActiveSelf());
+        EXPECT_FALSE(page.DeleteTournamentBtn->Owner().IsActiveSelf());
+        page.Close();
+        Settle();
+    }
+}
+
+TEST_F(TournamentScreens, TheHostOfAMultiDayTournamentMayStartItButNotOfARealTimeOne) {
+    SignInAs(9, "Host");
+    EXPECT_TRUE(Open(Waiting(2)).StartTournamentBtn->Owner().IsActiveSelf());
+    EXPECT_TRUE(Shown<TournamentScene>().DeleteTournamentBtn->Owner().IsActiveSelf());
+    Shown<TournamentScene>().Close();
+    Settle();
+    EXPECT_FALSE(Open(Waiting(2, true)).StartTournamentBtn->Owner().IsActiveSelf());
+}
+
+TEST_F(TournamentScreens, OnlyAJoinThatSucceedsStartsTheCountdown) {
+    SignInAs(5, "Eve");
+    Tournament t = Waiting(2, true);
+    t.IsOpenTournament = OpenTournamentEnum::Open;
+    ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());
+    t.StartDate = ServerTimeVM::Now() + TimeSpan::FromMinutes(20);
+    TournamentScene& page = Open(t);
+    Click(page.JoinBtn);
+    Server.Take(Message::JoinTournamentAsync).Fail(ErrorTypes::TournamentIsFull);
+    Settle();
+    EXPECT_EQ(AlertText(), "Sorry, you can't join because the tournament is full.");
+    Server.Take(Message::GetTournamentDetailsAsync)
+        .Answer(std::optional(GetTournamentDetailsReturn{.Tournament = t}));
+    Settle();
+    EXPECT_EQ(BannerNotification::ActiveOpt(), nullptr);
+    EXPECT_EQ(BannerNotification::QueuedCount(), 0U);
+    Click("Okay");
+    Settle();
+
+    Click(Shown<TournamentScene>().JoinBtn);
+    Server.Take(Message::JoinTournamentAsync).Answer();
+    Settle();
+    Server.Take(Message::GetTournamentDetailsAsync)
+        .Answer(std::optional(GetTournamentDetailsReturn{.Tournament = t}));
+    Settle();
+    EXPECT_TRUE(BannerNotification::ActiveOpt() != nullptr || BannerNotification::QueuedCount() > 0);
+}
+
+TEST_F(TournamentScreens, NamesAreShownAsTheyAreTyped) {
+    SignInAs(5, "Eve");
+    const std::string name = "Cup </noparse><b>bold</b>";
+    TournamentInfo info{.CreatedByInfoOpt = PlayerInfo2{.Name = "<i>Ada</i></noparse>"},
+                        .Name = name,
+                        .TeamSize = 1,
+                        .TeamsPerGame = 2};
+    info.Settings = GameInfoSettings::Create(*Waiting(1).Settings, nullptr);
+    auto& row = engine::CreateView<TournamentInfoControl>(nullptr, Stack(), info, false);
+    EXPECT_EQ(row.TournamentNameLabel->PlainText(), name + " by <i>Ada</i></noparse>");
+    Tournament t = Waiting(2);
+    auto settings = std::make_shared<TournamentSettings>(*t.Settings);
+    settings->Name = name;
+    t.Settings = settings;
+    EXPECT_EQ(Open(t).HeaderLabel->PlainText(), name);
+}
+
+TEST_F(TournamentScreens, TheBracketFindsAPlayersGamesAndStepsThroughThem) {
+    SignInAs(1, "P1");
+    Tournament t = Waiting(4);
+    t.State = TournamentState::Playing;
+    const auto game = [](int id, int round, int position, int a, int b, bool aWon) {
+        TournamentGame g{.GameID = GameIDType(id), .ID = id, .PositionFromTop = position, .RoundNumber = round};
+        g.GameInfo = TournamentGameInfo{.State = GameState::Finished};
+        g.GameInfo->Players.emplace(Pid(a), aWon ? GamePlayerState::Won : GamePlayerState::Eliminated);
+        g.GameInfo->Players.emplace(Pid(b), aWon ? GamePlayerState::Eliminated : GamePlayerState::Won);
+        return g;
+    };
+    t.Games = {game(101, 0, 0, 1, 3, true), game(102, 0, 1, 2, 4, true), game(103, 1, 0, 1, 2, false)};
+    TournamentBracketScene::Init(t, Stack());
+    Settle();
+    TournamentBracketScene& bracket = Shown<TournamentBracketScene>();
+    // Opening finds the player's games and rests on the last; next goes round them in order.
+    ASSERT_EQ(bracket.Sede->Games.at(Pid(1)).size(), 2U);
+    EXPECT_EQ(bracket.CycleIndex(), 1);
+    EXPECT_TRUE(bracket.NextBtn->IsInteractable());
+    bracket.NextClicked();
+    EXPECT_EQ(bracket.CycleIndex(), 0);
+    bracket.NextClicked();
+    EXPECT_EQ(bracket.CycleIndex(), 1);
+    // The finder lists the viewer first, the others by name; choosing one finds them.
+    Click(bracket.FindBtn);
+    Settle();
+    Click("P4");
+    Settle();
+    ASSERT_TRUE(bracket.Sede->HighlightingPlayerID);
+    EXPECT_EQ(*bracket.Sede->HighlightingPlayerID, Pid(4));
+    // A player with one game: next is off.
+    bracket.FindPlayer(Pid(3));
+    EXPECT_FALSE(bracket.NextBtn->IsInteractable());
+    EXPECT_EQ(bracket.CycleIndex(), 0);
+
+    // Scroll positions at the edges and in the middle.
+    const engine::Vector2 view(400, 300), content(1000, 900);
+    EXPECT_EQ(TournamentBracketScene::ScrollPositionForGame(view, content, {100, -50}), engine::Vector2(0, 1));
+    EXPECT_EQ(TournamentBracketScene::ScrollPositionForGame(view, content, {950, -880}), engine::Vector2(1, 0));
+    EXPECT_EQ(TournamentBracketScene::ScrollPositionForGame(view, content, {500, -450}), engine::Vector2(0.5f, 0.5f));
+}
+
+TEST_F(TournamentScreens, AClansMembersAreOfferedForInvitationButNotThoseInvitedAlready) {
+    SignInAs(1, "P1");
+    auto t = std::make_shared<Tournament>(Waiting(2));
+    Push<TournamentForwardInvitesScene>(t);
+    Click("AddClanBtn");
+    Server.Take(Message::GetClansAsync).Answer(std::optional(std::vector<Clan>{{.ID = ClanIDType(3), .Name = "Owls"}}));
+    Settle();
+    Click("Invite from Clan");
+    ClanForClient owls{.Clan = {.ID = ClanIDType(3), .Name = "Owls"}, .PlayerIDs = {Pid(2), Pid(7), Pid(1)}};
+    owls.PlayerMetadata.emplace(Pid(2), PlayerMetadataForClan{.CanJoinTournaments = true, .Name = "P2"});
+    owls.PlayerMetadata.emplace(Pid(7), PlayerMetadataForClan{.CanJoinTournaments = true, .Name = "Gus"});
+    owls.PlayerMetadata.emplace(Pid(1), PlayerMetadataForClan{.CanJoinTournaments = true, .Name = "P1"});
+    Server.Take(Message::GetClanAsync).Answer(std::optional(owls));
+    Settle();
+    // P2 has joined and P1 is the one inviting; only Gus may be invited.
+    EXPECT_TRUE(Ui.HasTextContaining("(already invited)"));
+    EXPECT_FALSE(Ui.HasTextContaining("P1"));
+    Click("InviteBtn");
+    const auto invited = Server.Take(Message::InvitePlayerToTournamentAsync);
+    EXPECT_THAT(std::get<2>(invited.Arguments), testing::ElementsAre(Pid(7)));
+    invited.Answer();
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Invited"));
+    EXPECT_EQ(t->Players.at(Pid(7)).State, TournamentPlayerState::Invited);
+}
+
+TEST_F(TournamentScreens, AnInvitationThatTheServerRefusesSaysWhyAndIsNotOfferedAgain) {
+    const struct {
+        ErrorTypes Refusal;
+        std::string_view Popup;
+    } cases[] = {
+        {ErrorTypes::PlayerAlreadyInvited, "That player has already been invited to this tournament."},
+        {ErrorTypes::TournamentKeyNotFound, "Sorry, the tournament has been deleted."},
+        {ErrorTypes::TooManyPlayersInvitedToTournament,
+         "Sorry, this tournament has reached its limit on the number of players that can be invited."},
+    };
+    SignInAs(1, "P1");
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.Popup);
+        auto t = std::make_shared<Tournament>(Waiting(1));
+        Push<TournamentForwardInvitesScene>(t);
+        Click("AddClanBtn");
+        Server.Take(Message::GetClansAsync)
+            .Answer(std::optional(std::vector<Clan>{{.ID = ClanIDType(3), .Name = "Owls"}}));
+        Settle();
+        Click("Invite from Clan");
+        ClanForClient owls{.Clan = {.ID = ClanIDType(3), .Name = "Owls"}, .PlayerIDs = {Pid(7)}};
+        owls.PlayerMetadata.emplace(Pid(7), PlayerMetadataForClan{.CanJoinTournaments = true, .Name = "Gus"});
+        Server.Take(Message::GetClanAsync).Answer(std::optional(owls));
+        Settle();
+        Click("InviteBtn");
+        Server.Take(Message::InvitePlayerToTournamentAsync).Fail(refused.Refusal);
+        Settle();
+        EXPECT_EQ(AlertText(), refused.Popup);
+        EXPECT_FALSE(Ui.HasTextContaining("....."));
+        EXPECT_FALSE(Ui.Has("InviteBtn"));
+        EXPECT_FALSE(t->Players.contains(Pid(7)));
+        Click("Okay");
+    }
+}
+
+TEST_F(TournamentScreens, TheChatOfADeletedTournamentIsNotShown) {
+    SignInAs(1, "P1");
+    TournamentChatScene::Init(Waiting(2), Stack());
+    Server.Take(Message::GetTournamentChatAsync).Fail(ErrorTypes::TournamentKeyNotFound);
+    Settle();
+    EXPECT_EQ(AlertText(), "This tournamnet has been deleted");
+    EXPECT_EQ(Showing<TournamentChatScene>(), nullptr);
+}
+
+TEST_F(TournamentScreens, PlayersAreRankedThenByTeamThenByName) {
+    std::vector<TournamentPlayer> players(4);
+    players[0].Player.Name = "zed";
+    players[1].Player.Name = "Amy";
+    players[2].Player.Name = "bob";
+    players[2].WinningRank = 2;
+    players[3].Player.Name = "Cy";
+    players[3].WinningRank = 1;
+    TournamentPlayersScene::SortPlayers(players);
+    std::vector<std::string> names;
+    for (const TournamentPlayer& p : players) {
+        names.push_back(p.Player.Name);
+    }
+    EXPECT_THAT(names, testing::ElementsAre("Cy", "bob", "Amy", "zed"));
+}
+
+class TournamentWizard : public TournamentScreens {
+protected:
+    TournamentWizard() {
+        SignInAs(1, "Ada").TournamentLimit = 3;
+        CreateTournamentScene::Init(Stack());
+        Server.Take(Message::GetServerTimeAsync).Answer(TimeZk::UtcNow());
+        Settle();
+    }
+    CreateTournamentScene& Wizard() { return Shown<CreateTournamentScene>(); }
+};
+
+TEST_F(TournamentWizard, TheSizeStepCountsPlayersAndRefusesSizesBeyondItsRange) {
+    Click("PublicBtn");
+    Click("MultiDayBtn");
+    EXPECT_FALSE(Wizard().RRButton->Owner().IsActiveSelf());  // public tournaments have no round robin
+    Click("SEButton");
+    CreateTournamentScene& w = Wizard();
+    Click(w.TeamsToggle);
+    Fill(w.NumberOfRoundsBox, "3");
+    Fill(w.SEGameSizeBox, "4");
+    Fill(w.TeamSizeBox, "2");
+    EXPECT_EQ(w.NumPlayersLabel->PlainText(), "128 players");
+    Click(w.TeamsToggle);
+    Fill(w.SEGameSizeBox, "2");
+    Fill(w.NumberOfRoundsBox, "10");
+    EXPECT_EQ(w.NumPlayersLabel->PlainText(), "1,024 players");
+    // Far beyond the slider: the count stops at the largest number rather than wrap round to a small one.
+    Fill(w.SEGameSizeBox, "10");
+    Fill(w.NumberOfRoundsBox, "40");
+    EXPECT_EQ(w.NumPlayersLabel->PlainText(), "2,147,483,647 players");
+    Click(w.SettingsNextBtn);
+    EXPECT_EQ(AlertText(), "Tournament size cannot be greater than 512 players");
+    Click("Okay");
+    Settle();
+    Fill(w.NumberOfRoundsBox, "");
+    Click(w.SettingsNextBtn);
+    EXPECT_EQ(AlertText(), "Number of rounds must be a valid number");
+}
+
+TEST_F(TournamentWizard, TheCoinStepWaivesTheMinimumFeeForEnoughExtraCoins) {
+    Click("PublicBtn");
+    Click("MultiDayBtn");
+    Click("SEButton");
+    Fill(Wizard().NumberOfRoundsBox, "3");
+    Click(Wizard().SettingsNextBtn);
+    Server.Take(Message::OpenTournamentsStatusAsync).Answer(10);
+    Settle();
+    CreateTournamentScene& w = Wizard();
+    EXPECT_FALSE(w.FreeToggle->IsOn());
+    EXPECT_FALSE(w.FreeToggle->IsInteractable());
+    EXPECT_TRUE(w.AlreadyFreeTournamentMessage->IsActiveSelf());
+    EXPECT_EQ(w.EntryFeeSlider->Min(), 10);
+    EXPECT_GE(w.ExtraCoinsSlider->Max(), 100);
+    Fill(w.ExtraCoinsBox, "499");
+    EXPECT_FALSE(w.FreeToggle->IsInteractable());
+    Fill(w.ExtraCoinsBox, "500");
+    EXPECT_TRUE(w.FreeToggle->IsInteractable());
+    EXPECT_FALSE(w.AlreadyFreeTournamentMessage->IsActiveSelf());
+    // Eight players, a fee of 10: the status line is the coin terms of the worked example.
+    Fill(w.ExtraCoinsBox, "0");
+    Fill(w.EntryFeeBox, "10");
+    EXPECT_THAT(w.CoinStatusLabel->PlainText(), testing::StartsWith("Creation cost: 12 coins."));
+    EXPECT_THAT(w.CoinStatusLabel->PlainText(), testing::HasSubstr("1st place prize: up to 56 coins."));
+}
+
+TEST_F(TournamentWizard, AnEmptyListOfOwnTemplatesSaysSoAndTheBuiltInListIsKept) {
+    Click("PrivateBtn");
+    Server.Take(Message::CanCreateTournamentAsync).Answer(true);
+    Settle();
+    Click("MultiDayBtn");
+    Click("SEButton");
+    Click(Wizard().SettingsNextBtn);
+    const GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    GetQuickmatchTemplatesReturn offered;
+    offered.TemplateInfos.push_back(
+        GameTemplateInfo::CreateFromExisting(played, std::nullopt, false, false, false, played.FogLevel, false));
+    offered.Templates.push_back({.Rank = 1, .TemplateID = played.ID});
+    Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(offered));
+    Settle();
+    EXPECT_EQ(Wizard().StepHeader->PlainText(), "Built-in Templates");
+    EXPECT_TRUE(Ui.HasTextContaining(played.TemplateName));
+    Click("CategoryBtn");
+    Server.Take(Message::GetTemplatesAsync).Answer(std::optional(std::vector<GameTemplateInfo>()));
+    Settle();
+    EXPECT_EQ(Wizard().StepHeader->PlainText(), "My Templates");
+    EXPECT_TRUE(Ui.HasTextContaining("No templates to show"));
+    Click("CategoryBtn");
+    Settle();
+    EXPECT_TRUE(Server.Pending().empty());
+    EXPECT_TRUE(Ui.HasTextContaining(played.TemplateName));
+}
+
+TEST_F(TournamentWizard, TurningPrivateAfterTheCoinStepDropsItsCoins) {
+    Click("PublicBtn");
+    Click("MultiDayBtn");
+    Click("SEButton");
+    Fill(Wizard().NumberOfRoundsBox, "3");
+    Click(Wizard().SettingsNextBtn);
+    Server.Take(Message::OpenTournamentsStatusAsync).Answer(0);
+    Settle();
+    Click(Wizard().FreeToggle);
+    Fill(Wizard().EntryFeeBox, "25");
+    ASSERT_EQ(Wizard().VM().TournamentCoinSettingsScreen()->EntryFee, 25);
+    for (int step = Wizard().ActiveStep(); step > 0; --step) {
+        Wizard().BackButton();
+    }
+    Settle();
+    Click("PrivateBtn");
+    Server.Take(Message::CanCreateTournamentAsync).Answer(true);
+    Settle();
+    Click("MultiDayBtn");
+    EXPECT_TRUE(Wizard().RRButton->Owner().IsActiveSelf());
+    Click("SEButton");
+    Click(Wizard().SettingsNextBtn);
+    Settle();
+    EXPECT_EQ(Wizard().VM().TournamentCoinSettingsScreen(), nullptr);
+    EXPECT_FALSE(Wizard().CoinStatusLabel);
+    EXPECT_TRUE(Server.Pending() == std::vector<MessageType>{MessageType::GetQuickmatchTemplates});
+}
+
+TEST_F(TournamentWizard, StartTimesOutsideTheirRangeAreRefused) {
+    EXPECT_EQ(CreateTournamentScene::StartTimeCheck(1.5, false, true), "Time cannot be longer than 1 days");
+    EXPECT_EQ(CreateTournamentScene::StartTimeCheck(121, true, true), "Time cannot be longer than 120 minutes");
+    EXPECT_EQ(CreateTournamentScene::StartTimeCheck(0.5, true, false),
+              "Time cannot be shorter than 1 minute or people would not have time to join the tournament");
+    EXPECT_EQ(CreateTournamentScene::StartTimeCheck(-1, true, false), "Time must be positive.");
+    EXPECT_EQ(CreateTournamentScene::StartTimeCheck(1e300, false, false), "Time cannot be longer than 30 days");
+    EXPECT_EQ(CreateTournamentScene::StartTimeCheck(30, true, false), "");
+}
+
+TEST_F(TournamentWizard, BackSlidesOneStepAndClosesAtTheFirst) {
+    Click("PublicBtn");
+    Click("MultiDayBtn");
+    EXPECT_EQ(Wizard().ActiveStep(), 2);
+    Wizard().BackButton();
+    Settle();
+    EXPECT_EQ(Wizard().ActiveStep(), 1);
+    Wizard().BackButton();
+    Wizard().BackButton();
+    Settle();
+    EXPECT_EQ(Showing<CreateTournamentScene>(), nullptr);
+}
+
+}  // namespace
+}  // namespace quorvel
