@@ -3,6 +3,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/levels/community_levels.hpp"
+#include "server/maps/map_files.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/maps/uploaded_svg.hpp"
 #include "server/net/handler_table.hpp"
@@ -87,7 +88,7 @@ void UpdateMapDetails(Caller& who, const MapDetails& map, const std::optional<Ma
 /// Every drawing of the map is made from its SVG, so a new one is a new revision of each.
 void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision) {
     Require(Utf16Length(newVision) <= kLongestVision, ErrorTypes::StringTooLong);
-    CheckUploadedSvg(newVision);
+    const UploadedSvg drawing = CheckUploadedSvg(newVision);
     DesignedMaps maps(who.Db);
     DesignedMap stored = maps.Own(mapID, who.ID);
     stored.Vision = newVision;
@@ -95,6 +96,8 @@ void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision) {
     ++stored.Details.UVisionRevision;
     Touch(stored);
     maps.Save(stored);
+    WriteDrawingFile(who.Request.Server.Options, mapID, stored.Details.VisionRevision,
+                     drawing.Drawing ? &*drawing.Drawing : nullptr);
 }
 
 /// Test games need a map that can be played; publishing also needs every territory and bonus named, and a name
@@ -160,13 +163,24 @@ MapIDType DuplicateMap(Caller& who, MapIDType mapID, const std::string& newVersi
     copy.Details.StateForClient = MapState::Development;
     copy.Details.CreatedOn = TimeZk::UtcNow();
     Touch(copy);
-    return maps.Create(std::move(copy));
+    const std::string vision = copy.Vision;
+    const int revision = copy.Details.VisionRevision;
+    const MapIDType id = maps.Create(std::move(copy));
+    // The copy was checked when it was uploaded; one that was never drawn gives no drawing.
+    std::optional<SvgMapCommands> drawing;
+    try {
+        drawing = CheckUploadedSvg(vision).Drawing;
+    } catch (const ServerException&) {
+    }
+    WriteDrawingFile(who.Request.Server.Options, id, revision, drawing ? &*drawing : nullptr);
+    return id;
 }
 
 void DeleteMap(Caller& who, MapIDType mapID) {
     DesignedMaps maps(who.Db);
     maps.Own(mapID, who.ID);
     maps.Delete(mapID);
+    RemoveMapFiles(who.Request.Server.Options, mapID);
 }
 
 std::optional<std::vector<Bytes>> GetMapBackgroundImage(Caller& who, MapIDType mapID) {
@@ -206,7 +220,8 @@ std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, c
     for (const TerritoryIDType territory : drawing.Territories) {
         first.Details.Territories.emplace(territory, TerritoryDetails{.ID = territory});
     }
-    maps.Create(std::move(first));
+    const MapIDType mapID = maps.Create(std::move(first));
+    WriteDrawingFile(who.Request.Server.Options, mapID, 1, drawing.Drawing ? &*drawing.Drawing : nullptr);
     return family;
 }
 
@@ -231,11 +246,15 @@ void ChangeMapVersion(Caller& who, MapIDType mapID, const std::string& newVersio
 void DeleteMapFamily(Caller& who, MapFamilyIDType id) {
     DesignedMaps maps(who.Db);
     maps.OwnFamily(id, who.ID);
-    for (const MapDetails& map : maps.MapsIn(id)) {
+    const std::vector<MapDetails> versions = maps.MapsIn(id);
+    for (const MapDetails& map : versions) {
         Require(map.StateForClient != MapState::Public && map.StateForClient != MapState::Retired,
                 ErrorTypes::PermissionDenied);
     }
     maps.DeleteFamily(id);
+    for (const MapDetails& map : versions) {
+        RemoveMapFiles(who.Request.Server.Options, map.ID);
+    }
 }
 
 /// At index `i`, the number of maps that level `i` unlocks, those that ship with the server among them.

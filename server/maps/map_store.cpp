@@ -189,4 +189,33 @@ std::vector<int> DesignedMaps::UnlockLevelCounts() {
     return counts;
 }
 
+std::vector<MapInfo> DesignedMaps::PublicMaps() {
+    std::vector<MapInfo> maps;
+    Rows rows = _db.Query(
+        "SELECT m.details, COALESCE(a.name, ''), "
+        "(SELECT COALESCE(AVG(stars), 0) FROM map_feedback r WHERE r.family = m.family) "
+        "FROM designed_maps m JOIN map_families f ON f.id = m.family LEFT JOIN accounts a ON a.id = f.creator "
+        "ORDER BY m.id");
+    while (rows.executeStep()) {
+        const MapDetails details = DeserializeBinaryHelper<MapDetails>(BlobOf(rows, 0));
+        if (details.StateForClient != MapState::Public || !details.FamilyForClient) {
+            continue;
+        }
+        const MapFamily& family = *details.FamilyForClient;
+        maps.push_back({.AverageRating = rows.getColumn(2).getDouble(),
+                        .CreatorName = rows.getColumn(1).getString(),
+                        .DateMadePublic = family.DateMadePublic.value_or(DateTime::MaxValue),
+                        .FamilyID = family.ID,
+                        .MapID = details.ID,
+                        .Name = family.Name,
+                        .NumberOfTerritories = static_cast<int>(details.Territories.size()),
+                        .State = details.StateForClient,
+                        .Tags = family.Tags,
+                        .UnlockLevel = family.UnlockLevel,
+                        .Version = details.VersionForClient.value_or(""),
+                        .VisionRevision = details.VisionRevision});
+    }
+    return maps;
+}
+
 }  // namespace quorvel::server

@@ -10,6 +10,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/map/map_family.hpp"
 #include "shared/protocol/map_design/map_design_metadata.hpp"
+#include "shared/protocol/maps/map_info.hpp"
 
 namespace quorvel::server {
 
@@ -55,6 +56,9 @@ public:
 
     /// Whether another family of that name has gone public or asks to, whatever the case of its letters.
     bool IsPublicName(const std::string& name, MapFamilyIDType except);
+
+    /// The designed maps that every player may choose, as the map list shows them.
+    std::vector<MapInfo> PublicMaps();
 
     /// How many maps each player level unlocks, among the families of the designers.
     std::vector<int> UnlockLevelCounts();

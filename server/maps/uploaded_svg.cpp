@@ -6,9 +6,11 @@
 #include <pugixml.hpp>
 
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/protocol/map_design/svg_reader.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -60,7 +62,8 @@ std::optional<std::pair<double, double>> ViewBoxSize(std::string_view text) {
     return std::pair(numbers[2], numbers[3]);
 }
 
-void CheckSize(const pugi::xml_node& root) {
+/// Whether the document says how large it is.
+bool CheckSize(const pugi::xml_node& root) {
     std::optional<double> width = PixelLength(root.attribute("width").value());
     std::optional<double> height = PixelLength(root.attribute("height").value());
     if (!width || !height) {
@@ -71,6 +74,7 @@ void CheckSize(const pugi::xml_node& root) {
     }
     Require(width.value_or(0) <= MapDetails::MaxMapWidth && height.value_or(0) <= MapDetails::MaxMapHeight,
             ErrorTypes::VisionTooBig);
+    return width.has_value() && height.has_value();
 }
 
 /// The territory that an element stands for, if its id names one.
@@ -96,7 +100,7 @@ UploadedSvg CheckUploadedSvg(std::string_view svg) {
     Require(static_cast<bool>(parsed), ErrorTypes::InvalidXml);
     const pugi::xml_node root = document.document_element();
     Require(std::string_view(root.name()) == "svg", ErrorTypes::InvalidXml);
-    CheckSize(root);
+    const bool hasSize = CheckSize(root);
 
     UploadedSvg uploaded;
     HashSet<TerritoryIDType> seen;
@@ -115,6 +119,13 @@ UploadedSvg CheckUploadedSvg(std::string_view svg) {
             if (child.type() == pugi::node_element) {
                 pending.push_back(child);
             }
+        }
+    }
+    if (hasSize) {
+        try {
+            uploaded.Drawing = SvgToCommands(svg);
+        } catch (const FormatError& error) {
+            throw ServerException(ErrorTypes::InvalidXml, error.what());
         }
     }
     return uploaded;

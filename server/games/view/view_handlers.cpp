@@ -6,6 +6,7 @@
 #include "server/games/maps/game_maps.hpp"
 #include "server/games/play/running_game.hpp"
 #include "server/maps/map_handlers.hpp"
+#include "server/maps/map_store.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
@@ -135,8 +136,11 @@ std::optional<MapDetails> GetMapDetails(Guest& guest, MapIDType mapID) {
     return *AnyMap(guest.Request.Server.Options, guest.Db, mapID);
 }
 
+/// The maps that ship with the server, then those that players designed and published.
 std::optional<std::vector<MapInfo>> GetMaps(Guest& guest) {
-    return MapList(guest.Request.Server.Options);
+    std::vector<MapInfo> maps = MapList(guest.Request.Server.Options);
+    std::ranges::move(DesignedMaps(guest.Db).PublicMaps(), std::back_inserter(maps));
+    return maps;
 }
 
 /// The window at the end shows once: asking for it marks it seen.

@@ -134,15 +134,6 @@ bool BotMain::IsTeammateOrUs(PlayerIDType playerID) const {
     return playerID == MyID() || IsTeammate(playerID);
 }
 
-bool BotMain::IsOpponent(PlayerIDType playerID) const {
-    if (!_opponentByID.empty()) {
-        const auto raw = playerID.GetValue();
-        return raw >= 0 && static_cast<std::size_t>(raw) < _opponentByID.size() &&
-               _opponentByID[static_cast<std::size_t>(raw)] != 0;
-    }
-    return playerID != _myID && std::ranges::binary_search(_sortedOpponents, playerID);
-}
-
 PlayerIncome& BotMain::MyIncome() {
     return PlayerIncomes.at(MyID());
 }

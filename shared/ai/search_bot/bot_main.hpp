@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -59,7 +60,15 @@ public:
 
     bool IsTeammate(PlayerIDType playerID) const;
     bool IsTeammateOrUs(PlayerIDType playerID) const;
-    bool IsOpponent(PlayerIDType playerID) const;
+    /// Asked for nearly every neighbour of every territory in each pass over the map, so kept inline.
+    bool IsOpponent(PlayerIDType playerID) const {
+        if (!_opponentByID.empty()) {
+            const auto raw = playerID.GetValue();
+            return raw >= 0 && static_cast<std::size_t>(raw) < _opponentByID.size() &&
+                   _opponentByID[static_cast<std::size_t>(raw)] != 0;
+        }
+        return playerID != _myID && std::ranges::binary_search(_sortedOpponents, playerID);
+    }
     /// In the order of `Players`.
     const std::vector<PlayerIDType>& Opponents() const { return _opponents; }
     PlayerIDType MyID() const { return _myID; }

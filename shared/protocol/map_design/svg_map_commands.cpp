@@ -4,6 +4,7 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
 #include "shared/protocol/map_design/finite_fields.hpp"
 
 namespace quorvel {
@@ -77,6 +78,24 @@ void DrawPath::Fields(BinaryIO& io) {
     if (io.IsReading()) {
         Validate(*this);
     }
+}
+
+bool IsMapObjectID(std::string_view id) {
+    return id.starts_with(kTerritoryPrefix) || id.starts_with(kBonusLinkPrefix);
+}
+
+std::optional<TerritoryIDType> TerritoryOfObjectID(std::string_view id) {
+    if (!id.starts_with(kTerritoryPrefix)) {
+        return std::nullopt;
+    }
+    return TerritoryIDType(SharedUtility::ParseInt(id.substr(kTerritoryPrefix.size())));
+}
+
+std::optional<std::string> BonusLinkOfObjectID(std::string_view id) {
+    if (!id.starts_with(kBonusLinkPrefix)) {
+        return std::nullopt;
+    }
+    return std::string(id.substr(kBonusLinkPrefix.size()));
 }
 
 std::optional<std::string> FlattenedSprite::ID() const {

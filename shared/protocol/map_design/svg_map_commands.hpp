@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -138,6 +139,15 @@ struct DrawPath {
 
 using SpriteGraphicsCommand = std::variant<DrawRoundRect, DrawRect, EndFill, MoveTo, LineTo, DrawCircle, DrawEllipse,
                                            BeginFill, LineStyle, DrawPath>;
+
+inline constexpr std::string_view kTerritoryPrefix = "Territory_";
+inline constexpr std::string_view kBonusLinkPrefix = "BonusLink_";
+
+/// Whether the id names a territory or a bonus link rather than a decoration.
+bool IsMapObjectID(std::string_view id);
+/// Throws when something other than a number follows the prefix.
+std::optional<TerritoryIDType> TerritoryOfObjectID(std::string_view id);
+std::optional<std::string> BonusLinkOfObjectID(std::string_view id);
 
 /// A territory, a bonus link or, with neither name, a decoration.
 struct FlattenedSprite {

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/protocol/map_design/svg_reader.hpp"
 #include "shared/protocol/maps/map_family_extended.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
@@ -301,6 +303,105 @@ TEST_F(DesignedMaps, AnUploadedDrawingNamesTheTerritoriesAndABadOneIsRefusedWith
         return nested;
     }();
     EXPECT_TRUE(Client->Ask(Message::UploadVisionAsync, Ann.Login(), map.ID, deep).Is(ErrorTypes::InvalidXml));
+}
+
+}  // namespace
+}  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+/// Two territories and a decoration, drawn as drawing programs save them.
+const std::string kDrawn = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">
+  <g transform="translate(10 0)"><path id="Territory_1" d="M0 0h80v80h-80z" style="fill:#c00"/></g>
+  <circle id="Territory_2" cx="150" cy="40" r="30" fill="green" stroke="black"/>
+  <rect x="0" y="90" width="200" height="10" fill="blue"/>
+</svg>)svg";
+
+class DesignedMapFiles : public DesignedMaps {
+protected:
+    std::string DrawingUrl(MapIDType map, int revision) {
+        return "/s3/" + MapDetails::BinaryPath(map, revision, MapVisionType::Desktop);
+    }
+};
+
+TEST_F(DesignedMapFiles, EachRevisionOfADrawingIsServedAsTheCommandsThatClientsDrawFrom) {
+    const MapFamily family =
+        Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Drawn"), std::string(""), kDrawn)
+            .Require();
+    const MapDetails map = FirstMap(family.ID);
+    const auto served = Client->Get(DrawingUrl(map.ID, map.VisionRevision));
+    ASSERT_EQ(served.Status, 200);
+    const auto commands = DeserializeBinaryHelper<SvgMapCommands>(served.Body);
+    EXPECT_EQ(commands, SvgToCommands(kDrawn));
+    EXPECT_EQ(commands.Width, 200);
+    ASSERT_EQ(commands.Sprites.size(), 3U);
+    EXPECT_EQ(commands.Sprites[0].TerritoryID, TerritoryIDType(1));
+
+    // A new drawing is a new file; the old one goes, as does every file of a deleted map.
+    const std::string redrawn = std::string(kDrawn).replace(kDrawn.find("r=\"30\""), 6, "r=\"20\"");
+    Client->Ask(Message::UploadVisionAsync, Ann.Login(), map.ID, redrawn).ThrowIfError();
+    const int next = FirstMap(family.ID).VisionRevision;
+    EXPECT_EQ(next, map.VisionRevision + 1);
+    EXPECT_EQ(Client->Get(DrawingUrl(map.ID, map.VisionRevision)).Status, 404);
+    EXPECT_EQ(DeserializeBinaryHelper<SvgMapCommands>(Client->Get(DrawingUrl(map.ID, next)).Body),
+              SvgToCommands(redrawn));
+
+    const MapIDType copy = Client->Ask(Message::DuplicateMapAsync, Ann.Login(), map.ID, std::string("2")).Require();
+    EXPECT_EQ(Client->Get(DrawingUrl(copy, next)).Status, 200) << "a copy is drawn like its original";
+    Client->Ask(Message::DeleteMapAsync, Ann.Login(), copy).ThrowIfError();
+    EXPECT_EQ(Client->Get(DrawingUrl(copy, next)).Status, 404);
+    Client->Ask(Message::DeleteMapFamilyAsync, Ann.Login(), family.ID).ThrowIfError();
+    EXPECT_EQ(Client->Get(DrawingUrl(map.ID, next)).Status, 404);
+}
+
+TEST_F(DesignedMapFiles, OnlyAPublishedMapJoinsTheMapListThatEveryPlayerChoosesFrom) {
+    const MapFamily family = CreateFamily(Ann, "Dozen Isles");
+    const MapIDType mapID = FirstMap(family.ID).ID;
+    MakeReady(mapID);
+    const auto listed = [&] {
+        std::vector<MapInfo> found;
+        const std::vector<MapInfo> all = Client->Ask(Message::GetMapsAsync).Require();
+        for (const MapInfo& info : all) {
+            if (info.FamilyID == family.ID) {
+                found.push_back(info);
+            }
+        }
+        return found;
+    };
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), mapID, MapState::RequestPublic).ThrowIfError();
+    EXPECT_THAT(listed(), IsEmpty()) << "a request to publish is not yet public";
+
+    MakeMapAdmin(Bob);
+    Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), mapID, MapState::Public).ThrowIfError();
+    const std::vector<MapInfo> shown = listed();
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_EQ(shown[0].MapID, mapID);
+    EXPECT_EQ(shown[0].Name, "Dozen Isles");
+    EXPECT_EQ(shown[0].CreatorName, "Ann");
+    EXPECT_EQ(shown[0].NumberOfTerritories, 3);
+    EXPECT_EQ(shown[0].State, MapState::Public);
+    EXPECT_LT(shown[0].DateMadePublic, DateTime::MaxValue);
+}
+
+TEST_F(DesignedMapFiles, ADrawingThatDoesNotReadIsRefusedWithWhatIsWrongAndADrawingWithoutASizeKeepsNoFile) {
+    const std::pair<std::string, std::string> refused[] = {
+        {R"(<svg width="50" height="50"><path id="Territory_1" d="M0 0 Q"/></svg>)",
+         R"(In <path id="Territory_1">: Expected a number)"},
+        {R"(<svg width="50" height="50"><rect id="Territory_x" width="5" height="5"/></svg>)",
+         R"(The id "Territory_x" does not end in a territory's number)"},
+        {R"svg(<svg width="50" height="50"><path d="M0 0L5 5" transform="spin(3)"/></svg>)svg",
+         R"(There is no transform "spin")"},
+    };
+    for (const auto& [svg, message] : refused) {
+        const auto reply =
+            Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Bad"), std::string(""), svg);
+        ASSERT_TRUE(reply.Is(ErrorTypes::InvalidXml)) << svg;
+        EXPECT_THAT(reply.Error->ExtraInfo.value_or(""), testing::HasSubstr(message));
+    }
+    const MapFamily family = CreateFamily(Ann);
+    const MapDetails map = FirstMap(family.ID);
+    EXPECT_EQ(Client->Get(DrawingUrl(map.ID, map.VisionRevision)).Status, 404);
 }
 
 }  // namespace

@@ -21,8 +21,9 @@ OnlineFixture::OnlineFixture(const std::function<void(server::ServerOptions&)>& 
     options.DataDir = ServerData.Path();
     options.Hashing = server::HashCost::Least;
     options.Workers = 2;
-    // The maps that ship with the game, as the installed server finds them beside itself.
-    options.FileRoots = {engine::ResourceDirectory()};
+    // The maps that ship with the game, as the installed server finds them beside itself, and the files that it
+    // makes, which these clients download from the server's root.
+    options.FileRoots = {engine::ResourceDirectory(), ServerData.Path() / "files" / "s3"};
     options.Log = [this](const std::string& line) {
         const std::scoped_lock lock(_logLock);
         _serverLog.push_back(line);

@@ -2,27 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "shared/foundation/numbers/parsing.hpp"
-
 namespace quorvel {
-
-bool IsMapObjectID(std::string_view id) {
-    return id.starts_with(kTerritoryPrefix) || id.starts_with(kBonusLinkPrefix);
-}
-
-std::optional<TerritoryIDType> TerritoryOfObjectID(std::string_view id) {
-    if (!id.starts_with(kTerritoryPrefix)) {
-        return std::nullopt;
-    }
-    return TerritoryIDType(SharedUtility::ParseInt(id.substr(kTerritoryPrefix.size())));
-}
-
-std::optional<std::string> BonusLinkOfObjectID(std::string_view id) {
-    if (!id.starts_with(kBonusLinkPrefix)) {
-        return std::nullopt;
-    }
-    return std::string(id.substr(kBonusLinkPrefix.size()));
-}
 
 bool SVGObject::UsesVertex(int index) const {
     const auto within = [index](int start, int count) { return index >= start && index - start < count; };

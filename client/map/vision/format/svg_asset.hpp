@@ -9,6 +9,7 @@
 #include "engine/math/color.hpp"
 #include "engine/math/vector.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/protocol/map_design/svg_map_commands.hpp"
 
 // The layers of a tessellated map. Maps are drawn in SVG units with y down, and shown in world units with y up.
 // In both, z points away from the viewer.
@@ -16,15 +17,6 @@
 namespace quorvel {
 
 inline constexpr float kSvgUnitsPerWorldUnit = 100;
-
-inline constexpr std::string_view kTerritoryPrefix = "Territory_";
-inline constexpr std::string_view kBonusLinkPrefix = "BonusLink_";
-
-/// Whether the id names a territory or a bonus link rather than a decoration.
-bool IsMapObjectID(std::string_view id);
-/// Throws when something other than a number follows the prefix.
-std::optional<TerritoryIDType> TerritoryOfObjectID(std::string_view id);
-std::optional<std::string> BonusLinkOfObjectID(std::string_view id);
 
 /// Geometry as plain data, in the types that `engine::Mesh` takes. Every index names a vertex, and a channel is
 /// either empty or has an entry for each vertex.

@@ -27,37 +27,56 @@ int Scaled(int factor, std::int64_t sum) {
     return SaturateToInt(factor * sum);
 }
 
-/// The neighbours of `territories`, each once, in the order they are first met.
+/// The neighbours of `territories`, each once, in no particular order: only sums are taken over them.
 TerritoryRefs DistinctNeighbors(const TerritoryRefs& territories) {
     TerritoryRefs distinct;
     for (const BotTerritory* territory : territories) {
-        for (BotTerritory* neighbor : territory->Neighbors()) {
-            if (std::ranges::find(distinct, neighbor) == distinct.end()) {
-                distinct.push_back(neighbor);
-            }
-        }
+        distinct.insert(distinct.end(), territory->Neighbors().begin(), territory->Neighbors().end());
     }
+    std::ranges::sort(distinct);
+    distinct.erase(std::ranges::unique(distinct).begin(), distinct.end());
     return distinct;
 }
 
-int PreventValue(const BotBonus& bonus, int ownedCount, int ownArmies, std::int64_t threat) {
-    const std::int64_t sum = 10000 * std::int64_t{bonus.Amount()} + 1000 * std::int64_t{ownedCount} +
-                             10 * (ownArmies - threat) - Count(bonus.Territories());
+/// The parts of the prevent value that do not depend on the opponent.
+struct PreventBase {
+    std::int64_t Amount;
+    int OwnedCount;
+    int Territories;
+};
+
+int PreventValue(const PreventBase& base, int ownArmies, std::int64_t threat) {
+    const std::int64_t sum =
+        10000 * base.Amount + 1000 * std::int64_t{base.OwnedCount} + 10 * (ownArmies - threat) - base.Territories;
     return Scaled(BonusPreventTakeOverFactor, sum);
+}
+
+PreventBase BaseOf(const BotBonus& bonus, int ownedCount) {
+    return {bonus.Amount(), ownedCount, Count(bonus.Territories())};
 }
 
 }  // namespace
 
 void CalculateBonusValues(BotMain& state, const BotMap& mapToUse, BotMap& mapToWriteIn) {
+    CalculateBonusValues(state, mapToUse, mapToWriteIn, nullptr);
+}
+
+void CalculateBonusValues(BotMain& state, const BotMap& mapToUse, BotMap& mapToWriteIn,
+                          const std::function<bool(const BotBonus&)>& leaveOut) {
     std::vector<BotBonus*> defence;
     std::vector<BotBonus*> attack;
     std::vector<BotBonus*> takeOver;
     std::vector<BotBonus*> prevent;
     // Which of the lists above each bonus of `mapToUse` went into, in the order of its bonuses.
     enum Listed : std::uint8_t { InDefence = 1, InAttack = 2, InTakeOver = 4, InPrevent = 8 };
+    enum : std::uint8_t { LeftOut = 16 };
     std::vector<std::uint8_t> listed(mapToUse.Bonuses().size(), 0);
     for (std::size_t at = 0; at < mapToUse.Bonuses().size(); ++at) {
         BotBonus* bonus = mapToUse.Bonuses()[at];
+        if (leaveOut && leaveOut(*bonus)) {
+            listed[at] = LeftOut;
+            continue;
+        }
         if (bonus->Amount() < 1) {
             continue;
         }
@@ -92,6 +111,9 @@ void CalculateBonusValues(BotMain& state, const BotMap& mapToUse, BotMap& mapToW
         CalculatePreventValue(state, *bonus, mapToWriteIn);
     }
     for (std::size_t at = 0; at < mapToUse.Bonuses().size(); ++at) {
+        if (listed[at] == LeftOut) {
+            continue;
+        }
         BotBonus& written = mapToWriteIn.Bonus(mapToUse.Bonuses()[at]->ID);
         if (!(listed[at] & InDefence)) {
             written.DefenseValue = -1;
@@ -173,22 +195,26 @@ void CalculatePreventValue(BotMain& state, const BotBonus& bonus, BotMap& mapToW
     for (const BotTerritory* territory : owned) {
         ownArmies = SaturatingAdd(ownArmies, Defence(territory->Armies));
     }
-    // The neighbours of the owned territories, each once, are walked once for every opponent rather than gathered
-    // again for each.
-    const TerritoryRefs around = DistinctNeighbors(owned);
+    // One walk over the neighbours of the owned territories, each once, sums the threat of every opponent.
+    const std::vector<PlayerIDType>& opponents = state.Opponents();
+    std::vector<std::int64_t> threats(opponents.size(), 0);
+    for (const BotTerritory* territory : DistinctNeighbors(owned)) {
+        if (!state.IsOpponent(territory->OwnerPlayerID)) {
+            continue;
+        }
+        const auto at = std::ranges::find(opponents, territory->OwnerPlayerID);
+        if (at != opponents.end()) {
+            threats[static_cast<std::size_t>(at - opponents.begin())] += Attack(territory->Armies);
+        }
+    }
     std::optional<int> best;
     PlayerIDType bestOpponent;
-    for (const PlayerIDType opponent : state.Opponents()) {
-        std::int64_t threat = 0;
-        for (const BotTerritory* territory : around) {
-            if (territory->OwnerPlayerID == opponent) {
-                threat += Attack(territory->Armies);
-            }
-        }
-        const int value = PreventValue(bonus, Count(owned), ownArmies, threat);
+    const PreventBase base = BaseOf(bonus, Count(owned));
+    for (std::size_t at = 0; at < opponents.size(); ++at) {
+        const int value = PreventValue(base, ownArmies, threats[at]);
         if (!best || value > *best) {
             best = value;
-            bestOpponent = opponent;
+            bestOpponent = opponents[at];
         }
     }
     if (best) {
@@ -206,7 +232,7 @@ int CalculatePreventValue(const BotBonus& bonus, const TerritoryRefs& ownedTerri
             threat += Attack(territory->Armies);
         }
     }
-    return PreventValue(bonus, Count(ownedTerritories), ownArmies, threat);
+    return PreventValue(BaseOf(bonus, Count(ownedTerritories)), ownArmies, threat);
 }
 
 BonusPlan GetPlanForBonus(const BotBonus& bonus) {

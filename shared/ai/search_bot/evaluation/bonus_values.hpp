@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "shared/ai/search_bot/map/bot_map.hpp"
 
 namespace quorvel::Veduridevev {
@@ -18,6 +20,9 @@ inline constexpr int BonusPreventTakeOverFactor = 15;
 
 /// Judges by `mapToUse` and writes into the bonuses of `mapToWriteIn`.
 void CalculateBonusValues(BotMain& state, const BotMap& mapToUse, BotMap& mapToWriteIn);
+/// The same, leaving the values of the bonuses that `leaveOut` names as they were.
+void CalculateBonusValues(BotMain& state, const BotMap& mapToUse, BotMap& mapToWriteIn,
+                          const std::function<bool(const BotBonus&)>& leaveOut);
 void CalculateDefenseValue(BotMain& state, const BotBonus& bonus, BotMap& mapToWriteIn);
 void CalculateAttackValue(const BotBonus& bonus, BotMap& mapToWriteIn);
 void CalculateTakeOverValue(const BotBonus& bonus, BotMap& mapToWriteIn);

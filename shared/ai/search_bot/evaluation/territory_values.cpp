@@ -1,8 +1,11 @@
 #include "shared/ai/search_bot/evaluation/territory_values.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "shared/ai/search_bot/bot_main.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
@@ -20,16 +23,105 @@ int DistanceBonus(int distance) {
     }
 }
 
+int CountOpponentNeighbors(const BotTerritory& territory) {
+    return static_cast<int>(std::ranges::count_if(territory.Neighbors(), &BotTerritory::IsOpponent));
+}
+
 int DistanceBonus(const BotTerritory& territory) {
     return DistanceBonus(territory.DistanceToOpponentBonus) + DistanceBonus(territory.DistanceToOwnBonus);
 }
 
-int NeutralDefence(const BotBonus& bonus) {
-    return bonus.NeutralArmies().DefensePower();
-}
-
 bool IsIn(const TerritoryRefs& list, const BotTerritory* territory) {
     return std::ranges::find(list, territory) != list.end();
+}
+
+/// What the values ask of each bonus of one map, worked out the first time it is asked. Working out the values
+/// changes no owner and no army, so within one pass every bonus gives the same answers each time.
+class BonusFacts {
+public:
+    struct Facts {
+        int Amount = 0;
+        int Neutrals = 0;
+        bool OwnedByMyself = false;
+        bool OwnedByAnyOpponent = false;
+        bool HasOwnedTerritories = false;
+        bool OpponentPresence = false;
+    };
+
+    explicit BonusFacts(const BotMap& map) : _map(map), _facts(map.Bonuses().size()) {}
+
+    const Facts& Of(const BotBonus& bonus) {
+        if (bonus.Parent != &_map) {
+            _other = Gather(bonus);
+            return _other;
+        }
+        std::optional<Facts>& facts = _facts[bonus.Position];
+        if (!facts) {
+            facts = Gather(bonus);
+        }
+        return *facts;
+    }
+
+    bool AlreadyFlanked(const BotBonus& bonus) {
+        if (bonus.Parent != &_map) {
+            return IsBonusAlreadyFlanked(bonus);
+        }
+        if (_flanked.empty()) {
+            _flanked.assign(_facts.size(), -1);
+        }
+        std::int8_t& flanked = _flanked[bonus.Position];
+        if (flanked < 0) {
+            flanked = IsBonusAlreadyFlanked(bonus) ? 1 : 0;
+        }
+        return flanked != 0;
+    }
+
+private:
+    static Facts Gather(const BotBonus& bonus) {
+        Facts facts;
+        facts.Amount = bonus.Amount();
+        facts.Neutrals = bonus.NeutralArmies().DefensePower();
+        facts.OwnedByMyself = bonus.IsOwnedByMyself();
+        facts.OwnedByAnyOpponent = bonus.IsOwnedByAnyOpponent();
+        facts.OpponentPresence = bonus.ContainsOpponentPresence();
+        facts.HasOwnedTerritories =
+            std::ranges::any_of(bonus.Territories(), [](const BotTerritory* t) { return t->IsOwned(); });
+        return facts;
+    }
+
+    const BotMap& _map;
+    std::vector<std::optional<Facts>> _facts;
+    std::vector<std::int8_t> _flanked;
+    Facts _other;
+};
+
+/// The borders of `territory` to bonuses that it is not part of and that `owned` says are held, counted once for
+/// each neighbour: to bonuses of its own owner and to those of an opponent.
+struct Borders {
+    int ToOwnBonus = 0;
+    int ToOpponentBonus = 0;
+};
+
+Borders BordersToBonuses(const BotTerritory& territory, BonusFacts& facts) {
+    Borders borders;
+    for (const BotTerritory* neighbor : territory.Neighbors()) {
+        const bool sharesBonus = std::ranges::any_of(neighbor->Bonuses(), [&](const BotBonus* bonus) {
+            return std::ranges::find(territory.Bonuses(), bonus) != territory.Bonuses().end();
+        });
+        if (sharesBonus) {
+            continue;
+        }
+        bool own = false;
+        bool opponent = false;
+        for (const BotBonus* bonus : neighbor->Bonuses()) {
+            const BonusFacts::Facts& of = facts.Of(*bonus);
+            own = own || of.OwnedByMyself;
+            opponent = opponent || of.OwnedByAnyOpponent;
+        }
+        borders.ToOwnBonus += own ? 1 : 0;
+        borders.ToOpponentBonus += opponent ? 1 : 0;
+    }
+    return borders;
 }
 
 // The values are sums of large weights. They saturate: a sum that wrapped would turn a rich bonus into a worthless one.
@@ -67,21 +159,109 @@ int AttackKey(const BotTerritory* t) {
 
 }  // namespace
 
+namespace {
+
+void FlankingValue(const BotTerritory& territory, BotMap& mapToWriteIn, BonusFacts& facts) {
+    std::int64_t value = 0;
+    for (const BotTerritory* neighbor : territory.Neighbors()) {
+        if (neighbor->IsVisible()) {
+            continue;
+        }
+        const bool flanks = std::ranges::any_of(neighbor->Bonuses(), [&](const BotBonus* bonus) {
+            return facts.Of(*bonus).OwnedByAnyOpponent && !facts.AlreadyFlanked(*bonus);
+        });
+        if (flanks) {
+            for (const BotBonus* bonus : neighbor->Bonuses()) {
+                value += facts.Of(*bonus).Amount;
+            }
+        }
+    }
+    mapToWriteIn.Territory(territory.ID).FlankingTerritoryValue = SaturateToInt(value);
+}
+
+void DefenseTerritoryValue(const BotTerritory& territory, BotMap& mapToWriteIn, double bestExpansionValue,
+                           BonusFacts& facts) {
+    const Borders borders = BordersToBonuses(territory, facts);
+    int value = Add(1000 * (borders.ToOwnBonus + borders.ToOpponentBonus), DistanceBonus(territory));
+    for (const BotBonus* bonus : territory.Bonuses()) {
+        const BonusFacts::Facts& of = facts.Of(*bonus);
+        const std::int64_t amount = of.Amount;
+        if (of.OwnedByMyself) {
+            value = Add(value, 1000000 * amount);
+        }
+        if (of.OwnedByAnyOpponent) {
+            value = Add(value, 1000000 * amount);
+        }
+        const int neutrals = of.Neutrals;
+        value = Add(value, std::max(0, 10 - neutrals));
+        // No bonus of the visible map has a greater expansion value.
+        const bool isBest = !(bestExpansionValue > bonus->ExpansionValue);
+        if (isBest && amount >= 1 && !of.OwnedByMyself && !of.OpponentPresence && neutrals < 8) {
+            value = Add(value, 1);
+        }
+    }
+    mapToWriteIn.Territory(territory.ID).DefenceTerritoryValue =
+        SaturateToInt(std::int64_t{DEFENSE_ADJUSTMENT_FACTOR} * value);
+}
+
+void AttackTerritoryValue(BotMain& state, const BotTerritory& territory, BotMap& mapToWriteIn, BonusFacts& facts) {
+    std::int64_t bonusSum = 0;
+    bool opponentBonus = false;
+    for (const BotBonus* bonus : territory.Bonuses()) {
+        const BonusFacts::Facts& of = facts.Of(*bonus);
+        bonusSum += of.Amount;
+        opponentBonus = opponentBonus || of.OwnedByAnyOpponent;
+    }
+    const Borders borders = BordersToBonuses(territory, facts);
+    int value = Add(1000 * (borders.ToOwnBonus + borders.ToOpponentBonus), opponentBonus ? 1000000 * bonusSum : 0);
+    // The value that the territory holds already is added, not replaced.
+    value = Add(value, territory.AttackTerritoryValue);
+    for (const BotBonus* bonus : territory.Bonuses()) {
+        const BonusFacts::Facts& of = facts.Of(*bonus);
+        if ((of.Neutrals == 1 || of.Neutrals == 2) && !of.HasOwnedTerritories) {
+            value = Add(value, 1000 * std::int64_t{of.Amount});
+        }
+    }
+    value = Add(value, DistanceBonus(territory) + CountOpponentNeighbors(territory));
+    for (const BotBonus* bonus : territory.Bonuses()) {
+        const BonusFacts::Facts& of = facts.Of(*bonus);
+        const int neutrals = of.Neutrals;
+        value = Add(value, std::max(0, 10 - neutrals));
+        if (state.NumberOfTurns < 1 || of.HasOwnedTerritories || of.Amount < 1 || of.OwnedByAnyOpponent ||
+            !state.LastVisibleMapX) {
+            continue;
+        }
+        const bool started = std::ranges::any_of(bonus->GetVisibleOpponentTerritories(), [&](const BotTerritory* t) {
+            const BotTerritory& before = state.LastVisibleMapX->Territory(t->ID);
+            return before.IsVisible() && before.IsNeutral();
+        });
+        if (started) {
+            const int weight = neutrals <= 2 ? 30 : neutrals <= 4 ? 10 : 5;
+            value = Add(value, std::int64_t{weight} * of.Amount);
+        }
+    }
+    mapToWriteIn.Territory(territory.ID).AttackTerritoryValue =
+        SaturateToInt(std::int64_t{ATTACK_ADJUSTMENT_FACTOR} * value);
+}
+
+}  // namespace
+
 void CalculateTerritoryValues(BotMain& state, BotMap& mapToWriteIn, BotMap& mapToUse) {
     for (BotBonus* bonus : mapToUse.Bonuses()) {
         bonus->SetMyExpansionValueHeuristic();
     }
     // Nothing below changes an expansion value, so the best of the visible map is the same for every territory.
     const double bestExpansionValue = BestExpansionValue(*state.VisibleMap);
+    BonusFacts facts(mapToUse);
     for (const BotTerritory* territory : mapToUse.Territories()) {
         if (territory->IsNeutral()) {
             CalculateExpansionTerritoryValue(*territory, mapToWriteIn);
-            CalculateFlankingValue(state, *territory, mapToWriteIn);
+            FlankingValue(*territory, mapToWriteIn, facts);
         } else if (IsOwnedBorderTerritory(state, territory->ID)) {
-            CalculateDefenseTerritoryValue(state, *territory, mapToWriteIn, bestExpansionValue);
+            DefenseTerritoryValue(*territory, mapToWriteIn, bestExpansionValue, facts);
         }
         if (IsOpponentTerritory(state, territory->ID) || IsNeutralTerritory(state, territory->ID)) {
-            CalculateAttackTerritoryValue(state, *territory, mapToWriteIn);
+            AttackTerritoryValue(state, *territory, mapToWriteIn, facts);
         }
     }
 }
@@ -97,7 +277,7 @@ void CalculateExpansionTerritoryValue(const BotTerritory& territory, BotMap& map
             }
         }
     }
-    value += 10 * static_cast<int>(territory.GetOpponentNeighbors().size());
+    value += 10 * CountOpponentNeighbors(territory);
     for (const BotTerritory* neighbor : territory.Neighbors()) {
         if (neighbor->IsNeutral() && !IsIn(sameBonus, neighbor)) {
             value += 1;
@@ -108,21 +288,8 @@ void CalculateExpansionTerritoryValue(const BotTerritory& territory, BotMap& map
 
 void CalculateFlankingValue(BotMain& state, const BotTerritory& territory, BotMap& mapToWriteIn) {
     (void)state;
-    std::int64_t value = 0;
-    for (const BotTerritory* neighbor : territory.Neighbors()) {
-        if (neighbor->IsVisible()) {
-            continue;
-        }
-        const bool flanks = std::ranges::any_of(neighbor->Bonuses(), [](const BotBonus* bonus) {
-            return bonus->IsOwnedByAnyOpponent() && !IsBonusAlreadyFlanked(*bonus);
-        });
-        if (flanks) {
-            for (const BotBonus* bonus : neighbor->Bonuses()) {
-                value += bonus->Amount();
-            }
-        }
-    }
-    mapToWriteIn.Territory(territory.ID).FlankingTerritoryValue = SaturateToInt(value);
+    BonusFacts facts(*territory.Parent);
+    FlankingValue(territory, mapToWriteIn, facts);
 }
 
 bool IsBonusAlreadyFlanked(const BotBonus& opponentBonus) {
@@ -156,64 +323,13 @@ void CalculateDefenseTerritoryValue(BotMain& state, const BotTerritory& territor
 void CalculateDefenseTerritoryValue(BotMain& state, const BotTerritory& territory, BotMap& mapToWriteIn,
                                     double bestExpansionValue) {
     (void)state;
-    int value = Add(1000 * (territory.GetAmountOfBordersToOwnBonus() + territory.GetAmountOfBordersToOpponentBonus()),
-                    DistanceBonus(territory));
-    for (const BotBonus* bonus : territory.Bonuses()) {
-        const std::int64_t amount = bonus->Amount();
-        if (bonus->IsOwnedByMyself()) {
-            value = Add(value, 1000000 * amount);
-        }
-        if (bonus->IsOwnedByAnyOpponent()) {
-            value = Add(value, 1000000 * amount);
-        }
-        const int neutrals = NeutralDefence(*bonus);
-        value = Add(value, std::max(0, 10 - neutrals));
-        // No bonus of the visible map has a greater expansion value.
-        const bool isBest = !(bestExpansionValue > bonus->ExpansionValue);
-        if (isBest && amount >= 1 && !bonus->IsOwnedByMyself() && !bonus->ContainsOpponentPresence() && neutrals < 8) {
-            value = Add(value, 1);
-        }
-    }
-    mapToWriteIn.Territory(territory.ID).DefenceTerritoryValue =
-        SaturateToInt(std::int64_t{DEFENSE_ADJUSTMENT_FACTOR} * value);
+    BonusFacts facts(*territory.Parent);
+    DefenseTerritoryValue(territory, mapToWriteIn, bestExpansionValue, facts);
 }
 
 void CalculateAttackTerritoryValue(BotMain& state, const BotTerritory& territory, BotMap& mapToWriteIn) {
-    std::int64_t bonusSum = 0;
-    bool opponentBonus = false;
-    for (const BotBonus* bonus : territory.Bonuses()) {
-        bonusSum += bonus->Amount();
-        opponentBonus = opponentBonus || bonus->IsOwnedByAnyOpponent();
-    }
-    int value = Add(1000 * (territory.GetAmountOfBordersToOwnBonus() + territory.GetAmountOfBordersToOpponentBonus()),
-                    opponentBonus ? 1000000 * bonusSum : 0);
-    // The value that the territory holds already is added, not replaced.
-    value = Add(value, territory.AttackTerritoryValue);
-    for (const BotBonus* bonus : territory.Bonuses()) {
-        const int neutrals = NeutralDefence(*bonus);
-        if ((neutrals == 1 || neutrals == 2) && bonus->GetOwnedTerritories().empty()) {
-            value = Add(value, 1000 * std::int64_t{bonus->Amount()});
-        }
-    }
-    value = Add(value, DistanceBonus(territory) + static_cast<int>(territory.GetOpponentNeighbors().size()));
-    for (const BotBonus* bonus : territory.Bonuses()) {
-        const int neutrals = NeutralDefence(*bonus);
-        value = Add(value, std::max(0, 10 - neutrals));
-        if (state.NumberOfTurns < 1 || !bonus->GetOwnedTerritories().empty() || bonus->Amount() < 1 ||
-            bonus->IsOwnedByAnyOpponent() || !state.LastVisibleMapX) {
-            continue;
-        }
-        const bool started = std::ranges::any_of(bonus->GetVisibleOpponentTerritories(), [&](const BotTerritory* t) {
-            const BotTerritory& before = state.LastVisibleMapX->Territory(t->ID);
-            return before.IsVisible() && before.IsNeutral();
-        });
-        if (started) {
-            const int weight = neutrals <= 2 ? 30 : neutrals <= 4 ? 10 : 5;
-            value = Add(value, std::int64_t{weight} * bonus->Amount());
-        }
-    }
-    mapToWriteIn.Territory(territory.ID).AttackTerritoryValue =
-        SaturateToInt(std::int64_t{ATTACK_ADJUSTMENT_FACTOR} * value);
+    BonusFacts facts(*territory.Parent);
+    AttackTerritoryValue(state, territory, mapToWriteIn, facts);
 }
 
 bool IsOwnedBorderTerritory(const BotMain& state, TerritoryIDType territoryId) {

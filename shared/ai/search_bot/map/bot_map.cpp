@@ -400,6 +400,7 @@ void BotMap::AddTerritory(TerritoryIDType id, PlayerIDType owner, const Armies& 
 
 void BotMap::AddBonus(BonusIDType id) {
     auto& bonus = _bonuses.emplace_back(std::make_unique<BotBonus>(*this, id));
+    bonus->Position = _bonusRefs.size();
     _bonusRefs.push_back(bonus.get());
     _bonusByID.emplace(id, bonus.get());
 }

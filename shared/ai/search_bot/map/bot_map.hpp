@@ -126,6 +126,8 @@ public:
 
     BotMap* Parent;
     BonusIDType ID;
+    /// Where the bonus stands in its map's list, which is the map's order.
+    std::size_t Position = 0;
     int AttackValue = 0;
     int TakeOverValue = 0;
     int PreventTakeOverValue = 0;

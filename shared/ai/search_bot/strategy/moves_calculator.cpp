@@ -146,15 +146,28 @@ void MovesCalculator::CalculateMoves() {
 }
 
 void MovesCalculator::CalculateXBonusMoves(Moves& moves, DeploymentType lower, DeploymentType upper) {
-    HashSet<const BotBonus*> handled;
+    // Whether each bonus of the visible map, by its position, has been handled.
+    const BotMap& visible = *_state.VisibleMap;
+    std::vector<char> handled(visible.Bonuses().size(), 0);
+    bool handledAny = false;
+    // A bonus once handled is not weighed again in this loop, and no other reads its values, so each pass works out
+    // only those of the bonuses still to handle; the last pass leaves every value as a pass over all of them would.
+    const auto isHandled = [&](const BotBonus& bonus) {
+        const BotBonus* same = bonus.Position < visible.Bonuses().size() ? visible.Bonuses()[bonus.Position] : nullptr;
+        if (!same || same->ID != bonus.ID) {
+            same = &visible.Bonus(bonus.ID);
+        }
+        return handled[same->Position] != 0;
+    };
     for (bool committed = true; committed;) {
         committed = false;
-        BonusValueCalculator::CalculateBonusValues(_state, *_state.WorkingMap, *_state.VisibleMap);
+        BonusValueCalculator::CalculateBonusValues(_state, *_state.WorkingMap, *_state.VisibleMap, isHandled);
         RefreshValues(true);
         BonusRefs list = BonusValueCalculator::GetSortedBonusesAdjustedFactor(*_state.VisibleMap);
-        std::erase_if(list, [&](const BotBonus* bonus) { return handled.contains(bonus); });
+        std::erase_if(list, [&](const BotBonus* bonus) { return handled[bonus->Position] != 0; });
         for (BotBonus* bonus : list) {
-            handled.insert(bonus);
+            handled[bonus->Position] = 1;
+            handledAny = true;
             const int free = FreeDeployment(moves);
             MovesPtr result;
             switch (BonusValueCalculator::GetPlanForBonus(*bonus)) {
@@ -185,6 +198,9 @@ void MovesCalculator::CalculateXBonusMoves(Moves& moves, DeploymentType lower, D
                 break;
             }
         }
+    }
+    if (handledAny) {
+        BonusValueCalculator::CalculateBonusValues(_state, *_state.WorkingMap, *_state.VisibleMap);
     }
 }
 

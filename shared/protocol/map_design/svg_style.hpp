@@ -6,17 +6,17 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/math/color.hpp"
 #include "shared/foundation/xml/xml_document.hpp"
 #include "shared/protocol/map_design/svg_map_commands.hpp"
+#include "shared/protocol/map_design/svg_syntax.hpp"
 
 namespace quorvel::svg {
 
 /// How an element is painted, after all that it inherits.
 struct Style {
-    std::optional<engine::Color> Fill = engine::kBlack;
-    std::optional<engine::Color> Stroke;
-    engine::Color CurrentColor = engine::kBlack;
+    std::optional<Color> Fill = kBlack;
+    std::optional<Color> Stroke;
+    Color CurrentColor = kBlack;
     float FillOpacity = 1;
     float StrokeOpacity = 1;
     /// Of the element and all the groups around it.
@@ -50,9 +50,8 @@ private:
     /// The value that wins for each property.
     std::map<std::string_view, std::string_view> PropertiesOf(XmlElement element) const;
     std::optional<XmlElement> Find(std::string_view id) const;
-    std::optional<engine::Color> PaintOf(std::string_view text, const Style& style,
-                                         std::optional<engine::Color> inherited) const;
-    std::optional<engine::Color> AverageOfGradient(std::optional<XmlElement> gradient) const;
+    std::optional<Color> PaintOf(std::string_view text, const Style& style, std::optional<Color> inherited) const;
+    std::optional<Color> AverageOfGradient(std::optional<XmlElement> gradient) const;
 
     std::map<std::string_view, XmlElement> _elements;
     /// The declarations for each selector. Only a plain name, `.class` or `#id` ever matches.

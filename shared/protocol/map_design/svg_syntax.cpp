@@ -1,4 +1,4 @@
-#include "client/map/vision/svg/svg_syntax.hpp"
+#include "shared/protocol/map_design/svg_syntax.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -9,14 +9,14 @@
 
 #include <fmt/format.h>
 
+#include "shared/foundation/bytes/colors.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/text/unicode.hpp"
 
 namespace quorvel::svg {
 namespace {
 
-using engine::Affine2;
-using engine::Vector2;
+using Vector2 = glm::vec2;
 
 /// Far beyond any drawing, and small enough to stay finite through a few multiplications as a float.
 constexpr double kLargestNumber = 1e12;
@@ -32,26 +32,37 @@ float Radians(float degrees) {
     return degrees * std::numbers::pi_v<float> / 180;
 }
 
-Affine2 NamedTransform(std::string_view name, const std::vector<float>& n) {
+/// From where the two unit axes and the origin end up.
+Transform FromAxes(Vector2 xAxis, Vector2 yAxis, Vector2 origin) {
+    return Transform(xAxis.x, xAxis.y, 0, yAxis.x, yAxis.y, 0, origin.x, origin.y, 1);
+}
+
+/// Anticlockwise.
+Transform Rotation(float radians) {
+    const Vector2 turned(std::cos(radians), std::sin(radians));
+    return FromAxes(turned, {-turned.y, turned.x}, {0, 0});
+}
+
+Transform NamedTransform(std::string_view name, const std::vector<float>& n) {
     const std::size_t count = n.size();
     if (name == "matrix" && count == 6) {
-        return {{n[0], n[1]}, {n[2], n[3]}, {n[4], n[5]}};
+        return FromAxes({n[0], n[1]}, {n[2], n[3]}, {n[4], n[5]});
     }
     if (name == "translate" && (count == 1 || count == 2)) {
-        return Affine2::Translation({n[0], count == 2 ? n[1] : 0});
+        return Translation({n[0], count == 2 ? n[1] : 0});
     }
     if (name == "scale" && (count == 1 || count == 2)) {
-        return Affine2::Scaling({n.front(), n.back()});
+        return Scaling({n.front(), n.back()});
     }
     if (name == "rotate" && (count == 1 || count == 3)) {
         const Vector2 pivot = count == 3 ? Vector2(n[1], n[2]) : Vector2(0);
-        return Affine2::Translation(pivot) * Affine2::Rotation(Radians(n[0])) * Affine2::Translation(-pivot);
+        return Translation(pivot) * Rotation(Radians(n[0])) * Translation(-pivot);
     }
     if (name == "skewX" && count == 1) {
-        return {.YAxis = {std::tan(Radians(n[0])), 1}};
+        return FromAxes({1, 0}, {std::tan(Radians(n[0])), 1}, {0, 0});
     }
     if (name == "skewY" && count == 1) {
-        return {.XAxis = {1, std::tan(Radians(n[0]))}};
+        return FromAxes({1, std::tan(Radians(n[0]))}, {0, 1}, {0, 0});
     }
     throw FormatError(fmt::format("There is no transform \"{}\" of {} numbers", name, count));
 }
@@ -62,7 +73,36 @@ float ReadFraction(Scanner& scanner, double full) {
     return static_cast<float>(std::clamp(number / (scanner.Skip('%') ? 100 : full), 0.0, 1.0));
 }
 
+std::uint8_t ToByte(float channel) {
+    return channel > 0 ? static_cast<std::uint8_t>(std::lrint(std::min(channel, 1.f) * 255)) : 0;
+}
+
 }  // namespace
+
+Vector2 Apply(const Transform& transform, Vector2 point) {
+    return Vector2(transform[2]) + (Vector2(transform[0]) * point.x + Vector2(transform[1]) * point.y);
+}
+
+float Determinant(const Transform& transform) {
+    return transform[0].x * transform[1].y - transform[0].y * transform[1].x;
+}
+
+Transform Translation(Vector2 by) {
+    return FromAxes({1, 0}, {0, 1}, by);
+}
+
+Transform Scaling(Vector2 by) {
+    return FromAxes({by.x, 0}, {0, by.y}, {0, 0});
+}
+
+int Color::Rgb() const {
+    return ToByte(R) << 16 | ToByte(G) << 8 | ToByte(B);
+}
+
+Color Lerp(const Color& from, const Color& to, float t) {
+    return {from.R + (to.R - from.R) * t, from.G + (to.G - from.G) * t, from.B + (to.B - from.B) * t,
+            from.A + (to.A - from.A) * t};
+}
 
 void Scanner::SkipSeparators() {
     while (!_rest.empty() && (_rest.front() == ',' || (_rest.front() >= '\t' && _rest.front() <= ' '))) {
@@ -152,8 +192,8 @@ float ParseOpacity(std::string_view text) {
     return ReadFraction(scanner, 1);
 }
 
-Affine2 ParseTransform(std::string_view text) {
-    Affine2 transform;
+Transform ParseTransform(std::string_view text) {
+    Transform transform(1);
     for (Scanner scanner(text == "none" ? "" : text); !scanner.AtEnd();) {
         const std::string_view name = scanner.Word();
         if (!scanner.Skip('(')) {
@@ -168,15 +208,19 @@ Affine2 ParseTransform(std::string_view text) {
     return transform;
 }
 
-std::optional<engine::Color> ParseColor(std::string_view text) {
+std::optional<Color> ParseColor(std::string_view text) {
     if (text == "transparent") {
-        return engine::kClear;
+        return kClear;
     }
     if (!text.starts_with("rgb(") && !text.starts_with("rgba(")) {
-        return engine::Color::Parse(text);
+        const auto bytes = SharedUtility::ParseColorBytes(text);
+        if (!bytes) {
+            return std::nullopt;
+        }
+        return Color{(*bytes)[0] / 255.f, (*bytes)[1] / 255.f, (*bytes)[2] / 255.f, (*bytes)[3] / 255.f};
     }
     Scanner scanner(text.substr(text.find('(') + 1));
-    engine::Color color{ReadFraction(scanner, 255), ReadFraction(scanner, 255), ReadFraction(scanner, 255)};
+    Color color{ReadFraction(scanner, 255), ReadFraction(scanner, 255), ReadFraction(scanner, 255)};
     if (scanner.Skip('/') || scanner.AtNumber()) {
         color.A = ReadFraction(scanner, 1);
     }

@@ -1,25 +1,32 @@
-#include "client/map/vision/svg/svg_reader.hpp"
+#include "shared/protocol/map_design/svg_reader.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
 #include <fmt/format.h>
+#include <glm/common.hpp>
 
-#include "client/map/vision/format/svg_asset.hpp"
-#include "client/map/vision/svg/svg_path.hpp"
-#include "client/map/vision/svg/svg_style.hpp"
-#include "client/map/vision/svg/svg_syntax.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/protocol/map_design/svg_path.hpp"
+#include "shared/protocol/map_design/svg_style.hpp"
+#include "shared/protocol/map_design/svg_syntax.hpp"
 
 namespace quorvel {
 namespace {
 
-using engine::Affine2;
-using engine::Rect;
-using engine::Vector2;
 using svg::PathBuilder;
+using svg::Transform;
+using Vector2 = glm::vec2;
+
+/// Where a view box starts, and how large it is.
+struct Box {
+    Vector2 Corner{0};
+    Vector2 Size{0};
+
+    Vector2 Center() const { return Corner + Size / 2.f; }
+};
 
 // Clones can refer to each other, so that a small file describes a drawing without end.
 constexpr int kDeepestVisit = 160;
@@ -35,12 +42,7 @@ public:
     using FormatError::FormatError;
 };
 
-int RgbOf(const engine::Color& color) {
-    const engine::Color32 bytes = color.ToBytes();
-    return bytes.R << 16 | bytes.G << 8 | bytes.B;
-}
-
-std::optional<Rect> ViewBoxOf(XmlElement root) {
+std::optional<Box> ViewBoxOf(XmlElement root) {
     const auto text = root.FindAttribute("viewBox");
     if (!text) {
         return std::nullopt;
@@ -48,17 +50,16 @@ std::optional<Rect> ViewBoxOf(XmlElement root) {
     svg::Scanner scanner(*text);
     const Vector2 corner = scanner.Point();
     const Vector2 size = scanner.Point();
-    const Rect box{corner.x, corner.y, size.x, size.y};
-    return box.IsEmpty() ? std::nullopt : std::optional(box);
+    return !(size.x > 0 && size.y > 0) ? std::nullopt : std::optional(Box{corner, size});
 }
 
 /// Where the view box lies on the canvas: centred, or stretched if the document asks for that.
-Affine2 FitViewBox(XmlElement root, const Rect& box, Vector2 canvas) {
-    Vector2 scale = canvas / box.Size();
+Transform FitViewBox(XmlElement root, const Box& box, Vector2 canvas) {
+    Vector2 scale = canvas / box.Size;
     if (root.FindAttribute("preserveAspectRatio") != "none") {
         scale = Vector2(std::min(scale.x, scale.y));
     }
-    return Affine2::Translation(canvas / 2.f - box.Center() * scale) * Affine2::Scaling(scale);
+    return svg::Translation(canvas / 2.f - box.Center() * scale) * svg::Scaling(scale);
 }
 
 class DrawingReader {
@@ -69,21 +70,21 @@ public:
         if (svg::LocalName(_root) != "svg") {
             throw FormatError("This is not an SVG document");
         }
-        const std::optional<Rect> viewBox = ViewBoxOf(_root);
-        _viewport = viewBox.value_or(Rect()).Size();
+        const std::optional<Box> viewBox = ViewBoxOf(_root);
+        _viewport = viewBox.value_or(Box()).Size;
         const Vector2 size(svg::ParseLength(_root.FindAttribute("width").value_or("100%"), _viewport.x),
                            svg::ParseLength(_root.FindAttribute("height").value_or("100%"), _viewport.y));
         if (std::min(size.x, size.y) <= 0 || std::max(size.x, size.y) > SvgMapCommands::kLongestSide) {
             throw FormatError("The drawing has no usable width and height");
         }
         _viewport = viewBox ? _viewport : size;
-        Visit(_root, {.Transform = viewBox ? FitViewBox(_root, *viewBox, size) : Affine2()});
+        Visit(_root, {.Transform = viewBox ? FitViewBox(_root, *viewBox, size) : Transform(1)});
         return {size, std::move(_shapes)};
     }
 
 private:
     struct Context {
-        Affine2 Transform;
+        svg::Transform Transform{1};
         svg::Style Style;
         int Depth = 0;
         /// What a clone shows is not the territory that it was cloned from.
@@ -122,7 +123,7 @@ private:
                 Visit(child, context);
             }
         } else if (const auto cloned = name == "use" ? _definitions.LinkedFrom(element) : std::nullopt) {
-            context.Transform = context.Transform * Affine2::Translation(PointOf(element, "x", "y"));
+            context.Transform = context.Transform * svg::Translation(PointOf(element, "x", "y"));
             context.IsInClone = true;
             Visit(*cloned, context);
         } else if (context.Style.IsVisible) {
@@ -140,7 +141,7 @@ private:
         return PointOf(element, element.FindAttribute("rx") ? "rx" : "ry", element.FindAttribute("ry") ? "ry" : "rx");
     }
 
-    DrawPath PathOf(XmlElement element, const Affine2& transform) const {
+    DrawPath PathOf(XmlElement element, const Transform& transform) const {
         const std::string_view name = svg::LocalName(element);
         PathBuilder path(transform);
         if (name == "path") {
@@ -170,12 +171,12 @@ private:
         SvgShape& shape = _shapes.emplace_back(SvgShape{std::string(id), std::move(path)});
         shape.Path.winding = style.Winding;
         if (style.Fill) {
-            shape.Fill = {RgbOf(*style.Fill), style.Fill->A * style.FillOpacity * style.Opacity};
+            shape.Fill = {style.Fill->Rgb(), style.Fill->A * style.FillOpacity * style.Opacity};
         }
-        const float width = style.StrokeWidth * std::sqrt(std::abs(context.Transform.Determinant()));
+        const float width = style.StrokeWidth * std::sqrt(std::abs(svg::Determinant(context.Transform)));
         if (style.Stroke && width > 0 && width <= SvgMapCommands::kLongestSide) {
             shape.Stroke = {.width = width,
-                            .color = RgbOf(*style.Stroke),
+                            .color = style.Stroke->Rgb(),
                             .stroke_opacity = style.Stroke->A * style.StrokeOpacity * style.Opacity,
                             .stroke_linecap = style.Caps,
                             .miterLimit = style.HasMiterJoins ? style.MiterLimit : kBluntMiterLimit};

@@ -1,14 +1,12 @@
-#include "client/map/vision/svg/svg_style.hpp"
+#include "shared/protocol/map_design/svg_style.hpp"
 
 #include <algorithm>
 
-#include "client/map/vision/svg/svg_syntax.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 
 namespace quorvel::svg {
 namespace {
 
-using engine::Color;
 using Properties = std::map<std::string_view, std::string_view>;
 
 constexpr int kDeepestNesting = 128;
@@ -178,7 +176,7 @@ std::optional<Color> Definitions::AverageOfGradient(std::optional<XmlElement> gr
             if (LocalName(stop) == "stop") {
                 Properties properties = PropertiesOf(stop);
                 properties.emplace("stop-opacity", "1");
-                Color color = ParseColor(properties["stop-color"]).value_or(engine::kBlack);
+                Color color = ParseColor(properties["stop-color"]).value_or(kBlack);
                 color.A *= ParseOpacity(properties["stop-opacity"]);
                 average = Lerp(average, color, 1 / ++stops);
             }

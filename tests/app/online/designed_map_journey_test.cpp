@@ -1,0 +1,271 @@
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/map/view/map_render_root.hpp"
+#include "client/platform/services/file_picker.hpp"
+#include "client/screens/create/game/create_game_scene.hpp"
+#include "client/screens/create/maps/map_browser_scene.hpp"
+#include "client/screens/maps/change_state_scene.hpp"
+#include "client/screens/maps/designer/bonuses_dialogs.hpp"
+#include "client/screens/maps/designer/designer_overlay.hpp"
+#include "client/screens/maps/designer/designer_scene.hpp"
+#include "client/screens/maps/map_design_scene.hpp"
+#include "client/screens/maps/map_family_scene.hpp"
+#include "client/ui/dialogs/tags_dialog.hpp"
+#include "engine/canvas/canvas_passes.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/controls/toggle.hpp"
+#include "engine/scene/object.hpp"
+#include "server/game_server.hpp"
+#include "server/maps/map_files.hpp"
+#include "server/maps/map_store.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
+#include "tests/support/app/online_fixture.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/paths.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kPassword = "Map-Password-5521";
+constexpr int kTerritories = 12;
+
+TerritoryIDType Tid(int id) {
+    return TerritoryIDType(id);
+}
+
+/// Twelve square islands in two rows, and the link of the bonus that the designer will add.
+std::string DozenIslands() {
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="700" height="290">)";
+    for (int id = 1; id <= kTerritories; ++id) {
+        const int x = 20 + ((id - 1) % 6) * 110;
+        const int y = id <= 6 ? 20 : 140;
+        svg += fmt::format(R"(<path id="Territory_{}" d="M{} {}h90v100h-90z" fill="#d8c89a" stroke="#403020"/>)", id, x,
+                           y);
+    }
+    return svg + R"(<rect id="BonusLink_Region1" x="20" y="255" width="200" height="24" fill="#8a5"/></svg>)";
+}
+
+struct DesignedMapJourney : test::OnlineFixture {
+    test::TempDir Files;
+
+    ~DesignedMapJourney() override { FilePicker::SetPathForTests(std::nullopt); }
+
+    void Pick(const std::string& name, const std::string& contents) {
+        std::ofstream(Files.Path() / name, std::ios::binary) << contents;
+        FilePicker::SetPathForTests(Files.Path() / name);
+    }
+    void Dismiss(std::string_view popup) {
+        ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(popup))));
+        Click("Okay");
+    }
+    MapDetails OnTheServer(MapFamilyIDType family) {
+        return Server->Core().Db.Read(
+            [&](server::Transaction& db) { return server::DesignedMaps(db).MapsIn(family).at(0); });
+    }
+
+    static engine::Vector2 ScreenPointOf(DesignerScene& designer, TerritoryIDType id) {
+        const TerritoryDetails& territory = designer.Map->Territories.at(id);
+        return designer.MapRender()->MapCamera().MapToScreen(
+            {territory.MiddlePointX / 100, -territory.MiddlePointY / 100, 0});
+    }
+    bool AllWithinReach(DesignerScene& designer) {
+        Game().Settle();
+        for (int id = 1; id <= kTerritories; ++id) {
+            const engine::Object* hit = engine::HitTest(ScreenPointOf(designer, Tid(id)));
+            if (!hit || hit->Name() != "MapArea") {
+                return false;
+            }
+        }
+        return true;
+    }
+    void Tap(DesignerScene& designer, TerritoryIDType id) {
+        Game().Settle();
+        Game().Ui.ClickAt(ScreenPointOf(designer, id));
+        Game().Settle();
+    }
+    void DragBetween(DesignerScene& designer, TerritoryIDType from, TerritoryIDType to) {
+        Game().Settle();
+        Game().Ui.Drag(ScreenPointOf(designer, from), ScreenPointOf(designer, to));
+        Game().Settle();
+    }
+    /// What a map administrator's approval does.
+    void Publish(MapFamilyIDType family) {
+        Server->Core().Db.Write([&](server::Transaction& db) {
+            server::DesignedMaps maps(db);
+            server::DesignedMap map = *maps.Find(maps.MapsIn(family).at(0).ID);
+            MapFamily published = maps.Family(family);
+            published.DateMadePublic = TimeZk::UtcNow();
+            map.Details.StateForClient = MapState::Public;
+            map.Details.FamilyForClient = published;
+            maps.SaveFamily(published);
+            maps.Save(map);
+        });
+    }
+    /// The version's row on the family's screen, as the designer opens it.
+    DesignerScene& Design() {
+        const std::vector<MapFamilyRow*> rows =
+            Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>();
+        Click(rows.at(0)->EditBtn);
+        EXPECT_THAT(Game().AlertText(),
+                    testing::Optional(std::string("Do you want to enable 3d mode?")));
+        Click("2d");
+        Await();
+        EXPECT_EQ(Game().AlertText(), std::nullopt);
+        return Game().Shown<DesignerScene>();
+    }
+};
+
+TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublishedAndFoundByAnotherPlayer) {
+    Start();
+    SignUp("Ada Maps", "ada@maps.example", kPassword);
+    Click("AccountBtn");
+    Click("Map development");
+    Pick("islands.svg", DozenIslands());
+    Click("Add new map");
+    Game().Fill(Game().Shown<MapFamilyNameDescriptionScene>().NameBox, "Dozen Isles");
+    Click("Save");
+    Await();
+    Click("Open");
+    ASSERT_EQ(Game().SceneName(), "Map versions");
+    const MapFamilyIDType familyID = Game().Shown<MapFamilyScene>().Family().ID;
+    const MapDetails uploaded = OnTheServer(familyID);
+    const std::filesystem::path drawing =
+        server::DrawingFile(Server->Core().Options, uploaded.ID, uploaded.VisionRevision);
+    ASSERT_TRUE(std::filesystem::exists(drawing)) << "the server made the drawing that clients tessellate";
+
+    // The designer downloads the drawing from the server and tessellates it on the device.
+    DesignerScene& designer = Design();
+    ASSERT_EQ(designer.Map->Territories.size(), static_cast<std::size_t>(kTerritories));
+    EXPECT_TRUE(designer.IsDirty()) << "center points were filled from the outlines";
+    EXPECT_FLOAT_EQ(designer.Map->Territories.at(Tid(1)).MiddlePointX, 65);
+    Look("designer-opened");
+
+    Click(designer.ValidateBtn);
+    Dismiss("Territory_1 () does not connect to any others");
+
+    // Zoomed out until every territory is within reach of a tap.
+    for (int i = 0; i < 4 && !AllWithinReach(designer); ++i) {
+        Click("MinusButton");
+        Game().Ui.Advance(TimeSpan::FromSeconds(1));
+    }
+    // Names, typed into the box after a tap.
+    for (int id = 1; id <= kTerritories; ++id) {
+        Tap(designer, Tid(id));
+        ASSERT_EQ(designer.SelectedTerritories.size(), 1u);
+        ASSERT_TRUE(designer.SelectedTerritories.contains(Tid(id))) << id;
+        Game().Fill(designer.NameBox, fmt::format("Isle {}", id));
+    }
+    EXPECT_EQ(designer.Map->Territories.at(Tid(3)).Name, "Isle 3");
+
+    // A to B both ways, then a chain through all twelve.
+    Click(designer.ConnectDirectBtn);
+    DragBetween(designer, Tid(1), Tid(2));
+    EXPECT_TRUE(designer.Map->Territories.at(Tid(1)).ConnectsTo(Tid(2)));
+    EXPECT_TRUE(designer.Map->Territories.at(Tid(2)).ConnectsTo(Tid(1)));
+    DragBetween(designer, Tid(2), Tid(1));
+    EXPECT_FALSE(designer.Map->Territories.at(Tid(1)).ConnectsTo(Tid(2)));
+    for (int id = 1; id < kTerritories; ++id) {
+        DragBetween(designer, Tid(id), Tid(id + 1));
+    }
+    Click(designer.ShowAllConnectionsBtn);
+    EXPECT_EQ(designer.MapOverlay()->ConnectionLines().size(), static_cast<std::size_t>(kTerritories - 1));
+
+    // A bonus: 1001 is refused, 5 is taken, and the drawing's link for it is found.
+    Click(designer.BonusesBtn);
+    BonusesDialog& bonuses = Game().Shown<BonusesDialog>();
+    Click(bonuses.AddBonusBtn);
+    BonusDialog& form = Game().Shown<BonusDialog>();
+    Game().Fill(form.BonusName, "Region 1");
+    Game().Fill(form.ArmiesBox, "1001");
+    Click(form.SubmitBtn);
+    Dismiss("Bonuses cannot award more than 1000 armies per turn");
+    EXPECT_TRUE(designer.Map->Bonuses.empty());
+    Game().Fill(form.ArmiesBox, "5");
+    Click(form.SubmitBtn);
+    ASSERT_EQ(designer.Map->Bonuses.size(), 1u);
+    Click(form.CloseBtn);
+    ASSERT_EQ(bonuses.Rows().size(), 1u);
+    EXPECT_FALSE(bonuses.Rows().front()->MissingBonusLinkLabel->Owner().IsActiveInHierarchy())
+        << "the drawing has BonusLink_Region1";
+    Click(bonuses.CloseBtn);
+    const BonusIDType bonus = Keys(designer.Map->Bonuses).front();
+    Click(designer.SelectTerritoriesBtn);
+    for (int id = 1; id <= 3; ++id) {
+        Tap(designer, Tid(id));
+        Click(designer.BonusToggles().at(bonus));
+    }
+    EXPECT_EQ(designer.Map->Bonuses.at(bonus).Territories, (std::vector{Tid(1), Tid(2), Tid(3)}));
+
+    Click(designer.ValidateBtn);
+    Dismiss("No problems detected.  Your map is good to go!");
+
+    Click(designer.SaveBtn);
+    Await();
+    EXPECT_FALSE(designer.IsDirty());
+    const MapDetails saved = OnTheServer(familyID);
+    EXPECT_EQ(saved.Bonuses.size(), 1u);
+    EXPECT_EQ(saved.IsReadyForPlaying(false, true), std::nullopt);
+    EXPECT_EQ(saved.Territories.at(Tid(5)).Name, "Isle 5");
+    EXPECT_TRUE(saved.Territories.at(Tid(12)).ConnectsTo(Tid(11)));
+    EXPECT_FLOAT_EQ(saved.Territories.at(Tid(12)).MiddlePointY, 190) << "the center points found on the device";
+    Click(designer.CloseBtn);
+    ASSERT_EQ(Game().SceneName(), "Map versions");
+
+    // Opened again, the map comes from the device's tessellation: without the server's file it still opens.
+    std::filesystem::remove(drawing);
+    Click("refresh");
+    Await();
+    DesignerScene& again = Design();
+    EXPECT_FALSE(again.IsDirty()) << "its center points were saved";
+    EXPECT_EQ(again.Map->Bonuses.size(), 1u);
+    EXPECT_EQ(again.Map->Territories.at(Tid(7)).Name, "Isle 7");
+
+    // Ready, it is offered to the public, and those who look after the maps publish it.
+    Click(again.CloseBtn);
+    Click("Change state");
+    Click(Game().Shown<ChangeStateScene>().PublicBtn);
+    auto& checklist = Game().Shown<GoPublicChecklistScene>();
+    for (const engine::ToggleRef& item : {checklist.BonusLinksToggle, checklist.NonTouchToggle, checklist.TestedToggle,
+                                          checklist.TerritoriesBigEnoughToggle}) {
+        Click(item);
+    }
+    Click("Submit");
+    Await();
+    Click(Game().Shown<TagsDialog>().CancelBtn);
+    ASSERT_EQ(OnTheServer(familyID).StateForClient, MapState::RequestPublic);
+    Publish(familyID);
+    BackToMenu();
+
+    // Another player finds it among the maps of a new game, and opens its page.
+    Start();
+    SignUp("Bob Maps", "bob@maps.example", kPassword);
+    Click("Multi-player");
+    Click("Create game");
+    Click(Game().Shown<CreateGame>().ChangeMapBtn);
+    Await();
+    Game().Fill(Game().Shown<MapBrowserScene>().SearchBox, "Dozen");
+    Game().Ui.Advance(TimeSpan::FromSeconds(2));
+    Game().Settle();
+    ASSERT_TRUE(Game().Ui.HasTextContaining("Dozen Isles")) << "the published map is listed";
+    Click(Game().Ui.Find("MapBrowserMap").GetAllInChildren<engine::Button>().at(1)->Owner());
+    Await();
+    ASSERT_EQ(Game().SceneName(), "Map: Dozen Isles");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("12 territories, 1 bonus, 0 distribution modes"));
+    Click("+ Favorite");
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("- Favorite"));
+}
+
+}  // namespace
+}  // namespace quorvel
