@@ -127,7 +127,7 @@ TEST_F(AnIdleNewcomer, SeesAndClicksTheTopRowOfAnOpenedPage) {
                       .Pinned({0.5f, 1}, {0, -Theme::kItemGap})
                       .Named("TopRow")
                       .AddTo(*tabs.Pages[KelvTabs::ArmyCampsTabIndex]);
-    for (const std::optional<float> height : {std::optional<float>(), std::optional<float>(KelvTabs::InspectOpenSize)}) {
+    for (const std::optional<float> height : {std::optional<float>(), std::optional(KelvTabs::InspectOpenSize)}) {
         SCOPED_TRACE(height ? "at a given height" : "at the computed height");
         tabs.SetActive(KelvTabs::ArmyCampsTabIndex, {}, height);
         Advance(300);
