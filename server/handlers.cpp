@@ -6,6 +6,7 @@
 #include "server/community/tags.hpp"
 #include "server/game_server.hpp"
 #include "server/games/game_handlers.hpp"
+#include "server/idle/kelv_saves.hpp"
 #include "server/levels/level_handlers.hpp"
 #include "server/maps/map_handlers.hpp"
 #include "server/mods/mod_handlers.hpp"
@@ -14,7 +15,6 @@
 #include "server/quickmatch/quickmatch_handlers.hpp"
 #include "server/templates/template_handlers.hpp"
 #include "server/tournaments/tournament_handlers.hpp"
-#include "server/idle/kelv_saves.hpp"
 
 namespace quorvel::server {
 

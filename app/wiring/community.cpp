@@ -2,6 +2,7 @@
 
 #include "app/wiring/wiring.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/openers/tournaments.hpp"
 #include "client/screens/clans/clan_lists.hpp"
 #include "client/screens/clans/clan_scene.hpp"
 #include "client/screens/clans/wars/clan_war_rewards.hpp"
@@ -11,10 +12,9 @@
 #include "client/screens/community/forums/discussion_scene.hpp"
 #include "client/screens/community/forums/forum_scenes.hpp"
 #include "client/screens/community/mail/mail_scenes.hpp"
-#include "client/ui/navigation/scene_controller.hpp"
-#include "client/platform/openers/tournaments.hpp"
 #include "client/screens/tournaments/tournament_scene.hpp"
 #include "client/screens/tournaments/tournaments_scene.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
 
 namespace quorvel::Wiring {
 

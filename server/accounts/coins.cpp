@@ -96,8 +96,7 @@ void Coins::Spend(PlayerIDType player, int coins, const std::string& purchase, C
     Require(coins >= 0, ErrorTypes::ArgumentError);
     Require(Balance(player) >= coins, ErrorTypes::InsufficientCoins);
     _db.Execute("INSERT INTO coin_ledger (account, coins, kind, purchase, at) VALUES (?, ?, ?, ?, ?)",
-                {std::int64_t{player.GetValue()}, std::int64_t{-coins},
-                 std::int64_t{static_cast<int>(why)}, purchase,
+                {std::int64_t{player.GetValue()}, std::int64_t{-coins}, std::int64_t{static_cast<int>(why)}, purchase,
                  std::int64_t{TimeZk::UtcNow().Ticks()}});
 }
 

@@ -115,27 +115,27 @@ void ServerCore::Every(std::chrono::milliseconds interval, std::string failure, 
     if (Options.GameTimerInterval.count() <= 0) {
         return;
     }
-    Background.emplace_back([this, interval, failure = std::move(failure), step = std::move(step)](
-                                std::stop_token stop) {
-        std::mutex mutex;
-        std::condition_variable_any wakeUp;
-        while (!stop.stop_requested()) {
-            {
-                std::unique_lock lock(mutex);
-                if (wakeUp.wait_for(lock, stop, interval, [] { return false; })) {
+    Background.emplace_back(
+        [this, interval, failure = std::move(failure), step = std::move(step)](std::stop_token stop) {
+            std::mutex mutex;
+            std::condition_variable_any wakeUp;
+            while (!stop.stop_requested()) {
+                {
+                    std::unique_lock lock(mutex);
+                    if (wakeUp.wait_for(lock, stop, interval, [] { return false; })) {
+                        return;
+                    }
+                }
+                if (stop.stop_requested()) {
                     return;
                 }
+                try {
+                    step();
+                } catch (const std::exception& error) {
+                    Log("{}: {}", failure, SharedUtility::FormatException(error));
+                }
             }
-            if (stop.stop_requested()) {
-                return;
-            }
-            try {
-                step();
-            } catch (const std::exception& error) {
-                Log("{}: {}", failure, SharedUtility::FormatException(error));
-            }
-        }
-    });
+        });
 }
 
 std::optional<Bytes> ServerCore::Answer(ByteSpan frame, const Origin& from, AfterCommitActions* deferred) {

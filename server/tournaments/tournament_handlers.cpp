@@ -30,9 +30,8 @@ auto UpToDate(Call& call, const Auth& authOpt, int tournamentID, F read) {
 }
 
 void ProcessNow(ServerCore& core) {
-    core.WriteThenPush([&](Transaction& db, AfterCommitActions& after) {
-        Tournaments(core, db, after).Process(TimeZk::UtcNow());
-    });
+    core.WriteThenPush(
+        [&](Transaction& db, AfterCommitActions& after) { Tournaments(core, db, after).Process(TimeZk::UtcNow()); });
 }
 
 }  // namespace
@@ -42,8 +41,7 @@ void AddTournamentHandlers(ServerCore& core) {
     table.OnRead(Message::GetMyTournamentsAsync, [](Caller& who, const MyTournamentsFilter& filter, int offset) {
         return std::optional(Of(who).Mine(who.ID, filter, offset));
     });
-    table.OnRead(Message::GetOpenTournamentsAsync,
-                 [](Caller& who) { return std::optional(Of(who).Open(who.ID)); });
+    table.OnRead(Message::GetOpenTournamentsAsync, [](Caller& who) { return std::optional(Of(who).Open(who.ID)); });
     table.OnRead(Message::CanCreateTournamentAsync, [](Caller& who) { return Of(who).CanCreatePrivate(who.ID); });
     table.OnRead(Message::OpenTournamentsStatusAsync,
                  [](Guest&, bool realTime) { return Tournaments::MinimumEntryFee(realTime); });

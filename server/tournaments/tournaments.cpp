@@ -15,9 +15,9 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
-#include "shared/foundation/numbers/numeric.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/numbers/numeric.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/player_invite.hpp"
@@ -117,9 +117,9 @@ std::vector<std::vector<PlayerIDType>> SidesOf(const Tournament& tournament) {
 void Tournaments::CheckShape(const TournamentRequest& r) {
     const auto within = [](int value, int low, int high) { return value >= low && value <= high; };
     Require(within(r.TeamSize, 1, kMostTeamSize), ErrorTypes::ArgumentError);
-    Require(r.StartIn >= TimeSpan::Zero && r.StartIn <= Tournament::MaxStartIn(r.Settings.RealTimeGame,
-                                                                               r.IsOpenTournament),
-            ErrorTypes::ArgumentError);
+    Require(
+        r.StartIn >= TimeSpan::Zero && r.StartIn <= Tournament::MaxStartIn(r.Settings.RealTimeGame, r.IsOpenTournament),
+        ErrorTypes::ArgumentError);
     if (r.Type == TournamentType::RoundRobin) {
         Require(!r.IsOpenTournament, ErrorTypes::ArgumentError);
         Require(r.NumberOfRoundsOrNumberOfTeams >= 2, ErrorTypes::RoundRobinTournamentMustHaveAtLeastTwoTeams);
@@ -146,8 +146,9 @@ int Tournaments::MinimumEntryFee(bool) {
 bool Tournaments::CanCreatePrivate(PlayerIDType player) {
     const Account account = Accounts(_db).Get(player);
     const int limit = std::max(account.Player.TournamentLimit, kDefaultPrivateLimit);
-    const auto held = _db.Integer(
-        "SELECT COUNT(*) FROM tournaments WHERE created_by = ? AND open = 0 AND state IN (0, 1)", {Id(player.GetValue())});
+    const auto held =
+        _db.Integer("SELECT COUNT(*) FROM tournaments WHERE created_by = ? AND open = 0 AND state IN (0, 1)",
+                    {Id(player.GetValue())});
     return held.value_or(0) < limit;
 }
 
@@ -162,7 +163,8 @@ int Tournaments::Create(PlayerIDType creator, TournamentRequest request) {
     Tournament t;
     t.Type = request.Type;
     t.TeamSize = request.TeamSize;
-    t.TeamsPerGame = request.Type == TournamentType::RoundRobin ? std::optional(2) : std::optional(request.TeamsPerGame);
+    t.TeamsPerGame =
+        request.Type == TournamentType::RoundRobin ? std::optional(2) : std::optional(request.TeamsPerGame);
     t.NumberOfRoundsOrNumberOfTeams = request.NumberOfRoundsOrNumberOfTeams;
     t.CanForwardInvites = request.CanForwardInvites;
     t.RoundRobinGamesAtOnce = request.Type == TournamentType::RoundRobin ? request.RoundRobinGamesAtOnce : 0;
@@ -189,11 +191,10 @@ int Tournaments::Create(PlayerIDType creator, TournamentRequest request) {
         Require(settings->CoinEntryFee >= 0 && settings->CoinEntryFee <= TournamentCoinStructure::MaxEntryFee &&
                     settings->ExtraCoins >= 0 && settings->ExtraCoins <= TournamentCoinStructure::MaxExtraCoins,
                 ErrorTypes::ArgumentError);
-        const int players = Tournament::IdealStartPlayerCountSEDE(*t.TeamsPerGame, t.NumberOfRoundsOrNumberOfTeams,
-                                                                  t.TeamSize);
-        const TournamentCoinStructure terms =
-            TournamentCoinStructure::Create(kClientVersion, t.Type, players, settings->CoinEntryFee,
-                                            settings->ExtraCoins, t.TeamSize, *t.TeamsPerGame);
+        const int players =
+            Tournament::IdealStartPlayerCountSEDE(*t.TeamsPerGame, t.NumberOfRoundsOrNumberOfTeams, t.TeamSize);
+        const TournamentCoinStructure terms = TournamentCoinStructure::Create(
+            kClientVersion, t.Type, players, settings->CoinEntryFee, settings->ExtraCoins, t.TeamSize, *t.TeamsPerGame);
         t.CreationCost = terms.CreationCost;
         t.SetPrizesDict(terms.Prizes);
         if (t.CreationCost > 0) {
@@ -206,8 +207,7 @@ int Tournaments::Create(PlayerIDType creator, TournamentRequest request) {
     t.Settings = settings;
 
     _db.Execute("INSERT INTO tournaments (state, open, created_by, created, record) VALUES (?, ?, ?, ?, ?)",
-                {Id(0), Id(request.IsOpenTournament ? 1 : 0), Id(creator.GetValue()), now.Ticks(),
-                 Bytes{}});
+                {Id(0), Id(request.IsOpenTournament ? 1 : 0), Id(creator.GetValue()), now.Ticks(), Bytes{}});
     t.ID = static_cast<int>(_db.LastInsertRowID());
     for (const PlayerIDType player : request.Players) {
         if (Accounts(_db).Find(player) && !t.Players.contains(player)) {
@@ -403,8 +403,10 @@ void Tournaments::Begin(Tournament& t) {
         seats[i % static_cast<std::size_t>(games)].push_back(sides[i]);
     }
     for (int position = 0; position < games; ++position) {
-        t.Games.push_back({.ID = static_cast<int>(t.Games.size()) + 1, .PositionFromTop = position,
-                           .RoundNumber = 0, .TournamentID = t.ID});
+        t.Games.push_back({.ID = static_cast<int>(t.Games.size()) + 1,
+                           .PositionFromTop = position,
+                           .RoundNumber = 0,
+                           .TournamentID = t.ID});
         Fill(t, t.Games.back(), seats[static_cast<std::size_t>(position)]);
     }
     AdvanceElimination(t);
@@ -531,8 +533,10 @@ void Tournaments::AdvanceElimination(Tournament& t) {
             if (!ready) {
                 continue;
             }
-            t.Games.push_back({.ID = static_cast<int>(t.Games.size()) + 1, .PositionFromTop = position,
-                               .RoundNumber = round, .TournamentID = t.ID});
+            t.Games.push_back({.ID = static_cast<int>(t.Games.size()) + 1,
+                               .PositionFromTop = position,
+                               .RoundNumber = round,
+                               .TournamentID = t.ID});
             Fill(t, t.Games.back(), sides);
         }
     }
@@ -582,8 +586,11 @@ bool Tournaments::MakeWhenReady(Tournament& t, int round, int position, bool los
             sides.push_back(std::move(side));
         }
     }
-    t.Games.push_back({.ID = static_cast<int>(t.Games.size()) + 1, .IsLosersBracket = losers,
-                       .PositionFromTop = position, .RoundNumber = round, .TournamentID = t.ID});
+    t.Games.push_back({.ID = static_cast<int>(t.Games.size()) + 1,
+                       .IsLosersBracket = losers,
+                       .PositionFromTop = position,
+                       .RoundNumber = round,
+                       .TournamentID = t.ID});
     Fill(t, t.Games.back(), sides);
     return true;
 }
@@ -668,9 +675,8 @@ void Tournaments::AdvanceRoundRobin(Tournament& t) {
         if (game.GameID || Decided(game)) {
             continue;
         }
-        const bool free = std::ranges::all_of(Keys(game.GameInfo->Players), [&](PlayerIDType player) {
-            return running[player.GetValue()] < atOnce;
-        });
+        const bool free = std::ranges::all_of(Keys(game.GameInfo->Players),
+                                              [&](PlayerIDType player) { return running[player.GetValue()] < atOnce; });
         if (!free) {
             continue;
         }
@@ -815,8 +821,8 @@ GetTournamentDetailsReturn Tournaments::Details(int tournamentID, std::optional<
     GetTournamentDetailsReturn reply;
     Tournament t = Get(tournamentID);
     // A private tournament is seen only by those it names.
-    Require(t.IsOpenTournament != OpenTournamentEnum::Closed || (viewer && (t.Players.contains(*viewer) ||
-                                                                             t.Settings->StartedBy == *viewer)),
+    Require(t.IsOpenTournament != OpenTournamentEnum::Closed ||
+                (viewer && (t.Players.contains(*viewer) || t.Settings->StartedBy == *viewer)),
             ErrorTypes::TournamentKeyNotFound);
     reply.Tournament = std::move(t);
     return reply;
@@ -857,8 +863,7 @@ MyTournamentsReturn Tournaments::Mine(PlayerIDType player, const MyTournamentsFi
     }
     reply.NumResults = static_cast<int>(all.size());
     const std::size_t first = static_cast<std::size_t>(std::clamp(offset, 0, reply.NumResults));
-    const std::size_t count =
-        std::min(all.size() - first, static_cast<std::size_t>(std::max(0, filter.NumberPerPage)));
+    const std::size_t count = std::min(all.size() - first, static_cast<std::size_t>(std::max(0, filter.NumberPerPage)));
     reply.Tournaments.assign(all.begin() + static_cast<std::ptrdiff_t>(first),
                              all.begin() + static_cast<std::ptrdiff_t>(first + count));
     reply.OpenTournaments = Open(player);
@@ -867,8 +872,9 @@ MyTournamentsReturn Tournaments::Mine(PlayerIDType player, const MyTournamentsFi
 
 std::vector<TournamentInfo> Tournaments::Open(std::optional<PlayerIDType> viewer) {
     std::vector<TournamentInfo> open;
-    Rows rows = _db.Query("SELECT record FROM tournaments WHERE open = 1 AND state = 0 AND length(record) > 0 "
-                          "ORDER BY id");
+    Rows rows = _db.Query(
+        "SELECT record FROM tournaments WHERE open = 1 AND state = 0 AND length(record) > 0 "
+        "ORDER BY id");
     while (rows.executeStep()) {
         open.push_back(InfoOf(ReadRecord(rows, 0), viewer));
     }

@@ -1,6 +1,5 @@
-#include <sys/resource.h>
-
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include "client/map/vision/svg/svg_reader.hpp"
 #include "client/map/vision/tessellation/map_tessellation.hpp"

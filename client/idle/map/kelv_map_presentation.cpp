@@ -4,6 +4,7 @@
 #include "client/idle/map/kelv_map_view.hpp"
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/session/kelv_session_scene_parts.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
@@ -19,8 +20,8 @@
 #include "engine/controls/slider.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
-#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/geometry/shapes.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/assets/army_camp.hpp"
@@ -242,7 +243,8 @@ void KelvSessionSceneSteps::UpdateTerritoryVM(KelvSessionScene& scene, Territory
     const KelvAssetMortar* ownedMortar = nullptr;
     if (icon == StructureType::Mortar && asset) {
         const auto owned = us.AssetsOwned.find(asset->ID);
-        ownedMortar = owned == us.AssetsOwned.end() ? nullptr : dynamic_cast<const KelvAssetMortar*>(owned->second.get());
+        ownedMortar =
+            owned == us.AssetsOwned.end() ? nullptr : dynamic_cast<const KelvAssetMortar*>(owned->second.get());
         if (ownedMortar && ownedMortar->IsFullySpent()) {
             icon.reset();
         }
@@ -253,8 +255,8 @@ void KelvSessionSceneSteps::UpdateTerritoryVM(KelvSessionScene& scene, Territory
     } else {
         text = std::string();
     }
-    const bool pulse = icon == StructureType::Draft || (icon == StructureType::Mortar && ownedMortar &&
-                                                         ownedMortar->IsLoaded);
+    const bool pulse =
+        icon == StructureType::Draft || (icon == StructureType::Mortar && ownedMortar && ownedMortar->IsLoaded);
     StructuresPtr structures;
     if (icon || hasRecipe) {
         auto counts = std::make_shared<StructureCounts>();
@@ -417,7 +419,8 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
             TimeSpan::FromSeconds(Session->Age - Session->TotalWarp), true, false));
     }
     const int left = static_cast<int>(Session->Map().Territories.size() - SessionPlayer->TerritoriesOwned().size());
-    const bool findRule = left >= 1 && left <= 5 && !ReadOnly() && Session->LevelID && Session->LevelID->GetValue() >= 4;
+    const bool findRule =
+        left >= 1 && left <= 5 && !ReadOnly() && Session->LevelID && Session->LevelID->GetValue() >= 4;
     FindTerritoriesBtn->Owner().SetActive(findRule || (DebugBodyOpt && DebugBodyOpt->ShowFindTerritories()));
     if (PersistInIndex) {
         KelvLocalStoragePersistence::SaveIfDirty(Session, *PersistInIndex, "UpdateAfterTick", false);
@@ -445,6 +448,9 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     }
     if (APBody) {
         APBody->Tick();
+    }
+    if (impl.Tutorial) {
+        impl.Tutorial->Tick();
     }
 }
 
@@ -488,7 +494,8 @@ void KelvSessionSceneSteps::CheckStartInitialZoom(KelvSessionScene& scene) {
             rect.Bottom);
         scene.MapRender->VM().HighlightTerritories(ids, kInitialZoomSeconds);
         scene.MapRender->MapCamera().AnimateTo(
-            rect, quorvel::MapCamera::FlightOptions{.AnimateEvenIfAlreadyOnScreen = true, .Seconds = kInitialZoomSeconds});
+            rect,
+            quorvel::MapCamera::FlightOptions{.AnimateEvenIfAlreadyOnScreen = true, .Seconds = kInitialZoomSeconds});
     }));
 }
 
@@ -524,14 +531,13 @@ void KelvSessionScene::ResetToSession(std::shared_ptr<KelvSession> session) {
     }
     UpdateAllTerritories();
     UpdateBonusLinks();
-    for (const Handle<KelvTabBody>* body : {&ArmyCampsBody, &MinesBody, &OreTabBody, &ItemsTabBody,
-                                            &SmeltersAndCraftersBody, &TechTreeBody, &APBody}) {
+    for (const Handle<KelvTabBody>* body :
+         {&ArmyCampsBody, &MinesBody, &OreTabBody, &ItemsTabBody, &SmeltersAndCraftersBody, &TechTreeBody, &APBody}) {
         if (*body) {
             (*body)->ResetToSession();
         }
     }
-    if (_impl->DisplayedVictoryDialog &&
-        SessionPlayer->TerritoriesOwned().size() < Session->Map().Territories.size()) {
+    if (_impl->DisplayedVictoryDialog && SessionPlayer->TerritoriesOwned().size() < Session->Map().Territories.size()) {
         _impl->DisplayedVictoryDialog = false;
         if (_impl->VictoryDialog) {
             _impl->VictoryDialog->CloseDialog();

@@ -103,8 +103,8 @@ Node KelvMainMenu::PageOrNotice(ObjectRef& member, const Page& page, std::string
     if (page.Make) {
         page.Make(made.Get(), Stack());
     } else {
-        Append(made, {Column(EmptyState("cloud_off", name + " are not available yet", std::move(explanation)))
-                          .Stretched()});
+        Append(made,
+               {Column(EmptyState("cloud_off", name + " are not available yet", std::move(explanation))).Stretched()});
     }
     return made;
 }
@@ -219,21 +219,21 @@ Color KelvMainMenuLevels2::BorderColor(const KelvLevelInfo& level) {
 
 void KelvMainMenuLevels2::Build() {
     _levels = KelvLevelInfo::List(true);
-    Content(Scroll(Column(Wrap().Gap(Theme::kItemGap).Named("ResumeButtons").As(ResumeBtnsContainer),
-                          Row(SecondaryButton(AscendBtn, "Ascend").WithIcon("north").Hidden(),
-                              SecondaryButton(SuperAscendBtn, "Super ascend").WithIcon("keyboard_double_arrow_up")
-                                  .Hidden(),
-                              SecondaryButton(UpdaterBtn, "Update all").WithIcon("update").Hidden())
-                              .Gap(Theme::kItemGap),
-                          Paragraph("Please update the app").Centered().Hidden().As(OldAppNotice),
-                          Column(Section("Level path", Grid(kLevelTileWidth).Named("LevelsContainer").As(LevelsContainer)),
-                                 Section("Hardened levels",
-                                         Grid(kLevelTileWidth).Named("HardenedContainer").As(HardenedContainer)))
-                              .Gap(Theme::kSectionGap)
-                              .As(PathContainer))
-                       .Gap(Theme::kGroupGap)
-                       .Padding(Theme::kPageMargin))
-                .Stretched());
+    Content(
+        Scroll(Column(Wrap().Gap(Theme::kItemGap).Named("ResumeButtons").As(ResumeBtnsContainer),
+                      Row(SecondaryButton(AscendBtn, "Ascend").WithIcon("north").Hidden(),
+                          SecondaryButton(SuperAscendBtn, "Super ascend").WithIcon("keyboard_double_arrow_up").Hidden(),
+                          SecondaryButton(UpdaterBtn, "Update all").WithIcon("update").Hidden())
+                          .Gap(Theme::kItemGap),
+                      Paragraph("Please update the app").Centered().Hidden().As(OldAppNotice),
+                      Column(Section("Level path", Grid(kLevelTileWidth).Named("LevelsContainer").As(LevelsContainer)),
+                             Section("Hardened levels",
+                                     Grid(kLevelTileWidth).Named("HardenedContainer").As(HardenedContainer)))
+                          .Gap(Theme::kSectionGap)
+                          .As(PathContainer))
+                   .Gap(Theme::kGroupGap)
+                   .Padding(Theme::kPageMargin))
+            .Stretched());
     for (const KelvLevelInfo& level : _levels) {
         Append(Node(KelvLevelInfo::IsPath(level.ID) ? *LevelsContainer : *HardenedContainer), {LevelItem(level)});
     }
@@ -366,7 +366,8 @@ std::string KelvLevelOnPathDialog::LevelDescription(const KelvLevelInfo& level) 
                             SharedUtility::TurnForFriendlyString(TimeSpan::FromDays(days)) + "!");
         }
     } else {
-        const auto row = std::ranges::find_if(kHardened, [&](const HardenedRow& r) { return r.ID == level.ID.GetValue(); });
+        const auto row =
+            std::ranges::find_if(kHardened, [&](const HardenedRow& r) { return r.ID == level.ID.GetValue(); });
         if (row == kHardened.end()) {
             throw std::runtime_error("Level " + level.ID.ToString());
         }
@@ -377,7 +378,8 @@ std::string KelvLevelOnPathDialog::LevelDescription(const KelvLevelInfo& level) 
     }
     if (const auto record = player.Levels.find(level.ID);
         record != player.Levels.end() && record->second.FastestWinByTime) {
-        lines.push_back("Your best time is " + SharedUtility::TurnForFriendlyString(record->second.FastestWinByTimeSpan()));
+        lines.push_back("Your best time is " +
+                        SharedUtility::TurnForFriendlyString(record->second.FastestWinByTimeSpan()));
     }
     lines.push_back("Next victory is worth " + ZkUtility::FormatFloat(winAP, 2) + " AP");
     std::string text;
@@ -393,7 +395,7 @@ void KelvLevelOnPathDialog::Build() {
     const bool inProgress = InProgress(_level.ID);
     const std::string play = inProgress ? "Resume" : unlocked ? "Play" : "(locked)";
     DialogWindow(_level.Name, Paragraph(DescriptionLabel, LevelDescription(_level)),
-                         Actions(PrimaryButton(PlayResumeBtn, play).Disabled(!unlocked)))
+                 Actions(PrimaryButton(PlayResumeBtn, play).Disabled(!unlocked)))
         .Width(Theme::kCompactDialogWidth);
     PlayResumeBtn->Clicked.Add(*this, [this, unlocked] {
         StackRef stack = Stack();

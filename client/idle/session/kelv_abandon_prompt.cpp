@@ -31,9 +31,8 @@ bool KelvAbandonPrompt::Show(StackRef stack, const std::string& header, const st
     if (player.TerritoriesOwned().size() >= session->Map().Territories.size()) {
         return false;
     }
-    const bool onlyStart = std::ranges::all_of(player.TerritoriesOwned(), [&](TerritoryIDType t) {
-        return session->Level().StartingTerritories.contains(t);
-    });
+    const bool onlyStart = std::ranges::all_of(
+        player.TerritoriesOwned(), [&](TerritoryIDType t) { return session->Level().StartingTerritories.contains(t); });
     if (!showEvenIfNoneCaptured && onlyStart && session->Age < kJustBegunSeconds) {
         confirmed();
         return true;

@@ -8,8 +8,8 @@
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/scene/object.hpp"
-#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/idle/assets/army_camp.hpp"
@@ -189,8 +189,8 @@ void KelvSessionRedNumberManager::Refresh() {
         _root.TechTreeBody->SetNumUpgradesAvailable(nTechs);
     }
     ShowNumber(_root.TechTreeNumberContainer, _root.TechTreeNumber, nTechs,
-               !tabs->TechsTabIsOpenAndVisible() && !AllSeen(techIDs, _techUpgradesAcknowledged) &&
-                   tabs->TechTreeBar && tabs->TechTreeBar->IsActiveSelf());
+               !tabs->TechsTabIsOpenAndVisible() && !AllSeen(techIDs, _techUpgradesAcknowledged) && tabs->TechTreeBar &&
+                   tabs->TechTreeBar->IsActiveSelf());
     RefreshAdvancementsTab();
 }
 

@@ -106,8 +106,8 @@ bool KelvSessionScene::Tick() {
     if (IsBattle()) {
         const DateTime now = ServerTimeVM::Now();
         if (BattleOpt->Active(now) && BattlePlayer && BattlePlayer->Active()) {
-            const double seconds = BattleOpt->TickSpeed((now - *BattleOpt->StartDate).TotalSeconds(),
-                                                        Session->Age - Session->TotalWarp);
+            const double seconds =
+                BattleOpt->TickSpeed((now - *BattleOpt->StartDate).TotalSeconds(), Session->Age - Session->TotalWarp);
             if (seconds > 0) {
                 Session->Tick(seconds, true);
             } else {
@@ -336,18 +336,16 @@ void KelvSessionScene::CheckAutoPlay() {
         return;
     }
     Log("Session: {}", Session->ToString());
-    KelvAutoPlay::AutoPlay(*SessionPlayer,
-                           {.LogOpt = [](const std::string& message) { Log("AutoPlay: {}", message); },
-                            .AllowConquering = !DebugWords::Has("NoConquer")});
+    KelvAutoPlay::AutoPlay(*SessionPlayer, {.LogOpt = [](const std::string& message) { Log("AutoPlay: {}", message); },
+                                            .AllowConquering = !DebugWords::Has("NoConquer")});
 }
 
 void KelvSessionScene::OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, double armiesGained) {
     if (_impl->IdleTimeDialogOpt) {
         _impl->IdleTimeDialogOpt->CloseDialog();
     }
-    IdleTimeDialog& dialog = ShowDialog<IdleTimeDialog>(GenericContainer(), Stack(), elapsed,
-                                                        SessionPlayer->Player().MaxIdleTime(), moneyGained,
-                                                        armiesGained);
+    IdleTimeDialog& dialog = ShowDialog<IdleTimeDialog>(
+        GenericContainer(), Stack(), elapsed, SessionPlayer->Player().MaxIdleTime(), moneyGained, armiesGained);
     _impl->IdleTimeDialogOpt = dialog;
     if (PersistInIndex) {
         KelvPersistence::MarkDirty("IdleTimeDialog");
@@ -404,19 +402,18 @@ void KelvSessionScene::TimeWarpAnimation() {
     auto* group = &cover.GetOrAdd<CanvasGroup>();
     group->SetBlocksRaycasts(false);
     ObjectRef coverRef = cover;
-    _impl->CounterTween.StartTween(
-        FloatTweenZk(0.5f, EaseType::ReturnLinear, 0, 1,
-                     [coverRef](float alpha) {
-                         if (coverRef) {
-                             coverRef->GetOrAdd<CanvasGroup>().SetAlpha(alpha);
-                         }
-                     })
-            .Then([coverRef] {
-                if (coverRef) {
-                    coverRef->Destroy();
-                }
-            }),
-        this, true);
+    _impl->CounterTween.StartTween(FloatTweenZk(0.5f, EaseType::ReturnLinear, 0, 1,
+                                                [coverRef](float alpha) {
+                                                    if (coverRef) {
+                                                        coverRef->GetOrAdd<CanvasGroup>().SetAlpha(alpha);
+                                                    }
+                                                })
+                                       .Then([coverRef] {
+                                           if (coverRef) {
+                                               coverRef->Destroy();
+                                           }
+                                       }),
+                                   this, true);
 }
 
 }  // namespace quorvel

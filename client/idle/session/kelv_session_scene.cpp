@@ -17,8 +17,8 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/dialogs/dialog.hpp"
-#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
@@ -28,23 +28,25 @@
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "client/idle/session/balloons/kelv_balloon.hpp"
+#include "shared/viewmodels/storage/stored_options.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
-#include "shared/foundation/json/json_value.hpp"
 #include "shared/idle/saves/kelv_level_xml.hpp"
 #include "shared/idle/saves/kelv_player_xml.hpp"
 #include "shared/idle/saves/kelv_session_xml.hpp"
-#include "shared/protocol/players/player.hpp"
-#include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/sync/kelv_persistence.hpp"
 #include "shared/idle/sync/kelv_revision_tracker.hpp"
 #include "shared/idle/techs/kelv_tech.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/idle/kelv_battle.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -121,8 +123,7 @@ void KelvSessionSceneInfo::LoadScene(Continuation loaded) {
     }
     auto shared = std::make_shared<Continuation>(std::move(loaded));
     KelvLocalStoragePersistence::Load(
-        Stack, *PersistedInIndex,
-        Token().Bind([this, shared](KelvLocalStoragePersistence::SessionPtr session) {
+        Stack, *PersistedInIndex, Token().Bind([this, shared](KelvLocalStoragePersistence::SessionPtr session) {
             MakeScreen<KelvSessionScene>(Stack, std::move(session), PersistedInIndex, BattleOpt, *shared);
         }),
         [stack = Stack](const std::string& reason) {
@@ -184,14 +185,12 @@ KelvSessionScene::Dialogs& KelvSessionScene::DialogHooks() {
 void KelvSessionScene::Build() {
     const bool phone = Utility::IsPhonePortrait();
     Node counters = Row(Counter(MoneyContainer, MoneyLabel, MoneySlider, "paid", kMoneyColor, "MoneyContainer"),
-                        Counter(ArmiesContainer, ArmiesLabel, ArmiesSlider, "shield", kArmiesColor,
-                                "ArmiesContainer"))
+                        Counter(ArmiesContainer, ArmiesLabel, ArmiesSlider, "shield", kArmiesColor, "ArmiesContainer"))
                         .Gap(Theme::kGroupGap);
     Node tools = Row(IconButton(FindTerritoriesBtn, "travel_explore").Hidden(),
                      IconButton(DismissAllBalloonsBtn, "notifications_off").Hidden(),
-                     SecondaryButton(PauseResumeBtn, "Pause").Hidden(),
-                     IconButton(DailyBonusBtn, "redeem").Hidden(), IconButton(CoinWheelBtn, "toll").Hidden(),
-                     IconButton(ArmyCampProductionBtn, "live_tv").Hidden(),
+                     SecondaryButton(PauseResumeBtn, "Pause").Hidden(), IconButton(DailyBonusBtn, "redeem").Hidden(),
+                     IconButton(CoinWheelBtn, "toll").Hidden(), IconButton(ArmyCampProductionBtn, "live_tv").Hidden(),
                      IconButton(BattleIndicatorBtn, "sports_kabaddi").Hidden(),
                      Row().Named("TopRightPlaceholder").As(TopRightPlaceholder))
                      .Gap(Theme::kTightGap);
@@ -201,24 +200,25 @@ void KelvSessionScene::Build() {
                       .Padding(Theme::kItemGap)
                       .Named("TopBar");
     if (!phone) {
-        topBar = FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Line(GameNameLabel, "").MaxWidth(220),
-                                   counters, Caption(SimTimeElapsedLabel, "").Hidden(), Spacer(), tools)
+        topBar = FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Line(GameNameLabel, "").MaxWidth(220), counters,
+                                   Caption(SimTimeElapsedLabel, "").Hidden(), Spacer(), tools)
                                    .Gap(Theme::kGroupGap))
                      .Padding(Theme::kItemGap)
                      .Named("TopBar");
     }
     Node tabs = Embed(Tabs);
-    Content(Overlay(Blank("MapArea").Stretched().Named("MapArea"),
-                    Column(Node(topBar).Hug(), Spacer(),
-                           Row(Spacer(), Column().Named("MagnifyingButtons").As(MagnifyingButtonsContainer))
-                               .Padding(Theme::kItemGap),
-                           tabs)
-                        .Padding(Insets{.Left = Theme::kItemGap, .Right = Theme::kItemGap, .Top = Theme::kItemGap})
-                        .Stretched(),
-                    Blank("BattleTopLeft").Hidden().As(BattleTopLeft), Blank("BattlePanel").Hidden().As(BattlePanel),
-                    Blank("GenericContainerLow").Stretched().As(GenericContainerLow),
-                    Blank("AutoTooltipContainer").Stretched().As(AutoTooltipContainer),
-                    Blank("GenericContainer").Stretched().As(GenericContainerObj)));
+    Content(Overlay(
+        Blank("MapArea").Stretched().Named("MapArea"),
+        Column(
+            Node(topBar).Hug(), Spacer(),
+            Row(Spacer(), Column().Named("MagnifyingButtons").As(MagnifyingButtonsContainer)).Padding(Theme::kItemGap),
+            tabs)
+            .Padding(Insets{.Left = Theme::kItemGap, .Right = Theme::kItemGap, .Top = Theme::kItemGap})
+            .Stretched(),
+        Blank("BattleTopLeft").Hidden().As(BattleTopLeft), Blank("BattlePanel").Hidden().As(BattlePanel),
+        Blank("GenericContainerLow").Stretched().As(GenericContainerLow),
+        Blank("AutoTooltipContainer").Stretched().As(AutoTooltipContainer),
+        Blank("GenericContainer").Stretched().As(GenericContainerObj)));
     Object* area = Owner().Find("MapArea");
     _impl->Map = std::make_unique<KelvMapView>(*area, *GetScene(), Stack());
     MapRender = _impl->Map->Root();
@@ -267,7 +267,7 @@ void KelvSessionScene::Init() {
     FindTerritoriesBtn->Clicked.Add(*this, [this] { FindTerritoriesClicked(); });
     PauseResumeBtn->Clicked.Add(*this, [this] { PauseResumeClicked(); });
     PauseResumeBtn->Owner().SetActive(session.IsMultiPlayer());
-    DismissAllBalloonsBtn->Clicked.Add(*this, [this] { PostCreateOrDismissBalloon(); });
+    DismissAllBalloonsBtn->Clicked.Add(*this, [this] { DismissAllBalloons(); });
     HoverHelper& moneyHover = MoneyContainer->Add<HoverHelper>();
     moneyHover.HoverStart = [this] { MoneyHoverStart(); };
     moneyHover.HoverEnd = [this] { MoneyHoverEnd(); };
@@ -313,7 +313,8 @@ void KelvSessionScene::SetUpBattle() {
     Assert::Fatal(found != BattleOpt->Players.end(), "No battle player");
     BattlePlayer = &found.value();
     // The battle plays on a copy of the lasting player, so that what happens in it never reaches the stored one.
-    _battlePlayerCopy = KelvPlayerSerialization::Deserialize(KelvPlayerSerialization::Serialize(KelvPlayerVM::Current()), std::nullopt);
+    _battlePlayerCopy =
+        KelvPlayerSerialization::Deserialize(KelvPlayerSerialization::Serialize(KelvPlayerVM::Current()), std::nullopt);
     _battlePlayerCopy->EnableAllAutos(true);
     for (auto& artifact : _battlePlayerCopy->EquippedArtifacts) {
         if (artifact) {
@@ -516,14 +517,13 @@ void KelvSessionScene::OpenFieldHospitalDialog(std::function<void(TerritoryIDTyp
 
 void KelvSessionScene::OpenSelectTerritoryDialog(const std::string& header, const std::string& body,
                                                  std::function<bool(TerritoryIDType)> cont) {
-    OpenThrough(*this, _impl->SelectTerritoryDialog, State().Dialogs.SelectTerritory, header, body,
-                std::move(cont));
+    OpenThrough(*this, _impl->SelectTerritoryDialog, State().Dialogs.SelectTerritory, header, body, std::move(cont));
 }
 
 StructureType KelvSessionScene::CacheIconType(const KelvCache& cache) {
-    return cache.Money > 0 ? StructureType::MoneyCache
-         : cache.Armies > 0 ? StructureType::ArmyCache
-                            : StructureType::ResourceCache;
+    return cache.Money > 0    ? StructureType::MoneyCache
+           : cache.Armies > 0 ? StructureType::ArmyCache
+                              : StructureType::ResourceCache;
 }
 
 std::string KelvSessionScene::CacheName(const KelvCache& cache) {
@@ -549,8 +549,8 @@ bool KelvSessionScene::ClaimPower(const KelvRewardLocation& location, const std:
     }
     Audio::Play("Audio_KelvAcquireAsset");
     UpdateLocation(location);
-    _impl->UnclaimedPowersCache.reset();
     Log("Claimed power {} at {}", power, location.Identifier());
+    CreatePowerBalloon(power, false, "");
     return true;
 }
 
@@ -589,8 +589,7 @@ const HashSet<std::string>& KelvSessionScene::UndugDigSites() {
     if (!_impl->UndugDigSitesCache) {
         HashSet<std::string> found;
         for (const auto& [location, reward] : Session->Level().AllRewardsWithLocations()) {
-            if (reward->DigSite && !Session->DigsStarted.contains(location) &&
-                SessionPlayer->OwnsLocation(location)) {
+            if (reward->DigSite && !Session->DigsStarted.contains(location) && SessionPlayer->OwnsLocation(location)) {
                 found.insert(location);
             }
         }
@@ -600,10 +599,89 @@ const HashSet<std::string>& KelvSessionScene::UndugDigSites() {
 }
 
 void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string& prefix) {
-    Log("{}{} found", prefix, CacheName(cache));
+    std::string sentence;
+    if (cache.Armies > 0) {
+        sentence = cache.Money > 0 ? "You found a cache!"
+                                   : "You found a cache of ₳" +
+                                         LargeNumberFormatter::FormatNumber(cache.ActualArmies(*SessionPlayer), false, 2) +
+                                         " armies!";
+    } else if (cache.Money > 0) {
+        sentence = "You found a cache of ￦" +
+                   LargeNumberFormatter::FormatNumber(cache.ActualMoney(*SessionPlayer), false, 2) + " money!";
+    } else {
+        sentence = "You found a cache of resources!";
+    }
+    KelvBalloon::Create(GenericContainer(), Stack())
+        .Init(FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None, {}, "Cache", prefix + sentence, {},
+              [this] { PostCreateOrDismissBalloon(); }, true);
+    PostCreateOrDismissBalloon();
+}
+
+void KelvSessionScene::CreatePowerBalloon(const std::string& powerName, bool needsToBeClaimed,
+                                          const std::string& prefix) {
+    ClearUnclaimedPowersCache();
+    if (VideoMode()) {
+        return;
+    }
+    const StoredOption& flag =
+        needsToBeClaimed ? ConfigurationVM::KelvUnclaimedPowerBalloons : ConfigurationVM::KelvBalloonPower;
+    if (!flag.Get()) {
+        return;
+    }
+    const std::string message =
+        needsToBeClaimed
+            ? prefix + "This has the " + powerName +
+                  " power, but you're already at the max.  Use one and then claim it by tapping it."
+            : prefix + "You acquired the " + powerName + " power!  Use it now or save it for later";
+    std::optional<Vector2> point;
+    if (Tabs && Tabs->IAPBtn && Tabs->IAPBtn->Owner().IsActiveInHierarchy()) {
+        const engine::RectTransform& rect = Tabs->IAPBtn->Owner().RectTransform();
+        const Rect screen = rect.FlatToScreen().Bounds(rect.LocalRect());
+        point = Vector2(screen.X + screen.Width / 2, screen.YMax());
+    }
+    KelvBalloon::Create(GenericContainer(), Stack())
+        .Init(!needsToBeClaimed && FadeBalloons(), point, KelvBalloon::Arrow::RightDown,
+              [] { return Glyph("bolt", 35); }, "Power: " + powerName, message, {},
+              [this] { PostCreateOrDismissBalloon(); }, true);
+    PostCreateOrDismissBalloon();
+}
+
+void KelvSessionScene::LevelTwoIntroduction() {
+    KelvBalloon::Create(GenericContainer(), Stack())
+        .Init(false, std::nullopt, KelvBalloon::Arrow::None, {}, "Let's go",
+              "Your armies and resources accumulate over time, even when you're offline.  So if you find things are "
+              "moving too slow, take a break and come back later.  Quorvel Idle is meant to be played in small "
+              "bursts throughout your day, not in one sitting.  Have fun!",
+              {}, [this] { PostCreateOrDismissBalloon(); }, true);
+    PostCreateOrDismissBalloon();
+}
+
+bool KelvSessionScene::FadeBalloons() const {
+    // The first two levels leave every balloon up until it is read.
+    if (Session->LevelID && Session->LevelID->GetValue() < 3) {
+        return false;
+    }
+    return ConfigurationVM::KelvFadeBalloons.Get();
+}
+
+std::vector<KelvBalloon*> KelvSessionScene::Balloons() const {
+    std::vector<KelvBalloon*> found;
+    for (Object* child : GenericContainer().Children()) {
+        if (KelvBalloon* balloon = child->Get<KelvBalloon>(); balloon && balloon->IsOpenOrOpening()) {
+            found.push_back(balloon);
+        }
+    }
+    return found;
 }
 
 void KelvSessionScene::PostCreateOrDismissBalloon() {
+    DismissAllBalloonsBtn->Owner().SetActive(Balloons().size() > 2);
+}
+
+void KelvSessionScene::DismissAllBalloons() {
+    for (KelvBalloon* balloon : Balloons()) {
+        balloon->Close();
+    }
     DismissAllBalloonsBtn->Owner().SetActive(false);
 }
 
@@ -612,8 +690,7 @@ void KelvSessionScene::UpdateBattleID(std::optional<int> battleID) {
     BattleIndicatorBtn->Owner().SetActive(battleID.has_value());
 }
 
-void KelvSessionScene::CheckRevision(std::function<void()> contUpToDate, std::function<void()> contFailedOpt,
-                                     bool) {
+void KelvSessionScene::CheckRevision(std::function<void()> contUpToDate, std::function<void()> contFailedOpt, bool) {
     // Signed out there is nothing to compare with: the device's copy is the only one.
     if (!SignIn::IsSignedIn()) {
         if (contUpToDate) {
@@ -662,7 +739,14 @@ void KelvSessionScene::StartVideo(float tickSpeed) {
     SetUpForRecording();
 }
 
+KelvTutorial* KelvSessionScene::Tutorial() const {
+    return _impl->Tutorial.get();
+}
+
 void KelvSessionScene::SetUpForRecording() {
+    if (_impl->Tutorial) {
+        _impl->Tutorial->AbortIfRunning();
+    }
     Tabs->DebugBtn->Owner().SetActive(false);
     Tabs->DebugBar->SetActive(false);
     State().Recording = true;
@@ -700,12 +784,11 @@ void KelvSessionScene::LoadScenario(StackRef stack, const std::string& json) {
     std::shared_ptr<KelvSession> session = KelvSessionSerialization::Deserialize(
         JsonValueUtility::GetStringOrThrow(scenario, "Session"), std::nullopt, false);
     session->LastTick = ServerTimeVM::UtcNowST();
-    MapDetailsCacheManager::GetMap2(stack, level->MapID,
-                                    [stack, level, session](std::shared_ptr<const MapDetails> map) {
-                                        session->PostDeserialize(level, std::move(map), KelvPlayerVM::Current());
-                                        StackOf(stack).Push(
-                                            std::make_shared<KelvSessionSceneInfo>(stack, session, std::nullopt));
-                                    });
+    MapDetailsCacheManager::GetMap2(
+        stack, level->MapID, [stack, level, session](std::shared_ptr<const MapDetails> map) {
+            session->PostDeserialize(level, std::move(map), KelvPlayerVM::Current());
+            StackOf(stack).Push(std::make_shared<KelvSessionSceneInfo>(stack, session, std::nullopt));
+        });
 }
 
 }  // namespace quorvel

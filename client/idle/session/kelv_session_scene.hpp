@@ -20,6 +20,8 @@
 namespace quorvel {
 
 class KelvAssetMercenaryCamp;
+class KelvBalloon;
+class KelvTutorial;
 class KelvPlayer;
 class KelvAssetMortar;
 class KelvRewardLocation;
@@ -186,7 +188,19 @@ public:
     void OpenSelectTerritoryDialog(const std::string& header, const std::string& body,
                                    std::function<bool(TerritoryIDType)> cont);
     void PopCacheBalloon(const KelvCache& cache, const std::string& prefix);
+    /// Shows the dismiss-all button while more than two balloons are up; after every balloon opens or closes.
     void PostCreateOrDismissBalloon();
+    void DismissAllBalloons();
+    /// A power just received, or one that waits to be claimed because the player holds the most of it.
+    void CreatePowerBalloon(const std::string& powerName, bool needsToBeClaimed, const std::string& prefix);
+    /// The second level's welcome, while the player holds only the territory they started on.
+    void LevelTwoIntroduction();
+    /// Whether balloons fade away by themselves: never in the first two levels, else as the player's settings say.
+    bool FadeBalloons() const;
+    /// The balloons open under the dialog container, oldest first.
+    std::vector<KelvBalloon*> Balloons() const;
+    /// The first level's chain of lessons, or null once the screen is set up for recording.
+    KelvTutorial* Tutorial() const;
     void SignupNag();
     void TimeWarpAnimation();
     void UpdateBattleID(std::optional<int> battleID);

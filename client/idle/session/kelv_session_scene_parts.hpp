@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/ui/animation/tween.hpp"
 #include "engine/scene/handle.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -55,6 +56,7 @@ struct KelvSessionScene::Impl {
     bool DraftIndicatorShown = false;
     std::optional<HashSet<std::string>> UnclaimedPowersCache;
     std::optional<HashSet<std::string>> UndugDigSitesCache;
+    std::unique_ptr<KelvTutorial> Tutorial;
     engine::ObjectRef MercenaryCampDialog, MortarDialog, DigSiteDialog, ArenaDialog, FieldHospitalDialog,
         SelectTerritoryDialog, DailyBonusDialog, AdWatchDialog, MoneyHoverDialog, ArmiesHoverDialog;
     bool Loaded = false;

@@ -102,8 +102,8 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
     }
     StartSession(scene);
     scene.CheckRevision({}, {}, false);
-    if (const auto& check = KelvSessionScene::DialogHooks().MultiDeviceCheck; check && !scene.ReadOnly() &&
-                                                                              !scene.IsBattle()) {
+    if (const auto& check = KelvSessionScene::DialogHooks().MultiDeviceCheck;
+        check && !scene.ReadOnly() && !scene.IsBattle()) {
         check(scene);
     }
     scene.UpdateAfterTick("EndInitialLoad");
@@ -111,6 +111,13 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
     scene._tickLength = KelvSessionScene::ConfiguredTickLength(scene.Session->IsMultiPlayer());
     PmqExtenz::StartInterval(scene, scene._tickLength, [&scene] { return scene.Tick(); });
     PmqExtenz::StartInterval(scene, 20, [&scene] { return scene.Interval20Sec(); });
+    if (!KelvSessionScene::Recording() && !scene.IsBattle()) {
+        impl.Tutorial = std::make_unique<KelvTutorial>(scene);
+    }
+    if (scene.Session->LevelID && scene.Session->LevelID->GetValue() == 2 && !scene.Session->ChallengeLevelID &&
+        !scene.IsBattle() && scene.SessionPlayer->TerritoriesOwned().size() == 1) {
+        scene.LevelTwoIntroduction();
+    }
     vm.RevealMap();
     impl.Map->ZoomToFit();
     CheckStartInitialZoom(scene);

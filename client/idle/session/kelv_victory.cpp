@@ -66,8 +66,8 @@ bool KelvSessionScene::CheckForVictory() {
         apNextWin = player.APForNextWin(KelvLevelInfo::GetLevelByID(*Session->LevelID), false);
     }
     Session->FinishedDateOpt = ServerTimeVM::UtcNowST();
-    _impl->VictoryDialog = ShowDialog<KelvVictoryDialog>(GenericContainer(), Stack(), *this, apEarned, apNextWin,
-                                                         rewards);
+    _impl->VictoryDialog =
+        ShowDialog<KelvVictoryDialog>(GenericContainer(), Stack(), *this, apEarned, apNextWin, rewards);
     _impl->DisplayedVictoryDialog = true;
     Audio::Play("Audio_KelvWinLevel");
     MarkDirty("Victory");
@@ -158,19 +158,17 @@ bool KelvSessionScene::CheckForArenaWinOnTemplate(TemplateIDType templateID,
     }
     UpdateLocation(KelvRewardLocation(location));
     const KelvCache reward = arena->Reward;
-    TimerVM::Delay("ArenaReward-DontPauseTests", 500, Bind([this, reward] {
-                       Audio::Play("Audio_KelvAcquireAsset");
-                       AlertVM::DoPopup(Stack(), "Congratulations at winning at the arena!  Here is your reward: ￦" +
-                                                     LargeNumberFormatter::FormatNumber(
-                                                         reward.ActualMoney(*SessionPlayer) *
-                                                             SessionPlayer->ArenaMultiplier(),
-                                                         false, 2, 0) +
-                                                     " and ₳" +
-                                                     LargeNumberFormatter::FormatNumber(
-                                                         reward.ActualArmies(*SessionPlayer) *
-                                                             SessionPlayer->ArenaMultiplier(),
-                                                         false, 2, 0));
-                   }));
+    TimerVM::Delay(
+        "ArenaReward-DontPauseTests", 500, Bind([this, reward] {
+            Audio::Play("Audio_KelvAcquireAsset");
+            AlertVM::DoPopup(
+                Stack(), "Congratulations at winning at the arena!  Here is your reward: ￦" +
+                             LargeNumberFormatter::FormatNumber(
+                                 reward.ActualMoney(*SessionPlayer) * SessionPlayer->ArenaMultiplier(), false, 2, 0) +
+                             " and ₳" +
+                             LargeNumberFormatter::FormatNumber(
+                                 reward.ActualArmies(*SessionPlayer) * SessionPlayer->ArenaMultiplier(), false, 2, 0));
+        }));
     return true;
 }
 
@@ -187,24 +185,24 @@ KelvVictoryDialog::KelvVictoryDialog(StackRef stack, KelvSessionScene& root, dou
 
 Node KelvVictoryDialog::Stats() {
     const KelvSessionPlayer& player = *_root.SessionPlayer;
-    return Column(Detail("Money earned", "￦" + LargeNumberFormatter::FormatNumber(player.TotalMoneyEarned(), true, 2)),
-                  Detail("Armies earned", "₳" + LargeNumberFormatter::FormatNumber(player.TotalArmiesEarned(), true, 2)),
-                  Detail("Territories", std::to_string(player.TerritoriesOwned().size())))
+    return Column(
+               Detail("Money earned", "￦" + LargeNumberFormatter::FormatNumber(player.TotalMoneyEarned(), true, 2)),
+               Detail("Armies earned", "₳" + LargeNumberFormatter::FormatNumber(player.TotalArmiesEarned(), true, 2)),
+               Detail("Territories", std::to_string(player.TerritoriesOwned().size())))
         .Gap(Theme::kTightGap)
         .As(StatsContainer);
 }
 
 void KelvVictoryDialog::Build() {
-    Logging::Log("KelvVictoryDialog", fmt::format("apEarned={} apNextWin={} extraRewardOpt={}", _apEarned,
-                                                  _apNextWin, _extraReward.value_or("")));
+    Logging::Log("KelvVictoryDialog", fmt::format("apEarned={} apNextWin={} extraRewardOpt={}", _apEarned, _apNextWin,
+                                                  _extraReward.value_or("")));
     const std::optional<KelvLevelIDType> level = _root.Session->LevelID;
-    DialogWindow(
-        "Victory!", Heading(APEarnedLabel, "Earned " + AP(_apEarned) + " AP from this win!"),
-        Paragraph(NextWinAPLabel, "Can earn " + AP(_apNextWin) + " AP from defeating this level again"),
-        Paragraph(ExtraRewardLabel, _extraReward.value_or("")).Hidden(!_extraReward), Stats(),
-        Paragraph(PurchaseAPCompletedLabel, "").Hidden(),
-        Actions(SecondaryButton(PurchaseAPBtn, "Get 30% more AP").Hidden(!level || level->GetValue() <= 1),
-                SecondaryButton(ReplayBtn, "Replay"), PrimaryButton(NextLevelBtn, "Next level")));
+    DialogWindow("Victory!", Heading(APEarnedLabel, "Earned " + AP(_apEarned) + " AP from this win!"),
+                 Paragraph(NextWinAPLabel, "Can earn " + AP(_apNextWin) + " AP from defeating this level again"),
+                 Paragraph(ExtraRewardLabel, _extraReward.value_or("")).Hidden(!_extraReward), Stats(),
+                 Paragraph(PurchaseAPCompletedLabel, "").Hidden(),
+                 Actions(SecondaryButton(PurchaseAPBtn, "Get 30% more AP").Hidden(!level || level->GetValue() <= 1),
+                         SecondaryButton(ReplayBtn, "Replay"), PrimaryButton(NextLevelBtn, "Next level")));
     ReplayBtn->Clicked.Add(*this, [this] { ReplayClicked(); });
     NextLevelBtn->Clicked.Add(*this, [this] { NextClicked(); });
     PurchaseAPBtn->Clicked.Add(*this, [this] { PurchaseAPClicked(); });

@@ -7,9 +7,9 @@
 
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
-#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -99,8 +99,8 @@ std::optional<std::string> ReadText(const std::string& key) {
 void AssertLevelID(int index, const std::optional<KelvLevelIDType>& levelID) {
     const auto it = St()._levelIDs.find(index);
     if (it == St()._levelIDs.end()) {
-        throw std::runtime_error(
-            fmt::format("St()._levelIDs does not contain {} levelID={} {}", index, LevelIDText(levelID), FullDebugString()));
+        throw std::runtime_error(fmt::format("St()._levelIDs does not contain {} levelID={} {}", index,
+                                             LevelIDText(levelID), FullDebugString()));
     }
     if (it->second != levelID) {
         throw std::runtime_error(fmt::format("St()._levelIDs mismatch, index={} levelID={} compare={} {}", index,
@@ -321,7 +321,8 @@ void SaveIfDirty(const SessionPtr& session, int index, const std::string& source
         return;
     }
     St()._lastPrintedSavingWrongSession = now;
-    const std::string existing = held == St()._savedSession.end() ? "NoSavedSession" : LevelIDText(held->second->LevelID);
+    const std::string existing =
+        held == St()._savedSession.end() ? "NoSavedSession" : LevelIDText(held->second->LevelID);
     Log("Saving wrong session.  index={}  source={}.  passed={} existing={}", index, source,
         LevelIDText(session->LevelID), existing);
 }

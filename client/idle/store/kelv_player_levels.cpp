@@ -4,8 +4,8 @@
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/platform/account/client_side_achievement_vm.hpp"
-#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
@@ -102,8 +102,9 @@ void AbandonNext(const std::shared_ptr<AscendRun>& run, std::size_t at) {
         KelvLocalStoragePersistence::Delete(index);
         AbandonNext(run, at + 1);
     };
-    const bool opened = session->LevelID && St()._ascendScreens.Abandon &&
-                        St()._ascendScreens.Abandon(run->Stack, "You must abandon this level to ascend", session, confirmed);
+    const bool opened =
+        session->LevelID && St()._ascendScreens.Abandon &&
+        St()._ascendScreens.Abandon(run->Stack, "You must abandon this level to ascend", session, confirmed);
     if (!opened) {
         AbandonNext(run, at + 1);
     }

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/saves/kelv_player_xml.hpp"
 #include "shared/idle/session/kelv_session.hpp"

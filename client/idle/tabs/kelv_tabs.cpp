@@ -48,10 +48,10 @@ struct TabsState {
 /// A tab button, with its selected marker beneath and, for the tabs that count upgrades, a red number.
 Node TabCell(ButtonRef& button, ObjectRef& selected, ObjectRef& bar, std::string icon, std::string label,
              ObjectRef* numberContainer = nullptr, LabelRef* number = nullptr) {
-    Node cell = Column(TabButton(button, Utility::IsPhonePortrait() ? std::string() : std::move(label)).WithIcon(icon),
-                       Blank("Selected").Height(3).Background(Theme::kAccent).Radius(Theme::kSmallRadius).Hidden().As(
-                           selected))
-                    .Gap(0);
+    Node cell =
+        Column(TabButton(button, Utility::IsPhonePortrait() ? std::string() : std::move(label)).WithIcon(icon),
+               Blank("Selected").Height(3).Background(Theme::kAccent).Radius(Theme::kSmallRadius).Hidden().As(selected))
+            .Gap(0);
     if (numberContainer) {
         cell = Overlay(cell, Row(Caption(*number, "0").FontSize(Theme::kBadgeType.Size).Bold().Centered())
                                  .Size(kRedNumberSize)
@@ -76,24 +76,22 @@ std::optional<float>& KelvTabs::ForceOpenSize() {
 }
 
 void KelvTabs::Build() {
-    Node buttons = Row(TabCell(ArmyCampsBtn, ArmyCampsBtnSelected, ArmyCampsBar, "fort", "Camps",
-                               &ArmyCampNumberContainer, &ArmyCampNumber),
-                       TabCell(MinesBtn, MinesBtnSelected, MinesBar, "hardware", "Mines", &MinesNumberContainer,
-                               &MinesNumber),
-                       TabCell(ResourcesOreBtn, ResourcesOreBtnSelected, ResourcesOreBar, "landscape", "Ore"),
-                       TabCell(ResourcesItemsBtn, ResourcesItemsBtnSelected, ResourcesItemsBar, "inventory_2",
-                               "Items"),
-                       TabCell(SmeltersBtn, SmeltersBtnSelected, SmeltersBar, "local_fire_department", "Smelters"),
-                       TabCell(TechTreeBtn, TechTreeBtnSelected, TechTreeBar, "account_tree", "Techs",
-                               &TechTreeNumberContainer, &TechTreeNumber),
-                       TabCell(IAPBtn, IAPBtnSelected, IAPBar, "bolt", "Powers"),
-                       TabCell(APBtn, APBtnSelected, APBar, "auto_awesome", "Advancements", &APNumberContainer,
-                               &APNumber),
-                       TabCell(DebugBtn, DebugBtnSelected, DebugBar, "bug_report", "Debug"), Spacer(),
-                       IconButton(CloseTabsBtn, "expand_more"))
-                       .Gap(Theme::kTightGap)
-                       .Padding(Theme::kItemGap, 0)
-                       .Named("TabButtons");
+    Node buttons =
+        Row(TabCell(ArmyCampsBtn, ArmyCampsBtnSelected, ArmyCampsBar, "fort", "Camps", &ArmyCampNumberContainer,
+                    &ArmyCampNumber),
+            TabCell(MinesBtn, MinesBtnSelected, MinesBar, "hardware", "Mines", &MinesNumberContainer, &MinesNumber),
+            TabCell(ResourcesOreBtn, ResourcesOreBtnSelected, ResourcesOreBar, "landscape", "Ore"),
+            TabCell(ResourcesItemsBtn, ResourcesItemsBtnSelected, ResourcesItemsBar, "inventory_2", "Items"),
+            TabCell(SmeltersBtn, SmeltersBtnSelected, SmeltersBar, "local_fire_department", "Smelters"),
+            TabCell(TechTreeBtn, TechTreeBtnSelected, TechTreeBar, "account_tree", "Techs", &TechTreeNumberContainer,
+                    &TechTreeNumber),
+            TabCell(IAPBtn, IAPBtnSelected, IAPBar, "bolt", "Powers"),
+            TabCell(APBtn, APBtnSelected, APBar, "auto_awesome", "Advancements", &APNumberContainer, &APNumber),
+            TabCell(DebugBtn, DebugBtnSelected, DebugBar, "bug_report", "Debug"), Spacer(),
+            IconButton(CloseTabsBtn, "expand_more"))
+            .Gap(Theme::kTightGap)
+            .Padding(Theme::kItemGap, 0)
+            .Named("TabButtons");
     Node pager = Blank("BottomTabContents").Stretched().With<HorizontalSlidingTabs2>();
     Content(Column(buttons, Blank("BottomTabContentsContainer").Height(0).Clipped().As(BottomTabContentsContainer))
                 .Gap(0)
@@ -103,8 +101,8 @@ void KelvTabs::Build() {
     BottomTabContents = pagerObject.Require<HorizontalSlidingTabs2>();
     BottomTabContents->Duration = kSlideSeconds;
     static constexpr std::array<const char*, TabCount> kPageNames = {
-        "InspectBody", "ArmyCampsBody", "MinesBody", "ResourcesOreBody", "ResourcesItemsBody", "SmeltersBody",
-        "TechTreeBody", "IAPBody", "APBody", "DebugBody"};
+        "InspectBody",  "ArmyCampsBody", "MinesBody", "ResourcesOreBody", "ResourcesItemsBody",
+        "SmeltersBody", "TechTreeBody",  "IAPBody",   "APBody",           "DebugBody"};
     for (int index = 0; index < TabCount; ++index) {
         Pages[index] = Blank(kPageNames[index]).Stretched().AddTo(pagerObject);
     }
@@ -206,8 +204,9 @@ void KelvTabs::OpenOrClose(bool open, Cont contOpt, std::optional<float> atThisH
         RefreshSelected();
     }
     CloseTabsBtn->Owner().SetActive(open);
-    const float size = ForceOpenSize() ? *ForceOpenSize() : atThisHeightIfOpening ? *atThisHeightIfOpening
-                                                                                  : ComputedOpenSize();
+    const float size = ForceOpenSize()         ? *ForceOpenSize()
+                       : atThisHeightIfOpening ? *atThisHeightIfOpening
+                                               : ComputedOpenSize();
     Logging::Log(kArea, "Open={} openSize={}", open ? "True" : "False", size);
     // The pager hangs from the top of the panel at the height it opens to, so that while the panel slides the top
     // of the page shows and its bottom is what the panel clips; once open, the two are the same height.
@@ -292,14 +291,19 @@ void KelvTabs::RefreshSelected() {
                     numbers->APTabActivated();
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
-    const std::array<ObjectRef*, TabCount> markers = {
-        nullptr,           &ArmyCampsBtnSelected, &MinesBtnSelected, &ResourcesOreBtnSelected,
-        &ResourcesItemsBtnSelected, &SmeltersBtnSelected, &TechTreeBtnSelected, &IAPBtnSelected,
-        &APBtnSelected,    &DebugBtnSelected};
+    const std::array<ObjectRef*, TabCount> markers = {nullptr,
+                                                      &ArmyCampsBtnSelected,
+                                                      &MinesBtnSelected,
+                                                      &ResourcesOreBtnSelected,
+                                                      &ResourcesItemsBtnSelected,
+                                                      &SmeltersBtnSelected,
+                                                      &TechTreeBtnSelected,
+                                                      &IAPBtnSelected,
+                                                      &APBtnSelected,
+                                                      &DebugBtnSelected};
     for (int index = ArmyCampsTabIndex; index < TabCount; ++index) {
         const bool selected = _isOpen && t == index;
         (*markers[index])->SetActive(selected);
@@ -337,8 +341,7 @@ void KelvTabs::HighlightArmyCamp(KelvAssetArmyCamp& camp) {
 }
 
 void KelvTabs::HighlightMercenaryCamp(KelvAssetMercenaryCamp& camp) {
-    SetActive(ArmyCampsTabIndex,
-              HighlightLater(_root->ArmyCampsBody, camp, &KelvTabBody::HighlightMercenaryCamp));
+    SetActive(ArmyCampsTabIndex, HighlightLater(_root->ArmyCampsBody, camp, &KelvTabBody::HighlightMercenaryCamp));
 }
 
 void KelvTabs::HighlightHospital(KelvAssetHospital& hospital) {

@@ -6,8 +6,8 @@
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
-#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
@@ -93,7 +93,6 @@ void GetLevel(StackRef stack, const KelvLevelInfo& info, std::function<void(std:
 namespace {
 
 using Fetched = std::function<void(std::shared_ptr<const KelvLevel>, std::shared_ptr<const MapDetails>)>;
-
 
 void Fetch(StackRef stack, const KelvLevelInfo& info, Fetched cont) {
     GetLevel(stack, info, [stack, cont](std::shared_ptr<const KelvLevel> level) {
@@ -194,10 +193,11 @@ void StartLevel(StackRef stack, const KelvLevelInfo& info, bool resumeExistingIf
                 };
                 const bool opened =
                     St()._scenes.Abandon &&
-                    St()._scenes.Abandon(stack,
-                                    "Starting this level will abort the level you have in progress. You will earn "
-                                    "partial AP for your progress in this level.  Are you sure you want to do this?",
-                                    old, false, confirmed);
+                    St()._scenes.Abandon(
+                        stack,
+                        "Starting this level will abort the level you have in progress. You will earn "
+                        "partial AP for your progress in this level.  Are you sure you want to do this?",
+                        old, false, confirmed);
                 if (!opened) {
                     replace();
                 }

@@ -157,7 +157,8 @@ void CreateTournamentScene::LaunchPublicOrPrivateStep() {
         _publicVM = std::make_unique<TournamentPublicOrPrivateScreenVM>(*_vm);
         _publicStep = &AddStep(StepPage(
             "Who may join?", "A public tournament is open to anyone; a private one only to those you invite.",
-            List(Choice(PublicBtn, "public", "Public", "Anyone may join, and it may carry coin prizes").Named("PublicBtn"),
+            List(Choice(PublicBtn, "public", "Public", "Anyone may join, and it may carry coin prizes")
+                     .Named("PublicBtn"),
                  Choice(PrivateBtn, "lock", "Private", "Only the players you invite may join").Named("PrivateBtn"))));
         PublicBtn->Clicked.Add(*this, [this] { _publicVM->Submit(true, Bind([this] { LaunchPaceStep(); })); });
         PrivateBtn->Clicked.Add(*this, [this] { _publicVM->Submit(false, Bind([this] { LaunchPaceStep(); })); });
@@ -234,8 +235,10 @@ void CreateTournamentScene::LaunchSettingsStep(TournamentType type) {
                        .Named("NumPlayersRow"),
                    Actions(PrimaryButton(SettingsNextBtn, "Next").Named("NextBtn")))
                 .Gap(Theme::kItemGap)));
-        for (auto [slider, box] : {std::pair{NumberOfRoundsSlider, NumberOfRoundsBox}, {TeamSizeSlider, TeamSizeBox},
-                                   {SEGameSizeSlider, SEGameSizeBox}, {RRMaxSizeSlider, RRMaxSizeBox},
+        for (auto [slider, box] : {std::pair{NumberOfRoundsSlider, NumberOfRoundsBox},
+                                   {TeamSizeSlider, TeamSizeBox},
+                                   {SEGameSizeSlider, SEGameSizeBox},
+                                   {RRMaxSizeSlider, RRMaxSizeBox},
                                    {RRMaxGamesAtOnceSlider, RRMaxGamesAtOnceBox}}) {
             slider->SetWholeNumbers(true);
             Utility::LinkSliderAndTextBox(*slider, *box);
@@ -281,9 +284,8 @@ void CreateTournamentScene::UpdateStats() {
     if (_type == TournamentType::RoundRobin) {
         return;
     }
-    const int perGame = _type == TournamentType::SingleElimination
-                            ? SharedUtility::TryParseInt(SEGameSizeBox->Text()).value_or(2)
-                            : 2;
+    const int perGame =
+        _type == TournamentType::SingleElimination ? SharedUtility::TryParseInt(SEGameSizeBox->Text()).value_or(2) : 2;
     const int rounds = SharedUtility::TryParseInt(NumberOfRoundsBox->Text()).value_or(2);
     const int teamSize = TeamsToggle->IsOn() ? SharedUtility::TryParseInt(TeamSizeBox->Text()).value_or(1) : 1;
     // Typed numbers may be far beyond the sliders: the count stops growing rather than wrap.
@@ -380,8 +382,7 @@ void CreateTournamentScene::LaunchCoinSettingsStep() {
     _coinVM = std::make_unique<TournamentCoinSettingsScreenVM>(*_vm, Bind([this] {
         EntryFeeSlider->SetRange(static_cast<float>(std::max(1, _coinVM->MinEntryFee())),
                                  static_cast<float>(TournamentCoinStructure::MaxEntryFee));
-        ExtraCoinsSlider->SetRange(0,
-                                   static_cast<float>(std::max(100, SignIn::CurrentPlayer().CachedAvailableCoins)));
+        ExtraCoinsSlider->SetRange(0, static_cast<float>(std::max(100, SignIn::CurrentPlayer().CachedAvailableCoins)));
         for (auto [slider, box] : {std::pair{EntryFeeSlider, EntryFeeBox}, {ExtraCoinsSlider, ExtraCoinsBox}}) {
             slider->SetWholeNumbers(true);
             Utility::LinkSliderAndTextBox(*slider, *box);
@@ -421,14 +422,13 @@ void CreateTournamentScene::UpdateStatus() {
 
 void CreateTournamentScene::LaunchTemplateStep() {
     if (!_templateStep) {
-        _templateStep = &AddStep(StepPage(
-            "Template", "The settings of every game of the tournament.",
-            Column(Row(Subheading({StepHeader, ""}).Grow().Named("StepHeader"),
-                       SecondaryButton(CategoryBtn, "").Named("CategoryBtn"))
-                       .Gap(Theme::kItemGap),
-                   List().As(TemplatesContainer).Named("TemplatesContainer"),
-                   Column().As(PagingContainer).Named("PagingContainer"))
-                .Gap(Theme::kItemGap)));
+        _templateStep = &AddStep(StepPage("Template", "The settings of every game of the tournament.",
+                                          Column(Row(Subheading({StepHeader, ""}).Grow().Named("StepHeader"),
+                                                     SecondaryButton(CategoryBtn, "").Named("CategoryBtn"))
+                                                     .Gap(Theme::kItemGap),
+                                                 List().As(TemplatesContainer).Named("TemplatesContainer"),
+                                                 Column().As(PagingContainer).Named("PagingContainer"))
+                                              .Gap(Theme::kItemGap)));
         _templateVM = std::make_unique<TournamentTemplateScreenVM>(*_vm);
         _showingMyTemplates = false;
         RefreshCategoryBtnText();
@@ -500,9 +500,8 @@ void CreateTournamentScene::PopulateTemplates() {
                                                                                   reply.Require(), true);
                                                  })));
                     });
-                    select->Clicked.Add(*this, [this, info] {
-                        _templateVM->Submit(info, Bind([this] { LaunchBootTimeStep(); }));
-                    });
+                    select->Clicked.Add(
+                        *this, [this, info] { _templateVM->Submit(info, Bind([this] { LaunchBootTimeStep(); })); });
                 }
             },
             true, true);
@@ -513,7 +512,8 @@ void CreateTournamentScene::PopulateTemplates() {
 void CreateTournamentScene::LaunchBootTimeStep() {
     if (!_bootStep) {
         _bootStep = &AddStep(StepPage(
-            "Boot time", "How long a player may take over a turn before being booted, and the time banked at the start.",
+            "Boot time",
+            "How long a player may take over a turn before being booted, and the time banked at the start.",
             Column(FormRow("Boot time", Row(Column(SliderPair(DirectBootSlider, DirectBootBox, 1, 60, 3)).Grow(),
                                             Caption({BootMinutesOrDaysLabel, ""}))
                                             .Gap(Theme::kItemGap)),
@@ -565,9 +565,9 @@ void CreateTournamentScene::BootNextClicked() {
     constexpr double kLongestMinutes = 144'000;
     if (!std::isfinite(bootMinutes) || bootMinutes > kLongestMinutes || !std::isfinite(bankMinutes) ||
         bankMinutes > kLongestMinutes || bankMinutes < 0) {
-        AlertVM::DoPopup(Stack(), bankMinutes < 0 ? "Initial bank cannot be negative"
-                                                  : "That time is longer than the settings allow",
-                         20);
+        AlertVM::DoPopup(
+            Stack(),
+            bankMinutes < 0 ? "Initial bank cannot be negative" : "That time is longer than the settings allow", 20);
         return;
     }
     const TimeSpan boot = TimeSpan::FromMinutes(bootMinutes);
@@ -589,13 +589,14 @@ void CreateTournamentScene::LaunchStartTimeStep() {
     if (!_startStep) {
         _startStep = &AddStep(StepPage(
             "Start time", "How long players have to join before the tournament starts.",
-            Column(Row(Column(SliderPair(StartSlider, StartBox, 5, 60, 30)).Grow(),
-                       Caption({StartMinutesOrDaysLabel, ""}))
-                       .Gap(Theme::kItemGap),
-                   Caption({MDText, "As the host you may also start a multi-day tournament early, once enough "
-                                    "players have joined."})
-                       .Named("MDText"),
-                   Actions(PrimaryButton(StartNextBtn, "Next").Named("NextBtn")))
+            Column(
+                Row(Column(SliderPair(StartSlider, StartBox, 5, 60, 30)).Grow(), Caption({StartMinutesOrDaysLabel, ""}))
+                    .Gap(Theme::kItemGap),
+                Caption({MDText,
+                         "As the host you may also start a multi-day tournament early, once enough "
+                         "players have joined."})
+                    .Named("MDText"),
+                Actions(PrimaryButton(StartNextBtn, "Next").Named("NextBtn")))
                 .Gap(Theme::kItemGap)));
         Utility::LinkSliderAndTextBox(*StartSlider, *StartBox);
         StartNextBtn->Clicked.Add(*this, [this] { StartNextClicked(); });
@@ -685,12 +686,10 @@ void CreateTournamentScene::Populate() {
         DescriptionBox->SetText(text);
     };
     callbacks.RefreshMap = [this](const MapDetails& map) {
-        SummaryLabel->SetText(
-            RichTextUtility::Literal(fmt::format("Map: {}\nSettings: {}\nBoot time: {}",
-                                                 map.FamilyForClient ? map.FamilyForClient->Name : std::string(),
-                                                 _vm->Settings().TemplateName,
-                                                 SharedUtility::BootTimeFriendlyString(
-                                                     _vm->Settings().DirectBootTime, true, true, false))));
+        SummaryLabel->SetText(RichTextUtility::Literal(
+            fmt::format("Map: {}\nSettings: {}\nBoot time: {}",
+                        map.FamilyForClient ? map.FamilyForClient->Name : std::string(), _vm->Settings().TemplateName,
+                        SharedUtility::BootTimeFriendlyString(_vm->Settings().DirectBootTime, true, true, false))));
     };
     callbacks.ShowCreatedTournamentOpt = [this](int tournamentID) {
         const ScenePtr wizard = GetScene();

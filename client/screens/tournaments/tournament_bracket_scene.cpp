@@ -10,15 +10,15 @@
 #include "client/platform/openers/games.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
-#include "shared/foundation/collections/dictionaries.hpp"
-#include "shared/foundation/text/unicode.hpp"
-#include "engine/canvas/label.hpp"
 #include "engine/canvas/graphic.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/scroll_view.hpp"
 #include "engine/math/matrix.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -49,8 +49,9 @@ Object& Bar(Object& parent, float x, float y, float width, float height, const C
 }
 
 void AddName(StackRef stack, Object& row, const TournamentPlayer& player) {
-    MiniProfile::AddAll(stack, player.PlayerID, &player.Player, row,
-                        {.IncludeLevel = false, .FontSize = kNameSize, .OverrideColor = kNameColor, .IncludeClan = true});
+    MiniProfile::AddAll(
+        stack, player.PlayerID, &player.Player, row,
+        {.IncludeLevel = false, .FontSize = kNameSize, .OverrideColor = kNameColor, .IncludeClan = true});
 }
 
 }  // namespace
@@ -119,13 +120,7 @@ void VisualizeSEDE::CreateGameBox(const TournamentBracketGameVM& game) {
         }
         PanelRef image;
         ObjectRef rows;
-        Column()
-            .As(rows)
-            .Padding(3, 0)
-            .Height(rowHeight)
-            .Background(kTeamColor)
-            .Named("TeamRow")
-            .AddTo(*column);
+        Column().As(rows).Padding(3, 0).Height(rowHeight).Background(kTeamColor).Named("TeamRow").AddTo(*column);
         image = rows->Get<Panel>();
         box.Teams.push_back({image.Get(), team});
         for (int j = 0; j < teamSize; ++j) {
@@ -175,9 +170,8 @@ PointVM VisualizeRR::TeamPoint(int k, int n) {
 const TournamentGame* VisualizeRR::FindGame(const Tournament& tourn, const std::vector<PlayerIDType>& playerIDs) {
     const TournamentGame* found = nullptr;
     for (const TournamentGame& game : tourn.Games) {
-        if (game.GameInfo && std::ranges::all_of(playerIDs, [&](PlayerIDType id) {
-                return game.GameInfo->Players.contains(id);
-            })) {
+        if (game.GameInfo &&
+            std::ranges::all_of(playerIDs, [&](PlayerIDType id) { return game.GameInfo->Players.contains(id); })) {
             Assert::Fatal(found == nullptr, "Assert failed");
             found = &game;
         }
@@ -218,7 +212,8 @@ void VisualizeRR::AddTeamBox(PointVM loc, const TournamentUtility::TournamentTea
     const int shown = count == 5 ? 5 : 4;
     const float height = kRowHeight * static_cast<float>(std::min(shown + 1, count));
     const auto me = SignIn::PlayerIDOrNull();
-    const bool ours = me && std::ranges::any_of(team.Players, [&](const TournamentPlayer& p) { return p.PlayerID == *me; });
+    const bool ours =
+        me && std::ranges::any_of(team.Players, [&](const TournamentPlayer& p) { return p.PlayerID == *me; });
     ObjectRef box;
     Object& root = *Owner().Children().front();
     Column()
@@ -283,14 +278,11 @@ void TournamentBracketScene::Init(const Tournament& tourn, StackRef stack) {
 void TournamentBracketScene::Build() {
     const bool elimination = IsElimination(_tourn.Type);
     Node view = elimination ? Embed(Sede, Stack(), _tourn) : Embed(RR, Stack(), _tourn);
-    FixedScreenPage(HeaderTools(SecondaryButton(FindBtn, "Find player").WithIcon("person_search").Named("FindBtn")
-                                    .Hidden(!elimination),
-                                SecondaryButton(NextBtn, "Next game").WithIcon("skip_next").Named("NextBtn")
-                                    .Hidden(!elimination)),
-                    ScrollBoth(Column(view).As(MainContainer).Named("MainContainer"))
-                        .As(Scroller)
-                        .GrowHeight()
-                        .Named("Scroller"));
+    FixedScreenPage(
+        HeaderTools(
+            SecondaryButton(FindBtn, "Find player").WithIcon("person_search").Named("FindBtn").Hidden(!elimination),
+            SecondaryButton(NextBtn, "Next game").WithIcon("skip_next").Named("NextBtn").Hidden(!elimination)),
+        ScrollBoth(Column(view).As(MainContainer).Named("MainContainer")).As(Scroller).GrowHeight().Named("Scroller"));
     SetPageWidth(Theme::kWidePageWidth);
     if (elimination) {
         if (!SignIn::IsSignedIn()) {
@@ -393,16 +385,15 @@ void TournamentBracketScene::CenterCameraOnGame(const VisualizeSEDE::GameBox& bo
                    target.y);
     const Vector2 from = Scroller->NormalizedPosition();
     _scrollTween.Stop(false, true);
-    _scrollTween.StartTween(FloatTweenZk(0.15f, EaseType::EaseOutQuad, 0, 1,
-                                         [this, from, target](float t) {
-                                             if (Scroller) {
-                                                 Scroller->SetNormalizedPosition(kHorizontal,
-                                                                                 from.x + (target.x - from.x) * t);
-                                                 Scroller->SetNormalizedPosition(kVertical,
-                                                                                 from.y + (target.y - from.y) * t);
-                                             }
-                                         }),
-                            this);
+    _scrollTween.StartTween(
+        FloatTweenZk(0.15f, EaseType::EaseOutQuad, 0, 1,
+                     [this, from, target](float t) {
+                         if (Scroller) {
+                             Scroller->SetNormalizedPosition(kHorizontal, from.x + (target.x - from.x) * t);
+                             Scroller->SetNormalizedPosition(kVertical, from.y + (target.y - from.y) * t);
+                         }
+                     }),
+        this);
 }
 
 // One team of a round robin.
@@ -412,12 +403,12 @@ TournamentRRTeamScene::TournamentRRTeamScene(StackRef stack, Tournament tourn, T
 
 void TournamentRRTeamScene::Build() {
     ObjectRef players, games;
-    ScreenPage(Column(Heading(_team.TeamID == NoTeam ? std::string("Round Robin Player")
-                                                     : GamePlayer::TeamName(_team.TeamID))
-                          .Named("HeaderLabel"),
-                      Column().As(players).Gap(Theme::kTightGap).Named("PlayersContainer"),
-                      Section("Games", List().As(games).Named("GamesContainer")))
-                   .Gap(Theme::kGroupGap));
+    ScreenPage(
+        Column(Heading(_team.TeamID == NoTeam ? std::string("Round Robin Player") : GamePlayer::TeamName(_team.TeamID))
+                   .Named("HeaderLabel"),
+               Column().As(players).Gap(Theme::kTightGap).Named("PlayersContainer"),
+               Section("Games", List().As(games).Named("GamesContainer")))
+            .Gap(Theme::kGroupGap));
     HashSet<PlayerIDType> ours;
     for (const TournamentPlayer& player : _team.Players) {
         ours.insert(player.PlayerID);
@@ -427,8 +418,8 @@ void TournamentRRTeamScene::Build() {
     }
     const std::vector<TournamentUtility::TournamentTeam> teams = TournamentUtility::GetTeams(_tourn);
     for (const TournamentGame& game : _tourn.Games) {
-        if (!game.GameInfo || std::ranges::none_of(Keys(game.GameInfo->Players),
-                                                    [&](PlayerIDType id) { return ours.contains(id); })) {
+        if (!game.GameInfo ||
+            std::ranges::none_of(Keys(game.GameInfo->Players), [&](PlayerIDType id) { return ours.contains(id); })) {
             continue;
         }
         for (const TournamentUtility::TournamentTeam& other : teams) {
@@ -439,8 +430,8 @@ void TournamentRRTeamScene::Build() {
                 continue;
             }
             const bool finished = game.GameInfo->State == GameState::Finished;
-            const std::string result = !game.GameID ? "Not started"
-                                       : !finished  ? "Playing"
+            const std::string result = !game.GameID         ? "Not started"
+                                       : !finished          ? "Playing"
                                        : WonIn(game, _team) ? "Won"
                                                             : "Lost";
             ButtonRef view;
@@ -449,7 +440,9 @@ void TournamentRRTeamScene::Build() {
                         .Small()
                         .Disabled(!game.GameID),
                     Paragraph("vs " + RichTextUtility::Literal(other.Name())).Grow().Named("OpponentLabel"),
-                    Badge(result, !finished ? Tone::Neutral : WonIn(game, _team) ? Tone::Success : Tone::Danger))
+                    Badge(result, !finished            ? Tone::Neutral
+                                  : WonIn(game, _team) ? Tone::Success
+                                                       : Tone::Danger))
                 .Named("Row")
                 .AddTo(*games);
             if (game.GameID) {

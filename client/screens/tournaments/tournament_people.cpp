@@ -9,21 +9,21 @@
 #include "client/screens/tournaments/tournament_scene.hpp"
 #include "client/ui/layout/adaptive.hpp"
 #include "client/ui/screen_kit.hpp"
-#include "shared/foundation/collections/dictionaries.hpp"
-#include "shared/foundation/text/unicode.hpp"
 #include "client/ui/tables/paging.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/scroll_view.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/game/game_player.hpp"
+#include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/player_invite.hpp"
 #include "shared/protocol/clans/clan.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
-#include "shared/model/mods/mod.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
@@ -68,8 +68,7 @@ Node PlayerLine(StackRef stack, const TournamentPlayer& player, bool finished, O
 }
 
 void AddProfile(StackRef stack, const TournamentPlayer& player, Object& row) {
-    MiniProfile::AddAll(stack, player.PlayerID, &player.Player, row,
-                        {.AllowWrapping = true, .IncludeClan = true});
+    MiniProfile::AddAll(stack, player.PlayerID, &player.Player, row, {.AllowWrapping = true, .IncludeClan = true});
 }
 
 void AddPlayerRow(StackRef stack, Object& container, const TournamentPlayer& player, bool finished) {
@@ -267,32 +266,31 @@ void TournamentForwardInvitesScene::ShowClans() {
 }
 
 void TournamentForwardInvitesScene::ShowClan(const Clan& clan) {
-    Message::GetClanAsync(
-        SignIn::AuthOpt(), clan.ID,
-        WaitDialogVM::During(Stack(), "Getting clan members...", "GetClan",
-                             Bind([this](Reply<std::optional<ClanForClient>> reply) {
-                                 const ClanForClient& members = reply.Require();
-                                 const ClanPlayerInfo summary{.ClanID = members.Clan.ID,
-                                                              .Name = members.Clan.Name,
-                                                              .IconIncre = members.Clan.IconIncre};
-                                 std::vector<Candidate> candidates;
-                                 for (const PlayerIDType id : members.PlayerIDs) {
-                                     const auto found = members.PlayerMetadata.find(id);
-                                     if (found == members.PlayerMetadata.end()) {
-                                         continue;
-                                     }
-                                     const PlayerMetadataForClan& m = found->second;
-                                     candidates.push_back({id,
-                                                           PlayerInfo2{.Name = m.Name,
-                                                                       .Tag = m.Tag,
-                                                                       .ProfileToken = m.ProfileToken,
-                                                                       .Reserved = m.Reserved,
-                                                                       .Level = m.Level,
-                                                                       .ClanOpt = summary},
-                                                           m.CanJoinTournaments});
-                                 }
-                                 ShowCandidates(std::move(candidates));
-                             })));
+    Message::GetClanAsync(SignIn::AuthOpt(), clan.ID,
+                          WaitDialogVM::During(Stack(), "Getting clan members...", "GetClan",
+                                               Bind([this](Reply<std::optional<ClanForClient>> reply) {
+                                                   const ClanForClient& members = reply.Require();
+                                                   const ClanPlayerInfo summary{.ClanID = members.Clan.ID,
+                                                                                .Name = members.Clan.Name,
+                                                                                .IconIncre = members.Clan.IconIncre};
+                                                   std::vector<Candidate> candidates;
+                                                   for (const PlayerIDType id : members.PlayerIDs) {
+                                                       const auto found = members.PlayerMetadata.find(id);
+                                                       if (found == members.PlayerMetadata.end()) {
+                                                           continue;
+                                                       }
+                                                       const PlayerMetadataForClan& m = found->second;
+                                                       candidates.push_back({id,
+                                                                             PlayerInfo2{.Name = m.Name,
+                                                                                         .Tag = m.Tag,
+                                                                                         .ProfileToken = m.ProfileToken,
+                                                                                         .Reserved = m.Reserved,
+                                                                                         .Level = m.Level,
+                                                                                         .ClanOpt = summary},
+                                                                             m.CanJoinTournaments});
+                                                   }
+                                                   ShowCandidates(std::move(candidates));
+                                               })));
 }
 
 void TournamentForwardInvitesScene::ShowCandidates(std::vector<Candidate> candidates) {
@@ -378,8 +376,7 @@ void TournamentForwardInvitesScene::ShowFriends() {
                              })));
 }
 
-void TournamentForwardInvitesScene::AddInviteRow(PlayerIDType id, const PlayerInfo2& player,
-                                                 bool canJoinTournaments) {
+void TournamentForwardInvitesScene::AddInviteRow(PlayerIDType id, const PlayerInfo2& player, bool canJoinTournaments) {
     ObjectRef profile;
     ButtonRef invite;
     LabelRef status;
@@ -597,9 +594,12 @@ void TournamentSettingsScene::Init(const Tournament& tourn, StackRef stack) {
     MapDetailsCacheManager::TryGetMapWaiting(
         stack, "Downloading map...", tourn.Settings->MapID,
         [stack, tourn](std::shared_ptr<const MapDetails> map) {
-            GetMods(tourn, [stack, tourn, map](Dictionary<ModIDType, Mod> mods) {
-                PushScreen<TournamentSettingsScene>(stack, tourn, map, std::move(mods));
-            }, stack);
+            GetMods(
+                tourn,
+                [stack, tourn, map](Dictionary<ModIDType, Mod> mods) {
+                    PushScreen<TournamentSettingsScene>(stack, tourn, map, std::move(mods));
+                },
+                stack);
         },
         MapDetailsCacheManager::Raise);
 }
@@ -629,10 +629,10 @@ void TournamentSettingsScene::Build() {
     ObjectRef inner;
     ScreenPage(Column(Column().As(Contents).Named("Contents")).As(inner).Named("Inner"));
     SetPageWidth(Theme::kWideDialogWidth);
-    _content = std::make_unique<FullSettingsContents>(
-        Stack(), GenericContainer(), SettingsPanelData::CreateTournament(_tourn, *_map, &_mods));
-    _content->Init(*Contents, inner->RectTransform().Width() > 0 ? inner->RectTransform().Width()
-                                                                 : Theme::kWideDialogWidth);
+    _content = std::make_unique<FullSettingsContents>(Stack(), GenericContainer(),
+                                                      SettingsPanelData::CreateTournament(_tourn, *_map, &_mods));
+    _content->Init(*Contents,
+                   inner->RectTransform().Width() > 0 ? inner->RectTransform().Width() : Theme::kWideDialogWidth);
     // The columns follow the width, as the window turns or is resized.
     inner->Add<SizeChangedTrigger>().SizeChanged = [this, inner] {
         if (_content && inner) {

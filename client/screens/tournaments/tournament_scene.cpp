@@ -71,22 +71,21 @@ TournamentScene::TournamentScene(StackRef stack, Tournament tourn)
 void TournamentScene::Init(StackRef stack, int tournamentID, std::function<void(TournamentScene&)> cont) {
     Message::GetTournamentDetailsAsync(
         SignIn::AuthOpt(), tournamentID, std::nullopt,
-        WaitDialogVM::During(stack, "Loading tournament...", "GetTournamentDetails",
-                             [stack, cont](Reply<std::optional<GetTournamentDetailsReturn>> reply) {
-                                 if (reply.Is(ErrorTypes::TournamentKeyNotFound) ||
-                                     (!reply.Error && (!reply.Value || !reply.Value->Tournament))) {
-                                     AlertVM::DoPopup(stack,
-                                                      "Sorry, the tournament has been deleted or does not exist.");
-                                     return;
-                                 }
-                                 TournamentScene& scene =
-                                     MakeScreen<TournamentScene>(stack, std::move(*reply.Require().Tournament));
-                                 if (cont) {
-                                     cont(scene);
-                                 } else {
-                                     scene.Push();
-                                 }
-                             }));
+        WaitDialogVM::During(
+            stack, "Loading tournament...", "GetTournamentDetails",
+            [stack, cont](Reply<std::optional<GetTournamentDetailsReturn>> reply) {
+                if (reply.Is(ErrorTypes::TournamentKeyNotFound) ||
+                    (!reply.Error && (!reply.Value || !reply.Value->Tournament))) {
+                    AlertVM::DoPopup(stack, "Sorry, the tournament has been deleted or does not exist.");
+                    return;
+                }
+                TournamentScene& scene = MakeScreen<TournamentScene>(stack, std::move(*reply.Require().Tournament));
+                if (cont) {
+                    cont(scene);
+                } else {
+                    scene.Push();
+                }
+            }));
 }
 
 bool TournamentScene::IsHost() const {
@@ -99,45 +98,48 @@ void TournamentScene::Build() {
     const bool hasTemplate = settings.TemplateIDUsed && settings.TemplateName;
     ScreenPage(
         HeaderTools(IconButton(RefreshBtn, "refresh").Named("RefreshBtn"), TopRightControlPlaceholder()),
-        Column(CardPanel(Row(Glyph(Icon, TypeIcon(_tourn.Type), Theme::kLeadIconSize).Named("Icon"),
-                             Column(Heading({HeaderLabel, RichTextUtility::Literal(settings.Name)}),
-                                    Caption({CreatorLabel, settings.StartedByInfo
-                                                               ? "Created by " + RichTextUtility::Literal(
-                                                                                     settings.StartedByInfo->Name)
-                                                               : ""})
-                                        .Hidden(!settings.StartedByInfo),
-                                    Caption({TemplateNameLabel,
-                                             hasTemplate ? "Template: " + RichTextUtility::Literal(
-                                                                              settings.TemplateNameForDisplay())
-                                                         : ""})
-                                        .Hidden(!hasTemplate),
-                                    Wrap().Gap(Theme::kTightGap).As(SettingsIconsContainer))
-                                 .Gap(Theme::kTightGap)
-                                 .Grow())
-                             .Gap(Theme::kGroupGap),
-                         Paragraph({InfoLabel, ""}).Named("InfoLabel"),
-                         Caption({CoinInfoLabel, ""}).Tint(Theme::kWarning).Named("CoinInfoLabel"),
-                         Wrap(PrimaryButton(JoinBtn, "Join").WithIcon("login").Named("JoinBtn"),
-                              SecondaryButton(DeclineBtn, "Decline").Named("DeclineBtn"),
-                              PrimaryButton(StartTournamentBtn, "Start now").WithIcon("play_arrow").Named("StartBtn"),
-                              SecondaryButton(ForwardInvitesBtn, "Invite players").WithIcon("person_add")
-                                  .Named("ForwardInvitesBtn"),
-                              DangerButton(DeleteTournamentBtn, "Delete").WithIcon("delete").Named("DeleteBtn"))
-                             .Gap(Theme::kItemGap))
-                   .Gap(Theme::kItemGap),
-               Section("Tournament",
-                       List(NavigationRow(BracketBtn, TypeIcon(_tourn.Type), "Bracket",
-                                          "The games of every round and who won them")
-                                .Named("BracketBtn"),
-                            NavigationRow(PlayersBtn, "group", "Players", "Who joined, and who was invited")
-                                .Named("PlayersBtn"),
-                            NavigationRow(ChatBtn, "chat", "Chat", "Talk with everyone in the tournament")
-                                .Named("ChatBtn"),
-                            NavigationRow(SettingsBtn, "tune", "Settings", "The rules of every game")
-                                .Named("SettingsBtn"))))
+        Column(
+            CardPanel(Row(Glyph(Icon, TypeIcon(_tourn.Type), Theme::kLeadIconSize).Named("Icon"),
+                          Column(Heading({HeaderLabel, RichTextUtility::Literal(settings.Name)}),
+                                 Caption({CreatorLabel,
+                                          settings.StartedByInfo
+                                              ? "Created by " + RichTextUtility::Literal(settings.StartedByInfo->Name)
+                                              : ""})
+                                     .Hidden(!settings.StartedByInfo),
+                                 Caption({TemplateNameLabel,
+                                          hasTemplate ? "Template: " +
+                                                            RichTextUtility::Literal(settings.TemplateNameForDisplay())
+                                                      : ""})
+                                     .Hidden(!hasTemplate),
+                                 Wrap().Gap(Theme::kTightGap).As(SettingsIconsContainer))
+                              .Gap(Theme::kTightGap)
+                              .Grow())
+                          .Gap(Theme::kGroupGap),
+                      Paragraph({InfoLabel, ""}).Named("InfoLabel"),
+                      Caption({CoinInfoLabel, ""}).Tint(Theme::kWarning).Named("CoinInfoLabel"),
+                      Wrap(PrimaryButton(JoinBtn, "Join").WithIcon("login").Named("JoinBtn"),
+                           SecondaryButton(DeclineBtn, "Decline").Named("DeclineBtn"),
+                           PrimaryButton(StartTournamentBtn, "Start now").WithIcon("play_arrow").Named("StartBtn"),
+                           SecondaryButton(ForwardInvitesBtn, "Invite players")
+                               .WithIcon("person_add")
+                               .Named("ForwardInvitesBtn"),
+                           DangerButton(DeleteTournamentBtn, "Delete").WithIcon("delete").Named("DeleteBtn"))
+                          .Gap(Theme::kItemGap))
+                .Gap(Theme::kItemGap),
+            Section(
+                "Tournament",
+                List(NavigationRow(BracketBtn, TypeIcon(_tourn.Type), "Bracket",
+                                   "The games of every round and who won them")
+                         .Named("BracketBtn"),
+                     NavigationRow(PlayersBtn, "group", "Players", "Who joined, and who was invited")
+                         .Named("PlayersBtn"),
+                     NavigationRow(ChatBtn, "chat", "Chat", "Talk with everyone in the tournament").Named("ChatBtn"),
+                     NavigationRow(SettingsBtn, "tune", "Settings", "The rules of every game").Named("SettingsBtn"))))
             .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kWideDialogWidth);
-    SettingsIcons::AddIcons(Stack(), *SettingsIconsContainer, SettingsIcons::IconsOf(*_tourn.Settings, nullptr, TeamsText(_tourn), false, _tourn.ID), false);
+    SettingsIcons::AddIcons(Stack(), *SettingsIconsContainer,
+                            SettingsIcons::IconsOf(*_tourn.Settings, nullptr, TeamsText(_tourn), false, _tourn.ID),
+                            false);
     Wire();
     PostRefresh();
 }
@@ -153,9 +155,8 @@ void TournamentScene::Wire() {
     ChatBtn->Clicked.Add(*this, [this] { TournamentChatScene::Init(_tourn, Stack()); });
     SettingsBtn->Clicked.Add(*this, [this] { TournamentSettingsScene::Init(_tourn, Stack()); });
     BracketBtn->Clicked.Add(*this, [this] { TournamentBracketScene::Init(_tourn, Stack()); });
-    ForwardInvitesBtn->Clicked.Add(*this, [this] {
-        PushScreen<TournamentForwardInvitesScene>(Stack(), std::make_shared<Tournament>(_tourn));
-    });
+    ForwardInvitesBtn->Clicked.Add(
+        *this, [this] { PushScreen<TournamentForwardInvitesScene>(Stack(), std::make_shared<Tournament>(_tourn)); });
 }
 
 void TournamentScene::PostRefresh() {
@@ -239,18 +240,18 @@ void TournamentScene::JoinButtonClicked() {
         return next();
     }
     Message::GetCoinsAvailableAsync(
-        SignIn::AuthOpt(), WaitDialogVM::During(Stack(), "Checking coins...", "GetCoinsAvailable",
-                                                Bind([this, fee, next](Reply<int> reply) mutable {
-                                                    const int coins = reply.Require();
-                                                    if (coins - fee >= 0) {
-                                                        return next();
-                                                    }
-                                                    const TournamentPrizes prizes = _tourn.PrizesDict();
-                                                    const int first = prizes.contains(1) ? prizes.at(1) : 0;
-                                                    Utility::LaunchInsufficientCoinsMessage(
-                                                        Stack(), ZkUtility::InsufficientCoinsMessage("tournament", fee, first,
-                                                                                          coins));
-                                                })));
+        SignIn::AuthOpt(),
+        WaitDialogVM::During(Stack(), "Checking coins...", "GetCoinsAvailable",
+                             Bind([this, fee, next](Reply<int> reply) mutable {
+                                 const int coins = reply.Require();
+                                 if (coins - fee >= 0) {
+                                     return next();
+                                 }
+                                 const TournamentPrizes prizes = _tourn.PrizesDict();
+                                 const int first = prizes.contains(1) ? prizes.at(1) : 0;
+                                 Utility::LaunchInsufficientCoinsMessage(
+                                     Stack(), ZkUtility::InsufficientCoinsMessage("tournament", fee, first, coins));
+                             })));
 }
 
 void TournamentScene::FinishJoin(TeamIDType teamID) {
@@ -258,27 +259,26 @@ void TournamentScene::FinishJoin(TeamIDType teamID) {
         Stack(), _tourn, MessageType::JoinTournament, Bind([this, teamID](bool useMods) {
             Message::JoinTournamentAsync(
                 SignIn::AuthOpt(), _tourn.ID, teamID, useMods,
-                WaitDialogVM::During(Stack(), "Joining...", "JoinTournament", Bind([this](Reply<> reply) {
-                                         // The countdown is for a player who is in: a refused join starts none.
-                                         bool joined = !reply.Error;
-                                         if (reply.Error) {
-                                             const std::optional<std::string> refusal =
-                                                 JoinRefusal(reply.Error->ErrorType);
-                                             if (!refusal) {
-                                                 reply.ThrowIfError();
-                                             }
-                                             AlertVM::DoPopup(Stack(), *refusal);
-                                         }
-                                         const Tournament before = _tourn;
-                                         Refresh();
-                                         if (before.Settings->CoinEntryFee >= 1) {
-                                             ToastVM::RefreshCoins();
-                                         }
-                                         if (joined && before.Settings->RealTimeGame && before.StartDate) {
-                                             BannerNotification::StartRealTimeTournamentNotification(
-                                                 Stack(), *before.StartDate);
-                                         }
-                                     })));
+                WaitDialogVM::During(
+                    Stack(), "Joining...", "JoinTournament", Bind([this](Reply<> reply) {
+                        // The countdown is for a player who is in: a refused join starts none.
+                        bool joined = !reply.Error;
+                        if (reply.Error) {
+                            const std::optional<std::string> refusal = JoinRefusal(reply.Error->ErrorType);
+                            if (!refusal) {
+                                reply.ThrowIfError();
+                            }
+                            AlertVM::DoPopup(Stack(), *refusal);
+                        }
+                        const Tournament before = _tourn;
+                        Refresh();
+                        if (before.Settings->CoinEntryFee >= 1) {
+                            ToastVM::RefreshCoins();
+                        }
+                        if (joined && before.Settings->RealTimeGame && before.StartDate) {
+                            BannerNotification::StartRealTimeTournamentNotification(Stack(), *before.StartDate);
+                        }
+                    })));
         }));
 }
 
@@ -310,8 +310,9 @@ void TournamentScene::DeleteTournamentClicked() {
                 SignIn::AuthOpt(), _tourn.ID,
                 WaitDialogVM::During(Stack(), "Deleting...", "DeleteTournament", Bind([this](Reply<> reply) {
                                          if (reply.Is(ErrorTypes::CannotDeleteStartedTournament)) {
-                                             AlertVM::DoPopup(Stack(), "The tournament has already started, "
-                                                                       "therefore it cannot be deleted.");
+                                             AlertVM::DoPopup(Stack(),
+                                                              "The tournament has already started, "
+                                                              "therefore it cannot be deleted.");
                                              return;
                                          }
                                          if (!reply.Is(ErrorTypes::TournamentKeyNotFound)) {

@@ -172,8 +172,7 @@ public:
     /// The map first, then the mods; shown once both are in.
     static void Init(const Tournament& tourn, StackRef stack);
     /// The tournament's mods by id; at once, with none, when it has none.
-    static void GetMods(const Tournament& tourn, std::function<void(Dictionary<ModIDType, Mod>)> cont,
-                        StackRef stack);
+    static void GetMods(const Tournament& tourn, std::function<void(Dictionary<ModIDType, Mod>)> cont, StackRef stack);
 
 private:
     void Build() override;

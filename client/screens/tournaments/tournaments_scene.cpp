@@ -55,43 +55,37 @@ void TournamentsScene::Init(StackRef stack) {
 
 void TournamentsScene::RefreshMyTournamentsMessage(StackRef stack, std::function<void(MyTournamentsReturn)> cont) {
     auto watch = std::make_shared<Stopwatch>();
-    Message::GetMyTournamentsAsync(
-        SignIn::AuthOpt(), Filter(), 0,
-        WaitDialogVM::During(stack, "Loading your tournaments...", "GetMyTournaments",
-                             [watch, cont](Reply<std::optional<MyTournamentsReturn>> reply) {
-                                 MyTournamentsReturn mine = reply.Require();
-                                 ServerTimeVM::GotServerTime(mine.ServerTime, *watch);
-                                 cont(std::move(mine));
-                             }));
+    Message::GetMyTournamentsAsync(SignIn::AuthOpt(), Filter(), 0,
+                                   WaitDialogVM::During(stack, "Loading your tournaments...", "GetMyTournaments",
+                                                        [watch, cont](Reply<std::optional<MyTournamentsReturn>> reply) {
+                                                            MyTournamentsReturn mine = reply.Require();
+                                                            ServerTimeVM::GotServerTime(mine.ServerTime, *watch);
+                                                            cont(std::move(mine));
+                                                        }));
 }
 
 void TournamentsScene::RefreshOpenTournamentsMessage(std::function<void(std::vector<TournamentInfo>)> cont) {
     Message::GetOpenTournamentsAsync(
-        SignIn::AuthOpt(),
-        WaitDialogVM::During(Stack(), "Loading open tournaments...", "GetOpenTournaments",
-                             Bind([cont](Reply<std::optional<std::vector<TournamentInfo>>> reply) {
-                                 cont(reply.Require());
-                             })));
+        SignIn::AuthOpt(), WaitDialogVM::During(Stack(), "Loading open tournaments...", "GetOpenTournaments",
+                                                Bind([cont](Reply<std::optional<std::vector<TournamentInfo>>> reply) {
+                                                    cont(reply.Require());
+                                                })));
 }
 
 void TournamentsScene::Build() {
-    ScreenPage(HeaderTools(TopRightControlPlaceholder()),
-               Column(Row(PrimaryButton(CreateTournamentBtn, "Create tournament")
-                              .WithIcon("add")
-                              .Named("CreateTournamentBtn"),
-                          SecondaryButton(PastTournamentsBtn, "Past tournaments")
-                              .WithIcon("history")
-                              .Named("PastTournamentsBtn"))
-                          .Gap(Theme::kItemGap),
-                      Section("Your tournaments",
-                              Row(Spacer(), IconButton(RefreshMyTournamentsBtn, "refresh")
-                                                .Named("RefreshMyTournamentsBtn")),
-                              List().As(MyTournamentsContainer).Named("MyTournamentsContainer")),
-                      Section("Open tournaments",
-                              Row(Spacer(), IconButton(RefreshOpenTournamentsBtn, "refresh")
-                                                .Named("RefreshOpenTournamentsBtn")),
-                              List().As(OpenTournamentsContainer).Named("OpenTournamentsContainer")))
-                   .Gap(Theme::kGroupGap));
+    ScreenPage(
+        HeaderTools(TopRightControlPlaceholder()),
+        Column(
+            Row(PrimaryButton(CreateTournamentBtn, "Create tournament").WithIcon("add").Named("CreateTournamentBtn"),
+                SecondaryButton(PastTournamentsBtn, "Past tournaments").WithIcon("history").Named("PastTournamentsBtn"))
+                .Gap(Theme::kItemGap),
+            Section("Your tournaments",
+                    Row(Spacer(), IconButton(RefreshMyTournamentsBtn, "refresh").Named("RefreshMyTournamentsBtn")),
+                    List().As(MyTournamentsContainer).Named("MyTournamentsContainer")),
+            Section("Open tournaments",
+                    Row(Spacer(), IconButton(RefreshOpenTournamentsBtn, "refresh").Named("RefreshOpenTournamentsBtn")),
+                    List().As(OpenTournamentsContainer).Named("OpenTournamentsContainer")))
+            .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kWideDialogWidth);
     RefreshMyTournamentsBtn->Clicked.Add(*this, [this] { RefreshMyTournamentsClicked(); });
     RefreshOpenTournamentsBtn->Clicked.Add(*this, [this] { RefreshOpenTournamentsClicked(); });
@@ -114,8 +108,7 @@ void TournamentsScene::RefreshMyTournamentsClicked() {
 }
 
 void TournamentsScene::RefreshOpenTournamentsClicked() {
-    RefreshOpenTournamentsMessage(
-        Bind([this](std::vector<TournamentInfo> list) { RefreshOpenTournaments(list); }));
+    RefreshOpenTournamentsMessage(Bind([this](std::vector<TournamentInfo> list) { RefreshOpenTournaments(list); }));
 }
 
 void TournamentsScene::SceneActivated(SceneAnimation animation) {
@@ -150,15 +143,16 @@ std::string PastTournamentsScene::FilterText(MyTournamentsFilterType filter) {
 }
 
 void PastTournamentsScene::Build() {
-    ScreenPage(HeaderTools(TopRightControlPlaceholder()),
-               Column(Row(Subheading({Header, ""}).Grow().Named("Header"),
-                          SecondaryButton(FilterTournamentsBtn, "Filter").WithIcon("filter_list")
-                              .Named("FilterTournamentsBtn"),
-                          SecondaryButton(SortTournamentsBtn, "Sort").WithIcon("sort").Named("SortTournamentsBtn"))
-                          .Gap(Theme::kItemGap),
-                      List().As(TournamentsContainer).Named("TournamentsContainer"),
-                      Column().As(PagingContainer).Named("PagingContainer"))
-                   .Gap(Theme::kGroupGap));
+    ScreenPage(
+        HeaderTools(TopRightControlPlaceholder()),
+        Column(
+            Row(Subheading({Header, ""}).Grow().Named("Header"),
+                SecondaryButton(FilterTournamentsBtn, "Filter").WithIcon("filter_list").Named("FilterTournamentsBtn"),
+                SecondaryButton(SortTournamentsBtn, "Sort").WithIcon("sort").Named("SortTournamentsBtn"))
+                .Gap(Theme::kItemGap),
+            List().As(TournamentsContainer).Named("TournamentsContainer"),
+            Column().As(PagingContainer).Named("PagingContainer"))
+            .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kWideDialogWidth);
     FilterTournamentsBtn->Clicked.Add(*this, [this] { FilterClicked(); });
     SortTournamentsBtn->Clicked.Add(*this, [this] { SortClicked(); });
@@ -184,7 +178,8 @@ void PastTournamentsScene::Refresh(int offset, Action contOpt) {
                                          .AddTo(*TournamentsContainer);
                                  }
                                  if (page.Tournaments.empty()) {
-                                     EmptyState("history", "No tournaments to show").Named("NoTournamentsLabel")
+                                     EmptyState("history", "No tournaments to show")
+                                         .Named("NoTournamentsLabel")
                                          .AddTo(*TournamentsContainer);
                                  }
                                  if (contOpt) {

@@ -26,9 +26,8 @@ auto ReadAs(Call& call, const Auth& authOpt, F read) {
 }
 
 void ProcessNow(ServerCore& core) {
-    core.WriteThenPush([&](Transaction& db, AfterCommitActions& after) {
-        ClanWars(core, db, after).Process(TimeZk::UtcNow(), true);
-    });
+    core.WriteThenPush(
+        [&](Transaction& db, AfterCommitActions& after) { ClanWars(core, db, after).Process(TimeZk::UtcNow(), true); });
 }
 
 }  // namespace

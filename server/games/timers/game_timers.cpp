@@ -1,6 +1,5 @@
 #include "server/games/timers/game_timers.hpp"
 
-
 #include "server/games/auto/auto_games.hpp"
 #include "server/games/game_access.hpp"
 #include "server/net/server_core.hpp"

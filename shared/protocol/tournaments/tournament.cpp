@@ -1,8 +1,7 @@
 #include "shared/protocol/tournaments/tournament.hpp"
 
-#include <climits>
-
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include <fmt/format.h>

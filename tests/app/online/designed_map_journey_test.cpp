@@ -117,8 +117,7 @@ struct DesignedMapJourney : test::OnlineFixture {
         const std::vector<MapFamilyRow*> rows =
             Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>();
         Click(rows.at(0)->EditBtn);
-        EXPECT_THAT(Game().AlertText(),
-                    testing::Optional(std::string("Do you want to enable 3d mode?")));
+        EXPECT_THAT(Game().AlertText(), testing::Optional(std::string("Do you want to enable 3d mode?")));
         Click("2d");
         Await();
         EXPECT_EQ(Game().AlertText(), std::nullopt);

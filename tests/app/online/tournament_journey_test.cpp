@@ -89,8 +89,7 @@ struct ATournament : test::OnlineFixture {
             Look("tournaments-past");
         }
         TournamentInfoControl* row = nullptr;
-        for (TournamentInfoControl* each :
-             Game().Controller().Owner().GetAllInChildren<TournamentInfoControl>()) {
+        for (TournamentInfoControl* each : Game().Controller().Owner().GetAllInChildren<TournamentInfoControl>()) {
             if (each->TournamentID() == id) {
                 row = each;
             }

@@ -37,9 +37,9 @@ protected:
         GameStartSettings settings = Rules();
         settings.Name = "Spring cup";
         settings.CoinEntryFee = fee;
-        const auto reply = Client->Ask(Message::CreateTournamentAsync, host.Login(), std::vector{host.ID}, settings,
-                                       type, teamSize, perGame, rounds, false, atOnce, isOpen,
-                                       std::optional<std::string>(), TimeSpan::FromHours(2));
+        const auto reply =
+            Client->Ask(Message::CreateTournamentAsync, host.Login(), std::vector{host.ID}, settings, type, teamSize,
+                        perGame, rounds, false, atOnce, isOpen, std::optional<std::string>(), TimeSpan::FromHours(2));
         EXPECT_FALSE(reply.Error) << (reply.Error ? ToString(reply.Error->ErrorType) : "");
         return reply.Value;
     }
@@ -109,8 +109,8 @@ TEST_F(TournamentsTest, AnEliminationIsPlayedRoundByRoundInRealGamesToItsWinner)
     for (const TournamentGame& game : t.Games) {
         EXPECT_EQ(game.RoundNumber, 0);
         ASSERT_TRUE(game.GameID);
-        const server::HostedGame played = Core().Db.Read(
-            [&](server::Transaction& db) { return server::GameStore(Core(), db).Load(*game.GameID); });
+        const server::HostedGame played =
+            Core().Db.Read([&](server::Transaction& db) { return server::GameStore(Core(), db).Load(*game.GameID); });
         EXPECT_EQ(played.Game.State, GameState::Playing);
         EXPECT_THAT(played.Game.Players, SizeIs(2));
     }
@@ -138,8 +138,9 @@ TEST_F(TournamentsTest, AnEliminationIsPlayedRoundByRoundInRealGamesToItsWinner)
     EXPECT_EQ(t.Players.at(cat.ID).WinningRank, 3);
     EXPECT_EQ(t.Players.at(dan.ID).WinningRank, 3);
 
-    const auto past = Client->Ask(Message::GetMyTournamentsAsync, dan.Login(),
-                                  MyTournamentsFilter{MyTournamentsFilterType::Finished, 30, MyTournamentsSort::Age}, 0);
+    const auto past =
+        Client->Ask(Message::GetMyTournamentsAsync, dan.Login(),
+                    MyTournamentsFilter{MyTournamentsFilterType::Finished, 30, MyTournamentsSort::Age}, 0);
     ASSERT_THAT(past.Value.value().Tournaments, SizeIs(1));
     EXPECT_EQ(past.Value->Tournaments[0].State, TournamentState::Finished);
 }
@@ -165,7 +166,8 @@ TEST_F(TournamentsTest, AFreePassSendsALoneSideOn) {
 TEST_F(TournamentsTest, ARoundRobinPlaysEveryPairWithinItsGamesAtOnce) {
     const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
     const int id = Create(ann, TournamentType::RoundRobin, 3, false);
-    ASSERT_FALSE(Client->Ask(Message::InvitePlayerToTournamentAsync, ann.Login(), id, std::vector{bob.ID, cat.ID}).Error);
+    ASSERT_FALSE(
+        Client->Ask(Message::InvitePlayerToTournamentAsync, ann.Login(), id, std::vector{bob.ID, cat.ID}).Error);
     // A stranger neither sees a private tournament nor joins it.
     EXPECT_SERVER_ERROR(Client->Ask(Message::GetTournamentDetailsAsync, dan.Login(), id, std::optional<std::int64_t>()),
                         TournamentKeyNotFound);
@@ -216,9 +218,8 @@ TEST_F(TournamentsTest, ADoubleEliminationGivesEveryoneASecondChanceAndPlaysTheD
     t = Details(ann, id);
     ASSERT_THAT(t.Games, SizeIs(4));
     const auto find = [&](bool losers, int round) {
-        return *std::ranges::find_if(t.Games, [&](const TournamentGame& g) {
-            return g.IsLosersBracket == losers && g.RoundNumber == round;
-        });
+        return *std::ranges::find_if(
+            t.Games, [&](const TournamentGame& g) { return g.IsLosersBracket == losers && g.RoundNumber == round; });
     };
     EXPECT_TRUE(find(true, 0).GameInfo->Players.contains(cat.ID));
     EXPECT_TRUE(find(true, 0).GameInfo->Players.contains(dan.ID));
@@ -253,23 +254,23 @@ TEST_F(TournamentsTest, NumbersBeyondTheirRangesAreRefusedBeforeTheyOverflow) {
         bool Open;
         TimeSpan StartIn;
     } refused[] = {
-        {TournamentType::SingleElimination, 1, 10, 10, 0, true, TimeSpan::FromHours(1)},       // 10^10 sides
+        {TournamentType::SingleElimination, 1, 10, 10, 0, true, TimeSpan::FromHours(1)},  // 10^10 sides
         {TournamentType::SingleElimination, 1, 2, 2147483647, 0, true, TimeSpan::FromHours(1)},
-        {TournamentType::SingleElimination, 10, 2, 7, 0, true, TimeSpan::FromHours(1)},        // 1,280 players
+        {TournamentType::SingleElimination, 10, 2, 7, 0, true, TimeSpan::FromHours(1)},  // 1,280 players
         {TournamentType::SingleElimination, 0, 2, 2, 0, true, TimeSpan::FromHours(1)},
         {TournamentType::SingleElimination, 1, -2, 3, 0, true, TimeSpan::FromHours(1)},
-        {TournamentType::SingleElimination, 1, 2, 1, 0, true, TimeSpan::FromHours(1)},         // public needs 2
-        {TournamentType::SingleElimination, 1, 2, 2, 0, true, TimeSpan::FromDays(2)},          // starts too late
+        {TournamentType::SingleElimination, 1, 2, 1, 0, true, TimeSpan::FromHours(1)},  // public needs 2
+        {TournamentType::SingleElimination, 1, 2, 2, 0, true, TimeSpan::FromDays(2)},   // starts too late
         {TournamentType::SingleElimination, 1, 2, 2, 0, true, TimeSpan::FromMinutes(-5)},
-        {TournamentType::RoundRobin, 1, 2, 4, 1, true, TimeSpan::FromHours(1)},                // only private
+        {TournamentType::RoundRobin, 1, 2, 4, 1, true, TimeSpan::FromHours(1)},  // only private
         {TournamentType::RoundRobin, 1, 2, 1, 1, false, TimeSpan::FromHours(1)},
         {TournamentType::RoundRobin, 1, 2, 4, 0, false, TimeSpan::FromHours(1)},
     };
     const Account& ann = People[0];
     for (const auto& c : refused) {
-        const auto reply = Client->Ask(Message::CreateTournamentAsync, ann.Login(), std::vector{ann.ID}, Rules(),
-                                       c.Type, c.TeamSize, c.PerGame, c.Rounds, false, c.AtOnce, c.Open,
-                                       std::optional<std::string>(), c.StartIn);
+        const auto reply =
+            Client->Ask(Message::CreateTournamentAsync, ann.Login(), std::vector{ann.ID}, Rules(), c.Type, c.TeamSize,
+                        c.PerGame, c.Rounds, false, c.AtOnce, c.Open, std::optional<std::string>(), c.StartIn);
         EXPECT_TRUE(reply.Error) << c.PerGame << "^" << c.Rounds << " x" << c.TeamSize;
     }
     // The largest bracket that fits is accepted.
@@ -308,7 +309,8 @@ TEST_F(TournamentsTest, FeesArePaidOnJoiningAndPrizesOnFinishing) {
 TEST_F(TournamentsTest, ChatIsReadAfterTheKnownMessageAndOnlyByThoseInIt) {
     const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
     const int id = Create(ann, TournamentType::SingleElimination, 2, false);
-    const auto first = Client->Ask(Message::SendTournamentChatAsync, ann.Login(), id, std::string("Good luck"), std::int64_t{0});
+    const auto first =
+        Client->Ask(Message::SendTournamentChatAsync, ann.Login(), id, std::string("Good luck"), std::int64_t{0});
     ASSERT_THAT(first.Value.value(), SizeIs(1));
     const std::int64_t seen = first.Value->back().ID;
     Client->Ask(Message::SendTournamentChatAsync, ann.Login(), id, std::string("<b>Have fun</b>"), seen);
@@ -316,8 +318,9 @@ TEST_F(TournamentsTest, ChatIsReadAfterTheKnownMessageAndOnlyByThoseInIt) {
     ASSERT_THAT(after.Value.value(), SizeIs(1));
     EXPECT_EQ(after.Value->front().Message, "<b>Have fun</b>");
     EXPECT_EQ(after.Value->front().TournamentID, id);
-    EXPECT_SERVER_ERROR(Client->Ask(Message::SendTournamentChatAsync, dan.Login(), id, std::string("hi"), std::int64_t{0}),
-                        TournamentPlayerKeyNotFound);
+    EXPECT_SERVER_ERROR(
+        Client->Ask(Message::SendTournamentChatAsync, dan.Login(), id, std::string("hi"), std::int64_t{0}),
+        TournamentPlayerKeyNotFound);
     EXPECT_SERVER_ERROR(Client->Ask(Message::GetTournamentChatAsync, dan.Login(), id, std::int64_t{0}, 21),
                         TournamentKeyNotFound);
     (void)bob;
@@ -362,7 +365,8 @@ TEST_F(TournamentsTest, OnlyAWaitingTournamentIsDeletedAndOnlyByItsHost) {
     const int started = Create(ann, TournamentType::SingleElimination, 2, true);
     Join(dan, started);
     ASSERT_FALSE(Client->Ask(Message::StartTournamentAsync, ann.Login(), started, false).Error);
-    EXPECT_SERVER_ERROR(Client->Ask(Message::DeleteTournamentAsync, ann.Login(), started), CannotDeleteStartedTournament);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::DeleteTournamentAsync, ann.Login(), started),
+                        CannotDeleteStartedTournament);
     ASSERT_FALSE(Client->Ask(Message::DeleteTournamentAsync, ann.Login(), id).Error);
     EXPECT_SERVER_ERROR(Client->Ask(Message::GetTournamentDetailsAsync, ann.Login(), id, std::optional<std::int64_t>()),
                         TournamentKeyNotFound);

@@ -49,12 +49,12 @@ DesignedMap DesignedGrid(int columns, int rows, int bonusLinkEvery, float cell, 
         const int id = i + 1;
         const float x = kDesignedMargin + static_cast<float>(i % columns) * cell;
         const float y = kDesignedMargin + static_cast<float>(i / columns) * cell;
-        made.Svg += fmt::format(
-            R"(<path id="Territory_{}" fill="white" stroke="black" stroke-width="2" d="{}"/>)", id,
-            Outline(x + 2, y + 2, cell - 4, pointsPerSide));
+        made.Svg += fmt::format(R"(<path id="Territory_{}" fill="white" stroke="black" stroke-width="2" d="{}"/>)", id,
+                                Outline(x + 2, y + 2, cell - 4, pointsPerSide));
         if (bonusLinkEvery > 0 && i % bonusLinkEvery == 0) {
-            made.Svg += fmt::format(R"(<rect id="BonusLink_Region{}" x="{}" y="{}" width="24" height="16" fill="#888"/>)",
-                                    i / bonusLinkEvery + 1, x + 8, y + 8);
+            made.Svg +=
+                fmt::format(R"(<rect id="BonusLink_Region{}" x="{}" y="{}" width="24" height="16" fill="#888"/>)",
+                            i / bonusLinkEvery + 1, x + 8, y + 8);
         }
         map.Territories[TerritoryIDType(id)] = TerritoryDetails{.ID = TerritoryIDType(id), .Name = "Unnamed"};
     }

@@ -7,9 +7,9 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
-#include "shared/model/settings/game_template.hpp"
 #include "shared/protocol/players/player_summaries.hpp"
 #include "shared/protocol/quickmatch/quickmatch_records.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
@@ -30,8 +30,8 @@ using test::TestClient;
 
 constexpr int kTournament = 77;
 
-const char* const kNames[] = {"Ada", "Björn Järvinen", "美咲", "Oleg Petrovich Vasilenko-Smirnov",
-                              "Nadia", "Tomás", "Ife", "<b>Zed</b>"};
+const char* const kNames[] = {"Ada",   "Björn Järvinen", "美咲", "Oleg Petrovich Vasilenko-Smirnov",
+                              "Nadia", "Tomás",          "Ife",  "<b>Zed</b>"};
 
 PlayerInfo2 Info(int id) {
     return {.Name = kNames[(id - 1) % 8], .Tag = 10 + id, .Level = 10 + id * 3};
@@ -312,12 +312,15 @@ const Sample kWizardTemplate("tournaments/create-template", [](Driver& ui) {
 
 const Sample kInvite("tournaments/invite", [](Driver& ui) {
     TestClient& client = AsAda(ui);
-    client.Push<TournamentForwardInvitesScene>(
-        std::make_shared<Tournament>(Make(TournamentType::SingleElimination, 3, 3, TournamentState::WaitingForPlayers)));
+    client.Push<TournamentForwardInvitesScene>(std::make_shared<Tournament>(
+        Make(TournamentType::SingleElimination, 3, 3, TournamentState::WaitingForPlayers)));
     client.Click("AddFriendsBtn");
     GetFriendsReturn friends{.ServerTime = TimeZk::UtcNow()};
     for (int id = 2; id <= 7; ++id) {
-        PlayerInfo f{.CanJoinTournaments = id != 6, .Level = 5 + id, .Name = kNames[id - 1], .PlayerID = Pid(id),
+        PlayerInfo f{.CanJoinTournaments = id != 6,
+                     .Level = 5 + id,
+                     .Name = kNames[id - 1],
+                     .PlayerID = Pid(id),
                      .TimesPlayedWithYou = 10 - id};
         friends.Players.push_back(f);
     }

@@ -78,13 +78,12 @@ void KelvAdWatchDialog::Build() {
         const BoostInfo info = InfoOf(boost);
         return SecondaryButton(member, percent + info.Text).WithIcon(info.Icon).Hug(Placement::Stretch);
     };
-    DialogWindow("Watch an ad for a boost",
-                 Paragraph("Watch a short ad to boost one kind of production for 4 hours of play."),
-                 Column(boostButton(ArmyCampProductionBtn, Boost::ArmyCampProduction),
-                        boostButton(OreProductionBtn, Boost::OreProduction),
-                        boostButton(SmelterSpeedBtn, Boost::SmelterSpeed),
-                        boostButton(CrafterSpeedBtn, Boost::CrafterSpeed))
-                     .Gap(Theme::kTightGap))
+    DialogWindow(
+        "Watch an ad for a boost", Paragraph("Watch a short ad to boost one kind of production for 4 hours of play."),
+        Column(boostButton(ArmyCampProductionBtn, Boost::ArmyCampProduction),
+               boostButton(OreProductionBtn, Boost::OreProduction), boostButton(SmelterSpeedBtn, Boost::SmelterSpeed),
+               boostButton(CrafterSpeedBtn, Boost::CrafterSpeed))
+            .Gap(Theme::kTightGap))
         .MaxWidth(420);
     const std::pair<ButtonRef*, Boost> buttons[] = {{&ArmyCampProductionBtn, Boost::ArmyCampProduction},
                                                     {&OreProductionBtn, Boost::OreProduction},

@@ -99,20 +99,27 @@ std::function<void()> ArmiesHoverDialog::MakeData(const KelvSessionPlayer& playe
         {"Total armies earned:", [p] { return ArmiesText(p->TotalArmiesEarned(), true); }},
     };
     if (s >= 1) {
-        rows.insert(rows.end(), {
-            {"Total armies from army camps:",
-             [p] { return ArmiesText(From(p->ArmySources, KelvArmySource::ArmyCamp) +
-                                     From(p->ArmySources, KelvArmySource::SuperCamp), true); }},
-            {"Total mercenaries purchased:",
-             [p] { return ArmiesText(From(p->ArmySources, KelvArmySource::MercenaryCamp), true); }},
-            {"Total armies from caches:", [p] { return ArmiesText(From(p->ArmySources, KelvArmySource::Cache), true); }},
-            {"Total armies from drafting (fixed portion):",
-             [p] { return ArmiesText(From(p->ArmySources, KelvArmySource::DraftFixed), true); }},
-            {"Total armies from drafting (sliding portion):",
-             [p] { return ArmiesText(From(p->ArmySources, KelvArmySource::DraftCasual), true); }},
-            {"Total armies saved with Joint Strike:", [p] { return ArmiesText(p->ArmiesSavedFromJointStrike, true); }},
-            {"Total armies saved from hospitals:", [p] { return ArmiesText(p->ArmiesSavedFromHospitals, true); }},
-        });
+        rows.insert(
+            rows.end(),
+            {
+                {"Total armies from army camps:",
+                 [p] {
+                     return ArmiesText(From(p->ArmySources, KelvArmySource::ArmyCamp) +
+                                           From(p->ArmySources, KelvArmySource::SuperCamp),
+                                       true);
+                 }},
+                {"Total mercenaries purchased:",
+                 [p] { return ArmiesText(From(p->ArmySources, KelvArmySource::MercenaryCamp), true); }},
+                {"Total armies from caches:",
+                 [p] { return ArmiesText(From(p->ArmySources, KelvArmySource::Cache), true); }},
+                {"Total armies from drafting (fixed portion):",
+                 [p] { return ArmiesText(From(p->ArmySources, KelvArmySource::DraftFixed), true); }},
+                {"Total armies from drafting (sliding portion):",
+                 [p] { return ArmiesText(From(p->ArmySources, KelvArmySource::DraftCasual), true); }},
+                {"Total armies saved with Joint Strike:",
+                 [p] { return ArmiesText(p->ArmiesSavedFromJointStrike, true); }},
+                {"Total armies saved from hospitals:", [p] { return ArmiesText(p->ArmiesSavedFromHospitals, true); }},
+            });
     }
     if (s >= 2 || isVictoryDialog) {
         rows.push_back({"Started this level:",
@@ -226,8 +233,9 @@ void ModifierBreakdownDialog::CreateRow(const ModifierBreakdown& breakdown) {
         Caption(PartText(breakdown, value)).RightAligned().Width(60).AddTo(part);
     }
     if (breakdown.Type == ModifierBreakdownType::Multiplied && breakdown.Modifiers.size() > 1) {
-        Caption("Each modifier is multiplied in succession.  For example, two 20% discounts would be: 1.0 - 0.8 * "
-                "0.8 = 36%")
+        Caption(
+            "Each modifier is multiplied in succession.  For example, two 20% discounts would be: 1.0 - 0.8 * "
+            "0.8 = 36%")
             .FontSize(11)
             .AddTo(body);
     }

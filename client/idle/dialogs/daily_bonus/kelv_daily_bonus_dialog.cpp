@@ -34,10 +34,10 @@ constexpr double kStreakGapHours = 40;
 /// How likely each power is to be behind the door. Multi Level is never given.
 const std::vector<std::pair<KelvPowerType, double>>& Weights() {
     static const std::vector<std::pair<KelvPowerType, double>> weights = {
-        {KelvPowerType::AdvanceTimeHour, 10},      {KelvPowerType::SuperchargeArmyCamp5m, 10},
-        {KelvPowerType::SuperchargeMine5m, 10},    {KelvPowerType::FreeCache, 20},
-        {KelvPowerType::MarketRaid50, 5},          {KelvPowerType::RemoveFog25, 5},
-        {KelvPowerType::InspireMercenaries, 3},    {KelvPowerType::SkipLevel, 2},
+        {KelvPowerType::AdvanceTimeHour, 10},   {KelvPowerType::SuperchargeArmyCamp5m, 10},
+        {KelvPowerType::SuperchargeMine5m, 10}, {KelvPowerType::FreeCache, 20},
+        {KelvPowerType::MarketRaid50, 5},       {KelvPowerType::RemoveFog25, 5},
+        {KelvPowerType::InspireMercenaries, 3}, {KelvPowerType::SkipLevel, 2},
     };
     return weights;
 }
@@ -109,8 +109,7 @@ Node KelvDailyBonusDialog::DoorNode(ButtonRef& door, ObjectRef& parent, int numb
 
 void KelvDailyBonusDialog::Build() {
     DialogWindow("Daily bonus", Paragraph("Open a door to win a free power.  A new bonus comes every 20 hours."),
-                 Row(DoorNode(Door1, Door1Parent, 1), DoorNode(Door2, Door2Parent, 2),
-                     DoorNode(Door3, Door3Parent, 3))
+                 Row(DoorNode(Door1, Door1Parent, 1), DoorNode(Door2, Door2Parent, 2), DoorNode(Door3, Door3Parent, 3))
                      .Gap(Theme::kTightGap))
         .MaxWidth(560);
     Door1->Clicked.Add(*this, [this] { OpenDoor(1); });
@@ -123,7 +122,8 @@ void KelvDailyBonusDialog::OpenDoor(int door) {
         return;
     }
     const std::vector<std::pair<KelvPowerType, double>> draws = Draws(_root);
-    const KelvPowerType power = RandomUtility::WeightedRandom(draws, [](const auto& entry) { return entry.second; }).first;
+    const KelvPowerType power =
+        RandomUtility::WeightedRandom(draws, [](const auto& entry) { return entry.second; }).first;
     _drawn = power;
     _openedDoor = door;
 
@@ -133,7 +133,11 @@ void KelvDailyBonusDialog::OpenDoor(int door) {
     ButtonRef& opened = door == 1 ? Door1 : door == 2 ? Door2 : Door3;
     Object& parent = *(door == 1 ? Door1Parent : door == 2 ? Door2Parent : Door3Parent);
     opened->Owner().SetActive(false);
-    Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::Power))).Size(40).Hug(Placement::Center).Named("icon").AddTo(parent);
+    Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::Power)))
+        .Size(40)
+        .Hug(Placement::Center)
+        .Named("icon")
+        .AddTo(parent);
     Subheading(KelvPower::Name(power)).Centered().AddTo(parent);
     Caption(KelvPower::Description(power)).FontSize(12).Centered().AddTo(parent);
     CloseBtn->Owner().SetActive(false);
@@ -147,7 +151,11 @@ void KelvDailyBonusDialog::OpenDoor(int door) {
     KelvPersistence::MarkDirty("DailyBonus");
 
     const bool atMaximum = player.Powers[power] >= player.MaxPowersCanHold;
-    PrimaryButton(ClaimBtn, atMaximum ? "Apply" : "Claim").Height(35).Padding(4, 0).Hug(Placement::Stretch).AddTo(parent);
+    PrimaryButton(ClaimBtn, atMaximum ? "Apply" : "Claim")
+        .Height(35)
+        .Padding(4, 0)
+        .Hug(Placement::Stretch)
+        .AddTo(parent);
     if (atMaximum) {
         Caption("You are already holding the maximum number of these powers. Press Apply to use it now.")
             .FontSize(11)

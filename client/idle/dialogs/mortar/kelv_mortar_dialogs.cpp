@@ -84,13 +84,13 @@ public:
     RisingNotice(const KelvSessionScene& root, TerritoryIDType terrID) : _root(root), _terrID(terrID) {}
 
     void Start() override {
-        _tween.StartTween(FloatTweenZk(2.5f, EaseType::Linear, 0, 1, [this](float v) { Step(v); })
-                              .Then([owner = ObjectRef(Owner())] {
-                                  if (owner) {
-                                      owner->Destroy();
-                                  }
-                              }),
-                          this);
+        _tween.StartTween(
+            FloatTweenZk(2.5f, EaseType::Linear, 0, 1, [this](float v) { Step(v); }).Then([owner = ObjectRef(Owner())] {
+                if (owner) {
+                    owner->Destroy();
+                }
+            }),
+            this);
     }
 
 private:
@@ -127,11 +127,12 @@ double MortarDialog::DamageFraction(const KelvSessionScene& root) {
 void MortarDialog::Build() {
     const std::string r = ZkUtility::FormatFloat(DamageFraction(_root) * 100, 0);
     DialogWindow("Mortar",
-                 Paragraph(IntroText, "This mortar can fire at territories up to 5 spaces away.  If it hits, it "
-                                      "reduces the armies needed to conquer that territory by " +
-                                          r +
-                                          "%.\r\n\r\nBefore firing, you must load the mortar, which costs some "
-                                          "money and takes 1 hour."),
+                 Paragraph(IntroText,
+                           "This mortar can fire at territories up to 5 spaces away.  If it hits, it "
+                           "reduces the armies needed to conquer that territory by " +
+                               r +
+                               "%.\r\n\r\nBefore firing, you must load the mortar, which costs some "
+                               "money and takes 1 hour."),
                  Line(ShotsRemainingLabel, ""), Progress(LoadProgressSlider),
                  Actions(PrimaryButton(LoadOrFireBtn, "")));
     LoadOrFireBtn->Clicked.Add(*this, [this] { LoadOrFireClicked(); });
@@ -149,7 +150,8 @@ void MortarDialog::Refresh() {
     if (mortar->IsLoading()) {
         LoadProgressSlider->SetFraction(static_cast<float>(mortar->PercentLoaded()));
         LoadOrFireBtn->SetInteractable(false);
-        LoadOrFireBtn->SetText("Loading... (" + ZkUtility::FormatFloat(mortar->PercentLoaded() * 100, 2, false, true) + "%)");
+        LoadOrFireBtn->SetText("Loading... (" + ZkUtility::FormatFloat(mortar->PercentLoaded() * 100, 2, false, true) +
+                               "%)");
     } else if (mortar->IsLoaded) {
         LoadOrFireBtn->SetInteractable(true);
         LoadOrFireBtn->SetText("Fire!");
@@ -198,9 +200,10 @@ void MortarDialog::CheckFirstLoad() {
     if (_root.IAPBody) {
         _root.IAPBody->Refresh();
     }
-    AlertVM::DoPopup(Stack(), "Time Warp for Mortar\n\nMortars take an hour to load.  But since it's your first "
-                              "time, you've been given a free Time Warp power!  Use your free Time Warp to fire "
-                              "the mortar right away.");
+    AlertVM::DoPopup(Stack(),
+                     "Time Warp for Mortar\n\nMortars take an hour to load.  But since it's your first "
+                     "time, you've been given a free Time Warp power!  Use your free Time Warp to fire "
+                     "the mortar right away.");
 }
 
 Object* MortarDialog::Open(KelvSessionScene& root, KelvAssetMortar& mortar) {
@@ -295,7 +298,8 @@ void MortarFireDialog::TerritoryClicked(std::optional<TerritoryIDType> terrID) {
     const double odds = *Mortar()->OddsToHitTerritory(*_root.SessionPlayer, *terrID);
     const double f = MortarDialog::DamageFraction(_root);
     const double cost = _root.Session->ActualTerritoryCost(*terrID);
-    FireDetailsLabel->SetText("Fire at " + RichTextUtility::Literal(name) + " with " + ZkUtility::FormatFloat(odds * 100, 0) +
+    FireDetailsLabel->SetText("Fire at " + RichTextUtility::Literal(name) + " with " +
+                              ZkUtility::FormatFloat(odds * 100, 0) +
                               "% chance to hit.  If it hits, it will reduce the armies needed to conquer by " +
                               ZkUtility::FormatFloat(f * 100, 0) + "% (to " + ArmiesRichText(cost * (1 - f)) + ")");
     FireBtn->SetInteractable(true);
@@ -318,13 +322,12 @@ void MortarFireDialog::ShowOdds() {
         if (!odds) {
             continue;
         }
-        Object& label = Blank("Odds")
-                            .Size(57, 30)
-                            .Background(kOddsColor)
-                            .Radius(6)
-                            .Pinned({0.5f, 0.5f})
-                            .AddTo(below);
-        Line(ZkUtility::FormatFloat(*odds * 100, 0) + "%").FontSize(15).Bold().Centered().Tint(Color(1, 1, 1, 1))
+        Object& label = Blank("Odds").Size(57, 30).Background(kOddsColor).Radius(6).Pinned({0.5f, 0.5f}).AddTo(below);
+        Line(ZkUtility::FormatFloat(*odds * 100, 0) + "%")
+            .FontSize(15)
+            .Bold()
+            .Centered()
+            .Tint(Color(1, 1, 1, 1))
             .Stretched()
             .AddTo(label);
         label.GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);

@@ -38,8 +38,7 @@ BonusesDialog& BonusesDialog::Init(Object& container, DesignerScene& root) {
 BonusesDialog::BonusesDialog(StackRef stack, DesignerScene& root) : Dialog(std::move(stack)), _root(root) {}
 
 void BonusesDialog::Build() {
-    DialogWindow("Bonuses",
-                 Caption("Put territories into a bonus with its check box in the designer's panel."),
+    DialogWindow("Bonuses", Caption("Put territories into a bonus with its check box in the designer's panel."),
                  Column().Named("PagingContainer").As(PagingContainer), List().As(BonusesContainer),
                  Actions(PrimaryButton(AddBonusBtn, "Add Bonus").WithIcon("add")));
     AddBonusBtn->Clicked.Add(*this, [this] { AddBonusClicked(); });
@@ -110,8 +109,7 @@ void BonusesDialogRow::Build() {
     Content(ListRow(Column(Line(NameLabel, ""), Caption(MissingBonusLinkLabel, "").Tint(Theme::kDanger))
                         .Gap(Theme::kTightGap)
                         .Grow(),
-                    IconButton(SelectBtn, "select_all"), IconButton(EditBtn, "edit"),
-                    IconButton(DeleteBtn, "delete")));
+                    IconButton(SelectBtn, "select_all"), IconButton(EditBtn, "edit"), IconButton(DeleteBtn, "delete")));
     EditBtn->Clicked.Add(*this, [this] {
         BonusDialog::Init(_root.GenericContainer(), _root.Stack(), *_root.Map, _bonusID,
                           Bind([this](const BonusDetails& bonus) { BonusEdited(bonus); }));
@@ -126,8 +124,8 @@ void BonusesDialogRow::Refresh() {
     NameLabel->SetText(RichTextUtility::Literal(bonus.Name));
     bool hasLink = false;
     if (const MapRenderRoot* map = _root.MapRender(); map && map->VM().IsLoaded()) {
-        hasLink = std::ranges::any_of(map->VM().BonusLinks(),
-                                      [&](const auto& link) { return link->BonusID == _bonusID; });
+        hasLink =
+            std::ranges::any_of(map->VM().BonusLinks(), [&](const auto& link) { return link->BonusID == _bonusID; });
     }
     MissingBonusLinkLabel->SetText(hasLink ? ""
                                            : RichTextUtility::Literal("Missing bonus link.  Link should be named "
@@ -193,9 +191,9 @@ void BonusDialog::Submit() {
         return;
     }
     if (armies < BonusDetails::MinBonusAmount) {
-        AlertVM::DoPopup(Stack(),
-                         fmt::format("Bonuses cannot award fewer than {} armies per turn", BonusDetails::MinBonusAmount),
-                         kPopupFontSize);
+        AlertVM::DoPopup(
+            Stack(), fmt::format("Bonuses cannot award fewer than {} armies per turn", BonusDetails::MinBonusAmount),
+            kPopupFontSize);
         return;
     }
     if (name.empty()) {

@@ -18,9 +18,9 @@
 #include "engine/graphics/bitmap.hpp"
 #include "engine/graphics/image_size.hpp"
 #include "engine/scene/object.hpp"
-#include "shared/foundation/collections/dictionaries.hpp"
 #include "engine/services/browser.hpp"
 #include "engine/world/mesh_renderer.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
@@ -69,23 +69,23 @@ Node Designer3dSettingsDialog::HeightmapSection(std::string title, std::string h
                                                 ObjectRef& exists, ButtonRef& clear, InputFieldRef& heightBox,
                                                 SliderRef& heightSlider, InputFieldRef& lengthBox,
                                                 SliderRef& lengthSlider) {
-    return Section(std::move(title), Caption(std::move(hint)),
-                   Row(SecondaryButton(upload, "Upload").WithIcon("upload").Small(),
-                       Row(Badge("Uploaded", Tone::Accent), GhostButton(clear, "Clear").WithIcon("close").Small())
-                           .Gap(Theme::kItemGap)
-                           .As(exists))
-                       .Gap(Theme::kItemGap),
-                   FormRow("Maximum height", Row(FractionSlider(heightSlider, 0, MapDesignMetadata::MaxHeightmapHeight)
-                                                     .Grow(),
-                                                 DecimalField(heightBox).Width(72))
-                                                 .Gap(Theme::kItemGap)),
-                   FormRow("Tessellation length",
-                           Row(FractionSlider(lengthSlider, MapDesignMetadata::MinLengthThreshold,
-                                              MapDesignMetadata::MaxLengthThreshold)
-                                   .Grow(),
-                               DecimalField(lengthBox).Width(72))
-                               .Gap(Theme::kItemGap),
-                           "Shorter lengths follow the heightmap more closely"));
+    return Section(
+        std::move(title), Caption(std::move(hint)),
+        Row(SecondaryButton(upload, "Upload").WithIcon("upload").Small(),
+            Row(Badge("Uploaded", Tone::Accent), GhostButton(clear, "Clear").WithIcon("close").Small())
+                .Gap(Theme::kItemGap)
+                .As(exists))
+            .Gap(Theme::kItemGap),
+        FormRow("Maximum height", Row(FractionSlider(heightSlider, 0, MapDesignMetadata::MaxHeightmapHeight).Grow(),
+                                      DecimalField(heightBox).Width(72))
+                                      .Gap(Theme::kItemGap)),
+        FormRow("Tessellation length",
+                Row(FractionSlider(lengthSlider, MapDesignMetadata::MinLengthThreshold,
+                                   MapDesignMetadata::MaxLengthThreshold)
+                        .Grow(),
+                    DecimalField(lengthBox).Width(72))
+                    .Gap(Theme::kItemGap),
+                "Shorter lengths follow the heightmap more closely"));
 }
 
 void Designer3dSettingsDialog::Build() {
@@ -103,18 +103,17 @@ void Designer3dSettingsDialog::Build() {
                         .Gap(Theme::kItemGap)
                         .As(TextureImageExistsContainer))
                     .Gap(Theme::kItemGap),
-                FormRow("Strength", Row(SliderBar(TextureStrengthSlider, 0, MapDesignMetadata::MaxTextureStrength)
-                                            .Grow(),
-                                        NumberField(TextureStrengthBox).Width(72))
-                                        .Gap(Theme::kItemGap),
+                FormRow("Strength",
+                        Row(SliderBar(TextureStrengthSlider, 0, MapDesignMetadata::MaxTextureStrength).Grow(),
+                            NumberField(TextureStrengthBox).Width(72))
+                            .Gap(Theme::kItemGap),
                         "In percent, up to 50")),
         HeightmapSection("Main heightmap", "Lifts the territories and bonus links.", UploadMainHeightmapBtn,
                          MainHeightmapExistsContainer, ClearMainHeightmapBtn, MainHeightmapHeightBox,
                          MainHeightmapHeightSlider, MainHeightmapTessLengthBox, MainHeightmapTessLengthSlider),
         HeightmapSection("Terrain heightmap", "Shapes the ground beneath the map.", UploadTerrainHeightmapBtn,
                          TerrainHeightmapExistsContainer, ClearTerrainHeightmapBtn, TerrainHeightmapHeightBox,
-                         TerrainHeightmapHeightSlider, TerrainHeightmapTessLengthBox,
-                         TerrainHeightmapTessLengthSlider),
+                         TerrainHeightmapHeightSlider, TerrainHeightmapTessLengthBox, TerrainHeightmapTessLengthSlider),
         Actions(GhostButton(CancelBtn, "Close").Cancels(),
                 PrimaryButton(RetessellateAndApplyButton, "Re-tessellate and Apply").WithIcon("refresh")));
     WikiBtn->Clicked.Add(*this, [] { Browser::Open(ZkUtility::WikiURL("Making 3d Maps")); });
@@ -128,54 +127,55 @@ void Designer3dSettingsDialog::Build() {
     TextureStrengthBox->ValueChanged.Add(*this, [this](const std::string& text) { TextureStrengthChanged(text); });
 
     MapDesignMetadata& metadata = _parent.Metadata;
-    _main = {.Heightmap = [&metadata]() -> auto& { return metadata.MainHeightmapOpt; },
-             .Length = [&metadata]() -> float& { return metadata.MainTessellationLengthThreshold; },
-             .PreviewChange =
-                 [this](std::optional<float> reference, float height) {
-                     if (!_mainPreview) {
-                         MapRenderRoot* map = _parent.MapRender();
-                         std::vector<PreviewHeightmapDisplacement::Layer> layers;
-                         for (const auto& mesh : map->Objects()->Meshes()) {
-                             for (const auto& object : Values(mesh->Objects())) {
-                                 SvgObjectMeshObject* record = object.get();
-                                 layers.push_back({mesh->Mesh(), record->Object,
-                                                   [record](float z) { record->Object.LowestZ = z; }});
-                             }
-                         }
-                         const auto all = Keys(_parent.Map->Territories);
-                         std::vector<TerritoryIDType> territories(all.begin(), all.end());
-                         _mainPreview = std::make_unique<PreviewHeightmapDisplacement>(
-                             std::move(layers), reference,
-                             [map = Handle<MapRenderRoot>(*map), territories] {
-                                 if (map) {
-                                     map->RefreshTerritories(territories);
-                                 }
-                             });
-                     }
-                     _mainPreview->UpdateTo(height);
-                 }};
-    _terrain = {.Heightmap = [&metadata]() -> auto& { return metadata.TerrainHeightmapOpt; },
-                .Length = [&metadata]() -> float& { return metadata.BackingTessellationLengthThreshold; },
-                .PreviewChange =
-                    [this](std::optional<float> reference, float height) {
-                        if (!_terrainPreview) {
-                            std::shared_ptr<Mesh> slab;
-                            for (const Object* child : _parent.MapRender()->RootContainer()->Children()) {
-                                if (child->Name() == "ThreeDMapBacking") {
-                                    if (const MeshRenderer* renderer = child->Get<MeshRenderer>()) {
-                                        slab = renderer->Mesh();
-                                    }
-                                }
-                            }
-                            _terrainPreview = std::make_unique<PreviewBackgroundHeightmapDisplacement>(slab, reference);
-                        }
-                        _terrainPreview->UpdateTo(height);
-                    }};
-    InitHeightmap(_main, UploadMainHeightmapBtn, ClearMainHeightmapBtn, MainHeightmapHeightBox,
-                  MainHeightmapHeightSlider, MainHeightmapTessLengthBox, MainHeightmapTessLengthSlider);
-    InitHeightmap(_terrain, UploadTerrainHeightmapBtn, ClearTerrainHeightmapBtn, TerrainHeightmapHeightBox,
-                  TerrainHeightmapHeightSlider, TerrainHeightmapTessLengthBox, TerrainHeightmapTessLengthSlider);
-    Refresh();
+    _main = {.Heightmap = [&metadata]() -> auto& {return metadata.MainHeightmapOpt;
+}
+, .Length = [&metadata]() -> float& { return metadata.MainTessellationLengthThreshold; },
+  .PreviewChange = [this](std::optional<float> reference, float height) {
+      if (!_mainPreview) {
+          MapRenderRoot* map = _parent.MapRender();
+          std::vector<PreviewHeightmapDisplacement::Layer> layers;
+          for (const auto& mesh : map->Objects()->Meshes()) {
+              for (const auto& object : Values(mesh->Objects())) {
+                  SvgObjectMeshObject* record = object.get();
+                  layers.push_back({mesh->Mesh(), record->Object, [record](float z) { record->Object.LowestZ = z; }});
+              }
+          }
+          const auto all = Keys(_parent.Map->Territories);
+          std::vector<TerritoryIDType> territories(all.begin(), all.end());
+          _mainPreview = std::make_unique<PreviewHeightmapDisplacement>(
+              std::move(layers), reference, [map = Handle<MapRenderRoot>(*map), territories] {
+                  if (map) {
+                      map->RefreshTerritories(territories);
+                  }
+              });
+      }
+      _mainPreview->UpdateTo(height);
+  }
+};  // namespace quorvel
+_terrain = {.Heightmap = [&metadata]() -> auto& {return metadata.TerrainHeightmapOpt;
+}
+, .Length = [&metadata]() -> float& { return metadata.BackingTessellationLengthThreshold; },
+  .PreviewChange = [this](std::optional<float> reference, float height) {
+      if (!_terrainPreview) {
+          std::shared_ptr<Mesh> slab;
+          for (const Object* child : _parent.MapRender()->RootContainer()->Children()) {
+              if (child->Name() == "ThreeDMapBacking") {
+                  if (const MeshRenderer* renderer = child->Get<MeshRenderer>()) {
+                      slab = renderer->Mesh();
+                  }
+              }
+          }
+          _terrainPreview = std::make_unique<PreviewBackgroundHeightmapDisplacement>(slab, reference);
+      }
+      _terrainPreview->UpdateTo(height);
+  }
+}
+;
+InitHeightmap(_main, UploadMainHeightmapBtn, ClearMainHeightmapBtn, MainHeightmapHeightBox, MainHeightmapHeightSlider,
+              MainHeightmapTessLengthBox, MainHeightmapTessLengthSlider);
+InitHeightmap(_terrain, UploadTerrainHeightmapBtn, ClearTerrainHeightmapBtn, TerrainHeightmapHeightBox,
+              TerrainHeightmapHeightSlider, TerrainHeightmapTessLengthBox, TerrainHeightmapTessLengthSlider);
+Refresh();
 }
 
 void Designer3dSettingsDialog::InitHeightmap(HeightmapEdit& section, ButtonRef& upload, ButtonRef& clear,
@@ -254,7 +254,8 @@ void Designer3dSettingsDialog::TextureStrengthChanged(const std::string& text) {
     }
     // Whole percent, kept within the limit however far outside it the number lies.
     const double whole = std::trunc(*typed);
-    const auto strength = static_cast<std::uint8_t>(std::clamp(whole, 0.0, double{MapDesignMetadata::MaxTextureStrength}));
+    const auto strength =
+        static_cast<std::uint8_t>(std::clamp(whole, 0.0, double{MapDesignMetadata::MaxTextureStrength}));
     _parent.Metadata.TerrainTextureStrength = strength;
     SetDirtyAndRefresh();
 }

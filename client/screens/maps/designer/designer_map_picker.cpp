@@ -30,20 +30,19 @@ std::string StateText(MapState state) {
 
 void DesignerMapPicker::Open(StackRef stack) {
     Message::GetMyMapFamiliesAsync(
-        SignIn::AuthOpt(),
-        WaitDialogVM::During(stack, "Getting your maps...", "GetMyMapFamilies",
-                             [stack](Reply<std::optional<std::vector<MapFamily>>> reply) {
-                                 std::vector<MapFamily> families = std::move(reply.Require());
-                                 ShowDialog<DesignerMapPicker>(GenericContainerOf(stack), stack, std::move(families));
-                             }));
+        SignIn::AuthOpt(), WaitDialogVM::During(stack, "Getting your maps...", "GetMyMapFamilies",
+                                                [stack](Reply<std::optional<std::vector<MapFamily>>> reply) {
+                                                    std::vector<MapFamily> families = std::move(reply.Require());
+                                                    ShowDialog<DesignerMapPicker>(GenericContainerOf(stack), stack,
+                                                                                  std::move(families));
+                                                }));
 }
 
 void DesignerMapPicker::OpenVersion(StackRef stack, MapDetails map) {
     AlertVM::DoPrompt(stack, "Do you want to enable 3d mode?", {"3d", "2d", "Cancel"},
                       [stack, map = std::move(map)](int button) {
                           if (button == 0 || button == 1) {
-                              DesignerScene::Init(button == 0, stack, map,
-                                                  [](DesignerScene& scene) { scene.Push(); });
+                              DesignerScene::Init(button == 0, stack, map, [](DesignerScene& scene) { scene.Push(); });
                           }
                       });
 }
@@ -52,8 +51,7 @@ DesignerMapPicker::DesignerMapPicker(StackRef stack, std::vector<MapFamily> fami
     : Dialog(std::move(stack)), _families(std::move(families)) {}
 
 void DesignerMapPicker::Build() {
-    DialogWindow("Design a Map", Caption("Choose the map, then the version to open in the designer."),
-                 List().As(Rows));
+    DialogWindow("Design a Map", Caption("Choose the map, then the version to open in the designer."), List().As(Rows));
     if (_families.empty()) {
         Node(EmptyState("map", "No maps yet", "Create a map from an SVG drawing in My Maps, then design it here."))
             .AddTo(*Rows);
@@ -89,9 +87,9 @@ void DesignerMapPicker::ShowVersions(std::vector<MapDetails> versions) {
     for (std::size_t i = 0; i < _versions.size(); ++i) {
         const MapDetails& version = _versions[i];
         ButtonRef& button = VersionBtns.emplace_back();
-        Append(Node(*Rows), {NavigationRow(button, "edit",
-                                           RichTextUtility::Literal(version.VersionForClient.value_or("Version")),
-                                           StateText(version.StateForClient))});
+        Append(Node(*Rows),
+               {NavigationRow(button, "edit", RichTextUtility::Literal(version.VersionForClient.value_or("Version")),
+                              StateText(version.StateForClient))});
         button->Clicked.Add(*this, [this, i] {
             MapDetails chosen = _versions[i];
             CloseDialog();

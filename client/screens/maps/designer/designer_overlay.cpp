@@ -3,20 +3,20 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/platform/services/file_picker.hpp"
-#include "client/screens/maps/designer/svg_transfer.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
+#include "client/screens/maps/designer/svg_transfer.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "client/ui/utility/shapes.hpp"
+#include "engine/controls/button.hpp"
 #include "engine/graphics/material.hpp"
 #include "engine/scene/object.hpp"
-#include "shared/foundation/collections/dictionaries.hpp"
 #include "engine/world/mesh_renderer.hpp"
-#include "engine/controls/button.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/viewmodels/caches/vision.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
-#include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
 
@@ -229,8 +229,8 @@ bool DesignerSceneImplementation::OverrideDrag(Vector2 screen) {
     }
     _isDragging = true;
     _draggingTerrID = *start;
-    _draggingLine = std::make_unique<ConnectionLine>(
-        *this, _parent.WrapMode(), ToVector(_parent.Map->Territories.at(*start).MiddlePoint()), *svg);
+    _draggingLine = std::make_unique<ConnectionLine>(*this, _parent.WrapMode(),
+                                                     ToVector(_parent.Map->Territories.at(*start).MiddlePoint()), *svg);
     return true;
 }
 
@@ -265,15 +265,15 @@ void DesignerSceneImplementation::MoveCenterPoint(TerritoryIDType territoryID) {
 }
 
 void DesignerSceneImplementation::DownloadSvgClicked() {
-    Message::DownloadVisionAsync(
-        SignIn::AuthOpt(), _parent.Map->ID,
-        WaitDialogVM::During(_parent.Stack(), "Downloading svg...", "DownloadVision",
-                             _parent.Bind([this](Reply<std::optional<std::string>> reply) {
-                                 const std::string& svg = reply.Require();
-                                 FilePicker::SaveFile("Select where you would like to save the svg file",
-                                                      SvgTransfer::DownloadFileName(*_parent.Map),
-                                                      Bytes(svg.begin(), svg.end()));
-                             })));
+    Message::DownloadVisionAsync(SignIn::AuthOpt(), _parent.Map->ID,
+                                 WaitDialogVM::During(_parent.Stack(), "Downloading svg...", "DownloadVision",
+                                                      _parent.Bind([this](Reply<std::optional<std::string>> reply) {
+                                                          const std::string& svg = reply.Require();
+                                                          FilePicker::SaveFile(
+                                                              "Select where you would like to save the svg file",
+                                                              SvgTransfer::DownloadFileName(*_parent.Map),
+                                                              Bytes(svg.begin(), svg.end()));
+                                                      })));
 }
 
 }  // namespace quorvel

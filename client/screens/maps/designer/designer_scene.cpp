@@ -59,7 +59,8 @@ constexpr float kToggleFontSize = 11;
 constexpr float kPopupFontSize = 20;
 
 /// On when every selected territory passes, off when none does or nothing is selected, else mixed.
-std::optional<bool> AllOrNone(const HashSet<TerritoryIDType>& selected, const std::function<bool(TerritoryIDType)>& test) {
+std::optional<bool> AllOrNone(const HashSet<TerritoryIDType>& selected,
+                              const std::function<bool(TerritoryIDType)>& test) {
     std::size_t passing = 0;
     for (const TerritoryIDType id : selected) {
         passing += test(id) ? 1 : 0;
@@ -160,16 +161,15 @@ void DesignerScene::Build() {
 }
 
 void DesignerScene::RequestMetadata() {
-    Message::GetMapDesignMetadataAsync(
-        SignIn::AuthOpt(), Map->ID,
-        WaitDialogVM::During(Stack(), "Getting metadata...", "GetMapDesignMetadata",
-                             Bind([this](Reply<std::optional<MapDesignMetadata>> reply) {
-                                 reply.ThrowIfError();
-                                 Metadata = reply.Value.value_or(MapDesignMetadata{});
-                                 MetadataAtLoad = Metadata;
-                                 Wire();
-                                 LoadMap();
-                             })));
+    Message::GetMapDesignMetadataAsync(SignIn::AuthOpt(), Map->ID,
+                                       WaitDialogVM::During(Stack(), "Getting metadata...", "GetMapDesignMetadata",
+                                                            Bind([this](Reply<std::optional<MapDesignMetadata>> reply) {
+                                                                reply.ThrowIfError();
+                                                                Metadata = reply.Value.value_or(MapDesignMetadata{});
+                                                                MetadataAtLoad = Metadata;
+                                                                Wire();
+                                                                LoadMap();
+                                                            })));
 }
 
 void DesignerScene::Wire() {
@@ -187,8 +187,18 @@ void DesignerScene::Wire() {
     _mapInput = input;
     input.DragOverrideOpt = {
         .Begin = [this](Vector2 at) { return _impl && _impl->OverrideDrag(at); },
-        .Moved = [this](Vector2 at) { if (_impl) { _impl->DragMoved(at); } },
-        .Ended = [this](Vector2 at) { if (_impl) { _impl->DragEnded(at); } },
+        .Moved =
+            [this](Vector2 at) {
+                if (_impl) {
+                    _impl->DragMoved(at);
+                }
+            },
+        .Ended =
+            [this](Vector2 at) {
+                if (_impl) {
+                    _impl->DragEnded(at);
+                }
+            },
     };
     GetScene()->ReserveChanged.Add(root, [this] {
         if (_mapRender) {
@@ -238,24 +248,23 @@ void DesignerScene::Wire() {
 
 void DesignerScene::LoadMap() {
     MapRender()->VM().LoadMap(
-        Map, MapLoadOptions{.DetermineBonusLabel =
-                                [](const BonusDetails& bonus) {
-                                    return BonusLinkLabel{.Label = std::to_string(bonus.Amount)};
-                                },
-                            .OnDone = Bind([this] { MapLoaded(); }),
-                            .LoadFailedOpt = Bind([this](const ServerException& error, MapLoadOptions::Retry retry) {
-                                LoadFailed(error, std::move(retry));
-                            })});
+        Map, MapLoadOptions{
+                 .DetermineBonusLabel =
+                     [](const BonusDetails& bonus) { return BonusLinkLabel{.Label = std::to_string(bonus.Amount)}; },
+                 .OnDone = Bind([this] { MapLoaded(); }),
+                 .LoadFailedOpt = Bind([this](const ServerException& error, MapLoadOptions::Retry retry) {
+                     LoadFailed(error, std::move(retry));
+                 })});
 }
 
-void DesignerScene::LoadFailed(const ServerException& error, std::function<void(std::shared_ptr<const IVision>)> retry) {
+void DesignerScene::LoadFailed(const ServerException& error,
+                               std::function<void(std::shared_ptr<const IVision>)> retry) {
     if (error.ErrorType != ErrorTypes::VisionMissing) {
         throw error;
     }
-    MapTessellationCache::PromptToMake(Stack(), Map, Metadata, _is3d,
-                                       [retry = std::move(retry)](std::shared_ptr<const VantorCustomVision> vision) {
-                                           retry(std::move(vision));
-                                       });
+    MapTessellationCache::PromptToMake(
+        Stack(), Map, Metadata, _is3d,
+        [retry = std::move(retry)](std::shared_ptr<const VantorCustomVision> vision) { retry(std::move(vision)); });
 }
 
 void DesignerScene::MapLoaded() {
@@ -315,9 +324,8 @@ void DesignerScene::RefreshReserve() {
     }
     const bool first = !_lastReserve;
     _lastReserve = reserved;
-    LoggingVM::Log(kLogArea, "RefreshReserve vert={} rect=({}, {}, {}, {}) scale={} left={} top={}", vertical,
-                   panel.X, panel.Y, panel.Width, panel.Height, UIScale::CanvasScale(), reserved.Left,
-                   reserved.Bottom);
+    LoggingVM::Log(kLogArea, "RefreshReserve vert={} rect=({}, {}, {}, {}) scale={} left={} top={}", vertical, panel.X,
+                   panel.Y, panel.Width, panel.Height, UIScale::CanvasScale(), reserved.Left, reserved.Bottom);
     GetScene()->ReservedSpace = reserved;
     GetScene()->RefreshReserve();
     if (first && _loaded) {
@@ -367,12 +375,11 @@ void DesignerScene::SaveAndReload() {
 void DesignerScene::Reload() {
     VisionCacheManager::ClearVisionCache(Map->ID, false);
     MapDetailsCacheManager::ClearCache(Map->ID, false);
-    MapDetailsCacheManager::GetMap(
-        Map->ID, Bind([this](std::shared_ptr<const MapDetails> fresh) {
-            DesignerScene::Init(_is3d, Stack(), *fresh, [replaced = GetScene()](DesignerScene& next) {
-                next.SwapIn(replaced);
-            });
-        }));
+    MapDetailsCacheManager::GetMap(Map->ID, Bind([this](std::shared_ptr<const MapDetails> fresh) {
+                                       DesignerScene::Init(
+                                           _is3d, Stack(), *fresh,
+                                           [replaced = GetScene()](DesignerScene& next) { next.SwapIn(replaced); });
+                                   }));
 }
 
 bool DesignerScene::CloseClicked() {
@@ -521,9 +528,8 @@ void DesignerScene::SelectionChanged() {
         for (const auto& [bonusID, toggle] : _bonusToggles) {
             const BonusDetails& bonus = Map->Bonuses.at(bonusID);
             PmqExtenz::SetValueIndeterminate(*toggle, AllOrNone(SelectedTerritories, [&](TerritoryIDType id) {
-                                                 return std::ranges::find(bonus.Territories, id) !=
-                                                        bonus.Territories.end();
-                                             }));
+                return std::ranges::find(bonus.Territories, id) != bonus.Territories.end();
+            }));
             toggle->SetInteractable(any);
         }
         for (const auto& [modeID, boxes] : _distToggles) {
@@ -604,7 +610,9 @@ void DesignerScene::NameBoxChanged(const std::string& text) {
 
 Toggle& DesignerScene::MakeCheckBox(Object& container, const std::string& label) {
     ToggleRef toggle;
-    Node(CheckBox(toggle, RichTextUtility::Literal(label))).MinHeight(kToggleHeight).FontSize(kToggleFontSize)
+    Node(CheckBox(toggle, RichTextUtility::Literal(label)))
+        .MinHeight(kToggleHeight)
+        .FontSize(kToggleFontSize)
         .AddTo(container);
     toggle->SetIsOnSilently(false);
     return *toggle;
@@ -822,18 +830,17 @@ void DesignerScene::UploadSvgClicked() {
 }
 
 void DesignerScene::UploadSvg2() {
-    SvgTransfer::BrowseForSvg(Stack(), Bind([this](std::string svg) {
-                                  Message::UploadVisionAsync(
-                                      SignIn::AuthOpt(), Map->ID, std::move(svg),
-                                      WaitDialogVM::During(Stack(), "Uploading SVG...", "UploadVision",
-                                                           Bind([this](Reply<> reply) {
-                                                               if (reply.Error) {
-                                                                   SvgTransfer::HandleStoreVisionError(Stack(),
-                                                                                                       *reply.Error);
-                                                               }
-                                                               Reload();
-                                                           })));
-                              }));
+    SvgTransfer::BrowseForSvg(
+        Stack(), Bind([this](std::string svg) {
+            Message::UploadVisionAsync(
+                SignIn::AuthOpt(), Map->ID, std::move(svg),
+                WaitDialogVM::During(Stack(), "Uploading SVG...", "UploadVision", Bind([this](Reply<> reply) {
+                                         if (reply.Error) {
+                                             SvgTransfer::HandleStoreVisionError(Stack(), *reply.Error);
+                                         }
+                                         Reload();
+                                     })));
+        }));
 }
 
 // The dialogs.

@@ -30,8 +30,13 @@ struct PointVM;
 /// in memory until a save sends the map and its metadata together.
 class DesignerScene final : public Screen {
 public:
-    enum class Tool { Select = 0, Connect = 1, ConnectWithHorizontalWrap = 2, ConnectWithVerticalWrap = 3,
-                      MoveCenterPoint = 4 };
+    enum class Tool {
+        Select = 0,
+        Connect = 1,
+        ConnectWithHorizontalWrap = 2,
+        ConnectWithVerticalWrap = 3,
+        MoveCenterPoint = 4
+    };
     enum class ConnectionMode { All = 0, None = 1, Selected = 2 };
 
     static constexpr int DefaultColor = 0x444444;

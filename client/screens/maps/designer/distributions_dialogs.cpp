@@ -37,8 +37,7 @@ DistributionsDialog& DistributionsDialog::Init(Object& container, DesignerScene&
     return ShowDialog<DistributionsDialog>(container, root.Stack(), root);
 }
 
-DistributionsDialog::DistributionsDialog(StackRef stack, DesignerScene& root)
-    : Dialog(std::move(stack)), _root(root) {}
+DistributionsDialog::DistributionsDialog(StackRef stack, DesignerScene& root) : Dialog(std::move(stack)), _root(root) {}
 
 void DistributionsDialog::Build() {
     DialogWindow("Distribution Modes",
@@ -61,8 +60,7 @@ void DistributionsDialog::RefreshRows() {
         CreateView<DistributionsDialogRow>(DistributionsContainer.Get(), _root, mode->ID, [this] { PostDelete(); });
     }
     if (modes.empty()) {
-        Node(EmptyState("groups", "No distribution modes yet",
-                        "Games on this map can still use the built-in ones."))
+        Node(EmptyState("groups", "No distribution modes yet", "Games on this map can still use the built-in ones."))
             .AddTo(*DistributionsContainer);
     }
 }
@@ -161,9 +159,8 @@ void DistributionDialog::Build() {
         SwitchRow(IsDefault, "Default", "Games on this map use it unless they choose another"),
         Column(SwitchRow(IsScenarioDistribution, "Scenario distribution",
                          "Each team starts from the territories of its own scenario"),
-               Row(Spacer(), GhostButton(ScenarioDistributionWikiBtn, "About scenario distributions")
-                                 .WithIcon("help")
-                                 .Small()),
+               Row(Spacer(),
+                   GhostButton(ScenarioDistributionWikiBtn, "About scenario distributions").WithIcon("help").Small()),
                Column(Caption("Scenario names, one a line"), TextArea(ScenarioDistributionNamesBox, "", 4))
                    .Gap(Theme::kTightGap)
                    .As(ScenarioDistributionNamesContainer))
@@ -180,8 +177,7 @@ void DistributionDialog::Build() {
     ScenarioDistributionNamesContainer->SetActive(false);
     IsScenarioDistribution->ValueChanged.Add(*this,
                                              [this](bool on) { ScenarioDistributionNamesContainer->SetActive(on); });
-    ScenarioDistributionWikiBtn->Clicked.Add(
-        *this, [] { Browser::Open(ZkUtility::WikiURL("Scenario Distribution")); });
+    ScenarioDistributionWikiBtn->Clicked.Add(*this, [] { Browser::Open(ZkUtility::WikiURL("Scenario Distribution")); });
     CancelBtn->Clicked.Add(*this, [this] { Close(); });
     SubmitBtn->Clicked.Add(*this, [this] { Submit(); });
 }

@@ -22,8 +22,8 @@ void LinksDialog::Build() {
                  Paragraph("Anyone can try this version of the map in a single-player game from its public link."),
                  FormRow("Public link", TextField(PublicLinkBox)),
                  Paragraph("Share the private link with those you want to test the map with in a multiplayer game."),
-                 FormRow("Private link", TextField(PrivateLinkBox)),
-                 Caption("Select a link to copy it."), Actions(GhostButton(CancelBtn, "Close").Cancels()));
+                 FormRow("Private link", TextField(PrivateLinkBox)), Caption("Select a link to copy it."),
+                 Actions(GhostButton(CancelBtn, "Close").Cancels()));
     const std::string& root = ConfigurationVM::Settings().HttpRoot;
     PublicLinkBox->SetText(fmt::format("{}SinglePlayer?PreviewMap={}", root, _mapID));
     PrivateLinkBox->SetText(fmt::format("{}MultiPlayer?DesignMapID={}", root, _familyID));

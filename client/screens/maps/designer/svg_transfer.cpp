@@ -21,8 +21,7 @@ constexpr float kPopupFontSize = 20;
 void BrowseForSvg(StackRef stack, std::function<void(std::string)> cont) {
     // A UTF-16 unit takes at least one byte, so a longer file is never short enough.
     FilePicker::BrowseForLimitedFile(
-        "Select an SVG file", {"svg"}, kLongestSvg * 4,
-        [stack, cont = std::move(cont)](FilePicker::LimitedFile file) {
+        "Select an SVG file", {"svg"}, kLongestSvg * 4, [stack, cont = std::move(cont)](FilePicker::LimitedFile file) {
             using enum FilePicker::LimitedFile::Outcome;
             if (file.Result == Unreadable) {
                 AlertVM::DoPopup(stack, "That file could not be read.", kPopupFontSize);
@@ -30,9 +29,10 @@ void BrowseForSvg(StackRef stack, std::function<void(std::string)> cont) {
             }
             std::string text(file.Contents.begin(), file.Contents.end());
             if (file.Result == TooBig || Utf16Length(text) > kLongestSvg) {
-                AlertVM::DoPopup(stack,
-                                 "SVG files cannot be longer than " + SharedUtility::ToCommaString(kLongestSvg) + " characters.",
-                                 kPopupFontSize);
+                AlertVM::DoPopup(
+                    stack,
+                    "SVG files cannot be longer than " + SharedUtility::ToCommaString(kLongestSvg) + " characters.",
+                    kPopupFontSize);
                 return;
             }
             cont(std::move(text));
@@ -45,17 +45,17 @@ void HandleStoreVisionError(StackRef stack, const ServerException& error) {
     switch (error.ErrorType) {
         case StringTooLong:
         case VisionTooBig:
-            AlertVM::DoPopup(stack, "That SVG file is too big. Maps can be at most 3500 by 2500 pixels, with up to "
-                                    "4,000 territories and 3,000,000 characters." + detail,
+            AlertVM::DoPopup(stack,
+                             "That SVG file is too big. Maps can be at most 3500 by 2500 pixels, with up to "
+                             "4,000 territories and 3,000,000 characters." +
+                                 detail,
                              kPopupFontSize);
             return;
         case SvgUnitsMustUsePixels:
             AlertVM::DoPopup(stack, "The SVG file must use pixels as its units." + detail, kPopupFontSize);
             return;
         case VisionFailedXamlCheck:
-        case ArgumentError:
-            AlertVM::DoPopup(stack, "The SVG file could not be read." + detail, kPopupFontSize);
-            return;
+        case ArgumentError: AlertVM::DoPopup(stack, "The SVG file could not be read." + detail, kPopupFontSize); return;
         default: throw error;
     }
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "client/idle/dialogs/ad_watch/kelv_ad_watch_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"

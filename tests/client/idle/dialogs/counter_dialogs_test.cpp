@@ -78,7 +78,8 @@ TEST_F(ACounterReader, OpensAModifierOntoItsParts) {
               ModifierBreakdown::GetAll(*scene.Session).size());
     Click(dialog.RefreshBtn);
     EXPECT_EQ(static_cast<std::size_t>(dialog.MainContainer->ChildCount()),
-              ModifierBreakdown::GetAll(*scene.Session).size()) << "refreshing rebuilds, never adds";
+              ModifierBreakdown::GetAll(*scene.Session).size())
+        << "refreshing rebuilds, never adds";
 }
 
 TEST_F(ACounterReader, OpensTheModifiersAsTheArmyCampsTabAsks) {

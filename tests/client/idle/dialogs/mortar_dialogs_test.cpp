@@ -47,6 +47,9 @@ struct AMortarOwner : testing::Test, test::TestApp {
         });
         Settle();
         Advance(4000);
+        // A second level held by one territory greets the player with a balloon over the map.
+        Shown<KelvSessionScene>().DismissAllBalloons();
+        Settle();
         return Shown<KelvSessionScene>();
     }
 

@@ -194,8 +194,8 @@ TEST(KelvTabsOpenSize, FollowsTheScreensHeightBetweenItsBounds) {
         bool Landscape;
         float Expected;
     };
-    for (const Case& c : {Case{1000, false, 400}, Case{600, false, 265}, Case{400, false, 200},
-                          Case{400, true, 200}, Case{1000, true, 300}, Case{700, true, 300}}) {
+    for (const Case& c : {Case{1000, false, 400}, Case{600, false, 265}, Case{400, false, 200}, Case{400, true, 200},
+                          Case{1000, true, 300}, Case{700, true, 300}}) {
         EXPECT_FLOAT_EQ(KelvTabs::OpenSizeFor(c.Height, c.Landscape), c.Expected)
             << c.Height << (c.Landscape ? " landscape" : " portrait");
     }
@@ -235,8 +235,8 @@ TEST_F(AnIdleNewcomer, AdvancementsSeenAreKeptOnTheDevice) {
     KelvSessionScene& scene = OpenLevelOne();
     Click(scene.Tabs->APBtn);
     // Nothing can be bought yet, so what is stored is empty, and the number stays hidden from now on.
-    const std::optional<std::string> stored = LocalStorageVM::PlayerSpecificBucket()->Get<std::string>(
-        KelvSessionRedNumberManager::APsAcknowledgedKey);
+    const std::optional<std::string> stored =
+        LocalStorageVM::PlayerSpecificBucket()->Get<std::string>(KelvSessionRedNumberManager::APsAcknowledgedKey);
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, "");
     EXPECT_FALSE(scene.APNumberContainer->IsActiveSelf());

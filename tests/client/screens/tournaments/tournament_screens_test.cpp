@@ -16,19 +16,19 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
-#include "shared/protocol/players/player.hpp"
 #include "shared/protocol/clans/clan.hpp"
-#include "shared/protocol/requests/clan_requests.hpp"
+#include "shared/protocol/players/player.hpp"
 #include "shared/protocol/quickmatch/quickmatch_records.hpp"
+#include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
+#include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/tournaments/tournament_steps.hpp"
-#include "shared/model/settings/game_template.hpp"
-#include "shared/protocol/requests/connection_requests.hpp"
-#include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/model/builders.hpp"
@@ -125,8 +125,7 @@ TEST_F(TournamentScreens, OnlyAJoinThatSucceedsStartsTheCountdown) {
     Server.Take(Message::JoinTournamentAsync).Fail(ErrorTypes::TournamentIsFull);
     Settle();
     EXPECT_EQ(AlertText(), "Sorry, you can't join because the tournament is full.");
-    Server.Take(Message::GetTournamentDetailsAsync)
-        .Answer(std::optional(GetTournamentDetailsReturn{.Tournament = t}));
+    Server.Take(Message::GetTournamentDetailsAsync).Answer(std::optional(GetTournamentDetailsReturn{.Tournament = t}));
     Settle();
     EXPECT_EQ(BannerNotification::ActiveOpt(), nullptr);
     EXPECT_EQ(BannerNotification::QueuedCount(), 0U);
@@ -136,8 +135,7 @@ TEST_F(TournamentScreens, OnlyAJoinThatSucceedsStartsTheCountdown) {
     Click(Shown<TournamentScene>().JoinBtn);
     Server.Take(Message::JoinTournamentAsync).Answer();
     Settle();
-    Server.Take(Message::GetTournamentDetailsAsync)
-        .Answer(std::optional(GetTournamentDetailsReturn{.Tournament = t}));
+    Server.Take(Message::GetTournamentDetailsAsync).Answer(std::optional(GetTournamentDetailsReturn{.Tournament = t}));
     Settle();
     EXPECT_TRUE(BannerNotification::ActiveOpt() != nullptr || BannerNotification::QueuedCount() > 0);
 }

@@ -107,13 +107,10 @@ TEST(TournamentSize, StopsAtTheLargestNumberRatherThanWrap) {
     const struct {
         int PerGame, Rounds, TeamSize, Players;
     } cases[] = {
-        {4, 3, 2, 128},
-        {2, 10, 1, 1024},
-        {2, 31, 1, INT_MAX},           // 2^31 does not fit
-        {10, 10, 1, INT_MAX},          // nor does 10^10, which would wrap to a small number
-        {2, 30, 4, INT_MAX},           // the teams fit, the players do not
-        {3, 0, 1, 1},
-        {2, -1, 1, 0},
+        {4, 3, 2, 128},       {2, 10, 1, 1024}, {2, 31, 1, INT_MAX},  // 2^31 does not fit
+        {10, 10, 1, INT_MAX},  // nor does 10^10, which would wrap to a small number
+        {2, 30, 4, INT_MAX},   // the teams fit, the players do not
+        {3, 0, 1, 1},         {2, -1, 1, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Tournament::IdealStartPlayerCountSEDE(c.PerGame, c.Rounds, c.TeamSize), c.Players)

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "client/map/vision/svg/svg_reader.hpp"
 #include "client/map/vision/tessellation/map_tessellation.hpp"
@@ -14,11 +13,35 @@ namespace {
 constexpr int kFiles = 2000;
 
 /// Pieces that parsers trip on, spliced in at random.
-constexpr std::string_view kTokens[] = {
-    "<",      ">",        "\"",        "'",       "</svg>",    "<g>",      "<path d=\"", "id=\"Territory_",
-    "-",      "e99",      "1e-45",     "NaN",     "inf",       "999999999", "M",        "C0 0 0",
-    "z",      std::string_view("\0", 1),       "&amp;",     "&#x0;",   "transform=\"matrix(", "scale(0)", "<!--", "]]>",
-    "<use href=\"#Territory_1\"/>",   "stroke-width=\"1e30\"", "width=\"-5\"", "\xff\xfe", "BonusLink_"};
+constexpr std::string_view kTokens[] = {"<",
+                                        ">",
+                                        "\"",
+                                        "'",
+                                        "</svg>",
+                                        "<g>",
+                                        "<path d=\"",
+                                        "id=\"Territory_",
+                                        "-",
+                                        "e99",
+                                        "1e-45",
+                                        "NaN",
+                                        "inf",
+                                        "999999999",
+                                        "M",
+                                        "C0 0 0",
+                                        "z",
+                                        std::string_view("\0", 1),
+                                        "&amp;",
+                                        "&#x0;",
+                                        "transform=\"matrix(",
+                                        "scale(0)",
+                                        "<!--",
+                                        "]]>",
+                                        "<use href=\"#Territory_1\"/>",
+                                        "stroke-width=\"1e30\"",
+                                        "width=\"-5\"",
+                                        "\xff\xfe",
+                                        "BonusLink_"};
 
 /// Flips, cuts, repeats and splices bytes, from one to four times.
 std::string Mutate(std::string text, Rng& rng) {
@@ -62,10 +85,11 @@ const std::string& SeedSvg() {
     static const std::string svg = [] {
         std::string text = test::DesignedGrid(3, 2, 3).Svg;
         // Groups, transforms, curves and a clone, as drawing programs save them.
-        text.insert(text.size() - 6,
-                    R"svg(<g id="Territory_7" transform="translate(10 5) rotate(3)"><path fill="#c0ffee" )svg"
-                    R"svg(d="M300 30c20-10 40 10 30 30s-40 20-30-30z"/></g><defs><path id="shape" d="M0 0h5v5z"/></defs>)svg"
-                    R"svg(<use href="#shape" x="400" y="40"/><ellipse id="BonusLink_Far" cx="50" cy="200" rx="9" ry="5"/>)svg");
+        text.insert(
+            text.size() - 6,
+            R"svg(<g id="Territory_7" transform="translate(10 5) rotate(3)"><path fill="#c0ffee" )svg"
+            R"svg(d="M300 30c20-10 40 10 30 30s-40 20-30-30z"/></g><defs><path id="shape" d="M0 0h5v5z"/></defs>)svg"
+            R"svg(<use href="#shape" x="400" y="40"/><ellipse id="BonusLink_Far" cx="50" cy="200" rx="9" ry="5"/>)svg");
         return text;
     }();
     return svg;

@@ -17,12 +17,12 @@
 #include "client/screens/maps/designer/distributions_dialogs.hpp"
 #include "client/screens/maps/designer/links_dialog.hpp"
 #include "client/screens/maps/designer/svg_transfer.hpp"
+#include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
 #include "engine/graphics/bitmap.hpp"
-#include "engine/canvas/canvas_passes.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/exceptions.hpp"
@@ -254,7 +254,8 @@ TEST_F(Designer, WrapToolsRemoveAPlainConnectionAndDrawWrappingOnesAcrossTheEdge
               TerritoryConnectionWrap::WrapHorizontally);
     Click(designer.ConnectVerticalWrapBtn);
     DragBetween(designer, Tid(1), Tid(9));
-    EXPECT_EQ(designer.Map->Territories.at(Tid(9)).ConnectedTo.at(Tid(1)).Wrap, TerritoryConnectionWrap::WrapVertically);
+    EXPECT_EQ(designer.Map->Territories.at(Tid(9)).ConnectedTo.at(Tid(1)).Wrap,
+              TerritoryConnectionWrap::WrapVertically);
 
     Click(designer.ShowAllConnectionsBtn);
     const auto& lines = designer.MapOverlay()->ConnectionLines();
@@ -266,7 +267,8 @@ TEST_F(Designer, WrapToolsRemoveAPlainConnectionAndDrawWrappingOnesAcrossTheEdge
     const float top = left;
     const float bottom = top + 2 * test::kDesignedCell;
     using Segments = std::vector<std::pair<engine::Vector2, engine::Vector2>>;
-    EXPECT_EQ(lines[0]->SvgSegments(), (Segments{{{right, top}, {left + width, top}}, {{left, top}, {right - width, top}}}))
+    EXPECT_EQ(lines[0]->SvgSegments(),
+              (Segments{{{right, top}, {left + width, top}}, {{left, top}, {right - width, top}}}))
         << "one leaves through the right edge, one through the left";
     EXPECT_EQ(lines[1]->SvgSegments(),
               (Segments{{{left, bottom}, {left, top + height}}, {{left, top}, {left, bottom - height}}}));
@@ -508,9 +510,7 @@ TEST_F(Designer, AnUploadedDrawingReplacesTheOldOneAndTheDesignerReloadsWithIt) 
     // The drawing gets a fifth column, and with it new territories from the server.
     const test::DesignedMap wider = test::DesignedGrid(5, 3, 4);
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "designer-upload-test.svg";
-    {
-        std::ofstream(file) << wider.Svg;
-    }
+    { std::ofstream(file) << wider.Svg; }
     FilePicker::SetPathForTests(file);
     Click(designer.UploadSvgBtn);
     const auto upload = Server.Take(Message::UploadVisionAsync);
@@ -617,8 +617,9 @@ TEST_F(Designer, PicturesAreMeasuredBeforeTheyAreDecoded) {
     Click(designer.ThreeDSettingsDialogBtn);
     Designer3dSettingsDialog& dialog = Shown<Designer3dSettingsDialog>();
     dialog.TextureImagePicked(engine::Bitmap({3000, 10}).EncodePng());
-    EXPECT_EQ(AlertText(), "Texture images cannot be greater than 2048 pixels in either dimension.  The image you "
-                           "uploaded is 3000x10");
+    EXPECT_EQ(AlertText(),
+              "Texture images cannot be greater than 2048 pixels in either dimension.  The image you "
+              "uploaded is 3000x10");
     DismissAlert();
     dialog.TextureImagePicked(Bytes{1, 2, 3});
     EXPECT_EQ(AlertText(), "Image failed to parse.  Please try a different image");

@@ -1,0 +1,181 @@
+#include "client/idle/session/balloons/kelv_balloon.hpp"
+
+#include <algorithm>
+
+#include "client/platform/services/audio.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "engine/canvas/canvas.hpp"
+#include "engine/layout/fitters.hpp"
+#include "engine/layout/linear_layout_group.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+constexpr float kBalloonWidth = 300;
+constexpr float kArrowSize = 22;
+/// How far a pointer's tip stands out of the balloon's edge: half the diagonal of the turned square.
+constexpr float kTipOut = kArrowSize * 0.7071f;
+constexpr int kFadeDelayMs = 6000;
+constexpr float kFadeSeconds = 1;
+
+/// Where along the balloon's edge each pointer sits: x from the left, y 0 at the foot and 1 at the top.
+Vector2 ArrowAnchor(KelvBalloon::Arrow arrow) {
+    switch (arrow) {
+        case KelvBalloon::Arrow::LeftDown: return {0.15f, 0};
+        case KelvBalloon::Arrow::MidDown: return {0.5f, 0};
+        case KelvBalloon::Arrow::RightDown: return {0.85f, 0};
+        case KelvBalloon::Arrow::TopRightUp: return {0.85f, 1};
+        case KelvBalloon::Arrow::TopLeftUp: return {0.15f, 1};
+        case KelvBalloon::Arrow::None: break;
+    }
+    return {0.5f, 0.5f};
+}
+}  // namespace
+
+KelvBalloon::KelvBalloon(StackRef stack) : Dialog(std::move(stack)) {
+    IsModal = false;
+}
+
+KelvBalloon& KelvBalloon::Create(Object& parent, StackRef stack) {
+    return MakeDialog<KelvBalloon>(parent, std::move(stack));
+}
+
+void KelvBalloon::Build() {
+    auto arrow = [](ObjectRef& member, Arrow which) {
+        const Node node = Blank("Arrow")
+                              .Size(kArrowSize)
+                              .Background(Theme::kBalloon)
+                              .Radius(Theme::kSmallRadius)
+                              .Pinned(ArrowAnchor(which));
+        node.Get().Transform().SetLocalAngle(45);
+        return node.As(member);
+    };
+    const float width = std::min(kBalloonWidth, Owner().Parent()->RectTransform().Width() - 32);
+    // The pointers come first, so that the text is drawn over their inner halves.
+    Column(arrow(LeftDownArrow, Arrow::LeftDown), arrow(MidDownArrow, Arrow::MidDown),
+           arrow(RightDownArrow, Arrow::RightDown), arrow(TopRightUpArrow, Arrow::TopRightUp),
+           arrow(TopLeftUpArrow, Arrow::TopLeftUp),
+           Row(Blank("IconContainer").Size(35).As(IconContainer),
+               Subheading(Header, "").Tint(Theme::kOnBalloon).Grow())
+               .Gap(Theme::kItemGap),
+           Paragraph(Label, "").Plain().Tint(Theme::kOnBalloon),
+           Column().Gap(4).As(Additional),
+           Row(Spacer(), GhostButton(CloseBtn, "Close").Small().Tint(Theme::kOnBalloon)).As(Footer))
+        .Padding(Theme::kPanelPadding)
+        .Gap(Theme::kItemGap)
+        .Background(Theme::kBalloon)
+        .Border(Theme::kBalloonEdge, 2)
+        .Radius(Theme::kDialogRadius)
+        .Width(width)
+        .AddTo(Owner());
+    FadeOut = ObjectRef(Owner());
+    Owner().Add<VerticalLayoutGroup>(GroupSettings{});
+    Owner().Add<ContentSizeFitter>(FitMode::PreferredSize, FitMode::PreferredSize).SetParentMargin(8);
+    for (Object* each : {LeftDownArrow.Get(), MidDownArrow.Get(), RightDownArrow.Get(), TopRightUpArrow.Get(),
+                         TopLeftUpArrow.Get()}) {
+        each->SetActive(false);
+    }
+}
+
+Object* KelvBalloon::ArrowObject(Arrow arrow) const {
+    switch (arrow) {
+        case Arrow::LeftDown: return LeftDownArrow.Get();
+        case Arrow::MidDown: return MidDownArrow.Get();
+        case Arrow::RightDown: return RightDownArrow.Get();
+        case Arrow::TopRightUp: return TopRightUpArrow.Get();
+        case Arrow::TopLeftUp: return TopLeftUpArrow.Get();
+        case Arrow::None: break;
+    }
+    return nullptr;
+}
+
+KelvBalloon& KelvBalloon::Init(bool fadeOut, std::optional<Vector2> point, Arrow arrow,
+                               std::function<Node()> iconOpt, const std::string& header, const std::string& message,
+                               std::function<void(Object&)> additionalOpt, std::function<void()> closeOpt,
+                               bool allowClosing) {
+    _arrow = arrow;
+    _allowClosing = allowClosing;
+    _closeOpt = std::move(closeOpt);
+    Header->SetText(header);
+    Label->SetText(message);
+    if (iconOpt) {
+        iconOpt().AddTo(*IconContainer);
+    } else {
+        IconContainer->SetActive(false);
+    }
+    for (const Arrow each : {Arrow::LeftDown, Arrow::MidDown, Arrow::RightDown, Arrow::TopRightUp, Arrow::TopLeftUp}) {
+        ArrowObject(each)->SetActive(each == arrow);
+    }
+    if (additionalOpt) {
+        additionalOpt(*Additional);
+    } else {
+        Additional->SetActive(false);
+    }
+    if (!allowClosing) {
+        Footer->SetActive(false);
+        // A balloon that only points lets taps through to what lies beneath, so the player can do what it asks.
+        Owner().GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);
+    } else {
+        CloseBtn->Clicked.Add(*this, [this] {
+            Audio::Play("Audio_ButtonTick");
+            Close();
+        });
+        // A tap anywhere on the balloon closes it too.
+        Owner().GetOrAdd<Button>().Clicked.Add(*this, [this] { Close(); });
+    }
+    ForceLayoutPass();
+    if (point) {
+        PointAt(*point);
+    }
+    StartDialog();
+    if (fadeOut) {
+        const Handle<KelvBalloon> self(*this);
+        TimerVM::Delay("KelvBalloon-DontPauseTests", kFadeDelayMs, [self] {
+            if (!self || self->_closing) {
+                return;
+            }
+            CanvasGroup& group = self->FadeOut->GetOrAdd<CanvasGroup>();
+            self->_fade.StartTween(FloatTweenZk(kFadeSeconds, EaseType::Linear, 1, 0,
+                                                [self, &group](float alpha) {
+                                                    if (self) {
+                                                        group.SetAlpha(alpha);
+                                                        if (alpha <= 0) {
+                                                            self->Close();
+                                                        }
+                                                    }
+                                                }),
+                                   self.Get());
+        });
+    }
+    return *this;
+}
+
+void KelvBalloon::PointAt(Vector2 point) {
+    const Rect screen = Owner().Parent()->RectTransform().ScreenRect();
+    const float scale = screen.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
+    if (_arrow == Arrow::None) {
+        PlaceAt(point);
+    } else {
+        const Vector2 anchor = ArrowAnchor(_arrow);
+        const float out = anchor.y == 0 ? kTipOut : -kTipOut;
+        PlaceAt(point + Vector2(0, out * scale), anchor);
+    }
+}
+
+void KelvBalloon::Close() {
+    if (_closing) {
+        return;
+    }
+    _closing = true;
+    _fade.Stop(false, true);
+    CloseDialog([close = _closeOpt] {
+        if (close) {
+            close();
+        }
+    });
+}
+
+}  // namespace quorvel

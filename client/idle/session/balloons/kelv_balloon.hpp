@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "client/ui/dialogs/dialog.hpp"
+#include "engine/ui/node.hpp"
+
+namespace quorvel {
+
+/// The small speech bubble of the Idle level screen: a title, a message, an optional icon and rows, and at most one
+/// arrow whose tip points at a control or a territory. It stands beside the map, which stays in use.
+class KelvBalloon final : public Dialog {
+public:
+    enum class Arrow { None = 0, LeftDown = 1, MidDown = 2, RightDown = 3, TopRightUp = 4, TopLeftUp = 5 };
+
+    explicit KelvBalloon(StackRef stack);
+
+    /// An empty balloon under the parent; `Init` fills and opens it.
+    static KelvBalloon& Create(engine::Object& parent, StackRef stack);
+
+    /// `point` is in the window's pixels, y up. Without one the balloon is centred.
+    KelvBalloon& Init(bool fadeOut, std::optional<engine::Vector2> point, Arrow arrow,
+                      std::function<engine::Node()> iconOpt, const std::string& header, const std::string& message,
+                      std::function<void(engine::Object& additional)> additionalOpt, std::function<void()> closeOpt,
+                      bool allowClosing);
+
+    /// Moves the balloon so that the shown arrow's tip lands on the point, kept inside its parent.
+    void PointAt(engine::Vector2 point);
+    /// Closes with the closing animation, then runs the close action.
+    void Close() override;
+
+    engine::LabelRef Header, Label;
+    engine::ObjectRef IconContainer, Additional, Footer, FadeOut;
+    engine::ButtonRef CloseBtn;
+    engine::ObjectRef LeftDownArrow, MidDownArrow, RightDownArrow, TopRightUpArrow, TopLeftUpArrow;
+
+    Arrow ShownArrow() const { return _arrow; }
+    bool AllowClosing() const { return _allowClosing; }
+
+private:
+    void Build() override;
+    engine::Object* ArrowObject(Arrow arrow) const;
+
+    std::function<void()> _closeOpt;
+    Arrow _arrow = Arrow::None;
+    bool _allowClosing = true;
+    bool _closing = false;
+    TweenRunnerZk _fade;
+};
+
+}  // namespace quorvel
