@@ -260,6 +260,13 @@ TEST_F(DesignedMaps, AnUploadedDrawingNamesTheTerritoriesAndABadOneIsRefusedWith
     const MapDetails map = FirstMap(family.ID);
     ASSERT_EQ(map.Territories.size(), 12U);
     EXPECT_EQ(map.Territories.begin()->first, Tid(1));
+    // Until the designer names them, each territory is "Unnamed", which the checks ask to be replaced.
+    for (const TerritoryDetails& territory : Values(map.Territories)) {
+        EXPECT_EQ(territory.Name, "Unnamed") << territory.ID;
+    }
+    const std::string problems = map.IsReadyForPlaying(false, false).value_or("");
+    EXPECT_THAT(problems, testing::HasSubstr("Territory_12 is still named 'Unnamed'."));
+    EXPECT_THAT(problems, testing::Not(testing::HasSubstr("named \"\"")));
 
     const auto path = [](std::string_view id) { return fmt::format(R"(<path id="{}" d="M0 0h9v9z"/>)", id); };
     const std::string many = [&] {
