@@ -117,6 +117,7 @@ struct DesignedMapJourney : test::OnlineFixture {
         const std::vector<MapFamilyRow*> rows =
             Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>();
         Click(rows.at(0)->EditBtn);
+        Await();
         EXPECT_THAT(Game().AlertText(),
                     testing::Optional(std::string("Do you want to enable 3d mode?")));
         Click("2d");
@@ -152,7 +153,7 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     Look("designer-opened");
 
     Click(designer.ValidateBtn);
-    Dismiss("Territory_1 () does not connect to any others");
+    Dismiss("Territory_1 (Unnamed) does not connect to any others");
 
     // Zoomed out until every territory is within reach of a tap.
     for (int i = 0; i < 4 && !AllWithinReach(designer); ++i) {
