@@ -14,6 +14,7 @@
 #include "server/quickmatch/quickmatch_handlers.hpp"
 #include "server/templates/template_handlers.hpp"
 #include "server/tournaments/tournament_handlers.hpp"
+#include "server/idle/kelv_saves.hpp"
 
 namespace quorvel::server {
 
@@ -43,6 +44,7 @@ void AddHandlers(ServerCore& core) {
     AddClanWarHandlers(core);
     AddTournamentHandlers(core);
     AddQuickmatchHandlers(core);
+    AddIdleSyncHandlers(core);
 }
 
 }  // namespace quorvel::server

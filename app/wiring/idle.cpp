@@ -1,14 +1,18 @@
 #include "app/wiring/wiring.hpp"
+#include "client/idle/menu/challenges/kelv_main_menu_challenges.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/nag/kelv_nag_scene.hpp"
 #include "client/idle/session/kelv_abandon_prompt.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/startup/kelv_main.hpp"
+#include "client/idle/sync/kelv_session_sync.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/application/debug_switches.hpp"
+#include "client/platform/application/device.hpp"
 #include "client/platform/openers/idle.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/platform/application/app_state.hpp"
@@ -52,7 +56,15 @@ KelvSessionScene* ShownSession(StackRef stack) {
 }  // namespace
 
 void WireIdle() {
-    KelvMain::InstallPersistence(IdleStack);
+    KelvMain::InstallPersistence(IdleStack, [] {
+        KelvSessionScene* shown = ShownSession(IdleStack());
+        if (!shown) {
+            return false;
+        }
+        shown->CheckRevision({}, {}, false);
+        return true;
+    });
+    KelvSessionSync::Install([] { return Utility::DeviceToken(); });
     SendrakSceneController::IsKelvMainMenu() = IsMenu;
     Open::Kelv.Fill([](StackRef stack) {
         const auto& entries = StackOf(stack).Entries();
@@ -141,6 +153,10 @@ void WireIdle() {
         if (const auto size = DebugWords::After("OpenSize_")) {
             KelvTabs::ForceOpenSize() = static_cast<float>(SharedUtility::TryParseDouble(*size).value_or(300));
         }
+    });
+    KelvMainMenuChallenges::Install();
+    Open::KelvNag.Fill([](StackRef stack, std::function<void()> then) {
+        StackOf(stack).Push(std::make_shared<KelvNagSceneInfo>(stack, OneTimeInvokeAction(std::move(then))));
     });
 }
 

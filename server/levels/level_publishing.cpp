@@ -115,7 +115,7 @@ std::optional<GetFullLevelsReturn> GetFullLevels(Guest& guest, const std::vector
     GetFullLevelsReturn reply;
     Templates templates(guest.Db);
     for (const TemplateIDType id : levelIDs) {
-        const auto level = templates.FindStored(id);
+        const auto level = templates.Find(id);
         if (!level || !IsPublicLevel(*level)) {
             continue;
         }

@@ -1,9 +1,12 @@
 #include "server/net/server_core.hpp"
 
 #include <algorithm>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
+#include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/messaging/message_pump.hpp"
 
@@ -106,6 +109,33 @@ ServerCore::~ServerCore() {
     Hashers.join();
     // What is still queued is answered while the handlers are there.
     Db.Drain();
+}
+
+void ServerCore::Every(std::chrono::milliseconds interval, std::string failure, std::function<void()> step) {
+    if (Options.GameTimerInterval.count() <= 0) {
+        return;
+    }
+    Background.emplace_back([this, interval, failure = std::move(failure), step = std::move(step)](
+                                std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any wakeUp;
+        while (!stop.stop_requested()) {
+            {
+                std::unique_lock lock(mutex);
+                if (wakeUp.wait_for(lock, stop, interval, [] { return false; })) {
+                    return;
+                }
+            }
+            if (stop.stop_requested()) {
+                return;
+            }
+            try {
+                step();
+            } catch (const std::exception& error) {
+                Log("{}: {}", failure, SharedUtility::FormatException(error));
+            }
+        }
+    });
 }
 
 std::optional<Bytes> ServerCore::Answer(ByteSpan frame, const Origin& from, AfterCommitActions* deferred) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <boost/asio/post.hpp>
@@ -68,6 +70,31 @@ public:
     /// message or a frame that cannot be read, and an error reply if the commit failed. `then` runs on the store's
     /// writer, so it only passes the reply on.
     void AnswerInNextCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then);
+
+    /// Runs `step` on a thread of the core's own every `interval` until the core ends. A step that throws is logged
+    /// after `failure` and the next one runs as usual. Nothing runs when the options turn the games' timers off:
+    /// tests that set the clock take such steps by hand.
+    void Every(std::chrono::milliseconds interval, std::string failure, std::function<void()> step);
+
+    /// Runs `change(db, after)` inside one commit of the store, then the pushes it left in `after`, and returns what
+    /// the change returned.
+    template <class Change>
+    auto WriteThenPush(Change change) {
+        AfterCommitActions after;
+        const auto pushAll = [&] {
+            for (const auto& push : after) {
+                push();
+            }
+        };
+        if constexpr (std::is_void_v<decltype(change(std::declval<Transaction&>(), after))>) {
+            Db.Write([&](Transaction& db) { change(db, after); });
+            pushAll();
+        } else {
+            auto result = Db.Write([&](Transaction& db) { return change(db, after); });
+            pushAll();
+            return result;
+        }
+    }
 
     /// An error reply to a frame whose header can be read.
     std::optional<Bytes> Refuse(ByteSpan frame, ErrorTypes error, const std::string& details);

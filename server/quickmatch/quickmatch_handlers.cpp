@@ -1,13 +1,9 @@
 #include "server/quickmatch/quickmatch_handlers.hpp"
 
-#include <condition_variable>
-#include <mutex>
-
 #include "server/accounts/login_check.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/quickmatch/quickmatch_service.hpp"
-#include "shared/foundation/errors/exception_report.hpp"
 #include "shared/protocol/requests/quickmatch_requests.hpp"
 
 namespace quorvel::server {
@@ -20,42 +16,14 @@ QuickmatchService Service(Caller& who) {
     return QuickmatchService(who.Request.Server, who.Db, who.Request.AfterCommit);
 }
 
-void StartMultiDayTimer(ServerCore& core) {
-    // Tests that set the clock make the games by hand, as they run the games' timers.
-    if (core.Options.GameTimerInterval.count() <= 0) {
-        return;
-    }
-    core.Background.emplace_back([&core](std::stop_token stop) {
-        std::mutex mutex;
-        std::condition_variable_any wakeUp;
-        while (!stop.stop_requested()) {
-            {
-                std::unique_lock lock(mutex);
-                if (wakeUp.wait_for(lock, stop, kMultiDayInterval, [] { return false; })) {
-                    return;
-                }
-            }
-            if (stop.stop_requested()) {
-                return;
-            }
-            try {
-                std::vector<std::function<void()>> after;
-                core.Db.Write([&](Transaction& db) { QuickmatchService(core, db, after).MatchMultiDay(); });
-                for (const auto& push : after) {
-                    push();
-                }
-            } catch (const std::exception& error) {
-                core.Log("No multi-day quick-match games could be made: {}", SharedUtility::FormatException(error));
-            }
-        }
-    });
-}
-
 }  // namespace
 
 void AddQuickmatchHandlers(ServerCore& core) {
     QuickmatchService::DefinePool(core);
-    StartMultiDayTimer(core);
+    core.Every(kMultiDayInterval, "No multi-day quick-match games could be made", [&core] {
+        core.WriteThenPush(
+            [&](Transaction& db, AfterCommitActions& after) { QuickmatchService(core, db, after).MatchMultiDay(); });
+    });
     HandlerTable& table = core.Handlers;
     // Reading the settings makes them the first time, so it writes.
     table.On(Message::GetQuickmatchSettingsAsync,

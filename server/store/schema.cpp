@@ -724,6 +724,35 @@ const std::vector<Migration>& SchemaMigrations() {
                 winner INTEGER REFERENCES ladder_teams (id)
             );
         )"},
+        // The Idle mode's save of each account: the lasting player under the revision token of the upload that
+        // wrote it, the sessions in progress of that upload, and the gifts waiting for the player.
+        {23, R"(
+            CREATE TABLE kelv_players (
+                account INTEGER PRIMARY KEY REFERENCES accounts (id),
+                player BLOB NOT NULL,
+                revision INTEGER NOT NULL,
+                rev_token TEXT NOT NULL,
+                total_ap REAL NOT NULL,
+                source TEXT NOT NULL,
+                updated INTEGER NOT NULL
+            );
+            CREATE TABLE kelv_sessions (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                session TEXT NOT NULL,
+                revision INTEGER NOT NULL,
+                finished INTEGER,
+                record BLOB NOT NULL,
+                PRIMARY KEY (account, session)
+            );
+            CREATE TABLE kelv_gifts (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                record BLOB NOT NULL,
+                created INTEGER NOT NULL,
+                acknowledged INTEGER
+            );
+            CREATE INDEX kelv_gifts_waiting ON kelv_gifts (account, acknowledged, id);
+        )"},
     };
     return kSteps;
 }

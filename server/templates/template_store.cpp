@@ -44,7 +44,11 @@ std::shared_ptr<const GameTemplate> Templates::Find(TemplateIDType id) {
         const LazyLoadGameTemplate* builtIn = BuiltInTemplate::TryGetBuiltInTemplate(id);
         return builtIn ? std::make_shared<const GameTemplate>(builtIn->Template()) : nullptr;
     }
-    return FindStored(id);
+    if (std::shared_ptr<const GameTemplate> stored = FindStored(id)) {
+        return stored;
+    }
+    const LazyLoadGameTemplate* pathLevel = BuiltInTemplate::PathLevel::TryGet(id);
+    return pathLevel ? std::make_shared<const GameTemplate>(pathLevel->Template()) : nullptr;
 }
 
 std::shared_ptr<const GameTemplate> Templates::Get(TemplateIDType id) {

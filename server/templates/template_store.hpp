@@ -20,7 +20,7 @@ public:
 
     explicit Templates(Transaction& db) : _db(db) {}
 
-    /// A stored template, or a built-in one.
+    /// A stored template, a built-in one or a level of the path.
     std::shared_ptr<const GameTemplate> Find(TemplateIDType id);
     /// Throws `ServerException(GameTemplateKeyNotFound)`.
     std::shared_ptr<const GameTemplate> Get(TemplateIDType id);

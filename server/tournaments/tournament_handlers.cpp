@@ -1,13 +1,9 @@
 #include "server/tournaments/tournament_handlers.hpp"
 
-#include <condition_variable>
-#include <mutex>
-
 #include "server/accounts/login_check.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/tournaments/tournaments.hpp"
-#include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 
@@ -24,52 +20,18 @@ Tournaments Of(Caller& who) {
 /// A tournament is brought up to date before it is read, so that its page shows the games as they are.
 template <class F>
 auto UpToDate(Call& call, const Auth& authOpt, int tournamentID, F read) {
-    std::vector<std::function<void()>> after;
-    auto result = call.Server.Db.Write([&](Transaction& db) {
+    return call.Server.WriteThenPush([&](Transaction& db, AfterCommitActions& after) {
         const std::optional<PlayerIDType> viewer =
             authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
         Tournaments tournaments(call.Server, db, after);
         tournaments.ProcessOne(tournamentID, TimeZk::UtcNow());
         return read(tournaments, viewer);
     });
-    for (const auto& push : after) {
-        push();
-    }
-    return result;
 }
 
 void ProcessNow(ServerCore& core) {
-    std::vector<std::function<void()>> after;
-    core.Db.Write([&](Transaction& db) { Tournaments(core, db, after).Process(TimeZk::UtcNow()); });
-    for (const auto& push : after) {
-        push();
-    }
-}
-
-void StartTournamentTimer(ServerCore& core) {
-    // Tests that set the clock bring tournaments up to date by hand, as they do the games' timers.
-    if (core.Options.GameTimerInterval.count() <= 0) {
-        return;
-    }
-    core.Background.emplace_back([&core](std::stop_token stop) {
-        std::mutex mutex;
-        std::condition_variable_any wakeUp;
-        while (!stop.stop_requested()) {
-            {
-                std::unique_lock lock(mutex);
-                if (wakeUp.wait_for(lock, stop, kProcessInterval, [] { return false; })) {
-                    return;
-                }
-            }
-            if (stop.stop_requested()) {
-                return;
-            }
-            try {
-                ProcessNow(core);
-            } catch (const std::exception& error) {
-                core.Log("The tournaments could not be brought up to date: {}", SharedUtility::FormatException(error));
-            }
-        }
+    core.WriteThenPush([&](Transaction& db, AfterCommitActions& after) {
+        Tournaments(core, db, after).Process(TimeZk::UtcNow());
     });
 }
 
@@ -124,7 +86,7 @@ void AddTournamentHandlers(ServerCore& core) {
                         return std::optional(t.Details(id, viewer));
                     });
                 });
-    StartTournamentTimer(core);
+    core.Every(kProcessInterval, "The tournaments could not be brought up to date", [&core] { ProcessNow(core); });
 }
 
 }  // namespace quorvel::server

@@ -1,5 +1,7 @@
 #include "client/idle/menu/kelv_main_menu.hpp"
 
+#include "client/idle/dialogs/super_ascend/kelv_super_ascend_dialog.hpp"
+#include "client/idle/dialogs/update_all/kelv_update_all_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/startup/kelv_main.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
@@ -330,11 +332,11 @@ void KelvMainMenuLevels2::AscendClicked() {
 }
 
 void KelvMainMenuLevels2::SuperAscendClicked() {
-    AlertVM::DoPopup(_stack, "Super ascending is not available yet.");
+    ShowDialog<SuperAscendDialog>(GenericContainerOf(_stack), _stack, Bind([this] { Refresh(); }));
 }
 
 void KelvMainMenuLevels2::UpdaterClicked() {
-    AlertVM::DoPopup(_stack, "Updating all levels is not available yet.");
+    ShowDialog<KelvUpdateAllDialog>(GenericContainerOf(_stack), _stack);
 }
 
 // The level dialog.

@@ -2,6 +2,7 @@
 #include <numeric>
 
 #include "client/idle/map/kelv_map_view.hpp"
+#include "client/idle/notifications/local_notification_scheduler.hpp"
 #include "client/idle/session/idle_time_dialog.hpp"
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
@@ -170,6 +171,7 @@ bool KelvSessionScene::Tick() {
     KelvSessionSceneSteps::CheckStartDraftLocator(*this);
     KelvSessionSceneSteps::RefreshBodies(*this);
     if (reportAbsence) {
+        LocalNotificationScheduler::Refresh();
         const auto& [elapsed, before] = *reportAbsence;
         OpenIdleTimeDialog(elapsed, Sum(SessionPlayer->MoneySources) - before.first,
                            Sum(SessionPlayer->ArmySources) - before.second);
@@ -227,6 +229,18 @@ void KelvSessionScene::PostRetrieve(const KelvMain::SessionMap& sessions) {
             ResetToSession(session);
         }
     }
+}
+
+void KelvSessionScene::StopTicking() {
+    _impl->StopTicking = true;
+}
+
+void KelvSessionScene::SetPauseTicking(bool paused) {
+    _impl->PauseTicking = paused;
+}
+
+bool KelvSessionScene::DisplayedVictoryDialog() const {
+    return _impl->DisplayedVictoryDialog;
 }
 
 void KelvSessionScene::CheckMaliciousTimeManipulation() {
@@ -360,6 +374,7 @@ bool KelvSessionScene::Interval20Sec() {
         }
     }
     CheckSignupNag();
+    LocalNotificationScheduler::Refresh();
     return true;
 }
 

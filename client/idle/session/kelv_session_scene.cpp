@@ -621,6 +621,13 @@ void KelvSessionScene::CheckRevision(std::function<void()> contUpToDate, std::fu
         }
         return;
     }
+    if (_impl->CheckingRevision) {
+        Log("Ignoring CheckRevision call since one is already in progress");
+        if (contFailedOpt) {
+            contFailedOpt();
+        }
+        return;
+    }
     if (const auto& check = State().Dialogs.RevisionCheck) {
         _impl->CheckingRevision = true;
         check(
@@ -640,6 +647,10 @@ void KelvSessionScene::CheckRevision(std::function<void()> contUpToDate, std::fu
     } else if (contUpToDate) {
         contUpToDate();
     }
+}
+
+void KelvSessionScene::EndRevisionCheck() {
+    _impl->CheckingRevision = false;
 }
 
 void KelvSessionScene::StartVideo(float tickSpeed) {

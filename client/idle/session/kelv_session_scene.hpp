@@ -191,6 +191,17 @@ public:
     void TimeWarpAnimation();
     void UpdateBattleID(std::optional<int> battleID);
     void CheckRevision(std::function<void()> contUpToDate, std::function<void()> contFailedOpt, bool useWaitDialog);
+    /// Sessions brought back from the server take the place of the ones shown.
+    void PostRetrieve(const std::vector<std::pair<KelvSessionIDTypeNew, std::shared_ptr<KelvSession>>>& sessions);
+
+    // What the sync with the server needs of the clock and the victory.
+    /// The clock no longer advances: the screen is being replaced.
+    void StopTicking();
+    /// The clock waits, until cleared, while the player answers a question.
+    void SetPauseTicking(bool paused);
+    bool DisplayedVictoryDialog() const;
+    /// The revision check ended without either continuation: the server's copy replaced the session shown.
+    void EndRevisionCheck();
 
     // What the battle widgets fill in while the screen shows a battle.
     /// Whether the battle's rhythm allows an action now; it flashes its warning when not.
@@ -246,6 +257,8 @@ public:
         std::function<bool(const KelvSessionScene&)> AdWatchOffered;
         /// Every production modifier of the session, as the army camps tab opens it.
         std::function<engine::Object*(KelvSessionScene&)> ModifierBreakdown;
+        /// Once the map has loaded: warns when the Idle player was last played on another device.
+        std::function<void(KelvSessionScene&)> MultiDeviceCheck;
     };
     static Dialogs& DialogHooks();
 
@@ -263,8 +276,6 @@ private:
     void NegativeTimeRestore(bool popMessage);
     void CheckMaliciousTimeManipulation();
     void CheckSignupNag();
-    /// Sessions brought back from the server take the place of the ones shown.
-    void PostRetrieve(const std::vector<std::pair<KelvSessionIDTypeNew, std::shared_ptr<KelvSession>>>& sessions);
     void CheckAutoPlay();
     /// In a battle, the copy of the lasting player that the battle plays on.
     std::unique_ptr<KelvPlayer> _battlePlayerCopy;

@@ -1,4 +1,5 @@
 #include "client/idle/map/kelv_map_view.hpp"
+#include "client/idle/maps_cache/kelv_maps_cache_manager.hpp"
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_session_scene_parts.hpp"
@@ -101,6 +102,10 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
     }
     StartSession(scene);
     scene.CheckRevision({}, {}, false);
+    if (const auto& check = KelvSessionScene::DialogHooks().MultiDeviceCheck; check && !scene.ReadOnly() &&
+                                                                              !scene.IsBattle()) {
+        check(scene);
+    }
     scene.UpdateAfterTick("EndInitialLoad");
     scene.RedNumbers->Refresh();
     scene._tickLength = KelvSessionScene::ConfiguredTickLength(scene.Session->IsMultiPlayer());
@@ -113,6 +118,7 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
         KelvLocalStoragePersistence::SetActiveIndex(*scene.PersistInIndex);
     }
     impl.Loaded = true;
+    KelvMapsCacheManager::CheckRefreshCache(scene.Session->Map().ID);
     scene.Tabs->RefreshReserveSpace();
     if (impl.Cont) {
         const auto cont = std::move(impl.Cont);

@@ -8,6 +8,7 @@
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -49,6 +50,17 @@ void PushSession(StackRef stack, int index) {
     if (const auto& push = KelvUtility::GetScenes().PushSession) {
         push(stack, nullptr, index);
     }
+}
+
+/// A document that the server sent: bounded in size once expanded, and without a document type, which could
+/// declare entities. Throws `FormatError` for anything else.
+std::string ReadServerDocument(ByteSpan compressed, std::size_t limit, std::string_view what) {
+    const Bytes expanded = CompressionUtility::DecompressBytes(compressed, limit);
+    std::string text(expanded.begin(), expanded.end());
+    if (text.find("<!DOCTYPE") != std::string::npos || text.find("<!doctype") != std::string::npos) {
+        throw FormatError(fmt::format("A {} document from the server may not declare a document type", what));
+    }
+    return text;
 }
 
 bool IsConnectionTrouble(const ServerException& error) {
@@ -157,8 +169,17 @@ void KelvRetrieve(StackRef stack, Action failed, Action succeededEmpty,
                 Log("Retrieve returned no player");
                 return succeededEmpty();
             }
-            const std::string playerXml = CompressionUtility::DecompressString(*ret.KelvPlayerCompressed);
-            KelvPlayerVM::LoadFromServer(KelvPlayerSerialization::Deserialize(playerXml, SignIn::PlayerIDOrNull()));
+            std::unique_ptr<KelvPlayer> player;
+            try {
+                player = KelvPlayerSerialization::Deserialize(
+                    ReadServerDocument(*ret.KelvPlayerCompressed, KelvPlayerSerialization::MaxDocumentSize, "player"),
+                    SignIn::PlayerIDOrNull());
+            } catch (const std::exception& error) {
+                // The device's own copy stays as it is.
+                Log("KelvRetrieve refused the server's player: {}", error.what());
+                return failed();
+            }
+            KelvPlayerVM::LoadFromServer(std::move(player));
             KelvLocalStoragePersistence::LoadFromServer(
                 stack, ret.SessionsCompressed,
                 [revToken = ret.RevToken, succeededWithSessions](const SessionMap& sessions) {
@@ -210,7 +231,7 @@ void CheckMainMenuRevision(StackRef stack) {
         });
 }
 
-void InstallPersistence(std::function<StackRef()> stack) {
+void InstallPersistence(std::function<StackRef()> stack, std::function<bool()> sessionRevisionCheck) {
     namespace Store = KelvLocalStoragePersistence;
     KelvPersistence::Hooks hooks;
     hooks.Read = [](std::string_view key) -> std::optional<std::string> {
@@ -246,7 +267,11 @@ void InstallPersistence(std::function<StackRef()> stack) {
         KelvRetrieve(
             stack(), [] {}, [] {}, [](const SessionMap&) {});
     };
-    hooks.RevTokenIncorrect = [stack] { CheckMainMenuRevision(stack()); };
+    hooks.RevTokenIncorrect = [stack, sessionRevisionCheck] {
+        if (!sessionRevisionCheck || !sessionRevisionCheck()) {
+            CheckMainMenuRevision(stack());
+        }
+    };
     KelvPersistence::SetHooks(std::move(hooks));
 }
 
@@ -329,8 +354,16 @@ void FetchNext(std::shared_ptr<Restore> restore) {
         restore->Stack, url,
         [restore, at](Bytes bytes) {
             Restore::Entry& e = restore->Entries[at];
-            const auto level = KelvUtility::ReadOldLevelFile(bytes, e.LevelID, e.Revision);
-            e.LevelXml = KelvLevelSerialization::Serialize(*level);
+            try {
+                const auto level = KelvUtility::ReadOldLevelFile(bytes, e.LevelID, e.Revision);
+                e.LevelXml = KelvLevelSerialization::Serialize(*level);
+            } catch (const std::exception& error) {
+                // Nothing of the restore is stored: the device keeps what it had.
+                LoggingVM::Log(kArea, fmt::format("LoadFromServer refused the file of level {} at revision {}: {}",
+                                                  e.LevelID, e.Revision, error.what()));
+                WaitDialogVM::Stop(restore->Stack, "LoadFromServer");
+                return restore->Failed();
+            }
             FetchNext(restore);
         },
         [restore, url](const std::string& failure) {
@@ -356,8 +389,17 @@ void LoadFromServer(StackRef stack, const Dictionary<KelvSessionIDTypeNew, std::
         std::string text;
         try {
             if (compressed) {
-                text = CompressionUtility::DecompressString(*compressed);
+                text = ReadServerDocument(*compressed, KelvSessionSerialization::MaxDocumentSize, "session");
                 session = KelvSessionSerialization::TryDeserialize(text, SignIn::PlayerIDOrNull(), true);
+            }
+            // A session that names another session, or no level, cannot be stored under this key.
+            if (session && !session->ID.GetValue().empty() && session->ID != id) {
+                LoggingVM::Log(kArea, fmt::format("Session ID mismatch. kv.Key={} session.ID={}", id, session->ID));
+                session.reset();
+            }
+            if (session && (!session->LevelID || !session->LevelRevision)) {
+                LoggingVM::Log(kArea, fmt::format("Session {} from the server names no level", id));
+                session.reset();
             }
         } catch (const std::exception&) {
             session.reset();
@@ -387,11 +429,7 @@ void LoadFromServer(StackRef stack, const Dictionary<KelvSessionIDTypeNew, std::
                            fmt::format("LoadFromServer detected sesssion without ID, assigning it. {}", entry.ID));
             session.ID = entry.ID;
             entry.Text = KelvSessionSerialization::Serialize(session);
-        } else {
-            Assert::Fatal(session.ID == entry.ID, "Session ID mismatch. kv.Key={} session.ID={}", entry.ID, session.ID);
         }
-        Assert::Fatal(session.LevelID.has_value(), "LevelID null");
-        Assert::Fatal(session.LevelRevision.has_value(), "LevelRevision null");
         entry.LevelID = session.LevelID->GetValue();
         entry.Revision = *session.LevelRevision;
         const KelvLevelInfo* builtIn = KelvLevelInfo::TryGetLevelByID(*session.LevelID);

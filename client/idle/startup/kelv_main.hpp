@@ -32,7 +32,9 @@ void CheckMainMenuRevision(StackRef stack);
 
 /// Connects the upload of Idle data to this device: its storage, the sign-in, the session store and the server.
 /// `stack` gives the stack that runs the Idle mode, for the retrieves that an upload's reply can set going.
-void InstallPersistence(std::function<StackRef()> stack);
+/// `sessionRevisionCheck` runs the open session screen's revision check and tells whether there was one; when
+/// there is none, a refused upload runs the main menu's.
+void InstallPersistence(std::function<StackRef()> stack, std::function<bool()> sessionRevisionCheck = {});
 
 /// Marks this app too old for the player's Idle data, deletes the device's sessions and returns to the main menu.
 void SetOldApp(StackRef stack);

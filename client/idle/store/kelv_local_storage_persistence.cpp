@@ -380,6 +380,11 @@ void Load(StackRef stack, int index, std::function<void(SessionPtr)> deliver, Lo
         const SessionPtr session = held->second;
         if (session->LevelPtr() && session->MapPtr()) {
             Log("Using saved session for Load call at {}", index);
+            // A change of account (signing up, for one) replaces the lasting player that the session plays on.
+            if (KelvPlayer& current = KelvPlayerVM::Current(); &session->SP().Player() != &current) {
+                Log("Attaching saved session at {} to the current player", index);
+                session->PostDeserialize(session->LevelPtr(), session->MapPtr(), current);
+            }
             cont(session);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/idle/notifications/local_notification_scheduler.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
@@ -116,6 +117,7 @@ void StartFetched(StackRef stack, std::shared_ptr<const KelvLevel> level, std::s
     if (forceSave) {
         KelvPersistence::ForceSave(session, slot, KelvRevisionTracker::AllRevTokens(), "SLWOC-Force");
     }
+    LocalNotificationScheduler::Refresh();
 }
 
 }  // namespace

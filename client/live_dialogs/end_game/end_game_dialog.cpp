@@ -1,7 +1,9 @@
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 
+#include "client/idle/store/kelv_player_vm.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/games.hpp"
+#include "client/platform/openers/idle.hpp"
 #include "client/platform/openers/live_game.hpp"
 #include "client/platform/openers/maps.hpp"
 #include "client/platform/openers/tournaments.hpp"
@@ -21,6 +23,7 @@
 #include "shared/viewmodels/live/history/history_manager.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/foundation/core/random.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/local_game.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
@@ -340,8 +343,16 @@ void EndGameDialog::FinishVersusAIClicked() {
 void EndGameDialog::NextLevelClicked() {
     AnalyticsVM::Track("EndGameDialog/NextLevelClicked");
     // The invitation goes on to the level whether the player signs up or declines; the dialog may be gone by then.
-    if (_choices.InvitesBeforeNextLevel && !SignIn::IsSignedInFull()) {
-        return Open::SignUpNag(Stack(), [vm = _vm] { vm->NextLevelClicked(); });
+    if (_choices.InvitesBeforeNextLevel) {
+        const bool signUp = !SignIn::IsSignedInFull();
+        const bool tryIdle = Open::KelvNag.IsFilled() && !KelvPlayerVM::Exists();
+        // When both would be shown, one of the two is chosen, each as often.
+        if (tryIdle && (!signUp || RandomUtility::RandomNumber(2) != 0)) {
+            return Open::KelvNag(Stack(), [vm = _vm] { vm->NextLevelClicked(); });
+        }
+        if (signUp) {
+            return Open::SignUpNag(Stack(), [vm = _vm] { vm->NextLevelClicked(); });
+        }
     }
     _vm->NextLevelClicked();
 }

@@ -1,12 +1,8 @@
-#include <condition_variable>
-#include <mutex>
-
 #include "server/accounts/login_check.hpp"
 #include "server/community/clan_wars/clan_wars.hpp"
 #include "server/community/community_handlers.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
-#include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/clan_war_requests.hpp"
 
@@ -30,37 +26,8 @@ auto ReadAs(Call& call, const Auth& authOpt, F read) {
 }
 
 void ProcessNow(ServerCore& core) {
-    std::vector<std::function<void()>> after;
-    core.Db.Write([&](Transaction& db) { ClanWars(core, db, after).Process(TimeZk::UtcNow(), true); });
-    for (const auto& push : after) {
-        push();
-    }
-}
-
-void StartClanWarTimer(ServerCore& core) {
-    // Tests that set the clock run the seasons by hand, as they do the games' timers.
-    if (core.Options.GameTimerInterval.count() <= 0) {
-        return;
-    }
-    core.Background.emplace_back([&core](std::stop_token stop) {
-        std::mutex mutex;
-        std::condition_variable_any wakeUp;
-        while (!stop.stop_requested()) {
-            {
-                std::unique_lock lock(mutex);
-                if (wakeUp.wait_for(lock, stop, kProcessInterval, [] { return false; })) {
-                    return;
-                }
-            }
-            if (stop.stop_requested()) {
-                return;
-            }
-            try {
-                ProcessNow(core);
-            } catch (const std::exception& error) {
-                core.Log("The clan wars could not be brought up to date: {}", SharedUtility::FormatException(error));
-            }
-        }
+    core.WriteThenPush([&](Transaction& db, AfterCommitActions& after) {
+        ClanWars(core, db, after).Process(TimeZk::UtcNow(), true);
     });
 }
 
@@ -115,7 +82,7 @@ void AddClanWarHandlers(ServerCore& core) {
     core.Sockets.Allow(ClanWars::kTimeslotChannel, [](Transaction&, std::optional<PlayerIDType>, const std::string&) {
         return std::optional<ErrorTypes>();
     });
-    StartClanWarTimer(core);
+    core.Every(kProcessInterval, "The clan wars could not be brought up to date", [&core] { ProcessNow(core); });
 }
 
 }  // namespace quorvel::server

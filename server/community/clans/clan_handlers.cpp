@@ -4,6 +4,7 @@
 #include "server/community/clans/clans.hpp"
 #include "server/community/community_handlers.hpp"
 #include "server/community/forums/discussions.hpp"
+#include "server/idle/kelv_saves.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -108,6 +109,14 @@ void FulfillClanRequest(Caller& who, std::int64_t id) {
     Require(!request->FulfilledBy, ErrorTypes::AlreadyFulfilled);
     who.Db.Execute("UPDATE kelv_clan_requests SET filled_by = ?, filled = ? WHERE id = ? AND filled_by IS NULL",
                    {Id(who.ID), TimeZk::UtcNow().Ticks(), id});
+    // What was asked for reaches the asker's session as a gift.
+    KelvGift gift;
+    gift.Money = request->Money;
+    gift.Armies = request->Armies;
+    gift.SessionID = request->SessionID;
+    gift.Message = fmt::format("{} filled your request for help from the clan.",
+                               Accounts(who.Db).Get(who.ID).Player.Name.value_or("A clanmate"));
+    GiveKelvGift(who.Db, request->PlayerID, std::move(gift));
 }
 
 /// The clanmates' requests that nobody has filled yet, newest first.

@@ -1,7 +1,5 @@
 #include "server/games/timers/game_timers.hpp"
 
-#include <condition_variable>
-#include <mutex>
 
 #include "server/games/auto/auto_games.hpp"
 #include "server/games/game_access.hpp"
@@ -64,30 +62,9 @@ void CheckGameTimers(ServerCore& core) {
 }
 
 void StartGameTimers(ServerCore& core) {
-    const auto interval = core.Options.GameTimerInterval;
-    if (interval.count() <= 0) {
-        return;
-    }
-    core.Background.emplace_back([&core, interval](std::stop_token stop) {
-        std::mutex mutex;
-        std::condition_variable_any wakeUp;
-        while (!stop.stop_requested()) {
-            {
-                std::unique_lock lock(mutex);
-                if (wakeUp.wait_for(lock, stop, interval, [] { return false; })) {
-                    return;
-                }
-            }
-            if (stop.stop_requested()) {
-                return;
-            }
-            try {
-                CheckGameTimers(core);
-                KeepAutoGamesOpen(core);
-            } catch (const std::exception& error) {
-                core.Log("The games' timers failed: {}", SharedUtility::FormatException(error));
-            }
-        }
+    core.Every(core.Options.GameTimerInterval, "The games' timers failed", [&core] {
+        CheckGameTimers(core);
+        KeepAutoGamesOpen(core);
     });
 }
 

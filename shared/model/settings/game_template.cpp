@@ -34,18 +34,26 @@ GameTemplate GameTemplate::CreateBuiltIn(TemplateIDType templateID, TemplateCate
                                          MapIDType mapID, DistributionIDType distributionModeID,
                                          std::string description,
                                          const std::function<void(GameTemplate&)>& initializer) {
+    GameTemplate created = Create(templateID, category, std::move(name), mapID, MapConstants::GetRevision(mapID),
+                                  distributionModeID, std::move(description));
+    if (initializer) {
+        initializer(created);
+    }
+    return created;
+}
+
+GameTemplate GameTemplate::Create(TemplateIDType templateID, TemplateCategoryType category, std::string name,
+                                  MapIDType mapID, int mapRevision, DistributionIDType distributionModeID,
+                                  std::string description) {
     GameTemplate created;
     created.ID = templateID;
     created.TemplateCategory = category;
     created.TemplateName = std::move(name);
     created.TemplateDescription = std::move(description);
     created.MapID = mapID;
-    created.MapRevision = MapConstants::GetRevision(mapID);
+    created.MapRevision = mapRevision;
     created.DistributionModeID = distributionModeID;
     created.InvitedPlayers = {{.InviteString = PlayerInvite::LocalNonSignedInPlayer}};
-    if (initializer) {
-        initializer(created);
-    }
     return created;
 }
 

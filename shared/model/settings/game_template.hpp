@@ -62,6 +62,10 @@ public:
     static GameTemplate CreateBuiltIn(TemplateIDType templateID, TemplateCategoryType category, std::string name,
                                       MapIDType mapID, DistributionIDType distributionModeID, std::string description,
                                       const std::function<void(GameTemplate&)>& initializer = {});
+    /// The same on any map, at the given revision of its drawing.
+    static GameTemplate Create(TemplateIDType templateID, TemplateCategoryType category, std::string name,
+                               MapIDType mapID, int mapRevision, DistributionIDType distributionModeID,
+                               std::string description);
     static bool IsBuiltIn(TemplateIDType templateID);
 
     /// A copy to make another template from.

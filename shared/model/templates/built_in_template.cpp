@@ -60,5 +60,37 @@ const LazyLoadGameTemplate* TryGetBuiltInTemplate(TemplateIDType templateID) {
     return entry ? *entry : nullptr;
 }
 
+namespace PathLevel {
+namespace {
+
+const std::vector<LazyLoadGameTemplate>& Entries() {
+    static const std::vector<LazyLoadGameTemplate> kLevels = [] {
+        std::vector<LazyLoadGameTemplate> entries;
+        for (const Definition& definition : PathLevels()) {
+            entries.emplace_back(definition.ID, definition.Name, [definition] { return Build(definition); });
+        }
+        return entries;
+    }();
+    return kLevels;
+}
+
+const Dictionary<TemplateIDType, const LazyLoadGameTemplate*>& ByID() {
+    static const auto kByID = SharedUtility::ToDictionaryWithMessageOnConflict(
+        Entries(), &LazyLoadGameTemplate::ID, [](const LazyLoadGameTemplate& entry) { return &entry; });
+    return kByID;
+}
+
+}  // namespace
+
+std::span<const LazyLoadGameTemplate> All() {
+    return Entries();
+}
+
+const LazyLoadGameTemplate* TryGet(TemplateIDType templateID) {
+    const LazyLoadGameTemplate* const* entry = SharedUtility::GetValueOrNull(ByID(), templateID);
+    return entry ? *entry : nullptr;
+}
+
+}  // namespace PathLevel
 }  // namespace BuiltInTemplate
 }  // namespace quorvel

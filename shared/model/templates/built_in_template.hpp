@@ -37,6 +37,13 @@ std::span<const LazyLoadGameTemplate> All();
 const LazyLoadGameTemplate& GetBuiltInTemplate(TemplateIDType templateID);
 const LazyLoadGameTemplate* TryGetBuiltInTemplate(TemplateIDType templateID);
 
+/// The levels of the path that follow the campaign. They are not built into the game: the server keeps and serves
+/// them, and the simulator plays them.
+namespace PathLevel {
+std::span<const LazyLoadGameTemplate> All();
+const LazyLoadGameTemplate* TryGet(TemplateIDType templateID);
+}  // namespace PathLevel
+
 // What the server would otherwise be asked about a template's map. The answers hold for every built-in one.
 inline constexpr bool IsPureSkillDistribution = true;
 inline constexpr bool OverriddenBonusesIsPureSkill = true;

@@ -102,9 +102,10 @@ std::vector<Placement> InOrderOfIDs(const std::vector<Placement>& placements) {
 }
 
 GameTemplate Build(const Definition& definition) {
-    GameTemplate built =
-        GameTemplate::CreateBuiltIn(definition.ID, definition.Category, std::string(definition.Name), definition.Map,
-                                    definition.Distribution, std::string(definition.Description));
+    GameTemplate built = GameTemplate::Create(
+        definition.ID, definition.Category, std::string(definition.Name), definition.Map,
+        definition.MapRevision ? *definition.MapRevision : MapConstants::GetRevision(definition.Map),
+        definition.Distribution, std::string(definition.Description));
     ApplyRules(definition, built);
     built.InvitedPlayers = MakeSeats(definition);
     if (!definition.Scenario.empty()) {

@@ -80,6 +80,8 @@ struct Definition {
     std::string_view Description;
     TemplateCategoryType Category = TemplateCategoryType::SinglePlayerLevel;
     MapIDType Map;
+    /// Of a map that the game does not ship, the revision of its drawing.
+    std::optional<int> MapRevision;
     DistributionIDType Distribution = DistributionMode::CustomScenario;
 
     std::optional<int> GoldStar;
@@ -120,6 +122,8 @@ std::vector<Definition> StandardMultiPlayerGames();
 std::vector<Definition> QuickLevels();
 std::vector<Definition> CampaignLevels();
 std::vector<Definition> CustomSinglePlayerGames();
+/// The levels of the path beyond the campaign, which the server keeps and serves.
+std::vector<Definition> PathLevels();
 
 /// Three sides hold all of Europe between them, most territories with `baseArmy` armies.
 std::vector<Placement> EuropeChallengeScenario(int baseArmy);

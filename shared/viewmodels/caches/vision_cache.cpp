@@ -222,7 +222,13 @@ void PrefetchInTurn(std::deque<Prefetch> queue) {
         {}, next.Url,
         [next, queue](const Bytes& compressed) {
             Log("Force-got vision of {} length={}", next.MapID, compressed.size());
-            TryStoreOnDevice(CacheKey(next.MapID, next.Type), compressed);
+            // A damaged drawing kept for playing offline would stand for the map until it is removed.
+            try {
+                Deserialize(compressed, next.Type);
+                TryStoreOnDevice(CacheKey(next.MapID, next.Type), compressed);
+            } catch (const std::exception& error) {
+                Log("Not keeping the damaged vision of {}: {}", next.MapID, error.what());
+            }
             PrefetchInTurn(queue);
         },
         [next](const std::string& reason) { Log("Force-getting vision {} failed with {}", next.MapID, reason); });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/idle/store/kelv_player_vm.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/screens/account/coins/coin_wheel.hpp"
@@ -311,6 +312,8 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
         loaded();
     }
     ASSERT_EQ(player.VM().Links.RequireUs().State, GamePlayerState::Won);
+    // Someone who has tried the Idle mode is no longer invited to it, so only the sign-up is offered.
+    KelvPlayerVM::Create();
     Click(Game().Shown<EndGameDialog>().NextLevelBtn);
     ASSERT_EQ(Game().SceneName(), "Sign Up Prompt");
     ASSERT_TRUE(Game().Ui.HasTextContaining("Sign up for a free account!"));

@@ -255,9 +255,11 @@ TEST_P(BuiltInMap, AgreesWithItsDrawingAndItsTemplates) {
     ExpectValidDetails();
     ExpectConnectionsMatchBorders(ExpectMatchingDrawing());
     ExpectPictures();
-    for (const LazyLoadGameTemplate& each : BuiltInTemplate::All()) {
-        if (each.Template().MapID == _map->ID) {
-            ExpectPlayable(each.Template());
+    for (const auto& templates : {BuiltInTemplate::All(), BuiltInTemplate::PathLevel::All()}) {
+        for (const LazyLoadGameTemplate& each : templates) {
+            if (each.Template().MapID == _map->ID) {
+                ExpectPlayable(each.Template());
+            }
         }
     }
 }

@@ -358,6 +358,13 @@ TEST_F(Clans, IdleRequestsAreFilledOnceByAClanmate) {
     EXPECT_TRUE(
         Client->Ask(Message::KelvFulfillClanRequestAsync, bob.Login(), made.Value).Is(ErrorTypes::AlreadyFulfilled));
     EXPECT_THAT(Client->Ask(Message::KelvGetClanRequestsAsync, bob.Login()).Value->UnfulfilledRequests, IsEmpty());
+
+    // What Bob gave waits for Ann's session as a gift, once.
+    const auto gifts = Client->Ask(Message::KelvGetRevisionsAsync, ann.Login(), false).Value->GiftsOpt.value();
+    ASSERT_EQ(gifts.size(), 1U);
+    EXPECT_EQ(gifts[0].Money, 10);
+    EXPECT_EQ(gifts[0].SessionID, KelvSessionIDTypeNew("s1"));
+    EXPECT_THAT(gifts[0].Message, testing::HasSubstr("Bob"));
 }
 
 }  // namespace

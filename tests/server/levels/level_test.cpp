@@ -66,7 +66,7 @@ TEST_F(Levels, ResultsAreRecordedOnceForEachGameAndOnlyOnLevelsThatCount) {
     EXPECT_EQ(faster.Require().TopScore, RecordSPEReturnType::FirstWin);
 
     const TemplateIDType draft = Level("Draft", false);
-    EXPECT_TRUE(Record(Bob, TemplateIDType(1'230'996), RecordSPEType::Win, 5).Is(ErrorTypes::GameTemplateKeyNotFound));
+    EXPECT_TRUE(Record(Bob, TemplateIDType(1'999'999), RecordSPEType::Win, 5).Is(ErrorTypes::GameTemplateKeyNotFound));
     EXPECT_TRUE(
         Record(Bob, draft, RecordSPEType::Attempt, 4).Is(ErrorTypes::CannotSaveLevelResultsOnNonPublicTemplate));
     const TemplateIDType level = Level("Public");
@@ -96,7 +96,7 @@ TEST_F(Levels, ADevicesProgressIsMergedIntoTheServersAndKeptOnlyForLevelsThatCou
     first.AttemptCount = 3;
     first.WinCount = 2;
     first.WonInTurns = 6;
-    device.GetOrCreateLevelResults(TemplateIDType(1'230'996)).Skipped = true;    // On the path, not on this server.
+    device.GetOrCreateLevelResults(TemplateIDType(1'230'996)).Skipped = true;    // A level of the path.
     device.GetOrCreateLevelResults(TemplateIDType(2'999'999)).AttemptCount = 1;  // No such level.
     EXPECT_FALSE(Client->Ask(Message::MigrateSPEDataAsync, Bob.Login(), device, true).Error);
 

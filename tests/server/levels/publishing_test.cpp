@@ -93,7 +93,7 @@ TEST_F(Publishing, ALevelGoesPublicOnceItsCreatorHasWonIt) {
     auto page = Client->Ask(Message::GetLevelsAsync, Bob.Login(), LevelsSort::Newest, 0, 25);
     ASSERT_EQ(page.Require().Levels.size(), 1U);
     EXPECT_EQ(page.Value->Levels[0].Template.ID, level);
-    auto full = Client->Ask(Message::GetFullLevelsAsync, std::vector{level, other, TemplateIDType(1'230'996)});
+    auto full = Client->Ask(Message::GetFullLevelsAsync, std::vector{level, other, TemplateIDType(1'999'999)});
     EXPECT_EQ(full.Require().Levels.size(), 1U) << "a draft and a level this server lacks are left out";
     EXPECT_EQ(full.Value->Levels.at(level)->TemplateName, "Grid level");
     EXPECT_EQ(full.Value->Maps.at(kMap)->ID, kMap);

@@ -15,7 +15,11 @@ constexpr GameIDType kGameID{111};
 const GameTemplate& FindTemplate(TemplateIDType templateID) {
     const LazyLoadGameTemplate* found = BuiltInTemplate::TryGetBuiltInTemplate(templateID);
     if (!found) {
-        throw UserConsumeableException(fmt::format("No built-in template has the id {}", templateID));
+        found = BuiltInTemplate::PathLevel::TryGet(templateID);
+    }
+    if (!found) {
+        throw UserConsumeableException(
+            fmt::format("No built-in template or level of the path has the id {}", templateID));
     }
     return found->Template();
 }

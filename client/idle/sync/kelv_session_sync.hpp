@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shared/foundation/core/ids.hpp"
+
+namespace quorvel {
+
+class KelvSession;
+class KelvSessionScene;
+
+/// Keeps the session screen in step with the server and with the player's other devices: the revision check that
+/// brings another device's save here, what the screen does with the sessions brought back, and the warning when
+/// the Idle player was last played elsewhere.
+namespace KelvSessionSync {
+
+using RetrievedSessions = std::vector<std::pair<KelvSessionIDTypeNew, std::shared_ptr<KelvSession>>>;
+
+/// Fills the session screen's hooks. `deviceToken` names this installation.
+void Install(std::function<std::string()> deviceToken);
+
+void CheckRevision(KelvSessionScene& scene, std::function<void()> upToDate, std::function<void()> failed);
+void PostRetrieve(KelvSessionScene& scene, const RetrievedSessions& sessions);
+void CheckMultiDeviceProtection(KelvSessionScene& scene, const std::string& deviceToken);
+
+}  // namespace KelvSessionSync
+}  // namespace quorvel

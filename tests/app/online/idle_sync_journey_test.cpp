@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/screens/account/sign_in/sign_in_scenes.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "server/game_server.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/sync/kelv_revision_tracker.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/online_fixture.hpp"
+
+namespace quorvel {
+namespace {
+
+const std::string kEmail = "ida@idle.example";
+const std::string kPassword = "Idle-Keeps-4417";
+const std::string kWarning =
+    "When playing Quorvel Idle from different devices or browsers, ensure you always close Idle in all other places "
+    "before opening it here.  Having Idle open in multiple places at the same time can cause you to lose progress.";
+
+struct AnIdlePlayer : test::OnlineFixture {
+    KelvSessionScene& OpenIdle() {
+        Click(Game().Shown<MainMenuScene>().KelvBtn);
+        Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+        Await();
+        return Game().Shown<KelvSessionScene>();
+    }
+    /// Leaves the level for the Idle menu, then for the game's main menu; leaving saves and uploads.
+    void LeaveIdle() {
+        BackToMenu();
+        Await();
+    }
+    std::optional<std::string> ServerToken() {
+        return Server->Core().Db.Read([&](server::Transaction& db) -> std::optional<std::string> {
+            server::Rows rows = db.Query("SELECT rev_token FROM kelv_players");
+            return rows.executeStep() ? std::optional(rows.getColumn(0).getString()) : std::nullopt;
+        });
+    }
+    void SignInByEmail() {
+        Click("AccountBtn");
+        Click("Sign in");
+        Click("Sign in with e-mail");
+        SignInEmailScene& signIn = Game().Shown<SignInEmailScene>();
+        Game().Fill(signIn.EmailBox, kEmail);
+        Game().Fill(signIn.PasswordBox, kPassword);
+        Click("Sign in");
+        ASSERT_TRUE(SignIn::IsSignedIn());
+    }
+};
+
+TEST_F(AnIdlePlayer, KeepsTheProgressOfPlaySignedOutAndFindsItOnASecondDevice) {
+    // Signed out, on the first device.
+    Start();
+    KelvSessionScene& first = OpenIdle();
+    const KelvSessionIDTypeNew session = first.Session->ID;
+    Game().Advance(5000);
+    const double age = first.Session->Age;
+    ASSERT_GT(age, 4);
+    LeaveIdle();
+    EXPECT_FALSE(ServerToken()) << "nothing is uploaded while signed out";
+
+    // Signing up keeps the level in progress; leaving it again uploads it to the new account.
+    SignUp("Ida Idle", kEmail, kPassword);
+    KelvSessionScene& again = OpenIdle();
+    EXPECT_EQ(again.Session->ID, session);
+    EXPECT_GE(again.Session->Age, age);
+    const std::string firstDevice = KelvPlayerVM::Current().LastDeviceToken;
+    EXPECT_FALSE(firstDevice.empty());
+    Game().Advance(2000);
+    LeaveIdle();
+    ASSERT_TRUE(ServerToken());
+
+    // A second device with a data folder of its own retrieves the level, and warns that it was played elsewhere.
+    Start();
+    SignInByEmail();
+    BackToMenu();
+    KelvSessionScene& second = OpenIdle();
+    EXPECT_EQ(second.Session->ID, session);
+    EXPECT_GE(second.Session->Age, age);
+    ASSERT_EQ(Game().AlertText(), kWarning);
+    Look("idle-played-elsewhere");
+    ASSERT_EQ(Game().AlertText(), kWarning);
+    const double paused = second.Session->Age;
+    Game().Advance(15000);
+    EXPECT_EQ(second.Session->Age, paused) << "the clock waits for the answer";
+    Click("I've closed it elsewhere");
+    Game().Advance(15000);
+    EXPECT_GT(second.Session->Age, paused);
+    EXPECT_NE(KelvPlayerVM::Current().LastDeviceToken, firstDevice);
+    LeaveIdle();
+
+    // Another device writes the save meanwhile: opening the level again brings its copy here, so that an upload
+    // from now on continues from it rather than being refused.
+    Server->Core().Db.Write(
+        [](server::Transaction& db) { db.Execute("UPDATE kelv_players SET rev_token = 'elsewhere-1'"); });
+    KelvSessionScene& reopened = OpenIdle();
+    EXPECT_EQ(Game().AlertText(), std::nullopt) << "this device was the last to play";
+    EXPECT_EQ(reopened.Session->ID, session);
+    EXPECT_TRUE(KelvRevisionTracker::KnownRevToken(std::optional<std::string>("elsewhere-1")));
+    LeaveIdle();
+
+    // A third device: "Cancel" closes the level rather than play it in two places.
+    ASSERT_NE(ServerToken(), std::nullopt);
+    Start();
+    SignInByEmail();
+    BackToMenu();
+    OpenIdle();
+    ASSERT_EQ(Game().AlertText(), kWarning);
+    Click("Cancel");
+    EXPECT_EQ(Game().Showing<KelvSessionScene>(), nullptr) << "Cancel closes the level";
+}
+
+}  // namespace
+}  // namespace quorvel

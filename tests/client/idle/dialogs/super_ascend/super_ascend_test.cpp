@@ -1,0 +1,133 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/idle/dialogs/super_ascend/kelv_cannibalize_dialog.hpp"
+#include "client/idle/dialogs/super_ascend/kelv_super_ascend_dialog.hpp"
+#include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/ui/dialogs/alert.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/toggle.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/idle/artifacts/kelv_artifact.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
+#include "shared/idle/player/kelv_advancements.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "tests/support/app/test_app.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+/// A player at the end of the advancements, back on the Idle main menu with the first level in progress.
+struct SuperAscend : testing::Test, test::TestApp {
+    SuperAscend() {
+        Click(Shown<MainMenuScene>().KelvBtn);
+        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+        Settle();
+        Click(Shown<KelvSessionScene>().CloseBtn);
+        Settle();
+        KelvPlayer& player = KelvPlayerVM::Current();
+        for (const KelvAPTemplate& kind : KelvAPTemplate::All()) {
+            if (kind.Phase == 4) {
+                player.AP[kind.ID] = KelvAP{.TotalAPSpentUpgrading = KelvPlayer::Phase4APToSuperAscend};
+                break;
+            }
+        }
+        for (const auto id : {KelvArtifactID::Active_AdvanceTimeByMinutes, KelvArtifactID::Active_FieldHospital,
+                              KelvArtifactID::Active_AdvanceTimeByMinutes}) {
+            player.UnequippedArtifacts.push_back(KelvArtifact::Create(id, KelvArtifactRarity{}));
+        }
+        Shown<KelvMainMenu>().Refresh();
+        Settle();
+    }
+
+    std::string PopupText() {
+        const std::string text = Shown<Alert>().Text->Text();
+        Click(Shown<Alert>().Buttons.at(0));
+        Settle();
+        return text;
+    }
+
+    static const std::vector<ButtonRef>& Cards(const SuperAscendDialog& dialog) { return dialog.ArtifactButtons; }
+};
+
+TEST_F(SuperAscend, ChecksTheChoicesAndWithoutTheServerGivesNothingUp) {
+    ASSERT_TRUE(KelvPlayerVM::Current().CanSuperAscend());
+    Click(Shown<KelvMainMenuLevels2>().SuperAscendBtn);
+    SuperAscendDialog& dialog = Shown<SuperAscendDialog>();
+    EXPECT_EQ(Cards(dialog).size(), 3u);
+
+    Click(dialog.SuperAscendBtn);
+    EXPECT_EQ(PopupText(), "You must pick a reward");
+    Click(dialog.ArtifactRewardToggle);
+    EXPECT_EQ(dialog.ArtifactsToKeep(), 3);
+    EXPECT_THAT(dialog.ArtifactInstructionLabel->Text(), testing::HasSubstr("You may only keep 3 artifacts."));
+    Click(dialog.SuperAscendBtn);
+    EXPECT_EQ(PopupText(), "Please select up to 3 artifacts you'd like to keep");
+
+    // The choices are one at a time: choosing another reward gives up the extra artifact.
+    Click(dialog.DigSpeedRewardToggle);
+    EXPECT_FALSE(dialog.ArtifactRewardToggle->IsOn());
+    for (const ButtonRef& card : Cards(dialog)) {
+        Click(card);
+    }
+    Click(dialog.SuperAscendBtn);
+    EXPECT_EQ(PopupText(), "You can only keep 2 artifacts through a super ascend.  You have selected 3");
+    Click(Cards(dialog).back());
+    EXPECT_EQ(dialog.Selected().size(), 2u);
+
+    const double ap = KelvPlayerVM::Current().AvailableAP;
+    Click(dialog.SuperAscendBtn);
+    EXPECT_THAT(PopupText(), testing::HasSubstr("not available yet"));
+    EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u) << "the level in progress is kept";
+    EXPECT_TRUE(KelvPlayerVM::Current().CanSuperAscend());
+    EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, ap);
+    EXPECT_EQ(KelvPlayerVM::Current().SAFasterDigging, 0);
+}
+
+TEST_F(SuperAscend, AbandonsEachLevelThenStartsOverWithTheReward) {
+    SuperAscendDialog::ServerTime() = [](StackRef, std::function<void()> reply) { reply(); };
+    Click(Shown<KelvMainMenuLevels2>().SuperAscendBtn);
+    SuperAscendDialog& dialog = Shown<SuperAscendDialog>();
+    Click(dialog.APGainRewardToggle);
+    Click(Cards(dialog).front());
+    Click(dialog.SuperAscendBtn);
+    Settle();
+    KelvCannibalizeDialog& abandon = Shown<KelvCannibalizeDialog>();
+    EXPECT_EQ(abandon.HeaderLabel->Text(), "You must abandon this level to ascend");
+    EXPECT_THAT(abandon.TerritoriesCapturedLabel->Text(), testing::StartsWith("0 / "));
+    Click(abandon.ConfirmBtn);
+    Settle();
+    const KelvPlayer& player = KelvPlayerVM::Current();
+    EXPECT_TRUE(KelvLocalStoragePersistence::PresentIndexes().empty());
+    EXPECT_EQ(player.SAAdditionalAP, 1);
+    EXPECT_FALSE(player.CanSuperAscend());
+    EXPECT_EQ(Showing<SuperAscendDialog>(), nullptr);
+    SuperAscendDialog::ServerTime() = {};
+}
+
+TEST_F(SuperAscend, CancellingTheAbandonStopsTheSuperAscend) {
+    SuperAscendDialog::ServerTime() = [](StackRef, std::function<void()> reply) { reply(); };
+    Click(Shown<KelvMainMenuLevels2>().SuperAscendBtn);
+    SuperAscendDialog& dialog = Shown<SuperAscendDialog>();
+    Click(dialog.StartingAPRewardToggle);
+    Click(Cards(dialog).front());
+    Click(dialog.SuperAscendBtn);
+    Settle();
+    Click(Shown<KelvCannibalizeDialog>().CancelBtn);
+    Settle();
+    EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
+    EXPECT_TRUE(KelvPlayerVM::Current().CanSuperAscend());
+    EXPECT_EQ(KelvPlayerVM::Current().SAStartingAP, 0);
+    SuperAscendDialog::ServerTime() = {};
+}
+
+}  // namespace
+}  // namespace quorvel
