@@ -3,6 +3,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/protocol/map_design/svg_reader.hpp"
 #include "shared/protocol/maps/map_family_extended.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
@@ -262,7 +263,7 @@ TEST_F(DesignedMaps, AnUploadedDrawingNamesTheTerritoriesAndABadOneIsRefusedWith
     EXPECT_EQ(map.Territories.begin()->first, Tid(1));
     // Until the designer names them, each territory is "Unnamed", which the checks ask to be replaced.
     for (const TerritoryDetails& territory : Values(map.Territories)) {
-        EXPECT_EQ(territory.Name, "Unnamed") << territory.ID;
+        EXPECT_EQ(territory.Name, "Unnamed") << territory.ID.GetValue();
     }
     const std::string problems = map.IsReadyForPlaying(false, false).value_or("");
     EXPECT_THAT(problems, testing::HasSubstr("Territory_12 is still named 'Unnamed'."));
