@@ -176,7 +176,7 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
     KelvSessionPlayer& sp = *root.SessionPlayer;
     auto spend = [onUse = std::move(onUse)] {
         onUse();
-        Audio::Play("KelvIAP");
+        Audio::Play("Audio_KelvIAP");
     };
     switch (power) {
         case KelvPowerType::AdvanceTimeHour:

@@ -1,0 +1,121 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/ui/dialogs/alert.hpp"
+#include "client/ui/dialogs/prompts.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/idle/assets/army_camp.hpp"
+#include "shared/idle/assets/mercenary_camp.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "tests/support/app/test_app.hpp"
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+/// A player on level one who spends powers from the powers tab.
+struct PowersInUse : testing::Test, test::TestApp {
+    KelvSessionScene& OpenLevelOne() {
+        Click(Shown<MainMenuScene>().KelvBtn);
+        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+        Settle();
+        return Shown<KelvSessionScene>();
+    }
+    int& Held(KelvPowerType type) { return KelvPlayerVM::Current().Powers[type]; }
+
+    /// Opens the powers tab and presses the power's Use button.
+    void Use(KelvSessionScene& scene, KelvPowerType type) {
+        Click(scene.Tabs->IAPBtn);
+        Advance(300);
+        KelvTabBodyIAP& tab = Shown<KelvTabBodyIAP>();
+        Click(tab.Rows().at(type)->UseBtn);
+        Settle();
+    }
+    std::vector<Button*> Options() {
+        std::vector<Button*> buttons;
+        for (Button* button : Shown<PromptFromList>().Content->GetAllInChildren<Button>()) {
+            buttons.push_back(button);
+        }
+        return buttons;
+    }
+    std::string PopupText() {
+        const std::string text = Shown<Alert>().Text->Text();
+        Click(Shown<Alert>().Buttons.at(0));
+        Settle();
+        return text;
+    }
+};
+
+TEST_F(PowersInUse, SuperchargesTheArmyCampChosenFromTheList) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Held(KelvPowerType::SuperchargeArmyCamp5m) = 2;
+    Use(scene, KelvPowerType::SuperchargeArmyCamp5m);
+    EXPECT_EQ(Held(KelvPowerType::SuperchargeArmyCamp5m), 2) << "nothing is spent before a camp is chosen";
+    const std::vector<Button*> options = Options();
+    ASSERT_FALSE(options.empty());
+    Click(*options.front());
+    Settle();
+    EXPECT_EQ(Held(KelvPowerType::SuperchargeArmyCamp5m), 1);
+    bool supercharged = false;
+    for (const auto& [id, asset] : scene.SessionPlayer->AssetsOwned) {
+        if (auto camp = std::dynamic_pointer_cast<KelvAssetArmyCamp>(asset); camp && camp->SuperchargedUntil) {
+            supercharged = true;
+            EXPECT_NEAR(*camp->SuperchargedUntil - scene.Session->Age, 5 * 60, 2);
+        }
+    }
+    EXPECT_TRUE(supercharged);
+    EXPECT_TRUE(scene.Tabs->ArmyCampTabIsOpenAndVisible()) << "the camp is shown in its tab";
+}
+
+TEST_F(PowersInUse, ACancelledListOrARefusalSpendsNothing) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Held(KelvPowerType::SuperchargeArmyCamp5m) = 1;
+    Use(scene, KelvPowerType::SuperchargeArmyCamp5m);
+    Click(Shown<PromptFromList>().CancelBtn);
+    Settle();
+    EXPECT_EQ(Held(KelvPowerType::SuperchargeArmyCamp5m), 1);
+
+    Held(KelvPowerType::MarketRaid50) = 1;
+    Use(scene, KelvPowerType::MarketRaid50);
+    EXPECT_EQ(PopupText(), "You have not captured any markets. Try again when you have at least one market");
+    EXPECT_EQ(Held(KelvPowerType::MarketRaid50), 1);
+}
+
+TEST_F(PowersInUse, InspiresTheMercenariesOfTheChosenCamp) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvSessionPlayer& sp = *scene.SessionPlayer;
+    auto camp = std::make_shared<KelvAssetMercenaryCamp>();
+    camp->ID = "Mercenary camp";
+    camp->NumArmiesLeft = 0;
+    sp.AssetsOwned["test-mercs"] = camp;
+    Held(KelvPowerType::InspireMercenaries) = 1;
+
+    Use(scene, KelvPowerType::InspireMercenaries);
+    ASSERT_EQ(Options().size(), 1u);
+    Click(*Options().front());
+    Settle();
+    EXPECT_EQ(PopupText(), "This camp has no armies.");
+    EXPECT_EQ(Held(KelvPowerType::InspireMercenaries), 1);
+
+    camp->NumArmiesLeft = 500;
+    const double armies = sp.Armies;
+    Use(scene, KelvPowerType::InspireMercenaries);
+    Click(*Options().front());
+    Settle();
+    EXPECT_EQ(Held(KelvPowerType::InspireMercenaries), 0);
+    EXPECT_GE(sp.Armies - armies, 500);
+}
+
+}  // namespace
+}  // namespace quorvel
