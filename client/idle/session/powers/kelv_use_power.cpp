@@ -7,7 +7,11 @@
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
+#include "client/idle/utility/kelv_utility.hpp"
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 #include "client/platform/account/client_side_achievement_vm.hpp"
 #include "client/platform/services/audio.hpp"
@@ -15,7 +19,11 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/assets.hpp"
 #include "client/ui/utility/idle_pictures.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/market.hpp"
 #include "shared/idle/assets/mercenary_camp.hpp"
@@ -43,6 +51,11 @@ std::vector<std::shared_ptr<Asset>> Owned(const KelvSessionPlayer& player) {
         }
     }
     return owned;
+}
+
+/// The multi-level dialog opened last; at most one is open at a time.
+engine::Handle<KelvTabBodyIAPMultiLevelDialog>& MultiLevelDialog() {
+    return RunState<engine::Handle<KelvTabBodyIAPMultiLevelDialog>>();
 }
 
 std::string Figure(double value, bool suppressPartial = false) {
@@ -276,10 +289,50 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
             OpenList(root, stack, "Which mercenary camp would you like to take the armies from?", std::move(rows));
             return;
         }
-        case KelvPowerType::SkipLevel:
-        case KelvPowerType::MultiLevel:
-            AlertVM::DoPopup(stack, "This power is not available yet.", kPopupFont);
+        case KelvPowerType::SkipLevel: {
+            const std::optional<KelvLevelIDType> next = KelvPlayerVM::SkipHighestLevel(m);
+            if (!next) {
+                AlertVM::DoPopup(stack, "You already have all levels unlocked", kPopupFont);
+                return;
+            }
+            KelvPlayer& player = KelvPlayerVM::Current();
+            player.RecordLog("SkipLevel " +
+                             (player.HighestLevelWon ? std::to_string(player.HighestLevelWon->GetValue()) : ""));
+            spend();
+            const KelvLevelInfo& level = KelvLevelInfo::GetLevelByID(*next);
+            AlertVM::DoPrompt(stack, "You've unlocked the level \"" + level.Name + "\".  Do you want to start it now?",
+                              {"Yes", "No"}, [stack, &level](int button) {
+                                  if (button == 0) {
+                                      KelvUtility::StartLevel(stack, level, false);
+                                  }
+                              });
             return;
+        }
+        case KelvPowerType::MultiLevel: {
+            if (auto* open = MultiLevelDialog().Get()) {
+                open->CloseDialog();
+            }
+            auto& dialog = ShowDialog<KelvTabBodyIAPMultiLevelDialog>(
+                root.GenericContainer(), stack, [stack, spend](const KelvLevelInfo& chosen) {
+                    Message::GetServerTimeAsync(WaitDialogVM::During(
+                        stack, "Starting level...", "MultiLevel", [stack, spend, level = chosen](Reply<DateTime> reply) {
+                            reply.Require();
+                            const auto& present = KelvLocalStoragePersistence::PresentIndexes();
+                            int index = 0;
+                            for (const auto& entry : present) {
+                                index = std::max(index, entry.Index + 1);
+                            }
+                            // The power is spent only once the level and its map are in hand.
+                            KelvUtility::StartLevelWithoutOverwriteCheck(stack, level, index, true, [spend, level] {
+                                KelvPlayerVM::Current().RecordLog("MultiLevel " +
+                                                                  std::to_string(level.ID.GetValue()));
+                                spend();
+                            });
+                        }));
+                });
+            MultiLevelDialog() = dialog;
+            return;
+        }
     }
     throw std::runtime_error("usepower");
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/powers/kelv_use_power.hpp"
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
@@ -115,6 +117,50 @@ TEST_F(PowersInUse, InspiresTheMercenariesOfTheChosenCamp) {
     Settle();
     EXPECT_EQ(Held(KelvPowerType::InspireMercenaries), 0);
     EXPECT_GE(sp.Armies - armies, 500);
+}
+
+TEST_F(PowersInUse, SkipLevelAnsweredNoHasStillSpentThePowerAndMovedTheHighestLevel) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvPlayer& player = KelvPlayerVM::Current();
+    const int before = player.HighestLevelWon ? player.HighestLevelWon->GetValue() : 0;
+    Held(KelvPowerType::SkipLevel) = 1;
+    Use(scene, KelvPowerType::SkipLevel);
+    const Alert& prompt = Shown<Alert>();
+    EXPECT_EQ(prompt.Text->Text().rfind("You've unlocked the level \"", 0), 0u) << prompt.Text->Text();
+    EXPECT_NE(prompt.Text->Text().find("\".  Do you want to start it now?"), std::string::npos);
+    ASSERT_EQ(prompt.Buttons.size(), 2u);
+    Click(prompt.Buttons.at(1));
+    Settle();
+    EXPECT_EQ(Held(KelvPowerType::SkipLevel), 0);
+    ASSERT_TRUE(player.HighestLevelWon);
+    EXPECT_EQ(player.HighestLevelWon->GetValue(), before + 1);
+    EXPECT_EQ(&Shown<KelvSessionScene>(), &scene) << "no level was started";
+}
+
+TEST_F(PowersInUse, MultiLevelWithoutTheServerStartsNothingAndSpendsNothing) {
+    KelvSessionScene& scene = OpenLevelOne();
+    AllowCrashes();
+    Held(KelvPowerType::MultiLevel) = 1;
+    Use(scene, KelvPowerType::MultiLevel);
+    // The open dialog covers the tab, so the second use comes straight through the flow.
+    KelvUsePower::UsePower(scene.Stack(), 1, scene, KelvPowerType::MultiLevel, [] { FAIL() << "spent"; });
+    Settle();
+    KelvTabBodyIAPMultiLevelDialog& dialog = Shown<KelvTabBodyIAPMultiLevelDialog>();
+    int open = 0;
+    for (const Object* child : scene.GenericContainer().Children()) {
+        if (const auto* other = child->Get<KelvTabBodyIAPMultiLevelDialog>(); other && other->IsOpenOrOpening()) {
+            ++open;
+        }
+    }
+    EXPECT_EQ(open, 1) << "a second use replaces the first dialog";
+    const std::vector<Button*> plays = dialog.Rows->GetAllInChildren<Button>();
+    ASSERT_FALSE(plays.empty());
+    Click(*plays.front());
+    Settle();
+    Advance(1000);
+    EXPECT_EQ(Held(KelvPowerType::MultiLevel), 1);
+    EXPECT_EQ(&Shown<KelvSessionScene>(), &scene);
+    EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
 }
 
 }  // namespace
