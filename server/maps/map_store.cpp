@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/games/maps/game_maps.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -216,6 +217,15 @@ std::vector<MapInfo> DesignedMaps::PublicMaps() {
                         .VisionRevision = details.VisionRevision});
     }
     return maps;
+}
+
+std::shared_ptr<const MapDetails> GameMapOf(const ServerOptions& options, Transaction& db, MapIDType mapID) {
+    if (std::shared_ptr<const MapDetails> packed = FindMap(options, mapID)) {
+        return packed;
+    }
+    std::optional<DesignedMap> designed = DesignedMaps(db).Find(mapID);
+    Require(designed.has_value(), ErrorTypes::ServerMapKeyNotFound);
+    return std::make_shared<const MapDetails>(std::move(designed->Details));
 }
 
 }  // namespace quorvel::server

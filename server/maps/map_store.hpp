@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,5 +67,11 @@ public:
 private:
     Transaction& _db;
 };
+
+struct ServerOptions;
+
+/// The map a game is played on: one that ships with the server, or else a designed one. Throws
+/// `ServerMapKeyNotFound` when there is neither.
+std::shared_ptr<const MapDetails> GameMapOf(const ServerOptions& options, Transaction& db, MapIDType mapID);
 
 }  // namespace quorvel::server

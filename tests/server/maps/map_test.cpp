@@ -3,6 +3,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/protocol/map_design/svg_reader.hpp"
 #include "shared/protocol/maps/map_family_extended.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
@@ -260,6 +261,13 @@ TEST_F(DesignedMaps, AnUploadedDrawingNamesTheTerritoriesAndABadOneIsRefusedWith
     const MapDetails map = FirstMap(family.ID);
     ASSERT_EQ(map.Territories.size(), 12U);
     EXPECT_EQ(map.Territories.begin()->first, Tid(1));
+    // Until the designer names them, each territory is "Unnamed", which the checks ask to be replaced.
+    for (const TerritoryDetails& territory : Values(map.Territories)) {
+        EXPECT_EQ(territory.Name, "Unnamed") << territory.ID.GetValue();
+    }
+    const std::string problems = map.IsReadyForPlaying(false, false).value_or("");
+    EXPECT_THAT(problems, testing::HasSubstr("Territory_12 is still named 'Unnamed'."));
+    EXPECT_THAT(problems, testing::Not(testing::HasSubstr("named \"\"")));
 
     const auto path = [](std::string_view id) { return fmt::format(R"(<path id="{}" d="M0 0h9v9z"/>)", id); };
     const std::string many = [&] {
