@@ -7,6 +7,7 @@
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/utility/kelv_utility.hpp"
 #include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/dialogs/alert.hpp"
@@ -16,6 +17,7 @@
 #include "engine/scene/object.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/mercenary_camp.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
@@ -161,6 +163,29 @@ TEST_F(PowersInUse, MultiLevelWithoutTheServerStartsNothingAndSpendsNothing) {
     EXPECT_EQ(Held(KelvPowerType::MultiLevel), 1);
     EXPECT_EQ(&Shown<KelvSessionScene>(), &scene);
     EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
+}
+
+TEST_F(PowersInUse, AMultiLevelStartGivesNothingUpUntilTheLevelIsInHand) {
+    KelvSessionScene& scene = OpenLevelOne();
+    AllowCrashes();
+    // A level that has to be downloaded, with nothing to download it from.
+    KelvLevelInfo level = KelvLevelInfo::GetLevelByID(KelvLevelIDType(2));
+    level.LevelXmlCompressed.reset();
+    bool gaveUp = false;
+    KelvUtility::StartLevelWithoutOverwriteCheck(scene.Stack(), level, 1, true, [&] { gaveUp = true; });
+    Settle();
+    Advance(1000);
+    EXPECT_FALSE(gaveUp);
+    EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
+
+    KelvUtility::StartLevelWithoutOverwriteCheck(scene.Stack(), KelvLevelInfo::GetLevelByID(KelvLevelIDType(2)), 1,
+                                                 true, [&] {
+                                                     gaveUp = true;
+                                                     EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u)
+                                                         << "it runs before the new level is stored";
+                                                 });
+    Ui.WaitUntil([&] { return KelvLocalStoragePersistence::PresentIndexes().size() == 2; });
+    EXPECT_TRUE(gaveUp);
 }
 
 }  // namespace
