@@ -135,7 +135,8 @@ Dictionary<ModIDType, std::shared_ptr<const Mod>> UsableMods(Transaction& db, co
 HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<const PlayerInvite> invites,
                             int atStartDivideIntoTeamsOf, GameStartSettings settings,
                             std::optional<int> megaGamePlayers) {
-    const std::shared_ptr<const MapDetails> map = GameMapOf(store.Core().Options, store.Db(), settings.MapID);
+    const std::shared_ptr<const MapDetails> map =
+        MapForNewGame(store.Core().Options, store.Db(), settings.MapID, creator.ID());
     const auto mods = UsableMods(store.Db(), settings, creator.ID());
     ServerGameValidate::ValidateGameOrTournamentSettings(
         settings, {.IsMultiPlayer = true, .PlayerOpt = &creator.Player, .Map = map.get(), .Mods = mods});
@@ -209,7 +210,8 @@ HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<
 
 HostedGame CreateAutoGame(GameStore& store, const std::string& autoGameID, GameStartSettings settings, int seats,
                           int atStartDivideIntoTeamsOf) {
-    const std::shared_ptr<const MapDetails> map = GameMapOf(store.Core().Options, store.Db(), settings.MapID);
+    const std::shared_ptr<const MapDetails> map =
+        MapForNewGame(store.Core().Options, store.Db(), settings.MapID, std::nullopt);
     ServerGameValidate::ValidateGameOrTournamentSettings(settings, {.IsMultiPlayer = true, .Map = map.get()});
     Require(settings.Mods.empty(), ErrorTypes::ModsLocked);
 

@@ -4,9 +4,11 @@
 #include "server/accounts/accounts.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/map_design/svg_reader.hpp"
 #include "shared/protocol/maps/map_family_extended.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "tests/server/server_fixture.hpp"
@@ -220,6 +222,31 @@ TEST_F(DesignedMaps, OnlyThoseWhoLookAfterTheMapsPublishThemAndAPublishedOneStay
     EXPECT_TRUE(Client->Ask(Message::DeleteMapFamilyAsync, Ann.Login(), family.ID).Is(ErrorTypes::PermissionDenied));
     move(Ann, MapState::Retired).ThrowIfError();
     EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Retired);
+}
+
+TEST_F(DesignedMaps, AGameIsMadeOnADesignedMapOnlyOnceItIsPublicOrByItsDesignerWhileItIsTested) {
+    const MapFamily family = CreateFamily(Ann);
+    const MapIDType map = FirstMap(family.ID).ID;
+    MakeReady(map);
+    const auto create = [&](const Account& host) {
+        GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+            BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), false);
+        settings.MapID = map;
+        return Client->Ask(Message::CreateGameAsync, host.Login(), std::vector<PlayerInvite>(), 0, settings);
+    };
+    EXPECT_TRUE(create(Ann).Is(ErrorTypes::MapIsNotPublicOrTesting));
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::Testing).ThrowIfError();
+    EXPECT_TRUE(create(Bob).Is(ErrorTypes::CannotUseAnotherPlayersTestingMap));
+    const auto designers = create(Ann);
+    EXPECT_FALSE(designers.Is(ErrorTypes::CannotUseAnotherPlayersTestingMap) ||
+                 designers.Is(ErrorTypes::MapIsNotPublicOrTesting));
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::RequestPublic).ThrowIfError();
+    EXPECT_TRUE(create(Ann).Is(ErrorTypes::MapIsNotPublicOrTesting));
+    MakeMapAdmin(Bob);
+    Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), map, MapState::Public).ThrowIfError();
+    const auto anyone = create(Bob);
+    EXPECT_FALSE(anyone.Is(ErrorTypes::CannotUseAnotherPlayersTestingMap) ||
+                 anyone.Is(ErrorTypes::MapIsNotPublicOrTesting));
 }
 
 TEST_F(DesignedMaps, AFamilysPageShowsItsCurrentMapRatingsAndTheViewersOwn) {
