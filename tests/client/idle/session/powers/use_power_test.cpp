@@ -17,6 +17,8 @@
 #include "engine/scene/object.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/mercenary_camp.hpp"
+#include "shared/idle/assets/mine.hpp"
+#include "shared/idle/resources/kelv_resource.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
@@ -80,6 +82,22 @@ TEST_F(PowersInUse, SuperchargesTheArmyCampChosenFromTheList) {
     }
     EXPECT_TRUE(supercharged);
     EXPECT_TRUE(scene.Tabs->ArmyCampTabIsOpenAndVisible()) << "the camp is shown in its tab";
+}
+
+TEST_F(PowersInUse, SuperchargesTheMineChosenFromTheListForTenMinutes) {
+    KelvSessionScene& scene = OpenLevelOne();
+    auto mine = std::make_shared<KelvAssetMine>();
+    mine->ID = "Copper mine";
+    mine->Resources[KelvResourceType::Copper] = 1;
+    scene.SessionPlayer->AssetsOwned["test-mine"] = mine;
+    Held(KelvPowerType::SuperchargeMine5m) = 1;
+    Use(scene, KelvPowerType::SuperchargeMine5m);
+    ASSERT_EQ(Options().size(), 1u);
+    Click(*Options().front());
+    Settle();
+    EXPECT_EQ(Held(KelvPowerType::SuperchargeMine5m), 0);
+    ASSERT_TRUE(mine->SuperchargedUntil);
+    EXPECT_NEAR(*mine->SuperchargedUntil - scene.Session->Age, 10 * 60, 2);
 }
 
 TEST_F(PowersInUse, ACancelledListOrARefusalSpendsNothing) {
