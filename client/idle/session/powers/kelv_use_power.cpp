@@ -196,6 +196,7 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
             spend();
             root.TakeAction("UsePower", [&] { KelvPower::ApplyAdvanceTime(sp, TimeSpan::FromHours(m)); });
             root.TimeWarpAnimation();
+            KelvPlayerVM::Save("TimeWarp", false);
             return;
         case KelvPowerType::FreeCache: {
             spend();
