@@ -1,4 +1,5 @@
 #include "app/wiring/wiring.hpp"
+#include "client/idle/session/powers/kelv_use_power.hpp"
 #include "client/idle/tabs/scene_pages/kelv_scene_pages.hpp"
 #include "client/idle/tabs/session_bodies/kelv_session_bodies.hpp"
 
@@ -9,6 +10,7 @@ void WireIdleCampsAndAdvancements() {
     KelvScenePages::OtherDialogs().LevelStats = [](KelvSessionScene& scene) {
         KelvSessionBodies::OpenLevelStats(scene);
     };
+    KelvUsePower::Install();
 }
 
 }  // namespace quorvel::Wiring

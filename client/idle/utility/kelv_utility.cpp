@@ -122,7 +122,15 @@ void StartFetched(StackRef stack, std::shared_ptr<const KelvLevel> level, std::s
 }  // namespace
 
 void StartLevelWithoutOverwriteCheck(StackRef stack, const KelvLevelInfo& level, int slot, bool forceSave) {
-    Fetch(stack, level, [stack, slot, forceSave](auto fetchedLevel, auto map) {
+    StartLevelWithoutOverwriteCheck(stack, level, slot, forceSave, {});
+}
+
+void StartLevelWithoutOverwriteCheck(StackRef stack, const KelvLevelInfo& level, int slot, bool forceSave,
+                                     std::function<void()> beforeStart) {
+    Fetch(stack, level, [stack, slot, forceSave, beforeStart](auto fetchedLevel, auto map) {
+        if (beforeStart) {
+            beforeStart();
+        }
         StartFetched(stack, std::move(fetchedLevel), std::move(map), slot, forceSave);
     });
 }

@@ -46,6 +46,10 @@ void GetLevel(StackRef stack, const KelvLevelInfo& level, std::function<void(std
 void StartLevel(StackRef stack, const KelvLevelInfo& level, bool resumeExistingIfInProgress);
 /// Fetches the level and its map, then starts a new session in the slot, replacing whatever was there.
 void StartLevelWithoutOverwriteCheck(StackRef stack, const KelvLevelInfo& level, int slot, bool forceSave);
+/// The same, running `beforeStart` once the level and its map are in hand and just before the session starts, so
+/// that what it gives up is kept when the download fails.
+void StartLevelWithoutOverwriteCheck(StackRef stack, const KelvLevelInfo& level, int slot, bool forceSave,
+                                     std::function<void()> beforeStart);
 
 }  // namespace KelvUtility
 }  // namespace quorvel

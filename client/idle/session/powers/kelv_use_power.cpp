@@ -1,0 +1,348 @@
+#include "client/idle/session/powers/kelv_use_power.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
+#include "client/idle/session/balloons/kelv_balloon.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
+#include "client/idle/utility/kelv_utility.hpp"
+#include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
+#include "client/platform/account/client_side_achievement_vm.hpp"
+#include "client/platform/services/audio.hpp"
+#include "client/ui/dialogs/prompts.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/assets.hpp"
+#include "client/ui/utility/idle_pictures.hpp"
+#include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/idle/assets/army_camp.hpp"
+#include "shared/idle/assets/market.hpp"
+#include "shared/idle/assets/mercenary_camp.hpp"
+#include "shared/idle/assets/mine.hpp"
+#include "shared/idle/powers/kelv_power.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/protocol/achievements/achievement_enum.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
+
+namespace quorvel::KelvUsePower {
+namespace {
+
+using namespace engine;
+namespace Large = LargeNumberFormatter;
+
+constexpr float kPopupFont = 20;
+constexpr float kBalloonIcon = 35;
+
+template <class Asset>
+std::vector<std::shared_ptr<Asset>> Owned(const KelvSessionPlayer& player) {
+    std::vector<std::shared_ptr<Asset>> owned;
+    for (const auto& [id, asset] : player.AssetsOwned) {
+        if (auto typed = std::dynamic_pointer_cast<Asset>(asset)) {
+            owned.push_back(std::move(typed));
+        }
+    }
+    return owned;
+}
+
+/// The multi-level dialog opened last; at most one is open at a time.
+engine::Handle<KelvTabBodyIAPMultiLevelDialog>& MultiLevelDialog() {
+    return RunState<engine::Handle<KelvTabBodyIAPMultiLevelDialog>>();
+}
+
+std::string Figure(double value, bool suppressPartial = false) {
+    return Large::FormatNumber(value, suppressPartial, 2, 0, false);
+}
+
+Node ResourceIcon(KelvResourceType type) {
+    return Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(Theme::kIconSize);
+}
+
+Node Option(const std::vector<Node>& contents, bool horizontal, std::function<void()> onClick) {
+    Node option = PromptFromList::CreateButtonWithCustomContents(contents, Theme::kSuccess, horizontal);
+    option.OnClick([onClick = std::move(onClick)] {
+        Audio::PlayButtonTick("power target");
+        onClick();
+    });
+    return option;
+}
+
+void OpenList(KelvSessionScene& root, StackRef stack, const std::string& header, std::vector<Node> rows) {
+    PromptFromList::Create(root.GenericContainer(), stack, true).Init(header, std::move(rows));
+}
+
+}  // namespace
+
+void SelectArmyCamp(KelvSessionScene& root, const std::string& msg, bool showCost, bool showArmiesSec,
+                    std::function<void(KelvAssetArmyCamp&)> cont,
+                    std::function<bool(const KelvAssetArmyCamp&)> includeOpt) {
+    KelvSessionPlayer& sp = *root.SessionPlayer;
+    auto camps = Owned<KelvAssetArmyCamp>(sp);
+    std::stable_sort(camps.begin(), camps.end(), [](const auto& a, const auto& b) { return a->CampIndex < b->CampIndex; });
+    std::vector<Node> rows;
+    for (const auto& camp : camps) {
+        if (includeOpt && !includeOpt(*camp)) {
+            continue;
+        }
+        std::vector<Node> contents{Line(camp->ID).Width(100).MinWidth(100)};
+        if (showArmiesSec) {
+            contents.push_back(Line("<color=#3DB8FF>₳" + Figure(camp->ArmiesPerSecond(sp, 0)) + "</color> / sec"));
+        }
+        if (showCost) {
+            if (auto cost = camp->CostToUpgrade(sp)) {
+                contents.push_back(Line(KelvPanelText::MoneyRichText(*cost) + " to upgrade"));
+            }
+        }
+        rows.push_back(Option(contents, true, [cont, camp] { cont(*camp); }));
+    }
+    OpenList(root, root.Stack(), msg, std::move(rows));
+}
+
+void SelectMine(KelvSessionScene& root, const std::string& msg, bool showCost, bool showProd,
+                std::function<void(KelvAssetMine&)> cont, std::function<bool(const KelvAssetMine&)> includeOpt) {
+    KelvSessionPlayer& sp = *root.SessionPlayer;
+    auto mines = Owned<KelvAssetMine>(sp);
+    std::stable_sort(mines.begin(), mines.end(), [](const auto& a, const auto& b) { return a->MineIndex < b->MineIndex; });
+    std::vector<Node> rows;
+    for (const auto& mine : mines) {
+        if (includeOpt && !includeOpt(*mine)) {
+            continue;
+        }
+        std::vector<Node> contents{Line(mine->ID).RightAligned()};
+        if (showProd) {
+            std::vector<KelvResourceType> types;
+            for (const auto& [type, share] : mine->Resources) {
+                types.push_back(type);
+            }
+            std::sort(types.begin(), types.end());
+            std::vector<Node> strip;
+            for (KelvResourceType type : types) {
+                strip.push_back(
+                    Row(ResourceIcon(type),
+                        Line(Figure(mine->ResourcesPerSec(sp, type, std::nullopt, false)) + "/s"))
+                        .Gap(1)
+                        .Padding(2, 0).Named("ResourceLabelContainer"));
+            }
+            contents.push_back(Row(Each(strip, [](const Node& n) { return n; })).Gap(2).Padding(2).Named("resourcesContainer"));
+        }
+        if (showCost) {
+            if (auto cost = mine->CostToUpgrade(sp)) {
+                contents.push_back(Line(KelvPanelText::MoneyRichText(*cost) + " to upgrade"));
+            }
+        }
+        rows.push_back(Option(contents, false, [cont, mine] { cont(*mine); }));
+    }
+    OpenList(root, root.Stack(), msg, std::move(rows));
+}
+
+void PopMercenaryBalloon(StackRef stack, KelvSessionScene& root, double mercs) {
+    KelvBalloon::Create(root.GenericContainer(), stack)
+        .Init(false, std::nullopt, KelvBalloon::Arrow::None, [] { return Glyph("groups", kBalloonIcon); },
+              "Inspire Mercenaries",
+              "You acquired " + Large::FormatNumber(mercs, true, 2) + " mercenaries from the mercenary camp!", {},
+              [&root] { root.PostCreateOrDismissBalloon(); }, true);
+    root.PostCreateOrDismissBalloon();
+    const std::pair<double, AchievementEnum> thresholds[] = {{1e6, AchievementEnum::KelvInspire1M},
+                                                            {1e7, AchievementEnum::KelvInspire10M},
+                                                            {1e8, AchievementEnum::KelvInspire100M},
+                                                            {1e9, AchievementEnum::KelvInspire1B},
+                                                            {1e10, AchievementEnum::KelvInspire10B}};
+    for (const auto& [threshold, achievement] : thresholds) {
+        if (mercs >= threshold) {
+            ClientSideAchievementVM::Award({achievement});
+        }
+    }
+}
+
+void PopMarketRaidBalloon(StackRef stack, KelvSessionScene& root,
+                          const Dictionary<KelvResourceType, double>& resourcesRaided) {
+    KelvBalloon::Create(root.GenericContainer(), stack)
+        .Init(false, std::nullopt, KelvBalloon::Arrow::None, [] { return Glyph("storefront", kBalloonIcon); },
+              "Market Raid", "You acquired the following resources from the market:",
+              [resourcesRaided](Object& additional) {
+                  for (const auto& [type, amount] : resourcesRaided) {
+                      Row(ResourceIcon(type),
+                          Line(Large::FormatNumber(amount, false, 2) + " " + KelvResource::Get(type).Name)
+                              .Tint(kBlack)
+                              .Named("ResourceLabel"))
+                          .Gap(2)
+                          .Padding(2, 0)
+                          .Named("ResourceLabelContainer")
+                          .AddTo(additional);
+                  }
+              },
+              [&root] { root.PostCreateOrDismissBalloon(); }, true);
+    root.PostCreateOrDismissBalloon();
+}
+
+void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvPowerType power,
+              std::function<void()> onUse) {
+    const int m = powerMultiplier;
+    KelvSessionPlayer& sp = *root.SessionPlayer;
+    auto spend = [onUse = std::move(onUse)] {
+        onUse();
+        Audio::Play("Audio_KelvIAP");
+    };
+    switch (power) {
+        case KelvPowerType::AdvanceTimeHour:
+            spend();
+            root.TakeAction("UsePower", [&] { KelvPower::ApplyAdvanceTime(sp, TimeSpan::FromHours(m)); });
+            root.TimeWarpAnimation();
+            KelvPlayerVM::Save("TimeWarp", false);
+            return;
+        case KelvPowerType::FreeCache: {
+            spend();
+            KelvCache cache;
+            root.TakeAction("UsePower", [&] { cache = KelvPower::ApplyFreeCache(sp, m); });
+            root.PopCacheBalloon(cache, "");
+            return;
+        }
+        case KelvPowerType::RemoveFog25: {
+            int n = 0;
+            root.TakeAction("UsePower", [&] { n = KelvPower::ApplyRemoveFog(sp, 150 * m); });
+            if (n <= 0) {
+                AlertVM::DoPopup(stack, "No territories to unfog", kPopupFont);
+                return;
+            }
+            spend();
+            root.UpdateAllTerritories();
+            return;
+        }
+        case KelvPowerType::SuperchargeArmyCamp5m:
+            SelectArmyCamp(root, "Which army camp would you like to supercharge?", false, true,
+                           [&root, m, spend](KelvAssetArmyCamp& camp) {
+                               spend();
+                               root.TakeAction("UsePower", [&] {
+                                   KelvPower::ApplySuperchargeArmyCamp(*root.SessionPlayer, camp,
+                                                                       TimeSpan::FromMinutes(5.0 * m));
+                               });
+                               root.Tabs->HighlightArmyCamp(camp);
+                           });
+            return;
+        case KelvPowerType::SuperchargeMine5m:
+            SelectMine(root, "Which mine would you like to supercharge?", false, true,
+                       [&root, m, spend](KelvAssetMine& mine) {
+                           spend();
+                           root.TakeAction("UsePower", [&] {
+                               KelvPower::ApplySuperchargeMine(*root.SessionPlayer, mine,
+                                                               TimeSpan::FromMinutes(10.0 * m));
+                           });
+                           root.Tabs->HighlightMine(mine);
+                       });
+            return;
+        case KelvPowerType::MarketRaid50: {
+            const auto markets = Owned<KelvAssetMarket>(sp);
+            if (markets.empty()) {
+                AlertVM::DoPopup(stack,
+                                 "You have not captured any markets. Try again when you have at least one market",
+                                 kPopupFont);
+                return;
+            }
+            std::vector<Node> rows;
+            for (const auto& market : markets) {
+                std::vector<Node> offered;
+                for (KelvResourceType type : market->ResourceTypesAvailable()) {
+                    offered.push_back(Row(ResourceIcon(type), Line(KelvResource::Get(type).Name))
+                                          .Gap(2)
+                                          .Named("ResourceLabelContainer"));
+                }
+                std::vector<Node> contents{Line(market->ID).RightAligned(),
+                                           Column(Each(offered, [](const Node& n) { return n; })).Gap(2).Padding(2).Named("resourcesContainer")};
+                rows.push_back(Option(contents, false, [stack, &root, m, spend, market] {
+                    spend();
+                    Dictionary<KelvResourceType, double> raided;
+                    root.TakeAction("UsePower", [&] {
+                        raided = KelvPower::ApplyMarketRaid(*root.SessionPlayer, *market, m, true);
+                    });
+                    PopMarketRaidBalloon(stack, root, raided);
+                }));
+            }
+            OpenList(root, stack, "Which market would you like to raid?", std::move(rows));
+            return;
+        }
+        case KelvPowerType::InspireMercenaries: {
+            std::vector<Node> rows;
+            for (const auto& camp : Owned<KelvAssetMercenaryCamp>(sp)) {
+                const std::string text = "<color=#3DB8FF>₳" + Figure(camp->NumArmiesLeft, true) +
+                                         "</color> available for <color=#BDAB27>￦" +
+                                         Figure(camp->ActualCostPerArmy(sp)) + "</color> each";
+                rows.push_back(Option({Line(text)}, true, [stack, &root, m, spend, camp] {
+                    if (camp->NumArmiesLeft <= 0) {
+                        AlertVM::DoPopup(stack, "This camp has no armies.", kPopupFont);
+                        return;
+                    }
+                    spend();
+                    double mercs = 0;
+                    root.TakeAction("UsePower", [&] {
+                        mercs = KelvPower::ApplyInspireMercenaries(*root.SessionPlayer, *camp, 1.0, m);
+                    });
+                    PopMercenaryBalloon(stack, root, mercs);
+                }));
+            }
+            OpenList(root, stack, "Which mercenary camp would you like to take the armies from?", std::move(rows));
+            return;
+        }
+        case KelvPowerType::SkipLevel: {
+            const std::optional<KelvLevelIDType> next = KelvPlayerVM::SkipHighestLevel(m);
+            if (!next) {
+                AlertVM::DoPopup(stack, "You already have all levels unlocked", kPopupFont);
+                return;
+            }
+            KelvPlayer& player = KelvPlayerVM::Current();
+            player.RecordLog("SkipLevel " +
+                             (player.HighestLevelWon ? std::to_string(player.HighestLevelWon->GetValue()) : ""));
+            spend();
+            const KelvLevelInfo& level = KelvLevelInfo::GetLevelByID(*next);
+            AlertVM::DoPrompt(stack, "You've unlocked the level \"" + level.Name + "\".  Do you want to start it now?",
+                              {"Yes", "No"}, [stack, &level](int button) {
+                                  if (button == 0) {
+                                      KelvUtility::StartLevel(stack, level, false);
+                                  }
+                              });
+            return;
+        }
+        case KelvPowerType::MultiLevel: {
+            if (auto* open = MultiLevelDialog().Get()) {
+                open->CloseDialog();
+            }
+            auto& dialog = ShowDialog<KelvTabBodyIAPMultiLevelDialog>(
+                root.GenericContainer(), stack, [stack, spend](const KelvLevelInfo& chosen) {
+                    Message::GetServerTimeAsync(WaitDialogVM::During(
+                        stack, "Starting level...", "MultiLevel", [stack, spend, level = chosen](Reply<DateTime> reply) {
+                            reply.Require();
+                            const auto& present = KelvLocalStoragePersistence::PresentIndexes();
+                            int index = 0;
+                            for (const auto& entry : present) {
+                                index = std::max(index, entry.Index + 1);
+                            }
+                            // The power is spent only once the level and its map are in hand.
+                            KelvUtility::StartLevelWithoutOverwriteCheck(stack, level, index, true, [spend, level] {
+                                KelvPlayerVM::Current().RecordLog("MultiLevel " +
+                                                                  std::to_string(level.ID.GetValue()));
+                                spend();
+                            });
+                        }));
+                });
+            MultiLevelDialog() = dialog;
+            return;
+        }
+    }
+    throw std::runtime_error("usepower");
+}
+
+void Install() {
+    KelvSceneHost::PowerFlow() = [](KelvSessionScene& scene, int multiplier, KelvPowerType power,
+                                    std::function<void()> onUse) {
+        UsePower(scene.Stack(), multiplier, scene, power, std::move(onUse));
+    };
+}
+
+}  // namespace quorvel::KelvUsePower

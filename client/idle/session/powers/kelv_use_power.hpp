@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+
+#include "client/ui/navigation/scene_stack.hpp"
+#include "shared/foundation/core/containers.hpp"
+#include "shared/idle/resources/kelv_resource.hpp"
+#include "shared/protocol/idle/kelv_enums.hpp"
+
+namespace quorvel {
+
+class KelvAssetArmyCamp;
+class KelvAssetMine;
+class KelvSessionScene;
+
+/// Spends one power (or five at once as a superpower, multiplier 10) on the session of the screen. `onUse` runs
+/// exactly once, when the power is really spent; a refusal or a cancelled list never runs it.
+namespace KelvUsePower {
+
+void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvPowerType power,
+              std::function<void()> onUse);
+
+/// Pick-one lists of the session player's owned army camps and mines, filtered by `includeOpt` when given.
+void SelectArmyCamp(KelvSessionScene& root, const std::string& msg, bool showCost, bool showArmiesSec,
+                    std::function<void(KelvAssetArmyCamp&)> cont,
+                    std::function<bool(const KelvAssetArmyCamp&)> includeOpt = {});
+void SelectMine(KelvSessionScene& root, const std::string& msg, bool showCost, bool showProd,
+                std::function<void(KelvAssetMine&)> cont, std::function<bool(const KelvAssetMine&)> includeOpt = {});
+
+void PopMercenaryBalloon(StackRef stack, KelvSessionScene& root, double mercs);
+void PopMarketRaidBalloon(StackRef stack, KelvSessionScene& root,
+                          const Dictionary<KelvResourceType, double>& resourcesRaided);
+
+/// Makes the powers tab and the daily bonus spend their powers through this flow.
+void Install();
+
+}  // namespace KelvUsePower
+}  // namespace quorvel
