@@ -425,7 +425,7 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     if (PersistInIndex) {
         KelvLocalStoragePersistence::SaveIfDirty(Session, *PersistInIndex, "UpdateAfterTick", false);
         if (!impl.CheckingRevision) {
-            KelvPersistence::CheckPeriodicSave(Session, *PersistInIndex, KelvRevisionTracker::AllRevTokens(), {}, {},
+            KelvPersistence::CheckPeriodicSave(Session, *PersistInIndex, KelvRevisionTracker::AllRevTokens(), GiftHandler(), {},
                                                source);
         }
     }
