@@ -8,20 +8,20 @@
 #include "engine/scene/handle.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
-#include "shared/foundation/errors/server_exception.hpp"
-#include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
-#include "shared/idle/session/kelv_session_player.hpp"
-#include "shared/protocol/idle/kelv_sync_records.hpp"
 #include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/idle/sync/kelv_persistence.hpp"
 #include "shared/idle/sync/kelv_revision_tracker.hpp"
+#include "shared/protocol/idle/kelv_sync_records.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
@@ -290,16 +290,16 @@ std::vector<std::string> ApplyGift(KelvSessionScene& scene, const KelvGift& gift
         Rng& random = RandomUtility::RandomGenerator();
         const std::vector<KelvArtifactTemplate>& templates = KelvArtifactTemplate::All();
         for (const KelvGiftArtifact& artifact : *gift.ArtifactsOpt) {
-            const KelvArtifactID id =
-                artifact.ID.value_or(templates.at(static_cast<std::size_t>(random.Next(static_cast<int>(templates.size())))).ID);
+            const KelvArtifactID id = artifact.ID.value_or(
+                templates.at(static_cast<std::size_t>(random.Next(static_cast<int>(templates.size())))).ID);
             const KelvArtifactTemplate* kind = KelvArtifactTemplate::TryGetByID(id);
             if (!kind) {
                 Log("Skipping a gift artifact of unknown kind {}", static_cast<int>(id));
                 continue;
             }
             // Without a rarity a gift gives one of the ordinary ones, never above Rare.
-            const KelvArtifactRarity rarity =
-                artifact.Rarity.value_or(static_cast<KelvArtifactRarity>(random.Next(static_cast<int>(KelvArtifactRarity::Rare) + 1)));
+            const KelvArtifactRarity rarity = artifact.Rarity.value_or(
+                static_cast<KelvArtifactRarity>(random.Next(static_cast<int>(KelvArtifactRarity::Rare) + 1)));
             player.CreateAndGrantArtifact(rarity, id);
             lines.push_back("Received a " + RarityName(rarity) + " artifact: " + kind->Name +
                             "! See it on the advancements tab");

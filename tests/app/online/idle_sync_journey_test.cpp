@@ -10,10 +10,10 @@
 #include "server/game_server.hpp"
 #include "server/idle/kelv_saves.hpp"
 #include "server/net/server_core.hpp"
-#include "shared/protocol/idle/kelv_sync_records.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/sync/kelv_revision_tracker.hpp"
+#include "shared/protocol/idle/kelv_sync_records.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 
@@ -164,7 +164,7 @@ TEST_F(AnIdlePlayer, ReceivesTheGiftsThatTheServerHoldsOnceAndSeesWhatTheyGave) 
         ASSERT_LE(shown.size(), 3U);
     }
     EXPECT_THAT(shown, testing::ElementsAre("A present from the team\nReceived 5 AP", "Thanks for playing",
-                                                     "Pocket money\nReceived ￦300 Money"));
+                                            "Pocket money\nReceived ￦300 Money"));
     EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, apBefore + 5);
     EXPECT_GE(level.SessionPlayer->Money, moneyBefore + 300);
     EXPECT_EQ(waiting(), 1) << "the gift for another level stays with the server";
