@@ -175,6 +175,26 @@ TEST_F(AnIdlePlayer, ReceivesTheGiftsThatTheServerHoldsOnceAndSeesWhatTheyGave) 
     Game().Advance(2000);
     EXPECT_EQ(Game().AlertText(), std::nullopt);
     EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, apBefore + 5);
+
+    // A gift whose answer comes after the level has closed is not spent on the closed level: it waits for the next.
+    KelvSessionScene& closing = Game().Shown<KelvSessionScene>();
+    KelvGift late;
+    late.AP = 7;
+    late.Message = "Late delivery";
+    Server->Core().Db.Write([&](server::Transaction& db) { server::GiveKelvGift(db, me, late); });
+    closing.CheckRevision({}, {}, false);
+    closing.CloseClicked();
+    Await();
+    EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, apBefore + 5);
+    EXPECT_EQ(waiting(), 2);
+    BackToMenu();
+    Await();
+    OpenIdle();
+    Game().Ui.WaitUntil([&] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(10));
+    EXPECT_EQ(Game().AlertText(), "Late delivery\nReceived 7 AP");
+    Click("Okay");
+    EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, apBefore + 12);
+    EXPECT_EQ(waiting(), 1);
 }
 
 }  // namespace
