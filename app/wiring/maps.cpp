@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/wiring/wiring.hpp"
+#include "client/map/authoring/map_tessellation_cache.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
@@ -62,7 +63,8 @@ void SetFromDebugWord(std::string_view word, float& value) {
 void WireMaps() {
     VisionCacheManager::Init({.VantorVisionType = DisplayOptions::VisionTypeFor,
                               .ReadVision = GetVantorCustomVision,
-                              .MakeBuiltInVision = MakeBuiltInVision});
+                              .MakeBuiltInVision = MakeBuiltInVision,
+                              .MakeOnDevice = MapTessellationCache::MakeForPlay});
     CleanMemory::Installed().CollectMapsInUse.Add(CollectMapsOnShow);
     DebugMenu::Installed().AntiAliasingChanged.Add(RedrawSnapshotsOfMapsOnShow);
     DebugMenu::Installed().FirstTestClicked.Add([](StackRef) {

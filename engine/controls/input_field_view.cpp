@@ -122,6 +122,9 @@ void InputField::Update() {
     const double idle = Owner().Stage().Time() - _caretMovedAt;
     const bool blinks = idle < kBlinkingLasts && !_readOnly && !_editor.HasSelection();
     ChangeLook(_caretLit, !blinks || std::fmod(idle, kBlinkSeconds) < kBlinkSeconds / 2);
+    if (blinks) {
+        Owner().Stage().WakeWithin(kBlinkSeconds / 2 - std::fmod(idle, kBlinkSeconds / 2));
+    }
 }
 
 const TextLayout& InputField::Shown() const {

@@ -63,17 +63,20 @@ TimeSpan FrameLoop::Period() const {
     return TimeSpan::FromSeconds(1.0 / std::max(1, _paused ? kPausedFrameRate : TargetFrameRate));
 }
 
-/// A frame that drew nothing, had no input and left no work behind is quiet; a held key or button, which long
-/// presses and repeats watch, is not. Work that waits on the clock without drawing runs at the latest when the
-/// listeners' soonest time comes.
+/// A frame that drew nothing, had no input and left no work behind is quiet, and after it the loop sleeps; a held
+/// key or button, which long presses and repeats watch, keeps it awake. It wakes for input and posted work, for the
+/// listeners' soonest time (timers, routines, tweens) and for a frame that an update asked for.
 TimeSpan FrameLoop::RestAfter(bool wasQuiet) {
+    const std::optional<double> wake = _stage.TakeWakeRequest();
     const bool holding = _input.AnyKeyHeld() || _input.Pointers().AnyPressed();
-    _quietFrames = wasQuiet && !holding && !MainThread::HasWorkWhileDrawing() ? _quietFrames + 1 : 0;
-    if (_quietFrames < std::max(1, TargetFrameRate)) {
+    if (!wasQuiet || holding || MainThread::HasWorkWhileDrawing()) {
         return Period();
     }
     TimeSpan soonest = kLongestRest;
     _stage.Guard([&] { Resting.Raise(soonest); });
+    if (wake) {
+        soonest = std::min(soonest, TimeSpan::FromSeconds(*wake));
+    }
     return std::max(soonest, Period());
 }
 

@@ -31,9 +31,9 @@ public:
     Event<> FrameStarted;
     /// Focus, pause and close. The loop ends by itself after `CloseRequested`.
     Event<WindowEvent> WindowChanged;
-    /// Once a second has passed in which nothing was drawn and nothing happened, the loop rests: it sleeps until an
-    /// event or posted work wakes it, or until the soonest time that a listener sets here for its own next work (a
-    /// timer, a routine's wait), which starts as an hour.
+    /// After each frame that drew nothing and had nothing happen, the loop rests: it sleeps until an event or posted
+    /// work wakes it, until a frame that an update asked for with `Stage::WakeWithin`, or until the soonest time that
+    /// a listener sets here for its own next work (a timer, a routine's wait), which starts as an hour.
     Event<TimeSpan&> Resting;
 
     int TargetFrameRate = 60;
@@ -43,7 +43,7 @@ public:
     /// While false the loop leaves the mouse cursor to whoever is showing one of their own.
     void SetManagesCursor(bool manages);
 
-    /// Steps at the target frame rate until `Quit`, resting while nothing happens.
+    /// Steps at the target frame rate while anything changes, and rests while nothing does, until `Quit`.
     void Run();
     void Quit() { _quitting = true; }
     bool IsQuitting() const { return _quitting; }
@@ -74,7 +74,6 @@ private:
     Frame _frame;
     std::vector<PlatformEvent> _events;
     std::uint64_t _drawnRevision = 0;
-    int _quietFrames = 0;
     std::optional<CursorShape> _cursor;
     std::optional<TextInputState> _textInput;
     bool _managesCursor = true;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,6 +59,12 @@ public:
     void RequestRedraw() { _redrawRequested = true; }
     /// Whether anything visible changed since the last call.
     bool TakeRedrawRequest() { return std::exchange(_redrawRequested, false); }
+    /// Asks for a frame within `seconds`, drawn or not, for an update that watches the clock: the frame loop sleeps
+    /// from the first frame that changes nothing until input, posted work or the soonest timer or routine is due.
+    /// Asked again in each frame that still needs it.
+    void WakeWithin(double seconds) { _wakeWithin = std::min(_wakeWithin.value_or(seconds), std::max(0.0, seconds)); }
+    /// The soonest wake asked for since the last call, which forgets it.
+    std::optional<double> TakeWakeRequest() { return std::exchange(_wakeWithin, std::nullopt); }
 
     // The steps of a frame, in the order in which the frame loop takes them.
     void BeginFrame(double time);
@@ -82,6 +90,7 @@ private:
     float _deltaTime = 0;
     std::int64_t _frameCount = 0;
     bool _redrawRequested = true;
+    std::optional<double> _wakeWithin;
 };
 
 }  // namespace quorvel::engine

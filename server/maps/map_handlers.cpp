@@ -216,9 +216,10 @@ std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, c
                                   .VersionForClient = "1",
                                   .FamilyForClient = family},
                       .Vision = initialVision};
-    // The drawing names the territories; their names, connections and bonuses are the designer's to give.
+    // The drawing gives the territories; their names, connections and bonuses are the designer's to give. Until
+    // then each is "Unnamed", the name that validation asks the designer to replace.
     for (const TerritoryIDType territory : drawing.Territories) {
-        first.Details.Territories.emplace(territory, TerritoryDetails{.ID = territory});
+        first.Details.Territories.emplace(territory, TerritoryDetails{.ID = territory, .Name = "Unnamed"});
     }
     const MapIDType mapID = maps.Create(std::move(first));
     WriteDrawingFile(who.Request.Server.Options, mapID, 1, drawing.Drawing ? &*drawing.Drawing : nullptr);

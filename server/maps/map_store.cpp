@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/games/maps/game_maps.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -216,6 +217,38 @@ std::vector<MapInfo> DesignedMaps::PublicMaps() {
                         .VisionRevision = details.VisionRevision});
     }
     return maps;
+}
+
+std::shared_ptr<const MapDetails> GameMapOf(const ServerOptions& options, Transaction& db, MapIDType mapID) {
+    if (std::shared_ptr<const MapDetails> packed = FindMap(options, mapID)) {
+        return packed;
+    }
+    std::optional<DesignedMap> designed = DesignedMaps(db).Find(mapID);
+    Require(designed.has_value(), ErrorTypes::ServerMapKeyNotFound);
+    return std::make_shared<const MapDetails>(std::move(designed->Details));
+}
+
+std::shared_ptr<const MapDetails> MapForNewGame(const ServerOptions& options, Transaction& db, MapIDType mapID,
+                                                std::optional<PlayerIDType> creator) {
+    if (std::shared_ptr<const MapDetails> packed = FindMap(options, mapID)) {
+        return packed;
+    }
+    DesignedMaps designed(db);
+    std::optional<DesignedMap> map = designed.Find(mapID);
+    Require(map.has_value(), ErrorTypes::ServerMapKeyNotFound);
+    switch (map->Details.StateForClient) {
+        case MapState::Public: break;
+        case MapState::Testing: {
+            // Until it is public, a map is tried out only by the one who designs it.
+            const std::optional<MapFamily> family = designed.FindFamily(map->Details.FamilyID);
+            Require(family && creator && family->CreatedBy == *creator,
+                    ErrorTypes::CannotUseAnotherPlayersTestingMap);
+            break;
+        }
+        case MapState::NonUsable: throw ServerException(ErrorTypes::MapIsNotUsable);
+        default: throw ServerException(ErrorTypes::MapIsNotPublicOrTesting);
+    }
+    return std::make_shared<const MapDetails>(std::move(map->Details));
 }
 
 }  // namespace quorvel::server

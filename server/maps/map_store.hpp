@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,5 +67,16 @@ public:
 private:
     Transaction& _db;
 };
+
+struct ServerOptions;
+
+/// The map a game is played on: one that ships with the server, or else a designed one. Throws
+/// `ServerMapKeyNotFound` when there is neither.
+std::shared_ptr<const MapDetails> GameMapOf(const ServerOptions& options, Transaction& db, MapIDType mapID);
+/// The same for a game about to be made by `creator` (none for the server's own games): a designed map must be
+/// public, or in testing and the creator's own. Throws `MapIsNotPublicOrTesting`, `CannotUseAnotherPlayersTestingMap`
+/// or `MapIsNotUsable`.
+std::shared_ptr<const MapDetails> MapForNewGame(const ServerOptions& options, Transaction& db, MapIDType mapID,
+                                                std::optional<PlayerIDType> creator);
 
 }  // namespace quorvel::server

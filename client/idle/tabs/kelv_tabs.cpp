@@ -208,7 +208,9 @@ void KelvTabs::OpenOrClose(bool open, Cont contOpt, std::optional<float> atThisH
                        : atThisHeightIfOpening ? *atThisHeightIfOpening
                                                : ComputedOpenSize();
     Logging::Log(kArea, "Open={} openSize={}", open ? "True" : "False", size);
-    BottomTabContents->Owner().RectTransform().SetSize(kVertical, size);
+    // The pager hangs from the top of the panel at the height it opens to, so that while the panel slides the top
+    // of the page shows and its bottom is what the panel clips; once open, the two are the same height.
+    BottomTabContents->Owner().RectTransform().Place(kVertical, 0, size);
     const float start = CurrentHeight();
     const float end = open ? size : 0;
     Tween slide = FloatTweenZk(kSlideSeconds, EaseType::EaseOutQuad, start, end, [this](float value) {

@@ -39,43 +39,84 @@ std::shared_ptr<const VantorCustomVision> TryReadStored(const MapDetails& map, b
     }
 }
 
-}  // namespace
+using Failure = std::function<void(const ServerException&)>;
 
-void PromptToMake(StackRef stack, std::shared_ptr<const MapDetails> map, MapDesignMetadata metadata, bool is3d,
-                  Continuation cont) {
-    if (const auto stored = TryReadStored(*map, is3d)) {
-        LoggingVM::Log(kLogArea, "Using map from cache");
-        return cont(stored);
-    }
-    Make(stack, map, std::move(metadata), is3d, [key = KeyOf(*map, is3d), is3d, cont](const auto& vision) {
-        LocalStorageVM::SharedBucket()->SetValue(key, MapTessellation::Serialize(*vision), is3d);
-        cont(vision);
-    });
-}
+struct Failures {
+    std::function<void(const std::string& reason)> Download;
+    Failure Request;
+};
 
-void Make(StackRef stack, std::shared_ptr<const MapDetails> map, MapDesignMetadata metadata, bool is3d,
-          Continuation cont) {
+/// Downloads the drawing commands and background pictures and tessellates them.
+void Tessellate(StackRef stack, std::shared_ptr<const MapDetails> map, MapDesignMetadata metadata, MapVisionType type,
+                Continuation cont, Failures failed) {
     const auto gotCommands = [=](Bytes commands) {
         const auto gotPictures = [=](Reply<std::optional<std::vector<Bytes>>> reply) mutable {
             WaitDialogVM::Stop(stack, "MapTessellationCache");
-            reply.ThrowIfError();
+            if (reply.Error) {
+                return failed.Request(*reply.Error);
+            }
             MapDesignMetadata design = metadata;
             design.BackgroundImageOpt = std::move(reply.Value);
             LoggingVM::Log(kLogArea, "Beginning tess");
             const auto drawing = DeserializeBinaryHelper<SvgMapCommands>(commands);
-            const auto vision = MapTessellation::Go(*map, drawing, VisionType(is3d), design);
+            const auto vision = MapTessellation::Go(*map, drawing, type, design);
             LoggingVM::Log(kLogArea, "Tess done, calling cont");
             cont(vision);
         };
         Message::GetMapBackgroundImageAsync(SignIn::AuthOpt(), map->ID, gotPictures);
     };
-    const auto failed = [stack](const std::string& reason) {
+    const auto downloadFailed = [stack, failed](const std::string& reason) {
         WaitDialogVM::Stop(stack, "MapTessellationCacheFailed");
-        CouldNotConnectDialog::Show(stack, "MapTessellationCache " + reason);
+        failed.Download("MapTessellationCache " + reason);
     };
     const std::string url = VisionCacheManager::MapUrl(*map, MapVisionType::Desktop);
     WaitDialogVM::Start(stack, "Tessellating map (this may take a while)");
-    HttpVM::Get(stack, url, gotCommands, failed);
+    HttpVM::Get(stack, url, gotCommands, downloadFailed);
+}
+
+/// Gives the stored vision at once, or else tessellates one and stores it.
+void FromStoreOrMade(StackRef stack, std::shared_ptr<const MapDetails> map, MapDesignMetadata metadata,
+                     MapVisionType type, Continuation cont, Failures failed) {
+    const bool is3d = type == MapVisionType::ThreeD;
+    if (const auto stored = TryReadStored(*map, is3d)) {
+        LoggingVM::Log(kLogArea, "Using map from cache");
+        return cont(stored);
+    }
+    Tessellate(
+        stack, map, std::move(metadata), type,
+        [key = KeyOf(*map, is3d), is3d, cont](const auto& vision) {
+            LocalStorageVM::SharedBucket()->SetValue(key, MapTessellation::Serialize(*vision), is3d);
+            cont(vision);
+        },
+        std::move(failed));
+}
+
+/// The designer reports a failed download in a dialog, and treats a refused request as any other fault.
+Failures InDesigner(StackRef stack) {
+    return {.Download = [stack](const std::string& reason) { CouldNotConnectDialog::Show(stack, reason); },
+            .Request = [](const ServerException& error) { throw error; }};
+}
+
+}  // namespace
+
+void PromptToMake(StackRef stack, std::shared_ptr<const MapDetails> map, MapDesignMetadata metadata, bool is3d,
+                  Continuation cont) {
+    FromStoreOrMade(stack, std::move(map), std::move(metadata), VisionType(is3d), std::move(cont), InDesigner(stack));
+}
+
+void Make(StackRef stack, std::shared_ptr<const MapDetails> map, MapDesignMetadata metadata, bool is3d,
+          Continuation cont) {
+    Tessellate(stack, std::move(map), std::move(metadata), VisionType(is3d), std::move(cont), InDesigner(stack));
+}
+
+void MakeForPlay(StackRef stack, std::shared_ptr<const MapDetails> map, MapVisionType type, Continuation cont,
+                 Failure failure) {
+    Failures failed{.Download =
+                        [failure](const std::string& reason) {
+                            failure(ServerException(ErrorTypes::VisionMissing, "DownloadMapFailed reason=" + reason));
+                        },
+                    .Request = failure};
+    FromStoreOrMade(stack, std::move(map), MapDesignMetadata{}, type, std::move(cont), std::move(failed));
 }
 
 void ClearCache(const MapDetails& map, bool is3d) {

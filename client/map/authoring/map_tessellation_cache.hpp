@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "client/map/vision/format/vantor_custom_vision.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/map_design/map_design_metadata.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 
@@ -20,6 +21,10 @@ void PromptToMake(StackRef stack, std::shared_ptr<const MapDetails> map, MapDesi
 /// Downloads the map's drawing commands and background pictures, and tessellates them.
 void Make(StackRef stack, std::shared_ptr<const MapDetails> map, MapDesignMetadata metadata, bool is3d,
           Continuation cont);
+/// For a game: the stored vision of the given kind, or else one made from the drawing as the server serves it to
+/// every player, without the designer's own settings. Exactly one of the callbacks runs.
+void MakeForPlay(StackRef stack, std::shared_ptr<const MapDetails> map, MapVisionType type, Continuation cont,
+                 std::function<void(const ServerException&)> failure);
 void ClearCache(const MapDetails& map, bool is3d);
 
 MapVisionType VisionType(bool is3d);

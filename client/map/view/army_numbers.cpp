@@ -11,6 +11,7 @@
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/shapes.hpp"
 #include "engine/scene/object.hpp"
+#include "engine/scene/stage.hpp"
 #include "engine/world/mesh_renderer.hpp"
 #include "shared/foundation/bytes/colors.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -54,8 +55,19 @@ bool SameUnit(const SpecialUnit& a, const SpecialUnit& b) {
     return true;
 }
 
-Color32 Pulsed(Color32 color) {
-    const float t = std::clamp(Utility::Cycle(4000, 0), 0.f, 1.f);
+/// A pulsing stroke lightens and darkens over this beat, in steps of `kPulseStepMs`: smooth enough to the eye, and
+/// the map is left undrawn between the steps.
+constexpr std::int64_t kPulsePeriodMs = 4000;
+constexpr std::int64_t kPulseStepMs = 50;
+
+std::int64_t PulseStep() {
+    return std::int64_t{Utility::TickCount()} / kPulseStepMs;
+}
+
+Color32 Pulsed(Color32 color, std::int64_t step) {
+    const auto phase = static_cast<float>((step * kPulseStepMs) % kPulsePeriodMs);
+    const float halves = 2 * phase / static_cast<float>(kPulsePeriodMs);
+    const float t = std::clamp(halves <= 1 ? halves : 2 - halves, 0.f, 1.f);
     const auto channel = [t](std::uint8_t c) {
         const float value = c / 255.f;
         return static_cast<std::uint8_t>(std::nearbyint((value + (1 - value) * t) * 255));
@@ -315,7 +327,7 @@ void ArmyNumberMesh::WriteTexCoords(const ArmyNumberMeshObject& number) {
 void ArmyNumberMesh::WriteColors(const ArmyNumberMeshObject& number) {
     Assert::Fatal(number.VertexStart >= 0, "VertexStart not set");
     const ArmyString& string = number.CurrentlyDisplaying;
-    const Color32 stroke = string.PulsateStroke ? Pulsed(string.StrokeColor) : string.StrokeColor;
+    const Color32 stroke = string.PulsateStroke ? Pulsed(string.StrokeColor, _pulseStep) : string.StrokeColor;
     const auto& items = string.Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto v = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(number.VertexStart) + 4 * i);
@@ -328,7 +340,14 @@ void ArmyNumberMesh::WriteColors(const ArmyNumberMeshObject& number) {
 bool ArmyNumberMesh::LateUpdate(std::optional<float> charWidth) {
     const bool moved =
         (charWidth && *charWidth != _renderedWithCharWidth) || std::exchange(_invalidatedVertices, false);
-    if (_dirtyObjects.empty() && !moved && _objectsWithPulsatingStroke.empty()) {
+    const std::int64_t pulseStep = PulseStep();
+    const bool pulsed = !_objectsWithPulsatingStroke.empty() && pulseStep != _pulseStep;
+    _pulseStep = pulseStep;
+    if (!_objectsWithPulsatingStroke.empty()) {
+        const std::int64_t untilNextMs = kPulseStepMs - std::int64_t{Utility::TickCount()} % kPulseStepMs;
+        engine::Stage::Current().WakeWithin(static_cast<double>(untilNextMs) / 1000);
+    }
+    if (_dirtyObjects.empty() && !moved && !pulsed) {
         return true;
     }
     ErrorHandlerVM::SetMarker1("ArmyNumberMesh.LateUpdate.start");
@@ -356,8 +375,10 @@ bool ArmyNumberMesh::LateUpdate(std::optional<float> charWidth) {
             WriteVertices(number, width);
         }
     }
-    for (const std::string& id : _objectsWithPulsatingStroke) {
-        WriteColors(_objects[_dict.at(id)]);
+    if (pulsed) {
+        for (const std::string& id : _objectsWithPulsatingStroke) {
+            WriteColors(_objects[_dict.at(id)]);
+        }
     }
     if (moved || !_dirtyObjects.empty()) {
         _mesh->SetVertices(_verts);
@@ -366,7 +387,7 @@ bool ArmyNumberMesh::LateUpdate(std::optional<float> charWidth) {
         _mesh->SetUVs(0, _uv);
         _mesh->SetUVs(2, _uv3);
     }
-    if (!_dirtyObjects.empty() || !_objectsWithPulsatingStroke.empty()) {
+    if (!_dirtyObjects.empty() || pulsed) {
         _mesh->SetColors(_strokeColors);
         _mesh->SetUVs(1, _uv2);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,6 +125,8 @@ private:
     HashSet<std::size_t> _dirtyObjects;
     HashSet<std::string> _objectsWithPulsatingStroke;
     float _renderedWithCharWidth = 0;
+    /// The step of the pulse that the strokes were last written at.
+    std::int64_t _pulseStep = -1;
     bool _invalidatedVertices = false;
     // The mesh's channels, kept here and handed over whole after a change.
     std::vector<engine::Vector3> _verts;

@@ -483,6 +483,9 @@ void MapRenderRoot::Update() {
     if (_ticking) {
         _vm->Tick();
         _ticking = _vm->IsTicking();
+        if (_ticking) {
+            Owner().Stage().WakeWithin(0);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/input/input_system.hpp"
+#include "engine/scene/stage.hpp"
 #include "engine/services/browser.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -143,8 +144,11 @@ void MailIcon::Update() {
     if (!icon || (!_isFlashing && !std::exchange(_redraw, false))) {
         return;
     }
-    const bool secondPicture =
-        _isFlashing && static_cast<std::int64_t>(TimeZk::Monotonic().TotalMilliseconds()) % 1000 > 499;
+    const auto millisecond = static_cast<std::int64_t>(TimeZk::Monotonic().TotalMilliseconds()) % 1000;
+    const bool secondPicture = _isFlashing && millisecond > 499;
+    if (_isFlashing) {
+        Owner().Stage().WakeWithin(static_cast<double>(500 - millisecond % 500) / 1000);
+    }
     icon->SetName(secondPicture ? "mark_email_unread" : "mail");
     Node(*icon).Tint(secondPicture ? Theme::kWarning : Theme::kStrongText);
 }

@@ -218,7 +218,23 @@ void MapFamilyRow::Build() {
 
 // The designer asks whether to design in 3-D.
 void MapFamilyRow::OpenDesigner() {
-    Open::DesignMapVersion(_stack, _map);
+    WithCurrentVersion(Bind([this] { Open::DesignMapVersion(_stack, _map); }));
+}
+
+void MapFamilyRow::WithCurrentVersion(Action then) {
+    Message::GetMapsInFamilyAsync(
+        SignIn::AuthOpt(), _map.FamilyID,
+        WaitDialogVM::During(_stack, "Refreshing...", "GetMapsInFamily",
+                             Bind([this, then = std::move(then)](Reply<std::optional<std::vector<MapDetails>>> reply) {
+                                 const std::vector<MapDetails>& versions = reply.Require();
+                                 const auto found = std::ranges::find(versions, _map.ID, &MapDetails::ID);
+                                 if (found == versions.end()) {
+                                     AlertVM::DoPopup(_stack, "This version no longer exists.  Please refresh.");
+                                     return;
+                                 }
+                                 _map = *found;
+                                 then();
+                             })));
 }
 
 void MapFamilyRow::EditClicked() {
@@ -243,28 +259,16 @@ void MapFamilyRow::ChangeModeClicked() {
         return open();
     }
     // The row's copy may be older than the designer's last save.
-    Message::GetMapsInFamilyAsync(
-        SignIn::AuthOpt(), _map.FamilyID,
-        WaitDialogVM::During(_stack, "Refreshing...", "GetMapsInFamily",
-                             Bind([this, open](Reply<std::optional<std::vector<MapDetails>>> reply) {
-                                 const std::vector<MapDetails>& versions = reply.Require();
-                                 const auto found = std::ranges::find(versions, _map.ID, &MapDetails::ID);
-                                 if (found == versions.end()) {
-                                     AlertVM::DoPopup(_stack, "This version no longer exists.  Please refresh.");
-                                     return;
-                                 }
-                                 _map = *found;
-                                 if (const std::optional<std::string> problem = _map.IsReadyForPlaying(true, false)) {
-                                     AlertVM::DoPopup(
-                                         _stack,
-                                         "Map mode cannot be changed because of one or more issues.  Please "
-                                         "fix the problem described below and then try to change its mode "
-                                         "again.  \n\nReason: " +
-                                             RichTextUtility::Literal(*problem));
-                                     return;
-                                 }
-                                 open();
-                             })));
+    WithCurrentVersion(Bind([this, open] {
+        if (const std::optional<std::string> problem = _map.IsReadyForPlaying(true, false)) {
+            AlertVM::DoPopup(_stack,
+                             "Map mode cannot be changed because of one or more issues.  Please fix the problem "
+                             "described below and then try to change its mode again.  \n\nReason: " +
+                                 RichTextUtility::Literal(*problem));
+            return;
+        }
+        open();
+    }));
 }
 
 void MapFamilyRow::ChangeVersionClicked() {

@@ -58,6 +58,9 @@ public:
 private:
     void Build() override;
     void OpenDesigner();
+    /// Runs `then` on the server's current copy of this version, which the designer's saves may have moved past
+    /// the copy the row was made with.
+    void WithCurrentVersion(Action then);
 
     SceneStack& _stack;
     MapDetails _map;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/ui/navigation/scene_controller.hpp"
+#include "engine/scene/stage.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
@@ -115,6 +116,10 @@ void WaitDialog::Build() {
 void WaitDialog::Update() {
     const double seen = IsActive() ? (_sinceRaised.Elapsed().TotalSeconds() - kUnseenSeconds) / kFadeSeconds : 0;
     _fade->SetAlpha(static_cast<float>(std::clamp(seen, 0.0, 1.0)));
+    if (IsActive() && seen < 0) {
+        // Nothing shows until the fade starts, so the loop is asked to be back for it.
+        Owner().Stage().WakeWithin(-seen * kFadeSeconds);
+    }
 }
 
 std::string WaitDialog::DescribeLevels() const {

@@ -1,6 +1,7 @@
 #include "server/games/lobby/lobby_rules.hpp"
 
 #include "server/games/maps/game_maps.hpp"
+#include "server/maps/map_store.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -134,7 +135,8 @@ Dictionary<ModIDType, std::shared_ptr<const Mod>> UsableMods(Transaction& db, co
 HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<const PlayerInvite> invites,
                             int atStartDivideIntoTeamsOf, GameStartSettings settings,
                             std::optional<int> megaGamePlayers) {
-    const std::shared_ptr<const MapDetails> map = MapOf(store.Core().Options, settings.MapID);
+    const std::shared_ptr<const MapDetails> map =
+        MapForNewGame(store.Core().Options, store.Db(), settings.MapID, creator.ID());
     const auto mods = UsableMods(store.Db(), settings, creator.ID());
     ServerGameValidate::ValidateGameOrTournamentSettings(
         settings, {.IsMultiPlayer = true, .PlayerOpt = &creator.Player, .Map = map.get(), .Mods = mods});
@@ -208,7 +210,8 @@ HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<
 
 HostedGame CreateAutoGame(GameStore& store, const std::string& autoGameID, GameStartSettings settings, int seats,
                           int atStartDivideIntoTeamsOf) {
-    const std::shared_ptr<const MapDetails> map = MapOf(store.Core().Options, settings.MapID);
+    const std::shared_ptr<const MapDetails> map =
+        MapForNewGame(store.Core().Options, store.Db(), settings.MapID, std::nullopt);
     ServerGameValidate::ValidateGameOrTournamentSettings(settings, {.IsMultiPlayer = true, .Map = map.get()});
     Require(settings.Mods.empty(), ErrorTypes::ModsLocked);
 

@@ -2,6 +2,7 @@
 
 #include "server/games/end/game_results.hpp"
 #include "server/games/maps/game_maps.hpp"
+#include "server/maps/map_store.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -47,7 +48,7 @@ HostedGame GameStore::Load(GameIDType gameID) {
     BinaryIO reader = BinaryIO::Reader(*record);
     SettingsOnly first;
     reader.Bare(first);
-    std::shared_ptr<const MapDetails> map = MapOf(_core.Options, first.Settings->MapID);
+    std::shared_ptr<const MapDetails> map = GameMapOf(_core.Options, _db, first.Settings->MapID);
 
     std::vector<GameTurnPtr> turns;
     Rows rows = _db.Query("SELECT turn FROM game_turns WHERE game = ? ORDER BY number", {Id(gameID)});

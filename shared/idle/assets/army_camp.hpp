@@ -1,7 +1,9 @@
 #pragma once
 
+#include "shared/foundation/records/fields.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
 #include "shared/idle/core/modifiers.hpp"
+#include "shared/idle/resources/kelv_xml_forms.hpp"
 
 namespace quorvel {
 
@@ -12,6 +14,13 @@ public:
     int CampLevel = 1;
     int BaseLevel = 0;                        ///< Added to the camp's level in the production formula.
     std::optional<double> SuperchargedUntil;  ///< Session age until which it makes 20 times as much.
+
+    void OwnFields(auto& io) {
+        io("CampLevel", CampLevel);
+        io("CampIndex", CampIndex);
+        io("BaseLevel", BaseLevel);
+        io("SuperchargedUntil", SuperchargedUntil, XmlWith(&KelvXml::OptionalDoubleOrZero));
+    }
 
     static double ArmiesPerSecondForLevel(int level, int baseLevel, std::optional<int> revision);
     static double Multiplier(const KelvSessionPlayer& player);

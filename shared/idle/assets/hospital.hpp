@@ -2,8 +2,10 @@
 
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
 #include "shared/idle/core/modifiers.hpp"
+#include "shared/idle/resources/kelv_xml_forms.hpp"
 
 namespace quorvel {
 
@@ -14,6 +16,13 @@ public:
     int HospitalLevel = 1;
     double BaseArmiesSaved = 0;
     double TicksLeftInUpgrade = 0;  ///< Seconds until a running upgrade is done.
+
+    void OwnFields(auto& io) {
+        io("HospitalLevel", HospitalLevel);
+        io("HospitalIndex", HospitalIndex);
+        io("TicksLeftInUpgrade", TicksLeftInUpgrade, XmlWith(&KelvXml::ParsedDouble));
+        io("BaseArmiesSaved", BaseArmiesSaved, XmlWith(&KelvXml::ParsedDouble));
+    }
 
     static constexpr double TicksToUpgrade = 2 * 3600.0;
 

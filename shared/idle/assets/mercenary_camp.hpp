@@ -1,7 +1,9 @@
 #pragma once
 
+#include "shared/foundation/records/fields.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
 #include "shared/idle/core/modifiers.hpp"
+#include "shared/idle/resources/kelv_xml_forms.hpp"
 
 namespace quorvel {
 
@@ -10,6 +12,11 @@ class KelvAssetMercenaryCamp : public KelvAsset {
 public:
     double CostPerArmy = 0;  ///< Before discounts.
     double NumArmiesLeft = 0;
+
+    void OwnFields(auto& io) {
+        io("CostPerArmy", CostPerArmy, XmlWith(&KelvXml::ParsedDouble));
+        io("NumArmiesLeft", NumArmiesLeft, XmlWith(&KelvXml::ParsedDouble));
+    }
 
     /// The discount factor.
     static double Multiplier(const KelvSessionPlayer& player);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
 #include "shared/idle/core/modifiers.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
+#include "shared/idle/resources/kelv_xml_forms.hpp"
 
 namespace quorvel {
 
@@ -14,6 +16,13 @@ public:
     Dictionary<KelvResourceType, double> Resources;  ///< Each ore with its share of the mine's rate.
     int MineLevel = 1;
     std::optional<double> SuperchargedUntil;
+
+    void OwnFields(auto& io) {
+        io("MineIndex", MineIndex);
+        io("MineLevel", MineLevel);
+        io("Resources", Resources, XmlWith(&KelvXml::Resources));
+        io("SuperchargedUntil", SuperchargedUntil, XmlWith(&KelvXml::OptionalDoubleOrZero));
+    }
 
     static double ResourcesPerSecForLevel(int mineLevel, int unused, std::optional<int> levelRevision);
     /// `forceLevel` stands in for the mine's level; `skipTechsAndAP` leaves out the modifiers that add up.

@@ -2,8 +2,10 @@
 
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/records/fields.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
 #include "shared/idle/core/modifiers.hpp"
+#include "shared/idle/resources/kelv_xml_forms.hpp"
 
 namespace quorvel {
 
@@ -17,6 +19,13 @@ public:
     std::vector<double> ShotCosts;  ///< The price of each shot left, the next first.
     bool IsLoaded = false;
     double TicksRemainingToLoad = 0;
+
+    void OwnFields(auto& io) {
+        io("ShotCosts", ShotCosts, XmlWith(&KelvXml::DoubleList));
+        // Files have always held whether it is loaded as a digit.
+        io("IsLoaded", IsLoaded, XmlWith(&KelvXml::DigitBoolean));
+        io("TicksRemainingToLoad", TicksRemainingToLoad, XmlWith(&KelvXml::ParsedDouble));
+    }
 
     int ShotsRemaining() const { return static_cast<int>(ShotCosts.size()); }
     double PercentLoaded() const { return (TicksToLoad - TicksRemainingToLoad) / TicksToLoad; }

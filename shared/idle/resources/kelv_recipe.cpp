@@ -9,10 +9,16 @@
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/phrases.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 
 namespace quorvel {
+
+const XmlAttributeOrder& KelvRecipe::XmlOrder() {
+    static const XmlAttributeOrder order{.First = {"Produces", "IsSmelted", "Ticks"}, .Children = {"Requires"}};
+    return order;
+}
 
 double KelvRecipe::TicksModifier(const KelvSessionPlayer& player, bool ignoreAdvancements) const {
     const KelvCraftFactors factors = player.CraftFactors(IsSmelted);

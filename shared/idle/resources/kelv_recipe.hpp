@@ -7,10 +7,12 @@
 #include "shared/foundation/records/fields.hpp"
 #include "shared/idle/core/modifiers.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
+#include "shared/idle/resources/kelv_xml_forms.hpp"
 
 namespace quorvel {
 
 class KelvSessionPlayer;
+struct XmlAttributeOrder;
 struct KelvCraftFactors;
 
 /// One run of a smelter (`IsSmelted`) or a crafter: ingredients in, one unit of the product out.
@@ -37,11 +39,13 @@ struct KelvRecipe {
     static void CraftIngredientModifiers(const KelvSessionPlayer& player, const ModifierAdd& add);
 
     void Fields(auto& io) {
-        io("Produces", Produces);
-        io("Requires", Requires);
-        io("Ticks", Ticks);
-        io("IsSmelted", IsSmelted);
+        io("Produces", Produces, XmlWith(&KelvXml::StrictResource));
+        io("Requires", Requires, XmlWith(&KelvXml::Resources));
+        io("Ticks", Ticks, XmlWith(&KelvXml::ParsedDouble));
+        io("IsSmelted", IsSmelted, XmlWith(&KelvXml::StrictBoolean));
     }
+    /// Files have always written the product, how and how long before the ingredients.
+    static const XmlAttributeOrder& XmlOrder();
 };
 
 }  // namespace quorvel

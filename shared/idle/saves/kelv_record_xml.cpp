@@ -7,6 +7,7 @@
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
 #include "shared/idle/assets/market.hpp"
@@ -22,18 +23,6 @@ namespace {
 
 using Resources = Dictionary<KelvResourceType, double>;
 
-std::string Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
-const auto kStrictResource =
-    XmlForm{[](KelvResourceType type) { return std::to_string(static_cast<int>(type)); },
-            [](std::string_view text) { return static_cast<KelvResourceType>(KelvXml::ResourceNumber(text, true)); }};
 const auto kLenientResource =
     XmlForm{[](KelvResourceType type) { return std::to_string(static_cast<int>(type)); },
             [](std::string_view text) { return static_cast<KelvResourceType>(KelvXml::ResourceNumber(text, false)); }};
@@ -41,31 +30,24 @@ const auto kParsedDouble = XmlForm{[](double value) { return SharedUtility::Doub
                                    [](std::string_view text) { return SharedUtility::ParseDouble(text); }};
 const auto kDoubleOrZero = XmlForm{[](double value) { return SharedUtility::DoubleToString(value); },
                                    [](std::string_view text) { return SharedUtility::ParseDoubleOr(text, 0); }};
-const auto kStrictBool = XmlForm{KelvXml::Bool, KelvXml::StrictBool};
 const auto kLenientBool = XmlForm{KelvXml::Bool, [](std::string_view text) { return SharedUtility::ParseBool(text); }};
 
-/// Doubles with one blank between them.
-const auto kDoubles = XmlForm{[](const std::vector<double>& values) {
-                                  std::vector<std::string> texts;
-                                  for (const double value : values) {
-                                      texts.push_back(SharedUtility::DoubleToString(value));
-                                  }
-                                  return SharedUtility::JoinStrings(texts, " ");
-                              },
-                              [](std::string_view text) {
-                                  std::vector<double> values;
-                                  for (const std::string& piece : SharedUtility::SplitOnChar(text, ' ')) {
-                                      values.push_back(SharedUtility::ParseDouble(piece));
-                                  }
-                                  return values;
-                              }};
-
-void ResourceDictionary(SerializeHelper h, const char* name, Resources& resources) {
-    h.DictionarySS(name, resources, kParsedDouble, kStrictResource);
-}
-
-void SuperchargedUntil(SerializeHelper h, std::optional<double>& until) {
-    h.NullableAttribute("SuperchargedUntil", until, kDoubleOrZero);
+/// Written out rather than listed: what it makes is "none" or a number, and older files wrote its flag and the
+/// resources spent more loosely than the other records.
+void DoSmelterOrCrafter(SerializeHelper h, KelvAssetSmelterOrCrafter& sc) {
+    h.Attribute("IsSmelter", sc.IsSmelter, kLenientBool);
+    h.Attribute("SmelterOrCrafterIndex", sc.SmelterOrCrafterIndex);
+    h.Attribute("TicksSmelted", sc.TicksSmelted, kDoubleOrZero);
+    if (h.IsSerializing()) {
+        h.Xml().SetAttribute("Producing", sc.Producing ? std::to_string(static_cast<int>(*sc.Producing)) : "none");
+    } else {
+        const auto producing = h.Xml().FindAttribute("Producing");
+        sc.Producing = !producing || *producing == "none"
+                           ? std::nullopt
+                           : std::optional(static_cast<KelvResourceType>(KelvXml::ResourceNumber(*producing, true)));
+    }
+    KelvXml::OptionalDoubleOrZero(h, "AgeWhenFirstRanOutOfResources", sc.AgeWhenFirstRanOutOfResources);
+    h.NullableDictionarySS("ResourcesSpentToStart", sc.ResourcesSpentToStart, kParsedDouble, kLenientResource);
 }
 
 /// "resource;rate|resource;rate", in the dictionary's order.
@@ -116,142 +98,61 @@ void DoMarket(SerializeHelper h, KelvAssetMarket& market) {
     market.Multiplier = 7.0;
 }
 
-struct AssetKindName {
+/// Each kind of asset once: its "Type" in files and how a blank one is made.
+struct AssetKindRow {
     KelvAssetKind Kind;
     const char* Name;
+    std::shared_ptr<KelvAsset> (*Create)();
+    void (*Xml)(SerializeHelper h, KelvAsset& asset);
 };
-constexpr AssetKindName kAssetKinds[] = {
-    {KelvAssetKind::ArmyCamp, "KelvAssetArmyCamp"},
-    {KelvAssetKind::Mine, "KelvAssetMine"},
-    {KelvAssetKind::SmelterOrCrafter, "KelvAssetSmelterOrCrafter"},
-    {KelvAssetKind::MercenaryCamp, "KelvAssetMercenaryCamp"},
-    {KelvAssetKind::Market, "KelvAssetMarket"},
-    {KelvAssetKind::Hospital, "KelvAssetHospital"},
-    {KelvAssetKind::Mortar, "KelvAssetMortar"},
+template <class Asset>
+std::shared_ptr<KelvAsset> Blank() {
+    return std::make_shared<Asset>();
+}
+/// A kind's own fields, by its list.
+template <class Asset>
+void Listed(SerializeHelper h, KelvAsset& asset) {
+    ListedXml()(h, static_cast<Asset&>(asset));
+}
+template <class Asset, void (*Routine)(SerializeHelper, Asset&)>
+void Written(SerializeHelper h, KelvAsset& asset) {
+    Routine(h, static_cast<Asset&>(asset));
+}
+constexpr AssetKindRow kAssetKinds[] = {
+    {KelvAssetKind::ArmyCamp, "KelvAssetArmyCamp", Blank<KelvAssetArmyCamp>, Listed<KelvAssetArmyCamp>},
+    {KelvAssetKind::Mine, "KelvAssetMine", Blank<KelvAssetMine>, Listed<KelvAssetMine>},
+    {KelvAssetKind::SmelterOrCrafter, "KelvAssetSmelterOrCrafter", Blank<KelvAssetSmelterOrCrafter>,
+     Written<KelvAssetSmelterOrCrafter, DoSmelterOrCrafter>},
+    {KelvAssetKind::MercenaryCamp, "KelvAssetMercenaryCamp", Blank<KelvAssetMercenaryCamp>,
+     Listed<KelvAssetMercenaryCamp>},
+    {KelvAssetKind::Market, "KelvAssetMarket", Blank<KelvAssetMarket>, Written<KelvAssetMarket, DoMarket>},
+    {KelvAssetKind::Hospital, "KelvAssetHospital", Blank<KelvAssetHospital>, Listed<KelvAssetHospital>},
+    {KelvAssetKind::Mortar, "KelvAssetMortar", Blank<KelvAssetMortar>, Listed<KelvAssetMortar>},
 };
 
 }  // namespace
-
-namespace KelvXml {
-
-int ResourceNumber(std::string_view text, bool strict) {
-    const int number = strict ? static_cast<int>(XmlText::ReadInteger(Trimmed(text), INT32_MIN, INT32_MAX))
-                              : SharedUtility::ParseInt(text);
-    if (!KelvResource::TryGet(static_cast<KelvResourceType>(number))) {
-        throw FormatError("No resource " + std::to_string(number));
-    }
-    return number;
-}
-
-bool StrictBool(std::string_view text) {
-    std::string trimmed = Trimmed(text);
-    for (char& c : trimmed) {
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    if (trimmed == "true") {
-        return true;
-    }
-    if (trimmed == "false") {
-        return false;
-    }
-    throw FormatError("Not a Boolean: " + trimmed);
-}
-
-std::string Bool(bool value) {
-    return value ? "True" : "False";
-}
-
-}  // namespace KelvXml
 
 namespace KelvSessionSerialization {
 
 std::shared_ptr<KelvAsset> CreateAsset(XmlElement xml) {
     const std::string_view type = xml.Attribute("Type");
-    if (type == "KelvAssetArmyCamp")
-        return std::make_shared<KelvAssetArmyCamp>();
-    if (type == "KelvAssetMine")
-        return std::make_shared<KelvAssetMine>();
-    if (type == "KelvAssetSmelterOrCrafter")
-        return std::make_shared<KelvAssetSmelterOrCrafter>();
-    if (type == "KelvAssetMercenaryCamp")
-        return std::make_shared<KelvAssetMercenaryCamp>();
-    if (type == "KelvAssetMarket")
-        return std::make_shared<KelvAssetMarket>();
-    if (type == "KelvAssetHospital")
-        return std::make_shared<KelvAssetHospital>();
-    if (type == "KelvAssetMortar")
-        return std::make_shared<KelvAssetMortar>();
+    for (const AssetKindRow& kind : kAssetKinds) {
+        if (type == kind.Name) {
+            return kind.Create();
+        }
+    }
     throw std::runtime_error("AssetType " + std::string(type));
 }
 
 void DoAsset(SerializeHelper h, KelvAsset& asset) {
     h.Attribute("ID", asset.ID);
-    h.Attribute("UpgradeCosts", asset.UpgradeCosts, kDoubles);
-    if (h.IsSerializing()) {
-        for (const AssetKindName& kind : kAssetKinds) {
-            if (kind.Kind == asset.Kind()) {
+    KelvXml::DoubleList(h, "UpgradeCosts", asset.UpgradeCosts);
+    for (const AssetKindRow& kind : kAssetKinds) {
+        if (kind.Kind == asset.Kind()) {
+            if (h.IsSerializing()) {
                 h.Xml().SetAttribute("Type", kind.Name);
             }
-        }
-    }
-    switch (asset.Kind()) {
-        case KelvAssetKind::ArmyCamp: {
-            auto& camp = static_cast<KelvAssetArmyCamp&>(asset);
-            h.Attribute("CampLevel", camp.CampLevel);
-            h.Attribute("CampIndex", camp.CampIndex);
-            h.Attribute("BaseLevel", camp.BaseLevel);
-            SuperchargedUntil(h, camp.SuperchargedUntil);
-            return;
-        }
-        case KelvAssetKind::Mine: {
-            auto& mine = static_cast<KelvAssetMine&>(asset);
-            h.Attribute("MineIndex", mine.MineIndex);
-            h.Attribute("MineLevel", mine.MineLevel);
-            ResourceDictionary(h, "Resources", mine.Resources);
-            SuperchargedUntil(h, mine.SuperchargedUntil);
-            return;
-        }
-        case KelvAssetKind::SmelterOrCrafter: {
-            auto& sc = static_cast<KelvAssetSmelterOrCrafter&>(asset);
-            h.Attribute("IsSmelter", sc.IsSmelter, kLenientBool);
-            h.Attribute("SmelterOrCrafterIndex", sc.SmelterOrCrafterIndex);
-            h.Attribute("TicksSmelted", sc.TicksSmelted, kDoubleOrZero);
-            if (h.IsSerializing()) {
-                h.Xml().SetAttribute("Producing",
-                                     sc.Producing ? std::to_string(static_cast<int>(*sc.Producing)) : "none");
-            } else {
-                const auto producing = h.Xml().FindAttribute("Producing");
-                sc.Producing =
-                    !producing || *producing == "none"
-                        ? std::nullopt
-                        : std::optional(static_cast<KelvResourceType>(KelvXml::ResourceNumber(*producing, true)));
-            }
-            h.NullableAttribute("AgeWhenFirstRanOutOfResources", sc.AgeWhenFirstRanOutOfResources, kDoubleOrZero);
-            h.NullableDictionarySS("ResourcesSpentToStart", sc.ResourcesSpentToStart, kParsedDouble, kLenientResource);
-            return;
-        }
-        case KelvAssetKind::MercenaryCamp: {
-            auto& camp = static_cast<KelvAssetMercenaryCamp&>(asset);
-            h.Attribute("CostPerArmy", camp.CostPerArmy, kParsedDouble);
-            h.Attribute("NumArmiesLeft", camp.NumArmiesLeft, kParsedDouble);
-            return;
-        }
-        case KelvAssetKind::Market: DoMarket(h, static_cast<KelvAssetMarket&>(asset)); return;
-        case KelvAssetKind::Hospital: {
-            auto& hospital = static_cast<KelvAssetHospital&>(asset);
-            h.Attribute("HospitalLevel", hospital.HospitalLevel);
-            h.Attribute("HospitalIndex", hospital.HospitalIndex);
-            h.Attribute("TicksLeftInUpgrade", hospital.TicksLeftInUpgrade, kParsedDouble);
-            h.Attribute("BaseArmiesSaved", hospital.BaseArmiesSaved, kParsedDouble);
-            return;
-        }
-        case KelvAssetKind::Mortar: {
-            auto& mortar = static_cast<KelvAssetMortar&>(asset);
-            h.Attribute("ShotCosts", mortar.ShotCosts, kDoubles);
-            h.Attribute("IsLoaded", mortar.IsLoaded,
-                        XmlForm{[](bool loaded) { return std::string(loaded ? "1" : "0"); },
-                                [](std::string_view text) { return text == "1"; }});
-            h.Attribute("TicksRemainingToLoad", mortar.TicksRemainingToLoad, kParsedDouble);
+            kind.Xml(h, asset);
             return;
         }
     }
@@ -259,10 +160,7 @@ void DoAsset(SerializeHelper h, KelvAsset& asset) {
 }
 
 void DoRecipe(SerializeHelper h, KelvRecipe& recipe) {
-    h.Attribute("Produces", recipe.Produces, kStrictResource);
-    h.Attribute("IsSmelted", recipe.IsSmelted, kStrictBool);
-    h.Attribute("Ticks", recipe.Ticks, kParsedDouble);
-    ResourceDictionary(h, "Requires", recipe.Requires);
+    ListedXml()(h, recipe);
 }
 
 void DoTechList(SerializeHelper h, KelvTechList& list) {
@@ -276,34 +174,14 @@ void DoTechList(SerializeHelper h, KelvTechList& list) {
 }
 
 void DoTech(SerializeHelper h, KelvTech& tech) {
-    h.Attribute("ID", tech.ID);
-    h.Attribute("Name", tech.Name);
+    ListedXml()(h, tech);
     if (h.IsDeserializing()) {
         tech.Name = TechNameBackcompat(tech.Name);
     }
-    h.Attribute("Type", tech.Type);
     if (static_cast<int>(tech.Type) < 0 ||
         static_cast<int>(tech.Type) > static_cast<int>(KelvTechType::HospitalEffect)) {
         throw FormatError("No tech type " + std::to_string(static_cast<int>(tech.Type)));
     }
-    h.Attribute("Value", tech.Value, kParsedDouble);
-    h.Attribute(
-        "Prereqs", tech.Prereqs,
-        XmlForm{[](const std::vector<int>& ids) {
-                    std::vector<std::string> texts;
-                    for (const int id : ids) {
-                        texts.push_back(std::to_string(id));
-                    }
-                    return SharedUtility::JoinStrings(texts, ",");
-                },
-                [](std::string_view text) {
-                    std::vector<int> ids;
-                    for (const std::string& piece : SharedUtility::SplitOnChar(text, ',')) {
-                        ids.push_back(static_cast<int>(XmlText::ReadInteger(Trimmed(piece), INT32_MIN, INT32_MAX)));
-                    }
-                    return ids;
-                }});
-    ResourceDictionary(h, "Cost", tech.Cost);
 }
 
 std::string TechNameBackcompat(std::string_view name) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shared/foundation/xml/serialize_helper.hpp"
+#include "shared/idle/resources/kelv_xml_forms.hpp"
 
 namespace quorvel {
 
@@ -28,14 +29,4 @@ std::string TechNameBackcompat(std::string_view name);
 
 }  // namespace KelvSessionSerialization
 
-/// Text forms that the Idle documents share.
-namespace KelvXml {
-
-/// Numbers that name a member of the enumeration, refused otherwise: files and gifts are not trusted to index tables.
-int ResourceNumber(std::string_view text, bool strict);
-/// "True" or "False" in any case, with blanks around it allowed.
-bool StrictBool(std::string_view text);
-std::string Bool(bool value);
-
-}  // namespace KelvXml
 }  // namespace quorvel

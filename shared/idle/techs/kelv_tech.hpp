@@ -10,6 +10,7 @@
 #include "shared/foundation/records/fields.hpp"
 #include "shared/idle/core/modifiers.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
+#include "shared/idle/resources/kelv_xml_forms.hpp"
 
 namespace quorvel {
 
@@ -59,9 +60,9 @@ struct KelvTech {
         io("ID", ID);
         io("Name", Name);
         io("Type", Type);
-        io("Value", Value);
-        io("Prereqs", Prereqs);
-        io("Cost", Cost);
+        io("Value", Value, XmlWith(&KelvXml::ParsedDouble));
+        io("Prereqs", Prereqs, XmlWith(&KelvXml::IntList));
+        io("Cost", Cost, XmlWith(&KelvXml::Resources));
     }
 };
 

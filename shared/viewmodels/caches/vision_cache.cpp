@@ -100,6 +100,12 @@ void Download(const Lookup& lookup) {
     if (!ConfigurationVM::HasServer()) {
         return lookup.Failed(ServerException(ErrorTypes::CouldNotConnect));
     }
+    if (const auto& make = RunState<State>().Client.MakeOnDevice; make && lookup.Type != MapVisionType::Desktop) {
+        Log("Making {} vision of {} on the device", EnumName(lookup.Type), lookup.Map->ID);
+        return make(
+            lookup.Stack, lookup.Map, lookup.Type, [lookup](const VisionPtr& vision) { lookup.Succeed(vision); },
+            lookup.Failed);
+    }
     const MapDetails& map = *lookup.Map;
     const std::string url = MapUrl(map, lookup.Type);
     const std::string name = map.FamilyForClient ? map.FamilyForClient->Name : "";

@@ -5,16 +5,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/live/live_screen.hpp"
+#include "client/live/menu/live_menu.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/services/file_picker.hpp"
+#include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
+#include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/maps/change_state_scene.hpp"
 #include "client/screens/maps/designer/bonuses_dialogs.hpp"
 #include "client/screens/maps/designer/designer_overlay.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/map_design_scene.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
+#include "client/screens/maps/map_scene.hpp"
+#include "client/screens/quickmatch/quickmatch_scene.hpp"
 #include "client/ui/dialogs/tags_dialog.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
@@ -26,10 +34,19 @@
 #include "server/maps/map_files.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/net/server_core.hpp"
+#include "server/quickmatch/quickmatch_service.hpp"
+#include "server/templates/template_store.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
@@ -112,11 +129,69 @@ struct DesignedMapJourney : test::OnlineFixture {
             maps.Save(map);
         });
     }
+    /// A quick-match pool of one duel on the map, its territories dealt out, as those who run the pools set it up.
+    void MakePool(MapIDType mapID, PlayerIDType owner) {
+        Server->Core().Db.Write([&](server::Transaction& db) {
+            GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+            played.SinglePlayerLevelData.reset();
+            played.AutomaticTerritoryDistribution = true;
+            played.DistributionModeID = DistributionIDType(0);
+            played.RankedGame = false;
+            played.MapID = mapID;
+            played.ID = GameTemplate::NonAssignedTemplateID;
+            played.TemplateName = "Isles duel";
+            played.TemplateOwner = owner;
+            const TemplateIDType duel = server::Templates(db).Create(played);
+            db.Execute("DELETE FROM quickmatch_templates");
+            server::QuickmatchService::DefineFixed(db, duel, 2, 1, 1);
+        });
+    }
+    void SignInAs(const std::string& email) {
+        Click("AccountBtn");
+        Click("Sign in");
+        Click("Sign in with e-mail");
+        Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, email);
+        Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, kPassword);
+        Click("Sign in");
+        ASSERT_TRUE(SignIn::IsSignedInFull());
+    }
+    void PlayNow() {
+        Click("Multi-player");
+        Click("Quick-match");
+        Await();
+        if (Game().Ui.Has("Got it")) {
+            Click("Got it");
+        }
+        Click(Game().Shown<QuickmatchScene>().PlayNowBtn);
+    }
+    test::LevelPlayer& EnterTheGame() {
+        Game().Ui.WaitUntil([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
+                            TimeSpan::FromSeconds(60));
+        Game().Settle();
+        Player.emplace(Game());
+        return *Player;
+    }
+    void DeployAndCommit() {
+        test::LevelPlayer& player = *Player;
+        const TerritoryIDType home = *std::ranges::find_if(Keys(player.Standing().Territories),
+                                                           [&](TerritoryIDType id) { return player.Ours(id); });
+        Click("Deploy");
+        player.DeployOn(home, player.Income());
+        Click(player.Screen().BuildingTurnCurrentStatus->CommitButton());
+        if (Game().Ui.Has("Yes, I don't need to attack this turn")) {
+            Click("Yes, I don't need to attack this turn");
+        }
+        Await();
+    }
+
+    std::optional<test::LevelPlayer> Player;
+
     /// The version's row on the family's screen, as the designer opens it.
     DesignerScene& Design() {
         const std::vector<MapFamilyRow*> rows =
             Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>();
         Click(rows.at(0)->EditBtn);
+        Await();
         EXPECT_THAT(Game().AlertText(), testing::Optional(std::string("Do you want to enable 3d mode?")));
         Click("2d");
         Await();
@@ -151,7 +226,7 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     Look("designer-opened");
 
     Click(designer.ValidateBtn);
-    Dismiss("Territory_1 () does not connect to any others");
+    Dismiss("Territory_1 (Unnamed) does not connect to any others");
 
     // Zoomed out until every territory is within reach of a tap.
     for (int i = 0; i < 4 && !AllWithinReach(designer); ++i) {
@@ -222,13 +297,15 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     ASSERT_EQ(Game().SceneName(), "Map versions");
 
     // Opened again, the map comes from the device's tessellation: without the server's file it still opens.
-    std::filesystem::remove(drawing);
+    const std::filesystem::path kept = Files.Path() / "served-drawing";
+    std::filesystem::rename(drawing, kept);
     Click("refresh");
     Await();
     DesignerScene& again = Design();
     EXPECT_FALSE(again.IsDirty()) << "its center points were saved";
     EXPECT_EQ(again.Map->Bonuses.size(), 1u);
     EXPECT_EQ(again.Map->Territories.at(Tid(7)).Name, "Isle 7");
+    std::filesystem::rename(kept, drawing);
 
     // Ready, it is offered to the public, and those who look after the maps publish it.
     Click(again.CloseBtn);
@@ -264,6 +341,54 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     Click("+ Favorite");
     Await();
     EXPECT_TRUE(Game().Ui.HasTextContaining("- Favorite"));
+    BackToMenu();
+
+    // Both play a duel on it. Neither device has the map's tessellation: each makes it from the served drawing.
+    const MapIDType mapID = saved.ID;
+    const PlayerIDType bob = SignIn::CurrentPlayer().ID;
+    MakePool(mapID, bob);
+    PlayNow();
+    Await();
+
+    Start();
+    SignInAs("ada@maps.example");
+    PlayNow();
+    test::LevelPlayer& adas = EnterTheGame();
+    EXPECT_EQ(adas.VM().Links.GameDetails().LinkedSettings().MapID, mapID);
+    EXPECT_EQ(adas.Standing().Territories.size(), static_cast<std::size_t>(kTerritories));
+    DeployAndCommit();
+    Player.reset();
+
+    Start();
+    SignInAs("bob@maps.example");
+    Click("Multi-player");
+    Click(Game().Shown<MultiPlayerTab>().RefreshBtn);
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Quickmatch Isles duel"); },
+                        TimeSpan::FromSeconds(20));
+    Click("Quickmatch Isles duel");
+    test::LevelPlayer& bobs = EnterTheGame();
+    ASSERT_EQ(bobs.VM().Links.GameDetails().LinkedSettings().MapID, mapID);
+    DeployAndCommit();
+    Game().Ui.WaitUntil([&] { return bobs.VM().Links.GameDetails().NumberOfTurns >= 1; }, TimeSpan::FromSeconds(30));
+
+    // Bob gives up; at the end of the game he rates the map from the dialog, and its page shows his rating.
+    Click(bobs.Screen().MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Click("Yes, I give up");
+    Game().Ui.WaitUntil([&] { return bobs.VM().Links.IsFinished(); }, TimeSpan::FromSeconds(30));
+    Game().Ui.WaitUntil([this] { return Game().Showing<EndGameDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    EndGameDialog& ended = Game().Shown<EndGameDialog>();
+    ASSERT_TRUE(ended.RateThisMapBtn->Owner().IsActiveInHierarchy());
+    Click(ended.RateThisMapBtn);
+    Await();
+    auto& rating = Game().Shown<RateAndReviewMapDialog>();
+    Click(rating.StarBtns[3]);
+    Await();
+    Click(rating.MapPageBtn);
+    Await();
+    ASSERT_EQ(Game().SceneName(), "Map: Dozen Isles");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Rated 4 / 5 (1 ratings)"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/options.hpp"
+#include "client/chat/panel/chat_tab.hpp"
 #include "client/live/game_root.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/games.hpp"
@@ -101,6 +102,48 @@ TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {
     EXPECT_EQ(Game().SceneName(), "Community Levels");
     Click("My levels");
     EXPECT_EQ(Game().SceneName(), "My Levels");
+}
+
+TEST_F(OnlineGames, OneWhoHasLeftTheLobbyReadsItsChatButHasNoBoxToWriteIn) {
+    Start();
+    SignUp("Ada");
+    Click("Multi-player");
+    Click("Create game");
+    Click(Game().Shown<CreateGame>().PlayersModeCode);
+    Click(Game().Shown<CreateGame>().CreateGameBtn);
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr || Game().AlertText(); },
+                        TimeSpan::FromSeconds(30));
+    Await();
+    ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
+    const std::string code = Game().Shown<Lobby>().CodeBox->Text();
+    Click(Game().Shown<Lobby>().Tabs->Tab(Lobby::kChatTab));
+    ChatTab& hosts = Game().Shown<ChatTab>();
+    ASSERT_TRUE(hosts.SendChatContainer->IsActiveInHierarchy());
+    Game().Fill(hosts.SendChatText, "Welcome, whoever comes");
+    Click(hosts.SendChatButton);
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Welcome, whoever comes"); },
+                        TimeSpan::FromSeconds(20));
+
+    // Brannoc joins with the code, and leaves again.
+    Start();
+    SignUp("Brannoc");
+    Click("Multi-player");
+    Click("Open games");
+    Click("I have a code");
+    Game().Fill(Game().Shown<GameInviteCodeScene>().CodeBox, code);
+    Click("Join");
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    Click(Game().Shown<Lobby>().DeclineBtn);
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("You have declined this game."); },
+                        TimeSpan::FromSeconds(20));
+
+    // The chat still reads, but the server would refuse what he wrote: he has nothing to write in.
+    Click(Game().Shown<Lobby>().Tabs->Tab(Lobby::kChatTab));
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Welcome, whoever comes"); },
+                        TimeSpan::FromSeconds(20));
+    EXPECT_FALSE(Game().Shown<ChatTab>().SendChatContainer->IsActiveInHierarchy());
+    EXPECT_EQ(Game().AlertText(), std::nullopt);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "client/chat/messages/chat_message.hpp"
+#include "client/chat/panel/chat_panel.hpp"
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
@@ -257,8 +259,19 @@ struct ThreeDevices : test::OnlineFixture {
             WaitFor([&] { return Game().Ui.HasTextContaining(line); });
         } catch (const std::exception&) {
             // Whether the line was sent, or is still in the box that it was typed into.
-            ADD_FAILURE() << fmt::format("\"{}\" never showed; its box is {}", line,
-                                         box ? fmt::format("still there, holding \"{}\"", box->Text()) : "gone");
+            // And what the lobby's conversations hold, shown or not, to tell a lost line from a hidden one.
+            std::vector<std::string> held;
+            if (const Lobby* lobby = Game().Showing<Lobby>(); lobby && lobby->ChatPanel) {
+                for (const ChatTab* tab : lobby->ChatPanel->AllChatTabs()) {
+                    for (const ChatMessage* row : tab->ChatContainer->GetAllInChildren<ChatMessage>()) {
+                        held.push_back(row->Shown().Message);
+                    }
+                }
+            }
+            ADD_FAILURE() << fmt::format("\"{}\" never showed; its box is {}; the chat tab is {}; the lobby holds {}",
+                                         line,
+                                         box ? fmt::format("still there, holding \"{}\"", box->Text()) : "gone",
+                                         Game().Showing<ChatTab>() ? "showing" : "not showing", held);
             throw;
         }
     }

@@ -211,6 +211,21 @@ TEST_F(ChatPanelTest, TurnsAreSeparatedWhicheverEndMessagesArriveAt) {
     EXPECT_THAT(Rows(PublicTab(chat)), ElementsAre("m8", "|4", "m9", "m10", "m11", "|5", "m12", "m13"));
 }
 
+TEST_F(ChatPanelTest, AMessageFromAPlayerNotYetKnownShowsOnceThePlayersAreRefreshed) {
+    Chat& chat = Build();
+    chat.VM().GotNewMessages({Said(1, 2)}, true, false, false);
+
+    // Player 5 joined and wrote at once; the device hears of the line before it hears of the player.
+    chat.VM().GotNewMessages({Said(2, 5)}, true, false, false);
+    EXPECT_THAT(Rows(PublicTab(chat)), ElementsAre("m1"));
+    EXPECT_EQ(chat.VM().HighestPublicChatIDSeen(), 1) << "the next refresh must ask for the line again";
+
+    Links.UpdateGameReference(
+        test::GameBuilder(test::MapBuilder::Line(4)).Player(1, 0).Player(2, 0).Player(3, 1).AI(4).Player(5, 1));
+    chat.VM().GotNewMessages({Said(2, 5), Said(3, 1)}, true, false, false);
+    EXPECT_THAT(Rows(PublicTab(chat)), ElementsAre("m1", "m2", "m3"));
+}
+
 TEST_F(ChatPanelTest, UnreadCountsLeaveOutOwnMessagesAndOpenSides) {
     IsOpenNow = false;
     Chat& chat = Build();
@@ -338,6 +353,31 @@ TEST_F(ChatPanelTest, ARefusedMessageStaysInTheBoxWithTheReason) {
     Settle();
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("too long"));
     EXPECT_EQ(tab.SendChatText->Text(), "a very long message");
+}
+
+TEST_F(ChatPanelTest, OneWhoIsNotInTheGameIsToldSoAndLosesTheBoxInsteadOfACrash) {
+    Chat& chat = Build();
+    ChatTab& tab = PublicTab(chat);
+    EXPECT_TRUE(tab.SendChatContainer->IsActiveSelf());
+    Fill(tab.SendChatText, "hello all");
+    Ui.Click(tab.SendChatButton);
+    Settle();
+
+    // The host removed her while the line was on its way.
+    Links.GameDetails().Players.at(Pid(1)).State = GamePlayerState::RemovedByHost;
+    Server.Take(Message::SendChatAsync).Fail(ErrorTypes::NotInGame);
+    Settle();
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("Only the players of this game can chat in it"));
+    EXPECT_FALSE(tab.SendChatContainer->IsActiveSelf());
+    EXPECT_EQ(tab.SendChatText->Text(), "hello all");
+
+    // A seat that declined has no box either.
+    Links.GameDetails().Players.at(Pid(1)).State = GamePlayerState::Declined;
+    chat.VM().Refresh();
+    EXPECT_FALSE(tab.SendChatContainer->IsActiveSelf());
+    Links.GameDetails().Players.at(Pid(1)).State = GamePlayerState::Playing;
+    chat.VM().Refresh();
+    EXPECT_TRUE(tab.SendChatContainer->IsActiveSelf());
 }
 
 TEST_F(ChatPanelTest, TypedTagsAreDisarmedAndWhatIsTypedNeverReachesTheLog) {

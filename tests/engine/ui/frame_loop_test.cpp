@@ -110,6 +110,8 @@ TEST(FrameLoop, RunsUntilTheWindowIsClosed) {
     std::vector<WindowEvent> seen;
     loop.WindowChanged.Add([&](WindowEvent event) { seen.push_back(event); });
     loop.FrameStarted.Add([&] {
+        // Something changes in every frame, as in an animation, so that the loop keeps stepping.
+        loop.Stage().RequestRedraw();
         if (loop.Stage().FrameCount() == 3) {
             window.Send(WindowEvent::CloseRequested);
         }
@@ -119,8 +121,8 @@ TEST(FrameLoop, RunsUntilTheWindowIsClosed) {
     EXPECT_THAT(seen, ElementsAre(WindowEvent::CloseRequested));
 }
 
-// Real time passes here, since resting is about sleeping on the system's clock: about a second and a half.
-TEST(FrameLoop, RestsWhileNothingHappensUntilTheSoonestWorkOrSomethingPosted) {
+// Real time passes here, since resting is about sleeping on the system's clock: about half a second.
+TEST(FrameLoop, RestsFromTheFirstQuietFrameUntilTheSoonestWorkAWakeOrSomethingPosted) {
     OffscreenWindow window;
     FrameLoop loop(window);
     loop.TargetFrameRate = 200;
@@ -133,7 +135,7 @@ TEST(FrameLoop, RestsWhileNothingHappensUntilTheSoonestWorkOrSomethingPosted) {
         restedAt = loop.Stage().FrameCount();
         rests.push_back(restedAt);
         sinceRest.emplace();
-        if (rests.size() == 1) {
+        if (rests.size() <= 2) {
             soonest = std::min(soonest, TimeSpan::FromMilliseconds(300));
             return;
         }
@@ -147,15 +149,42 @@ TEST(FrameLoop, RestsWhileNothingHappensUntilTheSoonestWorkOrSomethingPosted) {
         if (sinceRest && loop.Stage().FrameCount() == restedAt + 1) {
             gaps.push_back(sinceRest->Elapsed().TotalSeconds());
         }
+        if (rests.size() == 1) {
+            // An update that watches the clock asks to be back sooner than the soonest timer.
+            loop.Stage().WakeWithin(0.1);
+        }
     });
     loop.Run();
     poster.join();
 
-    ASSERT_EQ(rests.size(), 2u);
-    EXPECT_GE(rests[0], loop.TargetFrameRate) << "A second of quiet frames comes first";
+    ASSERT_EQ(rests.size(), 3u);
+    EXPECT_LE(rests[0], 2) << "The first frame draws; the next changes nothing and rests";
     EXPECT_EQ(rests[1], rests[0] + 1) << "A frame that wakes to nothing rests again";
-    ASSERT_EQ(gaps.size(), 1u) << "The frame after the second rest is never run: the loop quits";
+    EXPECT_EQ(rests[2], rests[1] + 1);
+    ASSERT_EQ(gaps.size(), 2u) << "The frame after the last rest is never run: the loop quits";
     EXPECT_GE(gaps[0], 0.29) << "The rest lasts until the soonest work";
+    EXPECT_GE(gaps[1], 0.09) << "A wake asked for is kept";
+    EXPECT_LT(gaps[1], 0.25) << "and it ends the rest before the soonest work";
+}
+
+TEST(FrameLoop, DrawsOnlyTheFramesInWhichSomethingChanged) {
+    OffscreenWindow window;
+    FrameLoop loop(window);
+    loop.TargetFrameRate = 1000;
+    int frames = 0;
+    loop.FrameStarted.Add([&] {
+        ++frames;
+        if (frames % 3 == 0) {
+            loop.Stage().RequestRedraw();
+        }
+        if (frames == 30) {
+            loop.Quit();
+        }
+    });
+    loop.Resting.Add([&](TimeSpan& soonest) { soonest = TimeSpan::Zero; });
+    loop.Run();
+    EXPECT_EQ(frames, 30);
+    EXPECT_EQ(window.PresentedFrames(), 1 + 10) << "The first frame, then every third";
 }
 
 TEST(FrameLoop, ThePictureHonoursOrderMasksAndOpacity) {

@@ -3,9 +3,12 @@
 
 #include "server/accounts/accounts.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/map_design/svg_reader.hpp"
 #include "shared/protocol/maps/map_family_extended.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "tests/server/server_fixture.hpp"
@@ -221,6 +224,31 @@ TEST_F(DesignedMaps, OnlyThoseWhoLookAfterTheMapsPublishThemAndAPublishedOneStay
     EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Retired);
 }
 
+TEST_F(DesignedMaps, AGameIsMadeOnADesignedMapOnlyOnceItIsPublicOrByItsDesignerWhileItIsTested) {
+    const MapFamily family = CreateFamily(Ann);
+    const MapIDType map = FirstMap(family.ID).ID;
+    MakeReady(map);
+    const auto create = [&](const Account& host) {
+        GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+            BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), false);
+        settings.MapID = map;
+        return Client->Ask(Message::CreateGameAsync, host.Login(), std::vector<PlayerInvite>(), 0, settings);
+    };
+    EXPECT_TRUE(create(Ann).Is(ErrorTypes::MapIsNotPublicOrTesting));
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::Testing).ThrowIfError();
+    EXPECT_TRUE(create(Bob).Is(ErrorTypes::CannotUseAnotherPlayersTestingMap));
+    const auto designers = create(Ann);
+    EXPECT_FALSE(designers.Is(ErrorTypes::CannotUseAnotherPlayersTestingMap) ||
+                 designers.Is(ErrorTypes::MapIsNotPublicOrTesting));
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::RequestPublic).ThrowIfError();
+    EXPECT_TRUE(create(Ann).Is(ErrorTypes::MapIsNotPublicOrTesting));
+    MakeMapAdmin(Bob);
+    Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), map, MapState::Public).ThrowIfError();
+    const auto anyone = create(Bob);
+    EXPECT_FALSE(anyone.Is(ErrorTypes::CannotUseAnotherPlayersTestingMap) ||
+                 anyone.Is(ErrorTypes::MapIsNotPublicOrTesting));
+}
+
 TEST_F(DesignedMaps, AFamilysPageShowsItsCurrentMapRatingsAndTheViewersOwn) {
     const MapFamily family = CreateFamily(Ann);
     Client->Ask(Message::RateMapAsync, Bob.Login(), family.ID, 4).ThrowIfError();
@@ -260,6 +288,13 @@ TEST_F(DesignedMaps, AnUploadedDrawingNamesTheTerritoriesAndABadOneIsRefusedWith
     const MapDetails map = FirstMap(family.ID);
     ASSERT_EQ(map.Territories.size(), 12U);
     EXPECT_EQ(map.Territories.begin()->first, Tid(1));
+    // Until the designer names them, each territory is "Unnamed", which the checks ask to be replaced.
+    for (const TerritoryDetails& territory : Values(map.Territories)) {
+        EXPECT_EQ(territory.Name, "Unnamed") << territory.ID.GetValue();
+    }
+    const std::string problems = map.IsReadyForPlaying(false, false).value_or("");
+    EXPECT_THAT(problems, testing::HasSubstr("Territory_12 is still named 'Unnamed'."));
+    EXPECT_THAT(problems, testing::Not(testing::HasSubstr("named \"\"")));
 
     const auto path = [](std::string_view id) { return fmt::format(R"(<path id="{}" d="M0 0h9v9z"/>)", id); };
     const std::string many = [&] {

@@ -195,6 +195,27 @@ TEST(IdleRecordXml, AssetsOfEveryKind) {
     EXPECT_EQ(static_cast<const KelvAssetArmyCamp&>(*camp).SuperchargedUntil, 0);
 }
 
+TEST(IdleRecordXml, AssetsWriteWhatTheyRead) {
+    for (const std::string element : {
+             R"(<Asset ID="c" UpgradeCosts="1.5 2" Type="KelvAssetArmyCamp" CampLevel="2" CampIndex="0" BaseLevel="1")"
+             R"( SuperchargedUntil="3.5"/>)",
+             R"(<Asset ID="m" UpgradeCosts="" Type="KelvAssetMine" MineIndex="1" MineLevel="3">)"
+             R"(<Resources><di __k="1" __v="0.5"/></Resources></Asset>)",
+             R"(<Asset ID="r" UpgradeCosts="" Type="KelvAssetMercenaryCamp" CostPerArmy="2.5" NumArmiesLeft="40"/>)",
+             R"(<Asset ID="h" UpgradeCosts="7" Type="KelvAssetHospital" HospitalLevel="2" HospitalIndex="1")"
+             R"( TicksLeftInUpgrade="0" BaseArmiesSaved="0.25"/>)",
+             R"(<Asset ID="o" UpgradeCosts="" Type="KelvAssetMortar" ShotCosts="5 10" IsLoaded="1")"
+             R"( TicksRemainingToLoad="3"/>)",
+         }) {
+        const XmlDocument document = XmlDocument::Parse(element);
+        const std::shared_ptr<KelvAsset> asset = KelvSessionSerialization::CreateAsset(document.Root());
+        KelvSessionSerialization::DoAsset(SerializeHelper::Reading(document.Root()), *asset);
+        const XmlDocument written("Asset");
+        KelvSessionSerialization::DoAsset(SerializeHelper::Writing(written.Root()), *asset);
+        EXPECT_EQ(written.ToString(), element);
+    }
+}
+
 TEST(IdleRecordXml, RecipesAndTechs) {
     KelvRecipe recipe;
     const XmlDocument document = XmlDocument::Parse(
@@ -215,6 +236,30 @@ TEST(IdleRecordXml, RecipesAndTechs) {
     const XmlDocument wrongType =
         XmlDocument::Parse(R"(<di ID="1" Name="x" Type="21" Value="1" Prereqs=""><Cost/></di>)");
     EXPECT_THROW(KelvSessionSerialization::DoTech(SerializeHelper::Reading(wrongType.Root()), tech), FormatError);
+}
+
+TEST(IdleRecordXml, RecipesAndTechsAreWrittenInTheirOrder) {
+    KelvRecipe recipe{.Produces = static_cast<KelvResourceType>(101), .Requires = {}, .Ticks = 2.5, .IsSmelted = true};
+    recipe.Requires.emplace(static_cast<KelvResourceType>(1), 3);
+    const XmlDocument recipeXml("Recipe");
+    recipeXml.Root().SetAttribute("Kind", "first");
+    KelvSessionSerialization::DoRecipe(SerializeHelper::Writing(recipeXml.Root()), recipe);
+    EXPECT_EQ(
+        recipeXml.ToString(),
+        R"(<Recipe Kind="first" Produces="101" IsSmelted="True" Ticks="2.5"><Requires><di __k="1" __v="3"/></Requires></Recipe>)");
+
+    KelvTech tech{.ID = 4,
+                  .Name = "Soldier Cloning",
+                  .Type = KelvTechType::HospitalEffect,
+                  .Value = 0.35,
+                  .Prereqs = {1, 12},
+                  .Cost = {}};
+    tech.Cost.emplace(static_cast<KelvResourceType>(1), 30);
+    const XmlDocument techXml("di");
+    KelvSessionSerialization::DoTech(SerializeHelper::Writing(techXml.Root()), tech);
+    EXPECT_EQ(
+        techXml.ToString(),
+        R"(<di ID="4" Name="Soldier Cloning" Type="20" Value="0.35" Prereqs="1,12"><Cost><di __k="1" __v="30"/></Cost></di>)");
 }
 
 }  // namespace

@@ -44,46 +44,6 @@ public:
         object.GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
         object.RectTransform().Stretch();
         _body = body;
-        for (Object* above = Owner().Parent(); above; above = above->Parent()) {
-            if (above->Name() == "BottomTabContentsContainer") {
-                _visibleArea = *above;
-                break;
-            }
-        }
-        ShowWhileVisible();
-    }
-
-    /// The body is laid out only while the panel shows some of it, so that a closed panel holds nothing squeezed.
-    void OnParentResized() override { ShowWhileVisible(); }
-
-    void ShowWhileVisible() {
-        if (!_body) {
-            return;
-        }
-        const bool shown = !_visibleArea || _visibleArea->RectTransform().Size().y >= 1;
-        if (_body->Owner().IsActiveSelf() != shown) {
-            _body->Owner().SetActive(shown);
-        }
-        if (shown && _visibleArea) {
-            KeepToVisibleArea();
-        }
-    }
-
-    /// Covers only the part of the page that lies inside the panel, which is all of it unless the page is taller.
-    void KeepToVisibleArea() {
-        engine::RectTransform& page = this->Owner().Parent()->RectTransform();
-        const Rect area = _visibleArea->RectTransform().ScreenRect();
-        // In the page's own units, whose y points up.
-        const float a = page.ScreenToLocal({area.XMin(), area.YMin()}).y;
-        const float b = page.ScreenToLocal({area.XMax(), area.YMax()}).y;
-        const Rect frame = page.LocalRect();
-        const float top = std::max(0.0f, frame.YMax() - std::max(a, b));
-        const float bottom = std::max(0.0f, std::min(a, b) - frame.YMin());
-        const Insets insets{.Top = top, .Bottom = bottom};
-        if (insets.Top != _insets.Top || insets.Bottom != _insets.Bottom) {
-            _insets = insets;
-            Owner().RectTransform().Stretch(insets);
-        }
     }
 
 protected:
@@ -92,8 +52,6 @@ protected:
 
     Handle<Body> _body;
     std::unique_ptr<KelvSceneHost> _host;
-    ObjectRef _visibleArea;
-    Insets _insets;
 };
 
 class MinesPage final : public HostedPage<KelvTabBodyMines> {

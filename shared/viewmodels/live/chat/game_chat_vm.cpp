@@ -26,6 +26,11 @@ GameMessageOrTurnSeperator Seperator(int turnNumber) {
     return {.Message = std::nullopt, .TurnSeperatorNumber = turnNumber + 1};
 }
 
+/// Whether the server takes chat from this seat: one who declined or was removed is no longer in the game.
+bool CanWrite(const GamePlayer* us) {
+    return us && us->State != GamePlayerState::Declined && us->State != GamePlayerState::RemovedByHost;
+}
+
 bool IsFromUs(const GameMessage& msg) {
     const auto us = SignIn::PlayerIDOrNull();
     return us && msg.FromPlayerID == *us;
@@ -39,7 +44,7 @@ ChatSideVM::ChatSideVM(StackRef stack, GameLinks& links, bool isPublicChat, Call
     : _stack(stack), _links(links), _isPublicChat(isPublicChat), _callbacks(std::move(callbacks)) {}
 
 void ChatSideVM::Refresh() {
-    if (!_links.Us()) {
+    if (!CanWrite(_links.Us())) {
         _callbacks.Refresh(false, false);
         return;
     }
@@ -49,6 +54,11 @@ void ChatSideVM::Refresh() {
 
 bool ChatSideVM::Add(const GameMessage& msg, bool addToBottom, bool partOfBatch, bool ignoreID,
                      bool soundOnNewMessage) {
+    // A sender this device does not know yet (a player who has just joined) is left uncounted: once the players are
+    // refreshed, the same message comes again and is shown then, instead of being dropped as a duplicate.
+    if (!_links.GameDetails().Players.contains(msg.FromPlayerID)) {
+        return false;
+    }
     if (!ignoreID) {
         if (msg.ID > HighestChatID) {
             HighestChatID = msg.ID;
@@ -61,9 +71,6 @@ bool ChatSideVM::Add(const GameMessage& msg, bool addToBottom, bool partOfBatch,
         LowestChatID = std::min(LowestChatID, msg.ID);
     }
     _callbacks.SetNoMessagesLabelVisibility(false);
-    if (!_links.GameDetails().Players.contains(msg.FromPlayerID)) {
-        return false;
-    }
     const GameMessageOrTurnSeperator row{.Message = msg};
     if (addToBottom) {
         if (DifferentTurns(_bottomItem, msg)) {
@@ -134,9 +141,14 @@ bool ChatSideVM::SendMessage(const std::string& msgArg) {
                                              case ErrorTypes::ServerGameKeyNotFound:
                                                  return "Could not send chat because this game has been deleted.";
                                              case ErrorTypes::CannotChatInArchivedGame: return NoChatDueToArchived;
+                                             case ErrorTypes::NotInGame: return NotInGameMessage;
                                              default: return std::nullopt;
                                          }
                                      }();
+                                     if (reply.Is(ErrorTypes::NotInGame)) {
+                                         // What this device knew of the seats was behind: the box goes away.
+                                         _gameChatVM->Refresh();
+                                     }
                                      if (!popup) {
                                          reply.ThrowIfError();
                                      }

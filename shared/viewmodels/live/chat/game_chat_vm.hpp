@@ -37,6 +37,8 @@ public:
     static constexpr int AlwaysKeepMinutes = 5;
     static constexpr std::string_view NoChatDueToArchived =
         "This game has been archived and can no longer receive new chat";
+    static constexpr std::string_view NotInGameMessage =
+        "Only the players of this game can chat in it.  Join the game to write to its players.";
 
     struct Callbacks {
         std::function<void(bool sendChatVisible, bool noChatDueToArchiveMessage)> Refresh;
@@ -62,7 +64,8 @@ public:
 
     bool IsPublicChat() const { return _isPublicChat; }
     void Refresh();
-    /// False for a duplicate, and for a message whose sender has left the game.
+    /// False for a duplicate, and for a message whose sender is not among the game's players, which is not counted
+    /// as held or seen.
     bool Add(const GameMessage& msg, bool addToBottom, bool partOfBatch, bool ignoreID, bool soundOnNewMessage);
     /// Trims the live game's conversation to its newest messages, or shows that it has none.
     void DoneLoadingMessages();

@@ -17,6 +17,8 @@
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
 #include "engine/scene/object.hpp"
+#include "engine/ui/inputs.hpp"
+#include "engine/ui/theme.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
@@ -115,6 +117,30 @@ TEST_F(AnIdleNewcomer, OpensAndClosesTheTabPanelByItsButtons) {
     EXPECT_EQ(tabs.CurrentHeight(), 0);
     EXPECT_FALSE(tabs.ArmyCampsBtnSelected->IsActiveInHierarchy());
     EXPECT_FLOAT_EQ(scene.GetScene()->ReservedSpace.Bottom, reserveClosed);
+}
+
+TEST_F(AnIdleNewcomer, SeesAndClicksTheTopRowOfAnOpenedPage) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvTabs& tabs = *scene.Tabs;
+    int clicks = 0;
+    Object& row = IconButton("star", [&] { ++clicks; })
+                      .Pinned({0.5f, 1}, {0, -Theme::kItemGap})
+                      .Named("TopRow")
+                      .AddTo(*tabs.Pages[KelvTabs::ArmyCampsTabIndex]);
+    for (const std::optional<float> height : {std::optional<float>(), std::optional(KelvTabs::InspectOpenSize)}) {
+        SCOPED_TRACE(height ? "at a given height" : "at the computed height");
+        tabs.SetActive(KelvTabs::ArmyCampsTabIndex, {}, height);
+        Advance(300);
+        const Rect panel = tabs.BottomTabContentsContainer->RectTransform().ScreenRect();
+        const Rect top = row.RectTransform().ScreenRect();
+        EXPECT_GE(top.YMin(), panel.YMin() - 0.5f);
+        EXPECT_LE(top.YMax(), panel.YMax() + 0.5f) << "the page's top lies inside the panel";
+        const int before = clicks;
+        Click(row);
+        EXPECT_EQ(clicks, before + 1);
+        tabs.CloseIfOpen();
+        Advance(300);
+    }
 }
 
 TEST_F(AnIdleNewcomer, OpensTheInspectTabLowAndATabButtonRaisesIt) {

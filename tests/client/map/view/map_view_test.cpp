@@ -7,6 +7,7 @@
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/ui/utility/colors.hpp"
+#include "engine/scene/stage.hpp"
 #include "engine/world/camera.hpp"
 #include "engine/world/world_passes.hpp"
 #include "shared/model/units/custom_special_unit.hpp"
@@ -529,6 +530,24 @@ TEST_F(ArmyNumberMeshes, EndingAPulseRestoresTheColour) {
     ui.Step();
     const auto& mesh = *stage.Map.ArmyNumbers()->TerritoryNumbers().Meshes().front()->Mesh();
     EXPECT_TRUE(Near(mesh.Colors()[static_cast<std::size_t>(Number(2).VertexStart)], Drawn(kBlue)));
+}
+
+TEST_F(ArmyNumberMeshes, APulseMovesInStepsAndAsksForTheNext) {
+    Territory(2).Show(std::nullopt, Armies(3), nullptr, true);
+    ui.Step();
+    const int drawn = ui.Advance(TimeSpan::FromSeconds(2));
+    EXPECT_GE(drawn, 20) << "the stroke keeps pulsing";
+    EXPECT_LE(drawn, 42) << "at twenty steps a second, not at every frame";
+    ui.Step();
+    const std::optional<double> wake = engine::Stage::Current().TakeWakeRequest();
+    ASSERT_TRUE(wake) << "a resting loop is woken for the next step";
+    EXPECT_LE(*wake, 0.05);
+
+    Territory(2).Show(std::nullopt, Armies(3), nullptr, false);
+    ui.Step();
+    ui.Step();
+    EXPECT_FALSE(engine::Stage::Current().TakeWakeRequest()) << "nothing pulses, so nothing asks";
+    EXPECT_EQ(ui.Advance(TimeSpan::FromSeconds(1)), 0);
 }
 
 TEST_F(ArmyNumberMeshes, StructuresAreCappedAndNegativeCountsDrawNothing) {

@@ -194,10 +194,16 @@ TEST_F(MapScreens, VersionsAreListedByNameAndAPublishedOneIsTheAdministratorsToC
     EXPECT_THAT(deletable, ElementsAre(false, true, true));
     EXPECT_FALSE(scene.DeleteBtn->IsInteractable());
 
-    // A version that is not in development is only looked at in the designer, after saying so.
+    // A version that is not in development is only looked at in the designer, after saying so. The designer opens
+    // the server's current copy, since a save in the designer leaves the row's copy behind.
     std::vector<std::string> designed;
-    Open::DesignMapVersion.Fill(
-        [&designed](StackRef, const MapDetails& map) { designed.push_back(map.VersionForClient.value_or("")); });
+    Open::DesignMapVersion.Fill([&designed](StackRef, const MapDetails& map) {
+        designed.push_back(map.VersionForClient.value_or("") + ": " + map.Territories.begin()->second.Name);
+    });
+    const auto saved = [](MapDetails map) {
+        map.Territories.begin().value().Name = "Saved";
+        return map;
+    };
     const std::vector<MapFamilyRow*> rows = scene.MapFamilyRows->GetAllInChildren<MapFamilyRow>();
     Click(rows.at(2)->EditBtn);
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("you will not be able to save changes to it"));
@@ -205,8 +211,24 @@ TEST_F(MapScreens, VersionsAreListedByNameAndAPublishedOneIsTheAdministratorsToC
     EXPECT_TRUE(designed.empty());
     Click(rows.at(2)->EditBtn);
     Click("Yes - I'm just looking");
+    Server.Take(Message::GetMapsInFamilyAsync)
+        .Answer(std::optional(std::vector{saved(Version(13, "c", MapState::Testing))}));
+    Settle();
     Click(rows.at(1)->EditBtn);
-    EXPECT_THAT(designed, ElementsAre("c", "b"));
+    Server.Take(Message::GetMapsInFamilyAsync)
+        .Answer(std::optional(std::vector{Version(11, "b", MapState::Development)}));
+    Settle();
+    Click(rows.at(1)->EditBtn);
+    Server.Take(Message::GetMapsInFamilyAsync)
+        .Answer(std::optional(std::vector{saved(Version(11, "b", MapState::Development))}));
+    Settle();
+    EXPECT_THAT(designed, ElementsAre("c: Saved", "b: Land 1", "b: Saved"));
+    Click(rows.at(1)->EditBtn);
+    Server.Take(Message::GetMapsInFamilyAsync).Answer(std::optional(std::vector<MapDetails>{}));
+    Settle();
+    EXPECT_EQ(AlertText(), "This version no longer exists.  Please refresh.");
+    Click("Okay");
+    EXPECT_EQ(designed.size(), 3U);
 
     // A duplicate starts from the version's own label.
     MapFamilyRow& first = *scene.MapFamilyRows->GetAllInChildren<MapFamilyRow>().at(1);

@@ -2,6 +2,7 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/map/grid_map.hpp"
@@ -186,6 +187,38 @@ TEST_F(Caches, AFailedDownloadOfADrawingStoresNothingAndLeavesNoWait) {
     }
     EXPECT_THAT(Got, ElementsAre("CouldNotConnect", "VisionMissing", "VisionMissing"));
     EXPECT_FALSE(VisionCacheManager::IsInCache(kMap, false));
+}
+
+TEST_F(Caches, ADrawingThatTheServerServesOnlyAsCommandsIsMadeOnTheDeviceBehindTheWait) {
+    std::vector<std::string> made;
+    VisionCacheManager::Init(
+        {.VantorVisionType = [this](const MapDetails*) { return Type; },
+         .ReadVision = [](ByteSpan, MapVisionType) -> VisionPtr { throw FormatError("nothing is downloaded"); },
+         .MakeOnDevice = [&made](StackRef, std::shared_ptr<const MapDetails> map, MapVisionType type,
+                                 std::function<void(VisionPtr)> done,
+                                 std::function<void(const ServerException&)> failure) {
+             made.push_back(fmt::format("{} {}", map->ID, EnumName(type)));
+             if (map->UVisionRevision == 9) {
+                 return failure(ServerException(ErrorTypes::VisionMissing));
+             }
+             const auto vision = std::make_shared<FakeVision>();
+             vision->Revision = map->UVisionRevision;
+             done(vision);
+         }});
+    GetVision(MapState::Public);
+    Type = MapVisionType::ThreeD;
+    VisionCacheManager::TryGetVision(Stack, std::make_shared<MapDetails>(MakeMap(MapState::Public, 9)), "Drawing...",
+                                     [](const VisionPtr&) { ADD_FAILURE(); }, NoteError());
+    EXPECT_THAT(made, ElementsAre("52 UCustom", "52 ThreeD"));
+    EXPECT_THAT(Got, ElementsAre("1", "VisionMissing"));
+    EXPECT_THAT(Downloads, IsEmpty());
+
+    // The flat drawing is what the server does serve.
+    Type = MapVisionType::Desktop;
+    GetVision(MapState::Public);
+    EXPECT_EQ(Downloads.size(), 1U);
+    EXPECT_EQ(made.size(), 2U);
+    TakeDownload().Fail("404");
 }
 
 TEST_F(Caches, TheNextCommunityLevelsAreKeptForPlayingOffline) {

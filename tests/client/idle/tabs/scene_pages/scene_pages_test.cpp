@@ -43,9 +43,7 @@ struct IdleTabsOnTheScreen : testing::Test, test::TestApp {
     }
 };
 
-// Both are off in the suite while the tab panel's pages come out twice the panel's height when it opens from closed,
-// which puts the top of each tab out of sight; run them with --gtest_also_run_disabled_tests.
-TEST_F(IdleTabsOnTheScreen, DISABLED_ACampIsUpgradedFromTheArmyCampsTab) {
+TEST_F(IdleTabsOnTheScreen, ACampIsUpgradedFromTheArmyCampsTab) {
     KelvSessionScene& scene = OpenLevelOne();
     Click(scene.Tabs->ArmyCampsBtn);
     Advance(300);
@@ -65,7 +63,7 @@ TEST_F(IdleTabsOnTheScreen, DISABLED_ACampIsUpgradedFromTheArmyCampsTab) {
     EXPECT_EQ(row.LevelLabel->Text(), "L" + std::to_string(level + 1));
 }
 
-TEST_F(IdleTabsOnTheScreen, DISABLED_ArtifactsAreEquippedFromTheAdvancementsTab) {
+TEST_F(IdleTabsOnTheScreen, ArtifactsAreEquippedFromTheAdvancementsTab) {
     KelvSessionScene& scene = OpenLevelOne();
     KelvPlayer& player = KelvPlayerVM::Current();
     const auto art = KelvArtifact::Create(KelvArtifactID::Active_AdvanceTimeByMinutes, KelvArtifactRarity::Rare);
