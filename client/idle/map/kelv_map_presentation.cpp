@@ -425,8 +425,8 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     if (PersistInIndex) {
         KelvLocalStoragePersistence::SaveIfDirty(Session, *PersistInIndex, "UpdateAfterTick", false);
         if (!impl.CheckingRevision) {
-            KelvPersistence::CheckPeriodicSave(Session, *PersistInIndex, KelvRevisionTracker::AllRevTokens(), {}, {},
-                                               source);
+            KelvPersistence::CheckPeriodicSave(Session, *PersistInIndex, KelvRevisionTracker::AllRevTokens(),
+                                               GiftHandler(), {}, source);
         }
     }
     if (const std::optional<TerritoryIDType> draft = SessionPlayer->DraftAvailableAt();

@@ -726,6 +726,21 @@ void KelvSessionScene::CheckRevision(std::function<void()> contUpToDate, std::fu
     }
 }
 
+bool KelvSessionScene::TickingStopped() const {
+    return _impl->StopTicking;
+}
+
+std::function<void(const std::vector<KelvGift>&)> KelvSessionScene::GiftHandler() {
+    if (!State().Dialogs.Gifts) {
+        return {};
+    }
+    return [alive = engine::Handle<KelvSessionScene>(*this)](const std::vector<KelvGift>& gifts) {
+        if (alive && !alive.Get()->TickingStopped()) {
+            State().Dialogs.Gifts(*alive.Get(), gifts);
+        }
+    };
+}
+
 void KelvSessionScene::EndRevisionCheck() {
     _impl->CheckingRevision = false;
 }

@@ -33,6 +33,7 @@ class KelvTabs;
 class MapRenderRoot;
 struct BonusDetails;
 struct KelvBattle;
+struct KelvGift;
 struct KelvBattlePlayer;
 struct KelvTech;
 
@@ -211,6 +212,10 @@ public:
     // What the sync with the server needs of the clock and the victory.
     /// The clock no longer advances: the screen is being replaced.
     void StopTicking();
+    /// Set once the screen is closing or has been replaced; its session is no longer the one played.
+    bool TickingStopped() const;
+    /// Hands the gifts of a server reply to this screen while it is still open.
+    std::function<void(const std::vector<KelvGift>&)> GiftHandler();
     /// The clock waits, until cleared, while the player answers a question.
     void SetPauseTicking(bool paused);
     bool DisplayedVictoryDialog() const;
@@ -273,6 +278,8 @@ public:
         std::function<engine::Object*(KelvSessionScene&)> ModifierBreakdown;
         /// Once the map has loaded: warns when the Idle player was last played on another device.
         std::function<void(KelvSessionScene&)> MultiDeviceCheck;
+        /// Gifts that the server handed out with a reply: acknowledged and applied to this screen's session.
+        std::function<void(KelvSessionScene&, const std::vector<KelvGift>&)> Gifts;
     };
     static Dialogs& DialogHooks();
 

@@ -12,6 +12,7 @@ namespace quorvel {
 
 class KelvSession;
 class KelvSessionScene;
+struct KelvGift;
 
 /// Keeps the session screen in step with the server and with the player's other devices: the revision check that
 /// brings another device's save here, what the screen does with the sessions brought back, and the warning when
@@ -26,6 +27,13 @@ void Install(std::function<std::string()> deviceToken);
 void CheckRevision(KelvSessionScene& scene, std::function<void()> upToDate, std::function<void()> failed);
 void PostRetrieve(KelvSessionScene& scene, const RetrievedSessions& sessions);
 void CheckMultiDeviceProtection(KelvSessionScene& scene, const std::string& deviceToken);
+
+/// Acknowledges the gifts meant for the scene's session and, once the server has taken the acknowledgement,
+/// applies each one while the scene is still open, showing what it gave unless it is silent.
+void ApplyGifts(KelvSessionScene& scene, std::vector<KelvGift> gifts);
+
+/// Applies one gift to the Idle player and the scene's session player and returns one line per thing received.
+std::vector<std::string> ApplyGift(KelvSessionScene& scene, const KelvGift& gift);
 
 }  // namespace KelvSessionSync
 }  // namespace quorvel

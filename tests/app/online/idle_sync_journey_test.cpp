@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/session/kelv_session_scene.hpp"
@@ -7,10 +8,12 @@
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "server/game_server.hpp"
+#include "server/idle/kelv_saves.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/sync/kelv_revision_tracker.hpp"
+#include "shared/protocol/idle/kelv_sync_records.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 
@@ -113,6 +116,85 @@ TEST_F(AnIdlePlayer, KeepsTheProgressOfPlaySignedOutAndFindsItOnASecondDevice) {
     ASSERT_EQ(Game().AlertText(), kWarning);
     Click("Cancel");
     EXPECT_EQ(Game().Showing<KelvSessionScene>(), nullptr) << "Cancel closes the level";
+}
+
+TEST_F(AnIdlePlayer, ReceivesTheGiftsThatTheServerHoldsOnceAndSeesWhatTheyGave) {
+    Start();
+    SignUp("Gil Gifted", kEmail, kPassword);
+    KelvSessionScene& first = OpenIdle();
+    const KelvSessionIDTypeNew session = first.Session->ID;
+    const double moneyBefore = first.SessionPlayer->Money;
+    LeaveIdle();
+    const PlayerIDType me = SignIn::PlayerIDOrNull().value();
+    const double apBefore = KelvPlayerVM::Current().AvailableAP;
+
+    KelvGift ap;
+    ap.AP = 5;
+    ap.Message = "A present from the team";
+    KelvGift note;  // gives nothing, but its message is still shown
+    note.Message = "Thanks for playing";
+    KelvGift money;  // follows the message-only gift and must not be lost behind it
+    money.Money = 300;
+    money.Message = "Pocket money";
+    money.SessionID = session;
+    KelvGift elsewhere;  // for another level: neither applied nor acknowledged
+    elsewhere.AP = 100;
+    elsewhere.SessionID = KelvSessionIDTypeNew("another-level");
+    Server->Core().Db.Write([&](server::Transaction& db) {
+        for (const KelvGift& gift : {ap, note, money, elsewhere}) {
+            server::GiveKelvGift(db, me, gift);
+        }
+    });
+    const auto waiting = [&] {
+        return Server->Core().Db.Read([&](server::Transaction& db) {
+            server::Rows rows = db.Query("SELECT COUNT(*) FROM kelv_gifts WHERE acknowledged IS NULL");
+            rows.executeStep();
+            return rows.getColumn(0).getInt();
+        });
+    };
+    ASSERT_EQ(waiting(), 4);
+
+    KelvSessionScene& level = OpenIdle();
+    Game().Ui.WaitUntil([&] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(10));
+    Look("idle-gift-received");
+    std::vector<std::string> shown;
+    while (const std::optional<std::string> text = Game().AlertText()) {
+        shown.push_back(*text);
+        Click("Okay");
+        ASSERT_LE(shown.size(), 3U);
+    }
+    EXPECT_THAT(shown, testing::ElementsAre("A present from the team\nReceived 5 AP", "Thanks for playing",
+                                            "Pocket money\nReceived ￦300 Money"));
+    EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, apBefore + 5);
+    EXPECT_GE(level.SessionPlayer->Money, moneyBefore + 300);
+    EXPECT_EQ(waiting(), 1) << "the gift for another level stays with the server";
+    LeaveIdle();
+
+    // Opening the level again applies nothing twice.
+    OpenIdle();
+    Game().Advance(2000);
+    EXPECT_EQ(Game().AlertText(), std::nullopt);
+    EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, apBefore + 5);
+
+    // A gift whose answer comes after the level has closed is not spent on the closed level: it waits for the next.
+    KelvSessionScene& closing = Game().Shown<KelvSessionScene>();
+    KelvGift late;
+    late.AP = 7;
+    late.Message = "Late delivery";
+    Server->Core().Db.Write([&](server::Transaction& db) { server::GiveKelvGift(db, me, late); });
+    closing.CheckRevision({}, {}, false);
+    closing.CloseClicked();
+    Await();
+    EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, apBefore + 5);
+    EXPECT_EQ(waiting(), 2);
+    BackToMenu();
+    Await();
+    OpenIdle();
+    Game().Ui.WaitUntil([&] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(10));
+    EXPECT_EQ(Game().AlertText(), "Late delivery\nReceived 7 AP");
+    Click("Okay");
+    EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, apBefore + 12);
+    EXPECT_EQ(waiting(), 1);
 }
 
 }  // namespace
