@@ -241,8 +241,7 @@ std::shared_ptr<const MapDetails> MapForNewGame(const ServerOptions& options, Tr
         case MapState::Testing: {
             // Until it is public, a map is tried out only by the one who designs it.
             const std::optional<MapFamily> family = designed.FindFamily(map->Details.FamilyID);
-            Require(family && creator && family->CreatedBy == *creator,
-                    ErrorTypes::CannotUseAnotherPlayersTestingMap);
+            Require(family && creator && family->CreatedBy == *creator, ErrorTypes::CannotUseAnotherPlayersTestingMap);
             break;
         }
         case MapState::NonUsable: throw ServerException(ErrorTypes::MapIsNotUsable);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/idle/map/kelv_map_view.hpp"
+#include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene_parts.hpp"
 #include "client/idle/startup/kelv_main.hpp"
@@ -30,8 +31,6 @@
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
-#include "client/idle/session/balloons/kelv_balloon.hpp"
-#include "shared/viewmodels/storage/stored_options.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
@@ -50,6 +49,7 @@
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/storage/stored_options.hpp"
 
 namespace quorvel {
 namespace {
@@ -601,10 +601,11 @@ const HashSet<std::string>& KelvSessionScene::UndugDigSites() {
 void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string& prefix) {
     std::string sentence;
     if (cache.Armies > 0) {
-        sentence = cache.Money > 0 ? "You found a cache!"
-                                   : "You found a cache of ₳" +
-                                         LargeNumberFormatter::FormatNumber(cache.ActualArmies(*SessionPlayer), false, 2) +
-                                         " armies!";
+        sentence = cache.Money > 0
+                       ? "You found a cache!"
+                       : "You found a cache of ₳" +
+                             LargeNumberFormatter::FormatNumber(cache.ActualArmies(*SessionPlayer), false, 2) +
+                             " armies!";
     } else if (cache.Money > 0) {
         sentence = "You found a cache of ￦" +
                    LargeNumberFormatter::FormatNumber(cache.ActualMoney(*SessionPlayer), false, 2) + " money!";
@@ -612,8 +613,9 @@ void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string
         sentence = "You found a cache of resources!";
     }
     KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None, {}, "Cache", prefix + sentence, {},
-              [this] { PostCreateOrDismissBalloon(); }, true);
+        .Init(
+            FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None, {}, "Cache", prefix + sentence, {},
+            [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
 }
 
@@ -629,10 +631,9 @@ void KelvSessionScene::CreatePowerBalloon(const std::string& powerName, bool nee
         return;
     }
     const std::string message =
-        needsToBeClaimed
-            ? prefix + "This has the " + powerName +
-                  " power, but you're already at the max.  Use one and then claim it by tapping it."
-            : prefix + "You acquired the " + powerName + " power!  Use it now or save it for later";
+        needsToBeClaimed ? prefix + "This has the " + powerName +
+                               " power, but you're already at the max.  Use one and then claim it by tapping it."
+                         : prefix + "You acquired the " + powerName + " power!  Use it now or save it for later";
     std::optional<Vector2> point;
     if (Tabs && Tabs->IAPBtn && Tabs->IAPBtn->Owner().IsActiveInHierarchy()) {
         const engine::RectTransform& rect = Tabs->IAPBtn->Owner().RectTransform();
@@ -640,19 +641,20 @@ void KelvSessionScene::CreatePowerBalloon(const std::string& powerName, bool nee
         point = Vector2(screen.X + screen.Width / 2, screen.YMax());
     }
     KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(!needsToBeClaimed && FadeBalloons(), point, KelvBalloon::Arrow::RightDown,
-              [] { return Glyph("bolt", 35); }, "Power: " + powerName, message, {},
-              [this] { PostCreateOrDismissBalloon(); }, true);
+        .Init(
+            !needsToBeClaimed && FadeBalloons(), point, KelvBalloon::Arrow::RightDown, [] { return Glyph("bolt", 35); },
+            "Power: " + powerName, message, {}, [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
 }
 
 void KelvSessionScene::LevelTwoIntroduction() {
     KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(false, std::nullopt, KelvBalloon::Arrow::None, {}, "Let's go",
-              "Your armies and resources accumulate over time, even when you're offline.  So if you find things are "
-              "moving too slow, take a break and come back later.  Quorvel Idle is meant to be played in small "
-              "bursts throughout your day, not in one sitting.  Have fun!",
-              {}, [this] { PostCreateOrDismissBalloon(); }, true);
+        .Init(
+            false, std::nullopt, KelvBalloon::Arrow::None, {}, "Let's go",
+            "Your armies and resources accumulate over time, even when you're offline.  So if you find things are "
+            "moving too slow, take a break and come back later.  Quorvel Idle is meant to be played in small "
+            "bursts throughout your day, not in one sitting.  Have fun!",
+            {}, [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
 }
 

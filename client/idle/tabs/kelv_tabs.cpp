@@ -130,7 +130,8 @@ void KelvTabs::Init(StackRef stack, KelvSessionScene& root) {
     });
     CloseTabsBtn->Owner().SetActive(false);
     BottomTabContents->Init(InspectTabIndex);
-    BottomTabContents->Owner().SetActive(false);
+    // The pages are laid out at an opening height from the start, so that none is squeezed while the panel is shut.
+    BottomTabContents->Owner().RectTransform().Place(kVertical, 0, ComputedOpenSize());
     for (int index = ArmyCampsTabIndex; index < TabCount; ++index) {
         ButtonOf(index)->Clicked.Add(*this, [this, index] {
             Audio::PlayButtonTick("KelvTabs.Tab");
@@ -212,10 +213,6 @@ void KelvTabs::OpenOrClose(bool open, Cont contOpt, std::optional<float> atThisH
     // The pager hangs from the top of the panel at the height it opens to, so that while the panel slides the top
     // of the page shows and its bottom is what the panel clips; once open, the two are the same height.
     BottomTabContents->Owner().RectTransform().Place(kVertical, 0, size);
-    // A closed panel shows no page at all, rather than one hanging below its edge.
-    if (open) {
-        BottomTabContents->Owner().SetActive(true);
-    }
     const float start = CurrentHeight();
     const float end = open ? size : 0;
     Tween slide = FloatTweenZk(kSlideSeconds, EaseType::EaseOutQuad, start, end, [this](float value) {
@@ -225,9 +222,6 @@ void KelvTabs::OpenOrClose(bool open, Cont contOpt, std::optional<float> atThisH
     slide.OnFinish = [this, end, cont = std::move(contOpt)] {
         SetPreferredHeight(end);
         RefreshReserveSpace();
-        if (!_isOpen) {
-            BottomTabContents->Owner().SetActive(false);
-        }
         if (cont) {
             cont();
         }

@@ -34,8 +34,8 @@ struct Hooks {
     std::function<VisionPtr(const MapDetails&, ByteSpan commands, MapVisionType)> MakeBuiltInVision;
     /// The server serves a designed map as its drawing commands only. This tessellates them on the device, which
     /// keeps the result for the map's revision; it calls exactly one of its two callbacks.
-    std::function<void(StackRef, std::shared_ptr<const MapDetails>, MapVisionType,
-                       std::function<void(VisionPtr)> done, std::function<void(const ServerException&)> failure)>
+    std::function<void(StackRef, std::shared_ptr<const MapDetails>, MapVisionType, std::function<void(VisionPtr)> done,
+                       std::function<void(const ServerException&)> failure)>
         MakeOnDevice;
 };
 

@@ -269,8 +269,7 @@ struct ThreeDevices : test::OnlineFixture {
                 }
             }
             ADD_FAILURE() << fmt::format("\"{}\" never showed; its box is {}; the chat tab is {}; the lobby holds {}",
-                                         line,
-                                         box ? fmt::format("still there, holding \"{}\"", box->Text()) : "gone",
+                                         line, box ? fmt::format("still there, holding \"{}\"", box->Text()) : "gone",
                                          Game().Showing<ChatTab>() ? "showing" : "not showing", held);
             throw;
         }

@@ -58,11 +58,9 @@ void KelvBalloon::Build() {
     Column(arrow(LeftDownArrow, Arrow::LeftDown), arrow(MidDownArrow, Arrow::MidDown),
            arrow(RightDownArrow, Arrow::RightDown), arrow(TopRightUpArrow, Arrow::TopRightUp),
            arrow(TopLeftUpArrow, Arrow::TopLeftUp),
-           Row(Blank("IconContainer").Size(35).As(IconContainer),
-               Subheading(Header, "").Tint(Theme::kOnBalloon).Grow())
+           Row(Blank("IconContainer").Size(35).As(IconContainer), Subheading(Header, "").Tint(Theme::kOnBalloon).Grow())
                .Gap(Theme::kItemGap),
-           Paragraph(Label, "").Plain().Tint(Theme::kOnBalloon),
-           Column().Gap(4).As(Additional),
+           Paragraph(Label, "").Plain().Tint(Theme::kOnBalloon), Column().Gap(4).As(Additional),
            Row(Spacer(), GhostButton(CloseBtn, "Close").Small().Tint(Theme::kOnBalloon)).As(Footer))
         .Padding(Theme::kPanelPadding)
         .Gap(Theme::kItemGap)
@@ -74,8 +72,8 @@ void KelvBalloon::Build() {
     FadeOut = ObjectRef(Owner());
     Owner().Add<VerticalLayoutGroup>(GroupSettings{});
     Owner().Add<ContentSizeFitter>(FitMode::PreferredSize, FitMode::PreferredSize).SetParentMargin(8);
-    for (Object* each : {LeftDownArrow.Get(), MidDownArrow.Get(), RightDownArrow.Get(), TopRightUpArrow.Get(),
-                         TopLeftUpArrow.Get()}) {
+    for (Object* each :
+         {LeftDownArrow.Get(), MidDownArrow.Get(), RightDownArrow.Get(), TopRightUpArrow.Get(), TopLeftUpArrow.Get()}) {
         each->SetActive(false);
     }
 }
@@ -92,8 +90,8 @@ Object* KelvBalloon::ArrowObject(Arrow arrow) const {
     return nullptr;
 }
 
-KelvBalloon& KelvBalloon::Init(bool fadeOut, std::optional<Vector2> point, Arrow arrow,
-                               std::function<Node()> iconOpt, const std::string& header, const std::string& message,
+KelvBalloon& KelvBalloon::Init(bool fadeOut, std::optional<Vector2> point, Arrow arrow, std::function<Node()> iconOpt,
+                               const std::string& header, const std::string& message,
                                std::function<void(Object&)> additionalOpt, std::function<void()> closeOpt,
                                bool allowClosing) {
     _arrow = arrow;

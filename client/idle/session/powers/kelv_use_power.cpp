@@ -11,8 +11,8 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
-#include "client/idle/utility/kelv_utility.hpp"
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
+#include "client/idle/utility/kelv_utility.hpp"
 #include "client/platform/account/client_side_achievement_vm.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/dialogs/prompts.hpp"
@@ -21,16 +21,16 @@
 #include "client/ui/utility/idle_pictures.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
-#include "shared/idle/levels/kelv_level_info.hpp"
-#include "shared/idle/player/kelv_player.hpp"
-#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/market.hpp"
 #include "shared/idle/assets/mercenary_camp.hpp"
 #include "shared/idle/assets/mine.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
+#include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/protocol/achievements/achievement_enum.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 
 namespace quorvel::KelvUsePower {
@@ -86,7 +86,8 @@ void SelectArmyCamp(KelvSessionScene& root, const std::string& msg, bool showCos
                     std::function<bool(const KelvAssetArmyCamp&)> includeOpt) {
     KelvSessionPlayer& sp = *root.SessionPlayer;
     auto camps = Owned<KelvAssetArmyCamp>(sp);
-    std::stable_sort(camps.begin(), camps.end(), [](const auto& a, const auto& b) { return a->CampIndex < b->CampIndex; });
+    std::stable_sort(camps.begin(), camps.end(),
+                     [](const auto& a, const auto& b) { return a->CampIndex < b->CampIndex; });
     std::vector<Node> rows;
     for (const auto& camp : camps) {
         if (includeOpt && !includeOpt(*camp)) {
@@ -110,7 +111,8 @@ void SelectMine(KelvSessionScene& root, const std::string& msg, bool showCost, b
                 std::function<void(KelvAssetMine&)> cont, std::function<bool(const KelvAssetMine&)> includeOpt) {
     KelvSessionPlayer& sp = *root.SessionPlayer;
     auto mines = Owned<KelvAssetMine>(sp);
-    std::stable_sort(mines.begin(), mines.end(), [](const auto& a, const auto& b) { return a->MineIndex < b->MineIndex; });
+    std::stable_sort(mines.begin(), mines.end(),
+                     [](const auto& a, const auto& b) { return a->MineIndex < b->MineIndex; });
     std::vector<Node> rows;
     for (const auto& mine : mines) {
         if (includeOpt && !includeOpt(*mine)) {
@@ -126,12 +128,13 @@ void SelectMine(KelvSessionScene& root, const std::string& msg, bool showCost, b
             std::vector<Node> strip;
             for (KelvResourceType type : types) {
                 strip.push_back(
-                    Row(ResourceIcon(type),
-                        Line(Figure(mine->ResourcesPerSec(sp, type, std::nullopt, false)) + "/s"))
+                    Row(ResourceIcon(type), Line(Figure(mine->ResourcesPerSec(sp, type, std::nullopt, false)) + "/s"))
                         .Gap(1)
-                        .Padding(2, 0).Named("ResourceLabelContainer"));
+                        .Padding(2, 0)
+                        .Named("ResourceLabelContainer"));
             }
-            contents.push_back(Row(Each(strip, [](const Node& n) { return n; })).Gap(2).Padding(2).Named("resourcesContainer"));
+            contents.push_back(
+                Row(Each(strip, [](const Node& n) { return n; })).Gap(2).Padding(2).Named("resourcesContainer"));
         }
         if (showCost) {
             if (auto cost = mine->CostToUpgrade(sp)) {
@@ -145,16 +148,17 @@ void SelectMine(KelvSessionScene& root, const std::string& msg, bool showCost, b
 
 void PopMercenaryBalloon(StackRef stack, KelvSessionScene& root, double mercs) {
     KelvBalloon::Create(root.GenericContainer(), stack)
-        .Init(false, std::nullopt, KelvBalloon::Arrow::None, [] { return Glyph("groups", kBalloonIcon); },
-              "Inspire Mercenaries",
-              "You acquired " + Large::FormatNumber(mercs, true, 2) + " mercenaries from the mercenary camp!", {},
-              [&root] { root.PostCreateOrDismissBalloon(); }, true);
+        .Init(
+            false, std::nullopt, KelvBalloon::Arrow::None, [] { return Glyph("groups", kBalloonIcon); },
+            "Inspire Mercenaries",
+            "You acquired " + Large::FormatNumber(mercs, true, 2) + " mercenaries from the mercenary camp!", {},
+            [&root] { root.PostCreateOrDismissBalloon(); }, true);
     root.PostCreateOrDismissBalloon();
     const std::pair<double, AchievementEnum> thresholds[] = {{1e6, AchievementEnum::KelvInspire1M},
-                                                            {1e7, AchievementEnum::KelvInspire10M},
-                                                            {1e8, AchievementEnum::KelvInspire100M},
-                                                            {1e9, AchievementEnum::KelvInspire1B},
-                                                            {1e10, AchievementEnum::KelvInspire10B}};
+                                                             {1e7, AchievementEnum::KelvInspire10M},
+                                                             {1e8, AchievementEnum::KelvInspire100M},
+                                                             {1e9, AchievementEnum::KelvInspire1B},
+                                                             {1e10, AchievementEnum::KelvInspire10B}};
     for (const auto& [threshold, achievement] : thresholds) {
         if (mercs >= threshold) {
             ClientSideAchievementVM::Award({achievement});
@@ -165,21 +169,22 @@ void PopMercenaryBalloon(StackRef stack, KelvSessionScene& root, double mercs) {
 void PopMarketRaidBalloon(StackRef stack, KelvSessionScene& root,
                           const Dictionary<KelvResourceType, double>& resourcesRaided) {
     KelvBalloon::Create(root.GenericContainer(), stack)
-        .Init(false, std::nullopt, KelvBalloon::Arrow::None, [] { return Glyph("storefront", kBalloonIcon); },
-              "Market Raid", "You acquired the following resources from the market:",
-              [resourcesRaided](Object& additional) {
-                  for (const auto& [type, amount] : resourcesRaided) {
-                      Row(ResourceIcon(type),
-                          Line(Large::FormatNumber(amount, false, 2) + " " + KelvResource::Get(type).Name)
-                              .Tint(kBlack)
-                              .Named("ResourceLabel"))
-                          .Gap(2)
-                          .Padding(2, 0)
-                          .Named("ResourceLabelContainer")
-                          .AddTo(additional);
-                  }
-              },
-              [&root] { root.PostCreateOrDismissBalloon(); }, true);
+        .Init(
+            false, std::nullopt, KelvBalloon::Arrow::None, [] { return Glyph("storefront", kBalloonIcon); },
+            "Market Raid", "You acquired the following resources from the market:",
+            [resourcesRaided](Object& additional) {
+                for (const auto& [type, amount] : resourcesRaided) {
+                    Row(ResourceIcon(type),
+                        Line(Large::FormatNumber(amount, false, 2) + " " + KelvResource::Get(type).Name)
+                            .Tint(kBlack)
+                            .Named("ResourceLabel"))
+                        .Gap(2)
+                        .Padding(2, 0)
+                        .Named("ResourceLabelContainer")
+                        .AddTo(additional);
+                }
+            },
+            [&root] { root.PostCreateOrDismissBalloon(); }, true);
     root.PostCreateOrDismissBalloon();
 }
 
@@ -228,15 +233,14 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
                            });
             return;
         case KelvPowerType::SuperchargeMine5m:
-            SelectMine(root, "Which mine would you like to supercharge?", false, true,
-                       [&root, m, spend](KelvAssetMine& mine) {
-                           spend();
-                           root.TakeAction("UsePower", [&] {
-                               KelvPower::ApplySuperchargeMine(*root.SessionPlayer, mine,
-                                                               TimeSpan::FromMinutes(10.0 * m));
-                           });
-                           root.Tabs->HighlightMine(mine);
-                       });
+            SelectMine(
+                root, "Which mine would you like to supercharge?", false, true, [&root, m, spend](KelvAssetMine& mine) {
+                    spend();
+                    root.TakeAction("UsePower", [&] {
+                        KelvPower::ApplySuperchargeMine(*root.SessionPlayer, mine, TimeSpan::FromMinutes(10.0 * m));
+                    });
+                    root.Tabs->HighlightMine(mine);
+                });
             return;
         case KelvPowerType::MarketRaid50: {
             const auto markets = Owned<KelvAssetMarket>(sp);
@@ -255,7 +259,10 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
                                           .Named("ResourceLabelContainer"));
                 }
                 std::vector<Node> contents{Line(market->ID).RightAligned(),
-                                           Column(Each(offered, [](const Node& n) { return n; })).Gap(2).Padding(2).Named("resourcesContainer")};
+                                           Column(Each(offered, [](const Node& n) { return n; }))
+                                               .Gap(2)
+                                               .Padding(2)
+                                               .Named("resourcesContainer")};
                 rows.push_back(Option(contents, false, [stack, &root, m, spend, market] {
                     spend();
                     Dictionary<KelvResourceType, double> raided;
@@ -316,7 +323,8 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
             auto& dialog = ShowDialog<KelvTabBodyIAPMultiLevelDialog>(
                 root.GenericContainer(), stack, [stack, spend](const KelvLevelInfo& chosen) {
                     Message::GetServerTimeAsync(WaitDialogVM::During(
-                        stack, "Starting level...", "MultiLevel", [stack, spend, level = chosen](Reply<DateTime> reply) {
+                        stack, "Starting level...", "MultiLevel",
+                        [stack, spend, level = chosen](Reply<DateTime> reply) {
                             reply.Require();
                             const auto& present = KelvLocalStoragePersistence::PresentIndexes();
                             int index = 0;
@@ -325,8 +333,7 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
                             }
                             // The power is spent only once the level and its map are in hand.
                             KelvUtility::StartLevelWithoutOverwriteCheck(stack, level, index, true, [spend, level] {
-                                KelvPlayerVM::Current().RecordLog("MultiLevel " +
-                                                                  std::to_string(level.ID.GetValue()));
+                                KelvPlayerVM::Current().RecordLog("MultiLevel " + std::to_string(level.ID.GetValue()));
                                 spend();
                             });
                         }));

@@ -172,10 +172,10 @@ bool KelvTutorial::ShouldPositionBalloon(const KelvBalloon& balloon) const {
 }
 
 std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchPointing(std::function<std::optional<Vector2>()> position,
-                                                                 int arrow, const std::string& header,
-                                                                 const std::string& message,
-                                                                 std::function<bool()> completed, double delay,
-                                                                 StepComplete stepComplete) {
+                                                                       int arrow, const std::string& header,
+                                                                       const std::string& message,
+                                                                       std::function<bool()> completed, double delay,
+                                                                       StepComplete stepComplete) {
     Audio::Play("Audio_Balloon");
     KelvBalloon& made = KelvBalloon::Create(_root.GenericContainer(), _root.Stack());
     made.Init(false, position(), static_cast<KelvBalloon::Arrow>(arrow), {}, header, message, {}, {}, false);
@@ -214,8 +214,8 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchConquerMine(StepCo
     const TerritoryIDType mine = *ConquerableMineTerritory();
     return LaunchPointing([this, mine] { return TerritoryScreenPosition(mine); },
                           static_cast<int>(KelvBalloon::Arrow::RightDown), "Capture a Mine",
-                          "Conquer this mine and it will generate resources for you", [this, mine] { return Owns(mine); },
-                          0.8, std::move(stepComplete));
+                          "Conquer this mine and it will generate resources for you",
+                          [this, mine] { return Owns(mine); }, 0.8, std::move(stepComplete));
 }
 
 std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchSellResources(StepComplete stepComplete) {
@@ -254,16 +254,17 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchUpgradeArmyCamp(St
             return PositionOf(_root.Tabs->ArmyCampsBtn);
         },
         static_cast<int>(KelvBalloon::Arrow::LeftDown), "Upgrade Army Camp",
-        "Use your money (￦) to upgrade your army camp to generate more armies (₳)",
-        [this] { return AnyCampAbove1(); }, 0.8, std::move(stepComplete));
+        "Use your money (￦) to upgrade your army camp to generate more armies (₳)", [this] { return AnyCampAbove1(); },
+        0.8, std::move(stepComplete));
 }
 
 std::optional<KelvTutorial::UpdateAction> KelvTutorial::ShowContinuePlayingBalloon(StepComplete stepComplete) {
     Audio::Play("Audio_Balloon");
     KelvBalloon::Create(_root.GenericContainer(), _root.Stack())
-        .Init(false, std::nullopt, KelvBalloon::Arrow::None, {}, "Continue on your own",
-              "Continue conquering territories and see what you can discover!", {},
-              [done = std::move(stepComplete)] { done(0.8); }, true);
+        .Init(
+            false, std::nullopt, KelvBalloon::Arrow::None, {}, "Continue on your own",
+            "Continue conquering territories and see what you can discover!", {},
+            [done = std::move(stepComplete)] { done(0.8); }, true);
     return std::nullopt;
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/handle.hpp"
 #include "engine/math/vector.hpp"
+#include "engine/scene/handle.hpp"
 #include "engine/ui/refs.hpp"
 #include "shared/foundation/core/ids.hpp"
 
@@ -58,8 +58,9 @@ private:
     bool Owns(TerritoryIDType terrID) const;
     std::optional<TerritoryIDType> ConquerableMineTerritory() const;
     std::optional<UpdateAction> LaunchPointing(std::function<std::optional<engine::Vector2>()> position, int arrow,
-                                         const std::string& header, const std::string& message,
-                                         std::function<bool()> completed, double delay, StepComplete stepComplete);
+                                               const std::string& header, const std::string& message,
+                                               std::function<bool()> completed, double delay,
+                                               StepComplete stepComplete);
     std::optional<UpdateAction> LaunchConquerInstruction(StepComplete stepComplete);
     std::optional<UpdateAction> LaunchConquerBonus(StepComplete stepComplete);
     std::optional<UpdateAction> LaunchConquerMine(StepComplete stepComplete);

@@ -194,21 +194,22 @@ TEST_F(Caches, ADrawingThatTheServerServesOnlyAsCommandsIsMadeOnTheDeviceBehindT
     VisionCacheManager::Init(
         {.VantorVisionType = [this](const MapDetails*) { return Type; },
          .ReadVision = [](ByteSpan, MapVisionType) -> VisionPtr { throw FormatError("nothing is downloaded"); },
-         .MakeOnDevice = [&made](StackRef, std::shared_ptr<const MapDetails> map, MapVisionType type,
-                                 std::function<void(VisionPtr)> done,
-                                 std::function<void(const ServerException&)> failure) {
-             made.push_back(fmt::format("{} {}", map->ID, EnumName(type)));
-             if (map->UVisionRevision == 9) {
-                 return failure(ServerException(ErrorTypes::VisionMissing));
-             }
-             const auto vision = std::make_shared<FakeVision>();
-             vision->Revision = map->UVisionRevision;
-             done(vision);
-         }});
+         .MakeOnDevice =
+             [&made](StackRef, std::shared_ptr<const MapDetails> map, MapVisionType type,
+                     std::function<void(VisionPtr)> done, std::function<void(const ServerException&)> failure) {
+                 made.push_back(fmt::format("{} {}", map->ID, EnumName(type)));
+                 if (map->UVisionRevision == 9) {
+                     return failure(ServerException(ErrorTypes::VisionMissing));
+                 }
+                 const auto vision = std::make_shared<FakeVision>();
+                 vision->Revision = map->UVisionRevision;
+                 done(vision);
+             }});
     GetVision(MapState::Public);
     Type = MapVisionType::ThreeD;
-    VisionCacheManager::TryGetVision(Stack, std::make_shared<MapDetails>(MakeMap(MapState::Public, 9)), "Drawing...",
-                                     [](const VisionPtr&) { ADD_FAILURE(); }, NoteError());
+    VisionCacheManager::TryGetVision(
+        Stack, std::make_shared<MapDetails>(MakeMap(MapState::Public, 9)), "Drawing...",
+        [](const VisionPtr&) { ADD_FAILURE(); }, NoteError());
     EXPECT_THAT(made, ElementsAre("52 UCustom", "52 ThreeD"));
     EXPECT_THAT(Got, ElementsAre("1", "VisionMissing"));
     EXPECT_THAT(Downloads, IsEmpty());
