@@ -134,6 +134,17 @@ TEST_F(OnlineGames, OneWhoHasLeftTheLobbyReadsItsChatButHasNoBoxToWriteIn) {
     Click("Join");
     Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
     Await();
+    // Players sign up in a colour of chance: one whose colour Ada has already picks another.
+    if (Game().Ui.HasTextContaining("Please pick your color for this game")) {
+        for (const char* color : {"Lime", "Tan", "Ivory", "Teal", "Yellow"}) {
+            if (Game().Ui.Has(color)) {
+                Click(color);
+                break;
+            }
+        }
+        Game().Ui.WaitUntil([this] { return !Game().Ui.HasTextContaining("Please pick your color for this game"); },
+                            TimeSpan::FromSeconds(20));
+    }
     Click(Game().Shown<Lobby>().DeclineBtn);
     Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("You have declined this game."); },
                         TimeSpan::FromSeconds(20));
