@@ -159,10 +159,13 @@ void MovesCalculator::CalculateXBonusMoves(Moves& moves, DeploymentType lower, D
         }
         return handled[same->Position] != 0;
     };
+    // Between the passes only the committed moves change the working map, so each pass values again only what they
+    // changed.
+    TerritoryValueCalculator::TerritoryValueKeeper values(_state, *_state.VisibleMap, *_state.WorkingMap);
     for (bool committed = true; committed;) {
         committed = false;
         BonusValueCalculator::CalculateBonusValues(_state, *_state.WorkingMap, *_state.VisibleMap, isHandled);
-        RefreshValues(true);
+        values.Refresh();
         BonusRefs list = BonusValueCalculator::GetSortedBonusesAdjustedFactor(*_state.VisibleMap);
         std::erase_if(list, [&](const BotBonus* bonus) { return handled[bonus->Position] != 0; });
         for (BotBonus* bonus : list) {
