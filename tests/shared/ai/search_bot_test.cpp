@@ -289,15 +289,15 @@ std::vector<double> AllValues(const BotMain& bot) {
 // Taking 2 leaves fewer neutral armies in the bonus of 2 to 5, which changes the attack value of 5 three steps away,
 // and 6, next to the opponent's bonus, is now seen.
 TEST(SearchBotValues, KeptValuesAfterACommittedMoveAreThoseOfAFullPass) {
-    const GameZk game = TwoPlayers(
-        MapBuilder::Line(8).Bonus(1, 3, {1}).Bonus(2, 4, {2, 3, 4, 5}).Bonus(3, 5, {6, 7}).Bonus(4, 2, {8}));
+    const GameZk game =
+        TwoPlayers(MapBuilder::Line(8).Bonus(1, 3, {1}).Bonus(2, 4, {2, 3, 4, 5}).Bonus(3, 5, {6, 7}).Bonus(4, 2, {8}));
     const GameStanding standing = StandingBuilder(game).Own(1, {1}, 10).Own(2, {6, 7}, 2);
     Position kept(game, standing);
     Position full(game, standing);
     const auto takeTwo = [](Position& position) {
         MovesCommitter::CommittAttackTransferMove(
-            position.Bot, std::make_shared<BotOrderAttackTransfer>(Pid(1), &position.T(1), &position.T(2), Armies(9),
-                                                                   "test"));
+            position.Bot,
+            std::make_shared<BotOrderAttackTransfer>(Pid(1), &position.T(1), &position.T(2), Armies(9), "test"));
     };
     BotMain& bot = kept.Init();
     TerritoryValueCalculator::TerritoryValueKeeper keeper(bot, *bot.VisibleMap, *bot.WorkingMap);
