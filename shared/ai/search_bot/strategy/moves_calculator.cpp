@@ -255,9 +255,10 @@ void MovesCalculator::CalculateFlankBonusMoves(Moves& moves) {
 }
 
 void MovesCalculator::CalculateNoPlanAttackTerritoriesMoves(Moves& moves) {
-    while (const MovesPtr result =
-               NoPlanAttackBestTerritoryTask::CalculateNoPlanAttackBestTerritoryTask(_state, FreeDeployment(moves))) {
+    NoPlanAttackBestTerritoryTask::Repeated task(_state);
+    while (const MovesPtr result = task.Next(FreeDeployment(moves))) {
         CommitAndMerge(moves, result);
+        task.Committed(*result);
     }
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "shared/ai/search_bot/bot_main.hpp"
 #include "shared/ai/search_bot/evaluation/territory_values.hpp"
 #include "shared/ai/search_bot/tasks/tasks.hpp"
@@ -22,39 +24,105 @@ bool NoPlanAttackBestTerritoryTask::IsTerritoryAlreadySmallAttackedFromOurTerrit
                                [&](const MovePtr& m) { return IsSmall(*m) && m->To->ID == opponentTerritory.ID; });
 }
 
-MovesPtr NoPlanAttackBestTerritoryTask::CalculateNoPlanAttackBestTerritoryTask(BotMain& state, int maxDeployment) {
+namespace {
+
+/// What the task finds on one target: every idle army next to it and the deployment, else single armies from the
+/// neighbours that attack nowhere else, as many as the target has armies beyond the one that stands guard.
+MovesPtr AttackOneTarget(BotMain& state, BotTerritory& target, int maxDeployment) {
+    using namespace NoPlanAttackBestTerritoryTask;
+    if (MovesPtr allIn = AttackTerritoryTask::CalculateAttackTerritoryTask(state, target, maxDeployment)) {
+        return allIn;
+    }
     auto result = std::make_shared<Moves>();
+    // A fogged count allows none.
+    std::int64_t budget = std::int64_t{target.Armies.NumArmies()} - state.MustStandGuardOneOrZero() -
+                          GetAlreadyPresentSmallAttacks(target);
+    for (BotTerritory* ours : target.GetOwnedNeighbors()) {
+        if (budget < 1) {
+            break;
+        }
+        const bool attacksElsewhere = std::ranges::any_of(
+            ours->OutgoingMoves, [](const MovePtr& m) { return m->Armies.AttackPower() >= 2 && m->To->IsOpponent(); });
+        if (ours->GetIdleArmies().NumArmies() < 1 || IsTerritoryAlreadySmallAttackedFromOurTerritory(*ours, target) ||
+            attacksElsewhere) {
+            continue;
+        }
+        result->Add<BotOrderAttackTransfer>(state.MyID(), ours, &target, Armies(1), "NoPlanAttackBestTerritoryTask");
+        --budget;
+    }
+    return result->Orders.empty() ? nullptr : result;
+}
+
+}  // namespace
+
+MovesPtr NoPlanAttackBestTerritoryTask::CalculateNoPlanAttackBestTerritoryTask(BotMain& state, int maxDeployment) {
     const TerritoryRefs targets = NoPlanBreakBestTerritoryTask::RemoveTerritoriesThatWeTook(
         state, TerritoryValueCalculator::GetSortedAttackValueTerritories(state));
     for (BotTerritory* target : targets) {
         if (!target->IsVisible()) {
             continue;
         }
-        if (MovesPtr allIn = AttackTerritoryTask::CalculateAttackTerritoryTask(state, *target, maxDeployment)) {
-            return allIn;
-        }
-        // A fogged count allows none.
-        std::int64_t budget = std::int64_t{target->Armies.NumArmies()} - state.MustStandGuardOneOrZero() -
-                              GetAlreadyPresentSmallAttacks(*target);
-        for (BotTerritory* ours : target->GetOwnedNeighbors()) {
-            if (budget < 1) {
-                break;
-            }
-            const bool attacksElsewhere = std::ranges::any_of(ours->OutgoingMoves, [](const MovePtr& m) {
-                return m->Armies.AttackPower() >= 2 && m->To->IsOpponent();
-            });
-            if (ours->GetIdleArmies().NumArmies() < 1 ||
-                IsTerritoryAlreadySmallAttackedFromOurTerritory(*ours, *target) || attacksElsewhere) {
-                continue;
-            }
-            result->Add<BotOrderAttackTransfer>(state.MyID(), ours, target, Armies(1), "NoPlanAttackBestTerritoryTask");
-            --budget;
-        }
-        if (!result->Orders.empty()) {
-            return result;
+        if (MovesPtr found = AttackOneTarget(state, *target, maxDeployment)) {
+            return found;
         }
     }
     return nullptr;
+}
+
+NoPlanAttackBestTerritoryTask::Repeated::Repeated(BotMain& state)
+    : _state(state),
+      _sorted(TerritoryValueCalculator::GetSortedAttackValueTerritories(state)),
+      _touched(state.VisibleMap->Territories().size(), 0),
+      _failedAt(state.VisibleMap->Territories().size(), 0),
+      _failedWith(state.VisibleMap->Territories().size(), 0) {}
+
+bool NoPlanAttackBestTerritoryTask::Repeated::UnchangedSinceItFailed(const BotTerritory& target,
+                                                                     int maxDeployment) const {
+    const std::uint64_t failed = _failedAt[target.Position];
+    if (!_reliable || failed == 0 || _failedWith[target.Position] != maxDeployment ||
+        _touched[target.Position] > failed) {
+        return false;
+    }
+    return std::ranges::none_of(target.Neighbors(),
+                                [&](const BotTerritory* neighbor) { return _touched[neighbor->Position] > failed; });
+}
+
+MovesPtr NoPlanAttackBestTerritoryTask::Repeated::Next(int maxDeployment) {
+    for (BotTerritory* target : _sorted) {
+        if (!_state.WorkingMap->Territory(target->ID).IsOpponent() || !target->IsVisible() ||
+            UnchangedSinceItFailed(*target, maxDeployment)) {
+            continue;
+        }
+        if (MovesPtr found = AttackOneTarget(_state, *target, maxDeployment)) {
+            return found;
+        }
+        _failedAt[target->Position] = _step;
+        _failedWith[target->Position] = maxDeployment;
+    }
+    return nullptr;
+}
+
+void NoPlanAttackBestTerritoryTask::Repeated::Touch(const BotTerritory* territory) {
+    if (territory->Parent != _state.VisibleMap.get() || territory->Position >= _touched.size()) {
+        // A move on another map: every target is tried again.
+        _reliable = false;
+        return;
+    }
+    _touched[territory->Position] = _step;
+}
+
+void NoPlanAttackBestTerritoryTask::Repeated::Committed(const Moves& result) {
+    ++_step;
+    for (const BotOrderPtr& order : result.Orders) {
+        if (const auto* deploy = dynamic_cast<const BotOrderDeploy*>(order.get())) {
+            Touch(deploy->Territory);
+        } else if (const auto* move = dynamic_cast<const BotOrderAttackTransfer*>(order.get())) {
+            Touch(move->From);
+            Touch(move->To);
+        } else {
+            _reliable = false;
+        }
+    }
 }
 
 TerritoryRefs NoPlanBreakBestTerritoryTask::RemoveTerritoriesThatWeTook(const BotMain& state,
