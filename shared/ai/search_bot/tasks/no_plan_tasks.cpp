@@ -141,19 +141,26 @@ MovesPtr NoPlanBreakBestTerritoryTask::CalculateNoPlanBreakBestTerritoryTask(Bot
                                                                              const BotMap& visibleMap,
                                                                              const BotMap& workingMap,
                                                                              const std::string& source) {
-    TerritoryRefs visibleThere;
-    for (BotTerritory* territory : workingMap.AllOpponentTerritories()) {
-        if (territory->IsVisible()) {
-            visibleThere.push_back(territory);
+    // The visible map's records of the opponent territories that the working map shows seen, by attack value, and
+    // of those only the ones to consider. The sort keeps equal values in the map's order, so leaving the others out
+    // first gives the same order.
+    const auto seenThere = [&](const BotTerritory& working) { return working.IsOpponent() && working.IsVisible(); };
+    TerritoryRefs listed;
+    if (territoriesToConsider) {
+        for (BotTerritory* territory : *territoriesToConsider) {
+            const BotTerritory* working = workingMap.FindTerritory(territory->ID);
+            if (visibleMap.FindTerritory(territory->ID) == territory && working && seenThere(*working)) {
+                listed.push_back(territory);
+            }
+        }
+    } else {
+        for (const BotTerritory* working : workingMap.Territories()) {
+            if (seenThere(*working)) {
+                listed.push_back(&visibleMap.Territory(working->ID));
+            }
         }
     }
-    TerritoryRefs candidates =
-        TerritoryValueCalculator::SortAttackValue(state, visibleMap.CopyTerritories(visibleThere));
-    if (territoriesToConsider) {
-        std::erase_if(candidates, [&](const BotTerritory* t) {
-            return std::ranges::find(*territoriesToConsider, t) == territoriesToConsider->end();
-        });
-    }
+    const TerritoryRefs candidates = TerritoryValueCalculator::SortAttackValue(state, listed);
     for (BotTerritory* candidate : candidates) {
         if (candidate->IsVisible()) {
             return BreakTerritoryTask::CalculateBreakTerritoryTask(
