@@ -197,6 +197,11 @@ void MovesCalculator::CalculateXBonusMoves(Moves& moves, DeploymentType lower, D
             }
             if (result) {
                 CommitAndMerge(moves, result);
+                if (result->Orders.empty()) {
+                    // Committing nothing changes nothing: the next pass would give every bonus the values that it
+                    // has now and list those after this one in the same order, so the list goes on here.
+                    continue;
+                }
                 committed = true;
                 break;
             }
