@@ -8,6 +8,7 @@
 #include "shared/ai/search_bot/map/distance_calculator.hpp"
 #include "shared/ai/search_bot/strategy/transfer_moves_chooser.hpp"
 #include "shared/ai/search_bot/tasks/tasks.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
 
 namespace quorvel::Veduridevev {
 namespace {
@@ -53,6 +54,8 @@ void MovesCalculator::LogDeployment(const Moves& moves, std::string_view text) c
 
 void MovesCalculator::CalculateMoves() {
     using enum DeploymentType;
+    // No owner of the visible map changes while the moves are worked out.
+    const BotMain::RememberedIncomes incomes(_state);
     CalculatedMoves = Moves();
     Moves moves;
     PlayCardsTask::PlayCardsBeginTurn(_state, moves);
@@ -261,8 +264,11 @@ void MovesCalculator::CalculateFlankBonusMoves(Moves& moves) {
 
 void MovesCalculator::CalculateNoPlanAttackTerritoriesMoves(Moves& moves) {
     NoPlanAttackBestTerritoryTask::Repeated task(_state);
-    while (const MovesPtr result = task.Next(FreeDeployment(moves))) {
+    // The moves only grow by what is merged, so the deployment is counted once and then by each result.
+    int deployed = moves.GetTotalDeployment();
+    while (const MovesPtr result = task.Next(_state.MyIncome().Total() - deployed)) {
         CommitAndMerge(moves, result);
+        deployed = SaturatingAdd(deployed, result->GetTotalDeployment());
         task.Committed(*result);
     }
 }

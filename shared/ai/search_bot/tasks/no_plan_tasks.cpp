@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 
 #include "shared/ai/search_bot/bot_main.hpp"
 #include "shared/ai/search_bot/evaluation/territory_values.hpp"
@@ -74,7 +75,18 @@ NoPlanAttackBestTerritoryTask::Repeated::Repeated(BotMain& state)
       _sorted(TerritoryValueCalculator::GetSortedAttackValueTerritories(state)),
       _touched(state.VisibleMap->Territories().size(), 0),
       _failedAt(state.VisibleMap->Territories().size(), 0),
-      _failedWith(state.VisibleMap->Territories().size(), 0) {}
+      _failedWith(state.VisibleMap->Territories().size(), 0),
+      _placeInList(state.VisibleMap->Territories().size(), SIZE_MAX),
+      _listedBy(state.VisibleMap->Territories().size()) {
+    for (std::size_t at = 0; at < _sorted.size(); ++at) {
+        _placeInList[_sorted[at]->Position] = at;
+    }
+    for (const BotTerritory* territory : state.VisibleMap->Territories()) {
+        for (const BotTerritory* neighbor : territory->Neighbors()) {
+            _listedBy[neighbor->Position].push_back(territory->Position);
+        }
+    }
+}
 
 bool NoPlanAttackBestTerritoryTask::Repeated::UnchangedSinceItFailed(const BotTerritory& target,
                                                                      int maxDeployment) const {
@@ -88,17 +100,24 @@ bool NoPlanAttackBestTerritoryTask::Repeated::UnchangedSinceItFailed(const BotTe
 }
 
 MovesPtr NoPlanAttackBestTerritoryTask::Repeated::Next(int maxDeployment) {
-    for (BotTerritory* target : _sorted) {
+    if (!_reliable || _lastDeployment != maxDeployment) {
+        _start = 0;
+    }
+    _lastDeployment = maxDeployment;
+    for (std::size_t at = _start; at < _sorted.size(); ++at) {
+        BotTerritory* target = _sorted[at];
         if (!_state.WorkingMap->Territory(target->ID).IsOpponent() || !target->IsVisible() ||
             UnchangedSinceItFailed(*target, maxDeployment)) {
             continue;
         }
         if (MovesPtr found = AttackOneTarget(_state, *target, maxDeployment)) {
+            _start = at;
             return found;
         }
         _failedAt[target->Position] = _step;
         _failedWith[target->Position] = maxDeployment;
     }
+    _start = _sorted.size();
     return nullptr;
 }
 
@@ -109,6 +128,12 @@ void NoPlanAttackBestTerritoryTask::Repeated::Touch(const BotTerritory* territor
         return;
     }
     _touched[territory->Position] = _step;
+    // The targets that read it may find something now.
+    const auto lookAgainFrom = [&](std::size_t position) { _start = std::min(_start, _placeInList[position]); };
+    lookAgainFrom(territory->Position);
+    for (const std::size_t listing : _listedBy[territory->Position]) {
+        lookAgainFrom(listing);
+    }
 }
 
 void NoPlanAttackBestTerritoryTask::Repeated::Committed(const Moves& result) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,13 @@ private:
     std::vector<std::uint64_t> _failedAt;
     std::vector<int> _failedWith;
     bool _reliable = true;
+    /// Where the next call starts looking: every target before it was passed over or found nothing, and has not
+    /// changed since. With the free deployment of the last call, and each target's place in the sorted list.
+    std::size_t _start = 0;
+    std::optional<int> _lastDeployment;
+    std::vector<std::size_t> _placeInList;
+    /// For each territory, those that list it among their neighbours.
+    std::vector<std::vector<std::size_t>> _listedBy;
 };
 }  // namespace NoPlanAttackBestTerritoryTask
 
