@@ -202,6 +202,8 @@ public:
 
     Bitmap Capture(const Frame& frame) override { return _renderer->Capture(frame, Screen().Size); }
 
+    void ReleaseAbandoned() override { _renderer->ReleaseAbandoned(); }
+
     void SetCursor(CursorShape shape) override { _window.setCursor(kCursors[static_cast<int>(shape)]); }
 
     void SetCursor(const Bitmap& picture, Vector2Int hotSpot) override {
