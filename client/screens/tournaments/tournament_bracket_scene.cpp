@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/chat/profile/mini_profile.hpp"
+#include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -19,6 +20,7 @@
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -46,6 +48,13 @@ bool WonIn(const TournamentGame& game, const TournamentUtility::TournamentTeam& 
 /// A plain bar at a point of the drawing, from its top-left corner, y down.
 Object& Bar(Object& parent, float x, float y, float width, float height, const Color& color, std::string name) {
     return Blank(std::move(name)).Background(color).Size(width, height).Pinned({0, 1}, {x, -y}).AddTo(parent);
+}
+
+/// The brackets on screen, to be drawn again when their tournament changes.
+std::vector<Handle<TournamentBracketScene>>& OpenBrackets() {
+    static std::vector<Handle<TournamentBracketScene>> open;
+    std::erase_if(open, [](const auto& scene) { return !scene; });
+    return open;
 }
 
 void AddName(StackRef stack, Object& row, const TournamentPlayer& player) {
@@ -271,18 +280,39 @@ void VisualizeRR::AddLine(const TournamentGame& match, PointVM loc, PointVM othe
 TournamentBracketScene::TournamentBracketScene(StackRef stack, Tournament tourn)
     : Screen(stack, "Tournament Bracket"), _tourn(std::move(tourn)) {}
 
+TournamentBracketScene::~TournamentBracketScene() = default;
+
 void TournamentBracketScene::Init(const Tournament& tourn, StackRef stack) {
-    PushScreen<TournamentBracketScene>(stack, tourn);
+    TournamentBracketScene& scene = PushScreen<TournamentBracketScene>(stack, tourn);
+    scene._following = std::make_unique<SocketSubscription>(fmt::format("Tournament_{}", tourn.ID));
+    OpenBrackets().emplace_back(scene);
+}
+
+bool TournamentBracketScene::ReloadOpen(int tournamentID) {
+    bool any = false;
+    for (const auto& scene : OpenBrackets()) {
+        if (scene->TournamentID() == tournamentID) {
+            scene->Reload();
+            any = true;
+        }
+    }
+    return any;
+}
+
+Node TournamentBracketScene::BracketView() {
+    return IsElimination(_tourn.Type) ? Embed(Sede, Stack(), _tourn) : Embed(RR, Stack(), _tourn);
 }
 
 void TournamentBracketScene::Build() {
     const bool elimination = IsElimination(_tourn.Type);
-    Node view = elimination ? Embed(Sede, Stack(), _tourn) : Embed(RR, Stack(), _tourn);
     FixedScreenPage(
         HeaderTools(
             SecondaryButton(FindBtn, "Find player").WithIcon("person_search").Named("FindBtn").Hidden(!elimination),
             SecondaryButton(NextBtn, "Next game").WithIcon("skip_next").Named("NextBtn").Hidden(!elimination)),
-        ScrollBoth(Column(view).As(MainContainer).Named("MainContainer")).As(Scroller).GrowHeight().Named("Scroller"));
+        ScrollBoth(Column(BracketView()).As(MainContainer).Named("MainContainer"))
+            .As(Scroller)
+            .GrowHeight()
+            .Named("Scroller"));
     SetPageWidth(Theme::kWidePageWidth);
     if (elimination) {
         if (!SignIn::IsSignedIn()) {
@@ -291,6 +321,33 @@ void TournamentBracketScene::Build() {
         FindBtn->Clicked.Add(*this, [this] { FindClicked(); });
         NextBtn->Clicked.Add(*this, [this] { NextClicked(); });
     }
+}
+
+void TournamentBracketScene::Show(Tournament tourn) {
+    const std::optional<PlayerIDType> highlighted = Sede ? Sede->HighlightingPlayerID : std::nullopt;
+    const Vector2 at = Scroller->NormalizedPosition();
+    _gamesCyclingThrough.clear();
+    _cycleIndex = 0;
+    _tourn = std::move(tourn);
+    MainContainer->DestroyChildren();
+    BracketView().AddTo(*MainContainer);
+    if (Sede && highlighted) {
+        Highlight(*highlighted);
+        _cycleIndex = std::max(0, static_cast<int>(_gamesCyclingThrough.size()) - 1);
+    }
+    Scroller->SetNormalizedPosition(kHorizontal, at.x);
+    Scroller->SetNormalizedPosition(kVertical, at.y);
+}
+
+void TournamentBracketScene::Reload() {
+    Message::GetTournamentDetailsAsync(SignIn::AuthOpt(), _tourn.ID, std::nullopt,
+                                       Bind([this](Reply<std::optional<GetTournamentDetailsReturn>> reply) {
+                                           if (reply.Error || !reply.Value || !reply.Value->Tournament) {
+                                               LoggingVM::Log("TournamentBracketScene", "Reload failed");
+                                               return;
+                                           }
+                                           Show(std::move(*reply.Value->Tournament));
+                                       }));
 }
 
 void TournamentBracketScene::SceneActivated(SceneAnimation) {
@@ -303,19 +360,22 @@ void TournamentBracketScene::SceneActivated(SceneAnimation) {
     }
 }
 
-void TournamentBracketScene::FindPlayer(PlayerIDType playerID) {
+void TournamentBracketScene::Highlight(PlayerIDType playerID) {
     Sede->HighlightingPlayerID = playerID;
     for (const auto& box : Sede->Boxes) {
         Sede->RefreshHighlight(*box);
     }
     const auto found = Sede->Games.find(playerID);
     _gamesCyclingThrough = found != Sede->Games.end() ? found->second : std::vector<VisualizeSEDE::GameBox*>();
+    NextBtn->SetInteractable(_gamesCyclingThrough.size() > 1);
+}
+
+void TournamentBracketScene::FindPlayer(PlayerIDType playerID) {
+    Highlight(playerID);
     if (_gamesCyclingThrough.size() > 1) {
-        NextBtn->SetInteractable(true);
         _cycleIndex = static_cast<int>(_gamesCyclingThrough.size()) - 1;
         CenterCameraOnGame(*_gamesCyclingThrough.back());
     } else {
-        NextBtn->SetInteractable(false);
         _cycleIndex = 0;
         if (!_gamesCyclingThrough.empty()) {
             CenterCameraOnGame(*_gamesCyclingThrough.front());

@@ -12,6 +12,8 @@
 
 namespace quorvel {
 
+class SocketSubscription;
+
 /// An elimination bracket drawn from its layout: a box per game with a row per side, joined by lines to the game
 /// that its winners move on to. A tap on a box that has a game opens it.
 class VisualizeSEDE final : public engine::View {
@@ -88,6 +90,7 @@ private:
 class TournamentBracketScene final : public Screen {
 public:
     TournamentBracketScene(StackRef stack, Tournament tourn);
+    ~TournamentBracketScene() override;
 
     engine::ObjectRef MainContainer;
     engine::ScrollViewRef Scroller;
@@ -96,6 +99,14 @@ public:
     engine::Handle<VisualizeRR> RR;
 
     static void Init(const Tournament& tourn, StackRef stack);
+    int TournamentID() const { return _tourn.ID; }
+    const Tournament& Tourn() const { return _tourn; }
+    /// Draws the bracket again from the tournament as it now is, keeping the highlighted player and the scroll.
+    void Show(Tournament tourn);
+    /// Asks for the tournament again, without a wait dialog, and shows it.
+    void Reload();
+    /// Reloads every open bracket of the tournament; whether there was any.
+    static bool ReloadOpen(int tournamentID);
     void FindPlayer(PlayerIDType playerID);
     void FindClicked();
     void NextClicked();
@@ -109,8 +120,11 @@ public:
 private:
     void Build() override;
     void SceneActivated(SceneAnimation animation) override;
+    engine::Node BracketView();
+    void Highlight(PlayerIDType playerID);
 
     Tournament _tourn;
+    std::unique_ptr<SocketSubscription> _following;
     std::vector<VisualizeSEDE::GameBox*> _gamesCyclingThrough;
     int _cycleIndex = 0;
     bool _firstActivate = true;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ namespace quorvel {
 
 class FullSettingsContents;
 class Mod;
+class SocketSubscription;
 struct Clan;
 
 /// One tournament: its name, creator, template and coin terms, a sentence on where it stands, and what the
@@ -23,6 +25,7 @@ struct Clan;
 class TournamentScene final : public Screen {
 public:
     TournamentScene(StackRef stack, Tournament tourn);
+    ~TournamentScene() override;
 
     engine::LabelRef HeaderLabel, CreatorLabel, TemplateNameLabel, CoinInfoLabel, InfoLabel;
     engine::IconRef Icon;
@@ -35,6 +38,12 @@ public:
     void Refresh();
     void PostRefresh();
     void FinishJoin(TeamIDType teamID);
+    /// Follows the server's word of changes to the tournament while the page is open.
+    void Follow();
+
+    /// Brings every open page and bracket of the tournament up to date without a wait dialog, as when the server
+    /// says that it changed; whether any was open.
+    static bool RefreshOpen(int tournamentID);
 
     const Tournament& Tourn() const { return _tourn; }
     bool IsHost() const;
@@ -49,8 +58,10 @@ private:
     void DeclineButtonClicked();
     void DeleteTournamentClicked();
     void RefreshButtonClicked();
+    void RefreshQuietly();
 
     Tournament _tourn;
+    std::unique_ptr<SocketSubscription> _following;
 };
 
 /// The players who joined, ranked once the tournament has finished, and the ways to those invited, declined and
