@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <ranges>
 
 #include <fmt/format.h>
 
@@ -36,6 +37,8 @@ constexpr Color kNameColor = Color::FromRgb(0x000000);
 constexpr Color kRRLineColor{1, 1, 1, 221.f / 255.f};
 constexpr Color kLoserEnd = Color::FromRgb(0xd9534f);
 constexpr Color kWinnerEnd = Color::FromRgb(0x5ccb78);
+/// Bands enough that the shading reads as smooth along the longest line.
+constexpr int kGradientSteps = 32;
 
 bool WonIn(const TournamentGame& game, const TournamentUtility::TournamentTeam& team) {
     if (!game.GameInfo || team.Players.empty()) {
@@ -71,7 +74,7 @@ VisualizeSEDE::VisualizeSEDE(StackRef stack, const Tournament& tourn) : _stack(s
 
 void VisualizeSEDE::Build() {
     HighlightingPlayerID = SignIn::PlayerIDOrNull();
-    _vm = std::make_unique<TournamentBracketVM>(_tourn);
+    _vm = std::make_unique<TournamentBracketVM>(_tourn, kSizing);
     Content(Overlay().Size(static_cast<float>(_vm->Width), static_cast<float>(_vm->Height)).Named("Bracket"));
     for (const LineVM& line : _vm->Lines) {
         CreateLine(line);
@@ -129,7 +132,14 @@ void VisualizeSEDE::CreateGameBox(const TournamentBracketGameVM& game) {
         }
         PanelRef image;
         ObjectRef rows;
-        Column().As(rows).Padding(3, 0).Height(rowHeight).Background(kTeamColor).Named("TeamRow").AddTo(*column);
+        Column()
+            .As(rows)
+            .Padding(3, 0)
+            .Height(rowHeight)
+            .Align(Alignment::MiddleLeft)
+            .Background(kTeamColor)
+            .Named("TeamRow")
+            .AddTo(*column);
         image = rows->Get<Panel>();
         box.Teams.push_back({image.Get(), team});
         for (int j = 0; j < teamSize; ++j) {
@@ -169,13 +179,6 @@ void VisualizeSEDE::RefreshHighlight(GameBox& box) {
 
 VisualizeRR::VisualizeRR(StackRef stack, const Tournament& tourn) : _stack(stack), _tourn(tourn) {}
 
-PointVM VisualizeRR::TeamPoint(int k, int n) {
-    const double angle = k * 2 * std::numbers::pi / n;
-    // Counter-clockwise from the right on screen, where y grows downward.
-    return {static_cast<float>(kCentreX + kRadius * std::cos(angle)),
-            static_cast<float>(kCentreY - kRadius * std::sin(angle))};
-}
-
 const TournamentGame* VisualizeRR::FindGame(const Tournament& tourn, const std::vector<PlayerIDType>& playerIDs) {
     const TournamentGame* found = nullptr;
     for (const TournamentGame& game : tourn.Games) {
@@ -190,11 +193,13 @@ const TournamentGame* VisualizeRR::FindGame(const Tournament& tourn, const std::
 
 void VisualizeRR::Build() {
     _vm = std::make_unique<TournamentBracketVM>(_tourn);
-    Content(Overlay(Overlay().As(_lines).Stretched().Named("Lines")).Size(kWidth, kHeight).Named("RoundRobin"));
+    Content(Overlay(Overlay().As(_lines).Stretched().Named("Lines"))
+                .Size(kCircle.Width, kCircle.Height)
+                .Named("RoundRobin"));
     const auto& teams = _vm->Teams;
     const int n = static_cast<int>(teams.size());
     for (int k = 0; k < n; ++k) {
-        AddTeamBox(TeamPoint(k, n), teams[static_cast<std::size_t>(k)],
+        AddTeamBox(kCircle.TeamPoint(k, n), teams[static_cast<std::size_t>(k)],
                    static_cast<float>(k * 2 * std::numbers::pi / n));
         for (int m = k + 1; m < n; ++m) {
             std::vector<PlayerIDType> ids;
@@ -204,7 +209,7 @@ void VisualizeRR::Build() {
                 }
             }
             if (const TournamentGame* game = FindGame(_tourn, ids)) {
-                AddLine(*game, TeamPoint(k, n), TeamPoint(m, n), teams[static_cast<std::size_t>(k)]);
+                AddLine(*game, kCircle.TeamPoint(k, n), kCircle.TeamPoint(m, n), teams[static_cast<std::size_t>(k)]);
             }
         }
     }
@@ -215,11 +220,11 @@ void VisualizeRR::AddTeamBox(PointVM loc, const TournamentUtility::TournamentTea
     const float half = std::numbers::pi_v<float> / 2;
     float x = loc.X;
     if (!nearly(radians, half) && !nearly(radians, 3 * half)) {
-        x += radians > half && radians < 3 * half ? -kShift : kShift;
+        x += radians > half && radians < 3 * half ? -kCircle.Shift : kCircle.Shift;
     }
     const int count = static_cast<int>(team.Players.size());
     const int shown = count == 5 ? 5 : 4;
-    const float height = kRowHeight * static_cast<float>(std::min(shown + 1, count));
+    const float height = kCircle.RowHeight * static_cast<float>(std::min(shown + 1, count));
     const auto me = SignIn::PlayerIDOrNull();
     const bool ours =
         me && std::ranges::any_of(team.Players, [&](const TournamentPlayer& p) { return p.PlayerID == *me; });
@@ -228,16 +233,16 @@ void VisualizeRR::AddTeamBox(PointVM loc, const TournamentUtility::TournamentTea
     Column()
         .As(box)
         .Padding(3, 0)
-        .Size(kBoxWidth, height)
+        .Size(kCircle.BoxWidth, height)
         .Background(ours ? VisualizeSEDE::kHighlightColor : VisualizeSEDE::kTeamColor)
         .Radius(Theme::kControlRadius)
-        .Pinned({0, 1}, {x - kBoxWidth / 2, -(loc.Y - height / 2)})
+        .Pinned({0, 1}, {x - kCircle.BoxWidth / 2, -(loc.Y - height / 2)})
         .OnClick([this, team] { PushScreen<TournamentRRTeamScene>(_stack, _tourn, team); })
         .Named("TeamRow")
         .AddTo(root);
     for (int i = 0; i < std::min(shown, count); ++i) {
         ObjectRef row;
-        Row().As(row).Gap(1).Padding(1).Height(kRowHeight).Named("PlayerRow").AddTo(*box);
+        Row().As(row).Gap(1).Padding(1).Height(kCircle.RowHeight).Named("PlayerRow").AddTo(*box);
         AddName(_stack, *row, team.Players[static_cast<std::size_t>(i)]);
     }
     if (count > shown) {
@@ -259,11 +264,20 @@ void VisualizeRR::AddLine(const TournamentGame& match, PointVM loc, PointVM othe
         const auto player = _tourn.Players.find(id);
         debug += (debug.empty() ? "" : "->") + (player != _tourn.Players.end() ? player->second.Player.Name : "");
     }
-    // A finished game's line goes from the winner's green to the loser's red; a game being played is a plain bar.
-    Object& bar = Overlay(finished ? Row(Blank("WinnerEnd").Background(kWinnerEnd).Height(kRRLineThickness).Grow(),
-                                         Blank("LoserEnd").Background(kLoserEnd).Height(kRRLineThickness).Grow())
-                                         .Gap(0)
-                                   : Blank("Plain").Background(kRRLineColor).Height(kRRLineThickness).Grow())
+    // A finished game's line shades from the winner's green to the loser's red; a game being played is a plain bar.
+    Node line = Blank("Plain").Background(kRRLineColor).Height(kRRLineThickness).Grow();
+    if (finished) {
+        line = Row(Each(std::views::iota(0, kGradientSteps), [](int i) {
+                   const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(kGradientSteps);
+                   return Blank("Shade")
+                       .Background(Lerp(kWinnerEnd, kLoserEnd, t) * kRRLineColor)
+                       .Height(kRRLineThickness)
+                       .Grow();
+               }))
+                   .Gap(0)
+                   .Named("Gradient");
+    }
+    Object& bar = Overlay(std::move(line))
                       .Size(length, kRRLineThickness)
                       .Pinned({0, 1}, {middle.X - length / 2, -(middle.Y - kRRLineThickness / 2)})
                       .Named("Line " + debug)
@@ -305,14 +319,19 @@ Node TournamentBracketScene::BracketView() {
 
 void TournamentBracketScene::Build() {
     const bool elimination = IsElimination(_tourn.Type);
-    FixedScreenPage(
-        HeaderTools(
-            SecondaryButton(FindBtn, "Find player").WithIcon("person_search").Named("FindBtn").Hidden(!elimination),
-            SecondaryButton(NextBtn, "Next game").WithIcon("skip_next").Named("NextBtn").Hidden(!elimination)),
-        ScrollBoth(Column(BracketView()).As(MainContainer).Named("MainContainer"))
-            .As(Scroller)
-            .GrowHeight()
-            .Named("Scroller"));
+    // The finder stands above the drawing rather than in the header, so that a phone keeps room for the title.
+    FixedScreenPage(HeaderTools(TopRightControlPlaceholder()),
+                    Column(Row(SecondaryButton(FindBtn, "Find player").WithIcon("person_search").Named("FindBtn"),
+                               SecondaryButton(NextBtn, "Next game").WithIcon("skip_next").Named("NextBtn"))
+                               .Gap(Theme::kItemGap)
+                               .Named("Finder")
+                               .Hidden(!elimination),
+                           ScrollBoth(Column(BracketView()).As(MainContainer).Named("MainContainer"))
+                               .As(Scroller)
+                               .GrowHeight()
+                               .Named("Scroller"))
+                        .Gap(Theme::kItemGap)
+                        .GrowHeight());
     SetPageWidth(Theme::kWidePageWidth);
     if (elimination) {
         if (!SignIn::IsSignedIn()) {

@@ -18,6 +18,14 @@ class SocketSubscription;
 /// that its winners move on to. A tap on a box that has a game opens it.
 class VisualizeSEDE final : public engine::View {
 public:
+    /// Compact enough that a few rounds fit on a phone's screen.
+    static constexpr BracketSizing kSizing{.TeamGameWidth = 80,
+                                           .IndividualGameWidth = 145,
+                                           .VerticalSpacing = 10,
+                                           .HorizontalSpacing = 15,
+                                           .GapSize = 4,
+                                           .LineDistanceFromGame = 8};
+
     struct GameBoxTeam {
         engine::Panel* Image = nullptr;
         std::optional<TournamentUtility::TournamentTeam> TeamOpt;
@@ -54,24 +62,15 @@ private:
 };
 
 /// A round robin drawn as a circle of teams with a line for each game between two of them; a finished game's line
-/// runs from red at the loser to green at the winner.
+/// shades from green at the winner to red at the loser.
 class VisualizeRR final : public engine::View {
 public:
-    static constexpr float kWidth = 1050;
-    static constexpr float kHeight = 744;
-    static constexpr float kRadius = 300;
-    static constexpr float kCentreX = 525;
-    static constexpr float kCentreY = 372;
-    static constexpr float kBoxWidth = 100;
-    static constexpr float kRowHeight = 30;
-    static constexpr float kShift = 50;
+    static constexpr RoundRobinCircle kCircle{};
 
     VisualizeRR(StackRef stack, const Tournament& tourn);
 
     /// The game that holds every one of the players; none when there is none.
     static const TournamentGame* FindGame(const Tournament& tourn, const std::vector<PlayerIDType>& playerIDs);
-    /// Where team k of n stands, from the view's top-left corner with y down.
-    static PointVM TeamPoint(int k, int n);
 
 private:
     void Build() override;
