@@ -48,6 +48,12 @@ bool WonIn(const TournamentGame& game, const TournamentUtility::TournamentTeam& 
     return state != game.GameInfo->Players.end() && state->second == GamePlayerState::Won;
 }
 
+/// Whether any of the players is one of the team's.
+template <class Range>
+bool AnyPlayersInGame(const HashSet<PlayerIDType>& playersInTeam, Range&& playerIDs) {
+    return std::ranges::any_of(playerIDs, [&](PlayerIDType id) { return playersInTeam.contains(id); });
+}
+
 /// A plain bar at a point of the drawing, from its top-left corner, y down.
 Object& Bar(Object& parent, float x, float y, float width, float height, const Color& color, std::string name) {
     return Blank(std::move(name)).Background(color).Size(width, height).Pinned({0, 1}, {x, -y}).AddTo(parent);
@@ -497,8 +503,7 @@ void TournamentRRTeamScene::Build() {
     }
     const std::vector<TournamentUtility::TournamentTeam> teams = TournamentUtility::GetTeams(_tourn);
     for (const TournamentGame& game : _tourn.Games) {
-        if (!game.GameInfo ||
-            std::ranges::none_of(Keys(game.GameInfo->Players), [&](PlayerIDType id) { return ours.contains(id); })) {
+        if (!game.GameInfo || !AnyPlayersInGame(ours, Keys(game.GameInfo->Players))) {
             continue;
         }
         for (const TournamentUtility::TournamentTeam& other : teams) {

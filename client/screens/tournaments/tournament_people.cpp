@@ -235,12 +235,12 @@ void TournamentForwardInvitesScene::Build() {
                    .Gap(Theme::kGroupGap));
     SearchBtn->Clicked.Add(*this, [this] { SearchClicked(); });
     PlayerNameInput->Submitted.Add(*this, [this](const std::string&) { SearchClicked(); });
-    AddFriendsBtn->Clicked.Add(*this, [this] { ShowFriends(); });
-    AddClanBtn->Clicked.Add(*this, [this] { ShowClans(); });
+    AddFriendsBtn->Clicked.Add(*this, [this] { AddFriendsClicked(); });
+    AddClanBtn->Clicked.Add(*this, [this] { AddClansClicked(); });
     SortBtn->Clicked.Add(*this, [this] { SortClicked(); });
 }
 
-void TournamentForwardInvitesScene::ShowClans() {
+void TournamentForwardInvitesScene::AddClansClicked() {
     Message::GetClansAsync(WaitDialogVM::During(
         Stack(), "Getting clans...", "GetClans", Bind([this](Reply<std::optional<std::vector<Clan>>> reply) {
             std::vector<Clan> clans = reply.Require();
@@ -353,7 +353,7 @@ void TournamentForwardInvitesScene::SearchClicked() {
                                    }));
 }
 
-void TournamentForwardInvitesScene::ShowFriends() {
+void TournamentForwardInvitesScene::AddFriendsClicked() {
     Message::GetFriendsAsync(
         SignIn::AuthOpt(),
         WaitDialogVM::During(Stack(), "Getting friends...", "GetFriends",

@@ -178,12 +178,31 @@ void TournamentScene::Wire() {
     RefreshBtn->Clicked.Add(*this, [this] { RefreshButtonClicked(); });
     StartTournamentBtn->Clicked.Add(
         *this, [this] { TournamentVM::StartTournamentClicked(Stack(), _tourn, Bind([this] { Refresh(); })); });
-    PlayersBtn->Clicked.Add(*this, [this] { PushScreen<TournamentPlayersScene>(Stack(), _tourn); });
+    PlayersBtn->Clicked.Add(*this, [this] { PlayersButtonClicked(); });
     ChatBtn->Clicked.Add(*this, [this] { TournamentChatScene::Init(_tourn, Stack()); });
-    SettingsBtn->Clicked.Add(*this, [this] { TournamentSettingsScene::Init(_tourn, Stack()); });
-    BracketBtn->Clicked.Add(*this, [this] { TournamentBracketScene::Init(_tourn, Stack()); });
-    ForwardInvitesBtn->Clicked.Add(
-        *this, [this] { PushScreen<TournamentForwardInvitesScene>(Stack(), std::make_shared<Tournament>(_tourn)); });
+    SettingsBtn->Clicked.Add(*this, [this] { SettingsButtonClicked(); });
+    BracketBtn->Clicked.Add(*this, [this] { BracketClicked(); });
+    ForwardInvitesBtn->Clicked.Add(*this, [this] { ForwardInvitesClicked(); });
+}
+
+void TournamentScene::PlayersButtonClicked() {
+    PushScreen<TournamentPlayersScene>(Stack(), _tourn);
+}
+
+void TournamentScene::SettingsButtonClicked() {
+    TournamentSettingsScene::Init(_tourn, Stack());
+}
+
+void TournamentScene::BracketClicked() {
+    TournamentBracketScene::Init(_tourn, Stack());
+}
+
+void TournamentScene::ForwardInvitesClicked() {
+    PushScreen<TournamentForwardInvitesScene>(Stack(), std::make_shared<Tournament>(_tourn));
+}
+
+void TournamentScene::InitInfoLabels(const Tournament& t) {
+    InfoLabel->SetText(RichTextUtility::Literal(TournamentVM::InfoLabel(t)));
 }
 
 void TournamentScene::PostRefresh() {
@@ -218,7 +237,7 @@ void TournamentScene::PostRefresh() {
                                                                _tourn.Settings->CoinEntryFee, _tourn.PrizesDict(),
                                                                false, false, false));
     }
-    InfoLabel->SetText(RichTextUtility::Literal(TournamentVM::InfoLabel(_tourn)));
+    InitInfoLabels(_tourn);
 }
 
 void TournamentScene::Refresh() {

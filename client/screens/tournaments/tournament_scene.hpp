@@ -59,6 +59,11 @@ private:
     void DeleteTournamentClicked();
     void RefreshButtonClicked();
     void RefreshQuietly();
+    void PlayersButtonClicked();
+    void SettingsButtonClicked();
+    void BracketClicked();
+    void ForwardInvitesClicked();
+    void InitInfoLabels(const Tournament& t);
 
     Tournament _tourn;
     std::unique_ptr<SocketSubscription> _following;
@@ -128,9 +133,9 @@ private:
     void Build() override;
     void SearchClicked();
     /// Friends, most played with first.
-    void ShowFriends();
+    void AddFriendsClicked();
     /// Every clan, to pick one whose members to invite.
-    void ShowClans();
+    void AddClansClicked();
     void ShowClan(const Clan& clan);
     void ShowCandidates(std::vector<Candidate> candidates);
     void RefreshPlayersList();
