@@ -212,14 +212,21 @@ TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
     for (const char* name : {"Bob", "Cat", "Dan"}) {
         Click(page.ForwardInvitesBtn);
         Await();
-        Game().Fill("PlayerNameInput", name);
-        Click("SearchBtn");
+        if (std::string(name) == "Bob") {
+            Look("tournaments-forward-invites");
+        }
+        Click(Game().Shown<TournamentForwardInvitesScene>().SearchBtn);
+        Await();
+        TournamentInviteSearchScene& search = Game().Shown<TournamentInviteSearchScene>();
+        Game().Fill(search.PlayerNameInput, name);
+        Click(search.SearchBtn);
         Await();
         Click("InviteBtn");
         Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Invited"); }, TimeSpan::FromSeconds(20));
         if (std::string(name) == "Bob") {
             Look("tournaments-invite");
         }
+        Back();
         Back();
     }
     EXPECT_THAT(Stored(id).Players, testing::SizeIs(4));
