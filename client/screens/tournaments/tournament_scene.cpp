@@ -258,8 +258,14 @@ void TournamentScene::Refresh() {
 }
 
 void TournamentScene::RefreshQuietly() {
+    if (_deleting) {
+        return;
+    }
     Message::GetTournamentDetailsAsync(SignIn::AuthOpt(), _tourn.ID, std::nullopt,
                                        Bind([this](Reply<std::optional<GetTournamentDetailsReturn>> reply) {
+                                           if (_deleting) {
+                                               return;
+                                           }
                                            if (reply.Is(ErrorTypes::TournamentKeyNotFound)) {
                                                AlertVM::DoPopup(Stack(), "This tournament has been deleted");
                                            } else if (!reply.Error && reply.Value && reply.Value->Tournament) {
@@ -364,9 +370,12 @@ void TournamentScene::DeleteTournamentClicked() {
             if (choice != 0) {
                 return;
             }
+            // The server's word that the tournament changed would only race the reply.
+            _deleting = true;
             Message::DeleteTournamentAsync(
                 SignIn::AuthOpt(), _tourn.ID,
                 WaitDialogVM::During(Stack(), "Deleting...", "DeleteTournament", Bind([this](Reply<> reply) {
+                                         _deleting = false;
                                          if (reply.Is(ErrorTypes::CannotDeleteStartedTournament)) {
                                              AlertVM::DoPopup(Stack(),
                                                               "The tournament has already started, "

@@ -67,6 +67,7 @@ private:
 
     Tournament _tourn;
     std::unique_ptr<SocketSubscription> _following;
+    bool _deleting = false;
 };
 
 /// The players who joined, ranked once the tournament has finished, and the ways to those invited, declined and
