@@ -273,14 +273,16 @@ void VisualizeRR::AddLine(const TournamentGame& match, PointVM loc, PointVM othe
     // A finished game's line shades from the winner's green to the loser's red; a game being played is a plain bar.
     Node line = Blank("Plain").Background(kRRLineColor).Height(kRRLineThickness).Grow();
     if (finished) {
-        line = Row(Each(std::views::iota(0, kGradientSteps), [](int i) {
+        // Each band reaches a little into the next, so that no seam shows between them once the line is turned.
+        const float band = length / static_cast<float>(kGradientSteps);
+        line = Overlay(Each(std::views::iota(0, kGradientSteps), [band](int i) {
                    const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(kGradientSteps);
                    return Blank("Shade")
                        .Background(Lerp(kWinnerEnd, kLoserEnd, t) * kRRLineColor)
-                       .Height(kRRLineThickness)
-                       .Grow();
+                       .Size(i + 1 < kGradientSteps ? band + 1 : band, kRRLineThickness)
+                       .Pinned({0, 1}, {band * static_cast<float>(i), 0});
                }))
-                   .Gap(0)
+                   .Size(length, kRRLineThickness)
                    .Named("Gradient");
     }
     Object& bar = Overlay(std::move(line))
