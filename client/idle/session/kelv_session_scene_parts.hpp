@@ -61,6 +61,11 @@ struct KelvSessionScene::Impl {
         SelectTerritoryDialog, DailyBonusDialog, AdWatchDialog, MoneyHoverDialog, ArmiesHoverDialog;
     bool Loaded = false;
     TweenRunnerZk CounterTween;
+    /// Ends the glow of the bonus captured last, while it plays.
+    std::function<void()> PlayingGlow;
+    /// Counts the glows started, so that the end of an earlier one leaves a later one playing.
+    int GlowCount = 0;
+    engine::ObjectRef AutoTooltip;
 };
 
 /// The steps of the screen that its files share.
