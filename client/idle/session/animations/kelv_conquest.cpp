@@ -128,7 +128,7 @@ void TellBodies(KelvSessionScene& scene, KelvAsset& asset, bool added) {
 /// The floating note of a draft: it owns its tween, so that it goes when the note does.
 class DraftNote final : public Component {
 public:
-    void Start() {
+    void Rise() {
         const float startY = Transform().LocalPosition().y;
         const Vector2 startXY(Transform().LocalPosition());
         CanvasGroup& group = Owner().GetOrAdd<CanvasGroup>();
@@ -471,7 +471,7 @@ void KelvSessionScene::DoDraftAnimation(double armies, Vector2 screenPos) {
     rect.SetPivot({0.5f, 0.5f});
     note.Transform().SetLocalPosition({GenericContainer().RectTransform().ScreenToLocal(screenPos), 0});
     Utility::ClampToCanvas(note, false);
-    note.Add<DraftNote>().Start();
+    note.Add<DraftNote>().Rise();
     Audio::Play("Audio_KelvDraft");
 }
 
