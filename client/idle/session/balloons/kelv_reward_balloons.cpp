@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,11 +15,13 @@
 #include "client/platform/services/audio.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/placement.hpp"
 #include "client/ui/utility/assets.hpp"
 #include "client/ui/utility/idle_pictures.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/layout/fitters.hpp"
+#include "engine/layout/layout_pass.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/enum_names.hpp"
@@ -61,7 +64,8 @@ std::string Money(double amount, bool suppressPartial = false) {
 /// The map's own glyph for the structure, as the army numbers show it.
 std::function<Node()> AtlasIcon(StructureType type) {
     return [type] {
-        return Node(ArmyNumbersExtenz::MakeRawImage(ArmyNumberTextureCoords::GetFromIcon(type), kBalloonIcon));
+        const ArmyNumberTextureCoords& glyph = ArmyNumberTextureCoords::GetFromIcon(type);
+        return Node(ArmyNumbersExtenz::MakeRawImage(glyph)).Size(kBalloonIcon, glyph.HeightAtWidth(kBalloonIcon));
     };
 }
 
@@ -117,6 +121,8 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
     }
     KelvSessionPlayer& sp = *SessionPlayer;
     const bool fade = FadeBalloons();
+    // The tab that the reward has just made appear takes its place in the bar first, so the arrow finds it.
+    ForceLayoutPass();
     auto open = [&](const StoredOption& flag, std::optional<Vector2> point, KelvBalloon::Arrow arrow,
                     std::function<Node()> icon, const std::string& header, const std::string& message,
                     std::function<void(Object&)> rows = {}) {
@@ -345,10 +351,18 @@ void KelvSessionScene::AutoFired(PlayerIDType player, KelvAPType type, const std
         _impl->AutoTooltip->Destroy();
     }
     FadeOutTooltip& notice = FadeOutTooltip::Create(Stack(), *AutoTooltipContainer, nullptr, message, kAutoNoticeMs);
-    // The container lays it out, in the corner it keeps for these notices.
-    if (auto* fitter = notice.Owner().Get<ContentSizeFitter>()) {
-        fitter->Remove();
-    }
+    // It stands centred just above the tab panel, clear of the map's middle where balloons open.
+    ForceLayoutPass();
+    engine::RectTransform& rect = notice.Owner().RectTransform();
+    rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rect.SetPivot({0.5f, 0});
+    const Rect area = AutoTooltipContainer->RectTransform().ScreenRect();
+    const float above = Tabs ? Tabs->Owner().RectTransform().ScreenRect().YMax() : area.Y;
+    notice.Transform().SetLocalPosition(
+        {AutoTooltipContainer->RectTransform().ScreenToLocal({area.X + area.Width / 2, above}) +
+             Vector2(0, Theme::kItemGap),
+         0});
+    Utility::ClampToCanvas(notice.Owner(), false);
     _impl->AutoTooltip = ObjectRef(notice.Owner());
     if (IsBattle()) {
         MarkDirty("AutoFired");

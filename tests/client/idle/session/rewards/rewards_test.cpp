@@ -6,6 +6,7 @@
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/particles/slider_tweener.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/map/view/map_camera.hpp"
@@ -15,6 +16,8 @@
 #include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/slider.hpp"
+#include "engine/ui/content.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
@@ -309,6 +312,53 @@ TEST_F(AConquestsReward, ABonusCaptureGlowsFliesToTheBonusAndThenTellsWhatItEarn
     Click(balloon->CloseBtn);
     Settle();
     EXPECT_EQ(Titled(scene, "Captured Bonus"), nullptr);
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(AConquestsReward, TheCounterBarsGlideOnlyOverRealJumps) {
+    MeterRef meter;
+    Ui.Show(Progress(meter));
+    struct Case {
+        double From, To;
+        bool Glides;
+    };
+    for (const Case& c : {Case{100, 104, false}, Case{100, 120, true}, Case{1000, 1050, false}, Case{50, 0, true},
+                          Case{3, 0, false}}) {
+        SCOPED_TRACE(std::to_string(c.From) + " to " + std::to_string(c.To));
+        double label = c.From;
+        SliderTweener tweener(*meter, *meter, [](double value) { return static_cast<float>(value / 2000); },
+                              [&label](double value) { label = value; }, c.From);
+        tweener.SetTo(c.To);
+        EXPECT_EQ(tweener.IsGliding(), c.Glides);
+        if (c.Glides) {
+            Ui.Step(3);
+            EXPECT_GT(std::abs(label - c.From), 0) << "on its way";
+            EXPECT_GT(std::abs(label - c.To), 0);
+        } else {
+            EXPECT_EQ(label, c.To) << "at once";
+        }
+        Advance(400);
+        EXPECT_EQ(label, c.To);
+        EXPECT_FLOAT_EQ(meter->Fraction(), static_cast<float>(c.To / 2000));
+        EXPECT_FALSE(tweener.IsGliding());
+    }
+
+    // A small change while it glides moves where the glide ends, rather than jumping there.
+    double label = 100;
+    SliderTweener tweener(*meter, *meter, [](double value) { return static_cast<float>(value / 2000); },
+                          [&label](double value) { label = value; }, 100);
+    tweener.SetTo(120);
+    Ui.Step(3);
+    tweener.SetTo(121);
+    EXPECT_TRUE(tweener.IsGliding());
+    EXPECT_LT(label, 120);
+    Advance(400);
+    EXPECT_EQ(label, 121);
 }
 
 }  // namespace
