@@ -3,7 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/platform/notifications/push_notifications_local.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/particles/slider_tweener.hpp"
@@ -29,6 +32,7 @@
 #include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
+#include "shared/idle/player/kelv_dig.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
 #include "shared/idle/session/kelv_session.hpp"
@@ -70,6 +74,11 @@ struct AConquestsReward : testing::Test, test::TestApp {
         auto level = std::make_shared<KelvLevel>(scene.Session->Level());
         level->TerritoryReward[*target] = reward;
         scene.Session->PostDeserialize(level, scene.Session->MapPtr(), scene.SessionPlayer->Player());
+        if (reward.Power) {
+            // As a level's powers are when its session begins.
+            scene.SessionPlayer->PowerStatus[KelvRewardLocation::FromTerritory(*target)] =
+                KelvPowerClaimStatus::Available;
+        }
         return *target;
     }
 
@@ -359,6 +368,89 @@ TEST_F(AConquestsReward, TheCounterBarsGlideOnlyOverRealJumps) {
     EXPECT_LT(label, 120);
     Advance(400);
     EXPECT_EQ(label, 121);
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+/// Keeps what the device is asked to remind the player of.
+struct RecordingReminders final : ILocalNotificationProvider {
+    void RegisterChannel(std::string_view, std::string_view, std::string_view) override {}
+    int Schedule(const LocalNotification& notification) override {
+        Channels.push_back(notification.ChannelID);
+        return static_cast<int>(Channels.size());
+    }
+    void CancelAllScheduled() override { Channels.clear(); }
+
+    std::vector<std::string> Channels;
+};
+
+TEST_F(AConquestsReward, ADigSiteOpensItsDialogAndDiggingPointsAtTheAdvancementsTabAndSetsItsReminder) {
+    auto reminders = std::make_shared<RecordingReminders>();
+    PushNotificationsLocal::SetProvider(reminders);
+    KelvSessionScene& scene = Open();
+    KelvDigSite site;
+    site.Probabilities[KelvArtifactRarity::Common] = 1;
+    site.DigDuration = TimeSpan::FromHours(2);
+    const TerritoryIDType t = Holding(scene, KelvReward{.DigSite = site});
+    Conquer(scene, t);
+    EXPECT_TRUE(scene.UndugDigSites().contains(KelvRewardLocation::FromTerritory(t)));
+
+    Click(Shown<KelvDigSiteDialog>().DigBtn);
+    Settle();
+    ASSERT_TRUE(KelvPlayerVM::Current().ActiveDigSiteOpt);
+    KelvBalloon* started = Titled(scene, "Dig Started");
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(started->ShownArrow(), KelvBalloon::Arrow::RightDown);
+    EXPECT_FALSE(scene.UndugDigSites().contains(KelvRewardLocation::FromTerritory(t)));
+    EXPECT_NE(std::ranges::find(reminders->Channels, "ArtifactDigComplete"), reminders->Channels.end())
+        << "the device will say when the dig is done";
+    Click(started->CloseBtn);
+    Settle();
+    EXPECT_EQ(Titled(scene, "Dig Started"), nullptr);
+}
+
+TEST_F(AConquestsReward, APowerIsReceivedOrWaitsToBeClaimedWhenThePlayerHoldsTheMost) {
+    KelvSessionScene& scene = Open();
+    Conquer(scene, Holding(scene, KelvReward{.Power = KelvPowerType::FreeCache}));
+    KelvBalloon* received = Titled(scene, "Power: Free Cache");
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->Label->Text(), "You acquired the Free Cache power!  Use it now or save it for later");
+    EXPECT_EQ(received->ShownArrow(), KelvBalloon::Arrow::RightDown);
+    Click(received->CloseBtn);
+    Settle();
+
+    KelvPlayerVM::Current().Powers[KelvPowerType::FreeCache] = 1000;
+    const TerritoryIDType t = Holding(scene, KelvReward{.Power = KelvPowerType::FreeCache});
+    Conquer(scene, t);
+    KelvBalloon* waiting = Titled(scene, "Power: Free Cache");
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_TRUE(waiting->Label->Text().starts_with("This has the Free Cache power, but you're already at the max."))
+        << waiting->Label->Text();
+    EXPECT_TRUE(scene.UnclaimedPowers().contains(KelvRewardLocation::FromTerritory(t)));
+}
+
+TEST_F(AConquestsReward, TheConquestThatWinsTheLevelShowsTheVictoryAndNoAnimation) {
+    KelvSessionScene& scene = Open();
+    KelvSessionPlayer& player = *scene.SessionPlayer;
+    HashSet<TerritoryIDType> owned;
+    for (const auto& [id, details] : scene.Session->Map().Territories) {
+        owned.insert(id);
+    }
+    const TerritoryIDType last = Holding(scene, KelvReward::CreateMoneyPerSec(0));
+    owned.erase(last);
+    player.SetTerritoriesOwned(owned);
+    scene.UpdateAllTerritories();
+    ASSERT_TRUE(player.CanConquer(last, true));
+    scene.SessionPlayer->Armies += scene.Session->ActualTerritoryCost(last) + 1;
+    const PointVM middle = scene.Session->Map().Territories.at(last).MiddlePoint();
+    Ui.ClickAt(scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0}));
+    Ui.Step(3);
+    EXPECT_TRUE(scene.DisplayedVictoryDialog());
+    EXPECT_EQ(Sparks(scene), 0) << "no burst over the victory";
 }
 
 }  // namespace
