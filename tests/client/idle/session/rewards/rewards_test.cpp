@@ -32,12 +32,14 @@
 #include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
+#include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/player/kelv_dig.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -451,6 +453,65 @@ TEST_F(AConquestsReward, TheConquestThatWinsTheLevelShowsTheVictoryAndNoAnimatio
     Ui.Step(3);
     EXPECT_TRUE(scene.DisplayedVictoryDialog());
     EXPECT_EQ(Sparks(scene), 0) << "no burst over the victory";
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(AConquestsReward, AutoDigClaimsTheFinishedDigAndStartsOneAtAnUndugSite) {
+    KelvSessionScene& scene = Open();
+    KelvDigSite site;
+    site.Probabilities[KelvArtifactRarity::Common] = 1;
+    site.DigDuration = TimeSpan::FromHours(2);
+    const TerritoryIDType t = Holding(scene, KelvReward{.DigSite = site});
+    Conquer(scene, t);
+    Shown<KelvDigSiteDialog>().CloseDialog();
+    Settle();
+
+    KelvPlayer& player = KelvPlayerVM::Current();
+    player.ActiveDigSiteOpt = KelvPlayerActiveDigSite{.LocationAndLevel = "elsewhere",
+                                                      .Probabilities = {{KelvArtifactRarity::Common, 1}},
+                                                      .DigDuration = TimeSpan::FromHours(1),
+                                                      .DigCompleteAt = ServerTimeVM::UtcNowST().Subtract(
+                                                          TimeSpan::FromMinutes(1))};
+    auto held = [&player] {
+        std::size_t count = player.UnequippedArtifacts.size();
+        for (const auto& artifact : player.EquippedArtifacts) {
+            count += artifact && !artifact->IsPlaceholder();
+        }
+        return count;
+    };
+    const std::size_t artifacts = held();
+    player.AutoDig = true;
+    player.AP[KelvAPType::AutoDig] = KelvAP{.Value = 1};
+    Advance(1000);
+    EXPECT_EQ(held(), artifacts + 1) << "the finished dig is claimed";
+    EXPECT_TRUE(scene.Session->DigsStarted.contains(KelvRewardLocation::FromTerritory(t)));
+    ASSERT_TRUE(player.ActiveDigSiteOpt);
+    EXPECT_FALSE(player.ActiveDigSiteOpt->IsComplete());
+    EXPECT_TRUE(Ui.HasTextContaining("Auto-Dig started digging"));
+}
+
+TEST_F(AConquestsReward, BalloonsFadeByThemselvesFromTheThirdLevelButAPowerToClaimStays) {
+    KelvSessionScene& scene = Open();
+    // As if on the third level; the clock waits meanwhile, so that nothing is saved under the wrong level.
+    scene.SetPauseTicking(true);
+    scene.Session->LevelID = KelvLevelIDType(3);
+    ASSERT_TRUE(scene.FadeBalloons());
+    KelvCache cache;
+    cache.Armies = 100;
+    scene.PopCacheBalloon(cache, "");
+    scene.CreatePowerBalloon("Free Cache", true, "");
+    Advance(5500);
+    EXPECT_NE(Titled(scene, "Cache"), nullptr) << "up for six seconds";
+    Advance(2500);
+    EXPECT_EQ(Titled(scene, "Cache"), nullptr) << "then fading out over one";
+    EXPECT_NE(Titled(scene, "Power: Free Cache"), nullptr);
+    scene.Session->LevelID = KelvLevelIDType(1);
+    scene.SetPauseTicking(false);
 }
 
 }  // namespace
