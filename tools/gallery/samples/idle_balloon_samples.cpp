@@ -1,24 +1,24 @@
 #include "client/idle/menu/kelv_main_menu.hpp"
-#include "client/platform/application/app_state.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/platform/application/app_state.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
-#include "shared/idle/levels/kelv_reward.hpp"
-#include "shared/idle/session/kelv_session.hpp"
-#include "tests/support/app/test_app.hpp"
-#include "tools/gallery/sample.hpp"
 #include "shared/idle/assets/market.hpp"
 #include "shared/idle/assets/mine.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
+#include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tools/gallery/sample.hpp"
 
 // The balloons of the Idle level screen: the first level's tutorial, the rewards' balloons and notes, and the
 // animations of a conquest caught as they play.
@@ -130,8 +130,9 @@ const Sample kPowerBalloon("idle/balloon-power", [](Driver& ui) {
 
 const Sample kBonusBalloon("idle/balloon-bonus", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    OpenQuiet(game).CreateBonusBalloon("You captured South America!  It earns you ￦2.76 money per second\n\nThe bonus "
-                                       "Mexico costs you ￦-1.50 money per second to maintain. Enjoy.");
+    OpenQuiet(game).CreateBonusBalloon(
+        "You captured South America!  It earns you ￦2.76 money per second\n\nThe bonus "
+        "Mexico costs you ￦-1.50 money per second to maintain. Enjoy.");
     game.Advance(1000);
 });
 

@@ -19,11 +19,11 @@
 #include "client/platform/application/debug_switches.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
+#include "client/ui/animation/tween.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/placement.hpp"
-#include "client/ui/animation/tween.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/layout/fitters.hpp"
@@ -138,8 +138,7 @@ public:
                                            if (!self) {
                                                return;
                                            }
-                                           self->Transform().SetLocalPosition(
-                                               {startXY.x, startY + kDraftRise * v, 0});
+                                           self->Transform().SetLocalPosition({startXY.x, startY + kDraftRise * v, 0});
                                            if (v > kDraftFadeFrom) {
                                                group.SetAlpha(1 - (v - kDraftFadeFrom) / (1 - kDraftFadeFrom));
                                            }
@@ -213,8 +212,7 @@ void KelvSessionScene::PostTerritoryConquer(const std::vector<KelvConquerData>& 
     std::string entries;
     for (const KelvConquerData& data : conquered) {
         entries += (entries.empty() ? "" : ", ") + (data.PlayerID ? data.PlayerID->ToString() : std::string()) +
-                   " Asset=" + (data.Reward.Asset ? data.Reward.Asset->ID : std::string("NoAsset")) +
-                   " TakingFrom=" +
+                   " Asset=" + (data.Reward.Asset ? data.Reward.Asset->ID : std::string("NoAsset")) + " TakingFrom=" +
                    (data.TakingFromOpt ? data.TakingFromOpt->PlayerID.ToString() : std::string("NoTakingFrom"));
     }
     Logging::Log(kArea, "PostTerritoryConquer: " + entries);
@@ -329,10 +327,10 @@ void KelvSessionScene::ReceivedReward(const KelvReward& reward, const std::strin
         }
         if (popBalloonsOrDialogs) {
             const auto status = SessionPlayer->PowerStatus.find(location);
-            CreatePowerBalloon(KelvPower::Name(*reward.Power),
-                               status != SessionPlayer->PowerStatus.end() &&
-                                   status->second == KelvPowerClaimStatus::NeedsToBeClaimed,
-                               prefix);
+            CreatePowerBalloon(
+                KelvPower::Name(*reward.Power),
+                status != SessionPlayer->PowerStatus.end() && status->second == KelvPowerClaimStatus::NeedsToBeClaimed,
+                prefix);
         }
         if (playSound) {
             Audio::Play("Audio_KelvAcquireAsset");
@@ -375,8 +373,7 @@ void KelvSessionScene::CheckConquerTerritoryAchievement(TerritoryIDType territor
 
 void KelvSessionScene::DoTerritoryConquerAnimation(const std::vector<TerritoryIDType>& territories,
                                                    std::optional<PlayerIDType> conqueror, bool automatic) {
-    if (DebugWords::Has("SkipConquerAnimation") || territories.empty() || !MapRender ||
-        MapRender->VM().IsDisposed()) {
+    if (DebugWords::Has("SkipConquerAnimation") || territories.empty() || !MapRender || MapRender->VM().IsDisposed()) {
         return;
     }
     KelvSessionSceneSteps::HighlightTerritories(*this, territories, kTerritoryHighlightSeconds);
@@ -397,17 +394,15 @@ void KelvSessionScene::DoTerritoryConquerAnimation(const std::vector<TerritoryID
             }
         }
         const Rect bounds = MapRender->GetBoundsWorld(territories);
-        ParticleEffects::CreateBurst(*world, Vector3(bounds.Center(), 0),
-                                     std::min(bounds.Width, bounds.Height) / 2, Utility::ColorFromGameColor(color), false,
-                                     true, kBurstSeconds, kBurstRate);
+        ParticleEffects::CreateBurst(*world, Vector3(bounds.Center(), 0), std::min(bounds.Width, bounds.Height) / 2,
+                                     Utility::ColorFromGameColor(color), false, true, kBurstSeconds, kBurstRate);
     }
     if (territories.size() == 1 && !automatic && InspectBody && Tabs->InspectTabIsOpenAndVisible()) {
         InspectBody->InspectTerritory(territories.front());
     }
 }
 
-void KelvSessionScene::DoBonusConquerAnimation(BonusIDType bonusID, const MapDetails& map,
-                                               std::function<void()> cont) {
+void KelvSessionScene::DoBonusConquerAnimation(BonusIDType bonusID, const MapDetails& map, std::function<void()> cont) {
     const BonusDetails& bonus = map.Bonuses.at(bonusID);
     const std::vector<TerritoryIDType> territories(bonus.Territories.begin(), bonus.Territories.end());
     const Handle<KelvSessionScene> alive(*this);
@@ -456,13 +451,13 @@ void KelvSessionScene::DoDraftAnimation(double armies, Vector2 screenPos) {
     if (VideoMode()) {
         return;
     }
-    Object& note = Row(Line("Drafted <color=#3DB8FF>₳" + Large::FormatNumber(armies, true, 2) + "</color>")
-                           .Tint(kWhite))
-                       .Padding(20, 5)
-                       .Background(kDraftPlate)
-                       .Radius(Theme::kControlRadius)
-                       .Named("DraftContainer")
-                       .AddTo(GenericContainer());
+    Object& note =
+        Row(Line("Drafted <color=#3DB8FF>₳" + Large::FormatNumber(armies, true, 2) + "</color>").Tint(kWhite))
+            .Padding(20, 5)
+            .Background(kDraftPlate)
+            .Radius(Theme::kControlRadius)
+            .Named("DraftContainer")
+            .AddTo(GenericContainer());
     note.Add<ContentSizeFitter>(FitMode::PreferredSize, FitMode::PreferredSize);
     note.GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);
     ForceLayoutPass();

@@ -15,9 +15,9 @@
 #include "client/platform/services/audio.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
-#include "client/ui/utility/placement.hpp"
 #include "client/ui/utility/assets.hpp"
 #include "client/ui/utility/idle_pictures.hpp"
+#include "client/ui/utility/placement.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/layout/fitters.hpp"
@@ -130,8 +130,9 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
             return;
         }
         KelvBalloon::Create(GenericContainer(), Stack())
-            .Init(fade, point, arrow, std::move(icon), header, prefix + message, std::move(rows),
-                  [this] { PostCreateOrDismissBalloon(); }, true);
+            .Init(
+                fade, point, arrow, std::move(icon), header, prefix + message, std::move(rows),
+                [this] { PostCreateOrDismissBalloon(); }, true);
         PostCreateOrDismissBalloon();
     };
     const std::string recipeSentence =
@@ -180,8 +181,7 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
              "You found a market!  Here you can purchase the items listed below:", [this, market](Object& additional) {
                  for (const KelvResourceType type : market->ResourceTypesAvailable()) {
                      AddRow(additional, type,
-                            KelvResource::Get(type).Name + " for ￦" +
-                                Money(market->CostToPurchase(*Session, type, 1)),
+                            KelvResource::Get(type).Name + " for ￦" + Money(market->CostToPurchase(*Session, type, 1)),
                             false);
                  }
              });
@@ -216,8 +216,7 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
     } else if (attackOpt) {
         Object* attackBtn = BattleTopLeft ? BattleTopLeft->Find("AttackBtn") : nullptr;
         open(ConfigurationVM::KelvBalloonBattleAttack, BottomOf(attackBtn), KelvBalloon::Arrow::TopLeftUp,
-             AtlasIcon(StructureType::Attack),
-             "Attack: " + std::string(KelvBattleAttackData::GetString(*attackOpt)),
+             AtlasIcon(StructureType::Attack), "Attack: " + std::string(KelvBattleAttackData::GetString(*attackOpt)),
              "You found an attack you can launch at another player!  This will " +
                  KelvBattleAttackData::Description(*attackOpt, false) +
                  ".  Click this button to launch it at your selected target.  You can change your target in the "
@@ -261,8 +260,9 @@ void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string
         };
     }
     KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(CacheIconType(cache)), "Cache",
-              prefix + sentence, std::move(rows), [this] { PostCreateOrDismissBalloon(); }, true);
+        .Init(
+            FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(CacheIconType(cache)), "Cache",
+            prefix + sentence, std::move(rows), [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
 }
 
@@ -283,9 +283,10 @@ void KelvSessionScene::CreatePowerBalloon(const std::string& powerName, bool nee
                          : prefix + "You acquired the " + powerName + " power!  Use it now or save it for later";
     // A power that waits to be claimed stays up until it is read.
     KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(!needsToBeClaimed && FadeBalloons(), TopOf(Tabs->IAPBtn), KelvBalloon::Arrow::RightDown,
-              AtlasIcon(StructureType::Power), "Power: " + powerName, message, {},
-              [this] { PostCreateOrDismissBalloon(); }, true);
+        .Init(
+            !needsToBeClaimed && FadeBalloons(), TopOf(Tabs->IAPBtn), KelvBalloon::Arrow::RightDown,
+            AtlasIcon(StructureType::Power), "Power: " + powerName, message, {},
+            [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
 }
 
@@ -293,16 +294,17 @@ void KelvSessionScene::CreateBonusBalloon(const std::string& message) {
     KelvBalloon::Create(GenericContainer(), Stack())
         .Init(
             FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None,
-            [] { return Picture({}, Assets::GetSprite("PiggyBank")).Size(kBalloonIcon); },
-            "Captured Bonus", message, {}, [this] { PostCreateOrDismissBalloon(); }, true);
+            [] { return Picture({}, Assets::GetSprite("PiggyBank")).Size(kBalloonIcon); }, "Captured Bonus", message,
+            {}, [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
 }
 
 void KelvSessionScene::PopMercenaryBalloon(double mercs) {
     KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(false, std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(StructureType::MercenaryCamp),
-              "Inspire Mercenaries", "You acquired " + Money(mercs, true) + " mercenaries from the mercenary camp!",
-              {}, [this] { PostCreateOrDismissBalloon(); }, true);
+        .Init(
+            false, std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(StructureType::MercenaryCamp),
+            "Inspire Mercenaries", "You acquired " + Money(mercs, true) + " mercenaries from the mercenary camp!", {},
+            [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
     const std::pair<double, AchievementEnum> thresholds[] = {{1e6, AchievementEnum::KelvInspire1M},
                                                              {1e7, AchievementEnum::KelvInspire10M},
@@ -332,9 +334,10 @@ void KelvSessionScene::PopMarketRaidBalloon(const Dictionary<KelvResourceType, d
 
 void KelvSessionScene::PopDigStartedBalloon() {
     KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(false, TopOf(Tabs->APBtn), KelvBalloon::Arrow::RightDown, AtlasIcon(StructureType::DigSite),
-              "Dig Started", "Excavation has begun!  You can view the status of your dig on the Advancements tab", {},
-              [this] { PostCreateOrDismissBalloon(); }, true);
+        .Init(
+            false, TopOf(Tabs->APBtn), KelvBalloon::Arrow::RightDown, AtlasIcon(StructureType::DigSite), "Dig Started",
+            "Excavation has begun!  You can view the status of your dig on the Advancements tab", {},
+            [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
 }
 

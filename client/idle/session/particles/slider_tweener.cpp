@@ -28,9 +28,10 @@ void SliderTweener::SetTo(double value) {
         _runner.Stop(false, true);
         const double from = _current;
         // The glide reads the target as it goes, so that a small change meanwhile moves where it ends.
-        _runner.StartTween(FloatTweenZk(kGlideSeconds, EaseType::Linear, 0, 1,
-                                        [this, from](float progress) { SetSlider(from + (_target - from) * progress); }),
-                           &_container);
+        _runner.StartTween(
+            FloatTweenZk(kGlideSeconds, EaseType::Linear, 0, 1,
+                         [this, from](float progress) { SetSlider(from + (_target - from) * progress); }),
+            &_container);
     } else if (!_runner.IsRunning()) {
         SetSlider(value);
     }

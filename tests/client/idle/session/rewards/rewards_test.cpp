@@ -1,27 +1,28 @@
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
-#include "client/idle/store/kelv_player_vm.hpp"
-#include "client/platform/notifications/push_notifications_local.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/particles/slider_tweener.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/platform/notifications/push_notifications_local.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
-#include "engine/ui/content.hpp"
 #include "engine/scene/object.hpp"
+#include "engine/ui/content.hpp"
+#include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
 #include "shared/idle/assets/market.hpp"
@@ -32,7 +33,6 @@
 #include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
-#include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/player/kelv_dig.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
@@ -196,13 +196,21 @@ TEST_F(AConquestsReward, EachKindOfRewardHasItsOwnBalloon) {
         KelvBalloon::Arrow Arrow;
     };
     const Case cases[] = {
-        {{.Asset = camp}, "Army Camp: Fort", "You acquired an army camp named Fort!  It produces ₳",
+        {{.Asset = camp},
+         "Army Camp: Fort",
+         "You acquired an army camp named Fort!  It produces ₳",
          KelvBalloon::Arrow::LeftDown},
-        {{.Asset = hospital}, "Hospital", "You found a hospital!  When conquering territories within 4 spaces",
+        {{.Asset = hospital},
+         "Hospital",
+         "You found a hospital!  When conquering territories within 4 spaces",
          KelvBalloon::Arrow::LeftDown},
-        {{.Asset = market}, "Market", "You found a market!  Here you can purchase the items listed below:",
+        {{.Asset = market},
+         "Market",
+         "You found a market!  Here you can purchase the items listed below:",
          KelvBalloon::Arrow::MidDown},
-        {{.Asset = smelter}, "Smelter", "You acquired a smelter!  It converts ores into metal bars",
+        {{.Asset = smelter},
+         "Smelter",
+         "You acquired a smelter!  It converts ores into metal bars",
          KelvBalloon::Arrow::MidDown},
         {{.Cache = both}, "Cache", "You found a cache!", KelvBalloon::Arrow::None},
     };
@@ -338,12 +346,13 @@ TEST_F(AConquestsReward, TheCounterBarsGlideOnlyOverRealJumps) {
         double From, To;
         bool Glides;
     };
-    for (const Case& c : {Case{100, 104, false}, Case{100, 120, true}, Case{1000, 1050, false}, Case{50, 0, true},
-                          Case{3, 0, false}}) {
+    for (const Case& c :
+         {Case{100, 104, false}, Case{100, 120, true}, Case{1000, 1050, false}, Case{50, 0, true}, Case{3, 0, false}}) {
         SCOPED_TRACE(std::to_string(c.From) + " to " + std::to_string(c.To));
         double label = c.From;
-        SliderTweener tweener(*meter, *meter, [](double value) { return static_cast<float>(value / 2000); },
-                              [&label](double value) { label = value; }, c.From);
+        SliderTweener tweener(
+            *meter, *meter, [](double value) { return static_cast<float>(value / 2000); },
+            [&label](double value) { label = value; }, c.From);
         tweener.SetTo(c.To);
         EXPECT_EQ(tweener.IsGliding(), c.Glides);
         if (c.Glides) {
@@ -361,8 +370,9 @@ TEST_F(AConquestsReward, TheCounterBarsGlideOnlyOverRealJumps) {
 
     // A small change while it glides moves where the glide ends, rather than jumping there.
     double label = 100;
-    SliderTweener tweener(*meter, *meter, [](double value) { return static_cast<float>(value / 2000); },
-                          [&label](double value) { label = value; }, 100);
+    SliderTweener tweener(
+        *meter, *meter, [](double value) { return static_cast<float>(value / 2000); },
+        [&label](double value) { label = value; }, 100);
     tweener.SetTo(120);
     Ui.Step(3);
     tweener.SetTo(121);
@@ -472,11 +482,11 @@ TEST_F(AConquestsReward, AutoDigClaimsTheFinishedDigAndStartsOneAtAnUndugSite) {
     Settle();
 
     KelvPlayer& player = KelvPlayerVM::Current();
-    player.ActiveDigSiteOpt = KelvPlayerActiveDigSite{.LocationAndLevel = "elsewhere",
-                                                      .Probabilities = {{KelvArtifactRarity::Common, 1}},
-                                                      .DigDuration = TimeSpan::FromHours(1),
-                                                      .DigCompleteAt = ServerTimeVM::UtcNowST().Subtract(
-                                                          TimeSpan::FromMinutes(1))};
+    player.ActiveDigSiteOpt =
+        KelvPlayerActiveDigSite{.LocationAndLevel = "elsewhere",
+                                .Probabilities = {{KelvArtifactRarity::Common, 1}},
+                                .DigDuration = TimeSpan::FromHours(1),
+                                .DigCompleteAt = ServerTimeVM::UtcNowST().Subtract(TimeSpan::FromMinutes(1))};
     auto held = [&player] {
         std::size_t count = player.UnequippedArtifacts.size();
         for (const auto& artifact : player.EquippedArtifacts) {
