@@ -209,6 +209,16 @@ void KelvSessionScene::TerritoryConqueredEvent(const std::vector<KelvConquerData
 }
 
 void KelvSessionScene::PostTerritoryConquer(const std::vector<KelvConquerData>& conquered, bool automatic) {
+    if (DisplayedVictoryDialog()) {
+        // The level was won in the meantime: the tab bodies still learn of what the bonuses brought, and nothing
+        // is shown over the victory.
+        for (const KelvConquerData& data : conquered) {
+            if (KelvRewardLocation(data.Location).IsBonus() && data.PlayerID == KelvSession::LocalPlayerID) {
+                ReceivedReward(data.Reward, data.Location, "", false, false);
+            }
+        }
+        return;
+    }
     std::string entries;
     for (const KelvConquerData& data : conquered) {
         entries += (entries.empty() ? "" : ", ") + (data.PlayerID ? data.PlayerID->ToString() : std::string()) +
