@@ -40,6 +40,7 @@
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
+#include "shared/viewmodels/storage/stored_options.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -522,6 +523,63 @@ TEST_F(AConquestsReward, BalloonsFadeByThemselvesFromTheThirdLevelButAPowerToCla
     EXPECT_NE(Titled(scene, "Power: Free Cache"), nullptr);
     scene.Session->LevelID = KelvLevelIDType(1);
     scene.SetPauseTicking(false);
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+/// Takes the last territory of a bonus that now pays, or costs, this much a second; returns its balloon a few
+/// frames later.
+KelvBalloon* CaptureBonusPaying(AConquestsReward& test, KelvSessionScene& scene, double moneyPerSec,
+                                std::string& name) {
+    KelvSessionPlayer& player = *scene.SessionPlayer;
+    const MapDetails& map = scene.Session->Map();
+    const BonusDetails* bonus = nullptr;
+    for (const auto& [id, details] : map.Bonuses) {
+        if (!bonus && details.Territories.size() > 1 && scene.Session->Level().BonusReward.contains(id)) {
+            bonus = &details;
+        }
+    }
+    EXPECT_NE(bonus, nullptr);
+    name = bonus->Name;
+    auto level = std::make_shared<KelvLevel>(scene.Session->Level());
+    level->BonusReward[bonus->ID] = KelvReward::CreateMoneyPerSec(moneyPerSec);
+    scene.Session->PostDeserialize(level, scene.Session->MapPtr(), player.Player());
+    HashSet<TerritoryIDType> owned = player.TerritoriesOwned();
+    const TerritoryIDType last = bonus->Territories.back();
+    owned.insert(bonus->Territories.begin(), bonus->Territories.end());
+    owned.erase(last);
+    player.SetTerritoriesOwned(owned);
+    scene.UpdateAllTerritories();
+    EXPECT_TRUE(player.CanConquer(last, true));
+    test.Conquer(scene, last);
+    test.Ui.Step(3);
+    return AConquestsReward::Titled(scene, "Captured Bonus");
+}
+
+TEST_F(AConquestsReward, WithoutTheCameraFlightABonusTellsWhatItEarnsAtOnce) {
+    KelvSessionScene& scene = Open();
+    ConfigurationVM::KelvBonusCameraMovement.Set(false);
+    std::string name;
+    KelvBalloon* balloon = CaptureBonusPaying(*this, scene, 3, name);
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_TRUE(balloon->Label->Text().starts_with("You captured " + name + "!  It earns you ￦"))
+        << balloon->Label->Text();
+    EXPECT_EQ(Sparks(scene), 1) << "the territory's burst instead of the bonus's glow";
+    ConfigurationVM::KelvBonusCameraMovement.Set(true);
+}
+
+TEST_F(AConquestsReward, ABonusThatOnlyCostsMoneyTellsItsUpkeepAtOnce) {
+    KelvSessionScene& scene = Open();
+    std::string name;
+    KelvBalloon* balloon = CaptureBonusPaying(*this, scene, -2, name);
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_TRUE(balloon->Label->Text().starts_with("The bonus " + name + " costs you ￦")) << balloon->Label->Text();
+    EXPECT_TRUE(balloon->Label->Text().ends_with(" money per second to maintain. Enjoy."));
+    EXPECT_EQ(Sparks(scene), 0) << "neither burst nor glow";
 }
 
 }  // namespace
