@@ -217,6 +217,8 @@ public:
     void PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& resourcesRaided);
     /// Points at the advancements tab, where the dig just started can be followed.
     void PopDigStartedBalloon();
+    /// Points at the powers tab, where the free Time Warp of a first mortar load waits.
+    void PopMortarTimeWarpBalloon();
     /// A one-line notice that fades, when an automatic behaviour of the player acts.
     void AutoFired(PlayerIDType player, KelvAPType type, const std::string& message);
     /// Claims a finished dig, if any, and starts the next at the location.

@@ -142,6 +142,12 @@ const Sample kDigStartedBalloon("idle/balloon-dig-started", [](Driver& ui) {
     game.Advance(1000);
 });
 
+const Sample kMortarTimeWarpBalloon("idle/balloon-mortar-time-warp", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    OpenQuiet(game).PopMortarTimeWarpBalloon();
+    game.Advance(1000);
+});
+
 const Sample kMercenariesBalloon("idle/balloon-mercenaries", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
     OpenQuiet(game).PopMercenaryBalloon(1530);

@@ -341,6 +341,17 @@ void KelvSessionScene::PopDigStartedBalloon() {
     PostCreateOrDismissBalloon();
 }
 
+void KelvSessionScene::PopMortarTimeWarpBalloon() {
+    KelvBalloon::Create(GenericContainer(), Stack())
+        .Init(
+            false, TopOf(Tabs->IAPBtn), KelvBalloon::Arrow::RightDown, AtlasIcon(StructureType::Power),
+            "Time Warp for Mortar",
+            "Mortars take an hour to load.  But since it's your first time, you've been given a free Time Warp "
+            "power!  Use your free Time Warp to fire the mortar right away.",
+            {}, [this] { PostCreateOrDismissBalloon(); }, true);
+    PostCreateOrDismissBalloon();
+}
+
 void KelvSessionScene::AutoFired(PlayerIDType player, KelvAPType type, const std::string& message) {
     if (player != KelvSession::LocalPlayerID) {
         return;
