@@ -92,6 +92,15 @@ DesignerScene& DesignerScene::Init(bool is3d, StackRef stack, MapDetails map, Co
     return scene;
 }
 
+void DesignerScene::AskModeAndOpen(StackRef stack, MapDetails map) {
+    AlertVM::DoPrompt(stack, "Do you want to enable 3d mode?", {"3d", "2d", "Cancel"},
+                      [stack, map = std::move(map)](int button) {
+                          if (button == 0 || button == 1) {
+                              Init(button == 0, stack, map, [](DesignerScene& scene) { scene.Push(); });
+                          }
+                      });
+}
+
 DesignerScene::DesignerScene(StackRef stack, bool is3d, MapDetails map, Continuation cont)
     : Screen(std::move(stack), "DesignerScene"),
       Map(std::make_shared<MapDetails>(std::move(map))),

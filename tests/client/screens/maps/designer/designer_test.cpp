@@ -11,7 +11,6 @@
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/maps/designer/bonuses_dialogs.hpp"
 #include "client/screens/maps/designer/designer_3d_settings_dialog.hpp"
-#include "client/screens/maps/designer/designer_map_picker.hpp"
 #include "client/screens/maps/designer/designer_overlay.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/designer/distributions_dialogs.hpp"
@@ -553,17 +552,16 @@ TEST_F(Designer, TheDrawingIsDownloadedIntoAFileOfThePlayersChoice) {
     std::filesystem::remove(file);
 }
 
-TEST_F(Designer, TheMapDevelopmentMenuLeadsThroughAFamilyAndAVersionToTheDesigner) {
-    DesignerMapPicker::Open(Stack());
-    Server.Take(Message::GetMyMapFamiliesAsync).Answer(std::vector<MapFamily>{*Drawing.Details.FamilyForClient});
-    Settle();
-    Click("Isles of Quorvel");
+TEST_F(Designer, AVersionOpensInTheModeChosenAndCancelOpensNothing) {
     MapDetails version = Drawing.Details;
     version.VersionForClient = "1.2";
-    Server.Take(Message::GetMapsInFamilyAsync).Answer(std::vector<MapDetails>{version});
-    Settle();
-    Click("1.2");
+    DesignerScene::AskModeAndOpen(Stack(), version);
     EXPECT_EQ(AlertText(), "Do you want to enable 3d mode?");
+    Click("Cancel");
+    Settle();
+    EXPECT_TRUE(Server.Pending().empty());
+
+    DesignerScene::AskModeAndOpen(Stack(), version);
     Click("2d");
     DesignerScene& designer = Session.Serve(version);
     EXPECT_FALSE(designer.Is3d());
