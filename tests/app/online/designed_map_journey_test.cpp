@@ -164,27 +164,6 @@ struct DesignedMapJourney : test::OnlineFixture {
         }
         Click(Game().Shown<QuickmatchScene>().PlayNowBtn);
     }
-    test::LevelPlayer& EnterTheGame() {
-        Game().Ui.WaitUntil([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
-                            TimeSpan::FromSeconds(60));
-        Game().Settle();
-        Player.emplace(Game());
-        return *Player;
-    }
-    void DeployAndCommit() {
-        test::LevelPlayer& player = *Player;
-        const TerritoryIDType home = *std::ranges::find_if(Keys(player.Standing().Territories),
-                                                           [&](TerritoryIDType id) { return player.Ours(id); });
-        Click("Deploy");
-        player.DeployOn(home, player.Income());
-        Click(player.Screen().BuildingTurnCurrentStatus->CommitButton());
-        if (Game().Ui.Has("Yes, I don't need to attack this turn")) {
-            Click("Yes, I don't need to attack this turn");
-        }
-        Await();
-    }
-
-    std::optional<test::LevelPlayer> Player;
 
     /// The version's row on the family's screen, as the designer opens it.
     DesignerScene& Design() {
@@ -357,7 +336,7 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     EXPECT_EQ(adas.VM().Links.GameDetails().LinkedSettings().MapID, mapID);
     EXPECT_EQ(adas.Standing().Territories.size(), static_cast<std::size_t>(kTerritories));
     DeployAndCommit();
-    Player.reset();
+    LeaveTheGame();
 
     Start();
     SignInAs("bob@maps.example");

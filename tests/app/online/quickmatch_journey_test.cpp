@@ -74,29 +74,7 @@ struct AQuickmatch : test::OnlineFixture {
         });
     }
 
-    test::LevelPlayer& EnterTheGame() {
-        Game().Ui.WaitUntil([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
-                            TimeSpan::FromSeconds(60));
-        Game().Settle();
-        Player.emplace(Game());
-        return *Player;
-    }
-
-    void DeployAndCommit() {
-        test::LevelPlayer& player = *Player;
-        const TerritoryIDType home = *std::ranges::find_if(Keys(player.Standing().Territories),
-                                                           [&](TerritoryIDType id) { return player.Ours(id); });
-        Click("Deploy");
-        player.DeployOn(home, player.Income());
-        Click(player.Screen().BuildingTurnCurrentStatus->CommitButton());
-        if (Game().Ui.Has("Yes, I don't need to attack this turn")) {
-            Click("Yes, I don't need to attack this turn");
-        }
-        Await();
-    }
-
     TemplateIDType Duel;
-    std::optional<test::LevelPlayer> Player;
 };
 
 TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowTheResult) {
@@ -156,7 +134,7 @@ TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowT
     Await();
     EXPECT_TRUE(Game().Ui.HasTextContaining("Your Global rating decreased by"));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Your Real-time rating decreased by"));
-    Player.reset();
+    LeaveTheGame();
 
     // The leaderboards rank Bob above her.
     BackToMenu();

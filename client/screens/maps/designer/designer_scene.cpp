@@ -16,6 +16,7 @@
 #include "client/screens/maps/designer/distributions_dialogs.hpp"
 #include "client/screens/maps/designer/links_dialog.hpp"
 #include "client/screens/maps/designer/svg_transfer.hpp"
+#include "client/screens/scenarios/scenario_map.hpp"
 #include "client/shell/display_options.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -161,12 +162,7 @@ Node DesignerScene::PanelNode() {
 }
 
 void DesignerScene::Build() {
-    const bool phone = Utility::IsPhonePortrait();
-    Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
-                    (phone ? Column(Spacer(), PanelNode().MaxHeight(kPhonePanelHeight))
-                           : Row(PanelNode().Width(kPanelWidth).PlaceVertically(Placement::Stretch), Spacer()))
-                        .Padding(Theme::kPanelPadding)
-                        .Stretched()));
+    Content(ScenarioMap::MapWithPanel(MapArea, PanelNode(), kPanelWidth, kPhonePanelHeight));
 }
 
 void DesignerScene::RequestMetadata() {
