@@ -76,6 +76,7 @@ std::string DozenIslands() {
 struct DesignedMapJourney : test::OnlineFixture {
     test::TempDir Files;
 
+    DesignedMapJourney() { Screen = {.Size = {2278, 1424}, .Scale = 1.78f}; }
     ~DesignedMapJourney() override { FilePicker::SetPathForTests(std::nullopt); }
 
     void Pick(const std::string& name, const std::string& contents) {

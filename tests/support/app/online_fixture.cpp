@@ -61,7 +61,7 @@ DeploymentSettings OnlineFixture::Online() const {
 
 TestApp& OnlineFixture::Start(Options options) {
     App.reset();
-    App.emplace(kDesktopScreen, std::move(options), Online());
+    App.emplace(Screen, std::move(options), Online());
     return *App;
 }
 

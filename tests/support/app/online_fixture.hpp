@@ -63,6 +63,9 @@ protected:
     /// Whether a line that the server logged holds the text.
     bool ServerLogHolds(std::string_view text);
 
+    /// The screen that devices start on.
+    engine::ScreenInfo Screen = kDesktopScreen;
+
     TempDir ServerData;
     std::unique_ptr<server::GameServer> Server;
     std::optional<TestApp> App;

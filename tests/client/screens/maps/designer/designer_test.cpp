@@ -16,6 +16,7 @@
 #include "client/screens/maps/designer/distributions_dialogs.hpp"
 #include "client/screens/maps/designer/links_dialog.hpp"
 #include "client/screens/maps/designer/svg_transfer.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -640,5 +641,28 @@ TEST_F(Designer, PicturesAreMeasuredBeforeTheyAreDecoded) {
     EXPECT_FALSE(designer.Metadata.TerrainHeightmapOpt.has_value());
 }
 
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+TEST_F(Designer, ZZProbeScale) {
+    UIScale::SetCanvasScale(1.78f);
+    Settle();
+    DesignerScene& designer = Open(Drawing.Details, true);
+    Settle();
+    Ui.SaveScreenshot("/tmp/maps2-probe.png");
+    for (int id = 1; id <= 12; ++id) {
+        const TerritoryDetails& territory = designer.Map->Territories.at(Tid(id));
+        for (float z : {0.f, -0.12f}) {
+            const engine::Vector2 p = designer.MapRender()->MapCamera().MapToScreen(
+                {territory.MiddlePointX / 100, -territory.MiddlePointY / 100, z});
+            Ui.ClickAt(p);
+            Settle();
+            fmt::print("{} z {} at {} {} selected {}\n", id, z, p.x, p.y,
+                       designer.SelectedTerritories.empty() ? -1 : designer.SelectedTerritories.begin()->GetValue());
+        }
+    }
+}
 }  // namespace
 }  // namespace quorvel
