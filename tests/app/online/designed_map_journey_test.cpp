@@ -339,6 +339,8 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     DeployAndCommit();
     LeaveTheGame();
 
+    // Bob plays on a phone.
+    Screen = test::kPhoneScreen;
     Start();
     SignInAs("bob@maps.example");
     Click("Multi-player");
@@ -348,6 +350,13 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     Click("Quickmatch Isles duel");
     test::LevelPlayer& bobs = EnterTheGame();
     ASSERT_EQ(bobs.VM().Links.GameDetails().LinkedSettings().MapID, mapID);
+    Game().Ui.Advance(TimeSpan::FromSeconds(1));
+    Game().Settle();
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Game().Ui.SaveScreenshot(std::filesystem::path(folder) / "designed-map-game-phone.png");
+    }
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+    Look("designed-map-game");
     DeployAndCommit();
     Game().Ui.WaitUntil([&] { return bobs.VM().Links.GameDetails().NumberOfTurns >= 1; }, TimeSpan::FromSeconds(30));
 
