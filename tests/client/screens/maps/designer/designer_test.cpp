@@ -16,7 +16,6 @@
 #include "client/screens/maps/designer/distributions_dialogs.hpp"
 #include "client/screens/maps/designer/links_dialog.hpp"
 #include "client/screens/maps/designer/svg_transfer.hpp"
-#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -569,6 +568,49 @@ TEST_F(Designer, AVersionOpensInTheModeChosenAndCancelOpensNothing) {
     EXPECT_EQ(designer.Map->VersionForClient, "1.2");
 }
 
+// A player's device draws a published map in 3-D from the drawing with the designer's own heightmaps.
+TEST_F(Designer, APlayersDeviceRaisesAPublishedMapIn3dAsTheDesignersDoes) {
+    MapDetails published = Drawing.Details;
+    published.StateForClient = MapState::Public;
+    const auto map = std::make_shared<const MapDetails>(published);
+    MapDesignMetadata raised;
+    raised.MainHeightmapOpt = MapDesignHeightmapMetadata{4, Bytes(64, 255), 8, 8};
+    const auto bytesOf = [](const std::shared_ptr<const VantorCustomVision>& vision) {
+        return vision ? MapTessellation::Serialize(*vision) : Bytes();
+    };
+
+    std::shared_ptr<const VantorCustomVision> designers;
+    MapTessellationCache::Make(Stack(), map, raised, true, [&](auto vision) { designers = vision; });
+    Session.ServeDownloads(published);
+    Ui.WaitUntil([&] { return designers != nullptr; });
+
+    const auto play = [&](const std::function<void()> serve) {
+        std::shared_ptr<const VantorCustomVision> made;
+        MapTessellationCache::ClearCache(published, true);
+        MapTessellationCache::MakeForPlay(
+            Stack(), map, MapVisionType::ThreeD, [&](auto vision) { made = vision; },
+            [](const ServerException& error) { ADD_FAILURE() << error.what(); });
+        serve();
+        Session.ServeDownloads(published);
+        Ui.WaitUntil([&] { return made != nullptr; });
+        return made;
+    };
+    const auto players = play([&] { Server.Take(Message::GetMapDesignMetadataAsync).Answer(std::optional(raised)); });
+    EXPECT_EQ(bytesOf(players), bytesOf(designers));
+    const auto flat =
+        play([&] { Server.Take(Message::GetMapDesignMetadataAsync).Fail(ErrorTypes::ServerMapKeyNotFound); });
+    EXPECT_NE(bytesOf(flat), bytesOf(designers)) << "without the design data the ground lies flat";
+
+    // Kept on the device, it is not asked for again.
+    std::shared_ptr<const VantorCustomVision> again;
+    MapTessellationCache::MakeForPlay(
+        Stack(), map, MapVisionType::ThreeD, [&](auto vision) { again = vision; },
+        [](const ServerException& error) { ADD_FAILURE() << error.what(); });
+    Settle();
+    EXPECT_TRUE(Server.Pending().empty());
+    EXPECT_NE(again, nullptr);
+}
+
 TEST_F(Designer, TheThreeDSettingsClampWhatIsTypedAndOfferToTessellateAgainOnlyWhenNeeded) {
     DesignerScene& designer = Open(Drawing.Details, true);
     Click(designer.ThreeDSettingsDialogBtn);
@@ -644,25 +686,3 @@ TEST_F(Designer, PicturesAreMeasuredBeforeTheyAreDecoded) {
 }  // namespace
 }  // namespace quorvel
 
-namespace quorvel {
-namespace {
-TEST_F(Designer, ZZProbeScale) {
-    UIScale::SetCanvasScale(1.78f);
-    Settle();
-    DesignerScene& designer = Open(Drawing.Details, true);
-    Settle();
-    Ui.SaveScreenshot("/tmp/maps2-probe.png");
-    for (int id = 1; id <= 12; ++id) {
-        const TerritoryDetails& territory = designer.Map->Territories.at(Tid(id));
-        for (float z : {0.f, -0.12f}) {
-            const engine::Vector2 p = designer.MapRender()->MapCamera().MapToScreen(
-                {territory.MiddlePointX / 100, -territory.MiddlePointY / 100, z});
-            Ui.ClickAt(p);
-            Settle();
-            fmt::print("{} z {} at {} {} selected {}\n", id, z, p.x, p.y,
-                       designer.SelectedTerritories.empty() ? -1 : designer.SelectedTerritories.begin()->GetValue());
-        }
-    }
-}
-}  // namespace
-}  // namespace quorvel
