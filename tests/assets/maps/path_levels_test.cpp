@@ -29,9 +29,8 @@ struct PathLevelScript {
 constexpr int kTurnsPastGoldStar = 3;
 /// A gold star that the search's script beats by more than so many turns is too easy to mean anything.
 constexpr int kTurnsBeforeGoldStar = 5;
-/// Levels whose scripts still beat the gold star by more: their scenarios are yet to be made harder.
-constexpr TemplateIDType kEasyGoldStars[] = {TemplateIDType(1234657), TemplateIDType(1231043),
-                                             TemplateIDType(1234674)};
+/// A level whose script still beats the gold star by more: its scenario is yet to be made harder.
+constexpr TemplateIDType kEasyGoldStars[] = {TemplateIDType(1231043)};
 
 // The levels that the server keeps are those that the path names, under the same names, maps and gold stars.
 TEST(PathLevels, AreTheLevelsThatThePathNamesInItsOrder) {
