@@ -147,15 +147,7 @@ struct DesignedMapJourney : test::OnlineFixture {
             server::QuickmatchService::DefineFixed(db, duel, 2, 1, 1);
         });
     }
-    void SignInAs(const std::string& email) {
-        Click("AccountBtn");
-        Click("Sign in");
-        Click("Sign in with e-mail");
-        Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, email);
-        Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, kPassword);
-        Click("Sign in");
-        ASSERT_TRUE(SignIn::IsSignedInFull());
-    }
+    void SignInAs(const std::string& email) { SignInWithEmail(email, kPassword); }
     void PlayNow() {
         Click("Multi-player");
         Click("Quick-match");

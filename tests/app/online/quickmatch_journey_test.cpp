@@ -51,15 +51,7 @@ struct AQuickmatch : test::OnlineFixture {
         });
     }
 
-    void SignInAs(const std::string& email) {
-        Click("AccountBtn");
-        Click("Sign in");
-        Click("Sign in with e-mail");
-        Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, email);
-        Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, kPassword);
-        Click("Sign in");
-        ASSERT_TRUE(SignIn::IsSignedInFull());
-    }
+    void SignInAs(const std::string& email) { SignInWithEmail(email, kPassword); }
 
     QuickmatchScene& OpenQuickmatch() {
         Click("Multi-player");

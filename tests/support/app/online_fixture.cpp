@@ -9,6 +9,7 @@
 
 #include "client/live/live_screen.hpp"
 #include "client/live/panels/building_turn_status.hpp"
+#include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/services/files.hpp"
@@ -134,6 +135,16 @@ void OnlineFixture::Look(const std::string& name, const std::function<void()>& o
 bool OnlineFixture::ServerLogHolds(std::string_view text) {
     const std::scoped_lock lock(_logLock);
     return std::ranges::any_of(_serverLog, [&](const std::string& line) { return ContainsText(line, text); });
+}
+
+void OnlineFixture::SignInWithEmail(const std::string& email, const std::string& password) {
+    Click("AccountBtn");
+    Click("Sign in");
+    Click("Sign in with e-mail");
+    Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, email);
+    Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, password);
+    Click("Sign in");
+    ASSERT_TRUE(SignIn::IsSignedInFull());
 }
 
 LevelPlayer& OnlineFixture::EnterTheGame() {

@@ -53,6 +53,8 @@ protected:
     /// QUORVEL_SCREENSHOTS naming a folder, a picture of each saved there. What a resize closes, such as a menu,
     /// `open` opens again.
     void Look(const std::string& name, const std::function<void()>& open = {});
+    /// Signs in from the account menu with an e-mail address and a password, as a returning player would.
+    void SignInWithEmail(const std::string& email, const std::string& password);
     /// Waits up to a minute for the game that the device opens, then plays its seat there.
     LevelPlayer& EnterTheGame();
     /// Deploys the whole income on one of the seat's territories and commits the turn without attacking.
