@@ -1,0 +1,43 @@
+#include "client/idle/menu/arenas/kelv_arena_banner.hpp"
+
+#include "client/platform/openers/games.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "shared/model/game/game_zk.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+KelvArenaBanner::KelvArenaBanner(StackRef stack, std::shared_ptr<const GameZk> metadata)
+    : _stack(std::move(stack)), _metadata(std::move(metadata)) {}
+
+std::string KelvArenaBanner::StatusText(const GameZk& game) {
+    return game.State == GameState::Finished ? "Your arena game is over: open it to collect the win"
+                                             : "Your arena game is in progress";
+}
+
+void KelvArenaBanner::Build() {
+    Content(Row(Glyph("stadium").Tint(Theme::kAccent), Line(StatusLabel, StatusText(*_metadata)).Grow(),
+                PrimaryButton(ResumeBtn, "Resume").Small())
+                .Gap(Theme::kItemGap)
+                .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
+                .Radius(Theme::kPanelRadius)
+                .Background(Theme::kRaised)
+                .Border(Theme::kAccent, 1)
+                .Width(Theme::kCompactDialogWidth)
+                .Pinned({0.5f, 1}, {0, -Theme::kGroupGap * 6}));
+    ResumeBtn->Clicked.Add(*this, [this] { ResumeClicked(); });
+}
+
+void KelvArenaBanner::Refresh(std::shared_ptr<const GameZk> metadata) {
+    _metadata = std::move(metadata);
+    StatusLabel->SetText(StatusText(*_metadata));
+}
+
+void KelvArenaBanner::ResumeClicked() {
+    Open::MultiPlayerGame(_stack, _metadata->ID, "KelvArenaBanner", true);
+}
+
+}  // namespace quorvel
