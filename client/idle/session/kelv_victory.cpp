@@ -186,15 +186,20 @@ void KelvSessionScene::PopArenaRewardBalloon(const KelvCache& reward, TemplateID
             "Arena Completed", "Congratulations at winning at the arena!  Here is your reward:",
             [this, reward, m, amount](Object& additional) {
                 const KelvSessionPlayer& player = *SessionPlayer;
-                Append(additional,
-                       {Line("￦" + amount(reward.ActualMoney(player) * m) + " Money").Named("ResourceLabel"),
-                        Line("₳" + amount(reward.ActualArmies(player) * m) + " Armies").Named("ResourceLabel")});
+                Append(additional, {Line("￦" + amount(reward.ActualMoney(player) * m) + " Money")
+                                        .Tint(Theme::kOnBalloon)
+                                        .Named("ResourceLabel"),
+                                    Line("₳" + amount(reward.ActualArmies(player) * m) + " Armies")
+                                        .Tint(Theme::kOnBalloon)
+                                        .Named("ResourceLabel")});
                 for (const auto& [type, value] : reward.Resources) {
-                    Append(additional, {Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(18),
-                                            Line(amount(reward.ActualResources(type, player) * m) + " " +
-                                                 KelvResource::Get(type).Name))
-                                            .Gap(2)
-                                            .Named("ResourceLabelContainer")});
+                    Append(
+                        additional,
+                        {Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(18),
+                             Line(amount(reward.ActualResources(type, player) * m) + " " + KelvResource::Get(type).Name)
+                                 .Tint(Theme::kOnBalloon))
+                             .Gap(2)
+                             .Named("ResourceLabelContainer")});
                 }
             },
             [this] { PostCreateOrDismissBalloon(); }, true);

@@ -4,6 +4,8 @@
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/layout/layout_element.hpp"
+#include "engine/scene/object.hpp"
 #include "shared/model/game/game_zk.hpp"
 
 namespace quorvel {
@@ -19,15 +21,18 @@ std::string KelvArenaBanner::StatusText(const GameZk& game) {
 }
 
 void KelvArenaBanner::Build() {
-    Content(Row(Glyph("stadium").Tint(Theme::kAccent), Line(StatusLabel, StatusText(*_metadata)).Grow(),
-                PrimaryButton(ResumeBtn, "Resume").Small())
-                .Gap(Theme::kItemGap)
-                .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
-                .Radius(Theme::kPanelRadius)
-                .Background(Theme::kRaised)
-                .Border(Theme::kAccent, 1)
-                .Width(Theme::kCompactDialogWidth)
-                .Pinned({0.5f, 1}, {0, -Theme::kGroupGap * 6}));
+    // Over whatever it is put on, outside its layout: the bar keeps to the bottom middle of it.
+    Owner().GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
+    Owner().RectTransform().Stretch();
+    Append(Node(Owner()), {Row(Glyph("stadium").Tint(Theme::kAccent), Line(StatusLabel, StatusText(*_metadata)).Grow(),
+                               PrimaryButton(ResumeBtn, "Resume").Small())
+                               .Gap(Theme::kItemGap)
+                               .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
+                               .Radius(Theme::kPanelRadius)
+                               .Background(Theme::kRaised)
+                               .Border(Theme::kAccent, 1)
+                               .Width(Theme::kCompactDialogWidth)
+                               .Pinned({0.5f, 0}, {0, Theme::kGroupGap})});
     ResumeBtn->Clicked.Add(*this, [this] { ResumeClicked(); });
 }
 

@@ -61,19 +61,20 @@ void Log(fmt::format_string<Args...> format, Args&&... args) {
     LoggingVM::Log(kKey, fmt::format(format, std::forward<Args>(args)...));
 }
 
-ILocalStorageBucket& Bucket() {
-    return *LocalStorageVM::PlayerSpecificBucket();
+/// The signed-in player's; held for the call, since each look-up may make it anew.
+LocalStorageVM::Bucket Bucket() {
+    return LocalStorageVM::PlayerSpecificBucket();
 }
 
 std::optional<TemplateIDType> StoredTemplate(const std::string& key) {
-    const std::optional<std::int32_t> stored = Bucket().Get<std::int32_t>(key);
+    const std::optional<std::int32_t> stored = Bucket()->Get<std::int32_t>(key);
     return stored ? std::optional(TemplateIDType(*stored)) : std::nullopt;
 }
 
 void ClearArenaGame() {
     State& s = S();
-    Bucket().DeleteValue(kGameKey);
-    Bucket().DeleteValue(kTemplateKey);
+    Bucket()->DeleteValue(kGameKey);
+    Bucket()->DeleteValue(kTemplateKey);
     s.GameID.reset();
     s.Metadata.reset();
     // A win is paid only on the game it was won in.
@@ -98,7 +99,8 @@ void RequestMetadata(GameIDType game) {
     State& s = S();
     Log("Requesting metadata for game {}", game.GetValue());
     s.RequestInProgress = TimeZk::Now();
-    Message::GetGameDetailsAsync(std::nullopt, game, SignIn::WhileSamePlayer([](Reply<std::optional<GameZk>> reply) {
+    Message::GetGameDetailsAsync(SignIn::AuthOpt(), game,
+                                 SignIn::WhileSamePlayer([](Reply<std::optional<GameZk>> reply) {
                                      State& s = S();
                                      s.RequestInProgress.reset();
                                      if (reply.Error) {
@@ -222,7 +224,7 @@ void Tick(StackRef stack, const std::string& sceneName, engine::Object& genericC
 std::optional<GameIDType> GameID() {
     State& s = S();
     if (!s.MemoryCache) {
-        const std::optional<std::int32_t> stored = Bucket().Get<std::int32_t>(kGameKey);
+        const std::optional<std::int32_t> stored = Bucket()->Get<std::int32_t>(kGameKey);
         s.GameID = stored ? std::optional(GameIDType(*stored)) : std::nullopt;
         s.MemoryCache = true;
     }
@@ -232,12 +234,12 @@ std::optional<GameIDType> GameID() {
 void GotGame(GameIDType gameID, std::optional<TemplateIDType> templateOpt) {
     State& s = S();
     const std::optional<TemplateIDType> played = templateOpt ? templateOpt : WaitingForGame();
-    Bucket().DeleteValue(kWaitingKey);
-    Bucket().SetValue(kGameKey, std::int32_t{gameID.GetValue()});
+    Bucket()->DeleteValue(kWaitingKey);
+    Bucket()->SetValue(kGameKey, std::int32_t{gameID.GetValue()});
     if (played) {
-        Bucket().SetValue(kTemplateKey, std::int32_t{played->GetValue()});
+        Bucket()->SetValue(kTemplateKey, std::int32_t{played->GetValue()});
     } else {
-        Bucket().DeleteValue(kTemplateKey);
+        Bucket()->DeleteValue(kTemplateKey);
     }
     if (s.GameID != gameID) {
         s.Metadata.reset();
@@ -290,21 +292,21 @@ std::optional<TemplateIDType> WaitingForGame() {
 
 void SetWaitingForGame(std::optional<TemplateIDType> templateID) {
     if (templateID) {
-        Bucket().SetValue(kWaitingKey, std::int32_t{templateID->GetValue()});
+        Bucket()->SetValue(kWaitingKey, std::int32_t{templateID->GetValue()});
     } else {
-        Bucket().DeleteValue(kWaitingKey);
+        Bucket()->DeleteValue(kWaitingKey);
     }
 }
 
 std::optional<std::string> LastArenaIDStarted() {
-    return Bucket().Get<std::string>(kLastArenaKey);
+    return Bucket()->Get<std::string>(kLastArenaKey);
 }
 
 void SetLastArenaIDStarted(std::optional<std::string> arenaID) {
     if (arenaID) {
-        Bucket().SetValue(kLastArenaKey, *arenaID);
+        Bucket()->SetValue(kLastArenaKey, *arenaID);
     } else {
-        Bucket().DeleteValue(kLastArenaKey);
+        Bucket()->DeleteValue(kLastArenaKey);
     }
 }
 

@@ -17,7 +17,8 @@ void Install() {
     };
     hooks.ArenaInit = [](KelvSessionScene& scene) { KelvArenaManager::Init(scene); };
     hooks.ArenaTick = [](KelvSessionScene& scene) {
-        KelvArenaManager::Tick(scene.Stack(), "KelvSessionScene", scene.GenericContainer(), &scene);
+        // Over the map but beside the dialogs, so that the banner never counts as a dialog that is showing.
+        KelvArenaManager::Tick(scene.Stack(), "KelvSessionScene", scene.Owner(), &scene);
     };
     KelvMainMenu::ArenaTickHook() = [](KelvMainMenu& menu) {
         KelvArenaManager::Tick(menu.Stack(), "KelvMainMenu", menu.Owner(), nullptr);

@@ -60,6 +60,7 @@ struct SuperAscend : testing::Test, test::TestApp {
 };
 
 TEST_F(SuperAscend, ChecksTheChoicesAndWithoutTheServerGivesNothingUp) {
+    SuperAscendDialog::ServerTime() = {};  // a game that has no server to ask
     ASSERT_TRUE(KelvPlayerVM::Current().CanSuperAscend());
     Click(Shown<KelvMainMenuLevels2>().SuperAscendBtn);
     SuperAscendDialog& dialog = Shown<SuperAscendDialog>();

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "client/idle/menu/arenas/kelv_arena_banner.hpp"
+#include "client/idle/menu/arenas/kelv_arena_dialog.hpp"
+#include "client/idle/menu/arenas/kelv_arena_manager.hpp"
+#include "client/idle/session/balloons/kelv_balloon.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
+#include "client/live/live_screen.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/scene/object.hpp"
+#include "server/game_server.hpp"
+#include "server/net/server_core.hpp"
+#include "server/quickmatch/quickmatch_service.hpp"
+#include "server/templates/template_store.hpp"
+#include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/quickmatch/quickmatch_records.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/quickmatch_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/online_fixture.hpp"
+#include "tests/support/game_server/wire_client.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kPassword = "Arena-Sands-5521";
+constexpr double kRewardMoney = 50000;
+
+/// An Idle player whose first level has an arena, on a duel of the quick-match pool, on the territory they start on.
+struct AnIdleArena : test::OnlineFixture {
+    void MakePool(PlayerIDType owner) {
+        Server->Core().Db.Write([&](server::Transaction& db) {
+            GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+            played.SinglePlayerLevelData.reset();
+            played.AutomaticTerritoryDistribution = true;
+            played.RankedGame = false;
+            played.ID = GameTemplate::NonAssignedTemplateID;
+            played.TemplateName = "Arena duel";
+            played.TemplateOwner = owner;
+            Duel = server::Templates(db).Create(played);
+            db.Execute("DELETE FROM quickmatch_templates");
+            server::QuickmatchService::DefineFixed(db, Duel, 2, 1, 1);
+        });
+    }
+
+    KelvSessionScene& OpenIdle() {
+        Click(Game().Shown<MainMenuScene>().KelvBtn);
+        Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+        Await();
+        return Game().Shown<KelvSessionScene>();
+    }
+
+    /// The shipped levels have no arena: one is put on the level in progress, and kept in its slot.
+    void AddArena(KelvSessionScene& scene) {
+        auto& level = const_cast<KelvLevel&>(scene.Session->Level());
+        const TerritoryIDType home = *level.StartingTerritories.begin();
+        Arena.ID = "Sandpit";
+        Arena.TemplateID = Duel;
+        Arena.Reward.Money = kRewardMoney;
+        level.TerritoryReward[home].Arena = Arena;
+        KelvLocalStoragePersistence::SessionStarted(scene.Session, *scene.PersistInIndex);
+    }
+
+    /// Bob, on another device of which only the requests matter, waits in the arena's queue.
+    Auth BobWaits() {
+        test::PostClient& bob = Bob.emplace(Server->Port());
+        const SignUpReturn made =
+            bob.Ask(Message::SignUpAsync, std::string("bob@arena.example"), std::optional<std::string>(),
+                    std::string("Bob Arena"), GameColor{3}, std::string(kPassword), std::optional<std::string>(),
+                    Platform::VantorStandalone, std::optional<std::string>(), std::optional<std::string>(),
+                    std::optional<Bytes>())
+                .Require();
+        const Auth login = EncodedAuth("bob@arena.example", made.AuthToken);
+        const QuickmatchRTRequestReturn waiting = bob.Ask(Message::KelvArenaRequestAsync, login, Duel).Require();
+        EXPECT_FALSE(waiting.GameID) << "Bob is the first to wait";
+        return login;
+    }
+
+    KelvSessionScene& Level() { return Game().Shown<KelvSessionScene>(); }
+    Live& EnterTheGame() {
+        Game().Ui.WaitUntil([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
+                            TimeSpan::FromSeconds(60));
+        Game().Settle();
+        return Game().Shown<Live>();
+    }
+    bool BannerShown() { return Game().Showing<KelvArenaBanner>() != nullptr; }
+
+    TemplateIDType Duel;
+    KelvArena Arena;
+    std::optional<test::PostClient> Bob;
+};
+
+TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
+    Start();
+    SignUp("Ann Arena", "ann@arena.example", kPassword);
+    MakePool(SignIn::CurrentPlayer().ID);
+    AddArena(OpenIdle());
+    const Auth bob = BobWaits();
+
+    // The offer, then Play: Bob already waits, so the game is made at once and opened as the arena's.
+    Level().OpenArenaDialog(Arena);
+    Game().Settle();
+    KelvArenaDialog& dialog = Game().Shown<KelvArenaDialog>();
+    Game().Ui.WaitUntil([&] { return dialog.TemplateNameLabel->PlainText() == "Template: Arena duel"; },
+                        TimeSpan::FromSeconds(10));
+    Look("idle-arena");
+    Click(dialog.PlayBtn);
+    Live& first = EnterTheGame();
+    ASSERT_TRUE(first.VM()->IsKelvArena);
+    const std::optional<GameIDType> game = KelvArenaManager::GameID();
+    ASSERT_TRUE(game);
+    EXPECT_EQ(first.VM()->Links.GameID, *game);
+    EXPECT_EQ(KelvArenaManager::LastArenaIDStarted(), "Sandpit") << "a game matched at once names its arena too";
+
+    // Left for the level, which shows the banner once the game's details are in.
+    Back();
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(10));
+    Game().Ui.WaitUntil([&] { return BannerShown(); }, TimeSpan::FromSeconds(20));
+    Look("idle-arena-banner");
+
+    // Play again resumes the same game, as the arena's.
+    Level().OpenArenaDialog(Arena);
+    Game().Settle();
+    Click(Game().Shown<KelvArenaDialog>().PlayBtn);
+    Live& resumed = EnterTheGame();
+    EXPECT_TRUE(resumed.VM()->IsKelvArena) << "so that its win is paid";
+    EXPECT_EQ(resumed.VM()->Links.GameID, *game);
+
+    // Bob gives up: Ann has won. She quits before leaving the game, so only its details can tell of the win.
+    ASSERT_FALSE(Bob->Ask(Message::SurrenderAsync, bob, *game, true, false).Error);
+    Game().Ui.WaitUntil([&] { return resumed.VM()->Links.IsFinished(); }, TimeSpan::FromSeconds(30));
+    Game().Restart();
+    KelvSessionScene& level = OpenIdle();
+    Game().Ui.WaitUntil([&] { return level.Session->ArenasCompleted.contains("Sandpit"); }, TimeSpan::FromSeconds(30));
+    // The first level earns some hundreds by now: the cache is in it, once.
+    EXPECT_GE(level.SessionPlayer->Money, kRewardMoney);
+    EXPECT_LT(level.SessionPlayer->Money, 2 * kRewardMoney);
+    EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
+    EXPECT_FALSE(BannerShown());
+
+    // Once paid, never again.
+    BackToMenu();
+    Await();
+    Game().Restart();
+    KelvSessionScene& again = OpenIdle();
+    EXPECT_TRUE(again.Session->ArenasCompleted.contains("Sandpit"));
+    const double paid = again.SessionPlayer->Money;
+    Game().Advance(3000);
+    EXPECT_LT(again.SessionPlayer->Money, paid + kRewardMoney);
+    EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quorvel
