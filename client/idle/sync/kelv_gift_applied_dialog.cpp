@@ -39,8 +39,9 @@ void KelvGiftAppliedDialog::Build() {
                      .Gap(Theme::kItemGap)
                      .Hidden(_message.empty()),
                  Column().Gap(Theme::kTightGap).Named("MessagesContainer").As(MessagesContainer),
-                 Actions(PrimaryButton(CloseBtn, "Okay")))
+                 Actions(PrimaryButton(OkayBtn, "Okay")))
         .Width(Theme::kCompactDialogWidth);
+    OkayBtn->Clicked.Add(*this, [this] { CloseDialog(); });
     for (const KelvGiftLine& line : _lines) {
         Node row = line.Resource ? Row(KelvPanelKit::ResourceIcon(*line.Resource), Line(line.Text).Grow())
                                        .Gap(Theme::kTightGap)

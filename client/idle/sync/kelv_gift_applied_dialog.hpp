@@ -37,6 +37,7 @@ public:
 
     engine::LabelRef TopMessage;
     engine::ObjectRef MessagesContainer;
+    engine::ButtonRef OkayBtn;
 
     /// Applies one gift to the Idle player and the scene's session player, telling each effect through the writers;
     /// the advancements and powers tabs show an artifact or a power received at once.
