@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "client/idle/menu/arenas/kelv_arena_banner.hpp"
@@ -7,9 +10,12 @@
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/platform/logging/logging.hpp"
+#include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
 #include "engine/scene/object.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
@@ -159,6 +165,67 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     Game().Advance(3000);
     EXPECT_LT(again.SessionPlayer->Money, paid + kRewardMoney);
     EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
+}
+
+TEST_F(AnIdleArena, ForgetsItsGameOnAnotherSignInAndWaitsBeforeAskingAgainAfterAFailure) {
+    Start();
+    SignUp("Ann Arena", "ann@arena.example", kPassword);
+    OpenIdle();
+    BackToMenu();
+    Await();
+    const GameIDType game(424242);
+    KelvArenaManager::GotGame(game, TemplateIDType(77));
+    ASSERT_EQ(KelvArenaManager::GameID(), game);
+
+    // The game is the signed-in player's: another sign-in does not see it.
+    Click("AccountBtn");
+    Click("Sign out");
+    EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
+    EXPECT_EQ(KelvArenaManager::PendingWinOnTemplate(), std::nullopt);
+    BackToMenu();
+    Click("AccountBtn");
+    Click("Sign in");
+    Click("Sign in with e-mail");
+    Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, "ann@arena.example");
+    Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, kPassword);
+    Click("Sign in");
+    ASSERT_EQ(KelvArenaManager::GameID(), game) << "signed in again, it is Ann's once more";
+
+    // A game that the server does not know is forgotten.
+    BackToMenu();
+    OpenIdle();
+    Game().Ui.WaitUntil([&] { return !KelvArenaManager::GameID(); }, TimeSpan::FromSeconds(10));
+    BackToMenu();
+    Await();
+
+    // With the server gone, a level asks after its game once and waits the half minute of a refresh rather than
+    // asking again at every step.
+    const auto asked = [] {
+        const std::string log = Logging::GetBuffer();
+        int count = 0;
+        for (std::size_t at = log.find("Requesting metadata for game 424242"); at != std::string::npos;
+             at = log.find("Requesting metadata for game 424242", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    KelvArenaManager::GotGame(game, TemplateIDType(77));
+    Server->Stop();
+    const int before = asked();
+    Click(Game().Shown<MainMenuScene>().KelvBtn);
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    // A request that nobody answers fails after 65 seconds; the next waits half a minute after that.
+    const auto wait = [&](int seconds) {
+        for (int step = 0; step < seconds; step += 2) {
+            Game().Advance(2000);
+        }
+    };
+    wait(10);
+    EXPECT_EQ(asked() - before, 1) << "the steps of ten seconds ask once";
+    wait(70);
+    EXPECT_EQ(asked() - before, 1) << "the failure is not asked again at once";
+    wait(20);
+    EXPECT_EQ(asked() - before, 2) << "but once the refresh is due";
 }
 
 }  // namespace

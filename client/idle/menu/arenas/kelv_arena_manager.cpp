@@ -103,6 +103,12 @@ void RequestMetadata(GameIDType game) {
                                  SignIn::WhileSamePlayer([](Reply<std::optional<GameZk>> reply) {
                                      State& s = S();
                                      s.RequestInProgress.reset();
+                                     if (reply.Is(ErrorTypes::ServerGameKeyNotFound)) {
+                                         // A game that the server no longer has can be neither resumed nor won.
+                                         Log("Clearing data for game the server does not know");
+                                         ClearArenaGame();
+                                         return CloseAllBanners();
+                                     }
                                      if (reply.Error) {
                                          // The next fetch waits as long as a refresh would, rather than every tick.
                                          s.RetryAfter = TimeZk::Now() + TimeSpan::FromSeconds(kRefreshSeconds);
