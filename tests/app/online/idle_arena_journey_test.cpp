@@ -21,9 +21,12 @@
 #include "server/net/server_core.hpp"
 #include "server/quickmatch/quickmatch_service.hpp"
 #include "server/templates/template_store.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/messaging/auth.hpp"
@@ -68,9 +71,17 @@ struct AnIdleArena : test::OnlineFixture {
     }
 
     /// The shipped levels have no arena: one is put on the level in progress, and kept in its slot.
-    void AddArena(KelvSessionScene& scene) {
+    void AddArena(KelvSessionScene& scene, bool onOwnTerritory = true) {
         auto& level = const_cast<KelvLevel&>(scene.Session->Level());
-        const TerritoryIDType home = *level.StartingTerritories.begin();
+        TerritoryIDType home = *level.StartingTerritories.begin();
+        if (!onOwnTerritory) {
+            for (const TerritoryIDType id : Keys(scene.Session->Map().Territories)) {
+                if (!level.StartingTerritories.contains(id)) {
+                    home = id;
+                    break;
+                }
+            }
+        }
         Arena.ID = "Sandpit";
         Arena.TemplateID = Duel;
         Arena.Reward.Money = kRewardMoney;
@@ -165,6 +176,37 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     Game().Advance(3000);
     EXPECT_LT(again.SessionPlayer->Money, paid + kRewardMoney);
     EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
+}
+
+TEST_F(AnIdleArena, WonButNotPaidWithinTheHourIsGivenUpWithItsWin) {
+    Start();
+    SignUp("Ann Arena", "ann@arena.example", kPassword);
+    MakePool(SignIn::CurrentPlayer().ID);
+    // On a territory that Ann does not hold yet, so that the win waits.
+    AddArena(OpenIdle(), false);
+    const Auth bob = BobWaits();
+    Level().OpenArenaDialog(Arena);
+    Game().Settle();
+    Click(Game().Shown<KelvArenaDialog>().PlayBtn);
+    Live& live = EnterTheGame();
+    const GameIDType game = live.VM()->Links.GameID;
+    ASSERT_FALSE(Bob->Ask(Message::SurrenderAsync, bob, game, true, false).Error);
+    Game().Ui.WaitUntil([&] { return live.VM()->Links.IsFinished(); }, TimeSpan::FromSeconds(30));
+    // The end of the game's window first, then the game.
+    for (int step = 0; step < 3 && !Game().Showing<KelvSessionScene>(); ++step) {
+        Back();
+        Game().Settle();
+    }
+    EXPECT_EQ(KelvArenaManager::PendingWinOnTemplate(), Duel) << "closing the won game records the win";
+    EXPECT_EQ(KelvArenaManager::GameID(), game);
+
+    // Two hours on, the win is given up, and with it the pay-out that waited for it.
+    TimeZk::SetOffset(TimeSpan::FromHours(2));
+    Game().Advance(1000);
+    TimeZk::SetOffset(TimeSpan());
+    EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
+    EXPECT_EQ(KelvArenaManager::PendingWinOnTemplate(), std::nullopt);
+    EXPECT_FALSE(Level().Session->ArenasCompleted.contains("Sandpit"));
 }
 
 TEST_F(AnIdleArena, ForgetsItsGameOnAnotherSignInAndWaitsBeforeAskingAgainAfterAFailure) {

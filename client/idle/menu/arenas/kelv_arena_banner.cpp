@@ -12,12 +12,18 @@ namespace quorvel {
 
 using namespace engine;
 
+namespace {
+
+/// Clear of the tab bar along the bottom of an Idle level, and of the edge of the menu.
+constexpr float kAboveTabBar = Theme::kControlHeight * 2;
+
+}  // namespace
+
 KelvArenaBanner::KelvArenaBanner(StackRef stack, std::shared_ptr<const GameZk> metadata)
     : _stack(std::move(stack)), _metadata(std::move(metadata)) {}
 
 std::string KelvArenaBanner::StatusText(const GameZk& game) {
-    return game.State == GameState::Finished ? "Your arena game is over: open it to collect the win"
-                                             : "Your arena game is in progress";
+    return game.State == GameState::Finished ? "Arena game over" : "Arena game in progress";
 }
 
 void KelvArenaBanner::Build() {
@@ -32,7 +38,7 @@ void KelvArenaBanner::Build() {
                                .Background(Theme::kRaised)
                                .Border(Theme::kAccent, 1)
                                .Width(Theme::kCompactDialogWidth)
-                               .Pinned({0.5f, 0}, {0, Theme::kGroupGap})});
+                               .Pinned({0.5f, 0}, {0, kAboveTabBar})});
     ResumeBtn->Clicked.Add(*this, [this] { ResumeClicked(); });
 }
 
