@@ -13,6 +13,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/screens/quickmatch/quickmatch_waiting_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -104,6 +105,21 @@ struct AnIdleArena : test::OnlineFixture {
         return login;
     }
 
+    /// Bob asks after Ann, and is matched with her at once.
+    void BobJoins() {
+        test::PostClient& bob = Bob.emplace(Server->Port());
+        const SignUpReturn made =
+            bob.Ask(Message::SignUpAsync, std::string("bob@arena.example"), std::optional<std::string>(),
+                    std::string("Bob Arena"), GameColor{3}, std::string(kPassword), std::optional<std::string>(),
+                    Platform::VantorStandalone, std::optional<std::string>(), std::optional<std::string>(),
+                    std::optional<Bytes>())
+                .Require();
+        const QuickmatchRTRequestReturn matched =
+            bob.Ask(Message::KelvArenaRequestAsync, Auth(EncodedAuth("bob@arena.example", made.AuthToken)), Duel)
+                .Require();
+        EXPECT_TRUE(matched.GameID) << "Ann waits";
+    }
+
     KelvSessionScene& Level() { return Game().Shown<KelvSessionScene>(); }
     Live& EnterTheGame() {
         Game().Ui.WaitUntil([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
@@ -176,6 +192,33 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     Game().Advance(3000);
     EXPECT_LT(again.SessionPlayer->Money, paid + kRewardMoney);
     EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
+}
+
+TEST_F(AnIdleArena, WaitsForAnOpponentAndGoesIntoTheGameAsTheArenas) {
+    Start();
+    SignUp("Ann Arena", "ann@arena.example", kPassword);
+    MakePool(SignIn::CurrentPlayer().ID);
+    AddArena(OpenIdle());
+    Level().OpenArenaDialog(Arena);
+    Game().Settle();
+    Click(Game().Shown<KelvArenaDialog>().PlayBtn);
+    Game().Ui.WaitUntil([&] { return Game().Showing<QuickmatchWaitingScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    EXPECT_EQ(KelvArenaManager::WaitingForGame(), Duel);
+    EXPECT_EQ(KelvArenaManager::LastArenaIDStarted(), "Sandpit");
+    EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
+    Look("idle-arena-waiting");
+
+    // A second request from the same player is refused while this one waits.
+    test::PostClient again(Server->Port());
+    EXPECT_TRUE(again.Ask(Message::KelvArenaRequestAsync, SignIn::AuthOpt(), Duel)
+                    .Is(ErrorTypes::CannotStartArenaWhileWaitingForOtherGame));
+
+    // Bob comes: the waiting screen turns into the game, as the arena's.
+    BobJoins();
+    Live& live = EnterTheGame();
+    EXPECT_TRUE(live.VM()->IsKelvArena);
+    EXPECT_EQ(KelvArenaManager::GameID(), live.VM()->Links.GameID);
+    EXPECT_EQ(KelvArenaManager::WaitingForGame(), std::nullopt);
 }
 
 TEST_F(AnIdleArena, WonButNotPaidWithinTheHourIsGivenUpWithItsWin) {
