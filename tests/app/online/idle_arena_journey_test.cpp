@@ -221,6 +221,26 @@ TEST_F(AnIdleArena, WaitsForAnOpponentAndGoesIntoTheGameAsTheArenas) {
     EXPECT_EQ(KelvArenaManager::WaitingForGame(), std::nullopt);
 }
 
+TEST_F(AnIdleArena, FindsTheGameThatItsRequestGotWhileTheGameWasClosed) {
+    Start();
+    SignUp("Ann Arena", "ann@arena.example", kPassword);
+    MakePool(SignIn::CurrentPlayer().ID);
+    AddArena(OpenIdle());
+    Level().OpenArenaDialog(Arena);
+    Game().Settle();
+    Click(Game().Shown<KelvArenaDialog>().PlayBtn);
+    Game().Ui.WaitUntil([&] { return Game().Showing<QuickmatchWaitingScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+
+    // The game quits while Ann waits; Bob is matched with her meanwhile. Her next level finds the game.
+    Game().Restart();
+    BobJoins();
+    ASSERT_EQ(KelvArenaManager::WaitingForGame(), Duel);
+    OpenIdle();
+    Game().Ui.WaitUntil([&] { return KelvArenaManager::GameID().has_value(); }, TimeSpan::FromSeconds(20));
+    EXPECT_EQ(KelvArenaManager::WaitingForGame(), std::nullopt);
+    Game().Ui.WaitUntil([&] { return BannerShown(); }, TimeSpan::FromSeconds(20));
+}
+
 TEST_F(AnIdleArena, WonButNotPaidWithinTheHourIsGivenUpWithItsWin) {
     Start();
     SignUp("Ann Arena", "ann@arena.example", kPassword);
