@@ -2,8 +2,9 @@
 
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
-#include "client/idle/tabs/kelv_tab_body.hpp"
+#include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
+#include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/scene/object.hpp"
@@ -112,8 +113,10 @@ void KelvGiftAppliedDialog::ApplyGift(KelvSessionScene& scene, const KelvGift& g
             KelvPlayerVM::Save("GiftedArtifact", false);
         }
         // The advancements tab shows the artifacts held.
-        if (scene.APBody) {
-            scene.APBody->ResetToSession();
+        for (KelvTabBodyAP* tab : scene.Owner().GetAllInChildren<KelvTabBodyAP>()) {
+            if (tab->IsBuilt()) {
+                tab->RefreshArtifacts(true);
+            }
         }
     }
     if (gift.Armies > 0) {
@@ -155,8 +158,8 @@ void KelvGiftAppliedDialog::ApplyGift(KelvSessionScene& scene, const KelvGift& g
             line("Received Power: " + KelvPower::Name(power));
         }
         KelvPlayerVM::Save("GiftedPower", false);
-        if (scene.IAPBody) {
-            scene.IAPBody->Refresh();
+        for (KelvTabBodyIAP* tab : scene.Owner().GetAllInChildren<KelvTabBodyIAP>()) {
+            tab->Refresh();
         }
     }
     if (gift.ResourcesOpt) {

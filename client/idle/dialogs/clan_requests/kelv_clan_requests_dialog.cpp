@@ -78,7 +78,7 @@ void KelvClanRequestsDialog::Build() {
     const std::string requestText =
         canRequest
             ? "You can request either money or armies from your clanmates by using the buttons below."
-            : "You can send another clan request in " + SharedUtility::TurnForFriendlyString(*_data.CanRequestIn) + ".";
+            : "You can send another clan request in " + SharedUtility::TurnForFriendlyString(*_data.CanRequestIn);
     DialogWindow("Clan requests",
                  Section("Ask your clan", Paragraph(RequestLabel, requestText), TextField(RequestMessageBox, "Message"),
                          Row(SecondaryButton(RequestMoneyBtn, "Request " + KelvPanelKit::MoneyRichText(_size.Money)),
