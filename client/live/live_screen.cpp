@@ -244,6 +244,7 @@ void Live::ListenToControls() {
         if (LiveVM* vm = ActiveVM()) {
             vm->InProgressOrders().SaveIfPending();
         }
+        ReportKelvArenaClosed();
         return true;
     };
 }
@@ -957,6 +958,7 @@ void Live::CloseGame(bool closingDueToLoadFailure) {
     if (LiveVM* vm = ActiveVM()) {
         vm->InProgressOrders().SaveIfPending();
     }
+    ReportKelvArenaClosed();
     const Action pop = Owner().Token().Bind([this] {
         LoggingVM::Log("Live", "CloseGame() popping live");
         Close();
@@ -967,6 +969,14 @@ void Live::CloseGame(bool closingDueToLoadFailure) {
         SPESkipVM::CheckForSkipLevel(Stack(), *level, pop);
     } else {
         pop();
+    }
+}
+
+void Live::ReportKelvArenaClosed() {
+    if (_options.IsKelvArena && _options.Links) {
+        if (const auto& closed = GameRoot::Installed().KelvArenaClosed) {
+            closed(*_options.Links);
+        }
     }
 }
 

@@ -192,7 +192,8 @@ void KelvSessionScene::Build() {
                      SecondaryButton(PauseResumeBtn, "Pause").Hidden(), IconButton(DailyBonusBtn, "redeem").Hidden(),
                      IconButton(CoinWheelBtn, "toll").Hidden(), IconButton(ArmyCampProductionBtn, "live_tv").Hidden(),
                      IconButton(BattleIndicatorBtn, "sports_kabaddi").Hidden(),
-                     Row().Named("TopRightPlaceholder").As(TopRightPlaceholder))
+                     // The account's corner, whose menu also holds the level's manual sync.
+                     TopRightControlPlaceholder().Named("TopRightPlaceholder").As(TopRightPlaceholder))
                      .Gap(Theme::kTightGap);
     Node title = Row(IconButton(CloseBtn, "arrow_back"), Line(GameNameLabel, "").Grow(), tools).Gap(Theme::kItemGap);
     Node topBar = FloatingPanel(title, counters, Caption(SimTimeElapsedLabel, "").Hidden())

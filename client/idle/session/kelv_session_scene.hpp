@@ -172,6 +172,8 @@ public:
     bool CheckForVictory();
     void WinLevel();
     bool CheckForArenaWinOnTemplate(TemplateIDType templateID, const std::optional<std::string>& arenaIDOpt);
+    /// The balloon of an arena's reward, once no other dialog or balloon is up.
+    void PopArenaRewardBalloon(const KelvCache& reward, TemplateIDType templateID);
 
     // What the panels ask of the screen.
     static StructureType CacheIconType(const KelvCache& cache);
@@ -320,6 +322,8 @@ public:
         std::function<void(KelvSessionScene&)> MultiDeviceCheck;
         /// Gifts that the server handed out with a reply: acknowledged and applied to this screen's session.
         std::function<void(KelvSessionScene&, const std::vector<KelvGift>&)> Gifts;
+        /// Once the map has loaded, and after every step of the clock: the arena game that the player may have won.
+        std::function<void(KelvSessionScene&)> ArenaInit, ArenaTick;
     };
     static Dialogs& DialogHooks();
 
