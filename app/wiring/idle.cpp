@@ -2,6 +2,7 @@
 
 #include "app/wiring/wiring.hpp"
 #include "client/idle/menu/challenges/kelv_main_menu_challenges.hpp"
+#include "client/idle/battles/kelv_battle_menu.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/nag/kelv_nag_scene.hpp"
 #include "client/idle/session/kelv_abandon_prompt.hpp"
@@ -156,6 +157,7 @@ void WireIdle() {
         }
     });
     KelvMainMenuChallenges::Install();
+    KelvMainMenuBattles::Install();
     Open::KelvNag.Fill([](StackRef stack, std::function<void()> then) {
         StackOf(stack).Push(std::make_shared<KelvNagSceneInfo>(stack, OneTimeInvokeAction(std::move(then))));
     });

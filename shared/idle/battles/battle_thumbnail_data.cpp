@@ -17,8 +17,14 @@ constexpr std::size_t kLargestText = std::size_t{8} << 20;
 }  // namespace
 
 BattleThumbnailData BattleThumbnailData::Parse(ByteSpan file) {
+    return ParseText(CompressionUtility::DecompressBytes(file, kLargestText));
+}
+
+BattleThumbnailData BattleThumbnailData::ParseText(ByteSpan text) {
     using namespace JsonValueUtility;
-    const Bytes text = CompressionUtility::DecompressBytes(file, kLargestText);
+    if (text.size() > kLargestText) {
+        throw FormatError("A battle picture's data is too large");
+    }
     const JsonValue json = AsObjectOrThrow(JsonValueUtility::Parse(AsText(text)));
     BattleThumbnailData data{.Width = GetIntOrThrow(json, "Width"), .Height = GetIntOrThrow(json, "Height")};
     if (data.Width < 1 || data.Width > kLargestWidth || data.Height < 1 || data.Height > kLargestHeight) {

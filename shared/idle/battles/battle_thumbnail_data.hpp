@@ -24,6 +24,8 @@ struct BattleThumbnailData {
     /// The file "<map>_Data.bin": LZMA-compressed JSON. Throws for a file that is damaged, too large, or names a
     /// size beyond the largest.
     static BattleThumbnailData Parse(ByteSpan file);
+    /// The same of the JSON text, as the game's built-in resources give it expanded.
+    static BattleThumbnailData ParseText(ByteSpan text);
     Bytes Serialize() const;
 
     /// Paints a territory in `rgba` (four bytes a pixel, the top row first) of `Width` x `Height`. Pixels outside
