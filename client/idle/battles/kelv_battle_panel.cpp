@@ -44,8 +44,8 @@ using namespace engine;
 
 namespace {
 
-constexpr float kColumnWidth = 212;
-constexpr float kPictureWidth = 180;
+constexpr float kColumnWidth = 252;
+constexpr float kPictureWidth = 220;
 /// The rows move into their order at most this often, since it changes little between ticks.
 constexpr double kSortSeconds = 5;
 
@@ -176,25 +176,33 @@ void KelvBattlePanel::Build() {
             .Log = Log,
             .Random = [] { return RandomUtility::RandomNumber(2147483647); }});
 
-    Content(
-        Column(Row(IconButton(CollapseBtn, "chevron_right"), Caption(TargetTypeLabel, "").Grow()).Gap(Theme::kTightGap),
-               Column(Caption("Target of your attacks"),
-                      Grid(96, Chip(TargetMostTerritories, "Territories"), Chip(TargetMostArmiesSec, "Armies/sec"),
-                           Chip(TargetFewestUnconquered, "Unconquered"), Chip(TargetRandom, "Random"),
-                           Chip(TargetClanmates, "Clanmates"))
-                          .Gap(Theme::kTightGap),
-                      Scroll(Column().Gap(Theme::kItemGap).Named("BattlePlayers").As(PlayersContainer)).GrowHeight())
-                   .Gap(Theme::kItemGap)
-                   .GrowHeight()
-                   .As(Body))
-            .Gap(Theme::kItemGap)
-            .Padding(Theme::kItemGap)
-            .Width(kColumnWidth)
+    const float top = Utility::IsPhonePortrait() ? 150 : 96;
+    Content(Overlay(
+        Row(Spacer(),
+            Column(Row(IconButton(CollapseBtn, "chevron_right"), Caption(TargetTypeLabel, "").Grow())
+                       .Gap(Theme::kTightGap),
+                   Caption("Target of your attacks"),
+                   Grid(110, Chip(TargetMostTerritories, "Territories"), Chip(TargetMostArmiesSec, "Armies/s"),
+                        Chip(TargetFewestUnconquered, "Least left"), Chip(TargetRandom, "Random"),
+                        Chip(TargetClanmates, "Clanmates"))
+                       .Gap(Theme::kTightGap),
+                   Scroll(Column().Gap(Theme::kItemGap).Named("BattlePlayers").As(PlayersContainer)).GrowHeight())
+                .Gap(Theme::kItemGap)
+                .Padding(Theme::kItemGap)
+                .Width(kColumnWidth)
+                .Background(Theme::kSurface)
+                .Radius(Theme::kPanelRadius)
+                .Border(Theme::kBorder)
+                .Named("BattlePanel"))
+            .Padding(Insets{.Right = Theme::kItemGap, .Top = top, .Bottom = 64})
+            .Stretched()
+            .As(Body),
+        IconButton(ExpandBtn, "chevron_left")
             .Background(Theme::kSurface)
-            .Radius(Theme::kPanelRadius)
             .Border(Theme::kBorder)
-            .Named("BattlePanel")
-            .Pinned({1, 1}, {-Theme::kItemGap, -96}));
+            .Named("BattlePanelExpand")
+            .Pinned({1, 1}, {-Theme::kItemGap, -top})
+            .Hidden()));
 
     TargetClanmates->Owner().SetActive(clan.has_value());
     TargetFewestUnconquered->Owner().SetActive(battle.CanTargetFewestUnconqueredArmies);
@@ -204,6 +212,7 @@ void KelvBattlePanel::Build() {
     TargetClanmates->Clicked.Add(*this, [this] { SetMode(KelvBattleTargetMode::Clanmates); });
     TargetFewestUnconquered->Clicked.Add(*this, [this] { SetMode(KelvBattleTargetMode::FewestUnconqueredArmies); });
     CollapseBtn->Clicked.Add(*this, [this] { CollapseClicked(); });
+    ExpandBtn->Clicked.Add(*this, [this] { CollapseClicked(); });
 
     for (auto it = battle.Players.begin(); it != battle.Players.end(); ++it) {
         Handle<KelvBattlePanelPlayer> row;
@@ -259,8 +268,7 @@ void KelvBattlePanel::SetMode(KelvBattleTargetMode mode) {
 void KelvBattlePanel::CollapseClicked() {
     _expanded = !_expanded;
     Body->SetActive(_expanded);
-    TargetTypeLabel->Owner().SetActive(_expanded);
-    CollapseBtn->SetIcon(_expanded ? "chevron_right" : "chevron_left");
+    ExpandBtn->Owner().SetActive(!_expanded);
     _root.GetScene()->ReservedSpace.Right = _expanded ? kColumnWidth * UIScale::CanvasScale() : 0;
 }
 

@@ -24,7 +24,7 @@ class KelvBattlePanel final : public engine::View {
 public:
     explicit KelvBattlePanel(KelvSessionScene& root) : _root(root) {}
 
-    engine::ButtonRef CollapseBtn, TargetMostTerritories, TargetRandom, TargetMostArmiesSec, TargetFewestUnconquered,
+    engine::ButtonRef CollapseBtn, ExpandBtn, TargetMostTerritories, TargetRandom, TargetMostArmiesSec, TargetFewestUnconquered,
         TargetClanmates;
     engine::LabelRef TargetTypeLabel;
     engine::ObjectRef Body, PlayersContainer;

@@ -8,6 +8,7 @@
 #include "client/idle/battles/kelv_battle_panel.hpp"
 #include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/startup/kelv_main.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/platform/account/client_side_achievement_vm.hpp"
 #include "client/platform/logging/error_handler.hpp"
@@ -15,6 +16,7 @@
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
@@ -31,6 +33,7 @@
 #include "shared/idle/sync/kelv_persistence.hpp"
 #include "shared/idle/sync/kelv_revision_tracker.hpp"
 #include "shared/protocol/idle/kelv_battle.hpp"
+#include "shared/protocol/idle/kelv_sync_records.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
@@ -85,7 +88,7 @@ void KelvBattleTopLeft::Build() {
                 .Border(Theme::kDanger, 2)
                 .Named("BattleTopLeft")
                 .As(NextActionBorder)
-                .Pinned({0, 1}, {Theme::kItemGap, -96}));
+                .Pinned({0, 1}, {Theme::kItemGap, Utility::IsPhonePortrait() ? -150.f : -96.f}));
     AttackBtn->Clicked.Add(*this, [this] { AttackClicked(); });
     Refresh();
 }
@@ -243,13 +246,25 @@ void KelvBattleEndDialog::Build() {
                  Actions(PrimaryButton(ClaimBtn, "Close")))
         .Width(Theme::kCompactDialogWidth);
     ClaimBtn->Clicked.Add(*this, [this] { CloseClicked(); });
-    auto award = Bind([this] { DoAward(_finalRank); });
-    auto failed = Bind([this] { BattlePointsLabel->SetText("Could not connect to the server"); });
-    if (const auto& check = KelvSessionScene::DialogHooks().RevisionCheck) {
-        check(_root, award, failed);
-    } else {
-        award();
-    }
+    // The rewards go to the lasting player as the server has it: a copy that another device wrote comes first.
+    StackRef stack = Stack();
+    Message::KelvGetRevisionsAsync(
+        SignIn::AuthOpt(), false,
+        Bind([this, stack](const Reply<std::optional<KelvGetRevisionsReturn>>& reply) {
+            if (reply.Is(ErrorTypes::CouldNotConnect)) {
+                BattlePointsLabel->SetText("Could not connect to the server");
+                return;
+            }
+            reply.ThrowIfError();
+            const std::optional<std::string>& token = reply.Value.value().RevToken;
+            if (!token || KelvRevisionTracker::KnownRevToken(token)) {
+                return DoAward(_finalRank);
+            }
+            auto award = Bind([this] { DoAward(_finalRank); });
+            KelvMain::KelvRetrieve(
+                stack, Bind([this] { BattlePointsLabel->SetText("Could not connect to the server"); }), award,
+                [award](const KelvMain::SessionMap&) mutable { award(); });
+        }));
 }
 
 void KelvBattleEndDialog::DoAward(int finalRank) {

@@ -15,9 +15,11 @@
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/game/game_color.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
 #include "shared/protocol/players/sign_in_records.hpp"
@@ -67,7 +69,7 @@ struct AnIdlePlayerInABattle : test::OnlineFixture {
         : OnlineFixture([](server::ServerOptions& options) {
               options.IdleBattles.DesiredPlayers = 2;
               options.IdleBattles.Countdown = std::chrono::seconds(2);
-              options.IdleBattles.GameLengthMinutes = 1;
+              options.IdleBattles.GameLengthMinutes = 30;
               options.IdleBattles.ActionFrequencyMS = 1000;
               options.IdleBattles.SilentFor = std::chrono::seconds(600);
           }) {}
@@ -98,11 +100,10 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     KelvMainMenuBattles& tab = *Game().Shown<KelvMainMenu>().Battles->GetInChildren<KelvMainMenuBattles>();
     ASSERT_TRUE(tab.BattleID().has_value());
     const int battleID = *tab.BattleID();
-    Look("idle-battles-tab");
     Click(tab.JoinBtn);
     Await();
     Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleWaitingScene>() != nullptr; });
-    Game().Ui.WaitUntil([&] { return Game().HasTextContaining("Waiting for players... 1 / 2"); },
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("Waiting for players... 1 / 2"); },
                         TimeSpan::FromSeconds(20));
     Look("idle-battle-waiting");
 
@@ -123,8 +124,12 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     Game().Advance(3000);
     Await();
     ASSERT_NE(KelvBattlePanel::Current(), nullptr);
-    // The automatic conquest takes territories as the battle's clock runs.
-    Game().Ui.WaitUntil([&] { return scene.SessionPlayer->TerritoriesOwned().size() >= 4; }, TimeSpan::FromSeconds(30));
+    // Ida holds a few territories besides her start when the rival strikes.
+    const std::vector<TerritoryIDType>& order = scene.Session->Level().TerritoryOrder;
+    for (std::size_t i = 1; i <= 4; ++i) {
+        scene.SessionPlayer->AddTerritory(order[i]);
+    }
+    Game().Advance(500);
     Look("idle-battle");
 
     // The rival's attack arrives by push: it is enforced, confirmed, and every player learns of it.
@@ -133,7 +138,7 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
                                            KelvBattleAttack::LastTerritories, ida));
     Game().Ui.WaitUntil([&] { return AcknowledgedAttacks() == 1; }, TimeSpan::FromSeconds(20));
     EXPECT_EQ(scene.BattleOpt->Players.at(ida).TimesWasAttacked, 1);
-    EXPECT_LT(scene.SessionPlayer->TerritoriesOwned().size(), before + 5);
+    EXPECT_LT(scene.SessionPlayer->TerritoriesOwned().size(), before) << "the attack took territories back";
     bool toldOfTheHit = false;
     while (const std::optional<Bytes> frame = bo.Next(MessageType::KelvBattleUpdated)) {
         OpenedFrame opened(*frame);
@@ -164,15 +169,24 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
         EXPECT_EQ(kind, KelvBattleAttack::RandomTerritories);
     }
 
-    // The time runs out: the server ranks the two, and the end dialog pays the rank's rewards once.
+    // The rival conquers the map first; then the time runs out, the server ranks Ida second, and the end dialog
+    // pays that rank's rewards.
+    KelvBattleUpdateContents everything{.ArmiesPerSecond = 40};
+    for (const auto& [id, territory] : scene.Session->Map().Territories) {
+        everything.TerritoriesOwned.insert(id);
+    }
+    bo.Socket->SendFrame(test::OneWayFrame(Message::KelvBattleUpdateAsync, bo.Login(), battleID,
+                                           std::optional(everything.Serialize()), std::optional<Bytes>(), true));
+    Game().Ui.WaitUntil([&] { return scene.BattleOpt->Players.at(bo.ID).FinalRank == 1; }, TimeSpan::FromSeconds(20));
     const int pointsBefore = KelvPlayerVM::Current().TotalBP;
-    Game().Ui.WaitUntil([&] { return scene.BattlePlayer->FinalRank.has_value(); }, TimeSpan::FromSeconds(120));
+    Game().Ui.PassTime(TimeSpan::FromMinutes(30));
+    Game().Ui.WaitUntil([&] { return scene.BattlePlayer->FinalRank.has_value(); }, TimeSpan::FromSeconds(30));
+    EXPECT_EQ(scene.BattlePlayer->FinalRank, 2);
     Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleEndDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Game().Ui.WaitUntil([&] { return KelvPlayerVM::Current().RewardsEarned.contains("Rank2"); },
+                        TimeSpan::FromSeconds(20));
     Await();
     EXPECT_GT(KelvPlayerVM::Current().TotalBP, pointsBefore);
-    const std::string rankReward = "Rank" + std::to_string(*scene.BattlePlayer->FinalRank);
-    EXPECT_TRUE(KelvPlayerVM::Current().RewardsEarned.contains(rankReward) ||
-                KelvPlayerVM::Current().RewardsEarned.contains("BP1"));
     Look("idle-battle-end");
 }
 

@@ -23,6 +23,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tools/gallery/sample.hpp"
@@ -45,6 +46,7 @@ void OpenMenuAsAda(TestApp& game) {
     game.Click(game.Shown<KelvSessionScene>().CloseBtn);
     game.Settle();
     KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
+    ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());
     game.Settle();
 }
 
@@ -116,10 +118,14 @@ const Sample kBattleCountdown("idle/battle-countdown", [](Driver& ui) { OpenBatt
 
 const Sample kBattlePlayer("idle/battle-player", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    KelvSessionScene& scene = OpenBattle(game);
-    game.Click(KelvBattlePanel::Current()->GetPanel(PlayerIDType(2))->OpenBtn);
+    OpenBattle(game);
+    KelvBattlePanel& panel = *KelvBattlePanel::Current();
+    if (!panel.Expanded()) {
+        game.Click(panel.ExpandBtn);
+        game.Settle();
+    }
+    game.Click(panel.GetPanel(PlayerIDType(2))->OpenBtn);
     game.Settle();
-    (void)scene;
 });
 
 const Sample kBattleEnd("idle/battle-end", [](Driver& ui) {
