@@ -247,8 +247,16 @@ void KelvBattles::Update(PlayerIDType who, int battleID, const std::optional<Byt
     KelvBattle& battle = stored.Battle;
     auto entry = battle.Players.find(who);
     const DateTime now = TimeZk::UtcNow();
-    // Updates go on for a while after the end; only those of a running battle's active players count.
-    if (entry == battle.Players.end() || !battle.Active(now) || !entry->second.Active()) {
+    if (entry == battle.Players.end()) {
+        return;
+    }
+    // Updates go on for a while after the end, and count no more. A device that was away when the end was pushed
+    // learns of it from the answer to its next one.
+    if (battle.FinishedOn || (battle.Started(now) && !battle.Active(now))) {
+        PushUpdated(battle, who, std::nullopt, who);
+        return;
+    }
+    if (!battle.Active(now) || !entry->second.Active()) {
         return;
     }
     KelvBattlePlayer& player = entry.value();
@@ -376,7 +384,8 @@ void KelvBattles::AckAttack(PlayerIDType who, int battleID, const std::string& a
         {TimeZk::UtcNow().Ticks(), std::int64_t{battleID}, attackID});
 }
 
-void KelvBattles::PushUpdated(const KelvBattle& battle, PlayerIDType sender, const std::optional<Bytes>& update) {
+void KelvBattles::PushUpdated(const KelvBattle& battle, PlayerIDType sender, const std::optional<Bytes>& update,
+                              std::optional<PlayerIDType> onlyTo) {
     Dictionary<PlayerIDType, int> ranks;
     HashSet<PlayerIDType> disconnected;
     for (const auto& [id, player] : battle.Players) {
@@ -387,10 +396,14 @@ void KelvBattles::PushUpdated(const KelvBattle& battle, PlayerIDType sender, con
             disconnected.insert(id);
         }
     }
-    _after.push_back([&core = _core, channel = fmt::format("{}{}", kChannel, battle.ID),
+    _after.push_back([&core = _core, channel = fmt::format("{}{}", kChannel, battle.ID), onlyTo,
                       frame = Message::HandleKelvBattleUpdated.Frame(battle.ID, sender, update, std::optional(ranks),
                                                                       std::optional(disconnected), battle.EndDate)] {
-        core.Sockets.Push(channel, frame);
+        if (onlyTo) {
+            core.Sockets.PushToPlayer(*onlyTo, frame);
+        } else {
+            core.Sockets.Push(channel, frame);
+        }
     });
 }
 
@@ -422,10 +435,12 @@ void KelvBattles::Process(DateTime now) {
             continue;
         }
         bool dropped = false;
+        // Silence is counted up to the end: whoever played until then is ranked, however late this runs.
+        const DateTime heardBy = battle.EndDate && now > *battle.EndDate ? *battle.EndDate : now;
         for (auto it = battle.Players.begin(); it != battle.Players.end(); ++it) {
             KelvBattlePlayer& player = it.value();
             if (player.Active() &&
-                now - player.LastHeardFrom > TimeSpan::FromSeconds(static_cast<double>(rules.SilentFor.count()))) {
+                heardBy - player.LastHeardFrom > TimeSpan::FromSeconds(static_cast<double>(rules.SilentFor.count()))) {
                 player.Disconnected = true;
                 dropped = true;
             }

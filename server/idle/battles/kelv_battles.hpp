@@ -70,7 +70,8 @@ private:
     void PushAttack(int battleID, std::int64_t attackID, PlayerIDType attacker, PlayerIDType target,
                     KelvBattleAttack attack);
     /// Tells every player of the battle of the sender's update and of the ranks, drops and end as they stand.
-    void PushUpdated(const KelvBattle& battle, PlayerIDType sender, const std::optional<Bytes>& update);
+    void PushUpdated(const KelvBattle& battle, PlayerIDType sender, const std::optional<Bytes>& update,
+                     std::optional<PlayerIDType> onlyTo = std::nullopt);
 
     ServerCore& _core;
     Transaction& _db;

@@ -69,7 +69,7 @@ struct AnIdlePlayerInABattle : test::OnlineFixture {
         : OnlineFixture([](server::ServerOptions& options) {
               options.IdleBattles.DesiredPlayers = 2;
               options.IdleBattles.Countdown = std::chrono::seconds(2);
-              options.IdleBattles.GameLengthMinutes = 30;
+              options.IdleBattles.GameLengthMinutes = 1;
               options.IdleBattles.ActionFrequencyMS = 1000;
               options.IdleBattles.SilentFor = std::chrono::seconds(600);
           }) {}
@@ -179,7 +179,7 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
                                            std::optional(everything.Serialize()), std::optional<Bytes>(), true));
     Game().Ui.WaitUntil([&] { return scene.BattleOpt->Players.at(bo.ID).FinalRank == 1; }, TimeSpan::FromSeconds(20));
     const int pointsBefore = KelvPlayerVM::Current().TotalBP;
-    Game().Ui.PassTime(TimeSpan::FromMinutes(30));
+    Game().Ui.PassTime(TimeSpan::FromMinutes(1));
     Game().Ui.WaitUntil([&] { return scene.BattlePlayer->FinalRank.has_value(); }, TimeSpan::FromSeconds(30));
     EXPECT_EQ(scene.BattlePlayer->FinalRank, 2);
     Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleEndDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
