@@ -1,8 +1,8 @@
 #include "client/platform/openers/idle.hpp"
 
 #include "app/wiring/wiring.hpp"
-#include "client/idle/menu/challenges/kelv_main_menu_challenges.hpp"
 #include "client/idle/battles/kelv_battle_menu.hpp"
+#include "client/idle/menu/challenges/kelv_main_menu_challenges.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/nag/kelv_nag_scene.hpp"
 #include "client/idle/session/kelv_abandon_prompt.hpp"

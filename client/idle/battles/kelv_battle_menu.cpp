@@ -69,8 +69,7 @@ bool HasAutoConquer(const KelvPlayer& player) {
 // The menu's page.
 
 void KelvMainMenuBattles::Build() {
-    Content(Scroll(Column(Heading("Battles"), KelvBattleInstructions(),
-                          Notice({NoBattleAvailableLabel, ""}).Hidden(),
+    Content(Scroll(Column(Heading("Battles"), KelvBattleInstructions(), Notice({NoBattleAvailableLabel, ""}).Hidden(),
                           Row(SecondaryButton(RewardsBtn, "Rewards").WithIcon("military_tech"), Spacer(),
                               PrimaryButton(JoinBtn, "Join battle").WithIcon("bolt"))
                               .Gap(Theme::kItemGap))
@@ -94,19 +93,19 @@ void KelvMainMenuBattles::Refresh() {
 }
 
 void KelvMainMenuBattles::CheckBattle(std::function<void()> cont) {
-    Message::KelvBattleCheckAsync(
-        SignIn::AuthOpt(), WaitDialogVM::During(_stack, "Checking battle...", "KelvMainMenuBattles",
-                                                Bind([this, cont](const Reply<std::optional<int>>& reply) {
-                                                    reply.ThrowIfError();
-                                                    _battleID = reply.Value;
-                                                    NoBattleAvailableLabel->Owner().SetActive(!_battleID);
-                                                    NoBattleAvailableLabel->SetText("");
-                                                    if (_battleID) {
-                                                        cont();
-                                                    } else {
-                                                        SetNoBattleString(cont);
-                                                    }
-                                                })));
+    Message::KelvBattleCheckAsync(SignIn::AuthOpt(),
+                                  WaitDialogVM::During(_stack, "Checking battle...", "KelvMainMenuBattles",
+                                                       Bind([this, cont](const Reply<std::optional<int>>& reply) {
+                                                           reply.ThrowIfError();
+                                                           _battleID = reply.Value;
+                                                           NoBattleAvailableLabel->Owner().SetActive(!_battleID);
+                                                           NoBattleAvailableLabel->SetText("");
+                                                           if (_battleID) {
+                                                               cont();
+                                                           } else {
+                                                               SetNoBattleString(cont);
+                                                           }
+                                                       })));
 }
 
 void KelvMainMenuBattles::SetNoBattleString(std::function<void()> cont) {
@@ -270,8 +269,7 @@ void KelvBattleWaitingScene::Waited(const Reply<std::optional<KelvBattleWaitingF
     StackRef stack = Stack();
     WaitDialogVM::Start(stack, "Getting map...");
     MapDetailsCacheManager::TryGetMap(
-        level->MapID,
-        Bind([this, stack, level, battle](std::shared_ptr<const MapDetails> map) {
+        level->MapID, Bind([this, stack, level, battle](std::shared_ptr<const MapDetails> map) {
             WaitDialogVM::Stop(stack, "WaitingGetMap");
             std::shared_ptr<KelvSession> session =
                 KelvSession::Start(std::nullopt, level, map, KelvPlayerVM::Current());
@@ -371,24 +369,24 @@ void KelvMainMenuBattles::Install() {
             KelvSessionScene& shown = panel->Root();
             const int battleID = shown.BattleOpt->ID;
             StackRef stack = shown.Stack();
-            AlertVM::DoPrompt(stack, "Are you sure you wish to give up?", {"Yes, I surrender", "Cancel"},
-                              [panel, stack, battleID](int button) {
-                                  if (button != 0) {
-                                      return;
-                                  }
-                                  Message::KelvBattleLeaveAsync(
-                                      SignIn::AuthOpt(), battleID,
-                                      WaitDialogVM::During(stack, "Surrendering...", "Surrender",
-                                                           [panel](const Reply<void>& reply) {
-                                                               if (reply.Error) {
-                                                                   Logging::Log("KelvBattle", reply.Error->what());
-                                                               }
-                                                               if (panel && panel->Root().BattlePlayer) {
-                                                                   panel->Root().BattlePlayer->Disconnected = true;
-                                                                   panel->Root().CloseClicked();
-                                                               }
-                                                           }));
-                              });
+            AlertVM::DoPrompt(
+                stack, "Are you sure you wish to give up?", {"Yes, I surrender", "Cancel"},
+                [panel, stack, battleID](int button) {
+                    if (button != 0) {
+                        return;
+                    }
+                    Message::KelvBattleLeaveAsync(
+                        SignIn::AuthOpt(), battleID,
+                        WaitDialogVM::During(stack, "Surrendering...", "Surrender", [panel](const Reply<void>& reply) {
+                            if (reply.Error) {
+                                Logging::Log("KelvBattle", reply.Error->what());
+                            }
+                            if (panel && panel->Root().BattlePlayer) {
+                                panel->Root().BattlePlayer->Disconnected = true;
+                                panel->Root().CloseClicked();
+                            }
+                        }));
+                });
             return false;
         };
         scene.BattleTickOpt = [panel, corner, &scene, shownEnd = std::make_shared<bool>(false)] {

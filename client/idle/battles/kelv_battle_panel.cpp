@@ -5,11 +5,13 @@
 #include <fmt/format.h>
 
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/platform/logging/logging.hpp"
 #include "client/platform/network/downloads.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -30,10 +32,8 @@
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
-#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/facades/files.hpp"
-#include "client/platform/logging/logging.hpp"
-#include "client/ui/utility/screen_metrics.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -161,10 +161,10 @@ void KelvBattlePanel::Build() {
             .SendUpdate =
                 [this, battleID](const std::optional<Bytes>& update, bool needsRank, const std::string& line) {
                     Log(line);
-                    Message::KelvBattleUpdateAsync(
-                        SignIn::AuthOpt(), battleID, update,
-                        std::optional(CompressionUtility::CompressString(KelvSessionSerialization::Serialize(*_root.Session))),
-                        needsRank);
+                    Message::KelvBattleUpdateAsync(SignIn::AuthOpt(), battleID, update,
+                                                   std::optional(CompressionUtility::CompressString(
+                                                       KelvSessionSerialization::Serialize(*_root.Session))),
+                                                   needsRank);
                 },
             .AckAttack =
                 [battleID](const std::string& attackID) {
@@ -228,13 +228,13 @@ void KelvBattlePanel::Build() {
     }
     _root.GetScene()->ReservedSpace.Right = _expanded ? kColumnWidth * UIScale::CanvasScale() : 0;
     LoadThumbnail(session.Map().ID, Bind([this](BattleThumbnailData data) {
-        _thumbnail = std::move(data);
-        for (const auto& [id, row] : _players) {
-            if (row) {
-                row->InitThumbnailData(&*_thumbnail);
-            }
-        }
-    }));
+                      _thumbnail = std::move(data);
+                      for (const auto& [id, row] : _players) {
+                          if (row) {
+                              row->InitThumbnailData(&*_thumbnail);
+                          }
+                      }
+                  }));
     InstallPushHandlers();
     Shown() = Handle<KelvBattlePanel>(this);
 }
@@ -343,8 +343,9 @@ void KelvBattlePanelPlayer::InitThumbnailData(const BattleThumbnailData* data) {
 void KelvBattlePanelPlayer::Refresh(bool isTarget) {
     const bool self = _bp.PlayerID == SignIn::PlayerIDOrNegativeOne();
     if (auto* panel = Frame->Get<Panel>()) {
-        panel->SetBorder(self || isTarget ? 2.f : 1.f,
-                         isTarget ? Theme::kDanger : self ? Theme::kAccent : Theme::kBorder);
+        panel->SetBorder(self || isTarget ? 2.f : 1.f, isTarget ? Theme::kDanger
+                                                       : self   ? Theme::kAccent
+                                                                : Theme::kBorder);
     }
     RefreshThumbnail();
     if (_rankShown) {
@@ -408,11 +409,11 @@ void KelvBattlePanelPlayer::Upload() {
 // The popup.
 
 void KelvBattlePanelPlayerPopup::Build() {
-    DialogWindow(RichTextUtility::Literal(_bp.PlayerInfo.Name),
-                 Column(Paragraph(FinalRankLabel, ""), Paragraph(NumTerritoriesLabel, ""), Paragraph(ArmiesLabel, ""),
-                        Paragraph(LastAttacked, ""), Paragraph(TimesAttackedOtherPlayers, ""),
-                        Paragraph(TimesWasAttacked, ""))
-                     .Gap(Theme::kTightGap))
+    DialogWindow(
+        RichTextUtility::Literal(_bp.PlayerInfo.Name),
+        Column(Paragraph(FinalRankLabel, ""), Paragraph(NumTerritoriesLabel, ""), Paragraph(ArmiesLabel, ""),
+               Paragraph(LastAttacked, ""), Paragraph(TimesAttackedOtherPlayers, ""), Paragraph(TimesWasAttacked, ""))
+            .Gap(Theme::kTightGap))
         .Width(Theme::kCompactDialogWidth);
     Refresh();
 }
@@ -423,8 +424,8 @@ void KelvBattlePanelPlayerPopup::Refresh() {
         FinalRankLabel->SetText("Final rank: " + std::to_string(*_bp.FinalRank) +
                                 SharedUtility::NumberSuffix(*_bp.FinalRank));
     }
-    NumTerritoriesLabel->SetText(fmt::format("Territories: {} / {}", _bp.NumTerritoriesOwned(),
-                                             _root.Session->Map().Territories.size()));
+    NumTerritoriesLabel->SetText(
+        fmt::format("Territories: {} / {}", _bp.NumTerritoriesOwned(), _root.Session->Map().Territories.size()));
     ArmiesLabel->SetText("Earns " + LargeNumberFormatter::FormatNumber(_bp.ArmiesPerSec, false, 2, 0, false) +
                          " armies per second");
     const KelvBattle& battle = *_root.BattleOpt;

@@ -24,8 +24,8 @@ class KelvBattlePanel final : public engine::View {
 public:
     explicit KelvBattlePanel(KelvSessionScene& root) : _root(root) {}
 
-    engine::ButtonRef CollapseBtn, ExpandBtn, TargetMostTerritories, TargetRandom, TargetMostArmiesSec, TargetFewestUnconquered,
-        TargetClanmates;
+    engine::ButtonRef CollapseBtn, ExpandBtn, TargetMostTerritories, TargetRandom, TargetMostArmiesSec,
+        TargetFewestUnconquered, TargetClanmates;
     engine::LabelRef TargetTypeLabel;
     engine::ObjectRef Body, PlayersContainer;
 

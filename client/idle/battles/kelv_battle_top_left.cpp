@@ -78,8 +78,10 @@ void KelvBattleTopLeft::Build() {
     Content(Column(Row(Heading(PlaceLabel, ""), Spacer(), PrimaryButton(AttackBtn, "Attack").WithIcon("bolt"))
                        .Gap(Theme::kItemGap),
                    Line(NextActionLabel, ""), Progress(ProgressToNextActionSlider),
-                   Caption("You have done your action for this cycle").Tint(Theme::kDanger).Hidden().As(
-                       ActionNotAllowedHighlight))
+                   Caption("You have done your action for this cycle")
+                       .Tint(Theme::kDanger)
+                       .Hidden()
+                       .As(ActionNotAllowedHighlight))
                 .Gap(Theme::kTightGap)
                 .Padding(Theme::kItemGap)
                 .Width(260)
@@ -109,7 +111,8 @@ void KelvBattleTopLeft::Refresh() {
     std::optional<std::vector<KelvBattleAttack>>& attacks = _root.SessionPlayer->AttacksOpt;
     const bool canAttack = attacks && !attacks->empty() && battle.Active(now);
     AttackBtn->SetInteractable(canAttack);
-    AttackBtn->SetText(canAttack ? "Attack: " + std::string(KelvBattleAttackData::GetString(attacks->front())) : "Attack");
+    AttackBtn->SetText(canAttack ? "Attack: " + std::string(KelvBattleAttackData::GetString(attacks->front()))
+                                 : "Attack");
     if (_flashTicks > 0 && --_flashTicks == 0) {
         ActionNotAllowedHighlight->SetActive(false);
     }
@@ -168,8 +171,9 @@ void KelvBattleTopLeft::Refresh() {
         NextActionLabel->SetText("Battle ends in " + SharedUtility::BootTimeShortFriendlyString(
                                                          std::max(TimeSpan(), *battle.EndDate - now), false, true));
     } else {
-        NextActionLabel->SetText(_isActionAllowed ? "Take an action!"
-                                                  : fmt::format("Action in {}s", static_cast<int>(std::ceil(remaining))));
+        NextActionLabel->SetText(_isActionAllowed
+                                     ? "Take an action!"
+                                     : fmt::format("Action in {}s", static_cast<int>(std::ceil(remaining))));
     }
     ProgressToNextActionSlider->SetFraction(remaining / cycle);
 
@@ -249,8 +253,7 @@ void KelvBattleEndDialog::Build() {
     // The rewards go to the lasting player as the server has it: a copy that another device wrote comes first.
     StackRef stack = Stack();
     Message::KelvGetRevisionsAsync(
-        SignIn::AuthOpt(), false,
-        Bind([this, stack](const Reply<std::optional<KelvGetRevisionsReturn>>& reply) {
+        SignIn::AuthOpt(), false, Bind([this, stack](const Reply<std::optional<KelvGetRevisionsReturn>>& reply) {
             if (reply.Is(ErrorTypes::CouldNotConnect)) {
                 BattlePointsLabel->SetText("Could not connect to the server");
                 return;
@@ -261,9 +264,9 @@ void KelvBattleEndDialog::Build() {
                 return DoAward(_finalRank);
             }
             auto award = Bind([this] { DoAward(_finalRank); });
-            KelvMain::KelvRetrieve(
-                stack, Bind([this] { BattlePointsLabel->SetText("Could not connect to the server"); }), award,
-                [award](const KelvMain::SessionMap&) mutable { award(); });
+            KelvMain::KelvRetrieve(stack,
+                                   Bind([this] { BattlePointsLabel->SetText("Could not connect to the server"); }),
+                                   award, [award](const KelvMain::SessionMap&) mutable { award(); });
         }));
 }
 
@@ -277,10 +280,11 @@ void KelvBattleEndDialog::DoAward(int finalRank) {
     BattlePointsLabel->SetText("You earned " + WithCommas(earned) + " battle points!\nYour total is now " +
                                WithCommas(player.TotalBP));
     for (const KelvPlayerReward& reward : rewards) {
-        Append(*RewardsContainer, {Row(Glyph("lock", 30).Tint(Theme::kPrize),
-                                       Paragraph("Reward: " + reward.ToFriendlyString() + " " + reward.MessageOpt.value_or("")).Grow())
-                                       .Gap(9)
-                                       .Padding(2)});
+        Append(*RewardsContainer,
+               {Row(Glyph("lock", 30).Tint(Theme::kPrize),
+                    Paragraph("Reward: " + reward.ToFriendlyString() + " " + reward.MessageOpt.value_or("")).Grow())
+                    .Gap(9)
+                    .Padding(2)});
         if (reward.ActualArtifactGenerated) {
             _artifacts.push_back(reward.ActualArtifactGenerated);
         }
@@ -327,22 +331,23 @@ void BattleIndicatorDialog::PlayNowClicked() {
     Assert::Fatal(player.AP.contains(KelvAPType::AutoConquer) || player.AP.contains(KelvAPType::AutoConquerAdvanced),
                   "No AC");
     StackRef stack = _root.Stack();
-    Message::KelvBattleCheckAsync(
-        SignIn::AuthOpt(), WaitDialogVM::During(stack, "Checking battle...", "BattleIndicator",
-                                                Bind([this, stack](const Reply<std::optional<int>>& reply) {
-                                                    reply.ThrowIfError();
-                                                    if (!reply.Value) {
-                                                        AlertVM::DoPopup(stack,
-                                                                         "Sorry, the last battle already started and no "
-                                                                         "more are currently available.  Please try "
-                                                                         "again later.",
-                                                                         20);
-                                                        _root.UpdateBattleID(std::nullopt);
-                                                    } else {
-                                                        KelvBattleWaitingScene::Open(stack, *reply.Value);
-                                                    }
-                                                    CloseDialog();
-                                                })));
+    Message::KelvBattleCheckAsync(SignIn::AuthOpt(),
+                                  WaitDialogVM::During(stack, "Checking battle...", "BattleIndicator",
+                                                       Bind([this, stack](const Reply<std::optional<int>>& reply) {
+                                                           reply.ThrowIfError();
+                                                           if (!reply.Value) {
+                                                               AlertVM::DoPopup(
+                                                                   stack,
+                                                                   "Sorry, the last battle already started and no "
+                                                                   "more are currently available.  Please try "
+                                                                   "again later.",
+                                                                   20);
+                                                               _root.UpdateBattleID(std::nullopt);
+                                                           } else {
+                                                               KelvBattleWaitingScene::Open(stack, *reply.Value);
+                                                           }
+                                                           CloseDialog();
+                                                       })));
 }
 
 }  // namespace quorvel

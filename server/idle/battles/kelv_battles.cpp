@@ -101,10 +101,10 @@ KelvBattles::Stored KelvBattles::Get(int battleID) {
 
 void KelvBattles::Save(const Stored& stored) {
     const KelvBattle& battle = stored.Battle;
-    _db.Execute("UPDATE kelv_battles SET record = ?, finished = ? WHERE id = ?",
-                {SerializeBinaryHelper(battle),
-                 battle.FinishedOn ? SqlValue(battle.FinishedOn->Ticks()) : SqlValue(nullptr),
-                 std::int64_t{battle.ID}});
+    _db.Execute(
+        "UPDATE kelv_battles SET record = ?, finished = ? WHERE id = ?",
+        {SerializeBinaryHelper(battle), battle.FinishedOn ? SqlValue(battle.FinishedOn->Ticks()) : SqlValue(nullptr),
+         std::int64_t{battle.ID}});
 }
 
 bool KelvBattles::Exists(int battleID) {
@@ -321,8 +321,8 @@ void KelvBattles::FinishIfOver(Stored& stored, DateTime now) {
     // The time is up: those still playing are ranked after those who conquered the map, by the territories they
     // hold, the earlier joiner first on a tie.
     std::vector<std::pair<PlayerIDType, int>> remaining;
-    Rows rows = _db.Query("SELECT account, territories FROM kelv_battle_players WHERE battle = ?",
-                          {std::int64_t{battle.ID}});
+    Rows rows =
+        _db.Query("SELECT account, territories FROM kelv_battle_players WHERE battle = ?", {std::int64_t{battle.ID}});
     std::map<std::int64_t, int> territories;
     while (rows.executeStep()) {
         territories[rows.getColumn(0).getInt64()] = rows.getColumn(1).getInt();
@@ -366,11 +366,11 @@ void KelvBattles::Attack(PlayerIDType who, int battleID, KelvBattleAttack attack
 void KelvBattles::PushAttack(int battleID, std::int64_t attackID, PlayerIDType attacker, PlayerIDType target,
                              KelvBattleAttack attack) {
     // Only the victim enforces an attack; the others learn of it from the victim's next update.
-    _after.push_back([&core = _core, target,
-                      frame = Message::HandleKelvBattleAttacked.Frame(battleID, std::to_string(attackID), attacker,
-                                                                       attack)] {
-        core.Sockets.PushToPlayer(target, frame);
-    });
+    _after.push_back(
+        [&core = _core, target,
+         frame = Message::HandleKelvBattleAttacked.Frame(battleID, std::to_string(attackID), attacker, attack)] {
+            core.Sockets.PushToPlayer(target, frame);
+        });
 }
 
 void KelvBattles::AckAttack(PlayerIDType who, int battleID, const std::string& attackID) {
@@ -398,7 +398,7 @@ void KelvBattles::PushUpdated(const KelvBattle& battle, PlayerIDType sender, con
     }
     _after.push_back([&core = _core, channel = fmt::format("{}{}", kChannel, battle.ID), onlyTo,
                       frame = Message::HandleKelvBattleUpdated.Frame(battle.ID, sender, update, std::optional(ranks),
-                                                                      std::optional(disconnected), battle.EndDate)] {
+                                                                     std::optional(disconnected), battle.EndDate)] {
         if (onlyTo) {
             core.Sockets.PushToPlayer(*onlyTo, frame);
         } else {
@@ -459,8 +459,8 @@ void KelvBattles::Process(DateTime now) {
                 const PlayerIDType target(waiting.getColumn(2).getInt());
                 const auto victim = battle.Players.find(target);
                 if (victim != battle.Players.end() && victim->second.Active()) {
-                    PushAttack(id, waiting.getColumn(0).getInt64(), PlayerIDType(waiting.getColumn(1).getInt()),
-                               target, static_cast<KelvBattleAttack>(waiting.getColumn(3).getInt()));
+                    PushAttack(id, waiting.getColumn(0).getInt64(), PlayerIDType(waiting.getColumn(1).getInt()), target,
+                               static_cast<KelvBattleAttack>(waiting.getColumn(3).getInt()));
                     repushed.push_back(waiting.getColumn(0).getInt64());
                 }
             }

@@ -45,8 +45,8 @@ public:
     void Join(PlayerIDType who, int battleID, const Bytes& playerCompressed);
     void Leave(PlayerIDType who, int battleID);
     KelvBattleWaitingForStartReturn Waiting(int battleID);
-    void Update(PlayerIDType who, int battleID, const std::optional<Bytes>& update,
-                const std::optional<Bytes>& session, bool needsRank);
+    void Update(PlayerIDType who, int battleID, const std::optional<Bytes>& update, const std::optional<Bytes>& session,
+                bool needsRank);
     void Attack(PlayerIDType who, int battleID, KelvBattleAttack attack, PlayerIDType target);
     void AckAttack(PlayerIDType who, int battleID, const std::string& attackID);
     /// Starts, drops, finishes and pings what is due at `now`, and pushes again the attacks not yet confirmed.

@@ -93,8 +93,8 @@ void KelvBattleExchange::Updated(int battleID, PlayerIDType from, const std::opt
             player.ArmiesPerSec = contents->ArmiesPerSecond;
             player.TerritoriesOwned = contents->TerritoriesOwned;
             // Those who report nothing come last for the fewest unconquered armies.
-            player.UnconqueredArmies = contents->UnconqueredArmies == 0 ? std::numeric_limits<double>::max()
-                                                                        : contents->UnconqueredArmies;
+            player.UnconqueredArmies =
+                contents->UnconqueredArmies == 0 ? std::numeric_limits<double>::max() : contents->UnconqueredArmies;
             _effects.Log(fmt::format("Update aps={} terrs={} atk={} atkp={}", contents->ArmiesPerSecond,
                                      contents->TerritoriesOwned.size(), contents->AttackIDOpt.value_or(""),
                                      contents->AttackedBy ? std::to_string(contents->AttackedBy->GetValue()) : ""));
@@ -142,8 +142,8 @@ void KelvBattleExchange::PlayAttackAnimation(const std::string& attackID, Player
     }
 }
 
-void KelvBattleExchange::Attacked(int battleID, const std::string& attackID, PlayerIDType from,
-                                  KelvBattleAttack attack, DateTime utcNow, DateTime serverNow) {
+void KelvBattleExchange::Attacked(int battleID, const std::string& attackID, PlayerIDType from, KelvBattleAttack attack,
+                                  DateTime utcNow, DateTime serverNow) {
     // Only an attack of this battle, by another of its players, of a kind that exists, is acknowledged or enforced.
     if (battleID != _battle.ID) {
         _effects.Log("Ignoring an attack since wrong battle ID");

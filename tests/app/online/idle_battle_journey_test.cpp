@@ -13,9 +13,9 @@
 #include "server/net/server_core.hpp"
 #include "server/net/server_options.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
-#include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/game/game_color.hpp"
@@ -23,10 +23,10 @@
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
 #include "shared/protocol/players/sign_in_records.hpp"
-#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/game_server/wire_client.hpp"
@@ -109,10 +109,12 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
 
     // The rival follows the channel and joins: the battle starts, and the waiting screen opens it.
     Rival bo(Server->Port());
-    ASSERT_TRUE(bo.Socket->Ask(Message::SubscribeAsync, std::vector<std::string>{"KelvBattle_" + std::to_string(battleID)})
-                    .Value->empty());
-    ASSERT_FALSE(bo.Socket->Ask(Message::KelvBattleJoinAsync, bo.Login(), battleID,
-                                CompressionUtility::CompressString("<KelvPlayer />"))
+    ASSERT_TRUE(
+        bo.Socket->Ask(Message::SubscribeAsync, std::vector<std::string>{"KelvBattle_" + std::to_string(battleID)})
+            .Value->empty());
+    ASSERT_FALSE(bo.Socket
+                     ->Ask(Message::KelvBattleJoinAsync, bo.Login(), battleID,
+                           CompressionUtility::CompressString("<KelvPlayer />"))
                      .Error);
     Game().Ui.WaitUntil(
         [&] {
@@ -144,7 +146,8 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
         OpenedFrame opened(*frame);
         MessageExtrasUp extras;
         opened.Reader.Bare(extras);
-        auto [id, from, update, ranks, disconnected, end] = Message::HandleKelvBattleUpdated.ReadArguments(opened.Reader);
+        auto [id, from, update, ranks, disconnected, end] =
+            Message::HandleKelvBattleUpdated.ReadArguments(opened.Reader);
         if (from == ida && update && KelvBattleUpdateContents::Deserialize(*update).AttackedBy == bo.ID) {
             toldOfTheHit = true;
             break;

@@ -73,10 +73,9 @@ protected:
             .Battle;
     }
     static void Update(Fighter& fighter, int battleID, const KelvBattleUpdateContents& update, bool needsRank = false) {
-        fighter.Socket->SendFrame(OneWayFrame(Message::KelvBattleUpdateAsync, fighter.Who.Login(), battleID,
-                                              std::optional(update.Serialize()),
-                                              std::optional(CompressionUtility::CompressString("<session />")),
-                                              needsRank));
+        fighter.Socket->SendFrame(OneWayFrame(
+            Message::KelvBattleUpdateAsync, fighter.Who.Login(), battleID, std::optional(update.Serialize()),
+            std::optional(CompressionUtility::CompressString("<session />")), needsRank));
     }
     static KelvBattleUpdateContents Owning(int count) {
         KelvBattleUpdateContents update{.ArmiesPerSecond = 2.5, .UnconqueredArmies = 100};
@@ -103,7 +102,8 @@ protected:
         OpenedFrame opened(*frame);
         MessageExtrasUp extras;
         opened.Reader.Bare(extras);
-        auto [id, from, update, ranks, disconnected, end] = Message::HandleKelvBattleUpdated.ReadArguments(opened.Reader);
+        auto [id, from, update, ranks, disconnected, end] =
+            Message::HandleKelvBattleUpdated.ReadArguments(opened.Reader);
         return {id, from, update, ranks, disconnected, end};
     }
     /// The last of the updates pushed until the socket falls silent for a moment.
@@ -155,7 +155,8 @@ TEST_F(IdleBattles, PlayersJoinTheOpenBattleOverTheirSocketAndItStartsOnceFull) 
     EXPECT_EQ(Client->Ask(Message::KelvBattleCheckAsync, ann.Login()).Value, id) << "one battle gathers";
 
     // Joining needs the socket that carries the battle's pushes.
-    const auto posted = Client->Ask(Message::KelvBattleJoinAsync, ann.Login(), *id, CompressionUtility::CompressString("x"));
+    const auto posted =
+        Client->Ask(Message::KelvBattleJoinAsync, ann.Login(), *id, CompressionUtility::CompressString("x"));
     ASSERT_TRUE(posted.Error);
     EXPECT_EQ(posted.Error->ErrorType, ErrorTypes::SocketOnly);
 
@@ -215,8 +216,8 @@ TEST_F(IdleBattles, AnAttackGoesToItsVictimUntilConfirmedAndTheConfirmationReach
         ann.Socket->SendFrame(OneWayFrame(Message::KelvBattleAttackAsync, ann.Who.Login(), battle.ID,
                                           static_cast<KelvBattleAttack>(kind), bob.Who.ID));
     }
-    ann.Socket->SendFrame(OneWayFrame(Message::KelvBattleAttackAsync, ann.Who.Login(), battle.ID,
-                                      KelvBattleAttack::Mines, ann.Who.ID));
+    ann.Socket->SendFrame(
+        OneWayFrame(Message::KelvBattleAttackAsync, ann.Who.Login(), battle.ID, KelvBattleAttack::Mines, ann.Who.ID));
     ann.Socket->SendFrame(OneWayFrame(Message::KelvBattleAttackAsync, ann.Who.Login(), battle.ID,
                                       KelvBattleAttack::Mines, PlayerIDType(424242)));
     ann.Socket->SendFrame(OneWayFrame(Message::KelvBattleAttackAsync, ann.Who.Login(), battle.ID,

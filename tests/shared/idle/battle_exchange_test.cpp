@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -11,7 +12,6 @@
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
-#include "shared/foundation/binary/binary_io.hpp"
 #include "tests/support/idle/level_builder.hpp"
 #include "tests/support/model/builders.hpp"
 
@@ -58,15 +58,16 @@ protected:
         }
         exchange = std::make_unique<KelvBattleExchange>(
             battle, kMe, *session, *player, std::nullopt,
-            KelvBattleExchange::Effects{
-                .SendUpdate = [this](const std::optional<Bytes>& update, bool,
-                                     const std::string&) { sent.push_back(update); },
-                .AckAttack = [this](const std::string& id) { acked.push_back(id); },
-                .AttackShown = [this](const std::string& id, PlayerIDType from,
-                                      PlayerIDType to) { shown.push_back({id, from, to}); },
-                .AttackEnforced = [this](KelvBattleAttack) { ++enforced; },
-                .Log = [](const std::string&) {},
-                .Random = [] { return RandomUtility::RandomNumber(2147483647); }});
+            KelvBattleExchange::Effects{.SendUpdate = [this](const std::optional<Bytes>& update, bool,
+                                                             const std::string&) { sent.push_back(update); },
+                                        .AckAttack = [this](const std::string& id) { acked.push_back(id); },
+                                        .AttackShown =
+                                            [this](const std::string& id, PlayerIDType from, PlayerIDType to) {
+                                                shown.push_back({id, from, to});
+                                            },
+                                        .AttackEnforced = [this](KelvBattleAttack) { ++enforced; },
+                                        .Log = [](const std::string&) {},
+                                        .Random = [] { return RandomUtility::RandomNumber(2147483647); }});
     }
 
     DateTime Now() const { return clock.UtcNow(); }
@@ -247,7 +248,9 @@ TEST_F(BattleExchange, MutatedPushesAndDocumentsAreIgnoredOrRefused) {
             switch (rng.NextBits() % 3) {
                 case 0: bytes[at] = static_cast<std::uint8_t>(rng.NextBits()); break;
                 case 1: bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end()); break;
-                default: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(rng.NextBits()));
+                default:
+                    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                 static_cast<std::uint8_t>(rng.NextBits()));
             }
         }
         return bytes;
@@ -269,7 +272,8 @@ TEST_F(BattleExchange, MutatedPushesAndDocumentsAreIgnoredOrRefused) {
             MessageExtrasUp extras;
             opened.Reader.Bare(extras);
             if (opened.Header.Type == MessageType::KelvBattleUpdated) {
-                auto [id, from, bytes, ranks, disc, end] = Message::HandleKelvBattleUpdated.ReadArguments(opened.Reader);
+                auto [id, from, bytes, ranks, disc, end] =
+                    Message::HandleKelvBattleUpdated.ReadArguments(opened.Reader);
                 exchange->Updated(id, from, bytes, ranks, disc, end);
             } else if (opened.Header.Type == MessageType::KelvBattleAttacked) {
                 auto [id, attackID, from, kind] = Message::HandleKelvBattleAttacked.ReadArguments(opened.Reader);

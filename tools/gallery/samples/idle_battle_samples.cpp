@@ -97,7 +97,8 @@ KelvSessionScene& OpenBattle(TestApp& game, bool started = true) {
     MapDetailsCacheManager::TryGetMap(
         level->MapID,
         [&, battle, level](std::shared_ptr<const MapDetails> map) {
-            std::shared_ptr<KelvSession> session = KelvSession::Start(std::nullopt, level, map, KelvPlayerVM::Current());
+            std::shared_ptr<KelvSession> session =
+                KelvSession::Start(std::nullopt, level, map, KelvPlayerVM::Current());
             session->SP().AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::EasternTerritories};
             StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt, battle));
             pushed = true;

@@ -88,9 +88,11 @@ ShippedDocuments MakeDocuments(const Recipes& recipes, const MapShelf& maps,
         }
         const auto map = maps.Find(row.Map);
         if (!map) {
-            documents.Waiting.push_back(
-                fmt::format("{} {} (map {})", row.Challenge ? "challenge" : row.Battle ? "battle" : "level", row.ID,
-                            row.Map));
+            documents.Waiting.push_back(fmt::format("{} {} (map {})",
+                                                    row.Challenge ? "challenge"
+                                                    : row.Battle  ? "battle"
+                                                                  : "level",
+                                                    row.ID, row.Map));
             continue;
         }
         if (row.Battle) {
