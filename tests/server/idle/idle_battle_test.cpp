@@ -307,6 +307,15 @@ TEST_F(IdleBattles, ASilentPlayerIsDroppedAndTheLastOneStandingEndsTheBattle) {
     const Pushed285 over = NextUpdated(*battle.Ann.Socket);
     EXPECT_THAT(*over.Disconnected, UnorderedElementsAre(battle.Ann.Who.ID, battle.Bob.Who.ID));
     EXPECT_TRUE(Waiting(battle.Ann, battle.ID).FinishedOn.has_value());
+
+    // A device that missed the end hears it again, alone, when it next reports.
+    NextUpdated(*battle.Bob.Socket);
+    NextUpdated(*battle.Bob.Socket);
+    Update(battle.Bob, battle.ID, Owning(9));
+    const Pushed285 again = NextUpdated(*battle.Bob.Socket);
+    EXPECT_FALSE(again.Update.has_value());
+    EXPECT_THAT(*again.Disconnected, UnorderedElementsAre(battle.Ann.Who.ID, battle.Bob.Who.ID));
+    EXPECT_FALSE(Next(*battle.Ann.Socket, MessageType::KelvBattleUpdated, std::chrono::milliseconds(300)));
 }
 
 }  // namespace
