@@ -114,6 +114,8 @@ void KelvSessionScene::WinLevel() {
             }
         }
     }
+    // The balloons of the rewards taken on the way would stand over the victory.
+    DismissAllBalloons();
     MarkDirty("WinLevel");
 }
 

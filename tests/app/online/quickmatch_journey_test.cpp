@@ -156,6 +156,10 @@ TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowT
     Await();
     EXPECT_TRUE(Game().Ui.HasTextContaining("Your Global rating decreased by"));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Your Real-time rating decreased by"));
+    // The duel was a ranked game of the real-time ladder, which the dialog offers to look at.
+    EndGameDialog& ended = Game().Shown<EndGameDialog>();
+    ASSERT_TRUE(ended.ViewLadderBtn);
+    EXPECT_TRUE(ended.ViewLadderBtn->Owner().IsActiveInHierarchy());
     Player.reset();
 
     // The leaderboards rank Bob above her.
@@ -172,6 +176,15 @@ TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowT
     EXPECT_THAT(board.HeaderLabel->PlainText(), testing::StartsWith("Your rating: "));
     Look("quickmatch-leaderboards");
     EXPECT_EQ(board.Categories().front(), "Global");
+    // The real-time board, chosen by its button, ranks them the same way.
+    Click(board.CategoryBtn);
+    Click("Real-time");
+    Await();
+    EXPECT_EQ(board.CategoryBtn->Text(), "Real-time");
+    const auto realTime = board.PlayersContainer->Children();
+    ASSERT_EQ(realTime.size(), 2u);
+    EXPECT_TRUE(Says(*realTime[0], "Bob Quick"));
+    Look("quickmatch-leaderboards-real-time");
     EXPECT_EQ(SignIn::CurrentPlayer().ID, ada);
 }
 
