@@ -320,6 +320,8 @@ public:
         std::function<void(KelvSessionScene&)> MultiDeviceCheck;
         /// Gifts that the server handed out with a reply: acknowledged and applied to this screen's session.
         std::function<void(KelvSessionScene&, const std::vector<KelvGift>&)> Gifts;
+        /// Whether the coin wheel may open now with an advert to watch, which shows its button.
+        std::function<bool()> CoinWheelOffered;
     };
     static Dialogs& DialogHooks();
 
