@@ -1,10 +1,12 @@
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tools/gallery/sample.hpp"
 
@@ -38,6 +40,15 @@ const Sample kSessionInspect("idle/session-inspect", [](Driver& ui) {
     KelvSessionScene& scene = OpenLevelOne(game);
     scene.Tabs->OpenInspectTab();
     game.Advance(400);
+});
+
+const Sample kSessionConnections("idle/session-connections", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLevelOne(game);
+    scene.TerritoryClicked(*scene.SessionPlayer->TerritoriesOwned().begin());
+    game.Advance(400);
+    game.Click(game.Shown<KelvTabBodyInspect>().ShowConnectionArrowsBtn);
+    game.Advance(800);
 });
 
 const Sample kVictory("idle/victory", [](Driver& ui) {
