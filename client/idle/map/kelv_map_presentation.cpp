@@ -441,8 +441,10 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     if (PersistInIndex) {
         KelvLocalStoragePersistence::SaveIfDirty(Session, *PersistInIndex, "UpdateAfterTick", false);
         if (!impl.CheckingRevision) {
-            KelvPersistence::CheckPeriodicSave(Session, *PersistInIndex, KelvRevisionTracker::AllRevTokens(),
-                                               GiftHandler(), {}, source);
+            // The periodic upload also asks whether a battle is open, which the battle indicator offers.
+            KelvPersistence::CheckPeriodicSave(
+                Session, *PersistInIndex, KelvRevisionTracker::AllRevTokens(), GiftHandler(),
+                Bind([this](std::optional<int> battleID) { UpdateBattleID(battleID); }), source);
         }
     }
     if (const std::optional<TerritoryIDType> draft = SessionPlayer->DraftAvailableAt();

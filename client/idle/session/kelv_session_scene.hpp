@@ -172,6 +172,8 @@ public:
     bool CheckForVictory();
     void WinLevel();
     bool CheckForArenaWinOnTemplate(TemplateIDType templateID, const std::optional<std::string>& arenaIDOpt);
+    /// The balloon of an arena's reward, once no other dialog or balloon is up.
+    void PopArenaRewardBalloon(const KelvCache& reward, TemplateIDType templateID);
 
     // What the panels ask of the screen.
     static StructureType CacheIconType(const KelvCache& cache);
@@ -269,6 +271,8 @@ public:
     std::function<void()> BattleDirtyOpt;
     /// Asks whether to surrender a battle that is still on; false keeps the screen.
     std::function<bool()> BattleSurrenderOpt;
+    /// After every battle tick: the corner and the panel refresh.
+    std::function<void()> BattleTickOpt;
 
     /// Routes the territory taps to a dialog that picks a territory while it is open; it answers whether it took
     /// the tap. Empty for none.
@@ -320,6 +324,12 @@ public:
         std::function<void(KelvSessionScene&)> MultiDeviceCheck;
         /// Gifts that the server handed out with a reply: acknowledged and applied to this screen's session.
         std::function<void(KelvSessionScene&, const std::vector<KelvGift>&)> Gifts;
+        /// Once the map has loaded, and after every step of the clock: the arena game that the player may have won.
+        std::function<void(KelvSessionScene&)> ArenaInit, ArenaTick;
+        /// Makes the battle's corner and panel on a screen that shows a battle.
+        std::function<void(KelvSessionScene&)> BattleWidgets;
+        /// The battle indicator's dialog, for the battle that is open.
+        std::function<void(KelvSessionScene&, int battleID)> BattleIndicator;
         /// Whether the coin wheel may open now with an advert to watch, which shows its button.
         std::function<bool()> CoinWheelOffered;
     };

@@ -85,6 +85,9 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
         check && !scene.ReadOnly() && !scene.IsBattle()) {
         check(scene);
     }
+    if (const auto& arenas = KelvSessionScene::DialogHooks().ArenaInit) {
+        arenas(scene);
+    }
     scene.UpdateAfterTick("EndInitialLoad");
     scene.RedNumbers->Refresh();
     scene._tickLength = KelvSessionScene::ConfiguredTickLength(scene.Session->IsMultiPlayer());
