@@ -1,10 +1,11 @@
+#include "client/screens/account/coins/coin_wheel.hpp"
+
 #include <gtest/gtest.h>
 
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
-#include "client/screens/account/coins/coin_wheel.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -119,8 +120,7 @@ TEST_F(AnIdleSpinner, KeepsThePowerThatASpinWinsOnceAndSeesItInThePowersTab) {
 
     Click(scene.Tabs->IAPBtn);
     const auto& row = *Shown<KelvTabBodyIAP>().Rows().at(KelvPowerType::SuperchargeMine5m);
-    EXPECT_EQ(row.QuantityLabel->Text(),
-              std::to_string(held + 1) + " / " + std::to_string(player.MaxPowersCanHold));
+    EXPECT_EQ(row.QuantityLabel->Text(), std::to_string(held + 1) + " / " + std::to_string(player.MaxPowersCanHold));
 }
 
 }  // namespace

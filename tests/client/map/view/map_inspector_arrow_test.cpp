@@ -45,8 +45,8 @@ TEST_F(InspectorArrows, CrossTheMapsEdgeForAWrappingBorderAndGrowIn) {
 
 TEST_F(InspectorArrows, FadeOutBeforeTheyGoAndGoWithTheMapIfThatGoesFirst) {
     const std::size_t before = OnMap();
-    auto arrow = std::make_unique<MapInspectorArrow>(stage->Map, Territory(1), Territory(2),
-                                                     TerritoryConnectionWrap::Normal);
+    auto arrow =
+        std::make_unique<MapInspectorArrow>(stage->Map, Territory(1), Territory(2), TerritoryConnectionWrap::Normal);
     ui.Advance(TimeSpan::FromMilliseconds(700));
     const BasicArrowVM* part = arrow->Parts().front().get();
     MapInspectorArrow::FadeOutAndDestroy(std::move(arrow));
