@@ -103,8 +103,8 @@ struct FieldHospital {
     double PercentageSaved = 0;
 
     void Fields(auto& io) {
-        io("TerrID", TerrID);
-        io("PercentageSaved", PercentageSaved);
+        io("TerrID", TerrID, XmlWith(&KelvXml::RequiredTerritory));
+        io("PercentageSaved", PercentageSaved, XmlWith(&KelvXml::RequiredDouble));
     }
 };
 

@@ -78,6 +78,13 @@ void RequiredInteger(SerializeHelper h, const char* name, int& value) {
     h.IntegerAttribute(name, value);
 }
 
+void RequiredTerritory(SerializeHelper h, const char* name, TerritoryIDType& id) {
+    if (h.IsDeserializing()) {
+        h.Xml().Attribute(name);
+    }
+    h.IntegerAttribute(name, id);
+}
+
 void RequiredDouble(SerializeHelper h, const char* name, double& value) {
     if (h.IsDeserializing()) {
         h.Xml().Attribute(name);

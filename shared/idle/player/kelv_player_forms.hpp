@@ -30,6 +30,8 @@ namespace KelvXml {
 void RequiredDateTime(SerializeHelper h, const char* name, DateTime& value);
 /// Required, and read leniently: text that is no whole number leaves the field.
 void RequiredInteger(SerializeHelper h, const char* name, int& value);
+/// Required, and read leniently: text that is no whole number leaves the field.
+void RequiredTerritory(SerializeHelper h, const char* name, TerritoryIDType& id);
 /// Required, and read leniently: text that is no number leaves the field.
 void RequiredDouble(SerializeHelper h, const char* name, double& value);
 /// Milliseconds since 1970, always written; absent reads as the earliest date, as does any date before 1653.
