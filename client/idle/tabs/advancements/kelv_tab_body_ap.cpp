@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
-#include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
 #include "client/idle/dialogs/artifacts/purchase_artifact_dialog.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/screens/account/coins/purchase_dialog.hpp"
 #include "client/ui/animation/text_animator.hpp"
@@ -36,7 +36,7 @@ double Spent(const Dictionary<int, double>& spentByPhase, int phase) {
     return at == spentByPhase.end() ? 0 : at->second;
 }
 
-bool CanSpend(const KelvPanelRoot& root) {
+bool CanSpend(const KelvPanelHost& root) {
     return !root.ReadOnly() && !root.IsBattle();
 }
 
@@ -44,7 +44,7 @@ bool CanSpend(const KelvPanelRoot& root) {
 
 // ---- The tab ------------------------------------------------------------------------------------------------------
 
-KelvTabBodyAP::KelvTabBodyAP(KelvPanelRoot& root) : _root(root) {}
+KelvTabBodyAP::KelvTabBodyAP(KelvPanelHost& root) : _root(root) {}
 KelvTabBodyAP::~KelvTabBodyAP() = default;
 
 void KelvTabBodyAP::Build() {
@@ -225,7 +225,7 @@ void KelvTabBodyAP::Tick() {
 
 // ---- A phase ------------------------------------------------------------------------------------------------------
 
-KelvTabBodyAPPhase::KelvTabBodyAPPhase(KelvPanelRoot& root, KelvTabBodyAP& tab, int phase)
+KelvTabBodyAPPhase::KelvTabBodyAPPhase(KelvPanelHost& root, KelvTabBodyAP& tab, int phase)
     : _root(root), _tab(tab), _phase(phase) {}
 
 void KelvTabBodyAPPhase::Build() {
@@ -290,7 +290,7 @@ int KelvTabBodyAPPhase::NumPurchaseable() const {
 
 // ---- A row --------------------------------------------------------------------------------------------------------
 
-KelvTabBodyAPRow::KelvTabBodyAPRow(KelvPanelRoot& root, KelvTabBodyAP& tab, const KelvAPTemplate& apTemplate)
+KelvTabBodyAPRow::KelvTabBodyAPRow(KelvPanelHost& root, KelvTabBodyAP& tab, const KelvAPTemplate& apTemplate)
     : _root(root), _tab(tab), _template(apTemplate) {}
 
 void KelvTabBodyAPRow::Build() {

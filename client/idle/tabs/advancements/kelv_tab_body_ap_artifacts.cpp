@@ -5,12 +5,12 @@
 #include "client/idle/dialogs/artifacts/kelv_artifact_card.hpp"
 #include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
 #include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
-#include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/dialogs/artifacts/purchase_artifact_dialog.hpp"
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/screens/account/coins/purchase_dialog.hpp"
 #include "client/ui/dialogs/prompts.hpp"
@@ -222,7 +222,7 @@ void KelvTabBodyAP::ViewAllArtifactsClicked() {
 
 // ---- A slot -------------------------------------------------------------------------------------------------------
 
-KelvTabBodyAPArtifact::KelvTabBodyAPArtifact(KelvPanelRoot& root) : _root(root) {}
+KelvTabBodyAPArtifact::KelvTabBodyAPArtifact(KelvPanelHost& root) : _root(root) {}
 
 void KelvTabBodyAPArtifact::Build() {
     Content(Column(Column().As(CardContainer).MinHeight(KelvArtifactCard::kHeight).Align(Alignment::UpperCenter),
@@ -240,7 +240,7 @@ void KelvTabBodyAPArtifact::Build() {
     ActivateBtn->Owner().SetActive(false);
 }
 
-int KelvTabBodyAPArtifact::RefreshCost(const KelvArtifact& art, const KelvPanelRoot& root) {
+int KelvTabBodyAPArtifact::RefreshCost(const KelvArtifact& art, const KelvPanelHost& root) {
     return ClientSidePurchase::CostOfClientSidePurchase(kCooldownID, false,
                                                         HoursUntil(root.Player(), *art.CooldownFinishedOpt));
 }
@@ -312,7 +312,7 @@ void KelvTabBodyAPArtifact::PostUse() {
 }
 
 void KelvTabBodyAPArtifact::ActivateArtifact() {
-    KelvPanelRoot& root = _root;
+    KelvPanelHost& root = _root;
     const std::shared_ptr<KelvArtifact> art = _art;
     const double v = art->Value();
     const StackRef stack = root.Stack();

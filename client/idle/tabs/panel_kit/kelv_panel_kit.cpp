@@ -21,6 +21,10 @@ namespace quorvel {
 
 using namespace engine;
 
+KelvPlayer& KelvPanelHost::Player() const {
+    return SessionPlayer().Player();
+}
+
 bool KelvPanelHost::CanSeeTech(const KelvTech& tech) const {
     const KelvSessionPlayer& sp = SessionPlayer();
     return tech.MeetsPrereqs(sp) || sp.Player().GetAdvancementValue(KelvAPType::Statistics) >= 4;
