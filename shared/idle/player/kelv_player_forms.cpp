@@ -60,35 +60,34 @@ void EmptyWhenAbsent(SerializeHelper h, Container& items, const Read& read) {
     }
 }
 
+/// An attribute that the document must hold, of which a forgiving routine reads the text.
+void Require(SerializeHelper h, const char* name) {
+    if (h.IsDeserializing()) {
+        h.Xml().Attribute(name);
+    }
+}
+
 }  // namespace
 
 namespace KelvXml {
 
 void RequiredDateTime(SerializeHelper h, const char* name, DateTime& value) {
-    if (h.IsDeserializing()) {
-        h.Xml().Attribute(name);
-    }
+    Require(h, name);
     h.DateTimeAttribute(name, value);
 }
 
 void RequiredInteger(SerializeHelper h, const char* name, int& value) {
-    if (h.IsDeserializing()) {
-        h.Xml().Attribute(name);
-    }
+    Require(h, name);
     h.IntegerAttribute(name, value);
 }
 
 void RequiredTerritory(SerializeHelper h, const char* name, TerritoryIDType& id) {
-    if (h.IsDeserializing()) {
-        h.Xml().Attribute(name);
-    }
+    Require(h, name);
     h.IntegerAttribute(name, id);
 }
 
 void RequiredDouble(SerializeHelper h, const char* name, double& value) {
-    if (h.IsDeserializing()) {
-        h.Xml().Attribute(name);
-    }
+    Require(h, name);
     h.DoubleAttribute(name, value);
 }
 
@@ -297,9 +296,7 @@ void Artifacts(SerializeHelper h, const char* name, std::vector<std::shared_ptr<
 // Files and gifts index the tables with these: a number that names nothing is refused here.
 
 void ArtifactKind(SerializeHelper h, const char* name, KelvArtifactID& id) {
-    if (h.IsDeserializing()) {
-        h.Xml().Attribute(name);
-    }
+    Require(h, name);
     h.IntegerAttribute(name, id);
     const int number = static_cast<int>(id);
     if (number != 0 && number != -1 && !IsArtifactKind(number)) {
@@ -308,9 +305,7 @@ void ArtifactKind(SerializeHelper h, const char* name, KelvArtifactID& id) {
 }
 
 void ArtifactRarity(SerializeHelper h, const char* name, KelvArtifactRarity& rarity) {
-    if (h.IsDeserializing()) {
-        h.Xml().Attribute(name);
-    }
+    Require(h, name);
     h.IntegerAttribute(name, rarity);
     if (!IsArtifactRarity(static_cast<int>(rarity))) {
         throw FormatError(fmt::format("No rarity {}", static_cast<int>(rarity)));

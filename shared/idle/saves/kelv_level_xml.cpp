@@ -1,6 +1,5 @@
 #include "shared/idle/saves/kelv_level_xml.hpp"
 
-#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/player/kelv_player_forms.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
 #include "shared/idle/saves/kelv_record_xml.hpp"
@@ -95,15 +95,7 @@ void DoArena(SerializeHelper h, KelvArena& arena) {
 
 void DoDigSite(SerializeHelper h, KelvDigSite& dig) {
     h.DictionarySS("Probabilities", dig.Probabilities, kParsedDouble, kRarity);
-    h.Attribute("DigDuration", dig.DigDuration,
-                XmlForm{[](TimeSpan span) { return SharedUtility::DoubleToString(span.TotalSeconds()); },
-                        [](std::string_view text) {
-                            const double milliseconds = SharedUtility::ParseDouble(text) * 1000;
-                            if (!(std::abs(milliseconds) < 9e17)) {
-                                throw FormatError("A dig lasts too long: " + std::string(text));
-                            }
-                            return TimeSpan::FromMilliseconds(std::round(milliseconds));
-                        }});
+    KelvXml::Seconds(h, "DigDuration", dig.DigDuration);
     h.Attribute("Cost", dig.Cost, kParsedDouble);
 }
 
