@@ -27,10 +27,6 @@ using namespace engine;
 constexpr auto kResetID = "KelvResetSpentAP";
 constexpr double kTotalAPForReset = 400;
 
-std::string Decimals2(double value) {
-    return ZkUtility::FormatFloat(value, 2);
-}
-
 double Spent(const Dictionary<int, double>& spentByPhase, int phase) {
     const auto at = spentByPhase.find(phase);
     return at == spentByPhase.end() ? 0 : at->second;
@@ -149,7 +145,7 @@ void KelvTabBodyAP::RefreshAdvancements(std::optional<int> refreshLockedStatusOn
 }
 
 std::string KelvTabBodyAP::APLine(double availableAP) {
-    return availableAP != 0 ? "Currently have " + Decimals2(availableAP) + " AP (advancement points)"
+    return availableAP != 0 ? "Currently have " + ZkUtility::FormatFloat(availableAP, 2) + " AP (advancement points)"
                             : "Get AP (advancement points) when you win a level";
 }
 
@@ -241,11 +237,11 @@ std::optional<std::string> KelvTabBodyAPPhase::DetailsText(int phase, const Dict
         }
         const double left = KelvPlayer::Phase4APToSuperAscend - Spent(spentByPhase, 4);
         return left <= 0 ? "Visit the Main Menu to Super Ascend"
-                         : "Spend " + Decimals2(left) + " more AP in phase 4 to unlock Super Ascend";
+                         : "Spend " + ZkUtility::FormatFloat(left, 2) + " more AP in phase 4 to unlock Super Ascend";
     }
     if (phase > 1 && KelvPlayer::PhaseUnlocked(phase - 1, spentByPhase)) {
         return "Unlock by spending " +
-               Decimals2(KelvAPTemplate::APToUnlockPhase(phase) - Spent(spentByPhase, phase - 1)) +
+               ZkUtility::FormatFloat(KelvAPTemplate::APToUnlockPhase(phase) - Spent(spentByPhase, phase - 1), 2) +
                fmt::format(" more AP in phase {}", phase - 1);
     }
     return std::nullopt;
@@ -365,12 +361,14 @@ void KelvTabBodyAPRow::Refresh(const Dictionary<int, double>& spentByPhase) {
     const bool canUpgrade = player.CanUpgrade(_template) && CanSpend(_root);
     PurchaseBtn->SetInteractable(canUpgrade);
     const bool maxed = _template.MaximumValue && std::abs(ap->Value - *_template.MaximumValue) < 0.01;
-    PurchaseBtn->SetText(!canUpgrade && maxed ? "(maxed)"
-                                              : "Upgrade\n" + Decimals2(ap->CostToUpgrade(_template)) + " AP");
+    PurchaseBtn->SetText(!canUpgrade && maxed
+                             ? "(maxed)"
+                             : "Upgrade\n" + ZkUtility::FormatFloat(ap->CostToUpgrade(_template), 2) + " AP");
     Restyle(*PurchaseBtn, ButtonKind{Theme::kSuccess, Theme::TextOn(Theme::kSuccess)});
     CurrentValueIfUnlockedLabel->Owner().SetActive(true);
-    CurrentValueIfUnlockedLabel->SetText(
-        "Current value: " + (_template.IsPercentage() ? Decimals2(ap->Value * 100) + "%" : Decimals2(ap->Value)));
+    CurrentValueIfUnlockedLabel->SetText("Current value: " + (_template.IsPercentage()
+                                                                  ? ZkUtility::FormatFloat(ap->Value * 100, 2) + "%"
+                                                                  : ZkUtility::FormatFloat(ap->Value, 2)));
 }
 
 void KelvTabBodyAPRow::PurchaseClicked() {

@@ -44,10 +44,6 @@ namespace Large = LargeNumberFormatter;
 constexpr auto kCooldownID = "KelvArtifactCooldown";
 constexpr auto kDigID = "KelvDigCooldown";
 
-std::string Decimals2(double value) {
-    return ZkUtility::FormatFloat(value, 2);
-}
-
 std::string Commas(int value) {
     return SharedUtility::ToCommaString(value);
 }
@@ -134,7 +130,7 @@ void KelvTabBodyAP::RefreshDig() {
     DigStatusLabel->SetText(complete
                                 ? "100%"
                                 : "Complete in " + SharedUtility::TurnForFriendlyString(dig.Remaining(), false, true) +
-                                      ". " + Decimals2(dig.PercentComplete() * 100) + "%");
+                                      ". " + ZkUtility::FormatFloat(dig.PercentComplete() * 100, 2) + "%");
     const bool canAct = !_root.ReadOnly() && !_root.IsBattle();
     DigClaimBtn->Owner().SetActive(complete && canAct);
     PurchaseDigFinishBtn->Owner().SetActive(!complete && canAct);
@@ -399,7 +395,8 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
                     Theme::kSuccess));
             }
             PromptFromList::Create(root.GenericContainer(), stack, true)
-                .Init("Which mercenary camp would you like to take " + Decimals2(v * 100) + "% from?", options);
+                .Init("Which mercenary camp would you like to take " + ZkUtility::FormatFloat(v * 100, 2) + "% from?",
+                      options);
             return;
         }
         case KelvArtifactID::Active_MarketRaid: {
@@ -434,7 +431,8 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
             return;
         }
         case KelvArtifactID::Active_ReduceArmiesNeededToConquerTerritory:
-            pickTerritory("Select a territory that you'd like to reduce territory cost by " + Decimals2(v * 100) +
+            pickTerritory("Select a territory that you'd like to reduce territory cost by " +
+                              ZkUtility::FormatFloat(v * 100, 2) +
                               "%.  You may drag this window out of the way if needed.",
                           [&root, art, after, targetable, self](TerritoryIDType terr) {
                               if (!self || self->Busy()) {
@@ -521,9 +519,10 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
         case KelvArtifactID::Active_SuperchargeArmyCampByMinutes:
         case KelvArtifactID::Active_UpgradeArmyCampForDiscount: {
             const bool supercharge = art->ID == KelvArtifactID::Active_SuperchargeArmyCampByMinutes;
-            header = supercharge
-                         ? "Which army camp would you like to supercharge for " + Decimals2(v) + " minutes?"
-                         : "Which army camp would you like to upgrade at a " + Decimals2(v * 100) + "% discount?";
+            header = supercharge ? "Which army camp would you like to supercharge for " + ZkUtility::FormatFloat(v, 2) +
+                                       " minutes?"
+                                 : "Which army camp would you like to upgrade at a " +
+                                       ZkUtility::FormatFloat(v * 100, 2) + "% discount?";
             actionID = supercharge ? "ArmyCampArtifact" : "ArmyCampUpgArt";
             for (const auto& camp : Owned<KelvAssetArmyCamp>(sp)) {
                 const std::optional<double> cost = camp->CostToUpgrade(sp);
@@ -543,8 +542,10 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
         case KelvArtifactID::Active_SuperchargeMineByMinutes:
         case KelvArtifactID::Active_UpgradeMineForDiscount: {
             const bool supercharge = art->ID == KelvArtifactID::Active_SuperchargeMineByMinutes;
-            header = supercharge ? "Which mine would you like to supercharge for " + Decimals2(v) + " minutes?"
-                                 : "Which mine would you like to upgrade at a " + Decimals2(v * 100) + "% discount?";
+            header =
+                supercharge
+                    ? "Which mine would you like to supercharge for " + ZkUtility::FormatFloat(v, 2) + " minutes?"
+                    : "Which mine would you like to upgrade at a " + ZkUtility::FormatFloat(v * 100, 2) + "% discount?";
             actionID = supercharge ? "MineArtifact" : "UpgradeMineArtifact";
             for (const auto& mine : Owned<KelvAssetMine>(sp)) {
                 const std::optional<double> cost = mine->CostToUpgrade(sp);
@@ -561,7 +562,8 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
             break;
         }
         case KelvArtifactID::Active_UpgradeHospitalForDiscount: {
-            header = "Which hospital would you like to upgrade at a " + Decimals2(v * 100) + "% discount?";
+            header =
+                "Which hospital would you like to upgrade at a " + ZkUtility::FormatFloat(v * 100, 2) + "% discount?";
             actionID = "UpgradeHospitalArtifact";
             for (const auto& hospital : Owned<KelvAssetHospital>(sp)) {
                 const std::optional<double> cost = hospital->CostToUpgrade(sp);
