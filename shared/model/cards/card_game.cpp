@@ -1,8 +1,6 @@
 #include "shared/model/cards/card_game.hpp"
 
 #include <stdexcept>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "shared/foundation/binary/binary_io.hpp"
@@ -10,7 +8,6 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
-#include "shared/model/orders/card_kinds.hpp"
 
 namespace quorvel {
 namespace {
@@ -257,13 +254,19 @@ std::string CardGameBomb::FriendlyDescription() const {
     return "Play this card " + CustomDescription() + ".";
 }
 
-// Every form of every kind of card is made here, from its row of `CardKinds`, so that a new kind needs no line of
-// its own: taking the forms' addresses makes them, and the kinds' tables of virtual functions elsewhere link to them.
-template <class... Rows>
-constexpr auto FormsOf(CardKindTable<Rows...>) {
-    return std::tuple{
-        std::pair{&Rows::SettingsClass::CardGameOf::Fields, &Rows::SettingsClass::CardGameOf::SerializeCard}...};
-}
-extern const auto kFormsOfEveryKind = FormsOf(CardKinds{});
+// The forms of every kind of card.
+template class CardGameOf<CardGameReinforcement, CardType::Reinforcement>;
+template class CardGameOf<CardGameSpy, CardType::Spy>;
+template class CardGameOf<CardGameAbandon, CardType::EmergencyBlockade>;
+template class CardGameOf<CardGameOrderPriority, CardType::OrderPriority>;
+template class CardGameOf<CardGameOrderDelay, CardType::OrderDelay>;
+template class CardGameOf<CardGameAirlift, CardType::Airlift>;
+template class CardGameOf<CardGameGift, CardType::Gift>;
+template class CardGameOf<CardGameDiplomacy, CardType::Diplomacy>;
+template class CardGameOf<CardGameSanctions, CardType::Sanctions>;
+template class CardGameOf<CardGameReconnaissance, CardType::Reconnaissance>;
+template class CardGameOf<CardGameSurveillance, CardType::Surveillance>;
+template class CardGameOf<CardGameBlockade, CardType::Blockade>;
+template class CardGameOf<CardGameBomb, CardType::Bomb>;
 
 }  // namespace quorvel
