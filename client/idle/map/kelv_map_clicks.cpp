@@ -73,6 +73,7 @@ void KelvSessionScene::UnhandledClick() {
     // The map's own clicks end before it is disposed with the screen.
     Assert::Fatal(MapRender && !MapRender->VM().IsDisposed(), "MapRender.VM is null");
     MapRender->VM().DehighlightTerritories();
+    StopGlow();
     if (InspectBody) {
         InspectBody->DestroyArrowsIfPresent();
         InspectBody->ClearAll();

@@ -1,7 +1,8 @@
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 
-#include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
+#include "client/idle/notifications/local_notification_scheduler.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/particles/particle_effects.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
@@ -15,10 +16,8 @@
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/core/run_state.hpp"
-#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
-#include "shared/idle/resources/kelv_resource.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -101,7 +100,8 @@ void KelvSceneHost::PlayMoneyAudio() {
     Audio::Play(_scene.MoneyAudio);
 }
 void KelvSceneHost::MoneyBurst(Object& at) {
-    KelvPanelKit::Burst(GenericContainer(), at);
+    ParticleEffects::CreateBurst(GenericContainer(), at.Transform().Position(), 1, ParticleEffects::kGold, true, true,
+                                 0.2f, 300);
 }
 
 void KelvSceneHost::HighlightArmyCamp(KelvAssetArmyCamp& camp) {
@@ -241,16 +241,10 @@ void KelvSceneHost::PopCacheBalloon(const KelvCache& cache) {
     _scene.PopCacheBalloon(cache, "");
 }
 void KelvSceneHost::PopMercenaryBalloon(double armies) {
-    AlertVM::DoPopup(Stack(),
-                     "Your artifact inspired " + KelvPanelText::ArmiesRichText(armies) + " mercenaries to join you");
+    _scene.PopMercenaryBalloon(armies);
 }
 void KelvSceneHost::PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& taken) {
-    std::string text = "Your raid took:";
-    for (const auto& [type, amount] : taken) {
-        text +=
-            "\n" + LargeNumberFormatter::FormatNumber(amount, false, 2, 0, false) + " " + KelvResource::Get(type).Name;
-    }
-    AlertVM::DoPopup(Stack(), text);
+    _scene.PopMarketRaidBalloon(taken);
 }
 void KelvSceneHost::PlayTimeWarp() {
     _scene.TimeWarpAnimation();
@@ -280,7 +274,8 @@ void KelvSceneHost::RefreshArtifacts(bool alsoRefreshChildDialogs) {
 void KelvSceneHost::DigStarted(const std::string& location) {
     _scene.UpdateLocation(KelvRewardLocation(location));
     _scene.ClearUndugDigCache();
-    AlertVM::DoPopup(Stack(), "Excavation has begun!  You can view the status of your dig on the Advancements tab");
+    LocalNotificationScheduler::Refresh();
+    _scene.PopDigStartedBalloon();
 }
 void KelvSceneHost::OpenModifierBreakdown() {
     if (OtherDialogs().ModifierBreakdown) {
