@@ -3,7 +3,7 @@
 #include "client/idle/dialogs/counters/kelv_counter_dialogs.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
-#include "client/idle/tabs/scene_pages/kelv_scene_pages.hpp"
+#include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
@@ -84,8 +84,8 @@ TEST_F(ACounterReader, OpensAModifierOntoItsParts) {
 
 TEST_F(ACounterReader, OpensTheModifiersAsTheArmyCampsTabAsks) {
     KelvSessionScene& scene = OpenLevelOne();
-    ASSERT_TRUE(KelvScenePages::OtherDialogs().ModifierBreakdown);
-    KelvScenePages::OtherDialogs().ModifierBreakdown(scene);
+    ASSERT_TRUE(KelvSceneHost::OtherDialogs().ModifierBreakdown);
+    KelvSceneHost::OtherDialogs().ModifierBreakdown(scene);
     Settle();
     EXPECT_NE(Showing<ModifierBreakdownDialog>(), nullptr);
 }
