@@ -82,6 +82,37 @@ TEST_F(ACounterReader, OpensAModifierOntoItsParts) {
         << "refreshing rebuilds, never adds";
 }
 
+TEST_F(ACounterReader, SlidesAModifiersPartsOpenAndShut) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvPlayerVM::Current().SAAdditionalAP = 2;
+    KelvSessionScene::DialogHooks().ModifierBreakdown(scene);
+    Settle();
+    ModifierBreakdownDialog& dialog = Shown<ModifierBreakdownDialog>();
+    Object* opened = nullptr;
+    float sliding = 0;
+    for (Object* main : dialog.MainContainer->Children()) {
+        Button& expand = main->RequireInChildren<Button>();
+        Object& slide = *main->Find("slide");
+        EXPECT_FALSE(slide.IsActiveSelf()) << "every row starts shut";
+        if (expand.IsInteractable() && !opened) {
+            Click(expand);
+            Advance(60);
+            sliding = slide.RectTransform().LocalRect().Height;
+            Advance(500);
+            opened = &slide;
+        }
+    }
+    ASSERT_NE(opened, nullptr) << "the super-ascend reward is a part of a breakdown";
+    EXPECT_TRUE(opened->IsActiveInHierarchy());
+    const float open = opened->RectTransform().LocalRect().Height;
+    EXPECT_GT(open, 0);
+    EXPECT_GT(sliding, 0);
+    EXPECT_LT(sliding, open) << "the parts slide into view rather than appear";
+    Click(opened->Parent()->RequireInChildren<Button>());
+    Advance(500);
+    EXPECT_FALSE(opened->IsActiveSelf());
+}
+
 TEST_F(ACounterReader, OpensTheModifiersAsTheArmyCampsTabAsks) {
     KelvSessionScene& scene = OpenLevelOne();
     ASSERT_TRUE(KelvSceneHost::OtherDialogs().ModifierBreakdown);
