@@ -44,11 +44,9 @@ void AddTournamentHandlers(ServerCore& core) {
     });
     table.OnRead(Message::GetOpenTournamentsAsync, [](Caller& who) { return std::optional(Of(who).Open(who.ID)); });
     table.OnRead(Message::CanCreateTournamentAsync, [](Caller& who) { return Of(who).CanCreatePrivate(who.ID); });
-    table.OnRead(Message::OpenTournamentsStatusAsync,
-                 [](Guest& guest, bool realTime) {
-                     return Tournaments(guest.Request.Server, guest.Db, guest.Request.AfterCommit)
-                         .MinimumEntryFee(realTime);
-                 });
+    table.OnRead(Message::OpenTournamentsStatusAsync, [](Guest& guest, bool realTime) {
+        return Tournaments(guest.Request.Server, guest.Db, guest.Request.AfterCommit).MinimumEntryFee(realTime);
+    });
     table.On(Message::CreateTournamentAsync,
              [](Caller& who, const std::vector<PlayerIDType>& players, const GameStartSettings& settings,
                 TournamentType type, int teamSize, int teamsPerGame, int roundsOrTeams, bool canForward,

@@ -263,8 +263,7 @@ void Tournaments::Save(const Tournament& t) {
 }
 
 void Tournaments::Tell(int tournamentID) {
-    const std::string payload =
-        fmt::format(R"({{"command":"{}","TournamentID":{}}})", kChangedCommand, tournamentID);
+    const std::string payload = fmt::format(R"({{"command":"{}","TournamentID":{}}})", kChangedCommand, tournamentID);
     _after.push_back([&core = _core, channel = fmt::format("{}{}", kChannel, tournamentID),
                       frame = Message::HandleGenericDown.Frame(payload)] { core.Sockets.Push(channel, frame); });
 }

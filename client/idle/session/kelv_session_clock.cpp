@@ -120,6 +120,9 @@ bool KelvSessionScene::Tick() {
             BattlePlayer->TerritoriesOwned = SessionPlayer->TerritoriesOwned();
             BattlePlayer->ArmiesPerSec = SessionPlayer->Stats.ArmiesPerSecond;
         }
+        if (BattleTickOpt) {
+            BattleTickOpt();
+        }
     } else if (Session->IsMultiPlayer()) {
         if (_isPaused) {
             return true;
@@ -170,6 +173,9 @@ bool KelvSessionScene::Tick() {
     }
     KelvSessionSceneSteps::CheckStartDraftLocator(*this);
     KelvSessionSceneSteps::RefreshBodies(*this);
+    if (const auto& arenas = DialogHooks().ArenaTick) {
+        arenas(*this);
+    }
     if (reportAbsence) {
         LocalNotificationScheduler::Refresh();
         const auto& [elapsed, before] = *reportAbsence;

@@ -275,13 +275,14 @@ void VisualizeRR::AddLine(const TournamentGame& match, PointVM loc, PointVM othe
     if (finished) {
         // Each band reaches a little into the next, so that no seam shows between them once the line is turned.
         const float band = length / static_cast<float>(kGradientSteps);
-        line = Overlay(Each(std::views::iota(0, kGradientSteps), [band](int i) {
-                   const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(kGradientSteps);
-                   return Blank("Shade")
-                       .Background(Lerp(kWinnerEnd, kLoserEnd, t) * kRRLineColor)
-                       .Size(i + 1 < kGradientSteps ? band + 1 : band, kRRLineThickness)
-                       .Pinned({0, 1}, {band * static_cast<float>(i), 0});
-               }))
+        line = Overlay(Each(std::views::iota(0, kGradientSteps),
+                            [band](int i) {
+                                const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(kGradientSteps);
+                                return Blank("Shade")
+                                    .Background(Lerp(kWinnerEnd, kLoserEnd, t) * kRRLineColor)
+                                    .Size(i + 1 < kGradientSteps ? band + 1 : band, kRRLineThickness)
+                                    .Pinned({0, 1}, {band * static_cast<float>(i), 0});
+                            }))
                    .Size(length, kRRLineThickness)
                    .Named("Gradient");
     }

@@ -302,30 +302,30 @@ void TournamentInvitePlayersScene::Init(std::shared_ptr<Tournament> tourn, std::
     if (clan) {
         Message::GetClanAsync(
             SignIn::AuthOpt(), clan->ID,
-            WaitDialogVM::During(
-                stack, "Getting clan members...", "GetClan",
-                [stack, tourn, clan](Reply<std::optional<ClanForClient>> reply) {
-                    const ClanForClient& members = reply.Require();
-                    const ClanPlayerInfo summary{
-                        .ClanID = members.Clan.ID, .Name = members.Clan.Name, .IconIncre = members.Clan.IconIncre};
-                    std::vector<PlayerData> candidates;
-                    for (const PlayerIDType id : members.PlayerIDs) {
-                        const auto found = members.PlayerMetadata.find(id);
-                        if (found == members.PlayerMetadata.end()) {
-                            continue;
-                        }
-                        const PlayerMetadataForClan& m = found->second;
-                        candidates.push_back({id,
-                                              PlayerInfo2{.Name = m.Name,
-                                                          .Tag = m.Tag,
-                                                          .ProfileToken = m.ProfileToken,
-                                                          .Reserved = m.Reserved,
-                                                          .Level = m.Level,
-                                                          .ClanOpt = summary},
-                                              m.CanJoinTournaments});
-                    }
-                    FinishInit(stack, tourn, clan, std::move(candidates));
-                }));
+            WaitDialogVM::During(stack, "Getting clan members...", "GetClan",
+                                 [stack, tourn, clan](Reply<std::optional<ClanForClient>> reply) {
+                                     const ClanForClient& members = reply.Require();
+                                     const ClanPlayerInfo summary{.ClanID = members.Clan.ID,
+                                                                  .Name = members.Clan.Name,
+                                                                  .IconIncre = members.Clan.IconIncre};
+                                     std::vector<PlayerData> candidates;
+                                     for (const PlayerIDType id : members.PlayerIDs) {
+                                         const auto found = members.PlayerMetadata.find(id);
+                                         if (found == members.PlayerMetadata.end()) {
+                                             continue;
+                                         }
+                                         const PlayerMetadataForClan& m = found->second;
+                                         candidates.push_back({id,
+                                                               PlayerInfo2{.Name = m.Name,
+                                                                           .Tag = m.Tag,
+                                                                           .ProfileToken = m.ProfileToken,
+                                                                           .Reserved = m.Reserved,
+                                                                           .Level = m.Level,
+                                                                           .ClanOpt = summary},
+                                                               m.CanJoinTournaments});
+                                     }
+                                     FinishInit(stack, tourn, clan, std::move(candidates));
+                                 }));
         return;
     }
     auto watch = std::make_shared<Stopwatch>();
@@ -469,7 +469,8 @@ void AddInvitePlayer(Screen& screen, const std::shared_ptr<Tournament>& tourn, O
         status->Owner().SetActive(true);
         status->SetText(".....");
         Message::InvitePlayerToTournamentAsync(
-            SignIn::AuthOpt(), tourn->ID, std::vector{id}, screen.Bind([&screen, tourn, id, player, status](Reply<> reply) {
+            SignIn::AuthOpt(), tourn->ID, std::vector{id},
+            screen.Bind([&screen, tourn, id, player, status](Reply<> reply) {
                 if (reply.Error) {
                     const auto popup = [&]() -> std::optional<std::string_view> {
                         switch (reply.Error->ErrorType) {
@@ -502,7 +503,6 @@ void AddInvitePlayer(Screen& screen, const std::shared_ptr<Tournament>& tourn, O
             }));
     });
 }
-
 
 }  // namespace
 

@@ -214,8 +214,8 @@ void AddLines(TournamentBracketVM& vm) {
         std::ranges::stable_sort(boxes, {}, &TournamentBracketGameVM::GamePosition);
         for (std::size_t start = 0; start < boxes.size(); start += static_cast<std::size_t>(t)) {
             const std::size_t end = std::min(boxes.size(), start + static_cast<std::size_t>(t));
-            const float stub = boxes[start]->IsRightSide ? -vm.Sizing.LineDistanceFromGame
-                                                         : vm.Sizing.LineDistanceFromGame;
+            const float stub =
+                boxes[start]->IsRightSide ? -vm.Sizing.LineDistanceFromGame : vm.Sizing.LineDistanceFromGame;
             std::vector<LineVM> stubs;
             for (std::size_t i = start; i < end; ++i) {
                 const PointVM from = boxes[i]->ForwardConnectorPoint();
@@ -229,8 +229,8 @@ void AddLines(TournamentBracketVM& vm) {
             }
             const LineVM vertical{stubs.front().X2, top, stubs.front().X2, bottom};
             const float middle = vertical.Y1 + (vertical.Y2 - vertical.Y1) * 0.5f;
-            const float out = boxes[start]->IsRightSide ? -(vm.Sizing.LineDistanceFromGame + 5)
-                                                        : vm.Sizing.LineDistanceFromGame + 5;
+            const float out =
+                boxes[start]->IsRightSide ? -(vm.Sizing.LineDistanceFromGame + 5) : vm.Sizing.LineDistanceFromGame + 5;
             vm.Lines.insert(vm.Lines.end(), stubs.begin(), stubs.end());
             vm.Lines.push_back(vertical);
             vm.Lines.push_back({vertical.X1, middle, vertical.X1 + out, middle});

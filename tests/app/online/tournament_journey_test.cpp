@@ -373,8 +373,7 @@ TEST_F(ATournament, AnOpenPageAndBracketFollowWhatAnotherDeviceDoes) {
     const GameIDType game = bracket.Tourn().Games.front().GameID.value();
     ASSERT_FALSE(phone.Ask(Message::SurrenderAsync, bob, game, true, false).Error);
     // The server records the game when it next brings its tournaments up to date, and says so.
-    Game().Ui.WaitUntil([&] { return bracket.Tourn().State == TournamentState::Finished; },
-                        TimeSpan::FromSeconds(30));
+    Game().Ui.WaitUntil([&] { return bracket.Tourn().State == TournamentState::Finished; }, TimeSpan::FromSeconds(30));
     const std::string box = "GameBox_" + std::to_string(game.GetValue());
     EXPECT_TRUE(Game().Ui.HasTextContaining("Ada"));
     ASSERT_EQ(bracket.Sede->Games.at(Ids.at("Ada")).size(), 1U);

@@ -1,9 +1,10 @@
+#include "shared/protocol/ladders/ladder.hpp"
+
 #include <gmock/gmock.h>
 
 #include "server/games/lobby/arranged_game.hpp"
 #include "server/games/store/game_store.hpp"
 #include "server/net/server_core.hpp"
-#include "shared/protocol/ladders/ladder.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"

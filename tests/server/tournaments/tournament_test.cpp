@@ -10,8 +10,8 @@
 #include "shared/protocol/messaging/message_frame.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
-#include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
 
@@ -399,11 +399,11 @@ TEST_F(TournamentsTest, ThoseWhoFollowATournamentAreToldOfEveryChangeToIt) {
 
     // A private tournament is followed only by those it names.
     SocketClient outsider(Port(), cat.Cookie());
-    EXPECT_FALSE(
-        outsider.Ask(Message::SubscribeAsync, std::vector<std::string>{fmt::format("Tournament_{}", id)}).Value->empty());
+    EXPECT_FALSE(outsider.Ask(Message::SubscribeAsync, std::vector<std::string>{fmt::format("Tournament_{}", id)})
+                     .Value->empty());
     SocketClient follower(Port(), bob.Cookie());
-    ASSERT_TRUE(
-        follower.Ask(Message::SubscribeAsync, std::vector<std::string>{fmt::format("Tournament_{}", id)}).Value->empty());
+    ASSERT_TRUE(follower.Ask(Message::SubscribeAsync, std::vector<std::string>{fmt::format("Tournament_{}", id)})
+                    .Value->empty());
 
     Join(bob, id);
     EXPECT_EQ(ChangedTournament(follower), id);
@@ -440,9 +440,8 @@ TEST_F(TournamentsTest, AFreeOpenTournamentWaitingRaisesTheEntryFeeOfTheNextOfIt
                            TimeSpan::FromHours(2));
     };
     EXPECT_SERVER_ERROR(create(server::Tournaments::kEntryFeeBesideAFreeOne - 1, 0), EntryFeeTooLowForOpenTournament);
-    Core().Db.Write([&](server::Transaction& db) {
-        server::Coins(db).Grant(bob.ID, 1000, server::CoinMovement::FreeGift);
-    });
+    Core().Db.Write(
+        [&](server::Transaction& db) { server::Coins(db).Grant(bob.ID, 1000, server::CoinMovement::FreeGift); });
     // Enough extra coins waive the minimum.
     EXPECT_FALSE(create(0, Tournament::MinimumExtraCoinsToOverrideEntryFee).Error);
 
