@@ -1,10 +1,10 @@
 #include "app/wiring/wiring.hpp"
 #include "client/idle/dialogs/ad_watch/kelv_ad_watch_dialog.hpp"
+#include "client/idle/dialogs/coin_wheel/kelv_coin_wheel.hpp"
 #include "client/idle/dialogs/counters/kelv_counter_dialogs.hpp"
 #include "client/idle/dialogs/daily_bonus/kelv_daily_bonus_dialog.hpp"
 #include "client/idle/dialogs/locations/kelv_location_lists.hpp"
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
-#include "client/idle/tabs/scene_pages/kelv_scene_pages.hpp"
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 
 namespace quorvel::Wiring {
@@ -19,9 +19,10 @@ void WireIdleDialogs() {
     KelvLocationLists::Install();
     KelvAdWatchDialog::Install();
     KelvCounterDialogs::Install();
-    KelvScenePages::OtherDialogs().ModifierBreakdown = [](KelvSessionScene& scene) {
+    KelvSceneHost::OtherDialogs().ModifierBreakdown = [](KelvSessionScene& scene) {
         ModifierBreakdownDialog::Open(scene);
     };
+    KelvCoinWheel::Install();
 }
 
 }  // namespace quorvel::Wiring

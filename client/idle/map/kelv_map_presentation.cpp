@@ -456,7 +456,9 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
             UpdateTerritory(*previous);
         }
     }
-    CoinWheelBtn->Owner().SetActive(false);
+    const auto& coinWheel = DialogHooks().CoinWheelOffered;
+    CoinWheelBtn->Owner().SetActive(!ReadOnly() && !IsBattle() && coinWheel && coinWheel() && Session->LevelID &&
+                                    Session->LevelID->GetValue() > 1);
     const auto& adWatch = DialogHooks().AdWatchOffered;
     ArmyCampProductionBtn->Owner().SetActive(adWatch && adWatch(*this));
     const auto& dailyBonus = DialogHooks().DailyBonusAvailable;
@@ -492,6 +494,7 @@ void KelvSessionSceneSteps::CheckStartInitialZoom(KelvSessionScene& scene) {
     Log("Starting initial zoom timer");
     impl.StartedInitialZoomTimer = true;
     TimerVM::Delay("CheckStartInitialZoom", 600, scene.Bind([&scene] {
+        // The map is disposed as the screen goes, a moment before the screen's timers end.
         if (!scene.MapRender || scene.MapRender->VM().IsDisposed()) {
             return;
         }
