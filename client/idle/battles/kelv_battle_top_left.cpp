@@ -17,6 +17,7 @@
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "engine/canvas/canvas.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
@@ -44,6 +45,9 @@ namespace quorvel {
 using namespace engine;
 
 namespace {
+
+/// How long a refused action makes the notice rise and fall.
+constexpr float kFlashSeconds = 0.3f;
 
 bool ShowedDisconnectedAlert = false;
 
@@ -113,9 +117,6 @@ void KelvBattleTopLeft::Refresh() {
     AttackBtn->SetInteractable(canAttack);
     AttackBtn->SetText(canAttack ? "Attack: " + std::string(KelvBattleAttackData::GetString(attacks->front()))
                                  : "Attack");
-    if (_flashTicks > 0 && --_flashTicks == 0) {
-        ActionNotAllowedHighlight->SetActive(false);
-    }
 
     if (!battle.Started(now)) {
         Red("Battle starts in " +
@@ -231,8 +232,24 @@ void KelvBattleTopLeft::UseAttack(KelvBattleAttack attack, PlayerIDType target) 
 }
 
 void KelvBattleTopLeft::ActionNotAllowedFlash() {
+    // It rises and falls away again over a third of a second.
+    _flash.Stop(true, true);
+    auto& group = ActionNotAllowedHighlight->GetOrAdd<CanvasGroup>();
+    group.SetAlpha(0);
     ActionNotAllowedHighlight->SetActive(true);
-    _flashTicks = 15;
+    Handle<Object> highlight = ActionNotAllowedHighlight;
+    _flash.StartTween(FloatTweenZk(kFlashSeconds, EaseType::ReturnLinear, 0, 1,
+                                   [highlight](float alpha) {
+                                       if (highlight) {
+                                           highlight->GetOrAdd<CanvasGroup>().SetAlpha(alpha);
+                                       }
+                                   })
+                          .Then([highlight] {
+                              if (highlight) {
+                                  highlight->SetActive(false);
+                              }
+                          }),
+                      this);
     Audio::Play("Audio_Tutorial");
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/ui/animation/tween.hpp"
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,7 +50,7 @@ private:
     std::optional<DateTime> _actionTaken;
     std::optional<int> _placeDisplaying;
     bool _isActionAllowed = false;
-    int _flashTicks = 0;
+    TweenRunnerZk _flash;
 };
 
 /// Opens once the local player has a final rank: the rank, the battle points it earned and the rewards.
