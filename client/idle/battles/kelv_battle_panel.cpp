@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "client/idle/battles/kelv_battle_attack_animation.hpp"
+#include "client/idle/battles/kelv_battle_top_left.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/network/downloads.hpp"
@@ -59,8 +60,11 @@ constexpr float kPokeOutOffset = 5;
 /// A chosen target's row glides into view over this many seconds.
 constexpr float kScrollSeconds = 0.3f;
 
+/// On a phone held upright the column starts below the battle's corner, which takes the screen's whole width.
+constexpr float kBelowCorner = 102;
+
 float TopInset() {
-    return Utility::IsPhonePortrait() ? 150 : 96;
+    return KelvBattleTopLeft::Top() + (Utility::IsPhonePortrait() ? kBelowCorner : 0);
 }
 
 engine::Handle<KelvBattlePanel>& Shown() {
@@ -228,7 +232,7 @@ void KelvBattlePanel::Build() {
             .Background(Theme::kSurface)
             .Border(Theme::kBorder)
             .Named("BattlePanelExpand")
-            .Pinned({1, 1}, {-Theme::kItemGap, -top})
+            .Pinned({1, 1}, {-Theme::kItemGap, -KelvBattleTopLeft::Top()})
             .Hidden()));
 
     TargetClanmates->Owner().SetActive(clan.has_value());
@@ -310,7 +314,8 @@ void KelvBattlePanel::ScrollIntoView(PlayerIDType player) {
     // The screen's pixels to the scroller's units, then to the offset that centres the row.
     const float unit = view.Height / std::max(scroller.RectTransform().Size().y, 1.f);
     const float from = scroller.Offset().y;
-    const float to = std::clamp(from + (shown.Center().y - view.Center().y) / unit, 0.f, scroller.Range().y);
+    // The screen's y runs up, and the offset grows as the rows move up.
+    const float to = std::clamp(from + (view.Center().y - shown.Center().y) / unit, 0.f, scroller.Range().y);
     Handle<ScrollView> handle = PlayersScroller;
     _scrollTween.StartTween(FloatTweenZk(kScrollSeconds, EaseType::EaseOutQuad, from, to,
                                          [handle](float y) {
@@ -373,10 +378,21 @@ void KelvBattlePanel::RefreshPosition() {
 }
 
 void KelvBattlePanel::Relayout() {
-    // A phone held upright keeps the screen's top bar above the column.
-    const float top = TopInset();
+    // The corner first finds its place under the screen's top bar; on a phone held upright the column starts below
+    // the corner, which takes the screen's width.
+    float top = TopInset();
+    float expandTop = KelvBattleTopLeft::Top();
+    if (KelvBattleTopLeft* corner = _root.BattleTopLeft ? _root.BattleTopLeft->GetInChildren<KelvBattleTopLeft>()
+                                                        : nullptr) {
+        expandTop = corner->PlaceBelowTopBar();
+        if (Utility::IsPhonePortrait()) {
+            top = std::max(top, corner->Bottom() + Theme::kItemGap);
+        } else {
+            top = expandTop;
+        }
+    }
     Body->Require<LayoutGroup>().SetPadding(Insets{.Right = Theme::kItemGap, .Top = top, .Bottom = 64});
-    ExpandBtn->Owner().RectTransform().Pin({1, 1}, {-Theme::kItemGap, -top});
+    ExpandBtn->Owner().RectTransform().Pin({1, 1}, {-Theme::kItemGap, -expandTop});
     SetX(_x);
 }
 

@@ -1,5 +1,6 @@
 #include "client/idle/battles/kelv_battle_top_left.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -21,6 +22,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
+#include "engine/layout/layout_pass.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -94,9 +96,42 @@ void KelvBattleTopLeft::Build() {
                 .Border(Theme::kDanger, 2)
                 .Named("BattleTopLeft")
                 .As(NextActionBorder)
-                .Pinned({0, 1}, {Theme::kItemGap, Utility::IsPhonePortrait() ? -150.f : -96.f}));
+                .Pinned({0, 1}, {Theme::kItemGap, -Top()}));
     AttackBtn->Clicked.Add(*this, [this] { AttackClicked(); });
     Refresh();
+}
+
+float KelvBattleTopLeft::Top() {
+    return Utility::IsPhonePortrait() ? 150 : 96;
+}
+
+namespace {
+
+/// How far below the top of the screen the bottom of the object lies, in the canvas's units.
+float BottomWithin(const Object& screen, const Object& object) {
+    const Rect outer = screen.RectTransform().ScreenRect();
+    const Rect inner = object.RectTransform().ScreenRect();
+    const float unit = outer.Height / std::max(screen.RectTransform().Size().y, 1.f);
+    // The screen's y runs up from its bottom.
+    return (outer.Y + outer.Height - inner.Y) / unit;
+}
+
+}  // namespace
+
+float KelvBattleTopLeft::PlaceBelowTopBar() {
+    // Beneath the screen's top bar, however many rows that takes at the present size.
+    ForceLayoutPass();
+    float top = Top();
+    if (const Object* bar = _root.Owner().Find("TopBar")) {
+        top = std::max(top, BottomWithin(_root.Owner(), *bar) + Theme::kItemGap);
+    }
+    NextActionBorder->RectTransform().Pin({0, 1}, {Theme::kItemGap, -top});
+    return top;
+}
+
+float KelvBattleTopLeft::Bottom() const {
+    ForceLayoutPass();
+    return BottomWithin(_root.Owner(), *NextActionBorder);
 }
 
 void KelvBattleTopLeft::Red(const std::string& text) {

@@ -37,6 +37,12 @@ public:
     void ActionTaken();
     /// The screen refused one.
     void ActionNotAllowedFlash();
+    /// How far below the screen's top the corner stands at least.
+    static float Top();
+    /// Puts the corner beneath the screen's top bar, and returns how far below the screen's top that is.
+    float PlaceBelowTopBar();
+    /// Where the corner ends, below the screen's top.
+    float Bottom() const;
     void AttackClicked();
     void UseAttack(KelvBattleAttack attack, PlayerIDType target);
     void SetPlace(int place);
