@@ -10,6 +10,7 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/scroll_view.hpp"
 #include "engine/scene/object.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
@@ -192,6 +193,22 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     Game().Advance(1000);
     EXPECT_TRUE(panel.Expanded());
     EXPECT_EQ(scene.GetScene()->ReservedSpace.Right, reservedOpen);
+
+    // On a phone the rival's row lies below the column's fold; choosing how to target brings it into view.
+    Game().Ui.Resize(test::kPhoneScreen);
+    Game().Settle();
+    const auto rivalInView = [&] {
+        const engine::Rect view = panel.PlayersScroller->RectTransform().ScreenRect();
+        const engine::Rect row = panel.GetPanel(bo.ID)->RectTransform().ScreenRect();
+        return row.Y >= view.Y - 0.5f && row.Y + row.Height <= view.Y + view.Height + 0.5f;
+    };
+    ASSERT_FALSE(rivalInView());
+    // Whichever way is not chosen yet; the chosen one cannot be pressed.
+    Click(panel.TargetRandom->IsInteractable() ? panel.TargetRandom : panel.TargetMostArmiesSec);
+    Game().Advance(1000);
+    EXPECT_TRUE(rivalInView());
+    Game().Ui.Resize(test::kDesktopScreen);
+    Game().Settle();
 
     // Ida strikes back with the attack button.
     scene.SessionPlayer->AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::RandomTerritories};
