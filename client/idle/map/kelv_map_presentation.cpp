@@ -492,6 +492,7 @@ void KelvSessionSceneSteps::CheckStartInitialZoom(KelvSessionScene& scene) {
     Log("Starting initial zoom timer");
     impl.StartedInitialZoomTimer = true;
     TimerVM::Delay("CheckStartInitialZoom", 600, scene.Bind([&scene] {
+        // The map is disposed as the screen goes, a moment before the screen's timers end.
         if (!scene.MapRender || scene.MapRender->VM().IsDisposed()) {
             return;
         }
