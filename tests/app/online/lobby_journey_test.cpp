@@ -21,11 +21,19 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
+#include "server/game_server.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/player_invite.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/sign_in_records.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/game_server/wire_client.hpp"
 #include "tests/support/paths.hpp"
 
 namespace quorvel {
@@ -102,6 +110,39 @@ TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {
     EXPECT_EQ(Game().SceneName(), "Community Levels");
     Click("My levels");
     EXPECT_EQ(Game().SceneName(), "My Levels");
+}
+
+// The invited player's menu is open on his games when the host invites him: the game shows there without a refresh.
+TEST_F(OnlineGames, AnInvitationReachesTheOpenMenuByPush) {
+    Start();
+    SignUp("Brannoc");
+    Click("Multi-player");
+    const PlayerIDType brannoc = SignIn::CurrentPlayer().ID;
+    ASSERT_TRUE(Game().Ui.HasTextContaining("You are not in any games."));
+
+    // Ada, on a device of her own that speaks to the server over the wire, makes a game and invites him.
+    test::PostClient ada(Server->Port());
+    const SignUpReturn made =
+        *ada.Ask(Message::SignUpAsync, std::string("ada@lobby.example"), std::optional<std::string>(),
+                 std::string("Ada"), GameColor{3}, std::string("Lobby-Password-4471"), std::optional<std::string>(),
+                 Platform::Tests, std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
+             .Value;
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+    settings.Name = "Ada invites Brannoc";
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", made.PlayerInstance->ID)},
+                                            {.InviteString = fmt::format("{}", brannoc)}};
+    const Auth login = EncodedAuth("ada@lobby.example", made.AuthToken);
+    ASSERT_FALSE(ada.Ask(Message::CreateGameAsync, login, invites, 0, settings).Error);
+
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Ada invites Brannoc"); },
+                        TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_FALSE(Game().Ui.HasTextContaining("You are not in any games."));
+    Click("Ada invites Brannoc");
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("This game is waiting for you to join or decline."));
 }
 
 TEST_F(OnlineGames, OneWhoHasLeftTheLobbyReadsItsChatButHasNoBoxToWriteIn) {
