@@ -128,7 +128,7 @@ bool ChatSideVM::SendMessage(const std::string& msgArg) {
         SignIn::AuthOpt(), _links.GameID, text, team, std::nullopt, _gameChatVM->HighestPublicChatIDSeen(),
         _gameChatVM->HighestTeamChatIDSeen(), std::nullopt,
         WaitDialogVM::During(_stack, "Sending chat...", "EndSendChat",
-                             _lifetime.Bind([this](Reply<std::optional<std::vector<GameMessage>>> reply) {
+                             _lifetime.Bind([this, sent = msgArg](Reply<std::optional<std::vector<GameMessage>>> reply) {
                                  if (reply.Error) {
                                      const auto popup = [&]() -> std::optional<std::string_view> {
                                          switch (reply.Error->ErrorType) {
@@ -155,7 +155,7 @@ bool ChatSideVM::SendMessage(const std::string& msgArg) {
                                      AlertVM::DoPopup(_stack, std::string(*popup));
                                      return;
                                  }
-                                 EndSendChat(reply.Value);
+                                 EndSendChat(reply.Value, sent);
                              })));
     if (RefreshButtonVM* refresh = _gameChatVM->GetRefreshButton()) {
         refresh->GameUpdated();
@@ -163,8 +163,9 @@ bool ChatSideVM::SendMessage(const std::string& msgArg) {
     return true;
 }
 
-void ChatSideVM::EndSendChat(const std::optional<std::vector<GameMessage>>& messages) {
-    _callbacks.ClearTextBox();
+void ChatSideVM::EndSendChat(const std::optional<std::vector<GameMessage>>& messages, const std::string& sent) {
+    // A reply can come after the player has begun the next line, which stays.
+    _callbacks.ClearTextBox(sent);
     const std::vector<GameMessage> received = messages.value_or(std::vector<GameMessage>());
     _gameChatVM->GotNewMessages(received, true, false, true);
     LiveVM* live = _gameChatVM->GetLiveVM();
