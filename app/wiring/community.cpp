@@ -2,6 +2,7 @@
 
 #include "app/wiring/wiring.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/notifications/push_notifications.hpp"
 #include "client/platform/openers/tournaments.hpp"
 #include "client/screens/clans/clan_lists.hpp"
 #include "client/screens/clans/clan_scene.hpp"
@@ -47,6 +48,7 @@ void WireCommunity() {
     });
     Open::Tournaments.Fill(TournamentsScene::Init);
     Open::Tournament.Fill([](StackRef stack, int tournamentID) { TournamentScene::Init(stack, tournamentID); });
+    PushNotifications::Installed().RefreshOpenTournament = TournamentScene::RefreshOpen;
 }
 
 }  // namespace quorvel::Wiring

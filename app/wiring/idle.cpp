@@ -1,6 +1,8 @@
 #include "client/platform/openers/idle.hpp"
 
 #include "app/wiring/wiring.hpp"
+#include "client/idle/dialogs/clan_requests/kelv_clan_requests.hpp"
+#include "client/idle/menu/arenas/kelv_arenas.hpp"
 #include "client/idle/menu/challenges/kelv_main_menu_challenges.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/nag/kelv_nag_scene.hpp"
@@ -66,6 +68,9 @@ void WireIdle() {
         return true;
     });
     KelvSessionSync::Install([] { return Utility::DeviceToken(); });
+    KelvArenas::Install();
+    KelvClanRequests::Install(ShownSession);
+    KelvSessionSync::InstallSyncEntry(ShownSession);
     SendrakSceneController::IsKelvMainMenu() = IsMenu;
     Open::Kelv.Fill([](StackRef stack) {
         const auto& entries = StackOf(stack).Entries();

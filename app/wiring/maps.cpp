@@ -11,7 +11,7 @@
 #include "client/map/vision/format/vision_file.hpp"
 #include "client/platform/application/debug_switches.hpp"
 #include "client/platform/services/clean_memory.hpp"
-#include "client/screens/maps/designer/designer_map_picker.hpp"
+#include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/map_design_scene.hpp"
 #include "client/screens/maps/map_preview_scene.hpp"
 #include "client/screens/maps/map_scene.hpp"
@@ -73,8 +73,7 @@ void WireMaps() {
     });
     Shell().MapsAreFlat = [] { return DisplayOptions::Wants3dMaps() == Wants3dMapsMode::Off; };
     Shell().UseSmall3dMaps = [] { DisplayOptions::SetWants3dMaps(Wants3dMapsMode::SmallMapsOnly); };
-    Open::MapDesigner.Fill(DesignerMapPicker::Open);
-    Open::DesignMapVersion.Fill(DesignerMapPicker::OpenVersion);
+    Open::DesignMapVersion.Fill(DesignerScene::AskModeAndOpen);
     Open::MapPage.Fill(MapScene::Open);
     Open::RateMap.Fill(RateAndReviewMapDialog::Open);
     Open::MyMaps.Fill(MapDesignScene::Open);

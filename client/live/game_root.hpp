@@ -45,6 +45,8 @@ public:
     struct Hooks {
         /// Builds the lobby of the root's game, with the chat that came with the game. `app/` fills it.
         std::function<LobbyScreen&(GameRoot&, std::optional<std::vector<GameMessage>> initialChat)> BuildLobby;
+        /// The screen of a game played for an Idle arena is being closed.
+        std::function<void(const GameLinks&)> KelvArenaClosed;
     };
     static Hooks& Installed();
 

@@ -123,10 +123,10 @@ void Live::Build() {
                                  .PlaceVertically(Placement::Stretch))
                    .GrowHeight(),
                Row(Embed<CardsPanel>(CardsStrip), Spacer()),
-               Utility::IsPhonePortrait()
-                   ? Embed<CurrentStatusContainer>(CurrentStatus)
-                   : Row(Spacer(), Embed<CurrentStatusContainer>(CurrentStatus).Width(Theme::kMediumDialogWidth),
-                         Spacer()),
+               // As wide as a dialog in the middle of a wide screen, and the whole width of a narrow one, so
+               // that a window made narrower keeps the panel whole.
+               Row(Embed<CurrentStatusContainer>(CurrentStatus).Grow().MaxWidth(Theme::kMediumDialogWidth))
+                   .Align(Alignment::MiddleCenter),
                Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kItemGap).Hidden(!hasChat))
             .Gap(Theme::kItemGap)
             .Padding(Theme::kItemGap)
@@ -244,6 +244,7 @@ void Live::ListenToControls() {
         if (LiveVM* vm = ActiveVM()) {
             vm->InProgressOrders().SaveIfPending();
         }
+        ReportKelvArenaClosed();
         return true;
     };
 }
@@ -380,11 +381,16 @@ void Live::MapLoaded() {
         root->CommerceGame = _options.Links->Settings->CommerceGame();
         _inspector = std::make_unique<LiveInspector>(*this);
         _vm->SelectedInfo.SelectionChanged.Add(*_vm, [this] { _inspector->SelectionChanged(); });
+        MagnifyingButtonsContainer = engine::Blank("ZoomButtons").Stretched().AddTo(*MapArea);
+        MagnifyingButtons::CreateOpt(*MagnifyingButtonsContainer, *root);
         // On a phone the status panel fills the foot of the screen, and fingers pinch.
-        if (!Utility::IsPhonePortrait()) {
-            MagnifyingButtonsContainer = engine::Blank("ZoomButtons").Stretched().AddTo(*MapArea);
-            MagnifyingButtons::CreateOpt(*MagnifyingButtonsContainer, *root);
-        }
+        const auto showZoomButtons = [this] {
+            if (MagnifyingButtonsContainer) {
+                MagnifyingButtonsContainer->SetActive(!Utility::IsPhonePortrait());
+            }
+        };
+        showZoomButtons();
+        ControllerOf(Stack()).ScreenSizeChanged.Add(*this, showZoomButtons);
     }
     RightColumn->Init(*this);
     _vm->MapLoaded([this] { EndInitialLoad(); });
@@ -952,6 +958,7 @@ void Live::CloseGame(bool closingDueToLoadFailure) {
     if (LiveVM* vm = ActiveVM()) {
         vm->InProgressOrders().SaveIfPending();
     }
+    ReportKelvArenaClosed();
     const Action pop = Owner().Token().Bind([this] {
         LoggingVM::Log("Live", "CloseGame() popping live");
         Close();
@@ -962,6 +969,14 @@ void Live::CloseGame(bool closingDueToLoadFailure) {
         SPESkipVM::CheckForSkipLevel(Stack(), *level, pop);
     } else {
         pop();
+    }
+}
+
+void Live::ReportKelvArenaClosed() {
+    if (_options.IsKelvArena && _options.Links) {
+        if (const auto& closed = GameRoot::Installed().KelvArenaClosed) {
+            closed(*_options.Links);
+        }
     }
 }
 

@@ -201,6 +201,8 @@ private:
     bool SinglePlayerRefresh();
     void EnsureModScripts();
     void SignInChanged(bool signedOut);
+    /// Tells the Idle mode that its arena game is being closed, where this is one.
+    void ReportKelvArenaClosed();
     /// Tells the map how much of the screen the panels cover, in pixels.
     void LateUpdate() override;
     void OnDestroy() override;

@@ -98,7 +98,12 @@ bool HandleGameUpdated(const GameUpdate& update) {
 void GenericDown(const std::string& payload) {
     Log("VMShared", "GenericDown called with {}", payload);
     const JsonValue notice = JsonValueUtility::Parse(payload);
-    if (JsonValueUtility::GetStringOrThrow(notice, "command") != "ModUpdated") {
+    const std::string command = JsonValueUtility::GetStringOrThrow(notice, "command");
+    if (command == "TournamentUpdated") {
+        if (const auto& refresh = PushNotifications::Installed().RefreshOpenTournament) {
+            refresh(JsonValueUtility::GetIntOrThrow(notice, "TournamentID"));
+        }
+    } else if (command != "ModUpdated") {
         Log("VMShared", "Ignoring unexpected command");
     } else if (SignIn::IsSignedIn()) {
         const auto replace = [](Reply<std::optional<std::vector<Mod>>> reply) {

@@ -114,6 +114,8 @@ bool FrameLoop::Step() noexcept {
     MainThread::SetInFrame(false);
     _drawnRevision = GraphicsRevision();
     _stage.FreeDestroyed();
+    // The objects freed may hold pictures and meshes on the device, such as a map's when its screen has closed.
+    _stage.Guard([this] { _window.ReleaseAbandoned(); });
     return drew;
 }
 

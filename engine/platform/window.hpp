@@ -82,6 +82,8 @@ public:
     /// sleeps until there is, or until MainThread::Post is called, or for `timeout` at most.
     virtual std::vector<PlatformEvent> WaitForEvents(std::chrono::milliseconds timeout) = 0;
     virtual void Present(const Frame& frame) = 0;
+    /// Gives back what the graphics device held for meshes and textures that have died since the last frame.
+    virtual void ReleaseAbandoned() {}
     /// Draws the frame aside and reads it back.
     virtual Bitmap Capture(const Frame& frame) = 0;
 

@@ -202,6 +202,13 @@ public:
 
     Bitmap Capture(const Frame& frame) override { return _renderer->Capture(frame, Screen().Size); }
 
+    void ReleaseAbandoned() override {
+        // As drawing does, only while the window can be drawn into; otherwise at the next frame that draws.
+        if (_window.isExposed()) {
+            _renderer->ReleaseAbandoned();
+        }
+    }
+
     void SetCursor(CursorShape shape) override { _window.setCursor(kCursors[static_cast<int>(shape)]); }
 
     void SetCursor(const Bitmap& picture, Vector2Int hotSpot) override {

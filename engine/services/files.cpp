@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel::engine {
@@ -87,6 +88,12 @@ fs::path ResourceDirectory() {
 Bytes ReadWholeFile(const fs::path& path, std::size_t mostBytes) {
     const File file(std::fopen(path.c_str(), "rbe"));
     Bytes contents;
+    // Made to the file's size at once rather than grown as it is read, which copies all read so far each time.
+    struct stat status {};
+    if (file && fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+        static_cast<std::uint64_t>(status.st_size) <= mostBytes) {
+        contents.reserve(static_cast<std::size_t>(status.st_size));
+    }
     std::array<std::uint8_t, 1 << 16> chunk;
     while (file && !std::feof(file.get()) && !std::ferror(file.get())) {
         const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), file.get());
@@ -99,6 +106,22 @@ Bytes ReadWholeFile(const fs::path& path, std::size_t mostBytes) {
     }
     if (!file || std::ferror(file.get())) {
         throw LastError("read", path);
+    }
+    return contents;
+}
+
+Bytes ReadFilePart(const fs::path& path, std::uint64_t offset, std::size_t length) {
+    const File file(std::fopen(path.c_str(), "rbe"));
+    if (!file || fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) {
+        throw LastError("read", path);
+    }
+    Bytes contents(length);
+    if (std::fread(contents.data(), 1, length, file.get()) != length) {
+        if (std::ferror(file.get())) {
+            throw LastError("read", path);
+        }
+        throw std::system_error(std::make_error_code(std::errc::io_error),
+                                fmt::format("Cannot read {}: it ends before byte {}", path.string(), offset + length));
     }
     return contents;
 }

@@ -19,6 +19,8 @@ std::filesystem::path ResourceDirectory();
 
 /// Throws std::system_error, also for a file of more than `mostBytes`, such as a device that never ends.
 Bytes ReadWholeFile(const std::filesystem::path& path, std::size_t mostBytes = std::size_t{1} << 30);
+/// The `length` bytes from `offset` on. Throws std::system_error, also when the file ends before them.
+Bytes ReadFilePart(const std::filesystem::path& path, std::uint64_t offset, std::size_t length);
 /// Makes the folder if need be, and throws std::system_error unless a file can be written in it.
 void RequireWritableDirectory(const std::filesystem::path& folder);
 /// After a crash the file holds either all of the old contents or all of the new. Only the user can read it.

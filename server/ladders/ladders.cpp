@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -55,47 +56,78 @@ void Ladders::Save(LadderIDType ladder, PlayerIDType player, const LadderTeam& t
         {SerializeBinaryHelper(team), std::int64_t{team.CurrentRating}, Id(ladder), std::int64_t{kSeason}, Id(player)});
 }
 
-void Ladders::RecordDuel(LadderIDType ladder, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
-    if (humans.size() != 2 || humans[0]->Team != NoTeam || humans[1]->Team != NoTeam) {
+void Ladders::RecordGame(const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
+    const std::optional<LadderIDType> ladderID = game.Settings().LadderID;
+    const std::optional<Ladder> ladder = ladderID ? Ladder::TryFromID(*ladderID) : std::nullopt;
+    if (!ladder) {
         return;
     }
-    const auto won =
-        std::ranges::find_if(humans, [](const GamePlayer* seat) { return seat->State == GamePlayerState::Won; });
-    if (won == humans.end() || std::ranges::count_if(humans, [](const GamePlayer* seat) {
-                                   return seat->State == GamePlayerState::Won;
-                               }) != 1) {
+    // The sides, each a team of the ladder's size or a lone player on a ladder of one.
+    Dictionary<int, std::vector<PlayerIDType>> sides;
+    int alone = -1;
+    for (const GamePlayer* seat : humans) {
+        const int side = seat->Team == NoTeam ? alone-- : seat->Team.GetValue();
+        sides[side].push_back(*seat->PlayerID);
+    }
+    if (sides.size() != 2 || std::ranges::any_of(Values(sides), [&](const auto& side) {
+            return static_cast<int>(side.size()) != ladder->TeamSize;
+        })) {
         return;
     }
-    const PlayerIDType winner = *(*won)->PlayerID;
-    const PlayerIDType loser = *humans[won == humans.begin() ? 1 : 0]->PlayerID;
-    LadderTeam winning = TeamOf(ladder, winner);
-    LadderTeam losing = TeamOf(ladder, loser);
+    const auto wonBy = [&](const std::vector<PlayerIDType>& side) {
+        return std::ranges::all_of(side, [&](PlayerIDType player) {
+            return std::ranges::any_of(humans, [&](const GamePlayer* seat) {
+                return seat->PlayerID == player && seat->State == GamePlayerState::Won;
+            });
+        });
+    };
+    const std::vector<PlayerIDType>& first = sides.begin()->second;
+    const std::vector<PlayerIDType>& second = std::next(sides.begin())->second;
+    if (wonBy(first) == wonBy(second)) {
+        return;
+    }
+    const std::vector<PlayerIDType>& winners = wonBy(first) ? first : second;
+    const std::vector<PlayerIDType>& losers = wonBy(first) ? second : first;
+    std::vector<LadderTeam> winning, losing;
+    for (const PlayerIDType player : winners) {
+        winning.push_back(TeamOf(ladder->ID(), player));
+    }
+    for (const PlayerIDType player : losers) {
+        losing.push_back(TeamOf(ladder->ID(), player));
+    }
     if (_db.Execute(
             "INSERT OR IGNORE INTO ladder_games (ladder, season, game, finished, winner) VALUES (?, ?, ?, ?, ?)",
-            {Id(ladder), std::int64_t{kSeason}, Id(game.Game.ID), TimeZk::UtcNow().Ticks(), Id(winning.ID)}) == 0) {
+            {Id(ladder->ID()), std::int64_t{kSeason}, Id(game.Game.ID), TimeZk::UtcNow().Ticks(),
+             Id(winning.front().ID)}) == 0) {
         return;
     }
-    // An Elo step whose size shrinks as each team's estimate settles.
-    const double winnerMean = winning.TrueSkillMean.value_or(kStartingMean);
-    const double loserMean = losing.TrueSkillMean.value_or(kStartingMean);
-    const double expected = 1 / (1 + std::pow(10.0, (loserMean - winnerMean) / 400));
-    const auto step = [](const LadderTeam& team) {
-        return 16 +
-               48 * std::min(1.0, team.TrueSkillStandardDeviation.value_or(kStartingDeviation) / kStartingDeviation);
+    // An Elo step between the sides' average estimates, whose size shrinks as each player's estimate settles.
+    const auto mean = [](const std::vector<LadderTeam>& side) {
+        double total = 0;
+        for (const LadderTeam& team : side) {
+            total += team.TrueSkillMean.value_or(kStartingMean);
+        }
+        return total / static_cast<double>(side.size());
     };
-    const double winnerStep = step(winning);
-    const double loserStep = step(losing);
-    for (auto [team, change] :
-         {std::pair{&winning, winnerStep * (1 - expected)}, std::pair{&losing, -loserStep * (1 - expected)}}) {
-        team->TrueSkillMean = team->TrueSkillMean.value_or(kStartingMean) + change;
-        team->TrueSkillStandardDeviation =
-            std::max(kSettledDeviation, team->TrueSkillStandardDeviation.value_or(kStartingDeviation) * 0.93);
-        team->CurrentRating = Shown(*team->TrueSkillMean, *team->TrueSkillStandardDeviation);
-        team->BestRating = std::max(team->BestRating, team->CurrentRating);
+    const double expected = 1 / (1 + std::pow(10.0, (mean(losing) - mean(winning)) / 400));
+    const auto move = [&](LadderTeam& team, double sign) {
+        const double step =
+            16 + 48 * std::min(1.0, team.TrueSkillStandardDeviation.value_or(kStartingDeviation) / kStartingDeviation);
+        team.TrueSkillMean = team.TrueSkillMean.value_or(kStartingMean) + sign * step * (1 - expected);
+        team.TrueSkillStandardDeviation =
+            std::max(kSettledDeviation, team.TrueSkillStandardDeviation.value_or(kStartingDeviation) * 0.93);
+        team.CurrentRating = Shown(*team.TrueSkillMean, *team.TrueSkillStandardDeviation);
+        team.BestRating = std::max(team.BestRating, team.CurrentRating);
+    };
+    for (std::size_t i = 0; i < winners.size(); ++i) {
+        move(winning[i], 1);
+        Save(ladder->ID(), winners[i], winning[i]);
     }
-    Save(ladder, winner, winning);
-    Save(ladder, loser, losing);
-    Rank(ladder);
+    for (std::size_t i = 0; i < losers.size(); ++i) {
+        move(losing[i], -1);
+        Save(ladder->ID(), losers[i], losing[i]);
+    }
+    Rank(ladder->ID());
 }
 
 void Ladders::Rank(LadderIDType ladder) {

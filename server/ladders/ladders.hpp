@@ -7,8 +7,9 @@
 #include "shared/protocol/ladders/ladder.hpp"
 
 // Ladders are standing competitions: each player has a team on a ladder, whose rating its ranked games move and
-// whose rank is its place among the ladder's teams by rating. The real-time ladder takes the real-time duels that
-// quick-match makes.
+// whose rank is its place among the ladder's teams by rating. A game takes part in the ladder that its settings name:
+// quick-match names the real-time ladder in the real-time duels it makes. On a team ladder each player keeps a
+// standing of their own, which their team's games move.
 
 namespace quorvel::server {
 
@@ -19,9 +20,11 @@ public:
 
     explicit Ladders(Transaction& db) : _db(db) {}
 
-    /// Counts a finished duel once for the ladder: the winner's team gains what the loser's loses, and every team of
-    /// the ladder is ranked again. A game without exactly one winner and one loser is not counted.
-    void RecordDuel(LadderIDType ladder, const HostedGame& game, const std::vector<const GamePlayer*>& humans);
+    /// Counts a finished game of the ladder that its settings name once: two sides of the ladder's team size, one
+    /// of which won. Each player of the winning side gains, and each of the other loses, by how far the sides'
+    /// average ratings made the result a surprise; then every team of the ladder is ranked again. Any other game,
+    /// or one of no ladder, is not counted.
+    void RecordGame(const HostedGame& game, const std::vector<const GamePlayer*>& humans);
 
     /// The player's teams, ladder by ladder.
     std::vector<LadderStat> StatsOf(PlayerIDType player);

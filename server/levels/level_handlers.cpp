@@ -13,6 +13,7 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/levels/level_results_xml.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
@@ -35,6 +36,27 @@ constexpr std::size_t kLongestSave = 8 * 1024 * 1024;
 
 constexpr std::int64_t kLevelCategory = static_cast<int>(TemplateCategoryType::SinglePlayerLevel);
 constexpr std::int64_t kPublicState = static_cast<int>(SinglePlayerLevelState::Public);
+
+/// Every public level as a table of `id`, `published` and `owner`: the stored ones, and the levels of the path,
+/// which the server keeps built in rather than stored, with no date of publishing and no owner. The ids are the
+/// path's own, so the text is made once.
+const std::string& PublicLevels() {
+    static const std::string table = [] {
+        std::string text = fmt::format(
+            "(SELECT id, published, owner FROM templates WHERE category = {} AND level_state = {}", kLevelCategory,
+            kPublicState);
+        const auto& path = BuiltInTemplate::PathLevel::All();
+        if (!path.empty()) {
+            text += " UNION ALL SELECT column1, NULL, 0 FROM (VALUES ";
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                text += fmt::format("{}({})", i == 0 ? "" : ", ", path[i].ID.GetValue());
+            }
+            text += ")";
+        }
+        return text + ")";
+    }();
+    return table;
+}
 
 /// Whoever reads a page that signed-out players see too.
 struct Viewing {
@@ -235,10 +257,10 @@ void LikeLevel(Caller& who, TemplateIDType levelID, bool like) {
 /// The public levels that a query over the caller's results names, in its order.
 std::vector<LevelInfo> PublicLevelsOf(Caller& who, std::string_view condition) {
     Rows rows =
-        who.Db.Query(fmt::format("SELECT r.level FROM level_results r JOIN templates t ON t.id = r.level "
-                                 "WHERE r.account = ? AND t.category = ? AND t.level_state = ? AND {} LIMIT ?",
-                                 condition),
-                     {std::int64_t{who.ID.GetValue()}, kLevelCategory, kPublicState, std::int64_t{kMostLevelsListed}});
+        who.Db.Query(fmt::format("SELECT r.level FROM level_results r JOIN {} t ON t.id = r.level "
+                                 "WHERE r.account = ? AND {} LIMIT ?",
+                                 PublicLevels(), condition),
+                     {std::int64_t{who.ID.GetValue()}, std::int64_t{kMostLevelsListed}});
     std::vector<TemplateIDType> ids;
     while (rows.executeStep()) {
         ids.emplace_back(rows.getColumn(0).getInt());
@@ -269,14 +291,13 @@ std::optional<LevelInfos> GetLevels(Viewing& who, LevelsSort sort, int offset, i
     Require(offset >= 0 && limit >= 1 && limit <= kMostLevelsListed, ErrorTypes::ArgumentError);
     const std::string_view order = OrderOf(sort);
     LevelInfos page{
-        .TotalLevels = static_cast<int>(*who.Db.Integer(
-            "SELECT COUNT(*) FROM templates WHERE category = ? AND level_state = ?", {kLevelCategory, kPublicState}))};
+        .TotalLevels = static_cast<int>(*who.Db.Integer(fmt::format("SELECT COUNT(*) FROM {}", PublicLevels())))};
     Rows rows = who.Db.Query(
-        fmt::format("SELECT t.id FROM templates t LEFT JOIN (SELECT level, SUM(attempts) AS attempts, SUM(wins) AS "
+        fmt::format("SELECT t.id FROM {} t LEFT JOIN (SELECT level, SUM(attempts) AS attempts, SUM(wins) AS "
                     "wins, SUM(liked) AS likes, SUM(attempts > 0) AS players FROM level_results GROUP BY level) r ON "
-                    "r.level = t.id WHERE t.category = ? AND t.level_state = ? ORDER BY {} LIMIT ? OFFSET ?",
-                    order),
-        {kLevelCategory, kPublicState, std::int64_t{limit}, std::int64_t{offset}});
+                    "r.level = t.id ORDER BY {} LIMIT ? OFFSET ?",
+                    PublicLevels(), order),
+        {std::int64_t{limit}, std::int64_t{offset}});
     std::vector<TemplateIDType> ids;
     while (rows.executeStep()) {
         ids.emplace_back(rows.getColumn(0).getInt());
@@ -291,9 +312,10 @@ std::optional<LevelInfos> GetLevels(Viewing& who, LevelsSort sort, int offset, i
 /// A public level that the caller has neither made nor won.
 std::optional<TemplateIDType> GetRandomLevel(Caller& who) {
     Rows rows = who.Db.Query(
-        "SELECT t.id FROM templates t WHERE t.category = ? AND t.level_state = ? AND t.owner <> ? AND NOT EXISTS "
-        "(SELECT 1 FROM level_results r WHERE r.level = t.id AND r.account = ? AND r.wins > 0) ORDER BY t.id",
-        {kLevelCategory, kPublicState, std::int64_t{who.ID.GetValue()}, std::int64_t{who.ID.GetValue()}});
+        fmt::format("SELECT t.id FROM {} t WHERE t.owner <> ? AND NOT EXISTS (SELECT 1 FROM level_results r WHERE "
+                    "r.level = t.id AND r.account = ? AND r.wins > 0) ORDER BY t.id",
+                    PublicLevels()),
+        {std::int64_t{who.ID.GetValue()}, std::int64_t{who.ID.GetValue()}});
     std::vector<TemplateIDType> ids;
     while (rows.executeStep()) {
         ids.emplace_back(rows.getColumn(0).getInt());

@@ -356,6 +356,19 @@ MapFamilyExtended ExtendedOf(const ServerOptions& options, Transaction& db, MapF
     return extended;
 }
 
+/// The designer reads the design data of each of their maps; every player reads that of a published one, whose
+/// heightmaps and lengths the devices that play on it tessellate its drawing with, so that it looks the same to all.
+std::optional<MapDesignMetadata> GetMapDesignMetadata(Caller& who, MapIDType mapID) {
+    DesignedMaps maps(who.Db);
+    std::optional<DesignedMap> map = maps.Find(mapID);
+    Require(map.has_value(), ErrorTypes::ServerMapKeyNotFound);
+    const MapState state = map->Details.StateForClient;
+    if (state != MapState::Public && state != MapState::Retired) {
+        return maps.Own(mapID, who.ID).Metadata;
+    }
+    return map->Metadata;
+}
+
 }  // namespace
 
 std::shared_ptr<const MapDetails> AnyMap(const ServerOptions& options, Transaction& db, MapIDType mapID) {
@@ -378,8 +391,7 @@ void AddMapHandlers(HandlerTable& table) {
     table.OnRead(Message::GetVisionRevisionAsync, GetVisionRevision);
     table.On(Message::DuplicateMapAsync, DuplicateMap);
     table.On(Message::DeleteMapAsync, DeleteMap);
-    table.OnRead(Message::GetMapDesignMetadataAsync,
-                 [](Caller& who, MapIDType mapID) { return DesignedMaps(who.Db).Own(mapID, who.ID).Metadata; });
+    table.OnRead(Message::GetMapDesignMetadataAsync, GetMapDesignMetadata);
     table.OnRead(Message::GetMapBackgroundImageAsync, GetMapBackgroundImage);
 
     table.On(Message::CreateMapFamilyAsync, CreateMapFamily);

@@ -4,7 +4,6 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/toasts.hpp"
-#include "server/ladders/ladders.hpp"
 #include "server/quickmatch/quickmatch_service.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -60,10 +59,6 @@ void SettleQuickmatchGame(Transaction& db, const HostedGame& game, const std::ve
         return;
     }
     const TemplateIDType templateID(static_cast<int>(*templateRow));
-    // Real-time duels are the real-time ladder's ranked games.
-    if (game.Settings().RealTimeGame) {
-        Ladders(db).RecordDuel(Ladder::RealTimeLadder().ID(), game, humans);
-    }
     const bool teams = std::ranges::any_of(humans, [](const GamePlayer* seat) { return seat->Team != NoTeam; });
     Accounts accounts(db);
 

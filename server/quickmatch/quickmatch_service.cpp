@@ -20,6 +20,7 @@
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/ladders/ladder.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -495,6 +496,10 @@ std::optional<GameIDType> QuickmatchService::MakeGame(const PoolTemplate& pool,
             HostedGame game = CreateHostedGame(store, accounts.Get(players.front()), invites, 0, settings);
             auto linked = std::make_shared<GameSettings>(game.Settings());
             linked->IsQuickmatchGame = true;
+            // Real-time duels are the real-time ladder's ranked games.
+            if (settings.RealTimeGame && players.size() == 2 && pool.TeamSize == 1) {
+                linked->LadderID = Ladder::RealTimeLadder().ID();
+            }
             game.Game.LinkSettings(linked);
             game.SetCachedSettingsString();
             // Everyone asked for the game: nobody needs to accept it.

@@ -4,6 +4,7 @@
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/tournaments/tournaments.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 
@@ -43,8 +44,9 @@ void AddTournamentHandlers(ServerCore& core) {
     });
     table.OnRead(Message::GetOpenTournamentsAsync, [](Caller& who) { return std::optional(Of(who).Open(who.ID)); });
     table.OnRead(Message::CanCreateTournamentAsync, [](Caller& who) { return Of(who).CanCreatePrivate(who.ID); });
-    table.OnRead(Message::OpenTournamentsStatusAsync,
-                 [](Guest&, bool realTime) { return Tournaments::MinimumEntryFee(realTime); });
+    table.OnRead(Message::OpenTournamentsStatusAsync, [](Guest& guest, bool realTime) {
+        return Tournaments(guest.Request.Server, guest.Db, guest.Request.AfterCommit).MinimumEntryFee(realTime);
+    });
     table.On(Message::CreateTournamentAsync,
              [](Caller& who, const std::vector<PlayerIDType>& players, const GameStartSettings& settings,
                 TournamentType type, int teamSize, int teamsPerGame, int roundsOrTeams, bool canForward,
@@ -84,6 +86,16 @@ void AddTournamentHandlers(ServerCore& core) {
                         return std::optional(t.Details(id, viewer));
                     });
                 });
+    core.Sockets.Allow(Tournaments::kChannel,
+                       [&core](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
+                           const std::optional<int> id = SharedUtility::TryParseInt(
+                               std::string_view(channel).substr(std::string_view(Tournaments::kChannel).size()));
+                           AfterCommitActions none;
+                           if (!id || !Tournaments(core, db, none).MayFollow(player, *id)) {
+                               return std::optional(ErrorTypes::PermissionDenied);
+                           }
+                           return std::optional<ErrorTypes>();
+                       });
     core.Every(kProcessInterval, "The tournaments could not be brought up to date", [&core] { ProcessNow(core); });
 }
 

@@ -9,8 +9,10 @@
 #include "server/accounts/coins.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/games/game_access.hpp"
+#include "server/games/lobby/arranged_game.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/store/game_store.hpp"
+#include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -21,6 +23,7 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/player_invite.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -139,7 +142,14 @@ void Tournaments::CheckShape(const TournamentRequest& r) {
     Require(teams && *teams * r.TeamSize <= kMostPlayers, ErrorTypes::ArgumentError);
 }
 
-int Tournaments::MinimumEntryFee(bool) {
+int Tournaments::MinimumEntryFee(bool realTime) {
+    Rows rows = _db.Query("SELECT record FROM tournaments WHERE open = 1 AND state = 0 AND length(record) > 0");
+    while (rows.executeStep()) {
+        const Tournament t = ReadRecord(rows, 0);
+        if (t.Settings->RealTimeGame == realTime && t.Settings->CoinEntryFee == 0) {
+            return kEntryFeeBesideAFreeOne;
+        }
+    }
     return 0;
 }
 
@@ -158,6 +168,14 @@ int Tournaments::Create(PlayerIDType creator, TournamentRequest request) {
         request.TeamsPerGame = 2;
     }
     Require(request.IsOpenTournament || CanCreatePrivate(creator), ErrorTypes::OverTournamentCreationLimit);
+    // Mods run in every game of the tournament, for players who never chose them: only public ones, and only in
+    // tournaments that anyone can look at before joining.
+    if (!request.Settings.Mods.empty()) {
+        Require(request.IsOpenTournament, ErrorTypes::CannotUseModsInPrivateTournaments);
+        for (const ModIDType mod : Keys(request.Settings.Mods)) {
+            Require(IsApproved(Mods(_db).Get(mod).Approved), ErrorTypes::TournamentCannotUseNonApprovedMod);
+        }
+    }
     const Account account = Accounts(_db).Get(creator);
 
     Tournament t;
@@ -187,7 +205,7 @@ int Tournaments::Create(PlayerIDType creator, TournamentRequest request) {
     if (request.IsOpenTournament) {
         Require(settings->CoinEntryFee >= MinimumEntryFee(settings->RealTimeGame) ||
                     settings->ExtraCoins >= Tournament::MinimumExtraCoinsToOverrideEntryFee,
-                ErrorTypes::ArgumentError);
+                ErrorTypes::EntryFeeTooLowForOpenTournament);
         Require(settings->CoinEntryFee >= 0 && settings->CoinEntryFee <= TournamentCoinStructure::MaxEntryFee &&
                     settings->ExtraCoins >= 0 && settings->ExtraCoins <= TournamentCoinStructure::MaxExtraCoins,
                 ErrorTypes::ArgumentError);
@@ -244,6 +262,22 @@ void Tournaments::Save(const Tournament& t) {
     }
 }
 
+void Tournaments::Tell(int tournamentID) {
+    const std::string payload = fmt::format(R"({{"command":"{}","TournamentID":{}}})", kChangedCommand, tournamentID);
+    _after.push_back([&core = _core, channel = fmt::format("{}{}", kChannel, tournamentID),
+                      frame = Message::HandleGenericDown.Frame(payload)] { core.Sockets.Push(channel, frame); });
+}
+
+bool Tournaments::MayFollow(std::optional<PlayerIDType> player, int tournamentID) {
+    Rows rows = _db.Query("SELECT record FROM tournaments WHERE id = ? AND length(record) > 0", {Id(tournamentID)});
+    if (!rows.executeStep()) {
+        return false;
+    }
+    const Tournament t = ReadRecord(rows, 0);
+    return t.IsOpenTournament != OpenTournamentEnum::Closed ||
+           (player && (t.Players.contains(*player) || t.Settings->StartedBy == *player));
+}
+
 Tournament Tournaments::Get(int tournamentID) {
     Rows rows = _db.Query("SELECT record FROM tournaments WHERE id = ? AND length(record) > 0", {Id(tournamentID)});
     Require(rows.executeStep(), ErrorTypes::TournamentKeyNotFound);
@@ -291,6 +325,7 @@ void Tournaments::Join(PlayerIDType player, int tournamentID, TeamIDType team) {
     ++joined.RowRevision;
     t.Players.insert_or_assign(player, joined);
     Save(t);
+    Tell(t.ID);
 }
 
 void Tournaments::Decline(PlayerIDType player, int tournamentID) {
@@ -306,6 +341,7 @@ void Tournaments::Decline(PlayerIDType player, int tournamentID) {
     declined.TeamID = NoTeam;
     ++declined.RowRevision;
     Save(t);
+    Tell(t.ID);
 }
 
 void Tournaments::Invite(PlayerIDType inviter, int tournamentID, const std::vector<PlayerIDType>& players) {
@@ -322,6 +358,7 @@ void Tournaments::Invite(PlayerIDType inviter, int tournamentID, const std::vect
         }
     }
     Save(t);
+    Tell(t.ID);
 }
 
 void Tournaments::Start(PlayerIDType player, int tournamentID) {
@@ -332,6 +369,7 @@ void Tournaments::Start(PlayerIDType player, int tournamentID) {
     Require(SidesOf(t).size() >= 2, ErrorTypes::NotEnoughPlayersToStartTournament);
     Begin(t);
     Save(t);
+    Tell(t.ID);
 }
 
 void Tournaments::Delete(PlayerIDType player, int tournamentID) {
@@ -345,6 +383,7 @@ void Tournaments::Delete(PlayerIDType player, int tournamentID) {
     _db.Execute("DELETE FROM tournament_players WHERE tournament = ?", {Id(tournamentID)});
     _db.Execute("DELETE FROM tournament_chat WHERE tournament = ?", {Id(tournamentID)});
     _db.Execute("DELETE FROM tournaments WHERE id = ?", {Id(tournamentID)});
+    Tell(tournamentID);
 }
 
 void Tournaments::Refund(const Tournament& t) {
@@ -453,33 +492,10 @@ std::optional<GameIDType> Tournaments::MakeGame(const Tournament& t, const Tourn
     settings.Name = t.Type == TournamentType::RoundRobin
                         ? fmt::format("{}, game {}", t.Settings->Name, place.PositionFromTop + 1)
                         : fmt::format("{}, round {}", t.Settings->Name, place.RoundNumber + 1);
-    const bool withTeams = t.TeamSize > 1;
-    std::vector<PlayerInvite> invites;
-    for (std::size_t team = 0; team < sides.size(); ++team) {
-        for (const PlayerIDType player : sides[team]) {
-            invites.push_back({.InviteString = std::to_string(player.GetValue()),
-                               .Team = withTeams ? TeamIDType(static_cast<int>(team)) : NoTeam});
-        }
-    }
-    GameStore store(_core, _db);
-    _db.Execute("SAVEPOINT tournament_game");
     try {
-        HostedGame game = CreateHostedGame(store, Accounts(_db).Get(sides.front().front()), invites, 0, settings);
         // The players joined the tournament, so its games need no acceptance.
-        for (GamePlayer& seat : Values(game.Game.Players)) {
-            if (seat.State == GamePlayerState::Invited) {
-                seat.State = GamePlayerState::Playing;
-                ChooseColor(game, seat, std::nullopt, Accounts(_db).Get(seat.ID()).Player.DefaultColor);
-            }
-        }
-        StartIfFull(game);
-        store.Save(game);
-        _db.Execute("RELEASE tournament_game");
-        _after.push_back([&core = _core, id = game.Game.ID] { PushGameChanged(core, id, false, true); });
-        return game.Game.ID;
+        return MakeArrangedGame(_core, _db, _after, settings, sides);
     } catch (const std::exception& error) {
-        _db.Execute("ROLLBACK TO tournament_game");
-        _db.Execute("RELEASE tournament_game");
         _core.Log("No game could be made for tournament {}: {}", t.ID, SharedUtility::FormatException(error));
         return std::nullopt;
     }
@@ -761,6 +777,7 @@ void Tournaments::ProcessOne(int tournamentID, DateTime now) {
     }
     if (SerializeBinaryHelper(before) != SerializeBinaryHelper(t)) {
         Save(t);
+        Tell(t.ID);
     }
 }
 

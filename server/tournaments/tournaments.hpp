@@ -52,6 +52,9 @@ public:
     /// Private tournaments that a player may have waiting or in progress at once.
     static constexpr int kDefaultPrivateLimit = 5;
     static constexpr int kMostChatLength = 1000;
+    /// Followers of a tournament's channel are told of every change to it, so that its page and bracket follow.
+    static constexpr const char* kChannel = "Tournament_";
+    static constexpr const char* kChangedCommand = "TournamentUpdated";
 
     Tournaments(ServerCore& core, Transaction& db, std::vector<std::function<void()>>& after)
         : _core(core), _db(db), _after(after) {}
@@ -60,7 +63,10 @@ public:
     static void CheckShape(const TournamentRequest& request);
     int Create(PlayerIDType creator, TournamentRequest request);
     bool CanCreatePrivate(PlayerIDType player);
-    static int MinimumEntryFee(bool realTime);
+    /// What a new open tournament of that pace must charge: nothing while no free one of that pace waits for
+    /// players, so that there is always a free one to join, and `kEntryFeeBesideAFreeOne` once one does.
+    int MinimumEntryFee(bool realTime);
+    static constexpr int kEntryFeeBesideAFreeOne = 10;
 
     void Join(PlayerIDType player, int tournamentID, TeamIDType team);
     void Decline(PlayerIDType player, int tournamentID);
@@ -88,8 +94,13 @@ public:
     void Process(DateTime now);
     void ProcessOne(int tournamentID, DateTime now);
 
+    /// Whether the player may follow the tournament's channel: anyone an open one, only those it names a private one.
+    bool MayFollow(std::optional<PlayerIDType> player, int tournamentID);
+
 private:
     void Save(const Tournament& tournament);
+    /// Tells the tournament's followers, once committed, that it changed.
+    void Tell(int tournamentID);
     TournamentInfo InfoOf(const Tournament& tournament, std::optional<PlayerIDType> viewer);
     void Begin(Tournament& tournament);
     void Cancel(Tournament& tournament, std::optional<std::string> reason);

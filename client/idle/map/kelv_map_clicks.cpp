@@ -71,6 +71,7 @@ void KelvSessionScene::BonusLinkClicked(const BonusDetails& bonus) {
 void KelvSessionScene::UnhandledClick() {
     Assert::Fatal(MapRender && !MapRender->VM().IsDisposed(), "MapRender.VM is null");
     MapRender->VM().DehighlightTerritories();
+    StopGlow();
     if (InspectBody) {
         InspectBody->DestroyArrowsIfPresent();
         InspectBody->ClearAll();

@@ -375,13 +375,29 @@ void KelvSessionSceneSteps::RefreshCounters(KelvSessionScene& scene) {
     if (player.Armies > impl.MaxArmiesSeen) {
         impl.MaxArmiesSeen = player.Armies * 1.5;
     }
-    // Each step of the clock shows the new amounts at once: a glide between steps would redraw every frame.
-    impl.ShownMoney = player.Money;
-    impl.ShownArmies = player.Armies;
-    scene.MoneyLabel->SetText(scene.MoneyText());
-    scene.ArmiesLabel->SetText(scene.ArmiesText());
-    scene.MoneySlider->SetFraction(BarFraction(impl.ShownMoney, impl.MaxMoneySeen));
-    scene.ArmiesSlider->SetFraction(BarFraction(impl.ShownArmies, impl.MaxArmiesSeen));
+    // The growth of each step shows at once, so that nothing is drawn between steps; a jump, such as a purchase or
+    // a cache, glides.
+    if (!impl.MoneyTweener) {
+        impl.MoneyTweener = std::make_unique<SliderTweener>(
+            scene, *scene.MoneySlider, [&impl](double value) { return BarFraction(value, impl.MaxMoneySeen); },
+            [&scene, &impl](double value) {
+                impl.ShownMoney = value;
+                scene.MoneyLabel->SetText(scene.MoneyText());
+            },
+            player.Money);
+        impl.ArmiesTweener = std::make_unique<SliderTweener>(
+            scene, *scene.ArmiesSlider, [&impl](double value) { return BarFraction(value, impl.MaxArmiesSeen); },
+            [&scene, &impl](double value) {
+                impl.ShownArmies = value;
+                scene.ArmiesLabel->SetText(scene.ArmiesText());
+            },
+            player.Armies);
+        // The screen opens on the amounts as they stand.
+        impl.MoneyTweener->SetSlider(player.Money);
+        impl.ArmiesTweener->SetSlider(player.Armies);
+    }
+    impl.MoneyTweener->SetTo(player.Money);
+    impl.ArmiesTweener->SetTo(player.Armies);
 }
 
 void KelvSessionScene::UpdateAfterTick(const std::string& source) {

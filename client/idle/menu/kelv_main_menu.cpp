@@ -44,6 +44,7 @@ constexpr Color kLockedColor{0.5f, 0.5f, 0.5f, 1};
 struct MenuState {
     KelvMainMenu::Page Challenges;
     KelvMainMenu::Page Battles;
+    std::function<void(KelvMainMenu&)> ArenaTick;
     Handle<KelvLevelOnPathDialog> OpenDialog;
 };
 
@@ -92,6 +93,10 @@ KelvMainMenu::KelvMainMenu(StackRef stack, bool runStartup)
 
 KelvMainMenu::Page& KelvMainMenu::ChallengesPage() {
     return State().Challenges;
+}
+
+std::function<void(KelvMainMenu&)>& KelvMainMenu::ArenaTickHook() {
+    return State().ArenaTick;
 }
 
 KelvMainMenu::Page& KelvMainMenu::BattlesPage() {
@@ -181,7 +186,9 @@ void KelvMainMenu::RefreshSelected(const Object& contents) {
 }
 
 bool KelvMainMenu::ArenaTick() {
-    // Arena banners come with the online part of the mode; the timer keeps its place in the menu's rhythm.
+    if (const auto& tick = State().ArenaTick) {
+        tick(*this);
+    }
     return true;
 }
 

@@ -58,6 +58,8 @@ public:
     };
     static Page& ChallengesPage();
     static Page& BattlesPage();
+    /// Each second while the menu is open: the arena game that the online part of the mode follows.
+    static std::function<void(KelvMainMenu&)>& ArenaTickHook();
 
     void Refresh();
     void SetActive(engine::Object& contents);

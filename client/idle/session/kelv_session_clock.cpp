@@ -170,6 +170,9 @@ bool KelvSessionScene::Tick() {
     }
     KelvSessionSceneSteps::CheckStartDraftLocator(*this);
     KelvSessionSceneSteps::RefreshBodies(*this);
+    if (const auto& arenas = DialogHooks().ArenaTick) {
+        arenas(*this);
+    }
     if (reportAbsence) {
         LocalNotificationScheduler::Refresh();
         const auto& [elapsed, before] = *reportAbsence;

@@ -192,7 +192,8 @@ void KelvSessionScene::Build() {
                      SecondaryButton(PauseResumeBtn, "Pause").Hidden(), IconButton(DailyBonusBtn, "redeem").Hidden(),
                      IconButton(CoinWheelBtn, "toll").Hidden(), IconButton(ArmyCampProductionBtn, "live_tv").Hidden(),
                      IconButton(BattleIndicatorBtn, "sports_kabaddi").Hidden(),
-                     Row().Named("TopRightPlaceholder").As(TopRightPlaceholder))
+                     // The account's corner, whose menu also holds the level's manual sync.
+                     TopRightControlPlaceholder().Named("TopRightPlaceholder").As(TopRightPlaceholder))
                      .Gap(Theme::kTightGap);
     Node title = Row(IconButton(CloseBtn, "arrow_back"), Line(GameNameLabel, "").Grow(), tools).Gap(Theme::kItemGap);
     Node topBar = FloatingPanel(title, counters, Caption(SimTimeElapsedLabel, "").Hidden())
@@ -596,55 +597,6 @@ const HashSet<std::string>& KelvSessionScene::UndugDigSites() {
         _impl->UndugDigSitesCache = std::move(found);
     }
     return *_impl->UndugDigSitesCache;
-}
-
-void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string& prefix) {
-    std::string sentence;
-    if (cache.Armies > 0) {
-        sentence = cache.Money > 0
-                       ? "You found a cache!"
-                       : "You found a cache of ₳" +
-                             LargeNumberFormatter::FormatNumber(cache.ActualArmies(*SessionPlayer), false, 2) +
-                             " armies!";
-    } else if (cache.Money > 0) {
-        sentence = "You found a cache of ￦" +
-                   LargeNumberFormatter::FormatNumber(cache.ActualMoney(*SessionPlayer), false, 2) + " money!";
-    } else {
-        sentence = "You found a cache of resources!";
-    }
-    KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(
-            FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None, {}, "Cache", prefix + sentence, {},
-            [this] { PostCreateOrDismissBalloon(); }, true);
-    PostCreateOrDismissBalloon();
-}
-
-void KelvSessionScene::CreatePowerBalloon(const std::string& powerName, bool needsToBeClaimed,
-                                          const std::string& prefix) {
-    ClearUnclaimedPowersCache();
-    if (VideoMode()) {
-        return;
-    }
-    const StoredOption& flag =
-        needsToBeClaimed ? ConfigurationVM::KelvUnclaimedPowerBalloons : ConfigurationVM::KelvBalloonPower;
-    if (!flag.Get()) {
-        return;
-    }
-    const std::string message =
-        needsToBeClaimed ? prefix + "This has the " + powerName +
-                               " power, but you're already at the max.  Use one and then claim it by tapping it."
-                         : prefix + "You acquired the " + powerName + " power!  Use it now or save it for later";
-    std::optional<Vector2> point;
-    if (Tabs && Tabs->IAPBtn && Tabs->IAPBtn->Owner().IsActiveInHierarchy()) {
-        const engine::RectTransform& rect = Tabs->IAPBtn->Owner().RectTransform();
-        const Rect screen = rect.FlatToScreen().Bounds(rect.LocalRect());
-        point = Vector2(screen.X + screen.Width / 2, screen.YMax());
-    }
-    KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(
-            !needsToBeClaimed && FadeBalloons(), point, KelvBalloon::Arrow::RightDown, [] { return Glyph("bolt", 35); },
-            "Power: " + powerName, message, {}, [this] { PostCreateOrDismissBalloon(); }, true);
-    PostCreateOrDismissBalloon();
 }
 
 void KelvSessionScene::LevelTwoIntroduction() {

@@ -8,6 +8,7 @@
 
 #include "client/ui/navigation/scene_info.hpp"
 #include "client/ui/navigation/screen.hpp"
+#include "engine/math/vector.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/ui/refs.hpp"
 #include "shared/foundation/core/containers.hpp"
@@ -19,8 +20,11 @@
 
 namespace quorvel {
 
+enum class KelvAPType : std::int32_t;
+class KelvAsset;
 class KelvAssetMercenaryCamp;
 class KelvBalloon;
+struct KelvRecipe;
 class KelvTutorial;
 class KelvPlayer;
 class KelvAssetMortar;
@@ -32,6 +36,7 @@ class KelvTabBody;
 class KelvTabs;
 class MapRenderRoot;
 struct BonusDetails;
+struct MapDetails;
 struct KelvBattle;
 struct KelvGift;
 struct KelvBattlePlayer;
@@ -167,6 +172,8 @@ public:
     bool CheckForVictory();
     void WinLevel();
     bool CheckForArenaWinOnTemplate(TemplateIDType templateID, const std::optional<std::string>& arenaIDOpt);
+    /// The balloon of an arena's reward, once no other dialog or balloon is up.
+    void PopArenaRewardBalloon(const KelvCache& reward, TemplateIDType templateID);
 
     // What the panels ask of the screen.
     static StructureType CacheIconType(const KelvCache& cache);
@@ -200,6 +207,41 @@ public:
     bool FadeBalloons() const;
     /// The balloons open under the dialog container, oldest first.
     std::vector<KelvBalloon*> Balloons() const;
+    /// The balloon of what a reward brought: its asset, else its recipe, else its cache, else its attack. The
+    /// prefix goes before the message, as "You captured Chile!  " does for the rewards of a bonus.
+    void CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt, const std::shared_ptr<const KelvRecipe>& recipeOpt,
+                       const std::optional<KelvCache>& cacheOpt, std::optional<KelvBattleAttack> attackOpt,
+                       const std::string& prefix);
+    /// The money that captured bonuses earn, one paragraph each.
+    void CreateBonusBalloon(const std::string& message);
+    /// What a power or an artifact of mercenaries and of market raids brought.
+    void PopMercenaryBalloon(double mercs);
+    void PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& resourcesRaided);
+    /// Points at the advancements tab, where the dig just started can be followed.
+    void PopDigStartedBalloon();
+    /// Points at the powers tab, where the free Time Warp of a first mortar load waits.
+    void PopMortarTimeWarpBalloon();
+    /// A one-line notice that fades, when an automatic behaviour of the player acts.
+    void AutoFired(PlayerIDType player, KelvAPType type, const std::string& message);
+    /// Claims a finished dig, if any, and starts the next at the location.
+    void AutoDig(const KelvDigSite& digSite, const std::string& location, double secondsBehind);
+
+    // What a conquest, a draft or a tech shows.
+    void TerritoryConqueredEvent(const std::vector<KelvConquerData>& conquered, bool automatic);
+    void PostTerritoryConquer(const std::vector<KelvConquerData>& conquered, bool automatic);
+    void PostBonusConquer(const std::vector<KelvConquerData>& moneyBonuses,
+                          const std::vector<KelvConquerData>& otherBonuses);
+    void ReceivedReward(const KelvReward& reward, const std::string& location, const std::string& prefix,
+                        bool playSound, bool popBalloonsOrDialogs);
+    void CheckConquerTerritoryAchievement(TerritoryIDType territoryID);
+    void DoTerritoryConquerAnimation(const std::vector<TerritoryIDType>& territories,
+                                     std::optional<PlayerIDType> conqueror, bool automatic);
+    void DoBonusConquerAnimation(BonusIDType bonusID, const MapDetails& map, std::function<void()> cont);
+    /// A note of the armies drafted that floats up from the point, in the window's pixels, and fades.
+    void DoDraftAnimation(double armies, engine::Vector2 screenPos);
+    void TechPurchased(PlayerIDType player, const KelvTech& tech);
+    /// Ends the gold glow of a bonus just captured, if one is playing.
+    void StopGlow();
     /// The first level's chain of lessons, or null once the screen is set up for recording.
     KelvTutorial* Tutorial() const;
     void SignupNag();
@@ -280,6 +322,8 @@ public:
         std::function<void(KelvSessionScene&)> MultiDeviceCheck;
         /// Gifts that the server handed out with a reply: acknowledged and applied to this screen's session.
         std::function<void(KelvSessionScene&, const std::vector<KelvGift>&)> Gifts;
+        /// Once the map has loaded, and after every step of the clock: the arena game that the player may have won.
+        std::function<void(KelvSessionScene&)> ArenaInit, ArenaTick;
     };
     static Dialogs& DialogHooks();
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/particles/slider_tweener.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/ui/animation/tween.hpp"
 #include "engine/scene/handle.hpp"
@@ -61,6 +62,13 @@ struct KelvSessionScene::Impl {
         SelectTerritoryDialog, DailyBonusDialog, AdWatchDialog, MoneyHoverDialog, ArmiesHoverDialog;
     bool Loaded = false;
     TweenRunnerZk CounterTween;
+    /// The money and armies bars, gliding over the jumps.
+    std::unique_ptr<SliderTweener> MoneyTweener, ArmiesTweener;
+    /// Ends the glow of the bonus captured last, while it plays.
+    std::function<void()> PlayingGlow;
+    /// Counts the glows started, so that the end of an earlier one leaves a later one playing.
+    int GlowCount = 0;
+    engine::ObjectRef AutoTooltip;
 };
 
 /// The steps of the screen that its files share.

@@ -11,6 +11,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/utility/input_helpers.hpp"
+#include "engine/input/input_system.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/assets/army_camp.hpp"
@@ -50,28 +51,6 @@ constexpr std::array<CraftAchievement, 7> kCraftAchievements = {{
     {1e12, AchievementEnum::KelvCraftItemWorth1T},
 }};
 
-/// Tells the bodies of an asset that a reward brought.
-void AssetAdded(KelvSessionScene& scene, KelvAsset& asset) {
-    auto tell = [](const engine::Handle<KelvTabBody>& body, auto call) {
-        if (body) {
-            call(*body);
-        }
-    };
-    if (auto* camp = dynamic_cast<KelvAssetArmyCamp*>(&asset)) {
-        tell(scene.ArmyCampsBody, [&](KelvTabBody& b) { b.NewArmyCampAdded(*camp, false); });
-    } else if (auto* mercs = dynamic_cast<KelvAssetMercenaryCamp*>(&asset)) {
-        tell(scene.ArmyCampsBody, [&](KelvTabBody& b) { b.NewMercenaryCampAdded(*mercs, false); });
-    } else if (auto* hospital = dynamic_cast<KelvAssetHospital*>(&asset)) {
-        tell(scene.ArmyCampsBody, [&](KelvTabBody& b) { b.NewHospitalAdded(*hospital, false); });
-    } else if (auto* mine = dynamic_cast<KelvAssetMine*>(&asset)) {
-        tell(scene.MinesBody, [&](KelvTabBody& b) { b.NewMineAdded(*mine, false); });
-    } else if (auto* smelter = dynamic_cast<KelvAssetSmelterOrCrafter*>(&asset)) {
-        tell(scene.SmeltersAndCraftersBody, [&](KelvTabBody& b) { b.NewSmelterOrCrafterAdded(*smelter, false); });
-    } else if (auto* market = dynamic_cast<KelvAssetMarket*>(&asset)) {
-        tell(scene.ItemsTabBody, [&](KelvTabBody& b) { b.NewMarketAdded(*market); });
-    }
-}
-
 }  // namespace
 
 void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
@@ -106,6 +85,9 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
         check && !scene.ReadOnly() && !scene.IsBattle()) {
         check(scene);
     }
+    if (const auto& arenas = KelvSessionScene::DialogHooks().ArenaInit) {
+        arenas(scene);
+    }
     scene.UpdateAfterTick("EndInitialLoad");
     scene.RedNumbers->Refresh();
     scene._tickLength = KelvSessionScene::ConfiguredTickLength(scene.Session->IsMultiPlayer());
@@ -138,7 +120,7 @@ void KelvSessionSceneSteps::StartSession(KelvSessionScene& scene) {
     KelvSession& session = *scene.Session;
     const engine::Handle<KelvSessionScene> alive(scene);
     auto ours = [alive](PlayerIDType player) { return alive && player == KelvSession::LocalPlayerID; };
-    session.DraftOpt = [alive, ours](PlayerIDType player, double, TerritoryIDType, bool) {
+    session.DraftOpt = [alive, ours](PlayerIDType player, double armies, TerritoryIDType, bool isAutomatic) {
         if (!ours(player)) {
             return;
         }
@@ -148,7 +130,9 @@ void KelvSessionSceneSteps::StartSession(KelvSessionScene& scene) {
             at._impl->ShowingDraftAt.reset();
             at.UpdateTerritory(*showing);
         }
-        Audio::Play("Audio_KelvDraft");
+        // A draft by hand floats up from the pointer; an automatic one from the middle of the screen.
+        const engine::Rect screen = at.GenericContainer().RectTransform().ScreenRect();
+        at.DoDraftAnimation(armies, isAutomatic ? screen.Center() : engine::Input().MousePosition());
         if (at.IsBattle()) {
             at._impl->LastDraftedInBattleUtc = TimeZk::UtcNow();
         }
@@ -159,36 +143,14 @@ void KelvSessionSceneSteps::StartSession(KelvSessionScene& scene) {
             alive->RedNumbers->Refresh();
         }
     };
-    session.TerritoryConqueredOpt = [alive](const std::vector<KelvConquerData>& conquered, bool) {
-        if (!alive) {
-            return;
-        }
-        KelvSessionScene& at = *alive.Get();
-        bool ourConquest = false;
-        for (const KelvConquerData& data : conquered) {
-            at.UpdateLocation(KelvRewardLocation(data.Location));
-            if (data.PlayerID == KelvSession::LocalPlayerID) {
-                ourConquest = true;
-                if (data.Reward.Asset) {
-                    const auto owned = at.SessionPlayer->AssetsOwned.find(data.Reward.Asset->ID);
-                    if (owned != at.SessionPlayer->AssetsOwned.end()) {
-                        AssetAdded(at, *owned->second);
-                    }
-                }
-            }
-        }
-        if (ourConquest) {
-            Audio::Play(at.ConquerAudio);
-            at.UpdateBonusLinks();
-            at.Tabs->RefreshVisibility();
-            at.UpdateAfterTick("Conquer");
-            at.CheckForVictory();
+    session.TerritoryConqueredOpt = [alive](const std::vector<KelvConquerData>& conquered, bool automatic) {
+        if (alive) {
+            alive->TerritoryConqueredEvent(conquered, automatic);
         }
     };
-    session.TechPurchasedOpt = [alive, ours](PlayerIDType player, const KelvTech&) {
-        if (ours(player)) {
-            Audio::Play("Audio_KelvAcquireTech");
-            alive->RedNumbers->Refresh();
+    session.TechPurchasedOpt = [alive](PlayerIDType player, const KelvTech& tech) {
+        if (alive) {
+            alive->TechPurchased(player, tech);
         }
     };
     session.ItemCraftedOpt = [alive, ours](PlayerIDType player, KelvResourceType item, double quantity) {
@@ -207,11 +169,21 @@ void KelvSessionSceneSteps::StartSession(KelvSessionScene& scene) {
             ClientSideAchievementVM::Award(reached);
         }
     };
-    session.AutoFiredOpt = [alive, ours](PlayerIDType player, KelvAPType, const std::string& message) {
-        if (ours(player)) {
+    session.AutoFiredOpt = [alive](PlayerIDType player, KelvAPType type, const std::string& message) {
+        if (alive) {
             Logging::Log(kArea, "Auto: " + message);
+            alive->AutoFired(player, type, message);
         }
     };
+    // Digs go on by themselves only in a level played alone.
+    if (!session.IsMultiPlayer()) {
+        scene.SessionPlayer->AutoDigOpt = [alive](const KelvDigSite& digSite, const std::string& location,
+                                                  double secondsBehind) {
+            if (alive) {
+                alive->AutoDig(digSite, location, secondsBehind);
+            }
+        };
+    }
     if (scene.IsBattle()) {
         session.OverrideReadyForDraftOpt = [alive] {
             if (!alive) {

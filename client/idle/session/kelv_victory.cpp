@@ -1,5 +1,6 @@
 #include <limits>
 
+#include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_session_scene_parts.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
@@ -11,6 +12,8 @@
 #include "client/platform/services/audio.hpp"
 #include "client/screens/account/coins/purchase_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/assets.hpp"
+#include "client/ui/utility/idle_pictures.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
@@ -20,6 +23,7 @@
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/resources/kelv_resource.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/achievements/achievement_enum.hpp"
@@ -114,6 +118,8 @@ void KelvSessionScene::WinLevel() {
             }
         }
     }
+    // The balloons of the rewards taken on the way would stand over the victory.
+    DismissAllBalloons();
     MarkDirty("WinLevel");
 }
 
@@ -158,18 +164,61 @@ bool KelvSessionScene::CheckForArenaWinOnTemplate(TemplateIDType templateID,
     }
     UpdateLocation(KelvRewardLocation(location));
     const KelvCache reward = arena->Reward;
-    TimerVM::Delay(
-        "ArenaReward-DontPauseTests", 500, Bind([this, reward] {
-            Audio::Play("Audio_KelvAcquireAsset");
-            AlertVM::DoPopup(
-                Stack(), "Congratulations at winning at the arena!  Here is your reward: ￦" +
-                             LargeNumberFormatter::FormatNumber(
-                                 reward.ActualMoney(*SessionPlayer) * SessionPlayer->ArenaMultiplier(), false, 2, 0) +
-                             " and ₳" +
-                             LargeNumberFormatter::FormatNumber(
-                                 reward.ActualArmies(*SessionPlayer) * SessionPlayer->ArenaMultiplier(), false, 2, 0));
-        }));
+    TimerVM::Delay("ArenaReward-DontPauseTests", 500,
+                   Bind([this, reward, templateID] { PopArenaRewardBalloon(reward, templateID); }));
     return true;
+}
+
+void KelvSessionScene::PopArenaRewardBalloon(const KelvCache& reward, TemplateIDType templateID) {
+    // The reward waits for the dialogs and balloons that are up, rather than hide behind them or hide them.
+    const auto children = GenericContainer().Children();
+    if (std::ranges::any_of(children, [](const Object* child) { return child->IsActiveSelf(); })) {
+        Logging::Log(kArea, "Delaying arena reward balloon since we have popups already");
+        TimerVM::Delay("ArenaReward-DontPauseTests", 500,
+                       Bind([this, reward, templateID] { PopArenaRewardBalloon(reward, templateID); }));
+        return;
+    }
+    Audio::Play("Audio_KelvAcquireAsset");
+    const double m = SessionPlayer->ArenaMultiplier();
+    const auto amount = [](double value) { return LargeNumberFormatter::FormatNumber(value, false, 2, 0); };
+    KelvBalloon::Create(GenericContainer(), Stack())
+        .Init(
+            false, std::nullopt, KelvBalloon::Arrow::None,
+            [] { return Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::MoneyCache))).Size(35); },
+            "Arena Completed", "Congratulations at winning at the arena!  Here is your reward:",
+            [this, reward, m, amount](Object& additional) {
+                const KelvSessionPlayer& player = *SessionPlayer;
+                Append(additional, {Line("￦" + amount(reward.ActualMoney(player) * m) + " Money")
+                                        .Tint(Theme::kOnBalloon)
+                                        .Named("ResourceLabel"),
+                                    Line("₳" + amount(reward.ActualArmies(player) * m) + " Armies")
+                                        .Tint(Theme::kOnBalloon)
+                                        .Named("ResourceLabel")});
+                for (const auto& [type, value] : reward.Resources) {
+                    Append(
+                        additional,
+                        {Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(18),
+                             Line(amount(reward.ActualResources(type, player) * m) + " " + KelvResource::Get(type).Name)
+                                 .Tint(Theme::kOnBalloon))
+                             .Gap(2)
+                             .Named("ResourceLabelContainer")});
+                }
+            },
+            [this] { PostCreateOrDismissBalloon(); }, true);
+    PostCreateOrDismissBalloon();
+    if (Session->ChallengeLevelID || IsBattle()) {
+        return;
+    }
+    static const std::pair<int, AchievementEnum> kArenaAchievements[] = {
+        {1070736, AchievementEnum::KelvWinArenaSEAuto}, {1070737, AchievementEnum::KelvWinArenaSE1W},
+        {1070738, AchievementEnum::KelvWinArenaS1v1},   {1070744, AchievementEnum::KelvWinArenaLD},
+        {1070742, AchievementEnum::KelvWinArena2v2},    {1070746, AchievementEnum::KelvWinArenaMultiAttack},
+        {1378828, AchievementEnum::KelvWinArenaBomb}};
+    for (const auto& [id, achievement] : kArenaAchievements) {
+        if (id == templateID.GetValue()) {
+            ClientSideAchievementVM::Award(achievement);
+        }
+    }
 }
 
 // The dialog.

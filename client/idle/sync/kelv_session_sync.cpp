@@ -1,14 +1,18 @@
 #include "client/idle/sync/kelv_session_sync.hpp"
 
+#include "client/idle/dialogs/super_ascend/kelv_super_ascend_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/startup/kelv_main.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/sync/kelv_gift_applied_dialog.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
+#include "client/screens/account/top_right_control.hpp"
 #include "engine/scene/handle.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -22,6 +26,7 @@
 #include "shared/idle/sync/kelv_persistence.hpp"
 #include "shared/idle/sync/kelv_revision_tracker.hpp"
 #include "shared/protocol/idle/kelv_sync_records.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
@@ -35,6 +40,15 @@ constexpr std::string_view kArea = "KelvSessionScene";
 template <class... Args>
 void Log(fmt::format_string<Args...> format, Args&&... args) {
     LoggingVM::Log(kArea, fmt::format(format, std::forward<Args>(args)...));
+}
+
+/// The token of the server's save as the last revision check that found this device up to date read it.
+struct SyncState {
+    std::optional<std::string> ServerToken;
+};
+
+SyncState& Synced() {
+    return RunState<SyncState>();
 }
 
 bool IsConnectionTrouble(const ServerException& error) {
@@ -53,14 +67,22 @@ void RememberDevice(const std::string& deviceToken) {
     KelvPlayerVM::Save("LastDeviceToken", true);
 }
 
+struct ShownGift {
+    std::string Message;
+    std::vector<KelvGiftLine> Lines;
+};
+
 /// One window per gift, the next once the last is closed, so that none hides another.
-void ShowInTurn(StackRef stack, std::shared_ptr<std::vector<std::string>> texts, std::size_t next) {
-    if (next >= texts->size()) {
+void ShowInTurn(engine::Handle<KelvSessionScene> alive, std::shared_ptr<std::vector<ShownGift>> gifts,
+                std::size_t next) {
+    if (next >= gifts->size() || !alive) {
         return;
     }
-    const std::string text = (*texts)[next];
-    AlertVM::DoPrompt(stack, text, {"Okay"},
-                      [stack, texts = std::move(texts), next](int) { ShowInTurn(stack, texts, next + 1); });
+    KelvSessionScene& scene = *alive.Get();
+    const ShownGift& gift = (*gifts)[next];
+    KelvGiftAppliedDialog& dialog =
+        ShowDialog<KelvGiftAppliedDialog>(scene.GenericContainer(), scene.Stack(), gift.Message, gift.Lines);
+    dialog.OnClose.Add(dialog, [alive, gifts, next] { ShowInTurn(alive, gifts, next + 1); });
 }
 
 }  // namespace
@@ -72,6 +94,15 @@ void Install(std::function<std::string()> deviceToken) {
     hooks.Gifts = [](KelvSessionScene& scene, const std::vector<KelvGift>& gifts) { ApplyGifts(scene, gifts); };
     hooks.MultiDeviceCheck = [deviceToken = std::move(deviceToken)](KelvSessionScene& scene) {
         CheckMultiDeviceProtection(scene, deviceToken());
+    };
+    SuperAscendDialog::ServerTime() = [](StackRef, std::function<void(const std::optional<ServerException>&)> reply) {
+        Message::GetServerTimeAsync([reply = std::move(reply), sent = Stopwatch()](const Reply<DateTime>& answer) {
+            if (answer.Error) {
+                return reply(answer.Error);
+            }
+            ServerTimeVM::GotServerTime(answer.Value, sent);
+            reply(std::nullopt);
+        });
     };
 }
 
@@ -110,6 +141,7 @@ void CheckRevision(KelvSessionScene& scene, std::function<void()> upToDate, std:
                                        }
                                        if (!outOfDate) {
                                            KelvSessionScene& scene = *alive.Get();
+                                           Synced().ServerToken = ret.RevToken;
                                            if (upToDate) {
                                                upToDate();
                                            }
@@ -143,6 +175,51 @@ void CheckRevision(KelvSessionScene& scene, std::function<void()> upToDate, std:
                                                alive.Get()->PostRetrieve(sessions);
                                            });
                                    });
+}
+
+void Sync(KelvSessionScene& scene) {
+    Assert::Fatal(!scene.IsBattle(), "Battle");
+    Assert::Fatal(!scene.ReadOnly(), "ReadOnly");
+    Log("Sync: Saving");
+    if (scene.PersistInIndex) {
+        KelvLocalStoragePersistence::SaveIfDirty(scene.Session, *scene.PersistInIndex, "Sync", false);
+    }
+    Log("Sync: Calling CheckRevision");
+    const engine::Handle<KelvSessionScene> alive(scene);
+    Synced().ServerToken.reset();
+    scene.CheckRevision(
+        [alive] {
+            if (!alive) {
+                return;
+            }
+            Log("Sync: CheckRevision says they're up to date, so doing a ForceSave");
+            HashSet<std::string> tokens;
+            if (const std::optional<std::string>& token = Synced().ServerToken) {
+                tokens.insert(*token);
+            }
+            KelvSessionScene& scene = *alive.Get();
+            KelvPersistence::ForceSave(scene.Session, scene.PersistInIndex, tokens, "Sync");
+        },
+        [stack = StackRef(scene.Stack())] {
+            AlertVM::DoPopup(stack, "Could not sync -- check your internet connection and try again", 20);
+        },
+        false);
+}
+
+void InstallSyncEntry(std::function<KelvSessionScene*(StackRef)> shown) {
+    TopRightControl::ExtraItems().push_back(
+        [shown = std::move(shown)](StackRef stack) -> std::optional<TopRightControl::ExtraItem> {
+            KelvSessionScene* scene = shown(stack);
+            if (!scene || scene->IsBattle() || scene->ReadOnly() || !SignIn::IsSignedIn()) {
+                return std::nullopt;
+            }
+            const engine::Handle<KelvSessionScene> alive(*scene);
+            return TopRightControl::ExtraItem{.Text = "Sync", .Icon = "sync", .Action = [alive] {
+                                                  if (alive) {
+                                                      Sync(*alive.Get());
+                                                  }
+                                              }};
+        });
 }
 
 void PostRetrieve(KelvSessionScene& scene, const RetrievedSessions& sessions) {
@@ -233,130 +310,33 @@ void ApplyGifts(KelvSessionScene& scene, std::vector<KelvGift> gifts) {
     const engine::Handle<KelvSessionScene> alive(scene);
     Message::KelvAcknowledgeGiftAsync(
         SignIn::AuthOpt(), std::move(ids),
-        WaitDialogVM::During(scene.Stack(), "Received gift...", "ApplyGifts",
-                             [alive, gifts = std::move(gifts)](Reply<> reply) {
-                                 if (reply.Error) {
-                                     if (!IsConnectionTrouble(*reply.Error)) {
-                                         throw *reply.Error;
-                                     }
-                                     return;
-                                 }
-                                 // A closed screen's session is no longer the one played: changing it now would be
-                                 // overwritten by what the next screen loads, or stored behind its back.
-                                 if (!alive || alive.Get()->TickingStopped()) {
-                                     Log("Disposed after receiving gift -- gift may be lost");
-                                     return;
-                                 }
-                                 KelvSessionScene& scene = *alive.Get();
-                                 auto shown = std::make_shared<std::vector<std::string>>();
-                                 for (const KelvGift& gift : gifts) {
-                                     std::vector<std::string> lines = ApplyGift(scene, gift);
-                                     if (gift.Silent || (gift.AP < 0 && gift.Message.empty())) {
-                                         continue;
-                                     }
-                                     // A gift that only carries a message still shows it.
-                                     std::string text = gift.Message;
-                                     for (const std::string& line : lines) {
-                                         text += (text.empty() ? "" : "\n") + line;
-                                     }
-                                     shown->push_back(std::move(text));
-                                 }
-                                 ShowInTurn(scene.Stack(), std::move(shown), 0);
-                                 KelvPersistence::MarkDirty("ApplyGifts");
-                             }));
-}
-
-std::vector<std::string> ApplyGift(KelvSessionScene& scene, const KelvGift& gift) {
-    std::vector<std::string> lines;
-    KelvPlayer& player = KelvPlayerVM::Current();
-    KelvSessionPlayer& sessionPlayer = *scene.SessionPlayer;
-    if (gift.AP != 0) {
-        player.AvailableAP += gift.AP;
-        player.TotalAPEarned += gift.AP;
-        KelvPlayerVM::Save("GiftedAP", false);
-        lines.push_back("Received " + ZkUtility::FormatFloat(gift.AP, 2) + " AP");
-    }
-    if (gift.BattlePoints != 0) {
-        player.TotalBP += gift.BattlePoints;
-        KelvPlayerVM::Save("GiftedBP", false);
-        lines.push_back(fmt::format("Received {} battle points", gift.BattlePoints));
-    }
-    if (gift.FreeAPReset) {
-        lines.emplace_back("Received a free AP reset.  Press the Reset button on the advancements tab.");
-        player.HasFreeAPReset = true;
-        KelvPlayerVM::Save("ApplyGiftFreeAPReset", false);
-    }
-    if (gift.ArtifactsOpt) {
-        Rng& random = RandomUtility::RandomGenerator();
-        const std::vector<KelvArtifactTemplate>& templates = KelvArtifactTemplate::All();
-        for (const KelvGiftArtifact& artifact : *gift.ArtifactsOpt) {
-            const KelvArtifactID id = artifact.ID.value_or(
-                templates.at(static_cast<std::size_t>(random.Next(static_cast<int>(templates.size())))).ID);
-            const KelvArtifactTemplate* kind = KelvArtifactTemplate::TryGetByID(id);
-            if (!kind) {
-                Log("Skipping a gift artifact of unknown kind {}", static_cast<int>(id));
-                continue;
-            }
-            // Without a rarity a gift gives one of the ordinary ones, never above Rare.
-            const KelvArtifactRarity rarity = artifact.Rarity.value_or(
-                static_cast<KelvArtifactRarity>(random.Next(static_cast<int>(KelvArtifactRarity::Rare) + 1)));
-            player.CreateAndGrantArtifact(rarity, id);
-            lines.push_back("Received a " + RarityName(rarity) + " artifact: " + kind->Name +
-                            "! See it on the advancements tab");
-            KelvPlayerVM::Save("GiftedArtifact", false);
-        }
-    }
-    if (gift.Armies > 0) {
-        sessionPlayer.AwardArmies(gift.Armies, KelvArmySource::Cache);
-        KelvPlayerVM::Save("GiftedArmies", false);
-        lines.push_back("Received ₳" + LargeNumberFormatter::FormatNumber(gift.Armies, false, 2, 0) + " armies!");
-    }
-    if (gift.Money > 0) {
-        sessionPlayer.AwardMoney(gift.Money, KelvMoneySource::Cache);
-        KelvPlayerVM::Save("GiftedMoney", false);
-        lines.push_back("Received ￦" + LargeNumberFormatter::FormatNumber(gift.Money, false, 2, 0) + " Money");
-    }
-    if (gift.Cache > 0) {
-        const double seconds = gift.Cache * 60;
-        const KelvCache cache =
-            KelvPower::GenerateCache(sessionPlayer, seconds, seconds, seconds, RandomUtility::RandomGenerator(), true);
-        cache.Apply(sessionPlayer, 1);
-        KelvPlayerVM::Save("GiftedCache", false);
-        lines.emplace_back("Received a cache with the following:");
-        if (cache.Money > 0) {
-            lines.push_back("￦" + LargeNumberFormatter::FormatNumber(cache.ActualMoney(sessionPlayer), false, 2, 0) +
-                            " Money");
-        }
-        if (cache.Armies > 0) {
-            lines.push_back("₳" + LargeNumberFormatter::FormatNumber(cache.ActualArmies(sessionPlayer), false, 2, 0) +
-                            " Armies");
-        }
-        for (const auto& [type, amount] : cache.Resources) {
-            const double actual = cache.ActualResources(type, sessionPlayer);
-            if (actual > 0) {
-                lines.push_back(LargeNumberFormatter::FormatNumber(actual, false, 2, 0) + " " +
-                                KelvResource::Get(type).Name);
-            }
-        }
-    }
-    if (gift.PowersOpt && !gift.PowersOpt->empty()) {
-        for (const KelvPowerType power : *gift.PowersOpt) {
-            player.Powers[power] += 1;
-            lines.push_back("Received Power: " + KelvPower::Name(power));
-        }
-        KelvPlayerVM::Save("GiftedPower", false);
-    }
-    if (gift.ResourcesOpt) {
-        lines.emplace_back("Received Resources:");
-        for (const auto& [type, amount] : *gift.ResourcesOpt) {
-            sessionPlayer.AwardResources(type, amount);
-            const KelvResource* resource = KelvResource::TryGet(type);
-            lines.push_back(LargeNumberFormatter::FormatNumber(amount, false, 2, 0) + " " +
-                            (resource ? resource->Name : std::string("?")));
-        }
-        KelvPlayerVM::Save("GiftedResources", false);
-    }
-    return lines;
+        WaitDialogVM::During(
+            scene.Stack(), "Received gift...", "ApplyGifts", [alive, gifts = std::move(gifts)](Reply<> reply) {
+                if (reply.Error) {
+                    if (!IsConnectionTrouble(*reply.Error)) {
+                        throw *reply.Error;
+                    }
+                    return;
+                }
+                // A closed screen's session is no longer the one played: changing it now would be
+                // overwritten by what the next screen loads, or stored behind its back.
+                if (!alive || alive.Get()->TickingStopped()) {
+                    Log("Disposed after receiving gift -- gift may be lost");
+                    return;
+                }
+                KelvSessionScene& scene = *alive.Get();
+                auto shown = std::make_shared<std::vector<ShownGift>>();
+                for (const KelvGift& gift : gifts) {
+                    if (gift.Silent || (gift.AP < 0 && gift.Message.empty())) {
+                        KelvGiftAppliedDialog::ApplyGift(scene, gift, {});
+                        continue;
+                    }
+                    // A gift that only carries a message still shows it.
+                    shown->push_back({gift.Message, KelvGiftAppliedDialog::ApplyAndDescribe(scene, gift)});
+                }
+                ShowInTurn(alive, std::move(shown), 0);
+                KelvPersistence::MarkDirty("ApplyGifts");
+            }));
 }
 
 }  // namespace quorvel::KelvSessionSync

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/foundation/core/ids.hpp"
+#include "shared/viewmodels/facades/scene_stack_vm.hpp"
 
 namespace quorvel {
 
@@ -32,8 +33,10 @@ void CheckMultiDeviceProtection(KelvSessionScene& scene, const std::string& devi
 /// applies each one while the scene is still open, showing what it gave unless it is silent.
 void ApplyGifts(KelvSessionScene& scene, std::vector<KelvGift> gifts);
 
-/// Applies one gift to the Idle player and the scene's session player and returns one line per thing received.
-std::vector<std::string> ApplyGift(KelvSessionScene& scene, const KelvGift& gift);
+/// The manual sync of the level's menu: saves here, asks whether this device's save is the server's, and uploads.
+void Sync(KelvSessionScene& scene);
+/// Offers the manual sync in the account menu while `shown` finds a level open on the stack.
+void InstallSyncEntry(std::function<KelvSessionScene*(StackRef)> shown);
 
 }  // namespace KelvSessionSync
 }  // namespace quorvel

@@ -96,7 +96,15 @@ void RightColumnManager::Init(Live& root) {
     LoggingVM::Log(kLog, "Init.  Expanded={} ColunWidth={}", LoggingVM::Bool(_playersListExpanded), ColumnWidth());
     RefreshCamera();
     root.GetScene()->SceneActivatedEvent.Add(*this, [this](SceneAnimation) { SizeChanged("SceneActivated", 0); });
+    _onPhone = Utility::IsPhone();
     ControllerOf(root.Stack()).ScreenSizeChanged.Add(*this, [this] {
+        // A window that becomes a phone's gives its little room to the map, as a phone does from the start, and
+        // one that grows out of it shows the lists again.
+        if (const bool phone = Utility::IsPhone(); phone != _onPhone) {
+            _onPhone = phone;
+            _ordersListExpanded = !phone;
+            _playersListExpanded = !phone;
+        }
         if (_root && Owner().IsActiveInHierarchy()) {
             SizeChanged("ScreenSizeChanged", 0);
         }

@@ -69,6 +69,7 @@ private:
     TweenRunnerZk _magnifyingAnimation;
     bool _ordersListExpanded = true;
     bool _playersListExpanded = true;
+    bool _onPhone = false;
     float _reservedRightSpace = 0;
     /// The height of the players' half and of the orders', as last split.
     float _playersHeight = 0;

@@ -116,7 +116,23 @@ void MakeForPlay(StackRef stack, std::shared_ptr<const MapDetails> map, MapVisio
                             failure(ServerException(ErrorTypes::VisionMissing, "DownloadMapFailed reason=" + reason));
                         },
                     .Request = failure};
-    FromStoreOrMade(stack, std::move(map), MapDesignMetadata{}, type, std::move(cont), std::move(failed));
+    const bool is3d = type == MapVisionType::ThreeD;
+    if (!is3d || TryReadStored(*map, is3d)) {
+        return FromStoreOrMade(stack, std::move(map), MapDesignMetadata{}, type, std::move(cont), std::move(failed));
+    }
+    // The ground is raised by the designer's heightmaps, which the server hands every player of a published map.
+    const MapIDType mapID = map->ID;
+    Message::GetMapDesignMetadataAsync(
+        SignIn::AuthOpt(), mapID,
+        [stack, map = std::move(map), type, cont = std::move(cont), failed = std::move(failed),
+         failure](Reply<std::optional<MapDesignMetadata>> reply) mutable {
+            if (reply.Is(ErrorTypes::CouldNotConnect)) {
+                return failure(*reply.Error);
+            }
+            // A map without design data of its own, or one that the server keeps from this player, lies flat.
+            MapDesignMetadata metadata = reply.Error ? MapDesignMetadata{} : reply.Value.value_or(MapDesignMetadata{});
+            FromStoreOrMade(stack, std::move(map), std::move(metadata), type, std::move(cont), std::move(failed));
+        });
 }
 
 void ClearCache(const MapDetails& map, bool is3d) {

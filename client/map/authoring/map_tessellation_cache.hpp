@@ -22,7 +22,7 @@ void PromptToMake(StackRef stack, std::shared_ptr<const MapDetails> map, MapDesi
 void Make(StackRef stack, std::shared_ptr<const MapDetails> map, MapDesignMetadata metadata, bool is3d,
           Continuation cont);
 /// For a game: the stored vision of the given kind, or else one made from the drawing as the server serves it to
-/// every player, without the designer's own settings. Exactly one of the callbacks runs.
+/// every player, in 3-D with the design data that the server gives for it. Exactly one of the callbacks runs.
 void MakeForPlay(StackRef stack, std::shared_ptr<const MapDetails> map, MapVisionType type, Continuation cont,
                  std::function<void(const ServerException&)> failure);
 void ClearCache(const MapDetails& map, bool is3d);

@@ -28,8 +28,6 @@ inline constexpr Opener<std::shared_ptr<const MapDetails>, std::function<std::st
 /// The templates that a level-up has unlocked, in the order the server gave them.
 inline constexpr Opener<std::vector<GameTemplateInfo>> TemplatesUnlocked{"The templates you unlocked"};
 
-inline constexpr Opener<> MapDesigner{"The map designer"};
-
 /// The maps that the signed-in player designs.
 inline constexpr Opener<> MyMaps{"Your maps"};
 

@@ -23,13 +23,29 @@ bool ResourcePackage::IsCompressed(std::string_view path) {
 
 std::optional<Bytes> ResourcePackage::TryRead(const std::string& path) const {
     const PackedResource* row = Table().Find(path);
-    std::optional<Bytes> content = TryReadFile(row ? row->PackedFile : path);
-    if (content && row) {
-        Assert::Fatal(row->Offset >= 0 && row->Length >= 0 && row->Length <= std::ssize(*content) - row->Offset,
-                      "{} lies outside {}", path, row->PackedFile);
-        content = Bytes(content->begin() + row->Offset, content->begin() + row->Offset + row->Length);
-    }
+    const std::optional<Bytes> content = row ? TryReadPacked(path, *row) : TryReadFile(path);
     return content && IsCompressed(path) ? CompressionUtility::DecompressBytes(*content) : content;
+}
+
+std::optional<Bytes> ResourcePackage::TryReadPacked(const std::string& path, const PackedResource& row) const {
+    // Only the row's own bytes are read: a packed file holds many, such as every thumbnail of a map.
+    const std::filesystem::path file = _root / row.PackedFile;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) {
+        LoggingVM::Log("Resources", "Done loading {}, err={}", file.string(), error.message());
+        return std::nullopt;
+    }
+    Assert::Fatal(row.Offset >= 0 && row.Length >= 0 &&
+                      static_cast<std::uintmax_t>(row.Length) <= size - std::min<std::uintmax_t>(size, row.Offset) &&
+                      static_cast<std::uintmax_t>(row.Offset) <= size,
+                  "{} lies outside {}", path, row.PackedFile);
+    try {
+        return engine::ReadFilePart(file, static_cast<std::uint64_t>(row.Offset), static_cast<std::size_t>(row.Length));
+    } catch (const std::system_error& failure) {
+        LoggingVM::Log("Resources", "Done loading {}, err={}", file.string(), failure.what());
+        return std::nullopt;
+    }
 }
 
 MapDetails ResourcePackage::ReadMap(MapIDType mapID) const {

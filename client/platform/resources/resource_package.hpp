@@ -53,6 +53,7 @@ public:
 
 private:
     std::optional<Bytes> TryReadFile(const std::string& path) const;
+    std::optional<Bytes> TryReadPacked(const std::string& path, const PackedResource& row) const;
     const ResourcesCombined& Table() const;
 
     std::filesystem::path _root;

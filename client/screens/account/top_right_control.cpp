@@ -32,6 +32,7 @@ constexpr Color kCoinsColor = Theme::kPrize;
 struct ControlState {
     std::optional<Event<>> Blinking;
     Handle<Popup> DropOut;
+    std::vector<std::function<std::optional<TopRightControl::ExtraItem>(StackRef)>> ExtraItems;
 };
 
 ControlState& State() {
@@ -225,6 +226,10 @@ void TopRightControl::RefreshChatNumber() {
     GlobalNumberContainer->SetActive(global > 0);
 }
 
+std::vector<std::function<std::optional<TopRightControl::ExtraItem>(StackRef)>>& TopRightControl::ExtraItems() {
+    return State().ExtraItems;
+}
+
 void TopRightControl::BtnClicked() {
     if (Handle<Popup>& open = State().DropOut) {
         open->Close();
@@ -300,6 +305,11 @@ void TopRightControl::ShowMenu() {
                  "sports_kabaddi", [&stack] { Open::ClanWars(stack); }));
     }
     add(item("Join a clan", "group_add", [&stack] { Open::OpenClans(stack); }));
+    for (const auto& extra : State().ExtraItems) {
+        if (std::optional<ExtraItem> entry = extra(stack)) {
+            add(item(std::move(entry->Text), std::move(entry->Icon), std::move(entry->Action)));
+        }
+    }
     add(item("Settings", "settings", [&stack] { Open::Settings(stack); }));
     add(item("Help", "help", [&stack] { Open::Help(stack); }));
     if (player && player->MapDevelopmentEnabled) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "client/screens/community/chat/chat_room_numbers.hpp"
 #include "engine/ui/view.hpp"
@@ -38,6 +41,14 @@ public:
     void RefreshChatNumber();
     /// Opens the account's menu, or closes it if it is open.
     void BtnClicked();
+
+    /// An entry that another part of the game adds to the menu for the screen on top of the stack.
+    struct ExtraItem {
+        std::string Text, Icon;
+        std::function<void()> Action;
+    };
+    /// Each is asked as the menu opens, and its entry goes above "Settings".
+    static std::vector<std::function<std::optional<ExtraItem>(StackRef)>>& ExtraItems();
 
     /// The admin label's text: the second tier's count if there is one, else the first tier's; nothing for none or 0.
     static std::optional<std::string> AdminText(std::optional<int> tier1, std::optional<int> tier2);

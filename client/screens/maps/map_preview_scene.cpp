@@ -80,12 +80,7 @@ void MapPreview::Build() {
             .Gap(Theme::kItemGap)
             .Named("Panel")
             .As(Panel);
-    Content(Overlay(
-        Blank("MapArea").Stretched().As(MapArea),
-        (Utility::IsPhonePortrait() ? Column(Spacer(), Node(panel).MaxHeight(kPhonePanelHeight))
-                                    : Row(Node(panel).Width(kPanelWidth).PlaceVertically(Placement::Stretch), Spacer()))
-            .Padding(Theme::kPanelPadding)
-            .Stretched()));
+    Content(ScenarioMap::MapWithPanel(MapArea, panel, kPanelWidth, kPhonePanelHeight));
     _map = std::make_unique<ScenarioMap>(*MapArea, *GetScene(), Stack());
     ShowExampleArmyNumbersToggle->ValueChanged.Add(*this, [this](bool on) { ShowExampleArmyNumbers(on); });
 
@@ -116,21 +111,16 @@ void MapPreview::StartLoading() {
 void MapPreview::MapLoaded() {
     MapRenderVM& vm = _map->VM();
     _inspector = std::make_unique<MapInspectorManager>(*_map->RootOpt(), Owner());
-    for (TerritorySvgObjectVM* territory : Values(vm.Territories())) {
-        territory->RegisterMouseClickListener([this, id = territory->TerritoryID](VMEventArgs& args) {
+    _map->ForwardTaps(
+        [this](TerritoryIDType id) {
             if (IsDrawn()) {
-                args.StopPropagation = true;
                 SelectTerritory(id);
             }
-        });
+        },
+        [this](const BonusDetails& bonus) { SelectBonus(bonus); });
+    for (TerritorySvgObjectVM* territory : Values(vm.Territories())) {
         territory->SetFill(SvgObjectFill{kLightGrey, 0});
         territory->SetStrokeColor(StandingManager::StrokeColor(territory->Details(), *_mapDetails));
-    }
-    for (const auto& link : vm.BonusLinks()) {
-        link->RegisterMouseClickListener([this, id = link->BonusID](VMEventArgs& args) {
-            args.StopPropagation = true;
-            SelectBonus(_mapDetails->Bonuses.at(id));
-        });
     }
     vm.RevealMap();
 }

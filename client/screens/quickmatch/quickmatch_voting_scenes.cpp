@@ -122,8 +122,12 @@ Node QuickmatchVotingScene::Row(const QuickmatchTemplate& shown) {
 
 void QuickmatchVotingScene::SortClicked() {
     _sortByNew = !_sortByNew;
-    SortBtn->SetText(_sortByNew ? "Sort: Newest" : "Sort: Votes");
+    RefreshSortButtonText();
     Refresh();
+}
+
+void QuickmatchVotingScene::RefreshSortButtonText() {
+    SortBtn->SetText(_sortByNew ? "Sort: Newest" : "Sort: Votes");
 }
 
 void QuickmatchVotingScene::ProposeClicked() {
@@ -171,8 +175,11 @@ void QuickmatchVotingTemplateScene::Build() {
         buttons[votes]->Clicked.Add(*this, [this, votes] { Vote(votes); });
     }
     ViewPlayersVotedBtn->Clicked.Add(*this, [this] { ViewPlayersClicked(); });
-    ViewFullTemplateBtn->Clicked.Add(
-        *this, [this] { SendrakSceneController::StartTemplate(Stack(), false, _qmTemplate.TemplateID); });
+    ViewFullTemplateBtn->Clicked.Add(*this, [this] { ViewFullTemplateClicked(); });
+}
+
+void QuickmatchVotingTemplateScene::ViewFullTemplateClicked() {
+    SendrakSceneController::StartTemplate(Stack(), false, _qmTemplate.TemplateID);
 }
 
 void QuickmatchVotingTemplateScene::Refresh() {
@@ -281,7 +288,7 @@ void QuickmatchProposeScene::Build() {
 
 void QuickmatchProposeScene::ProposeTemplate(GameTemplate full) {
     if (full.RealTimeGame) {
-        Propose(full);
+        ProposeTemplate2(full);
         return;
     }
     AlertVM::DoPrompt(
@@ -301,12 +308,12 @@ void QuickmatchProposeScene::ProposeTemplate(GameTemplate full) {
                                          WaitDialogVM::During(Stack(), "Updating template...", "UpdateTemplate",
                                                               Bind([this, full](Reply<> reply) {
                                                                   reply.ThrowIfError();
-                                                                  Propose(full);
+                                                                  ProposeTemplate2(full);
                                                               })));
         }));
 }
 
-void QuickmatchProposeScene::Propose(const GameTemplate& full) {
+void QuickmatchProposeScene::ProposeTemplate2(const GameTemplate& full) {
     Message::ProposeQuickmatchTemplateAsync(
         SignIn::AuthOpt(), full.ID,
         WaitDialogVM::During(

@@ -31,6 +31,7 @@ public:
     void Refresh();
     void ProposeClicked();
     void SortClicked();
+    void RefreshSortButtonText();
     const std::vector<QuickmatchTemplate>& Sorted() const { return _sorted; }
 
 private:
@@ -58,6 +59,7 @@ public:
 
     void Vote(int numVotes);
     void ViewPlayersClicked();
+    void ViewFullTemplateClicked();
     int TotalVotes() const { return _totalVotes; }
     void Close() override;
 
@@ -87,7 +89,8 @@ public:
 
 private:
     void Build() override;
-    void Propose(const GameTemplate& full);
+    /// Sends the proposal of a template that is real-time, as quick-match templates must be.
+    void ProposeTemplate2(const GameTemplate& full);
     void Proposed();
 
     std::vector<GameTemplateInfo> _templates;

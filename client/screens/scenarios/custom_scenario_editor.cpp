@@ -107,12 +107,7 @@ Node CustomScenarioEditor::PanelNode() {
 }
 
 void CustomScenarioEditor::Build() {
-    const bool phone = Utility::IsPhonePortrait();
-    Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
-                    (phone ? Column(Spacer(), PanelNode().MaxHeight(kPhonePanelHeight))
-                           : Row(PanelNode().Width(kPanelWidth).PlaceVertically(Placement::Stretch), Spacer()))
-                        .Padding(Theme::kPanelPadding)
-                        .Stretched()));
+    Content(ScenarioMap::MapWithPanel(MapArea, PanelNode(), kPanelWidth, kPhonePanelHeight));
     _map = std::make_unique<ScenarioMap>(*MapArea, *GetScene(), Stack());
     PmqExtenz::DisableLetters(*ArmiesBox);
     AddHotkeys();

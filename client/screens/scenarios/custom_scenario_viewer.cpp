@@ -53,12 +53,7 @@ void CustomScenarioViewer::Build() {
             .Gap(Theme::kItemGap)
             .Named("Panel")
             .As(Panel);
-    Content(Overlay(
-        Blank("MapArea").Stretched().As(MapArea),
-        (Utility::IsPhonePortrait() ? Column(Spacer(), Node(panel).MaxHeight(kPhonePanelHeight))
-                                    : Row(Node(panel).Width(kPanelWidth).PlaceVertically(Placement::Stretch), Spacer()))
-            .Padding(Theme::kPanelPadding)
-            .Stretched()));
+    Content(ScenarioMap::MapWithPanel(MapArea, panel, kPanelWidth, kPhonePanelHeight));
     _map = std::make_unique<ScenarioMap>(*MapArea, *GetScene(), Stack());
     for (const SlotType slot : Scenario.SlotsAvailable()) {
         ButtonRef button;
@@ -98,18 +93,10 @@ void CustomScenarioViewer::StartLoading() {
 void CustomScenarioViewer::MapLoaded() {
     MapRenderVM& vm = _map->VM();
     _inspector = std::make_unique<MapInspectorManager>(*_map->RootOpt(), Owner());
+    _map->ForwardTaps([this](TerritoryIDType id) { SelectTerritory(id); },
+                      [this](const BonusDetails& bonus) { SelectBonus(bonus); });
     for (TerritorySvgObjectVM* territory : Values(vm.Territories())) {
-        territory->RegisterMouseClickListener([this, id = territory->TerritoryID](VMEventArgs& args) {
-            args.StopPropagation = true;
-            SelectTerritory(id);
-        });
         _map->Paint(Scenario.Territories.at(territory->TerritoryID));
-    }
-    for (const auto& link : vm.BonusLinks()) {
-        link->RegisterMouseClickListener([this, id = link->BonusID](VMEventArgs& args) {
-            args.StopPropagation = true;
-            SelectBonus(_mapDetails->Bonuses.at(id));
-        });
     }
     vm.RevealMap();
 }

@@ -7,10 +7,12 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/ui/navigation/scene.hpp"
+#include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/world/camera.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/model/game/game_color.hpp"
@@ -119,6 +121,36 @@ void ScenarioMap::Reserve(Insets reserved) {
         _root->MapCamera().SetReservedSpace(_scene.ReservedSpace);
         _root->MapCamera().ZoomToFit();
     }
+}
+
+void ScenarioMap::ForwardTaps(std::function<void(TerritoryIDType)> territory,
+                              std::function<void(const BonusDetails&)> bonusLink) const {
+    MapRenderVM& vm = VM();
+    if (territory) {
+        for (TerritorySvgObjectVM* each : Values(vm.Territories())) {
+            each->RegisterMouseClickListener([territory, id = each->TerritoryID](VMEventArgs& args) {
+                args.StopPropagation = true;
+                territory(id);
+            });
+        }
+    }
+    if (bonusLink) {
+        for (const auto& link : vm.BonusLinks()) {
+            link->RegisterMouseClickListener([this, bonusLink, id = link->BonusID](VMEventArgs& args) {
+                args.StopPropagation = true;
+                bonusLink(VM().MapData().Bonuses.at(id));
+            });
+        }
+    }
+}
+
+Node ScenarioMap::MapWithPanel(ObjectRef& mapArea, Node panel, float width, float phoneHeight) {
+    return Overlay(Blank("MapArea").Stretched().As(mapArea),
+                   (Utility::IsPhonePortrait()
+                        ? Column(Spacer(), std::move(panel).MaxHeight(phoneHeight))
+                        : Row(std::move(panel).Width(width).PlaceVertically(Placement::Stretch), Spacer()))
+                       .Padding(Theme::kPanelPadding)
+                       .Stretched());
 }
 
 std::string ScenarioMap::SlotLetters(SlotType slot) {

@@ -9,6 +9,7 @@
 #include "engine/math/color.hpp"
 #include "engine/math/rect.hpp"
 #include "engine/scene/handle.hpp"
+#include "engine/ui/node.hpp"
 #include "engine/ui/refs.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
@@ -50,6 +51,14 @@ public:
     void Reserve(engine::Insets reserved);
     /// Keeps the map clear of the panel beside it (below it on a phone), once both have their place.
     void KeepBeside(const engine::Object& mapArea, const engine::Object& panel);
+
+    /// Territories and bonus links that are tapped go to these and no further; either may be left empty.
+    void ForwardTaps(std::function<void(TerritoryIDType)> territory,
+                     std::function<void(const BonusDetails&)> bonusLink) const;
+
+    /// A screen of a map and its panel: the map's area fills the screen, and the panel floats over it, a column
+    /// `width` wide down the left of a wide screen, or at most `phoneHeight` tall along the bottom of a phone.
+    static engine::Node MapWithPanel(engine::ObjectRef& mapArea, engine::Node panel, float width, float phoneHeight);
 
     /// "C" for slot 2.
     static std::string SlotLetters(SlotType slot);

@@ -682,8 +682,8 @@ void CreateTournamentScene::Populate() {
     MainScreenVM::Callbacks callbacks;
     callbacks.SetGameNameVisible = [](bool visible) { Assert::Fatal(visible, "Assert failed"); };
     callbacks.SetGameName = [this](const std::string& text) { NameBox->SetText(text); };
-    callbacks.SetPersonalMessageOpt = [this](const std::optional<std::string>&, const std::string& text) {
-        DescriptionBox->SetText(text);
+    callbacks.SetPersonalMessageOpt = [this](const std::optional<std::string>& header, const std::string& text) {
+        SetPersonalMessage(header, text);
     };
     callbacks.RefreshMap = [this](const MapDetails& map) {
         SummaryLabel->SetText(RichTextUtility::Literal(
@@ -691,12 +691,20 @@ void CreateTournamentScene::Populate() {
                         map.FamilyForClient ? map.FamilyForClient->Name : std::string(), _vm->Settings().TemplateName,
                         SharedUtility::BootTimeFriendlyString(_vm->Settings().DirectBootTime, true, true, false))));
     };
-    callbacks.ShowCreatedTournamentOpt = [this](int tournamentID) {
-        const ScenePtr wizard = GetScene();
-        TournamentScene::Init(Stack(), tournamentID, [wizard](TournamentScene& page) { page.SwapIn(wizard); });
-    };
+    callbacks.ShowCreatedTournamentOpt = [this](int tournamentID) { ShowCreatedTournament(tournamentID); };
     _mainVM->Init(*_vm, std::move(callbacks));
     _mainVM->Refresh({});
+}
+
+void CreateTournamentScene::SetPersonalMessage(const std::optional<std::string>&, const std::string& text) {
+    // The description box stands under its own label, so the header is not shown.
+    DescriptionBox->SetText(text);
+}
+
+void CreateTournamentScene::ShowCreatedTournament(int tournamentID) {
+    // The page takes the wizard's place, so that going back leads to where the wizard was opened.
+    const ScenePtr wizard = GetScene();
+    TournamentScene::Init(Stack(), tournamentID, [wizard](TournamentScene& page) { page.SwapIn(wizard); });
 }
 
 void CreateTournamentScene::CreateClicked() {

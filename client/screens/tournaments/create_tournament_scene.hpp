@@ -104,6 +104,8 @@ public:
     void PopulateTemplates();
     // The last step.
     void Populate();
+    void SetPersonalMessage(const std::optional<std::string>& headerOpt, const std::string& text);
+    void ShowCreatedTournament(int tournamentID);
     void CreateClicked();
 
     /// "3 minutes" and the like, for the start time step's refusals.

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <ranges>
 
 #include <fmt/format.h>
 
 #include "client/chat/profile/mini_profile.hpp"
+#include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -19,6 +21,7 @@
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -34,6 +37,8 @@ constexpr Color kNameColor = Color::FromRgb(0x000000);
 constexpr Color kRRLineColor{1, 1, 1, 221.f / 255.f};
 constexpr Color kLoserEnd = Color::FromRgb(0xd9534f);
 constexpr Color kWinnerEnd = Color::FromRgb(0x5ccb78);
+/// Bands enough that the shading reads as smooth along the longest line.
+constexpr int kGradientSteps = 32;
 
 bool WonIn(const TournamentGame& game, const TournamentUtility::TournamentTeam& team) {
     if (!game.GameInfo || team.Players.empty()) {
@@ -43,9 +48,22 @@ bool WonIn(const TournamentGame& game, const TournamentUtility::TournamentTeam& 
     return state != game.GameInfo->Players.end() && state->second == GamePlayerState::Won;
 }
 
+/// Whether any of the players is one of the team's.
+template <class Range>
+bool AnyPlayersInGame(const HashSet<PlayerIDType>& playersInTeam, Range&& playerIDs) {
+    return std::ranges::any_of(playerIDs, [&](PlayerIDType id) { return playersInTeam.contains(id); });
+}
+
 /// A plain bar at a point of the drawing, from its top-left corner, y down.
 Object& Bar(Object& parent, float x, float y, float width, float height, const Color& color, std::string name) {
     return Blank(std::move(name)).Background(color).Size(width, height).Pinned({0, 1}, {x, -y}).AddTo(parent);
+}
+
+/// The brackets on screen, to be drawn again when their tournament changes.
+std::vector<Handle<TournamentBracketScene>>& OpenBrackets() {
+    static std::vector<Handle<TournamentBracketScene>> open;
+    std::erase_if(open, [](const auto& scene) { return !scene; });
+    return open;
 }
 
 void AddName(StackRef stack, Object& row, const TournamentPlayer& player) {
@@ -62,7 +80,7 @@ VisualizeSEDE::VisualizeSEDE(StackRef stack, const Tournament& tourn) : _stack(s
 
 void VisualizeSEDE::Build() {
     HighlightingPlayerID = SignIn::PlayerIDOrNull();
-    _vm = std::make_unique<TournamentBracketVM>(_tourn);
+    _vm = std::make_unique<TournamentBracketVM>(_tourn, kSizing);
     Content(Overlay().Size(static_cast<float>(_vm->Width), static_cast<float>(_vm->Height)).Named("Bracket"));
     for (const LineVM& line : _vm->Lines) {
         CreateLine(line);
@@ -120,7 +138,14 @@ void VisualizeSEDE::CreateGameBox(const TournamentBracketGameVM& game) {
         }
         PanelRef image;
         ObjectRef rows;
-        Column().As(rows).Padding(3, 0).Height(rowHeight).Background(kTeamColor).Named("TeamRow").AddTo(*column);
+        Column()
+            .As(rows)
+            .Padding(3, 0)
+            .Height(rowHeight)
+            .Align(Alignment::MiddleLeft)
+            .Background(kTeamColor)
+            .Named("TeamRow")
+            .AddTo(*column);
         image = rows->Get<Panel>();
         box.Teams.push_back({image.Get(), team});
         for (int j = 0; j < teamSize; ++j) {
@@ -160,13 +185,6 @@ void VisualizeSEDE::RefreshHighlight(GameBox& box) {
 
 VisualizeRR::VisualizeRR(StackRef stack, const Tournament& tourn) : _stack(stack), _tourn(tourn) {}
 
-PointVM VisualizeRR::TeamPoint(int k, int n) {
-    const double angle = k * 2 * std::numbers::pi / n;
-    // Counter-clockwise from the right on screen, where y grows downward.
-    return {static_cast<float>(kCentreX + kRadius * std::cos(angle)),
-            static_cast<float>(kCentreY - kRadius * std::sin(angle))};
-}
-
 const TournamentGame* VisualizeRR::FindGame(const Tournament& tourn, const std::vector<PlayerIDType>& playerIDs) {
     const TournamentGame* found = nullptr;
     for (const TournamentGame& game : tourn.Games) {
@@ -181,11 +199,13 @@ const TournamentGame* VisualizeRR::FindGame(const Tournament& tourn, const std::
 
 void VisualizeRR::Build() {
     _vm = std::make_unique<TournamentBracketVM>(_tourn);
-    Content(Overlay(Overlay().As(_lines).Stretched().Named("Lines")).Size(kWidth, kHeight).Named("RoundRobin"));
+    Content(Overlay(Overlay().As(_lines).Stretched().Named("Lines"))
+                .Size(kCircle.Width, kCircle.Height)
+                .Named("RoundRobin"));
     const auto& teams = _vm->Teams;
     const int n = static_cast<int>(teams.size());
     for (int k = 0; k < n; ++k) {
-        AddTeamBox(TeamPoint(k, n), teams[static_cast<std::size_t>(k)],
+        AddTeamBox(kCircle.TeamPoint(k, n), teams[static_cast<std::size_t>(k)],
                    static_cast<float>(k * 2 * std::numbers::pi / n));
         for (int m = k + 1; m < n; ++m) {
             std::vector<PlayerIDType> ids;
@@ -195,7 +215,7 @@ void VisualizeRR::Build() {
                 }
             }
             if (const TournamentGame* game = FindGame(_tourn, ids)) {
-                AddLine(*game, TeamPoint(k, n), TeamPoint(m, n), teams[static_cast<std::size_t>(k)]);
+                AddLine(*game, kCircle.TeamPoint(k, n), kCircle.TeamPoint(m, n), teams[static_cast<std::size_t>(k)]);
             }
         }
     }
@@ -206,11 +226,11 @@ void VisualizeRR::AddTeamBox(PointVM loc, const TournamentUtility::TournamentTea
     const float half = std::numbers::pi_v<float> / 2;
     float x = loc.X;
     if (!nearly(radians, half) && !nearly(radians, 3 * half)) {
-        x += radians > half && radians < 3 * half ? -kShift : kShift;
+        x += radians > half && radians < 3 * half ? -kCircle.Shift : kCircle.Shift;
     }
     const int count = static_cast<int>(team.Players.size());
     const int shown = count == 5 ? 5 : 4;
-    const float height = kRowHeight * static_cast<float>(std::min(shown + 1, count));
+    const float height = kCircle.RowHeight * static_cast<float>(std::min(shown + 1, count));
     const auto me = SignIn::PlayerIDOrNull();
     const bool ours =
         me && std::ranges::any_of(team.Players, [&](const TournamentPlayer& p) { return p.PlayerID == *me; });
@@ -219,16 +239,16 @@ void VisualizeRR::AddTeamBox(PointVM loc, const TournamentUtility::TournamentTea
     Column()
         .As(box)
         .Padding(3, 0)
-        .Size(kBoxWidth, height)
+        .Size(kCircle.BoxWidth, height)
         .Background(ours ? VisualizeSEDE::kHighlightColor : VisualizeSEDE::kTeamColor)
         .Radius(Theme::kControlRadius)
-        .Pinned({0, 1}, {x - kBoxWidth / 2, -(loc.Y - height / 2)})
+        .Pinned({0, 1}, {x - kCircle.BoxWidth / 2, -(loc.Y - height / 2)})
         .OnClick([this, team] { PushScreen<TournamentRRTeamScene>(_stack, _tourn, team); })
         .Named("TeamRow")
         .AddTo(root);
     for (int i = 0; i < std::min(shown, count); ++i) {
         ObjectRef row;
-        Row().As(row).Gap(1).Padding(1).Height(kRowHeight).Named("PlayerRow").AddTo(*box);
+        Row().As(row).Gap(1).Padding(1).Height(kCircle.RowHeight).Named("PlayerRow").AddTo(*box);
         AddName(_stack, *row, team.Players[static_cast<std::size_t>(i)]);
     }
     if (count > shown) {
@@ -250,11 +270,23 @@ void VisualizeRR::AddLine(const TournamentGame& match, PointVM loc, PointVM othe
         const auto player = _tourn.Players.find(id);
         debug += (debug.empty() ? "" : "->") + (player != _tourn.Players.end() ? player->second.Player.Name : "");
     }
-    // A finished game's line goes from the winner's green to the loser's red; a game being played is a plain bar.
-    Object& bar = Overlay(finished ? Row(Blank("WinnerEnd").Background(kWinnerEnd).Height(kRRLineThickness).Grow(),
-                                         Blank("LoserEnd").Background(kLoserEnd).Height(kRRLineThickness).Grow())
-                                         .Gap(0)
-                                   : Blank("Plain").Background(kRRLineColor).Height(kRRLineThickness).Grow())
+    // A finished game's line shades from the winner's green to the loser's red; a game being played is a plain bar.
+    Node line = Blank("Plain").Background(kRRLineColor).Height(kRRLineThickness).Grow();
+    if (finished) {
+        // Each band reaches a little into the next, so that no seam shows between them once the line is turned.
+        const float band = length / static_cast<float>(kGradientSteps);
+        line = Overlay(Each(std::views::iota(0, kGradientSteps),
+                            [band](int i) {
+                                const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(kGradientSteps);
+                                return Blank("Shade")
+                                    .Background(Lerp(kWinnerEnd, kLoserEnd, t) * kRRLineColor)
+                                    .Size(i + 1 < kGradientSteps ? band + 1 : band, kRRLineThickness)
+                                    .Pinned({0, 1}, {band * static_cast<float>(i), 0});
+                            }))
+                   .Size(length, kRRLineThickness)
+                   .Named("Gradient");
+    }
+    Object& bar = Overlay(std::move(line))
                       .Size(length, kRRLineThickness)
                       .Pinned({0, 1}, {middle.X - length / 2, -(middle.Y - kRRLineThickness / 2)})
                       .Named("Line " + debug)
@@ -271,18 +303,44 @@ void VisualizeRR::AddLine(const TournamentGame& match, PointVM loc, PointVM othe
 TournamentBracketScene::TournamentBracketScene(StackRef stack, Tournament tourn)
     : Screen(stack, "Tournament Bracket"), _tourn(std::move(tourn)) {}
 
+TournamentBracketScene::~TournamentBracketScene() = default;
+
 void TournamentBracketScene::Init(const Tournament& tourn, StackRef stack) {
-    PushScreen<TournamentBracketScene>(stack, tourn);
+    TournamentBracketScene& scene = PushScreen<TournamentBracketScene>(stack, tourn);
+    scene._following = std::make_unique<SocketSubscription>(fmt::format("Tournament_{}", tourn.ID));
+    OpenBrackets().emplace_back(scene);
+}
+
+bool TournamentBracketScene::ReloadOpen(int tournamentID) {
+    bool any = false;
+    for (const auto& scene : OpenBrackets()) {
+        if (scene->TournamentID() == tournamentID) {
+            scene->Reload();
+            any = true;
+        }
+    }
+    return any;
+}
+
+Node TournamentBracketScene::BracketView() {
+    return IsElimination(_tourn.Type) ? Embed(Sede, Stack(), _tourn) : Embed(RR, Stack(), _tourn);
 }
 
 void TournamentBracketScene::Build() {
     const bool elimination = IsElimination(_tourn.Type);
-    Node view = elimination ? Embed(Sede, Stack(), _tourn) : Embed(RR, Stack(), _tourn);
-    FixedScreenPage(
-        HeaderTools(
-            SecondaryButton(FindBtn, "Find player").WithIcon("person_search").Named("FindBtn").Hidden(!elimination),
-            SecondaryButton(NextBtn, "Next game").WithIcon("skip_next").Named("NextBtn").Hidden(!elimination)),
-        ScrollBoth(Column(view).As(MainContainer).Named("MainContainer")).As(Scroller).GrowHeight().Named("Scroller"));
+    // The finder stands above the drawing rather than in the header, so that a phone keeps room for the title.
+    FixedScreenPage(HeaderTools(TopRightControlPlaceholder()),
+                    Column(Row(SecondaryButton(FindBtn, "Find player").WithIcon("person_search").Named("FindBtn"),
+                               SecondaryButton(NextBtn, "Next game").WithIcon("skip_next").Named("NextBtn"))
+                               .Gap(Theme::kItemGap)
+                               .Named("Finder")
+                               .Hidden(!elimination),
+                           ScrollBoth(Column(BracketView()).As(MainContainer).Named("MainContainer"))
+                               .As(Scroller)
+                               .GrowHeight()
+                               .Named("Scroller"))
+                        .Gap(Theme::kItemGap)
+                        .GrowHeight());
     SetPageWidth(Theme::kWidePageWidth);
     if (elimination) {
         if (!SignIn::IsSignedIn()) {
@@ -291,6 +349,33 @@ void TournamentBracketScene::Build() {
         FindBtn->Clicked.Add(*this, [this] { FindClicked(); });
         NextBtn->Clicked.Add(*this, [this] { NextClicked(); });
     }
+}
+
+void TournamentBracketScene::Show(Tournament tourn) {
+    const std::optional<PlayerIDType> highlighted = Sede ? Sede->HighlightingPlayerID : std::nullopt;
+    const Vector2 at = Scroller->NormalizedPosition();
+    _gamesCyclingThrough.clear();
+    _cycleIndex = 0;
+    _tourn = std::move(tourn);
+    MainContainer->DestroyChildren();
+    BracketView().AddTo(*MainContainer);
+    if (Sede && highlighted) {
+        Highlight(*highlighted);
+        _cycleIndex = std::max(0, static_cast<int>(_gamesCyclingThrough.size()) - 1);
+    }
+    Scroller->SetNormalizedPosition(kHorizontal, at.x);
+    Scroller->SetNormalizedPosition(kVertical, at.y);
+}
+
+void TournamentBracketScene::Reload() {
+    Message::GetTournamentDetailsAsync(SignIn::AuthOpt(), _tourn.ID, std::nullopt,
+                                       Bind([this](Reply<std::optional<GetTournamentDetailsReturn>> reply) {
+                                           if (reply.Error || !reply.Value || !reply.Value->Tournament) {
+                                               LoggingVM::Log("TournamentBracketScene", "Reload failed");
+                                               return;
+                                           }
+                                           Show(std::move(*reply.Value->Tournament));
+                                       }));
 }
 
 void TournamentBracketScene::SceneActivated(SceneAnimation) {
@@ -303,19 +388,22 @@ void TournamentBracketScene::SceneActivated(SceneAnimation) {
     }
 }
 
-void TournamentBracketScene::FindPlayer(PlayerIDType playerID) {
+void TournamentBracketScene::Highlight(PlayerIDType playerID) {
     Sede->HighlightingPlayerID = playerID;
     for (const auto& box : Sede->Boxes) {
         Sede->RefreshHighlight(*box);
     }
     const auto found = Sede->Games.find(playerID);
     _gamesCyclingThrough = found != Sede->Games.end() ? found->second : std::vector<VisualizeSEDE::GameBox*>();
+    NextBtn->SetInteractable(_gamesCyclingThrough.size() > 1);
+}
+
+void TournamentBracketScene::FindPlayer(PlayerIDType playerID) {
+    Highlight(playerID);
     if (_gamesCyclingThrough.size() > 1) {
-        NextBtn->SetInteractable(true);
         _cycleIndex = static_cast<int>(_gamesCyclingThrough.size()) - 1;
         CenterCameraOnGame(*_gamesCyclingThrough.back());
     } else {
-        NextBtn->SetInteractable(false);
         _cycleIndex = 0;
         if (!_gamesCyclingThrough.empty()) {
             CenterCameraOnGame(*_gamesCyclingThrough.front());
@@ -418,8 +506,7 @@ void TournamentRRTeamScene::Build() {
     }
     const std::vector<TournamentUtility::TournamentTeam> teams = TournamentUtility::GetTeams(_tourn);
     for (const TournamentGame& game : _tourn.Games) {
-        if (!game.GameInfo ||
-            std::ranges::none_of(Keys(game.GameInfo->Players), [&](PlayerIDType id) { return ours.contains(id); })) {
+        if (!game.GameInfo || !AnyPlayersInGame(ours, Keys(game.GameInfo->Players))) {
             continue;
         }
         for (const TournamentUtility::TournamentTeam& other : teams) {

@@ -12,10 +12,20 @@
 
 namespace quorvel {
 
+class SocketSubscription;
+
 /// An elimination bracket drawn from its layout: a box per game with a row per side, joined by lines to the game
 /// that its winners move on to. A tap on a box that has a game opens it.
 class VisualizeSEDE final : public engine::View {
 public:
+    /// Compact enough that a few rounds fit on a phone's screen.
+    static constexpr BracketSizing kSizing{.TeamGameWidth = 80,
+                                           .IndividualGameWidth = 145,
+                                           .VerticalSpacing = 10,
+                                           .HorizontalSpacing = 15,
+                                           .GapSize = 4,
+                                           .LineDistanceFromGame = 8};
+
     struct GameBoxTeam {
         engine::Panel* Image = nullptr;
         std::optional<TournamentUtility::TournamentTeam> TeamOpt;
@@ -52,24 +62,15 @@ private:
 };
 
 /// A round robin drawn as a circle of teams with a line for each game between two of them; a finished game's line
-/// runs from red at the loser to green at the winner.
+/// shades from green at the winner to red at the loser.
 class VisualizeRR final : public engine::View {
 public:
-    static constexpr float kWidth = 1050;
-    static constexpr float kHeight = 744;
-    static constexpr float kRadius = 300;
-    static constexpr float kCentreX = 525;
-    static constexpr float kCentreY = 372;
-    static constexpr float kBoxWidth = 100;
-    static constexpr float kRowHeight = 30;
-    static constexpr float kShift = 50;
+    static constexpr RoundRobinCircle kCircle{};
 
     VisualizeRR(StackRef stack, const Tournament& tourn);
 
     /// The game that holds every one of the players; none when there is none.
     static const TournamentGame* FindGame(const Tournament& tourn, const std::vector<PlayerIDType>& playerIDs);
-    /// Where team k of n stands, from the view's top-left corner with y down.
-    static PointVM TeamPoint(int k, int n);
 
 private:
     void Build() override;
@@ -88,6 +89,7 @@ private:
 class TournamentBracketScene final : public Screen {
 public:
     TournamentBracketScene(StackRef stack, Tournament tourn);
+    ~TournamentBracketScene() override;
 
     engine::ObjectRef MainContainer;
     engine::ScrollViewRef Scroller;
@@ -96,6 +98,14 @@ public:
     engine::Handle<VisualizeRR> RR;
 
     static void Init(const Tournament& tourn, StackRef stack);
+    int TournamentID() const { return _tourn.ID; }
+    const Tournament& Tourn() const { return _tourn; }
+    /// Draws the bracket again from the tournament as it now is, keeping the highlighted player and the scroll.
+    void Show(Tournament tourn);
+    /// Asks for the tournament again, without a wait dialog, and shows it.
+    void Reload();
+    /// Reloads every open bracket of the tournament; whether there was any.
+    static bool ReloadOpen(int tournamentID);
     void FindPlayer(PlayerIDType playerID);
     void FindClicked();
     void NextClicked();
@@ -109,8 +119,11 @@ public:
 private:
     void Build() override;
     void SceneActivated(SceneAnimation animation) override;
+    engine::Node BracketView();
+    void Highlight(PlayerIDType playerID);
 
     Tournament _tourn;
+    std::unique_ptr<SocketSubscription> _following;
     std::vector<VisualizeSEDE::GameBox*> _gamesCyclingThrough;
     int _cycleIndex = 0;
     bool _firstActivate = true;

@@ -219,148 +219,125 @@ void SelectTournamentTeamScene::Build() {
 
 // Inviting.
 
+namespace {
+
+/// A player who may be invited, with what the invitation says of them.
+void AddInvitePlayer(Screen& screen, const std::shared_ptr<Tournament>& tourn, Object& container, PlayerIDType id,
+                     const PlayerInfo2& player, bool canJoinTournaments);
+
+}  // namespace
+
 TournamentForwardInvitesScene::TournamentForwardInvitesScene(StackRef stack, std::shared_ptr<Tournament> tourn)
     : Screen(stack, "Tournament Forward Invites"), _tourn(std::move(tourn)) {}
 
 void TournamentForwardInvitesScene::Build() {
-    ScreenPage(Column(Row(SearchField(PlayerNameInput, "Player's name").Grow().Named("PlayerNameInput"),
-                          PrimaryButton(SearchBtn, "Search").WithIcon("search").Named("SearchBtn"))
-                          .Gap(Theme::kItemGap),
-                      Wrap(SecondaryButton(AddFriendsBtn, "Invite friends").WithIcon("group").Named("AddFriendsBtn"),
-                           SecondaryButton(AddClanBtn, "Invite from a clan").WithIcon("shield").Named("AddClanBtn"),
-                           SecondaryButton(SortBtn, "Sort by name").WithIcon("sort_by_alpha").Named("SortBtn"))
-                          .Gap(Theme::kItemGap),
-                      List().As(PlayersContainer).Named("PlayersContainer"),
-                      Column().As(PagingContainer).Named("PagingContainer"))
+    ScreenPage(Column(Paragraph("Invite more players to this tournament."),
+                      List(NavigationRow(AddFriendsBtn, "group", "Invite friends", "Those you play with most first")
+                               .Named("AddFriendsBtn"),
+                           NavigationRow(AddClanBtn, "shield", "Invite from a clan", "Any member of a clan you pick")
+                               .Named("AddClanBtn"),
+                           NavigationRow(SearchBtn, "search", "Search by name", "Anyone, found by their name")
+                               .Named("SearchBtn")))
                    .Gap(Theme::kGroupGap));
+    AddFriendsBtn->Clicked.Add(*this, [this] { AddFriendsClicked(); });
+    AddClanBtn->Clicked.Add(*this, [this] { AddClansClicked(); });
     SearchBtn->Clicked.Add(*this, [this] { SearchClicked(); });
-    PlayerNameInput->Submitted.Add(*this, [this](const std::string&) { SearchClicked(); });
-    AddFriendsBtn->Clicked.Add(*this, [this] { ShowFriends(); });
-    AddClanBtn->Clicked.Add(*this, [this] { ShowClans(); });
-    SortBtn->Clicked.Add(*this, [this] { SortClicked(); });
 }
 
-void TournamentForwardInvitesScene::ShowClans() {
-    Message::GetClansAsync(WaitDialogVM::During(
-        Stack(), "Getting clans...", "GetClans", Bind([this](Reply<std::optional<std::vector<Clan>>> reply) {
-            std::vector<Clan> clans = reply.Require();
-            Clan::Sort(clans);
-            _candidates.clear();
-            PlayersContainer->DestroyChildren();
-            PagingContainer->DestroyChildren();
-            for (const Clan& clan : clans) {
-                ObjectRef row;
-                ButtonRef invite;
-                ListRow(Row().As(row).Gap(Theme::kTightGap).Grow(),
-                        PrimaryButton(invite, "Invite from Clan").Small().MinWidth(150))
-                    .Named("ClanRow")
-                    .AddTo(*PlayersContainer);
-                MiniProfile::AddClanIcon(Stack(), clan.ID, clan.Name, clan.IconIncre, *row, false);
-                MiniProfile::AddNameLabel(*row, clan.Name);
-                invite->Clicked.Add(*this, [this, clan] { ShowClan(clan); });
-            }
-            if (clans.empty()) {
-                EmptyState("shield", "No clans").Named("NoClansLabel").AddTo(*PlayersContainer);
-            }
-        })));
+void TournamentForwardInvitesScene::AddFriendsClicked() {
+    TournamentInvitePlayersScene::Init(_tourn, std::nullopt, Stack());
 }
 
-void TournamentForwardInvitesScene::ShowClan(const Clan& clan) {
-    Message::GetClanAsync(SignIn::AuthOpt(), clan.ID,
-                          WaitDialogVM::During(Stack(), "Getting clan members...", "GetClan",
-                                               Bind([this](Reply<std::optional<ClanForClient>> reply) {
-                                                   const ClanForClient& members = reply.Require();
-                                                   const ClanPlayerInfo summary{.ClanID = members.Clan.ID,
-                                                                                .Name = members.Clan.Name,
-                                                                                .IconIncre = members.Clan.IconIncre};
-                                                   std::vector<Candidate> candidates;
-                                                   for (const PlayerIDType id : members.PlayerIDs) {
-                                                       const auto found = members.PlayerMetadata.find(id);
-                                                       if (found == members.PlayerMetadata.end()) {
-                                                           continue;
-                                                       }
-                                                       const PlayerMetadataForClan& m = found->second;
-                                                       candidates.push_back({id,
-                                                                             PlayerInfo2{.Name = m.Name,
-                                                                                         .Tag = m.Tag,
-                                                                                         .ProfileToken = m.ProfileToken,
-                                                                                         .Reserved = m.Reserved,
-                                                                                         .Level = m.Level,
-                                                                                         .ClanOpt = summary},
-                                                                             m.CanJoinTournaments});
-                                                   }
-                                                   ShowCandidates(std::move(candidates));
-                                               })));
-}
-
-void TournamentForwardInvitesScene::ShowCandidates(std::vector<Candidate> candidates) {
-    const auto me = SignIn::PlayerIDOrNull();
-    std::erase_if(candidates, [&](const Candidate& c) { return me && c.ID == *me; });
-    _candidates = std::move(candidates);
-    RefreshPlayersList();
-}
-
-void TournamentForwardInvitesScene::RefreshPlayersList() {
-    PlayersContainer->DestroyChildren();
-    PagingContainer->DestroyChildren();
-    if (_candidates.empty()) {
-        EmptyState("group", "No players").Named("NoPlayersLabel").AddTo(*PlayersContainer);
-        return;
-    }
-    CreateView<Paging>(PagingContainer.Get())
-        .Init<Candidate>(Stack(), "Players", _candidates, kPlayersPerPage, [this](std::span<const Candidate> page) {
-            PlayersContainer->DestroyChildren();
-            for (const Candidate& c : page) {
-                AddInviteRow(c.ID, c.Player, c.CanJoinTournaments);
-            }
-        });
-}
-
-void TournamentForwardInvitesScene::SortClicked() {
-    AlertVM::DoPrompt(Stack(), "Do you want to sort the players by their name?", {"Yes", "Cancel"},
-                      Bind([this](int choice) {
-                          if (choice != 0) {
-                              return;
-                          }
-                          std::ranges::stable_sort(_candidates, [](const Candidate& a, const Candidate& b) {
-                              return SharedUtility::CompareStrings(a.Player.Name, b.Player.Name) < 0;
-                          });
-                          RefreshPlayersList();
-                      }));
+void TournamentForwardInvitesScene::AddClansClicked() {
+    TournamentInviteFromClanScene::Init(_tourn, Stack());
 }
 
 void TournamentForwardInvitesScene::SearchClicked() {
-    ManagePlayersVM::SearchPlayers(Stack(), PlayerNameInput->Text(),
-                                   Bind([this](const std::vector<PlayerSearchResult>& results) {
-                                       PlayersContainer->DestroyChildren();
-                                       PagingContainer->DestroyChildren();
-                                       if (results.empty()) {
-                                           EmptyState("search", "No players matched your search.")
-                                               .Named("NoPlayersLabel")
-                                               .AddTo(*PlayersContainer);
-                                       }
-                                       for (const PlayerSearchResult& r : results) {
-                                           AddInviteRow(r.PlayerID,
-                                                        PlayerInfo2{.Name = r.Name,
-                                                                    .Tag = r.Tag,
-                                                                    .ProfileToken = r.ProfileToken,
-                                                                    .Reserved = r.Reserved,
-                                                                    .Level = r.Level,
-                                                                    .ClanOpt = r.ClanOpt,
-                                                                    .ColorOpt = r.Color},
-                                                        r.CanJoinTournaments);
-                                       }
-                                   }));
+    PushScreen<TournamentInviteSearchScene>(Stack(), _tourn);
 }
 
-void TournamentForwardInvitesScene::ShowFriends() {
+TournamentInviteFromClanScene::TournamentInviteFromClanScene(StackRef stack, std::shared_ptr<Tournament> tourn)
+    : Screen(stack, "Tournament Invite From Clan"), _tourn(std::move(tourn)) {}
+
+void TournamentInviteFromClanScene::Init(std::shared_ptr<Tournament> tourn, StackRef stack) {
+    TournamentInviteFromClanScene& scene = PushScreen<TournamentInviteFromClanScene>(stack, std::move(tourn));
+    Message::GetClansAsync(WaitDialogVM::During(stack, "Getting clans...", "GetClans",
+                                                scene.Bind([&scene](Reply<std::optional<std::vector<Clan>>> reply) {
+                                                    std::vector<Clan> clans = reply.Require();
+                                                    Clan::Sort(clans);
+                                                    scene.Show(clans);
+                                                })));
+}
+
+void TournamentInviteFromClanScene::Build() {
+    ScreenPage(List().As(ClansContainer).Named("ClansContainer"));
+}
+
+void TournamentInviteFromClanScene::Show(const std::vector<Clan>& clans) {
+    ClansContainer->DestroyChildren();
+    for (const Clan& clan : clans) {
+        ObjectRef row;
+        ButtonRef invite;
+        ListRow(Row().As(row).Gap(Theme::kTightGap).Grow(),
+                PrimaryButton(invite, "Invite from Clan").Small().MinWidth(150))
+            .Named("ClanRow")
+            .AddTo(*ClansContainer);
+        MiniProfile::AddClanIcon(Stack(), clan.ID, clan.Name, clan.IconIncre, *row, false);
+        MiniProfile::AddNameLabel(*row, clan.Name);
+        invite->Clicked.Add(*this, [this, clan] { TournamentInvitePlayersScene::Init(_tourn, clan, Stack()); });
+    }
+    if (clans.empty()) {
+        EmptyState("shield", "No clans").Named("NoClansLabel").AddTo(*ClansContainer);
+    }
+}
+
+TournamentInvitePlayersScene::TournamentInvitePlayersScene(StackRef stack, std::shared_ptr<Tournament> tourn,
+                                                           std::optional<Clan> clan, std::vector<PlayerData> candidates)
+    : Screen(stack, "Tournament Invite Players"),
+      _tourn(std::move(tourn)),
+      _clan(std::move(clan)),
+      _candidates(std::move(candidates)) {}
+
+void TournamentInvitePlayersScene::Init(std::shared_ptr<Tournament> tourn, std::optional<Clan> clan, StackRef stack) {
+    if (clan) {
+        Message::GetClanAsync(
+            SignIn::AuthOpt(), clan->ID,
+            WaitDialogVM::During(stack, "Getting clan members...", "GetClan",
+                                 [stack, tourn, clan](Reply<std::optional<ClanForClient>> reply) {
+                                     const ClanForClient& members = reply.Require();
+                                     const ClanPlayerInfo summary{.ClanID = members.Clan.ID,
+                                                                  .Name = members.Clan.Name,
+                                                                  .IconIncre = members.Clan.IconIncre};
+                                     std::vector<PlayerData> candidates;
+                                     for (const PlayerIDType id : members.PlayerIDs) {
+                                         const auto found = members.PlayerMetadata.find(id);
+                                         if (found == members.PlayerMetadata.end()) {
+                                             continue;
+                                         }
+                                         const PlayerMetadataForClan& m = found->second;
+                                         candidates.push_back({id,
+                                                               PlayerInfo2{.Name = m.Name,
+                                                                           .Tag = m.Tag,
+                                                                           .ProfileToken = m.ProfileToken,
+                                                                           .Reserved = m.Reserved,
+                                                                           .Level = m.Level,
+                                                                           .ClanOpt = summary},
+                                                               m.CanJoinTournaments});
+                                     }
+                                     FinishInit(stack, tourn, clan, std::move(candidates));
+                                 }));
+        return;
+    }
+    auto watch = std::make_shared<Stopwatch>();
     Message::GetFriendsAsync(
         SignIn::AuthOpt(),
-        WaitDialogVM::During(Stack(), "Getting friends...", "GetFriends",
-                             Bind([this](Reply<std::optional<GetFriendsReturn>> reply) {
-                                 std::vector<PlayerInfo> friends = reply.Require().Players;
+        WaitDialogVM::During(stack, "Getting friends...", "GetFriends",
+                             [stack, tourn, watch](Reply<std::optional<GetFriendsReturn>> reply) {
+                                 const GetFriendsReturn& got = reply.Require();
+                                 ServerTimeVM::GotServerTime(got.ServerTime, *watch);
+                                 std::vector<PlayerInfo> friends = got.Players;
                                  std::ranges::stable_sort(friends, std::greater<>(), &PlayerInfo::TimesPlayedWithYou);
-                                 std::vector<Candidate> candidates;
+                                 std::vector<PlayerData> candidates;
                                  for (const PlayerInfo& f : friends) {
                                      candidates.push_back({f.PlayerID,
                                                            PlayerInfo2{.Name = f.Name,
@@ -372,20 +349,111 @@ void TournamentForwardInvitesScene::ShowFriends() {
                                                                        .ColorOpt = f.Color},
                                                            f.CanJoinTournaments.value_or(true)});
                                  }
-                                 ShowCandidates(std::move(candidates));
-                             })));
+                                 FinishInit(stack, tourn, std::nullopt, std::move(candidates));
+                             }));
 }
 
-void TournamentForwardInvitesScene::AddInviteRow(PlayerIDType id, const PlayerInfo2& player, bool canJoinTournaments) {
+void TournamentInvitePlayersScene::FinishInit(StackRef stack, std::shared_ptr<Tournament> tourn,
+                                              std::optional<Clan> clan, std::vector<PlayerData> candidates) {
+    const auto me = SignIn::PlayerIDOrNull();
+    std::erase_if(candidates, [&](const PlayerData& c) { return me && c.ID == *me; });
+    PushScreen<TournamentInvitePlayersScene>(stack, std::move(tourn), std::move(clan), std::move(candidates));
+}
+
+void TournamentInvitePlayersScene::Build() {
+    ScreenPage(
+        Column(Row(Heading({Header, _clan ? RichTextUtility::Literal(_clan->Name) : std::string("Invite Friends")})
+                       .Grow()
+                       .Named("Header"),
+                   SecondaryButton(SortBtn, "Sort by name").WithIcon("sort_by_alpha").Small().Named("SortBtn"))
+                   .Gap(Theme::kItemGap),
+               List().As(PlayersContainer).Named("PlayersContainer"),
+               Column().As(PagingContainer).Named("PagingContainer"))
+            .Gap(Theme::kGroupGap));
+    SortBtn->Clicked.Add(*this, [this] { SortClicked(); });
+    RefreshPlayersList();
+}
+
+void TournamentInvitePlayersScene::RefreshPlayersList() {
+    PlayersContainer->DestroyChildren();
+    PagingContainer->DestroyChildren();
+    if (_candidates.empty()) {
+        EmptyState("group", "No players").Named("NoPlayersLabel").AddTo(*PlayersContainer);
+        return;
+    }
+    CreateView<Paging>(PagingContainer.Get())
+        .Init<PlayerData>(Stack(), "Players", _candidates, kPlayersPerPage, [this](std::span<const PlayerData> page) {
+            PlayersContainer->DestroyChildren();
+            for (const PlayerData& c : page) {
+                AddInvitePlayer(*this, _tourn, *PlayersContainer, c.ID, c.Player, c.CanJoinTournaments);
+            }
+        });
+}
+
+void TournamentInvitePlayersScene::SortClicked() {
+    AlertVM::DoPrompt(Stack(), "Do you want to sort the players by their name?", {"Yes", "Cancel"},
+                      Bind([this](int choice) {
+                          if (choice != 0) {
+                              return;
+                          }
+                          std::ranges::stable_sort(_candidates, [](const PlayerData& a, const PlayerData& b) {
+                              return SharedUtility::CompareStrings(a.Player.Name, b.Player.Name) < 0;
+                          });
+                          RefreshPlayersList();
+                      }));
+}
+
+TournamentInviteSearchScene::TournamentInviteSearchScene(StackRef stack, std::shared_ptr<Tournament> tourn)
+    : Screen(stack, "Tournament Invite Search"), _tourn(std::move(tourn)) {}
+
+void TournamentInviteSearchScene::Build() {
+    ScreenPage(Column(Row(SearchField(PlayerNameInput, "Player's name").Grow().Named("PlayerNameInput"),
+                          PrimaryButton(SearchBtn, "Search").WithIcon("search").Named("SearchBtn"))
+                          .Gap(Theme::kItemGap),
+                      List().As(PlayersContainer).Named("PlayersContainer").As(PlayersOuterContainer))
+                   .Gap(Theme::kGroupGap));
+    PlayersOuterContainer->SetActive(false);
+    SearchBtn->Clicked.Add(*this, [this] { SearchClicked(); });
+    PlayerNameInput->Submitted.Add(*this, [this](const std::string&) { SearchClicked(); });
+}
+
+void TournamentInviteSearchScene::SearchClicked() {
+    ManagePlayersVM::SearchPlayers(Stack(), PlayerNameInput->Text(),
+                                   Bind([this](const std::vector<PlayerSearchResult>& results) {
+                                       PlayersOuterContainer->SetActive(true);
+                                       PlayersContainer->DestroyChildren();
+                                       if (results.empty()) {
+                                           EmptyState("search", "No players matched your search.")
+                                               .Named("NoPlayersLabel")
+                                               .AddTo(*PlayersContainer);
+                                       }
+                                       for (const PlayerSearchResult& r : results) {
+                                           AddInvitePlayer(*this, _tourn, *PlayersContainer, r.PlayerID,
+                                                           PlayerInfo2{.Name = r.Name,
+                                                                       .Tag = r.Tag,
+                                                                       .ProfileToken = r.ProfileToken,
+                                                                       .Reserved = r.Reserved,
+                                                                       .Level = r.Level,
+                                                                       .ClanOpt = r.ClanOpt,
+                                                                       .ColorOpt = r.Color},
+                                                           r.CanJoinTournaments);
+                                       }
+                                   }));
+}
+
+namespace {
+
+void AddInvitePlayer(Screen& screen, const std::shared_ptr<Tournament>& tourn, Object& container, PlayerIDType id,
+                     const PlayerInfo2& player, bool canJoinTournaments) {
     ObjectRef profile;
     ButtonRef invite;
     LabelRef status;
     ListRow(Row().As(profile).Gap(Theme::kTightGap).Grow().Named("PlayerContainer"),
             Caption({status, ""}).Named("StatusLabel"), PrimaryButton(invite, "Invite").Small().Named("InviteBtn"))
         .Named("TournamentInvitePlayer")
-        .AddTo(*PlayersContainer);
-    MiniProfile::AddAll(Stack(), id, &player, *profile, {.AllowWrapping = true});
-    if (_tourn->Players.contains(id)) {
+        .AddTo(container);
+    MiniProfile::AddAll(screen.Stack(), id, &player, *profile, {.AllowWrapping = true});
+    if (tourn->Players.contains(id)) {
         invite->Owner().SetActive(false);
         status->SetText("(already invited)");
         return;
@@ -396,12 +464,13 @@ void TournamentForwardInvitesScene::AddInviteRow(PlayerIDType id, const PlayerIn
         return;
     }
     status->Owner().SetActive(false);
-    invite->Clicked.Add(*this, [this, id, player, invite, status] {
+    invite->Clicked.Add(screen, [&screen, tourn, id, player, invite, status] {
         invite->Owner().SetActive(false);
         status->Owner().SetActive(true);
         status->SetText(".....");
         Message::InvitePlayerToTournamentAsync(
-            SignIn::AuthOpt(), _tourn->ID, std::vector{id}, Bind([this, id, player, status](Reply<> reply) {
+            SignIn::AuthOpt(), tourn->ID, std::vector{id},
+            screen.Bind([&screen, tourn, id, player, status](Reply<> reply) {
                 if (reply.Error) {
                     const auto popup = [&]() -> std::optional<std::string_view> {
                         switch (reply.Error->ErrorType) {
@@ -419,7 +488,7 @@ void TournamentForwardInvitesScene::AddInviteRow(PlayerIDType id, const PlayerIn
                         reply.ThrowIfError();
                     }
                     status->SetText("");
-                    AlertVM::DoPopup(Stack(), std::string(*popup), 20);
+                    AlertVM::DoPopup(screen.Stack(), std::string(*popup), 20);
                     return;
                 }
                 status->SetText("Invited");
@@ -429,11 +498,13 @@ void TournamentForwardInvitesScene::AddInviteRow(PlayerIDType id, const PlayerIn
                 record.State = TournamentPlayerState::Invited;
                 record.InvitedBy = SignIn::PlayerIDOrNull();
                 record.TeamID = PlayerInvite::NoTeam;
-                record.TournamentID = _tourn->ID;
-                _tourn->Players.insert_or_assign(id, std::move(record));
+                record.TournamentID = tourn->ID;
+                tourn->Players.insert_or_assign(id, std::move(record));
             }));
     });
 }
+
+}  // namespace
 
 // Chat.
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "client/platform/network/sockets.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/screens/tournaments/tournament_bracket_scene.hpp"
 #include "client/ui/dialogs/pointer_dialogs.hpp"
@@ -59,6 +60,13 @@ std::optional<std::string> JoinRefusal(ErrorTypes error) {
     }
 }
 
+/// The pages on screen, to be brought up to date when their tournament changes.
+std::vector<Handle<TournamentScene>>& OpenPages() {
+    static std::vector<Handle<TournamentScene>> open;
+    std::erase_if(open, [](const auto& scene) { return !scene; });
+    return open;
+}
+
 std::optional<std::string> TeamsText(const Tournament& t) {
     return t.TeamSize > 1 ? std::optional(fmt::format("Teams of {}", t.TeamSize)) : std::nullopt;
 }
@@ -67,6 +75,24 @@ std::optional<std::string> TeamsText(const Tournament& t) {
 
 TournamentScene::TournamentScene(StackRef stack, Tournament tourn)
     : Screen(stack, "Tournament"), _tourn(std::move(tourn)) {}
+
+TournamentScene::~TournamentScene() = default;
+
+void TournamentScene::Follow() {
+    _following = std::make_unique<SocketSubscription>(fmt::format("Tournament_{}", _tourn.ID));
+    OpenPages().emplace_back(*this);
+}
+
+bool TournamentScene::RefreshOpen(int tournamentID) {
+    bool any = false;
+    for (const auto& scene : OpenPages()) {
+        if (scene->_tourn.ID == tournamentID) {
+            scene->RefreshQuietly();
+            any = true;
+        }
+    }
+    return TournamentBracketScene::ReloadOpen(tournamentID) || any;
+}
 
 void TournamentScene::Init(StackRef stack, int tournamentID, std::function<void(TournamentScene&)> cont) {
     Message::GetTournamentDetailsAsync(
@@ -80,6 +106,7 @@ void TournamentScene::Init(StackRef stack, int tournamentID, std::function<void(
                     return;
                 }
                 TournamentScene& scene = MakeScreen<TournamentScene>(stack, std::move(*reply.Require().Tournament));
+                scene.Follow();
                 if (cont) {
                     cont(scene);
                 } else {
@@ -151,12 +178,31 @@ void TournamentScene::Wire() {
     RefreshBtn->Clicked.Add(*this, [this] { RefreshButtonClicked(); });
     StartTournamentBtn->Clicked.Add(
         *this, [this] { TournamentVM::StartTournamentClicked(Stack(), _tourn, Bind([this] { Refresh(); })); });
-    PlayersBtn->Clicked.Add(*this, [this] { PushScreen<TournamentPlayersScene>(Stack(), _tourn); });
+    PlayersBtn->Clicked.Add(*this, [this] { PlayersButtonClicked(); });
     ChatBtn->Clicked.Add(*this, [this] { TournamentChatScene::Init(_tourn, Stack()); });
-    SettingsBtn->Clicked.Add(*this, [this] { TournamentSettingsScene::Init(_tourn, Stack()); });
-    BracketBtn->Clicked.Add(*this, [this] { TournamentBracketScene::Init(_tourn, Stack()); });
-    ForwardInvitesBtn->Clicked.Add(
-        *this, [this] { PushScreen<TournamentForwardInvitesScene>(Stack(), std::make_shared<Tournament>(_tourn)); });
+    SettingsBtn->Clicked.Add(*this, [this] { SettingsButtonClicked(); });
+    BracketBtn->Clicked.Add(*this, [this] { BracketClicked(); });
+    ForwardInvitesBtn->Clicked.Add(*this, [this] { ForwardInvitesClicked(); });
+}
+
+void TournamentScene::PlayersButtonClicked() {
+    PushScreen<TournamentPlayersScene>(Stack(), _tourn);
+}
+
+void TournamentScene::SettingsButtonClicked() {
+    TournamentSettingsScene::Init(_tourn, Stack());
+}
+
+void TournamentScene::BracketClicked() {
+    TournamentBracketScene::Init(_tourn, Stack());
+}
+
+void TournamentScene::ForwardInvitesClicked() {
+    PushScreen<TournamentForwardInvitesScene>(Stack(), std::make_shared<Tournament>(_tourn));
+}
+
+void TournamentScene::InitInfoLabels(const Tournament& t) {
+    InfoLabel->SetText(RichTextUtility::Literal(TournamentVM::InfoLabel(t)));
 }
 
 void TournamentScene::PostRefresh() {
@@ -191,7 +237,7 @@ void TournamentScene::PostRefresh() {
                                                                _tourn.Settings->CoinEntryFee, _tourn.PrizesDict(),
                                                                false, false, false));
     }
-    InfoLabel->SetText(RichTextUtility::Literal(TournamentVM::InfoLabel(_tourn)));
+    InitInfoLabels(_tourn);
 }
 
 void TournamentScene::Refresh() {
@@ -209,6 +255,24 @@ void TournamentScene::Refresh() {
                                      PostRefresh();
                                  }
                              })));
+}
+
+void TournamentScene::RefreshQuietly() {
+    if (_deleting) {
+        return;
+    }
+    Message::GetTournamentDetailsAsync(SignIn::AuthOpt(), _tourn.ID, std::nullopt,
+                                       Bind([this](Reply<std::optional<GetTournamentDetailsReturn>> reply) {
+                                           if (_deleting) {
+                                               return;
+                                           }
+                                           if (reply.Is(ErrorTypes::TournamentKeyNotFound)) {
+                                               AlertVM::DoPopup(Stack(), "This tournament has been deleted");
+                                           } else if (!reply.Error && reply.Value && reply.Value->Tournament) {
+                                               _tourn = std::move(*reply.Value->Tournament);
+                                               PostRefresh();
+                                           }
+                                       }));
 }
 
 void TournamentScene::RefreshButtonClicked() {
@@ -306,9 +370,12 @@ void TournamentScene::DeleteTournamentClicked() {
             if (choice != 0) {
                 return;
             }
+            // The server's word that the tournament changed would only race the reply.
+            _deleting = true;
             Message::DeleteTournamentAsync(
                 SignIn::AuthOpt(), _tourn.ID,
                 WaitDialogVM::During(Stack(), "Deleting...", "DeleteTournament", Bind([this](Reply<> reply) {
+                                         _deleting = false;
                                          if (reply.Is(ErrorTypes::CannotDeleteStartedTournament)) {
                                              AlertVM::DoPopup(Stack(),
                                                               "The tournament has already started, "

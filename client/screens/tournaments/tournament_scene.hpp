@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "client/ui/navigation/screen.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/model/mods/mod.hpp"
+#include "shared/protocol/clans/clan.hpp"
 #include "shared/protocol/games/game_message.hpp"
 #include "shared/protocol/tournaments/tournament.hpp"
 
@@ -16,13 +18,14 @@ namespace quorvel {
 
 class FullSettingsContents;
 class Mod;
-struct Clan;
+class SocketSubscription;
 
 /// One tournament: its name, creator, template and coin terms, a sentence on where it stands, and what the
 /// signed-in player may do with it, with the ways to its players, chat, settings and bracket.
 class TournamentScene final : public Screen {
 public:
     TournamentScene(StackRef stack, Tournament tourn);
+    ~TournamentScene() override;
 
     engine::LabelRef HeaderLabel, CreatorLabel, TemplateNameLabel, CoinInfoLabel, InfoLabel;
     engine::IconRef Icon;
@@ -35,6 +38,12 @@ public:
     void Refresh();
     void PostRefresh();
     void FinishJoin(TeamIDType teamID);
+    /// Follows the server's word of changes to the tournament while the page is open.
+    void Follow();
+
+    /// Brings every open page and bracket of the tournament up to date without a wait dialog, as when the server
+    /// says that it changed; whether any was open.
+    static bool RefreshOpen(int tournamentID);
 
     const Tournament& Tourn() const { return _tourn; }
     bool IsHost() const;
@@ -49,8 +58,16 @@ private:
     void DeclineButtonClicked();
     void DeleteTournamentClicked();
     void RefreshButtonClicked();
+    void RefreshQuietly();
+    void PlayersButtonClicked();
+    void SettingsButtonClicked();
+    void BracketClicked();
+    void ForwardInvitesClicked();
+    void InitInfoLabels(const Tournament& t);
 
     Tournament _tourn;
+    std::unique_ptr<SocketSubscription> _following;
+    bool _deleting = false;
 };
 
 /// The players who joined, ranked once the tournament has finished, and the ways to those invited, declined and
@@ -97,36 +114,84 @@ private:
     std::function<void(TeamIDType)> _finish;
 };
 
-/// Inviting more players: friends, a clan's members or anyone found by name.
+/// Inviting more players: the ways to friends, a clan's members and anyone found by name.
 class TournamentForwardInvitesScene final : public Screen {
 public:
     TournamentForwardInvitesScene(StackRef stack, std::shared_ptr<Tournament> tourn);
 
-    engine::ButtonRef AddFriendsBtn, AddClanBtn, SearchBtn, SortBtn;
-    engine::InputFieldRef PlayerNameInput;
-    engine::ObjectRef PlayersContainer, PagingContainer;
+    engine::ButtonRef AddFriendsBtn, AddClanBtn, SearchBtn;
 
+private:
+    void Build() override;
+    void AddFriendsClicked();
+    void AddClansClicked();
+    void SearchClicked();
+
+    std::shared_ptr<Tournament> _tourn;
+};
+
+/// Every clan, to pick the one whose members to invite.
+class TournamentInviteFromClanScene final : public Screen {
+public:
+    TournamentInviteFromClanScene(StackRef stack, std::shared_ptr<Tournament> tourn);
+
+    engine::ObjectRef ClansContainer;
+
+    /// Shown at once; the clans fill it when they arrive.
+    static void Init(std::shared_ptr<Tournament> tourn, StackRef stack);
+
+private:
+    void Build() override;
+    void Show(const std::vector<Clan>& clans);
+
+    std::shared_ptr<Tournament> _tourn;
+};
+
+/// Friends, most played with first, or the members of a clan, to invite.
+class TournamentInvitePlayersScene final : public Screen {
+public:
     /// Someone who may be invited.
-    struct Candidate {
+    struct PlayerData {
         PlayerIDType ID;
         PlayerInfo2 Player;
         bool CanJoinTournaments = true;
     };
 
-private:
-    void Build() override;
-    void SearchClicked();
-    /// Friends, most played with first.
-    void ShowFriends();
-    /// Every clan, to pick one whose members to invite.
-    void ShowClans();
-    void ShowClan(const Clan& clan);
-    void ShowCandidates(std::vector<Candidate> candidates);
+    TournamentInvitePlayersScene(StackRef stack, std::shared_ptr<Tournament> tourn, std::optional<Clan> clan,
+                                 std::vector<PlayerData> candidates);
+
+    engine::LabelRef Header;
+    engine::ButtonRef SortBtn;
+    engine::ObjectRef PlayersContainer, PagingContainer;
+
+    /// The clan's members, or the friends without a clan; shown once they have arrived.
+    static void Init(std::shared_ptr<Tournament> tourn, std::optional<Clan> clan, StackRef stack);
     void RefreshPlayersList();
     void SortClicked();
-    void AddInviteRow(PlayerIDType id, const PlayerInfo2& player, bool canJoinTournaments);
 
-    std::vector<Candidate> _candidates;
+private:
+    static void FinishInit(StackRef stack, std::shared_ptr<Tournament> tourn, std::optional<Clan> clan,
+                           std::vector<PlayerData> candidates);
+    void Build() override;
+
+    std::shared_ptr<Tournament> _tourn;
+    std::optional<Clan> _clan;
+    std::vector<PlayerData> _candidates;
+};
+
+/// Anyone found by name, to invite.
+class TournamentInviteSearchScene final : public Screen {
+public:
+    TournamentInviteSearchScene(StackRef stack, std::shared_ptr<Tournament> tourn);
+
+    engine::InputFieldRef PlayerNameInput;
+    engine::ButtonRef SearchBtn;
+    engine::ObjectRef PlayersOuterContainer, PlayersContainer;
+
+    void SearchClicked();
+
+private:
+    void Build() override;
 
     std::shared_ptr<Tournament> _tourn;
 };

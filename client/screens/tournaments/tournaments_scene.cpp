@@ -89,7 +89,7 @@ void TournamentsScene::Build() {
     SetPageWidth(Theme::kWideDialogWidth);
     RefreshMyTournamentsBtn->Clicked.Add(*this, [this] { RefreshMyTournamentsClicked(); });
     RefreshOpenTournamentsBtn->Clicked.Add(*this, [this] { RefreshOpenTournamentsClicked(); });
-    PastTournamentsBtn->Clicked.Add(*this, [this] { PastTournamentsScene::Init(Stack()); });
+    PastTournamentsBtn->Clicked.Add(*this, [this] { PastTournamentsClicked(); });
     CreateTournamentBtn->Clicked.Add(*this, [this] { CreateTournamentScene::Init(Stack()); });
 }
 
@@ -105,6 +105,10 @@ void TournamentsScene::RefreshOpenTournaments(const std::vector<TournamentInfo>&
 
 void TournamentsScene::RefreshMyTournamentsClicked() {
     RefreshMyTournamentsMessage(Stack(), Bind([this](MyTournamentsReturn reply) { RefreshMyTournaments(reply); }));
+}
+
+void TournamentsScene::PastTournamentsClicked() {
+    PastTournamentsScene::Init(Stack());
 }
 
 void TournamentsScene::RefreshOpenTournamentsClicked() {

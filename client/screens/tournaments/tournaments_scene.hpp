@@ -27,6 +27,7 @@ public:
     void RefreshOpenTournaments(const std::vector<TournamentInfo>& list);
     void RefreshMyTournamentsClicked();
     void RefreshOpenTournamentsClicked();
+    void PastTournamentsClicked();
 
     /// Everything on one page.
     static MyTournamentsFilter Filter();

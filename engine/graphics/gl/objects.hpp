@@ -40,6 +40,7 @@ public:
 
     Object Create(Kind kind);
     void DeleteAbandoned();
+    bool HasAbandoned() const { return !_abandoned.empty(); }
 
 private:
     std::vector<std::pair<Kind, GLuint>> _abandoned;

@@ -145,6 +145,13 @@ Bitmap Renderer::ReadPixels(const Texture& target) {
     return ReadBoundFramebuffer(target.Size());
 }
 
+void Renderer::ReleaseAbandoned() {
+    if (_pool->HasAbandoned()) {
+        Begin();
+        glFlush();
+    }
+}
+
 void Renderer::Begin() {
     _context->MakeCurrent();
     _pool->DeleteAbandoned();

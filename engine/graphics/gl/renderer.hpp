@@ -31,6 +31,9 @@ public:
     bool Present(const Frame& frame, GLuint framebuffer, Vector2Int size);
     /// What the main thread's work that overlapped the drawing threw, once the frame is shown.
     void ThrowWhatFailedWhileDrawing();
+    /// Deletes the objects of meshes and textures that have died since the last frame, now rather than at the next
+    /// frame that draws, which on a screen at rest may be long in coming.
+    void ReleaseAbandoned();
     Bitmap Capture(const Frame& frame, Vector2Int size);
     void RenderToTexture(const WorldPass& pass, Texture& target);
     Bitmap ReadPixels(const Texture& target);

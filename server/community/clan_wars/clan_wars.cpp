@@ -12,6 +12,7 @@
 #include "server/accounts/player_records.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/games/game_access.hpp"
+#include "server/games/lobby/arranged_game.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/games/store/game_store.hpp"
@@ -458,37 +459,9 @@ std::optional<GameIDType> ClanWars::MakeGame(const Season& season, TemplateIDTyp
         const std::shared_ptr<const GameTemplate> played = Templates(_db).Get(templateID);
         GameStartSettings settings = GameStartSettings::CreateFromTemplate(*played, false);
         settings.Name = fmt::format("Clan War {}", ClanWar::SeasonName(season.War.ID));
-        const bool withTeams = teams.front().size() > 1;
-        std::vector<PlayerInvite> invites;
-        for (std::size_t team = 0; team < teams.size(); ++team) {
-            for (const PlayerIDType player : teams[team]) {
-                invites.push_back({.InviteString = std::to_string(player.GetValue()),
-                                   .Team = withTeams ? TeamIDType(static_cast<int>(team)) : NoTeam});
-            }
-        }
         (void)clans;
-        GameStore store(_core, _db);
-        // A savepoint keeps a game that could not be made from leaving rows behind.
-        _db.Execute("SAVEPOINT clan_war_game");
-        try {
-            HostedGame game = CreateHostedGame(store, Accounts(_db).Get(teams.front().front()), invites, 0, settings);
-            // Clan war games need no acceptance: everyone signed up for them.
-            for (GamePlayer& seat : Values(game.Game.Players)) {
-                if (seat.State == GamePlayerState::Invited) {
-                    seat.State = GamePlayerState::Playing;
-                    ChooseColor(game, seat, std::nullopt, Accounts(_db).Get(seat.ID()).Player.DefaultColor);
-                }
-            }
-            StartIfFull(game);
-            store.Save(game);
-            _db.Execute("RELEASE clan_war_game");
-            _after.push_back([&core = _core, id = game.Game.ID] { PushGameChanged(core, id, false, true); });
-            return game.Game.ID;
-        } catch (...) {
-            _db.Execute("ROLLBACK TO clan_war_game");
-            _db.Execute("RELEASE clan_war_game");
-            throw;
-        }
+        // Clan war games need no acceptance: everyone signed up for them.
+        return MakeArrangedGame(_core, _db, _after, settings, teams);
     } catch (const std::exception& error) {
         _core.Log("No clan war game could be made on template {}: {}", templateID.GetValue(),
                   SharedUtility::FormatException(error));

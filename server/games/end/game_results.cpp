@@ -8,6 +8,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/accounts/toasts.hpp"
+#include "server/ladders/ladders.hpp"
 #include "server/quickmatch/quickmatch_results.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -192,6 +193,7 @@ void SettleGameEnd(Transaction& db, const HostedGame& game) {
     PayPrize(db, game, humans);
     RecordRanked(db, game, humans);
     SettleQuickmatchGame(db, game, humans);
+    Ladders(db).RecordGame(game, humans);
 }
 
 EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType reader) {

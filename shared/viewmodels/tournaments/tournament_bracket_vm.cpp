@@ -1,7 +1,9 @@
 #include "shared/viewmodels/tournaments/tournament_bracket_vm.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <numbers>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -47,15 +49,21 @@ PointVM TournamentBracketGameVM::ForwardConnectorPoint() const {
             Y + static_cast<float>(VM->SEDEGameHeight) * 0.5f};
 }
 
-TournamentBracketVM::TournamentBracketVM(const Tournament& tournament)
-    : TournamentRef(tournament), Teams(TournamentUtility::GetTeams(tournament)) {
+PointVM RoundRobinCircle::TeamPoint(int k, int n) const {
+    const double angle = k * 2 * std::numbers::pi / n;
+    return {static_cast<float>(Width / 2 + Radius * std::cos(angle)),
+            static_cast<float>(Height / 2 - Radius * std::sin(angle))};
+}
+
+TournamentBracketVM::TournamentBracketVM(const Tournament& tournament, BracketSizing sizing)
+    : TournamentRef(tournament), Sizing(sizing), Teams(TournamentUtility::GetTeams(tournament)) {
     const bool elimination = tournament.Type != TournamentType::RoundRobin;
     if (elimination) {
         if (!tournament.TeamsPerGame) {
             throw std::invalid_argument("An elimination tournament without teams per game");
         }
-        SEDEGameWidth = tournament.TeamSize == 1 ? IndividualGameWidth : TeamGameWidth;
-        SEDEGameHeight = *tournament.TeamsPerGame * tournament.TeamSize * GameHeightMultiplier;
+        SEDEGameWidth = tournament.TeamSize == 1 ? Sizing.IndividualGameWidth : Sizing.TeamGameWidth;
+        SEDEGameHeight = *tournament.TeamsPerGame * tournament.TeamSize * Sizing.GameHeightMultiplier;
     }
     switch (tournament.Type) {
         case TournamentType::RoundRobin: TournamentBracketRoundRobinVM::Go(*this); break;
@@ -151,8 +159,8 @@ void Go(TournamentBracketVM& vm) {
 void AddGames(TournamentBracketVM& vm) {
     const int w = vm.SEDEGameWidth;
     const int h = vm.SEDEGameHeight;
-    const int v = TournamentBracketVM::VerticalSpacing;
-    const int g = TournamentBracketVM::GapSize;
+    const int v = vm.Sizing.VerticalSpacing;
+    const int g = vm.Sizing.GapSize;
     const int t = vm.TeamsPerGame();
     const int rounds = vm.Rounds();
     const bool twoSided = rounds > 3 && t == 2;
@@ -167,7 +175,7 @@ void AddGames(TournamentBracketVM& vm) {
             }
             TournamentBracketGameVM& box = vm.AddGame(r, p, false, right);
             const int column = right ? 2 * rounds - r - 2 : r;
-            box.X = static_cast<float>((w + TournamentBracketVM::HorizontalSpacing) * column);
+            box.X = static_cast<float>((w + vm.Sizing.HorizontalSpacing) * column);
             box.Y = y;
             if (r > 0) {
                 const int f = Power(t, twoSided && n == 1 ? r - 1 : r);
@@ -183,7 +191,7 @@ void AddGames(TournamentBracketVM& vm) {
             vm.Height = static_cast<int>(y);
         }
     }
-    const int columnWidth = w + TournamentBracketVM::HorizontalSpacing;
+    const int columnWidth = w + vm.Sizing.HorizontalSpacing;
     vm.Width = twoSided ? columnWidth * (2 * rounds - 1) : columnWidth * rounds;
 }
 
@@ -206,8 +214,8 @@ void AddLines(TournamentBracketVM& vm) {
         std::ranges::stable_sort(boxes, {}, &TournamentBracketGameVM::GamePosition);
         for (std::size_t start = 0; start < boxes.size(); start += static_cast<std::size_t>(t)) {
             const std::size_t end = std::min(boxes.size(), start + static_cast<std::size_t>(t));
-            const float stub = boxes[start]->IsRightSide ? -TournamentBracketVM::LineDistanceFromGame
-                                                         : TournamentBracketVM::LineDistanceFromGame;
+            const float stub =
+                boxes[start]->IsRightSide ? -vm.Sizing.LineDistanceFromGame : vm.Sizing.LineDistanceFromGame;
             std::vector<LineVM> stubs;
             for (std::size_t i = start; i < end; ++i) {
                 const PointVM from = boxes[i]->ForwardConnectorPoint();
@@ -221,8 +229,8 @@ void AddLines(TournamentBracketVM& vm) {
             }
             const LineVM vertical{stubs.front().X2, top, stubs.front().X2, bottom};
             const float middle = vertical.Y1 + (vertical.Y2 - vertical.Y1) * 0.5f;
-            const float out = boxes[start]->IsRightSide ? -(TournamentBracketVM::LineDistanceFromGame + 5)
-                                                        : TournamentBracketVM::LineDistanceFromGame + 5;
+            const float out =
+                boxes[start]->IsRightSide ? -(vm.Sizing.LineDistanceFromGame + 5) : vm.Sizing.LineDistanceFromGame + 5;
             vm.Lines.insert(vm.Lines.end(), stubs.begin(), stubs.end());
             vm.Lines.push_back(vertical);
             vm.Lines.push_back({vertical.X1, middle, vertical.X1 + out, middle});
@@ -254,10 +262,10 @@ void Go(TournamentBracketVM& vm) {
 PointVM InitWinnersBracket(TournamentBracketVM& vm) {
     const int w = vm.SEDEGameWidth;
     const int h = vm.SEDEGameHeight;
-    const int v = TournamentBracketVM::VerticalSpacing;
-    const int g = TournamentBracketVM::GapSize;
+    const int v = vm.Sizing.VerticalSpacing;
+    const int g = vm.Sizing.GapSize;
     const int t = vm.TeamsPerGame();
-    const int c = static_cast<int>((w + TournamentBracketVM::HorizontalSpacing) * 1.5);
+    const int c = static_cast<int>((w + vm.Sizing.HorizontalSpacing) * 1.5);
     int reserved = 0;
     for (int r = 0; r < vm.Rounds(); ++r) {
         const int n = vm.GamesInRound(r, false);
@@ -287,9 +295,9 @@ PointVM InitWinnersBracket(TournamentBracketVM& vm) {
 
 PointVM InitLosersBracket(TournamentBracketVM& vm, float yOffset) {
     const int h = vm.SEDEGameHeight;
-    const int v = TournamentBracketVM::VerticalSpacing;
+    const int v = vm.Sizing.VerticalSpacing;
     const int t = vm.TeamsPerGame();
-    const int c = vm.SEDEGameWidth + TournamentBracketVM::HorizontalSpacing;
+    const int c = vm.SEDEGameWidth + vm.Sizing.HorizontalSpacing;
     const int rounds = 2 * vm.Rounds() - 2;
     if (rounds <= 0) {
         return {0, -5};
@@ -304,13 +312,13 @@ PointVM InitLosersBracket(TournamentBracketVM& vm, float yOffset) {
             int y = s;
             if (r >= 2) {
                 const int f = Power(t, r / 2);
-                const int d = (f - 1) * (h + v) + TournamentBracketVM::GapSize * (f / t - 1);
+                const int d = (f - 1) * (h + v) + vm.Sizing.GapSize * (f / t - 1);
                 y += d / 2;
                 s += d;
             }
             box.Y = static_cast<float>(y) + yOffset;
             if (r >= 2 || p % t == t - 1) {
-                s += TournamentBracketVM::GapSize;
+                s += vm.Sizing.GapSize;
             }
             s += h + v;
         }
@@ -351,12 +359,12 @@ void DrawLines(TournamentBracketVM& vm, const std::vector<TournamentBracketGameV
             if (from.size() - next < t) {
                 throw std::logic_error("Too few games feed the next round");
             }
-            const float stubX = from[next]->X + w + TournamentBracketVM::LineDistanceFromGame;
+            const float stubX = from[next]->X + w + vm.Sizing.LineDistanceFromGame;
             float top = from[next]->Y + b;
             float bottom = top;
             for (std::size_t i = next; i < next + t; ++i) {
                 const float y = from[i]->Y + b;
-                vm.Lines.push_back({from[i]->X + w, y, from[i]->X + w + TournamentBracketVM::LineDistanceFromGame, y});
+                vm.Lines.push_back({from[i]->X + w, y, from[i]->X + w + vm.Sizing.LineDistanceFromGame, y});
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
             }

@@ -38,18 +38,35 @@ public:
     PointVM ForwardConnectorPoint() const;
 };
 
+/// The sizes of an elimination bracket's drawing, in layout units; a view picks its own.
+struct BracketSizing {
+    int TeamGameWidth = 130;
+    int IndividualGameWidth = 230;
+    int VerticalSpacing = 30;
+    int HorizontalSpacing = 25;
+    int GameHeightMultiplier = 25;
+    int GapSize = 8;
+    int LineDistanceFromGame = 10;
+};
+
+/// Where a round robin's teams stand: evenly around a circle in the middle of the drawing, the boxes of the left
+/// half moved left and those of the right half moved right so that lines meet their inner edges.
+struct RoundRobinCircle {
+    float Width = 1050;
+    float Height = 744;
+    float Radius = 300;
+    float BoxWidth = 100;
+    float RowHeight = 30;
+    float Shift = 50;
+
+    /// Where team k of n stands, from the drawing's top-left corner with y down: counter-clockwise from the right.
+    PointVM TeamPoint(int k, int n) const;
+};
+
 /// Where the bracket view of a tournament draws each game and connector, computed once without drawing anything.
 class TournamentBracketVM {
 public:
-    static constexpr int TeamGameWidth = 130;
-    static constexpr int IndividualGameWidth = 230;
-    static constexpr int VerticalSpacing = 30;
-    static constexpr int HorizontalSpacing = 25;
-    static constexpr int GameHeightMultiplier = 25;
-    static constexpr int GapSize = 8;
-    static constexpr int LineDistanceFromGame = 10;
-
-    explicit TournamentBracketVM(const Tournament& tournament);
+    explicit TournamentBracketVM(const Tournament& tournament, BracketSizing sizing = {});
     TournamentBracketVM(const TournamentBracketVM&) = delete;
     TournamentBracketVM& operator=(const TournamentBracketVM&) = delete;
 
@@ -58,6 +75,7 @@ public:
     Dictionary<std::string, TournamentBracketGameVM*> GamesDict;
     std::vector<LineVM> Lines;
     const Tournament& TournamentRef;
+    const BracketSizing Sizing;
     std::vector<TournamentUtility::TournamentTeam> Teams;
     int Width = 0;
     int Height = 0;

@@ -55,15 +55,7 @@ struct AClan : test::OnlineFixture {
         Click("Okay");
     }
 
-    void SignInAs(const std::string& email) {
-        Click("AccountBtn");
-        Click("Sign in");
-        Click("Sign in with e-mail");
-        Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, email);
-        Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, kPassword);
-        Click("Sign in");
-        ASSERT_TRUE(SignIn::IsSignedInFull());
-    }
+    void SignInAs(const std::string& email) { SignInWithEmail(email, kPassword); }
 
     /// The clan of the player, as the server has it.
     std::optional<ClanIDType> ClanOf(PlayerIDType player) {

@@ -36,15 +36,7 @@ constexpr const char* kPassword = "Correct-Horse-7731";
 struct AClanWar : test::OnlineFixture {
     ~AClanWar() override { ClanWarIdle() = {}; }
 
-    void SignInAs(const std::string& email) {
-        Click("AccountBtn");
-        Click("Sign in");
-        Click("Sign in with e-mail");
-        Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, email);
-        Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, kPassword);
-        Click("Sign in");
-        ASSERT_TRUE(SignIn::IsSignedInFull());
-    }
+    void SignInAs(const std::string& email) { SignInWithEmail(email, kPassword); }
 
     /// A clan of one, made on the server: founding clans by clicks is the clan journey's.
     ClanIDType ClanOf(PlayerIDType founder, const std::string& name) {

@@ -154,7 +154,11 @@ TEST_F(CommunityLevel, IsBuiltPublishedFoundPlayedAndWonByAnotherAccount) {
     SignUp("Brannoc Player", "brannoc@levels.example", "Level-Password-8812");
     Click("Community levels");
     ASSERT_EQ(Game().SceneName(), "Community Levels");
-    LevelInfoControl& row = Game().Shown<LevelInfoControl>();
+    // The newest first, before the levels of the path.
+    const std::vector<LevelInfoControl*> rows =
+        Game().Shown<CommunityLevelsScene>().Owner().GetAllInChildren<LevelInfoControl>();
+    ASSERT_FALSE(rows.empty());
+    LevelInfoControl& row = *rows.front();
     EXPECT_EQ(row.GameNameLabel->Text(), RichTextUtility::Literal(name));
     Click(row.PlayBtn);
     test::LevelPlayer player(Game());

@@ -76,6 +76,7 @@ std::string DozenIslands() {
 struct DesignedMapJourney : test::OnlineFixture {
     test::TempDir Files;
 
+    DesignedMapJourney() { Screen = {.Size = {2278, 1424}, .Scale = 1.78f}; }
     ~DesignedMapJourney() override { FilePicker::SetPathForTests(std::nullopt); }
 
     void Pick(const std::string& name, const std::string& contents) {
@@ -146,15 +147,7 @@ struct DesignedMapJourney : test::OnlineFixture {
             server::QuickmatchService::DefineFixed(db, duel, 2, 1, 1);
         });
     }
-    void SignInAs(const std::string& email) {
-        Click("AccountBtn");
-        Click("Sign in");
-        Click("Sign in with e-mail");
-        Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, email);
-        Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, kPassword);
-        Click("Sign in");
-        ASSERT_TRUE(SignIn::IsSignedInFull());
-    }
+    void SignInAs(const std::string& email) { SignInWithEmail(email, kPassword); }
     void PlayNow() {
         Click("Multi-player");
         Click("Quick-match");
@@ -164,27 +157,6 @@ struct DesignedMapJourney : test::OnlineFixture {
         }
         Click(Game().Shown<QuickmatchScene>().PlayNowBtn);
     }
-    test::LevelPlayer& EnterTheGame() {
-        Game().Ui.WaitUntil([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
-                            TimeSpan::FromSeconds(60));
-        Game().Settle();
-        Player.emplace(Game());
-        return *Player;
-    }
-    void DeployAndCommit() {
-        test::LevelPlayer& player = *Player;
-        const TerritoryIDType home = *std::ranges::find_if(Keys(player.Standing().Territories),
-                                                           [&](TerritoryIDType id) { return player.Ours(id); });
-        Click("Deploy");
-        player.DeployOn(home, player.Income());
-        Click(player.Screen().BuildingTurnCurrentStatus->CommitButton());
-        if (Game().Ui.Has("Yes, I don't need to attack this turn")) {
-            Click("Yes, I don't need to attack this turn");
-        }
-        Await();
-    }
-
-    std::optional<test::LevelPlayer> Player;
 
     /// The version's row on the family's screen, as the designer opens it.
     DesignerScene& Design() {
@@ -357,8 +329,10 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     EXPECT_EQ(adas.VM().Links.GameDetails().LinkedSettings().MapID, mapID);
     EXPECT_EQ(adas.Standing().Territories.size(), static_cast<std::size_t>(kTerritories));
     DeployAndCommit();
-    Player.reset();
+    LeaveTheGame();
 
+    // Bob plays on a phone.
+    Screen = test::kPhoneScreen;
     Start();
     SignInAs("bob@maps.example");
     Click("Multi-player");
@@ -368,6 +342,13 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     Click("Quickmatch Isles duel");
     test::LevelPlayer& bobs = EnterTheGame();
     ASSERT_EQ(bobs.VM().Links.GameDetails().LinkedSettings().MapID, mapID);
+    Game().Ui.Advance(TimeSpan::FromSeconds(1));
+    Game().Settle();
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Game().Ui.SaveScreenshot(std::filesystem::path(folder) / "designed-map-game-phone.png");
+    }
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+    Look("designed-map-game");
     DeployAndCommit();
     Game().Ui.WaitUntil([&] { return bobs.VM().Links.GameDetails().NumberOfTurns >= 1; }, TimeSpan::FromSeconds(30));
 

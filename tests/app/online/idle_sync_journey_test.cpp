@@ -3,8 +3,10 @@
 
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/sync/kelv_gift_applied_dialog.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "server/game_server.hpp"
@@ -43,6 +45,18 @@ struct AnIdlePlayer : test::OnlineFixture {
             server::Rows rows = db.Query("SELECT rev_token FROM kelv_players");
             return rows.executeStep() ? std::optional(rows.getColumn(0).getString()) : std::nullopt;
         });
+    }
+    /// The gift window's message and lines, while one is open.
+    std::optional<std::string> GiftText() {
+        const KelvGiftAppliedDialog* dialog = Game().Showing<KelvGiftAppliedDialog>();
+        if (!dialog) {
+            return std::nullopt;
+        }
+        std::string text = dialog->TopMessage->PlainText();
+        for (const engine::Label* line : dialog->MessagesContainer->GetAllInChildren<engine::Label>()) {
+            text += (text.empty() ? "" : "\n") + line->PlainText();
+        }
+        return text;
     }
     void SignInByEmail() {
         Click("AccountBtn");
@@ -155,12 +169,13 @@ TEST_F(AnIdlePlayer, ReceivesTheGiftsThatTheServerHoldsOnceAndSeesWhatTheyGave) 
     ASSERT_EQ(waiting(), 4);
 
     KelvSessionScene& level = OpenIdle();
-    Game().Ui.WaitUntil([&] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(10));
+    Game().Ui.WaitUntil([&] { return GiftText().has_value(); }, TimeSpan::FromSeconds(10));
     Look("idle-gift-received");
     std::vector<std::string> shown;
-    while (const std::optional<std::string> text = Game().AlertText()) {
+    while (const std::optional<std::string> text = GiftText()) {
         shown.push_back(*text);
         Click("Okay");
+        Game().Settle();
         ASSERT_LE(shown.size(), 3U);
     }
     EXPECT_THAT(shown, testing::ElementsAre("A present from the team\nReceived 5 AP", "Thanks for playing",
@@ -173,7 +188,7 @@ TEST_F(AnIdlePlayer, ReceivesTheGiftsThatTheServerHoldsOnceAndSeesWhatTheyGave) 
     // Opening the level again applies nothing twice.
     OpenIdle();
     Game().Advance(2000);
-    EXPECT_EQ(Game().AlertText(), std::nullopt);
+    EXPECT_EQ(GiftText(), std::nullopt);
     EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, apBefore + 5);
 
     // A gift whose answer comes after the level has closed is not spent on the closed level: it waits for the next.
@@ -190,8 +205,8 @@ TEST_F(AnIdlePlayer, ReceivesTheGiftsThatTheServerHoldsOnceAndSeesWhatTheyGave) 
     BackToMenu();
     Await();
     OpenIdle();
-    Game().Ui.WaitUntil([&] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(10));
-    EXPECT_EQ(Game().AlertText(), "Late delivery\nReceived 7 AP");
+    Game().Ui.WaitUntil([&] { return GiftText().has_value(); }, TimeSpan::FromSeconds(10));
+    EXPECT_EQ(GiftText(), "Late delivery\nReceived 7 AP");
     Click("Okay");
     EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, apBefore + 12);
     EXPECT_EQ(waiting(), 1);

@@ -51,15 +51,7 @@ struct AQuickmatch : test::OnlineFixture {
         });
     }
 
-    void SignInAs(const std::string& email) {
-        Click("AccountBtn");
-        Click("Sign in");
-        Click("Sign in with e-mail");
-        Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, email);
-        Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, kPassword);
-        Click("Sign in");
-        ASSERT_TRUE(SignIn::IsSignedInFull());
-    }
+    void SignInAs(const std::string& email) { SignInWithEmail(email, kPassword); }
 
     QuickmatchScene& OpenQuickmatch() {
         Click("Multi-player");
@@ -74,29 +66,7 @@ struct AQuickmatch : test::OnlineFixture {
         });
     }
 
-    test::LevelPlayer& EnterTheGame() {
-        Game().Ui.WaitUntil([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
-                            TimeSpan::FromSeconds(60));
-        Game().Settle();
-        Player.emplace(Game());
-        return *Player;
-    }
-
-    void DeployAndCommit() {
-        test::LevelPlayer& player = *Player;
-        const TerritoryIDType home = *std::ranges::find_if(Keys(player.Standing().Territories),
-                                                           [&](TerritoryIDType id) { return player.Ours(id); });
-        Click("Deploy");
-        player.DeployOn(home, player.Income());
-        Click(player.Screen().BuildingTurnCurrentStatus->CommitButton());
-        if (Game().Ui.Has("Yes, I don't need to attack this turn")) {
-            Click("Yes, I don't need to attack this turn");
-        }
-        Await();
-    }
-
     TemplateIDType Duel;
-    std::optional<test::LevelPlayer> Player;
 };
 
 TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowTheResult) {
@@ -156,7 +126,11 @@ TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowT
     Await();
     EXPECT_TRUE(Game().Ui.HasTextContaining("Your Global rating decreased by"));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Your Real-time rating decreased by"));
-    Player.reset();
+    // The duel was a ranked game of the real-time ladder, which the dialog offers to look at.
+    EndGameDialog& ended = Game().Shown<EndGameDialog>();
+    ASSERT_TRUE(ended.ViewLadderBtn);
+    EXPECT_TRUE(ended.ViewLadderBtn->Owner().IsActiveInHierarchy());
+    LeaveTheGame();
 
     // The leaderboards rank Bob above her.
     BackToMenu();
@@ -172,6 +146,15 @@ TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowT
     EXPECT_THAT(board.HeaderLabel->PlainText(), testing::StartsWith("Your rating: "));
     Look("quickmatch-leaderboards");
     EXPECT_EQ(board.Categories().front(), "Global");
+    // The real-time board, chosen by its button, ranks them the same way.
+    Click(board.CategoryBtn);
+    Click("Real-time");
+    Await();
+    EXPECT_EQ(board.CategoryBtn->Text(), "Real-time");
+    const auto realTime = board.PlayersContainer->Children();
+    ASSERT_EQ(realTime.size(), 2u);
+    EXPECT_TRUE(Says(*realTime[0], "Bob Quick"));
+    Look("quickmatch-leaderboards-real-time");
     EXPECT_EQ(SignIn::CurrentPlayer().ID, ada);
 }
 

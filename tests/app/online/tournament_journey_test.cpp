@@ -21,10 +21,12 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/game_server/wire_client.hpp"
 
 namespace quorvel {
 namespace {
@@ -85,6 +87,10 @@ struct ATournament : test::OnlineFixture {
             Click("PastTournamentsBtn");
             Await();
             EXPECT_EQ(Game().SceneName(), "Past Tournaments");
+            EXPECT_EQ(Game().Shown<PastTournamentsScene>().Header->PlainText(), "1 Tournament");
+            Click("FilterTournamentsBtn");
+            Click("That have finished");
+            Await();
             EXPECT_EQ(Game().Shown<PastTournamentsScene>().Header->PlainText(), "1 Tournament");
             Look("tournaments-past");
         }
@@ -206,14 +212,21 @@ TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
     for (const char* name : {"Bob", "Cat", "Dan"}) {
         Click(page.ForwardInvitesBtn);
         Await();
-        Game().Fill("PlayerNameInput", name);
-        Click("SearchBtn");
+        if (std::string(name) == "Bob") {
+            Look("tournaments-forward-invites");
+        }
+        Click(Game().Shown<TournamentForwardInvitesScene>().SearchBtn);
+        Await();
+        TournamentInviteSearchScene& search = Game().Shown<TournamentInviteSearchScene>();
+        Game().Fill(search.PlayerNameInput, name);
+        Click(search.SearchBtn);
         Await();
         Click("InviteBtn");
         Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Invited"); }, TimeSpan::FromSeconds(20));
         if (std::string(name) == "Bob") {
             Look("tournaments-invite");
         }
+        Back();
         Back();
     }
     EXPECT_THAT(Stored(id).Players, testing::SizeIs(4));
@@ -301,6 +314,12 @@ TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
     EXPECT_FALSE(won.JoinBtn->Owner().IsActiveSelf());
     Click("PlayersBtn");
     Await();
+    // The players screen ranks them: the winner first, then the finalist, then the two of the first round.
+    const auto ranks = Game().Ui.Texts();
+    const auto at = [&](const std::string& text) { return std::ranges::find(ranks, text) - ranks.begin(); };
+    EXPECT_LT(at("#1"), at("#2"));
+    EXPECT_LT(at("#2"), at("#3"));
+    EXPECT_LT(at("#1"), static_cast<long>(ranks.size()));
     Look("tournaments-players-finished");
     EXPECT_EQ(Stored(id).Players.at(bob).WinningRank, 1);
     EXPECT_EQ(Stored(id).Players.at(ada).WinningRank, 2);
@@ -308,6 +327,61 @@ TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
     Click("BracketBtn");
     Await();
     Look("tournaments-bracket-won");
+}
+
+// Ada watches her tournament's page and bracket while Bob, on a device of his own that speaks to the server as the
+// game does, joins and then gives up his game: both screens follow without a refresh.
+TEST_F(ATournament, AnOpenPageAndBracketFollowWhatAnotherDeviceDoes) {
+    Start();
+    SignUp("Bob", EmailOf("Bob"), kPassword);
+    const Auth bob = SignIn::AuthOpt();
+    Ids.emplace("Bob", SignIn::CurrentPlayer().ID);
+    Unlock(Ids.at("Bob"));
+    Start();
+    SignUp("Ada", EmailOf("Ada"), kPassword);
+    Ids.emplace("Ada", SignIn::CurrentPlayer().ID);
+    Unlock(Ids.at("Ada"));
+    const int id = Server->Core().Db.Write([&](server::Transaction& db) {
+        std::vector<std::function<void()>> after;
+        server::Tournaments tournaments(Server->Core(), db, after);
+        GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+            BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), false);
+        settings.Name = "Two at the table";
+        const int made = tournaments.Create(Ids.at("Ada"), {.Players = {Ids.at("Ada")},
+                                                            .Settings = settings,
+                                                            .NumberOfRoundsOrNumberOfTeams = 1,
+                                                            .StartIn = TimeSpan::FromHours(1)});
+        tournaments.Invite(Ids.at("Ada"), made, {Ids.at("Bob")});
+        return made;
+    });
+
+    SignInAs("Ada");
+    TournamentScene& page = OpenFromList(id);
+    ASSERT_EQ(page.Tourn().PlayingPlayers().size(), 1U);
+    test::PostClient phone(Server->Port());
+    ASSERT_FALSE(phone.Ask(Message::JoinTournamentAsync, bob, id, NoTeam, false).Error);
+    Game().Ui.WaitUntil([&] { return page.Tourn().PlayingPlayers().size() == 2; }, TimeSpan::FromSeconds(20));
+    EXPECT_EQ(page.Tourn().Players.at(Ids.at("Bob")).State, TournamentPlayerState::Playing);
+
+    Click(page.StartTournamentBtn);
+    Await();
+    Click("BracketBtn");
+    Await();
+    TournamentBracketScene& bracket = Game().Shown<TournamentBracketScene>();
+    ASSERT_EQ(bracket.Tourn().State, TournamentState::Playing);
+    ASSERT_THAT(bracket.Tourn().Games, testing::SizeIs(1));
+    const GameIDType game = bracket.Tourn().Games.front().GameID.value();
+    ASSERT_FALSE(phone.Ask(Message::SurrenderAsync, bob, game, true, false).Error);
+    // The server records the game when it next brings its tournaments up to date, and says so.
+    Game().Ui.WaitUntil([&] { return bracket.Tourn().State == TournamentState::Finished; }, TimeSpan::FromSeconds(30));
+    const std::string box = "GameBox_" + std::to_string(game.GetValue());
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Ada"));
+    ASSERT_EQ(bracket.Sede->Games.at(Ids.at("Ada")).size(), 1U);
+    EXPECT_EQ(bracket.Sede->Games.at(Ids.at("Ada")).front()->Box->Name(), box);
+    Look("tournaments-bracket-followed");
+    Back();
+    Game().Ui.WaitUntil([&] { return page.Tourn().State == TournamentState::Finished; }, TimeSpan::FromSeconds(20));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("The tournament has finished."));
 }
 
 TEST_F(ATournament, ARoundRobinIsShownAsACircleOfItsGames) {

@@ -83,6 +83,10 @@ TEST(Files, AReadEndsAtItsBoundAndAFolderMustTakeAFile) {
     std::ofstream(file) << "four";
     EXPECT_EQ(ReadWholeFile(file, 4).size(), 4u);
     EXPECT_THROW(ReadWholeFile(file, 3), std::system_error);
+    EXPECT_EQ(ReadFilePart(file, 1, 2), (Bytes{'o', 'u'}));
+    EXPECT_EQ(ReadFilePart(file, 4, 0), Bytes{});
+    EXPECT_THROW(ReadFilePart(file, 3, 2), std::system_error) << "past the end";
+    EXPECT_THROW(ReadFilePart(folder.Path() / "missing", 0, 1), std::system_error);
 
     EXPECT_NO_THROW(RequireWritableDirectory(folder.Path() / "made" / "below"));
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "made" / "below"));

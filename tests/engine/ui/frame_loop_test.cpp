@@ -104,6 +104,39 @@ TEST(FrameLoop, AnUntouchedWindowDrawsNothing) {
     EXPECT_EQ(ui.Step(), 1);
 }
 
+/// Counts when it is asked to give back what the device holds for dead meshes and textures.
+class ReleasingWindow final : public Window {
+public:
+    int Releases = 0;
+    int Presented = 0;
+
+    ScreenInfo Screen() const override { return {}; }
+    std::vector<PlatformEvent> WaitForEvents(std::chrono::milliseconds) override { return {}; }
+    void Present(const Frame&) override { ++Presented; }
+    Bitmap Capture(const Frame&) override { return Bitmap(); }
+    void ReleaseAbandoned() override { ++Releases; }
+    void SetCursor(CursorShape) override {}
+    void SetCursor(const Bitmap&, Vector2Int) override {}
+    void SetTextInput(const std::optional<TextInputState>&) override {}
+    void SetFullScreen(bool) override {}
+    bool IsFullScreen() const override { return false; }
+};
+
+// A screen that closes frees its objects after its last frame; what they held on the device must not wait for a
+// frame that draws, which on a screen at rest may never come.
+TEST(FrameLoop, GivesBackTheDevicesCopiesAfterEveryFrameEvenOneThatDrawsNothing) {
+    ReleasingWindow window;
+    FrameLoop loop(window);
+    Object& doomed = Object::Create("Doomed", nullptr);
+    doomed.Destroy();
+    loop.Step();
+    EXPECT_EQ(window.Releases, 1) << "once the destroyed object is freed";
+    const int presented = window.Presented;
+    loop.Step();
+    EXPECT_EQ(window.Presented, presented) << "nothing changed, so nothing was drawn";
+    EXPECT_EQ(window.Releases, 2);
+}
+
 TEST(FrameLoop, RunsUntilTheWindowIsClosed) {
     OffscreenWindow window;
     FrameLoop loop(window);

@@ -12,7 +12,6 @@ namespace quorvel::test {
 namespace {
 
 using testing::ElementsAre;
-using testing::IsEmpty;
 
 class Levels : public ServerTest {
 protected:
@@ -134,12 +133,14 @@ TEST_F(Levels, PublicLevelsAreListedSortedAndPagedForAnyone) {
     EXPECT_FALSE(Client->Ask(Message::LikeLevelAsync, Bob.Login(), easy, true).Error);
     EXPECT_FALSE(Client->Ask(Message::LikeLevelAsync, Bob.Login(), easy, false).Error);
 
+    // The levels of the path, which nobody here has played, come after them.
     int total = 0;
-    EXPECT_THAT(Page(LevelsSort::Newest, 0, 25, &total), ElementsAre("Loved", "Hard", "Easy"));
-    EXPECT_EQ(total, 3);
+    EXPECT_THAT(Page(LevelsSort::Newest, 0, 3, &total), ElementsAre("Loved", "Hard", "Easy"));
+    EXPECT_EQ(total, 3 + static_cast<int>(BuiltInTemplate::PathLevel::All().size()));
     EXPECT_THAT(Page(LevelsSort::Newest, 1, 1), ElementsAre("Hard"));
-    EXPECT_THAT(Page(LevelsSort::MostLiked), ElementsAre("Loved", "Hard", "Easy"));
-    EXPECT_THAT(Page(LevelsSort::MostDifficult), ElementsAre("Loved", "Hard", "Easy"));
+    EXPECT_THAT(Page(LevelsSort::MostLiked, 0, 3), ElementsAre("Loved", "Hard", "Easy"));
+    EXPECT_THAT(Page(LevelsSort::MostDifficult, 0, 3), ElementsAre("Loved", "Hard", "Easy"));
+    EXPECT_EQ(Page(LevelsSort::Newest, total - 1, 25).size(), 1U);
     EXPECT_TRUE(Client->Ask(Message::GetLevelsAsync, Auth(), LevelsSort::Newest, -1, 25).Is(ErrorTypes::ArgumentError));
 
     auto liked = Client->Ask(Message::GetLikedLevelsAsync, Bob.Login());
@@ -155,11 +156,11 @@ TEST_F(Levels, PublicLevelsAreListedSortedAndPagedForAnyone) {
     auto creator = Client->Ask(Message::GetLevelDetailsAsync, Ann.Login(), easy);
     EXPECT_EQ(creator.Require().CreatorOpt->WinFrequency.at(5), 2);
 
-    const auto none = Client->Ask(Message::GetRandomLevelAsync, Ann.Login());
-    EXPECT_FALSE(none.Error || none.Value) << "Ann made every level";
     for (int i = 0; i < 10; ++i) {
-        auto random = Client->Ask(Message::GetRandomLevelAsync, Bob.Login()).Require();
-        EXPECT_TRUE(random == hard || random == loved) << "Bob has won Easy";
+        const TemplateIDType forAnn = Client->Ask(Message::GetRandomLevelAsync, Ann.Login()).Require();
+        EXPECT_TRUE(BuiltInTemplate::PathLevel::TryGet(forAnn)) << "Ann made every other level";
+        const TemplateIDType forBob = Client->Ask(Message::GetRandomLevelAsync, Bob.Login()).Require();
+        EXPECT_NE(forBob, easy) << "Bob has won Easy";
     }
 }
 
@@ -171,7 +172,7 @@ TEST_F(Levels, ALevelInDevelopmentIsShownOnlyToItsCreator) {
     EXPECT_TRUE(Client->Ask(Message::GetLevelDetailsAsync, Auth(EncodedAuth(Ann.Email, "wrong")), draft)
                     .Is(ErrorTypes::AuthFailed));
     EXPECT_TRUE(Client->Ask(Message::LikeLevelAsync, Bob.Login(), draft, true).Is(ErrorTypes::GameTemplateKeyNotFound));
-    EXPECT_THAT(Page(LevelsSort::Newest), IsEmpty());
+    EXPECT_THAT(Page(LevelsSort::Newest, 0, 100), testing::Not(testing::Contains("Draft")));
 }
 
 }  // namespace

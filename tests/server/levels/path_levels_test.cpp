@@ -21,6 +21,15 @@ protected:
     }
 
     const Account Ann = MakeAccount("ann@example.org", "Ann");
+    const Account Bob = MakeAccount("bob@example.org", "Bob");
+
+    std::vector<TemplateIDType> Ids(const std::vector<LevelInfo>& infos) {
+        std::vector<TemplateIDType> ids;
+        for (const LevelInfo& info : infos) {
+            ids.push_back(info.Template.ID);
+        }
+        return ids;
+    }
 };
 
 TEST_F(PathLevels, AreServedAsLevelsWithTheirMaps) {
@@ -54,6 +63,34 @@ TEST_F(PathLevels, RecordTheResultsOfWhoeverPlaysThem) {
     const LevelResults& results = data.Require().SPEData->Results.at(kFarLand);
     EXPECT_EQ(results.WinCount, 1);
     EXPECT_EQ(results.WonInTurns, 14);
+}
+
+TEST_F(PathLevels, AreListedWithTheCommunitysLevelsByHowTheyArePlayedAndLiked) {
+    constexpr TemplateIDType kJerusalem{1'234'642};
+    for (const Account* who : {&Ann, &Bob}) {
+        ASSERT_FALSE(Client->Ask(Message::RecordSPEAsync, who->Login(), kJerusalem, 4, RecordSPEType::Attempt,
+                                 std::optional<std::string>())
+                         .Error);
+    }
+    ASSERT_FALSE(Client->Ask(Message::RecordSPEAsync, Ann.Login(), kFarLand, 4, RecordSPEType::Attempt,
+                             std::optional<std::string>())
+                     .Error);
+    ASSERT_FALSE(Client->Ask(Message::LikeLevelAsync, Ann.Login(), kJerusalem, true).Error);
+    ASSERT_FALSE(Client->Ask(Message::LikeLevelAsync, Bob.Login(), kJerusalem, true).Error);
+
+    const LevelInfos liked = Client->Ask(Message::GetLevelsAsync, Auth(), LevelsSort::MostLiked, 0, 2).Require();
+    EXPECT_EQ(liked.TotalLevels, static_cast<int>(BuiltInTemplate::PathLevel::All().size()));
+    ASSERT_EQ(liked.Levels.size(), 2U);
+    EXPECT_EQ(liked.Levels[0].Template.ID, kJerusalem);
+    EXPECT_EQ(liked.Levels[0].NumLikes, 2);
+    EXPECT_EQ(liked.Levels[0].NumAttempts, 2);
+    const LevelInfos played = Client->Ask(Message::GetLevelsAsync, Auth(), LevelsSort::MostDifficult, 0, 2).Require();
+    EXPECT_THAT(Ids(played.Levels), testing::UnorderedElementsAre(kJerusalem, kFarLand)) << "the tried ones first";
+
+    EXPECT_THAT(Ids(Client->Ask(Message::GetRecentlyPlayedLevelsAsync, Ann.Login()).Require()),
+                testing::UnorderedElementsAre(kJerusalem, kFarLand));
+    EXPECT_THAT(Ids(Client->Ask(Message::GetLikedLevelsAsync, Bob.Login()).Require()),
+                testing::ElementsAre(kJerusalem));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 
 #include <gmock/gmock.h>
@@ -90,9 +91,9 @@ TEST_F(Publishing, ALevelGoesPublicOnceItsCreatorHasWonIt) {
     EXPECT_EQ(Publish(Ann, level, Body(level, true)), ErrorTypes::CannotMakeLevelPublicThatIsNotDevelopment);
 
     // Another player finds it, and gets what a device needs to play it.
-    auto page = Client->Ask(Message::GetLevelsAsync, Bob.Login(), LevelsSort::Newest, 0, 25);
+    auto page = Client->Ask(Message::GetLevelsAsync, Bob.Login(), LevelsSort::Newest, 0, 1);
     ASSERT_EQ(page.Require().Levels.size(), 1U);
-    EXPECT_EQ(page.Value->Levels[0].Template.ID, level);
+    EXPECT_EQ(page.Value->Levels[0].Template.ID, level) << "the newest, before the levels of the path";
     auto full = Client->Ask(Message::GetFullLevelsAsync, std::vector{level, other, TemplateIDType(1'999'999)});
     EXPECT_EQ(full.Require().Levels.size(), 1U) << "a draft and a level this server lacks are left out";
     EXPECT_EQ(full.Value->Levels.at(level)->TemplateName, "Grid level");
@@ -129,7 +130,8 @@ TEST_F(Publishing, APublishedLevelIsRetiredOrCopiedOnlyByItsCreator) {
     EXPECT_EQ(Answer(Client->Ask(Message::RetireLevelAsync, Bob.Login(), level)), ErrorTypes::PermissionDenied);
     EXPECT_EQ(Answer(Client->Ask(Message::RetireLevelAsync, Ann.Login(), level)), kNoError);
     EXPECT_EQ(StateOf(level), SinglePlayerLevelState::Retired);
-    EXPECT_TRUE(Client->Ask(Message::GetLevelsAsync, Bob.Login(), LevelsSort::Newest, 0, 25).Require().Levels.empty());
+    const LevelInfos after = Client->Ask(Message::GetLevelsAsync, Bob.Login(), LevelsSort::Newest, 0, 100).Require();
+    EXPECT_TRUE(std::ranges::none_of(after.Levels, [&](const LevelInfo& info) { return info.Template.ID == level; }));
 }
 
 }  // namespace

@@ -249,6 +249,30 @@ TEST_F(DesignedMaps, AGameIsMadeOnADesignedMapOnlyOnceItIsPublicOrByItsDesignerW
                  anyone.Is(ErrorTypes::MapIsNotPublicOrTesting));
 }
 
+TEST_F(DesignedMaps, APublishedMapsDesignDataIsReadByEveryPlayerWhoseDeviceDrawsIt) {
+    const MapFamily family = CreateFamily(Ann);
+    const MapIDType map = FirstMap(family.ID).ID;
+    MakeReady(map);
+    MapDetails ready = Client->Ask(Message::GetMapDetailsAsync, map).Require();
+    const MapDesignMetadata raised{.MainHeightmapOpt = MapDesignHeightmapMetadata{3, Bytes(16, 200), 4, 4},
+                                   .MainTessellationLengthThreshold = 6};
+    Client->Ask(Message::UpdateMapDetailsAsync, Ann.Login(), ready, std::optional(raised)).ThrowIfError();
+    const auto read = [&](const Account& who) { return Client->Ask(Message::GetMapDesignMetadataAsync, who.Login(), map); };
+
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    for (const MapState state : {MapState::Testing, MapState::RequestPublic}) {
+        Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, state).ThrowIfError();
+        EXPECT_TRUE(read(cat).Is(ErrorTypes::ServerMapKeyNotFound)) << "the designer's own while it is not published";
+    }
+    MakeMapAdmin(Bob);
+    Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), map, MapState::Public).ThrowIfError();
+    EXPECT_EQ(read(cat).Require(), raised);
+    EXPECT_EQ(read(Ann).Require(), raised);
+    EXPECT_TRUE(Client->Ask(Message::GetMapDesignMetadataAsync, Auth(), map).Error.has_value()) << "signed out";
+    EXPECT_TRUE(Client->Ask(Message::GetMapDesignMetadataAsync, cat.Login(), MapIDType(987654))
+                    .Is(ErrorTypes::ServerMapKeyNotFound));
+}
+
 TEST_F(DesignedMaps, AFamilysPageShowsItsCurrentMapRatingsAndTheViewersOwn) {
     const MapFamily family = CreateFamily(Ann);
     Client->Ask(Message::RateMapAsync, Bob.Login(), family.ID, 4).ThrowIfError();

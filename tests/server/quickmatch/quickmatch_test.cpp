@@ -284,7 +284,11 @@ TEST_F(QuickmatchTest, AFinishedGameRatesItsPlayersCountsTheWinAndFillsTheLeader
     ASSERT_NE(templateToast, told.UnseenToasts.end());
     EXPECT_THAT(std::get<ToastDataTemplateUnlocked>(*templateToast->Data).TemplateIDs, ElementsAre(Second));
 
-    // The duel was a ranked game of the real-time ladder.
+    // The duel was a ranked game of the real-time ladder, which its settings name for the end of the game.
+    EXPECT_EQ(Core().Db.Read([&](server::Transaction& db) {
+        return server::GameStore(Core(), db).Load(game).Settings().LadderID;
+    }),
+              Ladder::RealTimeLadder().ID());
     const std::vector<LadderStat> anns = *Client->Ask(Message::GetLadderStatsAsync, Ann.Login()).Value;
     const std::vector<LadderStat> bobs = *Client->Ask(Message::GetLadderStatsAsync, Bob.Login()).Value;
     ASSERT_THAT(anns, SizeIs(1));

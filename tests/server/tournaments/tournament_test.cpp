@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 #include "server/accounts/coins.hpp"
 #include "server/games/store/game_store.hpp"
@@ -6,8 +7,11 @@
 #include "server/tournaments/tournaments.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/messaging/message_frame.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
 
@@ -79,6 +83,22 @@ protected:
 
     int Balance(const Account& who) {
         return Core().Db.Read([&](server::Transaction& db) { return server::Coins(db).Balance(who.ID); });
+    }
+
+    /// The tournament that the next push on the socket names as changed.
+    static int ChangedTournament(SocketClient& socket) {
+        const std::optional<Bytes> pushed = socket.NextPush();
+        if (!pushed) {
+            throw std::runtime_error("Nothing was pushed");
+        }
+        OpenedFrame frame(*pushed);
+        EXPECT_EQ(frame.Header.Type, MessageType::GenericDown);
+        MessageExtrasUp extras;
+        frame.Reader.Bare(extras);
+        const nlohmann::json notice =
+            nlohmann::json::parse(std::get<0>(Message::HandleGenericDown.ReadArguments(frame.Reader)));
+        EXPECT_EQ(notice.at("command"), "TournamentUpdated");
+        return notice.at("TournamentID").get<int>();
     }
 
     std::vector<Account> People;
@@ -362,7 +382,7 @@ TEST_F(TournamentsTest, OnlyAWaitingTournamentIsDeletedAndOnlyByItsHost) {
     EXPECT_EQ(Details(ann, id).Players.at(bob.ID).State, TournamentPlayerState::Declined);
     EXPECT_SERVER_ERROR(Client->Ask(Message::DeleteTournamentAsync, bob.Login(), id), PermissionDenied);
     Join(cat, id);
-    const int started = Create(ann, TournamentType::SingleElimination, 2, true);
+    const int started = Create(ann, TournamentType::SingleElimination, 2, true, 10);
     Join(dan, started);
     ASSERT_FALSE(Client->Ask(Message::StartTournamentAsync, ann.Login(), started, false).Error);
     EXPECT_SERVER_ERROR(Client->Ask(Message::DeleteTournamentAsync, ann.Login(), started),
@@ -370,6 +390,81 @@ TEST_F(TournamentsTest, OnlyAWaitingTournamentIsDeletedAndOnlyByItsHost) {
     ASSERT_FALSE(Client->Ask(Message::DeleteTournamentAsync, ann.Login(), id).Error);
     EXPECT_SERVER_ERROR(Client->Ask(Message::GetTournamentDetailsAsync, ann.Login(), id, std::optional<std::int64_t>()),
                         TournamentKeyNotFound);
+}
+
+TEST_F(TournamentsTest, ThoseWhoFollowATournamentAreToldOfEveryChangeToIt) {
+    const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
+    const int id = Create(ann, TournamentType::SingleElimination, 1, false);
+    ASSERT_FALSE(Client->Ask(Message::InvitePlayerToTournamentAsync, ann.Login(), id, std::vector{bob.ID}).Error);
+
+    // A private tournament is followed only by those it names.
+    SocketClient outsider(Port(), cat.Cookie());
+    EXPECT_FALSE(outsider.Ask(Message::SubscribeAsync, std::vector<std::string>{fmt::format("Tournament_{}", id)})
+                     .Value->empty());
+    SocketClient follower(Port(), bob.Cookie());
+    ASSERT_TRUE(follower.Ask(Message::SubscribeAsync, std::vector<std::string>{fmt::format("Tournament_{}", id)})
+                    .Value->empty());
+
+    Join(bob, id);
+    EXPECT_EQ(ChangedTournament(follower), id);
+    ASSERT_FALSE(Client->Ask(Message::StartTournamentAsync, ann.Login(), id, false).Error);
+    EXPECT_EQ(ChangedTournament(follower), id);
+
+    // A game that ends is recorded when the tournament is next brought up to date, and that is told too; a read
+    // that changes nothing tells nothing.
+    const Tournament t = Details(ann, id);
+    ASSERT_THAT(Playing(t), SizeIs(1));
+    Lose(Playing(t)[0], ann.ID);
+    EXPECT_EQ(Details(bob, id).State, TournamentState::Finished);
+    EXPECT_EQ(ChangedTournament(follower), id);
+    Details(bob, id);
+    EXPECT_FALSE(follower.NextPush(std::chrono::milliseconds(300)));
+    (void)dan;
+}
+
+TEST_F(TournamentsTest, AFreeOpenTournamentWaitingRaisesTheEntryFeeOfTheNextOfItsPace) {
+    const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
+    const bool realTime = Rules().RealTimeGame;
+    const auto minimum = [&](bool pace) { return Client->Ask(Message::OpenTournamentsStatusAsync, pace).Value; };
+    EXPECT_EQ(minimum(realTime), 0);
+    const int free = Create(ann, TournamentType::SingleElimination, 2, true);
+    EXPECT_EQ(minimum(realTime), server::Tournaments::kEntryFeeBesideAFreeOne);
+    EXPECT_EQ(minimum(!realTime), 0);
+
+    GameStartSettings settings = Rules();
+    const auto create = [&](int fee, int extra) {
+        settings.CoinEntryFee = fee;
+        settings.ExtraCoins = extra;
+        return Client->Ask(Message::CreateTournamentAsync, bob.Login(), std::vector{bob.ID}, settings,
+                           TournamentType::SingleElimination, 1, 2, 2, false, 1, true, std::optional<std::string>(),
+                           TimeSpan::FromHours(2));
+    };
+    EXPECT_SERVER_ERROR(create(server::Tournaments::kEntryFeeBesideAFreeOne - 1, 0), EntryFeeTooLowForOpenTournament);
+    Core().Db.Write(
+        [&](server::Transaction& db) { server::Coins(db).Grant(bob.ID, 1000, server::CoinMovement::FreeGift); });
+    // Enough extra coins waive the minimum.
+    EXPECT_FALSE(create(0, Tournament::MinimumExtraCoinsToOverrideEntryFee).Error);
+
+    // Once the free one has started, another free one may be made.
+    for (const Account& who : {bob, cat, dan}) {
+        Join(who, free);
+    }
+    ASSERT_FALSE(Client->Ask(Message::StartTournamentAsync, ann.Login(), free, false).Error);
+    EXPECT_EQ(minimum(realTime), server::Tournaments::kEntryFeeBesideAFreeOne);  // the one with extra coins waits
+}
+
+TEST_F(TournamentsTest, ModsAreRefusedInPrivateTournaments) {
+    GameStartSettings settings = Rules();
+    settings.Mods.emplace(ModIDType(1), ModGame{.ModID = ModIDType(1)});
+    const Account& ann = People[0];
+    EXPECT_SERVER_ERROR(Client->Ask(Message::CreateTournamentAsync, ann.Login(), std::vector{ann.ID}, settings,
+                                    TournamentType::SingleElimination, 1, 2, 2, false, 1, false,
+                                    std::optional<std::string>(), TimeSpan::FromHours(2)),
+                        CannotUseModsInPrivateTournaments);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::CreateTournamentAsync, ann.Login(), std::vector{ann.ID}, settings,
+                                    TournamentType::SingleElimination, 1, 2, 2, false, 1, true,
+                                    std::optional<std::string>(), TimeSpan::FromHours(2)),
+                        ModKeyNotFound);
 }
 
 }  // namespace

@@ -273,6 +273,55 @@ TEST(SearchBotValues, AttackValueGrowsOnEveryPassWithoutWrapping) {
     EXPECT_EQ(previous, std::numeric_limits<int>::max());
 }
 
+/// Every value that a pass writes, of each territory of the visible map and each bonus of the working map.
+std::vector<double> AllValues(const BotMain& bot) {
+    std::vector<double> values;
+    for (const BotTerritory* t : bot.VisibleMap->Territories()) {
+        values.insert(values.end(), {double(t->ExpansionTerritoryValue), double(t->AttackTerritoryValue),
+                                     double(t->DefenceTerritoryValue), double(t->FlankingTerritoryValue)});
+    }
+    for (const BotBonus* bonus : bot.WorkingMap->Bonuses()) {
+        values.push_back(bonus->ExpansionValue);
+    }
+    return values;
+}
+
+// Taking 2 leaves fewer neutral armies in the bonus of 2 to 5, which changes the attack value of 5 three steps away,
+// and 6, next to the opponent's bonus, is now seen.
+TEST(SearchBotValues, KeptValuesAfterACommittedMoveAreThoseOfAFullPass) {
+    const GameZk game =
+        TwoPlayers(MapBuilder::Line(8).Bonus(1, 3, {1}).Bonus(2, 4, {2, 3, 4, 5}).Bonus(3, 5, {6, 7}).Bonus(4, 2, {8}));
+    const GameStanding standing = StandingBuilder(game).Own(1, {1}, 10).Own(2, {6, 7}, 2);
+    Position kept(game, standing);
+    Position full(game, standing);
+    const auto takeTwo = [](Position& position) {
+        MovesCommitter::CommittAttackTransferMove(
+            position.Bot,
+            std::make_shared<BotOrderAttackTransfer>(Pid(1), &position.T(1), &position.T(2), Armies(9), "test"));
+    };
+    BotMain& bot = kept.Init();
+    TerritoryValueCalculator::TerritoryValueKeeper keeper(bot, *bot.VisibleMap, *bot.WorkingMap);
+    keeper.Refresh();
+    const std::vector<double> before = AllValues(bot);
+    const int farBefore = kept.T(5).AttackTerritoryValue;
+    takeTwo(kept);
+    ASSERT_TRUE(bot.WorkingMap->Territory(Tid(2)).IsOwned());
+    keeper.Refresh();
+
+    BotMain& other = full.Init();
+    TerritoryValueCalculator::CalculateTerritoryValues(other, *other.VisibleMap, *other.WorkingMap);
+    takeTwo(full);
+    TerritoryValueCalculator::CalculateTerritoryValues(other, *other.VisibleMap, *other.WorkingMap);
+
+    EXPECT_EQ(AllValues(bot), AllValues(other));
+    EXPECT_NE(AllValues(bot), before);
+    EXPECT_NE(kept.T(5).AttackTerritoryValue, farBefore);
+    // Nothing changed since, so nothing is written.
+    kept.T(1).DefenceTerritoryValue = -1;
+    keeper.Refresh();
+    EXPECT_EQ(kept.T(1).DefenceTerritoryValue, -1);
+}
+
 TEST(SearchBotEntry, CountsATeammatesCardOnceAndSkipsMissingOrders) {
     const GameZk game = GameBuilder(MapBuilder::Line(3)).Player(1, 0).AI(3, 0).AI(2).TurnsPlayed(1);
     Position position(game, StandingBuilder(game).Own(1, {1}, 3).Own(2, {3}, 3));

@@ -7,12 +7,18 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include "client/live/live_screen.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/services/files.hpp"
 #include "server/game_server.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/model/standing/game_standing.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/level_player.hpp"
 
 namespace quorvel::test {
 
@@ -56,7 +62,7 @@ DeploymentSettings OnlineFixture::Online() const {
 
 TestApp& OnlineFixture::Start(Options options) {
     App.reset();
-    App.emplace(kDesktopScreen, std::move(options), Online());
+    App.emplace(Screen, std::move(options), Online());
     return *App;
 }
 
@@ -129,6 +135,41 @@ void OnlineFixture::Look(const std::string& name, const std::function<void()>& o
 bool OnlineFixture::ServerLogHolds(std::string_view text) {
     const std::scoped_lock lock(_logLock);
     return std::ranges::any_of(_serverLog, [&](const std::string& line) { return ContainsText(line, text); });
+}
+
+void OnlineFixture::SignInWithEmail(const std::string& email, const std::string& password) {
+    Click("AccountBtn");
+    Click("Sign in");
+    Click("Sign in with e-mail");
+    Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, email);
+    Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, password);
+    Click("Sign in");
+    ASSERT_TRUE(SignIn::IsSignedInFull());
+}
+
+LevelPlayer& OnlineFixture::EnterTheGame() {
+    Game().Ui.WaitUntil([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
+                        TimeSpan::FromSeconds(60));
+    Game().Settle();
+    _player = std::make_unique<LevelPlayer>(Game());
+    return *_player;
+}
+
+void OnlineFixture::DeployAndCommit() {
+    LevelPlayer& player = *_player;
+    const TerritoryIDType home =
+        *std::ranges::find_if(Keys(player.Standing().Territories), [&](TerritoryIDType id) { return player.Ours(id); });
+    Click("Deploy");
+    player.DeployOn(home, player.Income());
+    Click(player.Screen().BuildingTurnCurrentStatus->CommitButton());
+    if (Game().Ui.Has("Yes, I don't need to attack this turn")) {
+        Click("Yes, I don't need to attack this turn");
+    }
+    Await();
+}
+
+void OnlineFixture::LeaveTheGame() {
+    _player.reset();
 }
 
 }  // namespace quorvel::test

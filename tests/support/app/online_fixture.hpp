@@ -19,6 +19,7 @@ struct ServerOptions;
 }  // namespace quorvel::server
 
 namespace quorvel::test {
+class LevelPlayer;
 class Target;
 
 /// A game server of its own on a free port of the loopback and an empty folder, and the whole game pointed at it
@@ -52,14 +53,27 @@ protected:
     /// QUORVEL_SCREENSHOTS naming a folder, a picture of each saved there. What a resize closes, such as a menu,
     /// `open` opens again.
     void Look(const std::string& name, const std::function<void()>& open = {});
+    /// Signs in from the account menu with an e-mail address and a password, as a returning player would.
+    void SignInWithEmail(const std::string& email, const std::string& password);
+    /// Waits up to a minute for the game that the device opens, then plays its seat there.
+    LevelPlayer& EnterTheGame();
+    /// Deploys the whole income on one of the seat's territories and commits the turn without attacking.
+    void DeployAndCommit();
+    /// Lets go of the seat, before its device quits.
+    void LeaveTheGame();
+
     /// Whether a line that the server logged holds the text.
     bool ServerLogHolds(std::string_view text);
+
+    /// The screen that devices start on.
+    engine::ScreenInfo Screen = kDesktopScreen;
 
     TempDir ServerData;
     std::unique_ptr<server::GameServer> Server;
     std::optional<TestApp> App;
 
 private:
+    std::unique_ptr<LevelPlayer> _player;
     int _port = 0;
     std::mutex _logLock;
     std::vector<std::string> _serverLog;

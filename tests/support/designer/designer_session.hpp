@@ -34,9 +34,10 @@ public:
     /// How many times the drawing's commands were downloaded to be tessellated.
     int CommandDownloads = 0;
 
-private:
+    /// Serves the downloads that tessellating `map` asks for, as the server and its file roots do.
     void ServeDownloads(const MapDetails& map);
 
+private:
     TestClient& _client;
 };
 

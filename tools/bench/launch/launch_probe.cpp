@@ -9,9 +9,11 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include "app/application.hpp"
+#include "client/live/live_screen.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/openers/idle.hpp"
 #include "client/ui/navigation/scene.hpp"
@@ -19,6 +21,7 @@
 #include "engine/loop/frame_loop.hpp"
 #include "engine/services/files.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/viewmodels/singleplayer/spe_manager.hpp"
 
 // Starts the game, or a bare window for comparison, and prints when it became usable (as seconds since the epoch,
 // for the caller to subtract the moment it started the process), then what the process costs while it sits idle:
@@ -29,9 +32,15 @@
 //   peak 160.0        MiB at most
 //
 // With --idle-level the idle time is taken on the first Idle level instead, opened from the main menu as the Idle
-// button opens it.
+// button opens it. With --level ID it is taken in that level of the path, started as its station starts it, once the
+// game has loaded; the memory there is printed as "level-rss" and "level-peak", and the main menu's before it as
+// "menu-rss", taken after the idle time there. With --back as well, the level is then left for the main menu, and the
+// idle time is taken there again.
 //
-// Usage: quorvel-launch [--bare] [--idle-level] [--idle SECONDS] [--data-dir DIR]
+// With --no-teardown the game ends at once after the figures, without freeing anything, so that a heap profiler
+// counts as leaked exactly what the game held at that moment.
+//
+// Usage: quorvel-launch [--bare] [--idle-level] [--level ID [--back]] [--idle SECONDS] [--data-dir DIR] [--no-teardown]
 namespace quorvel {
 namespace {
 
@@ -42,6 +51,9 @@ constexpr int kLeastFramesToBeUsable = 2;
 struct Arguments {
     bool Bare = false;
     bool IdleLevel = false;
+    std::optional<TemplateIDType> Level;
+    bool Back = false;
+    bool NoTeardown = false;
     double IdleSeconds = 10;
     std::filesystem::path DataDirectory;
 };
@@ -70,6 +82,15 @@ double MemoryMiB(std::string_view key) {
         }
     }
     return 0;
+}
+
+/// What the C library's allocator holds: "heap-used" MiB in live blocks, "heap-held" MiB taken from the system.
+void PrintHeap(std::string_view prefix) {
+    const struct mallinfo2 info = mallinfo2();
+    constexpr double kMiB = 1024.0 * 1024.0;
+    fmt::print("{}heap-used {:.1f}\n{}heap-held {:.1f}\n", prefix,
+               static_cast<double>(info.uordblks + info.hblkhd) / kMiB, prefix,
+               static_cast<double>(info.arena + info.hblkhd) / kMiB);
 }
 
 /// Watches the frames from the first one drawn until the idle time has passed.
@@ -102,6 +123,7 @@ public:
             fmt::print("frames {:.2f}\n", (_frames - _framesAtStart) / (Now() - _idleStart));
         }
         fmt::print("rss {:.1f}\npeak {:.1f}\n", MemoryMiB("VmRSS"), MemoryMiB("VmHWM"));
+        PrintHeap("");
     }
 
 private:
@@ -169,6 +191,88 @@ bool IdleLevelIsUsable() {
     return opened && SceneIsUsable("Idle");
 }
 
+/// Opens the level once the main menu is up, and with `back` leaves it for the main menu once the idle time in it has
+/// passed; usable once the game has loaded, and then once the main menu is back.
+class LevelVisit {
+public:
+    LevelVisit(TemplateIDType level, bool back, double idleSeconds)
+        : _level(level), _back(back), _idleSeconds(idleSeconds) {}
+
+    bool Usable() {
+        switch (_phase) {
+            case Phase::Menu:
+                if (MainMenuIsUsable()) {
+                    _phase = Phase::OnTheMenu;
+                    _since = std::chrono::steady_clock::now();
+                }
+                return false;
+            case Phase::OnTheMenu:
+                if (Waited()) {
+                    fmt::print("menu-rss {:.1f}\n", MemoryMiB("VmRSS"));
+                    PrintHeap("menu-");
+                    _phase = Phase::Opening;
+                    SPEManager::StartLevel(SceneControllers::LastOpt()->Stack(), _level);
+                }
+                return false;
+            case Phase::Opening:
+                if (InTheLevel()) {
+                    _phase = Phase::InLevel;
+                    _since = std::chrono::steady_clock::now();
+                    return !_back;
+                }
+                return false;
+            case Phase::InLevel:
+                if (!_back) {
+                    return true;
+                }
+                if (Waited()) {
+                    fmt::print("level-rss {:.1f}\nlevel-peak {:.1f}\n", MemoryMiB("VmRSS"), MemoryMiB("VmHWM"));
+                    PrintHeap("level-");
+                    _phase = Phase::Back;
+                    SceneControllers::LastOpt()->Stack().PopToRoot();
+                }
+                return false;
+            case Phase::Back: return MainMenuIsUsable();
+        }
+        return false;
+    }
+
+    /// While the idle time in the level runs, before going back.
+    std::optional<double> SecondsLeft() const {
+        if (_phase != Phase::OnTheMenu && (_phase != Phase::InLevel || !_back)) {
+            return std::nullopt;
+        }
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - _since).count();
+        return std::max(0.0, _idleSeconds - spent);
+    }
+
+private:
+    enum class Phase { Menu, OnTheMenu, Opening, InLevel, Back };
+
+    bool Waited() const {
+        return std::chrono::steady_clock::now() - _since >= std::chrono::duration<double>(_idleSeconds);
+    }
+
+    static bool InTheLevel() {
+        SceneController* tab = App().Started() ? SceneControllers::LastOpt() : nullptr;
+        if (!tab || tab->Stack().PendingAction()) {
+            return false;
+        }
+        for (const Live* live : tab->Owner().GetAllInChildren<Live>()) {
+            if (live->Owner().IsActiveInHierarchy() && live->IsLoaded()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    TemplateIDType _level;
+    bool _back;
+    double _idleSeconds;
+    Phase _phase = Phase::Menu;
+    std::chrono::steady_clock::time_point _since;
+};
+
 int RunGame(const Arguments& arguments, Watch& watch) {
     Options options;
     options.DataDirectory = arguments.DataDirectory;
@@ -177,18 +281,29 @@ int RunGame(const Arguments& arguments, Watch& watch) {
         engine::Window::Open({.Title = "Quorvel", .Size = kDesktopSize, .IconSvg = std::string(AsText(icon))});
     engine::FrameLoop loop(*window);
     const Application application(options, SettingsFile::Load(options.Settings));
+    std::optional<LevelVisit> visit;
+    if (arguments.Level) {
+        visit.emplace(*arguments.Level, arguments.Back, arguments.IdleSeconds);
+    }
     loop.FrameStarted.Add([&] {
-        if (watch.Frame(arguments.IdleLevel ? IdleLevelIsUsable() : MainMenuIsUsable())) {
+        const bool usable = visit ? visit->Usable() : arguments.IdleLevel ? IdleLevelIsUsable() : MainMenuIsUsable();
+        if (watch.Frame(usable)) {
             loop.Quit();
         }
     });
     loop.Resting.Add([&](TimeSpan& soonest) {
-        if (const std::optional<double> left = watch.SecondsLeft()) {
-            soonest = std::min(soonest, TimeSpan::FromSeconds(*left));
+        for (const std::optional<double> left : {watch.SecondsLeft(), visit ? visit->SecondsLeft() : std::nullopt}) {
+            if (left) {
+                soonest = std::min(soonest, TimeSpan::FromSeconds(*left));
+            }
         }
     });
     loop.Run();
     watch.Report();
+    if (arguments.NoTeardown) {
+        std::fflush(stdout);
+        std::_Exit(EXIT_SUCCESS);
+    }
     return EXIT_SUCCESS;
 }
 
@@ -203,6 +318,12 @@ Arguments Parse(const std::vector<std::string>& words) {
         };
         if (words[at] == "--idle-level") {
             arguments.IdleLevel = true;
+        } else if (words[at] == "--level") {
+            arguments.Level = TemplateIDType(SharedUtility::ParseIntOr(value(), 0));
+        } else if (words[at] == "--no-teardown") {
+            arguments.NoTeardown = true;
+        } else if (words[at] == "--back") {
+            arguments.Back = true;
         } else if (words[at] == "--bare") {
             arguments.Bare = true;
         } else if (words[at] == "--idle") {
@@ -210,7 +331,9 @@ Arguments Parse(const std::vector<std::string>& words) {
         } else if (words[at] == "--data-dir") {
             arguments.DataDirectory = value();
         } else {
-            throw std::runtime_error("usage: quorvel-launch [--bare] [--idle-level] [--idle SECONDS] [--data-dir DIR]");
+            throw std::runtime_error(
+                "usage: quorvel-launch [--bare] [--idle-level] [--level ID [--back]] [--idle SECONDS] [--data-dir "
+                "DIR]");
         }
     }
     return arguments;

@@ -1,6 +1,5 @@
 #include "client/screens/maps/designer/bonuses_dialogs.hpp"
 #include "client/screens/maps/designer/designer_3d_settings_dialog.hpp"
-#include "client/screens/maps/designer/designer_map_picker.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/designer/distributions_dialogs.hpp"
 #include "client/screens/maps/designer/links_dialog.hpp"
@@ -107,15 +106,6 @@ const Sample kThreeD("maps/designer-3d-settings", [](Driver& ui) {
     DesignerScene& designer = OpenDesigner(ui, true);
     ui.Click(designer.ThreeDSettingsDialogBtn);
     ui.Settle();
-});
-
-const Sample kPicker("maps/designer-picker", [](Driver& ui) {
-    auto& client = ui.Keep<TestClient>(ui);
-    DesignerMapPicker::Open(client.Stack());
-    client.Server.Take(Message::GetMyMapFamiliesAsync)
-        .Answer(std::vector<MapFamily>{{.ID = MapFamilyIDType(56), .Name = "Isles of Quorvel"},
-                                       {.ID = MapFamilyIDType(57), .Name = "The Long Coast"}});
-    client.Settle();
 });
 
 }  // namespace

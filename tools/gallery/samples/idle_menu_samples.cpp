@@ -107,7 +107,7 @@ const Sample kSuperAscend("idle/super-ascend", [](Driver& ui) {
 const Sample kAbandonLevel("idle/abandon-level", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
     ReadyToSuperAscend(game);
-    SuperAscendDialog::ServerTime() = [](StackRef, std::function<void()> reply) { reply(); };
+    SuperAscendDialog::ServerTime() = [](StackRef, const auto& reply) { reply(std::nullopt); };
     SuperAscendDialog& dialog = game.Shown<SuperAscendDialog>();
     game.Click(dialog.APGainRewardToggle);
     game.Click(dialog.ArtifactButtons.front());

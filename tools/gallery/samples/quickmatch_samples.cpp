@@ -49,7 +49,8 @@ GameTemplateInfo Info(int id, std::string name, TemplateIDType builtIn, GameFogL
             .Name = std::move(name),
             .MapID = rules.MapID,
             .FogLevel = fog,
-            .HasTeams = builtIn == BuiltInTemplate::Strategic2v2};
+            .HasTeams = builtIn == BuiltInTemplate::Strategic2v2,
+            .SettingsOpt = GameInfoSettings::Create(rules, nullptr)};
 }
 
 std::vector<GameTemplateInfo> Templates() {

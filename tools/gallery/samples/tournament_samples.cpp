@@ -4,14 +4,17 @@
 #include "client/screens/tournaments/tournament_bracket_scene.hpp"
 #include "client/screens/tournaments/tournament_scene.hpp"
 #include "client/screens/tournaments/tournaments_scene.hpp"
+#include "engine/controls/button.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/clans/clan.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/players/player_summaries.hpp"
 #include "shared/protocol/quickmatch/quickmatch_records.hpp"
+#include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/quickmatch_requests.hpp"
@@ -325,6 +328,39 @@ const Sample kInvite("tournaments/invite", [](Driver& ui) {
         friends.Players.push_back(f);
     }
     client.Server.Take(Message::GetFriendsAsync).Answer(std::optional(friends));
+    client.Settle();
+});
+
+const Sample kInviteFromClan("tournaments/invite-from-clan", [](Driver& ui) {
+    TestClient& client = AsAda(ui);
+    client.Push<TournamentForwardInvitesScene>(std::make_shared<Tournament>(
+        Make(TournamentType::SingleElimination, 3, 3, TournamentState::WaitingForPlayers)));
+    client.Click("AddClanBtn");
+    std::vector<Clan> clans;
+    for (const char* name : {"Owls", "Les Loups de Montréal", "<b>Bears</b>", "北の狼"}) {
+        clans.push_back({.ClanWarOrderBy = static_cast<int>(clans.size()),
+                         .ID = ClanIDType(static_cast<int>(clans.size()) + 1),
+                         .Name = name});
+    }
+    client.Server.Take(Message::GetClansAsync).Answer(std::optional(clans));
+    client.Settle();
+});
+
+const Sample kInviteSearch("tournaments/invite-search", [](Driver& ui) {
+    TestClient& client = AsAda(ui);
+    client.Push<TournamentForwardInvitesScene>(std::make_shared<Tournament>(
+        Make(TournamentType::SingleElimination, 3, 3, TournamentState::WaitingForPlayers)));
+    client.Click("SearchBtn");
+    client.Fill("PlayerNameInput", "Nad");
+    client.Click(client.Shown<TournamentInviteSearchScene>().SearchBtn);
+    PlayerSearchReturn found;
+    for (int id = 10; id <= 12; ++id) {
+        found.Results.push_back({.CanJoinTournaments = id != 11,
+                                 .Level = id,
+                                 .Name = fmt::format("Nadia {}", kNames[id % 7]),
+                                 .PlayerID = Pid(id)});
+    }
+    client.Server.Take(Message::PlayerSearchAsync).Answer(std::optional(found));
     client.Settle();
 });
 

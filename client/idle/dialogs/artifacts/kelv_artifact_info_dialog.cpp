@@ -5,6 +5,7 @@
 #include "client/idle/dialogs/artifacts/kelv_artifact_card.hpp"
 #include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
 #include "client/idle/dialogs/artifacts/swipe_away.hpp"
+#include "client/idle/notifications/local_notification_scheduler.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -196,6 +197,7 @@ void KelvUpgradeArtifactDialog::UpgradeClicked() {
     }
     _root.Player().UpgradeArtifact(_art, _chosen);
     KelvPlayerVM::Save("UpgradeArtifact", false);
+    LocalNotificationScheduler::Refresh();
     Audio::Play("Audio_KelvUpgradeArtifact");
     _root.RefreshArtifacts(true);
     if (_cont) {

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/particles/particle_effects.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/platform/account/client_side_achievement_vm.hpp"
@@ -30,6 +31,9 @@ namespace {
 
 constexpr double kHoursBetween = 20;
 constexpr double kStreakGapHours = 40;
+
+/// The colour of the flash of an opened door.
+constexpr engine::Color kDoorBurst{1, 0, 0.5f, 1};
 
 /// How likely each power is to be behind the door. Multi Level is never given.
 const std::vector<std::pair<KelvPowerType, double>>& Weights() {
@@ -133,6 +137,8 @@ void KelvDailyBonusDialog::OpenDoor(int door) {
     ButtonRef& opened = door == 1 ? Door1 : door == 2 ? Door2 : Door3;
     Object& parent = *(door == 1 ? Door1Parent : door == 2 ? Door2Parent : Door3Parent);
     opened->Owner().SetActive(false);
+    // A pink flash where the door was; it stays, spent, until the dialog closes.
+    ParticleEffects::CreateBurst(parent, parent.Transform().Position(), 2, kDoorBurst, true, false, 0.5f, 3000);
     Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::Power)))
         .Size(40)
         .Hug(Placement::Center)

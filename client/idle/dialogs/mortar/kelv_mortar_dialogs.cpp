@@ -200,10 +200,7 @@ void MortarDialog::CheckFirstLoad() {
     if (_root.IAPBody) {
         _root.IAPBody->Refresh();
     }
-    AlertVM::DoPopup(Stack(),
-                     "Time Warp for Mortar\n\nMortars take an hour to load.  But since it's your first "
-                     "time, you've been given a free Time Warp power!  Use your free Time Warp to fire "
-                     "the mortar right away.");
+    _root.PopMortarTimeWarpBalloon();
 }
 
 Object* MortarDialog::Open(KelvSessionScene& root, KelvAssetMortar& mortar) {

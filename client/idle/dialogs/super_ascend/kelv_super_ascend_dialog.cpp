@@ -16,6 +16,7 @@
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/sync/kelv_revision_tracker.hpp"
@@ -182,16 +183,23 @@ void SuperAscendDialog::SuperAscendClicked() {
                          kPopupFont);
         return;
     }
-    // Without the server's clock the super ascend cannot finish, so nothing is given up before it is known.
+    // Without the server's clock the super ascend cannot finish, so nothing is given up before it has answered.
     if (!ServerTime()) {
         AlertVM::DoPopup(Stack(), "Super ascending needs the server, which is not available yet.", kPopupFont);
         return;
     }
-    auto queue = std::make_shared<std::vector<int>>();
-    for (const auto& entry : KelvLocalStoragePersistence::PresentIndexes()) {
-        queue->push_back(entry.Index);
-    }
-    AbandonNext(std::move(queue));
+    ServerTime()(Stack(),
+                 WaitDialogVM::During(Stack(), "Super ascending...", "SuperAscend",
+                                      Bind([this](const std::optional<ServerException>& error) {
+                                          if (error) {
+                                              throw *error;
+                                          }
+                                          auto queue = std::make_shared<std::vector<int>>();
+                                          for (const auto& entry : KelvLocalStoragePersistence::PresentIndexes()) {
+                                              queue->push_back(entry.Index);
+                                          }
+                                          AbandonNext(std::move(queue));
+                                      })));
 }
 
 void SuperAscendDialog::AbandonNext(std::shared_ptr<std::vector<int>> queue) {
@@ -215,45 +223,39 @@ void SuperAscendDialog::AbandonNext(std::shared_ptr<std::vector<int>> queue) {
 }
 
 void SuperAscendDialog::DoAscend(std::vector<std::shared_ptr<KelvArtifact>> artifactsToKeep) {
-    WaitDialogVM::Start(Stack(), "Super ascending...");
-    ServerTime()(Stack(), Bind([this, artifactsToKeep] {
-                     WaitDialogVM::Stop(Stack(), "SuperAscend");
-                     KelvPlayer& player = KelvPlayerVM::Current();
-                     Assert::Fatal(player.CanSuperAscend(), "Can't super ascend");
-                     player.SuperAscend(artifactsToKeep, ArtifactRewardToggle->IsOn(), StartingAPRewardToggle->IsOn());
-                     if (APGainRewardToggle->IsOn()) {
-                         ++player.SAAdditionalAP;
-                     } else if (ArtifactRewardToggle->IsOn()) {
-                         ++player.SAAdditionalArtifacts;
-                     } else if (DigSpeedRewardToggle->IsOn()) {
-                         ++player.SAFasterDigging;
-                     } else if (StartingAPRewardToggle->IsOn()) {
-                         ++player.SAStartingAP;
-                     } else {
-                         throw std::logic_error("No reward");
-                     }
-                     KelvPlayerVM::Save("SuperAscend", false);
-                     KelvPersistence::ForceSave(nullptr, std::nullopt, KelvRevisionTracker::AllRevTokens(),
-                                                "SuperAscend");
-                     const StackRef stack = Stack();
-                     const std::function<void()> post = _postSuperAscend;
-                     CloseDialog();
-                     if (post) {
-                         post();
-                     }
-                     Object& cover =
-                         Blank("BlackCover").Stretched().Background(Color{0, 0, 0, 1}).AddTo(GenericContainerOf(stack));
-                     cover.GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);
-                     cover.GetOrAdd<CanvasGroup>().SetAlpha(0);
-                     Object& words = Line("SUPER ASCEND")
-                                         .FontSize(30)
-                                         .Centered()
-                                         .Tint(Color{1, 1, 1, 1})
-                                         .Stretched()
-                                         .AddTo(GenericContainerOf(stack));
-                     cover.Add<SuperAscendEffect>().Run(words);
-                     ClientSideAchievementVM::Award(AchievementEnum::KelvSuperAscended);
-                 }));
+    KelvPlayer& player = KelvPlayerVM::Current();
+    Assert::Fatal(player.CanSuperAscend(), "Can't super ascend");
+    player.SuperAscend(artifactsToKeep, ArtifactRewardToggle->IsOn(), StartingAPRewardToggle->IsOn());
+    if (APGainRewardToggle->IsOn()) {
+        ++player.SAAdditionalAP;
+    } else if (ArtifactRewardToggle->IsOn()) {
+        ++player.SAAdditionalArtifacts;
+    } else if (DigSpeedRewardToggle->IsOn()) {
+        ++player.SAFasterDigging;
+    } else if (StartingAPRewardToggle->IsOn()) {
+        ++player.SAStartingAP;
+    } else {
+        throw std::logic_error("No reward");
+    }
+    KelvPlayerVM::Save("SuperAscend", false);
+    KelvPersistence::ForceSave(nullptr, std::nullopt, KelvRevisionTracker::AllRevTokens(), "SuperAscend");
+    const StackRef stack = Stack();
+    const std::function<void()> post = _postSuperAscend;
+    CloseDialog();
+    if (post) {
+        post();
+    }
+    Object& cover = Blank("BlackCover").Stretched().Background(Color{0, 0, 0, 1}).AddTo(GenericContainerOf(stack));
+    cover.GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);
+    cover.GetOrAdd<CanvasGroup>().SetAlpha(0);
+    Object& words = Line("SUPER ASCEND")
+                        .FontSize(30)
+                        .Centered()
+                        .Tint(Color{1, 1, 1, 1})
+                        .Stretched()
+                        .AddTo(GenericContainerOf(stack));
+    cover.Add<SuperAscendEffect>().Run(words);
+    ClientSideAchievementVM::Award(AchievementEnum::KelvSuperAscended);
 }
 
 }  // namespace quorvel

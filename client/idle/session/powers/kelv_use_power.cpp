@@ -40,7 +40,6 @@ using namespace engine;
 namespace Large = LargeNumberFormatter;
 
 constexpr float kPopupFont = 20;
-constexpr float kBalloonIcon = 35;
 
 template <class Asset>
 std::vector<std::shared_ptr<Asset>> Owned(const KelvSessionPlayer& player) {
@@ -146,46 +145,13 @@ void SelectMine(KelvSessionScene& root, const std::string& msg, bool showCost, b
     OpenList(root, root.Stack(), msg, std::move(rows));
 }
 
-void PopMercenaryBalloon(StackRef stack, KelvSessionScene& root, double mercs) {
-    KelvBalloon::Create(root.GenericContainer(), stack)
-        .Init(
-            false, std::nullopt, KelvBalloon::Arrow::None, [] { return Glyph("groups", kBalloonIcon); },
-            "Inspire Mercenaries",
-            "You acquired " + Large::FormatNumber(mercs, true, 2) + " mercenaries from the mercenary camp!", {},
-            [&root] { root.PostCreateOrDismissBalloon(); }, true);
-    root.PostCreateOrDismissBalloon();
-    const std::pair<double, AchievementEnum> thresholds[] = {{1e6, AchievementEnum::KelvInspire1M},
-                                                             {1e7, AchievementEnum::KelvInspire10M},
-                                                             {1e8, AchievementEnum::KelvInspire100M},
-                                                             {1e9, AchievementEnum::KelvInspire1B},
-                                                             {1e10, AchievementEnum::KelvInspire10B}};
-    for (const auto& [threshold, achievement] : thresholds) {
-        if (mercs >= threshold) {
-            ClientSideAchievementVM::Award({achievement});
-        }
-    }
+void PopMercenaryBalloon(StackRef, KelvSessionScene& root, double mercs) {
+    root.PopMercenaryBalloon(mercs);
 }
 
-void PopMarketRaidBalloon(StackRef stack, KelvSessionScene& root,
+void PopMarketRaidBalloon(StackRef, KelvSessionScene& root,
                           const Dictionary<KelvResourceType, double>& resourcesRaided) {
-    KelvBalloon::Create(root.GenericContainer(), stack)
-        .Init(
-            false, std::nullopt, KelvBalloon::Arrow::None, [] { return Glyph("storefront", kBalloonIcon); },
-            "Market Raid", "You acquired the following resources from the market:",
-            [resourcesRaided](Object& additional) {
-                for (const auto& [type, amount] : resourcesRaided) {
-                    Row(ResourceIcon(type),
-                        Line(Large::FormatNumber(amount, false, 2) + " " + KelvResource::Get(type).Name)
-                            .Tint(kBlack)
-                            .Named("ResourceLabel"))
-                        .Gap(2)
-                        .Padding(2, 0)
-                        .Named("ResourceLabelContainer")
-                        .AddTo(additional);
-                }
-            },
-            [&root] { root.PostCreateOrDismissBalloon(); }, true);
-    root.PostCreateOrDismissBalloon();
+    root.PopMarketRaidBalloon(resourcesRaided);
 }
 
 void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvPowerType power,

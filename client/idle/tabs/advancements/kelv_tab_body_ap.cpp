@@ -5,6 +5,7 @@
 #include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
 #include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
 #include "client/idle/dialogs/artifacts/purchase_artifact_dialog.hpp"
+#include "client/idle/session/particles/particle_effects.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/screens/account/coins/purchase_dialog.hpp"
@@ -390,6 +391,8 @@ void KelvTabBodyAPRow::PurchaseClicked() {
     }
     KelvPlayerVM::Save("AdvancementPurchase", false);
     _tab.RefreshAdvancements(_template.Phase == 4 ? 3 : _template.Phase);
+    ParticleEffects::CreateBurst(_root.GenericContainer(), PurchaseBtn->Owner().Transform().Position(), 1,
+                                 ParticleEffects::kGold, true, true, 0.2f, 300);
     Audio::Play("Audio_KelvPurchaseAP");
     KelvPersistence::MarkDirty("PurchasedAP");
     if (_template.VisibilityTemplate()) {

@@ -9,6 +9,7 @@
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/dialogs/artifacts/purchase_artifact_dialog.hpp"
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
+#include "client/idle/notifications/local_notification_scheduler.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
 #include "client/platform/services/audio.hpp"
@@ -174,6 +175,7 @@ void KelvTabBodyAP::ClaimStep() {
     }
     const std::shared_ptr<KelvArtifact> art = player.ClaimDig();
     KelvPlayerVM::Save("ClaimDig", false);
+    LocalNotificationScheduler::Refresh();
     _root.SaveSessionLocallyIfDirty("ClaimDig");
     _root.ForceSave("ClaimDig");
     RefreshDig();

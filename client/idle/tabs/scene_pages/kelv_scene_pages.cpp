@@ -6,6 +6,7 @@
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
+#include "client/idle/notifications/local_notification_scheduler.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
@@ -65,17 +66,9 @@ public:
     void UpdateAllTerritories() override { _scene.UpdateAllTerritories(); }
     void UpdateBonusLinks() override { _scene.UpdateBonusLinks(); }
     void PopCacheBalloon(const KelvCache& cache) override { _scene.PopCacheBalloon(cache, ""); }
-    void PopMercenaryBalloon(double armies) override {
-        AlertVM::DoPopup(
-            Stack(), "Your artifact inspired " + KelvPanelText::ArmiesRichText(armies) + " mercenaries to join you");
-    }
+    void PopMercenaryBalloon(double armies) override { _scene.PopMercenaryBalloon(armies); }
     void PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& taken) override {
-        std::string text = "Your raid took:";
-        for (const auto& [type, amount] : taken) {
-            text += "\n" + LargeNumberFormatter::FormatNumber(amount, false, 2, 0, false) + " " +
-                    KelvResource::Get(type).Name;
-        }
-        AlertVM::DoPopup(Stack(), text);
+        _scene.PopMarketRaidBalloon(taken);
     }
     void PlayTimeWarp() override { _scene.TimeWarpAnimation(); }
     void HighlightArmyCamp(KelvAssetArmyCamp& camp) override { _scene.Tabs->HighlightArmyCamp(camp); }
@@ -101,7 +94,8 @@ public:
     void DigStarted(const std::string& location) override {
         _scene.UpdateLocation(KelvRewardLocation(location));
         _scene.ClearUndugDigCache();
-        AlertVM::DoPopup(Stack(), "Excavation has begun!  You can view the status of your dig on the Advancements tab");
+        LocalNotificationScheduler::Refresh();
+        _scene.PopDigStartedBalloon();
     }
     void OpenModifierBreakdown() override {
         if (KelvScenePages::OtherDialogs().ModifierBreakdown) {

@@ -1,6 +1,7 @@
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/particles/particle_effects.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
@@ -69,7 +70,8 @@ void KelvSceneHost::PlayMoneyAudio() {
     Audio::Play(_scene.MoneyAudio);
 }
 void KelvSceneHost::MoneyBurst(Object& at) {
-    KelvPanelKit::Burst(GenericContainer(), at);
+    ParticleEffects::CreateBurst(GenericContainer(), at.Transform().Position(), 1, ParticleEffects::kGold, true, true,
+                                 0.2f, 300);
 }
 
 void KelvSceneHost::HighlightArmyCamp(KelvAssetArmyCamp& camp) {

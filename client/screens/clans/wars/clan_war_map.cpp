@@ -104,12 +104,7 @@ void ClanWarMapScene::Build() {
             .Gap(Theme::kItemGap)
             .Named("Panel")
             .As(Panel);
-    Content(Overlay(
-        Blank("MapArea").Stretched().As(MapArea),
-        (Utility::IsPhonePortrait() ? Column(Spacer(), Node(panel).MaxHeight(kPhonePanelHeight))
-                                    : Row(Node(panel).Width(kPanelWidth).PlaceVertically(Placement::Stretch), Spacer()))
-            .Padding(Theme::kPanelPadding)
-            .Stretched()));
+    Content(ScenarioMap::MapWithPanel(MapArea, panel, kPanelWidth, kPhonePanelHeight));
     _map = std::make_unique<ScenarioMap>(*MapArea, *GetScene(), Stack());
     BackToClanRankingsBtn->Clicked.Add(*this, [this] { Deselect(); });
     PopulateClans();
@@ -126,12 +121,9 @@ void ClanWarMapScene::StartLoading() {
 
 void ClanWarMapScene::MapLoaded() {
     MapRenderVM& vm = _map->VM();
+    _map->ForwardTaps([this](TerritoryIDType id) { TerritoryClickedHandler(id); }, {});
     for (TerritorySvgObjectVM* territory : Values(vm.Territories())) {
         const TerritoryIDType id = territory->TerritoryID;
-        territory->RegisterMouseClickListener([this, id](VMEventArgs& args) {
-            args.StopPropagation = true;
-            TerritoryClickedHandler(id);
-        });
         const auto earned = _terrs.find(id);
         const auto color = earned == _terrs.end() ? _clanColors.end() : _clanColors.find(earned->second.ClanID);
         // A territory of a clan without a colour shows as unearned; the server gives every holder one.

@@ -16,6 +16,7 @@
 #include "client/screens/maps/designer/distributions_dialogs.hpp"
 #include "client/screens/maps/designer/links_dialog.hpp"
 #include "client/screens/maps/designer/svg_transfer.hpp"
+#include "client/screens/scenarios/scenario_map.hpp"
 #include "client/shell/display_options.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -92,6 +93,15 @@ DesignerScene& DesignerScene::Init(bool is3d, StackRef stack, MapDetails map, Co
     return scene;
 }
 
+void DesignerScene::AskModeAndOpen(StackRef stack, MapDetails map) {
+    AlertVM::DoPrompt(stack, "Do you want to enable 3d mode?", {"3d", "2d", "Cancel"},
+                      [stack, map = std::move(map)](int button) {
+                          if (button == 0 || button == 1) {
+                              Init(button == 0, stack, map, [](DesignerScene& scene) { scene.Push(); });
+                          }
+                      });
+}
+
 DesignerScene::DesignerScene(StackRef stack, bool is3d, MapDetails map, Continuation cont)
     : Screen(std::move(stack), "DesignerScene"),
       Map(std::make_shared<MapDetails>(std::move(map))),
@@ -152,12 +162,7 @@ Node DesignerScene::PanelNode() {
 }
 
 void DesignerScene::Build() {
-    const bool phone = Utility::IsPhonePortrait();
-    Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
-                    (phone ? Column(Spacer(), PanelNode().MaxHeight(kPhonePanelHeight))
-                           : Row(PanelNode().Width(kPanelWidth).PlaceVertically(Placement::Stretch), Spacer()))
-                        .Padding(Theme::kPanelPadding)
-                        .Stretched()));
+    Content(ScenarioMap::MapWithPanel(MapArea, PanelNode(), kPanelWidth, kPhonePanelHeight));
 }
 
 void DesignerScene::RequestMetadata() {

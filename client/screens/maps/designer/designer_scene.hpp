@@ -46,6 +46,8 @@ public:
 
     /// The only way in: asks for the metadata, loads the map, and hands the ready screen to `cont`.
     static DesignerScene& Init(bool is3d, StackRef stack, MapDetails map, Continuation cont);
+    /// Asks whether to design the version in 3-D, then pushes the designer on it; "Cancel" opens nothing.
+    static void AskModeAndOpen(StackRef stack, MapDetails map);
 
     DesignerScene(StackRef stack, bool is3d, MapDetails map, Continuation cont);
     ~DesignerScene() override;

@@ -1,6 +1,7 @@
 #include "shared/ai/search_bot/evaluation/territory_values.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -246,6 +247,27 @@ void AttackTerritoryValue(BotMain& state, const BotTerritory& territory, BotMap&
 
 }  // namespace
 
+namespace {
+
+void ValueTerritory(BotMain& state, const BotTerritory& territory, BotMap& mapToWriteIn, double bestExpansionValue,
+                    BonusFacts& facts) {
+    if (territory.IsNeutral()) {
+        CalculateExpansionTerritoryValue(territory, mapToWriteIn);
+        FlankingValue(territory, mapToWriteIn, facts);
+    } else if (IsOwnedBorderTerritory(state, territory.ID)) {
+        DefenseTerritoryValue(territory, mapToWriteIn, bestExpansionValue, facts);
+    }
+    if (IsOpponentTerritory(state, territory.ID) || IsNeutralTerritory(state, territory.ID)) {
+        AttackTerritoryValue(state, territory, mapToWriteIn, facts);
+    }
+}
+
+bool SameValue(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+}  // namespace
+
 void CalculateTerritoryValues(BotMain& state, BotMap& mapToWriteIn, BotMap& mapToUse) {
     for (BotBonus* bonus : mapToUse.Bonuses()) {
         bonus->SetMyExpansionValueHeuristic();
@@ -254,14 +276,119 @@ void CalculateTerritoryValues(BotMain& state, BotMap& mapToWriteIn, BotMap& mapT
     const double bestExpansionValue = BestExpansionValue(*state.VisibleMap);
     BonusFacts facts(mapToUse);
     for (const BotTerritory* territory : mapToUse.Territories()) {
-        if (territory->IsNeutral()) {
-            CalculateExpansionTerritoryValue(*territory, mapToWriteIn);
-            FlankingValue(*territory, mapToWriteIn, facts);
-        } else if (IsOwnedBorderTerritory(state, territory->ID)) {
-            DefenseTerritoryValue(*territory, mapToWriteIn, bestExpansionValue, facts);
+        ValueTerritory(state, *territory, mapToWriteIn, bestExpansionValue, facts);
+    }
+}
+
+TerritoryValueKeeper::TerritoryValueKeeper(BotMain& state, BotMap& mapToWriteIn, BotMap& mapToUse)
+    : _state(state), _write(mapToWriteIn), _use(mapToUse) {}
+
+void TerritoryValueKeeper::Snapshot() {
+    const TerritoryRefs& territories = _use.Territories();
+    _owners.resize(territories.size());
+    _armies.resize(territories.size());
+    for (const BotTerritory* territory : territories) {
+        _owners[territory->Position] = territory->OwnerPlayerID;
+        _armies[territory->Position] = territory->Armies;
+    }
+}
+
+void TerritoryValueKeeper::ValueEverything() {
+    CalculateTerritoryValues(_state, _write, _use);
+    _bestExpansionValue = BestExpansionValue(*_state.VisibleMap);
+    Snapshot();
+    _valued = true;
+}
+
+void TerritoryValueKeeper::Refresh() {
+    if (!_valued || &_write == &_use) {
+        ValueEverything();
+        return;
+    }
+    const TerritoryRefs& territories = _use.Territories();
+    const BonusRefs& bonuses = _use.Bonuses();
+    std::vector<std::size_t> changed;
+    for (const BotTerritory* territory : territories) {
+        const std::size_t at = territory->Position;
+        if (territory->OwnerPlayerID != _owners[at] || !(territory->Armies == _armies[at])) {
+            changed.push_back(at);
+            _owners[at] = territory->OwnerPlayerID;
+            _armies[at] = territory->Armies;
         }
-        if (IsOpponentTerritory(state, territory->ID) || IsNeutralTerritory(state, territory->ID)) {
-            AttackTerritoryValue(state, *territory, mapToWriteIn, facts);
+    }
+    if (changed.empty() && SameValue(BestExpansionValue(*_state.VisibleMap), _bestExpansionValue)) {
+        return;
+    }
+    if (_listedBy.empty()) {
+        _listedBy.resize(territories.size());
+        for (const BotTerritory* territory : territories) {
+            for (const BotTerritory* neighbor : territory->Neighbors()) {
+                _listedBy[neighbor->Position].push_back(territory->Position);
+            }
+        }
+        _neighborOf.resize(bonuses.size());
+        for (const BotBonus* bonus : bonuses) {
+            for (const BotBonus* neighbor : bonus->GetNeighborBonuses()) {
+                _neighborOf[neighbor->Position].push_back(bonus->Position);
+            }
+        }
+    }
+
+    // A territory's values read the owners up to two steps away (the neighbours' own neighbours say whether they are
+    // seen), and the answers of its bonuses and of its neighbours' bonuses. A bonus's answers read the owners and
+    // armies of its territories, of those up to two steps away (whether it is already flanked), and of the
+    // territories of its neighbour bonuses (its expansion value).
+    std::vector<char> territoryDirty(territories.size(), 0);
+    std::vector<char> bonusDirty(bonuses.size(), 0);
+    std::vector<std::size_t> near;
+    const auto markNear = [&](std::size_t at) {
+        if (!territoryDirty[at]) {
+            territoryDirty[at] = 1;
+            near.push_back(at);
+        }
+    };
+    for (const std::size_t at : changed) {
+        markNear(at);
+        for (const std::size_t one : _listedBy[at]) {
+            markNear(one);
+            for (const std::size_t two : _listedBy[one]) {
+                markNear(two);
+            }
+        }
+        for (const BotBonus* bonus : territories[at]->Bonuses()) {
+            for (const std::size_t neighbor : _neighborOf[bonus->Position]) {
+                bonusDirty[neighbor] = 1;
+            }
+        }
+    }
+    for (const std::size_t at : near) {
+        for (const BotBonus* bonus : territories[at]->Bonuses()) {
+            bonusDirty[bonus->Position] = 1;
+        }
+    }
+    for (BotBonus* bonus : bonuses) {
+        if (!bonusDirty[bonus->Position]) {
+            continue;
+        }
+        bonus->SetMyExpansionValueHeuristic();
+        for (const BotTerritory* territory : bonus->Territories()) {
+            territoryDirty[territory->Position] = 1;
+            for (const std::size_t neighbor : _listedBy[territory->Position]) {
+                territoryDirty[neighbor] = 1;
+            }
+        }
+    }
+
+    const double bestExpansionValue = BestExpansionValue(*_state.VisibleMap);
+    if (!SameValue(bestExpansionValue, _bestExpansionValue)) {
+        // Every owned border territory reads the best expansion value.
+        ValueEverything();
+        return;
+    }
+    BonusFacts facts(_use);
+    for (const BotTerritory* territory : territories) {
+        if (territoryDirty[territory->Position]) {
+            ValueTerritory(_state, *territory, _write, bestExpansionValue, facts);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "shared/ai/search_bot/map/distance_calculator.hpp"
 #include "shared/ai/search_bot/strategy/transfer_moves_chooser.hpp"
 #include "shared/ai/search_bot/tasks/tasks.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
 
 namespace quorvel::Veduridevev {
 namespace {
@@ -53,6 +54,8 @@ void MovesCalculator::LogDeployment(const Moves& moves, std::string_view text) c
 
 void MovesCalculator::CalculateMoves() {
     using enum DeploymentType;
+    // No owner of the visible map changes while the moves are worked out.
+    const BotMain::RememberedIncomes incomes(_state);
     CalculatedMoves = Moves();
     Moves moves;
     PlayCardsTask::PlayCardsBeginTurn(_state, moves);
@@ -159,10 +162,13 @@ void MovesCalculator::CalculateXBonusMoves(Moves& moves, DeploymentType lower, D
         }
         return handled[same->Position] != 0;
     };
+    // Between the passes only the committed moves change the working map, so each pass values again only what they
+    // changed.
+    TerritoryValueCalculator::TerritoryValueKeeper values(_state, *_state.VisibleMap, *_state.WorkingMap);
     for (bool committed = true; committed;) {
         committed = false;
         BonusValueCalculator::CalculateBonusValues(_state, *_state.WorkingMap, *_state.VisibleMap, isHandled);
-        RefreshValues(true);
+        values.Refresh();
         BonusRefs list = BonusValueCalculator::GetSortedBonusesAdjustedFactor(*_state.VisibleMap);
         std::erase_if(list, [&](const BotBonus* bonus) { return handled[bonus->Position] != 0; });
         for (BotBonus* bonus : list) {
@@ -194,6 +200,11 @@ void MovesCalculator::CalculateXBonusMoves(Moves& moves, DeploymentType lower, D
             }
             if (result) {
                 CommitAndMerge(moves, result);
+                if (result->Orders.empty()) {
+                    // Committing nothing changes nothing: the next pass would give every bonus the values that it
+                    // has now and list those after this one in the same order, so the list goes on here.
+                    continue;
+                }
                 committed = true;
                 break;
             }
@@ -252,9 +263,13 @@ void MovesCalculator::CalculateFlankBonusMoves(Moves& moves) {
 }
 
 void MovesCalculator::CalculateNoPlanAttackTerritoriesMoves(Moves& moves) {
-    while (const MovesPtr result =
-               NoPlanAttackBestTerritoryTask::CalculateNoPlanAttackBestTerritoryTask(_state, FreeDeployment(moves))) {
+    NoPlanAttackBestTerritoryTask::Repeated task(_state);
+    // The moves only grow by what is merged, so the deployment is counted once and then by each result.
+    int deployed = moves.GetTotalDeployment();
+    while (const MovesPtr result = task.Next(_state.MyIncome().Total() - deployed)) {
         CommitAndMerge(moves, result);
+        deployed = SaturatingAdd(deployed, result->GetTotalDeployment());
+        task.Committed(*result);
     }
 }
 

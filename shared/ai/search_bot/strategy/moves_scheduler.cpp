@@ -1,5 +1,7 @@
 #include "shared/ai/search_bot/strategy/moves_scheduler.hpp"
 
+#include <unordered_map>
+
 #include "shared/ai/ai_log.hpp"
 #include "shared/ai/search_bot/bot_main.hpp"
 #include "shared/ai/search_bot/evaluation/map_updaters.hpp"
@@ -65,6 +67,9 @@ Moves MovesScheduler::GetSortedMoves(const std::vector<BotOrderPtr>& movesSoFar)
         }
     }
     const MapPtr movesMap = _state.VisibleMap->GetMapCopy();
+    if (PickInTurn(unhandled, *movesMap, result)) {
+        return result;
+    }
     while (!unhandled.empty()) {
         BotOrderPtr next = GetNextMove(unhandled, *movesMap);
         if (const auto found = std::ranges::find(unhandled, next); found != unhandled.end()) {
@@ -103,11 +108,7 @@ void MovesScheduler::ClearMoves() {
     }
 }
 
-BotOrderPtr MovesScheduler::GetNextMove(const std::vector<BotOrderPtr>& unhandledMoves, const BotMap& movesMap) {
-    ClearMoves();
-    FillMoveTypes(unhandledMoves, movesMap);
-    std::vector<BotOrderPtr> semiSorted;
-
+void MovesScheduler::MakeCardPlays() {
     OrderPriorityCardPlays.clear();
     OrderDelayCardPlays.clear();
     for (const Card& card : _state.Cards_.GetCards(CardTypes::OrderPriority)) {
@@ -120,7 +121,9 @@ BotOrderPtr MovesScheduler::GetNextMove(const std::vector<BotOrderPtr>& unhandle
         OrderDelayCardPlays.push_back(std::make_shared<BotOrderGeneric>(
             std::make_shared<GameOrderPlayCardOrderDelay>(card.CardInstanceId, _state.MyID())));
     }
+}
 
+void MovesScheduler::SortMoveTypes() {
     EarlyAttacks = ByPower(EarlyAttacks);
     SupportMovesWhereOpponentMightBreak = ByPower(SupportMovesWhereOpponentMightBreak);
     CrushingAttackMovesToSlipperyTerritories =
@@ -141,6 +144,14 @@ BotOrderPtr MovesScheduler::GetNextMove(const std::vector<BotOrderPtr>& unhandle
         ByPower(SortExpansionMovesOpponentDistance(OpponentBorderingSmallExpansionMovesWithAttack, true));
     SafeAttackMovesWithPossibleBadAttack = ByPower(SafeAttackMovesWithPossibleBadAttack);
     RiskyAttackMoves = ByPower(RiskyAttackMoves);
+}
+
+BotOrderPtr MovesScheduler::GetNextMove(const std::vector<BotOrderPtr>& unhandledMoves, const BotMap& movesMap) {
+    ClearMoves();
+    FillMoveTypes(unhandledMoves, movesMap);
+    std::vector<BotOrderPtr> semiSorted;
+    MakeCardPlays();
+    SortMoveTypes();
 
     if (!OrderPrioPlayed && (!EarlyAttacks.empty() || !SupportMovesWhereOpponentMightAttack.empty() ||
                              !CrushingAttackMovesToSlipperyTerritories.empty())) {
@@ -165,7 +176,11 @@ BotOrderPtr MovesScheduler::GetNextMove(const std::vector<BotOrderPtr>& unhandle
     if (semiSorted.empty()) {
         return unhandledMoves.front();
     }
-    BotOrderPtr item = semiSorted.front();
+    return Chosen(semiSorted.front(), movesMap, unhandledMoves);
+}
+
+BotOrderPtr MovesScheduler::Chosen(const BotOrderPtr& item, const BotMap& movesMap,
+                                   const std::vector<BotOrderPtr>& unhandledMoves) {
     if (const auto* generic = dynamic_cast<const BotOrderGeneric*>(item.get())) {
         if (generic->Order->TryAs<GameOrderPlayCardOrderPriority>()) {
             OrderPrioPlayed = true;
@@ -181,6 +196,95 @@ BotOrderPtr MovesScheduler::GetNextMove(const std::vector<BotOrderPtr>& unhandle
         }
     }
     return item;
+}
+
+bool MovesScheduler::PickInTurn(std::vector<BotOrderPtr>& unhandled, const BotMap& movesMap, Moves& result) {
+    // What puts a move in a list and orders the lists is the move itself, the visible map and its copy that the
+    // picks read; a pick changes only the working map.
+    std::unordered_map<const BotOrder*, bool> picked;
+    for (const BotOrderPtr& order : unhandled) {
+        if (const auto* move = dynamic_cast<const BotOrderAttackTransfer*>(order.get())) {
+            if (move->From->Parent != _state.VisibleMap.get() || move->To->Parent != _state.VisibleMap.get()) {
+                return false;
+            }
+        }
+        if (!picked.emplace(order.get(), false).second) {
+            return false;
+        }
+    }
+    ClearMoves();
+    FillMoveTypes(unhandled, movesMap);
+    SortMoveTypes();
+
+    // The lists before the Order Delay card and those after it, each in the order of the picks, and how many moves of
+    // the lists that decide whether a card is played are still to pick.
+    std::vector<MovePtr> urgent;
+    std::vector<MovePtr> rest;
+    for (const MoveList* list :
+         {&EarlyAttacks, &SupportMovesWhereOpponentMightBreak, &CrushingAttackMovesToSlipperyTerritories,
+          &SupportMovesWhereOpponentMightGetAGoodAttack, &SupportMovesWhereOpponentMightAttack}) {
+        urgent.insert(urgent.end(), list->begin(), list->end());
+    }
+    for (const MoveList* list :
+         {&DelayAttackMoves, &SafeAttackMovesWithGoodAttack, &NormalSupportMoves, &BigExpansionMovesNonAttack,
+          &TransferMoves, &NonOpponentBorderingSmallExpansionMovesNonAttack,
+          &OpponentBorderingSmallExpansionMovesNonAttack, &BigExpansionMovesWithAttack,
+          &NonOpponentBorderingSmallExpansionMovesWithAttack, &OpponentBorderingSmallExpansionMovesWithAttack,
+          &TransferingExpansionMoves, &SnipeMoves, &SafeAttackMovesWithPossibleBadAttack, &RiskyAttackMoves}) {
+        rest.insert(rest.end(), list->begin(), list->end());
+    }
+    const auto count = [](const MoveList& list) { return list.size(); };
+    std::size_t priorityLeft = count(EarlyAttacks) + count(SupportMovesWhereOpponentMightAttack) +
+                               count(CrushingAttackMovesToSlipperyTerritories);
+    std::size_t riskyLeft = count(RiskyAttackMoves);
+    std::unordered_map<const BotOrder*, int> kind;
+    for (const MovePtr& move : EarlyAttacks) {
+        kind[move.get()] = 1;
+    }
+    for (const MovePtr& move : SupportMovesWhereOpponentMightAttack) {
+        kind[move.get()] = 1;
+    }
+    for (const MovePtr& move : CrushingAttackMovesToSlipperyTerritories) {
+        kind[move.get()] = 1;
+    }
+    for (const MovePtr& move : RiskyAttackMoves) {
+        kind[move.get()] = 2;
+    }
+    std::size_t urgentAt = 0;
+    std::size_t restAt = 0;
+    const auto firstLeft = [&](const std::vector<MovePtr>& moves, std::size_t& at) -> BotOrderPtr {
+        while (at < moves.size() && picked.at(moves[at].get())) {
+            ++at;
+        }
+        return at < moves.size() ? BotOrderPtr(moves[at]) : nullptr;
+    };
+
+    while (!unhandled.empty()) {
+        MakeCardPlays();
+        BotOrderPtr item;
+        if (!OrderPrioPlayed && priorityLeft > 0 && !OrderPriorityCardPlays.empty()) {
+            item = OrderPriorityCardPlays.front();
+        } else if (BotOrderPtr first = firstLeft(urgent, urgentAt)) {
+            item = std::move(first);
+        } else if (!OrderDelayPlayed && riskyLeft > 0 && !OrderDelayCardPlays.empty()) {
+            item = OrderDelayCardPlays.front();
+        } else {
+            item = firstLeft(rest, restAt);
+        }
+        BotOrderPtr next = item ? Chosen(item, movesMap, unhandled) : unhandled.front();
+        if (const auto found = std::ranges::find(unhandled, next); found != unhandled.end()) {
+            unhandled.erase(found);
+            picked.at(next.get()) = true;
+            if (const auto of = kind.find(next.get()); of != kind.end()) {
+                (of->second == 1 ? priorityLeft : riskyLeft) -= 1;
+            }
+        }
+        result.AddOrder(next);
+        if (const auto* move = dynamic_cast<const BotOrderAttackTransfer*>(next.get())) {
+            MapUpdater::UpdateMap(_state, *move);
+        }
+    }
+    return true;
 }
 
 void MovesScheduler::FillMoveTypes(const std::vector<BotOrderPtr>& unhandledMoves, const BotMap& movesMap) {

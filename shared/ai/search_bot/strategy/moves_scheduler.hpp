@@ -41,6 +41,17 @@ private:
     using MoveList = std::vector<MovePtr>;
 
     void ClearMoves();
+    /// The cards that the next pick may play, made afresh.
+    void MakeCardPlays();
+    /// Orders each list of moves as the picks take them.
+    void SortMoveTypes();
+    /// What is picked when `item` comes first: the card's play is noted, and a support move may give way to an
+    /// attack from elsewhere.
+    BotOrderPtr Chosen(const BotOrderPtr& item, const BotMap& movesMap, const std::vector<BotOrderPtr>& unhandledMoves);
+    /// The picks of `GetNextMove` one after the other, sorting the moves once: no pick changes what decides the list
+    /// that a move is in or its place there. False, having done nothing, if a move names another map than the
+    /// visible one or comes twice.
+    bool PickInTurn(std::vector<BotOrderPtr>& unhandled, const BotMap& movesMap, Moves& result);
     void FillMoveTypes(const std::vector<BotOrderPtr>& unhandledMoves, const BotMap& movesMap);
     MovePtr GetSubstituteMove(const BotOrderAttackTransfer& supportMove, const BotMap& movesMap,
                               const std::vector<BotOrderPtr>& unhandledMoves) const;

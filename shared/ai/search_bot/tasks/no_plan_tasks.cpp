@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdint>
+
 #include "shared/ai/search_bot/bot_main.hpp"
 #include "shared/ai/search_bot/evaluation/territory_values.hpp"
 #include "shared/ai/search_bot/tasks/tasks.hpp"
@@ -22,39 +25,129 @@ bool NoPlanAttackBestTerritoryTask::IsTerritoryAlreadySmallAttackedFromOurTerrit
                                [&](const MovePtr& m) { return IsSmall(*m) && m->To->ID == opponentTerritory.ID; });
 }
 
-MovesPtr NoPlanAttackBestTerritoryTask::CalculateNoPlanAttackBestTerritoryTask(BotMain& state, int maxDeployment) {
+namespace {
+
+/// What the task finds on one target: every idle army next to it and the deployment, else single armies from the
+/// neighbours that attack nowhere else, as many as the target has armies beyond the one that stands guard.
+MovesPtr AttackOneTarget(BotMain& state, BotTerritory& target, int maxDeployment) {
+    using namespace NoPlanAttackBestTerritoryTask;
+    if (MovesPtr allIn = AttackTerritoryTask::CalculateAttackTerritoryTask(state, target, maxDeployment)) {
+        return allIn;
+    }
     auto result = std::make_shared<Moves>();
+    // A fogged count allows none.
+    std::int64_t budget = std::int64_t{target.Armies.NumArmies()} - state.MustStandGuardOneOrZero() -
+                          GetAlreadyPresentSmallAttacks(target);
+    for (BotTerritory* ours : target.GetOwnedNeighbors()) {
+        if (budget < 1) {
+            break;
+        }
+        const bool attacksElsewhere = std::ranges::any_of(
+            ours->OutgoingMoves, [](const MovePtr& m) { return m->Armies.AttackPower() >= 2 && m->To->IsOpponent(); });
+        if (ours->GetIdleArmies().NumArmies() < 1 || IsTerritoryAlreadySmallAttackedFromOurTerritory(*ours, target) ||
+            attacksElsewhere) {
+            continue;
+        }
+        result->Add<BotOrderAttackTransfer>(state.MyID(), ours, &target, Armies(1), "NoPlanAttackBestTerritoryTask");
+        --budget;
+    }
+    return result->Orders.empty() ? nullptr : result;
+}
+
+}  // namespace
+
+MovesPtr NoPlanAttackBestTerritoryTask::CalculateNoPlanAttackBestTerritoryTask(BotMain& state, int maxDeployment) {
     const TerritoryRefs targets = NoPlanBreakBestTerritoryTask::RemoveTerritoriesThatWeTook(
         state, TerritoryValueCalculator::GetSortedAttackValueTerritories(state));
     for (BotTerritory* target : targets) {
         if (!target->IsVisible()) {
             continue;
         }
-        if (MovesPtr allIn = AttackTerritoryTask::CalculateAttackTerritoryTask(state, *target, maxDeployment)) {
-            return allIn;
-        }
-        // A fogged count allows none.
-        std::int64_t budget = std::int64_t{target->Armies.NumArmies()} - state.MustStandGuardOneOrZero() -
-                              GetAlreadyPresentSmallAttacks(*target);
-        for (BotTerritory* ours : target->GetOwnedNeighbors()) {
-            if (budget < 1) {
-                break;
-            }
-            const bool attacksElsewhere = std::ranges::any_of(ours->OutgoingMoves, [](const MovePtr& m) {
-                return m->Armies.AttackPower() >= 2 && m->To->IsOpponent();
-            });
-            if (ours->GetIdleArmies().NumArmies() < 1 ||
-                IsTerritoryAlreadySmallAttackedFromOurTerritory(*ours, *target) || attacksElsewhere) {
-                continue;
-            }
-            result->Add<BotOrderAttackTransfer>(state.MyID(), ours, target, Armies(1), "NoPlanAttackBestTerritoryTask");
-            --budget;
-        }
-        if (!result->Orders.empty()) {
-            return result;
+        if (MovesPtr found = AttackOneTarget(state, *target, maxDeployment)) {
+            return found;
         }
     }
     return nullptr;
+}
+
+NoPlanAttackBestTerritoryTask::Repeated::Repeated(BotMain& state)
+    : _state(state),
+      _sorted(TerritoryValueCalculator::GetSortedAttackValueTerritories(state)),
+      _touched(state.VisibleMap->Territories().size(), 0),
+      _failedAt(state.VisibleMap->Territories().size(), 0),
+      _failedWith(state.VisibleMap->Territories().size(), 0),
+      _placeInList(state.VisibleMap->Territories().size(), SIZE_MAX),
+      _listedBy(state.VisibleMap->Territories().size()) {
+    for (std::size_t at = 0; at < _sorted.size(); ++at) {
+        _placeInList[_sorted[at]->Position] = at;
+    }
+    for (const BotTerritory* territory : state.VisibleMap->Territories()) {
+        for (const BotTerritory* neighbor : territory->Neighbors()) {
+            _listedBy[neighbor->Position].push_back(territory->Position);
+        }
+    }
+}
+
+bool NoPlanAttackBestTerritoryTask::Repeated::UnchangedSinceItFailed(const BotTerritory& target,
+                                                                     int maxDeployment) const {
+    const std::uint64_t failed = _failedAt[target.Position];
+    if (!_reliable || failed == 0 || _failedWith[target.Position] != maxDeployment ||
+        _touched[target.Position] > failed) {
+        return false;
+    }
+    return std::ranges::none_of(target.Neighbors(),
+                                [&](const BotTerritory* neighbor) { return _touched[neighbor->Position] > failed; });
+}
+
+MovesPtr NoPlanAttackBestTerritoryTask::Repeated::Next(int maxDeployment) {
+    if (!_reliable || _lastDeployment != maxDeployment) {
+        _start = 0;
+    }
+    _lastDeployment = maxDeployment;
+    for (std::size_t at = _start; at < _sorted.size(); ++at) {
+        BotTerritory* target = _sorted[at];
+        if (!_state.WorkingMap->Territory(target->ID).IsOpponent() || !target->IsVisible() ||
+            UnchangedSinceItFailed(*target, maxDeployment)) {
+            continue;
+        }
+        if (MovesPtr found = AttackOneTarget(_state, *target, maxDeployment)) {
+            _start = at;
+            return found;
+        }
+        _failedAt[target->Position] = _step;
+        _failedWith[target->Position] = maxDeployment;
+    }
+    _start = _sorted.size();
+    return nullptr;
+}
+
+void NoPlanAttackBestTerritoryTask::Repeated::Touch(const BotTerritory* territory) {
+    if (territory->Parent != _state.VisibleMap.get() || territory->Position >= _touched.size()) {
+        // A move on another map: every target is tried again.
+        _reliable = false;
+        return;
+    }
+    _touched[territory->Position] = _step;
+    // The targets that read it may find something now.
+    const auto lookAgainFrom = [&](std::size_t position) { _start = std::min(_start, _placeInList[position]); };
+    lookAgainFrom(territory->Position);
+    for (const std::size_t listing : _listedBy[territory->Position]) {
+        lookAgainFrom(listing);
+    }
+}
+
+void NoPlanAttackBestTerritoryTask::Repeated::Committed(const Moves& result) {
+    ++_step;
+    for (const BotOrderPtr& order : result.Orders) {
+        if (const auto* deploy = dynamic_cast<const BotOrderDeploy*>(order.get())) {
+            Touch(deploy->Territory);
+        } else if (const auto* move = dynamic_cast<const BotOrderAttackTransfer*>(order.get())) {
+            Touch(move->From);
+            Touch(move->To);
+        } else {
+            _reliable = false;
+        }
+    }
 }
 
 TerritoryRefs NoPlanBreakBestTerritoryTask::RemoveTerritoriesThatWeTook(const BotMain& state,
@@ -73,19 +166,26 @@ MovesPtr NoPlanBreakBestTerritoryTask::CalculateNoPlanBreakBestTerritoryTask(Bot
                                                                              const BotMap& visibleMap,
                                                                              const BotMap& workingMap,
                                                                              const std::string& source) {
-    TerritoryRefs visibleThere;
-    for (BotTerritory* territory : workingMap.AllOpponentTerritories()) {
-        if (territory->IsVisible()) {
-            visibleThere.push_back(territory);
+    // The visible map's records of the opponent territories that the working map shows seen, by attack value, and
+    // of those only the ones to consider. The sort keeps equal values in the map's order, so leaving the others out
+    // first gives the same order.
+    const auto seenThere = [&](const BotTerritory& working) { return working.IsOpponent() && working.IsVisible(); };
+    TerritoryRefs listed;
+    if (territoriesToConsider) {
+        for (BotTerritory* territory : *territoriesToConsider) {
+            const BotTerritory* working = workingMap.FindTerritory(territory->ID);
+            if (visibleMap.FindTerritory(territory->ID) == territory && working && seenThere(*working)) {
+                listed.push_back(territory);
+            }
+        }
+    } else {
+        for (const BotTerritory* working : workingMap.Territories()) {
+            if (seenThere(*working)) {
+                listed.push_back(&visibleMap.Territory(working->ID));
+            }
         }
     }
-    TerritoryRefs candidates =
-        TerritoryValueCalculator::SortAttackValue(state, visibleMap.CopyTerritories(visibleThere));
-    if (territoriesToConsider) {
-        std::erase_if(candidates, [&](const BotTerritory* t) {
-            return std::ranges::find(*territoriesToConsider, t) == territoriesToConsider->end();
-        });
-    }
+    const TerritoryRefs candidates = TerritoryValueCalculator::SortAttackValue(state, listed);
     for (BotTerritory* candidate : candidates) {
         if (candidate->IsVisible()) {
             return BreakTerritoryTask::CalculateBreakTerritoryTask(

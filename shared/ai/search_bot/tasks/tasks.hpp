@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "shared/ai/search_bot/move/moves.hpp"
 
@@ -118,6 +121,39 @@ MovesPtr CalculateNoPlanAttackBestTerritoryTask(BotMain& state, int maxDeploymen
 int GetAlreadyPresentSmallAttacks(const BotTerritory& opponentTerritory);
 bool IsTerritoryAlreadySmallAttackedFromOurTerritory(const BotTerritory& ourTerritory,
                                                      const BotTerritory& opponentTerritory);
+
+/// The task asked again and again, each of its results committed before the next: what each call returns is what
+/// `CalculateNoPlanAttackBestTerritoryTask` would. Nothing between the calls changes a territory value, so the targets
+/// are sorted once. What a target finds depends only on the free deployment, on the target and on its neighbours, so
+/// one that found nothing is passed over until one of them has changed.
+class Repeated {
+public:
+    explicit Repeated(BotMain& state);
+    MovesPtr Next(int maxDeployment);
+    /// Says that `result`, returned by `Next`, has been committed.
+    void Committed(const Moves& result);
+
+private:
+    bool UnchangedSinceItFailed(const BotTerritory& target, int maxDeployment) const;
+    void Touch(const BotTerritory* territory);
+
+    BotMain& _state;
+    TerritoryRefs _sorted;
+    std::uint64_t _step = 1;
+    /// By the position of each territory of the visible map: the step at which a committed move last named it, and
+    /// for a target that found nothing, the step at which it did and the free deployment that it had.
+    std::vector<std::uint64_t> _touched;
+    std::vector<std::uint64_t> _failedAt;
+    std::vector<int> _failedWith;
+    bool _reliable = true;
+    /// Where the next call starts looking: every target before it was passed over or found nothing, and has not
+    /// changed since. With the free deployment of the last call, and each target's place in the sorted list.
+    std::size_t _start = 0;
+    std::optional<int> _lastDeployment;
+    std::vector<std::size_t> _placeInList;
+    /// For each territory, those that list it among their neighbours.
+    std::vector<std::vector<std::size_t>> _listedBy;
+};
 }  // namespace NoPlanAttackBestTerritoryTask
 
 namespace NoPlanBreakBestTerritoryTask {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
+#include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/map/view/map_camera.hpp"
@@ -92,8 +93,13 @@ TEST_F(AMortarOwner, LoadsTheMortarByItsButtonAndTheFirstLoadGivesATimeWarp) {
     const int timeWarps = KelvPlayerVM::Current().Powers[KelvPowerType::AdvanceTimeHour];
     Click(dialog.LoadOrFireBtn);
     Settle();
-    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("free Time Warp")));
-    Press(KeyCode::Escape);
+    ASSERT_EQ(scene.Balloons().size(), 1u);
+    KelvBalloon& warp = *scene.Balloons().front();
+    EXPECT_EQ(warp.Header->Text(), "Time Warp for Mortar");
+    EXPECT_NE(warp.Label->Text().find("free Time Warp"), std::string::npos);
+    EXPECT_EQ(warp.ShownArrow(), KelvBalloon::Arrow::RightDown) << "at the powers tab";
+    Click(warp.CloseBtn);
+    Settle();
     EXPECT_TRUE(MortarOf(scene).IsLoading());
     EXPECT_DOUBLE_EQ(scene.SessionPlayer->Money, 50);
     EXPECT_EQ(dialog.ShotsRemainingLabel->Text(), "Shots remaining: 3") << "the shot loading still counts";

@@ -183,9 +183,11 @@ TEST_F(AnIdleNewcomer, ConquersABorderTerritoryByTappingItOnTheMap) {
     Advance(3000);
     const PointVM middle = scene.Session->Map().Territories.at(*target).MiddlePoint();
     Ui.ClickAt(scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0}));
+    EXPECT_TRUE(player.Owns(*target));
+    // Marked at once; the next tick saves it, which the conquest's animation outlasts.
+    EXPECT_TRUE(KelvLocalStoragePersistence::IsDirty());
     Settle();
     EXPECT_TRUE(player.Owns(*target));
-    EXPECT_TRUE(KelvLocalStoragePersistence::IsDirty());
 }
 
 TEST(KelvTabsOpenSize, FollowsTheScreensHeightBetweenItsBounds) {

@@ -260,6 +260,31 @@ TEST_F(TournamentScreens, AnInvitationThatTheServerRefusesSaysWhyAndIsNotOffered
     }
 }
 
+// Another's change reads the tournament again without a wait dialog; the host's own deletion is not raced by the word
+// of it, which would tell twice that the tournament is gone.
+TEST_F(TournamentScreens, AnOpenPageReadsItsTournamentAgainWhenTheServerSaysItChanged) {
+    SignInAs(9, "Host");
+    TournamentScene& page = Open(Waiting(2));
+    EXPECT_FALSE(TournamentScene::RefreshOpen(kID + 1));
+    EXPECT_TRUE(Server.Pending().empty());
+    ASSERT_TRUE(TournamentScene::RefreshOpen(kID));
+    Settle();
+    EXPECT_FALSE(WaitText()) << *WaitText();
+    Tournament joined = Waiting(3);
+    Server.Take(Message::GetTournamentDetailsAsync)
+        .Answer(std::optional(GetTournamentDetailsReturn{.Tournament = joined}));
+    Settle();
+    EXPECT_EQ(page.Tourn().PlayingPlayers().size(), 3U);
+
+    Click(page.DeleteTournamentBtn);
+    Click("Yes, delete it permanently");
+    EXPECT_TRUE(TournamentScene::RefreshOpen(kID));
+    EXPECT_THAT(Server.Pending(), testing::ElementsAre(MessageType::DeleteTournament));
+    Server.Take(Message::DeleteTournamentAsync).Answer();
+    Settle();
+    EXPECT_EQ(AlertText(), "The tournament has been deleted.");
+}
+
 TEST_F(TournamentScreens, TheChatOfADeletedTournamentIsNotShown) {
     SignInAs(1, "P1");
     TournamentChatScene::Init(Waiting(2), Stack());

@@ -121,5 +121,33 @@ TEST(Bracket, ListsTheWinnerOfTheUpperGameFirst) {
     EXPECT_FALSE(vm.GamesDict.at("w_0_0")->TeamsOpt->empty());
 }
 
+TEST(Bracket, TakesTheSizesItIsGiven) {
+    // The compact sizes that the bracket screen draws with.
+    const BracketSizing compact{.TeamGameWidth = 80,
+                                .IndividualGameWidth = 145,
+                                .VerticalSpacing = 10,
+                                .HorizontalSpacing = 15,
+                                .GapSize = 4,
+                                .LineDistanceFromGame = 8};
+    const Tournament duels = Elimination(TournamentType::SingleElimination, 2);
+    const TournamentBracketVM vm(duels, compact);
+    EXPECT_EQ(vm.SEDEGameWidth, 145);
+    EXPECT_EQ(vm.SEDEGameHeight, 50);
+    // The second box of the first round stands a box and a spacing lower; the final a column of 160 across.
+    EXPECT_THAT(Corners(vm, false), ElementsAre(PointVM{0, 0}, PointVM{0, 60}, PointVM{160, 30}));
+    EXPECT_EQ(vm.Lines.front(), (LineVM{145, 25, 153, 25}));
+    const Tournament pairs = Elimination(TournamentType::SingleElimination, 2, 2, 2);
+    EXPECT_EQ(TournamentBracketVM(pairs, compact).SEDEGameWidth, 80);
+}
+
+TEST(Bracket, SpreadsARoundRobinsTeamsAroundTheCircle) {
+    const RoundRobinCircle circle;
+    EXPECT_EQ(circle.TeamPoint(0, 4), (PointVM{825, 372}));
+    const PointVM top = circle.TeamPoint(1, 4);
+    EXPECT_NEAR(top.X, 525, 1e-3);
+    EXPECT_NEAR(top.Y, 72, 1e-3);  // counter-clockwise, so the second team stands at the top
+    EXPECT_NEAR(circle.TeamPoint(2, 4).X, 225, 1e-3);
+}
+
 }  // namespace
 }  // namespace quorvel::test

@@ -13,6 +13,7 @@
 #include "engine/controls/button.hpp"
 #include "engine/controls/toggle.hpp"
 #include "engine/scene/object.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
@@ -59,6 +60,7 @@ struct SuperAscend : testing::Test, test::TestApp {
 };
 
 TEST_F(SuperAscend, ChecksTheChoicesAndWithoutTheServerGivesNothingUp) {
+    SuperAscendDialog::ServerTime() = {};  // a game that has no server to ask
     ASSERT_TRUE(KelvPlayerVM::Current().CanSuperAscend());
     Click(Shown<KelvMainMenuLevels2>().SuperAscendBtn);
     SuperAscendDialog& dialog = Shown<SuperAscendDialog>();
@@ -93,7 +95,7 @@ TEST_F(SuperAscend, ChecksTheChoicesAndWithoutTheServerGivesNothingUp) {
 }
 
 TEST_F(SuperAscend, AbandonsEachLevelThenStartsOverWithTheReward) {
-    SuperAscendDialog::ServerTime() = [](StackRef, std::function<void()> reply) { reply(); };
+    SuperAscendDialog::ServerTime() = [](StackRef, const auto& reply) { reply(std::nullopt); };
     Click(Shown<KelvMainMenuLevels2>().SuperAscendBtn);
     SuperAscendDialog& dialog = Shown<SuperAscendDialog>();
     Click(dialog.APGainRewardToggle);
@@ -114,7 +116,7 @@ TEST_F(SuperAscend, AbandonsEachLevelThenStartsOverWithTheReward) {
 }
 
 TEST_F(SuperAscend, CancellingTheAbandonStopsTheSuperAscend) {
-    SuperAscendDialog::ServerTime() = [](StackRef, std::function<void()> reply) { reply(); };
+    SuperAscendDialog::ServerTime() = [](StackRef, const auto& reply) { reply(std::nullopt); };
     Click(Shown<KelvMainMenuLevels2>().SuperAscendBtn);
     SuperAscendDialog& dialog = Shown<SuperAscendDialog>();
     Click(dialog.StartingAPRewardToggle);
@@ -126,6 +128,28 @@ TEST_F(SuperAscend, CancellingTheAbandonStopsTheSuperAscend) {
     EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
     EXPECT_TRUE(KelvPlayerVM::Current().CanSuperAscend());
     EXPECT_EQ(KelvPlayerVM::Current().SAStartingAP, 0);
+    SuperAscendDialog::ServerTime() = {};
+}
+
+TEST_F(SuperAscend, AServerThatDoesNotAnswerLeavesEveryLevelInProgress) {
+    // The levels are given up only once the server has answered, so that a refusal loses nothing.
+    int asked = 0;
+    SuperAscendDialog::ServerTime() = [&](StackRef, const auto& reply) {
+        ++asked;
+        EXPECT_EQ(Showing<KelvCannibalizeDialog>(), nullptr) << "nothing is abandoned before the answer";
+        reply(ServerException(ErrorTypes::CouldNotConnect));
+    };
+    Click(Shown<KelvMainMenuLevels2>().SuperAscendBtn);
+    SuperAscendDialog& dialog = Shown<SuperAscendDialog>();
+    Click(dialog.APGainRewardToggle);
+    Click(Cards(dialog).front());
+    Click(dialog.SuperAscendBtn);
+    Settle();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Showing<KelvCannibalizeDialog>(), nullptr);
+    EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
+    EXPECT_TRUE(KelvPlayerVM::Current().CanSuperAscend());
+    EXPECT_EQ(KelvPlayerVM::Current().SAAdditionalAP, 0);
     SuperAscendDialog::ServerTime() = {};
 }
 

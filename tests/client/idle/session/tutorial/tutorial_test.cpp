@@ -45,14 +45,18 @@ struct ALevelOneTutorial : testing::Test, test::TestApp {
         return {};
     }
 
-    /// The one balloon up, once it has appeared.
+    /// The one balloon up, once it has appeared. The balloons of rewards that come meanwhile are closed, as a
+    /// player reads and closes them.
     KelvBalloon& WaitForBalloon(KelvSessionScene& scene, const std::string& header) {
-        Ui.WaitUntil(
-            [&] {
-                const auto balloons = scene.Balloons();
-                return balloons.size() == 1 && balloons.front()->Header->Text() == header;
-            },
-            TimeSpan::FromSeconds(20));
+        auto shown = [&] {
+            const auto balloons = scene.Balloons();
+            return balloons.size() == 1 && balloons.front()->Header->Text() == header;
+        };
+        for (int step = 0; step < 200 && !shown(); ++step) {
+            CloseRewardBalloons(scene);
+            Advance(100);
+        }
+        Ui.WaitUntil(shown);
         return *scene.Balloons().front();
     }
 
@@ -61,9 +65,23 @@ struct ALevelOneTutorial : testing::Test, test::TestApp {
         ASSERT_TRUE(scene.SessionPlayer->CanConquer(territory, true)) << territory.ToString();
         scene.SessionPlayer->Armies += scene.Session->ActualTerritoryCost(territory) + 1;
         const PointVM middle = scene.Session->Map().Territories.at(territory).MiddlePoint();
+        LastConquestAge = scene.Session->Age;
         Ui.ClickAt(scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0}));
         Settle();
         ASSERT_TRUE(scene.SessionPlayer->Owns(territory)) << territory.ToString();
+        CloseRewardBalloons(scene);
+    }
+
+    double LastConquestAge = 0;
+
+    /// A conquest's reward pops a balloon of its own, which holds the lesson back until the player closes it.
+    void CloseRewardBalloons(KelvSessionScene& scene) {
+        for (KelvBalloon* balloon : scene.Balloons()) {
+            if (balloon->AllowClosing() && balloon->Header->Text() != "Continue on your own") {
+                Click(balloon->CloseBtn);
+            }
+        }
+        Settle();
     }
 
     /// Conquers, nearest first, until the territory can be taken, then takes it.
@@ -104,7 +122,7 @@ TEST_F(ALevelOneTutorial, RunsToItsEndByTheTapsThatItAsksFor) {
     EXPECT_FALSE(scene.FadeBalloons()) << "level 1 never fades its balloons";
     Conquer(scene, Named(scene, "Argentina"));
 
-    const double conquered = scene.Session->Age;
+    const double conquered = LastConquestAge;
     WaitForBalloon(scene, "Capture South America");
     EXPECT_GE(scene.Session->Age - conquered, 0.8);
     ConquerTowards(scene, Named(scene, "Peru"));

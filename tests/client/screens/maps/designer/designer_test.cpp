@@ -11,7 +11,6 @@
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/maps/designer/bonuses_dialogs.hpp"
 #include "client/screens/maps/designer/designer_3d_settings_dialog.hpp"
-#include "client/screens/maps/designer/designer_map_picker.hpp"
 #include "client/screens/maps/designer/designer_overlay.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/designer/distributions_dialogs.hpp"
@@ -553,21 +552,63 @@ TEST_F(Designer, TheDrawingIsDownloadedIntoAFileOfThePlayersChoice) {
     std::filesystem::remove(file);
 }
 
-TEST_F(Designer, TheMapDevelopmentMenuLeadsThroughAFamilyAndAVersionToTheDesigner) {
-    DesignerMapPicker::Open(Stack());
-    Server.Take(Message::GetMyMapFamiliesAsync).Answer(std::vector<MapFamily>{*Drawing.Details.FamilyForClient});
-    Settle();
-    Click("Isles of Quorvel");
+TEST_F(Designer, AVersionOpensInTheModeChosenAndCancelOpensNothing) {
     MapDetails version = Drawing.Details;
     version.VersionForClient = "1.2";
-    Server.Take(Message::GetMapsInFamilyAsync).Answer(std::vector<MapDetails>{version});
-    Settle();
-    Click("1.2");
+    DesignerScene::AskModeAndOpen(Stack(), version);
     EXPECT_EQ(AlertText(), "Do you want to enable 3d mode?");
+    Click("Cancel");
+    Settle();
+    EXPECT_TRUE(Server.Pending().empty());
+
+    DesignerScene::AskModeAndOpen(Stack(), version);
     Click("2d");
     DesignerScene& designer = Session.Serve(version);
     EXPECT_FALSE(designer.Is3d());
     EXPECT_EQ(designer.Map->VersionForClient, "1.2");
+}
+
+// A player's device draws a published map in 3-D from the drawing with the designer's own heightmaps.
+TEST_F(Designer, APlayersDeviceRaisesAPublishedMapIn3dAsTheDesignersDoes) {
+    MapDetails published = Drawing.Details;
+    published.StateForClient = MapState::Public;
+    const auto map = std::make_shared<const MapDetails>(published);
+    MapDesignMetadata raised;
+    raised.MainHeightmapOpt = MapDesignHeightmapMetadata{4, Bytes(64, 255), 8, 8};
+    const auto bytesOf = [](const std::shared_ptr<const VantorCustomVision>& vision) {
+        return vision ? MapTessellation::Serialize(*vision) : Bytes();
+    };
+
+    std::shared_ptr<const VantorCustomVision> designers;
+    MapTessellationCache::Make(Stack(), map, raised, true, [&](auto vision) { designers = vision; });
+    Session.ServeDownloads(published);
+    Ui.WaitUntil([&] { return designers != nullptr; });
+
+    const auto play = [&](const std::function<void()> serve) {
+        std::shared_ptr<const VantorCustomVision> made;
+        MapTessellationCache::ClearCache(published, true);
+        MapTessellationCache::MakeForPlay(
+            Stack(), map, MapVisionType::ThreeD, [&](auto vision) { made = vision; },
+            [](const ServerException& error) { ADD_FAILURE() << error.what(); });
+        serve();
+        Session.ServeDownloads(published);
+        Ui.WaitUntil([&] { return made != nullptr; });
+        return made;
+    };
+    const auto players = play([&] { Server.Take(Message::GetMapDesignMetadataAsync).Answer(std::optional(raised)); });
+    EXPECT_EQ(bytesOf(players), bytesOf(designers));
+    const auto flat =
+        play([&] { Server.Take(Message::GetMapDesignMetadataAsync).Fail(ErrorTypes::ServerMapKeyNotFound); });
+    EXPECT_NE(bytesOf(flat), bytesOf(designers)) << "without the design data the ground lies flat";
+
+    // Kept on the device, it is not asked for again.
+    std::shared_ptr<const VantorCustomVision> again;
+    MapTessellationCache::MakeForPlay(
+        Stack(), map, MapVisionType::ThreeD, [&](auto vision) { again = vision; },
+        [](const ServerException& error) { ADD_FAILURE() << error.what(); });
+    Settle();
+    EXPECT_TRUE(Server.Pending().empty());
+    EXPECT_NE(again, nullptr);
 }
 
 TEST_F(Designer, TheThreeDSettingsClampWhatIsTypedAndOfferToTessellateAgainOnlyWhenNeeded) {
@@ -644,3 +685,4 @@ TEST_F(Designer, PicturesAreMeasuredBeforeTheyAreDecoded) {
 
 }  // namespace
 }  // namespace quorvel
+

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/ui/refs.hpp"
+#include "engine/ui/view.hpp"
+#include "shared/viewmodels/facades/scene_stack_vm.hpp"
+
+namespace quorvel {
+
+class GameZk;
+
+/// A small bar over the Idle menu or level while an arena game runs, or has just been won: Resume opens the game.
+class KelvArenaBanner final : public engine::View {
+public:
+    KelvArenaBanner(StackRef stack, std::shared_ptr<const GameZk> metadata);
+
+    engine::ButtonRef ResumeBtn;
+    engine::LabelRef StatusLabel;
+
+    /// The game's latest details.
+    void Refresh(std::shared_ptr<const GameZk> metadata);
+    void ResumeClicked();
+    /// What the banner says of the game.
+    static std::string StatusText(const GameZk& game);
+
+private:
+    void Build() override;
+
+    StackRef _stack;
+    std::shared_ptr<const GameZk> _metadata;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+#include "server/net/call.hpp"
+#include "server/store/store.hpp"
+#include "shared/foundation/core/ids.hpp"
+
+namespace quorvel {
+class GameStartSettings;
+}
+
+namespace quorvel::server {
+
+class ServerCore;
+
+/// Makes and starts a game for sides that signed up for it elsewhere, such as a tournament's round or a clan
+/// war's time slot, so that nobody has to accept it. The first player of the first side creates it; once a side
+/// has more than one player each side is a team. A game that cannot be made leaves no rows behind and throws.
+/// Those seated are told once the change is committed.
+GameIDType MakeArrangedGame(ServerCore& core, Transaction& db, AfterCommitActions& after,
+                            const GameStartSettings& settings, const std::vector<std::vector<PlayerIDType>>& sides);
+
+}  // namespace quorvel::server

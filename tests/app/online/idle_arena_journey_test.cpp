@@ -1,0 +1,337 @@
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "client/idle/menu/arenas/kelv_arena_banner.hpp"
+#include "client/idle/menu/arenas/kelv_arena_dialog.hpp"
+#include "client/idle/menu/arenas/kelv_arena_manager.hpp"
+#include "client/idle/session/balloons/kelv_balloon.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
+#include "client/live/live_screen.hpp"
+#include "client/platform/logging/logging.hpp"
+#include "client/screens/account/sign_in/sign_in_scenes.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/screens/quickmatch/quickmatch_waiting_scene.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/scene/object.hpp"
+#include "server/game_server.hpp"
+#include "server/net/server_core.hpp"
+#include "server/quickmatch/quickmatch_service.hpp"
+#include "server/templates/template_store.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/quickmatch/quickmatch_records.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/quickmatch_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/online_fixture.hpp"
+#include "tests/support/game_server/wire_client.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kPassword = "Arena-Sands-5521";
+constexpr double kRewardMoney = 50000;
+
+/// An Idle player whose first level has an arena, on a duel of the quick-match pool, on the territory they start on.
+struct AnIdleArena : test::OnlineFixture {
+    void MakePool(PlayerIDType owner) {
+        Server->Core().Db.Write([&](server::Transaction& db) {
+            GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+            played.SinglePlayerLevelData.reset();
+            played.AutomaticTerritoryDistribution = true;
+            played.RankedGame = false;
+            played.ID = GameTemplate::NonAssignedTemplateID;
+            played.TemplateName = "Arena duel";
+            played.TemplateOwner = owner;
+            Duel = server::Templates(db).Create(played);
+            db.Execute("DELETE FROM quickmatch_templates");
+            server::QuickmatchService::DefineFixed(db, Duel, 2, 1, 1);
+        });
+    }
+
+    KelvSessionScene& OpenIdle() {
+        Click(Game().Shown<MainMenuScene>().KelvBtn);
+        Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+        Await();
+        return Game().Shown<KelvSessionScene>();
+    }
+
+    /// The shipped levels have no arena: one is put on the level in progress, and kept in its slot.
+    void AddArena(KelvSessionScene& scene, bool onOwnTerritory = true) {
+        auto& level = const_cast<KelvLevel&>(scene.Session->Level());
+        TerritoryIDType home = *level.StartingTerritories.begin();
+        if (!onOwnTerritory) {
+            for (const TerritoryIDType id : Keys(scene.Session->Map().Territories)) {
+                if (!level.StartingTerritories.contains(id)) {
+                    home = id;
+                    break;
+                }
+            }
+        }
+        Arena.ID = "Sandpit";
+        Arena.TemplateID = Duel;
+        Arena.Reward.Money = kRewardMoney;
+        level.TerritoryReward[home].Arena = Arena;
+        KelvLocalStoragePersistence::SessionStarted(scene.Session, *scene.PersistInIndex);
+    }
+
+    /// Bob, on another device of which only the requests matter, waits in the arena's queue.
+    Auth BobWaits() {
+        test::PostClient& bob = Bob.emplace(Server->Port());
+        const SignUpReturn made =
+            bob.Ask(Message::SignUpAsync, std::string("bob@arena.example"), std::optional<std::string>(),
+                    std::string("Bob Arena"), GameColor{3}, std::string(kPassword), std::optional<std::string>(),
+                    Platform::VantorStandalone, std::optional<std::string>(), std::optional<std::string>(),
+                    std::optional<Bytes>())
+                .Require();
+        const Auth login = EncodedAuth("bob@arena.example", made.AuthToken);
+        const QuickmatchRTRequestReturn waiting = bob.Ask(Message::KelvArenaRequestAsync, login, Duel).Require();
+        EXPECT_FALSE(waiting.GameID) << "Bob is the first to wait";
+        return login;
+    }
+
+    /// Bob asks after Ann, and is matched with her at once.
+    void BobJoins() {
+        test::PostClient& bob = Bob.emplace(Server->Port());
+        const SignUpReturn made =
+            bob.Ask(Message::SignUpAsync, std::string("bob@arena.example"), std::optional<std::string>(),
+                    std::string("Bob Arena"), GameColor{3}, std::string(kPassword), std::optional<std::string>(),
+                    Platform::VantorStandalone, std::optional<std::string>(), std::optional<std::string>(),
+                    std::optional<Bytes>())
+                .Require();
+        const QuickmatchRTRequestReturn matched =
+            bob.Ask(Message::KelvArenaRequestAsync, Auth(EncodedAuth("bob@arena.example", made.AuthToken)), Duel)
+                .Require();
+        EXPECT_TRUE(matched.GameID) << "Ann waits";
+    }
+
+    KelvSessionScene& Level() { return Game().Shown<KelvSessionScene>(); }
+    Live& EnterTheGame() {
+        Game().Ui.WaitUntil([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
+                            TimeSpan::FromSeconds(60));
+        Game().Settle();
+        return Game().Shown<Live>();
+    }
+    bool BannerShown() { return Game().Showing<KelvArenaBanner>() != nullptr; }
+
+    TemplateIDType Duel;
+    KelvArena Arena;
+    std::optional<test::PostClient> Bob;
+};
+
+TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
+    Start();
+    SignUp("Ann Arena", "ann@arena.example", kPassword);
+    MakePool(SignIn::CurrentPlayer().ID);
+    AddArena(OpenIdle());
+    const Auth bob = BobWaits();
+
+    // The offer, then Play: Bob already waits, so the game is made at once and opened as the arena's.
+    Level().OpenArenaDialog(Arena);
+    Game().Settle();
+    KelvArenaDialog& dialog = Game().Shown<KelvArenaDialog>();
+    Game().Ui.WaitUntil([&] { return dialog.TemplateNameLabel->PlainText() == "Template: Arena duel"; },
+                        TimeSpan::FromSeconds(10));
+    Look("idle-arena");
+    Click(dialog.PlayBtn);
+    Live& first = EnterTheGame();
+    ASSERT_TRUE(first.VM()->IsKelvArena);
+    const std::optional<GameIDType> game = KelvArenaManager::GameID();
+    ASSERT_TRUE(game);
+    EXPECT_EQ(first.VM()->Links.GameID, *game);
+    EXPECT_EQ(KelvArenaManager::LastArenaIDStarted(), "Sandpit") << "a game matched at once names its arena too";
+
+    // Left for the level, which shows the banner once the game's details are in.
+    Back();
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(10));
+    Game().Ui.WaitUntil([&] { return BannerShown(); }, TimeSpan::FromSeconds(20));
+    Look("idle-arena-banner");
+
+    // Play again resumes the same game, as the arena's.
+    Level().OpenArenaDialog(Arena);
+    Game().Settle();
+    Click(Game().Shown<KelvArenaDialog>().PlayBtn);
+    Live& resumed = EnterTheGame();
+    EXPECT_TRUE(resumed.VM()->IsKelvArena) << "so that its win is paid";
+    EXPECT_EQ(resumed.VM()->Links.GameID, *game);
+
+    // Bob gives up: Ann has won. She quits before leaving the game, so only its details can tell of the win.
+    ASSERT_FALSE(Bob->Ask(Message::SurrenderAsync, bob, *game, true, false).Error);
+    Game().Ui.WaitUntil([&] { return resumed.VM()->Links.IsFinished(); }, TimeSpan::FromSeconds(30));
+    Game().Restart();
+    KelvSessionScene& level = OpenIdle();
+    Game().Ui.WaitUntil([&] { return level.Session->ArenasCompleted.contains("Sandpit"); }, TimeSpan::FromSeconds(30));
+    // The first level earns some hundreds by now: the cache is in it, once.
+    EXPECT_GE(level.SessionPlayer->Money, kRewardMoney);
+    EXPECT_LT(level.SessionPlayer->Money, 2 * kRewardMoney);
+    EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
+    EXPECT_FALSE(BannerShown());
+
+    // Once paid, never again.
+    BackToMenu();
+    Await();
+    Game().Restart();
+    KelvSessionScene& again = OpenIdle();
+    EXPECT_TRUE(again.Session->ArenasCompleted.contains("Sandpit"));
+    const double paid = again.SessionPlayer->Money;
+    Game().Advance(3000);
+    EXPECT_LT(again.SessionPlayer->Money, paid + kRewardMoney);
+    EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
+}
+
+TEST_F(AnIdleArena, WaitsForAnOpponentAndGoesIntoTheGameAsTheArenas) {
+    Start();
+    SignUp("Ann Arena", "ann@arena.example", kPassword);
+    MakePool(SignIn::CurrentPlayer().ID);
+    AddArena(OpenIdle());
+    Level().OpenArenaDialog(Arena);
+    Game().Settle();
+    Click(Game().Shown<KelvArenaDialog>().PlayBtn);
+    Game().Ui.WaitUntil([&] { return Game().Showing<QuickmatchWaitingScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    EXPECT_EQ(KelvArenaManager::WaitingForGame(), Duel);
+    EXPECT_EQ(KelvArenaManager::LastArenaIDStarted(), "Sandpit");
+    EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
+    Look("idle-arena-waiting");
+
+    // A second request from the same player is refused while this one waits.
+    test::PostClient again(Server->Port());
+    EXPECT_TRUE(again.Ask(Message::KelvArenaRequestAsync, SignIn::AuthOpt(), Duel)
+                    .Is(ErrorTypes::CannotStartArenaWhileWaitingForOtherGame));
+
+    // Bob comes: the waiting screen turns into the game, as the arena's.
+    BobJoins();
+    Live& live = EnterTheGame();
+    EXPECT_TRUE(live.VM()->IsKelvArena);
+    EXPECT_EQ(KelvArenaManager::GameID(), live.VM()->Links.GameID);
+    EXPECT_EQ(KelvArenaManager::WaitingForGame(), std::nullopt);
+}
+
+TEST_F(AnIdleArena, FindsTheGameThatItsRequestGotWhileTheGameWasClosed) {
+    Start();
+    SignUp("Ann Arena", "ann@arena.example", kPassword);
+    MakePool(SignIn::CurrentPlayer().ID);
+    AddArena(OpenIdle());
+    Level().OpenArenaDialog(Arena);
+    Game().Settle();
+    Click(Game().Shown<KelvArenaDialog>().PlayBtn);
+    Game().Ui.WaitUntil([&] { return Game().Showing<QuickmatchWaitingScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+
+    // The game quits while Ann waits; Bob is matched with her meanwhile. Her next level finds the game.
+    Game().Restart();
+    BobJoins();
+    ASSERT_EQ(KelvArenaManager::WaitingForGame(), Duel);
+    OpenIdle();
+    Game().Ui.WaitUntil([&] { return KelvArenaManager::GameID().has_value(); }, TimeSpan::FromSeconds(20));
+    EXPECT_EQ(KelvArenaManager::WaitingForGame(), std::nullopt);
+    Game().Ui.WaitUntil([&] { return BannerShown(); }, TimeSpan::FromSeconds(20));
+}
+
+TEST_F(AnIdleArena, WonButNotPaidWithinTheHourIsGivenUpWithItsWin) {
+    Start();
+    SignUp("Ann Arena", "ann@arena.example", kPassword);
+    MakePool(SignIn::CurrentPlayer().ID);
+    // On a territory that Ann does not hold yet, so that the win waits.
+    AddArena(OpenIdle(), false);
+    const Auth bob = BobWaits();
+    Level().OpenArenaDialog(Arena);
+    Game().Settle();
+    Click(Game().Shown<KelvArenaDialog>().PlayBtn);
+    Live& live = EnterTheGame();
+    const GameIDType game = live.VM()->Links.GameID;
+    ASSERT_FALSE(Bob->Ask(Message::SurrenderAsync, bob, game, true, false).Error);
+    Game().Ui.WaitUntil([&] { return live.VM()->Links.IsFinished(); }, TimeSpan::FromSeconds(30));
+    // The end of the game's window first, then the game.
+    for (int step = 0; step < 3 && !Game().Showing<KelvSessionScene>(); ++step) {
+        Back();
+        Game().Settle();
+    }
+    EXPECT_EQ(KelvArenaManager::PendingWinOnTemplate(), Duel) << "closing the won game records the win";
+    EXPECT_EQ(KelvArenaManager::GameID(), game);
+
+    // Two hours on, the win is given up, and with it the pay-out that waited for it.
+    TimeZk::SetOffset(TimeSpan::FromHours(2));
+    Game().Advance(1000);
+    TimeZk::SetOffset(TimeSpan());
+    EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
+    EXPECT_EQ(KelvArenaManager::PendingWinOnTemplate(), std::nullopt);
+    EXPECT_FALSE(Level().Session->ArenasCompleted.contains("Sandpit"));
+}
+
+TEST_F(AnIdleArena, ForgetsItsGameOnAnotherSignInAndWaitsBeforeAskingAgainAfterAFailure) {
+    Start();
+    SignUp("Ann Arena", "ann@arena.example", kPassword);
+    OpenIdle();
+    BackToMenu();
+    Await();
+    const GameIDType game(424242);
+    KelvArenaManager::GotGame(game, TemplateIDType(77));
+    ASSERT_EQ(KelvArenaManager::GameID(), game);
+
+    // The game is the signed-in player's: another sign-in does not see it.
+    Click("AccountBtn");
+    Click("Sign out");
+    EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
+    EXPECT_EQ(KelvArenaManager::PendingWinOnTemplate(), std::nullopt);
+    BackToMenu();
+    Click("AccountBtn");
+    Click("Sign in");
+    Click("Sign in with e-mail");
+    Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, "ann@arena.example");
+    Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, kPassword);
+    Click("Sign in");
+    ASSERT_EQ(KelvArenaManager::GameID(), game) << "signed in again, it is Ann's once more";
+
+    // A game that the server does not know is forgotten.
+    BackToMenu();
+    OpenIdle();
+    Game().Ui.WaitUntil([&] { return !KelvArenaManager::GameID(); }, TimeSpan::FromSeconds(10));
+    BackToMenu();
+    Await();
+
+    // With the server gone, a level asks after its game once and waits the half minute of a refresh rather than
+    // asking again at every step.
+    const auto asked = [] {
+        const std::string log = Logging::GetBuffer();
+        int count = 0;
+        for (std::size_t at = log.find("Requesting metadata for game 424242"); at != std::string::npos;
+             at = log.find("Requesting metadata for game 424242", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    KelvArenaManager::GotGame(game, TemplateIDType(77));
+    Server->Stop();
+    const int before = asked();
+    Click(Game().Shown<MainMenuScene>().KelvBtn);
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    // A request that nobody answers fails after 65 seconds; the next waits half a minute after that.
+    const auto wait = [&](int seconds) {
+        for (int step = 0; step < seconds; step += 2) {
+            Game().Advance(2000);
+        }
+    };
+    wait(10);
+    EXPECT_EQ(asked() - before, 1) << "the steps of ten seconds ask once";
+    wait(70);
+    EXPECT_EQ(asked() - before, 1) << "the failure is not asked again at once";
+    wait(20);
+    EXPECT_EQ(asked() - before, 2) << "but once the refresh is due";
+}
+
+}  // namespace
+}  // namespace quorvel
