@@ -238,7 +238,15 @@ void MultiPlayerTab::Init(std::function<void()> cont) {
         TimerVM::Delay("MultiPlayerTab-Pushed", kPushedReloadMilliseconds, Bind([this] {
                            _reloadPending = false;
                            Logging::Log(kArea, "MyGamesChanged");
-                           Refresh(Owner().IsActiveInHierarchy(), true);
+                           if (!SignIn::IsSignedIn()) {
+                               return;
+                           }
+                           // Loaded behind the player's back, with no wait over the menu to take a click.
+                           if (Owner().IsActiveInHierarchy()) {
+                               RefreshMyGames(true, {}, false, false);
+                           } else {
+                               _dirty = true;
+                           }
                        }));
     });
     WireButtons();
@@ -337,24 +345,28 @@ void MultiPlayerTab::TabActivated() {
     }
 }
 
-void MultiPlayerTab::RefreshMyGames(bool isReturningFromRightScene, std::function<void()> contOpt, bool saveFilter) {
+void MultiPlayerTab::RefreshMyGames(bool isReturningFromRightScene, std::function<void()> contOpt, bool saveFilter,
+                                    bool showWait) {
     if (Nameless()) {
         EndRefresh(std::nullopt, nullptr, isReturningFromRightScene, contOpt);
         return;
     }
     const MyGamesFilters filters = SentFilters();
+    auto loaded = Bind([=, this](Reply<std::optional<MyGamesReturn>> reply) {
+        if (!reply.Error && saveFilter) {
+            if (Player* player = SignIn::CurrentPlayerOpt()) {
+                player->DefaultFilters = filters;
+            }
+            SignInPersistence::UpdateIfSaved();
+        }
+        EndRefresh(reply.Error, reply.Value ? &*reply.Value : nullptr, isReturningFromRightScene, contOpt);
+    });
+    if (!showWait) {
+        Message::GetMyGamesAsync(SignIn::AuthOpt(), filters, saveFilter, 0, true, true, std::move(loaded));
+        return;
+    }
     Message::GetMyGamesAsync(SignIn::AuthOpt(), filters, saveFilter, 0, true, true,
-                             WaitDialogVM::During(_stack, "Getting your games...", "RefreshMyGames",
-                                                  Bind([=, this](Reply<std::optional<MyGamesReturn>> reply) {
-                                                      if (!reply.Error && saveFilter) {
-                                                          if (Player* player = SignIn::CurrentPlayerOpt()) {
-                                                              player->DefaultFilters = filters;
-                                                          }
-                                                          SignInPersistence::UpdateIfSaved();
-                                                      }
-                                                      EndRefresh(reply.Error, reply.Value ? &*reply.Value : nullptr,
-                                                                 isReturningFromRightScene, contOpt);
-                                                  })));
+                             WaitDialogVM::During(_stack, "Getting your games...", "RefreshMyGames", std::move(loaded)));
 }
 
 void MultiPlayerTab::EndRefresh(const std::optional<ServerException>& error, const MyGamesReturn* games,

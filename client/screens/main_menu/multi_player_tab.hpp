@@ -67,7 +67,9 @@ public:
     void Init(std::function<void()> cont);
     void Refresh(bool isActive, bool isReturningFromRightScene);
     void TabActivated() override;
-    void RefreshMyGames(bool isReturningFromRightScene, std::function<void()> contOpt, bool saveFilter);
+    /// Without `showWait`, as news from the server does, nothing covers the menu meanwhile.
+    void RefreshMyGames(bool isReturningFromRightScene, std::function<void()> contOpt, bool saveFilter,
+                        bool showWait = true);
 
     bool InAnyGames = false;
 
