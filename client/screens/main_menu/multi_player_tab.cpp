@@ -365,8 +365,9 @@ void MultiPlayerTab::RefreshMyGames(bool isReturningFromRightScene, std::functio
         Message::GetMyGamesAsync(SignIn::AuthOpt(), filters, saveFilter, 0, true, true, std::move(loaded));
         return;
     }
-    Message::GetMyGamesAsync(SignIn::AuthOpt(), filters, saveFilter, 0, true, true,
-                             WaitDialogVM::During(_stack, "Getting your games...", "RefreshMyGames", std::move(loaded)));
+    Message::GetMyGamesAsync(
+        SignIn::AuthOpt(), filters, saveFilter, 0, true, true,
+        WaitDialogVM::During(_stack, "Getting your games...", "RefreshMyGames", std::move(loaded)));
 }
 
 void MultiPlayerTab::EndRefresh(const std::optional<ServerException>& error, const MyGamesReturn* games,

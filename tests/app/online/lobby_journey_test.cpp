@@ -172,7 +172,8 @@ TEST_F(OnlineGames, LinesWrittenTogetherInTheLobbyBothShow) {
     const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", ada)},
                                             {.InviteString = fmt::format("{}", made.PlayerInstance->ID)},
                                             {.InviteString = PlayerInvite::OpenSeat}};
-    const GameIDType game = brannoc.Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings).Require().GameID;
+    const GameIDType game =
+        brannoc.Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings).Require().GameID;
     ASSERT_FALSE(brannoc.Ask(Message::AcceptGameAsync, brannocs, game, std::optional<GameColor>(), false).Error);
 
     // She made the game elsewhere, so her list learns of it when it is refreshed.

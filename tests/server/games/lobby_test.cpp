@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "shared/foundation/collections/dictionaries.hpp"
-#include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"

@@ -428,10 +428,11 @@ TEST_F(Play, LinesWrittenTogetherReachBothWriters) {
     std::int64_t bobSeen = -1;
     for (int round = 0; round < 40; ++round) {
         std::vector<std::string> annHeld, bobHeld;
-        const auto write = [&](SocketClient& socket, const Account& who, std::int64_t seen, std::vector<std::string>& held) {
+        const auto write = [&](SocketClient& socket, const Account& who, std::int64_t seen,
+                               std::vector<std::string>& held) {
             auto reply = socket.Ask(Message::SendChatAsync, who.Login(), game, fmt::format("{} {}", who.ID, round),
-                                          NoTeam, std::optional<PlayerIDType>(), seen, std::int64_t{-1},
-                                          std::optional<Message::PrivateChatViews>());
+                                    NoTeam, std::optional<PlayerIDType>(), seen, std::int64_t{-1},
+                                    std::optional<Message::PrivateChatViews>());
             for (const GameMessage& message : reply.Require()) {
                 held.push_back(message.Message);
             }
@@ -442,8 +443,8 @@ TEST_F(Play, LinesWrittenTogetherReachBothWriters) {
         EXPECT_THAT(annHeld, testing::Contains(fmt::format("{} {}", Ann.ID, round)));
         EXPECT_THAT(bobHeld, testing::Contains(fmt::format("{} {}", Bob.ID, round)));
         const auto refreshed = [&](const Account& who, std::int64_t& seen) {
-            auto reply = Client->Ask(Message::GameRefreshAsync, who.Login(), game, true, false, seen,
-                                     std::int64_t{-1}, false, std::optional<Message::PrivateChatViews>());
+            auto reply = Client->Ask(Message::GameRefreshAsync, who.Login(), game, true, false, seen, std::int64_t{-1},
+                                     false, std::optional<Message::PrivateChatViews>());
             std::vector<std::string> texts;
             for (const GameMessage& message : reply.Require().Chat.value()) {
                 texts.push_back(message.Message);
