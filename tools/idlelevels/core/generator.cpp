@@ -67,6 +67,9 @@ enum class Slot { Mine, Cache, Smelter, Recipe, Camp, Special, ResourceCache, Cr
 constexpr Slot kPattern[] = {Slot::Mine,    Slot::Cache, Slot::Smelter,       Slot::Recipe,  Slot::Camp, Slot::Recipe,
                              Slot::Special, Slot::Mine,  Slot::ResourceCache, Slot::Crafter, Slot::Camp, Slot::Extra};
 
+/// Battle levels take ids of their own, far above the path's.
+constexpr int kFirstBattleLevelID = 90000;
+
 constexpr KelvPowerType kPowers[] = {KelvPowerType::SuperchargeArmyCamp5m, KelvPowerType::FreeCache,
                                      KelvPowerType::AdvanceTimeHour,       KelvPowerType::SuperchargeMine5m,
                                      KelvPowerType::MarketRaid50,          KelvPowerType::RemoveFog25,
@@ -81,7 +84,8 @@ public:
           _tier(Tier(recipe)),
           _progress((_tier - 1) / 48.0),
           _scale(recipe.Scale),
-          _dice(static_cast<std::uint64_t>(recipe.ID * 7919 + (recipe.Challenge ? 104729 : 0))) {}
+          _dice(static_cast<std::uint64_t>(recipe.ID * 7919 + (recipe.Challenge ? 104729 : 0) +
+                                           (recipe.Battle ? 1299709 : 0))) {}
 
     std::shared_ptr<KelvLevel> Make() {
         Identity();
@@ -126,13 +130,13 @@ public:
 
 private:
     static int Tier(const LevelRecipe& recipe) {
-        if (recipe.Challenge) {
+        if (recipe.Challenge || recipe.Battle) {
             return recipe.ID + 1;
         }
         return recipe.ID > 10000 ? recipe.ID - 10000 : recipe.ID;
     }
 
-    bool Tutorial() const { return !_recipe.Challenge && _recipe.ID == 1; }
+    bool Tutorial() const { return !_recipe.Challenge && !_recipe.Battle && _recipe.ID == 1; }
 
     void Identity() {
         _level->MapID = _map.ID;
@@ -140,6 +144,9 @@ private:
         if (_recipe.Challenge) {
             _level->ID = KelvLevelIDType(_recipe.ID + 1);
             _level->Name = fmt::format("Challenge {}", _recipe.ID);
+        } else if (_recipe.Battle) {
+            _level->ID = KelvLevelIDType(kFirstBattleLevelID + _recipe.ID);
+            _level->Name = _map.FamilyForClient ? _map.FamilyForClient->Name : fmt::format("Battle {}", _recipe.ID);
         } else {
             _level->ID = KelvLevelIDType(_recipe.ID);
             _level->LevelRevision = KelvLevelInfo::GetLevelByID(KelvLevelIDType(_recipe.ID)).LevelRevision;
