@@ -10,6 +10,7 @@
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
@@ -23,6 +24,7 @@
 #include "server/net/server_core.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
@@ -96,6 +98,7 @@ struct AnIdleArena : test::OnlineFixture {
         const auto arenas = scene.Session->Level().AllArenasWithLocations();
         ASSERT_FALSE(arenas.empty()) << "the second level holds arenas";
         Arena = *arenas.front().second;
+        ArenaLand = KelvRewardLocation(arenas.front().first).TerritoryID();
         ASSERT_EQ(Arena.TemplateID, Duel) << "on the duel of the pool";
         KelvSessionPlayer& player = *scene.SessionPlayer;
         Reward = Arena.Reward.ActualMoney(player) * player.ArenaMultiplier();
@@ -114,9 +117,32 @@ struct AnIdleArena : test::OnlineFixture {
         }
         ASSERT_TRUE(player.OwnsLocation(arenas.front().first));
         Game().Settle();
-        // What the conquests brought stands in balloons over the map: they are put away at once.
+        // What the conquests brought stands in balloons over the map, and taking the arena's land offers the arena:
+        // both are put away, so that the arena is offered from its land.
+        Game().Advance(1000);
         scene.DismissAllBalloons();
         Game().Settle();
+        ASSERT_NE(Game().Showing<KelvArenaDialog>(), nullptr) << "taking the land offers the arena";
+        Click(Game().Shown<KelvArenaDialog>().CloseBtn);
+        Game().Settle();
+    }
+
+    /// The arena's land, tapped on the map, is inspected in its tab, whose Play offers the arena.
+    KelvArenaDialog& OfferFromItsLand() {
+        Level().TerritoryClicked(ArenaLand);
+        Game().Settle();
+        engine::Button* play = nullptr;
+        for (engine::Button* button : Game().Shown<KelvTabBodyInspect>().Owner().GetAllInChildren<engine::Button>()) {
+            if (button->Text() == "Play") {
+                play = button;
+            }
+        }
+        EXPECT_NE(play, nullptr) << "the inspected land offers its arena";
+        if (play) {
+            Click(*play);
+            Game().Settle();
+        }
+        return Game().Shown<KelvArenaDialog>();
     }
 
     /// Bob, on another device of which only the requests matter, waits in the arena's queue.
@@ -160,6 +186,7 @@ struct AnIdleArena : test::OnlineFixture {
 
     const TemplateIDType Duel = BuiltInTemplate::Strategic1v1;
     KelvArena Arena;
+    TerritoryIDType ArenaLand;
     double Reward = 0;
     std::optional<test::PostClient> Bob;
 };
@@ -171,10 +198,9 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     FindTheArena(second);
     const Auth bob = BobWaits();
 
-    // The offer, then Play: Bob already waits, so the game is made at once and opened as the arena's.
-    Level().OpenArenaDialog(Arena);
-    Game().Settle();
-    KelvArenaDialog& dialog = Game().Shown<KelvArenaDialog>();
+    // The offer from the arena's land, then Play: Bob already waits, so the game is made at once and opened as the
+    // arena's.
+    KelvArenaDialog& dialog = OfferFromItsLand();
     const std::string duel = BuiltInTemplate::GetBuiltInTemplate(Duel).Template().TemplateName;
     Game().Ui.WaitUntil([&] { return dialog.TemplateNameLabel->PlainText() == "Template: " + duel; },
                         TimeSpan::FromSeconds(10));
@@ -193,9 +219,7 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     Game().Ui.WaitUntil([&] { return BannerShown(); }, TimeSpan::FromSeconds(20));
     Look("idle-arena-banner");
 
-    // Play again resumes the same game, as the arena's.
-    Level().OpenArenaDialog(Arena);
-    Game().Settle();
+    // The offer stays open under the game: Play again resumes the same game, as the arena's.
     Click(Game().Shown<KelvArenaDialog>().PlayBtn);
     Live& resumed = EnterTheGame();
     EXPECT_TRUE(resumed.VM()->IsKelvArena) << "so that its win is paid";
@@ -231,8 +255,7 @@ TEST_F(AnIdleArena, WaitsForAnOpponentAndGoesIntoTheGameAsTheArenas) {
     Start();
     SignUp("Ann Arena", "ann@arena.example", kPassword);
     FindTheArena(OpenTheSecondLevel());
-    Level().OpenArenaDialog(Arena);
-    Game().Settle();
+    OfferFromItsLand();
     Click(Game().Shown<KelvArenaDialog>().PlayBtn);
     Game().Ui.WaitUntil([&] { return Game().Showing<QuickmatchWaitingScene>() != nullptr; }, TimeSpan::FromSeconds(20));
     EXPECT_EQ(KelvArenaManager::WaitingForGame(), Duel);
@@ -257,8 +280,7 @@ TEST_F(AnIdleArena, FindsTheGameThatItsRequestGotWhileTheGameWasClosed) {
     Start();
     SignUp("Ann Arena", "ann@arena.example", kPassword);
     FindTheArena(OpenTheSecondLevel());
-    Level().OpenArenaDialog(Arena);
-    Game().Settle();
+    OfferFromItsLand();
     Click(Game().Shown<KelvArenaDialog>().PlayBtn);
     Game().Ui.WaitUntil([&] { return Game().Showing<QuickmatchWaitingScene>() != nullptr; }, TimeSpan::FromSeconds(20));
 
@@ -314,9 +336,7 @@ TEST_F(AnIdleArena, WhoseDuelThePoolNoLongerHoldsCannotBePlayedNow) {
     };
 
     // Dropped after the offer was made: Play is refused.
-    Level().OpenArenaDialog(Arena);
-    Game().Settle();
-    KelvArenaDialog& offer = Game().Shown<KelvArenaDialog>();
+    KelvArenaDialog& offer = OfferFromItsLand();
     Game().Ui.WaitUntil([&] { return offer.TemplateNameLabel->PlainText() != "Template: (loading...)"; },
                         TimeSpan::FromSeconds(10));
     dropTheDuel();
@@ -330,9 +350,7 @@ TEST_F(AnIdleArena, WhoseDuelThePoolNoLongerHoldsCannotBePlayedNow) {
     Game().Settle();
 
     // Opened again: the offer says so at once, and has no Play.
-    Level().OpenArenaDialog(Arena);
-    Game().Settle();
-    KelvArenaDialog& dialog = Game().Shown<KelvArenaDialog>();
+    KelvArenaDialog& dialog = OfferFromItsLand();
     Game().Ui.WaitUntil([&] { return dialog.TemplateNameLabel->PlainText() == "Template: (not available)"; },
                         TimeSpan::FromSeconds(10));
     EXPECT_TRUE(dialog.UnavailableContainer->IsActiveSelf());

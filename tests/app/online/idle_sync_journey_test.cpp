@@ -249,9 +249,9 @@ TEST_F(AnIdlePlayer, SeesAGiftedArtifactAndPowerOnTheOpenTabAtOnce) {
     ASSERT_NE(advancements.ArtifactsDialog(), nullptr);
     const std::string name = KelvArtifactTemplate::TryGetByID(KelvArtifactID::Active_FieldHospital)->Name;
     const auto labels = advancements.ArtifactsDialog()->Owner().GetAllInChildren<engine::Label>();
-    EXPECT_TRUE(std::ranges::any_of(labels, [&](const engine::Label* label) {
-        return label->PlainText().find(name) != std::string::npos;
-    })) << "the artifacts window lists " << name;
+    EXPECT_TRUE(std::ranges::any_of(
+        labels, [&](const engine::Label* label) { return label->PlainText().find(name) != std::string::npos; }))
+        << "the artifacts window lists " << name;
     Back();
     Game().Settle();
 
